@@ -1,0 +1,199 @@
+#include "win32/Win32CodePage.h"
+
+namespace
+{
+// Windows-1252 0x80..0x9F; 0 marks the five bytes the code page leaves undefined (they map to themselves).
+const char16_t k1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+char16_t AnsiToWide(unsigned char c)
+{
+    if (c >= 0x80 && c < 0xA0 && k1252High[c - 0x80] != 0)
+        return k1252High[c - 0x80];
+    return c;
+}
+
+// Returns -1 when the character has no byte in the code page.
+int WideToAnsi(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (k1252High[i] == c)
+            return 0x80 + i;
+    if (c >= 0x80 && c < 0xA0 && k1252High[c - 0x80] == 0)
+        return c;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80)
+        out += static_cast<char>(cp);
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+std::u16string Win32Utf8ToUtf16(const std::string& utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07;
+        if (len > 1)
+        {
+            if (i + len > utf8.size())
+            {
+                cp = 0xFFFD;
+                len = 1;
+            }
+            else
+            {
+                for (size_t k = 1; k < len; ++k)
+                {
+                    const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+                    if ((cc & 0xC0) != 0x80)
+                    {
+                        cp = 0xFFFD;
+                        len = k;
+                        break;
+                    }
+                    cp = (cp << 6) | (cc & 0x3F);
+                }
+            }
+        }
+        i += len;
+        if (cp >= 0x10000 && cp <= 0x10FFFF)
+        {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        }
+        else
+            out += static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp);
+    }
+    return out;
+}
+
+std::string Win32Utf16ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        else if (cp >= 0xD800 && cp < 0xE000)
+            cp = 0xFFFD;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR source, int sourceBytes, LPWSTR dest, int destChars)
+{
+    if (!source || destChars < 0 || sourceBytes == 0 || sourceBytes < -1)
+        return 0;
+    const size_t n = sourceBytes == -1 ? std::char_traits<char>::length(source) + 1 : static_cast<size_t>(sourceBytes);
+    std::u16string wide;
+    if (codePage == CP_UTF8)
+        wide = Win32Utf8ToUtf16(std::string(source, n));
+    else
+    {
+        wide.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            wide[i] = AnsiToWide(static_cast<unsigned char>(source[i]));
+    }
+    if (destChars == 0)
+        return static_cast<int>(wide.size());
+    if (!dest || wide.size() > static_cast<size_t>(destChars))
+        return 0; // ERROR_INSUFFICIENT_BUFFER
+    wide.copy(dest, wide.size());
+    return static_cast<int>(wide.size());
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR source, int sourceChars, LPSTR dest, int destBytes,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar)
+{
+    if (usedDefaultChar)
+        *usedDefaultChar = FALSE;
+    if (!source || destBytes < 0 || sourceChars == 0 || sourceChars < -1)
+        return 0;
+    const size_t n =
+        sourceChars == -1 ? std::char_traits<char16_t>::length(source) + 1 : static_cast<size_t>(sourceChars);
+    std::string narrow;
+    if (codePage == CP_UTF8)
+        narrow = Win32Utf16ToUtf8(std::u16string(source, n));
+    else
+    {
+        narrow.resize(n);
+        const char fallback = defaultChar ? *defaultChar : '?';
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int b = WideToAnsi(source[i]);
+            if (b < 0 && usedDefaultChar)
+                *usedDefaultChar = TRUE;
+            narrow[i] = b < 0 ? fallback : static_cast<char>(b);
+        }
+    }
+    if (destBytes == 0)
+        return static_cast<int>(narrow.size());
+    if (!dest || narrow.size() > static_cast<size_t>(destBytes))
+        return 0;
+    narrow.copy(dest, narrow.size());
+    return static_cast<int>(narrow.size());
+}
+
+std::u16string Win32AnsiToUtf16(const std::string& ansi)
+{
+    std::u16string out(ansi.size(), u'\0');
+    for (size_t i = 0; i < ansi.size(); ++i)
+        out[i] = AnsiToWide(static_cast<unsigned char>(ansi[i]));
+    return out;
+}
+
+std::string Win32Utf16ToAnsi(const std::u16string& text)
+{
+    std::string out(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const int b = WideToAnsi(text[i]);
+        out[i] = b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}

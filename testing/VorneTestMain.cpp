@@ -1,0 +1,31 @@
+// The main of every test executable: installs the scripted message-box handler and checks, after each test, that
+// every box the test expected was shown.
+
+#include "ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class BoxListener : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo&) override { VorneTest::ScriptedMessageBoxes::Instance().Reset(); }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        for (const std::string& unmet : VorneTest::ScriptedMessageBoxes::Instance().Unmet())
+            ADD_FAILURE() << "Expected message box was not shown: " << unmet;
+        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    SetMessageBoxHandler([](HWND, const std::u16string& text, const std::u16string& caption, UINT flags) {
+        return VorneTest::ScriptedMessageBoxes::Instance().Show(text, caption, flags);
+    });
+    testing::UnitTest::GetInstance()->listeners().Append(new BoxListener);
+    return RUN_ALL_TESTS();
+}
