@@ -1,0 +1,54 @@
+#include "V_Standard/V_BaseObject.h"
+
+#include "V_Standard/V_Assert.h"
+
+V_BaseObject::V_BaseObject()
+{
+    Reset();
+}
+
+void V_BaseObject::Reset()
+{
+    ResetTransform();
+    m_ID = V_ID_NONE;
+    m_Word0 = 0;
+    m_Word1 = 0;
+}
+
+void V_BaseObject::ResetTransform()
+{
+    m_Position.Set(0.0f, 0.0f, 0.0f);
+    m_Rotation.SetIdentity();
+    m_Scale.Set(1.0f, 1.0f, 1.0f);
+    m_SecondScale.Set(1.0f, 1.0f, 1.0f);
+}
+
+uint32_t V_BaseObject::GetID() const
+{
+    V_ASSERT(!(V_ID::IsInvalid(m_ID)));
+    return m_ID;
+}
+
+void V_BaseObject::ValidateID()
+{
+    V_ASSERT(V_ID::IsInvalid(m_ID));
+    // A valid identifier is not validated again, or references to it would go stale.
+    if (V_ID::IsInvalid(m_ID) && m_ID != V_ID_NONE)
+        m_ID = V_ID::IncrementCount(m_ID);
+}
+
+void V_BaseObject::RenewID()
+{
+    V_ASSERT(!V_ID::IsInvalid(m_ID));
+    if (!V_ID::IsInvalid(m_ID))
+        m_ID = V_ID::IncrementCount(m_ID);
+}
+
+void V_BaseObject::InvalidateID()
+{
+    V_ASSERT(!V_ID::IsInvalid(m_ID));
+    if (V_ID::IsInvalid(m_ID))
+        return;
+    m_ID = V_ID::SetInvalid(m_ID);
+    ResetTransform();
+}

@@ -1,0 +1,85 @@
+#include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_BaseObject.h"
+#include "V_Standard/V_ID.h"
+
+#include <gtest/gtest.h>
+
+using VorneTest::ExpectAssertion;
+
+TEST(V_ID, FieldsLandInTheirBits)
+{
+    EXPECT_EQ(V_ID::Make(5, 3), 0x00700005u);
+    EXPECT_EQ(V_ID::IncrementCount(0x00700005u), 0x00610005u);
+    EXPECT_EQ(V_ID::Make(V_ID_MAX_INDEX, V_ID_MAX_TYPE), 0x0FF0FFFFu);
+
+    struct Case
+    {
+        uint32_t id, count;
+    };
+    // The count runs 0 to 14 and wraps; the flag is cleared every time.
+    for (const Case& c : {Case{V_ID::SetCount(13, 0x00700005u), 14}, Case{V_ID::SetCount(14, 0x00700005u), 0},
+                          Case{V_ID::SetCount(0, 0x00700005u), 1}})
+    {
+        const uint32_t next = V_ID::IncrementCount(c.id);
+        EXPECT_EQ(V_ID::GetCount(next), c.count);
+        EXPECT_FALSE(V_ID::IsInvalid(next));
+        EXPECT_EQ(V_ID::GetIndex(next), 5u);
+        EXPECT_EQ(V_ID::GetType(next), 3u);
+    }
+
+    EXPECT_EQ(V_ID::SetIndex(0x00700005u, 0x1234), 0x00701234u);
+    EXPECT_EQ(V_ID::SetType(127, 0x00700005u), 0x0FF00005u);
+    EXPECT_EQ(V_ID::SetInvalid(0x00610005u), 0x00710005u);
+    EXPECT_TRUE(V_ID::IsInvalid(V_ID_NONE));
+}
+
+TEST(V_ID, OutOfRangeFieldsAreRefused)
+{
+    ExpectAssertion(u"index <= V_ID_MAX_INDEX");
+    EXPECT_EQ(V_ID::Make(0x10000, 0), V_ID_NONE);
+    ExpectAssertion(u"type <= V_ID_MAX_TYPE");
+    EXPECT_EQ(V_ID::Make(1, 128), V_ID_NONE);
+    ExpectAssertion(u"count < V_ID_MAX_COUNT");
+    V_ID::IncrementCount(V_ID::SetCount(15, 0));
+}
+
+TEST(V_BaseObject, IdentifierLifecycle)
+{
+    V_BaseObject object;
+    EXPECT_EQ(object.GetRawID(), V_ID_NONE);
+    ExpectAssertion(u"!( V_ID::IsInvalid( m_ID ) )");
+    EXPECT_EQ(object.GetID(), V_ID_NONE);
+
+    object.SetID(5, 3);
+    EXPECT_TRUE(object.IsIDInvalid());
+    object.ValidateID();
+    EXPECT_EQ(object.GetID(), 0x00610005u);
+    object.RenewID();
+    EXPECT_EQ(object.GetID(), 0x00620005u);
+    EXPECT_EQ(object.GetIDType(), 3u);
+
+    // Validating a valid identifier is refused: references to it stay good.
+    ExpectAssertion(u"V_ID::IsInvalid( m_ID )");
+    object.ValidateID();
+    EXPECT_EQ(object.GetID(), 0x00620005u);
+
+    object.SetPosition(V_Vector(1, 2, 3));
+    object.SetScale(V_Vector(2, 2, 2));
+    object.SetRotation(V_Quat(0, 0, 1, 1.0f));
+    object.InvalidateID();
+    EXPECT_EQ(object.GetRawID(), 0x00720005u);
+    EXPECT_TRUE(object.GetPosition().IsZero());
+    EXPECT_EQ(object.GetRotation(), V_Quat());
+    EXPECT_EQ(object.GetScale(), V_Vector(1, 1, 1));
+    EXPECT_EQ(object.GetSecondScale(), V_Vector(1, 1, 1));
+
+    // An invalid identifier is neither renewed nor invalidated again.
+    ExpectAssertion(u"!V_ID::IsInvalid( m_ID )");
+    object.RenewID();
+    ExpectAssertion(u"!V_ID::IsInvalid( m_ID )");
+    object.InvalidateID();
+    EXPECT_EQ(object.GetRawID(), 0x00720005u);
+
+    object.ValidateID(); // the slot is reused
+    EXPECT_EQ(object.GetID(), 0x00630005u);
+}
