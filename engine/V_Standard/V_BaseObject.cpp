@@ -25,13 +25,18 @@ void V_BaseObject::ResetTransform()
 
 uint32_t V_BaseObject::GetID() const
 {
-    V_ASSERT(!(V_ID::IsInvalid(m_ID)));
+    // The assertion's text is kept as it always read.
+    // clang-format off
+    V_ASSERT(!( V_ID::IsInvalid( m_ID ) ));
+    // clang-format on
     return m_ID;
 }
 
 void V_BaseObject::ValidateID()
 {
-    V_ASSERT(V_ID::IsInvalid(m_ID));
+    // clang-format off
+    V_ASSERT(V_ID::IsInvalid( m_ID ));
+    // clang-format on
     // A valid identifier is not validated again, or references to it would go stale.
     if (V_ID::IsInvalid(m_ID) && m_ID != V_ID_NONE)
         m_ID = V_ID::IncrementCount(m_ID);
@@ -39,14 +44,18 @@ void V_BaseObject::ValidateID()
 
 void V_BaseObject::RenewID()
 {
-    V_ASSERT(!V_ID::IsInvalid(m_ID));
+    // clang-format off
+    V_ASSERT(!V_ID::IsInvalid( m_ID ));
+    // clang-format on
     if (!V_ID::IsInvalid(m_ID))
         m_ID = V_ID::IncrementCount(m_ID);
 }
 
 void V_BaseObject::InvalidateID()
 {
-    V_ASSERT(!V_ID::IsInvalid(m_ID));
+    // clang-format off
+    V_ASSERT(!V_ID::IsInvalid( m_ID ));
+    // clang-format on
     if (V_ID::IsInvalid(m_ID))
         return;
     m_ID = V_ID::SetInvalid(m_ID);

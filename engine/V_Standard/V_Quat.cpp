@@ -326,8 +326,11 @@ void V_Quat::SetRotationArc(const V_Vector& to, const V_Vector& from, V_Quat& q)
 
 void V_Quat::GetRotationBetween(const V_Quat& qFirst, const V_Quat& qLast, V_Quat& out)
 {
-    V_ASSERT(V_FABS(qFirst.Magnitude() - 1.0f) < 0.05f);
-    V_ASSERT(V_FABS(qLast.Magnitude() - 1.0f) < 0.05f);
+    // The assertions' text is kept as it always read.
+    // clang-format off
+    V_ASSERT(V_FABS( qFirst.Magnitude() - 1.0f ) < 0.05f);
+    V_ASSERT(V_FABS( qLast.Magnitude() - 1.0f ) < 0.05f);
+    // clang-format on
     Multiply(qFirst.Conjugate(), qLast, out);
     out.Normalize();
 }
