@@ -6,6 +6,8 @@
 #include "V_Standard/V_Quat.h"
 #include "V_Standard/V_Vector.h"
 
+class V_File;
+
 class V_BaseObject
 {
 public:
@@ -37,6 +39,13 @@ public:
     uint32_t GetIDType() const { return V_ID::GetType(m_ID); }
     uint32_t GetRawID() const { return m_ID; }
     bool IsIDInvalid() const { return V_ID::IsInvalid(m_ID); }
+
+    // Record of 68 bytes: position, rotation (w first), scale and second scale as four floats each, then the
+    // identifier as u32.
+    bool ReadTransform(V_File& file);
+    bool WriteTransform(V_File& file) const;
+    static bool WriteVersion(V_File& file);
+    static bool ReadVersion(V_File& file);
 
 protected:
     V_Vector m_Position;

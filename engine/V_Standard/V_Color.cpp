@@ -1,6 +1,7 @@
 #include "V_Standard/V_Color.h"
 
 #include "V_Standard/V_Clamp.h"
+#include "V_Standard/V_FileFields.h"
 
 #include <cmath>
 
@@ -131,6 +132,16 @@ uint16_t V_Color::ToR5G6B5(uint32_t rgba)
     return static_cast<uint16_t>((rgba >> 27 & 0x1F) << 11 | (rgba >> 18 & 0x3F) << 5 | (rgba >> 11 & 0x1F));
 }
 
+bool V_Color::WriteToFile(V_File& file) const
+{
+    return V_WriteU32(file, m_Value);
+}
+
+bool V_Color::ReadFromFile(V_File& file)
+{
+    return V_ReadU32(file, m_Value);
+}
+
 void V_ColorFloat::SetFromColor(const V_Color& c)
 {
     Set(c.GetRedFloat(), c.GetGreenFloat(), c.GetBlueFloat(), c.GetAlphaFloat());
@@ -184,6 +195,21 @@ void V_ColorFloat::Lerp(const V_ColorFloat& from, const V_ColorFloat& to, V_Colo
     t = V_Clamp01(t);
     out.Set(from.r + t * (to.r - from.r), from.g + t * (to.g - from.g), from.b + t * (to.b - from.b),
             from.a + t * (to.a - from.a));
+}
+
+bool V_ColorFloat::WriteToFile(V_File& file) const
+{
+    const float record[5] = {1.0f, r, g, b, a};
+    return V_WriteF32s(file, record, 5);
+}
+
+bool V_ColorFloat::ReadFromFile(V_File& file)
+{
+    float record[5];
+    if (!V_ReadF32s(file, record, 5))
+        return false;
+    Set(record[1], record[2], record[3], record[4]);
+    return true;
 }
 
 bool V_UV::IsEqual(const V_UV& o, float tolerance) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class V_File;
 class V_ColorFloat;
 
 class V_Color
@@ -61,6 +62,10 @@ public:
     static uint32_t FromR5G6B5(uint16_t v);
     static uint16_t ToR5G6B5(uint32_t rgba);
 
+    // Record: the packed value, u32.
+    bool WriteToFile(V_File& file) const;
+    bool ReadFromFile(V_File& file);
+
     // A float channel as a byte: clamped to [0, 1], scaled by 255 and truncated (0.5 gives 127).
     static uint32_t ChannelToByte(float c);
 
@@ -115,6 +120,10 @@ public:
     static void Lerp(const V_ColorFloat& from, const V_ColorFloat& to, V_ColorFloat& out, float t);
     float GetIntensity() const { return (r + g + b) * 0.33333334f; }
     V_Color GetColor() const { return V_Color(r, g, b, a); }
+
+    // Record of 20 bytes: f32 1.0, then r, g, b, a. The leading float is not checked on reading.
+    bool WriteToFile(V_File& file) const;
+    bool ReadFromFile(V_File& file);
 };
 
 // A texture coordinate pair.

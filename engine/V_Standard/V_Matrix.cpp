@@ -207,7 +207,8 @@ void V_Matrix::ClearRotation()
 
 void V_Matrix::SetAxes(const V_Vector& x, const V_Vector& y, const V_Vector& z)
 {
-    WriteRows(m, &x.x, &y.x, &z.x);
+    const float r0[3] = {x.x, x.y, x.z}, r1[3] = {y.x, y.y, y.z}, r2[3] = {z.x, z.y, z.z};
+    WriteRows(m, r0, r1, r2);
 }
 
 void V_Matrix::GetAxes(V_Vector& x, V_Vector& y, V_Vector& z) const

@@ -370,7 +370,10 @@ void V_Quat::SetFromRows(const float* row0, const float* row1, const float* row2
 
 void V_Quat::SetFromAxes(const V_Vector& xAxis, const V_Vector& yAxis, const V_Vector& zAxis)
 {
-    SetFromRows(&xAxis.x, &yAxis.x, &zAxis.x);
+    const float r0[3] = {xAxis.x, xAxis.y, xAxis.z};
+    const float r1[3] = {yAxis.x, yAxis.y, yAxis.z};
+    const float r2[3] = {zAxis.x, zAxis.y, zAxis.z};
+    SetFromRows(r0, r1, r2);
 }
 
 void V_Quat::SetFromMatrix(const V_Matrix& m)

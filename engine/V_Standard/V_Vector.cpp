@@ -123,7 +123,9 @@ void V_VectorSSE::Transform(V_Vector& v, const V_Matrix& mat)
     r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(v.y), _mm_load_ps(m + 4)));
     r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(v.z), _mm_load_ps(m + 8)));
     r = _mm_add_ps(r, _mm_load_ps(m + 12));
-    _mm_store_ps(&v.x, r);
+    alignas(16) float out[4];
+    _mm_store_ps(out, r);
+    v = V_Vector(out[0], out[1], out[2], out[3]);
 }
 
 void V_Vector::SetFromSphereCoord(const V_SphereCoord& s)

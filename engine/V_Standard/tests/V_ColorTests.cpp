@@ -1,3 +1,5 @@
+#include "MathTestHelpers.h"
+
 #include "V_Standard/V_Color.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +122,28 @@ TEST(V_ColorFloat, ArithmeticDoesNotClamp)
     V_UV uv;
     V_UV::Lerp(V_UV(0, 0), V_UV(2, 4), 0.25f, uv);
     EXPECT_TRUE(uv == V_UV(0.5f, 1.0f));
+}
+
+TEST(V_Color, RecordsRoundTripAndShortRecordsFail)
+{
+    const V_Color c(0x80112233u);
+    const std::vector<uint8_t> packed = MathTest::Record([&](V_File& f) { return c.WriteToFile(f); });
+    EXPECT_EQ(packed, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0x80}));
+    V_Color back;
+    EXPECT_TRUE(MathTest::ReadRecord(packed, [&](V_File& f) { return back.ReadFromFile(f); }));
+    EXPECT_EQ(back, c);
+
+    const V_ColorFloat f(0.1f, -2.0f, 3.5f, 0.25f);
+    std::vector<uint8_t> record = MathTest::Record([&](V_File& file) { return f.WriteToFile(file); });
+    ASSERT_EQ(record.size(), 20u);
+    EXPECT_EQ((std::vector<uint8_t>(record.begin(), record.begin() + 4)), (std::vector<uint8_t>{0, 0, 0x80, 0x3F}));
+    record[0] = 0x12; // the leading float is not checked
+    V_ColorFloat readBack;
+    EXPECT_TRUE(MathTest::ReadRecord(record, [&](V_File& file) { return readBack.ReadFromFile(file); }));
+    EXPECT_TRUE(readBack == f);
+
+    record.resize(19);
+    V_ColorFloat untouched(9, 9, 9, 9);
+    EXPECT_FALSE(MathTest::ReadRecord(record, [&](V_File& file) { return untouched.ReadFromFile(file); }));
+    EXPECT_TRUE(untouched == V_ColorFloat(9, 9, 9, 9));
 }

@@ -1,3 +1,4 @@
+#include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 #include "V_Standard/V_BaseObject.h"
 #include "V_Standard/V_ID.h"
@@ -82,4 +83,36 @@ TEST(V_BaseObject, IdentifierLifecycle)
 
     object.ValidateID(); // the slot is reused
     EXPECT_EQ(object.GetID(), 0x00630005u);
+}
+
+TEST(V_BaseObject, TransformRecordIs68BytesAndRoundTrips)
+{
+    V_BaseObject object;
+    object.SetID(7, 2);
+    object.ValidateID();
+    object.SetPosition(V_Vector(1, 2, 3, 4));
+    object.SetRotation(V_Quat(0, 0, 1, 0.5f));
+    object.SetScale(V_Vector(2, 3, 4));
+    const std::vector<uint8_t> record = MathTest::Record([&](V_File& f) { return object.WriteTransform(f); });
+    ASSERT_EQ(record.size(), 68u);
+    EXPECT_EQ(record[12], 0x00); // the position's fourth float, 4.0f = 0x40800000
+    EXPECT_EQ(record[15], 0x40);
+    EXPECT_EQ((std::vector<uint8_t>(record.end() - 4, record.end())), (std::vector<uint8_t>{0x07, 0x00, 0x41, 0x00}));
+
+    V_BaseObject back;
+    EXPECT_TRUE(MathTest::ReadRecord(record, [&](V_File& f) { return back.ReadTransform(f); }));
+    EXPECT_EQ(back.GetRawID(), object.GetRawID());
+    EXPECT_EQ(back.GetPosition(), object.GetPosition());
+    EXPECT_EQ(back.GetPosition().w, 4.0f);
+    EXPECT_EQ(back.GetRotation(), object.GetRotation());
+    EXPECT_EQ(back.GetScale(), object.GetScale());
+
+    const std::vector<uint8_t> cut(record.begin(), record.begin() + 67);
+    EXPECT_FALSE(MathTest::ReadRecord(cut, [&](V_File& f) { return back.ReadTransform(f); }));
+
+    const std::vector<uint8_t> version = MathTest::Record([](V_File& f) { return V_BaseObject::WriteVersion(f); });
+    EXPECT_EQ(version, (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_TRUE(MathTest::ReadRecord(version, [](V_File& f) { return V_BaseObject::ReadVersion(f); }));
+    EXPECT_FALSE(MathTest::ReadRecord({2, 0, 0, 0}, [](V_File& f) { return V_BaseObject::ReadVersion(f); }));
+    EXPECT_FALSE(MathTest::ReadRecord({1, 0}, [](V_File& f) { return V_BaseObject::ReadVersion(f); }));
 }
