@@ -138,8 +138,7 @@ V_BitArray& V_BitArray::operator=(const V_BitArray& other)
 {
     if (&other == this)
         return *this;
-    // Storage follows the bit count: a heap array taking a small array's bits is re-created too, or its heap
-    // words would be lost under the in-object word.
+    // A heap array taking a small array's bits gives its heap words up rather than keep them unused.
     if (m_NumBits < other.m_NumBits || IsOnHeap() != other.IsOnHeap())
         Create(other.m_NumBits);
     else
