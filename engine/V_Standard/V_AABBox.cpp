@@ -9,7 +9,10 @@
 
 namespace
 {
-float Component(const V_Vector& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float Component(const V_Vector& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 } // namespace
 
 V_AABBox::V_AABBox(const V_Vector& halfDims, const V_Vector& centre)

@@ -12,7 +12,10 @@ namespace
 {
 constexpr float FLOAT_MAX = 3.4028235e38f;
 
-float Component(const V_Vector& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float Component(const V_Vector& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 V_Vector Cross(const V_Vector& a, const V_Vector& b)
 {
@@ -108,7 +111,10 @@ V_Vector V_BBox::ToBoxSpace(const V_Vector& p, bool allowSSE) const
     return local;
 }
 
-V_Vector V_BBox::ToWorld(const V_Vector& p) const { return p * V_Matrix(m_Centre, m_Rotation); }
+V_Vector V_BBox::ToWorld(const V_Vector& p) const
+{
+    return p * V_Matrix(m_Centre, m_Rotation);
+}
 
 void V_BBox::GetCorners(V_Vector corners[8]) const
 {
@@ -429,10 +435,11 @@ bool V_BBox::IntersectsTriangle(const V_Vector& p0, const V_Vector& p1, const V_
     GetAxes(a[0], a[1], a[2]);
     const float h[3] = {m_HalfDims.x, m_HalfDims.y, m_HalfDims.z};
     const V_Vector v[3] = {p0 - m_Centre, p1 - m_Centre, p2 - m_Centre};
-    auto disjoint = [&](const V_Vector& axis) {
+    auto disjoint = [&](const V_Vector& axis)
+    {
         const float d0 = v[0].Dot(axis), d1 = v[1].Dot(axis), d2 = v[2].Dot(axis);
-        const float r = h[0] * std::fabs(axis.Dot(a[0])) + h[1] * std::fabs(axis.Dot(a[1])) +
-                        h[2] * std::fabs(axis.Dot(a[2]));
+        const float r =
+            h[0] * std::fabs(axis.Dot(a[0])) + h[1] * std::fabs(axis.Dot(a[1])) + h[2] * std::fabs(axis.Dot(a[2]));
         return std::min({d0, d1, d2}) > r || std::max({d0, d1, d2}) < -r;
     };
     V_Vector normal = Cross(p0 - p2, p1 - p2);

@@ -26,8 +26,8 @@ V_Vector CrossOf(const V_Vector& a, const V_Vector& b)
 }
 } // namespace
 
-void V_Frustum::Build(const V_Matrix& view, const V_Vector& eye, float nearDistance, float farDistance,
-                      float halfWidth, float halfHeight)
+void V_Frustum::Build(const V_Matrix& view, const V_Vector& eye, float nearDistance, float farDistance, float halfWidth,
+                      float halfHeight)
 {
     const float x[5] = {-1.0f, -1.0f, 1.0f, 1.0f, 0.0f};
     const float y[5] = {-1.0f, 1.0f, 1.0f, -1.0f, 0.0f};
@@ -70,8 +70,8 @@ void V_Frustum::BuildFromRect(const V_Matrix& view, int32_t left, int32_t top, i
     m_Up = UnitCross(m_Right, m_Rays[4]);
 }
 
-void V_Frustum::BuildFromWindow(const V_Matrix& view, const float x[5], const float y[5], const V_Vector& eye,
-                                float n, float f, float w, float h)
+void V_Frustum::BuildFromWindow(const V_Matrix& view, const float x[5], const float y[5], const V_Vector& eye, float n,
+                                float f, float w, float h)
 {
     if (f < n)
         std::swap(n, f);
@@ -171,7 +171,8 @@ bool V_Frustum::IntersectsBBox(const V_BBox& box) const
     const float ratio = n != 0.0f ? f / n : 0.0f;
 
     // Touching intervals overlap; the first disjoint pair separates.
-    auto separates = [&](const V_Vector& m) {
+    auto separates = [&](const V_Vector& m)
+    {
         const float p = l * std::fabs(m.x) + u * std::fabs(m.z);
         const float mid = n * m.y;
         float low = mid - p, high = mid + p;
@@ -180,8 +181,8 @@ bool V_Frustum::IntersectsBBox(const V_BBox& box) const
         if (high > 0.0f)
             high *= ratio;
         const float centre = m.Dot(c);
-        const float r = e[0] * std::fabs(m.Dot(axes[0])) + e[1] * std::fabs(m.Dot(axes[1])) +
-                        e[2] * std::fabs(m.Dot(axes[2]));
+        const float r =
+            e[0] * std::fabs(m.Dot(axes[0])) + e[1] * std::fabs(m.Dot(axes[1])) + e[2] * std::fabs(m.Dot(axes[2]));
         return centre + r < low || centre - r > high;
     };
 

@@ -95,14 +95,18 @@ bool V_Plane::SweepSphere(const V_Segment& segment, float radius, float& fractio
     return true;
 }
 
-void V_Plane::Reflect(V_Vector& p) const { p -= m_Normal * (2.0f * GetDistance(p)); }
+void V_Plane::Reflect(V_Vector& p) const
+{
+    p -= m_Normal * (2.0f * GetDistance(p));
+}
 
 bool V_Plane::IntersectsBBox(const V_BBox& box) const
 {
     V_Vector x, y, z;
     box.GetAxes(x, y, z);
     const V_Vector& h = box.m_HalfDims;
-    const float r = std::fabs(x.Dot(m_Normal)) * h.x + std::fabs(y.Dot(m_Normal)) * h.y + std::fabs(z.Dot(m_Normal)) * h.z;
+    const float r =
+        std::fabs(x.Dot(m_Normal)) * h.x + std::fabs(y.Dot(m_Normal)) * h.y + std::fabs(z.Dot(m_Normal)) * h.z;
     const float c = GetDistance(box.m_Centre);
     return -r <= c && c <= r;
 }

@@ -159,8 +159,8 @@ struct Frustum
         const D3 d = p - eye;
         const double s = d.Dot(forward), a = d.Dot(right), b = d.Dot(up);
         const double sideX = std::sqrt(n * n + l * l), sideY = std::sqrt(n * n + u * u);
-        return {(-n * a - l * s) / sideX, (n * a - l * s) / sideX, n - s, s - f, (n * b - u * s) / sideY,
-                (-n * b - u * s) / sideY};
+        return {(-n * a - l * s) / sideX, (n * a - l * s) / sideX, n - s, s - f,
+                (n * b - u * s) / sideY,  (-n * b - u * s) / sideY};
     }
 };
 } // namespace BruteForce

@@ -15,8 +15,8 @@ namespace
 V_BBox RandomBox(MathTest::Random& random, float spread = 3.0f)
 {
     V_BBox box;
-    box.Set(random.Vector(spread), V_Vector(random.Uniform(0.2f, 2.0f), random.Uniform(0.2f, 2.0f),
-                                           random.Uniform(0.2f, 2.0f)));
+    box.Set(random.Vector(spread),
+            V_Vector(random.Uniform(0.2f, 2.0f), random.Uniform(0.2f, 2.0f), random.Uniform(0.2f, 2.0f)));
     box.SetRotation(random.Rotation());
     return box;
 }
@@ -97,8 +97,8 @@ TEST(V_BBox, RayTestsMatchBruteForce)
 
         Answer expected = Answer::Undecided;
         const double tc = (exact.centre - o).Dot(d);
-        const double reach = std::sqrt(exact.half[0] * exact.half[0] + exact.half[1] * exact.half[1] +
-                                       exact.half[2] * exact.half[2]);
+        const double reach =
+            std::sqrt(exact.half[0] * exact.half[0] + exact.half[1] * exact.half[1] + exact.half[2] * exact.half[2]);
         for (int k = 0; k <= 6000 && expected == Answer::Undecided; ++k)
         {
             const double t = std::max(0.0, tc - reach) + (2.0 * reach) * k / 6000.0;
@@ -202,10 +202,10 @@ TEST(V_BBox, PartExamples)
     EXPECT_TRUE(Near(max, V_Vector(2, 3, 5), 0.0f));
 
     float nearDistance, farDistance;
-    EXPECT_FALSE(V_RayIntersectsMinMaxBox(V_Vector(5, 0, 0), V_Vector(1, 0, 0), V_Vector(-1, -1, -1),
-                                          V_Vector(1, 1, 1), nearDistance, farDistance));
-    EXPECT_TRUE(V_RayIntersectsMinMaxBox(V_Vector(0, 0, 0), V_Vector(1, 0, 0), V_Vector(-1, -1, -1),
-                                         V_Vector(1, 1, 1), nearDistance, farDistance));
+    EXPECT_FALSE(V_RayIntersectsMinMaxBox(V_Vector(5, 0, 0), V_Vector(1, 0, 0), V_Vector(-1, -1, -1), V_Vector(1, 1, 1),
+                                          nearDistance, farDistance));
+    EXPECT_TRUE(V_RayIntersectsMinMaxBox(V_Vector(0, 0, 0), V_Vector(1, 0, 0), V_Vector(-1, -1, -1), V_Vector(1, 1, 1),
+                                         nearDistance, farDistance));
     EXPECT_FLOAT_EQ(farDistance, 1.0f);
 }
 
