@@ -57,3 +57,45 @@ inline bool V_ReadF32s(V_File& file, float* values, int count)
     }
     return true;
 }
+
+// Bytes between the file's position and its end, so that readers can check counts before they allocate.
+inline bool V_GetRemainingBytes(V_File& file, uint64_t& remaining)
+{
+    uint64_t size = 0;
+    int64_t position = 0;
+    if (!file.GetSize64(size) || !file.GetPosition(position) || position < 0 || static_cast<uint64_t>(position) > size)
+        return false;
+    remaining = size - static_cast<uint64_t>(position);
+    return true;
+}
+
+inline bool V_WriteU8(V_File& file, uint8_t value)
+{
+    return file.Write(&value, 1, 1);
+}
+
+inline bool V_ReadU8(V_File& file, uint8_t& value)
+{
+    return file.Read(&value, 1, 1);
+}
+
+inline bool V_WriteI32(V_File& file, int32_t value)
+{
+    return V_WriteU32(file, static_cast<uint32_t>(value));
+}
+
+inline bool V_ReadI32(V_File& file, int32_t& value)
+{
+    uint32_t bits;
+    if (!V_ReadU32(file, bits))
+        return false;
+    value = static_cast<int32_t>(bits);
+    return true;
+}
+
+// A vector as four floats x, y, z, w.
+inline bool V_WriteVector4(V_File& file, float x, float y, float z, float w)
+{
+    const float values[4] = {x, y, z, w};
+    return V_WriteF32s(file, values, 4);
+}
