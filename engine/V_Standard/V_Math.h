@@ -1,0 +1,22 @@
+#pragma once
+// Integer helpers, turning rates, and the thin float functions the splines and angles use outside the tables.
+
+#include <cstdint>
+
+class V_Math
+{
+public:
+    // Smallest power of two at or above n; 1 for 0 and 1. Defined for n up to 2^31.
+    static uint32_t NextPowerOfTwo(uint32_t n);
+    static float GetTurnRadius(float turnRate, float speed);
+    static float GetTurnRate(float turnRadius, float speed);
+    // Quotient truncated toward zero, remainder with the numerator's sign.
+    static void Divide(int32_t numerator, int32_t denominator, int32_t& quotient, int32_t& remainder);
+    static uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b);
+    // 0 when either is 0; the product is taken in 32 bits.
+    static uint32_t LeastCommonMultiple(uint32_t a, uint32_t b);
+};
+
+float V_Floor(float x);
+float V_Sin(float radians);
+float V_ACos(float x);
