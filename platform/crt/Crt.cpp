@@ -138,3 +138,8 @@ bool CrtSetFloatingPointHandler(void (*handler)(int signalNumber))
     sigemptyset(&action.sa_mask);
     return sigaction(SIGFPE, &action, nullptr) == 0;
 }
+
+void (*CrtGetFloatingPointHandler())(int signalNumber)
+{
+    return s_FloatingPointHandler;
+}

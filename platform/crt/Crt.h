@@ -42,3 +42,5 @@ void _fpreset();
 // An integer division fault is no floating-point exception: it keeps the default action and ends the process.
 // False when the handler cannot be installed.
 bool CrtSetFloatingPointHandler(void (*handler)(int signalNumber));
+// The handler installed last, or null.
+void (*CrtGetFloatingPointHandler())(int signalNumber);
