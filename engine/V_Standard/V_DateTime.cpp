@@ -69,12 +69,24 @@ void V_DateTime::FormatTime(V_String& out, uint32_t mode, const SYSTEMTIME& utc)
     const uint32_t hour = local.wHour, minute = local.wMinute, second = local.wSecond, ms = local.wMilliseconds;
     switch (mode)
     {
-    case 1: text.Format(u"%d:%.02d %s", TwelveHour(hour), minute, HalfDay(hour)); break;
-    case 2: text.Format(u"%d:%.02d:%.02d %s", TwelveHour(hour), minute, second, HalfDay(hour)); break;
-    case 3: text.Format(u"%d:%.02d:%.02d.%.03d %s", TwelveHour(hour), minute, second, ms, HalfDay(hour)); break;
-    case 4: text.Format(u"%d:%.02d", hour, minute); break;
-    case 5: text.Format(u"%d:%.02d:%.02d", hour, minute, second); break;
-    case 6: text.Format(u"%d:%.02d:%.02d.%0.3d", hour, minute, second, ms); break;
+    case 1:
+        text.Format(u"%d:%.02d %s", TwelveHour(hour), minute, HalfDay(hour));
+        break;
+    case 2:
+        text.Format(u"%d:%.02d:%.02d %s", TwelveHour(hour), minute, second, HalfDay(hour));
+        break;
+    case 3:
+        text.Format(u"%d:%.02d:%.02d.%.03d %s", TwelveHour(hour), minute, second, ms, HalfDay(hour));
+        break;
+    case 4:
+        text.Format(u"%d:%.02d", hour, minute);
+        break;
+    case 5:
+        text.Format(u"%d:%.02d:%.02d", hour, minute, second);
+        break;
+    case 6:
+        text.Format(u"%d:%.02d:%.02d.%0.3d", hour, minute, second, ms);
+        break;
     default:
         if (V_Assert::Raise(u"Invalid time mode", u"V_DateTime", 354, u""))
             V_Debug::Break(u"Invalid time mode");
@@ -97,15 +109,33 @@ void V_DateTime::FormatDate(V_String& out, uint32_t mode, const SYSTEMTIME& utc)
     const uint32_t day = local.wDay, monthNumber = local.wMonth, year = local.wYear;
     switch (mode)
     {
-    case 1: text.Format(u"%s, %s %d, %d", weekday, month, day, year); break;
-    case 2: text.Format(u"%.3s, %.3s %d, %d", weekday, month, day, year); break;
-    case 3: text.Format(u"%s %d, %d", month, day, year); break;
-    case 4: text.Format(u"%.3s %d, %d", month, day, year); break;
-    case 5: text.Format(u"%d %s %d", day, month, year); break;
-    case 6: text.Format(u"%d %.3s %d", day, month, year); break;
-    case 7: text.Format(u"%02d/%02d/%04d", monthNumber, day, year); break;
-    case 8: text.Format(u"%02d.%02d.%04d", day, monthNumber, year); break;
-    case 9: text.Format(u"%04d-%02d-%02d", year, monthNumber, day); break;
+    case 1:
+        text.Format(u"%s, %s %d, %d", weekday, month, day, year);
+        break;
+    case 2:
+        text.Format(u"%.3s, %.3s %d, %d", weekday, month, day, year);
+        break;
+    case 3:
+        text.Format(u"%s %d, %d", month, day, year);
+        break;
+    case 4:
+        text.Format(u"%.3s %d, %d", month, day, year);
+        break;
+    case 5:
+        text.Format(u"%d %s %d", day, month, year);
+        break;
+    case 6:
+        text.Format(u"%d %.3s %d", day, month, year);
+        break;
+    case 7:
+        text.Format(u"%02d/%02d/%04d", monthNumber, day, year);
+        break;
+    case 8:
+        text.Format(u"%02d.%02d.%04d", day, monthNumber, year);
+        break;
+    case 9:
+        text.Format(u"%04d-%02d-%02d", year, monthNumber, day);
+        break;
     default:
         if (V_Assert::Raise(u"Invalid date mode", u"V_DateTime", 283, u""))
             V_Debug::Break(u"Invalid date mode");
@@ -132,10 +162,14 @@ uint32_t V_DateTime::GetLocaleDateMode()
 {
     switch (LocaleNumber(LOCALE_IDATE))
     {
-    case 0: return V_DATE_MODE_MM_DD_YYYY;
-    case 1: return V_DATE_MODE_DD_MM_YYYY;
-    case 2: return V_DATE_MODE_YYYY_MM_DD;
-    default: return 0;
+    case 0:
+        return V_DATE_MODE_MM_DD_YYYY;
+    case 1:
+        return V_DATE_MODE_DD_MM_YYYY;
+    case 2:
+        return V_DATE_MODE_YYYY_MM_DD;
+    default:
+        return 0;
     }
 }
 

@@ -53,6 +53,31 @@ void ClearCaches()
     s_Registry.nextNameSlot.store(0, std::memory_order_relaxed);
 }
 
+// Looks through the recently found entries, then scans the table; a found entry takes the next cache slot in turn.
+template <typename Entry, size_t Slots, typename Matches>
+const Entry* FindCached(std::atomic<const Entry*> (&cache)[Slots], std::atomic<uint32_t>& nextSlot,
+                        const Entry* entries, uint32_t count, Matches matches)
+{
+    for (const auto& slot : cache)
+    {
+        const Entry* cached = slot.load(std::memory_order_relaxed);
+        if (!cached)
+            break;
+        if (matches(*cached))
+            return cached;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!matches(entries[i]))
+            continue;
+        const uint32_t slot = nextSlot.load(std::memory_order_relaxed);
+        cache[slot].store(&entries[i], std::memory_order_relaxed);
+        nextSlot.store((slot + 1) % Slots, std::memory_order_relaxed);
+        return &entries[i];
+    }
+    return nullptr;
+}
+
 const char16_t* LastPathPart(const char16_t* path)
 {
     const char16_t* part = path;
@@ -138,25 +163,10 @@ uint32_t V_System::GetSystemIDFromFile(const char16_t* fileName)
     if (!s_Registry.initialised || !fileName || !*fileName)
         return V_UNKNOWN_SYSTEM;
     const uint32_t moduleHash = HashFileName(fileName);
-    for (const auto& slot : s_Registry.fileCache)
-    {
-        const ModuleMapping* cached = slot.load(std::memory_order_relaxed);
-        if (!cached)
-            break;
-        if (cached->moduleHash == moduleHash)
-            return cached->systemID;
-    }
-    for (uint32_t i = 0; i < s_Registry.fileCount; ++i)
-    {
-        const ModuleMapping& entry = s_Registry.moduleMapping[i];
-        if (entry.moduleHash != moduleHash)
-            continue;
-        const uint32_t slot = s_Registry.nextFileSlot.load(std::memory_order_relaxed);
-        s_Registry.fileCache[slot].store(&entry, std::memory_order_relaxed);
-        s_Registry.nextFileSlot.store((slot + 1) % kFileCacheSlots, std::memory_order_relaxed);
-        return entry.systemID;
-    }
-    return V_UNKNOWN_SYSTEM;
+    const ModuleMapping* entry =
+        FindCached(s_Registry.fileCache, s_Registry.nextFileSlot, s_Registry.moduleMapping, s_Registry.fileCount,
+                   [moduleHash](const ModuleMapping& e) { return e.moduleHash == moduleHash; });
+    return entry ? entry->systemID : V_UNKNOWN_SYSTEM;
 }
 
 uint32_t V_System::GetSystemIDFromPath(const char16_t* sourcePath)
@@ -168,26 +178,11 @@ const char16_t* V_System::GetSystemName(uint32_t systemID)
 {
     if (!s_Registry.initialised)
         return nullptr;
-    for (const auto& slot : s_Registry.nameCache)
-    {
-        const SystemEntry* cached = slot.load(std::memory_order_relaxed);
-        if (!cached)
-            break;
-        if (cached->id == systemID)
-            return cached->name;
-    }
     // Only registered entries take part, so the free marker 0xFFFF is an unknown ID like any other.
-    for (uint32_t i = 0; i < s_Registry.systemCount; ++i)
-    {
-        const SystemEntry& entry = s_Registry.systems[i];
-        if (entry.id != systemID)
-            continue;
-        const uint32_t slot = s_Registry.nextNameSlot.load(std::memory_order_relaxed);
-        s_Registry.nameCache[slot].store(&entry, std::memory_order_relaxed);
-        s_Registry.nextNameSlot.store((slot + 1) % kNameCacheSlots, std::memory_order_relaxed);
-        return entry.name;
-    }
-    return s_Registry.systems[V_UNKNOWN_SYSTEM].name;
+    const SystemEntry* entry =
+        FindCached(s_Registry.nameCache, s_Registry.nextNameSlot, s_Registry.systems, s_Registry.systemCount,
+                   [systemID](const SystemEntry& e) { return e.id == systemID; });
+    return entry ? entry->name : s_Registry.systems[V_UNKNOWN_SYSTEM].name;
 }
 
 uint32_t V_System::HashFileName(const char16_t* name)

@@ -3,9 +3,7 @@
 #include "V_Standard/V_Assert.h"
 #include "win32/Win32Time.h"
 
-V_Time::V_Time() : V_Time(1000)
-{
-}
+V_Time::V_Time() : V_Time(1000) {}
 
 V_Time::V_Time(uint32_t intervalsPerSecond)
 {
@@ -24,8 +22,7 @@ void V_Time::Init(uint32_t intervalsPerSecond)
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
     const int64_t m_HighPerformanceFrequency = frequency.QuadPart;
-    if (m_HighPerformanceFrequency == 0 &&
-        V_Assert::Raise(u"m_HighPerformanceFrequency != 0", u"V_Time", 114, u""))
+    if (m_HighPerformanceFrequency == 0 && V_Assert::Raise(u"m_HighPerformanceFrequency != 0", u"V_Time", 114, u""))
         V_Debug::Break(u"m_HighPerformanceFrequency != 0");
     if (intervalsPerSecond == 0)
     {

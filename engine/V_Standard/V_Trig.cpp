@@ -81,34 +81,29 @@ float V_Trig::Cos(float radians)
     return Interpolate(gpCosTable, radians, V_TRIG_TENTHS_PER_TURN - 1, 208);
 }
 
-int32_t V_Trig::WrapIndex(int32_t tenthsOfDegree)
+// Before start-up there is no table to read: the lookup is reported and answers 0.
+float V_Trig::ReadByIndex(const float* table, const char16_t* tableName, int32_t assertLine, int32_t tenthsOfDegree)
 {
+    if (!table)
+    {
+        if (V_Assert::Raise(tableName, u"V_Trig", assertLine, u""))
+            V_Debug::Break(tableName);
+        return 0.0f;
+    }
     if (tenthsOfDegree < 0)
-        return static_cast<int32_t>(V_TRIG_TENTHS_PER_TURN - 1) -
-               static_cast<int32_t>((static_cast<uint32_t>(-(tenthsOfDegree + 1))) % V_TRIG_TENTHS_PER_TURN);
-    return tenthsOfDegree % static_cast<int32_t>(V_TRIG_TENTHS_PER_TURN);
+        return table[V_TRIG_TENTHS_PER_TURN - 1 -
+                     static_cast<uint32_t>(-(tenthsOfDegree + 1)) % V_TRIG_TENTHS_PER_TURN];
+    return table[tenthsOfDegree % static_cast<int32_t>(V_TRIG_TENTHS_PER_TURN)];
 }
 
 float V_Trig::SinByIndex(int32_t tenthsOfDegree)
 {
-    if (!gpSinTable)
-    {
-        if (V_Assert::Raise(u"gpSinTable", u"V_Trig", 86, u""))
-            V_Debug::Break(u"gpSinTable");
-        return 0.0f;
-    }
-    return gpSinTable[WrapIndex(tenthsOfDegree)];
+    return ReadByIndex(gpSinTable, u"gpSinTable", 86, tenthsOfDegree);
 }
 
 float V_Trig::CosByIndex(int32_t tenthsOfDegree)
 {
-    if (!gpCosTable)
-    {
-        if (V_Assert::Raise(u"gpCosTable", u"V_Trig", 108, u""))
-            V_Debug::Break(u"gpCosTable");
-        return 1.0f;
-    }
-    return gpCosTable[WrapIndex(tenthsOfDegree)];
+    return ReadByIndex(gpCosTable, u"gpCosTable", 108, tenthsOfDegree);
 }
 
 float V_Trig::SinDegrees(float degrees)

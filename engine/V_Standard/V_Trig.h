@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-constexpr uint32_t V_TRIG_SIN_TABLE_SIZE = 4501;       // 0 to 450 degrees in tenths
-constexpr uint32_t V_TRIG_COS_OFFSET = 900;            // the cosine view starts at 90 degrees
+constexpr uint32_t V_TRIG_SIN_TABLE_SIZE = 4501; // 0 to 450 degrees in tenths
+constexpr uint32_t V_TRIG_COS_OFFSET = 900;      // the cosine view starts at 90 degrees
 constexpr uint32_t V_TRIG_TENTHS_PER_TURN = 3600;
 constexpr uint32_t V_TRIG_SMOOTH_STEP_TABLE_SIZE = 1001; // alpha 0 to 1 in thousandths
 
@@ -33,5 +33,5 @@ public:
 
 private:
     static float Interpolate(const float* table, float radians, int32_t lastUnwrappedIndex, int32_t assertLine);
-    static int32_t WrapIndex(int32_t tenthsOfDegree);
+    static float ReadByIndex(const float* table, const char16_t* tableName, int32_t assertLine, int32_t tenthsOfDegree);
 };

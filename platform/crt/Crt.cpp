@@ -49,9 +49,15 @@ uint32_t ToAbstract(uint16_t x87)
     value |= static_cast<uint32_t>((x87 >> kX87RoundingShift) & 3) << 8;
     switch ((x87 >> kX87PrecisionShift) & 3)
     {
-    case 0: value |= _PC_24; break;
-    case 2: value |= _PC_53; break;
-    default: value |= _PC_64; break;
+    case 0:
+        value |= _PC_24;
+        break;
+    case 2:
+        value |= _PC_53;
+        break;
+    default:
+        value |= _PC_64;
+        break;
     }
     if (x87 & kX87Infinity)
         value |= _IC_AFFINE;
@@ -60,8 +66,8 @@ uint32_t ToAbstract(uint16_t x87)
 
 uint16_t FromAbstract(uint32_t value, uint16_t x87)
 {
-    x87 &= static_cast<uint16_t>(~(kX87ExceptionBits | (3 << kX87PrecisionShift) | (3 << kX87RoundingShift) |
-                                   kX87Infinity));
+    x87 &= static_cast<uint16_t>(
+        ~(kX87ExceptionBits | (3 << kX87PrecisionShift) | (3 << kX87RoundingShift) | kX87Infinity));
     for (const MaskPair& mask : kExceptionMasks)
         if (value & mask.abstract)
             x87 |= mask.x87;

@@ -71,8 +71,8 @@ TEST_F(V_DateTimeTest, TwelveHourClockNamesMidnightAndNoonTwelve)
         const char* twelve;
         const char* twentyFour;
     } cases[] = {
-        {0, 30, "12:30 AM", "0:30"},  {1, 0, "1:00 AM", "1:00"},    {11, 59, "11:59 AM", "11:59"},
-        {12, 0, "12:00 PM", "12:00"}, {13, 1, "1:01 PM", "13:01"},  {23, 59, "11:59 PM", "23:59"},
+        {0, 30, "12:30 AM", "0:30"},  {1, 0, "1:00 AM", "1:00"},   {11, 59, "11:59 AM", "11:59"},
+        {12, 0, "12:00 PM", "12:00"}, {13, 1, "1:01 PM", "13:01"}, {23, 59, "11:59 PM", "23:59"},
     };
     for (const auto& c : cases)
     {
@@ -85,9 +85,15 @@ TEST_F(V_DateTimeTest, DateTextsInEveryMode)
 {
     UseClock(Utc(2005, 3, 10, 12, 0), 0);
     const SYSTEMTIME thursday = Utc(2005, 3, 10, 9, 0);
-    const char* expected[] = {"Thursday, March 10, 2005", "Thu, Mar 10, 2005", "March 10, 2005",
-                              "Mar 10, 2005",             "10 March 2005",     "10 Mar 2005",
-                              "03/10/2005",               "10.03.2005",        "2005-03-10"};
+    const char* expected[] = {"Thursday, March 10, 2005",
+                              "Thu, Mar 10, 2005",
+                              "March 10, 2005",
+                              "Mar 10, 2005",
+                              "10 March 2005",
+                              "10 Mar 2005",
+                              "03/10/2005",
+                              "10.03.2005",
+                              "2005-03-10"};
     for (uint32_t mode = 1; mode <= 9; ++mode)
         EXPECT_EQ(Date(mode, thursday), expected[mode - 1]) << mode;
     EXPECT_EQ(Date(1, Utc(1999, 12, 5, 9, 0)), "Sunday, December 5, 1999");

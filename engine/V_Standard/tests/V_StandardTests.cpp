@@ -32,10 +32,22 @@ void Record(const char* what)
 {
     g_Events.push_back({what, V_System::IsInitialised(), V_Standard::IsStarted()});
 }
-void BuildEarly() { Record("build early"); }
-void DestroyEarly() { Record("destroy early"); }
-void BuildLate() { Record("build late"); }
-void DestroyLate() { Record("destroy late"); }
+void BuildEarly()
+{
+    Record("build early");
+}
+void DestroyEarly()
+{
+    Record("destroy early");
+}
+void BuildLate()
+{
+    Record("build late");
+}
+void DestroyLate()
+{
+    Record("destroy late");
+}
 
 // The test main has started the library once; every test leaves it started once and the test steps empty.
 class V_StandardTest : public testing::Test

@@ -67,16 +67,31 @@ TEST_F(V_SystemTest, FilesAnswerTheirSystemInAnyCase)
         const char16_t* file;
         uint32_t system;
     } cases[] = {
-        {u"V_Trace.cpp", 76},       {u"v_trace.CPP", 76},         {u"V_TRACE.CPP", 76},
-        {u"V_System.cpp", 76},      {u"V_String.cpp", 66},        {u"V_String.inl", 66},
-        {u"V_BitArray.h", 62},      {u"V_BitArray.cpp", 62},      {u"V_Decal.inl", 2},
-        {u"V_ClothClass.cpp", 1},   {u"V_Trig.cpp", 63},          {u"V_Time.cpp", 75},
-        {u"V_VideoManager.cpp", 80}, {u"V_ToolScriptExecute.cpp", 79},
+        {u"V_Trace.cpp", 76},
+        {u"v_trace.CPP", 76},
+        {u"V_TRACE.CPP", 76},
+        {u"V_System.cpp", 76},
+        {u"V_String.cpp", 66},
+        {u"V_String.inl", 66},
+        {u"V_BitArray.h", 62},
+        {u"V_BitArray.cpp", 62},
+        {u"V_Decal.inl", 2},
+        {u"V_ClothClass.cpp", 1},
+        {u"V_Trig.cpp", 63},
+        {u"V_Time.cpp", 75},
+        {u"V_VideoManager.cpp", 80},
+        {u"V_ToolScriptExecute.cpp", 79},
         // The texture and text modules are registered under their own source names.
-        {u"V_Texture.cpp", 42},     {u"V_TextureManager.cpp", 42}, {u"V_TextBox.cpp", 17},
-        {u"V_Text.cpp", 18},        {u"V_TextFileReader.cpp", 65}, {u"V_TextureAnimation.cpp", 11},
+        {u"V_Texture.cpp", 42},
+        {u"V_TextureManager.cpp", 42},
+        {u"V_TextBox.cpp", 17},
+        {u"V_Text.cpp", 18},
+        {u"V_TextFileReader.cpp", 65},
+        {u"V_TextureAnimation.cpp", 11},
         // Not registered: another extension, another name.
-        {u"V_Trace.h", 0},          {u"V_Trace", 0},              {u"NotAnEngineFile.cpp", 0},
+        {u"V_Trace.h", 0},
+        {u"V_Trace", 0},
+        {u"NotAnEngineFile.cpp", 0},
     };
     // Twice over, so that answers from the five-slot cache are checked as well as those of the scan.
     for (int pass = 0; pass < 2; ++pass)

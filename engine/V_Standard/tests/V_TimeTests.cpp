@@ -44,8 +44,8 @@ TEST(V_Time, MillisecondsSplitIntoWholeHoursMinutesAndSeconds)
     {
         uint32_t milliseconds, hours, minutes, seconds;
     } cases[] = {
-        {7200000, 2, 0, 0},     {59999, 0, 0, 59},         {3661000, 1, 1, 1}, {3599999, 0, 59, 59},
-        {999, 0, 0, 0},         {0xFFFFFFFFu, 1193, 2, 47}, {0, 0, 0, 0},
+        {7200000, 2, 0, 0}, {59999, 0, 0, 59},          {3661000, 1, 1, 1}, {3599999, 0, 59, 59},
+        {999, 0, 0, 0},     {0xFFFFFFFFu, 1193, 2, 47}, {0, 0, 0, 0},
     };
     for (const auto& c : cases)
     {

@@ -44,9 +44,9 @@ TEST_F(CrtTest, ControlWordFieldsRoundTripUnderTheirMasks)
         uint32_t mask;
     };
     const Case cases[] = {
-        {_PC_24, _MCW_PC},          {_PC_53, _MCW_PC},          {_PC_64, _MCW_PC},   {_RC_CHOP, _MCW_RC},
-        {_RC_UP, _MCW_RC},          {_RC_DOWN, _MCW_RC},        {_RC_NEAR, _MCW_RC}, {_EM_ZERODIVIDE, _MCW_EM},
-        {_MCW_EM, _MCW_EM},         {_IC_AFFINE, _MCW_IC},      {0xA031F, 0xFFFFF},
+        {_PC_24, _MCW_PC},  {_PC_53, _MCW_PC},     {_PC_64, _MCW_PC},   {_RC_CHOP, _MCW_RC},
+        {_RC_UP, _MCW_RC},  {_RC_DOWN, _MCW_RC},   {_RC_NEAR, _MCW_RC}, {_EM_ZERODIVIDE, _MCW_EM},
+        {_MCW_EM, _MCW_EM}, {_IC_AFFINE, _MCW_IC}, {0xA031F, 0xFFFFF},
     };
     for (const Case& c : cases)
     {
