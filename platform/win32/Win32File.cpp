@@ -69,7 +69,8 @@ bool SharesConflict(DWORD accessA, DWORD shareA, DWORD accessB, DWORD shareB)
 {
     if ((accessA & kDataAccess) == 0 || (accessB & kDataAccess) == 0)
         return false;
-    auto allowed = [](DWORD access, DWORD share) {
+    auto allowed = [](DWORD access, DWORD share)
+    {
         return ((access & GENERIC_READ) == 0 || (share & FILE_SHARE_READ) != 0) &&
                ((access & GENERIC_WRITE) == 0 || (share & FILE_SHARE_WRITE) != 0) &&
                ((access & DELETE) == 0 || (share & FILE_SHARE_DELETE) != 0);
@@ -175,8 +176,8 @@ DWORD Win32CheckFileShare(const std::string& nativePath, DWORD desiredAccess, DW
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES*,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
 {
-    const DWORD access = NormaliseAccess(desiredAccess) |
-                         ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? DELETE : 0);
+    const DWORD access =
+        NormaliseAccess(desiredAccess) | ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? DELETE : 0);
     if ((flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0)
     {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -327,10 +328,11 @@ DWORD SetFilePointer(HANDLE handle, LONG distanceLow, LONG* distanceHigh, DWORD 
     if (file == nullptr)
         return INVALID_SET_FILE_POINTER;
     // Without a high part the distance is a signed 32-bit value, and the new position must fit 32 bits.
-    const int64_t distance = distanceHigh != nullptr
-                                 ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                                        static_cast<uint32_t>(distanceLow))
-                                 : static_cast<int64_t>(distanceLow);
+    const int64_t distance =
+        distanceHigh != nullptr
+            ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                   static_cast<uint32_t>(distanceLow))
+            : static_cast<int64_t>(distanceLow);
     int64_t target = 0;
     if (!TargetPosition(*file, distance, moveMethod, &target))
         return INVALID_SET_FILE_POINTER;

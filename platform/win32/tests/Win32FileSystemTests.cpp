@@ -70,7 +70,8 @@ TEST(Win32FileSystem, FoldersAreCreatedAndRemovedOneLevelAtATime)
     ASSERT_TRUE(CreateDirectoryW(folder.Path(u"X").c_str(), nullptr));
     EXPECT_FALSE(CreateDirectoryW(folder.Path(u"x").c_str(), nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(CreateDirectoryW(folder.Path(u"x\\y").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryExW(folder.Path(u"none").c_str(), folder.Path(u"x\\y").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryExW(u".", folder.Path(u"x\\y").c_str(), nullptr));
     EXPECT_EQ(GetFileAttributesW(folder.Path(u"X\\Y").c_str()), FILE_ATTRIBUTE_DIRECTORY);
 
     EXPECT_FALSE(RemoveDirectoryW(folder.Path(u"x").c_str()));

@@ -48,11 +48,14 @@ TEST(Win32Find, WildcardsMatchCaseInsensitively)
         bool matches;
     };
     const Case cases[] = {
-        {u"Terrain.VRP", u"*.vrp", true},   {u"terrain.vrp", u"T*N.VRP", true}, {u"a.b.c", u"*.c", true},
-        {u"abc", u"a?c", true},             {u"ac", u"a?c", false},             {u"abc", u"*", true},
-        {u"noext", u"*.*", true},           {u"abc", u"ab", false},             {u"ab", u"abc", false},
-        {u"aXbXc", u"a*b*c", true},         {u"aXbX", u"a*b*c", false},         {u"", u"*", true},
-        {u"file.dat", u"FILE.DAT", true},   {u"\u00E9", u"\u00C9", false},      {u"x.tga", u"*.dds", false},
+        {u"Terrain.VRP", u"*.vrp", true}, {u"terrain.vrp", u"T*N.VRP", true},
+        {u"a.b.c", u"*.c", true},         {u"abc", u"a?c", true},
+        {u"ac", u"a?c", false},           {u"abc", u"*", true},
+        {u"noext", u"*.*", true},         {u"abc", u"ab", false},
+        {u"ab", u"abc", false},           {u"aXbXc", u"a*b*c", true},
+        {u"aXbX", u"a*b*c", false},       {u"", u"*", true},
+        {u"file.dat", u"FILE.DAT", true}, {u"\u00E9", u"\u00C9", false},
+        {u"x.tga", u"*.dds", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Win32MatchesWildcard(c.name, c.pattern), c.matches)

@@ -34,8 +34,8 @@ int WaitForCalls(const Counter& counter, int wanted)
 TEST(Win32MultimediaTimer, PeriodicEventTicksUntilKilled)
 {
     Counter counter;
-    const MMRESULT id = timeSetEvent(5, 1, CountCall, reinterpret_cast<DWORD_PTR>(&counter),
-                                     TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+    const MMRESULT id =
+        timeSetEvent(5, 1, CountCall, reinterpret_cast<DWORD_PTR>(&counter), TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
     ASSERT_NE(id, 0u);
     EXPECT_GE(WaitForCalls(counter, 3), 3);
     EXPECT_EQ(counter.lastId.load(), id);

@@ -22,8 +22,7 @@ struct TestClockGuard
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDayOfWeek == b.wDayOfWeek && a.wDay == b.wDay &&
-           a.wHour == b.wHour && a.wMinute == b.wMinute && a.wSecond == b.wSecond &&
-           a.wMilliseconds == b.wMilliseconds;
+           a.wHour == b.wHour && a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
 } // namespace
 
@@ -50,8 +49,8 @@ TEST(Win32Time, FileTimesAndSystemTimesRoundTripForKnownDates)
         EXPECT_EQ(Win32FileTimeToU64(fileTime), c.fileTime);
         SYSTEMTIME back;
         ASSERT_TRUE(FileTimeToSystemTime(&fileTime, &back));
-        EXPECT_TRUE(SameTime(back, c.time)) << back.wYear << "-" << back.wMonth << "-" << back.wDay << " dow "
-                                            << back.wDayOfWeek;
+        EXPECT_TRUE(SameTime(back, c.time))
+            << back.wYear << "-" << back.wMonth << "-" << back.wDay << " dow " << back.wDayOfWeek;
     }
 
     const SYSTEMTIME invalid[] = {
