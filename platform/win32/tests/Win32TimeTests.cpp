@@ -122,14 +122,14 @@ TEST(Win32Time, TickCountsWrapAsUnsigned32Bits)
 {
     TestClockGuard guard;
     const DWORD now = GetTickCount();
-    Win32SetTestTickOffset(0xFFFFFFFFu - now - 5); // about 5 ms before the wrap
+    Win32SetTestTickOffset(0xFFFFFFFFu - now - 200); // about 200 ms before the wrap
     const DWORD before = GetTickCount();
-    Sleep(30);
+    Sleep(300);
     const DWORD after = timeGetTime();
-    EXPECT_GT(before, 0xFFFFFF00u);
-    EXPECT_LT(after, 0x1000u); // wrapped
+    EXPECT_GT(before, 0xFFFF0000u);
+    EXPECT_LT(after, 0x10000u); // wrapped
     const DWORD elapsed = after - before;
-    EXPECT_GE(elapsed, 30u);
+    EXPECT_GE(elapsed, 300u);
     EXPECT_LT(elapsed, 5000u);
 }
 
