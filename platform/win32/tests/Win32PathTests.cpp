@@ -21,6 +21,9 @@ TEST(Win32Path, ShapesConvertWithoutLookup)
         {u"nonexistent-rel/mixed\\seps", "nonexistent-rel/mixed/seps"},
         {u"\\nonexistent-root\\folder\\", "/nonexistent-root/folder/"},
         {u"\\nonexistent-root\\\u00E9t\u00E9", "/nonexistent-root/\xC3\xA9t\xC3\xA9"},
+        {u"\\nonexistent-root\\.\\gone\\..\\..\\..\\x", "/x"},
+        {u"..\\nonexistent-rel\\..\\..\\y\\.", "../../y"},
+        {u".", "."},
         {u"", ""},
     };
     for (const Case& c : cases)
@@ -38,7 +41,7 @@ TEST(Win32Path, ComponentsResolveCaseInsensitivelyAndMissingOnesStayAsWritten)
 
     EXPECT_EQ(Win32ToNativePath(folder.Path(u"A\\B\\C\\FILE.DAT")), folder.Native() + "/a/b/c/file.dat");
     EXPECT_EQ(Win32ToNativePath(folder.Path(u"a\\B\\New\\Sub.txt")), folder.Native() + "/a/b/New/Sub.txt");
-    EXPECT_EQ(Win32ToNativePath(folder.Path(u"A\\.\\b\\..\\B")), folder.Native() + "/a/./b/../b");
+    EXPECT_EQ(Win32ToNativePath(folder.Path(u"A\\.\\missing\\..\\B")), folder.Native() + "/a/b");
 
     // An exact name wins over one that differs only in case.
     std::ofstream(folder.Native() + "/a/b/c/FILE.DAT") << "y";
