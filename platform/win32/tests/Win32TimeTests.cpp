@@ -178,3 +178,33 @@ TEST(Win32Locale, PosixLocaleGivesMonthDayYearAnd24Hours)
     else
         ::unsetenv("LC_ALL");
 }
+
+TEST(Win32Locale, ConventionsFollowTheDateAndTimeFormats)
+{
+    struct Case
+    {
+        const char* dateFormat;
+        const char* timeFormat;
+        std::u16string date, time, dateSeparator, timeSeparator;
+    };
+    const Case cases[] = {
+        {"%m/%d/%Y", "%r", u"0", u"0", u"/", u":"},
+        {"%d.%m.%Y", "%H:%M:%S", u"1", u"1", u".", u":"},
+        {"%Y-%m-%d", "%H.%M.%S", u"2", u"1", u"-", u"."},
+        {"%e/%m/%y", "%I:%M:%S %p", u"1", u"0", u"/", u":"},
+        {"%x", "%X", u"0", u"1", u"/", u":"}, // nothing to read: the defaults
+    };
+    char16_t text[8];
+    auto item = [&](LCTYPE type)
+    { return GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) > 0 ? std::u16string(text) : u"failed"; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dateFormat);
+        Win32SetTestLocaleFormats(c.dateFormat, c.timeFormat);
+        EXPECT_EQ(item(LOCALE_IDATE), c.date);
+        EXPECT_EQ(item(LOCALE_ITIME), c.time);
+        EXPECT_EQ(item(LOCALE_SDATE), c.dateSeparator);
+        EXPECT_EQ(item(LOCALE_STIME), c.timeSeparator);
+    }
+    Win32SetTestLocaleFormats(nullptr, nullptr);
+}
