@@ -15,6 +15,7 @@ constexpr unsigned kHistory = kMaxDistance;
 constexpr unsigned kChunk = 8192;
 constexpr unsigned kCopySlack = 8; // matches are copied eight bytes at a time
 constexpr unsigned kWindowSize = kHistory + kChunk + kMaxLength + kCopySlack;
+constexpr unsigned kLongestItem = 1 + 7 + 8 + kMaxCodeBits + kMaxDictBits; // flag, length code and bits, distance
 
 struct ExplodeState
 {
@@ -52,6 +53,18 @@ bool ReadInput(ExplodeState& s)
 // Tops the bit buffer up with whole bytes; true when at least `want` bits are then present.
 bool Fill(ExplodeState& s, unsigned want)
 {
+    if (s.inEnd - s.inPos >= 8 && s.bitCount < 56)
+    {
+        // Eight bytes at once, keeping only the whole ones that fit; the bits above bitCount stay zero.
+        uint64_t word;
+        std::memcpy(&word, s.input + s.inPos, 8);
+        const unsigned take = (63 - s.bitCount) >> 3;
+        s.bitBuf |= word << s.bitCount;
+        s.inPos += take;
+        s.bitCount += take * 8;
+        s.bitBuf &= (uint64_t(1) << s.bitCount) - 1;
+        return s.bitCount >= want;
+    }
     while (s.bitCount <= 56)
     {
         if (s.inPos == s.inEnd && !ReadInput(s))
@@ -133,6 +146,15 @@ unsigned Run(ExplodeState& s)
     {
         if (s.outPos >= kHistory + kChunk)
             FlushAndSlide(s);
+        if (s.bitCount < kLongestItem)
+            Fill(s, kLongestItem); // so that the checks below rarely need to read; near the end they still must
+        if ((s.bitBuf & 1) == 0 && s.bitCount >= 9)
+        {
+            s.window[s.outPos++] = static_cast<uint8_t>(s.bitBuf >> 1); // flag 0 and the literal in one step
+            s.bitBuf >>= 9;
+            s.bitCount -= 9;
+            continue;
+        }
 
         unsigned isPair = 0;
         if (!Bits(s, 1, isPair))

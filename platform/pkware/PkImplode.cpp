@@ -13,7 +13,7 @@ constexpr unsigned kMinMatch = 3;
 constexpr unsigned kHashBits = 12;
 constexpr unsigned kHashSize = 1u << kHashBits;
 constexpr unsigned kChainSlots = kMaxDistance; // chain links are only followed within the dictionary
-constexpr unsigned kMaxChain = 48;             // candidates tried per position
+constexpr unsigned kMaxChain = 32;             // candidates tried per position
 constexpr unsigned kLazyLimit = 32;            // a match this long is taken without looking one byte further
 
 constexpr unsigned kHistory = kMaxDistance;
