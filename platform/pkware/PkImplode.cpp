@@ -202,19 +202,28 @@ unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned limit)
     return length;
 }
 
+// Enters pos into its hash chain; returns the chain that was there before, 0 when too few bytes remain.
+unsigned Insert(ImplodeState& s, unsigned pos)
+{
+    if (s.end - pos < kMinMatch)
+        return 0;
+    const unsigned hash = Hash(s.window + pos);
+    const unsigned entry = s.head[hash];
+    s.prev[Slot(s, pos)] = static_cast<uint16_t>(entry);
+    s.head[hash] = static_cast<uint16_t>(pos + 1);
+    return entry;
+}
+
 // Enters pos into its hash chain and returns the longest earlier match within the dictionary.
 Match Search(ImplodeState& s, unsigned pos)
 {
     Match best = {0, 0};
     const unsigned limit = s.end - pos < kMaxLength ? s.end - pos : kMaxLength;
+    unsigned entry = Insert(s, pos);
     if (limit < kMinMatch)
         return best;
 
     const uint8_t* here = s.window + pos;
-    const unsigned hash = Hash(here);
-    unsigned entry = s.head[hash];
-    s.prev[Slot(s, pos)] = static_cast<uint16_t>(entry);
-    s.head[hash] = static_cast<uint16_t>(pos + 1);
 
     const unsigned oldest = pos > s.dictSize ? pos - s.dictSize : 0;
     unsigned bestLength = kMinMatch - 1;
@@ -242,15 +251,6 @@ Match Search(ImplodeState& s, unsigned pos)
         entry = next;
     }
     return best;
-}
-
-void Insert(ImplodeState& s, unsigned pos)
-{
-    if (s.end - pos < kMinMatch)
-        return;
-    const unsigned hash = Hash(s.window + pos);
-    s.prev[Slot(s, pos)] = s.head[hash];
-    s.head[hash] = static_cast<uint16_t>(pos + 1);
 }
 
 void Compress(ImplodeState& s)

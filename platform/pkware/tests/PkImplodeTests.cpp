@@ -116,8 +116,8 @@ TEST(PkImplode, CompressesRepetitiveDataWell)
         Kind kind;
         double maxRatio;
     } cases[] = {
-        {Kind::Repetitive, 0.03},
-        {Kind::Text, 0.45},
+        {Kind::Repetitive, 0.02},
+        {Kind::Text, 0.25},
         {Kind::Random, 1.13}, // nine bits a byte at worst
     };
     for (const auto& c : cases)
