@@ -2,11 +2,10 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "V_Standard/V_String.h"
+#include "win32/Win32Locale.h"
 #include "win32/Win32Time.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 using VorneTest::ExpectAssertion;
@@ -153,15 +152,24 @@ TEST(V_DateTime, SecondsSince1970BecomeFileTimes)
     EXPECT_EQ(V_DateTime::SecondsToFileTime(1110412800), 116444736000000000ull + 11104128000000000ull);
 }
 
-TEST(V_DateTime, LocaleConventionsOfThePosixLocale)
+TEST(V_DateTime, LocaleConventionsChooseTheDateModeAndClock)
 {
-    const char* saved = std::getenv("LC_ALL");
-    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
-    setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(V_DateTime::GetLocaleDateMode(), 7u);
-    EXPECT_TRUE(V_DateTime::IsLocale24Hour());
-    if (previous)
-        setenv("LC_ALL", previous->c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+    const struct
+    {
+        const char* dateFormat;
+        const char* timeFormat;
+        uint32_t dateMode;
+        bool twentyFourHour;
+    } cases[] = {
+        {"%m/%d/%Y", "%I:%M:%S %p", 7, false},
+        {"%d.%m.%Y", "%H:%M:%S", 8, true},
+        {"%Y-%m-%d", "%H:%M", 9, true},
+    };
+    for (const auto& c : cases)
+    {
+        Win32SetTestLocaleFormats(c.dateFormat, c.timeFormat);
+        EXPECT_EQ(V_DateTime::GetLocaleDateMode(), c.dateMode) << c.dateFormat;
+        EXPECT_EQ(V_DateTime::IsLocale24Hour(), c.twentyFourHour) << c.timeFormat;
+    }
+    Win32SetTestLocaleFormats(nullptr, nullptr);
 }
