@@ -1,6 +1,8 @@
 #include "V_Standard/V_Math.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_CPU.h"
+#include "V_Standard/V_MathSSE.h"
 
 #include <cmath>
 
@@ -79,4 +81,18 @@ float V_Sin(float radians)
 float V_ACos(float x)
 {
     return static_cast<float>(std::acos(static_cast<double>(x)));
+}
+
+float V_ACosFast(float x)
+{
+    if (!V_CPU::IsFastMathSSEEnabled() && !V_CPU::IsFastMathSSE2Enabled())
+        return V_ACos(x);
+    if (x <= -1.0f)
+        return 3.1415927f; // the ratio has no finite value there
+    const __m128 v = _mm_set_ss(x);
+    const __m128 one = _mm_set_ss(1.0f);
+    const __m128 ratio = _mm_mul_ss(_mm_sub_ss(one, v), _mm_rcp_ss(_mm_add_ss(one, v)));
+    // sqrt(r) as r / sqrt(r) with the reciprocal square root estimate; 0 stays 0.
+    const __m128 root = _mm_cvtss_f32(ratio) > 0.0f ? _mm_mul_ss(ratio, _mm_rsqrt_ss(ratio)) : _mm_setzero_ps();
+    return 2.0f * _mm_cvtss_f32(V_MathSSE::ArcTan(root));
 }

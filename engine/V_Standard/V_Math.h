@@ -20,3 +20,5 @@ public:
 float V_Floor(float x);
 float V_Sin(float radians);
 float V_ACos(float x);
+// acos(x) as 2 atan(sqrt((1 − x) / (1 + x))) on the SSE unit when a fast-math switch is on, else V_ACos.
+float V_ACosFast(float x);

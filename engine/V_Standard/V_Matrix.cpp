@@ -1,5 +1,6 @@
 #include "V_Standard/V_Matrix.h"
 
+#include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Trig.h"
 
@@ -86,6 +87,21 @@ V_Matrix::V_Matrix(const V_Vector& translation, const V_Quat& q)
     SetIdentity();
     SetTranslation(translation);
     SetRotation(q);
+}
+
+void V_Matrix::EnableSSE()
+{
+    V_CPU::SetMatrixSSEEnabled(true);
+}
+
+void V_Matrix::DisableSSE()
+{
+    V_CPU::SetMatrixSSEEnabled(false);
+}
+
+bool V_Matrix::IsSSEEnabled()
+{
+    return V_CPU::IsMatrixSSEEnabled();
 }
 
 void V_Matrix::SetIdentity()
@@ -300,7 +316,7 @@ void V_Matrix::MultiplySSE(const V_Matrix& a, const V_Matrix& b, V_Matrix& out)
 
 void V_Matrix::Multiply(const V_Matrix& a, const V_Matrix& b)
 {
-    if (s_SSE)
+    if (V_CPU::IsMatrixSSEEnabled())
         MultiplySSE(a, b, *this);
     else
         MultiplyScalar(a, b, *this);

@@ -98,12 +98,12 @@ public:
 
     static void Interpolate(const V_Matrix& from, const V_Matrix& to, V_Matrix& out, float t);
 
-    // The start-up's processor detection turns this on when the processor has SSE.
-    static void EnableSSE() { s_SSE = true; }
-    static void DisableSSE() { s_SSE = false; }
-    static bool IsSSEEnabled() { return s_SSE; }
+    // Chooses the SSE product. The switch is V_CPU's; processor detection turns it on at start-up when the
+    // processor has SSE.
+    static void EnableSSE();
+    static void DisableSSE();
+    static bool IsSSEEnabled();
 
 private:
     void LeftMultiplyStep(const V_Matrix& step);
-    static inline bool s_SSE = false;
 };

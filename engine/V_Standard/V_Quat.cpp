@@ -2,6 +2,8 @@
 
 #include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_CPU.h"
+#include "V_Standard/V_Math.h"
 #include "V_Standard/V_MathSSE.h"
 #include "V_Standard/V_Matrix.h"
 #include "V_Standard/V_Trig.h"
@@ -21,7 +23,7 @@ constexpr float TWO_PI = 6.2831855f;
 
 float ArcCos(float c, bool fast)
 {
-    return fast ? V_MathSSE::ArcCosFast(c) : static_cast<float>(std::acos(static_cast<double>(c)));
+    return fast ? V_ACosFast(c) : V_ACos(c);
 }
 
 // A unit vector at right angles to v, for the half turn between opposite directions.
@@ -49,10 +51,12 @@ void SlerpWith(const V_Quat& from, const V_Quat& to, float t, V_Quat& out, bool 
     {
         const float theta = ArcCos(c, fast);
         float sines[3];
-        if (fast && V_MathSSE::IsFastMath())
+        const bool sse2 = V_CPU::IsFastMathSSE2Enabled();
+        if (fast && (sse2 || V_CPU::IsFastMathSSEEnabled()))
         {
             alignas(16) float lanes[4];
-            _mm_store_ps(lanes, V_MathSSE::Sin4SSE2(_mm_set_ps(0.0f, t * theta, (1.0f - t) * theta, theta)));
+            const __m128 angles = _mm_set_ps(0.0f, t * theta, (1.0f - t) * theta, theta);
+            _mm_store_ps(lanes, sse2 ? V_MathSSE::Sin4SSE2(angles) : V_MathSSE::Sin4(angles));
             sines[0] = lanes[0];
             sines[1] = lanes[1];
             sines[2] = lanes[2];

@@ -1,7 +1,8 @@
 #include "V_Standard/V_Vector.h"
 
 #include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_MathSSE.h"
+#include "V_Standard/V_CPU.h"
+#include "V_Standard/V_Math.h"
 #include "V_Standard/V_Matrix.h"
 #include "V_Standard/V_Trig.h"
 
@@ -23,6 +24,21 @@ float V_InverseSquareRoot(float s, int steps)
     for (int i = 0; i < steps; ++i)
         r = r * (1.5f - 0.5f * s * r * r);
     return r;
+}
+
+void V_Vector::EnableSSE()
+{
+    V_CPU::SetVectorSSEEnabled(true);
+}
+
+void V_Vector::DisableSSE()
+{
+    V_CPU::SetVectorSSEEnabled(false);
+}
+
+bool V_Vector::IsSSEEnabled()
+{
+    return V_CPU::IsVectorSSEEnabled();
 }
 
 V_Vector V_Vector::operator*(const V_Matrix& m) const
@@ -148,7 +164,7 @@ float V_Vector::GetAngleBetween(const V_Vector& b, bool fast) const
         return HALF_PI;
     float c = a.Dot(b) / lengths;
     c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
-    return fast ? V_MathSSE::ArcCosFast(c) : static_cast<float>(std::acos(static_cast<double>(c)));
+    return fast ? V_ACosFast(c) : V_ACos(c);
 }
 
 float V_Vector::GetSignedAngleBetween(const V_Vector& b, bool fast) const

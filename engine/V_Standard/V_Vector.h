@@ -92,14 +92,11 @@ public:
     float GetAngleAroundAxis(const V_Vector& other, const V_Vector& axis, bool fast = false) const;
     static void GetHeadingAndPitch(const V_Vector& direction, float& heading, float& pitch, bool fast = false);
 
-    // Callers transform points with V_VectorSSE::Transform while this is on; the start-up's processor detection
-    // sets it.
-    static void EnableSSE() { s_SSE = true; }
-    static void DisableSSE() { s_SSE = false; }
-    static bool IsSSEEnabled() { return s_SSE; }
-
-private:
-    static inline bool s_SSE = false;
+    // Callers transform points with V_VectorSSE::Transform while this is on. The switch is V_CPU's; processor
+    // detection sets it at start-up.
+    static void EnableSSE();
+    static void DisableSSE();
+    static bool IsSSEEnabled();
 };
 
 inline constexpr V_Vector V_VECTOR_X_AXIS(1.0f, 0.0f, 0.0f, 0.0f);

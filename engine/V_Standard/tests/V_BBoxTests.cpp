@@ -64,9 +64,13 @@ TEST(V_BBox, PointTestsMatchBruteForce)
             continue;
         const bool want = expected == Answer::Overlap;
         EXPECT_EQ(box.ContainsPoint(p), want) << i;
-        V_Vector::EnableSSE();
-        EXPECT_EQ(box.ContainsPoint(p, true), want) << i;
-        V_Vector::DisableSSE();
+        const bool sse = V_Vector::IsSSEEnabled();
+        for (bool on : {false, true})
+        {
+            on ? V_Vector::EnableSSE() : V_Vector::DisableSSE();
+            EXPECT_EQ(box.ContainsPoint(p, true), want) << i << " " << on;
+        }
+        sse ? V_Vector::EnableSSE() : V_Vector::DisableSSE();
         V_Vector nearest;
         EXPECT_EQ(box.ContainsPoint(p, nearest), want) << i;
         if (want)

@@ -249,3 +249,11 @@ TEST(V_Math, IntegerHelpers)
     EXPECT_FLOAT_EQ(V_Math::GetTurnRate(20.0f, 10.0f), 0.5f);
     EXPECT_EQ(V_Floor(-1.5f), -2.0f);
 }
+
+TEST(V_Math, FastArcCosineStaysCloseToTheExactOne)
+{
+    for (float c = -1.0f; c <= 1.0f; c += 0.0173f)
+        ASSERT_NEAR(V_ACosFast(c), std::acos(c), 2e-3f) << c;
+    EXPECT_NEAR(V_ACosFast(1.0f), 0.0f, 1e-6f);
+    EXPECT_NEAR(V_ACosFast(-1.0f), 3.1415927f, 1e-6f);
+}

@@ -13,12 +13,16 @@ namespace
 {
 constexpr float PI = 3.1415927f;
 
-// Restores the product switch after a test that sets it.
+// Sets the product switch for a scope and restores what start-up chose.
 class ProductSwitch
 {
 public:
-    explicit ProductSwitch(bool sse) { sse ? V_Matrix::EnableSSE() : V_Matrix::DisableSSE(); }
-    ~ProductSwitch() { V_Matrix::DisableSSE(); }
+    explicit ProductSwitch(bool sse) : m_Was(V_Matrix::IsSSEEnabled()) { Set(sse); }
+    ~ProductSwitch() { Set(m_Was); }
+
+private:
+    static void Set(bool on) { on ? V_Matrix::EnableSSE() : V_Matrix::DisableSSE(); }
+    bool m_Was;
 };
 
 V_Matrix Reference(const V_Matrix& a, const V_Matrix& b)

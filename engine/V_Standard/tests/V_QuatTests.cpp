@@ -1,7 +1,7 @@
 #include "MathTestHelpers.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_MathSSE.h"
+#include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Matrix.h"
 #include "V_Standard/V_Quat.h"
 
@@ -168,21 +168,18 @@ TEST(V_Quat, SlerpCases)
 
 TEST(V_Quat, FastSlerpAgreesWithSlerp)
 {
+    // Start-up turned the fast-math switches on for this processor.
+    EXPECT_TRUE(V_CPU::IsFastMathSSE2Enabled());
     MathTest::Random random;
-    for (bool fastMath : {false, true})
+    for (int i = 0; i < 200; ++i)
     {
-        V_MathSSE::SetFastMathSSE2(fastMath);
-        for (int i = 0; i < 100; ++i)
-        {
-            const V_Quat a = random.Rotation(), b = random.Rotation();
-            const float t = random.Uniform(0.0f, 1.0f);
-            V_Quat exact, fast;
-            V_Quat::Slerp(a, b, t, exact);
-            V_Quat::SlerpFast(a, b, t, fast);
-            EXPECT_TRUE(fast.IsEqual(exact, 3e-3f)) << fastMath;
-        }
+        const V_Quat a = random.Rotation(), b = random.Rotation();
+        const float t = random.Uniform(0.0f, 1.0f);
+        V_Quat exact, fast;
+        V_Quat::Slerp(a, b, t, exact);
+        V_Quat::SlerpFast(a, b, t, fast);
+        EXPECT_TRUE(fast.IsEqual(exact, 3e-3f));
     }
-    V_MathSSE::SetFastMathSSE2(false);
 }
 
 TEST(V_Quat, MatrixRoundTripsAndLargestDiagonalBranch)
