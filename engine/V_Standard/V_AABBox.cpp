@@ -7,14 +7,6 @@
 
 #include <cmath>
 
-namespace
-{
-float Component(const V_Vector& v, int axis)
-{
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-} // namespace
-
 V_AABBox::V_AABBox(const V_Vector& halfDims, const V_Vector& centre)
 {
     SetHalfDims(halfDims);
@@ -107,18 +99,23 @@ bool V_AABBox::IntersectsSphere(const V_Vector& centre, float radius) const
     return IntersectsSphere(centre, radius, depth);
 }
 
-bool V_AABBox::IntersectsSphere(const V_Vector& centre, float radius, float& depth) const
+float V_AABBox::SquaredDistanceOutside(const V_Vector& offset, const V_Vector& halfDims)
 {
-    const V_Vector d = centre - m_Centre;
     float s = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float c = Component(d, axis), h = Component(m_HalfDims, axis);
+        const float c = offset.GetComponent(axis), h = halfDims.GetComponent(axis);
         if (c < -h)
             s += (c + h) * (c + h);
         else if (c > h)
             s += (c - h) * (c - h);
     }
+    return s;
+}
+
+bool V_AABBox::IntersectsSphere(const V_Vector& centre, float radius, float& depth) const
+{
+    const float s = SquaredDistanceOutside(centre - m_Centre, m_HalfDims);
     const bool touches = s <= radius * radius;
     depth = touches ? radius * radius - s : 0.0f;
     return touches;
@@ -147,8 +144,8 @@ bool V_AABBox::RayHit(const V_Vector& origin, const V_Vector& direction, V_Vecto
     bool inside = true;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float o = Component(origin, axis), v = Component(direction, axis);
-        const float lo = Component(min, axis), hi = Component(max, axis);
+        const float o = origin.GetComponent(axis), v = direction.GetComponent(axis);
+        const float lo = min.GetComponent(axis), hi = max.GetComponent(axis);
         if (o < lo || o > hi)
         {
             inside = false;

@@ -45,6 +45,8 @@ public:
     bool IntersectSegment(const V_Vector& start, const V_Vector& end, V_Vector& hit) const;
     bool GetSurfacePoint(const V_Vector& point, V_Vector& hit) const;
     bool IntersectTriangle(const V_Vector& a, const V_Vector& b, const V_Vector& c) const;
+    // Squared distance from a point, given relative to a box's centre, to the box of those half sizes.
+    static float SquaredDistanceOutside(const V_Vector& offset, const V_Vector& halfDims);
 
     // Record of 32 bytes: half sizes then centre, four floats each.
     bool WriteToFile(V_File& file) const;

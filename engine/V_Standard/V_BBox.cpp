@@ -12,26 +12,14 @@ namespace
 {
 constexpr float FLOAT_MAX = 3.4028235e38f;
 
-float Component(const V_Vector& v, int axis)
-{
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
-V_Vector Cross(const V_Vector& a, const V_Vector& b)
-{
-    V_Vector c;
-    c.Cross(a, b);
-    return c;
-}
-
 // Is p within the segment's axis-aligned extent widened by 0.0001 (on the first `axes` axes)?
 bool WithinExtent(const V_Vector& p, const V_Vector& a, const V_Vector& b, int axes)
 {
     for (int axis = 0; axis < axes; ++axis)
     {
-        const float lo = std::min(Component(a, axis), Component(b, axis)) - 0.0001f;
-        const float hi = std::max(Component(a, axis), Component(b, axis)) + 0.0001f;
-        if (Component(p, axis) < lo || Component(p, axis) > hi)
+        const float lo = std::min(a.GetComponent(axis), b.GetComponent(axis)) - 0.0001f;
+        const float hi = std::max(a.GetComponent(axis), b.GetComponent(axis)) + 0.0001f;
+        if (p.GetComponent(axis) < lo || p.GetComponent(axis) > hi)
             return false;
     }
     return true;
@@ -48,6 +36,18 @@ bool Separated(const V_Vector& axis, const V_Vector& t, const V_Vector a[3], con
         rb += hb[i] * std::fabs(b[i].Dot(axis));
     }
     return ra + rb < std::fabs(t.Dot(axis));
+}
+// One axis of the slab test: narrows [nearT, farT] to where the ray is between lo and hi; false when it never is.
+bool ClipSlab(float o, float d, float lo, float hi, float& nearT, float& farT)
+{
+    if (d == 0.0f)
+        return lo <= o && o <= hi;
+    float t1 = (lo - o) / d, t2 = (hi - o) / d;
+    if (t1 > t2)
+        std::swap(t1, t2);
+    nearT = std::max(nearT, t1);
+    farT = std::min(farT, t2);
+    return nearT <= farT;
 }
 } // namespace
 
@@ -201,7 +201,7 @@ bool V_BBox::ContainsPoint(const V_Vector& p, V_Vector& nearest, bool allowSSE) 
     float e = FLOAT_MAX;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float c = Component(l, axis), h = Component(m_HalfDims, axis);
+        const float c = l.GetComponent(axis), h = m_HalfDims.GetComponent(axis);
         const float distance = c > 0.0f ? h - c : h + c;
         if (axis == 0 || distance < e)
         {
@@ -241,16 +241,7 @@ bool V_BBox::IntersectsSphere(const V_Vector& centre, float radius, bool allowSS
 
 bool V_BBox::IntersectsSphere(const V_Vector& centre, float radius, float& depth, bool allowSSE) const
 {
-    const V_Vector l = ToBoxSpace(centre, allowSSE);
-    float d = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float c = Component(l, axis), h = Component(m_HalfDims, axis);
-        if (c < -h)
-            d += (c + h) * (c + h);
-        else if (c > h)
-            d += (c - h) * (c - h);
-    }
+    const float d = V_AABBox::SquaredDistanceOutside(ToBoxSpace(centre, allowSSE), m_HalfDims);
     const bool touches = d <= radius * radius;
     depth = touches ? radius * radius - d : 0.0f;
     return touches;
@@ -262,21 +253,9 @@ bool V_BBox::RayInBoxSpace(const V_Vector& o, const V_Vector& d, int axes, float
     bool inside = true;
     for (int axis = 0; axis < axes; ++axis)
     {
-        const float h = Component(m_HalfDims, axis), oc = Component(o, axis), dc = Component(d, axis);
-        if (oc < -h || oc > h)
-            inside = false;
-        if (dc == 0.0f)
-        {
-            if (oc < -h || oc > h)
-                return false;
-            continue;
-        }
-        float t1 = (-h - oc) / dc, t2 = (h - oc) / dc;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        tNear = std::max(tNear, t1);
-        tFar = std::min(tFar, t2);
-        if (tNear > tFar)
+        const float h = m_HalfDims.GetComponent(axis), oc = o.GetComponent(axis);
+        inside = inside && -h <= oc && oc <= h;
+        if (!ClipSlab(oc, d.GetComponent(axis), -h, h, tNear, tFar))
             return false;
     }
     t = inside ? tFar : tNear;
@@ -372,7 +351,7 @@ bool V_BBox::IntersectsBBox(const V_BBox& other) const
     {
         for (int j = 0; j < 3; ++j)
         {
-            if (Separated(Cross(a[i], b[j]), t, a, ha, b, hb, 3))
+            if (Separated(V_Cross(a[i], b[j]), t, a, ha, b, hb, 3))
                 return false;
         }
     }
@@ -442,7 +421,7 @@ bool V_BBox::IntersectsTriangle(const V_Vector& p0, const V_Vector& p1, const V_
             h[0] * std::fabs(axis.Dot(a[0])) + h[1] * std::fabs(axis.Dot(a[1])) + h[2] * std::fabs(axis.Dot(a[2]));
         return std::min({d0, d1, d2}) > r || std::max({d0, d1, d2}) < -r;
     };
-    V_Vector normal = Cross(p0 - p2, p1 - p2);
+    V_Vector normal = V_Cross(p0 - p2, p1 - p2);
     normal.Normalize();
     if (disjoint(normal))
         return false;
@@ -456,7 +435,7 @@ bool V_BBox::IntersectsTriangle(const V_Vector& p0, const V_Vector& p1, const V_
     {
         for (const V_Vector& axis : a)
         {
-            if (disjoint(Cross(edge, axis)))
+            if (disjoint(V_Cross(edge, axis)))
                 return false;
         }
     }
@@ -488,20 +467,8 @@ bool V_RayIntersectsMinMaxBox(const V_Vector& origin, const V_Vector& direction,
     farDistance = 99999.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float o = Component(origin, axis), d = Component(direction, axis);
-        const float lo = Component(min, axis), hi = Component(max, axis);
-        if (d == 0.0f)
-        {
-            if (o < lo || o > hi)
-                return false;
-            continue;
-        }
-        float t1 = (lo - o) / d, t2 = (hi - o) / d;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        nearDistance = std::max(nearDistance, t1);
-        farDistance = std::min(farDistance, t2);
-        if (nearDistance > farDistance)
+        if (!ClipSlab(origin.GetComponent(axis), direction.GetComponent(axis), min.GetComponent(axis),
+                      max.GetComponent(axis), nearDistance, farDistance))
             return false;
     }
     return nearDistance >= 0.0f || farDistance >= 0.0f;

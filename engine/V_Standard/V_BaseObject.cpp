@@ -6,26 +6,6 @@
 namespace
 {
 constexpr uint32_t TRANSFORM_VERSION = 1;
-
-bool WriteFour(V_File& file, float a, float b, float c, float d)
-{
-    const float values[4] = {a, b, c, d};
-    return V_WriteF32s(file, values, 4);
-}
-
-bool ReadVector(V_File& file, V_Vector& v)
-{
-    float values[4];
-    if (!V_ReadF32s(file, values, 4))
-        return false;
-    v = V_Vector(values[0], values[1], values[2], values[3]);
-    return true;
-}
-
-bool WriteVector(V_File& file, const V_Vector& v)
-{
-    return WriteFour(file, v.x, v.y, v.z, v.w);
-}
 } // namespace
 
 V_BaseObject::V_BaseObject()
@@ -91,8 +71,8 @@ void V_BaseObject::InvalidateID()
 bool V_BaseObject::ReadTransform(V_File& file)
 {
     float rotation[4];
-    if (!ReadVector(file, m_Position) || !V_ReadF32s(file, rotation, 4) || !ReadVector(file, m_Scale) ||
-        !ReadVector(file, m_SecondScale))
+    if (!V_ReadVector(file, m_Position) || !V_ReadF32s(file, rotation, 4) || !V_ReadVector(file, m_Scale) ||
+        !V_ReadVector(file, m_SecondScale))
         return false;
     m_Rotation.Set(rotation[0], rotation[1], rotation[2], rotation[3]);
     return V_ReadU32(file, m_ID);
@@ -100,8 +80,9 @@ bool V_BaseObject::ReadTransform(V_File& file)
 
 bool V_BaseObject::WriteTransform(V_File& file) const
 {
-    return WriteVector(file, m_Position) && WriteFour(file, m_Rotation.w, m_Rotation.x, m_Rotation.y, m_Rotation.z) &&
-           WriteVector(file, m_Scale) && WriteVector(file, m_SecondScale) && V_WriteU32(file, m_ID);
+    return V_WriteVector(file, m_Position) &&
+           V_WriteVector4(file, m_Rotation.w, m_Rotation.x, m_Rotation.y, m_Rotation.z) &&
+           V_WriteVector(file, m_Scale) && V_WriteVector(file, m_SecondScale) && V_WriteU32(file, m_ID);
 }
 
 bool V_BaseObject::WriteVersion(V_File& file)

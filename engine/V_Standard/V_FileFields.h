@@ -3,6 +3,7 @@
 // when the file operation fails; a failed read leaves the value alone.
 
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_Vector.h"
 
 #include <bit>
 #include <cstdint>
@@ -93,9 +94,24 @@ inline bool V_ReadI32(V_File& file, int32_t& value)
     return true;
 }
 
-// A vector as four floats x, y, z, w.
+// Four floats in a row, such as a quaternion w, x, y, z.
 inline bool V_WriteVector4(V_File& file, float x, float y, float z, float w)
 {
     const float values[4] = {x, y, z, w};
     return V_WriteF32s(file, values, 4);
+}
+
+// A vector as four floats x, y, z, w.
+inline bool V_WriteVector(V_File& file, const V_Vector& v)
+{
+    return V_WriteVector4(file, v.x, v.y, v.z, v.w);
+}
+
+inline bool V_ReadVector(V_File& file, V_Vector& v)
+{
+    float values[4];
+    if (!V_ReadF32s(file, values, 4))
+        return false;
+    v = V_Vector(values[0], values[1], values[2], values[3]);
+    return true;
 }

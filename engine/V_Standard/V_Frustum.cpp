@@ -17,13 +17,6 @@ V_Vector UnitCross(const V_Vector& a, const V_Vector& b)
     c.Normalize();
     return c;
 }
-
-V_Vector CrossOf(const V_Vector& a, const V_Vector& b)
-{
-    V_Vector c;
-    c.Cross(a, b);
-    return c;
-}
 } // namespace
 
 void V_Frustum::Build(const V_Matrix& view, const V_Vector& eye, float nearDistance, float farDistance, float halfWidth,
@@ -204,7 +197,7 @@ bool V_Frustum::IntersectsBBox(const V_BBox& box) const
     {
         for (const V_Vector& a : axes)
         {
-            if (separates(CrossOf(edge, a)))
+            if (separates(V_Cross(edge, a)))
                 return false;
         }
     }

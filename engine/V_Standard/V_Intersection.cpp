@@ -4,21 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-float Component(const V_Vector& v, int axis)
-{
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
-V_Vector Cross(const V_Vector& a, const V_Vector& b)
-{
-    V_Vector c;
-    c.Cross(a, b);
-    return c;
-}
-} // namespace
-
 bool V_Ray::IntersectsSphere(const V_Vector& centre, float radius, V_Vector& entry) const
 {
     const V_Vector d = centre - m_Origin;
@@ -58,7 +43,7 @@ bool V_Intersection::PointInTriangle(const V_Vector& point, const V_Vector& a, c
     {
         const V_Vector& start = *corners[i];
         const V_Vector& next = *corners[(i + 1) % 3];
-        if (Cross(next - start, point - start).Dot(normal) < -tolerance)
+        if (V_Cross(next - start, point - start).Dot(normal) < -tolerance)
             return false;
     }
     return true;
@@ -169,7 +154,7 @@ bool V_Intersection::RayIntersectsCylinder(const V_Ray& ray, const V_Cylinder& c
         cylinder.m_IsBaseAtPosition ? cylinder.m_Position + a * h : cylinder.m_Position + a * (h * 0.5f);
     const V_Plane caps[2] = {V_Plane(-a, bottom), V_Plane(a, top)};
 
-    const V_Vector va = Cross(v, a);
+    const V_Vector va = V_Cross(v, a);
     if (va.IsZero())
     {
         // Along the axis: inside the radius the caps decide.
@@ -194,8 +179,8 @@ bool V_Intersection::RayIntersectsCylinder(const V_Ray& ray, const V_Cylinder& c
     const float dist = std::fabs((o - bottom).Dot(n));
     if (dist > r)
         return false;
-    const float t = -(Cross(o - bottom, a).Dot(n)) / va.Magnitude();
-    V_Vector w = Cross(n, a);
+    const float t = -(V_Cross(o - bottom, a).Dot(n)) / va.Magnitude();
+    V_Vector w = V_Cross(n, a);
     w.Normalize();
     const float s = std::fabs(std::sqrt(r * r - dist * dist) / w.Dot(v));
     float entry = t - s, exit = t + s;
@@ -235,7 +220,7 @@ bool V_Intersection::RayIntersectsCylinder(const V_Ray& ray, const V_Cylinder& c
 
 bool V_Intersection::ClipSegmentToRange(V_Segment& segment, int axis, float low, float high)
 {
-    const float c0 = Component(segment.m_Start, axis), c1 = Component(segment.m_End, axis);
+    const float c0 = segment.m_Start.GetComponent(axis), c1 = segment.m_End.GetComponent(axis);
     const bool startIn = low <= c0 && c0 <= high, endIn = low <= c1 && c1 <= high;
     if (startIn && endIn)
         return true;

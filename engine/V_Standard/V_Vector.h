@@ -69,6 +69,8 @@ public:
     bool IsZero() const { return x == 0.0f && y == 0.0f && z == 0.0f; }
 
     float Dot(const V_Vector& v) const { return x * v.x + y * v.y + z * v.z; }
+    // x, y or z for axis 0, 1 or 2.
+    float GetComponent(int axis) const { return axis == 0 ? x : (axis == 1 ? y : z); }
     void Cross(const V_Vector& a, const V_Vector& b);
     float MagnitudeSquared() const { return x * x + y * y + z * z; }
     float Magnitude() const;
@@ -98,6 +100,13 @@ public:
     static void DisableSSE();
     static bool IsSSEEnabled();
 };
+
+inline V_Vector V_Cross(const V_Vector& a, const V_Vector& b)
+{
+    V_Vector c;
+    c.Cross(a, b);
+    return c;
+}
 
 inline constexpr V_Vector V_VECTOR_X_AXIS(1.0f, 0.0f, 0.0f, 0.0f);
 inline constexpr V_Vector V_VECTOR_Y_AXIS(0.0f, 1.0f, 0.0f, 0.0f);

@@ -12,32 +12,18 @@ constexpr uint32_t LIST_SIZE = 16;
 constexpr uint32_t OLD_VERSION = 101;
 constexpr uint32_t POINT_BYTES = 80;
 
-bool WriteVector(V_File& file, const V_Vector& v)
-{
-    return V_WriteVector4(file, v.x, v.y, v.z, v.w);
-}
-
-bool ReadVector(V_File& file, V_Vector& v)
-{
-    float values[4];
-    if (!V_ReadF32s(file, values, 4))
-        return false;
-    v = V_Vector(values[0], values[1], values[2], values[3]);
-    return true;
-}
-
 bool WritePoint(V_File& file, const V_VectorSplineControlPoint& p)
 {
     const float weights[3] = {p.m_Tension, p.m_Continuity, p.m_Bias};
-    return V_WriteF32(file, p.m_ArcLength) && WriteVector(file, p.m_Position) && WriteVector(file, p.m_Tangent) &&
-           WriteVector(file, p.m_InTangent) && WriteVector(file, p.m_OutTangent) && V_WriteF32s(file, weights, 3);
+    return V_WriteF32(file, p.m_ArcLength) && V_WriteVector(file, p.m_Position) && V_WriteVector(file, p.m_Tangent) &&
+           V_WriteVector(file, p.m_InTangent) && V_WriteVector(file, p.m_OutTangent) && V_WriteF32s(file, weights, 3);
 }
 
 bool ReadPoint(V_File& file, V_VectorSplineControlPoint& p)
 {
     float weights[3];
-    if (!V_ReadF32(file, p.m_ArcLength) || !ReadVector(file, p.m_Position) || !ReadVector(file, p.m_Tangent) ||
-        !ReadVector(file, p.m_InTangent) || !ReadVector(file, p.m_OutTangent) || !V_ReadF32s(file, weights, 3))
+    if (!V_ReadF32(file, p.m_ArcLength) || !V_ReadVector(file, p.m_Position) || !V_ReadVector(file, p.m_Tangent) ||
+        !V_ReadVector(file, p.m_InTangent) || !V_ReadVector(file, p.m_OutTangent) || !V_ReadF32s(file, weights, 3))
         return false;
     p.m_Tension = weights[0];
     p.m_Continuity = weights[1];
