@@ -104,6 +104,21 @@ public:
     static void DisableSSE();
     static bool IsSSEEnabled();
 
+    static void* operator new(size_t size) { return V_AllocateAligned16(size, u"V_Matrix", nullptr); }
+    static void* operator new[](size_t size) { return V_AllocateAligned16(size, u"V_Matrix", nullptr); }
+    static void* operator new(size_t size, const char16_t* userText)
+    {
+        return V_AllocateAligned16(size, u"V_Matrix", userText);
+    }
+    static void* operator new[](size_t size, const char16_t* userText)
+    {
+        return V_AllocateAligned16(size, u"V_Matrix", userText);
+    }
+    static void operator delete(void* pointer) { V_FreeAligned16(pointer); }
+    static void operator delete[](void* pointer) { V_FreeAligned16(pointer); }
+    static void operator delete(void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
+    static void operator delete[](void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
+
 private:
     void LeftMultiplyStep(const V_Matrix& step);
 };

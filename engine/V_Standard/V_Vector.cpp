@@ -3,6 +3,7 @@
 #include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Math.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_Matrix.h"
 #include "V_Standard/V_Trig.h"
 
@@ -24,6 +25,20 @@ float V_InverseSquareRoot(float s, int steps)
     for (int i = 0; i < steps; ++i)
         r = r * (1.5f - 0.5f * s * r * r);
     return r;
+}
+
+void* V_AllocateAligned16(size_t size, const char16_t* sourceFile, const char16_t* userText)
+{
+    void* p = V_MemoryManager::AllocateAlignedMemory(size, 16);
+    return V_MemoryManager::RegisterAllocation(p, static_cast<uint32_t>(size), 1, false, true, sourceFile, 0, userText);
+}
+
+void V_FreeAligned16(void* pointer)
+{
+    if (!pointer)
+        return;
+    V_MemoryManager::UnregisterAllocation(pointer, false, true);
+    V_MemoryManager::FreeAlignedMemory(pointer);
 }
 
 void V_Vector::EnableSSE()

@@ -2,6 +2,7 @@
 // The engine's point and direction: x, y, z in a 16-byte cell whose fourth float only the SSE transform and Clear
 // touch. Right-handed frame, +z up, +y forward; row vectors (p × M).
 
+#include <cstddef>
 #include <cstdint>
 
 class V_Matrix;
@@ -9,6 +10,11 @@ class V_SphereCoord;
 
 // 1/sqrt(s) from the bit-pattern estimate refined by the given number of Newton steps.
 float V_InverseSquareRoot(float s, int newtonSteps);
+
+// The heap forms of the 16-byte-aligned math types: registered with the allocation registry as one aligned
+// element under the type's source file, with the caller's text when given.
+void* V_AllocateAligned16(size_t size, const char16_t* sourceFile, const char16_t* userText);
+void V_FreeAligned16(void* pointer);
 
 class alignas(16) V_Vector
 {
@@ -99,6 +105,21 @@ public:
     static void EnableSSE();
     static void DisableSSE();
     static bool IsSSEEnabled();
+
+    static void* operator new(size_t size) { return V_AllocateAligned16(size, u"V_Vector", nullptr); }
+    static void* operator new[](size_t size) { return V_AllocateAligned16(size, u"V_Vector", nullptr); }
+    static void* operator new(size_t size, const char16_t* userText)
+    {
+        return V_AllocateAligned16(size, u"V_Vector", userText);
+    }
+    static void* operator new[](size_t size, const char16_t* userText)
+    {
+        return V_AllocateAligned16(size, u"V_Vector", userText);
+    }
+    static void operator delete(void* pointer) { V_FreeAligned16(pointer); }
+    static void operator delete[](void* pointer) { V_FreeAligned16(pointer); }
+    static void operator delete(void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
+    static void operator delete[](void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
 };
 
 inline V_Vector V_Cross(const V_Vector& a, const V_Vector& b)

@@ -301,3 +301,17 @@ TEST(V_Matrix, InterpolationClampsAndBlendsRigidTransforms)
         EXPECT_TRUE(Near(out, c.expected, 1e-4f)) << c.t;
     }
 }
+
+TEST(V_Matrix, HeapMatricesAndVectorsAreAligned)
+{
+    V_Matrix* matrix = new V_Matrix;
+    V_Vector* vectors = new V_Vector[3];
+    V_Matrix* named = new (u"bone") V_Matrix;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(matrix) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(vectors) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(named) % 16, 0u);
+    EXPECT_TRUE(*matrix == V_Matrix());
+    delete matrix;
+    delete[] vectors;
+    delete named;
+}
