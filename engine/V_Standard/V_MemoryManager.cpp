@@ -52,6 +52,26 @@ private:
     bool m_Was;
 };
 
+void Unlink(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
+{
+    if (record->m_pPrev)
+        record->m_pPrev->m_pNext = record->m_pNext;
+    else
+        head = record->m_pNext;
+    if (record->m_pNext)
+        record->m_pNext->m_pPrev = record->m_pPrev;
+    record->m_pPrev = record->m_pNext = nullptr;
+}
+
+void LinkAtHead(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
+{
+    record->m_pPrev = nullptr;
+    record->m_pNext = head;
+    if (head)
+        head->m_pPrev = record;
+    head = record;
+}
+
 // The part of a source path after its last separator, cut to the record's 63 characters.
 void CopyFilePart(char16_t* destination, const char16_t* path)
 {
@@ -125,14 +145,8 @@ void* V_MemoryManager::RegisterAllocation(void* pointer, uint32_t elementSize, u
     }
 
     V_MemoryAllocationRecord* record = s_Registry.freeHead;
-    s_Registry.freeHead = record->m_pNext;
-    if (s_Registry.freeHead)
-        s_Registry.freeHead->m_pPrev = nullptr;
-    record->m_pPrev = nullptr;
-    record->m_pNext = s_Registry.usedHead;
-    if (s_Registry.usedHead)
-        s_Registry.usedHead->m_pPrev = record;
-    s_Registry.usedHead = record;
+    Unlink(s_Registry.freeHead, record);
+    LinkAtHead(s_Registry.usedHead, record);
 
     record->m_pPointer = pointer;
     record->m_Size = elementSize * elementCount;
@@ -173,17 +187,8 @@ void V_MemoryManager::UnregisterAllocation(void* pointer, bool isArray, bool isA
             RaiseAt(u"Mismatching alignmemt designation during memory allocation/deallocation.", 369);
     }
 
-    if (record->m_pPrev)
-        record->m_pPrev->m_pNext = record->m_pNext;
-    else
-        s_Registry.usedHead = record->m_pNext;
-    if (record->m_pNext)
-        record->m_pNext->m_pPrev = record->m_pPrev;
-    record->m_pPrev = nullptr;
-    record->m_pNext = s_Registry.freeHead;
-    if (s_Registry.freeHead)
-        s_Registry.freeHead->m_pPrev = record;
-    s_Registry.freeHead = record;
+    Unlink(s_Registry.usedHead, record);
+    LinkAtHead(s_Registry.freeHead, record);
     record->m_InUse = false;
 
     --s_Registry.currentAllocations;
