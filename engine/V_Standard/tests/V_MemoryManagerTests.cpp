@@ -2,6 +2,7 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_String.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -260,4 +261,21 @@ TEST(V_MemoryManager, TheOlderTrackersStatisticsReadZero)
     V_MemoryManager::ShutdownTracker();
     ExpectAssertion(u"desired < V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL");
     EXPECT_EQ(V_MemoryManager::GetTotalStatistic(12), 0u);
+}
+
+TEST_F(V_MemoryManagerTest, StringBuffersAreRegisteredAsArraysOfTheirCharacters)
+{
+    V_MemoryManager::Init(true);
+    {
+        V_String text;
+        const V_MemoryAllocationRecord* record = V_MemoryManager::GetFirstUsedRecord();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Size, 65u * 2);
+        EXPECT_TRUE(record->m_IsArray);
+        EXPECT_EQ(std::u16string(record->m_File), u"V_String.cpp");
+        text = u"narrow";
+        text.GetNarrow();
+        EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
+    }
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
 }
