@@ -62,6 +62,8 @@ function(vorne_library name)
       target_link_libraries(${fname} PRIVATE ${name})
       target_compile_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
+      # tools/test.sh runs every build/fuzz/fuzz_* it finds, so all targets land at the top of the build folder.
+      set_target_properties(${fname} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
       set_property(GLOBAL APPEND PROPERTY VORNE_FUZZ_TARGETS ${fname})
     endforeach()
   endif()
