@@ -2,7 +2,6 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Debug.h"
-#include "V_Standard/V_Fatal.h"
 #include "V_Standard/V_String.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32CodePage.h"
@@ -34,7 +33,6 @@ struct RegistryState
     bool echo;
     V_MemoryReportFileFactory factory;
     char16_t folder[kFolderChars] = u".";
-    bool trackerStarted;
 };
 
 // Plain data only, so the registry is usable by any allocation made while other globals are still being built.
@@ -412,70 +410,3 @@ uint32_t V_MemoryManager::GetPeakAllocations() { return s_Registry.peakAllocatio
 uint32_t V_MemoryManager::GetCurrentBytes() { return s_Registry.currentBytes; }
 uint32_t V_MemoryManager::GetLifetimeBytes() { return s_Registry.lifetimeBytes; }
 uint32_t V_MemoryManager::GetPeakBytes() { return s_Registry.peakBytes; }
-
-void* V_MemoryManager::AllocateMemory(size_t size)
-{
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateMemory", u"V_Memory.cpp", __LINE__);
-    return p;
-}
-
-void* V_MemoryManager::AllocateAlignedMemory(size_t size, size_t alignment)
-{
-    if (alignment % 2 != 0 &&
-        V_Assert::Raise(u"0 == ( alignment % 2 )", u"V_Memory.cpp", __LINE__,
-                        u"Bad alignment size. Alignment must be a power of 2."))
-        V_Debug::Break(u"0 == ( alignment % 2 )");
-    // The platform allocator needs a power of two of at least a pointer's size.
-    size_t align = sizeof(void*);
-    while (align < alignment)
-        align <<= 1;
-    void* p = nullptr;
-    if (posix_memalign(&p, align, size ? size : 1) != 0)
-        p = nullptr;
-    if (!p)
-        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateAlignedMemory", u"V_Memory.cpp",
-                                     __LINE__);
-    return p;
-}
-
-void V_MemoryManager::FreeMemory(void* pointer)
-{
-    std::free(pointer);
-}
-
-void V_MemoryManager::FreeAlignedMemory(void* pointer)
-{
-    std::free(pointer);
-}
-
-void V_MemoryManager::InitTracker()
-{
-    s_Registry.trackerStarted = true;
-}
-
-void V_MemoryManager::ShutdownTracker()
-{
-    s_Registry.trackerStarted = false;
-}
-
-bool V_MemoryManager::IsTrackerStarted()
-{
-    return s_Registry.trackerStarted;
-}
-
-uint32_t V_MemoryManager::GetStatistic(uint32_t desired, uint32_t systemID)
-{
-    if (systemID >= 256)
-        RaiseAt(u"systemID < V_System::V_MAX_VORNE_SYSTEMS_TO_TRACK", __LINE__);
-    return GetTotalStatistic(desired);
-}
-
-uint32_t V_MemoryManager::GetTotalStatistic(uint32_t desired)
-{
-    if (desired >= V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL)
-        RaiseAt(u"desired < V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL", __LINE__);
-    // No allocation in this system goes through the tracker, so every counter it keeps stays 0.
-    return 0;
-}

@@ -38,6 +38,22 @@ struct V_MemoryAllocationRecord
     bool m_InUse;
 };
 
+// The older tracker's record of one block: guard bands of 16 bytes lie before and after the caller's bytes.
+struct V_MemoryTrackingNode
+{
+    uint32_t m_ActualSize;
+    uint32_t m_ReportedSize;
+    void* m_pActualAddress;
+    void* m_pReportedAddress;
+    char16_t m_File[30];
+    int32_t m_Line;
+    bool m_IsArray;
+    V_MemoryTrackingNode* m_pNext;
+    V_MemoryTrackingNode* m_pPrev;
+    // What the platform allocator returned, to give back to it; the actual address for the plain form.
+    void* m_pBlock;
+};
+
 enum V_MEMORY_STATISTIC : uint32_t
 {
     V_MEMORY_STATISTIC_FIRST = 0,
@@ -98,10 +114,22 @@ public:
     static void FreeMemory(void* pointer);
     static void FreeAlignedMemory(void* pointer);
 
-    // The older tracker.
+    // The older tracker. Started, it wraps each block in guard bands, fills it with a pattern and keeps it in a
+    // hash by address; stopped, its allocations are the plain ones above.
     static void InitTracker();
     static void ShutdownTracker();
     static bool IsTrackerStarted();
+    static void* AllocateTracked(const char16_t* sourceFile, size_t size, int32_t line, bool isArray);
+    static void* AllocateAlignedTracked(const char16_t* sourceFile, size_t size, size_t alignment, int32_t line,
+                                        bool isArray);
+    static void ReleaseTracked(void* pointer, bool isArray);
+    static void ReleaseAlignedTracked(void* pointer, bool isArray);
+    static void PushDeallocation(const char16_t* sourceFile, int32_t line, bool isArray);
+    static bool CheckBounds(const V_MemoryTrackingNode* pMemoryNode);
+    static bool CheckAllBounds();
+    static uint32_t CountWastedBytes(const V_MemoryTrackingNode* pMemoryNode);
+    static const V_MemoryTrackingNode* FindTrackedBlock(const void* pointer);
+    static void ReportLeaks();
     static uint32_t GetStatistic(uint32_t desired, uint32_t systemID);
     static uint32_t GetTotalStatistic(uint32_t desired);
     static uint32_t GetTrackerMemoryUsage() { return 20569; }

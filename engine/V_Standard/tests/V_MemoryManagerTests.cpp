@@ -235,34 +235,6 @@ TEST_F(V_MemoryManagerTest, ListBlocksAreRegisteredUnderTheListsName)
     EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
 }
 
-TEST(V_MemoryManager, AlignedAllocationsLieOnTheirAlignment)
-{
-    for (size_t size : {0, 1, 12, 16, 100, 4096})
-        for (size_t alignment : {16, 64})
-        {
-            void* p = V_MemoryManager::AllocateAlignedMemory(size, alignment);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
-            std::memset(p, 0, size);
-            V_MemoryManager::FreeAlignedMemory(p);
-        }
-    ExpectAssertion(u"Bad alignment size. Alignment must be a power of 2.");
-    V_MemoryManager::FreeAlignedMemory(V_MemoryManager::AllocateAlignedMemory(8, 3));
-    void* p = V_MemoryManager::AllocateMemory(0);
-    EXPECT_NE(p, nullptr);
-    V_MemoryManager::FreeMemory(p);
-}
-
-TEST(V_MemoryManager, TheOlderTrackersStatisticsReadZero)
-{
-    V_MemoryManager::InitTracker();
-    EXPECT_EQ(V_MemoryManager::GetTotalStatistic(V_MEMORY_STATISTIC_PEAK_BYTES_ALLOCATED), 0u);
-    EXPECT_EQ(V_MemoryManager::GetStatistic(V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED, 3), 0u);
-    EXPECT_EQ(V_MemoryManager::GetTrackerMemoryUsage(), 20569u);
-    V_MemoryManager::ShutdownTracker();
-    ExpectAssertion(u"desired < V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL");
-    EXPECT_EQ(V_MemoryManager::GetTotalStatistic(12), 0u);
-}
-
 TEST_F(V_MemoryManagerTest, StringBuffersAreRegisteredAsArraysOfTheirCharacters)
 {
     V_MemoryManager::Init(true);
