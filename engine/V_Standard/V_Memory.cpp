@@ -57,15 +57,6 @@ uint32_t BucketOf(const void* reported)
     return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(reported) >> 4) & (kBuckets - 1));
 }
 
-const char16_t* FilePart(const char16_t* path)
-{
-    const char16_t* part = path ? path : u"";
-    for (const char16_t* c = part; *c; ++c)
-        if (*c == u'\\' || *c == u'/')
-            part = c + 1;
-    return part;
-}
-
 uint32_t ReadWord(const uint8_t* at)
 {
     uint32_t word;
@@ -126,7 +117,7 @@ void* TrackedAllocate(const char16_t* sourceFile, size_t size, bool aligned, siz
     auto* actual = static_cast<uint8_t*>(node->m_pBlock) + (aligned ? lead - kGuardBytes : 0);
     node->m_pActualAddress = actual;
     node->m_pReportedAddress = actual + kGuardBytes;
-    V_SafeStringCopy(30, node->m_File, FilePart(sourceFile));
+    V_SafeStringCopy(30, node->m_File, V_MemoryManager::GetFilePart(sourceFile));
     node->m_Line = line;
     node->m_IsArray = isArray;
 
@@ -214,6 +205,16 @@ bool IsExemptFromLeakList(const char16_t* file)
     return false;
 }
 } // namespace
+
+const char16_t* V_MemoryManager::GetFilePart(const char16_t* path)
+{
+    // Source paths come Windows-shaped or, from the compiler here, with '/'.
+    const char16_t* part = path ? path : u"";
+    for (const char16_t* c = part; *c; ++c)
+        if (*c == u'\\' || *c == u'/')
+            part = c + 1;
+    return part;
+}
 
 void* V_MemoryManager::AllocateMemory(size_t size)
 {
@@ -310,7 +311,7 @@ void V_MemoryManager::PushDeallocation(const char16_t* sourceFile, int32_t line,
     auto* entry = static_cast<DeallocationEntry*>(AllocateMemory(sizeof(DeallocationEntry)));
     entry->line = line;
     entry->isArray = isArray;
-    entry->file = FilePart(sourceFile);
+    entry->file = V_MemoryManager::GetFilePart(sourceFile);
     entry->next = s_Tracker.deallocations;
     s_Tracker.deallocations = entry;
     ++s_Tracker.deallocationCount;

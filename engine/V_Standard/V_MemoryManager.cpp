@@ -70,16 +70,6 @@ void LinkAtHead(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* recor
     head = record;
 }
 
-// The part of a source path after its last separator, cut to the record's 63 characters.
-void CopyFilePart(char16_t* destination, const char16_t* path)
-{
-    const char16_t* part = path ? path : u"";
-    for (const char16_t* c = part; *c; ++c)
-        if (*c == u'\\' || *c == u'/')
-            part = c + 1;
-    V_SafeStringCopy(kTextChars, destination, part);
-}
-
 void RaiseAt(const char16_t* expression, int32_t line)
 {
     if (V_Assert::Raise(expression, kSource, line, u""))
@@ -148,7 +138,7 @@ void* V_MemoryManager::RegisterAllocation(void* pointer, uint32_t elementSize, u
 
     record->m_pPointer = pointer;
     record->m_Size = elementSize * elementCount;
-    CopyFilePart(record->m_File, sourceFile);
+    V_SafeStringCopy(kTextChars, record->m_File, GetFilePart(sourceFile));
     record->m_Line = line;
     V_SafeStringCopy(kTextChars, record->m_UserText, userText ? userText : u"");
     record->m_IsArray = isArray;
