@@ -3,12 +3,18 @@
 
 set(VORNE_WARNINGS -Wall -Wextra)
 set(VORNE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# Fuzzing: the libraries carry the coverage the fuzzer steers by and the sanitizers' checks, and any report stops it.
+set(VORNE_FUZZ_LIB_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+set(VORNE_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 function(vorne_apply_flags target)
   target_compile_options(${target} PRIVATE ${VORNE_WARNINGS})
   if(VORNE_SANITIZE)
     target_compile_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
     target_link_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
+  elseif(VORNE_FUZZ)
+    target_compile_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
+    target_link_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
   endif()
 endfunction()
 
@@ -60,10 +66,8 @@ function(vorne_library name)
       get_filename_component(fname ${f} NAME_WE)
       add_executable(${fname} ${f})
       target_link_libraries(${fname} PRIVATE ${name})
-      target_compile_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_link_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
-      # tools/test.sh runs every build/fuzz/fuzz_* it finds, so all targets land at the top of the build folder.
-      set_target_properties(${fname} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+      target_compile_options(${fname} PRIVATE ${VORNE_WARNINGS} ${VORNE_FUZZ_FLAGS})
+      target_link_options(${fname} PRIVATE ${VORNE_FUZZ_FLAGS})
       set_property(GLOBAL APPEND PROPERTY VORNE_FUZZ_TARGETS ${fname})
     endforeach()
   endif()
