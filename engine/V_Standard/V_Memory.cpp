@@ -6,6 +6,7 @@
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
 #include "V_Standard/V_String.h"
+#include "V_Standard/V_System.h"
 #include "win32/Win32.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ constexpr uint32_t kFrontGuard = 0xB4DAC0DEu;
 constexpr uint32_t kBackGuard = 0xAFDAC0DEu;
 constexpr uint32_t kFillWord = 0xC0DEB0DEu;
 constexpr uint8_t kFillByte = 0xDE;
-constexpr uint32_t kSystems = 256;
+constexpr uint32_t kSystems = V_MAX_VORNE_SYSTEMS_TO_TRACK;
 
 struct DeallocationEntry
 {
@@ -354,21 +355,21 @@ const V_MemoryTrackingNode* V_MemoryManager::FindTrackedBlock(const void* pointe
 
 uint32_t V_MemoryManager::GetStatistic(uint32_t desired, uint32_t systemID)
 {
-    if (desired >= V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL)
-    {
-        Raise(u"desired < V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL", __LINE__, u"");
-        return 0;
-    }
     if (systemID >= kSystems)
     {
         Raise(u"systemID < V_System::V_MAX_VORNE_SYSTEMS_TO_TRACK", __LINE__, u"");
         return 0;
     }
-    // The wasted bytes of one system need the module registry's file-to-system map, which the tracker is not given.
-    return s_Tracker.started ? s_Tracker.systems[systemID][desired] : 0;
+    return ComputeStatistic(desired, s_Tracker.systems[systemID], systemID);
 }
 
 uint32_t V_MemoryManager::GetTotalStatistic(uint32_t desired)
+{
+    return ComputeStatistic(desired, s_Tracker.total, kSystems);
+}
+
+// Only the wasted bytes are counted here; the other counters stay as their records hold them. kSystems: all.
+uint32_t V_MemoryManager::ComputeStatistic(uint32_t desired, uint32_t* record, uint32_t systemID)
 {
     if (desired >= V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL)
     {
@@ -381,12 +382,13 @@ uint32_t V_MemoryManager::GetTotalStatistic(uint32_t desired)
     {
         uint32_t wasted = 0;
         ForEachTrackedBlock([&](V_MemoryTrackingNode* node) {
-            wasted += CountWastedBytes(node);
+            if (systemID == kSystems || V_System::GetSystemIDFromFile(node->m_File) == systemID)
+                wasted += CountWastedBytes(node);
             return true;
         });
-        s_Tracker.total[desired] = wasted;
+        record[desired] = wasted;
     }
-    return s_Tracker.total[desired];
+    return record[desired];
 }
 
 void V_MemoryManager::ReportLeaks()

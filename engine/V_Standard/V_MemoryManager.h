@@ -139,6 +139,7 @@ public:
 private:
     static void WriteEntry(const char* label, const V_MemoryAllocationRecord& record);
     static bool WriteStatistics(V_MemoryReportFile& file);
+    static uint32_t ComputeStatistic(uint32_t desired, uint32_t* record, uint32_t systemID);
 };
 
 // Allocation helpers for engine code: allocate, then register with the caller's file and line; withdraw, then free.

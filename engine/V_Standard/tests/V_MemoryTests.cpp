@@ -1,6 +1,7 @@
 #include "V_Standard/V_MemoryManager.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_System.h"
 #include "win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,32 @@ using VorneTest::ExpectAssertion;
 
 namespace
 {
+// The test main starts the library, and with it the tracker; each test leaves the tracker as it found it.
 class V_MemoryTrackerTest : public testing::Test
 {
 protected:
-    void SetUp() override { V_MemoryManager::InitTracker(); }
-    void TearDown() override { V_MemoryManager::ShutdownTracker(); }
+    void SetUp() override
+    {
+        m_WasStarted = V_MemoryManager::IsTrackerStarted();
+        V_MemoryManager::InitTracker();
+    }
+    void TearDown() override
+    {
+        V_MemoryManager::ShutdownTracker();
+        if (m_WasStarted)
+            V_MemoryManager::InitTracker();
+    }
+    bool m_WasStarted = false;
+};
+
+class V_MemoryStoppedTrackerTest : public V_MemoryTrackerTest
+{
+protected:
+    void SetUp() override
+    {
+        V_MemoryTrackerTest::SetUp();
+        V_MemoryManager::ShutdownTracker();
+    }
 };
 
 uint32_t WordAt(const void* at)
@@ -43,7 +65,7 @@ TEST(V_Memory, AlignedAllocationsLieOnTheirAlignment)
     V_MemoryManager::FreeMemory(p);
 }
 
-TEST(V_Memory, StoppedTrackerAllocatesPlainlyAndItsStatisticsReadZero)
+TEST_F(V_MemoryStoppedTrackerTest, AllocatesPlainlyAndItsStatisticsReadZero)
 {
     ASSERT_FALSE(V_MemoryManager::IsTrackerStarted());
     void* p = V_MemoryManager::AllocateTracked(u"a.cpp", 10, 1, false);
@@ -141,4 +163,17 @@ TEST_F(V_MemoryTrackerTest, BlockReleasedAfterTheTrackerStoppedIsFreedWhole)
     // The test build's address checker would report a free of the caller's address.
     V_MemoryManager::ReleaseTracked(p, false);
     EXPECT_EQ(V_MemoryManager::FindTrackedBlock(p), nullptr);
+}
+
+TEST_F(V_MemoryTrackerTest, WastedBytesOfOneSystemCountOnlyItsFiles)
+{
+    ASSERT_TRUE(V_System::IsInitialised()) << "the test main starts the library";
+    const uint32_t common = V_System::GetSystemIDFromFile(u"V_Random.cpp");
+    ASSERT_NE(common, 0u);
+    void* ours = V_MemoryManager::AllocateTracked(u"C:\\src\\V_Random.cpp", 12, 1, false);
+    void* theirs = V_MemoryManager::AllocateTracked(u"C:\\src\\V_Trig.cpp", 40, 1, false);
+    EXPECT_EQ(V_MemoryManager::GetStatistic(V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED, common), 12u);
+    EXPECT_EQ(V_MemoryManager::GetTotalStatistic(V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED), 52u);
+    V_MemoryManager::ReleaseTracked(ours, false);
+    V_MemoryManager::ReleaseTracked(theirs, false);
 }
