@@ -442,8 +442,8 @@ protected:
     ~V_LinkedList() { FreeBlocks(); }
 
     static constexpr const char16_t* Source() { return IsCopy ? u"V_CopyList.h" : u"V_PointerList.h"; }
-    static constexpr typename Chain::CountChecks kCountChecks{u"m_NumElems == 0", u"m_NumElems == 1",
-                                                              u"count == m_NumElems"};
+    static constexpr
+        typename Chain::CountChecks kCountChecks{u"m_NumElems == 0", u"m_NumElems == 1", u"count == m_NumElems"};
     V_ListOrder<T> Order() const { return V_ListOrder<T>{m_pCompareFunc}; }
 
     // Frees every block; the chains still point into them, so callers clear those too.

@@ -194,9 +194,9 @@ template <typename Visit> void ForEachTrackedBlock(Visit visit)
 // Blocks of these files are left out of the leak list: they are known to live until the process ends.
 bool IsExemptFromLeakList(const char16_t* file)
 {
-    static const char* const kExempt[] = {"v_string.cpp",    "v_copylist.cpp", "v_copylist.h",   "objectsort.cpp",
+    static const char* const kExempt[] = {"v_string.cpp",    "v_copylist.cpp",   "v_copylist.h", "objectsort.cpp",
                                           "v_pointerlist.h", "v_pumperconn.cpp", "v_pumper.cpp", "v_sessionptp.cpp",
-                                          "v_bitarray.h",    "v_dynabuf.h",    "ai.cpp"};
+                                          "v_bitarray.h",    "v_dynabuf.h",      "ai.cpp"};
     std::string lower;
     for (const char16_t* c = file; *c; ++c)
         lower += static_cast<char>(*c >= u'A' && *c <= u'Z' ? *c - u'A' + u'a' : (*c < 0x80 ? *c : u'?'));
@@ -291,8 +291,8 @@ void* V_MemoryManager::AllocateTracked(const char16_t* sourceFile, size_t size, 
     return TrackedAllocate(sourceFile, size, false, 0, line, isArray);
 }
 
-void* V_MemoryManager::AllocateAlignedTracked(const char16_t* sourceFile, size_t size, size_t alignment,
-                                              int32_t line, bool isArray)
+void* V_MemoryManager::AllocateAlignedTracked(const char16_t* sourceFile, size_t size, size_t alignment, int32_t line,
+                                              bool isArray)
 {
     return TrackedAllocate(sourceFile, size, true, alignment, line, isArray);
 }
@@ -381,11 +381,13 @@ uint32_t V_MemoryManager::ComputeStatistic(uint32_t desired, uint32_t* record, u
     if (desired == V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED)
     {
         uint32_t wasted = 0;
-        ForEachTrackedBlock([&](V_MemoryTrackingNode* node) {
-            if (systemID == kSystems || V_System::GetSystemIDFromFile(node->m_File) == systemID)
-                wasted += CountWastedBytes(node);
-            return true;
-        });
+        ForEachTrackedBlock(
+            [&](V_MemoryTrackingNode* node)
+            {
+                if (systemID == kSystems || V_System::GetSystemIDFromFile(node->m_File) == systemID)
+                    wasted += CountWastedBytes(node);
+                return true;
+            });
         record[desired] = wasted;
     }
     return record[desired];
@@ -394,19 +396,22 @@ uint32_t V_MemoryManager::ComputeStatistic(uint32_t desired, uint32_t* record, u
 void V_MemoryManager::ReportLeaks()
 {
     bool any = false;
-    ForEachTrackedBlock([&](V_MemoryTrackingNode* node) {
-        if (IsExemptFromLeakList(node->m_File))
+    ForEachTrackedBlock(
+        [&](V_MemoryTrackingNode* node)
+        {
+            if (IsExemptFromLeakList(node->m_File))
+                return true;
+            const std::string file = Win32Utf16ToAnsi(std::u16string(node->m_File));
+            char line[256];
+            std::snprintf(line, sizeof(line), "%s\tMemory was created in %32s [ %5d ] of size: %11d bytes.\n",
+                          any ? ""
+                              : "\n---------------------------------------\n"
+                                "The following potential Memory Leaks were detected: \n\n",
+                          file.c_str(), node->m_Line, static_cast<int32_t>(node->m_ReportedSize));
+            OutputDebugStringA(line);
+            any = true;
             return true;
-        const std::string file = Win32Utf16ToAnsi(std::u16string(node->m_File));
-        char line[256];
-        std::snprintf(line, sizeof(line), "%s\tMemory was created in %32s [ %5d ] of size: %11d bytes.\n",
-                      any ? "" : "\n---------------------------------------\n"
-                                 "The following potential Memory Leaks were detected: \n\n",
-                      file.c_str(), node->m_Line, static_cast<int32_t>(node->m_ReportedSize));
-        OutputDebugStringA(line);
-        any = true;
-        return true;
-    });
+        });
     if (any)
         OutputDebugStringA("\n---------------------------------------\n");
 }

@@ -255,8 +255,8 @@ void V_MemoryManager::SetEchoToDebugOutput(bool on)
 void V_MemoryManager::FormatAllocationEntry(const V_MemoryAllocationRecord& record, char* text, uint32_t size)
 {
     const std::string file = Narrow(record.m_File);
-    int used = std::snprintf(text, size, "Size: %11u   Line: %7d   File: %s   ", record.m_Size, record.m_Line,
-                             file.c_str());
+    int used =
+        std::snprintf(text, size, "Size: %11u   Line: %7d   File: %s   ", record.m_Size, record.m_Line, file.c_str());
     if (record.m_UserText[0] && used >= 0 && static_cast<uint32_t>(used) < size)
         std::snprintf(text + used, size - used, "User Data: %s", Narrow(record.m_UserText).c_str());
 }
@@ -394,9 +394,27 @@ const V_MemoryAllocationRecord* V_MemoryManager::GetFirstUsedRecord()
     return s_Registry.usedHead;
 }
 
-uint32_t V_MemoryManager::GetCurrentAllocations() { return s_Registry.currentAllocations; }
-uint32_t V_MemoryManager::GetLifetimeAllocations() { return s_Registry.lifetimeAllocations; }
-uint32_t V_MemoryManager::GetPeakAllocations() { return s_Registry.peakAllocations; }
-uint32_t V_MemoryManager::GetCurrentBytes() { return s_Registry.currentBytes; }
-uint32_t V_MemoryManager::GetLifetimeBytes() { return s_Registry.lifetimeBytes; }
-uint32_t V_MemoryManager::GetPeakBytes() { return s_Registry.peakBytes; }
+uint32_t V_MemoryManager::GetCurrentAllocations()
+{
+    return s_Registry.currentAllocations;
+}
+uint32_t V_MemoryManager::GetLifetimeAllocations()
+{
+    return s_Registry.lifetimeAllocations;
+}
+uint32_t V_MemoryManager::GetPeakAllocations()
+{
+    return s_Registry.peakAllocations;
+}
+uint32_t V_MemoryManager::GetCurrentBytes()
+{
+    return s_Registry.currentBytes;
+}
+uint32_t V_MemoryManager::GetLifetimeBytes()
+{
+    return s_Registry.lifetimeBytes;
+}
+uint32_t V_MemoryManager::GetPeakBytes()
+{
+    return s_Registry.peakBytes;
+}

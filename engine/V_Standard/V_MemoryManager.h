@@ -147,8 +147,8 @@ template <typename T>
 T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const char16_t* userText = nullptr)
 {
     T* p = new T[count]();
-    return static_cast<T*>(V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line,
-                                                               userText));
+    return static_cast<T*>(
+        V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line, userText));
 }
 
 template <typename T> void V_DeleteArray(T* p)

@@ -13,8 +13,8 @@ template <typename T> class V_PoolList
 {
     using Chain = V_NodeChain<T, false>;
     static constexpr const char16_t* kSource = u"V_PoolList.h";
-    static constexpr typename Chain::CountChecks kCountChecks{u"m_UsedSize == 0", u"m_UsedSize == 1",
-                                                              u"count == m_UsedSize"};
+    static constexpr
+        typename Chain::CountChecks kCountChecks{u"m_UsedSize == 0", u"m_UsedSize == 1", u"count == m_UsedSize"};
 
 public:
     using Node = typename Chain::Node;

@@ -104,7 +104,8 @@ TEST_F(V_MemoryManagerTest, RecordLineAlignsSizeAndLineAndNamesTheFileAfterItsFo
     };
     const Case cases[] = {
         {u"C:\\src\\engine\\V_Pool.h", nullptr, "Size:         128   Line:      57   File: V_Pool.h   "},
-        {u"/home/build/engine/V_Pool.h", u"Blocks", "Size:         128   Line:      57   File: V_Pool.h   User Data: Blocks"},
+        {u"/home/build/engine/V_Pool.h", u"Blocks",
+         "Size:         128   Line:      57   File: V_Pool.h   User Data: Blocks"},
     };
     for (const Case& c : cases)
     {
