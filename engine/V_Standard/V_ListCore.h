@@ -76,7 +76,8 @@ private:
     // An element type without its own ordering must be given a compare function before it is ordered.
     static bool Missing()
     {
-        V_ASSERT(!"m_pCompareFunc");
+        if (V_Assert::Raise(u"m_pCompareFunc", u"" __FILE__, __LINE__, u""))
+            V_Debug::Break(u"m_pCompareFunc");
         return false;
     }
 };

@@ -370,3 +370,21 @@ TEST(V_PointerList, FreeAllKeepsSizesAndNameButDropsBlocksAndCompareFunction)
     EXPECT_EQ(list.GetInitialSize(), 1u);
     EXPECT_EQ(list.GetGrowSize(), 2u);
 }
+
+TEST(V_PointerList, ElementsWithoutTheirOwnOrderNeedACompareFunction)
+{
+    struct Plain
+    {
+        int32_t key;
+    };
+    Plain a{2}, b{1};
+    V_PointerList<Plain> list;
+    list.AddTail(&a);
+    VorneTest::ExpectAssertion(u"m_pCompareFunc");
+    list.InsertSorted(&b, true);
+    list.SetCompareFunc([](const Plain* x, const Plain* y) { return x->key - y->key; });
+    list.RemoveAll();
+    list.InsertSorted(&a, true);
+    list.InsertSorted(&b, true);
+    EXPECT_EQ(list.GetFirst(), &b);
+}
