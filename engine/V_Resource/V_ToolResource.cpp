@@ -82,7 +82,8 @@ bool V_ToolResource::Initialize(const V_PathName& packPath)
     Shutdown();
     if (ReadResourcePack(packPath))
     {
-        V_ASSERT(m_pTableFileNames);
+        // A pack without tables has no file names to load; it is an empty database, not a broken one.
+        V_ASSERT(m_NumTables == 0 || m_pTableFileNames);
         bool loaded = true;
         for (uint32_t t = 0; t < m_NumTables && loaded; ++t)
             loaded = LoadTable(m_pTableFileNames[t], t);

@@ -71,16 +71,17 @@ void QueryEverything()
 
 // A pack of version 102 with no languages or expansions and the one table "T".
 const uint8_t kPack[] = {
-    102, 0, 0, 0,                                   // version
-    0, 0, 0, 0, 0, 0, 0, 0,                         // not interpreted
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // four empty header strings
-    0, 0,                                           // two byte fields
-    0, 0, 0, 0,                                     // no languages
-    0, 0, 0, 0,                                     // no expansions
-    1, 0, 0, 0,                                     // one table
-    0, 0, 0, 0,                                     // its word
-    0, 2, 0, 0, 0, 'T', 0, 0, 0,                    // its name
+    102, 0, 0, 0,                                                   // version
+    0, 0, 0, 0, 0, 0, 0, 0,                                         // not interpreted
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // four empty header strings
+    0, 0,                                                           // two byte fields
+    0, 0, 0, 0,                                                     // no languages
+    0, 0, 0, 0,                                                     // no expansions
+    1, 0, 0, 0,                                                     // one table
+    0, 0, 0, 0,                                                     // its word
+    0, 2, 0, 0, 0, 'T', 0, 0, 0,                                    // its name
 };
+static_assert(sizeof(kPack) == 59);
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -370,7 +370,7 @@ TEST_F(V_ToolResourceTest, PackWithoutExpansionsHasOnlyTheBaseGameVersion)
     V_ToolResource::EndQuery();
 }
 
-TEST_F(V_ToolResourceTest, InitializingTwiceAssertsAndAPackWithoutTablesAssertsToo)
+TEST_F(V_ToolResourceTest, InitializingTwiceAssertsAndAPackWithoutTablesOpensEmpty)
 {
     ASSERT_TRUE(OpenOne(UnitsTable(108).Build()));
     VorneTest::ExpectAssertion(u"!m_IsInitialized");
@@ -380,9 +380,9 @@ TEST_F(V_ToolResourceTest, InitializingTwiceAssertsAndAPackWithoutTablesAssertsT
     EXPECT_FALSE(V_ToolResource::BeginQuery(0));
 
     ResourcePackWriter empty;
-    VorneTest::ExpectAssertion(u"m_pTableFileNames");
     EXPECT_TRUE(Open(empty, {}));
     EXPECT_EQ(V_ToolResource::GetNumTables(), 0u);
+    EXPECT_EQ(V_ToolResource::GetTableIndex(MakeString(u"Units")), V_MAX_ULONG);
 }
 
 TEST_F(V_ToolResourceTest, EnumerationCountsAndNameLookups)
