@@ -29,7 +29,20 @@ uint64_t ReadLE64(const uint8_t* bytes)
     return static_cast<uint64_t>(ReadLE32(bytes)) | static_cast<uint64_t>(ReadLE32(bytes + 4)) << 32;
 }
 
-bool IsTextColumn(uint32_t type) { return type == V_TOOLRESOURCE_COLUMN_TEXT || type == V_TOOLRESOURCE_COLUMN_TEXT2; }
+// The accessors' shape: the out value is emptied, then receives the record's field when the record exists.
+template <typename Record, typename Field, typename Out>
+bool CopyField(const Record* pRecord, Field Record::*field, Out& out)
+{
+    out.Clear();
+    if (pRecord)
+        out = pRecord->*field;
+    return pRecord != nullptr;
+}
+
+bool IsTextColumn(uint32_t type)
+{
+    return type == V_TOOLRESOURCE_COLUMN_TEXT || type == V_TOOLRESOURCE_COLUMN_TEXT2;
+}
 bool IsWordColumn(uint32_t type)
 {
     return type == V_TOOLRESOURCE_COLUMN_INTEGER || type == V_TOOLRESOURCE_COLUMN_REAL ||
@@ -155,19 +168,35 @@ bool V_ToolResource::ReadResourcePack(const V_PathName& path)
     {
         switch (version)
         {
-        case 100: result = ReadResourcePackV100(m_PackFile); break;
-        case 101: result = ReadResourcePackV101(m_PackFile); break;
-        case 102: result = ReadResourcePackV102(m_PackFile); break;
-        default: break;
+        case 100:
+            result = ReadResourcePackV100(m_PackFile);
+            break;
+        case 101:
+            result = ReadResourcePackV101(m_PackFile);
+            break;
+        case 102:
+            result = ReadResourcePackV102(m_PackFile);
+            break;
+        default:
+            break;
         }
     }
     m_PackFile.Close();
     return result;
 }
 
-bool V_ToolResource::ReadResourcePackV100(V_File& file) { return ReadResourcePackBody(file, 3, 4); }
-bool V_ToolResource::ReadResourcePackV101(V_File& file) { return ReadResourcePackBody(file, 3, 1); }
-bool V_ToolResource::ReadResourcePackV102(V_File& file) { return ReadResourcePackBody(file, 4, 1); }
+bool V_ToolResource::ReadResourcePackV100(V_File& file)
+{
+    return ReadResourcePackBody(file, 3, 4);
+}
+bool V_ToolResource::ReadResourcePackV101(V_File& file)
+{
+    return ReadResourcePackBody(file, 3, 1);
+}
+bool V_ToolResource::ReadResourcePackV102(V_File& file)
+{
+    return ReadResourcePackBody(file, 4, 1);
+}
 
 bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderStrings, uint32_t headerFieldSize)
 {
@@ -301,29 +330,70 @@ bool V_ToolResource::LoadTable(const V_PathName& path, uint32_t tableIndex)
     bool result = false;
     switch (ReadLE32(m_TableHeader))
     {
-    case 100: result = LoadTableV100(m_TableFile, tableIndex); break;
-    case 101: result = LoadTableV101(m_TableFile, tableIndex); break;
-    case 102: result = LoadTableV102(m_TableFile, tableIndex); break;
-    case 103: result = LoadTableV103(m_TableFile, tableIndex); break;
+    case 100:
+        result = LoadTableV100(m_TableFile, tableIndex);
+        break;
+    case 101:
+        result = LoadTableV101(m_TableFile, tableIndex);
+        break;
+    case 102:
+        result = LoadTableV102(m_TableFile, tableIndex);
+        break;
+    case 103:
+        result = LoadTableV103(m_TableFile, tableIndex);
+        break;
     case 104:
-    case 105: result = LoadTableV104(m_TableFile, tableIndex); break;
-    case 106: result = LoadTableV106(m_TableFile, tableIndex); break;
-    case 107: result = LoadTableV107(m_TableFile, tableIndex); break;
-    case 108: result = LoadTableV108(m_TableFile, tableIndex); break;
-    default: break;
+    case 105:
+        result = LoadTableV104(m_TableFile, tableIndex);
+        break;
+    case 106:
+        result = LoadTableV106(m_TableFile, tableIndex);
+        break;
+    case 107:
+        result = LoadTableV107(m_TableFile, tableIndex);
+        break;
+    case 108:
+        result = LoadTableV108(m_TableFile, tableIndex);
+        break;
+    default:
+        break;
     }
     m_TableFile.Close();
     return result;
 }
 
-bool V_ToolResource::LoadTableV100(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 100); }
-bool V_ToolResource::LoadTableV101(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 101); }
-bool V_ToolResource::LoadTableV102(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 102); }
-bool V_ToolResource::LoadTableV103(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 103); }
-bool V_ToolResource::LoadTableV104(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 104); }
-bool V_ToolResource::LoadTableV106(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 106); }
-bool V_ToolResource::LoadTableV107(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 107); }
-bool V_ToolResource::LoadTableV108(V_File& file, uint32_t tableIndex) { return LoadTableSections(file, tableIndex, 108); }
+bool V_ToolResource::LoadTableV100(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 100);
+}
+bool V_ToolResource::LoadTableV101(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 101);
+}
+bool V_ToolResource::LoadTableV102(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 102);
+}
+bool V_ToolResource::LoadTableV103(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 103);
+}
+bool V_ToolResource::LoadTableV104(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 104);
+}
+bool V_ToolResource::LoadTableV106(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 106);
+}
+bool V_ToolResource::LoadTableV107(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 107);
+}
+bool V_ToolResource::LoadTableV108(V_File& file, uint32_t tableIndex)
+{
+    return LoadTableSections(file, tableIndex, 108);
+}
 
 // The string pool, then the row section, then the description and, from version 106, the conversions.
 bool V_ToolResource::LoadTableSections(V_File& file, uint32_t tableIndex, uint32_t version)
@@ -343,11 +413,21 @@ bool V_ToolResource::LoadTableSections(V_File& file, uint32_t tableIndex, uint32
     bool described = false;
     switch (version)
     {
-    case 100: described = ReadTableDescriptionV100(file, tableIndex); break;
-    case 101: described = ReadTableDescriptionV101(file, tableIndex); break;
-    case 107: described = ReadTableDescriptionV107(file, tableIndex); break;
-    case 108: described = ReadTableDescriptionV108(file, tableIndex); break;
-    default: described = ReadTableDescriptionV102(file, tableIndex); break;
+    case 100:
+        described = ReadTableDescriptionV100(file, tableIndex);
+        break;
+    case 101:
+        described = ReadTableDescriptionV101(file, tableIndex);
+        break;
+    case 107:
+        described = ReadTableDescriptionV107(file, tableIndex);
+        break;
+    case 108:
+        described = ReadTableDescriptionV108(file, tableIndex);
+        break;
+    default:
+        described = ReadTableDescriptionV102(file, tableIndex);
+        break;
     }
     if (!described)
         return false;
@@ -409,8 +489,14 @@ bool V_ToolResource::GetPoolString(uint32_t poolNumber, V_String& text)
     return true;
 }
 
-bool V_ToolResource::ReadRows(V_File& file, uint32_t tableIndex) { return ReadRowSection(file, tableIndex, true); }
-bool V_ToolResource::ReadRowsV100(V_File& file, uint32_t tableIndex) { return ReadRowSection(file, tableIndex, false); }
+bool V_ToolResource::ReadRows(V_File& file, uint32_t tableIndex)
+{
+    return ReadRowSection(file, tableIndex, true);
+}
+bool V_ToolResource::ReadRowsV100(V_File& file, uint32_t tableIndex)
+{
+    return ReadRowSection(file, tableIndex, false);
+}
 
 bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasPresentFlags)
 {
@@ -424,7 +510,8 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
 
     uint32_t& numColumns = m_pNumColumns[tableIndex];
     uint32_t& numRows = m_pNumRows[tableIndex];
-    auto fail = [&] {
+    auto fail = [&]
+    {
         m_ppColumnData[tableIndex].reset();
         m_ppEnumValues[tableIndex].reset();
         numColumns = 0;
@@ -533,8 +620,8 @@ bool V_ToolResource::ReadTableDescription(V_File& file, uint32_t tableIndex, uin
 
     m_pUseSubArchives[tableIndex] = false;
     m_pNumFilesPerSubArchive[tableIndex] = 0;
-    if (version == 108 && (!ReadFlag(file, 1, m_pUseSubArchives[tableIndex]) ||
-                           !ReadU32(file, m_pNumFilesPerSubArchive[tableIndex])))
+    if (version == 108 &&
+        (!ReadFlag(file, 1, m_pUseSubArchives[tableIndex]) || !ReadU32(file, m_pNumFilesPerSubArchive[tableIndex])))
         return false;
 
     if (version >= 107)
@@ -616,7 +703,10 @@ bool V_ToolResource::ReadConversionData(V_File& file, uint32_t tableIndex)
 // ---------------------------------------------------------------------------------------------------------------
 // Lookups
 
-bool V_ToolResource::IsValidTable(uint32_t tableIndex) { return m_IsInitialized && tableIndex < m_NumTables; }
+bool V_ToolResource::IsValidTable(uint32_t tableIndex)
+{
+    return m_IsInitialized && tableIndex < m_NumTables;
+}
 
 uint32_t V_ToolResource::GetTableIndex(const V_String& name)
 {
@@ -679,7 +769,10 @@ bool V_ToolResource::GetEnumValue(uint32_t tableIndex, const V_String& rowName, 
 // ---------------------------------------------------------------------------------------------------------------
 // Queries
 
-bool V_ToolResource::IsQueryOpen() { return m_IsInitialized && m_TableFile.IsOpen() && m_QueryTable < m_NumTables; }
+bool V_ToolResource::IsQueryOpen()
+{
+    return m_IsInitialized && m_TableFile.IsOpen() && m_QueryTable < m_NumTables;
+}
 
 // Tables before version 103 have no record count and no present flags; their rows follow the row count directly.
 bool V_ToolResource::HasPresentFlags(uint32_t tableIndex)
@@ -827,8 +920,7 @@ void V_ToolResource::ResetVersionAvailability()
 void V_ToolResource::UpdateVersionAvailability(uint32_t columnIndex, int32_t value)
 {
     if (!m_IsInitialized || !m_pHasResource || !m_pIsVersionAvailable || !IsQueryOpen() ||
-        !m_pHasResource[m_QueryTable] || !m_ppColumnData[m_QueryTable] ||
-        columnIndex >= m_pNumColumns[m_QueryTable])
+        !m_pHasResource[m_QueryTable] || !m_ppColumnData[m_QueryTable] || columnIndex >= m_pNumColumns[m_QueryTable])
         return;
     const V_ToolResourceColumn& column = m_ppColumnData[m_QueryTable][columnIndex];
     if (column.m_Type != V_TOOLRESOURCE_COLUMN_FLAG)
@@ -863,13 +955,15 @@ void V_ToolResource::FillArkBinds()
         return;
 
     // Each bind names the archive of the newest version, not newer than its own, that holds the row's resource.
-    auto newestAtOrBelow = [](uint32_t version) -> uint32_t {
+    auto newestAtOrBelow = [](uint32_t version) -> uint32_t
+    {
         for (uint32_t v = version + 1; v-- > 0;)
             if (m_pIsVersionAvailable[v])
                 return v;
         return V_MAX_ULONG;
     };
-    auto fill = [](V_String& target, uint32_t version) {
+    auto fill = [](V_String& target, uint32_t version)
+    {
         if (version == V_MAX_ULONG)
             target.Clear();
         else
@@ -895,7 +989,10 @@ uint32_t V_ToolResource::GetNumTables()
     return m_NumTables;
 }
 
-uint32_t V_ToolResource::GetNumLanguages() { return m_IsInitialized ? m_NumLanguages : 0; }
+uint32_t V_ToolResource::GetNumLanguages()
+{
+    return m_IsInitialized ? m_NumLanguages : 0;
+}
 
 bool V_ToolResource::GetLanguage(uint32_t index, uint32_t& language)
 {
@@ -906,33 +1003,31 @@ bool V_ToolResource::GetLanguage(uint32_t index, uint32_t& language)
     return true;
 }
 
-uint32_t V_ToolResource::GetNumExpansions() { return m_IsInitialized ? m_NumExpansions : 0; }
+uint32_t V_ToolResource::GetNumExpansions()
+{
+    return m_IsInitialized ? m_NumExpansions : 0;
+}
+
+const V_ToolResourceExpansion* V_ToolResource::FindExpansion(uint32_t expansionIndex)
+{
+    if (!m_IsInitialized || !m_pExpansions || expansionIndex >= m_NumExpansions)
+        return nullptr;
+    return &m_pExpansions[expansionIndex];
+}
 
 bool V_ToolResource::GetExpansionName(uint32_t expansionIndex, V_String& name)
 {
-    name.Clear();
-    if (!m_IsInitialized || !m_pExpansions || expansionIndex >= m_NumExpansions)
-        return false;
-    name = m_pExpansions[expansionIndex].m_Name;
-    return true;
+    return CopyField(FindExpansion(expansionIndex), &V_ToolResourceExpansion::m_Name, name);
 }
 
 bool V_ToolResource::GetExpansionText(uint32_t expansionIndex, V_String& text)
 {
-    text.Clear();
-    if (!m_IsInitialized || !m_pExpansions || expansionIndex >= m_NumExpansions)
-        return false;
-    text = m_pExpansions[expansionIndex].m_Text;
-    return true;
+    return CopyField(FindExpansion(expansionIndex), &V_ToolResourceExpansion::m_Text, text);
 }
 
 bool V_ToolResource::GetExpansionArkSuffix(uint32_t expansionIndex, V_String& suffix)
 {
-    suffix.Clear();
-    if (!m_IsInitialized || !m_pExpansions || expansionIndex >= m_NumExpansions)
-        return false;
-    suffix = m_pExpansions[expansionIndex].m_ArkSuffix;
-    return true;
+    return CopyField(FindExpansion(expansionIndex), &V_ToolResourceExpansion::m_ArkSuffix, suffix);
 }
 
 bool V_ToolResource::GetTableName(uint32_t tableIndex, V_String& name)
@@ -951,22 +1046,24 @@ bool V_ToolResource::GetEnumPrefix(uint32_t tableIndex, V_String& prefix)
     return true;
 }
 
-bool V_ToolResource::GetEnumTotalName(uint32_t tableIndex, V_String& name)
+// The prefix followed by a suffix, upper-cased: the names of the enumeration's total and invalid values.
+bool V_ToolResource::GetPrefixedName(uint32_t tableIndex, const char16_t* suffix, V_String& name)
 {
     if (!GetEnumPrefix(tableIndex, name))
         return false;
-    name.Append(V_String(u"TOTAL"));
+    name.Append(V_String(suffix));
     name.MakeUpper();
     return true;
 }
 
+bool V_ToolResource::GetEnumTotalName(uint32_t tableIndex, V_String& name)
+{
+    return GetPrefixedName(tableIndex, u"TOTAL", name);
+}
+
 bool V_ToolResource::GetEnumInvalidName(uint32_t tableIndex, V_String& name)
 {
-    if (!GetEnumPrefix(tableIndex, name))
-        return false;
-    name.Append(V_String(u"INVALID"));
-    name.MakeUpper();
-    return true;
+    return GetPrefixedName(tableIndex, u"INVALID", name);
 }
 
 uint32_t V_ToolResource::GetNumRows(uint32_t tableIndex)
@@ -1009,106 +1106,86 @@ bool V_ToolResource::HasResource(uint32_t tableIndex)
     return IsValidTable(tableIndex) && m_pHasResource && m_pHasResource[tableIndex];
 }
 
-bool V_ToolResource::GetRowEnumValue(uint32_t tableIndex, uint32_t rowPosition, uint32_t& value)
+const V_ToolResourceEnumValue* V_ToolResource::FindRow(uint32_t tableIndex, uint32_t rowPosition)
 {
-    value = V_MAX_ULONG;
     if (!IsValidTable(tableIndex) || !m_pNumRows || rowPosition >= m_pNumRows[tableIndex] || !m_ppEnumValues ||
         !m_ppEnumValues[tableIndex])
-        return false;
-    value = m_ppEnumValues[tableIndex][rowPosition].m_ID;
-    return true;
+        return nullptr;
+    return &m_ppEnumValues[tableIndex][rowPosition];
+}
+
+bool V_ToolResource::GetRowEnumValue(uint32_t tableIndex, uint32_t rowPosition, uint32_t& value)
+{
+    const V_ToolResourceEnumValue* pRow = FindRow(tableIndex, rowPosition);
+    value = pRow ? pRow->m_ID : V_MAX_ULONG;
+    return pRow != nullptr;
 }
 
 bool V_ToolResource::GetRowEnumName(uint32_t tableIndex, uint32_t rowPosition, V_String& name)
 {
-    name.Clear();
-    if (!IsValidTable(tableIndex) || !m_pNumRows || rowPosition >= m_pNumRows[tableIndex] || !m_ppEnumValues ||
-        !m_ppEnumValues[tableIndex])
-        return false;
-    name = m_ppEnumValues[tableIndex][rowPosition].m_Name;
-    return true;
+    return CopyField(FindRow(tableIndex, rowPosition), &V_ToolResourceEnumValue::m_Name, name);
 }
 
 bool V_ToolResource::GetEnumName(uint32_t tableIndex, uint32_t rowID, V_String& name)
 {
     name.Clear();
-    if (!IsValidTable(tableIndex) || !m_pNumRows || !m_ppEnumValues || !m_ppEnumValues[tableIndex])
-        return false;
-    for (uint32_t k = 0; k < m_pNumRows[tableIndex]; ++k)
+    for (uint32_t k = 0; const V_ToolResourceEnumValue* pRow = FindRow(tableIndex, k); ++k)
     {
-        if (m_ppEnumValues[tableIndex][k].m_ID == rowID)
+        if (pRow->m_ID == rowID)
         {
-            name = m_ppEnumValues[tableIndex][k].m_Name;
+            name = pRow->m_Name;
             return true;
         }
     }
     return false;
 }
 
+const V_ToolResourceColumn* V_ToolResource::FindColumn(uint32_t tableIndex, uint32_t columnIndex)
+{
+    if (!IsValidTable(tableIndex) || !m_pNumColumns || columnIndex >= m_pNumColumns[tableIndex] || !m_ppColumnData ||
+        !m_ppColumnData[tableIndex])
+        return nullptr;
+    return &m_ppColumnData[tableIndex][columnIndex];
+}
+
 bool V_ToolResource::GetColumnName(uint32_t tableIndex, uint32_t columnIndex, V_String& name)
 {
-    name.Clear();
-    if (!IsValidTable(tableIndex) || !m_pNumColumns || columnIndex >= m_pNumColumns[tableIndex] ||
-        !m_ppColumnData || !m_ppColumnData[tableIndex])
-        return false;
-    name = m_ppColumnData[tableIndex][columnIndex].m_Name;
-    return true;
+    return CopyField(FindColumn(tableIndex, columnIndex), &V_ToolResourceColumn::m_Name, name);
 }
 
 bool V_ToolResource::GetColumnType(uint32_t tableIndex, uint32_t columnIndex, uint32_t& type)
 {
-    type = V_MAX_ULONG;
-    if (!IsValidTable(tableIndex) || !m_pNumColumns || columnIndex >= m_pNumColumns[tableIndex] ||
-        !m_ppColumnData || !m_ppColumnData[tableIndex])
-        return false;
-    type = m_ppColumnData[tableIndex][columnIndex].m_Type;
-    return true;
+    const V_ToolResourceColumn* pColumn = FindColumn(tableIndex, columnIndex);
+    type = pColumn ? pColumn->m_Type : V_MAX_ULONG;
+    return pColumn != nullptr;
 }
 
-namespace
+const V_ToolResourceConversion* V_ToolResource::FindConversion(uint32_t tableIndex, uint32_t entry)
 {
-template <typename Member>
-bool GetConversionField(bool valid, const V_ToolResourceConversion* entries, uint32_t count, uint32_t entry,
-                        Member member, V_String& out)
-{
-    out.Clear();
-    if (!valid || !entries || entry >= count)
-        return false;
-    out = entries[entry].*member;
-    return true;
+    if (!IsValidTable(tableIndex) || !m_pNumConversions || entry >= m_pNumConversions[tableIndex] ||
+        !m_ppConversionData || !m_ppConversionData[tableIndex])
+        return nullptr;
+    return &m_ppConversionData[tableIndex][entry];
 }
-} // namespace
 
 bool V_ToolResource::GetConversionPath(uint32_t tableIndex, uint32_t entry, V_PathName& path)
 {
-    const bool valid = IsValidTable(tableIndex) && m_pNumConversions && m_ppConversionData;
-    return GetConversionField(valid, valid ? m_ppConversionData[tableIndex].get() : nullptr,
-                              valid ? m_pNumConversions[tableIndex] : 0, entry, &V_ToolResourceConversion::m_Path,
-                              path);
+    return CopyField(FindConversion(tableIndex, entry), &V_ToolResourceConversion::m_Path, path);
 }
 
 bool V_ToolResource::GetConversionText1(uint32_t tableIndex, uint32_t entry, V_String& text)
 {
-    const bool valid = IsValidTable(tableIndex) && m_pNumConversions && m_ppConversionData;
-    return GetConversionField(valid, valid ? m_ppConversionData[tableIndex].get() : nullptr,
-                              valid ? m_pNumConversions[tableIndex] : 0, entry, &V_ToolResourceConversion::m_Text1,
-                              text);
+    return CopyField(FindConversion(tableIndex, entry), &V_ToolResourceConversion::m_Text1, text);
 }
 
 bool V_ToolResource::GetConversionText2(uint32_t tableIndex, uint32_t entry, V_String& text)
 {
-    const bool valid = IsValidTable(tableIndex) && m_pNumConversions && m_ppConversionData;
-    return GetConversionField(valid, valid ? m_ppConversionData[tableIndex].get() : nullptr,
-                              valid ? m_pNumConversions[tableIndex] : 0, entry, &V_ToolResourceConversion::m_Text2,
-                              text);
+    return CopyField(FindConversion(tableIndex, entry), &V_ToolResourceConversion::m_Text2, text);
 }
 
 bool V_ToolResource::GetConversionText3(uint32_t tableIndex, uint32_t entry, V_String& text)
 {
-    const bool valid = IsValidTable(tableIndex) && m_pNumConversions && m_ppConversionData;
-    return GetConversionField(valid, valid ? m_ppConversionData[tableIndex].get() : nullptr,
-                              valid ? m_pNumConversions[tableIndex] : 0, entry, &V_ToolResourceConversion::m_Text3,
-                              text);
+    return CopyField(FindConversion(tableIndex, entry), &V_ToolResourceConversion::m_Text3, text);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1123,7 +1200,10 @@ bool V_ToolResource::HasBytesLeft(V_File& file, uint64_t count)
     return size - uint64_t(position) >= count;
 }
 
-bool V_ToolResource::ReadU8(V_File& file, uint8_t& value) { return file.Read(&value, 1, 1); }
+bool V_ToolResource::ReadU8(V_File& file, uint8_t& value)
+{
+    return file.Read(&value, 1, 1);
+}
 
 bool V_ToolResource::ReadU32(V_File& file, uint32_t& value)
 {

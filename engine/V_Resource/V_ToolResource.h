@@ -154,6 +154,12 @@ private:
     static void FillArkBinds();
     static void GetArkName(uint32_t version, V_String& name);
     static bool IsValidTable(uint32_t tableIndex);
+    // Null for an index out of range or before initialisation.
+    static const V_ToolResourceExpansion* FindExpansion(uint32_t expansionIndex);
+    static const V_ToolResourceEnumValue* FindRow(uint32_t tableIndex, uint32_t rowPosition);
+    static const V_ToolResourceColumn* FindColumn(uint32_t tableIndex, uint32_t columnIndex);
+    static const V_ToolResourceConversion* FindConversion(uint32_t tableIndex, uint32_t entry);
+    static bool GetPrefixedName(uint32_t tableIndex, const char16_t* suffix, V_String& name);
 
     // Field readers over outside input: every count and size is checked against the bytes left in the file.
     static bool ReadU8(V_File& file, uint8_t& value);

@@ -40,12 +40,14 @@ void V_ToolScriptExecute::RegisterFunction(uint32_t commandID, V_ToolScriptFunct
     m_pFunctions[commandID] = pFunc;
 }
 
-int32_t V_ToolScriptExecute::Execute(V_Model* pModel, const uint8_t* pCommand, uint32_t commandSize,
-                                     uintptr_t context)
+int32_t V_ToolScriptExecute::Execute(V_Model* pModel, const uint8_t* pCommand, uint32_t commandSize, uintptr_t context)
 {
     if (!m_pFunctions)
         return -1;
+    // The assertion's text is the expression as written.
+    // clang-format off
     V_ASSERT(commandSize >= sizeof( _ulong ));
+    // clang-format on
     if (!pCommand || commandSize < sizeof(_ulong))
         return -1;
 
@@ -75,8 +77,23 @@ bool V_ToolScriptExecute::ReadBytes(void* pOut, uint32_t size)
     return true;
 }
 
-bool V_ToolScriptExecute::ReadByte(uint8_t& value) { return ReadBytes(&value, 1); }
-bool V_ToolScriptExecute::ReadLong(int32_t& value) { return ReadBytes(&value, 4); }
-bool V_ToolScriptExecute::ReadULong(uint32_t& value) { return ReadBytes(&value, 4); }
-bool V_ToolScriptExecute::ReadFloat(float& value) { return ReadBytes(&value, 4); }
-bool V_ToolScriptExecute::Read64(uint64_t& value) { return ReadBytes(&value, 8); }
+bool V_ToolScriptExecute::ReadByte(uint8_t& value)
+{
+    return ReadBytes(&value, 1);
+}
+bool V_ToolScriptExecute::ReadLong(int32_t& value)
+{
+    return ReadBytes(&value, 4);
+}
+bool V_ToolScriptExecute::ReadULong(uint32_t& value)
+{
+    return ReadBytes(&value, 4);
+}
+bool V_ToolScriptExecute::ReadFloat(float& value)
+{
+    return ReadBytes(&value, 4);
+}
+bool V_ToolScriptExecute::Read64(uint64_t& value)
+{
+    return ReadBytes(&value, 8);
+}

@@ -10,8 +10,14 @@ void ScriptSetup(BattleScriptInterface*) {}
 void ScriptEvent(BattleScriptInterface*, BSEvent, uint32_t, uint32_t, uint32_t) {}
 void ScriptSkip(BattleScriptInterface*) {}
 void ScriptAbort(BattleScriptInterface*) {}
-bool ScriptSave(const BattleScriptInterface*, V_File&) { return true; }
-bool ScriptLoad(BattleScriptInterface*, V_File&) { return false; }
+bool ScriptSave(const BattleScriptInterface*, V_File&)
+{
+    return true;
+}
+bool ScriptLoad(BattleScriptInterface*, V_File&)
+{
+    return false;
+}
 
 TEST(BattleScriptInterface, IsGamePlayerSetTestsTheMaskBitOfThePlayer)
 {
@@ -20,8 +26,8 @@ TEST(BattleScriptInterface, IsGamePlayerSetTestsTheMaskBitOfThePlayer)
         uint32_t mask, player;
         bool set;
     };
-    const Case cases[] = {{0x5, 2, true}, {0x5, 1, false}, {0x5, 0, true}, {0x80000000u, 31, true},
-                          {0x80000000u, 30, false}, {0xFFFFFFFFu, 32, false}};
+    const Case cases[] = {{0x5, 2, true},          {0x5, 1, false},          {0x5, 0, true},
+                          {0x80000000u, 31, true}, {0x80000000u, 30, false}, {0xFFFFFFFFu, 32, false}};
     BattleScriptInterface record{};
     for (const Case& c : cases)
         EXPECT_EQ(record.IsGamePlayerSet(c.mask, c.player), c.set) << std::hex << c.mask << " " << c.player;
@@ -79,15 +85,18 @@ TEST(BattleScriptInterface, ConstantsHaveTheirExportedValues)
 // Script libraries resolve these names in the program at load time.
 TEST(BattleScriptInterface, MembersAndConstantsAreExportedUnderTheirClassQualifiedNames)
 {
-    const char* names[] = {
-        "_ZN21BattleScriptInterface12GetSetupFuncEv", "_ZN21BattleScriptInterface12GetEventFuncEv",
-        "_ZN21BattleScriptInterface11GetSkipFuncEv", "_ZN21BattleScriptInterface12GetAbortFuncEv",
-        "_ZN21BattleScriptInterface11GetSaveFuncEv", "_ZN21BattleScriptInterface11GetLoadFuncEv",
-        "_ZN21BattleScriptInterface15IsGamePlayerSetEjj",
-        "_ZN21BattleScriptInterface35SetHasLocalPlayerBeenIntoUnderworldEb",
-        "_ZN21BattleScriptInterface32HasLocalPlayerBeenIntoUnderworldEv", "_ZN21BattleScriptInterfaceaSERKS_",
-        "_ZN21BattleScriptInterface21MAX_CINEMATIC_PLAYERSE",
-        "_ZN21BattleScriptInterface44BATTLESCRIPTINTERFACE_MAX_SCRIPTGLOBAL_COUNTE"};
+    const char* names[] = {"_ZN21BattleScriptInterface12GetSetupFuncEv",
+                           "_ZN21BattleScriptInterface12GetEventFuncEv",
+                           "_ZN21BattleScriptInterface11GetSkipFuncEv",
+                           "_ZN21BattleScriptInterface12GetAbortFuncEv",
+                           "_ZN21BattleScriptInterface11GetSaveFuncEv",
+                           "_ZN21BattleScriptInterface11GetLoadFuncEv",
+                           "_ZN21BattleScriptInterface15IsGamePlayerSetEjj",
+                           "_ZN21BattleScriptInterface35SetHasLocalPlayerBeenIntoUnderworldEb",
+                           "_ZN21BattleScriptInterface32HasLocalPlayerBeenIntoUnderworldEv",
+                           "_ZN21BattleScriptInterfaceaSERKS_",
+                           "_ZN21BattleScriptInterface21MAX_CINEMATIC_PLAYERSE",
+                           "_ZN21BattleScriptInterface44BATTLESCRIPTINTERFACE_MAX_SCRIPTGLOBAL_COUNTE"};
     for (const char* name : names)
         EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
-void LittleEndianBuffer::AppendU8(uint8_t value) { m_Bytes.push_back(value); }
+void LittleEndianBuffer::AppendU8(uint8_t value)
+{
+    m_Bytes.push_back(value);
+}
 
 void LittleEndianBuffer::AppendU32(uint32_t value)
 {
@@ -13,7 +16,10 @@ void LittleEndianBuffer::AppendU32(uint32_t value)
         m_Bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void LittleEndianBuffer::AppendI32(int32_t value) { AppendU32(static_cast<uint32_t>(value)); }
+void LittleEndianBuffer::AppendI32(int32_t value)
+{
+    AppendU32(static_cast<uint32_t>(value));
+}
 
 void LittleEndianBuffer::AppendU64(uint64_t value)
 {
@@ -28,7 +34,10 @@ void LittleEndianBuffer::AppendF32(float value)
     AppendU32(bits);
 }
 
-void LittleEndianBuffer::AppendZeros(uint32_t count) { m_Bytes.insert(m_Bytes.end(), count, 0); }
+void LittleEndianBuffer::AppendZeros(uint32_t count)
+{
+    m_Bytes.insert(m_Bytes.end(), count, 0);
+}
 
 void LittleEndianBuffer::AppendString(const std::u16string& text)
 {

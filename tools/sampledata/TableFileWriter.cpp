@@ -18,11 +18,18 @@ void WriteValue(LittleEndianBuffer& out, uint32_t type, const TableCell& cell)
     switch (type)
     {
     case 0:
-    case 3: out.AppendI32(cell.m_Integer); break;
-    case 1: out.AppendF32(cell.m_Real); break;
+    case 3:
+        out.AppendI32(cell.m_Integer);
+        break;
+    case 1:
+        out.AppendF32(cell.m_Real);
+        break;
     case 2:
-    case 4: out.AppendString(cell.m_Text); break;
-    default: break; // a column of an unknown type has no value
+    case 4:
+        out.AppendString(cell.m_Text);
+        break;
+    default:
+        break; // a column of an unknown type has no value
     }
 }
 } // namespace
@@ -120,7 +127,8 @@ void TableFileWriter::WriteRowSection(LittleEndianBuffer& out) const
 
 void TableFileWriter::WriteDescription(LittleEndianBuffer& out, std::vector<std::u16string>& pool) const
 {
-    const auto flag = [&](bool value) {
+    const auto flag = [&](bool value)
+    {
         if (m_Version == 100)
             out.AppendU32(value ? 1 : 0);
         else

@@ -70,6 +70,7 @@ void QueryEverything()
 }
 
 // A pack of version 102 with no languages or expansions and the one table "T".
+// clang-format off
 const uint8_t kPack[] = {
     102, 0, 0, 0,                                                   // version
     0, 0, 0, 0, 0, 0, 0, 0,                                         // not interpreted
@@ -81,6 +82,7 @@ const uint8_t kPack[] = {
     0, 0, 0, 0,                                                     // its word
     0, 2, 0, 0, 0, 'T', 0, 0, 0,                                    // its name
 };
+// clang-format on
 static_assert(sizeof(kPack) == 59);
 } // namespace
 

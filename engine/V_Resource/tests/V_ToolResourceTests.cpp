@@ -18,7 +18,10 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-std::u16string Text(const V_String& s) { return std::u16string(s.GetBuffer(), s.GetSize()); }
+std::u16string Text(const V_String& s)
+{
+    return std::u16string(s.GetBuffer(), s.GetSize());
+}
 
 V_PathName MakePath(const std::u16string& text)
 {
@@ -55,16 +58,24 @@ TableFileWriter UnitsTable(uint32_t version)
     table.m_Version = version;
     table.m_Columns = {{u"Speed", 0}, {u"Scale", 1}, {u"Filename", 2}, {u"Flying", 3}, {u"Label", 4}};
     table.m_Rows = {
-        {0, u"UNIT_ARCHER", {TableCell::Integer(-12), TableCell::Real(2.5f), TableCell::Text(u"archer.mdl"),
-                             TableCell::Integer(0), TableCell::Text(u"Archer")}},
+        {0,
+         u"UNIT_ARCHER",
+         {TableCell::Integer(-12), TableCell::Real(2.5f), TableCell::Text(u"archer.mdl"), TableCell::Integer(0),
+          TableCell::Text(u"Archer")}},
         {99, u"", {}, false},
-        {7, u"UNIT_DRAGON", {TableCell::Integer(40), TableCell::Real(3.0f), TableCell::Text(u"dragon.mdl"),
-                             TableCell::Integer(1), TableCell::Text(u"")}},
-        {3, u"UNIT_SCOUT", {TableCell::Integer(2147483647), TableCell::Real(0.125f), TableCell::Text(u""),
-                            TableCell::Integer(0), TableCell::Text(u"Scout")}},
+        {7,
+         u"UNIT_DRAGON",
+         {TableCell::Integer(40), TableCell::Real(3.0f), TableCell::Text(u"dragon.mdl"), TableCell::Integer(1),
+          TableCell::Text(u"")}},
+        {3,
+         u"UNIT_SCOUT",
+         {TableCell::Integer(2147483647), TableCell::Real(0.125f), TableCell::Text(u""), TableCell::Integer(0),
+          TableCell::Text(u"Scout")}},
         {98, u"", {}, false},
-        {4, u"UNIT_GHOST", {TableCell::Integer(0), TableCell::Real(-1.0f), TableCell::Text(u"ghost.mdl"),
-                            TableCell::Integer(1), TableCell::Text(u"Ghost")}},
+        {4,
+         u"UNIT_GHOST",
+         {TableCell::Integer(0), TableCell::Real(-1.0f), TableCell::Text(u"ghost.mdl"), TableCell::Integer(1),
+          TableCell::Text(u"Ghost")}},
     };
     table.m_HasResource = true;
     table.m_CompressArk = true;
@@ -229,9 +240,11 @@ TEST_F(V_ToolResourceTest, BadFilesLeaveEveryCountAtZero)
         uint32_t packVersion;
         std::function<void(Bytes&)> damageTable;
     };
-    const auto patchPoolTextSize = [](Bytes& bytes, int32_t delta) {
+    const auto patchPoolTextSize = [](Bytes& bytes, int32_t delta)
+    {
         const uint64_t pool = ReadU64(bytes, 32);
-        uint32_t size = bytes[pool + 4] | bytes[pool + 5] << 8 | bytes[pool + 6] << 16 | uint32_t(bytes[pool + 7]) << 24;
+        uint32_t size =
+            bytes[pool + 4] | bytes[pool + 5] << 8 | bytes[pool + 6] << 16 | uint32_t(bytes[pool + 7]) << 24;
         PatchU32(bytes, pool + 4, uint32_t(int32_t(size) + delta));
     };
     const Case cases[] = {
@@ -476,7 +489,8 @@ TEST_F(V_ToolResourceTest, VersionArchivesFollowTheFlagColumns)
         TableFileWriter models;
         models.m_HasResource = c.hasResource;
         models.m_Columns = {{u"Version_X1", 3}, {u"Filename", 2}, {u"AdditionalResource", 3}};
-        models.m_Rows = {{1, u"MODEL_TREE",
+        models.m_Rows = {{1,
+                          u"MODEL_TREE",
                           {TableCell::Integer(c.inX1), TableCell::Text(u"tree"), TableCell::Integer(c.additional)}}};
         ResourcePackWriter pack;
         pack.m_Expansions = {{101, 1, false, 1, u"X1", u"", u"_X1"}};

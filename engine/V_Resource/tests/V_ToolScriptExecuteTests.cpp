@@ -21,7 +21,10 @@ int32_t RecordCall(V_Model* pModel, const uint8_t* pPayload, uint32_t size, uint
     g_Calls.push_back({pModel, std::vector<uint8_t>(pPayload, pPayload + size), context});
     return 42;
 }
-int32_t ReturnSeven(V_Model*, const uint8_t*, uint32_t, uintptr_t) { return 7; }
+int32_t ReturnSeven(V_Model*, const uint8_t*, uint32_t, uintptr_t)
+{
+    return 7;
+}
 
 std::vector<uint8_t> Command(uint32_t id, std::vector<uint8_t> payload = {})
 {
