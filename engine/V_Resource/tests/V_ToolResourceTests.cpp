@@ -440,6 +440,34 @@ TEST_F(V_ToolResourceTest, EnumerationCountsAndNameLookups)
     EXPECT_EQ(id, V_MAX_ULONG);
 }
 
+TEST_F(V_ToolResourceTest, LargestRowIDHasNoEnumerationCount)
+{
+    // One more than the largest ID would wrap to 0 and size the callers' arrays to nothing.
+    TableFileWriter table = UnitsTable(108);
+    table.m_Rows[3].m_ID = V_MAX_ULONG;
+    ASSERT_TRUE(OpenOne(table.Build()));
+    uint32_t count = 0;
+    EXPECT_FALSE(V_ToolResource::GetEnumCount(0, count));
+    EXPECT_EQ(count, V_MAX_ULONG);
+}
+
+TEST_F(V_ToolResourceTest, EmptyPoolTextLoadsWhateverItsCountSays)
+{
+    TableFileWriter empty;
+    empty.m_Version = 107; // the prefix is a string here, so nothing names the pool
+    Bytes table = empty.Build();
+    const uint64_t pool = ReadU64(table, 32);
+    PatchU32(table, pool, 3);
+    ASSERT_TRUE(OpenOne(table));
+    EXPECT_EQ(V_ToolResource::GetNumRows(0), 0u);
+    EXPECT_EQ(V_ToolResource::GetNumColumns(0), 0u);
+    uint32_t count = 9;
+    EXPECT_TRUE(V_ToolResource::GetEnumCount(0, count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(V_ToolResource::BeginQuery(0));
+    EXPECT_FALSE(V_ToolResource::FetchRow());
+}
+
 TEST_F(V_ToolResourceTest, QueriesRewindSkipUnboundColumnsAndRejectBadBinds)
 {
     ASSERT_TRUE(OpenOne(UnitsTable(108).Build()));
