@@ -89,23 +89,12 @@ template <typename Char> std::basic_string<Char> UnescapePercent(const Char* tex
     return out;
 }
 
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool ParseHex(const char16_t* text, uint32_t digits, uint32_t& value)
 {
     value = 0;
     for (uint32_t i = 0; i < digits; ++i)
     {
-        const int v = HexValue(text[i]);
+        const int v = V_HexDigitValue(text[i]);
         if (v < 0)
             return false;
         value = (value << 4) | static_cast<uint32_t>(v);

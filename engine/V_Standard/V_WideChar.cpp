@@ -867,3 +867,9 @@ double V_strtod(const char* text, const char** end)
 {
     return ParseDouble(text, end);
 }
+
+int V_HexDigitValue(char16_t c)
+{
+    const unsigned v = DigitValue(c);
+    return v < 16 ? static_cast<int>(v) : -1;
+}

@@ -23,6 +23,7 @@ char16_t V_towupper(char16_t c); // 'a'..'z' only
 bool V_iswspace(char16_t c);     // space, \t, \n, \v, \f, \r
 bool V_iswdigit(char16_t c);
 bool V_iswalpha(char16_t c);     // ASCII letters
+int V_HexDigitValue(char16_t c); // 0..15, or -1 for a character that is no hexadecimal digit
 
 // printf-style formatting, C99 vsnprintf semantics: returns the length of the whole result (without the terminating
 // zero), writes at most count - 1 characters and always terminates when count > 0; -1 for a malformed format.

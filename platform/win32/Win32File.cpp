@@ -69,7 +69,8 @@ bool SharesConflict(DWORD accessA, DWORD shareA, DWORD accessB, DWORD shareB)
 {
     if ((accessA & kDataAccess) == 0 || (accessB & kDataAccess) == 0)
         return false;
-    auto allowed = [](DWORD access, DWORD share) {
+    auto allowed = [](DWORD access, DWORD share)
+    {
         return ((access & GENERIC_READ) == 0 || (share & FILE_SHARE_READ) != 0) &&
                ((access & GENERIC_WRITE) == 0 || (share & FILE_SHARE_WRITE) != 0) &&
                ((access & DELETE) == 0 || (share & FILE_SHARE_DELETE) != 0);
@@ -98,36 +99,41 @@ bool Fail(DWORD error)
     return false;
 }
 
-bool ReadAll(int fd, uint8_t* buffer, DWORD count, DWORD* done)
+// Moves the whole count, retrying after signals and short transfers; a read ends early at the end of the file.
+bool TransferAll(int fd, bool writing, uint8_t* buffer, DWORD count, DWORD* done)
 {
     *done = 0;
     while (*done < count)
     {
-        const ssize_t got = ::read(fd, buffer + *done, count - *done);
-        if (got < 0 && errno == EINTR)
+        const ssize_t moved =
+            writing ? ::write(fd, buffer + *done, count - *done) : ::read(fd, buffer + *done, count - *done);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (moved < 0)
             return Fail(Win32ErrorFromErrno(errno));
-        if (got == 0)
-            break;
-        *done += static_cast<DWORD>(got);
+        if (moved == 0)
+            return writing ? Fail(ERROR_DISK_FULL) : true;
+        *done += static_cast<DWORD>(moved);
     }
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* buffer, DWORD count, DWORD* done)
+BOOL TransferFile(HANDLE handle, bool writing, uint8_t* buffer, DWORD count, DWORD* doneOut, OVERLAPPED* overlapped)
 {
-    *done = 0;
-    while (*done < count)
-    {
-        const ssize_t put = ::write(fd, buffer + *done, count - *done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return Fail(put < 0 ? Win32ErrorFromErrno(errno) : ERROR_DISK_FULL);
-        *done += static_cast<DWORD>(put);
-    }
-    return true;
+    DWORD done = 0;
+    if (doneOut != nullptr)
+        *doneOut = 0;
+    Win32DiskFile* file = GetDiskFile(handle);
+    if (file == nullptr)
+        return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && count != 0))
+        return Fail(ERROR_INVALID_PARAMETER);
+    if ((file->m_Access & (writing ? GENERIC_WRITE : GENERIC_READ)) == 0)
+        return Fail(ERROR_ACCESS_DENIED);
+    const bool ok = TransferAll(file->m_Fd, writing, buffer, count, &done);
+    if (doneOut != nullptr)
+        *doneOut = done;
+    return ok ? TRUE : FALSE;
 }
 
 // The absolute position a move asks for; false with the error when it is negative or out of range.
@@ -175,8 +181,8 @@ DWORD Win32CheckFileShare(const std::string& nativePath, DWORD desiredAccess, DW
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES*,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
 {
-    const DWORD access = NormaliseAccess(desiredAccess) |
-                         ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? DELETE : 0);
+    const DWORD access =
+        NormaliseAccess(desiredAccess) | ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? DELETE : 0);
     if ((flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0)
     {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -276,38 +282,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECUR
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
-    DWORD done = 0;
-    if (bytesRead != nullptr)
-        *bytesRead = 0;
-    Win32DiskFile* file = GetDiskFile(handle);
-    if (file == nullptr)
-        return FALSE;
-    if (overlapped != nullptr || (buffer == nullptr && bytesToRead != 0))
-        return Fail(ERROR_INVALID_PARAMETER);
-    if ((file->m_Access & GENERIC_READ) == 0)
-        return Fail(ERROR_ACCESS_DENIED);
-    const bool ok = ReadAll(file->m_Fd, static_cast<uint8_t*>(buffer), bytesToRead, &done);
-    if (bytesRead != nullptr)
-        *bytesRead = done;
-    return ok ? TRUE : FALSE;
+    return TransferFile(handle, false, static_cast<uint8_t*>(buffer), bytesToRead, bytesRead, overlapped);
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, OVERLAPPED* overlapped)
 {
-    DWORD done = 0;
-    if (bytesWritten != nullptr)
-        *bytesWritten = 0;
-    Win32DiskFile* file = GetDiskFile(handle);
-    if (file == nullptr)
-        return FALSE;
-    if (overlapped != nullptr || (buffer == nullptr && bytesToWrite != 0))
-        return Fail(ERROR_INVALID_PARAMETER);
-    if ((file->m_Access & GENERIC_WRITE) == 0)
-        return Fail(ERROR_ACCESS_DENIED);
-    const bool ok = WriteAll(file->m_Fd, static_cast<const uint8_t*>(buffer), bytesToWrite, &done);
-    if (bytesWritten != nullptr)
-        *bytesWritten = done;
-    return ok ? TRUE : FALSE;
+    // The buffer is only read from when writing.
+    return TransferFile(handle, true, static_cast<uint8_t*>(const_cast<void*>(buffer)), bytesToWrite, bytesWritten,
+                        overlapped);
 }
 
 BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod)
@@ -327,10 +309,11 @@ DWORD SetFilePointer(HANDLE handle, LONG distanceLow, LONG* distanceHigh, DWORD 
     if (file == nullptr)
         return INVALID_SET_FILE_POINTER;
     // Without a high part the distance is a signed 32-bit value, and the new position must fit 32 bits.
-    const int64_t distance = distanceHigh != nullptr
-                                 ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                                        static_cast<uint32_t>(distanceLow))
-                                 : static_cast<int64_t>(distanceLow);
+    const int64_t distance =
+        distanceHigh != nullptr
+            ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                   static_cast<uint32_t>(distanceLow))
+            : static_cast<int64_t>(distanceLow);
     int64_t target = 0;
     if (!TargetPosition(*file, distance, moveMethod, &target))
         return INVALID_SET_FILE_POINTER;

@@ -135,6 +135,17 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
     return TRUE;
 }
 
+BOOL CreateDirectoryExW(LPCWSTR templateFolder, LPCWSTR path, SECURITY_ATTRIBUTES* securityAttributes)
+{
+    const std::string templatePath = Win32ToNativePath(templateFolder);
+    struct stat status;
+    if (templatePath.empty() || ::stat(templatePath.c_str(), &status) != 0)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (!S_ISDIR(status.st_mode))
+        return Fail(ERROR_DIRECTORY);
+    return CreateDirectoryW(path, securityAttributes);
+}
+
 BOOL RemoveDirectoryW(LPCWSTR path)
 {
     const std::string nativePath = Win32ToNativePath(path);
@@ -204,9 +215,8 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
                  ERROR_SUCCESS)
             return Fail(ERROR_SHARING_VIOLATION);
     }
-    if (!sourceIsFolder &&
-        Win32CheckFileShare(sourcePath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) !=
-            ERROR_SUCCESS)
+    if (!sourceIsFolder && Win32CheckFileShare(sourcePath, DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) != ERROR_SUCCESS)
         return Fail(ERROR_SHARING_VIOLATION);
     if (::rename(sourcePath.c_str(), targetPath.c_str()) == 0)
         return TRUE;

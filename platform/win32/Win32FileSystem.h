@@ -30,6 +30,8 @@ struct SECURITY_ATTRIBUTES;
 
 // Missing parent folders are not created (ERROR_PATH_NOT_FOUND), as on Windows.
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* securityAttributes);
+// The template folder must exist; Linux folders have no attributes of their own to copy from it.
+BOOL CreateDirectoryExW(LPCWSTR templateFolder, LPCWSTR path, SECURITY_ATTRIBUTES* securityAttributes);
 BOOL RemoveDirectoryW(LPCWSTR path);
 // A read-only file is not deleted (ERROR_ACCESS_DENIED), nor one open without FILE_SHARE_DELETE.
 BOOL DeleteFileW(LPCWSTR path);

@@ -18,22 +18,20 @@ HANDLE Win32CreateHandle(std::unique_ptr<Win32HandleObject> object);
 
 // The object behind a live handle of the asked type, or null (with ERROR_INVALID_HANDLE).
 Win32HandleObject* Win32GetHandleObject(HANDLE handle);
-template <class T>
-T* Win32GetHandleObjectAs(HANDLE handle);
+template <class T> T* Win32GetHandleObjectAs(HANDLE handle);
 
 // Unregisters the handle and hands its object back (null, with ERROR_INVALID_HANDLE, for a handle that is not live
 // or is of another type).
-template <class T>
-std::unique_ptr<T> Win32ReleaseHandle(HANDLE handle);
+template <class T> std::unique_ptr<T> Win32ReleaseHandle(HANDLE handle);
 std::unique_ptr<Win32HandleObject> Win32ReleaseHandleObject(HANDLE handle, bool (*isType)(Win32HandleObject*));
 
 // Closes a handle of any kind.
 BOOL CloseHandle(HANDLE handle);
 
+// Sets ERROR_INVALID_HANDLE; for the templates below.
 void Win32SetInvalidHandleError();
 
-template <class T>
-T* Win32GetHandleObjectAs(HANDLE handle)
+template <class T> T* Win32GetHandleObjectAs(HANDLE handle)
 {
     Win32HandleObject* object = Win32GetHandleObject(handle);
     T* typed = dynamic_cast<T*>(object);
@@ -42,8 +40,7 @@ T* Win32GetHandleObjectAs(HANDLE handle)
     return typed;
 }
 
-template <class T>
-std::unique_ptr<T> Win32ReleaseHandle(HANDLE handle)
+template <class T> std::unique_ptr<T> Win32ReleaseHandle(HANDLE handle)
 {
     std::unique_ptr<Win32HandleObject> object =
         Win32ReleaseHandleObject(handle, [](Win32HandleObject* o) { return dynamic_cast<T*>(o) != nullptr; });

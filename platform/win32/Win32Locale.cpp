@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
 #include <string>
 
 namespace
@@ -18,9 +19,28 @@ struct TimeConventions
     std::string timeFormat = "%H:%M:%S";
 };
 
+struct TestFormats
+{
+    std::mutex lock;
+    bool active = false;
+    TimeConventions conventions;
+};
+
+TestFormats& GetTestFormats()
+{
+    static TestFormats* formats = new TestFormats;
+    return *formats;
+}
+
 TimeConventions ReadConventions()
 {
     TimeConventions conventions;
+    {
+        TestFormats& test = GetTestFormats();
+        std::lock_guard<std::mutex> guard(test.lock);
+        if (test.active)
+            return test.conventions;
+    }
     locale_t locale = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr))
         return conventions;
@@ -69,6 +89,15 @@ bool Uses24Hour(const std::string& format)
     return FindConversion(format, "Ilpr") == std::string::npos;
 }
 } // namespace
+
+void Win32SetTestLocaleFormats(const char* dateFormat, const char* timeFormat)
+{
+    TestFormats& test = GetTestFormats();
+    std::lock_guard<std::mutex> guard(test.lock);
+    test.active = dateFormat != nullptr && timeFormat != nullptr;
+    test.conventions.dateFormat = test.active ? dateFormat : "";
+    test.conventions.timeFormat = test.active ? timeFormat : "";
+}
 
 int GetLocaleInfoW(LCID, LCTYPE item, LPWSTR buffer, int bufferChars)
 {

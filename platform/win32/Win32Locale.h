@@ -23,3 +23,7 @@ constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x00001004;
 // A buffer size of 0 asks for the size needed (with the zero). Returns the characters written with the zero, or 0
 // (ERROR_INSUFFICIENT_BUFFER, or ERROR_INVALID_FLAGS for an item not offered).
 int GetLocaleInfoW(LCID locale, LCTYPE item, LPWSTR buffer, int bufferChars);
+
+// Test seam: the strftime date and time formats to read the conventions from instead of the environment's locale
+// (such as "%d.%m.%Y" and "%H:%M:%S"). Null returns to the environment.
+void Win32SetTestLocaleFormats(const char* dateFormat, const char* timeFormat);

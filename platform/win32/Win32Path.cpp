@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace
 {
@@ -34,6 +35,51 @@ std::string FindNoCase(const std::string& folder, const std::string& name)
     }
     ::closedir(dir);
     return found;
+}
+
+std::vector<std::string> Split(const std::string& slashed)
+{
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos < slashed.size())
+    {
+        size_t end = slashed.find('/', pos);
+        if (end == std::string::npos)
+            end = slashed.size();
+        if (end > pos)
+            names.push_back(slashed.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return names;
+}
+
+// Windows takes "." and ".." out of a path by its text before the file system sees it ("missing\..\x" is "x"),
+// so they are removed here the same way. A relative path keeps the ".." that climb above its start.
+std::string Normalise(const std::string& slashed)
+{
+    if (slashed.empty())
+        return slashed;
+    const bool absolute = slashed[0] == '/';
+    std::vector<std::string> kept;
+    for (const std::string& name : Split(slashed))
+    {
+        if (name == ".")
+            continue;
+        if (name != "..")
+            kept.push_back(name);
+        else if (!kept.empty() && kept.back() != "..")
+            kept.pop_back();
+        else if (!absolute)
+            kept.push_back(name);
+    }
+    std::string joined = absolute ? "/" : "";
+    for (size_t i = 0; i < kept.size(); ++i)
+        joined += (i == 0 ? "" : "/") + kept[i];
+    if (joined.empty())
+        joined = ".";
+    if (slashed.back() == '/' && joined.back() != '/')
+        joined += '/';
+    return joined;
 }
 
 std::string ToSlashes(const std::u16string& path)
@@ -68,37 +114,27 @@ std::string Win32ToNativePath(LPCWSTR path)
 
 std::string Win32ToNativePath(const std::u16string& path)
 {
-    const std::string slashed = ToSlashes(path);
-    if (slashed.empty() || Exists(slashed))
-        return slashed;
+    const std::string normalised = Normalise(ToSlashes(path));
+    if (normalised.empty() || Exists(normalised))
+        return normalised;
 
-    std::string resolved = slashed[0] == '/' ? "/" : "";
-    size_t pos = 0;
+    std::string resolved = normalised[0] == '/' ? "/" : "";
     bool resolving = true;
-    while (pos < slashed.size())
+    for (const std::string& name : Split(normalised))
     {
-        size_t end = slashed.find('/', pos);
-        if (end == std::string::npos)
-            end = slashed.size();
-        const std::string name = slashed.substr(pos, end - pos);
-        if (!name.empty())
+        if (!resolved.empty() && resolved.back() != '/')
+            resolved += '/';
+        if (resolving && name != ".." && !Exists(resolved + name))
         {
-            if (!resolved.empty() && resolved.back() != '/')
-                resolved += '/';
-            if (resolving && name != "." && name != ".." && !Exists(resolved + name))
-            {
-                const std::string folder = resolved.empty() ? std::string() : resolved;
-                const std::string match = FindNoCase(folder, name);
-                if (match.empty())
-                    resolving = false; // nothing below a missing component can exist
-                resolved += match.empty() ? name : match;
-            }
-            else
-                resolved += name;
+            const std::string match = FindNoCase(resolved, name);
+            if (match.empty())
+                resolving = false; // nothing below a missing component can exist
+            resolved += match.empty() ? name : match;
         }
-        pos = end + 1;
+        else
+            resolved += name;
     }
-    if (slashed.back() == '/' && resolved.back() != '/')
+    if (normalised.back() == '/' && resolved.back() != '/')
         resolved += '/';
     return resolved;
 }

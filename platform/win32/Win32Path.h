@@ -8,9 +8,9 @@
 
 #include <string>
 
-// The Linux path for a system path ('\' and '/' both separate). Components after the first one that cannot be
-// found are kept as written, so the result also names files and folders about to be created. A relative path stays
-// relative to the current folder. Null gives the empty path.
+// The Linux path for a system path ('\' and '/' both separate; "." and ".." are resolved by the text, as Windows
+// does). Components after the first one that cannot be found are kept as written, so the result also names files
+// and folders about to be created. A relative path stays relative to the current folder. Null gives the empty path.
 std::string Win32ToNativePath(LPCWSTR path);
 std::string Win32ToNativePath(const std::u16string& path);
 
