@@ -81,6 +81,35 @@ bool MakeTemporaryName(const V_PathName& folder, uint32_t attempt, V_PathName& n
     return true;
 }
 
+// The path made absolute, without a trailing '\'.
+V_PathName AbsoluteWithoutSeparator(const char16_t* path)
+{
+    V_PathName absolute = PathOf(path);
+    absolute.MakeAbsolute();
+    absolute.RemoveTrailingBackslash();
+    return absolute;
+}
+
+// What is left of a root folder ("\" or "X:\") without its '\'.
+bool IsBareRoot(const V_PathName& folder)
+{
+    return folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':');
+}
+
+// Every folder above the last one of a path without trailing '\', from the top down: the text before each '\'
+// after the first character.
+std::vector<V_PathName> FoldersAbove(const V_PathName& folder)
+{
+    std::vector<V_PathName> above;
+    for (uint32_t i = 1; i < folder.GetSize(); ++i)
+        if (folder[i] == u'\\')
+        {
+            above.push_back(folder);
+            above.back().Delete(i, folder.GetSize() - i);
+        }
+    return above;
+}
+
 bool GetAttributeData(const char16_t* path, WIN32_FILE_ATTRIBUTE_DATA& data)
 {
     return path != nullptr && GetFileAttributesExW(path, GetFileExInfoStandard, &data) != FALSE;
@@ -481,11 +510,9 @@ bool V_File::IsFolder(const char16_t* path)
 {
     if (!path)
         return false;
-    V_PathName folder = PathOf(path);
-    folder.MakeAbsolute();
-    folder.RemoveTrailingBackslash();
+    V_PathName folder = AbsoluteWithoutSeparator(path);
     // A root keeps its '\': without it, it would name no folder at all.
-    if (folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':'))
+    if (IsBareRoot(folder))
         folder.AddTrailingBackslash();
     const DWORD attributes = GetFileAttributesW(folder.GetBuffer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -658,23 +685,16 @@ bool V_File::CanCreateFolder(const char16_t* path)
 {
     if (!path)
         return false;
-    V_PathName folder = PathOf(path);
-    folder.MakeAbsolute();
-    folder.RemoveTrailingBackslash();
+    const V_PathName folder = AbsoluteWithoutSeparator(path);
     if (IsFolder(folder.GetBuffer()))
         return true;
     // Every folder the test creates is removed again, not only the last one.
     std::vector<V_PathName> missing;
-    for (uint32_t i = 1; i <= folder.GetSize(); ++i)
-    {
-        if (i < folder.GetSize() && folder[i] != u'\\')
-            continue;
-        V_PathName prefix(folder);
-        if (i < folder.GetSize())
-            prefix.Delete(i, folder.GetSize() - i);
-        if (!IsFolder(prefix.GetBuffer()))
-            missing.push_back(prefix);
-    }
+    std::vector<V_PathName> chain = FoldersAbove(folder);
+    chain.push_back(folder);
+    for (const V_PathName& step : chain)
+        if (!IsFolder(step.GetBuffer()))
+            missing.push_back(step);
     const bool created = CreateFolder(folder.GetBuffer());
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         RemoveDirectoryW(it->GetBuffer());
@@ -689,14 +709,8 @@ bool V_File::CreateFolder(const char16_t* path)
         return true;
     V_PathName folder = PathOf(path);
     folder.RemoveTrailingBackslash();
-    for (uint32_t i = 1; i < folder.GetSize(); ++i)
-    {
-        if (folder[i] != u'\\')
-            continue;
-        V_PathName prefix(folder);
-        prefix.Delete(i, folder.GetSize() - i);
-        CreateDirectoryW(prefix.GetBuffer(), nullptr);
-    }
+    for (const V_PathName& above : FoldersAbove(folder))
+        CreateDirectoryW(above.GetBuffer(), nullptr); // errors ignored: most of them exist
     CreateDirectoryW(folder.GetBuffer(), nullptr);
     return IsFolder(folder.GetBuffer());
 }
@@ -705,11 +719,9 @@ bool V_File::DeleteFolder(const char16_t* path)
 {
     if (!path)
         return false;
-    V_PathName folder = PathOf(path);
-    folder.MakeAbsolute();
-    folder.RemoveTrailingBackslash();
+    const V_PathName folder = AbsoluteWithoutSeparator(path);
     // A whole drive is never wiped.
-    if (folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':'))
+    if (IsBareRoot(folder))
         return false;
 
     // Windows cannot remove the current folder; Linux can, but would leave the process in a deleted folder.

@@ -2,6 +2,7 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_PathName.h"
 #include "win32/Win32.h"
 
@@ -139,11 +140,7 @@ bool V_LogFile::WriteString(const V_String& text)
         return m_pFile->Write(narrow, 1, static_cast<uint32_t>(std::strlen(narrow)));
     }
     std::vector<uint8_t> bytes(text.GetSize() * 2);
-    for (uint32_t i = 0; i < text.GetSize(); ++i)
-    {
-        bytes[i * 2] = static_cast<uint8_t>(text[i]);
-        bytes[i * 2 + 1] = static_cast<uint8_t>(text[i] >> 8);
-    }
+    V_WriteChars16(bytes.data(), text.GetBuffer(), text.GetSize());
     return m_pFile->Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size()));
 }
 
@@ -176,6 +173,9 @@ void V_LogFile::Close()
 void V_LogFile::InitLogs()
 {
     ServiceLock lock;
+    // Two threads may open their first logs at once; the second must not close what the first opened.
+    if (g_Initialised)
+        return;
     for (V_LogNode& node : GetService().nodes)
     {
         node.m_Log.Close();

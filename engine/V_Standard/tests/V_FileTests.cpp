@@ -1,7 +1,7 @@
 #include "V_Standard/V_File.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 #include "win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ std::vector<std::u16string> Walk(const std::u16string& pattern, uint32_t flags)
 
 TEST(V_File, WriteCreatesTheFoldersAndReadsBackByteEqualUnderAnyCase)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::vector<uint8_t> bytes = Bytes(1000);
     V_File file;
     ASSERT_TRUE(file.OpenForWrite(folder.Path(u"A\\b\\c\\file.dat").c_str()));
@@ -80,7 +80,7 @@ TEST(V_File, WriteCreatesTheFoldersAndReadsBackByteEqualUnderAnyCase)
 
 TEST(V_File, FindsMatchLettersInAnyCaseAndSkipNamesBeginningWithADot)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     for (const char16_t* name : {u"Alpha.TXT", u"beta.txt", u"gamma.dat", u"100%s.txt", u".hidden.txt",
                                  u"Sub\\delta.Txt", u"Sub\\.inner\\x.txt"})
         ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(4)));
@@ -113,7 +113,7 @@ TEST(V_File, FindsMatchLettersInAnyCaseAndSkipNamesBeginningWithADot)
 
 TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     for (const char16_t* name : {u"Sub\\a.txt", u"Sub\\b.txt", u"Sub\\c.txt"})
         ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(1)));
     int calls = 0;
@@ -132,7 +132,7 @@ TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
 
 TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"m.bin");
     const std::vector<uint8_t> bytes = Bytes(10);
     ASSERT_TRUE(WriteWhole(path, bytes));
@@ -175,7 +175,7 @@ TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
 
 TEST(V_File, SeekStopsAtTheEndForReadingButNotForWriting)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"s.bin");
     ASSERT_TRUE(WriteWhole(path, Bytes(100)));
     V_File file;
@@ -212,7 +212,7 @@ TEST(V_File, SeekStopsAtTheEndForReadingButNotForWriting)
 
 TEST(V_File, SizeOfFiveGibibytesFailsIn32BitsOnly)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"big.bin");
     const int64_t fiveGiB = int64_t(5) << 30;
     V_File file;
@@ -231,7 +231,7 @@ TEST(V_File, SizeOfFiveGibibytesFailsIn32BitsOnly)
 
 TEST(V_File, RewritingKeepsTheOldFileUntilTheNewOneIsComplete)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"Data\\keep.txt");
     ASSERT_TRUE(WriteWhole(path, {'o', 'l', 'd'}));
 
@@ -264,7 +264,7 @@ TEST(V_File, RewritingKeepsTheOldFileUntilTheNewOneIsComplete)
 
 TEST(V_File, AttributesReadOnlyAndDeleteClearsThemFirst)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"ro.txt");
     ASSERT_TRUE(WriteWhole(path, Bytes(3)));
     uint32_t flags = 0;
@@ -282,7 +282,7 @@ TEST(V_File, AttributesReadOnlyAndDeleteClearsThemFirst)
 
 TEST(V_File, CopyReplacesAnExistingTargetAndMoveRenames)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string source = folder.Path(u"src.bin");
     const std::u16string target = folder.Path(u"out\\dst.bin");
     ASSERT_TRUE(WriteWhole(source, Bytes(50)));
@@ -302,7 +302,7 @@ TEST(V_File, CopyReplacesAnExistingTargetAndMoveRenames)
 
 TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string top = folder.Path(u"top");
     EXPECT_TRUE(V_File::CanCreateFolder(folder.Path(u"x\\y\\z").c_str()));
     EXPECT_FALSE(V_File::IsFolder(folder.Path(u"x").c_str()));
@@ -325,7 +325,7 @@ TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
 
 TEST(V_File, CurrentFolderComesBackWithoutTrailingSeparator)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     char16_t saved[1024];
     ASSERT_TRUE(V_File::GetCurrentFolder(saved, 1024));
     ASSERT_TRUE(V_File::SetCurrentFolder((folder.Path() + u"\\").c_str()));
@@ -346,7 +346,7 @@ TEST(V_File, CurrentFolderComesBackWithoutTrailingSeparator)
 
 TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"t.bin");
     ASSERT_TRUE(WriteWhole(path, Bytes(1)));
     const FILETIME stamp = Win32FileTimeFromU64(133000000000000000ull); // a day in 2022, UTC

@@ -3,7 +3,7 @@
 #include "V_Standard/V_File.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -155,7 +155,7 @@ TEST(V_StringTable, WrittenToAFileAndReadBackFromFileAndMemoryFindsEveryName)
         expectedSize += 2 * (static_cast<uint32_t>(n.size()) + 1);
     EXPECT_EQ(bytes.size(), expectedSize);
 
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"table.bin");
     ASSERT_EQ(V_File::WriteFileFromBuffer(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())),
               bytes.size());
