@@ -32,6 +32,14 @@ void V_StringTable::Clear()
     m_NumStrings = 0;
 }
 
+void V_StringTable::Adopt(V_String* strings, uint32_t count)
+{
+    Clear();
+    m_pStrings = strings;
+    m_NumStrings = count;
+    Sort();
+}
+
 void V_StringTable::Sort()
 {
     // A Shell sort over the order of the strings; the strings themselves are moved once at the end.

@@ -104,6 +104,32 @@ TEST(V_StringTable, BuiltFromAListItIsSortedWithoutRegardToCase)
     EXPECT_EQ(copy.Texts(), (std::vector<std::u16string>{u"A", u"b", u"c"}));
 }
 
+TEST(V_StringTable, AssignedFromAPoolItIsSortedLikewise)
+{
+    // The index-based calls the table uses of the engine's pools.
+    struct StringPool
+    {
+        std::vector<V_String> strings;
+        uint32_t GetSize() const { return static_cast<uint32_t>(strings.size()); }
+        V_String& GetAt(uint32_t index) { return strings[index]; }
+    } pool;
+    for (const char16_t* text : {u"delta", u"Alpha", u"charlie", u"BRAVO"})
+    {
+        pool.strings.emplace_back();
+        pool.strings.back() = text;
+    }
+    V_StringTable table;
+    table = pool;
+    ASSERT_EQ(table.GetCount(), 4u);
+    EXPECT_EQ(Text(table.GetString(0)), u"Alpha");
+    EXPECT_EQ(Text(table.GetString(1)), u"BRAVO");
+    EXPECT_EQ(Text(table.GetString(2)), u"charlie");
+    EXPECT_EQ(Text(table.GetString(3)), u"delta");
+    pool.strings.clear();
+    table = pool;
+    EXPECT_EQ(table.GetCount(), 0u);
+}
+
 TEST(V_StringTable, UnderscoreSortsBeforeLetters)
 {
     StringList list({u"a_b", u"aab", u"A_A", u"ab"});
