@@ -132,6 +132,10 @@ void DeleteEntries(const V_PathName& folder, const char16_t* pattern, bool folde
             continue;
         V_PathName path(folder);
         AppendText(path, entry.cFileName);
+        // A link is removed as itself, never followed: what it points to lies outside the folder being deleted.
+        // Only a read-only file needs its attributes cleared first.
+        if (DeleteFileW(path.GetBuffer()))
+            continue;
         if (folders)
         {
             path.AddTrailingBackslash();
@@ -255,11 +259,15 @@ bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareR
         for (uint32_t attempt = 0; !opened && attempt < 16; ++attempt)
         {
             if (!MakeTemporaryName(folder, attempt, temporary))
+            {
+                // No room for a temporary name beside a path this long: written in place.
+                opened = OpenDisk(path, GENERIC_WRITE, share, CREATE_ALWAYS, flags);
                 break;
+            }
             opened = OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags);
+            if (opened)
+                m_TemporaryName = temporary;
         }
-        if (opened)
-            m_TemporaryName = temporary;
     }
     if (!opened)
         return false;

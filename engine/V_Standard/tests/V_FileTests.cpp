@@ -318,8 +318,18 @@ TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
     ASSERT_TRUE(WriteWhole(top + u"\\.dot\\x", Bytes(2)));
     EXPECT_TRUE(V_File::IsFolderEmpty((top + u"\\a\\b").c_str()));
 
+    // A link inside is removed, never followed.
+    ASSERT_TRUE(WriteWhole(folder.Path(u"outside\\kept.txt"), Bytes(2)));
+    std::filesystem::create_directory_symlink(folder.Native() + "/outside", folder.Native() + "/top/a/link");
+    std::filesystem::create_symlink(folder.Native() + "/outside/kept.txt", folder.Native() + "/top/file-link");
+    ASSERT_TRUE(V_File::SetAttributes(V_FILE_ATTRIBUTE_READONLY, folder.Path(u"outside\\kept.txt").c_str()));
+
     EXPECT_TRUE(V_File::DeleteFolder((top + u"\\").c_str()));
     EXPECT_FALSE(std::filesystem::exists(folder.Native() + "/top"));
+    EXPECT_TRUE(V_File::FileExists(folder.Path(u"outside\\kept.txt").c_str()));
+    uint32_t flags = 0;
+    EXPECT_TRUE(V_File::GetAttributes(flags, folder.Path(u"outside\\kept.txt").c_str()));
+    EXPECT_EQ(flags, V_FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(V_File::DeleteFolder(u"\\"));
 }
 
