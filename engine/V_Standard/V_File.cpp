@@ -33,6 +33,17 @@ void AppendText(V_PathName& path, const char16_t* text)
     path.Append(PathOf(text));
 }
 
+// The path of a folder entry; false when it does not fit a path name. A walk skips such entries rather than
+// naming another file by a cut path, and a link that leads back up a tree ends there instead of looping.
+bool EntryPath(const V_PathName& folder, const char16_t* name, V_PathName& path)
+{
+    if (folder.GetSize() + V_wcslen(name) + 1 > V_PATHNAME_CAPACITY)
+        return false;
+    path = folder;
+    AppendText(path, name);
+    return true;
+}
+
 bool IsValid(HANDLE handle)
 {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
@@ -130,8 +141,9 @@ void DeleteEntries(const V_PathName& folder, const char16_t* pattern, bool folde
     {
         if (IsFolderEntry(entry) != folders)
             continue;
-        V_PathName path(folder);
-        AppendText(path, entry.cFileName);
+        V_PathName path;
+        if (!EntryPath(folder, entry.cFileName, path))
+            continue;
         // A link is removed as itself, never followed: what it points to lies outside the folder being deleted.
         // Only a read-only file needs its attributes cleared first.
         if (DeleteFileW(path.GetBuffer()))
@@ -802,8 +814,9 @@ bool V_File::WalkFolder(const char16_t* pFileName, const char16_t* pPath, V_File
             if (BeginsWithDot(entry.cFileName) || (isFolder && (flags & V_FOREACH_FOLDERS) == 0) ||
                 (!isFolder && (flags & V_FOREACH_FILES) == 0))
                 continue;
-            V_PathName path(folder);
-            AppendText(path, entry.cFileName);
+            V_PathName path;
+            if (!EntryPath(folder, entry.cFileName, path))
+                continue;
             if (!pFunc(path.GetBuffer(), userData, isFolder))
             {
                 FindClose(find);
@@ -824,8 +837,9 @@ bool V_File::WalkFolder(const char16_t* pFileName, const char16_t* pPath, V_File
     {
         if (!IsFolderEntry(entry) || BeginsWithDot(entry.cFileName))
             continue;
-        V_PathName subFolder(folder);
-        AppendText(subFolder, entry.cFileName);
+        V_PathName subFolder;
+        if (!EntryPath(folder, entry.cFileName, subFolder))
+            continue;
         subFolder.AddTrailingBackslash();
         if (!WalkFolder(pFileName, subFolder.GetBuffer(), pFunc, userData, flags))
         {

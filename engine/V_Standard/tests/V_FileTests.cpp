@@ -130,6 +130,19 @@ TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
     EXPECT_FALSE(V_File::ForEachFile(folder.Path(u"*").c_str(), nullptr, nullptr, V_FOREACH_FILES));
 }
 
+TEST(V_File, WalkThroughALinkBackUpTheTreeEnds)
+{
+    Win32TestFolder folder;
+    ASSERT_TRUE(WriteWhole(folder.Path(u"a\\x.txt"), Bytes(1)));
+    std::filesystem::create_directory_symlink(folder.Native() + "/a", folder.Native() + "/a/loop");
+    const std::vector<std::u16string> found = Walk(folder.Path(u"*.txt"), V_FOREACH_FILES | V_FOREACH_RECURSE);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), folder.Path(u"a\\x.txt"));
+    for (const std::u16string& path : found)
+        EXPECT_LE(path.size(), 260u);
+    EXPECT_TRUE(V_File::DeleteFolder(folder.Path(u"a").c_str()));
+}
+
 TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
 {
     Win32TestFolder folder;
