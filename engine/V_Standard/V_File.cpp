@@ -1,6 +1,7 @@
 #include "V_Standard/V_File.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_DateTime.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
 
@@ -551,18 +552,37 @@ uint64_t V_File::GetFileSize64(const char16_t* path)
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-uint64_t V_File::GetLocalFileTime(const char16_t* path, int which)
+bool V_File::GetUtcFileTime(const char16_t* path, int which, FILETIME& utc)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetAttributeData(path, data))
-        return 0;
-    const FILETIME& utc = which == kModified   ? data.ftLastWriteTime
-                          : which == kAccessed ? data.ftLastAccessTime
-                                               : data.ftCreationTime;
-    FILETIME local;
-    if (FileTimeToLocalFileTime(&utc, &local) == FALSE)
+        return false;
+    utc = which == kModified ? data.ftLastWriteTime : which == kAccessed ? data.ftLastAccessTime : data.ftCreationTime;
+    return true;
+}
+
+uint64_t V_File::GetLocalFileTime(const char16_t* path, int which)
+{
+    FILETIME utc, local;
+    if (!GetUtcFileTime(path, which, utc) || FileTimeToLocalFileTime(&utc, &local) == FALSE)
         return 0;
     return Win32FileTimeToU64(local);
+}
+
+bool V_File::FormatFileTime(const char16_t* path, int which, uint32_t mode, V_String& text, bool date)
+{
+    FILETIME utc;
+    SYSTEMTIME time;
+    if (!GetUtcFileTime(path, which, utc) || FileTimeToSystemTime(&utc, &time) == FALSE)
+    {
+        text.Clear();
+        return false;
+    }
+    if (date)
+        V_DateTime::FormatDate(text, mode, time);
+    else
+        V_DateTime::FormatTime(text, mode, time);
+    return true;
 }
 
 bool V_File::GetTime(const char16_t* path, int which, SYSTEMTIME& time)
@@ -591,6 +611,14 @@ bool V_File::GetTime(const char16_t* path, int which, SYSTEMTIME& time)
     uint64_t V_File::Get##Name##FileTime(const char16_t* path)                                                         \
     {                                                                                                                  \
         return GetLocalFileTime(path, Kind);                                                                           \
+    }                                                                                                                  \
+    bool V_File::Get##Name##TimeString(const char16_t* path, uint32_t mode, V_String& text)                            \
+    {                                                                                                                  \
+        return FormatFileTime(path, Kind, mode, text, false);                                                          \
+    }                                                                                                                  \
+    bool V_File::Get##Name##DateString(const char16_t* path, uint32_t mode, V_String& text)                            \
+    {                                                                                                                  \
+        return FormatFileTime(path, Kind, mode, text, true);                                                           \
     }
 
 V_FILE_TIME_GETTERS(Modified, kModified)

@@ -1,6 +1,7 @@
 #include "V_Standard/V_LogFile.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_DateTime.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_PathName.h"
@@ -23,10 +24,6 @@ namespace
 {
 const char16_t* const kLineEnd = u"\r\n";
 
-const char16_t* const kWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                     u"Thursday", u"Friday", u"Saturday"};
-const char16_t* const kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                   u"July",    u"August",   u"September", u"October", u"November", u"December"};
 
 // The lock and the eight entries live for the whole process: a thread may still be logging while the library
 // shuts down, and must then find a valid lock and a closed log rather than freed memory.
@@ -202,7 +199,7 @@ V_LogHandle V_LogFile::OpenLog(const char16_t* path, int32_t level, bool timeFla
     node->m_TimeFlag = timeFlag;
     node->m_SourceFlag = sourceFlag;
     V_String date;
-    FormatLongDate(date);
+    V_DateTime::FormatCurrentDate(date, V_DATE_MODE_WEEKDAY_MONTH_DAY_YEAR);
     V_String program;
     program = V_PathName::GetProgramPath();
     if (!node->m_Log.Open(path, true, true) || !node->m_Log.WriteLine(date) || !node->m_Log.WriteLine(program))
@@ -232,7 +229,7 @@ void V_LogFile::LogMessage(V_LogHandle handle, const char16_t* message, int32_t 
         if (node.m_TimeFlag)
         {
             V_String time;
-            FormatTimeOfDay(time);
+            V_DateTime::FormatCurrentTime(time, V_TIME_MODE_24_MILLISECONDS);
             AppendText(text, u"[");
             text.Append(time);
             AppendText(text, u"] ");
@@ -297,20 +294,4 @@ void V_LogFile::ShutdownLogs()
         node.m_Log.Close();
         node.m_InUse = false;
     }
-}
-
-void V_LogFile::FormatTimeOfDay(V_String& text)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    text.Format(u"%d:%.02d:%.02d.%0.3d", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-}
-
-void V_LogFile::FormatLongDate(V_String& text)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const char16_t* weekday = now.wDayOfWeek < 7 ? kWeekdays[now.wDayOfWeek] : u"";
-    const char16_t* month = now.wMonth >= 1 && now.wMonth <= 12 ? kMonths[now.wMonth - 1] : u"";
-    text.Format(u"%s, %s %d, %d", weekday, month, now.wDay, now.wYear);
 }

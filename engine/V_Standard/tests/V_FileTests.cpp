@@ -1,5 +1,7 @@
 #include "V_Standard/V_File.h"
 
+#include "V_Standard/V_DateTime.h"
+
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32.h"
@@ -391,4 +393,17 @@ TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
     EXPECT_EQ(hour, expected.wHour);
     EXPECT_EQ(minute, expected.wMinute);
     EXPECT_EQ(V_File::GetModifiedFileTime(folder.Path(u"none").c_str()), 0u);
+
+    // The texts come through the date and time modes, in local time.
+    V_String text;
+    EXPECT_TRUE(V_File::GetModifiedDateString(path.c_str(), V_DATE_MODE_YYYY_MM_DD, text));
+    V_String expectedDate;
+    expectedDate.Format(u"%04d-%02d-%02d", expected.wYear, expected.wMonth, expected.wDay);
+    EXPECT_TRUE(text == expectedDate);
+    EXPECT_TRUE(V_File::GetModifiedTimeString(path.c_str(), V_TIME_MODE_24_SECONDS, text));
+    V_String expectedTime;
+    expectedTime.Format(u"%d:%02d:%02d", expected.wHour, expected.wMinute, expected.wSecond);
+    EXPECT_TRUE(text == expectedTime);
+    EXPECT_FALSE(V_File::GetCreatedTimeString(folder.Path(u"none").c_str(), V_TIME_MODE_24_SECONDS, text));
+    EXPECT_TRUE(text.IsEmpty());
 }
