@@ -1,11 +1,11 @@
 #include "V_Standard/V_LogFile.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_CriticalSection.h"
 #include "V_Standard/V_DateTime.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_PathName.h"
-#include "win32/Win32.h"
 
 #include <atomic>
 #include <cstring>
@@ -29,8 +29,7 @@ const char16_t* const kLineEnd = u"\r\n";
 // shuts down, and must then find a valid lock and a closed log rather than freed memory.
 struct LogService
 {
-    LogService() { InitializeCriticalSection(&lock); }
-    CRITICAL_SECTION lock;
+    V_CriticalSection lock;
     V_LogNode nodes[V_MAX_LOG_FILES];
 };
 
@@ -42,13 +41,10 @@ LogService& GetService()
 
 std::atomic<bool> g_Initialised{false};
 
-class ServiceLock
+class ServiceLock : public V_CriticalSectionLock
 {
 public:
-    ServiceLock() { EnterCriticalSection(&GetService().lock); }
-    ~ServiceLock() { LeaveCriticalSection(&GetService().lock); }
-    ServiceLock(const ServiceLock&) = delete;
-    ServiceLock& operator=(const ServiceLock&) = delete;
+    ServiceLock() : V_CriticalSectionLock(GetService().lock) {}
 };
 
 // The entry of a handle in use; null for a handle that is not one. Caller holds the lock.
