@@ -2,7 +2,10 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Debug.h"
+#include "V_Standard/V_File.h"
+#include "V_Standard/V_PathName.h"
 #include "V_Standard/V_String.h"
+#include "V_Standard/V_Trace.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32CodePage.h"
 
@@ -14,7 +17,6 @@
 namespace
 {
 constexpr uint32_t kTextChars = 64;
-constexpr uint32_t kFolderChars = 1024;
 constexpr const char* kAllocatingLabel = "Allocating ";
 constexpr const char* kReleasingLabel = "Releasing  ";
 constexpr const char16_t* kSource = u"V_MemoryManager.cpp";
@@ -32,7 +34,6 @@ struct RegistryState
     V_MemoryReportFile* usageLog;
     bool echo;
     V_MemoryReportFileFactory factory;
-    char16_t folder[kFolderChars] = u".";
 };
 
 // Plain data only, so the registry is usable by any allocation made while other globals are still being built.
@@ -91,11 +92,26 @@ void BuildDateAndTime(char* text, size_t size, const char* format)
     std::snprintf(text, size, format, __DATE__, __TIME__);
 }
 
+// The reports' own files on disk.
+class DiskReportFile : public V_MemoryReportFile
+{
+public:
+    bool Open(const char16_t* path) override { return m_File.OpenForWrite(path); }
+    bool Write(const char* text, uint32_t length) override { return m_File.Write(text, 1, length); }
+    void Close() override { m_File.Close(); }
+
+private:
+    V_File m_File;
+};
+
+V_MemoryReportFile* MakeDiskReportFile()
+{
+    return new DiskReportFile;
+}
+
 V_MemoryReportFile* OpenReportFile(const char16_t* path)
 {
-    if (!s_Registry.factory)
-        return nullptr;
-    V_MemoryReportFile* file = s_Registry.factory();
+    V_MemoryReportFile* file = s_Registry.factory ? s_Registry.factory() : MakeDiskReportFile();
     if (file && !file->Open(path))
     {
         delete file;
@@ -104,9 +120,10 @@ V_MemoryReportFile* OpenReportFile(const char16_t* path)
     return file;
 }
 
+// Reports go to the folder that was current when the process started.
 std::u16string ReportPath(const char16_t* name)
 {
-    return std::u16string(s_Registry.folder) + name;
+    return std::u16string(V_PathName::GetStartFolder()) + name;
 }
 } // namespace
 
@@ -282,9 +299,10 @@ void V_MemoryManager::WriteEntry(const char* label, const V_MemoryAllocationReco
     }
     if (s_Registry.echo)
     {
-        // Trace lines carry no function and no source location; the trace output adds the line break.
-        std::string line = std::string(label) + entry + "\n";
-        V_Debug::OutputString(line.c_str());
+        // Trace lines carry no function and no source location; the trace output ends the line.
+        V_String line;
+        line = (std::string(label) + entry).c_str();
+        V_Trace::Write(line.GetBuffer(), nullptr, nullptr, 0);
     }
 }
 
@@ -379,11 +397,6 @@ uint32_t V_MemoryManager::GetMaxMemoryAllocations()
     return s_Registry.maxAllocations;
 }
 
-void V_MemoryManager::SetReportFolder(const char16_t* folder)
-{
-    V_SafeStringCopy(kFolderChars, s_Registry.folder, folder ? folder : u"");
-}
-
 void V_MemoryManager::SetReportFileFactory(V_MemoryReportFileFactory factory)
 {
     s_Registry.factory = factory;
@@ -394,27 +407,8 @@ const V_MemoryAllocationRecord* V_MemoryManager::GetFirstUsedRecord()
     return s_Registry.usedHead;
 }
 
-uint32_t V_MemoryManager::GetCurrentAllocations()
+V_MemoryCounters V_MemoryManager::GetCounters()
 {
-    return s_Registry.currentAllocations;
-}
-uint32_t V_MemoryManager::GetLifetimeAllocations()
-{
-    return s_Registry.lifetimeAllocations;
-}
-uint32_t V_MemoryManager::GetPeakAllocations()
-{
-    return s_Registry.peakAllocations;
-}
-uint32_t V_MemoryManager::GetCurrentBytes()
-{
-    return s_Registry.currentBytes;
-}
-uint32_t V_MemoryManager::GetLifetimeBytes()
-{
-    return s_Registry.lifetimeBytes;
-}
-uint32_t V_MemoryManager::GetPeakBytes()
-{
-    return s_Registry.peakBytes;
+    return {s_Registry.currentAllocations, s_Registry.lifetimeAllocations, s_Registry.peakAllocations,
+            s_Registry.currentBytes,       s_Registry.lifetimeBytes,       s_Registry.peakBytes};
 }

@@ -10,8 +10,8 @@
 
 class V_String;
 
-// Where the registry's reports go. The registry opens one of these per report or log through the installed factory;
-// without a factory every open fails, so the reports and the usage log stay off.
+// Where the registry's reports go: one of these per report or log, made by the installed factory, or a disk file
+// when none is installed.
 class V_MemoryReportFile
 {
 public:
@@ -72,6 +72,17 @@ enum V_MEMORY_STATISTIC : uint32_t
     V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL
 };
 
+// The registry's six counters.
+struct V_MemoryCounters
+{
+    uint32_t currentAllocations;
+    uint32_t lifetimeAllocations;
+    uint32_t peakAllocations;
+    uint32_t currentBytes;
+    uint32_t lifetimeBytes;
+    uint32_t peakBytes;
+};
+
 class V_MemoryManager
 {
 public:
@@ -94,16 +105,10 @@ public:
     static bool IsUsageLogging();
     static void SetMaxMemoryAllocations(uint32_t count);
     static uint32_t GetMaxMemoryAllocations();
-    // The folder the reports are written to: the current folder at start-up.
-    static void SetReportFolder(const char16_t* folder);
+    // Null puts the disk files back. The reports are written to the folder that was current at start-up.
     static void SetReportFileFactory(V_MemoryReportFileFactory factory);
     static const V_MemoryAllocationRecord* GetFirstUsedRecord();
-    static uint32_t GetCurrentAllocations();
-    static uint32_t GetLifetimeAllocations();
-    static uint32_t GetPeakAllocations();
-    static uint32_t GetCurrentBytes();
-    static uint32_t GetLifetimeBytes();
-    static uint32_t GetPeakBytes();
+    static V_MemoryCounters GetCounters();
 
     // The last part of a source path: what the records keep of it.
     static const char16_t* GetFilePart(const char16_t* path);

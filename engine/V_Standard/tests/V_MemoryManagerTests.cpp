@@ -1,11 +1,17 @@
 #include "V_Standard/V_MemoryManager.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_PathName.h"
 #include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_String.h"
 
+#include "Win32TestFolder.h"
+#include "win32/Win32Debug.h"
+
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 
@@ -49,6 +55,17 @@ V_MemoryReportFile* MakeMemoryFile()
     return new MemoryFile;
 }
 
+class UnopenableFile : public MemoryFile
+{
+public:
+    bool Open(const char16_t*) override { return false; }
+};
+
+V_MemoryReportFile* MakeUnopenableFile()
+{
+    return new UnopenableFile;
+}
+
 size_t CountOf(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -67,14 +84,12 @@ protected:
         MemoryFiles::failWrites = false;
         V_MemoryManager::Shutdown();
         V_MemoryManager::SetReportFileFactory(MakeMemoryFile);
-        V_MemoryManager::SetReportFolder(u"\\work\\level");
     }
     void TearDown() override
     {
         V_MemoryManager::Shutdown();
         V_MemoryManager::SetMaxMemoryAllocations(2048);
         V_MemoryManager::SetReportFileFactory(nullptr);
-        V_MemoryManager::SetReportFolder(u".");
     }
 
     // Distinct addresses to register; nothing is allocated at them.
@@ -89,7 +104,7 @@ TEST_F(V_MemoryManagerTest, SwitchedOffItPassesEveryPointerThroughUntouched)
     EXPECT_EQ(V_MemoryManager::RegisterAllocation(&object, 4, 1, false, false, u"a.cpp", 1), &object);
     EXPECT_EQ(V_MemoryManager::RegisterAllocation(nullptr, 4, 0, true, false, u"a.cpp", 2), nullptr);
     V_MemoryManager::UnregisterAllocation(&object, true, true);
-    EXPECT_EQ(V_MemoryManager::GetLifetimeAllocations(), 0u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().lifetimeAllocations, 0u);
     EXPECT_EQ(V_MemoryManager::GetFirstUsedRecord(), nullptr);
 }
 
@@ -125,12 +140,12 @@ TEST_F(V_MemoryManagerTest, CountsCurrentLifetimeAndPeak)
     V_MemoryManager::UnregisterAllocation(Block(0), true, false);
     V_MemoryManager::RegisterAllocation(Block(2), 1, 8, false, false, u"a.cpp", 3);
     V_MemoryManager::UnregisterAllocation(Block(7), false, false);
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
-    EXPECT_EQ(V_MemoryManager::GetLifetimeAllocations(), 3u);
-    EXPECT_EQ(V_MemoryManager::GetPeakAllocations(), 2u);
-    EXPECT_EQ(V_MemoryManager::GetCurrentBytes(), 68u);
-    EXPECT_EQ(V_MemoryManager::GetLifetimeBytes(), 108u);
-    EXPECT_EQ(V_MemoryManager::GetPeakBytes(), 100u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 2u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().lifetimeAllocations, 3u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().peakAllocations, 2u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentBytes, 68u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().lifetimeBytes, 108u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().peakBytes, 100u);
 }
 
 TEST_F(V_MemoryManagerTest, RunningOutOfRecordsWritesTheReportOnceAndStopsRegistering)
@@ -145,7 +160,8 @@ TEST_F(V_MemoryManagerTest, RunningOutOfRecordsWritesTheReportOnceAndStopsRegist
     EXPECT_EQ(V_MemoryManager::RegisterAllocation(Block(4), 1, 20, false, false, u"a.cpp", 201), Block(4));
 
     ASSERT_EQ(MemoryFiles::contents.size(), 1u);
-    EXPECT_EQ(MemoryFiles::contents.begin()->first, u"\\work\\level\\Out of Allocations.log");
+    EXPECT_EQ(MemoryFiles::contents.begin()->first,
+              std::u16string(V_PathName::GetStartFolder()) + u"\\Out of Allocations.log");
     const std::string& report = MemoryFiles::contents.begin()->second;
     EXPECT_EQ(report.rfind("\nMemory Status    ", 0), 0u);
     EXPECT_NE(report.find("Current Number of Allocations:  3\n"), std::string::npos);
@@ -153,7 +169,7 @@ TEST_F(V_MemoryManagerTest, RunningOutOfRecordsWritesTheReportOnceAndStopsRegist
     EXPECT_EQ(CountOf(report, "Size: "), 3u);
     // Records in descending place of the record array: the last one taken first.
     EXPECT_LT(report.find("Line:     102"), report.find("Line:     100"));
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 3u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 3u);
 }
 
 TEST_F(V_MemoryManagerTest, MismatchedReleasesAreReportedAndStillReleased)
@@ -165,7 +181,7 @@ TEST_F(V_MemoryManagerTest, MismatchedReleasesAreReportedAndStillReleased)
     V_MemoryManager::UnregisterAllocation(Block(0), false, false);
     ExpectAssertion(u"Mismatching alignmemt designation during memory allocation/deallocation.");
     V_MemoryManager::UnregisterAllocation(Block(1), false, false);
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 0u);
 }
 
 TEST_F(V_MemoryManagerTest, ZeroCountsAndNullPointersAreReportedAndRegistered)
@@ -175,7 +191,7 @@ TEST_F(V_MemoryManagerTest, ZeroCountsAndNullPointersAreReportedAndRegistered)
     V_MemoryManager::RegisterAllocation(Block(0), 4, 0, true, false, u"a.cpp", 1);
     ExpectAssertion(u"Failed to allocate memory.");
     V_MemoryManager::RegisterAllocation(nullptr, 4, 1, false, false, u"a.cpp", 2);
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 2u);
 }
 
 TEST_F(V_MemoryManagerTest, UsageLogRecordsEveryAllocateAndReleaseAndEndsWithTheCounters)
@@ -191,7 +207,8 @@ TEST_F(V_MemoryManagerTest, UsageLogRecordsEveryAllocateAndReleaseAndEndsWithThe
     V_MemoryManager::SetUsageLogging(false);
     EXPECT_FALSE(V_MemoryManager::IsUsageLogging());
 
-    const std::string& log = MemoryFiles::contents[u"\\work\\level\\Memory usage.log"];
+    const std::string& log =
+        MemoryFiles::contents[std::u16string(V_PathName::GetStartFolder()) + u"\\Memory usage.log"];
     EXPECT_EQ(log.rfind("Memory Usage Log    ", 0), 0u);
     EXPECT_NE(log.find("\n\nAllocating Size:         128   Line:      57   File: V_Pool.h   \n"
                        "Releasing  Size:         128   Line:      57   File: V_Pool.h   \n"
@@ -207,9 +224,9 @@ TEST_F(V_MemoryManagerTest, UsageLogThatCannotBeWrittenIsSwitchedOff)
     MemoryFiles::failWrites = true;
     V_MemoryManager::RegisterAllocation(Block(0), 1, 4, false, false, u"a.cpp", 1);
     EXPECT_FALSE(V_MemoryManager::IsUsageLogging());
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 1u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 1u);
 
-    V_MemoryManager::SetReportFileFactory(nullptr);
+    V_MemoryManager::SetReportFileFactory(MakeUnopenableFile);
     V_MemoryManager::SetUsageLogging(true);
     EXPECT_FALSE(V_MemoryManager::IsUsageLogging()) << "no file, no log";
     EXPECT_FALSE(V_MemoryManager::WriteStatusReport(u"\\work\\status.log"));
@@ -224,7 +241,7 @@ TEST_F(V_MemoryManagerTest, ListBlocksAreRegisteredUnderTheListsName)
         list.SetName(u"Selection");
         int value = 1;
         list.AddTail(&value);
-        EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u) << "the block record and its nodes";
+        EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 2u) << "the block record and its nodes";
         bool namedNodes = false;
         for (const V_MemoryAllocationRecord* r = V_MemoryManager::GetFirstUsedRecord(); r; r = r->m_pNext)
         {
@@ -233,7 +250,7 @@ TEST_F(V_MemoryManagerTest, ListBlocksAreRegisteredUnderTheListsName)
         }
         EXPECT_TRUE(namedNodes);
     }
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 0u);
 }
 
 TEST_F(V_MemoryManagerTest, StringBuffersAreRegisteredAsArraysOfTheirCharacters)
@@ -248,7 +265,39 @@ TEST_F(V_MemoryManagerTest, StringBuffersAreRegisteredAsArraysOfTheirCharacters)
         EXPECT_EQ(std::u16string(record->m_File), u"V_String.cpp");
         text = u"narrow";
         text.GetNarrow();
-        EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
+        EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 2u);
     }
-    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 0u);
+}
+
+TEST_F(V_MemoryManagerTest, StatusReportGoesToDiskWithoutAFactory)
+{
+    V_MemoryManager::SetReportFileFactory(nullptr);
+    V_MemoryManager::Init(true);
+    V_MemoryManager::RegisterAllocation(Block(0), 1, 128, true, false, u"x\\V_Pool.h", 57);
+    Win32TestFolder folder;
+    ASSERT_TRUE(V_MemoryManager::WriteStatusReport(folder.Path(u"status.log").c_str()));
+    std::ifstream in(folder.Native() + "/status.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("\nMemory Status    ", 0), 0u);
+    EXPECT_NE(text.str().find("Current Number of Allocations:  1\n"), std::string::npos);
+    EXPECT_NE(text.str().find("Size:         128   Line:      57   File: V_Pool.h   \n"), std::string::npos);
+    // A folder that is a file cannot hold the report.
+    EXPECT_FALSE(V_MemoryManager::WriteStatusReport(folder.Path(u"status.log\\inner.log").c_str()));
+}
+
+TEST_F(V_MemoryManagerTest, EchoSendsEveryEntryToTheTraceOutput)
+{
+    V_MemoryManager::Init(true);
+    V_MemoryManager::SetEchoToDebugOutput(true);
+    SetDebugOutputToStderr(true);
+    testing::internal::CaptureStderr();
+    V_MemoryManager::RegisterAllocation(Block(0), 1, 128, true, false, u"x\\V_Pool.h", 57);
+    V_MemoryManager::UnregisterAllocation(Block(0), true, false);
+    const std::string output = testing::internal::GetCapturedStderr();
+    SetDebugOutputToStderr(false);
+    V_MemoryManager::SetEchoToDebugOutput(false);
+    EXPECT_NE(output.find("Allocating Size:         128   Line:      57   File: V_Pool.h   \n"), std::string::npos);
+    EXPECT_NE(output.find("Releasing  Size:         128"), std::string::npos);
 }
