@@ -1,28 +1,18 @@
 #include "V_Standard/V_BitArray.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_MemoryManager.h"
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 constexpr const char16_t* kSource = u"V_BitArray.cpp";
 constexpr uint32_t kHeaderBytes = 8;
-
-void PutU32(uint8_t* at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-    at[2] = static_cast<uint8_t>(value >> 16);
-    at[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t GetU32(const uint8_t* at)
-{
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
 
 uint32_t* NewWords(uint32_t count)
 {
@@ -261,11 +251,11 @@ bool V_BitArray::WriteToMemory(uint8_t* buffer, uint32_t size, uint32_t& bytesWr
     const uint64_t recordSize = kHeaderBytes + 4 * uint64_t{GetWordCount(m_NumBits)};
     if (size < recordSize || !HasStorage())
         return false;
-    PutU32(buffer, m_NumSet);
-    PutU32(buffer + 4, m_NumBits);
+    V_WriteU32(buffer, m_NumSet);
+    V_WriteU32(buffer + 4, m_NumBits);
     const uint32_t* words = Words();
     for (uint32_t i = 0; i < GetWordCount(m_NumBits); ++i)
-        PutU32(buffer + kHeaderBytes + 4 * i, words[i]);
+        V_WriteU32(buffer + kHeaderBytes + 4 * i, words[i]);
     bytesWritten = static_cast<uint32_t>(recordSize);
     return true;
 }
@@ -277,20 +267,54 @@ bool V_BitArray::ReadFromMemory(const uint8_t* buffer, uint32_t size, uint32_t& 
     // Twelve bytes at least, even for an empty array's eight-byte record.
     if (!buffer || size < 12)
         return false;
-    const uint32_t numBits = GetU32(buffer + 4);
+    const uint32_t numBits = V_ReadU32(buffer + 4);
     const uint64_t recordSize = kHeaderBytes + 4 * uint64_t{GetWordCount(numBits)};
     // The bit count decides how many words follow; a record they do not fit in is refused and the array stays
     // empty rather than half read.
     if (size < recordSize)
         return false;
-    Create(numBits);
-    uint32_t* words = Words();
-    for (uint32_t i = 0; i < GetWordCount(numBits); ++i)
-        words[i] = GetU32(buffer + kHeaderBytes + 4 * i);
-    // The stored set count is not trusted: every operation relies on it being exact.
-    m_NumSet = CountSetBits();
+    TakeWords(numBits, buffer + kHeaderBytes);
     bytesUsed = static_cast<uint32_t>(recordSize);
     return true;
+}
+
+bool V_BitArray::WriteToFile(V_File& file) const
+{
+    std::vector<uint8_t> record(GetRecordSize());
+    uint32_t bytesWritten = 0;
+    return WriteToMemory(record.data(), static_cast<uint32_t>(record.size()), bytesWritten) &&
+           file.Write(record.data(), 1, bytesWritten);
+}
+
+bool V_BitArray::ReadFromFile(V_File& file)
+{
+    Release();
+    uint8_t header[kHeaderBytes];
+    if (!file.Read(header, 1, kHeaderBytes))
+        return false;
+    const uint32_t numBits = V_ReadU32(header + 4);
+    const uint64_t wordBytes = 4 * uint64_t{GetWordCount(numBits)};
+    // The words must be in the file before anything is sized by their count.
+    int64_t position = 0;
+    uint64_t size = 0;
+    if (!file.GetPosition(position) || !file.GetSize64(size) || position < 0 ||
+        static_cast<uint64_t>(position) > size || size - static_cast<uint64_t>(position) < wordBytes)
+        return false;
+    std::vector<uint8_t> words(static_cast<size_t>(wordBytes));
+    if (!words.empty() && !file.Read(words.data(), 1, static_cast<uint32_t>(wordBytes)))
+        return false;
+    TakeWords(numBits, words.data());
+    return true;
+}
+
+void V_BitArray::TakeWords(uint32_t numBits, const uint8_t* words)
+{
+    Create(numBits);
+    uint32_t* bits = Words();
+    for (uint32_t i = 0; i < GetWordCount(numBits); ++i)
+        bits[i] = V_ReadU32(words + 4 * i);
+    // The stored set count is not trusted: every operation relies on it being exact.
+    m_NumSet = CountSetBits();
 }
 
 uint32_t V_BitArray::CountSetBits() const

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class V_File;
+
 // Size of the 32-bit layout the memory reports are kept in.
 inline constexpr uint32_t V_BIT_ARRAY_OBJECT_SIZE = 12;
 
@@ -37,6 +39,9 @@ public:
     // Bytes of the record: 8, plus 4 per word.
     uint32_t GetRecordSize() const;
 
+    bool WriteToFile(V_File& file) const;
+    // A record whose words are not all in the file is refused and leaves the array empty.
+    bool ReadFromFile(V_File& file);
     bool WriteToMemory(uint8_t* buffer, uint32_t size, uint32_t& bytesWritten) const;
     bool ReadFromMemory(const uint8_t* buffer, uint32_t size, uint32_t& bytesUsed);
 
@@ -49,6 +54,8 @@ private:
     bool HasStorage() const;
     void FreeWords();
     uint32_t CountSetBits() const;
+    // Takes a record's bit count and its little-endian words; the set count comes from the bits.
+    void TakeWords(uint32_t numBits, const uint8_t* words);
 
     uint32_t m_NumSet = 0;
     uint32_t m_NumBits = 0;

@@ -1,8 +1,9 @@
 #pragma once
-// Field-by-field little-endian reads and writes of the scalar types that records are made of. Each returns false
-// when the file operation fails; a failed read leaves the value alone.
+// Field-by-field little-endian reads and writes through V_File of the scalar types that records are made of. Each
+// returns false when the file operation fails; a failed read leaves the value alone.
 
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_Vector.h"
 
 #include <bit>
@@ -10,8 +11,8 @@
 
 inline bool V_WriteU32(V_File& file, uint32_t value)
 {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    uint8_t bytes[4];
+    V_WriteU32(bytes, value);
     return file.Write(bytes, 1, 4);
 }
 
@@ -20,8 +21,7 @@ inline bool V_ReadU32(V_File& file, uint32_t& value)
     uint8_t bytes[4];
     if (!file.Read(bytes, 1, 4))
         return false;
-    value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    value = V_ReadU32(bytes);
     return true;
 }
 

@@ -77,7 +77,8 @@ private:
     // An element type without its own ordering must be given a compare function before it is ordered.
     static bool Missing()
     {
-        V_ASSERT(!"m_pCompareFunc");
+        if (V_Assert::Raise(u"m_pCompareFunc", u"" __FILE__, __LINE__, u""))
+            V_Debug::Break(u"m_pCompareFunc");
         return false;
     }
 };
@@ -253,6 +254,41 @@ template <typename T, bool IsCopy> struct V_NodeChain
         return false;
     }
 
+    // The names of the owner's count in the three count checks, e.g. "m_NumElems".
+    struct CountChecks
+    {
+        const char16_t* none;
+        const char16_t* one;
+        const char16_t* many;
+    };
+
+    // The lists' sorted test: false at the first element out of order, else the walked count is checked.
+    static bool IsSortedChecked(Node* head, uint32_t expected, bool isAscending, const V_ListOrder<T>& order,
+                                const char16_t* source, const CountChecks& checks)
+    {
+        uint32_t count = 0;
+        if (!IsSorted(head, isAscending, order, count))
+            return false;
+        if (count == 0)
+            Check(expected == 0, source, checks.none);
+        else if (count == 1)
+            Check(expected == 1, source, checks.one);
+        else
+            Check(count == expected, source, checks.many);
+        return true;
+    }
+
+    // The lists' Sort: nothing below two elements, else the merge and the check of its result.
+    static void SortChecked(Node*& head, Node*& tail, uint32_t count, bool isAscending, const V_ListOrder<T>& order,
+                            const char16_t* source, const CountChecks& checks)
+    {
+        if (count < 2)
+            return;
+        Check(head != nullptr, source, u"m_pUsedHead");
+        Sort(head, tail, isAscending, order);
+        Check(IsSortedChecked(head, count, isAscending, order, source, checks), source, u"IsSorted( isAscending )");
+    }
+
 private:
     static bool TakesSecond(const T* p, const T* q, bool isAscending, const V_ListOrder<T>& order)
     {
@@ -264,6 +300,12 @@ private:
     static bool OrdersBefore(const T* a, const T* b, bool isAscending, const V_ListOrder<T>& order)
     {
         return isAscending ? order.Less(a, b) : order.Greater(a, b);
+    }
+
+    static void Check(bool ok, const char16_t* source, const char16_t* expression)
+    {
+        if (!ok && V_Assert::Raise(expression, source, __LINE__, u""))
+            V_Debug::Break(expression);
     }
 };
 
@@ -382,25 +424,12 @@ public:
 
     void Sort(bool isAscending)
     {
-        if (m_NumElems < 2)
-            return;
-        V_LIST_ASSERT(Source(), m_pUsedHead);
-        Chain::Sort(m_pUsedHead, m_pUsedTail, isAscending, Order());
-        V_LIST_ASSERT(Source(), IsSorted( isAscending ));
+        Chain::SortChecked(m_pUsedHead, m_pUsedTail, m_NumElems, isAscending, Order(), Source(), kCountChecks);
     }
 
     bool IsSorted(bool isAscending) const
     {
-        uint32_t count = 0;
-        if (!Chain::IsSorted(m_pUsedHead, isAscending, Order(), count))
-            return false;
-        if (count == 0)
-            V_LIST_ASSERT(Source(), m_NumElems == 0);
-        else if (count == 1)
-            V_LIST_ASSERT(Source(), m_NumElems == 1);
-        else
-            V_LIST_ASSERT(Source(), count == m_NumElems);
-        return true;
+        return Chain::IsSortedChecked(m_pUsedHead, m_NumElems, isAscending, Order(), Source(), kCountChecks);
     }
 
 protected:
@@ -415,6 +444,8 @@ protected:
     ~V_LinkedList() { FreeBlocks(); }
 
     static constexpr const char16_t* Source() { return IsCopy ? u"V_CopyList.h" : u"V_PointerList.h"; }
+    static constexpr
+        typename Chain::CountChecks kCountChecks{u"m_NumElems == 0", u"m_NumElems == 1", u"count == m_NumElems"};
     V_ListOrder<T> Order() const { return V_ListOrder<T>{m_pCompareFunc}; }
 
     // Frees every block; the chains still point into them, so callers clear those too.

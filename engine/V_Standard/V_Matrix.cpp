@@ -1,7 +1,7 @@
 #include "V_Standard/V_Matrix.h"
 
 #include "V_Standard/V_CPU.h"
-#include "V_Standard/V_Debug.h"
+#include "V_Standard/V_Trace.h"
 #include "V_Standard/V_Trig.h"
 
 #include <cstring>
@@ -122,7 +122,8 @@ bool V_Matrix::operator!=(const V_Matrix& other) const
 
 bool V_Matrix::operator==(const V_Matrix& other) const
 {
-    V_Debug::OutputString(u"V_Matrix::operator== probably shouldn't use this except for testing\n");
+    V_Trace::Write(u"V_Matrix::operator== probably shouldn't use this except for testing\n", u"V_Matrix::operator==",
+                   u"V_Matrix.cpp", __LINE__);
     return std::memcmp(m, other.m, sizeof(m)) == 0;
 }
 

@@ -2,8 +2,10 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Debug.h"
-#include "V_Standard/V_Fatal.h"
+#include "V_Standard/V_File.h"
+#include "V_Standard/V_PathName.h"
 #include "V_Standard/V_String.h"
+#include "V_Standard/V_Trace.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32CodePage.h"
 
@@ -15,7 +17,6 @@
 namespace
 {
 constexpr uint32_t kTextChars = 64;
-constexpr uint32_t kFolderChars = 1024;
 constexpr const char* kAllocatingLabel = "Allocating ";
 constexpr const char* kReleasingLabel = "Releasing  ";
 constexpr const char16_t* kSource = u"V_MemoryManager.cpp";
@@ -33,8 +34,6 @@ struct RegistryState
     V_MemoryReportFile* usageLog;
     bool echo;
     V_MemoryReportFileFactory factory;
-    char16_t folder[kFolderChars] = u".";
-    bool trackerStarted;
 };
 
 // Plain data only, so the registry is usable by any allocation made while other globals are still being built.
@@ -52,14 +51,24 @@ private:
     bool m_Was;
 };
 
-// The part of a source path after its last separator, cut to the record's 63 characters.
-void CopyFilePart(char16_t* destination, const char16_t* path)
+void Unlink(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
 {
-    const char16_t* part = path ? path : u"";
-    for (const char16_t* c = part; *c; ++c)
-        if (*c == u'\\' || *c == u'/')
-            part = c + 1;
-    V_SafeStringCopy(kTextChars, destination, part);
+    if (record->m_pPrev)
+        record->m_pPrev->m_pNext = record->m_pNext;
+    else
+        head = record->m_pNext;
+    if (record->m_pNext)
+        record->m_pNext->m_pPrev = record->m_pPrev;
+    record->m_pPrev = record->m_pNext = nullptr;
+}
+
+void LinkAtHead(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
+{
+    record->m_pPrev = nullptr;
+    record->m_pNext = head;
+    if (head)
+        head->m_pPrev = record;
+    head = record;
 }
 
 void RaiseAt(const char16_t* expression, int32_t line)
@@ -83,11 +92,26 @@ void BuildDateAndTime(char* text, size_t size, const char* format)
     std::snprintf(text, size, format, __DATE__, __TIME__);
 }
 
+// The reports' own files on disk.
+class DiskReportFile : public V_MemoryReportFile
+{
+public:
+    bool Open(const char16_t* path) override { return m_File.OpenForWrite(path); }
+    bool Write(const char* text, uint32_t length) override { return m_File.Write(text, 1, length); }
+    void Close() override { m_File.Close(); }
+
+private:
+    V_File m_File;
+};
+
+V_MemoryReportFile* MakeDiskReportFile()
+{
+    return new DiskReportFile;
+}
+
 V_MemoryReportFile* OpenReportFile(const char16_t* path)
 {
-    if (!s_Registry.factory)
-        return nullptr;
-    V_MemoryReportFile* file = s_Registry.factory();
+    V_MemoryReportFile* file = s_Registry.factory ? s_Registry.factory() : MakeDiskReportFile();
     if (file && !file->Open(path))
     {
         delete file;
@@ -96,9 +120,10 @@ V_MemoryReportFile* OpenReportFile(const char16_t* path)
     return file;
 }
 
+// Reports go to the folder that was current when the process started.
 std::u16string ReportPath(const char16_t* name)
 {
-    return std::u16string(s_Registry.folder) + name;
+    return std::u16string(V_PathName::GetStartFolder()) + name;
 }
 } // namespace
 
@@ -125,18 +150,12 @@ void* V_MemoryManager::RegisterAllocation(void* pointer, uint32_t elementSize, u
     }
 
     V_MemoryAllocationRecord* record = s_Registry.freeHead;
-    s_Registry.freeHead = record->m_pNext;
-    if (s_Registry.freeHead)
-        s_Registry.freeHead->m_pPrev = nullptr;
-    record->m_pPrev = nullptr;
-    record->m_pNext = s_Registry.usedHead;
-    if (s_Registry.usedHead)
-        s_Registry.usedHead->m_pPrev = record;
-    s_Registry.usedHead = record;
+    Unlink(s_Registry.freeHead, record);
+    LinkAtHead(s_Registry.usedHead, record);
 
     record->m_pPointer = pointer;
     record->m_Size = elementSize * elementCount;
-    CopyFilePart(record->m_File, sourceFile);
+    V_SafeStringCopy(kTextChars, record->m_File, GetFilePart(sourceFile));
     record->m_Line = line;
     V_SafeStringCopy(kTextChars, record->m_UserText, userText ? userText : u"");
     record->m_IsArray = isArray;
@@ -173,17 +192,8 @@ void V_MemoryManager::UnregisterAllocation(void* pointer, bool isArray, bool isA
             RaiseAt(u"Mismatching alignmemt designation during memory allocation/deallocation.", 369);
     }
 
-    if (record->m_pPrev)
-        record->m_pPrev->m_pNext = record->m_pNext;
-    else
-        s_Registry.usedHead = record->m_pNext;
-    if (record->m_pNext)
-        record->m_pNext->m_pPrev = record->m_pPrev;
-    record->m_pPrev = nullptr;
-    record->m_pNext = s_Registry.freeHead;
-    if (s_Registry.freeHead)
-        s_Registry.freeHead->m_pPrev = record;
-    s_Registry.freeHead = record;
+    Unlink(s_Registry.usedHead, record);
+    LinkAtHead(s_Registry.freeHead, record);
     record->m_InUse = false;
 
     --s_Registry.currentAllocations;
@@ -262,8 +272,8 @@ void V_MemoryManager::SetEchoToDebugOutput(bool on)
 void V_MemoryManager::FormatAllocationEntry(const V_MemoryAllocationRecord& record, char* text, uint32_t size)
 {
     const std::string file = Narrow(record.m_File);
-    int used = std::snprintf(text, size, "Size: %11u   Line: %7d   File: %s   ", record.m_Size, record.m_Line,
-                             file.c_str());
+    int used =
+        std::snprintf(text, size, "Size: %11u   Line: %7d   File: %s   ", record.m_Size, record.m_Line, file.c_str());
     if (record.m_UserText[0] && used >= 0 && static_cast<uint32_t>(used) < size)
         std::snprintf(text + used, size - used, "User Data: %s", Narrow(record.m_UserText).c_str());
 }
@@ -289,9 +299,10 @@ void V_MemoryManager::WriteEntry(const char* label, const V_MemoryAllocationReco
     }
     if (s_Registry.echo)
     {
-        // Trace lines carry no function and no source location; the trace output adds the line break.
-        std::string line = std::string(label) + entry + "\n";
-        V_Debug::OutputString(line.c_str());
+        // Trace lines carry no function and no source location; the trace output ends the line.
+        V_String line;
+        line = (std::string(label) + entry).c_str();
+        V_Trace::Write(line.GetBuffer(), nullptr, nullptr, 0);
     }
 }
 
@@ -386,11 +397,6 @@ uint32_t V_MemoryManager::GetMaxMemoryAllocations()
     return s_Registry.maxAllocations;
 }
 
-void V_MemoryManager::SetReportFolder(const char16_t* folder)
-{
-    V_SafeStringCopy(kFolderChars, s_Registry.folder, folder ? folder : u"");
-}
-
 void V_MemoryManager::SetReportFileFactory(V_MemoryReportFileFactory factory)
 {
     s_Registry.factory = factory;
@@ -401,76 +407,8 @@ const V_MemoryAllocationRecord* V_MemoryManager::GetFirstUsedRecord()
     return s_Registry.usedHead;
 }
 
-uint32_t V_MemoryManager::GetCurrentAllocations() { return s_Registry.currentAllocations; }
-uint32_t V_MemoryManager::GetLifetimeAllocations() { return s_Registry.lifetimeAllocations; }
-uint32_t V_MemoryManager::GetPeakAllocations() { return s_Registry.peakAllocations; }
-uint32_t V_MemoryManager::GetCurrentBytes() { return s_Registry.currentBytes; }
-uint32_t V_MemoryManager::GetLifetimeBytes() { return s_Registry.lifetimeBytes; }
-uint32_t V_MemoryManager::GetPeakBytes() { return s_Registry.peakBytes; }
-
-void* V_MemoryManager::AllocateMemory(size_t size)
+V_MemoryCounters V_MemoryManager::GetCounters()
 {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateMemory", u"V_Memory.cpp", __LINE__);
-    return p;
-}
-
-void* V_MemoryManager::AllocateAlignedMemory(size_t size, size_t alignment)
-{
-    if (alignment % 2 != 0 &&
-        V_Assert::Raise(u"0 == ( alignment % 2 )", u"V_Memory.cpp", __LINE__,
-                        u"Bad alignment size. Alignment must be a power of 2."))
-        V_Debug::Break(u"0 == ( alignment % 2 )");
-    // The platform allocator needs a power of two of at least a pointer's size.
-    size_t align = sizeof(void*);
-    while (align < alignment)
-        align <<= 1;
-    void* p = nullptr;
-    if (posix_memalign(&p, align, size ? size : 1) != 0)
-        p = nullptr;
-    if (!p)
-        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateAlignedMemory", u"V_Memory.cpp",
-                                     __LINE__);
-    return p;
-}
-
-void V_MemoryManager::FreeMemory(void* pointer)
-{
-    std::free(pointer);
-}
-
-void V_MemoryManager::FreeAlignedMemory(void* pointer)
-{
-    std::free(pointer);
-}
-
-void V_MemoryManager::InitTracker()
-{
-    s_Registry.trackerStarted = true;
-}
-
-void V_MemoryManager::ShutdownTracker()
-{
-    s_Registry.trackerStarted = false;
-}
-
-bool V_MemoryManager::IsTrackerStarted()
-{
-    return s_Registry.trackerStarted;
-}
-
-uint32_t V_MemoryManager::GetStatistic(uint32_t desired, uint32_t systemID)
-{
-    if (systemID >= 256)
-        RaiseAt(u"systemID < V_System::V_MAX_VORNE_SYSTEMS_TO_TRACK", __LINE__);
-    return GetTotalStatistic(desired);
-}
-
-uint32_t V_MemoryManager::GetTotalStatistic(uint32_t desired)
-{
-    if (desired >= V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL)
-        RaiseAt(u"desired < V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL", __LINE__);
-    // No allocation in this system goes through the tracker, so every counter it keeps stays 0.
-    return 0;
+    return {s_Registry.currentAllocations, s_Registry.lifetimeAllocations, s_Registry.peakAllocations,
+            s_Registry.currentBytes,       s_Registry.lifetimeBytes,       s_Registry.peakBytes};
 }

@@ -10,8 +10,8 @@
 
 class V_String;
 
-// Where the registry's reports go. The registry opens one of these per report or log through the installed factory;
-// without a factory every open fails, so the reports and the usage log stay off.
+// Where the registry's reports go: one of these per report or log, made by the installed factory, or a disk file
+// when none is installed.
 class V_MemoryReportFile
 {
 public:
@@ -38,6 +38,22 @@ struct V_MemoryAllocationRecord
     bool m_InUse;
 };
 
+// The older tracker's record of one block: guard bands of 16 bytes lie before and after the caller's bytes.
+struct V_MemoryTrackingNode
+{
+    uint32_t m_ActualSize;
+    uint32_t m_ReportedSize;
+    void* m_pActualAddress;
+    void* m_pReportedAddress;
+    char16_t m_File[30];
+    int32_t m_Line;
+    bool m_IsArray;
+    V_MemoryTrackingNode* m_pNext;
+    V_MemoryTrackingNode* m_pPrev;
+    // What the platform allocator returned, to give back to it; the actual address for the plain form.
+    void* m_pBlock;
+};
+
 enum V_MEMORY_STATISTIC : uint32_t
 {
     V_MEMORY_STATISTIC_FIRST = 0,
@@ -54,6 +70,17 @@ enum V_MEMORY_STATISTIC : uint32_t
     V_MEMORY_STATISTIC_CURRENT_COMBINED_BYTES,
     V_MEMORY_STATISTIC_PEAK_COMBINED_BYTES,
     V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL
+};
+
+// The registry's six counters.
+struct V_MemoryCounters
+{
+    uint32_t currentAllocations;
+    uint32_t lifetimeAllocations;
+    uint32_t peakAllocations;
+    uint32_t currentBytes;
+    uint32_t lifetimeBytes;
+    uint32_t peakBytes;
 };
 
 class V_MemoryManager
@@ -78,17 +105,13 @@ public:
     static bool IsUsageLogging();
     static void SetMaxMemoryAllocations(uint32_t count);
     static uint32_t GetMaxMemoryAllocations();
-    // The folder the reports are written to: the current folder at start-up.
-    static void SetReportFolder(const char16_t* folder);
+    // Null puts the disk files back. The reports are written to the folder that was current at start-up.
     static void SetReportFileFactory(V_MemoryReportFileFactory factory);
     static const V_MemoryAllocationRecord* GetFirstUsedRecord();
-    static uint32_t GetCurrentAllocations();
-    static uint32_t GetLifetimeAllocations();
-    static uint32_t GetPeakAllocations();
-    static uint32_t GetCurrentBytes();
-    static uint32_t GetLifetimeBytes();
-    static uint32_t GetPeakBytes();
+    static V_MemoryCounters GetCounters();
 
+    // The last part of a source path: what the records keep of it.
+    static const char16_t* GetFilePart(const char16_t* path);
     // One record as the usage log and the reports show it, without the label and the final line break.
     static void FormatAllocationEntry(const V_MemoryAllocationRecord& record, char* text, uint32_t size);
 
@@ -98,10 +121,22 @@ public:
     static void FreeMemory(void* pointer);
     static void FreeAlignedMemory(void* pointer);
 
-    // The older tracker.
+    // The older tracker. Started, it wraps each block in guard bands, fills it with a pattern and keeps it in a
+    // hash by address; stopped, its allocations are the plain ones above.
     static void InitTracker();
     static void ShutdownTracker();
     static bool IsTrackerStarted();
+    static void* AllocateTracked(const char16_t* sourceFile, size_t size, int32_t line, bool isArray);
+    static void* AllocateAlignedTracked(const char16_t* sourceFile, size_t size, size_t alignment, int32_t line,
+                                        bool isArray);
+    static void ReleaseTracked(void* pointer, bool isArray);
+    static void ReleaseAlignedTracked(void* pointer, bool isArray);
+    static void PushDeallocation(const char16_t* sourceFile, int32_t line, bool isArray);
+    static bool CheckBounds(const V_MemoryTrackingNode* pMemoryNode);
+    static bool CheckAllBounds();
+    static uint32_t CountWastedBytes(const V_MemoryTrackingNode* pMemoryNode);
+    static const V_MemoryTrackingNode* FindTrackedBlock(const void* pointer);
+    static void ReportLeaks();
     static uint32_t GetStatistic(uint32_t desired, uint32_t systemID);
     static uint32_t GetTotalStatistic(uint32_t desired);
     static uint32_t GetTrackerMemoryUsage() { return 20569; }
@@ -109,6 +144,7 @@ public:
 private:
     static void WriteEntry(const char* label, const V_MemoryAllocationRecord& record);
     static bool WriteStatistics(V_MemoryReportFile& file);
+    static uint32_t ComputeStatistic(uint32_t desired, uint32_t* record, uint32_t systemID);
 };
 
 // Allocation helpers for engine code: allocate, then register with the caller's file and line; withdraw, then free.
@@ -116,8 +152,8 @@ template <typename T>
 T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const char16_t* userText = nullptr)
 {
     T* p = new T[count]();
-    return static_cast<T*>(V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line,
-                                                               userText));
+    return static_cast<T*>(
+        V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line, userText));
 }
 
 template <typename T> void V_DeleteArray(T* p)

@@ -13,6 +13,8 @@ template <typename T> class V_PoolList
 {
     using Chain = V_NodeChain<T, false>;
     static constexpr const char16_t* kSource = u"V_PoolList.h";
+    static constexpr
+        typename Chain::CountChecks kCountChecks{u"m_UsedSize == 0", u"m_UsedSize == 1", u"count == m_UsedSize"};
 
 public:
     using Node = typename Chain::Node;
@@ -135,25 +137,12 @@ public:
 
     void Sort(bool isAscending)
     {
-        if (m_UsedSize < 2)
-            return;
-        V_LIST_ASSERT(kSource, m_pUsedHead);
-        Chain::Sort(m_pUsedHead, m_pUsedTail, isAscending, Order());
-        V_LIST_ASSERT(kSource, IsSorted( isAscending ));
+        Chain::SortChecked(m_pUsedHead, m_pUsedTail, m_UsedSize, isAscending, Order(), kSource, kCountChecks);
     }
 
     bool IsSorted(bool isAscending) const
     {
-        uint32_t count = 0;
-        if (!Chain::IsSorted(m_pUsedHead, isAscending, Order(), count))
-            return false;
-        if (count == 0)
-            V_LIST_ASSERT(kSource, m_UsedSize == 0);
-        else if (count == 1)
-            V_LIST_ASSERT(kSource, m_UsedSize == 1);
-        else
-            V_LIST_ASSERT(kSource, count == m_UsedSize);
-        return true;
+        return Chain::IsSortedChecked(m_pUsedHead, m_UsedSize, isAscending, Order(), kSource, kCountChecks);
     }
 
     bool FindSorted(const T* pKey, Node*& hFound, bool isAscending) const

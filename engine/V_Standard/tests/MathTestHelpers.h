@@ -69,7 +69,7 @@ private:
 } // namespace MathTest
 
 #include "V_Standard/V_File.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 
 #include <functional>
 #include <vector>
@@ -79,7 +79,7 @@ namespace MathTest
 // Bytes written by write into a file, for record tests.
 inline std::vector<uint8_t> Record(const std::function<bool(V_File&)>& write)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"record.bin");
     V_File file;
     if (!file.OpenForWrite(path.c_str()) || !write(file) || !file.Close())
@@ -94,7 +94,7 @@ inline std::vector<uint8_t> Record(const std::function<bool(V_File&)>& write)
 // Reads the bytes back through read from a file holding exactly them.
 inline bool ReadRecord(const std::vector<uint8_t>& bytes, const std::function<bool(V_File&)>& read)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"record.bin");
     V_File::WriteFileFromBuffer(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     V_File file;

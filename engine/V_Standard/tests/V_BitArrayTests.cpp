@@ -1,7 +1,9 @@
 #include "V_Standard/V_BitArray.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_File.h"
 #include "V_Standard/V_MemoryManager.h"
+#include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -250,4 +252,58 @@ TEST(V_BitArray, StoredSetCountIsRecomputedFromTheBits)
     array.ClearBit(0);
     array.ClearBit(4);
     EXPECT_EQ(array.GetNumSet(), 0u);
+}
+
+TEST(V_BitArray, FileRecordRoundTripsAndAFileThatEndsEarlyIsRefused)
+{
+    Win32TestFolder folder;
+    V_BitArray array;
+    array.Create(33);
+    array.SetBit(32, true);
+    V_BitArray empty;
+    {
+        V_File file;
+        ASSERT_TRUE(file.OpenForWrite(folder.Path(u"bits.bin").c_str()));
+        ASSERT_TRUE(array.WriteToFile(file));
+        ASSERT_TRUE(empty.WriteToFile(file));
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ(V_File::GetFileSize(folder.Path(u"bits.bin").c_str()), 16u + 8u);
+
+    V_File file;
+    ASSERT_TRUE(file.OpenForRead(folder.Path(u"bits.bin").c_str()));
+    V_BitArray read = FromBits({1});
+    ASSERT_TRUE(read.ReadFromFile(file));
+    EXPECT_EQ(Bits(read), Bits(array));
+    EXPECT_EQ(read.GetNumSet(), 1u);
+    ASSERT_TRUE(read.ReadFromFile(file)) << "an empty array's record is its eight-byte header";
+    EXPECT_EQ(read.GetNumBits(), 0u);
+    EXPECT_FALSE(read.ReadFromFile(file));
+    file.Close();
+
+    struct Case
+    {
+        const char* name;
+        uint32_t numBits;
+        uint32_t wordBytes;
+    };
+    for (const Case& c : {Case{"33 bits with one word", 33, 4}, Case{"a count far beyond the file", 0xFFFFFFF0u, 8},
+                          Case{"a header cut short", 0, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(8 + c.wordBytes, 0xFF);
+        PutU32(bytes, 4, c.numBits);
+        if (c.numBits == 0)
+            bytes.resize(6);
+        V_File cut;
+        ASSERT_TRUE(cut.OpenForWrite(folder.Path(u"cut.bin").c_str()));
+        ASSERT_TRUE(cut.Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size())));
+        ASSERT_TRUE(cut.Close());
+        ASSERT_TRUE(cut.OpenForRead(folder.Path(u"cut.bin").c_str()));
+        V_BitArray target = FromBits({1, 1});
+        EXPECT_FALSE(target.ReadFromFile(cut));
+        EXPECT_EQ(target.GetNumBits(), 0u);
+        EXPECT_EQ(target.GetNumSet(), 0u);
+        cut.Close();
+    }
 }

@@ -153,10 +153,18 @@ TEST(V_PointerList, RemovingTheCursorsNodeMovesTheCursor)
             current = list.GetNext();
         switch (c.op)
         {
-        case RemoveAtCursor: list.RemoveAt(list.GetIterator()); break;
-        case RemoveHead: EXPECT_EQ(list.RemoveHead(), current); break;
-        case RemoveTail: EXPECT_EQ(list.RemoveTail(), current); break;
-        case RemoveAtIterator: list.RemoveAtIterator(); break;
+        case RemoveAtCursor:
+            list.RemoveAt(list.GetIterator());
+            break;
+        case RemoveHead:
+            EXPECT_EQ(list.RemoveHead(), current);
+            break;
+        case RemoveTail:
+            EXPECT_EQ(list.RemoveTail(), current);
+            break;
+        case RemoveAtIterator:
+            list.RemoveAtIterator();
+            break;
         }
         EXPECT_EQ(list.GetSize(), 2u);
         Item* cursor = list.GetElement(list.GetIterator());
@@ -220,9 +228,8 @@ TEST(V_PointerList, SortIsStableInBothDirectionsWithAndWithoutACompareFunction)
             list.Sort(ascending);
 
             std::vector<Item> expected = items;
-            std::stable_sort(expected.begin(), expected.end(), [&](const Item& a, const Item& b) {
-                return ascending ? a.key < b.key : a.key > b.key;
-            });
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const Item& a, const Item& b) { return ascending ? a.key < b.key : a.key > b.key; });
             EXPECT_EQ(Tags(Contents(list)), Tags(expected));
             EXPECT_EQ(list.GetSize(), items.size());
         }
@@ -362,4 +369,22 @@ TEST(V_PointerList, FreeAllKeepsSizesAndNameButDropsBlocksAndCompareFunction)
     list.Reset(0, 2);
     EXPECT_EQ(list.GetInitialSize(), 1u);
     EXPECT_EQ(list.GetGrowSize(), 2u);
+}
+
+TEST(V_PointerList, ElementsWithoutTheirOwnOrderNeedACompareFunction)
+{
+    struct Plain
+    {
+        int32_t key;
+    };
+    Plain a{2}, b{1};
+    V_PointerList<Plain> list;
+    list.AddTail(&a);
+    VorneTest::ExpectAssertion(u"m_pCompareFunc");
+    list.InsertSorted(&b, true);
+    list.SetCompareFunc([](const Plain* x, const Plain* y) { return x->key - y->key; });
+    list.RemoveAll();
+    list.InsertSorted(&a, true);
+    list.InsertSorted(&b, true);
+    EXPECT_EQ(list.GetFirst(), &b);
 }
