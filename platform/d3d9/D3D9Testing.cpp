@@ -1,0 +1,67 @@
+#include "d3d9/D3D9Testing.h"
+
+#include "d3d9/D3D9Device.h"
+
+#include <GL/gl.h>
+
+namespace
+{
+D3D9Device* Device(IDirect3DDevice9* device)
+{
+    return dynamic_cast<D3D9Device*>(device);
+}
+} // namespace
+
+D3D9CallCounter* D3D9GetCallCounter(IDirect3DDevice9* device)
+{
+    D3D9Device* ours = Device(device);
+    return ours != nullptr ? &ours->Calls() : nullptr;
+}
+
+void D3D9ForceDeviceLost(IDirect3DDevice9* device, UINT lostChecks)
+{
+    if (D3D9Device* ours = Device(device))
+        ours->ForceLost(lostChecks);
+}
+
+void D3D9FailNextCall(IDirect3DDevice9* device, D3D9CALL call, HRESULT result)
+{
+    if (D3D9Device* ours = Device(device))
+        ours->FailNextCall(call, result);
+}
+
+void D3D9FailNextRenderState(IDirect3DDevice9* device, D3DRENDERSTATETYPE state, HRESULT result)
+{
+    if (D3D9Device* ours = Device(device))
+        ours->FailNextRenderState(state, result);
+}
+
+bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values)
+{
+    D3D9Device* ours = Device(device);
+    if (ours == nullptr || values == nullptr || !ours->MakeCurrent())
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glGetIntegerv(name, values);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool D3D9GetGLFloats(IDirect3DDevice9* device, uint32_t name, float* values)
+{
+    D3D9Device* ours = Device(device);
+    if (ours == nullptr || values == nullptr || !ours->MakeCurrent())
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glGetFloatv(name, values);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool D3D9IsGLEnabled(IDirect3DDevice9* device, uint32_t capability)
+{
+    D3D9Device* ours = Device(device);
+    return ours != nullptr && ours->MakeCurrent() && glIsEnabled(capability) == GL_TRUE;
+}
