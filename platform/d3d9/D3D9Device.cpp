@@ -450,14 +450,20 @@ HRESULT D3D9Device::GetDirect3D(IDirect3D9** ppD3D9)
     return D3D_OK;
 }
 
+template <typename T>
+HRESULT D3D9Device::Answer(D3D9CALL call, T* pTarget, const T& value)
+{
+    if (HRESULT forced = Enter(call); forced != D3D_OK)
+        return forced;
+    if (pTarget == nullptr)
+        return D3DERR_INVALIDCALL;
+    *pTarget = value;
+    return D3D_OK;
+}
+
 HRESULT D3D9Device::GetDeviceCaps(D3DCAPS9* pCaps)
 {
-    if (HRESULT forced = Enter(D3D9CALL_GetDeviceCaps); forced != D3D_OK)
-        return forced;
-    if (pCaps == nullptr)
-        return D3DERR_INVALIDCALL;
-    *pCaps = m_Caps;
-    return D3D_OK;
+    return Answer(D3D9CALL_GetDeviceCaps, pCaps, m_Caps);
 }
 
 HRESULT D3D9Device::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
@@ -894,12 +900,7 @@ HRESULT D3D9Device::SetViewport(const D3DVIEWPORT9* pViewport)
 
 HRESULT D3D9Device::GetViewport(D3DVIEWPORT9* pViewport)
 {
-    if (HRESULT forced = Enter(D3D9CALL_GetViewport); forced != D3D_OK)
-        return forced;
-    if (pViewport == nullptr)
-        return D3DERR_INVALIDCALL;
-    *pViewport = m_Viewport;
-    return D3D_OK;
+    return Answer(D3D9CALL_GetViewport, pViewport, m_Viewport);
 }
 
 HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
@@ -997,12 +998,7 @@ HRESULT D3D9Device::SetScissorRect(const RECT* pRect)
 
 HRESULT D3D9Device::GetScissorRect(RECT* pRect)
 {
-    if (HRESULT forced = Enter(D3D9CALL_GetScissorRect); forced != D3D_OK)
-        return forced;
-    if (pRect == nullptr)
-        return D3DERR_INVALIDCALL;
-    *pRect = m_ScissorRect;
-    return D3D_OK;
+    return Answer(D3D9CALL_GetScissorRect, pRect, m_ScissorRect);
 }
 
 void D3D9Device::ForceLost(UINT lostChecks)

@@ -92,6 +92,9 @@ private:
     HRESULT BindTargets();
     // Counts the call; returns the failure a test asked for, else D3D_OK.
     HRESULT Enter(D3D9CALL call);
+    // A query that copies one value out.
+    template <typename T>
+    HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
     GLStateTarget StateTarget() const;
     UINT TargetWidth() const;
     UINT TargetHeight() const;
