@@ -72,6 +72,16 @@ union LARGE_INTEGER
     int64_t QuadPart;
 };
 
+union ULARGE_INTEGER
+{
+    struct
+    {
+        uint32_t LowPart;
+        uint32_t HighPart;
+    } u;
+    uint64_t QuadPart;
+};
+
 struct FILETIME
 {
     uint32_t dwLowDateTime;

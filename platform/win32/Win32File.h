@@ -1,0 +1,77 @@
+#pragma once
+// Disk files behind HANDLE values: CreateFileW and the calls on its handles. Share modes are enforced between the
+// handles of this process (Linux has no such locks across processes): an open, delete or move that the share
+// modes of an open handle forbid fails with ERROR_SHARING_VIOLATION. FILE_ATTRIBUTE_READONLY is a file without its
+// owner write bit, and writing to such a file is refused even where Linux would allow it (as root).
+
+#include "win32/Win32Types.h"
+
+#include <string>
+
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD GENERIC_ALL = 0x10000000;
+constexpr DWORD DELETE = 0x00010000;
+
+constexpr DWORD FILE_SHARE_READ = 0x00000001;
+constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+constexpr DWORD FILE_SHARE_DELETE = 0x00000004;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// Write-through writes each write to the disk (O_DSYNC); delete-on-close removes the file when its handle closes;
+// backup semantics let a folder be opened (for its times); the scan hints reach the kernel as advice. No buffering
+// is accepted without its alignment rules, and overlapped handles are refused (ERROR_NOT_SUPPORTED).
+constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
+constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000;
+constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
+constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+struct SECURITY_ATTRIBUTES;
+struct OVERLAPPED;
+
+// The security attributes and template file are ignored; a template is accepted only as null.
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES* securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// Synchronous only: an OVERLAPPED is refused. Reads and writes move the whole count unless the file ends or the
+// disk fails; the count done is always stored.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, OVERLAPPED* overlapped);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod);
+DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD moveMethod);
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+BOOL SetEndOfFile(HANDLE file);
+BOOL FlushFileBuffers(HANDLE file);
+// The creation time is the file's birth time where the file system records it, else its last write; it cannot be
+// set, so SetFileTime sets only the access and write times. A null time is left as it is.
+BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime);
+BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
+                 const FILETIME* lastWriteTime);
+
+// For the layer's path operations: whether an access (GENERIC_READ, GENERIC_WRITE, DELETE) to an existing Linux
+// file, while allowing the given share, conflicts with a handle of this process. ERROR_SUCCESS or
+// ERROR_SHARING_VIOLATION.
+DWORD Win32CheckFileShare(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode);

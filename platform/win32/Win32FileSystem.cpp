@@ -1,0 +1,291 @@
+#include "win32/Win32FileSystem.h"
+
+#include "win32/Win32CodePage.h"
+#include "win32/Win32Error.h"
+#include "win32/Win32File.h"
+#include "win32/Win32FileInfo.h"
+#include "win32/Win32Path.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace
+{
+BOOL Fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL FailErrno(const std::string& nativePath)
+{
+    return Fail(Win32ErrorFromErrno(errno, nativePath));
+}
+
+bool IsReadOnlyFile(const struct stat& status)
+{
+    return !S_ISDIR(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The last component of a system path as written, in UTF-8.
+std::string LastNameAsWritten(LPCWSTR path)
+{
+    const std::u16string text(path);
+    const size_t separator = text.find_last_of(u"\\/");
+    return Win32Utf16ToUtf8(separator == std::u16string::npos ? text : text.substr(separator + 1));
+}
+
+std::string ReplaceLastName(const std::string& nativePath, const std::string& name)
+{
+    const size_t slash = nativePath.find_last_of('/');
+    return slash == std::string::npos ? name : nativePath.substr(0, slash + 1) + name;
+}
+
+// Copies the bytes, the permission bits and the last write time of an open source to a new or emptied target.
+BOOL CopyContents(int source, const struct stat& sourceStatus, const std::string& targetPath, bool failIfExists)
+{
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+    const int target = ::open(targetPath.c_str(), flags, 0600);
+    if (target < 0)
+        return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno(targetPath);
+    char buffer[65536];
+    bool ok = true;
+    for (;;)
+    {
+        const ssize_t got = ::read(source, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;)
+        {
+            const ssize_t put = ::write(target, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+        if (!ok)
+            break;
+    }
+    const DWORD error = ok ? ERROR_SUCCESS : Win32ErrorFromErrno(errno == 0 ? EIO : errno, targetPath);
+    if (ok)
+    {
+        const timespec times[2] = {{0, UTIME_OMIT}, sourceStatus.st_mtim};
+        ::futimens(target, times);
+        ::fchmod(target, sourceStatus.st_mode & 07777);
+    }
+    ::close(target);
+    if (!ok)
+    {
+        // A half-written copy is worse than none.
+        ::unlink(targetPath.c_str());
+        return Fail(error);
+    }
+    return TRUE;
+}
+
+BOOL CopyNative(const std::string& sourcePath, const std::string& targetPath, bool failIfExists)
+{
+    struct stat sourceStatus, targetStatus;
+    if (::stat(sourcePath.c_str(), &sourceStatus) != 0)
+        return FailErrno(sourcePath);
+    if (S_ISDIR(sourceStatus.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (::stat(targetPath.c_str(), &targetStatus) == 0)
+    {
+        if (failIfExists)
+            return Fail(ERROR_FILE_EXISTS);
+        if (S_ISDIR(targetStatus.st_mode) || IsReadOnlyFile(targetStatus))
+            return Fail(ERROR_ACCESS_DENIED);
+        if (SameFile(sourceStatus, targetStatus))
+            return Fail(ERROR_SHARING_VIOLATION);
+    }
+    if (Win32CheckFileShare(sourcePath, GENERIC_READ, FILE_SHARE_READ) != ERROR_SUCCESS ||
+        Win32CheckFileShare(targetPath, GENERIC_WRITE, 0) != ERROR_SUCCESS)
+        return Fail(ERROR_SHARING_VIOLATION);
+    const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return FailErrno(sourcePath);
+    const BOOL result = CopyContents(source, sourceStatus, targetPath, failIfExists);
+    ::close(source);
+    return result;
+}
+} // namespace
+
+BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
+{
+    const std::string nativePath = Win32ToNativePath(path);
+    if (nativePath.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (::mkdir(nativePath.c_str(), 0777) != 0)
+        return FailErrno(nativePath);
+    return TRUE;
+}
+
+BOOL CreateDirectoryExW(LPCWSTR templateFolder, LPCWSTR path, SECURITY_ATTRIBUTES* securityAttributes)
+{
+    const std::string templatePath = Win32ToNativePath(templateFolder);
+    struct stat status;
+    if (templatePath.empty() || ::stat(templatePath.c_str(), &status) != 0)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (!S_ISDIR(status.st_mode))
+        return Fail(ERROR_DIRECTORY);
+    return CreateDirectoryW(path, securityAttributes);
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path)
+{
+    const std::string nativePath = Win32ToNativePath(path);
+    if (nativePath.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (::rmdir(nativePath.c_str()) != 0)
+        return errno == ENOTDIR ? Fail(ERROR_DIRECTORY) : FailErrno(nativePath);
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path)
+{
+    const std::string nativePath = Win32ToNativePath(path);
+    struct stat status;
+    if (nativePath.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (::lstat(nativePath.c_str(), &status) != 0)
+        return FailErrno(nativePath);
+    if (S_ISDIR(status.st_mode) || IsReadOnlyFile(status))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (Win32CheckFileShare(nativePath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) !=
+        ERROR_SUCCESS)
+        return Fail(ERROR_SHARING_VIOLATION);
+    if (::unlink(nativePath.c_str()) != 0)
+        return FailErrno(nativePath);
+    return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR existingPath, LPCWSTR newPath, BOOL failIfExists)
+{
+    const std::string sourcePath = Win32ToNativePath(existingPath);
+    const std::string targetPath = Win32ToNativePath(newPath);
+    if (sourcePath.empty() || targetPath.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    return CopyNative(sourcePath, targetPath, failIfExists != FALSE);
+}
+
+BOOL MoveFileW(LPCWSTR existingPath, LPCWSTR newPath)
+{
+    return MoveFileExW(existingPath, newPath, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
+{
+    const std::string sourcePath = Win32ToNativePath(existingPath);
+    std::string targetPath = Win32ToNativePath(newPath);
+    if (sourcePath.empty() || targetPath.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    struct stat sourceStatus, targetStatus;
+    if (::lstat(sourcePath.c_str(), &sourceStatus) != 0)
+        return FailErrno(sourcePath);
+    const bool sourceIsFolder = S_ISDIR(sourceStatus.st_mode);
+    if (::lstat(targetPath.c_str(), &targetStatus) == 0)
+    {
+        if (SameFile(sourceStatus, targetStatus))
+        {
+            // The target was found as the source itself under another case: rename to the spelling asked for.
+            targetPath = ReplaceLastName(targetPath, LastNameAsWritten(newPath));
+            if (targetPath == sourcePath)
+                return TRUE;
+        }
+        else if ((flags & MOVEFILE_REPLACE_EXISTING) == 0)
+            return Fail(ERROR_ALREADY_EXISTS);
+        else if (sourceIsFolder || S_ISDIR(targetStatus.st_mode) || IsReadOnlyFile(targetStatus))
+            return Fail(ERROR_ACCESS_DENIED);
+        else if (Win32CheckFileShare(targetPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) !=
+                 ERROR_SUCCESS)
+            return Fail(ERROR_SHARING_VIOLATION);
+    }
+    if (!sourceIsFolder && Win32CheckFileShare(sourcePath, DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) != ERROR_SUCCESS)
+        return Fail(ERROR_SHARING_VIOLATION);
+    if (::rename(sourcePath.c_str(), targetPath.c_str()) == 0)
+        return TRUE;
+    if (errno != EXDEV || sourceIsFolder || (flags & MOVEFILE_COPY_ALLOWED) == 0)
+        return FailErrno(targetPath);
+    if (!CopyNative(sourcePath, targetPath, false))
+        return FALSE;
+    if (::unlink(sourcePath.c_str()) != 0)
+        return FailErrno(sourcePath);
+    return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path)
+{
+    Win32FileInfo info;
+    if (!Win32GetFileInfo(Win32ToNativePath(path), &info))
+        return INVALID_FILE_ATTRIBUTES;
+    return info.attributes;
+}
+
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
+{
+    const std::string nativePath = Win32ToNativePath(path);
+    struct stat status;
+    if (nativePath.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (::stat(nativePath.c_str(), &status) != 0)
+        return FailErrno(nativePath);
+    if (S_ISDIR(status.st_mode))
+        return TRUE;
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (status.st_mode & ~static_cast<mode_t>(0222))
+                                                                    : (status.st_mode | S_IWUSR);
+    if (::chmod(nativePath.c_str(), mode & 07777) != 0)
+        return FailErrno(nativePath);
+    return TRUE;
+}
+
+BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID information)
+{
+    if (infoLevel != GetFileExInfoStandard || information == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);
+    Win32FileInfo info;
+    if (!Win32GetFileInfo(Win32ToNativePath(path), &info))
+        return FALSE;
+    WIN32_FILE_ATTRIBUTE_DATA* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+    data->dwFileAttributes = info.attributes;
+    data->ftCreationTime = info.creationTime;
+    data->ftLastAccessTime = info.lastAccessTime;
+    data->ftLastWriteTime = info.lastWriteTime;
+    data->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(info.size);
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeBytesAvailable, ULARGE_INTEGER* totalBytes,
+                         ULARGE_INTEGER* totalFreeBytes)
+{
+    std::string nativePath = folder == nullptr ? std::string(".") : Win32ToNativePath(folder);
+    if (nativePath.empty())
+        nativePath = ".";
+    struct statvfs space;
+    if (::statvfs(nativePath.c_str(), &space) != 0)
+        return FailErrno(nativePath);
+    const uint64_t unit = space.f_frsize;
+    if (freeBytesAvailable != nullptr)
+        freeBytesAvailable->QuadPart = static_cast<uint64_t>(space.f_bavail) * unit;
+    if (totalBytes != nullptr)
+        totalBytes->QuadPart = static_cast<uint64_t>(space.f_blocks) * unit;
+    if (totalFreeBytes != nullptr)
+        totalFreeBytes->QuadPart = static_cast<uint64_t>(space.f_bfree) * unit;
+    return TRUE;
+}

@@ -1,0 +1,149 @@
+#include "win32/Win32Path.h"
+
+#include "win32/Win32CodePage.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Exists(const std::string& nativePath)
+{
+    struct stat status;
+    return ::lstat(nativePath.c_str(), &status) == 0;
+}
+
+// The entry of the folder whose name equals the given one case-insensitively; the smallest such name when several
+// differ only in case, so the choice does not depend on the folder's order. Empty when there is none.
+std::string FindNoCase(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return std::string();
+    std::string found;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string candidate = entry->d_name;
+        if (Win32NativeNamesEqualNoCase(candidate, name) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::vector<std::string> Split(const std::string& slashed)
+{
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos < slashed.size())
+    {
+        size_t end = slashed.find('/', pos);
+        if (end == std::string::npos)
+            end = slashed.size();
+        if (end > pos)
+            names.push_back(slashed.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return names;
+}
+
+// Windows takes "." and ".." out of a path by its text before the file system sees it ("missing\..\x" is "x"),
+// so they are removed here the same way. A relative path keeps the ".." that climb above its start.
+std::string Normalise(const std::string& slashed)
+{
+    if (slashed.empty())
+        return slashed;
+    const bool absolute = slashed[0] == '/';
+    std::vector<std::string> kept;
+    for (const std::string& name : Split(slashed))
+    {
+        if (name == ".")
+            continue;
+        if (name != "..")
+            kept.push_back(name);
+        else if (!kept.empty() && kept.back() != "..")
+            kept.pop_back();
+        else if (!absolute)
+            kept.push_back(name);
+    }
+    std::string joined = absolute ? "/" : "";
+    for (size_t i = 0; i < kept.size(); ++i)
+        joined += (i == 0 ? "" : "/") + kept[i];
+    if (joined.empty())
+        joined = ".";
+    if (slashed.back() == '/' && joined.back() != '/')
+        joined += '/';
+    return joined;
+}
+
+std::string ToSlashes(const std::u16string& path)
+{
+    size_t start = 0;
+    // "C:" names a drive, which Linux has not: "C:\x" is "\x", and "C:x" is "x" in the current folder.
+    if (path.size() >= 2 && path[1] == u':' &&
+        ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
+        start = 2;
+    std::u16string slashed = path.substr(start);
+    for (char16_t& c : slashed)
+        if (c == u'\\')
+            c = u'/';
+    return Win32Utf16ToUtf8(slashed);
+}
+} // namespace
+
+bool Win32NativeNamesEqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string Win32ToNativePath(LPCWSTR path)
+{
+    return path == nullptr ? std::string() : Win32ToNativePath(std::u16string(path));
+}
+
+std::string Win32ToNativePath(const std::u16string& path)
+{
+    const std::string normalised = Normalise(ToSlashes(path));
+    if (normalised.empty() || Exists(normalised))
+        return normalised;
+
+    std::string resolved = normalised[0] == '/' ? "/" : "";
+    bool resolving = true;
+    for (const std::string& name : Split(normalised))
+    {
+        if (!resolved.empty() && resolved.back() != '/')
+            resolved += '/';
+        if (resolving && name != ".." && !Exists(resolved + name))
+        {
+            const std::string match = FindNoCase(resolved, name);
+            if (match.empty())
+                resolving = false; // nothing below a missing component can exist
+            resolved += match.empty() ? name : match;
+        }
+        else
+            resolved += name;
+    }
+    if (normalised.back() == '/' && resolved.back() != '/')
+        resolved += '/';
+    return resolved;
+}
+
+std::u16string Win32FromNativePath(const std::string& nativePath)
+{
+    std::u16string path = Win32Utf8ToUtf16(nativePath);
+    for (char16_t& c : path)
+        if (c == u'/')
+            c = u'\\';
+    return path;
+}
