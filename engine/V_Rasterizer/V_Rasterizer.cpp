@@ -243,6 +243,8 @@ bool V_Rasterizer::CreateDevice()
         }
     }
     m_DeviceType = type;
+    // A new or reset device has forgotten the ambient value it was last sent.
+    m_AmbientDeviceValue = 1;
 
     if (!GetBufferSurfaces())
         return false;
@@ -320,8 +322,6 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
 
     const uint32_t ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
-    // The reset device has forgotten the ambient value it was last sent.
-    m_AmbientDeviceValue = 1;
     SetDefaultRenderStates();
     SetDefaultFogStates();
     SetAmbientLightColor(ambientColor);

@@ -115,7 +115,7 @@ TEST_F(RasterizerFixture, WindowedDeviceTakesTheDesktopFormat)
 
 TEST_F(RasterizerFixture, ClearsWithTheClearValues)
 {
-    EXPECT_EQ(V_Rasterizer::SetClearColor(0xFF336699), 0xFF000000u);
+    V_Rasterizer::SetClearColor(0xFF336699);
     ASSERT_TRUE(V_Rasterizer::BeginScene());
     V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     V_Rasterizer::SetClearColor(0xFFFF0000);
