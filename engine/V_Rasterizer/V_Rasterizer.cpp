@@ -1,6 +1,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
 
 #include <algorithm>
@@ -243,6 +244,8 @@ bool V_Rasterizer::CreateDevice()
         }
     }
     m_DeviceType = type;
+    // Device creation may change the processor's floating-point mode; the engine's own is put back.
+    V_CPU::SetFPUControlWord();
     // A new or reset device has forgotten the ambient value it was last sent.
     m_AmbientDeviceValue = 1;
 
