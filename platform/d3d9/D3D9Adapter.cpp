@@ -24,8 +24,10 @@ struct ModeSize
 };
 const ModeSize kModeSizes[] = {{640, 480},   {800, 600},  {1024, 768}, {1152, 864},
                                {1280, 960},  {1280, 1024}, {1600, 900}, {1600, 1200}};
-constexpr UINT kModeCount = sizeof(kModeSizes) / sizeof(kModeSizes[0]);
 constexpr UINT kRefreshRate = 60;
+
+std::mutex s_OverrideLock;
+std::vector<D3DDISPLAYMODE> s_OverrideModes;
 
 bool IsDisplayFormat(D3DFORMAT format)
 {
@@ -253,22 +255,49 @@ bool D3D9Adapter::IsDepthFormat(D3DFORMAT format) const
     return support != nullptr && support->depth;
 }
 
+void D3D9Adapter::OverrideModes(const std::vector<D3DDISPLAYMODE>& modes)
+{
+    std::lock_guard<std::mutex> lock(s_OverrideLock);
+    s_OverrideModes = modes;
+}
+
+std::vector<D3DDISPLAYMODE> D3D9Adapter::Modes(D3DFORMAT format) const
+{
+    std::vector<D3DDISPLAYMODE> modes;
+    if (!IsDisplayFormat(format) || !IsRenderTargetFormat(format))
+        return modes;
+    std::lock_guard<std::mutex> lock(s_OverrideLock);
+    if (!s_OverrideModes.empty())
+    {
+        for (const D3DDISPLAYMODE& mode : s_OverrideModes)
+        {
+            if (mode.Format == format)
+                modes.push_back(mode);
+        }
+        return modes;
+    }
+    for (const ModeSize& size : kModeSizes)
+        modes.push_back({size.width, size.height, kRefreshRate, format});
+    return modes;
+}
+
 UINT D3D9Adapter::GetModeCount(D3DFORMAT format) const
 {
-    return IsDisplayFormat(format) && IsRenderTargetFormat(format) ? kModeCount : 0;
+    return static_cast<UINT>(Modes(format).size());
 }
 
 HRESULT D3D9Adapter::EnumMode(D3DFORMAT format, UINT mode, D3DDISPLAYMODE* pMode) const
 {
-    if (pMode == nullptr || mode >= GetModeCount(format))
+    const std::vector<D3DDISPLAYMODE> modes = Modes(format);
+    if (pMode == nullptr || mode >= modes.size())
         return D3DERR_INVALIDCALL;
-    *pMode = {kModeSizes[mode].width, kModeSizes[mode].height, kRefreshRate, format};
+    *pMode = modes[mode];
     return D3D_OK;
 }
 
 D3DDISPLAYMODE D3D9Adapter::GetDesktopMode() const
 {
-    const ModeSize& largest = kModeSizes[kModeCount - 1];
+    const ModeSize& largest = kModeSizes[sizeof(kModeSizes) / sizeof(kModeSizes[0]) - 1];
     return {largest.width, largest.height, kRefreshRate, D3DFMT_X8R8G8B8};
 }
 

@@ -31,6 +31,10 @@ public:
     HRESULT GetCaps(D3DDEVTYPE type, D3DCAPS9& caps) const;
     void GetIdentifier(D3DADAPTER_IDENTIFIER9& identifier) const;
 
+    // Replaces the listed display modes (tests of code that picks among them); an empty list restores the
+    // adapter's own.
+    static void OverrideModes(const std::vector<D3DDISPLAYMODE>& modes);
+
     // The devices this layer creates: hardware and reference run on the same GL driver; no software device exists.
     static HRESULT CheckDevType(D3DDEVTYPE type);
 
@@ -54,6 +58,7 @@ private:
     bool Probe();
     void ProbeFormats();
     const FormatSupport* FindSupport(D3DFORMAT format) const;
+    std::vector<D3DDISPLAYMODE> Modes(D3DFORMAT format) const;
 
     UINT m_GLMajor = 0;
     UINT m_GLMinor = 0;

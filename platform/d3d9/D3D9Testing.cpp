@@ -1,5 +1,6 @@
 #include "d3d9/D3D9Testing.h"
 
+#include "d3d9/D3D9Adapter.h"
 #include "d3d9/D3D9Device.h"
 
 #include <GL/gl.h>
@@ -34,6 +35,11 @@ void D3D9FailNextRenderState(IDirect3DDevice9* device, D3DRENDERSTATETYPE state,
 {
     if (D3D9Device* ours = Device(device))
         ours->FailNextRenderState(state, result);
+}
+
+void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes)
+{
+    D3D9Adapter::OverrideModes(modes);
 }
 
 bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values)

@@ -5,6 +5,8 @@
 #include "d3d9/D3D9.h"
 #include "d3d9/D3D9CallCounter.h"
 
+#include <vector>
+
 // Null for a device this layer did not create.
 D3D9CallCounter* D3D9GetCallCounter(IDirect3DDevice9* device);
 
@@ -16,6 +18,9 @@ void D3D9ForceDeviceLost(IDirect3DDevice9* device, UINT lostChecks = 1);
 void D3D9FailNextCall(IDirect3DDevice9* device, D3D9CALL call, HRESULT result);
 // The next SetRenderState of that state fails with result and changes nothing.
 void D3D9FailNextRenderState(IDirect3DDevice9* device, D3DRENDERSTATETYPE state, HRESULT result);
+
+// The adapter lists these display modes instead of its own (all formats in one list); an empty list restores them.
+void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes);
 
 // glGetIntegerv, glGetFloatv and glIsEnabled on the device's context, with GL's enumerants as numbers.
 bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values);

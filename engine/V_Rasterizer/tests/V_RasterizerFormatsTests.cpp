@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 using V_RasterizerTest::RasterizerFixture;
 
@@ -122,4 +124,94 @@ TEST_F(RasterizerFixture, DriverVersionTextJoinsItsFourParts)
     V_String description;
     V_Rasterizer::GetDriverDescription(description);
     EXPECT_FALSE(description.IsEmpty());
+}
+
+namespace
+{
+// The adapter lists only the given modes while the guard lives.
+class AdapterModes
+{
+public:
+    explicit AdapterModes(std::vector<D3DDISPLAYMODE> modes) { D3D9SetAdapterModes(modes); }
+    ~AdapterModes() { D3D9SetAdapterModes({}); }
+};
+
+std::vector<D3DDISPLAYMODE> InBothFormats(const std::vector<std::pair<UINT, UINT>>& sizes, UINT refresh = 60)
+{
+    std::vector<D3DDISPLAYMODE> modes;
+    for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
+    {
+        for (const auto& size : sizes)
+            modes.push_back({size.first, size.second, refresh, format});
+    }
+    return modes;
+}
+} // namespace
+
+TEST(V_RasterizerDisplayModes, RefreshRatesAreNotDistinguished)
+{
+    unsetenv("DISPLAY");
+    std::vector<D3DDISPLAYMODE> modes;
+    for (UINT refresh : {60u, 75u, 85u})
+    {
+        for (const D3DDISPLAYMODE& mode : InBothFormats({{1024, 768}}, refresh))
+            modes.push_back(mode);
+    }
+    AdapterModes listed(modes);
+    ASSERT_TRUE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
+    ASSERT_EQ(V_Rasterizer::GetNumDisplayModes(), 2u);
+    V_DisplayMode mode = {};
+    V_Rasterizer::GetDisplayMode(0, mode);
+    EXPECT_EQ(mode.m_Resolution, 4u);
+    EXPECT_EQ(mode.m_Format, D3DFMT_R5G6B5);
+    V_Rasterizer::GetDisplayMode(1, mode);
+    EXPECT_EQ(mode.m_Resolution, 4u);
+    EXPECT_EQ(mode.m_Format, D3DFMT_X8R8G8B8);
+    V_Rasterizer::Kill();
+}
+
+TEST(V_RasterizerDisplayModes, AdapterWithoutAnEngineSizeCannotStart)
+{
+    unsetenv("DISPLAY");
+    AdapterModes listed(InBothFormats({{1920, 1080}}));
+    VorneTest::ExpectBox(u"V_Rasterizer Error", u"V_Rasterizer::InitDisplayModes -- No supported display modes found.",
+                         IDOK);
+    EXPECT_FALSE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
+    EXPECT_EQ(V_Rasterizer::GetNumDisplayModes(), 0u);
+    EXPECT_EQ(V_Rasterizer::GetDirect3DDevice(), nullptr);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    V_Rasterizer::GetSmallestDisplayMode(width, height);
+    EXPECT_EQ(width, 0xFFFFFFFFu);
+    V_Rasterizer::GetLargestDisplayMode(width, height);
+    EXPECT_EQ(width, 0u);
+    V_Rasterizer::Kill();
+}
+
+TEST(V_RasterizerDisplayModes, LargestAndSmallestMustWinInBothDirections)
+{
+    unsetenv("DISPLAY");
+    struct Case
+    {
+        std::vector<std::pair<UINT, UINT>> sizes;
+        uint32_t smallestWidth, smallestHeight, largestWidth, largestHeight;
+    };
+    const Case cases[] = {
+        {{{800, 600}, {1024, 768}, {1280, 1024}}, 800, 600, 1280, 1024},
+        {{{800, 600}, {1280, 960}, {1280, 1024}}, 800, 600, 1280, 960},
+    };
+    for (const Case& c : cases)
+    {
+        AdapterModes listed(InBothFormats(c.sizes));
+        ASSERT_TRUE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
+        uint32_t width = 0;
+        uint32_t height = 0;
+        V_Rasterizer::GetSmallestDisplayMode(width, height);
+        EXPECT_EQ(width, c.smallestWidth);
+        EXPECT_EQ(height, c.smallestHeight);
+        V_Rasterizer::GetLargestDisplayMode(width, height);
+        EXPECT_EQ(width, c.largestWidth);
+        EXPECT_EQ(height, c.largestHeight);
+        V_Rasterizer::Kill();
+    }
 }
