@@ -34,12 +34,7 @@ bool V_Rasterizer::EnableRangeFog(bool enable)
 
 uint32_t V_Rasterizer::SetFogColor(const uint32_t& color)
 {
-    const uint32_t previous = m_RenderStates.m_FogColor;
-    if (color == previous)
-        return previous;
-    m_RenderStates.m_FogColor = color;
-    SetRenderState(D3DRS_FOGCOLOR, color, 209);
-    return previous;
+    return SetCachedState(m_RenderStates.m_FogColor, color, D3DRS_FOGCOLOR, color, 209);
 }
 
 DWORD V_Rasterizer::SetFogMode(DWORD mode)
@@ -62,12 +57,7 @@ DWORD V_Rasterizer::SetFogMode(DWORD mode)
 
 float V_Rasterizer::SetFogDensity(float density)
 {
-    const float previous = m_RenderStates.m_FogDensity;
-    if (density == previous)
-        return previous;
-    m_RenderStates.m_FogDensity = density;
-    SetRenderState(D3DRS_FOGDENSITY, FloatBits(density), 212);
-    return previous;
+    return SetCachedState(m_RenderStates.m_FogDensity, density, D3DRS_FOGDENSITY, FloatBits(density), 212);
 }
 
 void V_Rasterizer::SetFogDistances(float start, float end)

@@ -239,9 +239,18 @@ private:
     static void ClearBuffers(DWORD flags, const D3DRECT* pRect);
     static void ReadDeviceCaps();
     static bool SetRenderState(D3DRENDERSTATETYPE state, DWORD value, V_RASTERIZER_ERROR error);
+    // The cache takes the new value before the device call, so a failed call is not repeated by the next equal
+    // request.
     template <typename T>
-    static T SetCachedState(T& cached, T value, D3DRENDERSTATETYPE state, DWORD deviceValue,
-                            V_RASTERIZER_ERROR error);
+    static T SetCachedState(T& cached, T value, D3DRENDERSTATETYPE state, DWORD deviceValue, V_RASTERIZER_ERROR error)
+    {
+        if (cached == value)
+            return value;
+        const T previous = cached;
+        cached = value;
+        SetRenderState(state, deviceValue, error);
+        return previous;
+    }
     static bool SetCachedBool(bool& cached, bool enable, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error);
     static DWORD SetMaterialSource(DWORD& cached, DWORD source, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error);
 

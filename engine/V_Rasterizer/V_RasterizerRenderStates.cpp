@@ -47,19 +47,6 @@ bool V_Rasterizer::SetRenderState(D3DRENDERSTATETYPE state, DWORD value, V_RASTE
     return SUCCEEDED(result);
 }
 
-// The cache takes the new value before the device call, so a failed call is not repeated by the next equal request.
-template <typename T>
-T V_Rasterizer::SetCachedState(T& cached, T value, D3DRENDERSTATETYPE state, DWORD deviceValue,
-                               V_RASTERIZER_ERROR error)
-{
-    if (cached == value)
-        return value;
-    const T previous = cached;
-    cached = value;
-    SetRenderState(state, deviceValue, error);
-    return previous;
-}
-
 bool V_Rasterizer::SetCachedBool(bool& cached, bool enable, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error)
 {
     return SetCachedState(cached, enable, state, Flag(enable), error);

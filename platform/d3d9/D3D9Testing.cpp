@@ -11,6 +11,18 @@ D3D9Device* Device(IDirect3DDevice9* device)
 {
     return dynamic_cast<D3D9Device*>(device);
 }
+
+// The device's context made current, with no error left over from earlier calls.
+bool Query(IDirect3DDevice9* device, const void* values)
+{
+    D3D9Device* ours = Device(device);
+    if (ours == nullptr || values == nullptr || !ours->MakeCurrent())
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    return true;
+}
 } // namespace
 
 D3D9CallCounter* D3D9GetCallCounter(IDirect3DDevice9* device)
@@ -44,24 +56,16 @@ void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes)
 
 bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values)
 {
-    D3D9Device* ours = Device(device);
-    if (ours == nullptr || values == nullptr || !ours->MakeCurrent())
+    if (!Query(device, values))
         return false;
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
     glGetIntegerv(name, values);
     return glGetError() == GL_NO_ERROR;
 }
 
 bool D3D9GetGLFloats(IDirect3DDevice9* device, uint32_t name, float* values)
 {
-    D3D9Device* ours = Device(device);
-    if (ours == nullptr || values == nullptr || !ours->MakeCurrent())
+    if (!Query(device, values))
         return false;
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
     glGetFloatv(name, values);
     return glGetError() == GL_NO_ERROR;
 }
