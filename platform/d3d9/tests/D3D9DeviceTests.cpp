@@ -5,6 +5,7 @@
 #include "d3d9/GLContext.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using D3D9Test::DeviceFixture;
 
@@ -318,4 +319,42 @@ TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
     EXPECT_EQ(device->Release(), 0u);
     D3D9RegisterWindowSurface(handle, nullptr);
     EXPECT_EQ(D3D9FindWindowSurface(handle), nullptr);
+}
+
+TEST_F(DeviceFixture, BackBufferFormatsReadBackInTheirDirect3DLayout)
+{
+    struct Case
+    {
+        D3DFORMAT format;
+        D3DCOLOR colour;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, 0x80102030, {0x30, 0x20, 0x10, 0xFF}},
+        {D3DFMT_A8R8G8B8, 0x80102030, {0x30, 0x20, 0x10, 0x80}},
+        {D3DFMT_R5G6B5, 0xFFFF0000, {0x00, 0xF8}},
+        {D3DFMT_R5G6B5, 0xFF0000FF, {0x1F, 0x00}},
+        {D3DFMT_A1R5G5B5, 0xFF00FF00, {0xE0, 0x83}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(8, 4);
+        p.BackBufferFormat = c.format;
+        ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, c.colour, 1.0f, 0), D3D_OK);
+        IDirect3DSurface9* backBuffer = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(8, 4, c.format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+        ASSERT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(8 * c.bytes.size()));
+        const auto* bytes = static_cast<const uint8_t*>(locked.pBits) + 3 * locked.Pitch;
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + c.bytes.size()), c.bytes);
+        copy->UnlockRect();
+        copy->Release();
+        backBuffer->Release();
+    }
 }
