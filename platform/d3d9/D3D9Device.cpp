@@ -58,6 +58,64 @@ void CopyRowsFlipped(const uint8_t* source, UINT sourcePitch, uint8_t* target, U
                     source + static_cast<size_t>(row) * sourcePitch, rowBytes);
 }
 
+// A colour buffer bound for reading: attached to the device's read framebuffer, and for a multisampled buffer its
+// samples averaged into a plain one first, as Direct3D resolves them when it copies or presents.
+class ReadSource
+{
+public:
+    ReadSource(D3D9Surface& surface, GLuint readFramebuffer) : m_Surface(surface), m_ReadFramebuffer(readFramebuffer)
+    {
+        const D3DSURFACE_DESC& desc = surface.Desc();
+        const GLint width = static_cast<GLint>(desc.Width);
+        const GLint height = static_cast<GLint>(desc.Height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        Attach(GL_READ_FRAMEBUFFER, true);
+        if (desc.MultiSampleType != D3DMULTISAMPLE_NONE)
+        {
+            glGenRenderbuffers(1, &m_Resolved);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_Resolved);
+            glRenderbufferStorage(GL_RENDERBUFFER, surface.Format().internalFormat, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glGenFramebuffers(1, &m_ResolveFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ResolveFramebuffer);
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Resolved);
+            glDisable(GL_SCISSOR_TEST);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ResolveFramebuffer);
+        }
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+
+    ~ReadSource()
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
+        Attach(GL_READ_FRAMEBUFFER, false);
+        if (m_ResolveFramebuffer != 0)
+        {
+            glDeleteFramebuffers(1, &m_ResolveFramebuffer);
+            glDeleteRenderbuffers(1, &m_Resolved);
+        }
+    }
+
+    ReadSource(const ReadSource&) = delete;
+    ReadSource& operator=(const ReadSource&) = delete;
+
+private:
+    void Attach(GLenum target, bool attach)
+    {
+        const GLuint name = attach ? m_Surface.GLName() : 0;
+        if (m_Surface.IsGLTexture())
+            glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        else
+            glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, name);
+    }
+
+    D3D9Surface& m_Surface;
+    GLuint m_ReadFramebuffer;
+    GLuint m_Resolved = 0;
+    GLuint m_ResolveFramebuffer = 0;
+};
+
 bool Intersect(RECT& area, const RECT& with)
 {
     area.left = std::max(area.left, with.left);
@@ -542,13 +600,20 @@ HRESULT D3D9Device::Present(const RECT*, const RECT*, HWND, const void*)
     UINT width = m_Presentation.BackBufferWidth;
     UINT height = m_Presentation.BackBufferHeight;
     m_pWindow->GetClientSize(width, height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_pBackBuffer->Desc().Width),
-                      static_cast<GLint>(m_pBackBuffer->Desc().Height), 0, 0, static_cast<GLint>(width),
-                      static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    const bool shown = m_pWindow->SwapBuffers();
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    {
+        // The back buffer is stretched over the client area, as a windowed Direct3D device presents.
+        ReadSource source(*m_pBackBuffer, m_ReadFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_pWindow->GetFramebuffer());
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, static_cast<GLint>(m_pBackBuffer->Desc().Width),
+                          static_cast<GLint>(m_pBackBuffer->Desc().Height), 0, 0, static_cast<GLint>(width),
+                          static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    const bool copied = glGetError() == GL_NO_ERROR;
+    const bool shown = copied && m_pWindow->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     GLStateMap::ApplyRenderState(D3DRS_SCISSORTESTENABLE, m_RenderStates.data(), StateTarget());
     return shown ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
@@ -645,48 +710,16 @@ HRESULT D3D9Device::ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT p
     }
     const D3DSURFACE_DESC& desc = surface.Desc();
     const D3D9Format& format = surface.Format();
-    const GLint width = static_cast<GLint>(desc.Width);
-    const GLint height = static_cast<GLint>(desc.Height);
-
-    GLuint resolved = 0;
-    GLuint resolveFramebuffer = 0;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
-    if (surface.IsGLTexture())
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.GLName(), 0);
-    else
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.GLName());
-    if (desc.MultiSampleType != D3DMULTISAMPLE_NONE)
-    {
-        // Samples are averaged into a plain buffer first, as Direct3D resolves them when it copies.
-        glGenRenderbuffers(1, &resolved);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolved);
-        glRenderbufferStorage(GL_RENDERBUFFER, format.internalFormat, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &resolveFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved);
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer);
-    }
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     const UINT rowBytes = format.Pitch(desc.Width);
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * desc.Height);
-    glReadPixels(0, 0, width, height, format.pixelFormat, format.pixelType, rows.data());
-    CopyRowsFlipped(rows.data(), rowBytes, bits, pitch, rowBytes, desc.Height);
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
-    if (surface.IsGLTexture())
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    else
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    if (resolveFramebuffer != 0)
     {
-        glDeleteFramebuffers(1, &resolveFramebuffer);
-        glDeleteRenderbuffers(1, &resolved);
-        GLStateMap::ApplyRenderState(D3DRS_SCISSORTESTENABLE, m_RenderStates.data(), StateTarget());
+        ReadSource source(surface, m_ReadFramebuffer);
+        glReadPixels(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height), format.pixelFormat,
+                     format.pixelType, rows.data());
     }
+    CopyRowsFlipped(rows.data(), rowBytes, bits, pitch, rowBytes, desc.Height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    GLStateMap::ApplyRenderState(D3DRS_SCISSORTESTENABLE, m_RenderStates.data(), StateTarget());
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 

@@ -4,6 +4,9 @@
 
 #include "d3d9/D3D9.h"
 #include "d3d9/D3D9CallCounter.h"
+#include "d3d9/D3D9WindowSurface.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -26,3 +29,31 @@ void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes);
 bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values);
 bool D3D9GetGLFloats(IDirect3DDevice9* device, uint32_t name, float* values);
 bool D3D9IsGLEnabled(IDirect3DDevice9* device, uint32_t capability);
+
+class GLContext;
+
+// A window for tests: its own surfaceless context, and a framebuffer of the client size that shows what the device
+// presented.
+class D3D9TestWindow : public D3D9WindowSurface
+{
+public:
+    D3D9TestWindow(UINT width, UINT height);
+    ~D3D9TestWindow() override;
+
+    bool MakeCurrent() override;
+    bool SwapBuffers() override;
+    bool GetClientSize(UINT& width, UINT& height) override;
+    uint32_t GetFramebuffer() override;
+
+    int Swaps() const { return m_Swaps; }
+    // A pixel of what was last presented, rows from the top, as a packed ARGB colour.
+    DWORD ReadPixel(UINT x, UINT y);
+
+private:
+    std::unique_ptr<GLContext> m_pContext;
+    UINT m_Width;
+    UINT m_Height;
+    uint32_t m_Framebuffer = 0;
+    uint32_t m_Colour = 0;
+    int m_Swaps = 0;
+};

@@ -16,6 +16,8 @@ public:
     // Shows what was drawn into the window's default framebuffer.
     virtual bool SwapBuffers() = 0;
     virtual bool GetClientSize(UINT& width, UINT& height) = 0;
+    // The GL framebuffer that shows in the window: the window's default one unless the window draws elsewhere.
+    virtual uint32_t GetFramebuffer() { return 0; }
 };
 
 // A null surface removes the window's entry. The caller keeps the surface alive while it is registered.

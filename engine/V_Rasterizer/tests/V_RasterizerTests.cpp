@@ -2,7 +2,6 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "d3d9/D3D9WindowSurface.h"
-#include "d3d9/GLContext.h"
 
 #include <gtest/gtest.h>
 
@@ -268,36 +267,10 @@ TEST(V_RasterizerResolution, SizesFollowTheTable)
     EXPECT_EQ(V_Rasterizer::GetResolutionFromSize(1920, 1080), V_RESOLUTION_INVALID);
 }
 
-namespace
-{
-// The editor's view as the window framework hands it to the device layer.
-class ViewWindow : public D3D9WindowSurface
-{
-public:
-    ViewWindow() { m_Context.Create(); }
-    bool MakeCurrent() override { return m_Context.MakeCurrent(); }
-    bool SwapBuffers() override
-    {
-        ++m_Swaps;
-        return true;
-    }
-    bool GetClientSize(UINT& width, UINT& height) override
-    {
-        width = 320;
-        height = 200;
-        return true;
-    }
-    int m_Swaps = 0;
-
-private:
-    GLContext m_Context;
-};
-} // namespace
-
 TEST(V_RasterizerInit, WindowResolutionTakesTheClientSizeAndPresentsIntoTheWindow)
 {
     unsetenv("DISPLAY");
-    ViewWindow window;
+    D3D9TestWindow window(320, 200);
     D3D9RegisterWindowSurface(FakeWindow(), &window);
     V_RasterizerInitParams params = Params();
     params.m_Resolution = 0;
@@ -307,11 +280,13 @@ TEST(V_RasterizerInit, WindowResolutionTakesTheClientSizeAndPresentsIntoTheWindo
     V_Rasterizer::GetFrameBufferSize(width, height);
     EXPECT_EQ(width, 320u);
     EXPECT_EQ(height, 200u);
+    V_Rasterizer::SetClearColor(0xFF00FF00);
     V_Rasterizer::BeginScene();
     V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET);
     V_Rasterizer::EndScene();
     V_Rasterizer::PresentScene();
-    EXPECT_EQ(window.m_Swaps, 1);
+    EXPECT_EQ(window.Swaps(), 1);
+    EXPECT_EQ(window.ReadPixel(319, 199), 0xFF00FF00u);
     V_Rasterizer::Kill();
     D3D9RegisterWindowSurface(FakeWindow(), nullptr);
 }

@@ -2,7 +2,6 @@
 
 #include "d3d9/D3D9Testing.h"
 #include "d3d9/D3D9WindowSurface.h"
-#include "d3d9/GLContext.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -274,35 +273,9 @@ TEST_F(DeviceFixture, TransformsAreKeptAndWorldViewReachesTheModelView)
     EXPECT_EQ(m_pDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(1), &world), D3DERR_INVALIDCALL);
 }
 
-namespace
-{
-// A window of the framework, with a context of its own standing in for the window's.
-class FakeWindow : public D3D9WindowSurface
-{
-public:
-    FakeWindow() { m_Context.Create(); }
-    bool MakeCurrent() override { return m_Context.MakeCurrent(); }
-    bool SwapBuffers() override
-    {
-        ++m_Swaps;
-        return true;
-    }
-    bool GetClientSize(UINT& width, UINT& height) override
-    {
-        width = 40;
-        height = 30;
-        return true;
-    }
-    int m_Swaps = 0;
-
-private:
-    GLContext m_Context;
-};
-} // namespace
-
 TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
 {
-    FakeWindow window;
+    D3D9TestWindow window(40, 30);
     HWND handle = reinterpret_cast<HWND>(0x1234);
     D3D9RegisterWindowSurface(handle, &window);
     D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(0, 0);
@@ -314,8 +287,30 @@ TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
     EXPECT_EQ(p.BackBufferWidth, 40u);
     EXPECT_EQ(p.BackBufferHeight, 30u);
     EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(window.m_Swaps, 1);
+    EXPECT_EQ(window.Swaps(), 1);
+    EXPECT_EQ(window.ReadPixel(39, 0), kBlue);
+
+    // A smaller, multisampled back buffer is resolved and stretched over the client area.
+    DWORD levels = 0;
+    if (m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES,
+                                           &levels) == D3D_OK)
+    {
+        p = D3D9Test::Presentation(20, 10);
+        p.hDeviceWindow = handle;
+        p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+        const D3DRECT topLeft = {0, 0, 10, 5};
+        ASSERT_EQ(device->Clear(1, &topLeft, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(window.Swaps(), 2);
+        // The back buffer's top-left quarter covers the client area's top-left quarter.
+        EXPECT_EQ(window.ReadPixel(2, 2), kBlue);
+        EXPECT_EQ(window.ReadPixel(37, 27), kRed);
+        EXPECT_EQ(window.ReadPixel(37, 2), kRed);
+    }
     EXPECT_EQ(device->Release(), 0u);
     D3D9RegisterWindowSurface(handle, nullptr);
     EXPECT_EQ(D3D9FindWindowSurface(handle), nullptr);
