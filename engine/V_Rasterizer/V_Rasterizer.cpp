@@ -119,8 +119,7 @@ bool V_Rasterizer::CreateDevice()
     if (m_pDirect3DObject == nullptr)
         return false;
 
-    if (!m_Setting.m_IsWindowed &&
-        !IsDisplayModeSupported({m_Setting.m_Resolution, m_Setting.m_FrameBufferFormat}))
+    if (!m_Setting.m_IsWindowed && !IsDisplayModeSupported({m_Setting.m_Resolution, m_Setting.m_FrameBufferFormat}))
     {
         V_DisplayMode mode = {3, D3DFMT_R5G6B5};
         GetFirstDisplayMode(mode);

@@ -7,13 +7,15 @@
 namespace
 {
 const D3DFORMAT kTextureFormats[V_MAX_TEXTURE_FORMATS] = {
-    D3DFMT_R8G8B8,      D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,    D3DFMT_R5G6B5,        D3DFMT_X1R5G5B5,
-    D3DFMT_A1R5G5B5,    D3DFMT_A4R4G4B4, D3DFMT_A8,          D3DFMT_R3G3B2,        D3DFMT_A8R3G3B2,
-    D3DFMT_X4R4G4B4,    D3DFMT_A2B10G10R10, D3DFMT_G16R16,   D3DFMT_A8P8,          D3DFMT_P8,
-    D3DFMT_L8,          D3DFMT_L16,      D3DFMT_A8L8,        D3DFMT_A4L4,          D3DFMT_V8U8,
-    D3DFMT_Q8W8V8U8,    D3DFMT_V16U16,   D3DFMT_L6V5U5,      D3DFMT_X8L8V8U8,      D3DFMT_A2W10V10U10,
-    D3DFMT_DXT1,        D3DFMT_DXT2,     D3DFMT_DXT3,        D3DFMT_DXT4,          D3DFMT_DXT5,
-    D3DFMT_CxV8U8,      D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_R32F,   D3DFMT_UNKNOWN,
+    D3DFMT_R8G8B8,        D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
+    D3DFMT_X1R5G5B5,      D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8,
+    D3DFMT_R3G3B2,        D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A2B10G10R10,
+    D3DFMT_G16R16,        D3DFMT_A8P8,     D3DFMT_P8,       D3DFMT_L8,
+    D3DFMT_L16,           D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_V8U8,
+    D3DFMT_Q8W8V8U8,      D3DFMT_V16U16,   D3DFMT_L6V5U5,   D3DFMT_X8L8V8U8,
+    D3DFMT_A2W10V10U10,   D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,
+    D3DFMT_DXT4,          D3DFMT_DXT5,     D3DFMT_CxV8U8,   D3DFMT_A16B16G16R16F,
+    D3DFMT_A32B32G32R32F, D3DFMT_R32F,     D3DFMT_UNKNOWN,
 };
 const D3DFORMAT kFrameBufferFormats[V_MAX_FRAME_BUFFER_FORMATS] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
 const D3DFORMAT kZBufferFormats[V_MAX_Z_BUFFER_FORMATS] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8};
@@ -189,8 +191,8 @@ void V_Rasterizer::InitDisplayModes()
             s_ZBufferSupport[f * V_MAX_Z_BUFFER_FORMATS + z] =
                 SUCCEEDED(m_pDirect3DObject->CheckDeviceFormat(0, m_DeviceType, frameBuffer, D3DUSAGE_DEPTHSTENCIL,
                                                                D3DRTYPE_SURFACE, zBuffer)) &&
-                SUCCEEDED(m_pDirect3DObject->CheckDepthStencilMatch(0, m_DeviceType, frameBuffer, frameBuffer,
-                                                                    zBuffer));
+                SUCCEEDED(
+                    m_pDirect3DObject->CheckDepthStencilMatch(0, m_DeviceType, frameBuffer, frameBuffer, zBuffer));
         }
     }
 }
@@ -216,8 +218,8 @@ void V_Rasterizer::InitFormatTables()
             for (uint32_t t = 0; t < V_MAX_TEXTURE_FORMATS; ++t)
             {
                 const HRESULT result = m_pDirect3DObject->CheckDeviceFormat(
-                    m_DeviceCaps.AdapterOrdinal, m_DeviceCaps.DeviceType, kFrameBufferFormats[f],
-                    queries[table].usage, queries[table].resource, kTextureFormats[t]);
+                    m_DeviceCaps.AdapterOrdinal, m_DeviceCaps.DeviceType, kFrameBufferFormats[f], queries[table].usage,
+                    queries[table].resource, kTextureFormats[t]);
                 s_FormatSupport[table][f * V_MAX_TEXTURE_FORMATS + t] = SUCCEEDED(result);
             }
         }

@@ -254,7 +254,8 @@ uint32_t V_Rasterizer::SetAmbientLightColor(uint32_t color)
         return previous;
     m_RenderStates.m_AmbientColor = color;
     const float intensity = m_RenderStates.m_AmbientIntensity;
-    const auto scaled = [&](int shift) {
+    const auto scaled = [&](int shift)
+    {
         const float channel = static_cast<float>((color >> shift) & 0xFF) / 255.0f;
         return static_cast<DWORD>(channel * intensity * 255.0f) << shift;
     };

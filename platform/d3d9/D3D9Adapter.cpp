@@ -22,8 +22,8 @@ struct ModeSize
     UINT width;
     UINT height;
 };
-const ModeSize kModeSizes[] = {{640, 480},   {800, 600},  {1024, 768}, {1152, 864},
-                               {1280, 960},  {1280, 1024}, {1600, 900}, {1600, 1200}};
+const ModeSize kModeSizes[] = {{640, 480},  {800, 600},   {1024, 768}, {1152, 864},
+                               {1280, 960}, {1280, 1024}, {1600, 900}, {1600, 1200}};
 constexpr UINT kRefreshRate = 60;
 
 std::mutex s_OverrideLock;
@@ -44,11 +44,21 @@ DWORD Bit(uint32_t oneBased)
 // Bump-environment mapping, the premultiplied and the modulate-then-add forms have no counterpart.
 DWORD CombinerTextureOps()
 {
-    const D3DTEXTUREOP ops[] = {D3DTOP_DISABLE,           D3DTOP_SELECTARG1,        D3DTOP_SELECTARG2,
-                                D3DTOP_MODULATE,          D3DTOP_MODULATE2X,        D3DTOP_MODULATE4X,
-                                D3DTOP_ADD,               D3DTOP_ADDSIGNED,         D3DTOP_ADDSIGNED2X,
-                                D3DTOP_SUBTRACT,          D3DTOP_BLENDDIFFUSEALPHA, D3DTOP_BLENDTEXTUREALPHA,
-                                D3DTOP_BLENDFACTORALPHA,  D3DTOP_BLENDCURRENTALPHA, D3DTOP_DOTPRODUCT3,
+    const D3DTEXTUREOP ops[] = {D3DTOP_DISABLE,
+                                D3DTOP_SELECTARG1,
+                                D3DTOP_SELECTARG2,
+                                D3DTOP_MODULATE,
+                                D3DTOP_MODULATE2X,
+                                D3DTOP_MODULATE4X,
+                                D3DTOP_ADD,
+                                D3DTOP_ADDSIGNED,
+                                D3DTOP_ADDSIGNED2X,
+                                D3DTOP_SUBTRACT,
+                                D3DTOP_BLENDDIFFUSEALPHA,
+                                D3DTOP_BLENDTEXTUREALPHA,
+                                D3DTOP_BLENDFACTORALPHA,
+                                D3DTOP_BLENDCURRENTALPHA,
+                                D3DTOP_DOTPRODUCT3,
                                 D3DTOP_LERP};
     DWORD caps = 0;
     for (D3DTEXTUREOP op : ops)
@@ -82,11 +92,13 @@ const D3D9Adapter* D3D9Adapter::Get()
 {
     static std::once_flag once;
     static std::unique_ptr<D3D9Adapter> adapter;
-    std::call_once(once, [] {
-        auto probed = std::make_unique<D3D9Adapter>();
-        if (probed->Probe())
-            adapter = std::move(probed);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       auto probed = std::make_unique<D3D9Adapter>();
+                       if (probed->Probe())
+                           adapter = std::move(probed);
+                   });
     return adapter.get();
 }
 
@@ -117,9 +129,8 @@ bool D3D9Adapter::Probe()
     for (GLint i = 0; i < extensionCount; ++i)
         extensions.insert(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))));
     const auto has = [&](const char* name) { return extensions.count(name) != 0; };
-    const bool gl44 = [&](UINT major, UINT minor) {
-        return m_GLMajor > major || (m_GLMajor == major && m_GLMinor >= minor);
-    }(4, 4);
+    const bool gl44 = [&](UINT major, UINT minor)
+    { return m_GLMajor > major || (m_GLMajor == major && m_GLMinor >= minor); }(4, 4);
     m_HasFogDistance = has("GL_NV_fog_distance");
     m_HasMirrorClamp = gl44 || has("GL_ARB_texture_mirror_clamp_to_edge");
     m_HasClipControl = m_GLMajor > 4 || (m_GLMajor == 4 && m_GLMinor >= 5) || has("GL_ARB_clip_control");
@@ -185,8 +196,8 @@ void D3D9Adapter::ProbeFormats()
         if (format.Is(D3D9Format::Compressed))
         {
             std::vector<uint8_t> block(format.bytes, 0);
-            glCompressedTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, 4, 4, 0,
-                                   static_cast<GLsizei>(block.size()), block.data());
+            glCompressedTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, 4, 4, 0, static_cast<GLsizei>(block.size()),
+                                   block.data());
         }
         else
         {
@@ -333,8 +344,8 @@ HRESULT D3D9Adapter::CheckDeviceType(D3DDEVTYPE type, D3DFORMAT adapterFormat, D
     return D3D_OK;
 }
 
-HRESULT D3D9Adapter::CheckDeviceFormat(D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
-                                       D3DRESOURCETYPE resource, D3DFORMAT format) const
+HRESULT D3D9Adapter::CheckDeviceFormat(D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resource,
+                                       D3DFORMAT format) const
 {
     if (HRESULT result = CheckDevType(type); result != D3D_OK)
         return result;
@@ -433,16 +444,14 @@ HRESULT D3D9Adapter::GetCaps(D3DDEVTYPE type, D3DCAPS9& caps) const
                    D3DDEVCAPS_TEXTUREVIDEOMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP |
                    D3DDEVCAPS_DRAWPRIMITIVES2 | D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
                    D3DDEVCAPS_HWRASTERIZATION;
-    caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
-                             D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS |
-                             D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_INDEPENDENTWRITEMASKS |
-                             D3DPMISCCAPS_SEPARATEALPHABLEND | D3DPMISCCAPS_MRTINDEPENDENTBITDEPTHS |
-                             D3DPMISCCAPS_MRTPOSTPIXELSHADERBLENDING;
+    caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                             D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_BLENDOP |
+                             D3DPMISCCAPS_INDEPENDENTWRITEMASKS | D3DPMISCCAPS_SEPARATEALPHABLEND |
+                             D3DPMISCCAPS_MRTINDEPENDENTBITDEPTHS | D3DPMISCCAPS_MRTPOSTPIXELSHADERBLENDING;
     caps.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX |
                       D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ZFOG |
                       D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_SCISSORTEST |
-                      D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_DEPTHBIAS |
-                      D3DPRASTERCAPS_MULTISAMPLE_TOGGLE;
+                      D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_MULTISAMPLE_TOGGLE;
     if (m_HasFogDistance)
         caps.RasterCaps |= D3DPRASTERCAPS_FOGRANGE;
     if (HasAnisotropy())
@@ -464,8 +473,8 @@ HRESULT D3D9Adapter::GetCaps(D3DDEVTYPE type, D3DCAPS9& caps) const
     caps.TextureFilterCaps = filters;
     caps.CubeTextureFilterCaps = filters;
     caps.VolumeTextureFilterCaps = filters;
-    caps.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
-                                 D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps.StretchRectFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     caps.VertexTextureFilterCaps = filters;
     DWORD addressing = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                        D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;

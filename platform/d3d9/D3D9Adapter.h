@@ -20,8 +20,7 @@ public:
     HRESULT EnumMode(D3DFORMAT format, UINT mode, D3DDISPLAYMODE* pMode) const;
     D3DDISPLAYMODE GetDesktopMode() const;
 
-    HRESULT CheckDeviceType(D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
-                            BOOL windowed) const;
+    HRESULT CheckDeviceType(D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, BOOL windowed) const;
     HRESULT CheckDeviceFormat(D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resource,
                               D3DFORMAT format) const;
     HRESULT CheckMultiSample(D3DDEVTYPE type, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,

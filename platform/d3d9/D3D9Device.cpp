@@ -285,13 +285,11 @@ HRESULT D3D9Device::CompletePresentation(D3DPRESENT_PARAMETERS& p) const
         DWORD levels = 0;
         const bool lockable = (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
         if (p.SwapEffect != D3DSWAPEFFECT_DISCARD || lockable ||
-            adapter.CheckMultiSample(m_Creation.DeviceType, p.BackBufferFormat, p.MultiSampleType, &levels) !=
-                D3D_OK ||
+            adapter.CheckMultiSample(m_Creation.DeviceType, p.BackBufferFormat, p.MultiSampleType, &levels) != D3D_OK ||
             p.MultiSampleQuality >= levels)
             return D3DERR_INVALIDCALL;
-        if (p.EnableAutoDepthStencil &&
-            adapter.CheckMultiSample(m_Creation.DeviceType, p.AutoDepthStencilFormat, p.MultiSampleType, nullptr) !=
-                D3D_OK)
+        if (p.EnableAutoDepthStencil && adapter.CheckMultiSample(m_Creation.DeviceType, p.AutoDepthStencilFormat,
+                                                                 p.MultiSampleType, nullptr) != D3D_OK)
             return D3DERR_INVALIDCALL;
     }
     if (p.EnableAutoDepthStencil && !adapter.IsDepthFormat(p.AutoDepthStencilFormat))
@@ -306,8 +304,8 @@ HRESULT D3D9Device::CreateBuffers(const D3DPRESENT_PARAMETERS& p)
     const GLsizei height = static_cast<GLsizei>(p.BackBufferHeight);
     const bool lockable = (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
 
-    D3DSURFACE_DESC desc = {p.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                            p.MultiSampleType,  p.MultiSampleQuality, p.BackBufferWidth, p.BackBufferHeight};
+    D3DSURFACE_DESC desc = {p.BackBufferFormat, D3DRTYPE_SURFACE,     D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                            p.MultiSampleType,  p.MultiSampleQuality, p.BackBufferWidth,     p.BackBufferHeight};
     const D3D9Format* colour = D3D9Format::Find(p.BackBufferFormat);
     m_pBackBuffer = new D3D9Surface(*this, desc, D3D9Surface::ColourBuffer, true, lockable);
     GLuint name = 0;
@@ -508,8 +506,7 @@ HRESULT D3D9Device::GetDirect3D(IDirect3D9** ppD3D9)
     return D3D_OK;
 }
 
-template <typename T>
-HRESULT D3D9Device::Answer(D3D9CALL call, T* pTarget, const T& value)
+template <typename T> HRESULT D3D9Device::Answer(D3D9CALL call, T* pTarget, const T& value)
 {
     if (HRESULT forced = Enter(call); forced != D3D_OK)
         return forced;
@@ -693,8 +690,7 @@ HRESULT D3D9Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirec
     const D3DSURFACE_DESC& from = source->Desc();
     const D3DSURFACE_DESC& to = target->Desc();
     if (source->GetStorage() != D3D9Surface::ColourBuffer || target->GetStorage() != D3D9Surface::SystemMemory ||
-        to.Pool != D3DPOOL_SYSTEMMEM || from.Format != to.Format || from.Width != to.Width ||
-        from.Height != to.Height)
+        to.Pool != D3DPOOL_SYSTEMMEM || from.Format != to.Format || from.Width != to.Width || from.Height != to.Height)
         return D3DERR_INVALIDCALL;
     if (m_Cooperation != Cooperation::Operational)
         return D3DERR_DEVICELOST;
@@ -819,8 +815,9 @@ HRESULT D3D9Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     {
         mask |= GL_COLOR_BUFFER_BIT;
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<float>((Color >> 16) & 0xFF) / 255.0f, static_cast<float>((Color >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(Color & 0xFF) / 255.0f, static_cast<float>((Color >> 24) & 0xFF) / 255.0f);
+        glClearColor(static_cast<float>((Color >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((Color >> 8) & 0xFF) / 255.0f, static_cast<float>(Color & 0xFF) / 255.0f,
+                     static_cast<float>((Color >> 24) & 0xFF) / 255.0f);
     }
     if ((Flags & D3DCLEAR_ZBUFFER) != 0)
     {

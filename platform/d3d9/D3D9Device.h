@@ -20,7 +20,7 @@ class D3D9Device final : public IDirect3DDevice9
 {
 public:
     static HRESULT Create(D3D9Object& object, const D3DDEVICE_CREATION_PARAMETERS& creation,
-                         D3DPRESENT_PARAMETERS& parameters, D3D9Device*& device);
+                          D3DPRESENT_PARAMETERS& parameters, D3D9Device*& device);
 
     ULONG AddRef() override;
     ULONG Release() override;
@@ -93,8 +93,7 @@ private:
     // Counts the call; returns the failure a test asked for, else D3D_OK.
     HRESULT Enter(D3D9CALL call);
     // A query that copies one value out.
-    template <typename T>
-    HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
+    template <typename T> HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
     GLStateTarget StateTarget() const;
     UINT TargetWidth() const;
     UINT TargetHeight() const;

@@ -13,9 +13,7 @@ IDirect3D9* Direct3DCreate9(UINT SDKVersion)
     return new D3D9Object(*adapter);
 }
 
-D3D9Object::D3D9Object(const D3D9Adapter& adapter) : m_Adapter(adapter)
-{
-}
+D3D9Object::D3D9Object(const D3D9Adapter& adapter) : m_Adapter(adapter) {}
 
 ULONG D3D9Object::AddRef()
 {

@@ -3,8 +3,7 @@
 #include "d3d9/D3D9Device.h"
 #include "d3d9/D3D9Format.h"
 
-D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, bool implicit,
-                         bool lockable)
+D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, bool implicit, bool lockable)
     : m_Device(device), m_Desc(desc), m_pFormat(D3D9Format::Find(desc.Format)), m_Storage(storage),
       m_Implicit(implicit), m_Lockable(lockable)
 {
@@ -90,8 +89,7 @@ HRESULT D3D9Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
     if (pRect != nullptr)
     {
         const bool inside = pRect->left >= 0 && pRect->top >= 0 && pRect->left < pRect->right &&
-                            pRect->top < pRect->bottom && pRect->right <= area.right &&
-                            pRect->bottom <= area.bottom;
+                            pRect->top < pRect->bottom && pRect->right <= area.right && pRect->bottom <= area.bottom;
         // Compressed surfaces lock whole blocks.
         const bool aligned = !m_pFormat->Is(D3D9Format::Compressed) || ((pRect->left | pRect->top) & 3) == 0;
         if (!inside || !aligned)

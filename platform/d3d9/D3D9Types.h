@@ -11,7 +11,10 @@ constexpr UINT D3DADAPTER_DEFAULT = 0;
 
 // Result codes.
 constexpr HRESULT D3D_OK = 0;
-constexpr HRESULT MakeD3DError(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
+constexpr HRESULT MakeD3DError(uint32_t code)
+{
+    return static_cast<HRESULT>(0x88760000u | code);
+}
 constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = MakeD3DError(380);
 constexpr HRESULT D3DERR_WASSTILLDRAWING = MakeD3DError(540);
 constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = MakeD3DError(2072);

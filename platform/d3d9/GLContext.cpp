@@ -77,7 +77,8 @@ bool GLContext::Create()
         return false;
 
     // Framebuffer objects need 3.0; anything older cannot carry a device.
-    static const EGLint kVersions[][2] = {{4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1}, {4, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0}};
+    static const EGLint kVersions[][2] = {{4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1},
+                                          {4, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0}};
     EGLContext context = EGL_NO_CONTEXT;
     for (const auto& version : kVersions)
     {

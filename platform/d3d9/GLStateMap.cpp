@@ -51,7 +51,7 @@ struct Default
     Group group;
 };
 
-constexpr DWORD kOne = 0x3F800000; // 1.0f
+constexpr DWORD kOne = 0x3F800000;       // 1.0f
 constexpr DWORD kSixtyFour = 0x42800000; // 64.0f
 
 // Every render state the device knows, with Direct3D's value after creation and after a reset.
@@ -344,7 +344,8 @@ void ApplyFog(const DWORD* rs, const GLStateTarget& target)
     ColourFloats(rs[D3DRS_FOGCOLOR], colour);
     glFogfv(GL_FOG_COLOR, colour);
     if (target.rangeFog)
-        glFogi(GL_FOG_DISTANCE_MODE_NV, rs[D3DRS_RANGEFOGENABLE] != FALSE ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
+        glFogi(GL_FOG_DISTANCE_MODE_NV,
+               rs[D3DRS_RANGEFOGENABLE] != FALSE ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
 }
 
 // GL takes the vertex colour for one material colour at a time; the diffuse and ambient pair maps to its combined
@@ -401,7 +402,8 @@ void ApplyGroup(Group group, const DWORD* rs, const GLStateTarget& target)
         glDepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE ? GL_TRUE : GL_FALSE);
         glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
         break;
-    case kDepthBias: {
+    case kDepthBias:
+    {
         const float bias = GLStateMap::BitsFloat(rs[D3DRS_DEPTHBIAS]);
         const float slope = GLStateMap::BitsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
         const bool on = bias != 0.0f || slope != 0.0f;
@@ -419,15 +421,19 @@ void ApplyGroup(Group group, const DWORD* rs, const GLStateTarget& target)
     case kBlend:
         ApplyBlend(rs);
         break;
-    case kFill: {
+    case kFill:
+    {
         const DWORD fill = rs[D3DRS_FILLMODE];
-        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT
+                                         : fill == D3DFILL_WIREFRAME ? GL_LINE
+                                                                     : GL_FILL);
         break;
     }
     case kShade:
         glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
         break;
-    case kCull: {
+    case kCull:
+    {
         const DWORD cull = rs[D3DRS_CULLMODE];
         Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
         glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
@@ -448,7 +454,8 @@ void ApplyGroup(Group group, const DWORD* rs, const GLStateTarget& target)
     case kLighting:
         Enable(GL_LIGHTING, rs[D3DRS_LIGHTING] != FALSE);
         break;
-    case kAmbient: {
+    case kAmbient:
+    {
         GLfloat ambient[4];
         ColourFloats(rs[D3DRS_AMBIENT], ambient);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
@@ -463,7 +470,8 @@ void ApplyGroup(Group group, const DWORD* rs, const GLStateTarget& target)
     case kLocalViewer:
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] != FALSE ? GL_TRUE : GL_FALSE);
         break;
-    case kSpecular: {
+    case kSpecular:
+    {
         const bool on = rs[D3DRS_SPECULARENABLE] != FALSE;
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, on ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
         Enable(GL_COLOR_SUM, on);

@@ -74,7 +74,8 @@ TEST_F(RasterizerErrors, TextsFollowTheCodeAndResultTables)
          u"V_ShaderEffectManager::UploadDataToCurrentShader -- SetTexture() failed. The pixel format of the texture "
          u"surface is not valid. " +
              kHint},
-        {13, D3DERR_DEVICENOTRESET, u"V_Rasterizer::Evict maanged resources() failed. The device cannot be reset." + kHint},
+        {13, D3DERR_DEVICENOTRESET,
+         u"V_Rasterizer::Evict maanged resources() failed. The device cannot be reset." + kHint},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(V_Rasterizer::GetErrorText(c.error, c.result)), c.text) << c.error;
@@ -104,12 +105,14 @@ TEST_F(RasterizerErrors, TextureErrorNamesTheFileWithoutHintOrCallback)
 TEST_F(RasterizerErrors, ErrorWhileABoxIsShownIsLoggedNotBoxed)
 {
     int boxes = 0;
-    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const std::u16string&, const std::u16string&, UINT) {
-        ++boxes;
-        // The device fails again while the user reads the first report.
-        V_Rasterizer::ReportError(16, E_FAIL);
-        return IDOK;
-    });
+    MessageBoxHandler previous = SetMessageBoxHandler(
+        [&](HWND, const std::u16string&, const std::u16string&, UINT)
+        {
+            ++boxes;
+            // The device fails again while the user reads the first report.
+            V_Rasterizer::ReportError(16, E_FAIL);
+            return IDOK;
+        });
     V_Rasterizer::ReportError(15, E_FAIL);
     SetMessageBoxHandler(previous);
     EXPECT_EQ(boxes, 1);

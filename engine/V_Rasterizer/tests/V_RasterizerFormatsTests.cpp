@@ -16,7 +16,7 @@ TEST(V_RasterizerFormats, IndicesMapToFormatsAndBack)
         D3DFORMAT format;
         uint32_t index;
     };
-    const Case cases[] = {{D3DFMT_DXT3, 27}, {D3DFMT_R8G8B8, 0}, {D3DFMT_G32R32F, 0}, {D3DFMT_CxV8U8, 30},
+    const Case cases[] = {{D3DFMT_DXT3, 27}, {D3DFMT_R8G8B8, 0},   {D3DFMT_G32R32F, 0}, {D3DFMT_CxV8U8, 30},
                           {D3DFMT_R32F, 33}, {D3DFMT_UNKNOWN, 34}, {D3DFMT_L16, 16}};
     for (const Case& c : cases)
         EXPECT_EQ(V_Rasterizer::GetTextureFormatIndex(c.format), c.index) << c.format;
@@ -115,7 +115,8 @@ TEST_F(RasterizerFixture, DriverVersionTextJoinsItsFourParts)
     EXPECT_GE(product, 3u);
     V_String text;
     V_Rasterizer::GetDriverVersionString(text);
-    const std::u16string expected = [&] {
+    const std::u16string expected = [&]
+    {
         std::string narrow = std::to_string(product) + "." + std::to_string(version) + "." +
                              std::to_string(subVersion) + "." + std::to_string(build);
         return std::u16string(narrow.begin(), narrow.end());

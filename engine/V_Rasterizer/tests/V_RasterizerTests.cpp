@@ -28,9 +28,9 @@ DWORD FrameBufferPixel(IDirect3DDevice9* device, UINT x, UINT y)
     EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
     D3DSURFACE_DESC desc = {};
     target->GetDesc(&desc);
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                  nullptr),
-              D3D_OK);
+    EXPECT_EQ(
+        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+        D3D_OK);
     EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
     D3DLOCKED_RECT locked = {};
     copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
@@ -250,8 +250,9 @@ TEST(V_RasterizerResolution, SizesFollowTheTable)
         uint32_t width;
         uint32_t height;
     };
-    const Case cases[] = {{2, 640, 480},   {3, 800, 600},   {4, 1024, 768}, {5, 1152, 864}, {6, 1280, 960},
-                          {7, 1280, 1024}, {8, 1600, 900},  {9, 1600, 1200}, {10, 0, 0},   {V_RESOLUTION_INVALID, 0, 0}};
+    const Case cases[] = {
+        {2, 640, 480},   {3, 800, 600},  {4, 1024, 768},  {5, 1152, 864}, {6, 1280, 960},
+        {7, 1280, 1024}, {8, 1600, 900}, {9, 1600, 1200}, {10, 0, 0},     {V_RESOLUTION_INVALID, 0, 0}};
     for (const Case& c : cases)
     {
         uint32_t width = 1;

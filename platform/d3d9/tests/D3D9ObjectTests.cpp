@@ -36,8 +36,8 @@ TEST(D3D9Object, WrongVersionCreatesNothing)
 TEST_F(D3D9ObjectTest, EveryEngineSizeIsListedInBothDisplayFormats)
 {
     EXPECT_EQ(m_pD3D->GetAdapterCount(), 1u);
-    const std::pair<UINT, UINT> sizes[] = {{640, 480},   {800, 600},   {1024, 768}, {1152, 864},
-                                           {1280, 960},  {1280, 1024}, {1600, 900}, {1600, 1200}};
+    const std::pair<UINT, UINT> sizes[] = {{640, 480},  {800, 600},   {1024, 768}, {1152, 864},
+                                           {1280, 960}, {1280, 1024}, {1600, 900}, {1600, 1200}};
     for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
     {
         const UINT count = m_pD3D->GetAdapterModeCount(0, format);
@@ -136,9 +136,9 @@ TEST_F(D3D9ObjectTest, EveryDepthFormatMatchesBothFrameBufferFormats)
     {
         for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8})
         {
-            EXPECT_EQ(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, target, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                                depth),
-                      D3D_OK);
+            EXPECT_EQ(
+                m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, target, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depth),
+                D3D_OK);
             EXPECT_EQ(m_pD3D->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, target, target, depth), D3D_OK);
         }
     }
@@ -149,12 +149,11 @@ TEST_F(D3D9ObjectTest, EveryDepthFormatMatchesBothFrameBufferFormats)
 TEST_F(D3D9ObjectTest, MultisampleCheckAnswersLevels)
 {
     DWORD levels = 7;
-    EXPECT_EQ(m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE,
-                                                 &levels),
-              D3D_OK);
+    EXPECT_EQ(
+        m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, &levels),
+        D3D_OK);
     EXPECT_EQ(levels, 1u);
-    EXPECT_EQ(m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_P8, TRUE, D3DMULTISAMPLE_2_SAMPLES,
-                                                 &levels),
+    EXPECT_EQ(m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_P8, TRUE, D3DMULTISAMPLE_2_SAMPLES, &levels),
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(levels, 0u);
     EXPECT_EQ(m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,

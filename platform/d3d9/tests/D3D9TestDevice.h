@@ -38,8 +38,7 @@ protected:
         m_pD3D = CreateObject();
         ASSERT_NE(m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS p = Presentation(64, 48);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                       &m_pDevice),
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_pDevice),
                   D3D_OK);
     }
 
@@ -63,8 +62,8 @@ protected:
         EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
         D3DSURFACE_DESC desc = {};
         backBuffer->GetDesc(&desc);
-        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                         &copy, nullptr),
+        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                         nullptr),
                   D3D_OK);
         EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
         D3DLOCKED_RECT locked = {};
