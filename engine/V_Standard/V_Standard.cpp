@@ -3,7 +3,9 @@
 #include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
+#include "V_Standard/V_LogFile.h"
 #include "V_Standard/V_System.h"
+#include "V_Standard/V_Trace.h"
 #include "V_Standard/V_Trig.h"
 
 #include <array>
@@ -41,13 +43,16 @@ constexpr void Set(std::array<Step, kStepCount>& steps, V_StartupStep step, V_St
     steps[static_cast<uint32_t>(step)] = Step{init, shutdown, false};
 }
 
-// The library's own services. The trace output, the log files and the allocation tracker join their steps when
-// they are built; until then those steps are empty.
+// The library's own services. The allocation tracker joins its step when it is built; until then that step is
+// empty.
 constexpr std::array<Step, kStepCount> MakeSteps()
 {
     std::array<Step, kStepCount> steps{};
     Set(steps, V_StartupStep::FloatingPointHandler, &V_Debug::InstallFloatingPointHandler, nullptr);
     Set(steps, V_StartupStep::ModuleRegistry, &V_System::Init, &V_System::Shutdown);
+    // The logs start with the first one opened; they are closed after the trace output has stopped.
+    Set(steps, V_StartupStep::LogFiles, nullptr, &V_LogFile::ShutdownLogs);
+    Set(steps, V_StartupStep::TraceOutput, &V_Trace::Init, &V_Trace::Shutdown);
     Set(steps, V_StartupStep::FatalExitChain, &V_Fatal::Init, &V_Fatal::Shutdown);
     Set(steps, V_StartupStep::Processor, &V_CPU::Init, &V_CPU::Shutdown);
     // The tables stay valid after shut-down.

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under /tmp for one test, removed with everything in it afterwards, and its system-path form.
+// A fresh folder under /tmp for one test of files and folders, removed with everything in it afterwards, and its
+// system-path form.
 
 #include "win32/Win32Path.h"
 
