@@ -133,7 +133,6 @@ bool D3D9Adapter::Probe()
     { return m_GLMajor > major || (m_GLMajor == major && m_GLMinor >= minor); }(4, 4);
     m_HasFogDistance = has("GL_NV_fog_distance");
     m_HasMirrorClamp = gl44 || has("GL_ARB_texture_mirror_clamp_to_edge");
-    m_HasClipControl = m_GLMajor > 4 || (m_GLMajor == 4 && m_GLMinor >= 5) || has("GL_ARB_clip_control");
 
     m_MaxTextureSize = static_cast<UINT>(GetInteger(GL_MAX_TEXTURE_SIZE));
     m_Max3DTextureSize = static_cast<UINT>(GetInteger(GL_MAX_3D_TEXTURE_SIZE));

@@ -68,7 +68,6 @@ private:
     UINT m_DriverMinor = 0;
     bool m_HasFogDistance = false;
     bool m_HasMirrorClamp = false;
-    bool m_HasClipControl = false;
     UINT m_MaxTextureSize = 0;
     UINT m_Max3DTextureSize = 0;
     UINT m_MaxRenderbufferSize = 0;
