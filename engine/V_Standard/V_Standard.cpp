@@ -4,6 +4,7 @@
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
 #include "V_Standard/V_LogFile.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_System.h"
 #include "V_Standard/V_Trace.h"
 #include "V_Standard/V_Trig.h"
@@ -43,8 +44,7 @@ constexpr void Set(std::array<Step, kStepCount>& steps, V_StartupStep step, V_St
     steps[static_cast<uint32_t>(step)] = Step{init, shutdown, false};
 }
 
-// The library's own services. The allocation tracker joins its step when it is built; until then that step is
-// empty.
+// The library's own services.
 constexpr std::array<Step, kStepCount> MakeSteps()
 {
     std::array<Step, kStepCount> steps{};
@@ -54,6 +54,7 @@ constexpr std::array<Step, kStepCount> MakeSteps()
     Set(steps, V_StartupStep::LogFiles, nullptr, &V_LogFile::ShutdownLogs);
     Set(steps, V_StartupStep::TraceOutput, &V_Trace::Init, &V_Trace::Shutdown);
     Set(steps, V_StartupStep::FatalExitChain, &V_Fatal::Init, &V_Fatal::Shutdown);
+    Set(steps, V_StartupStep::AllocationTracker, &V_MemoryManager::InitTracker, &V_MemoryManager::ShutdownTracker);
     Set(steps, V_StartupStep::Processor, &V_CPU::Init, &V_CPU::Shutdown);
     // The tables stay valid after shut-down.
     Set(steps, V_StartupStep::TrigTables, &V_Trig::Init, nullptr);
