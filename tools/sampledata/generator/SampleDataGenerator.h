@@ -1,0 +1,15 @@
+#pragma once
+// Writes the sample game data set into a folder: the game database (Database\ZYN.vrp with one file per table) and
+// the asset archives under Archives\. Tooling for tests and the README's run command, not a feature of the editor.
+
+#include <string>
+
+class SampleDataGenerator
+{
+public:
+    // root: a Windows-shaped folder; created when missing. False when any file could not be written.
+    static bool Write(const std::u16string& root);
+
+private:
+    static bool WriteDatabase(const std::u16string& root);
+};
