@@ -1,11 +1,13 @@
 #include "V_Standard/V_String.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_File.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -913,6 +915,51 @@ uint32_t V_String::GetHash() const
 uint32_t V_String::GetMemoryUsage() const
 {
     return m_Capacity * (m_NarrowIsCurrent ? 3 : 2) + kStringObjectSize;
+}
+
+bool V_String::WriteToFile(V_File& file) const
+{
+    const uint8_t narrowFlag = 0;
+    uint8_t count[4];
+    WriteU32(count, m_Size ? m_Size + 1 : 0);
+    if (!file.Write(&narrowFlag, 1, 1) || !file.Write(count, 4, 1))
+        return false;
+    if (m_Size == 0)
+        return true;
+    std::vector<uint8_t> characters((m_Size + 1) * 2, 0);
+    for (uint32_t i = 0; i < m_Size; ++i)
+    {
+        characters[i * 2] = static_cast<uint8_t>(m_pData[i]);
+        characters[i * 2 + 1] = static_cast<uint8_t>(m_pData[i] >> 8);
+    }
+    return file.Write(characters.data(), 1, static_cast<uint32_t>(characters.size()));
+}
+
+bool V_String::ReadFromFile(V_File& file)
+{
+    ConversionLock lock;
+    std::vector<uint8_t> record(5);
+    if (!file.Read(record.data(), 1, 5))
+        return false;
+    const bool narrow = record[0] != 0;
+    const uint32_t count = ReadU32(record.data() + 1);
+    if (count == 0)
+    {
+        Clear();
+        return true;
+    }
+    // Checked before the characters are read, so a damaged count never sizes a buffer.
+    if (!CanHold(count - 1))
+    {
+        V_WARNING(kTooBigToFit);
+        return false;
+    }
+    const uint32_t characterBytes = narrow ? count : count * 2;
+    record.resize(5 + characterBytes);
+    if (!file.Read(record.data() + 5, 1, characterBytes))
+        return false;
+    uint32_t bytesRead = 0;
+    return ReadFromMemory(record.data(), static_cast<uint32_t>(record.size()), bytesRead);
 }
 
 bool V_String::WriteToMemory(uint8_t* buffer, uint32_t bufferSize, uint32_t& bytesWritten) const

@@ -1,0 +1,897 @@
+#include "V_Standard/V_File.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_WideChar.h"
+#include "win32/Win32.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kMaxBytesPerCall = 0xFFFFFFFFu;
+constexpr uint32_t kCurrentFolderChars = 4096;
+
+enum TimeKind
+{
+    kModified,
+    kAccessed,
+    kCreated,
+};
+
+// A path from raw text: the text constructors of the strings format, and a path may hold '%'.
+V_PathName PathOf(const char16_t* text)
+{
+    V_PathName path;
+    path = text;
+    return path;
+}
+
+void AppendText(V_PathName& path, const char16_t* text)
+{
+    path.Append(PathOf(text));
+}
+
+bool IsValid(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+bool BeginsWithDot(const char16_t* name)
+{
+    return name[0] == u'.';
+}
+
+bool IsFolderEntry(const WIN32_FIND_DATAW& entry)
+{
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The whole request in bytes; false when it does not fit one system call.
+bool ByteCount(uint32_t elementSize, uint32_t count, uint32_t& bytes)
+{
+    const uint64_t total = static_cast<uint64_t>(elementSize) * count;
+    if (total > kMaxBytesPerCall)
+        return false;
+    bytes = static_cast<uint32_t>(total);
+    return true;
+}
+
+// The folder part of a path, with its trailing '\'; empty when the path has no '\'.
+V_PathName FolderOf(const char16_t* path)
+{
+    V_PathName name = PathOf(path);
+    name.RemoveTrailingBackslash();
+    V_PathName folder;
+    name.GetFolder(folder, true);
+    return folder;
+}
+
+// A free name for a temporary file in the given folder. It begins with '.', so folder walks never report it.
+bool MakeTemporaryName(const V_PathName& folder, uint32_t attempt, V_PathName& name)
+{
+    static std::atomic<uint32_t> s_Counter{0};
+    const uint32_t unique = (GetTickCount() << 8) ^ (s_Counter++ * 0x9E3779B1u) ^ attempt;
+    V_String32 leaf(u".~%08x.tmp", unique);
+    if (folder.GetSize() + leaf.GetSize() > V_PATHNAME_CAPACITY)
+        return false;
+    name = folder;
+    name.Append(leaf);
+    return true;
+}
+
+bool GetAttributeData(const char16_t* path, WIN32_FILE_ATTRIBUTE_DATA& data)
+{
+    return path != nullptr && GetFileAttributesExW(path, GetFileExInfoStandard, &data) != FALSE;
+}
+
+// Empties a folder depth-first (sub-folders, then files) and removes it.
+bool EmptyAndRemove(const V_PathName& folder);
+
+void DeleteEntries(const V_PathName& folder, const char16_t* pattern, bool folders)
+{
+    V_PathName search(folder);
+    AppendText(search, pattern);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(search.GetBuffer(), &entry);
+    if (!IsValid(find))
+        return;
+    do
+    {
+        if (IsFolderEntry(entry) != folders)
+            continue;
+        V_PathName path(folder);
+        AppendText(path, entry.cFileName);
+        if (folders)
+        {
+            path.AddTrailingBackslash();
+            EmptyAndRemove(path);
+        }
+        else
+            V_File::DeleteFile(path.GetBuffer());
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+bool EmptyAndRemove(const V_PathName& folder)
+{
+    // Hidden names are listed only by a pattern that begins with '.'.
+    for (bool folders : {true, false})
+    {
+        DeleteEntries(folder, u"*", folders);
+        DeleteEntries(folder, u".*", folders);
+    }
+    V_PathName bare(folder);
+    bare.RemoveTrailingBackslash();
+    return RemoveDirectoryW(bare.GetBuffer()) != FALSE;
+}
+
+// Whether the current folder is the given absolute folder (no trailing '\') or lies inside it.
+bool CurrentFolderIsWithin(const V_PathName& folder)
+{
+    V_PathName current;
+    current.SetToCurrentFolder(false);
+    const uint32_t n = folder.GetSize();
+    return current.GetSize() >= n && V_wcsnicmp(current.GetBuffer(), folder.GetBuffer(), n) == 0 &&
+           (current.GetSize() == n || current[n] == u'\\');
+}
+
+bool SetCalledFlag(const char16_t*, void* pParam, bool)
+{
+    V_ASSERT(pParam);
+    if (pParam)
+        *static_cast<bool*>(pParam) = true;
+    return false; // one entry is enough
+}
+} // namespace
+
+V_File::V_File()
+    : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), Memory{nullptr, 0, 0, false},
+      m_WriteFailed(false)
+{
+}
+
+V_File::~V_File()
+{
+    Close();
+}
+
+bool V_File::OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
+    HANDLE handle = CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+    if (!IsValid(handle))
+        return false;
+    m_hFile = handle;
+    m_Type = V_FILE_TYPE_DISK;
+    return true;
+}
+
+bool V_File::OpenForRead(const char16_t* path)
+{
+    Close();
+    if (!path)
+        return false;
+    m_FileName = path;
+    return !IsFolder(path) && OpenDisk(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+bool V_File::OpenForReadShared(const char16_t* path)
+{
+    Close();
+    if (!path)
+        return false;
+    m_FileName = path;
+    return !IsFolder(path) &&
+           OpenDisk(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+bool V_File::OpenForWrite(const char16_t* path, bool writeThrough, bool shareRead)
+{
+    return OpenForWriting(path, writeThrough, shareRead, true);
+}
+
+bool V_File::OpenForUpdate(const char16_t* path, bool writeThrough, bool shareRead)
+{
+    return OpenForWriting(path, writeThrough, shareRead, false);
+}
+
+bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate)
+{
+    Close();
+    if (!path)
+        return false;
+    m_FileName = path;
+    const V_PathName folder = FolderOf(path);
+    if (!folder.IsEmpty())
+        CreateFolder(folder.GetBuffer());
+
+    const DWORD share = shareRead ? FILE_SHARE_READ : 0;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (writeThrough ? FILE_FLAG_WRITE_THROUGH : 0);
+    bool opened = false;
+    if (!truncate)
+        opened = OpenDisk(path, GENERIC_WRITE, share, OPEN_ALWAYS, flags);
+    else if (!FileExists(path))
+        opened = OpenDisk(path, GENERIC_WRITE, share, CREATE_ALWAYS, flags);
+    else
+    {
+        // The old file must be one this open could have replaced: not a folder, not read-only, not held by a handle
+        // that forbids it. Its new contents then go to a temporary file until Close.
+        HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!IsValid(probe))
+            return false;
+        CloseHandle(probe);
+        V_PathName temporary;
+        for (uint32_t attempt = 0; !opened && attempt < 16; ++attempt)
+        {
+            if (!MakeTemporaryName(folder, attempt, temporary))
+                break;
+            opened = OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags);
+        }
+        if (opened)
+            m_TemporaryName = temporary;
+    }
+    if (!opened)
+        return false;
+    m_IsWriting = true;
+    return true;
+}
+
+V_File* V_File::Create(const char16_t* path, bool truncate)
+{
+    V_File* file = new V_File;
+    const bool opened = truncate ? file->OpenForWrite(path) : file->OpenForUpdate(path);
+    if (!opened)
+    {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+bool V_File::OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path)
+{
+    Close();
+    if (!path)
+        return false;
+    m_FileName = path;
+    V_File disk;
+    uint32_t size = 0;
+    if (!disk.OpenForRead(path) || !disk.GetSize(size) || size == 0)
+        return false;
+    if (buffer && size > bufferSize)
+        return false;
+    uint8_t* data = buffer ? static_cast<uint8_t*>(buffer) : new uint8_t[size];
+    if (!disk.Read(data, size, 1))
+    {
+        if (!buffer)
+            delete[] data;
+        return false;
+    }
+    Memory.m_pData = data;
+    Memory.m_Size = size; // what the file holds, not the caller's buffer size, so reads stop at the file's end
+    Memory.m_Position = 0;
+    Memory.m_OwnsData = buffer == nullptr;
+    m_Type = V_FILE_TYPE_MEMORY;
+    return true;
+}
+
+bool V_File::Close()
+{
+    if (!IsOpen())
+        return false;
+    bool result = true;
+    if (m_Type == V_FILE_TYPE_DISK)
+    {
+        CloseHandle(m_hFile);
+        if (!m_TemporaryName.IsEmpty())
+        {
+            result = !m_WriteFailed && MoveFileExW(m_TemporaryName.GetBuffer(), m_FileName.GetBuffer(),
+                                                   MOVEFILE_REPLACE_EXISTING) != FALSE;
+            if (!result)
+                DeleteFileW(m_TemporaryName.GetBuffer());
+            m_TemporaryName.Clear();
+        }
+    }
+    else if (m_Type == V_FILE_TYPE_MEMORY && Memory.m_OwnsData)
+        delete[] Memory.m_pData;
+    m_Type = V_FILE_TYPE_CLOSED;
+    m_IsWriting = false;
+    m_WriteFailed = false;
+    m_hFile = nullptr;
+    Memory = {nullptr, 0, 0, false};
+    return result;
+}
+
+bool V_File::GetFileName(V_String& name) const
+{
+    name = m_FileName;
+    return IsOpen();
+}
+
+void V_File::SetFileName(const char16_t* name)
+{
+    m_FileName = name;
+}
+
+bool V_File::Read(void* buffer, uint32_t elementSize, uint32_t count)
+{
+    uint32_t bytesRead = 0;
+    return ReadBytes(buffer, elementSize, count, bytesRead, false);
+}
+
+bool V_File::ReadEx(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead)
+{
+    return ReadBytes(buffer, elementSize, count, bytesRead, false);
+}
+
+bool V_File::ReadUpTo(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead)
+{
+    return ReadBytes(buffer, elementSize, count, bytesRead, true);
+}
+
+bool V_File::ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo)
+{
+    bytesRead = 0;
+    uint32_t bytes = 0;
+    if (!ByteCount(elementSize, count, bytes))
+        return false;
+    if (bytes == 0)
+        return true;
+    if (!buffer)
+        return false;
+    if (m_Type == V_FILE_TYPE_DISK)
+    {
+        DWORD got = 0;
+        const bool ok = ReadFile(m_hFile, buffer, bytes, &got, nullptr) != FALSE;
+        bytesRead = got;
+        return ok && (upTo || got == bytes);
+    }
+    if (m_Type == V_FILE_TYPE_MEMORY)
+    {
+        if (static_cast<uint64_t>(Memory.m_Position) + bytes > Memory.m_Size)
+            return false;
+        std::memcpy(buffer, Memory.m_pData + Memory.m_Position, bytes);
+        Memory.m_Position += bytes;
+        bytesRead = bytes;
+        return true;
+    }
+    return false;
+}
+
+bool V_File::Write(const void* buffer, uint32_t elementSize, uint32_t count, bool flush)
+{
+    if (m_Type != V_FILE_TYPE_DISK)
+        return false;
+    uint32_t bytes = 0;
+    if (!ByteCount(elementSize, count, bytes) || (bytes != 0 && !buffer))
+    {
+        m_WriteFailed = true;
+        return false;
+    }
+    if (bytes == 0)
+        return true;
+    DWORD written = 0;
+    bool ok = WriteFile(m_hFile, buffer, bytes, &written, nullptr) != FALSE && written == bytes;
+    if (ok && flush)
+        ok = FlushFileBuffers(m_hFile) != FALSE;
+    if (!ok)
+        m_WriteFailed = true;
+    return ok;
+}
+
+bool V_File::Seek(int64_t position)
+{
+    if (!IsOpen() || position < 0)
+        return false;
+    if (m_Type == V_FILE_TYPE_DISK)
+    {
+        uint64_t size = 0;
+        if (!m_IsWriting && (!GetSize64(size) || static_cast<uint64_t>(position) > size))
+            return false;
+        LARGE_INTEGER distance;
+        distance.QuadPart = position;
+        LARGE_INTEGER reached;
+        reached.QuadPart = -1;
+        return SetFilePointerEx(m_hFile, distance, &reached, FILE_BEGIN) != FALSE && reached.QuadPart == position;
+    }
+    if (m_Type == V_FILE_TYPE_MEMORY)
+    {
+        if (position > static_cast<int64_t>(Memory.m_Size))
+            return false;
+        Memory.m_Position = static_cast<uint32_t>(position);
+        return true;
+    }
+    return false;
+}
+
+bool V_File::Skip(int64_t offset)
+{
+    int64_t position = 0;
+    int64_t target = 0;
+    return GetPosition(position) && !__builtin_add_overflow(position, offset, &target) && Seek(target);
+}
+
+bool V_File::GetPosition(int64_t& position) const
+{
+    position = 0;
+    if (m_Type == V_FILE_TYPE_DISK)
+    {
+        LARGE_INTEGER zero;
+        zero.QuadPart = 0;
+        LARGE_INTEGER current;
+        if (SetFilePointerEx(m_hFile, zero, &current, FILE_CURRENT) == FALSE)
+            return false;
+        position = current.QuadPart;
+        return true;
+    }
+    if (m_Type == V_FILE_TYPE_MEMORY)
+    {
+        position = Memory.m_Position;
+        return true;
+    }
+    return false;
+}
+
+bool V_File::GetSize(uint32_t& size) const
+{
+    size = 0;
+    uint64_t size64 = 0;
+    if (!GetSize64(size64) || size64 > 0xFFFFFFFFu)
+        return false;
+    size = static_cast<uint32_t>(size64);
+    return true;
+}
+
+bool V_File::GetSize64(uint64_t& size) const
+{
+    size = 0;
+    if (m_Type == V_FILE_TYPE_DISK)
+    {
+        LARGE_INTEGER fileSize;
+        if (GetFileSizeEx(m_hFile, &fileSize) == FALSE)
+            return false;
+        size = static_cast<uint64_t>(fileSize.QuadPart);
+        return true;
+    }
+    if (m_Type == V_FILE_TYPE_MEMORY)
+    {
+        size = Memory.m_Size;
+        return true;
+    }
+    return false;
+}
+
+bool V_File::Truncate()
+{
+    if (m_Type != V_FILE_TYPE_DISK || !m_IsWriting)
+        return false;
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    return SetFilePointerEx(m_hFile, zero, nullptr, FILE_BEGIN) != FALSE && SetEndOfFile(m_hFile) != FALSE;
+}
+
+bool V_File::FileExists(const char16_t* path)
+{
+    return path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool V_File::IsFolder(const char16_t* path)
+{
+    if (!path)
+        return false;
+    V_PathName folder = PathOf(path);
+    folder.MakeAbsolute();
+    folder.RemoveTrailingBackslash();
+    // A root keeps its '\': without it, it would name no folder at all.
+    if (folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':'))
+        folder.AddTrailingBackslash();
+    const DWORD attributes = GetFileAttributesW(folder.GetBuffer());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+uint32_t V_File::GetFileSize(const char16_t* path)
+{
+    return static_cast<uint32_t>(GetFileSize64(path));
+}
+
+uint64_t V_File::GetFileSize64(const char16_t* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetAttributeData(path, data))
+        return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+uint64_t V_File::GetLocalFileTime(const char16_t* path, int which)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetAttributeData(path, data))
+        return 0;
+    const FILETIME& utc = which == kModified   ? data.ftLastWriteTime
+                          : which == kAccessed ? data.ftLastAccessTime
+                                               : data.ftCreationTime;
+    FILETIME local;
+    if (FileTimeToLocalFileTime(&utc, &local) == FALSE)
+        return 0;
+    return Win32FileTimeToU64(local);
+}
+
+bool V_File::GetTime(const char16_t* path, int which, SYSTEMTIME& time)
+{
+    const uint64_t local = GetLocalFileTime(path, which);
+    const FILETIME fileTime = Win32FileTimeFromU64(local);
+    return local != 0 && FileTimeToSystemTime(&fileTime, &time) != FALSE;
+}
+
+#define V_FILE_TIME_GETTERS(Name, Kind)                                                                                \
+    bool V_File::Get##Name##Time(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,     \
+                                 int32_t& minute, int32_t& second, int32_t& dayOfWeek, int32_t& milliseconds)          \
+    {                                                                                                                  \
+        SYSTEMTIME t{};                                                                                                \
+        const bool ok = GetTime(path, Kind, t);                                                                        \
+        year = t.wYear, month = t.wMonth, day = t.wDay, hour = t.wHour, minute = t.wMinute, second = t.wSecond;        \
+        dayOfWeek = t.wDayOfWeek, milliseconds = t.wMilliseconds;                                                      \
+        return ok;                                                                                                     \
+    }                                                                                                                  \
+    bool V_File::Get##Name##Time(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,     \
+                                 int32_t& minute, int32_t& second)                                                     \
+    {                                                                                                                  \
+        int32_t dayOfWeek = 0, milliseconds = 0;                                                                       \
+        return Get##Name##Time(path, year, month, day, hour, minute, second, dayOfWeek, milliseconds);                 \
+    }                                                                                                                  \
+    uint64_t V_File::Get##Name##FileTime(const char16_t* path)                                                         \
+    {                                                                                                                  \
+        return GetLocalFileTime(path, Kind);                                                                           \
+    }
+
+V_FILE_TIME_GETTERS(Modified, kModified)
+V_FILE_TIME_GETTERS(Accessed, kAccessed)
+V_FILE_TIME_GETTERS(Created, kCreated)
+#undef V_FILE_TIME_GETTERS
+
+bool V_File::SetAttributes(uint32_t flags, const char16_t* path)
+{
+    if (!path)
+        return false;
+    DWORD attributes = 0;
+    if ((flags & V_FILE_ATTRIBUTE_HIDDEN) != 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if ((flags & V_FILE_ATTRIBUTE_READONLY) != 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return SetFileAttributesW(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL) != FALSE;
+}
+
+bool V_File::GetAttributes(uint32_t& flags, const char16_t* path)
+{
+    flags = 0;
+    if (!path)
+        return false;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
+        flags |= V_FILE_ATTRIBUTE_HIDDEN;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        flags |= V_FILE_ATTRIBUTE_READONLY;
+    if ((attributes & FILE_ATTRIBUTE_NORMAL) != 0)
+        flags |= V_FILE_ATTRIBUTE_NORMAL;
+    return true;
+}
+
+bool V_File::DeleteFile(const char16_t* path)
+{
+    if (!path)
+        return false;
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(path) != FALSE;
+}
+
+bool V_File::MoveFile(const char16_t* source, const char16_t* target)
+{
+    return source && target && FileExists(source) && MoveFileW(source, target) != FALSE;
+}
+
+bool V_File::MoveFolder(const char16_t* source, const char16_t* target)
+{
+    return source && target && IsFolder(source) && !IsFolder(target) && MoveFileW(source, target) != FALSE;
+}
+
+bool V_File::CopyFile(const char16_t* source, const char16_t* target)
+{
+    if (!source || !target || !FileExists(source) || IsFolder(source))
+        return false;
+    const V_PathName folder = FolderOf(target);
+    if (!folder.IsEmpty())
+        CreateFolder(folder.GetBuffer());
+    // Copied beside the target first, so a failed copy never leaves the target half-written.
+    V_PathName temporary;
+    for (uint32_t attempt = 0; attempt < 16 && MakeTemporaryName(folder, attempt, temporary); ++attempt)
+    {
+        if (CopyFileW(source, temporary.GetBuffer(), TRUE) == FALSE)
+        {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return false;
+        }
+        if (MoveFileExW(temporary.GetBuffer(), target, MOVEFILE_REPLACE_EXISTING) != FALSE)
+            return true;
+        DeleteFile(temporary.GetBuffer());
+        return false;
+    }
+    return false;
+}
+
+bool V_File::IsWritable(const char16_t* path)
+{
+    if (!path)
+        return false;
+    if (!FileExists(path))
+        return true;
+    HANDLE handle =
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!IsValid(handle))
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
+bool V_File::CanCreateFile(const char16_t* path)
+{
+    if (!path)
+        return false;
+    V_PathName file = PathOf(path);
+    file.MakeAbsolute();
+    if (FileExists(file.GetBuffer()))
+        return true;
+    HANDLE handle =
+        CreateFileW(file.GetBuffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!IsValid(handle))
+        return false;
+    CloseHandle(handle);
+    DeleteFileW(file.GetBuffer());
+    return true;
+}
+
+bool V_File::CanCreateFolder(const char16_t* path)
+{
+    if (!path)
+        return false;
+    V_PathName folder = PathOf(path);
+    folder.MakeAbsolute();
+    folder.RemoveTrailingBackslash();
+    if (IsFolder(folder.GetBuffer()))
+        return true;
+    // Every folder the test creates is removed again, not only the last one.
+    std::vector<V_PathName> missing;
+    for (uint32_t i = 1; i <= folder.GetSize(); ++i)
+    {
+        if (i < folder.GetSize() && folder[i] != u'\\')
+            continue;
+        V_PathName prefix(folder);
+        if (i < folder.GetSize())
+            prefix.Delete(i, folder.GetSize() - i);
+        if (!IsFolder(prefix.GetBuffer()))
+            missing.push_back(prefix);
+    }
+    const bool created = CreateFolder(folder.GetBuffer());
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        RemoveDirectoryW(it->GetBuffer());
+    return created;
+}
+
+bool V_File::CreateFolder(const char16_t* path)
+{
+    if (!path)
+        return false;
+    if (IsFolder(path))
+        return true;
+    V_PathName folder = PathOf(path);
+    folder.RemoveTrailingBackslash();
+    for (uint32_t i = 1; i < folder.GetSize(); ++i)
+    {
+        if (folder[i] != u'\\')
+            continue;
+        V_PathName prefix(folder);
+        prefix.Delete(i, folder.GetSize() - i);
+        CreateDirectoryW(prefix.GetBuffer(), nullptr);
+    }
+    CreateDirectoryW(folder.GetBuffer(), nullptr);
+    return IsFolder(folder.GetBuffer());
+}
+
+bool V_File::DeleteFolder(const char16_t* path)
+{
+    if (!path)
+        return false;
+    V_PathName folder = PathOf(path);
+    folder.MakeAbsolute();
+    folder.RemoveTrailingBackslash();
+    // A whole drive is never wiped.
+    if (folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':'))
+        return false;
+
+    // Windows cannot remove the current folder; Linux can, but would leave the process in a deleted folder.
+    // Only then does the current folder move to the root, and it stays there as on Windows.
+    V_PathName saved;
+    saved.SetToCurrentFolder(true);
+    const bool moved = CurrentFolderIsWithin(folder);
+    if (moved)
+        SetCurrentDirectoryW(u"\\");
+
+    V_PathName parent;
+    folder.GetFolder(parent, true);
+    V_PathName pattern;
+    folder.GetFileName(pattern, true);
+    DeleteEntries(parent, pattern.GetBuffer(), true);
+    DeleteEntries(parent, pattern.GetBuffer(), false);
+    RemoveDirectoryW(folder.GetBuffer());
+
+    if (moved)
+        SetCurrentDirectoryW(saved.GetBuffer());
+    return !IsFolder(folder.GetBuffer());
+}
+
+bool V_File::IsFolderEmpty(const char16_t* path)
+{
+    if (!IsFolder(path))
+        return false;
+    V_PathName pattern = PathOf(path);
+    pattern.MakeAbsolute();
+    pattern.AddTrailingBackslash();
+    pattern.Append(V_String(u'*'));
+    bool called = false;
+    ForEachFile(pattern.GetBuffer(), &SetCalledFlag, &called, V_FOREACH_ABSOLUTE | V_FOREACH_FILES | V_FOREACH_FOLDERS);
+    return !called;
+}
+
+bool V_File::ForEachFile(const char16_t* pattern, V_FileCallback callback, void* userData, uint32_t flags)
+{
+    if (!pattern || !callback || (flags & (V_FOREACH_FILES | V_FOREACH_FOLDERS)) == 0)
+        return false;
+    const V_PathName path = PathOf(pattern);
+    V_PathName folder;
+    path.GetFolder(folder, true);
+    V_PathName name;
+    path.GetFileName(name, true);
+    if ((flags & V_FOREACH_ABSOLUTE) != 0)
+        folder.MakeAbsolute();
+    return WalkFolder(name.GetBuffer(), folder.GetBuffer(), callback, userData, flags);
+}
+
+bool V_File::WalkFolder(const char16_t* pFileName, const char16_t* pPath, V_FileCallback pFunc, void* userData,
+                        uint32_t flags)
+{
+    V_ASSERT(pFileName);
+    V_ASSERT(pPath);
+    V_ASSERT(pFunc);
+    if (!pFileName || !pPath || !pFunc)
+        return false;
+    const V_PathName folder = PathOf(pPath);
+
+    V_PathName search(folder);
+    AppendText(search, pFileName);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(search.GetBuffer(), &entry);
+    if (IsValid(find))
+    {
+        do
+        {
+            const bool isFolder = IsFolderEntry(entry);
+            if (BeginsWithDot(entry.cFileName) || (isFolder && (flags & V_FOREACH_FOLDERS) == 0) ||
+                (!isFolder && (flags & V_FOREACH_FILES) == 0))
+                continue;
+            V_PathName path(folder);
+            AppendText(path, entry.cFileName);
+            if (!pFunc(path.GetBuffer(), userData, isFolder))
+            {
+                FindClose(find);
+                return false;
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+
+    if ((flags & V_FOREACH_RECURSE) == 0)
+        return true;
+    search = folder;
+    search.Append(V_String(u'*'));
+    find = FindFirstFileW(search.GetBuffer(), &entry);
+    if (!IsValid(find))
+        return true;
+    do
+    {
+        if (!IsFolderEntry(entry) || BeginsWithDot(entry.cFileName))
+            continue;
+        V_PathName subFolder(folder);
+        AppendText(subFolder, entry.cFileName);
+        subFolder.AddTrailingBackslash();
+        if (!WalkFolder(pFileName, subFolder.GetBuffer(), pFunc, userData, flags))
+        {
+            FindClose(find);
+            return false;
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return true;
+}
+
+bool V_File::ForEachSubFolder(V_FileCallback callback, void* userData, bool absolute)
+{
+    return ForEachFile(u"*", callback, userData, V_FOREACH_FOLDERS | (absolute ? V_FOREACH_ABSOLUTE : 0));
+}
+
+bool V_File::ForEachFileHere(V_FileCallback callback, void* userData, bool absolute)
+{
+    return ForEachFile(u"*", callback, userData, V_FOREACH_FILES | (absolute ? V_FOREACH_ABSOLUTE : 0));
+}
+
+bool V_File::SetCurrentFolder(const char16_t* path)
+{
+    return path && SetCurrentDirectoryW(path) != FALSE;
+}
+
+bool V_File::GetCurrentFolder(char16_t* buffer, uint32_t size)
+{
+    if (!buffer || size == 0)
+        return false;
+    std::vector<char16_t> current(kCurrentFolderChars + 1, 0);
+    const DWORD length = GetCurrentDirectoryW(kCurrentFolderChars + 1, current.data());
+    if (length == 0 || length > kCurrentFolderChars)
+    {
+        buffer[0] = 0;
+        return false;
+    }
+    if (current[length - 1] == u'\\')
+        current[length - 1] = 0;
+    return V_SafeStringCopy(size, buffer, current.data());
+}
+
+bool V_File::GetDiskSpace(uint64_t& freeBytes, uint64_t& totalBytes)
+{
+    ULARGE_INTEGER available, total, totalFree;
+    freeBytes = totalBytes = 0;
+    if (GetDiskFreeSpaceExW(nullptr, &available, &total, &totalFree) == FALSE)
+        return false;
+    freeBytes = available.QuadPart;
+    totalBytes = total.QuadPart;
+    return true;
+}
+
+bool V_File::GetDiskFreeSpace(float& total, float& free)
+{
+    uint64_t freeBytes = 0, totalBytes = 0;
+    const bool ok = GetDiskSpace(freeBytes, totalBytes);
+    total = static_cast<float>(totalBytes / 1048576.0);
+    free = static_cast<float>(freeBytes / 1048576.0);
+    return ok;
+}
+
+uint32_t V_File::WriteFileFromBuffer(const char16_t* path, const void* buffer, uint32_t size)
+{
+    if (!path)
+        return 0;
+    const bool existed = FileExists(path);
+    V_File file;
+    if (!file.OpenForWrite(path))
+        return 0;
+    const bool written = file.Write(buffer, size, 1);
+    // A failed write leaves an old file as it was; only a file this call created is deleted again.
+    if (!file.Close() || !written)
+    {
+        if (!existed)
+            DeleteFile(path);
+        return 0;
+    }
+    return size;
+}
+
+uint32_t V_File::ReadWholeFile(const char16_t* path, void* buffer, uint32_t bufferSize)
+{
+    V_File file;
+    uint32_t size = 0;
+    if (!buffer || !file.OpenForRead(path) || !file.GetSize(size) || size == 0 || size > bufferSize)
+        return 0;
+    return file.Read(buffer, size, 1) ? size : 0;
+}

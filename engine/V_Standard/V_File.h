@@ -1,0 +1,152 @@
+#pragma once
+// The engine's one file object: the same calls read a disk file or a block of memory and write disk files, moving
+// raw little-endian bytes as element size times count. Also the static file and folder operations on
+// Windows-shaped paths. Failures answer false, 0 or null and never show a message.
+
+#include "V_Standard/V_PathName.h"
+#include "win32/Win32Types.h"
+
+#include <cstdint>
+
+constexpr uint32_t V_FILE_TYPE_CLOSED = 0;
+constexpr uint32_t V_FILE_TYPE_DISK = 1;
+constexpr uint32_t V_FILE_TYPE_ARCHIVE = 2;
+constexpr uint32_t V_FILE_TYPE_MEMORY = 3;
+
+constexpr uint32_t V_FILE_ATTRIBUTE_NORMAL = 0x10;
+constexpr uint32_t V_FILE_ATTRIBUTE_HIDDEN = 0x20;
+constexpr uint32_t V_FILE_ATTRIBUTE_READONLY = 0x40;
+
+constexpr uint32_t V_FOREACH_RECURSE = 1;
+constexpr uint32_t V_FOREACH_ABSOLUTE = 2;
+constexpr uint32_t V_FOREACH_FILES = 4;
+constexpr uint32_t V_FOREACH_FOLDERS = 8;
+
+// Called with the entry's full path; returning false ends the whole walk.
+using V_FileCallback = bool (*)(const char16_t* path, void* userData, bool isFolder);
+
+class V_File
+{
+public:
+    V_File();
+    ~V_File();
+    V_File(const V_File&) = delete;
+    V_File& operator=(const V_File&) = delete;
+
+    // Opening and closing. Every open closes first and records the path; the object stays closed on failure.
+    bool OpenForRead(const char16_t* path);
+    bool OpenForReadShared(const char16_t* path);
+    // Creates the missing folders and a new, empty file. While the file is open the new contents go to a temporary
+    // file beside it; Close puts it in the old file's place, so the old file survives a failed open or write.
+    bool OpenForWrite(const char16_t* path, bool writeThrough = false, bool shareRead = false);
+    // Opens an existing file in place, or creates it, positioned at 0.
+    bool OpenForUpdate(const char16_t* path, bool writeThrough = false, bool shareRead = false);
+    // A new V_File opened with OpenForWrite (truncate) or OpenForUpdate; null on failure. Free it with delete.
+    static V_File* Create(const char16_t* path, bool truncate);
+    // Reads a whole, non-empty disk file into memory: into the caller's buffer when it is large enough, else into
+    // a block the file owns (buffer null). The memory file's size is the file's size.
+    bool OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path);
+    // False when the file was not open, or when the new contents of OpenForWrite could not replace the old file.
+    bool Close();
+
+    bool IsOpen() const { return m_Type != V_FILE_TYPE_CLOSED; }
+    bool IsOpenWritable() const { return m_Type == V_FILE_TYPE_DISK || m_IsWriting; }
+    uint32_t GetType() const { return m_Type; }
+    bool GetFileName(V_String& name) const;
+    void SetFileName(const char16_t* name);
+    HANDLE GetDiskHandle() const { return m_Type == V_FILE_TYPE_DISK ? m_hFile : nullptr; }
+
+    // Reading, writing and positioning.
+    bool Read(void* buffer, uint32_t elementSize, uint32_t count);
+    bool ReadEx(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead);
+    // A disk read that ends early at the file's end still succeeds.
+    bool ReadUpTo(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead);
+    bool Write(const void* buffer, uint32_t elementSize, uint32_t count, bool flush = false);
+    bool Seek(int64_t position);
+    bool Skip(int64_t offset);
+    bool GetPosition(int64_t& position) const;
+    // Fails for a disk file of 4 GiB or more.
+    bool GetSize(uint32_t& size) const;
+    bool GetSize64(uint64_t& size) const;
+    bool Truncate();
+
+    // Paths and their status.
+    static bool FileExists(const char16_t* path);
+    static bool IsFolder(const char16_t* path);
+    static uint32_t GetFileSize(const char16_t* path);
+    static uint64_t GetFileSize64(const char16_t* path);
+    // Local time of the last write, access or creation.
+    static bool GetModifiedTime(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                                int32_t& minute, int32_t& second, int32_t& dayOfWeek, int32_t& milliseconds);
+    static bool GetModifiedTime(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                                int32_t& minute, int32_t& second);
+    static bool GetAccessedTime(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                                int32_t& minute, int32_t& second, int32_t& dayOfWeek, int32_t& milliseconds);
+    static bool GetAccessedTime(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                                int32_t& minute, int32_t& second);
+    static bool GetCreatedTime(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                               int32_t& minute, int32_t& second, int32_t& dayOfWeek, int32_t& milliseconds);
+    static bool GetCreatedTime(const char16_t* path, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
+                               int32_t& minute, int32_t& second);
+    // Local file times (100 ns since 1601); 0 on failure.
+    static uint64_t GetModifiedFileTime(const char16_t* path);
+    static uint64_t GetAccessedFileTime(const char16_t* path);
+    static uint64_t GetCreatedFileTime(const char16_t* path);
+    static bool SetAttributes(uint32_t flags, const char16_t* path);
+    static bool GetAttributes(uint32_t& flags, const char16_t* path);
+
+    // Files and folders.
+    static bool DeleteFile(const char16_t* path);
+    static bool MoveFile(const char16_t* source, const char16_t* target);
+    static bool MoveFolder(const char16_t* source, const char16_t* target);
+    // Creates the target's folders; an existing target is replaced only once the copy is complete.
+    static bool CopyFile(const char16_t* source, const char16_t* target);
+    static bool IsWritable(const char16_t* path);
+    static bool CanCreateFile(const char16_t* path);
+    static bool CanCreateFolder(const char16_t* path);
+    // Creates the folder with every missing folder above it.
+    static bool CreateFolder(const char16_t* path);
+    static bool DeleteFolder(const char16_t* path);
+    static bool IsFolderEmpty(const char16_t* path);
+    // Walks the entries matching the pattern's file-name part ('*' and '?', any case) in its folder; names that
+    // begin with '.' are never reported.
+    static bool ForEachFile(const char16_t* pattern, V_FileCallback callback, void* userData, uint32_t flags);
+    static bool WalkFolder(const char16_t* namePattern, const char16_t* folder, V_FileCallback callback, void* userData,
+                           uint32_t flags);
+    static bool ForEachSubFolder(V_FileCallback callback, void* userData, bool absolute);
+    static bool ForEachFileHere(V_FileCallback callback, void* userData, bool absolute);
+    static bool SetCurrentFolder(const char16_t* path);
+    // Without a trailing '\' (the root folder gives the empty text).
+    static bool GetCurrentFolder(char16_t* buffer, uint32_t size);
+    static bool GetDiskSpace(uint64_t& freeBytes, uint64_t& totalBytes);
+    // Megabytes.
+    static bool GetDiskFreeSpace(float& total, float& free);
+
+    // Whole files.
+    static uint32_t WriteFileFromBuffer(const char16_t* path, const void* buffer, uint32_t size);
+    static uint32_t ReadWholeFile(const char16_t* path, void* buffer, uint32_t bufferSize);
+
+private:
+    bool OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+    bool OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate);
+    bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
+    static bool GetTime(const char16_t* path, int which, SYSTEMTIME& time);
+    static uint64_t GetLocalFileTime(const char16_t* path, int which);
+    static bool DeleteTree(const V_PathName& folder);
+
+    uint32_t m_Type;
+    bool m_IsWriting;
+    V_PathName m_FileName;
+    HANDLE m_hFile;
+    struct
+    {
+        uint8_t* m_pData;
+        uint32_t m_Size;
+        uint32_t m_Position;
+        bool m_OwnsData;
+    } Memory;
+    // Set while OpenForWrite's new contents go to a temporary file that replaces m_FileName on Close; a failed
+    // write drops them.
+    V_PathName m_TemporaryName;
+    bool m_WriteFailed;
+};

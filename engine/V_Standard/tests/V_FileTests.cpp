@@ -1,0 +1,371 @@
+#include "V_Standard/V_File.h"
+
+#include "ScriptedMessageBoxes.h"
+#include "V_TestFolder.h"
+#include "win32/Win32.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Bytes(size_t count)
+{
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+bool WriteWhole(const std::u16string& path, const std::vector<uint8_t>& bytes)
+{
+    return V_File::WriteFileFromBuffer(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size();
+}
+
+std::string ReadNative(const std::string& nativePath)
+{
+    std::ifstream in(nativePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::u16string> Walk(const std::u16string& pattern, uint32_t flags)
+{
+    std::vector<std::u16string> found;
+    V_File::ForEachFile(
+        pattern.c_str(),
+        [](const char16_t* path, void* userData, bool)
+        {
+            static_cast<std::vector<std::u16string>*>(userData)->push_back(path);
+            return true;
+        },
+        &found, flags);
+    return found;
+}
+} // namespace
+
+TEST(V_File, WriteCreatesTheFoldersAndReadsBackByteEqualUnderAnyCase)
+{
+    V_TestFolder folder;
+    const std::vector<uint8_t> bytes = Bytes(1000);
+    V_File file;
+    ASSERT_TRUE(file.OpenForWrite(folder.Path(u"A\\b\\c\\file.dat").c_str()));
+    EXPECT_TRUE(file.IsOpenWritable());
+    EXPECT_TRUE(file.Write(bytes.data(), 10, 100));
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(V_File::IsFolder(folder.Path(u"A").c_str()));
+    EXPECT_TRUE(V_File::IsFolder(folder.Path(u"A\\b\\").c_str()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.Native() + "/A/b/c/file.dat"));
+
+    for (const char16_t* spelling : {u"A\\b\\c\\file.dat", u"a\\B\\C\\FILE.DAT"})
+    {
+        ASSERT_TRUE(file.OpenForRead(folder.Path(spelling).c_str()));
+        uint32_t size = 0;
+        ASSERT_TRUE(file.GetSize(size));
+        ASSERT_EQ(size, bytes.size());
+        std::vector<uint8_t> back(bytes.size());
+        EXPECT_TRUE(file.Read(back.data(), 1, size));
+        EXPECT_EQ(back, bytes);
+        uint8_t extra = 0;
+        EXPECT_FALSE(file.Read(&extra, 1, 1));
+        V_String name;
+        EXPECT_TRUE(file.GetFileName(name));
+        EXPECT_EQ(std::u16string(name.GetBuffer()), folder.Path(spelling));
+    }
+}
+
+TEST(V_File, FindsMatchLettersInAnyCaseAndSkipNamesBeginningWithADot)
+{
+    V_TestFolder folder;
+    for (const char16_t* name : {u"Alpha.TXT", u"beta.txt", u"gamma.dat", u"100%s.txt", u".hidden.txt",
+                                 u"Sub\\delta.Txt", u"Sub\\.inner\\x.txt"})
+        ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(4)));
+
+    struct Case
+    {
+        const char16_t* pattern;
+        uint32_t flags;
+        std::vector<std::u16string> expected;
+    };
+    const Case cases[] = {
+        {u"*.txt", V_FOREACH_FILES, {u"100%s.txt", u"Alpha.TXT", u"beta.txt"}},
+        {u"*.TXT", V_FOREACH_FILES | V_FOREACH_RECURSE, {u"100%s.txt", u"Alpha.TXT", u"beta.txt", u"Sub\\delta.Txt"}},
+        {u"?ETA.*", V_FOREACH_FILES, {u"beta.txt"}},
+        {u"*", V_FOREACH_FOLDERS, {u"Sub"}},
+        {u"*", V_FOREACH_FILES | V_FOREACH_FOLDERS, {u"100%s.txt", u"Alpha.TXT", u"beta.txt", u"gamma.dat", u"Sub"}},
+        {u"*.dat", V_FOREACH_FOLDERS, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::u16string> expected;
+        for (const std::u16string& name : c.expected)
+            expected.push_back(folder.Path(name));
+        std::vector<std::u16string> found = Walk(folder.Path(c.pattern), c.flags);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << "pattern " << VorneTest::ToUtf8(c.pattern);
+    }
+}
+
+TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
+{
+    V_TestFolder folder;
+    for (const char16_t* name : {u"Sub\\a.txt", u"Sub\\b.txt", u"Sub\\c.txt"})
+        ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(1)));
+    int calls = 0;
+    const bool completed = V_File::ForEachFile(
+        folder.Path(u"*.txt").c_str(),
+        [](const char16_t*, void* userData, bool)
+        {
+            ++*static_cast<int*>(userData);
+            return false;
+        },
+        &calls, V_FOREACH_FILES | V_FOREACH_RECURSE);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(V_File::ForEachFile(folder.Path(u"*").c_str(), nullptr, nullptr, V_FOREACH_FILES));
+}
+
+TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
+{
+    V_TestFolder folder;
+    const std::u16string path = folder.Path(u"m.bin");
+    const std::vector<uint8_t> bytes = Bytes(10);
+    ASSERT_TRUE(WriteWhole(path, bytes));
+
+    std::vector<uint8_t> callerBuffer(64, 0xEE);
+    for (bool ownBlock : {false, true})
+    {
+        V_File file;
+        ASSERT_TRUE(file.OpenMemory(ownBlock ? nullptr : callerBuffer.data(), 64, path.c_str()));
+        EXPECT_EQ(file.GetType(), V_FILE_TYPE_MEMORY);
+        uint32_t size = 0;
+        EXPECT_TRUE(file.GetSize(size));
+        EXPECT_EQ(size, 10u);
+        uint8_t head[6] = {};
+        EXPECT_TRUE(file.Read(head, 2, 3));
+        EXPECT_TRUE(std::equal(head, head + 6, bytes.begin()));
+        uint32_t got = 99;
+        EXPECT_FALSE(file.ReadEx(head, 1, 5, got));
+        EXPECT_EQ(got, 0u);
+        int64_t position = 0;
+        EXPECT_TRUE(file.GetPosition(position));
+        EXPECT_EQ(position, 6);
+        EXPECT_TRUE(file.Read(nullptr, 4, 0));
+        EXPECT_TRUE(file.Seek(10));
+        EXPECT_FALSE(file.Seek(11));
+        EXPECT_FALSE(file.Write(head, 1, 1));
+        EXPECT_TRUE(file.Close());
+        EXPECT_FALSE(file.Close());
+    }
+
+    V_File file;
+    std::vector<uint8_t> small(9);
+    EXPECT_FALSE(file.OpenMemory(small.data(), 9, path.c_str()));
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_TRUE(V_File::WriteFileFromBuffer(folder.Path(u"empty.bin").c_str(), bytes.data(), 0) == 0);
+    std::ofstream(folder.Native() + "/empty.bin").close();
+    EXPECT_FALSE(file.OpenMemory(nullptr, 0, folder.Path(u"empty.bin").c_str()));
+    EXPECT_EQ(V_File::ReadWholeFile(folder.Path(u"empty.bin").c_str(), small.data(), 9), 0u);
+}
+
+TEST(V_File, SeekStopsAtTheEndForReadingButNotForWriting)
+{
+    V_TestFolder folder;
+    const std::u16string path = folder.Path(u"s.bin");
+    ASSERT_TRUE(WriteWhole(path, Bytes(100)));
+    V_File file;
+    ASSERT_TRUE(file.OpenForRead(path.c_str()));
+    EXPECT_TRUE(file.Seek(100));
+    EXPECT_FALSE(file.Seek(101));
+    EXPECT_FALSE(file.Seek(-1));
+    EXPECT_TRUE(file.Seek(40));
+    EXPECT_TRUE(file.Skip(10));
+    int64_t position = 0;
+    EXPECT_TRUE(file.GetPosition(position));
+    EXPECT_EQ(position, 50);
+    uint8_t bytes[60];
+    uint32_t got = 0;
+    EXPECT_FALSE(file.ReadEx(bytes, 1, 60, got));
+    EXPECT_EQ(got, 50u);
+    EXPECT_TRUE(file.Seek(50));
+    EXPECT_TRUE(file.ReadUpTo(bytes, 1, 60, got));
+    EXPECT_EQ(got, 50u);
+    // A disk file opened for reading still counts as writable; the system refuses the write.
+    EXPECT_TRUE(file.IsOpenWritable());
+    EXPECT_FALSE(file.Write(bytes, 1, 1));
+
+    ASSERT_TRUE(file.OpenForUpdate(path.c_str()));
+    EXPECT_TRUE(file.Seek(1000));
+    EXPECT_TRUE(file.Write(bytes, 1, 1));
+    uint32_t size = 0;
+    EXPECT_TRUE(file.GetSize(size));
+    EXPECT_EQ(size, 1001u);
+    EXPECT_TRUE(file.Truncate());
+    EXPECT_TRUE(file.GetSize(size));
+    EXPECT_EQ(size, 0u);
+}
+
+TEST(V_File, SizeOfFiveGibibytesFailsIn32BitsOnly)
+{
+    V_TestFolder folder;
+    const std::u16string path = folder.Path(u"big.bin");
+    const int64_t fiveGiB = int64_t(5) << 30;
+    V_File file;
+    ASSERT_TRUE(file.OpenForUpdate(path.c_str()));
+    ASSERT_TRUE(file.Seek(fiveGiB - 1));
+    const uint8_t last = 1;
+    ASSERT_TRUE(file.Write(&last, 1, 1));
+    uint32_t size = 123;
+    EXPECT_FALSE(file.GetSize(size));
+    uint64_t size64 = 0;
+    EXPECT_TRUE(file.GetSize64(size64));
+    EXPECT_EQ(size64, uint64_t(fiveGiB));
+    file.Close();
+    EXPECT_EQ(V_File::GetFileSize64(path.c_str()), uint64_t(fiveGiB));
+}
+
+TEST(V_File, RewritingKeepsTheOldFileUntilTheNewOneIsComplete)
+{
+    V_TestFolder folder;
+    const std::u16string path = folder.Path(u"Data\\keep.txt");
+    ASSERT_TRUE(WriteWhole(path, {'o', 'l', 'd'}));
+
+    V_File file;
+    ASSERT_TRUE(file.OpenForWrite(folder.Path(u"DATA\\KEEP.TXT").c_str()));
+    EXPECT_TRUE(file.Write("new text", 1, 8));
+    EXPECT_EQ(ReadNative(folder.Native() + "/Data/keep.txt"), "old");
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadNative(folder.Native() + "/Data/keep.txt"), "new text");
+
+    // A failed write drops the new contents and the old file stays.
+    ASSERT_TRUE(file.OpenForWrite(path.c_str()));
+    EXPECT_TRUE(file.Write("partial", 1, 7));
+    EXPECT_FALSE(file.Write(nullptr, 1, 4));
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(ReadNative(folder.Native() + "/Data/keep.txt"), "new text");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Native() + "/Data"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // A file that cannot be replaced is not touched.
+    V_File reader;
+    ASSERT_TRUE(reader.OpenForRead(path.c_str()));
+    EXPECT_FALSE(file.OpenForWrite(path.c_str()));
+    reader.Close();
+    ASSERT_TRUE(V_File::SetAttributes(V_FILE_ATTRIBUTE_READONLY, path.c_str()));
+    EXPECT_FALSE(file.OpenForWrite(path.c_str()));
+    EXPECT_EQ(ReadNative(folder.Native() + "/Data/keep.txt"), "new text");
+}
+
+TEST(V_File, AttributesReadOnlyAndDeleteClearsThemFirst)
+{
+    V_TestFolder folder;
+    const std::u16string path = folder.Path(u"ro.txt");
+    ASSERT_TRUE(WriteWhole(path, Bytes(3)));
+    uint32_t flags = 0;
+    EXPECT_TRUE(V_File::GetAttributes(flags, path.c_str()));
+    EXPECT_EQ(flags, V_FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(V_File::SetAttributes(V_FILE_ATTRIBUTE_READONLY, path.c_str()));
+    EXPECT_TRUE(V_File::GetAttributes(flags, path.c_str()));
+    EXPECT_EQ(flags, V_FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(V_File::IsWritable(path.c_str()));
+    EXPECT_TRUE(V_File::DeleteFile(path.c_str()));
+    EXPECT_FALSE(V_File::FileExists(path.c_str()));
+    EXPECT_FALSE(V_File::GetAttributes(flags, path.c_str()));
+    EXPECT_TRUE(V_File::IsWritable(path.c_str()));
+}
+
+TEST(V_File, CopyReplacesAnExistingTargetAndMoveRenames)
+{
+    V_TestFolder folder;
+    const std::u16string source = folder.Path(u"src.bin");
+    const std::u16string target = folder.Path(u"out\\dst.bin");
+    ASSERT_TRUE(WriteWhole(source, Bytes(50)));
+    ASSERT_TRUE(WriteWhole(target, Bytes(5)));
+    EXPECT_TRUE(V_File::CopyFile(source.c_str(), target.c_str()));
+    EXPECT_EQ(V_File::GetFileSize(target.c_str()), 50u);
+    EXPECT_FALSE(V_File::CopyFile(folder.Path(u"missing.bin").c_str(), target.c_str()));
+    EXPECT_EQ(V_File::GetFileSize(target.c_str()), 50u);
+
+    EXPECT_TRUE(V_File::MoveFile(source.c_str(), folder.Path(u"moved.bin").c_str()));
+    EXPECT_FALSE(V_File::FileExists(source.c_str()));
+    EXPECT_FALSE(V_File::MoveFile(source.c_str(), folder.Path(u"again.bin").c_str()));
+    EXPECT_FALSE(V_File::MoveFolder(folder.Path(u"out").c_str(), folder.Path(u"out").c_str()));
+    EXPECT_TRUE(V_File::MoveFolder(folder.Path(u"out").c_str(), folder.Path(u"out2").c_str()));
+    EXPECT_TRUE(V_File::FileExists(folder.Path(u"out2\\dst.bin").c_str()));
+}
+
+TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
+{
+    V_TestFolder folder;
+    const std::u16string top = folder.Path(u"top");
+    EXPECT_TRUE(V_File::CanCreateFolder(folder.Path(u"x\\y\\z").c_str()));
+    EXPECT_FALSE(V_File::IsFolder(folder.Path(u"x").c_str()));
+    EXPECT_TRUE(V_File::CanCreateFile(folder.Path(u"probe.txt").c_str()));
+    EXPECT_FALSE(V_File::FileExists(folder.Path(u"probe.txt").c_str()));
+
+    EXPECT_TRUE(V_File::CreateFolder((top + u"\\a\\b\\").c_str()));
+    EXPECT_TRUE(V_File::IsFolderEmpty((top + u"\\a\\b").c_str()));
+    EXPECT_FALSE(V_File::IsFolderEmpty(top.c_str()));
+    EXPECT_FALSE(V_File::IsFolderEmpty(folder.Path(u"none").c_str()));
+    ASSERT_TRUE(WriteWhole(top + u"\\a\\b\\.hidden", Bytes(2)));
+    ASSERT_TRUE(WriteWhole(top + u"\\a\\file.txt", Bytes(2)));
+    ASSERT_TRUE(WriteWhole(top + u"\\.dot\\x", Bytes(2)));
+    EXPECT_TRUE(V_File::IsFolderEmpty((top + u"\\a\\b").c_str()));
+
+    EXPECT_TRUE(V_File::DeleteFolder((top + u"\\").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder.Native() + "/top"));
+    EXPECT_FALSE(V_File::DeleteFolder(u"\\"));
+}
+
+TEST(V_File, CurrentFolderComesBackWithoutTrailingSeparator)
+{
+    V_TestFolder folder;
+    char16_t saved[1024];
+    ASSERT_TRUE(V_File::GetCurrentFolder(saved, 1024));
+    ASSERT_TRUE(V_File::SetCurrentFolder((folder.Path() + u"\\").c_str()));
+    char16_t current[1024];
+    EXPECT_TRUE(V_File::GetCurrentFolder(current, 1024));
+    EXPECT_EQ(std::u16string(current), folder.Path());
+    char16_t tiny[4];
+    EXPECT_FALSE(V_File::GetCurrentFolder(tiny, 4));
+
+    // Deleting the current folder leaves the process in the root, as Windows would.
+    ASSERT_TRUE(V_File::CreateFolder(folder.Path(u"cwd").c_str()));
+    ASSERT_TRUE(V_File::SetCurrentFolder(folder.Path(u"cwd").c_str()));
+    EXPECT_TRUE(V_File::DeleteFolder(folder.Path(u"CWD").c_str()));
+    EXPECT_TRUE(V_File::GetCurrentFolder(current, 1024));
+    EXPECT_EQ(std::u16string(current), u"");
+    EXPECT_TRUE(V_File::SetCurrentFolder(saved));
+}
+
+TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
+{
+    V_TestFolder folder;
+    const std::u16string path = folder.Path(u"t.bin");
+    ASSERT_TRUE(WriteWhole(path, Bytes(1)));
+    const FILETIME stamp = Win32FileTimeFromU64(133000000000000000ull); // a day in 2022, UTC
+    ASSERT_TRUE(std::filesystem::exists(folder.Native() + "/t.bin"));
+    V_File file;
+    ASSERT_TRUE(file.OpenForUpdate(path.c_str()));
+    ASSERT_TRUE(SetFileTime(file.GetDiskHandle(), nullptr, &stamp, &stamp));
+    file.Close();
+    FILETIME local;
+    ASSERT_TRUE(FileTimeToLocalFileTime(&stamp, &local));
+    EXPECT_EQ(V_File::GetModifiedFileTime(path.c_str()), Win32FileTimeToU64(local));
+    SYSTEMTIME expected;
+    ASSERT_TRUE(FileTimeToSystemTime(&local, &expected));
+    int32_t year, month, day, hour, minute, second;
+    EXPECT_TRUE(V_File::GetModifiedTime(path.c_str(), year, month, day, hour, minute, second));
+    EXPECT_EQ(year, expected.wYear);
+    EXPECT_EQ(month, expected.wMonth);
+    EXPECT_EQ(day, expected.wDay);
+    EXPECT_EQ(hour, expected.wHour);
+    EXPECT_EQ(minute, expected.wMinute);
+    EXPECT_EQ(V_File::GetModifiedFileTime(folder.Path(u"none").c_str()), 0u);
+}
