@@ -1,6 +1,7 @@
 #include "V_Standard/V_Compress.h"
 
 #include "V_Standard/V_Checksum.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "pkware/PkWare.h"
 
 #include <algorithm>
@@ -73,19 +74,6 @@ bool Explode(Transfer& transfer)
     return result == CMP_NO_ERROR && transfer.m_EndOfInput && transfer.m_Success;
 }
 
-void PutU32(uint8_t* p, uint32_t value)
-{
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 bool Overlap(const void* a, uint32_t aSize, const void* b, uint32_t bSize)
 {
     const auto* pa = static_cast<const uint8_t*>(a);
@@ -96,16 +84,16 @@ bool Overlap(const void* a, uint32_t aSize, const void* b, uint32_t bSize)
 
 void V_CompressHeader::WriteToMemory(uint8_t* buffer) const
 {
-    PutU32(buffer, m_StoredSize);
-    PutU32(buffer + 4, m_OriginalSize);
-    PutU32(buffer + 8, m_CRC);
+    V_PutU32(buffer, m_StoredSize);
+    V_PutU32(buffer + 4, m_OriginalSize);
+    V_PutU32(buffer + 8, m_CRC);
 }
 
 void V_CompressHeader::ReadFromMemory(const uint8_t* buffer)
 {
-    m_StoredSize = GetU32(buffer);
-    m_OriginalSize = GetU32(buffer + 4);
-    m_CRC = GetU32(buffer + 8);
+    m_StoredSize = V_GetU32(buffer);
+    m_OriginalSize = V_GetU32(buffer + 4);
+    m_CRC = V_GetU32(buffer + 8);
 }
 
 uint32_t V_Compress::Compress(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
