@@ -1,0 +1,578 @@
+#include "V_Standard/V_Ark.h"
+
+#include "V_Standard/V_Compress.h"
+#include "V_Standard/V_LittleEndian.h"
+#include "V_TestFolder.h"
+#include "sampledata/ark/ArkWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Text(const char16_t* text)
+{
+    std::string s;
+    for (; *text; ++text)
+        s += static_cast<char>(*text);
+    return s;
+}
+
+std::u16string Wide(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string Content(uint32_t seed, uint32_t size, bool repetitive)
+{
+    std::mt19937 random(seed);
+    std::string s(size, ' ');
+    for (uint32_t i = 0; i < size; ++i)
+        s[i] = repetitive ? "model effect texture "[i % 21] : static_cast<char>(random());
+    return s;
+}
+
+void WriteBytes(const std::u16string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::filesystem::path native = Win32ToNativePath(path);
+    std::filesystem::create_directories(native.parent_path());
+    std::ofstream out(native, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void SetWriteTime(const std::u16string& path, std::filesystem::file_time_type time)
+{
+    std::filesystem::last_write_time(Win32ToNativePath(path), time);
+}
+
+std::string ReadRecord(V_Ark& ark, V_ArkFile* pFile)
+{
+    uint64_t size = 0;
+    if (pFile == nullptr || !ark.FileGetSize(pFile, size))
+        return "<no file>";
+    std::string data(size, '\0');
+    uint32_t got = 0;
+    if (!ark.FileRead(pFile, data.data(), 1, static_cast<uint32_t>(size), got))
+        data = "<read failed>";
+    ark.FileClose(pFile);
+    return data;
+}
+
+std::string ReadByName(V_Ark& ark, const char16_t* name)
+{
+    return ReadRecord(ark, ark.OpenFile(name));
+}
+
+std::string ReadByIndex(V_Ark& ark, uint32_t index)
+{
+    return ReadRecord(ark, ark.OpenFileByIndex(index));
+}
+
+// A small asset archive: the same file name in two folders, nested folders, a folder without files, raw and
+// compressed entries, an empty slot and a top-level entry.
+struct SampleEntry
+{
+    std::u16string name; // empty: an empty slot
+    std::string data;
+    bool compress;
+};
+
+std::vector<SampleEntry> SampleEntries()
+{
+    return {
+        {u"Units\\a.dds", Content(1, 3000, true), true},
+        {u"Props\\a.dds", Content(2, 500, false), false},
+        {u"Units\\Tanks\\tank.mdl", Content(3, 70000, true), true},
+        {u"", "", false},
+        {u"readme.txt", "top level", false},
+        {u"Props\\Trees\\oak.mdl", Content(4, 1000, false), true}, // does not shrink: a raw block
+        {u"Units\\Tanks\\tank.mtl", "", false},
+        {u"Effects\\fire.fx", Content(5, 20000, true), false},
+    };
+}
+
+ArkWriter SampleWriter(uint32_t filesPerSub)
+{
+    ArkWriter writer;
+    for (const auto& e : SampleEntries())
+    {
+        if (e.name.empty())
+            writer.AddEmptySlot();
+        else
+            writer.AddFile(e.name, e.data, e.compress);
+    }
+    // Enough names for the name tables to shrink when imploded.
+    for (int i = 0; i < 40; ++i)
+        writer.AddFile(u"Textures\\Terrain\\grass_texture_" + Wide(std::to_string(i)) + u".dds", Content(i, 64, true),
+                       i % 2 == 0);
+    writer.AddFolder(u"Sounds\\Empty");
+    writer.SetFilesPerSubArchive(filesPerSub);
+    return writer;
+}
+
+class V_ArkFixture : public testing::Test
+{
+protected:
+    std::u16string Write(const ArkWriter& writer, const std::u16string& name = u"Textures.ark")
+    {
+        const std::u16string path = m_Folder.Path(name);
+        EXPECT_TRUE(writer.Write(path.c_str()));
+        return path;
+    }
+
+    V_TestFolder m_Folder;
+};
+} // namespace
+
+TEST(ArkWriter, NamesSubArchivesFromTheArchivePath)
+{
+    EXPECT_EQ(ArkWriter::SubArchivePath(u"Archives\\Textures.Ark", 1), u"Archives\\Textures_Sub0002.Ark");
+    EXPECT_EQ(ArkWriter::SubArchivePath(u"a.b\\Textures", 0), u"a.b\\Textures_Sub0001");
+}
+
+TEST_F(V_ArkFixture, ReadsEveryEntryBackByNameAndIndexWithAndWithoutSubArchives)
+{
+    for (uint32_t perSub : {0u, 17u})
+    {
+        SCOPED_TRACE(perSub);
+        ArkWriter writer = SampleWriter(perSub);
+        std::vector<uint8_t> bytes;
+        std::vector<std::vector<uint8_t>> subs;
+        ArkLayout layout;
+        ASSERT_TRUE(writer.Build(bytes, subs, &layout));
+        ASSERT_EQ(subs.size(), perSub ? 3u : 0u);
+        V_CompressHeader names;
+        names.ReadFromMemory(bytes.data() + layout.m_FileNamesOffset);
+        EXPECT_LT(names.m_StoredSize, names.m_OriginalSize) << "the file-name table is imploded";
+
+        const std::u16string path = Write(writer, u"Set" + Wide(std::to_string(perSub)) + u".ark");
+        V_Ark ark;
+        ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+        ASSERT_EQ(ark.GetNumFiles(), writer.GetNumFiles());
+        uint64_t total = 0;
+        const auto entries = SampleEntries();
+        for (uint32_t i = 0; i < entries.size(); ++i)
+        {
+            const SampleEntry& e = entries[i];
+            total += e.data.size();
+            if (e.name.empty())
+                continue;
+            SCOPED_TRACE(Text(e.name.c_str()));
+            EXPECT_EQ(ReadByIndex(ark, i), e.data);
+            EXPECT_EQ(ReadByName(ark, e.name.c_str()), e.data);
+            std::string whole(e.data.size(), '\0');
+            EXPECT_TRUE(ark.ReadEntry(i, whole.data(), static_cast<uint32_t>(whole.size())));
+            EXPECT_EQ(whole, e.data);
+            uint32_t index = 0;
+            EXPECT_TRUE(ark.Lookup(e.name.c_str(), index));
+            EXPECT_EQ(index, i);
+            V_PathName name;
+            EXPECT_TRUE(ark.GetEntryName(i, name));
+            EXPECT_EQ(std::u16string(name.GetBuffer()), e.name);
+        }
+        for (uint32_t i = uint32_t(entries.size()); i < ark.GetNumFiles(); ++i)
+        {
+            const std::string expected = Content(i - uint32_t(entries.size()), 64, true);
+            EXPECT_EQ(ReadByIndex(ark, i), expected);
+            total += expected.size();
+        }
+        EXPECT_EQ(ark.GetTotalSize(), total);
+        EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
+    }
+}
+
+TEST_F(V_ArkFixture, FiveEntriesTwoPerSubArchiveUseThreeSubArchives)
+{
+    ArkWriter writer;
+    for (int i = 0; i < 5; ++i)
+        writer.AddFile(u"f" + Wide(std::to_string(i)), "entry " + std::to_string(i), i % 2 == 0);
+    writer.SetFilesPerSubArchive(2);
+    const std::u16string path = Write(writer, u"Five.ark");
+    for (const char16_t* sub : {u"Five_Sub0001.ark", u"Five_Sub0002.ark", u"Five_Sub0003.ark"})
+        EXPECT_TRUE(V_File::FileExists(m_Folder.Path(sub).c_str())) << Text(sub);
+    EXPECT_FALSE(V_File::FileExists(m_Folder.Path(u"Five_Sub0004.ark").c_str()));
+
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    EXPECT_EQ(ReadByName(ark, u"f4"), "entry 4");
+    ark.Close();
+    ASSERT_TRUE(V_File::DeleteFile(m_Folder.Path(u"Five_Sub0003.ark").c_str()));
+    EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << "a missing sub-archive";
+}
+
+TEST_F(V_ArkFixture, FlatLookupFindsTheFirstEntryOfAFileNameInTableOrder)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), true, false));
+    const std::string first = SampleEntries()[0].data;
+    uint32_t index = 99;
+    for (const char16_t* name : {u"Units\\a.dds", u"Props\\a.dds", u"a.dds", u"Nowhere\\A.DDS"})
+    {
+        EXPECT_TRUE(ark.Lookup(name, index)) << Text(name);
+        EXPECT_EQ(index, 0u) << Text(name);
+        EXPECT_EQ(ReadByName(ark, name), first) << Text(name);
+    }
+
+    ark.SetFlatLookup(false);
+    struct Case
+    {
+        const char16_t* name;
+        bool found;
+        uint32_t index;
+    };
+    const Case cases[] = {
+        {u"Units\\a.dds", true, 0}, {u"props\\A.DDS", true, 1},  {u"a.dds", false, 0},
+        {u"readme.txt", true, 4},   {u"Units\\readme.txt", false, 0}, {u"Nowhere\\a.dds", false, 0},
+        {u"Units\\Tanks\\tank.mtl", true, 6},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ark.Lookup(c.name, index), c.found) << Text(c.name);
+        if (c.found)
+        {
+            EXPECT_EQ(index, c.index) << Text(c.name);
+        }
+    }
+}
+
+TEST_F(V_ArkFixture, EmptySlotIsAbsentAndFallsToTheNameCallback)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    const std::u16string named = m_Folder.Path(u"named.bin");
+    WriteBytes(named, {'n', 'a', 'm', 'e', 'd'});
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    EXPECT_FALSE(ark.EntryExists(3));
+    EXPECT_EQ(ark.OpenFileByIndex(3), nullptr);
+    EXPECT_EQ(ark.OpenFileByIndex(1000), nullptr);
+
+    struct Names
+    {
+        std::u16string path;
+        std::vector<uint32_t> asked;
+    } names{named, {}};
+    ark.SetNameCallback(
+        [](uint32_t index, V_PathName& out, void* data) {
+            auto* n = static_cast<Names*>(data);
+            n->asked.push_back(index);
+            out = n->path.c_str();
+            return true;
+        },
+        &names);
+    EXPECT_EQ(ReadByIndex(ark, 3), "named");
+    EXPECT_EQ(ReadByIndex(ark, 1000), "named");
+    EXPECT_EQ(ReadByIndex(ark, 4), "top level") << "the table's own entries do not ask";
+    EXPECT_EQ(names.asked, (std::vector<uint32_t>{3, 1000}));
+    uint32_t size = 0;
+    EXPECT_TRUE(ark.GetEntrySize(1000, size));
+    EXPECT_EQ(size, 5u);
+}
+
+TEST_F(V_ArkFixture, LooseFileReplacesAnEntryOnlyWhenNewerUnderNewerOnly)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    const std::u16string loose = m_Folder.Path(u"Textures\\readme.txt");
+    WriteBytes(loose, {'l', 'o', 'o', 's', 'e'});
+    const auto archiveTime = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    SetWriteTime(path, archiveTime);
+
+    struct Case
+    {
+        const char* what;
+        bool newerOnly;
+        std::chrono::seconds looseAge;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"same time, newer only", true, std::chrono::seconds(0), false},
+        {"a second newer, newer only", true, std::chrono::seconds(1), true},
+        {"older, newer only", true, std::chrono::seconds(-5), false},
+        {"older, always", false, std::chrono::seconds(-5), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetWriteTime(loose, archiveTime + c.looseAge);
+        V_Ark ark;
+        ASSERT_TRUE(ark.Open(path.c_str(), false, c.newerOnly));
+        ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Textures").c_str()));
+        const std::string expected = c.replaced ? "loose" : "top level";
+        EXPECT_EQ(ReadByName(ark, u"readme.txt"), expected);
+        EXPECT_EQ(ReadByIndex(ark, 4), expected);
+        uint64_t offset = 0;
+        EXPECT_EQ(ark.GetEntryOffset(4, offset), !c.replaced);
+    }
+}
+
+TEST_F(V_ArkFixture, FlatLookupFindsLooseFilesBelowTheFolderForIndexOpens)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    WriteBytes(m_Folder.Path(u"Loose\\Deep\\Er\\tank.mdl"), {'d', 'e', 'e', 'p'});
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), true, false));
+    ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
+    EXPECT_EQ(ReadByIndex(ark, 2), "deep");
+    EXPECT_EQ(ReadByName(ark, u"Units\\Tanks\\tank.mdl"), SampleEntries()[2].data)
+        << "by name the folder part is kept, and Loose\\Units does not exist";
+}
+
+TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    WriteBytes(m_Folder.Path(u"secret.txt"), {'s'});
+    WriteBytes(m_Folder.Path(u"Loose\\Sub\\inside.txt"), {'i'});
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
+    EXPECT_EQ(ReadByName(ark, u"Sub\\inside.txt"), "i");
+    const std::u16string rooted = m_Folder.Path(u"secret.txt");
+    for (const char16_t* name : {u"..\\secret.txt", u"Sub\\..\\..\\secret.txt", u"Sub/../../secret.txt", u"C:secret.txt",
+                                 rooted.c_str()})
+    {
+        EXPECT_EQ(ark.OpenFile(name), nullptr) << Text(name);
+        EXPECT_FALSE(ark.FileExists(name)) << Text(name);
+    }
+    EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
+}
+
+TEST_F(V_ArkFixture, OverrideArchiveIsConsultedBeforeTheOwnTable)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    ArkWriter patch;
+    patch.AddFile(u"Props\\a.dds", "patched", true);
+    const std::u16string patchPath = Write(patch, u"Patch.ark");
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    EXPECT_FALSE(ark.SetOverrideArchive(m_Folder.Path(u"missing.ark").c_str()));
+    ASSERT_TRUE(ark.SetOverrideArchive(patchPath.c_str()));
+    EXPECT_EQ(ReadByName(ark, u"Props\\a.dds"), "patched");
+    EXPECT_EQ(ReadByName(ark, u"Units\\a.dds"), SampleEntries()[0].data);
+    EXPECT_EQ(ReadByIndex(ark, 0), "patched") << "the override archive answers for its own index 0";
+    EXPECT_EQ(ReadByIndex(ark, 1), SampleEntries()[1].data);
+    ark.RemoveOverrideArchive();
+    EXPECT_EQ(ReadByName(ark, u"Props\\a.dds"), SampleEntries()[1].data);
+}
+
+TEST_F(V_ArkFixture, RecordsReadWithinTheirEntryOnly)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    for (uint32_t index : {1u, 0u}) // raw, read in place; compressed, expanded
+    {
+        const std::string data = SampleEntries()[index].data;
+        V_ArkFile* pFile = ark.OpenFileByIndex(index);
+        ASSERT_NE(pFile, nullptr);
+        char buffer[16];
+        uint32_t got = 0;
+        ASSERT_TRUE(ark.FileSeek(pFile, static_cast<uint32_t>(data.size()) - 4));
+        EXPECT_FALSE(ark.FileRead(pFile, buffer, 1, 5, got)) << "past the end";
+        int64_t position = 0;
+        ASSERT_TRUE(ark.FileGetPosition(pFile, position));
+        EXPECT_EQ(position, int64_t(data.size()) - 4) << "a failed read does not move";
+        EXPECT_TRUE(ark.FileRead(pFile, buffer, 2, 2, got));
+        EXPECT_EQ(std::string(buffer, 4), data.substr(data.size() - 4));
+        EXPECT_FALSE(ark.FileSeek(pFile, static_cast<uint32_t>(data.size()) + 1));
+        EXPECT_TRUE(ark.FileClose(pFile));
+        EXPECT_FALSE(ark.FileClose(pFile)) << "a record closes once";
+    }
+}
+
+TEST_F(V_ArkFixture, ArchiveOpensWithAnEmptyTextAndAllEmptySlots)
+{
+    ArkWriter writer;
+    writer.SetText("");
+    writer.AddEmptySlot();
+    writer.AddEmptySlot();
+    std::vector<uint8_t> bytes;
+    std::vector<std::vector<uint8_t>> subs;
+    ASSERT_TRUE(writer.Build(bytes, subs));
+    EXPECT_EQ(bytes[12], 0x1A);
+    const std::u16string path = Write(writer, u"Empty.ark");
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    EXPECT_EQ(ark.GetNumFiles(), 2u);
+    EXPECT_EQ(ark.OpenFileByIndex(0), nullptr);
+
+    std::vector<uint32_t> phases;
+    const std::u16string target = m_Folder.Path(u"Out");
+    EXPECT_TRUE(V_Ark::ExpandArchive(
+        path.c_str(), target.c_str(),
+        [](const V_ArkProgress& p, void* data) {
+            static_cast<std::vector<uint32_t>*>(data)->push_back(p.m_Phase);
+            return true;
+        },
+        &phases));
+    EXPECT_EQ(phases, (std::vector<uint32_t>{0, 2, 2, 3, 4}));
+    EXPECT_FALSE(V_File::IsFolder(target.c_str()));
+}
+
+TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
+{
+    ArkWriter writer = SampleWriter(0);
+    std::vector<uint8_t> good;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout at;
+    ASSERT_TRUE(writer.Build(good, subs, &at));
+    const uint32_t entry2 = at.m_FileTableOffset + 2 * ArkWriter::ENTRY_SIZE;
+    auto put32 = [](uint32_t offset, uint32_t value) {
+        return [=](std::vector<uint8_t>& b) { V_PutU32(b.data() + offset, value); };
+    };
+    auto put64 = [](uint32_t offset, uint64_t value) {
+        return [=](std::vector<uint8_t>& b) { V_PutU64(b.data() + offset, value); };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"type tag", [](std::vector<uint8_t>& b) { b[7] = 'X'; }},
+        {"no 0x1A", [&](std::vector<uint8_t>& b) { b.resize(at.m_ArchiveHeaderOffset - 1); }},
+        {"format number", put32(at.m_ArchiveHeaderOffset, 7)},
+        {"more files than bytes", put32(at.m_ArchiveHeaderOffset + 4, 0x10000000)},
+        {"folder index", put32(entry2 + 4, 1000)},
+        {"file-name index", put32(entry2 + 8, 1000)},
+        {"data offset past the end", put64(entry2 + 24, good.size())},
+        {"huge data offset", put64(entry2 + 24, ~0ull - 4)},
+        {"stored size past the end", put32(entry2 + 20, 0x7FFFFFFF)},
+        {"raw size past the end", put32(at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 16, 0x7FFFFFFF)},
+        {"expansion beyond any stream", put32(entry2 + 16, 0xFFFFFFFF)},
+        {"folder table CRC", [&](std::vector<uint8_t>& b) { b[at.m_FolderNamesOffset + 8] ^= 1; }},
+        {"file-name table stored size", put32(at.m_FileNamesOffset, 0x7FFFFFFF)},
+        {"folder parent", put32(at.m_FolderParentsOffset + 4, 500)},
+        {"parent count", put32(at.m_FolderParentsOffset, 0x40000000)},
+        {"cut in the data", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"sub-archives with none per sub",
+         [&](std::vector<uint8_t>& b) { b[at.m_ArchiveHeaderOffset + 32] = 1; }},
+    };
+    const std::u16string path = m_Folder.Path(u"Damaged.ark");
+    V_Ark ark;
+    WriteBytes(path, good);
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        WriteBytes(path, bytes);
+        EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << c.what;
+        EXPECT_FALSE(ark.IsOpen()) << c.what;
+    }
+}
+
+TEST_F(V_ArkFixture, NamesThatWouldLeaveAFolderRefuseTheArchive)
+{
+    for (const char16_t* name : {u"..\\up.txt", u"Units\\..", u"\\Root\\rooted.txt", u"C:\\drive.txt", u"a\\..\\b\\c.txt"})
+    {
+        ArkWriter writer;
+        writer.AddFile(u"fine.txt", "x", false);
+        writer.AddFile(name, "y", false);
+        const std::u16string path = Write(writer, u"Names.ark");
+        V_Ark ark;
+        EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << Text(name);
+    }
+}
+
+TEST_F(V_ArkFixture, CompressedEntryWithAWrongCrcIsNotOpened)
+{
+    ArkWriter writer;
+    writer.AddFile(u"good.bin", Content(7, 4000, true), true);
+    writer.AddFile(u"bad.bin", Content(8, 4000, true), true);
+    std::vector<uint8_t> bytes;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout at;
+    ASSERT_TRUE(writer.Build(bytes, subs, &at));
+    const uint64_t offset = V_GetU64(bytes.data() + at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 24);
+    bytes[offset + 8] ^= 0x10; // the CRC in the block head
+    const std::u16string path = m_Folder.Path(u"Crc.ark");
+    WriteBytes(path, bytes);
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    EXPECT_EQ(ReadByIndex(ark, 0), Content(7, 4000, true));
+    EXPECT_EQ(ark.OpenFileByIndex(1), nullptr);
+    std::string buffer(4000, '\0');
+    EXPECT_FALSE(ark.ReadEntry(1, buffer.data(), 4000));
+    EXPECT_FALSE(ark.ReadEntry(0, buffer.data(), 3999)) << "a buffer below the original size";
+}
+
+TEST_F(V_ArkFixture, ExpandArchiveWritesEveryEntryInsideTheTargetFolder)
+{
+    const std::u16string path = Write(SampleWriter(17));
+    const std::u16string target = m_Folder.Path(u"Expanded");
+    uint32_t lastFiles = 0;
+    ASSERT_TRUE(V_Ark::ExpandArchive(
+        path.c_str(), target.c_str(),
+        [](const V_ArkProgress& p, void* data) {
+            *static_cast<uint32_t*>(data) = p.m_FilesDone;
+            return true;
+        },
+        &lastFiles));
+    const auto entries = SampleEntries();
+    EXPECT_EQ(lastFiles, entries.size() + 40);
+    for (const auto& e : entries)
+    {
+        if (e.name.empty() || e.data.empty())
+            continue;
+        std::string data(e.data.size(), '\0');
+        EXPECT_EQ(V_File::ReadWholeFile((target + u"\\" + e.name).c_str(), data.data(), uint32_t(data.size())),
+                  e.data.size())
+            << Text(e.name.c_str());
+        EXPECT_EQ(data, e.data);
+    }
+    EXPECT_TRUE(V_File::FileExists((target + u"\\Units\\Tanks\\tank.mtl").c_str())) << "an empty entry";
+
+    const std::u16string refused = m_Folder.Path(u"Refused");
+    EXPECT_FALSE(V_Ark::ExpandArchive(
+        path.c_str(), refused.c_str(), [](const V_ArkProgress&, void*) { return false; }, nullptr));
+    EXPECT_FALSE(V_File::IsFolder(refused.c_str()));
+}
+
+TEST_F(V_ArkFixture, BrowsesFoldersLikeAFileSystem)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    auto collect = [](const V_PathName& name, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(Text(name.GetBuffer()));
+    };
+    std::vector<std::string> seen;
+    ark.ForEachFolder(collect, &seen, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Effects", "Props", "Sounds", "Textures", "Units"}));
+
+    EXPECT_FALSE(ark.ChangeFolder(u"..")) << "already at the top";
+    EXPECT_TRUE(ark.ChangeFolder(u"Units\\Tanks"));
+    V_String current;
+    ark.GetCurrentFolderName(current);
+    EXPECT_EQ(Text(current.GetBuffer()), "Units\\Tanks");
+    seen.clear();
+    ark.ForEachFile(collect, &seen, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Units\\Tanks\\tank.mdl", "Units\\Tanks\\tank.mtl"}));
+    EXPECT_TRUE(ark.ChangeFolder(u".."));
+    ark.GetCurrentFolderName(current);
+    EXPECT_EQ(Text(current.GetBuffer()), "Units");
+    seen.clear();
+    ark.ForEachFolder(collect, &seen, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Units\\Tanks"}));
+    EXPECT_FALSE(ark.ChangeFolder(u"Nowhere"));
+    EXPECT_TRUE(ark.ChangeFolder(u""));
+    ark.GetCurrentFolderName(current);
+    EXPECT_TRUE(current.IsEmpty());
+    seen.clear();
+    ark.ForEachFile(collect, &seen, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"readme.txt"}));
+
+    seen.clear();
+    ark.FindFiles(u"*.DDS", collect, &seen);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "Units\\a.dds");
+    EXPECT_EQ(seen[1], "Props\\a.dds");
+    EXPECT_EQ(seen.size(), 42u);
+}
