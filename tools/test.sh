@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, then each
-# libFuzzer target for a short bounded run.
+# Builds and runs every test: each libFuzzer target for a short bounded run, then the unit tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (their summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake --workflow --preset test
-if ls */*/fuzz/*.cpp */fuzz/*.cpp >/dev/null 2>&1; then
+cmake --preset test
+cmake --build --preset test
+
+if find . -path ./build -prune -o -path '*/fuzz/*.cpp' -print | grep -q .; then
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz
     fails=0
-    for f in build/fuzz/fuzz_*; do
-        [ -x "$f" ] || continue
-        echo "== $(basename "$f")"
-        mkdir -p "build/fuzz/corpus/$(basename "$f")"
+    for f in build/fuzz/*/*/fuzz_* build/fuzz/*/fuzz_*; do
+        [ -f "$f" ] && [ -x "$f" ] || continue
+        name=$(basename "$f")
+        mkdir -p "build/fuzz/corpus/$name"
+        echo "== fuzzing $name for ${FUZZ_SECONDS:-30} s"
         if ! LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp "$f" -max_total_time="${FUZZ_SECONDS:-30}" \
-                -rss_limit_mb=4096 "build/fuzz/corpus/$(basename "$f")" > "build/fuzz/$(basename "$f").log" 2>&1; then
-            tail -n 40 "build/fuzz/$(basename "$f").log"
+                -rss_limit_mb=4096 "build/fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+            tail -n 40 "build/fuzz/$name.log"
             fails=$((fails + 1))
         fi
     done
@@ -25,3 +28,5 @@ if ls */*/fuzz/*.cpp */fuzz/*.cpp >/dev/null 2>&1; then
         exit 1
     fi
 fi
+
+ctest --preset test

@@ -1,0 +1,44 @@
+#pragma once
+// Trace output, the engine's developer log: a line of text with the function, line and source file that wrote it,
+// dropped when the system of its source file is disabled, else sent to the debugger output, the debug-message
+// window and (when switched on) a trace log beside the program file. Any thread may trace; each formats its lines
+// in a buffer of its own.
+
+#include "V_Standard/V_String.h"
+
+#include <cstdint>
+
+constexpr uint32_t V_TRACE_MAX_SYSTEMS = 256;
+constexpr uint32_t V_TRACE_LINE_CHARS = 1024;
+
+// The system of a source file, by its name without folders (V_File.cpp); 0 for a file no system claims.
+using V_TraceSystemLookup = uint32_t (*)(const char16_t* fileName);
+
+class V_Trace
+{
+public:
+    // Every system enabled, the full line format, debugger output and debug window on, trace log off, no time.
+    static void Init();
+    // Lines are dropped from here on; the trace log is closed.
+    static void Shutdown();
+    static bool IsInitialised();
+
+    static void Write(const char16_t* message, const char16_t* function, const char16_t* file, int32_t line);
+    static void WriteString(const V_String& message, const char16_t* function, const char16_t* file, int32_t line);
+    static void SetTimeStamp(bool timeStamp);
+    static void SetSystemEnabled(uint32_t systemID, bool enabled);
+    static bool IsSystemEnabled(uint32_t systemID);
+    static uint32_t GetMemoryUsage();
+
+    // The sinks beside the debugger output; they send the calling thread's last line.
+    static void WriteToDebugWindow();
+    static void WriteToLogFile();
+    // The calling thread's last formatted line, at most 1,023 characters.
+    static const char16_t* GetLineText();
+
+    // Where the module registry plugs in the lookup from source file to system; until then every file is system 0.
+    static void SetSystemLookup(V_TraceSystemLookup lookup);
+};
+
+// A trace line from the calling place; function is "Class::Method".
+#define V_TRACE(message, function) V_Trace::Write((message), (function), u"" __FILE__, __LINE__)
