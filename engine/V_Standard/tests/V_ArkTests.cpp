@@ -1,5 +1,6 @@
 #include "V_Standard/V_Ark.h"
 
+#include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_TestFolder.h"
@@ -575,4 +576,64 @@ TEST_F(V_ArkFixture, BrowsesFoldersLikeAFileSystem)
     EXPECT_EQ(seen[0], "Units\\a.dds");
     EXPECT_EQ(seen[1], "Props\\a.dds");
     EXPECT_EQ(seen.size(), 42u);
+}
+
+TEST_F(V_ArkFixture, FilesReadArchiveEntriesThroughSharedArchiveHandles)
+{
+    const std::u16string path = Write(SampleWriter(17), u"Shared.ark");
+    std::u16string otherCase = path;
+    otherCase.replace(otherCase.size() - 10, 10, u"SHARED.ARK");
+    const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    EXPECT_EQ(V_File::OpenArchive(otherCase.c_str(), true, true), hArchive);
+    EXPECT_EQ(hArchive->m_RefCount, 2u);
+    EXPECT_FALSE(V_File::GetArchive(hArchive)->GetFlatLookup()) << "later flags are ignored";
+    EXPECT_EQ(V_File::OpenArchive(m_Folder.Path(u"missing.ark").c_str(), false, false), nullptr);
+
+    const auto entries = SampleEntries();
+    V_File file;
+    ASSERT_TRUE(file.OpenInArchive(2, hArchive));
+    EXPECT_EQ(file.GetArchiveHandle(), hArchive);
+    V_String name;
+    EXPECT_TRUE(file.GetFileName(name));
+    EXPECT_EQ(Text(name.GetBuffer()), "Units\\Tanks\\tank.mdl");
+    uint32_t size = 0;
+    ASSERT_TRUE(file.GetSize(size));
+    EXPECT_EQ(size, entries[2].data.size());
+    ASSERT_TRUE(file.Seek(size - 3));
+    char tail[3];
+    EXPECT_TRUE(file.Read(tail, 3, 1));
+    EXPECT_EQ(std::string(tail, 3), entries[2].data.substr(size - 3));
+    EXPECT_FALSE(file.Read(tail, 1, 1));
+    EXPECT_TRUE(file.Close());
+
+    ASSERT_TRUE(file.OpenForReadFrom(u"Props\\a.dds", hArchive));
+    std::string data(entries[1].data.size(), '\0');
+    EXPECT_TRUE(file.Read(data.data(), uint32_t(data.size()), 1));
+    EXPECT_EQ(data, entries[1].data);
+    file.Close();
+    EXPECT_FALSE(file.OpenForReadFrom(u"Props\\none.dds", hArchive));
+    EXPECT_EQ(V_File::GetArchive(hArchive)->GetNumOpenFiles(), 0u);
+
+    std::string whole(70000, '\0');
+    EXPECT_EQ(V_File::ReadWholeFileFrom(u"Units\\Tanks\\tank.mdl", whole.data(), 70000, hArchive), 70000u);
+    EXPECT_EQ(whole, entries[2].data);
+    EXPECT_TRUE(V_File::FileExistsInArchive(7, hArchive));
+    EXPECT_FALSE(V_File::FileExistsInArchive(3, hArchive));
+    EXPECT_TRUE(V_File::FileExistsFrom(u"Effects\\fire.fx", hArchive));
+    uint32_t crc = 0;
+    EXPECT_TRUE(V_File::ComputeFileCRCInArchive(crc, 0, hArchive));
+    EXPECT_EQ(crc, V_Checksum::ComputeCRC(entries[0].data.data(), uint32_t(entries[0].data.size())));
+    ASSERT_TRUE(file.OpenMemoryInArchive(nullptr, 0, 7, hArchive));
+    ASSERT_TRUE(file.GetSize(size));
+    EXPECT_EQ(size, entries[7].data.size());
+    file.Close();
+
+    V_ArkHandle hNode = nullptr;
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), V_File::GetArchive(hArchive));
+    EXPECT_EQ(V_File::GetNextArchive(hNode), nullptr);
+    V_File::CloseArchive(hArchive);
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), V_File::GetArchive(hArchive)) << "one reference is left";
+    V_File::CloseArchive(hArchive);
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
 }

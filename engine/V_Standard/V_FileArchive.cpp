@@ -1,0 +1,315 @@
+// V_File's archive side: entries of open archives read through the same calls as disk files, the whole-file and
+// size services by archive, and the process-wide table of open archives.
+#include "V_Standard/V_File.h"
+
+#include "V_Standard/V_Ark.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Checksum.h"
+#include "V_Standard/V_WideChar.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// In list order; a node's address is its handle.
+std::vector<V_ArkNode*>& OpenArchives()
+{
+    static std::vector<V_ArkNode*> s_Archives;
+    return s_Archives;
+}
+} // namespace
+
+V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly)
+{
+    if (path == nullptr)
+        return nullptr;
+    V_PathName absolute;
+    absolute = path;
+    absolute.MakeAbsolute();
+    V_PathName open;
+    for (V_ArkNode* pNode : OpenArchives())
+    {
+        if (pNode->m_pArchive->GetArchivePath(open) && open.Compare(absolute, false) == 0)
+        {
+            ++pNode->m_RefCount;
+            return pNode;
+        }
+    }
+    auto archive = std::make_unique<V_Ark>();
+    if (!archive->Open(absolute.GetBuffer(), flatLookup, newerOnly))
+        return nullptr;
+    auto* pNode = new V_ArkNode{archive.release(), 1};
+    OpenArchives().push_back(pNode);
+    return pNode;
+}
+
+void V_File::CloseArchive(V_ArkHandle hArchive)
+{
+    auto& archives = OpenArchives();
+    const auto found = std::find(archives.begin(), archives.end(), hArchive);
+    if (hArchive == nullptr || found == archives.end())
+        return;
+    V_ArkNode* pNode = hArchive;
+    V_ASSERT(pNode->m_RefCount > 0);
+    if (pNode->m_RefCount > 0 && --pNode->m_RefCount > 0)
+        return;
+    archives.erase(found);
+    delete pNode->m_pArchive;
+    delete pNode;
+}
+
+V_Ark* V_File::GetArchive(V_ArkHandle hArchive)
+{
+    return hArchive != nullptr ? hArchive->m_pArchive : nullptr;
+}
+
+V_Ark* V_File::GetFirstArchive(V_ArkHandle& hNode)
+{
+    const auto& archives = OpenArchives();
+    hNode = archives.empty() ? nullptr : archives.front();
+    return GetArchive(hNode);
+}
+
+V_Ark* V_File::GetNextArchive(V_ArkHandle& hNode)
+{
+    V_ASSERT(hNode != nullptr);
+    const auto& archives = OpenArchives();
+    const auto found = std::find(archives.begin(), archives.end(), hNode);
+    hNode = found == archives.end() || found + 1 == archives.end() ? nullptr : *(found + 1);
+    return GetArchive(hNode);
+}
+
+void V_File::ShutdownArchives()
+{
+    auto& archives = OpenArchives();
+    for (V_ArkNode* pNode : archives)
+    {
+        delete pNode->m_pArchive;
+        delete pNode;
+    }
+    archives.clear();
+    archives.shrink_to_fit();
+}
+
+uint32_t V_File::GetArchiveListMemoryUsage()
+{
+    return static_cast<uint32_t>(OpenArchives().capacity() * sizeof(V_ArkNode*) +
+                                 OpenArchives().size() * sizeof(V_ArkNode)) +
+           8;
+}
+
+bool V_File::OpenArchiveRecord(V_ArkFile* pRecord, V_ArkHandle hArchive)
+{
+    if (pRecord == nullptr)
+        return false;
+    m_Type = V_FILE_TYPE_ARCHIVE;
+    m_hArchive = hArchive;
+    m_pArchiveFile = pRecord;
+    return true;
+}
+
+bool V_File::OpenForReadFrom(const char16_t* path, V_ArkHandle hArchive)
+{
+    if (hArchive == nullptr)
+        return OpenForRead(path);
+    Close();
+    if (path == nullptr)
+        return false;
+    m_FileName = path;
+    return OpenArchiveRecord(GetArchive(hArchive)->OpenFile(path), hArchive);
+}
+
+bool V_File::OpenInArchive(uint32_t index, V_ArkHandle hArchive)
+{
+    Close();
+    V_ASSERT(hArchive);
+    if (hArchive == nullptr)
+        return false;
+    V_Ark* pArchive = GetArchive(hArchive);
+    V_ArkFile* pRecord = pArchive->OpenFileByIndex(index);
+    if (pRecord == nullptr)
+        return false;
+    V_PathName name;
+    const bool success = pArchive->GetEntryName(index, name);
+    V_ASSERT(success);
+    m_FileName = name;
+    return OpenArchiveRecord(pRecord, hArchive);
+}
+
+bool V_File::TakeMemory(uint8_t* data, uint32_t size, bool owns)
+{
+    Memory.m_pData = data;
+    Memory.m_Size = size;
+    Memory.m_Position = 0;
+    Memory.m_OwnsData = owns;
+    m_Type = V_FILE_TYPE_MEMORY;
+    return true;
+}
+
+bool V_File::OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive)
+{
+    Close();
+    uint32_t size = 0;
+    if (path == nullptr || !GetFileSizeFrom(size, path, hArchive) || size == 0 || (buffer && size > bufferSize))
+        return false;
+    std::unique_ptr<uint8_t[]> owned(buffer ? nullptr : new uint8_t[size]);
+    uint8_t* data = buffer ? static_cast<uint8_t*>(buffer) : owned.get();
+    if (ReadWholeFileFrom(path, data, size, hArchive) != size)
+        return false;
+    m_FileName = path;
+    owned.release();
+    return TakeMemory(data, size, buffer == nullptr);
+}
+
+bool V_File::OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t index, V_ArkHandle hArchive)
+{
+    Close();
+    uint32_t size = 0;
+    V_PathName name;
+    if (!GetFileSizeInArchive(size, index, hArchive) || size == 0 || (buffer && size > bufferSize) ||
+        !GetArchive(hArchive)->GetEntryName(index, name))
+        return false;
+    std::unique_ptr<uint8_t[]> owned(buffer ? nullptr : new uint8_t[size]);
+    uint8_t* data = buffer ? static_cast<uint8_t*>(buffer) : owned.get();
+    if (ReadWholeFileInArchive(index, data, size, hArchive) != size)
+        return false;
+    m_FileName = name;
+    owned.release();
+    return TakeMemory(data, size, buffer == nullptr);
+}
+
+bool V_File::ArchiveRead(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead)
+{
+    return GetArchive(m_hArchive)->FileRead(m_pArchiveFile, buffer, elementSize, count, bytesRead);
+}
+
+bool V_File::ArchiveSeek(int64_t position)
+{
+    return position <= int64_t(0xFFFFFFFF) &&
+           GetArchive(m_hArchive)->FileSeek(m_pArchiveFile, static_cast<uint32_t>(position));
+}
+
+bool V_File::ArchiveGetPosition(int64_t& position) const
+{
+    return GetArchive(m_hArchive)->FileGetPosition(m_pArchiveFile, position);
+}
+
+bool V_File::ArchiveGetSize(uint64_t& size) const
+{
+    return GetArchive(m_hArchive)->FileGetSize(m_pArchiveFile, size);
+}
+
+void V_File::ArchiveClose()
+{
+    GetArchive(m_hArchive)->FileClose(m_pArchiveFile);
+    m_hArchive = nullptr;
+    m_pArchiveFile = nullptr;
+}
+
+uint32_t V_File::ReadWholeFileFrom(const char16_t* path, void* buffer, uint32_t bufferSize, V_ArkHandle hArchive)
+{
+    V_File file;
+    uint32_t size = 0;
+    if (buffer == nullptr || !file.OpenForReadFrom(path, hArchive) || !file.GetSize(size) || size == 0 ||
+        size > bufferSize)
+        return 0;
+    return file.Read(buffer, size, 1) ? size : 0;
+}
+
+uint32_t V_File::ReadWholeFileInArchive(uint32_t index, void* buffer, uint32_t bufferSize, V_ArkHandle hArchive)
+{
+    V_File file;
+    uint32_t size = 0;
+    if (buffer == nullptr || !file.OpenInArchive(index, hArchive) || !file.GetSize(size) || size == 0 ||
+        size > bufferSize)
+        return 0;
+    return file.Read(buffer, size, 1) ? size : 0;
+}
+
+bool V_File::GetFileSize64From(uint64_t& size, const char16_t* path, V_ArkHandle hArchive)
+{
+    size = 0;
+    if (path == nullptr)
+        return false;
+    if (hArchive == nullptr)
+    {
+        if (!FileExists(path))
+            return false;
+        size = GetFileSize64(path);
+        return true;
+    }
+    uint32_t size32 = 0;
+    if (!GetArchive(hArchive)->GetFileSize(path, size32))
+        return false;
+    size = size32;
+    return true;
+}
+
+bool V_File::GetFileSizeFrom(uint32_t& size, const char16_t* path, V_ArkHandle hArchive)
+{
+    uint64_t size64 = 0;
+    size = 0;
+    if (!GetFileSize64From(size64, path, hArchive) || size64 > 0xFFFFFFFFu)
+        return false;
+    size = static_cast<uint32_t>(size64);
+    return true;
+}
+
+bool V_File::GetFileSizeInArchive(uint32_t& size, uint32_t index, V_ArkHandle hArchive)
+{
+    size = 0;
+    V_ASSERT(hArchive);
+    return hArchive != nullptr && GetArchive(hArchive)->GetEntrySize(index, size);
+}
+
+bool V_File::GetFileSize64InArchive(uint64_t& size, uint32_t index, V_ArkHandle hArchive)
+{
+    uint32_t size32 = 0;
+    const bool found = GetFileSizeInArchive(size32, index, hArchive);
+    size = size32;
+    return found;
+}
+
+bool V_File::FileExistsFrom(const char16_t* path, V_ArkHandle hArchive)
+{
+    uint64_t size = 0;
+    return GetFileSize64From(size, path, hArchive);
+}
+
+bool V_File::FileExistsInArchive(uint32_t index, V_ArkHandle hArchive)
+{
+    uint64_t size = 0;
+    return GetFileSize64InArchive(size, index, hArchive);
+}
+
+bool V_File::ComputeFileCRC(uint32_t& crc, const char16_t* path)
+{
+    crc = 0;
+    uint64_t size = 0;
+    if (!GetFileSize64From(size, path, nullptr) || size > 0xFFFFFFFFu)
+        return false;
+    if (size == 0)
+        return true;
+    std::unique_ptr<uint8_t[]> pData(new uint8_t[size]);
+    const bool res = ReadWholeFile(path, pData.get(), static_cast<uint32_t>(size)) == size;
+    V_ASSERT(res);
+    crc = res ? V_Checksum::ComputeCRC(pData.get(), static_cast<uint32_t>(size)) : 0;
+    return res;
+}
+
+bool V_File::ComputeFileCRCInArchive(uint32_t& crc, uint32_t index, V_ArkHandle hArchive)
+{
+    crc = 0;
+    uint32_t size = 0;
+    if (!GetFileSizeInArchive(size, index, hArchive))
+        return false;
+    if (size == 0)
+        return true;
+    std::unique_ptr<uint8_t[]> pData(new uint8_t[size]);
+    const bool res = ReadWholeFileInArchive(index, pData.get(), size, hArchive) == size;
+    V_ASSERT(res);
+    crc = res ? V_Checksum::ComputeCRC(pData.get(), size) : 0;
+    return res;
+}
