@@ -1,7 +1,10 @@
-// The main of every test executable: installs the scripted message-box handler and checks, after each test, that
-// every box the test expected was shown.
+// The main of every test executable: installs the scripted message-box handler, starts the engine core library so
+// every test runs on a started engine, and checks, after each test, that every box the test expected was shown.
 
 #include "ScriptedMessageBoxes.h"
+#ifdef VORNE_HAVE_ENGINE
+#include "V_Standard/V_Standard.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -27,5 +30,12 @@ int main(int argc, char** argv)
         return VorneTest::ScriptedMessageBoxes::Instance().Show(text, caption, flags);
     });
     testing::UnitTest::GetInstance()->listeners().Append(new BoxListener);
-    return RUN_ALL_TESTS();
+#ifdef VORNE_HAVE_ENGINE
+    V_Standard::Init();
+#endif
+    const int result = RUN_ALL_TESTS();
+#ifdef VORNE_HAVE_ENGINE
+    V_Standard::Shutdown();
+#endif
+    return result;
 }

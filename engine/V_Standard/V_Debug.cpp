@@ -1,8 +1,11 @@
 #include "V_Standard/V_Debug.h"
 
+#include "V_Standard/V_Assert.h"
+#include "crt/Crt.h"
 #include "win32/Win32.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 bool V_Debug::IsDebuggerAttached()
 {
@@ -28,4 +31,21 @@ void V_Debug::OutputString(const char16_t* text)
 void V_Debug::OutputString(const char* text)
 {
     OutputDebugStringA(text);
+}
+
+void V_Debug::InstallFloatingPointHandler()
+{
+    if (CrtSetFloatingPointHandler(&V_Debug::HandleFloatingPointException))
+        return;
+    if (V_Assert::Raise(u"Error installing floating-point exception handler", u"V_Debug", 154, u""))
+        Break(u"Error installing floating-point exception handler");
+    std::exit(3);
+}
+
+void V_Debug::HandleFloatingPointException(int)
+{
+    if (V_Assert::Raise(u"Floating Point Exception occured.", u"V_Debug", 128, u""))
+        Break(u"Floating Point Exception occured.");
+    _fpreset();
+    _clearfp();
 }

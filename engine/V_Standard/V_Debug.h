@@ -1,5 +1,5 @@
 #pragma once
-// Debugger presence, breaking into it, and the debugger output channel.
+// Debugger presence, breaking into it, the debugger output channel and the floating-point exception handler.
 
 #include <cstdint>
 
@@ -12,4 +12,9 @@ public:
     static void Break(const char16_t* reason = u"");
     static void OutputString(const char16_t* text);
     static void OutputString(const char* text);
+
+    // The floating-point exception signal reports an assertion, resets the unit and lets the program go on.
+    // Installing it is the first step of the library's start-up; the process ends with code 3 when it fails.
+    static void InstallFloatingPointHandler();
+    static void HandleFloatingPointException(int signalNumber);
 };

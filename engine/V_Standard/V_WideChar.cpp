@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <xmmintrin.h>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Text
@@ -312,6 +313,19 @@ void FormatInteger(FormatSink<CharT>& sink, const FormatSpec& spec, FormatArgs& 
     EmitField(sink, spec, prefix, digits + sizeof(digits) - count, count, spec.zero && spec.precision < 0, 0, zeros);
 }
 
+// The engine runs the SSE unit with flush-to-zero and denormals-are-zero; text conversions still give what the C
+// run time gives, denormals included, so they run with both switched off.
+class ExactDenormals
+{
+public:
+    ExactDenormals() : m_Saved(_mm_getcsr()) { _mm_setcsr(m_Saved & ~kFlushBits); }
+    ~ExactDenormals() { _mm_setcsr(m_Saved); }
+
+private:
+    static constexpr uint32_t kFlushBits = 0x8040; // flush-to-zero, denormals-are-zero
+    uint32_t m_Saved;
+};
+
 std::string ToChars(double value, std::chars_format format, int precision)
 {
     std::string text(330 + static_cast<size_t>(precision), '\0');
@@ -323,6 +337,7 @@ std::string ToChars(double value, std::chars_format format, int precision)
 template <typename CharT>
 void FormatFloat(FormatSink<CharT>& sink, const FormatSpec& spec, double value)
 {
+    const ExactDenormals exact;
     const char conversion = static_cast<char>(spec.conversion | 0x20);
     const bool upper = spec.conversion != conversion;
     const bool negative = std::signbit(value);
@@ -734,6 +749,7 @@ bool MatchNoCase(const CharT* p, const char* word)
 template <typename CharT>
 double ParseDouble(const CharT* text, const CharT** end)
 {
+    const ExactDenormals exact;
     if (end)
         *end = text;
     if (!text)

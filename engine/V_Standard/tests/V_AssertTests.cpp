@@ -30,7 +30,7 @@ protected:
         V_Fatal::Init();
         g_Ran.clear();
     }
-    void TearDown() override { V_Fatal::Shutdown(); }
+    void TearDown() override { V_Fatal::Shutdown(); V_Fatal::Init(); }
 };
 
 std::string ClipboardText()
