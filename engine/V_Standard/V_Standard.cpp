@@ -3,6 +3,7 @@
 #include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_System.h"
 #include "V_Standard/V_Trig.h"
 
@@ -41,14 +42,15 @@ constexpr void Set(std::array<Step, kStepCount>& steps, V_StartupStep step, V_St
     steps[static_cast<uint32_t>(step)] = Step{init, shutdown, false};
 }
 
-// The library's own services. The trace output, the log files and the allocation tracker join their steps when
-// they are built; until then those steps are empty.
+// The library's own services. The trace output and the log files join their steps when they are built; until then
+// those steps are empty.
 constexpr std::array<Step, kStepCount> MakeSteps()
 {
     std::array<Step, kStepCount> steps{};
     Set(steps, V_StartupStep::FloatingPointHandler, &V_Debug::InstallFloatingPointHandler, nullptr);
     Set(steps, V_StartupStep::ModuleRegistry, &V_System::Init, &V_System::Shutdown);
     Set(steps, V_StartupStep::FatalExitChain, &V_Fatal::Init, &V_Fatal::Shutdown);
+    Set(steps, V_StartupStep::AllocationTracker, &V_MemoryManager::InitTracker, &V_MemoryManager::ShutdownTracker);
     Set(steps, V_StartupStep::Processor, &V_CPU::Init, &V_CPU::Shutdown);
     // The tables stay valid after shut-down.
     Set(steps, V_StartupStep::TrigTables, &V_Trig::Init, nullptr);

@@ -2,6 +2,7 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
 
@@ -208,8 +209,8 @@ V_String::V_String(float value, int decimals) : V_String()
 V_String::~V_String()
 {
     if (m_IsDynamic)
-        delete[] m_pData;
-    delete[] m_pNarrowData;
+        V_DeleteArray(m_pData);
+    V_DeleteArray(m_pNarrowData);
     m_NarrowIsCurrent = false;
 }
 
@@ -228,11 +229,11 @@ bool V_String::Grow(uint32_t sizeNeeded)
         return false;
     }
     // Exactly what is needed, never doubled: strings are many and mostly short.
-    char16_t* buffer = new char16_t[sizeNeeded + 1];
+    char16_t* buffer = V_NewArray<char16_t>(sizeNeeded + 1, u"V_String.cpp", __LINE__);
     if (m_pData)
         std::memcpy(buffer, m_pData, sizeof(char16_t) * m_Size);
     buffer[m_Size] = 0;
-    delete[] m_pData;
+    V_DeleteArray(m_pData);
     m_pData = buffer;
     m_Capacity = sizeNeeded;
     return true;
@@ -862,8 +863,8 @@ const char* V_String::GetNarrow()
     const int bytes = WideCharToMultiByte(CP_ACP, 0, m_pData, static_cast<int>(m_Size + 1), nullptr, 0, nullptr,
                                           nullptr);
     V_ASSERT(bytes > 0);
-    delete[] m_pNarrowData;
-    m_pNarrowData = new char[bytes > 0 ? bytes : 1];
+    V_DeleteArray(m_pNarrowData);
+    m_pNarrowData = V_NewArray<char>(static_cast<uint32_t>(bytes > 0 ? bytes : 1), u"V_String.cpp", __LINE__);
     m_pNarrowData[0] = 0;
     if (bytes > 0)
         WideCharToMultiByte(CP_ACP, 0, m_pData, static_cast<int>(m_Size + 1), m_pNarrowData, bytes, nullptr, nullptr);

@@ -1,0 +1,310 @@
+#include "V_Standard/V_BitArray.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
+
+#include <bit>
+#include <cstring>
+
+namespace
+{
+constexpr const char16_t* kSource = u"V_BitArray.cpp";
+constexpr uint32_t kHeaderBytes = 8;
+
+void PutU32(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at[2] = static_cast<uint8_t>(value >> 16);
+    at[3] = static_cast<uint8_t>(value >> 24);
+}
+
+uint32_t GetU32(const uint8_t* at)
+{
+    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+}
+
+uint32_t* NewWords(uint32_t count)
+{
+    return V_NewArray<uint32_t>(count, kSource, __LINE__);
+}
+} // namespace
+
+V_BitArray::V_BitArray(const V_BitArray& other)
+{
+    *this = other;
+}
+
+V_BitArray::~V_BitArray()
+{
+    FreeWords();
+}
+
+bool V_BitArray::HasStorage() const
+{
+    if (!IsOnHeap())
+        return true;
+    V_ASSERT(m_pBits);
+    return m_pBits != nullptr;
+}
+
+void V_BitArray::FreeWords()
+{
+    V_DeleteArray(m_pBits);
+    m_pBits = nullptr;
+}
+
+bool V_BitArray::IsBitSet(uint32_t index) const
+{
+    V_ASSERT(index < m_NumBits);
+    if (index >= m_NumBits || !HasStorage())
+        return false;
+    return (Words()[index / 32] >> (index % 32)) & 1u;
+}
+
+void V_BitArray::SetBit(uint32_t bitIndex, bool value)
+{
+    V_ASSERT(bitIndex < m_NumBits);
+    if (bitIndex >= m_NumBits || !HasStorage())
+        return;
+    uint32_t& word = Words()[bitIndex / 32];
+    const uint32_t mask = 1u << (bitIndex % 32);
+    const bool wasSet = (word & mask) != 0;
+    if (wasSet == value)
+        return;
+    if (value)
+        word |= mask, ++m_NumSet;
+    else
+        word &= ~mask, --m_NumSet;
+}
+
+void V_BitArray::ClearBit(uint32_t index)
+{
+    V_ASSERT(index < m_NumBits);
+    if (index < m_NumBits)
+        SetBit(index, false);
+}
+
+void V_BitArray::SwapBits(uint32_t index1, uint32_t index2)
+{
+    const bool first = IsBitSet(index1);
+    SetBit(index1, IsBitSet(index2));
+    SetBit(index2, first);
+}
+
+void V_BitArray::Create(uint32_t numBits)
+{
+    FreeWords();
+    m_NumSet = 0;
+    m_NumBits = numBits;
+    m_Bits = 0;
+    if (numBits > 32)
+        m_pBits = NewWords(GetWordCount(numBits));
+}
+
+void V_BitArray::Release()
+{
+    FreeWords();
+    m_NumSet = 0;
+    m_NumBits = 0;
+    m_Bits = 0;
+}
+
+void V_BitArray::ClearAll()
+{
+    if (HasStorage())
+        std::memset(Words(), 0, GetWordCount(m_NumBits) * sizeof(uint32_t));
+    m_NumSet = 0;
+}
+
+void V_BitArray::SetAll()
+{
+    if (!HasStorage())
+        return;
+    // The unused high bits of the last word are set too.
+    std::memset(Words(), 0xFF, GetWordCount(m_NumBits) * sizeof(uint32_t));
+    m_NumSet = m_NumBits;
+}
+
+void V_BitArray::Invert()
+{
+    if (!HasStorage())
+        return;
+    for (uint32_t i = 0; i < m_NumBits; ++i)
+        SetBit(i, !IsBitSet(i));
+}
+
+V_BitArray& V_BitArray::operator=(const V_BitArray& other)
+{
+    if (&other == this)
+        return *this;
+    // A heap array taking a small array's bits gives its heap words up rather than keep them unused.
+    if (m_NumBits < other.m_NumBits || IsOnHeap() != other.IsOnHeap())
+        Create(other.m_NumBits);
+    else
+        m_NumBits = other.m_NumBits;
+    if (other.HasStorage() && HasStorage())
+        std::memcpy(Words(), other.Words(), GetWordCount(m_NumBits) * sizeof(uint32_t));
+    m_NumSet = other.m_NumSet;
+    return *this;
+}
+
+void V_BitArray::CopyBits(const V_BitArray& source)
+{
+    const uint32_t count = m_NumBits < source.m_NumBits ? m_NumBits : source.m_NumBits;
+    for (uint32_t i = 0; i < count; ++i)
+        SetBit(i, source.IsBitSet(i));
+}
+
+void V_BitArray::And(const V_BitArray& lValue, const V_BitArray& rValue)
+{
+    V_ASSERT(lValue.m_NumBits == rValue.m_NumBits);
+    if (lValue.m_NumBits != rValue.m_NumBits)
+    {
+        ClearAll();
+        return;
+    }
+    // Built aside, so an operand may be this array itself.
+    V_BitArray result;
+    result.Create(lValue.m_NumBits);
+    for (uint32_t i = 0; i < lValue.m_NumBits; ++i)
+        if (lValue.IsBitSet(i) && rValue.IsBitSet(i))
+            result.SetBit(i, true);
+    *this = result;
+}
+
+void V_BitArray::Resize(uint32_t newBitCount, bool clear)
+{
+    V_ASSERT(newBitCount >= m_NumBits);
+    if (newBitCount <= m_NumBits)
+        return;
+    const uint32_t oldUlongCount = GetWordCount(m_NumBits);
+    const uint32_t newUlongCount = GetWordCount(newBitCount);
+    if (oldUlongCount != newUlongCount)
+    {
+        if (newBitCount <= 32)
+        {
+            V_ASSERT(newUlongCount == 1);
+            V_ASSERT(oldUlongCount == 0);
+            m_Bits = 0;
+        }
+        else
+        {
+            uint32_t* words = NewWords(newUlongCount);
+            if (oldUlongCount > 0 && HasStorage())
+                std::memcpy(words, Words(), oldUlongCount * sizeof(uint32_t));
+            FreeWords();
+            m_pBits = words;
+        }
+    }
+    const uint32_t oldBitCount = m_NumBits;
+    m_NumBits = newBitCount;
+    uint32_t* words = Words();
+    for (uint32_t i = oldBitCount; i < newBitCount; ++i)
+    {
+        const uint32_t mask = 1u << (i % 32);
+        if (clear)
+            words[i / 32] &= ~mask;
+        else
+            words[i / 32] |= mask;
+    }
+    if (!clear)
+        m_NumSet += newBitCount - oldBitCount;
+}
+
+void V_BitArray::InsertBit(uint32_t index, bool value)
+{
+    V_ASSERT(index <= m_NumBits);
+    if (index > m_NumBits)
+        return;
+    V_BitArray result;
+    result.Create(m_NumBits + 1);
+    for (uint32_t i = 0; i < m_NumBits; ++i)
+        result.SetBit(i < index ? i : i + 1, IsBitSet(i));
+    result.SetBit(index, value);
+    *this = result;
+}
+
+void V_BitArray::RemoveBit(uint32_t index)
+{
+    V_ASSERT(index < m_NumBits);
+    if (index >= m_NumBits)
+        return;
+    if (m_NumBits == 1)
+    {
+        Release();
+        return;
+    }
+    V_BitArray result;
+    result.Create(m_NumBits - 1);
+    for (uint32_t i = 0; i < m_NumBits; ++i)
+        if (i != index)
+            result.SetBit(i < index ? i : i - 1, IsBitSet(i));
+    *this = result;
+}
+
+uint32_t V_BitArray::GetMemoryUsage() const
+{
+    return V_BIT_ARRAY_OBJECT_SIZE + (IsOnHeap() ? 4 * GetWordCount(m_NumBits) : 0);
+}
+
+uint32_t V_BitArray::GetRecordSize() const
+{
+    return kHeaderBytes + 4 * GetWordCount(m_NumBits);
+}
+
+bool V_BitArray::WriteToMemory(uint8_t* buffer, uint32_t size, uint32_t& bytesWritten) const
+{
+    if (!buffer)
+        return false;
+    bytesWritten = 0;
+    const uint64_t recordSize = kHeaderBytes + 4 * uint64_t{GetWordCount(m_NumBits)};
+    if (size < recordSize || !HasStorage())
+        return false;
+    PutU32(buffer, m_NumSet);
+    PutU32(buffer + 4, m_NumBits);
+    const uint32_t* words = Words();
+    for (uint32_t i = 0; i < GetWordCount(m_NumBits); ++i)
+        PutU32(buffer + kHeaderBytes + 4 * i, words[i]);
+    bytesWritten = static_cast<uint32_t>(recordSize);
+    return true;
+}
+
+bool V_BitArray::ReadFromMemory(const uint8_t* buffer, uint32_t size, uint32_t& bytesUsed)
+{
+    Release();
+    bytesUsed = 0;
+    // Twelve bytes at least, even for an empty array's eight-byte record.
+    if (!buffer || size < 12)
+        return false;
+    const uint32_t numBits = GetU32(buffer + 4);
+    const uint64_t recordSize = kHeaderBytes + 4 * uint64_t{GetWordCount(numBits)};
+    // The bit count decides how many words follow; a record they do not fit in is refused and the array stays
+    // empty rather than half read.
+    if (size < recordSize)
+        return false;
+    Create(numBits);
+    uint32_t* words = Words();
+    for (uint32_t i = 0; i < GetWordCount(numBits); ++i)
+        words[i] = GetU32(buffer + kHeaderBytes + 4 * i);
+    // The stored set count is not trusted: every operation relies on it being exact.
+    m_NumSet = CountSetBits();
+    bytesUsed = static_cast<uint32_t>(recordSize);
+    return true;
+}
+
+uint32_t V_BitArray::CountSetBits() const
+{
+    const uint32_t* words = Words();
+    const uint32_t wordCount = GetWordCount(m_NumBits);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < wordCount; ++i)
+    {
+        uint32_t word = words[i];
+        const uint32_t bitsInWord = (i + 1 == wordCount && m_NumBits % 32) ? m_NumBits % 32 : 32;
+        if (bitsInWord < 32)
+            word &= (1u << bitsInWord) - 1;
+        count += static_cast<uint32_t>(std::popcount(word));
+    }
+    return count;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A growable array of bits that also counts the bits set. Up to 32 bits live in the object itself; larger arrays
+// keep 32-bit words on the heap. Reads and writes its own record: set count, bit count, then the words.
+
+#include <cstdint>
+
+// Size of the 32-bit layout the memory reports are kept in.
+inline constexpr uint32_t V_BIT_ARRAY_OBJECT_SIZE = 12;
+
+class V_BitArray
+{
+public:
+    V_BitArray() = default;
+    V_BitArray(const V_BitArray& other);
+    V_BitArray& operator=(const V_BitArray& other);
+    ~V_BitArray();
+
+    bool IsBitSet(uint32_t index) const;
+    void SetBit(uint32_t bitIndex, bool value);
+    void ClearBit(uint32_t index);
+    void SwapBits(uint32_t index1, uint32_t index2);
+
+    void Create(uint32_t numBits);
+    void Release();
+    void ClearAll();
+    void SetAll();
+    void Invert();
+    void CopyBits(const V_BitArray& source);
+    void And(const V_BitArray& lValue, const V_BitArray& rValue);
+    void Resize(uint32_t newBitCount, bool clear);
+    void InsertBit(uint32_t index, bool value);
+    void RemoveBit(uint32_t index);
+
+    uint32_t GetNumBits() const { return m_NumBits; }
+    uint32_t GetNumSet() const { return m_NumSet; }
+    uint32_t GetMemoryUsage() const;
+    // Bytes of the record: 8, plus 4 per word.
+    uint32_t GetRecordSize() const;
+
+    bool WriteToMemory(uint8_t* buffer, uint32_t size, uint32_t& bytesWritten) const;
+    bool ReadFromMemory(const uint8_t* buffer, uint32_t size, uint32_t& bytesUsed);
+
+    static uint32_t GetWordCount(uint32_t numBits) { return static_cast<uint32_t>((uint64_t{numBits} + 31) / 32); }
+
+private:
+    bool IsOnHeap() const { return m_NumBits > 32; }
+    uint32_t* Words() { return IsOnHeap() ? m_pBits : &m_Bits; }
+    const uint32_t* Words() const { return IsOnHeap() ? m_pBits : &m_Bits; }
+    bool HasStorage() const;
+    void FreeWords();
+    uint32_t CountSetBits() const;
+
+    uint32_t m_NumSet = 0;
+    uint32_t m_NumBits = 0;
+    uint32_t m_Bits = 0;
+    uint32_t* m_pBits = nullptr;
+};

@@ -1,0 +1,170 @@
+#pragma once
+// The allocation registry: every engine allocation is announced right after it is made and withdrawn right before
+// it is released. While the registry is off (the normal state) both calls cost one flag test; switched on, it keeps
+// a record per live allocation, counts them, can log every allocate and release, and reports when its records run
+// out. Beside it sit the engine's raw and aligned allocators and the older guard-band tracker.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+class V_String;
+
+// Where the registry's reports go. The registry opens one of these per report or log through the installed factory;
+// without a factory every open fails, so the reports and the usage log stay off.
+class V_MemoryReportFile
+{
+public:
+    virtual ~V_MemoryReportFile() = default;
+    // Creates (or truncates) the file for writing.
+    virtual bool Open(const char16_t* path) = 0;
+    virtual bool Write(const char* text, uint32_t length) = 0;
+    virtual void Close() = 0;
+};
+
+using V_MemoryReportFileFactory = V_MemoryReportFile* (*)();
+
+struct V_MemoryAllocationRecord
+{
+    void* m_pPointer;
+    uint32_t m_Size;
+    char16_t m_File[64];
+    int32_t m_Line;
+    char16_t m_UserText[64];
+    bool m_IsArray;
+    bool m_IsAligned;
+    V_MemoryAllocationRecord* m_pNext;
+    V_MemoryAllocationRecord* m_pPrev;
+    bool m_InUse;
+};
+
+// The older tracker's record of one block: guard bands of 16 bytes lie before and after the caller's bytes.
+struct V_MemoryTrackingNode
+{
+    uint32_t m_ActualSize;
+    uint32_t m_ReportedSize;
+    void* m_pActualAddress;
+    void* m_pReportedAddress;
+    char16_t m_File[30];
+    int32_t m_Line;
+    bool m_IsArray;
+    V_MemoryTrackingNode* m_pNext;
+    V_MemoryTrackingNode* m_pPrev;
+    // What the platform allocator returned, to give back to it; the actual address for the plain form.
+    void* m_pBlock;
+};
+
+enum V_MEMORY_STATISTIC : uint32_t
+{
+    V_MEMORY_STATISTIC_FIRST = 0,
+    V_MEMORY_STATISTIC_CURRENT_NUMBER_OF_ALLOCATIONS = 0,
+    V_MEMORY_STATISTIC_TOTAL_NUMBER_OF_ALLOCATIONS,
+    V_MEMORY_STATISTIC_CURRENT_BYTES_ALLOCATED,
+    V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED,
+    V_MEMORY_STATISTIC_PEAK_NUMBER_OF_ALLOCATIONS,
+    V_MEMORY_STATISTIC_PEAK_BYTES_ALLOCATED,
+    V_MEMORY_STATISTIC_TOTAL_BYTES_WASTED,
+    V_MEMORY_STATISTIC_TOTAL_LIFETIME_BYTES_ALLOCATED,
+    V_MEMORY_STATISTIC_CURRENT_TRACKING_OVERHEAD,
+    V_MEMORY_STATISTIC_PEAK_TRACKING_OVERHEAD,
+    V_MEMORY_STATISTIC_CURRENT_COMBINED_BYTES,
+    V_MEMORY_STATISTIC_PEAK_COMBINED_BYTES,
+    V_MEMORY_STATISTIC_MEMORY_STATISTIC_TOTAL
+};
+
+class V_MemoryManager
+{
+public:
+    // Registry.
+    static void* RegisterAllocation(void* pointer, uint32_t elementSize, uint32_t elementCount, bool isArray,
+                                    bool isAligned, const char16_t* sourceFile, int32_t line,
+                                    const char16_t* userText = nullptr);
+    static void UnregisterAllocation(void* pointer, bool isArray, bool isAligned);
+    static void Init(bool tracking);
+    static void Shutdown();
+    static void SetUsageLogging(bool on);
+    static void SetEchoToDebugOutput(bool on);
+    static bool WriteStatusReport(const char16_t* path);
+    static void SortAllocations();
+
+    static bool IsTracking();
+    // Pauses registration around work that allocates on the registry's behalf; returns the previous state.
+    static bool PauseTracking();
+    static void ResumeTracking(bool wasTracking);
+    static bool IsUsageLogging();
+    static void SetMaxMemoryAllocations(uint32_t count);
+    static uint32_t GetMaxMemoryAllocations();
+    // The folder the reports are written to: the current folder at start-up.
+    static void SetReportFolder(const char16_t* folder);
+    static void SetReportFileFactory(V_MemoryReportFileFactory factory);
+    static const V_MemoryAllocationRecord* GetFirstUsedRecord();
+    static uint32_t GetCurrentAllocations();
+    static uint32_t GetLifetimeAllocations();
+    static uint32_t GetPeakAllocations();
+    static uint32_t GetCurrentBytes();
+    static uint32_t GetLifetimeBytes();
+    static uint32_t GetPeakBytes();
+
+    // The last part of a source path: what the records keep of it.
+    static const char16_t* GetFilePart(const char16_t* path);
+    // One record as the usage log and the reports show it, without the label and the final line break.
+    static void FormatAllocationEntry(const V_MemoryAllocationRecord& record, char* text, uint32_t size);
+
+    // Allocators. A failure to allocate ends the process with the fatal report "Out of memory.".
+    static void* AllocateMemory(size_t size);
+    static void* AllocateAlignedMemory(size_t size, size_t alignment);
+    static void FreeMemory(void* pointer);
+    static void FreeAlignedMemory(void* pointer);
+
+    // The older tracker. Started, it wraps each block in guard bands, fills it with a pattern and keeps it in a
+    // hash by address; stopped, its allocations are the plain ones above.
+    static void InitTracker();
+    static void ShutdownTracker();
+    static bool IsTrackerStarted();
+    static void* AllocateTracked(const char16_t* sourceFile, size_t size, int32_t line, bool isArray);
+    static void* AllocateAlignedTracked(const char16_t* sourceFile, size_t size, size_t alignment, int32_t line,
+                                        bool isArray);
+    static void ReleaseTracked(void* pointer, bool isArray);
+    static void ReleaseAlignedTracked(void* pointer, bool isArray);
+    static void PushDeallocation(const char16_t* sourceFile, int32_t line, bool isArray);
+    static bool CheckBounds(const V_MemoryTrackingNode* pMemoryNode);
+    static bool CheckAllBounds();
+    static uint32_t CountWastedBytes(const V_MemoryTrackingNode* pMemoryNode);
+    static const V_MemoryTrackingNode* FindTrackedBlock(const void* pointer);
+    static void ReportLeaks();
+    static uint32_t GetStatistic(uint32_t desired, uint32_t systemID);
+    static uint32_t GetTotalStatistic(uint32_t desired);
+    static uint32_t GetTrackerMemoryUsage() { return 20569; }
+
+private:
+    static void WriteEntry(const char* label, const V_MemoryAllocationRecord& record);
+    static bool WriteStatistics(V_MemoryReportFile& file);
+    static uint32_t ComputeStatistic(uint32_t desired, uint32_t* record, uint32_t systemID);
+};
+
+// Allocation helpers for engine code: allocate, then register with the caller's file and line; withdraw, then free.
+template <typename T>
+T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const char16_t* userText = nullptr)
+{
+    T* p = new T[count]();
+    return static_cast<T*>(
+        V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line, userText));
+}
+
+template <typename T> void V_DeleteArray(T* p)
+{
+    V_MemoryManager::UnregisterAllocation(p, true, false);
+    delete[] p;
+}
+
+template <typename T, typename... Args> T* V_NewObject(const char16_t* sourceFile, int32_t line, Args&&... args)
+{
+    T* p = new T(static_cast<Args&&>(args)...);
+    return static_cast<T*>(V_MemoryManager::RegisterAllocation(p, sizeof(T), 1, false, false, sourceFile, line));
+}
+
+template <typename T> void V_DeleteObject(T* p)
+{
+    V_MemoryManager::UnregisterAllocation(p, false, false);
+    delete p;
+}

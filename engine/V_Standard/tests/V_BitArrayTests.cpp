@@ -1,0 +1,253 @@
+#include "V_Standard/V_BitArray.h"
+
+#include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_MemoryManager.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+V_BitArray FromBits(std::initializer_list<int> bits)
+{
+    V_BitArray array;
+    array.Create(static_cast<uint32_t>(bits.size()));
+    uint32_t i = 0;
+    for (int bit : bits)
+        array.SetBit(i++, bit != 0);
+    return array;
+}
+
+std::vector<int> Bits(const V_BitArray& array)
+{
+    std::vector<int> bits;
+    for (uint32_t i = 0; i < array.GetNumBits(); ++i)
+        bits.push_back(array.IsBitSet(i) ? 1 : 0);
+    return bits;
+}
+
+std::vector<uint8_t> Record(const V_BitArray& array)
+{
+    std::vector<uint8_t> bytes(array.GetRecordSize());
+    uint32_t written = 0;
+    EXPECT_TRUE(array.WriteToMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), written));
+    EXPECT_EQ(written, bytes.size());
+    return bytes;
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+} // namespace
+
+TEST(V_BitArray, UpTo32BitsLiveInTheObjectAndMoreOnTheHeap)
+{
+    struct Case
+    {
+        uint32_t bits, memory, record;
+    };
+    const Case cases[] = {{0, 12, 8}, {1, 12, 12}, {32, 12, 12}, {33, 20, 16}, {64, 20, 16}, {65, 24, 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        V_BitArray array;
+        array.Create(c.bits);
+        EXPECT_EQ(array.GetMemoryUsage(), c.memory);
+        EXPECT_EQ(array.GetRecordSize(), c.record);
+    }
+}
+
+TEST(V_BitArray, SetCountFollowsEverySingleBitChange)
+{
+    V_BitArray array;
+    array.Create(40);
+    array.SetBit(35, true);
+    array.SetBit(35, true);
+    EXPECT_EQ(array.GetNumSet(), 1u);
+    array.SetBit(3, true);
+    array.ClearBit(35);
+    array.ClearBit(35);
+    EXPECT_EQ(array.GetNumSet(), 1u);
+    array.SwapBits(3, 39);
+    EXPECT_EQ(Bits(array)[39], 1);
+    EXPECT_EQ(Bits(array)[3], 0);
+    array.Invert();
+    EXPECT_EQ(array.GetNumSet(), 39u);
+    array.ClearAll();
+    EXPECT_EQ(array.GetNumSet(), 0u);
+
+    VorneTest::ExpectAssertion(u"bitIndex < m_NumBits");
+    array.SetBit(40, true);
+    EXPECT_EQ(array.GetNumSet(), 0u);
+}
+
+TEST(V_BitArray, ResizeAddsSetOrClearedBits)
+{
+    for (bool clear : {false, true})
+    {
+        SCOPED_TRACE(clear);
+        V_BitArray array;
+        array.Create(10);
+        array.SetBit(2, true);
+        array.Resize(40, clear);
+        EXPECT_EQ(array.GetNumBits(), 40u);
+        EXPECT_EQ(array.GetNumSet(), clear ? 1u : 31u);
+        EXPECT_TRUE(array.IsBitSet(2));
+        for (uint32_t i = 10; i < 40; ++i)
+            ASSERT_EQ(array.IsBitSet(i), !clear) << i;
+    }
+    V_BitArray empty;
+    empty.Resize(5, true);
+    EXPECT_EQ(empty.GetNumBits(), 5u);
+    EXPECT_EQ(empty.GetNumSet(), 0u);
+}
+
+TEST(V_BitArray, InsertAndRemoveShiftTheFollowingBits)
+{
+    V_BitArray array = FromBits({1, 0, 1});
+    array.InsertBit(0, false);
+    EXPECT_EQ(Bits(array), (std::vector<int>{0, 1, 0, 1}));
+    array.InsertBit(4, true);
+    EXPECT_EQ(Bits(array), (std::vector<int>{0, 1, 0, 1, 1}));
+    array.RemoveBit(1);
+    EXPECT_EQ(Bits(array), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(array.GetNumSet(), 2u);
+
+    V_BitArray one = FromBits({1});
+    one.RemoveBit(0);
+    EXPECT_EQ(one.GetNumBits(), 0u);
+    EXPECT_EQ(one.GetNumSet(), 0u);
+}
+
+TEST(V_BitArray, SetAllFillsTheWholeWord)
+{
+    V_BitArray array;
+    array.Create(5);
+    array.SetAll();
+    EXPECT_EQ(array.GetNumSet(), 5u);
+    const std::vector<uint8_t> record = Record(array);
+    EXPECT_EQ(record, (std::vector<uint8_t>{5, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(V_BitArray, AssignmentBetweenHeapAndObjectStorage)
+{
+    V_BitArray big;
+    big.Create(100);
+    big.SetBit(99, true);
+    V_BitArray small = FromBits({1, 1, 0});
+    big = small;
+    EXPECT_EQ(Bits(big), (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(big.GetMemoryUsage(), 12u);
+    small = V_BitArray(FromBits({0, 1}));
+    EXPECT_EQ(Bits(small), (std::vector<int>{0, 1}));
+
+    V_BitArray wide;
+    wide.Create(70);
+    wide.SetBit(69, true);
+    small = wide;
+    EXPECT_EQ(small.GetNumBits(), 70u);
+    EXPECT_TRUE(small.IsBitSet(69));
+    EXPECT_EQ(small.GetNumSet(), 1u);
+}
+
+TEST(V_BitArray, AndKeepsBitsSetInBothEvenIntoAnOperand)
+{
+    V_BitArray a = FromBits({1, 1, 0, 1});
+    const V_BitArray b = FromBits({1, 0, 0, 1});
+    a.And(a, b);
+    EXPECT_EQ(Bits(a), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(a.GetNumSet(), 2u);
+
+    V_BitArray c = FromBits({1, 1});
+    VorneTest::ExpectAssertion(u"lValue.m_NumBits == rValue.m_NumBits");
+    c.And(b, FromBits({1}));
+    EXPECT_EQ(c.GetNumSet(), 0u);
+}
+
+TEST(V_BitArray, CopyBitsCopiesOnlyTheCommonPart)
+{
+    V_BitArray target;
+    target.Create(3);
+    target.CopyBits(FromBits({1, 0, 1, 1, 1}));
+    EXPECT_EQ(Bits(target), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(target.GetNumSet(), 2u);
+}
+
+TEST(V_BitArray, RecordOf33BitsIs16BytesAndRoundTrips)
+{
+    V_BitArray array;
+    array.Create(33);
+    array.SetBit(0, true);
+    array.SetBit(31, true);
+    array.SetBit(32, true);
+    const std::vector<uint8_t> record = Record(array);
+    ASSERT_EQ(record.size(), 16u);
+    EXPECT_EQ(record, (std::vector<uint8_t>{3, 0, 0, 0, 33, 0, 0, 0, 0x01, 0, 0, 0x80, 0x01, 0, 0, 0}));
+
+    V_BitArray read;
+    uint32_t used = 0;
+    ASSERT_TRUE(read.ReadFromMemory(record.data(), static_cast<uint32_t>(record.size()), used));
+    EXPECT_EQ(used, 16u);
+    EXPECT_EQ(Bits(read), Bits(array));
+    EXPECT_EQ(read.GetNumSet(), 3u);
+}
+
+TEST(V_BitArray, WritingNeedsRoomForTheWholeRecord)
+{
+    V_BitArray array;
+    array.Create(33);
+    std::vector<uint8_t> bytes(15);
+    uint32_t written = 99;
+    EXPECT_FALSE(array.WriteToMemory(nullptr, 16, written));
+    EXPECT_EQ(written, 99u);
+    EXPECT_FALSE(array.WriteToMemory(bytes.data(), 15, written));
+    EXPECT_EQ(written, 0u);
+}
+
+TEST(V_BitArray, RecordsThatDoNotHoldTheirWordsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t numBits;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {"33 bits cut to 15 bytes", 33, 15},
+        {"33 bits cut to 12 bytes", 33, 12},
+        {"a bit count far beyond the bytes", 0xFFFFFFFFu, 64},
+        {"an empty record in fewer than 12 bytes", 0, 8},
+        {"header cut", 1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(c.size < 8 ? 8 : c.size + 0u, 0xAB);
+        PutU32(bytes, 0, 1);
+        PutU32(bytes, 4, c.numBits);
+        V_BitArray array = FromBits({1, 1});
+        uint32_t used = 99;
+        EXPECT_FALSE(array.ReadFromMemory(bytes.data(), c.size, used));
+        EXPECT_EQ(used, 0u);
+        EXPECT_EQ(array.GetNumBits(), 0u);
+        EXPECT_EQ(array.GetNumSet(), 0u);
+    }
+}
+
+TEST(V_BitArray, StoredSetCountIsRecomputedFromTheBits)
+{
+    // Claims 30 bits set; holds bits 0 and 4 in 5 bits, with garbage in the unused high bits.
+    std::vector<uint8_t> bytes(12);
+    PutU32(bytes, 0, 30);
+    PutU32(bytes, 4, 5);
+    PutU32(bytes, 8, 0xFFFFFF11u);
+    V_BitArray array;
+    uint32_t used = 0;
+    ASSERT_TRUE(array.ReadFromMemory(bytes.data(), 12, used));
+    EXPECT_EQ(array.GetNumSet(), 2u);
+    array.ClearBit(0);
+    array.ClearBit(4);
+    EXPECT_EQ(array.GetNumSet(), 0u);
+}

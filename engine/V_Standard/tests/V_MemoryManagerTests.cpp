@@ -1,0 +1,254 @@
+#include "V_Standard/V_MemoryManager.h"
+
+#include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_String.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <map>
+#include <string>
+
+using VorneTest::ExpectAssertion;
+
+namespace
+{
+// Report files kept in memory, by path.
+struct MemoryFiles
+{
+    static inline std::map<std::u16string, std::string> contents;
+    static inline int opens = 0;
+    static inline bool failWrites = false;
+};
+
+class MemoryFile : public V_MemoryReportFile
+{
+public:
+    bool Open(const char16_t* path) override
+    {
+        ++MemoryFiles::opens;
+        m_Path = path;
+        MemoryFiles::contents[m_Path].clear();
+        return true;
+    }
+    bool Write(const char* text, uint32_t length) override
+    {
+        if (MemoryFiles::failWrites)
+            return false;
+        MemoryFiles::contents[m_Path].append(text, length);
+        return true;
+    }
+    void Close() override {}
+
+private:
+    std::u16string m_Path;
+};
+
+V_MemoryReportFile* MakeMemoryFile()
+{
+    return new MemoryFile;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class V_MemoryManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MemoryFiles::contents.clear();
+        MemoryFiles::opens = 0;
+        MemoryFiles::failWrites = false;
+        V_MemoryManager::Shutdown();
+        V_MemoryManager::SetReportFileFactory(MakeMemoryFile);
+        V_MemoryManager::SetReportFolder(u"\\work\\level");
+    }
+    void TearDown() override
+    {
+        V_MemoryManager::Shutdown();
+        V_MemoryManager::SetMaxMemoryAllocations(2048);
+        V_MemoryManager::SetReportFileFactory(nullptr);
+        V_MemoryManager::SetReportFolder(u".");
+    }
+
+    // Distinct addresses to register; nothing is allocated at them.
+    void* Block(int i) { return &m_Blocks[i]; }
+    char m_Blocks[16] = {};
+};
+} // namespace
+
+TEST_F(V_MemoryManagerTest, SwitchedOffItPassesEveryPointerThroughUntouched)
+{
+    int object = 0;
+    EXPECT_EQ(V_MemoryManager::RegisterAllocation(&object, 4, 1, false, false, u"a.cpp", 1), &object);
+    EXPECT_EQ(V_MemoryManager::RegisterAllocation(nullptr, 4, 0, true, false, u"a.cpp", 2), nullptr);
+    V_MemoryManager::UnregisterAllocation(&object, true, true);
+    EXPECT_EQ(V_MemoryManager::GetLifetimeAllocations(), 0u);
+    EXPECT_EQ(V_MemoryManager::GetFirstUsedRecord(), nullptr);
+}
+
+TEST_F(V_MemoryManagerTest, RecordLineAlignsSizeAndLineAndNamesTheFileAfterItsFolder)
+{
+    V_MemoryManager::Init(true);
+    struct Case
+    {
+        const char16_t* path;
+        const char16_t* user;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {u"C:\\src\\engine\\V_Pool.h", nullptr, "Size:         128   Line:      57   File: V_Pool.h   "},
+        {u"/home/build/engine/V_Pool.h", u"Blocks",
+         "Size:         128   Line:      57   File: V_Pool.h   User Data: Blocks"},
+    };
+    for (const Case& c : cases)
+    {
+        V_MemoryManager::RegisterAllocation(Block(0), 16, 8, true, false, c.path, 57, c.user);
+        char line[256];
+        V_MemoryManager::FormatAllocationEntry(*V_MemoryManager::GetFirstUsedRecord(), line, sizeof(line));
+        EXPECT_STREQ(line, c.expected);
+        V_MemoryManager::UnregisterAllocation(Block(0), true, false);
+    }
+}
+
+TEST_F(V_MemoryManagerTest, CountsCurrentLifetimeAndPeak)
+{
+    V_MemoryManager::Init(true);
+    V_MemoryManager::RegisterAllocation(Block(0), 4, 10, true, false, u"a.cpp", 1);
+    V_MemoryManager::RegisterAllocation(Block(1), 1, 60, true, false, u"a.cpp", 2);
+    V_MemoryManager::UnregisterAllocation(Block(0), true, false);
+    V_MemoryManager::RegisterAllocation(Block(2), 1, 8, false, false, u"a.cpp", 3);
+    V_MemoryManager::UnregisterAllocation(Block(7), false, false);
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
+    EXPECT_EQ(V_MemoryManager::GetLifetimeAllocations(), 3u);
+    EXPECT_EQ(V_MemoryManager::GetPeakAllocations(), 2u);
+    EXPECT_EQ(V_MemoryManager::GetCurrentBytes(), 68u);
+    EXPECT_EQ(V_MemoryManager::GetLifetimeBytes(), 108u);
+    EXPECT_EQ(V_MemoryManager::GetPeakBytes(), 100u);
+}
+
+TEST_F(V_MemoryManagerTest, RunningOutOfRecordsWritesTheReportOnceAndStopsRegistering)
+{
+    V_MemoryManager::SetMaxMemoryAllocations(3);
+    V_MemoryManager::Init(true);
+    for (int i = 0; i < 3; ++i)
+        V_MemoryManager::RegisterAllocation(Block(i), 1, 10 + i, false, false, u"a.cpp", 100 + i);
+    ExpectAssertion(u"Either V_MemoryManager::Init() has not been called or increase m_MaxMemoryAllocations.");
+    EXPECT_EQ(V_MemoryManager::RegisterAllocation(Block(3), 1, 20, false, false, u"a.cpp", 200), Block(3));
+    EXPECT_FALSE(V_MemoryManager::IsTracking());
+    EXPECT_EQ(V_MemoryManager::RegisterAllocation(Block(4), 1, 20, false, false, u"a.cpp", 201), Block(4));
+
+    ASSERT_EQ(MemoryFiles::contents.size(), 1u);
+    EXPECT_EQ(MemoryFiles::contents.begin()->first, u"\\work\\level\\Out of Allocations.log");
+    const std::string& report = MemoryFiles::contents.begin()->second;
+    EXPECT_EQ(report.rfind("\nMemory Status    ", 0), 0u);
+    EXPECT_NE(report.find("Current Number of Allocations:  3\n"), std::string::npos);
+    EXPECT_NE(report.find("Peak Memory Allocated:          33\n\n"), std::string::npos);
+    EXPECT_EQ(CountOf(report, "Size: "), 3u);
+    // Records in descending place of the record array: the last one taken first.
+    EXPECT_LT(report.find("Line:     102"), report.find("Line:     100"));
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 3u);
+}
+
+TEST_F(V_MemoryManagerTest, MismatchedReleasesAreReportedAndStillReleased)
+{
+    V_MemoryManager::Init(true);
+    V_MemoryManager::RegisterAllocation(Block(0), 1, 8, true, false, u"a.cpp", 1);
+    V_MemoryManager::RegisterAllocation(Block(1), 1, 8, false, true, u"a.cpp", 2);
+    ExpectAssertion(u"Mismatching array designation during memory allocation/deallocation.");
+    V_MemoryManager::UnregisterAllocation(Block(0), false, false);
+    ExpectAssertion(u"Mismatching alignmemt designation during memory allocation/deallocation.");
+    V_MemoryManager::UnregisterAllocation(Block(1), false, false);
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
+}
+
+TEST_F(V_MemoryManagerTest, ZeroCountsAndNullPointersAreReportedAndRegistered)
+{
+    V_MemoryManager::Init(true);
+    ExpectAssertion(u"Invalid allocation. Tried to allocate zero bytes.");
+    V_MemoryManager::RegisterAllocation(Block(0), 4, 0, true, false, u"a.cpp", 1);
+    ExpectAssertion(u"Failed to allocate memory.");
+    V_MemoryManager::RegisterAllocation(nullptr, 4, 1, false, false, u"a.cpp", 2);
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
+}
+
+TEST_F(V_MemoryManagerTest, UsageLogRecordsEveryAllocateAndReleaseAndEndsWithTheCounters)
+{
+    V_MemoryManager::Init(true);
+    V_MemoryManager::SetUsageLogging(true);
+    ASSERT_TRUE(V_MemoryManager::IsUsageLogging());
+    V_MemoryManager::SetUsageLogging(true);
+    EXPECT_EQ(MemoryFiles::opens, 1) << "switching to the current value does nothing";
+
+    V_MemoryManager::RegisterAllocation(Block(0), 1, 128, true, false, u"x\\V_Pool.h", 57);
+    V_MemoryManager::UnregisterAllocation(Block(0), true, false);
+    V_MemoryManager::SetUsageLogging(false);
+    EXPECT_FALSE(V_MemoryManager::IsUsageLogging());
+
+    const std::string& log = MemoryFiles::contents[u"\\work\\level\\Memory usage.log"];
+    EXPECT_EQ(log.rfind("Memory Usage Log    ", 0), 0u);
+    EXPECT_NE(log.find("\n\nAllocating Size:         128   Line:      57   File: V_Pool.h   \n"
+                       "Releasing  Size:         128   Line:      57   File: V_Pool.h   \n"
+                       "Current Number of Allocations:  0\n"),
+              std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 2), "\n\n");
+}
+
+TEST_F(V_MemoryManagerTest, UsageLogThatCannotBeWrittenIsSwitchedOff)
+{
+    V_MemoryManager::Init(true);
+    V_MemoryManager::SetUsageLogging(true);
+    MemoryFiles::failWrites = true;
+    V_MemoryManager::RegisterAllocation(Block(0), 1, 4, false, false, u"a.cpp", 1);
+    EXPECT_FALSE(V_MemoryManager::IsUsageLogging());
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 1u);
+
+    V_MemoryManager::SetReportFileFactory(nullptr);
+    V_MemoryManager::SetUsageLogging(true);
+    EXPECT_FALSE(V_MemoryManager::IsUsageLogging()) << "no file, no log";
+    EXPECT_FALSE(V_MemoryManager::WriteStatusReport(u"\\work\\status.log"));
+}
+
+TEST_F(V_MemoryManagerTest, ListBlocksAreRegisteredUnderTheListsName)
+{
+    V_MemoryManager::Init(true);
+    {
+        V_PointerList<int> list;
+        list.Init(4, 4);
+        list.SetName(u"Selection");
+        int value = 1;
+        list.AddTail(&value);
+        EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u) << "the block record and its nodes";
+        bool namedNodes = false;
+        for (const V_MemoryAllocationRecord* r = V_MemoryManager::GetFirstUsedRecord(); r; r = r->m_pNext)
+        {
+            EXPECT_EQ(std::u16string(r->m_File), u"V_PointerList.h");
+            namedNodes |= r->m_IsArray && std::u16string(r->m_UserText) == u"Selection";
+        }
+        EXPECT_TRUE(namedNodes);
+    }
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
+}
+
+TEST_F(V_MemoryManagerTest, StringBuffersAreRegisteredAsArraysOfTheirCharacters)
+{
+    V_MemoryManager::Init(true);
+    {
+        V_String text;
+        const V_MemoryAllocationRecord* record = V_MemoryManager::GetFirstUsedRecord();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Size, 65u * 2);
+        EXPECT_TRUE(record->m_IsArray);
+        EXPECT_EQ(std::u16string(record->m_File), u"V_String.cpp");
+        text = u"narrow";
+        text.GetNarrow();
+        EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 2u);
+    }
+    EXPECT_EQ(V_MemoryManager::GetCurrentAllocations(), 0u);
+}
