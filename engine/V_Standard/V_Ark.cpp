@@ -112,7 +112,8 @@ V_PathName V_Ark::s_LoosePath;
 V_Ark::V_Ark()
     : m_pHeader(nullptr), m_pFileTable(nullptr), m_NumSubArchives(0), m_pSubArchives(nullptr), m_NumFolderParents(0),
       m_pFolderParents(nullptr), m_pOverrideArchive(nullptr), m_pNameCallback(nullptr),
-      m_pNameCallbackData(nullptr), m_FlatLookup(false), m_NewerOnly(false), m_CurrentFolder(-1)
+      m_pNameCallbackData(nullptr), m_FlatLookup(false), m_NewerOnly(false), m_CurrentFolder(-1),
+      m_TrackAccess(false)
 {
 }
 
@@ -160,6 +161,7 @@ void V_Ark::Close()
     m_FlatLookup = false;
     m_NewerOnly = false;
     m_CurrentFolder = -1;
+    SetAccessTracking(false);
 }
 
 bool V_Ark::SkipText(V_File& file)
@@ -562,7 +564,10 @@ V_ArkFile* V_Ark::OpenOwnEntry(uint32_t index)
         }
     }
     else
+    {
         pFile->m_Kind = V_ArkFile::KIND_ENTRY;
+        MarkAccessed(index);
+    }
     return Track(pFile);
 }
 
@@ -645,9 +650,11 @@ bool V_Ark::ReadEntry(uint32_t index, void* buffer, uint32_t bufferSize)
     if (head.m_StoredSize != entry.m_StoredSize || head.m_OriginalSize != entry.m_OriginalSize)
         return false;
     std::vector<uint8_t> stored(entry.m_StoredSize);
-    return pFile->Read(stored.data(), entry.m_StoredSize, 1) &&
-           V_Compress::Decompress(stored.data(), entry.m_StoredSize, buffer, bufferSize, head) ==
-               entry.m_OriginalSize;
+    if (!pFile->Read(stored.data(), entry.m_StoredSize, 1) ||
+        V_Compress::Decompress(stored.data(), entry.m_StoredSize, buffer, bufferSize, head) != entry.m_OriginalSize)
+        return false;
+    MarkAccessed(index);
+    return true;
 }
 
 bool V_Ark::FileRead(V_ArkFile* pFile, void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead)

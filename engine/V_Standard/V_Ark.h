@@ -5,6 +5,7 @@
 // Everything read from an archive file is checked against its tables and sizes; a bad archive does not open.
 // Use from one thread at a time.
 
+#include "V_Standard/V_BitArray.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_PathName.h"
 #include "V_Standard/V_StringTable.h"
@@ -163,6 +164,13 @@ public:
     bool SetOverrideArchive(const char16_t* path);
     void RemoveOverrideArchive();
 
+    // Records which entries were read; the report lists them for every open archive that tracks.
+    void SetAccessTracking(bool on);
+    bool GetAccessTracking() const { return m_TrackAccess; }
+    bool WasAccessed(uint32_t index) const { return m_TrackAccess && m_AccessedEntries.IsBitSet(index); }
+    // Writes the text report (extension "txt") and the binary report (extension "bar") beside the path.
+    static bool WriteAccessReport(const char16_t* path);
+
     void CloseAllFiles();
     void CloseSubArchives();
     bool SkipFileTable();
@@ -181,6 +189,8 @@ private:
     bool OpenSubArchives();
     bool CheckTables();
     static bool SkipText(V_File& file);
+    void MarkAccessed(uint32_t index);
+    void WriteReportSection(V_File& text, V_File& binary);
 
     // Where a loose file for a name would lie; false when there is none (no folder, an unsafe name, no file).
     bool BuildLoosePath(const char16_t* name);
@@ -216,4 +226,6 @@ private:
     bool m_NewerOnly;
     int32_t m_CurrentFolder;
     std::vector<V_ArkFile*> m_OpenFiles;
+    bool m_TrackAccess;
+    V_BitArray m_AccessedEntries;
 };

@@ -4,6 +4,7 @@
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_TestFolder.h"
+#include "win32/Win32Time.h"
 #include "sampledata/ark/ArkWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -636,4 +638,55 @@ TEST_F(V_ArkFixture, FilesReadArchiveEntriesThroughSharedArchiveHandles)
     EXPECT_EQ(V_File::GetFirstArchive(hNode), V_File::GetArchive(hArchive)) << "one reference is left";
     V_File::CloseArchive(hArchive);
     EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
+}
+
+TEST_F(V_ArkFixture, AccessReportListsTheEntriesReadFromTrackedArchives)
+{
+    const std::u16string path = Write(SampleWriter(0), u"Units.ark");
+    const std::u16string quiet = Write(SampleWriter(0), u"Quiet.ark");
+    const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    const V_ArkHandle hQuiet = V_File::OpenArchive(quiet.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    ASSERT_NE(hQuiet, nullptr);
+    V_Ark& ark = *V_File::GetArchive(hArchive);
+    ark.SetAccessTracking(true);
+    EXPECT_EQ(ReadByIndex(ark, 1), SampleEntries()[1].data); // raw: marked on opening
+    EXPECT_EQ(ReadByName(ark, u"Effects\\fire.fx"), SampleEntries()[7].data);
+    std::string data(3000, '\0');
+    EXPECT_TRUE(ark.ReadEntry(0, data.data(), 3000)); // compressed: marked once expanded
+    EXPECT_TRUE(ark.WasAccessed(0));
+    EXPECT_FALSE(ark.WasAccessed(2));
+    ReadByIndex(*V_File::GetArchive(hQuiet), 0);
+
+    SYSTEMTIME now{2026, 3, 0, 14, 15, 9, 26, 0};
+    Win32SetTestClock(&now, 0);
+    ASSERT_TRUE(V_Ark::WriteAccessReport(m_Folder.Path(u"Reports\\access.log").c_str()));
+    Win32SetTestClock(nullptr);
+
+    std::ifstream textFile(m_Folder.Native() + "/Reports/access.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(textFile)), std::istreambuf_iterator<char>());
+    const std::string separator = "//" + std::string(97, '-') + "\r\n";
+    EXPECT_EQ(text.substr(0, 2 * separator.size()), separator + separator);
+    EXPECT_NE(text.find("//\r\n// Confidential\r\n//\r\n// Vorne Archive Report\r\n//\r\n// Generated on "),
+              std::string::npos);
+    const std::string section = separator + "// Archive: Units.ark\r\n" + separator +
+                                "\r\n0    : a.dds\r\n1    : a.dds\r\n7    : fire.fx\r\n\r\n";
+    ASSERT_GE(text.size(), section.size());
+    EXPECT_EQ(text.substr(text.size() - section.size()), section);
+    EXPECT_EQ(text.find("Quiet.ark"), std::string::npos);
+
+    std::ifstream binaryFile(m_Folder.Native() + "/Reports/access.bar", std::ios::binary);
+    const std::string binary((std::istreambuf_iterator<char>(binaryFile)), std::istreambuf_iterator<char>());
+    ASSERT_GE(binary.size(), 12u);
+    EXPECT_EQ(binary.substr(0, 12), std::string("VORN\x9E" "BAR\x00\x00\x80\x3F", 12));
+    const uint32_t numBits = ark.GetNumFiles();
+    const size_t nameRecord = 5 + 2 * (9 + 1);
+    ASSERT_EQ(binary.size(), 12 + nameRecord + 8 + 4 * ((numBits + 31) / 32));
+    const auto* bits = reinterpret_cast<const uint8_t*>(binary.data()) + 12 + nameRecord;
+    EXPECT_EQ(V_GetU32(bits), 3u) << "bits set";
+    EXPECT_EQ(V_GetU32(bits + 4), numBits);
+    EXPECT_EQ(V_GetU32(bits + 8), 0x83u);
+
+    V_File::CloseArchive(hArchive);
+    V_File::CloseArchive(hQuiet);
 }
