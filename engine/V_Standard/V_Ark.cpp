@@ -542,6 +542,16 @@ V_ArkFile* V_Ark::OpenDisk(const char16_t* path)
     return Track(pFile);
 }
 
+V_ArkFile* V_Ark::WrapOverride(V_ArkFile* pOver)
+{
+    if (pOver == nullptr)
+        return nullptr;
+    auto* pFile = new V_ArkFile;
+    pFile->m_Kind = V_ArkFile::KIND_OVERRIDE;
+    pFile->m_hOverArchive = pOver;
+    return Track(pFile);
+}
+
 V_ArkFile* V_Ark::OpenOwnEntry(uint32_t index)
 {
     V_ASSERT(m_pHeader);
@@ -579,15 +589,7 @@ V_ArkFile* V_Ark::OpenFile(const char16_t* name)
     if (LooseFileApplies(name, size))
         return size < FOUR_GIB ? OpenDisk(s_LoosePath.GetBuffer()) : nullptr;
     if (m_pOverrideArchive != nullptr && m_pOverrideArchive->FileExists(name))
-    {
-        V_ArkFile* pOver = m_pOverrideArchive->OpenFile(name);
-        if (pOver == nullptr)
-            return nullptr;
-        auto* pFile = new V_ArkFile;
-        pFile->m_Kind = V_ArkFile::KIND_OVERRIDE;
-        pFile->m_hOverArchive = pOver;
-        return Track(pFile);
-    }
+        return WrapOverride(m_pOverrideArchive->OpenFile(name));
     uint32_t index = 0;
     return Lookup(name, index) ? OpenOwnEntry(index) : nullptr;
 }
@@ -600,15 +602,7 @@ V_ArkFile* V_Ark::OpenFileByIndex(uint32_t index)
     if (LooseFileAppliesForIndex(index, size))
         return size < FOUR_GIB ? OpenDisk(s_LoosePath.GetBuffer()) : nullptr;
     if (m_pOverrideArchive != nullptr && m_pOverrideArchive->EntryExists(index))
-    {
-        V_ArkFile* pOver = m_pOverrideArchive->OpenFileByIndex(index);
-        if (pOver == nullptr)
-            return nullptr;
-        auto* pFile = new V_ArkFile;
-        pFile->m_Kind = V_ArkFile::KIND_OVERRIDE;
-        pFile->m_hOverArchive = pOver;
-        return Track(pFile);
-    }
+        return WrapOverride(m_pOverrideArchive->OpenFileByIndex(index));
     if (IsOwnEntry(index))
         return OpenOwnEntry(index);
     V_PathName path;
@@ -657,129 +651,122 @@ bool V_Ark::ReadEntry(uint32_t index, void* buffer, uint32_t bufferSize)
     return true;
 }
 
+V_File* V_Ark::OverDisk(V_ArkFile* pFile)
+{
+    V_ASSERT(pFile->m_pOverDisk);
+    return pFile->m_pOverDisk;
+}
+
+V_Ark* V_Ark::OverArchive(V_ArkFile* pFile)
+{
+    V_ASSERT(pFile->m_hOverArchive);
+    V_ASSERT(m_pOverrideArchive);
+    return pFile->m_hOverArchive != nullptr ? m_pOverrideArchive : nullptr;
+}
+
+template <class OnDisk, class OnOver> bool V_Ark::Forward(V_ArkFile* pFile, OnDisk onDisk, OnOver onOver)
+{
+    if (pFile->m_Kind == V_ArkFile::KIND_DISK)
+    {
+        V_File* pDisk = OverDisk(pFile);
+        return pDisk != nullptr && onDisk(*pDisk);
+    }
+    V_Ark* pOver = OverArchive(pFile);
+    return pOver != nullptr && onOver(*pOver, pFile->m_hOverArchive);
+}
+
+bool V_Ark::IsForwarded(const V_ArkFile* pFile)
+{
+    return pFile->m_Kind == V_ArkFile::KIND_DISK || pFile->m_Kind == V_ArkFile::KIND_OVERRIDE;
+}
+
+bool V_Ark::OwnSize(const V_ArkFile* pFile, uint32_t& size) const
+{
+    if (pFile->m_Kind == V_ArkFile::KIND_ENTRY)
+    {
+        if (!IsOwnEntry(pFile->m_EntryIndex))
+            return false;
+        size = m_pFileTable[pFile->m_EntryIndex].m_StoredSize;
+        return true;
+    }
+    V_ASSERT(pFile->Memory.m_pData);
+    size = pFile->Memory.m_Size;
+    return pFile->m_Kind == V_ArkFile::KIND_MEMORY && pFile->Memory.m_pData != nullptr;
+}
+
 bool V_Ark::FileRead(V_ArkFile* pFile, void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead)
 {
     bytesRead = 0;
     if (pFile == nullptr)
         return false;
+    if (IsForwarded(pFile))
+        return Forward(
+            pFile, [&](V_File& disk) { return disk.ReadEx(buffer, elementSize, count, bytesRead); },
+            [&](V_Ark& over, V_ArkFile* pOver) { return over.FileRead(pOver, buffer, elementSize, count, bytesRead); });
+
     const uint64_t bytes = uint64_t(elementSize) * count;
-    switch (pFile->m_Kind)
+    uint32_t size = 0;
+    if (!OwnSize(pFile, size) || pFile->m_Position + bytes > size)
+        return false;
+    if (bytes == 0)
+        return true;
+    if (buffer == nullptr)
+        return false;
+    if (pFile->m_Kind == V_ArkFile::KIND_ENTRY)
     {
-    case V_ArkFile::KIND_DISK:
-        V_ASSERT(pFile->m_pOverDisk);
-        return pFile->m_pOverDisk != nullptr && pFile->m_pOverDisk->ReadEx(buffer, elementSize, count, bytesRead);
-    case V_ArkFile::KIND_OVERRIDE:
-        V_ASSERT(pFile->m_hOverArchive);
-        V_ASSERT(m_pOverrideArchive);
-        return pFile->m_hOverArchive != nullptr && m_pOverrideArchive != nullptr &&
-               m_pOverrideArchive->FileRead(pFile->m_hOverArchive, buffer, elementSize, count, bytesRead);
-    case V_ArkFile::KIND_ENTRY:
-    {
-        if (!IsOwnEntry(pFile->m_EntryIndex))
-            return false;
         const V_ArkEntry& entry = m_pFileTable[pFile->m_EntryIndex];
-        if (pFile->m_Position + bytes > entry.m_StoredSize)
-            return false;
-        if (bytes == 0)
-            return true;
         V_File* pData = DataFile(pFile->m_EntryIndex);
-        if (buffer == nullptr || pData == nullptr || !pData->Seek(int64_t(entry.m_Offset + pFile->m_Position)) ||
+        if (pData == nullptr || !pData->Seek(int64_t(entry.m_Offset + pFile->m_Position)) ||
             !pData->Read(buffer, static_cast<uint32_t>(bytes), 1))
             return false;
-        pFile->m_Position += static_cast<uint32_t>(bytes);
-        bytesRead = static_cast<uint32_t>(bytes);
-        return true;
     }
-    case V_ArkFile::KIND_MEMORY:
-        V_ASSERT(pFile->Memory.m_pData);
-        if (pFile->Memory.m_pData == nullptr || pFile->m_Position + bytes > pFile->Memory.m_Size)
-            return false;
-        if (bytes == 0)
-            return true;
-        if (buffer == nullptr)
-            return false;
+    else
         std::copy_n(pFile->Memory.m_pData + pFile->m_Position, bytes, static_cast<uint8_t*>(buffer));
-        pFile->m_Position += static_cast<uint32_t>(bytes);
-        bytesRead = static_cast<uint32_t>(bytes);
-        return true;
-    }
-    return false;
+    pFile->m_Position += static_cast<uint32_t>(bytes);
+    bytesRead = static_cast<uint32_t>(bytes);
+    return true;
 }
 
 bool V_Ark::FileSeek(V_ArkFile* pFile, uint32_t position)
 {
     if (pFile == nullptr)
         return false;
-    switch (pFile->m_Kind)
-    {
-    case V_ArkFile::KIND_DISK:
-        V_ASSERT(pFile->m_pOverDisk);
-        return pFile->m_pOverDisk != nullptr && pFile->m_pOverDisk->Seek(position);
-    case V_ArkFile::KIND_OVERRIDE:
-        V_ASSERT(pFile->m_hOverArchive);
-        V_ASSERT(m_pOverrideArchive);
-        return pFile->m_hOverArchive != nullptr && m_pOverrideArchive != nullptr &&
-               m_pOverrideArchive->FileSeek(pFile->m_hOverArchive, position);
-    case V_ArkFile::KIND_ENTRY:
-        if (!IsOwnEntry(pFile->m_EntryIndex) || position > m_pFileTable[pFile->m_EntryIndex].m_StoredSize)
-            return false;
-        pFile->m_Position = position;
-        return true;
-    case V_ArkFile::KIND_MEMORY:
-        if (position > pFile->Memory.m_Size)
-            return false;
-        pFile->m_Position = position;
-        return true;
-    }
-    return false;
+    if (IsForwarded(pFile))
+        return Forward(
+            pFile, [&](V_File& disk) { return disk.Seek(position); },
+            [&](V_Ark& over, V_ArkFile* pOver) { return over.FileSeek(pOver, position); });
+    uint32_t size = 0;
+    if (!OwnSize(pFile, size) || position > size)
+        return false;
+    pFile->m_Position = position;
+    return true;
 }
 
 bool V_Ark::FileGetPosition(V_ArkFile* pFile, int64_t& position)
 {
     if (pFile == nullptr)
         return false;
-    switch (pFile->m_Kind)
-    {
-    case V_ArkFile::KIND_DISK:
-        V_ASSERT(pFile->m_pOverDisk);
-        return pFile->m_pOverDisk != nullptr && pFile->m_pOverDisk->GetPosition(position);
-    case V_ArkFile::KIND_OVERRIDE:
-        V_ASSERT(pFile->m_hOverArchive);
-        V_ASSERT(m_pOverrideArchive);
-        return pFile->m_hOverArchive != nullptr && m_pOverrideArchive != nullptr &&
-               m_pOverrideArchive->FileGetPosition(pFile->m_hOverArchive, position);
-    case V_ArkFile::KIND_ENTRY:
-    case V_ArkFile::KIND_MEMORY:
-        position = pFile->m_Position;
-        return true;
-    }
-    return false;
+    if (IsForwarded(pFile))
+        return Forward(
+            pFile, [&](V_File& disk) { return disk.GetPosition(position); },
+            [&](V_Ark& over, V_ArkFile* pOver) { return over.FileGetPosition(pOver, position); });
+    position = pFile->m_Position;
+    return true;
 }
 
 bool V_Ark::FileGetSize(V_ArkFile* pFile, uint64_t& size)
 {
     if (pFile == nullptr)
         return false;
-    switch (pFile->m_Kind)
-    {
-    case V_ArkFile::KIND_DISK:
-        V_ASSERT(pFile->m_pOverDisk);
-        return pFile->m_pOverDisk != nullptr && pFile->m_pOverDisk->GetSize64(size);
-    case V_ArkFile::KIND_OVERRIDE:
-        V_ASSERT(pFile->m_hOverArchive);
-        V_ASSERT(m_pOverrideArchive);
-        return pFile->m_hOverArchive != nullptr && m_pOverrideArchive != nullptr &&
-               m_pOverrideArchive->FileGetSize(pFile->m_hOverArchive, size);
-    case V_ArkFile::KIND_ENTRY:
-        if (!IsOwnEntry(pFile->m_EntryIndex))
-            return false;
-        size = m_pFileTable[pFile->m_EntryIndex].m_StoredSize;
-        return true;
-    case V_ArkFile::KIND_MEMORY:
-        size = pFile->Memory.m_Size;
-        return true;
-    }
-    return false;
+    if (IsForwarded(pFile))
+        return Forward(
+            pFile, [&](V_File& disk) { return disk.GetSize64(size); },
+            [&](V_Ark& over, V_ArkFile* pOver) { return over.FileGetSize(pOver, size); });
+    uint32_t ownSize = 0;
+    if (!OwnSize(pFile, ownSize))
+        return false;
+    size = ownSize;
+    return true;
 }
 
 bool V_Ark::FileClose(V_ArkFile* pFile)

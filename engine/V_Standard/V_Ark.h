@@ -203,7 +203,16 @@ private:
     V_File* DataFile(uint32_t index);
     V_ArkFile* OpenOwnEntry(uint32_t index);
     V_ArkFile* OpenDisk(const char16_t* path);
+    V_ArkFile* WrapOverride(V_ArkFile* pOver);
     V_ArkFile* Track(V_ArkFile* pFile);
+    // What a record of kind 0 or 1 reads from; null, after an assertion, when the record lacks it.
+    V_File* OverDisk(V_ArkFile* pFile);
+    V_Ark* OverArchive(V_ArkFile* pFile);
+    // Kinds 0 and 1 hand each call on to the loose file or to the override archive's record.
+    static bool IsForwarded(const V_ArkFile* pFile);
+    template <class OnDisk, class OnOver> bool Forward(V_ArkFile* pFile, OnDisk onDisk, OnOver onOver);
+    // The bytes a record of kind 2 or 3 can give.
+    bool OwnSize(const V_ArkFile* pFile, uint32_t& size) const;
 
     // The loose-file path of the last lookup, shared by every archive.
     static V_PathName s_LoosePath;

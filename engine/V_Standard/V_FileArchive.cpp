@@ -19,6 +19,20 @@ std::vector<V_ArkNode*>& OpenArchives()
     static std::vector<V_ArkNode*> s_Archives;
     return s_Archives;
 }
+
+// A whole file of the given size read into the caller's buffer, or into a new block when there is none; null when
+// it does not fit or cannot be read whole.
+template <class Read> uint8_t* ReadBlock(void* buffer, uint32_t bufferSize, uint32_t size, Read read)
+{
+    if (size == 0 || (buffer != nullptr && size > bufferSize))
+        return nullptr;
+    std::unique_ptr<uint8_t[]> owned(buffer != nullptr ? nullptr : new uint8_t[size]);
+    uint8_t* data = buffer != nullptr ? static_cast<uint8_t*>(buffer) : owned.get();
+    if (read(data, size) != size)
+        return nullptr;
+    owned.release();
+    return data;
+}
 } // namespace
 
 V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly)
@@ -152,14 +166,14 @@ bool V_File::OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* p
 {
     Close();
     uint32_t size = 0;
-    if (path == nullptr || !GetFileSizeFrom(size, path, hArchive) || size == 0 || (buffer && size > bufferSize))
+    if (path == nullptr || !GetFileSizeFrom(size, path, hArchive))
         return false;
-    std::unique_ptr<uint8_t[]> owned(buffer ? nullptr : new uint8_t[size]);
-    uint8_t* data = buffer ? static_cast<uint8_t*>(buffer) : owned.get();
-    if (ReadWholeFileFrom(path, data, size, hArchive) != size)
+    uint8_t* data = ReadBlock(buffer, bufferSize, size, [&](uint8_t* block, uint32_t blockSize) {
+        return ReadWholeFileFrom(path, block, blockSize, hArchive);
+    });
+    if (data == nullptr)
         return false;
     m_FileName = path;
-    owned.release();
     return TakeMemory(data, size, buffer == nullptr);
 }
 
@@ -168,15 +182,14 @@ bool V_File::OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t ind
     Close();
     uint32_t size = 0;
     V_PathName name;
-    if (!GetFileSizeInArchive(size, index, hArchive) || size == 0 || (buffer && size > bufferSize) ||
-        !GetArchive(hArchive)->GetEntryName(index, name))
+    if (!GetFileSizeInArchive(size, index, hArchive) || !GetArchive(hArchive)->GetEntryName(index, name))
         return false;
-    std::unique_ptr<uint8_t[]> owned(buffer ? nullptr : new uint8_t[size]);
-    uint8_t* data = buffer ? static_cast<uint8_t*>(buffer) : owned.get();
-    if (ReadWholeFileInArchive(index, data, size, hArchive) != size)
+    uint8_t* data = ReadBlock(buffer, bufferSize, size, [&](uint8_t* block, uint32_t blockSize) {
+        return ReadWholeFileInArchive(index, block, blockSize, hArchive);
+    });
+    if (data == nullptr)
         return false;
     m_FileName = name;
-    owned.release();
     return TakeMemory(data, size, buffer == nullptr);
 }
 
