@@ -5,11 +5,13 @@
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_StringTable.h"
 #include "win32/Win32Path.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,21 +41,24 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-// A string table of the given names as a compressed block.
-void PutNames(std::vector<uint8_t>& out, const std::vector<std::u16string>& names)
+// A string table of the given names (in ascending order) as a compressed block.
+struct NameList
 {
-    std::vector<uint8_t> table;
-    uint32_t size = 8;
-    for (const auto& n : names)
-        size += 2 * uint32_t(n.size() + 1);
-    PutU32(table, uint32_t(names.size()));
-    PutU32(table, size);
-    for (const auto& n : names)
-    {
-        for (char16_t c : n)
-            table.push_back(uint8_t(c)), table.push_back(uint8_t(c >> 8));
-        table.push_back(0), table.push_back(0);
-    }
+    std::vector<V_String> names;
+    size_t at = 0;
+    const V_String* GetFirst() { return (at = 0) < names.size() ? &names[at] : nullptr; }
+    const V_String* GetNext() { return ++at < names.size() ? &names[at] : nullptr; }
+};
+
+void PutNames(std::vector<uint8_t>& out, std::initializer_list<const char16_t*> names)
+{
+    NameList list;
+    for (const char16_t* name : names)
+        list.names.emplace_back(name);
+    V_StringTable strings;
+    strings.SetFromList(list);
+    std::vector<uint8_t> table(strings.GetSerializedSize());
+    strings.WriteToMemory(table.data(), uint32_t(table.size()));
     std::vector<uint8_t> stored(table.size());
     V_CompressHeader head;
     const uint32_t storedSize =

@@ -3,6 +3,7 @@
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_StringTable.h"
 #include "V_Standard/V_WideChar.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ constexpr uint32_t FORMAT_SUB_ARCHIVE = 2;
 void PutU8(std::vector<uint8_t>& out, uint8_t value)
 {
     out.push_back(value);
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
@@ -62,21 +57,44 @@ void NumberNames(NameTable& table)
         i = index++;
 }
 
-// The string table's serialised form: count, byte size, zero-terminated UTF-16 strings.
+// The names in table order, handed to V_StringTable as a list.
+class NameList
+{
+public:
+    explicit NameList(const NameTable& table)
+    {
+        for (const auto& entry : table)
+        {
+            V_String name;
+            name = entry.first.c_str();
+            m_Names.push_back(name);
+        }
+    }
+    const V_String* GetFirst()
+    {
+        m_At = 0;
+        return Current();
+    }
+    const V_String* GetNext()
+    {
+        ++m_At;
+        return Current();
+    }
+
+private:
+    const V_String* Current() const { return m_At < m_Names.size() ? &m_Names[m_At] : nullptr; }
+
+    std::vector<V_String> m_Names;
+    size_t m_At = 0;
+};
+
 std::vector<uint8_t> SerializeNames(const NameTable& table)
 {
-    std::vector<uint8_t> out;
-    uint32_t size = 8;
-    for (const auto& entry : table)
-        size += 2 * (static_cast<uint32_t>(entry.first.size()) + 1);
-    PutU32(out, static_cast<uint32_t>(table.size()));
-    PutU32(out, size);
-    for (const auto& entry : table)
-    {
-        for (char16_t c : entry.first)
-            PutU16(out, c);
-        PutU16(out, 0);
-    }
+    NameList list(table);
+    V_StringTable strings;
+    strings.SetFromList(list);
+    std::vector<uint8_t> out(strings.GetSerializedSize());
+    strings.WriteToMemory(out.data(), static_cast<uint32_t>(out.size()));
     return out;
 }
 
