@@ -87,24 +87,24 @@ bool FindFirstLoose(const char16_t* path, void* userData, bool isFolder)
 
 void V_ArkHeader::ReadFromMemory(const uint8_t* bytes)
 {
-    m_FormatNumber = V_GetU32(bytes);
-    m_NumFiles = V_GetU32(bytes + 4);
-    m_NumDataEntries = V_GetU32(bytes + 8);
-    m_HeaderByteTotal = V_GetU64(bytes + 16);
-    m_TotalSize = V_GetU64(bytes + 24);
+    m_FormatNumber = V_ReadU32(bytes);
+    m_NumFiles = V_ReadU32(bytes + 4);
+    m_NumDataEntries = V_ReadU32(bytes + 8);
+    m_HeaderByteTotal = V_ReadU64(bytes + 16);
+    m_TotalSize = V_ReadU64(bytes + 24);
     m_HasSubArchives = bytes[32] != 0;
-    m_NumFilesPerSubArchive = V_GetU32(bytes + 36);
+    m_NumFilesPerSubArchive = V_ReadU32(bytes + 36);
 }
 
 void V_ArkEntry::ReadFromMemory(const uint8_t* bytes)
 {
     m_Compressed = bytes[0] != 0;
-    m_FolderIndex = V_GetU32(bytes + 4);
-    m_FileNameIndex = V_GetU32(bytes + 8);
-    m_OriginalSize = V_GetU32(bytes + 16);
-    m_StoredSize = V_GetU32(bytes + 20);
-    m_Offset = V_GetU64(bytes + 24);
-    m_Check = V_GetU32(bytes + 32);
+    m_FolderIndex = V_ReadU32(bytes + 4);
+    m_FileNameIndex = V_ReadU32(bytes + 8);
+    m_OriginalSize = V_ReadU32(bytes + 16);
+    m_StoredSize = V_ReadU32(bytes + 20);
+    m_Offset = V_ReadU64(bytes + 24);
+    m_Check = V_ReadU32(bytes + 32);
 }
 
 V_PathName V_Ark::s_LoosePath;
@@ -213,7 +213,7 @@ bool V_Ark::ReadTables()
     uint8_t countBytes[4];
     if (!m_File.Read(countBytes, 4, 1) || !Remaining(m_File, remaining))
         return false;
-    const uint32_t numParents = V_GetU32(countBytes);
+    const uint32_t numParents = V_ReadU32(countBytes);
     if (uint64_t(numParents) * 4 > remaining)
         return false;
     if (numParents != 0)
@@ -224,7 +224,7 @@ bool V_Ark::ReadTables()
         m_pFolderParents = new uint32_t[numParents];
         m_NumFolderParents = numParents;
         for (uint32_t i = 0; i < numParents; ++i)
-            m_pFolderParents[i] = V_GetU32(parents.data() + size_t(i) * 4);
+            m_pFolderParents[i] = V_ReadU32(parents.data() + size_t(i) * 4);
     }
 
     if (m_pHeader->m_HasSubArchives)

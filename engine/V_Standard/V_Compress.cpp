@@ -84,16 +84,16 @@ bool Overlap(const void* a, uint32_t aSize, const void* b, uint32_t bSize)
 
 void V_CompressHeader::WriteToMemory(uint8_t* buffer) const
 {
-    V_PutU32(buffer, m_StoredSize);
-    V_PutU32(buffer + 4, m_OriginalSize);
-    V_PutU32(buffer + 8, m_CRC);
+    V_WriteU32(buffer, m_StoredSize);
+    V_WriteU32(buffer + 4, m_OriginalSize);
+    V_WriteU32(buffer + 8, m_CRC);
 }
 
 void V_CompressHeader::ReadFromMemory(const uint8_t* buffer)
 {
-    m_StoredSize = V_GetU32(buffer);
-    m_OriginalSize = V_GetU32(buffer + 4);
-    m_CRC = V_GetU32(buffer + 8);
+    m_StoredSize = V_ReadU32(buffer);
+    m_OriginalSize = V_ReadU32(buffer + 4);
+    m_CRC = V_ReadU32(buffer + 8);
 }
 
 uint32_t V_Compress::Compress(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,

@@ -1,6 +1,7 @@
 #include "V_Standard/V_File.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_DateTime.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
 
@@ -31,6 +32,17 @@ V_PathName PathOf(const char16_t* text)
 void AppendText(V_PathName& path, const char16_t* text)
 {
     path.Append(PathOf(text));
+}
+
+// The path of a folder entry; false when it does not fit a path name. A walk skips such entries rather than
+// naming another file by a cut path, and a link that leads back up a tree ends there instead of looping.
+bool EntryPath(const V_PathName& folder, const char16_t* name, V_PathName& path)
+{
+    if (folder.GetSize() + V_wcslen(name) + 1 > V_PATHNAME_CAPACITY)
+        return false;
+    path = folder;
+    AppendText(path, name);
+    return true;
 }
 
 bool IsValid(HANDLE handle)
@@ -81,6 +93,35 @@ bool MakeTemporaryName(const V_PathName& folder, uint32_t attempt, V_PathName& n
     return true;
 }
 
+// The path made absolute, without a trailing '\'.
+V_PathName AbsoluteWithoutSeparator(const char16_t* path)
+{
+    V_PathName absolute = PathOf(path);
+    absolute.MakeAbsolute();
+    absolute.RemoveTrailingBackslash();
+    return absolute;
+}
+
+// What is left of a root folder ("\" or "X:\") without its '\'.
+bool IsBareRoot(const V_PathName& folder)
+{
+    return folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':');
+}
+
+// Every folder above the last one of a path without trailing '\', from the top down: the text before each '\'
+// after the first character.
+std::vector<V_PathName> FoldersAbove(const V_PathName& folder)
+{
+    std::vector<V_PathName> above;
+    for (uint32_t i = 1; i < folder.GetSize(); ++i)
+        if (folder[i] == u'\\')
+        {
+            above.push_back(folder);
+            above.back().Delete(i, folder.GetSize() - i);
+        }
+    return above;
+}
+
 bool GetAttributeData(const char16_t* path, WIN32_FILE_ATTRIBUTE_DATA& data)
 {
     return path != nullptr && GetFileAttributesExW(path, GetFileExInfoStandard, &data) != FALSE;
@@ -101,8 +142,13 @@ void DeleteEntries(const V_PathName& folder, const char16_t* pattern, bool folde
     {
         if (IsFolderEntry(entry) != folders)
             continue;
-        V_PathName path(folder);
-        AppendText(path, entry.cFileName);
+        V_PathName path;
+        if (!EntryPath(folder, entry.cFileName, path))
+            continue;
+        // A link is removed as itself, never followed: what it points to lies outside the folder being deleted.
+        // Only a read-only file needs its attributes cleared first.
+        if (DeleteFileW(path.GetBuffer()))
+            continue;
         if (folders)
         {
             path.AddTrailingBackslash();
@@ -227,11 +273,15 @@ bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareR
         for (uint32_t attempt = 0; !opened && attempt < 16; ++attempt)
         {
             if (!MakeTemporaryName(folder, attempt, temporary))
+            {
+                // No room for a temporary name beside a path this long: written in place.
+                opened = OpenDisk(path, GENERIC_WRITE, share, CREATE_ALWAYS, flags);
                 break;
+            }
             opened = OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags);
+            if (opened)
+                m_TemporaryName = temporary;
         }
-        if (opened)
-            m_TemporaryName = temporary;
     }
     if (!opened)
         return false;
@@ -492,11 +542,9 @@ bool V_File::IsFolder(const char16_t* path)
 {
     if (!path)
         return false;
-    V_PathName folder = PathOf(path);
-    folder.MakeAbsolute();
-    folder.RemoveTrailingBackslash();
+    V_PathName folder = AbsoluteWithoutSeparator(path);
     // A root keeps its '\': without it, it would name no folder at all.
-    if (folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':'))
+    if (IsBareRoot(folder))
         folder.AddTrailingBackslash();
     const DWORD attributes = GetFileAttributesW(folder.GetBuffer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -515,18 +563,37 @@ uint64_t V_File::GetFileSize64(const char16_t* path)
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-uint64_t V_File::GetLocalFileTime(const char16_t* path, int which)
+bool V_File::GetUtcFileTime(const char16_t* path, int which, FILETIME& utc)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetAttributeData(path, data))
-        return 0;
-    const FILETIME& utc = which == kModified   ? data.ftLastWriteTime
-                          : which == kAccessed ? data.ftLastAccessTime
-                                               : data.ftCreationTime;
-    FILETIME local;
-    if (FileTimeToLocalFileTime(&utc, &local) == FALSE)
+        return false;
+    utc = which == kModified ? data.ftLastWriteTime : which == kAccessed ? data.ftLastAccessTime : data.ftCreationTime;
+    return true;
+}
+
+uint64_t V_File::GetLocalFileTime(const char16_t* path, int which)
+{
+    FILETIME utc, local;
+    if (!GetUtcFileTime(path, which, utc) || FileTimeToLocalFileTime(&utc, &local) == FALSE)
         return 0;
     return Win32FileTimeToU64(local);
+}
+
+bool V_File::FormatFileTime(const char16_t* path, int which, uint32_t mode, V_String& text, bool date)
+{
+    FILETIME utc;
+    SYSTEMTIME time;
+    if (!GetUtcFileTime(path, which, utc) || FileTimeToSystemTime(&utc, &time) == FALSE)
+    {
+        text.Clear();
+        return false;
+    }
+    if (date)
+        V_DateTime::FormatDate(text, mode, time);
+    else
+        V_DateTime::FormatTime(text, mode, time);
+    return true;
 }
 
 bool V_File::GetTime(const char16_t* path, int which, SYSTEMTIME& time)
@@ -555,6 +622,14 @@ bool V_File::GetTime(const char16_t* path, int which, SYSTEMTIME& time)
     uint64_t V_File::Get##Name##FileTime(const char16_t* path)                                                         \
     {                                                                                                                  \
         return GetLocalFileTime(path, Kind);                                                                           \
+    }                                                                                                                  \
+    bool V_File::Get##Name##TimeString(const char16_t* path, uint32_t mode, V_String& text)                            \
+    {                                                                                                                  \
+        return FormatFileTime(path, Kind, mode, text, false);                                                          \
+    }                                                                                                                  \
+    bool V_File::Get##Name##DateString(const char16_t* path, uint32_t mode, V_String& text)                            \
+    {                                                                                                                  \
+        return FormatFileTime(path, Kind, mode, text, true);                                                           \
     }
 
 V_FILE_TIME_GETTERS(Modified, kModified)
@@ -669,23 +744,16 @@ bool V_File::CanCreateFolder(const char16_t* path)
 {
     if (!path)
         return false;
-    V_PathName folder = PathOf(path);
-    folder.MakeAbsolute();
-    folder.RemoveTrailingBackslash();
+    const V_PathName folder = AbsoluteWithoutSeparator(path);
     if (IsFolder(folder.GetBuffer()))
         return true;
     // Every folder the test creates is removed again, not only the last one.
     std::vector<V_PathName> missing;
-    for (uint32_t i = 1; i <= folder.GetSize(); ++i)
-    {
-        if (i < folder.GetSize() && folder[i] != u'\\')
-            continue;
-        V_PathName prefix(folder);
-        if (i < folder.GetSize())
-            prefix.Delete(i, folder.GetSize() - i);
-        if (!IsFolder(prefix.GetBuffer()))
-            missing.push_back(prefix);
-    }
+    std::vector<V_PathName> chain = FoldersAbove(folder);
+    chain.push_back(folder);
+    for (const V_PathName& step : chain)
+        if (!IsFolder(step.GetBuffer()))
+            missing.push_back(step);
     const bool created = CreateFolder(folder.GetBuffer());
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         RemoveDirectoryW(it->GetBuffer());
@@ -700,14 +768,8 @@ bool V_File::CreateFolder(const char16_t* path)
         return true;
     V_PathName folder = PathOf(path);
     folder.RemoveTrailingBackslash();
-    for (uint32_t i = 1; i < folder.GetSize(); ++i)
-    {
-        if (folder[i] != u'\\')
-            continue;
-        V_PathName prefix(folder);
-        prefix.Delete(i, folder.GetSize() - i);
-        CreateDirectoryW(prefix.GetBuffer(), nullptr);
-    }
+    for (const V_PathName& above : FoldersAbove(folder))
+        CreateDirectoryW(above.GetBuffer(), nullptr); // errors ignored: most of them exist
     CreateDirectoryW(folder.GetBuffer(), nullptr);
     return IsFolder(folder.GetBuffer());
 }
@@ -716,11 +778,9 @@ bool V_File::DeleteFolder(const char16_t* path)
 {
     if (!path)
         return false;
-    V_PathName folder = PathOf(path);
-    folder.MakeAbsolute();
-    folder.RemoveTrailingBackslash();
+    const V_PathName folder = AbsoluteWithoutSeparator(path);
     // A whole drive is never wiped.
-    if (folder.IsEmpty() || (folder.GetSize() == 2 && folder[1] == u':'))
+    if (IsBareRoot(folder))
         return false;
 
     // Windows cannot remove the current folder; Linux can, but would leave the process in a deleted folder.
@@ -793,8 +853,9 @@ bool V_File::WalkFolder(const char16_t* pFileName, const char16_t* pPath, V_File
             if (BeginsWithDot(entry.cFileName) || (isFolder && (flags & V_FOREACH_FOLDERS) == 0) ||
                 (!isFolder && (flags & V_FOREACH_FILES) == 0))
                 continue;
-            V_PathName path(folder);
-            AppendText(path, entry.cFileName);
+            V_PathName path;
+            if (!EntryPath(folder, entry.cFileName, path))
+                continue;
             if (!pFunc(path.GetBuffer(), userData, isFolder))
             {
                 FindClose(find);
@@ -815,8 +876,9 @@ bool V_File::WalkFolder(const char16_t* pFileName, const char16_t* pPath, V_File
     {
         if (!IsFolderEntry(entry) || BeginsWithDot(entry.cFileName))
             continue;
-        V_PathName subFolder(folder);
-        AppendText(subFolder, entry.cFileName);
+        V_PathName subFolder;
+        if (!EntryPath(folder, entry.cFileName, subFolder))
+            continue;
         subFolder.AddTrailingBackslash();
         if (!WalkFolder(pFileName, subFolder.GetBuffer(), pFunc, userData, flags))
         {

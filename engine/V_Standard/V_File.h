@@ -110,6 +110,13 @@ public:
     static uint64_t GetModifiedFileTime(const char16_t* path);
     static uint64_t GetAccessedFileTime(const char16_t* path);
     static uint64_t GetCreatedFileTime(const char16_t* path);
+    // The local time or date in a V_DateTime time or date mode; false and the empty text when the path has none.
+    static bool GetModifiedTimeString(const char16_t* path, uint32_t mode, V_String& text);
+    static bool GetAccessedTimeString(const char16_t* path, uint32_t mode, V_String& text);
+    static bool GetCreatedTimeString(const char16_t* path, uint32_t mode, V_String& text);
+    static bool GetModifiedDateString(const char16_t* path, uint32_t mode, V_String& text);
+    static bool GetAccessedDateString(const char16_t* path, uint32_t mode, V_String& text);
+    static bool GetCreatedDateString(const char16_t* path, uint32_t mode, V_String& text);
     static bool SetAttributes(uint32_t flags, const char16_t* path);
     static bool GetAttributes(uint32_t& flags, const char16_t* path);
 
@@ -169,7 +176,9 @@ private:
     bool OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate);
     bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
     static bool GetTime(const char16_t* path, int which, SYSTEMTIME& time);
+    static bool GetUtcFileTime(const char16_t* path, int which, FILETIME& utc);
     static uint64_t GetLocalFileTime(const char16_t* path, int which);
+    static bool FormatFileTime(const char16_t* path, int which, uint32_t mode, V_String& text, bool date);
     static bool DeleteTree(const V_PathName& folder);
     // The archive variant (V_FileArchive.cpp).
     bool OpenArchiveRecord(V_ArkFile* pRecord, V_ArkHandle hArchive);

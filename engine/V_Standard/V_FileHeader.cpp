@@ -20,16 +20,16 @@ void V_FileHeader::WriteToMemory(uint8_t* buffer) const
 {
     uint32_t versionBits;
     std::memcpy(&versionBits, &m_Version, 4);
-    V_PutU32(buffer, m_Magic);
-    V_PutU32(buffer + 4, m_Type);
-    V_PutU32(buffer + 8, versionBits);
+    V_WriteU32(buffer, m_Magic);
+    V_WriteU32(buffer + 4, m_Type);
+    V_WriteU32(buffer + 8, versionBits);
 }
 
 void V_FileHeader::ReadFromMemory(const uint8_t* buffer)
 {
-    m_Magic = V_GetU32(buffer);
-    m_Type = V_GetU32(buffer + 4);
-    const uint32_t versionBits = V_GetU32(buffer + 8);
+    m_Magic = V_ReadU32(buffer);
+    m_Type = V_ReadU32(buffer + 4);
+    const uint32_t versionBits = V_ReadU32(buffer + 8);
     std::memcpy(&m_Version, &versionBits, 4);
 }
 

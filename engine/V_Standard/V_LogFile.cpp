@@ -1,9 +1,11 @@
 #include "V_Standard/V_LogFile.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_CriticalSection.h"
+#include "V_Standard/V_DateTime.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_PathName.h"
-#include "win32/Win32.h"
 
 #include <atomic>
 #include <cstring>
@@ -22,17 +24,12 @@ namespace
 {
 const char16_t* const kLineEnd = u"\r\n";
 
-const char16_t* const kWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                     u"Thursday", u"Friday", u"Saturday"};
-const char16_t* const kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                   u"July",    u"August",   u"September", u"October", u"November", u"December"};
 
 // The lock and the eight entries live for the whole process: a thread may still be logging while the library
 // shuts down, and must then find a valid lock and a closed log rather than freed memory.
 struct LogService
 {
-    LogService() { InitializeCriticalSection(&lock); }
-    CRITICAL_SECTION lock;
+    V_CriticalSection lock;
     V_LogNode nodes[V_MAX_LOG_FILES];
 };
 
@@ -44,13 +41,10 @@ LogService& GetService()
 
 std::atomic<bool> g_Initialised{false};
 
-class ServiceLock
+class ServiceLock : public V_CriticalSectionLock
 {
 public:
-    ServiceLock() { EnterCriticalSection(&GetService().lock); }
-    ~ServiceLock() { LeaveCriticalSection(&GetService().lock); }
-    ServiceLock(const ServiceLock&) = delete;
-    ServiceLock& operator=(const ServiceLock&) = delete;
+    ServiceLock() : V_CriticalSectionLock(GetService().lock) {}
 };
 
 // The entry of a handle in use; null for a handle that is not one. Caller holds the lock.
@@ -139,11 +133,7 @@ bool V_LogFile::WriteString(const V_String& text)
         return m_pFile->Write(narrow, 1, static_cast<uint32_t>(std::strlen(narrow)));
     }
     std::vector<uint8_t> bytes(text.GetSize() * 2);
-    for (uint32_t i = 0; i < text.GetSize(); ++i)
-    {
-        bytes[i * 2] = static_cast<uint8_t>(text[i]);
-        bytes[i * 2 + 1] = static_cast<uint8_t>(text[i] >> 8);
-    }
+    V_WriteChars16(bytes.data(), text.GetBuffer(), text.GetSize());
     return m_pFile->Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size()));
 }
 
@@ -176,6 +166,9 @@ void V_LogFile::Close()
 void V_LogFile::InitLogs()
 {
     ServiceLock lock;
+    // Two threads may open their first logs at once; the second must not close what the first opened.
+    if (g_Initialised)
+        return;
     for (V_LogNode& node : GetService().nodes)
     {
         node.m_Log.Close();
@@ -202,7 +195,7 @@ V_LogHandle V_LogFile::OpenLog(const char16_t* path, int32_t level, bool timeFla
     node->m_TimeFlag = timeFlag;
     node->m_SourceFlag = sourceFlag;
     V_String date;
-    FormatLongDate(date);
+    V_DateTime::FormatCurrentDate(date, V_DATE_MODE_WEEKDAY_MONTH_DAY_YEAR);
     V_String program;
     program = V_PathName::GetProgramPath();
     if (!node->m_Log.Open(path, true, true) || !node->m_Log.WriteLine(date) || !node->m_Log.WriteLine(program))
@@ -232,7 +225,7 @@ void V_LogFile::LogMessage(V_LogHandle handle, const char16_t* message, int32_t 
         if (node.m_TimeFlag)
         {
             V_String time;
-            FormatTimeOfDay(time);
+            V_DateTime::FormatCurrentTime(time, V_TIME_MODE_24_MILLISECONDS);
             AppendText(text, u"[");
             text.Append(time);
             AppendText(text, u"] ");
@@ -297,20 +290,4 @@ void V_LogFile::ShutdownLogs()
         node.m_Log.Close();
         node.m_InUse = false;
     }
-}
-
-void V_LogFile::FormatTimeOfDay(V_String& text)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    text.Format(u"%d:%.02d:%.02d.%0.3d", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-}
-
-void V_LogFile::FormatLongDate(V_String& text)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const char16_t* weekday = now.wDayOfWeek < 7 ? kWeekdays[now.wDayOfWeek] : u"";
-    const char16_t* month = now.wMonth >= 1 && now.wMonth <= 12 ? kMonths[now.wMonth - 1] : u"";
-    text.Format(u"%s, %s %d, %d", weekday, month, now.wDay, now.wYear);
 }

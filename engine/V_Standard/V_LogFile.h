@@ -53,11 +53,6 @@ public:
     static void CloseLog(V_LogHandle handle);
     static void ShutdownLogs();
 
-    // The local time of day as 9:05:03.007 (hours without a leading zero), shared with the trace prefix.
-    static void FormatTimeOfDay(V_String& text);
-    // The long local date, as Sunday, December 13, 2026.
-    static void FormatLongDate(V_String& text);
-
 private:
     V_File* m_pFile;
     bool m_IsUnicode;

@@ -3,8 +3,10 @@
 #include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
+#include "V_Standard/V_LogFile.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_System.h"
+#include "V_Standard/V_Trace.h"
 #include "V_Standard/V_Trig.h"
 
 #include <array>
@@ -42,13 +44,15 @@ constexpr void Set(std::array<Step, kStepCount>& steps, V_StartupStep step, V_St
     steps[static_cast<uint32_t>(step)] = Step{init, shutdown, false};
 }
 
-// The library's own services. The trace output and the log files join their steps when they are built; until then
-// those steps are empty.
+// The library's own services.
 constexpr std::array<Step, kStepCount> MakeSteps()
 {
     std::array<Step, kStepCount> steps{};
     Set(steps, V_StartupStep::FloatingPointHandler, &V_Debug::InstallFloatingPointHandler, nullptr);
     Set(steps, V_StartupStep::ModuleRegistry, &V_System::Init, &V_System::Shutdown);
+    // The logs start with the first one opened; they are closed after the trace output has stopped.
+    Set(steps, V_StartupStep::LogFiles, nullptr, &V_LogFile::ShutdownLogs);
+    Set(steps, V_StartupStep::TraceOutput, &V_Trace::Init, &V_Trace::Shutdown);
     Set(steps, V_StartupStep::FatalExitChain, &V_Fatal::Init, &V_Fatal::Shutdown);
     Set(steps, V_StartupStep::AllocationTracker, &V_MemoryManager::InitTracker, &V_MemoryManager::ShutdownTracker);
     Set(steps, V_StartupStep::Processor, &V_CPU::Init, &V_CPU::Shutdown);

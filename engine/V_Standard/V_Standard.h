@@ -22,8 +22,8 @@ enum class V_StartupStep : uint32_t
     // The library's services.
     FloatingPointHandler,
     ModuleRegistry,
-    LogFiles,    // hook: shut-down only, V_LogFile::ShutdownLogs (after trace output stops)
-    TraceOutput, // hook: V_Trace::Init / V_Trace::Shutdown
+    LogFiles,    // shut-down only: V_LogFile::ShutdownLogs, after the trace output has stopped
+    TraceOutput, // V_Trace::Init / V_Trace::Shutdown
     FatalExitChain,
     AllocationTracker, // hook: V_MemoryManager::InitTracker / V_MemoryManager::ShutdownTracker
     Processor,

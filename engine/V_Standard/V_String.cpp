@@ -2,6 +2,7 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
@@ -103,18 +104,6 @@ bool ParseHex(const char16_t* text, uint32_t digits, uint32_t& value)
     return true;
 }
 
-void WriteU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 } // namespace
 
 CRITICAL_SECTION& V_String::GetConversionLock()
@@ -920,20 +909,10 @@ uint32_t V_String::GetMemoryUsage() const
 
 bool V_String::WriteToFile(V_File& file) const
 {
-    const uint8_t narrowFlag = 0;
-    uint8_t count[4];
-    WriteU32(count, m_Size ? m_Size + 1 : 0);
-    if (!file.Write(&narrowFlag, 1, 1) || !file.Write(count, 4, 1))
-        return false;
-    if (m_Size == 0)
-        return true;
-    std::vector<uint8_t> characters((m_Size + 1) * 2, 0);
-    for (uint32_t i = 0; i < m_Size; ++i)
-    {
-        characters[i * 2] = static_cast<uint8_t>(m_pData[i]);
-        characters[i * 2 + 1] = static_cast<uint8_t>(m_pData[i] >> 8);
-    }
-    return file.Write(characters.data(), 1, static_cast<uint32_t>(characters.size()));
+    std::vector<uint8_t> record((m_Size ? m_Size + 1 : 0) * 2 + 5);
+    uint32_t bytesWritten = 0;
+    return WriteToMemory(record.data(), static_cast<uint32_t>(record.size()), bytesWritten) &&
+           file.Write(record.data(), 1, bytesWritten);
 }
 
 bool V_String::ReadFromFile(V_File& file)
@@ -942,25 +921,18 @@ bool V_String::ReadFromFile(V_File& file)
     std::vector<uint8_t> record(5);
     if (!file.Read(record.data(), 1, 5))
         return false;
-    const bool narrow = record[0] != 0;
-    const uint32_t count = ReadU32(record.data() + 1);
-    if (count == 0)
-    {
-        Clear();
-        return true;
-    }
+    const uint32_t count = V_ReadU32(record.data() + 1);
     // Checked before the characters are read, so a damaged count never sizes a buffer.
-    if (!CanHold(count - 1))
+    if (count != 0 && !CanHold(count - 1))
     {
         V_WARNING(kTooBigToFit);
         return false;
     }
-    const uint32_t characterBytes = narrow ? count : count * 2;
+    const uint32_t characterBytes = record[0] != 0 ? count : count * 2;
     record.resize(5 + characterBytes);
-    if (!file.Read(record.data() + 5, 1, characterBytes))
-        return false;
     uint32_t bytesRead = 0;
-    return ReadFromMemory(record.data(), static_cast<uint32_t>(record.size()), bytesRead);
+    return file.Read(record.data() + 5, 1, characterBytes) &&
+           ReadFromMemory(record.data(), static_cast<uint32_t>(record.size()), bytesRead);
 }
 
 bool V_String::WriteToMemory(uint8_t* buffer, uint32_t bufferSize, uint32_t& bytesWritten) const
@@ -974,12 +946,8 @@ bool V_String::WriteToMemory(uint8_t* buffer, uint32_t bufferSize, uint32_t& byt
         return false;
     }
     buffer[0] = 0;
-    WriteU32(buffer + 1, count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        buffer[5 + i * 2] = static_cast<uint8_t>(m_pData[i]);
-        buffer[6 + i * 2] = static_cast<uint8_t>(m_pData[i] >> 8);
-    }
+    V_WriteU32(buffer + 1, count);
+    V_WriteChars16(buffer + 5, m_pData, count);
     bytesWritten = requiredSize;
     return true;
 }
@@ -991,7 +959,7 @@ bool V_String::ReadFromMemory(const uint8_t* buffer, uint32_t bytesAvailable, ui
     if (!buffer || bytesAvailable < 5)
         return false;
     const bool narrow = buffer[0] != 0;
-    const uint32_t count = ReadU32(buffer + 1);
+    const uint32_t count = V_ReadU32(buffer + 1);
     bytesRead = 5;
     const uint64_t recordSize = 5 + static_cast<uint64_t>(count) * (narrow ? 1 : 2);
     if (bytesAvailable < recordSize)
@@ -1019,7 +987,7 @@ bool V_String::ReadFromMemory(const uint8_t* buffer, uint32_t bytesAvailable, ui
     else
     {
         for (uint32_t i = 0; i + 1 < count; ++i)
-            m_pData[i] = static_cast<char16_t>(characters[i * 2] | (characters[i * 2 + 1] << 8));
+            m_pData[i] = V_ReadU16(characters + i * 2);
         m_Size = count - 1;
         m_pData[m_Size] = 0;
         m_NarrowIsCurrent = false;

@@ -1,5 +1,7 @@
 #include "V_Standard/V_StringTable.h"
 
+#include "V_Standard/V_LittleEndian.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,24 +9,6 @@
 namespace
 {
 constexpr uint32_t kHeadSize = 8;
-
-void WriteU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-char16_t ReadChar(const uint8_t* p)
-{
-    return static_cast<char16_t>(p[0] | (p[1] << 8));
-}
 } // namespace
 
 V_StringTable::V_StringTable() : m_pStrings(nullptr), m_NumStrings(0)
@@ -46,6 +30,14 @@ void V_StringTable::Clear()
     delete[] m_pStrings;
     m_pStrings = nullptr;
     m_NumStrings = 0;
+}
+
+void V_StringTable::Adopt(V_String* strings, uint32_t count)
+{
+    Clear();
+    m_pStrings = strings;
+    m_NumStrings = count;
+    Sort();
 }
 
 void V_StringTable::Sort()
@@ -117,18 +109,14 @@ bool V_StringTable::WriteToMemory(uint8_t* buffer, uint32_t bufferSize) const
     const uint32_t size = GetSerializedSize();
     if (!buffer || bufferSize < size)
         return false;
-    WriteU32(buffer, m_NumStrings);
-    WriteU32(buffer + 4, size);
+    V_WriteU32(buffer, m_NumStrings);
+    V_WriteU32(buffer + 4, size);
     uint8_t* out = buffer + kHeadSize;
     for (uint32_t i = 0; i < m_NumStrings; ++i)
     {
         const V_String& s = m_pStrings[i];
-        for (uint32_t c = 0; c <= s.GetSize(); ++c) // with the terminating zero
-        {
-            const char16_t ch = c < s.GetSize() ? s[c] : 0;
-            *out++ = static_cast<uint8_t>(ch);
-            *out++ = static_cast<uint8_t>(ch >> 8);
-        }
+        V_WriteChars16(out, s.GetBuffer(), s.GetSize() + 1); // with the terminating zero
+        out += (s.GetSize() + 1) * 2;
     }
     return true;
 }
@@ -138,8 +126,8 @@ bool V_StringTable::ReadFromMemory(const uint8_t* buffer, uint32_t bufferSize)
     Clear();
     if (!buffer || bufferSize < kHeadSize)
         return false;
-    const uint32_t count = ReadU32(buffer);
-    const uint32_t storedSize = ReadU32(buffer + 4);
+    const uint32_t count = V_ReadU32(buffer);
+    const uint32_t storedSize = V_ReadU32(buffer + 4);
     if (storedSize < kHeadSize || storedSize > bufferSize)
         return false;
     // Every string takes at least its terminating zero, so the count is checked before anything is allocated.
@@ -159,7 +147,7 @@ bool V_StringTable::ReadFromMemory(const uint8_t* buffer, uint32_t bufferSize)
         s.clear();
         for (; position < characters && s.size() <= V_STRING_ABSOLUTE_LARGEST_STRING_SIZE; ++position)
         {
-            const char16_t c = ReadChar(text + position * 2);
+            const char16_t c = V_ReadU16(text + position * 2);
             if (c == 0)
                 break;
             s += c;

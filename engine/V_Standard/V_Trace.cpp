@@ -1,8 +1,10 @@
 #include "V_Standard/V_Trace.h"
 
+#include "V_Standard/V_DateTime.h"
 #include "V_Standard/V_LogFile.h"
 #include "V_Standard/V_PathName.h"
 #include "V_Standard/V_StringFixed.h"
+#include "V_Standard/V_System.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
 #include "win32/Win32DebugWindow.h"
@@ -13,7 +15,6 @@
 namespace
 {
 constexpr uint32_t kPrefixChars = 128;
-constexpr uint32_t kEnableWords = V_TRACE_MAX_SYSTEMS / 32;
 
 std::atomic<bool> g_Initialised{false};
 std::atomic<bool> g_TimeStamp{false};
@@ -21,8 +22,6 @@ std::atomic<bool> g_FullFormat{true};
 std::atomic<bool> g_DebuggerOutput{true};
 std::atomic<bool> g_DebugWindow{true};
 std::atomic<bool> g_LogFile{false};
-std::atomic<uint32_t> g_EnableBits[kEnableWords];
-std::atomic<V_TraceSystemLookup> g_SystemLookup{nullptr};
 
 // The sound system traces from its timer thread while the user interface traces too: each thread formats into
 // buffers of its own, so two lines never mix.
@@ -58,8 +57,6 @@ void V_Trace::Init()
     g_DebuggerOutput = true;
     g_DebugWindow = true;
     g_LogFile = false;
-    for (std::atomic<uint32_t>& word : g_EnableBits)
-        word = 0xFFFFFFFFu;
     g_Initialised = true;
 }
 
@@ -81,18 +78,14 @@ void V_Trace::Write(const char16_t* message, const char16_t* function, const cha
     if (!g_Initialised)
         return;
     const char16_t* fileName = file ? LastPart(file) : nullptr;
-    if (line != 0 && file)
-    {
-        const V_TraceSystemLookup lookup = g_SystemLookup;
-        if (!IsSystemEnabled(lookup ? lookup(fileName) : 0))
-            return;
-    }
+    if (line != 0 && file && !IsSystemEnabled(V_System::GetSystemIDFromFile(fileName)))
+        return;
 
     t_Prefix[0] = 0;
     if (g_TimeStamp)
     {
         V_String time;
-        V_LogFile::FormatTimeOfDay(time);
+        V_DateTime::FormatCurrentTime(time, V_TIME_MODE_24_MILLISECONDS);
         V_snwprintf(t_Prefix, kPrefixChars, u"[%s] ", time.GetBuffer());
     }
     if (g_FullFormat && line != 0)
@@ -123,28 +116,18 @@ void V_Trace::SetTimeStamp(bool timeStamp)
 
 void V_Trace::SetSystemEnabled(uint32_t systemID, bool enabled)
 {
-    if (!g_Initialised || systemID >= V_TRACE_MAX_SYSTEMS)
-        return;
-    const uint32_t bit = 1u << (systemID % 32);
-    if (enabled)
-        g_EnableBits[systemID / 32] |= bit;
-    else
-        g_EnableBits[systemID / 32] &= ~bit;
+    if (g_Initialised)
+        V_System::SetSystemEnabled(systemID, enabled);
 }
 
 bool V_Trace::IsSystemEnabled(uint32_t systemID)
 {
-    if (!g_Initialised)
-        return false;
-    if (systemID >= V_TRACE_MAX_SYSTEMS)
-        return true;
-    return (g_EnableBits[systemID / 32] & (1u << (systemID % 32))) != 0;
+    return g_Initialised && V_System::IsSystemEnabled(systemID);
 }
 
 uint32_t V_Trace::GetMemoryUsage()
 {
-    return static_cast<uint32_t>(6 * sizeof(bool) + sizeof(g_SystemLookup) + sizeof(g_TraceLog) + sizeof(t_Prefix) +
-                                 sizeof(t_Line) + sizeof(g_EnableBits));
+    return static_cast<uint32_t>(6 * sizeof(bool) + sizeof(g_TraceLog) + sizeof(t_Prefix) + sizeof(t_Line));
 }
 
 void V_Trace::WriteToDebugWindow()
@@ -182,9 +165,4 @@ void V_Trace::WriteToLogFile()
 const char16_t* V_Trace::GetLineText()
 {
     return t_Line;
-}
-
-void V_Trace::SetSystemLookup(V_TraceSystemLookup lookup)
-{
-    g_SystemLookup = lookup;
 }

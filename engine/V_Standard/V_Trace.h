@@ -1,6 +1,6 @@
 #pragma once
 // Trace output, the engine's developer log: a line of text with the function, line and source file that wrote it,
-// dropped when the system of its source file is disabled, else sent to the debugger output, the debug-message
+// dropped when the module registry has the system of its source file disabled, else sent to the debugger output, the debug-message
 // window and (when switched on) a trace log beside the program file. Any thread may trace; each formats its lines
 // in a buffer of its own.
 
@@ -8,11 +8,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t V_TRACE_MAX_SYSTEMS = 256;
 constexpr uint32_t V_TRACE_LINE_CHARS = 1024;
-
-// The system of a source file, by its name without folders (V_File.cpp); 0 for a file no system claims.
-using V_TraceSystemLookup = uint32_t (*)(const char16_t* fileName);
 
 class V_Trace
 {
@@ -26,6 +22,7 @@ public:
     static void Write(const char16_t* message, const char16_t* function, const char16_t* file, int32_t line);
     static void WriteString(const V_String& message, const char16_t* function, const char16_t* file, int32_t line);
     static void SetTimeStamp(bool timeStamp);
+    // The switches are the module registry's; these reach them while the trace runs.
     static void SetSystemEnabled(uint32_t systemID, bool enabled);
     static bool IsSystemEnabled(uint32_t systemID);
     static uint32_t GetMemoryUsage();
@@ -35,9 +32,6 @@ public:
     static void WriteToLogFile();
     // The calling thread's last formatted line, at most 1,023 characters.
     static const char16_t* GetLineText();
-
-    // Where the module registry plugs in the lookup from source file to system; until then every file is system 0.
-    static void SetSystemLookup(V_TraceSystemLookup lookup);
 };
 
 // A trace line from the calling place; function is "Class::Method".

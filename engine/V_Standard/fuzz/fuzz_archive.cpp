@@ -37,7 +37,7 @@ void FuzzBlock(const uint8_t* data, size_t size)
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
 {
     uint8_t bytes[4];
-    V_PutU32(bytes, value);
+    V_WriteU32(bytes, value);
     out.insert(out.end(), bytes, bytes + 4);
 }
 

@@ -3,7 +3,7 @@
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 #include "win32/Win32Time.h"
 #include "sampledata/ark/ArkWriter.h"
 
@@ -130,7 +130,7 @@ protected:
         return path;
     }
 
-    V_TestFolder m_Folder;
+    Win32TestFolder m_Folder;
 };
 } // namespace
 
@@ -427,10 +427,10 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
     ASSERT_TRUE(writer.Build(good, subs, &at));
     const uint32_t entry2 = at.m_FileTableOffset + 2 * ArkWriter::ENTRY_SIZE;
     auto put32 = [](uint32_t offset, uint32_t value) {
-        return [=](std::vector<uint8_t>& b) { V_PutU32(b.data() + offset, value); };
+        return [=](std::vector<uint8_t>& b) { V_WriteU32(b.data() + offset, value); };
     };
     auto put64 = [](uint32_t offset, uint64_t value) {
-        return [=](std::vector<uint8_t>& b) { V_PutU64(b.data() + offset, value); };
+        return [=](std::vector<uint8_t>& b) { V_WriteU64(b.data() + offset, value); };
     };
     struct Case
     {
@@ -493,7 +493,7 @@ TEST_F(V_ArkFixture, CompressedEntryWithAWrongCrcIsNotOpened)
     std::vector<std::vector<uint8_t>> subs;
     ArkLayout at;
     ASSERT_TRUE(writer.Build(bytes, subs, &at));
-    const uint64_t offset = V_GetU64(bytes.data() + at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 24);
+    const uint64_t offset = V_ReadU64(bytes.data() + at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 24);
     bytes[offset + 8] ^= 0x10; // the CRC in the block head
     const std::u16string path = m_Folder.Path(u"Crc.ark");
     WriteBytes(path, bytes);
@@ -683,9 +683,9 @@ TEST_F(V_ArkFixture, AccessReportListsTheEntriesReadFromTrackedArchives)
     const size_t nameRecord = 5 + 2 * (9 + 1);
     ASSERT_EQ(binary.size(), 12 + nameRecord + 8 + 4 * ((numBits + 31) / 32));
     const auto* bits = reinterpret_cast<const uint8_t*>(binary.data()) + 12 + nameRecord;
-    EXPECT_EQ(V_GetU32(bits), 3u) << "bits set";
-    EXPECT_EQ(V_GetU32(bits + 4), numBits);
-    EXPECT_EQ(V_GetU32(bits + 8), 0x83u);
+    EXPECT_EQ(V_ReadU32(bits), 3u) << "bits set";
+    EXPECT_EQ(V_ReadU32(bits + 4), numBits);
+    EXPECT_EQ(V_ReadU32(bits + 8), 0x83u);
 
     V_File::CloseArchive(hArchive);
     V_File::CloseArchive(hQuiet);

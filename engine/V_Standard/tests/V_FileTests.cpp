@@ -1,7 +1,9 @@
 #include "V_Standard/V_File.h"
 
+#include "V_Standard/V_DateTime.h"
+
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 #include "win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ std::vector<std::u16string> Walk(const std::u16string& pattern, uint32_t flags)
 
 TEST(V_File, WriteCreatesTheFoldersAndReadsBackByteEqualUnderAnyCase)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::vector<uint8_t> bytes = Bytes(1000);
     V_File file;
     ASSERT_TRUE(file.OpenForWrite(folder.Path(u"A\\b\\c\\file.dat").c_str()));
@@ -80,7 +82,7 @@ TEST(V_File, WriteCreatesTheFoldersAndReadsBackByteEqualUnderAnyCase)
 
 TEST(V_File, FindsMatchLettersInAnyCaseAndSkipNamesBeginningWithADot)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     for (const char16_t* name : {u"Alpha.TXT", u"beta.txt", u"gamma.dat", u"100%s.txt", u".hidden.txt",
                                  u"Sub\\delta.Txt", u"Sub\\.inner\\x.txt"})
         ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(4)));
@@ -113,7 +115,7 @@ TEST(V_File, FindsMatchLettersInAnyCaseAndSkipNamesBeginningWithADot)
 
 TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     for (const char16_t* name : {u"Sub\\a.txt", u"Sub\\b.txt", u"Sub\\c.txt"})
         ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(1)));
     int calls = 0;
@@ -130,9 +132,22 @@ TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
     EXPECT_FALSE(V_File::ForEachFile(folder.Path(u"*").c_str(), nullptr, nullptr, V_FOREACH_FILES));
 }
 
+TEST(V_File, WalkThroughALinkBackUpTheTreeEnds)
+{
+    Win32TestFolder folder;
+    ASSERT_TRUE(WriteWhole(folder.Path(u"a\\x.txt"), Bytes(1)));
+    std::filesystem::create_directory_symlink(folder.Native() + "/a", folder.Native() + "/a/loop");
+    const std::vector<std::u16string> found = Walk(folder.Path(u"*.txt"), V_FOREACH_FILES | V_FOREACH_RECURSE);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), folder.Path(u"a\\x.txt"));
+    for (const std::u16string& path : found)
+        EXPECT_LE(path.size(), 260u);
+    EXPECT_TRUE(V_File::DeleteFolder(folder.Path(u"a").c_str()));
+}
+
 TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"m.bin");
     const std::vector<uint8_t> bytes = Bytes(10);
     ASSERT_TRUE(WriteWhole(path, bytes));
@@ -175,7 +190,7 @@ TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
 
 TEST(V_File, SeekStopsAtTheEndForReadingButNotForWriting)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"s.bin");
     ASSERT_TRUE(WriteWhole(path, Bytes(100)));
     V_File file;
@@ -212,7 +227,7 @@ TEST(V_File, SeekStopsAtTheEndForReadingButNotForWriting)
 
 TEST(V_File, SizeOfFiveGibibytesFailsIn32BitsOnly)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"big.bin");
     const int64_t fiveGiB = int64_t(5) << 30;
     V_File file;
@@ -231,7 +246,7 @@ TEST(V_File, SizeOfFiveGibibytesFailsIn32BitsOnly)
 
 TEST(V_File, RewritingKeepsTheOldFileUntilTheNewOneIsComplete)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"Data\\keep.txt");
     ASSERT_TRUE(WriteWhole(path, {'o', 'l', 'd'}));
 
@@ -264,7 +279,7 @@ TEST(V_File, RewritingKeepsTheOldFileUntilTheNewOneIsComplete)
 
 TEST(V_File, AttributesReadOnlyAndDeleteClearsThemFirst)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"ro.txt");
     ASSERT_TRUE(WriteWhole(path, Bytes(3)));
     uint32_t flags = 0;
@@ -282,7 +297,7 @@ TEST(V_File, AttributesReadOnlyAndDeleteClearsThemFirst)
 
 TEST(V_File, CopyReplacesAnExistingTargetAndMoveRenames)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string source = folder.Path(u"src.bin");
     const std::u16string target = folder.Path(u"out\\dst.bin");
     ASSERT_TRUE(WriteWhole(source, Bytes(50)));
@@ -302,7 +317,7 @@ TEST(V_File, CopyReplacesAnExistingTargetAndMoveRenames)
 
 TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string top = folder.Path(u"top");
     EXPECT_TRUE(V_File::CanCreateFolder(folder.Path(u"x\\y\\z").c_str()));
     EXPECT_FALSE(V_File::IsFolder(folder.Path(u"x").c_str()));
@@ -318,14 +333,24 @@ TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
     ASSERT_TRUE(WriteWhole(top + u"\\.dot\\x", Bytes(2)));
     EXPECT_TRUE(V_File::IsFolderEmpty((top + u"\\a\\b").c_str()));
 
+    // A link inside is removed, never followed.
+    ASSERT_TRUE(WriteWhole(folder.Path(u"outside\\kept.txt"), Bytes(2)));
+    std::filesystem::create_directory_symlink(folder.Native() + "/outside", folder.Native() + "/top/a/link");
+    std::filesystem::create_symlink(folder.Native() + "/outside/kept.txt", folder.Native() + "/top/file-link");
+    ASSERT_TRUE(V_File::SetAttributes(V_FILE_ATTRIBUTE_READONLY, folder.Path(u"outside\\kept.txt").c_str()));
+
     EXPECT_TRUE(V_File::DeleteFolder((top + u"\\").c_str()));
     EXPECT_FALSE(std::filesystem::exists(folder.Native() + "/top"));
+    EXPECT_TRUE(V_File::FileExists(folder.Path(u"outside\\kept.txt").c_str()));
+    uint32_t flags = 0;
+    EXPECT_TRUE(V_File::GetAttributes(flags, folder.Path(u"outside\\kept.txt").c_str()));
+    EXPECT_EQ(flags, V_FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(V_File::DeleteFolder(u"\\"));
 }
 
 TEST(V_File, CurrentFolderComesBackWithoutTrailingSeparator)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     char16_t saved[1024];
     ASSERT_TRUE(V_File::GetCurrentFolder(saved, 1024));
     ASSERT_TRUE(V_File::SetCurrentFolder((folder.Path() + u"\\").c_str()));
@@ -346,7 +371,7 @@ TEST(V_File, CurrentFolderComesBackWithoutTrailingSeparator)
 
 TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"t.bin");
     ASSERT_TRUE(WriteWhole(path, Bytes(1)));
     const FILETIME stamp = Win32FileTimeFromU64(133000000000000000ull); // a day in 2022, UTC
@@ -368,4 +393,17 @@ TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
     EXPECT_EQ(hour, expected.wHour);
     EXPECT_EQ(minute, expected.wMinute);
     EXPECT_EQ(V_File::GetModifiedFileTime(folder.Path(u"none").c_str()), 0u);
+
+    // The texts come through the date and time modes, in local time.
+    V_String text;
+    EXPECT_TRUE(V_File::GetModifiedDateString(path.c_str(), V_DATE_MODE_YYYY_MM_DD, text));
+    V_String expectedDate;
+    expectedDate.Format(u"%04d-%02d-%02d", expected.wYear, expected.wMonth, expected.wDay);
+    EXPECT_TRUE(text == expectedDate);
+    EXPECT_TRUE(V_File::GetModifiedTimeString(path.c_str(), V_TIME_MODE_24_SECONDS, text));
+    V_String expectedTime;
+    expectedTime.Format(u"%d:%02d:%02d", expected.wHour, expected.wMinute, expected.wSecond);
+    EXPECT_TRUE(text == expectedTime);
+    EXPECT_FALSE(V_File::GetCreatedTimeString(folder.Path(u"none").c_str(), V_TIME_MODE_24_SECONDS, text));
+    EXPECT_TRUE(text.IsEmpty());
 }

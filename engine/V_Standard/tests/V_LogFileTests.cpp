@@ -4,7 +4,7 @@
 #include "V_Standard/V_PathName.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 #include "win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
 
     std::u16string Path(const std::u16string& name) const { return m_Folder.Path(name); }
 
-    V_TestFolder m_Folder;
+    Win32TestFolder m_Folder;
 };
 
 std::vector<uint8_t> FileBytes(const std::u16string& path)

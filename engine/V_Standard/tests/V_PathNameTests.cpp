@@ -3,7 +3,7 @@
 #include "V_Standard/V_File.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 #include "win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST(V_PathName, TrailingSeparators)
 
 TEST(V_PathName, RelativePathsBecomeAbsoluteInTheCurrentFolder)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     CurrentFolderGuard guard;
     ASSERT_TRUE(V_PathName::SetCurrentFolder(folder.Path().c_str()));
 
@@ -170,7 +170,7 @@ TEST(V_PathName, ProgramPathIsTheRunningTestAndStartFolderFollowsRefresh)
     program.GetFileName(name, true);
     EXPECT_EQ(Text(name), u"V_Standard_tests");
 
-    V_TestFolder folder;
+    Win32TestFolder folder;
     CurrentFolderGuard guard;
     ASSERT_TRUE(V_File::SetCurrentFolder(folder.Path().c_str()));
     V_PathName start;

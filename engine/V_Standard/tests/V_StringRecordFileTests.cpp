@@ -4,7 +4,7 @@
 #include "V_Standard/V_StringFixed.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -36,7 +36,7 @@ void WriteBytes(const std::u16string& path, const std::vector<uint8_t>& bytes)
 
 TEST(V_StringRecordFile, RecordsAreWrittenAsTheRecordLayoutAndReadBack)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"strings.bin");
     {
         V_File file;
@@ -64,7 +64,7 @@ TEST(V_StringRecordFile, RecordsAreWrittenAsTheRecordLayoutAndReadBack)
 
 TEST(V_StringRecordFile, NarrowRecordsStopAtTheirFirstZero)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"narrow.bin");
     WriteBytes(path, {1, 3, 0, 0, 0, 'a', 'b', 0, 1, 4, 0, 0, 0, 'x', 0, 'y', 0});
     V_File file;
@@ -78,7 +78,7 @@ TEST(V_StringRecordFile, NarrowRecordsStopAtTheirFirstZero)
 
 TEST(V_StringRecordFile, DamagedRecordsFail)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"bad.bin");
     struct Case
     {
@@ -103,7 +103,7 @@ TEST(V_StringRecordFile, DamagedRecordsFail)
 
 TEST(V_StringRecordFile, RecordTooBigForTheStringWarnsAndStopsAfterTheCount)
 {
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"big.bin");
     std::vector<uint8_t> bytes = {0, 101, 0, 0, 0};
     bytes.resize(5 + 202, 'm');

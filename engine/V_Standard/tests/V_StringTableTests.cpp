@@ -3,7 +3,7 @@
 #include "V_Standard/V_File.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_TestFolder.h"
+#include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -104,6 +104,32 @@ TEST(V_StringTable, BuiltFromAListItIsSortedWithoutRegardToCase)
     EXPECT_EQ(copy.Texts(), (std::vector<std::u16string>{u"A", u"b", u"c"}));
 }
 
+TEST(V_StringTable, AssignedFromAPoolItIsSortedLikewise)
+{
+    // The index-based calls the table uses of the engine's pools.
+    struct StringPool
+    {
+        std::vector<V_String> strings;
+        uint32_t GetSize() const { return static_cast<uint32_t>(strings.size()); }
+        V_String& GetAt(uint32_t index) { return strings[index]; }
+    } pool;
+    for (const char16_t* text : {u"delta", u"Alpha", u"charlie", u"BRAVO"})
+    {
+        pool.strings.emplace_back();
+        pool.strings.back() = text;
+    }
+    V_StringTable table;
+    table = pool;
+    ASSERT_EQ(table.GetCount(), 4u);
+    EXPECT_EQ(Text(table.GetString(0)), u"Alpha");
+    EXPECT_EQ(Text(table.GetString(1)), u"BRAVO");
+    EXPECT_EQ(Text(table.GetString(2)), u"charlie");
+    EXPECT_EQ(Text(table.GetString(3)), u"delta");
+    pool.strings.clear();
+    table = pool;
+    EXPECT_EQ(table.GetCount(), 0u);
+}
+
 TEST(V_StringTable, UnderscoreSortsBeforeLetters)
 {
     StringList list({u"a_b", u"aab", u"A_A", u"ab"});
@@ -155,7 +181,7 @@ TEST(V_StringTable, WrittenToAFileAndReadBackFromFileAndMemoryFindsEveryName)
         expectedSize += 2 * (static_cast<uint32_t>(n.size()) + 1);
     EXPECT_EQ(bytes.size(), expectedSize);
 
-    V_TestFolder folder;
+    Win32TestFolder folder;
     const std::u16string path = folder.Path(u"table.bin");
     ASSERT_EQ(V_File::WriteFileFromBuffer(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())),
               bytes.size());

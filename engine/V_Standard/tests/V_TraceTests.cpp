@@ -3,6 +3,7 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LogFile.h"
 #include "V_Standard/V_PathName.h"
+#include "V_Standard/V_System.h"
 
 #include "win32/Win32.h"
 
@@ -14,28 +15,33 @@
 
 namespace
 {
-constexpr uint32_t kQuietSystem = 7;
-
-// Stands in for the module registry: Quiet.cpp belongs to system 7, every other file to system 0.
-uint32_t LookUpSystem(const char16_t* fileName)
+// A system of the module registry that owns the source file Quiet.cpp.
+uint32_t QuietSystem()
 {
-    return std::u16string(fileName) == u"Quiet.cpp" ? kQuietSystem : 0;
+    uint32_t id = V_System::GetSystemIDFromFile(u"Quiet.cpp");
+    if (id == V_UNKNOWN_SYSTEM)
+    {
+        id = V_System::RegisterSystem(u"Trace Tests");
+        V_System::RegisterFile(u"Quiet.cpp", id);
+    }
+    return id;
 }
 
+// Every test starts on a freshly started trace and leaves one behind for the rest of the run.
 class V_TraceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        V_Trace::Shutdown();
         V_Trace::Init();
-        V_Trace::SetSystemLookup(&LookUpSystem);
     }
     void TearDown() override
     {
-        V_Trace::SetSystemLookup(nullptr);
-        V_Trace::Shutdown();
-        V_LogFile::ShutdownLogs();
         Win32SetTestClock(nullptr);
+        V_Trace::Shutdown();
+        V_Trace::Init();
+        V_System::SetSystemEnabled(QuietSystem(), true);
     }
 };
 
@@ -74,8 +80,11 @@ TEST_F(V_TraceTest, FullLineNamesFunctionLineAndFile)
 
 TEST_F(V_TraceTest, LineFromADisabledSystemIsDroppedButLineZeroIsNeverFiltered)
 {
-    V_Trace::SetSystemEnabled(kQuietSystem, false);
-    EXPECT_FALSE(V_Trace::IsSystemEnabled(kQuietSystem));
+    const uint32_t quiet = QuietSystem();
+    ASSERT_NE(quiet, V_UNKNOWN_SYSTEM);
+    V_Trace::SetSystemEnabled(quiet, false);
+    EXPECT_FALSE(V_Trace::IsSystemEnabled(quiet));
+    EXPECT_FALSE(V_System::IsSystemEnabled(quiet));
     EXPECT_TRUE(V_Trace::IsSystemEnabled(0));
 
     V_Trace::Write(u"marker", u"F", nullptr, 0);
@@ -88,7 +97,7 @@ TEST_F(V_TraceTest, LineFromADisabledSystemIsDroppedButLineZeroIsNeverFiltered)
     V_Trace::Write(u"loud", u"F", u"/src/Unknown.cpp", 5);
     EXPECT_EQ(LineText(), u"loud\n\tF [5] Unknown.cpp ( /src/Unknown.cpp )\n");
 
-    V_Trace::SetSystemEnabled(kQuietSystem, true);
+    V_Trace::SetSystemEnabled(quiet, true);
     V_Trace::Write(u"quiet again", u"F", u"\\src\\Quiet.cpp", 5);
     EXPECT_EQ(LineText().substr(0, 12), u"quiet again\n");
 }

@@ -1,28 +1,24 @@
 #pragma once
-// A fresh folder under the temporary folder for one test, removed with everything in it afterwards, and the
-// system path ('\' separators) of names inside it.
+// A fresh folder under /tmp for one test of files and folders, removed with everything in it afterwards, and its
+// system-path form.
 
 #include "win32/Win32Path.h"
 
-#include <atomic>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-class V_TestFolder
+class Win32TestFolder
 {
 public:
-    V_TestFolder()
+    Win32TestFolder()
     {
-        static std::atomic<unsigned> s_Counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        m_Native = (std::filesystem::temp_directory_path() /
-                    ("vstandard-" + std::to_string(stamp) + "-" + std::to_string(s_Counter++)))
-                       .string();
-        std::filesystem::create_directories(m_Native);
+        char pattern[] = "/tmp/win32test-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        m_Native = made != nullptr ? made : "";
     }
-    ~V_TestFolder()
+    ~Win32TestFolder()
     {
         std::error_code ignored;
         // Read-only files left by a test must not stop the clean-up.
@@ -31,8 +27,8 @@ public:
                                          std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_Native, ignored);
     }
-    V_TestFolder(const V_TestFolder&) = delete;
-    V_TestFolder& operator=(const V_TestFolder&) = delete;
+    Win32TestFolder(const Win32TestFolder&) = delete;
+    Win32TestFolder& operator=(const Win32TestFolder&) = delete;
 
     const std::string& Native() const { return m_Native; }
     // The system path of a name inside the folder, e.g. Path(u"A\\b").
