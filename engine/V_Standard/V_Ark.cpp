@@ -4,6 +4,7 @@
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_FileHeader.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_WideChar.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 namespace
 {
+constexpr const char16_t* SOURCE = u"V_Ark.cpp";
 constexpr uint32_t ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'R', 'K');
 constexpr uint32_t SUB_ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'K', 'S');
 constexpr uint32_t SUB_ARCHIVE_FORMAT = 2;
@@ -144,13 +146,13 @@ void V_Ark::Close()
     CloseAllFiles();
     CloseSubArchives();
     RemoveOverrideArchive();
-    delete m_pHeader;
+    V_DeleteObject(m_pHeader);
     m_pHeader = nullptr;
-    delete[] m_pFileTable;
+    V_DeleteArray(m_pFileTable);
     m_pFileTable = nullptr;
     m_FolderNames.Clear();
     m_FileNames.Clear();
-    delete[] m_pFolderParents;
+    V_DeleteArray(m_pFolderParents);
     m_pFolderParents = nullptr;
     m_NumFolderParents = 0;
     m_File.Close();
@@ -187,12 +189,12 @@ bool V_Ark::ReadTables()
     uint8_t headerBytes[V_ArkHeader::SIZE];
     if (!m_File.Read(headerBytes, sizeof(headerBytes), 1))
         return false;
-    auto archiveHeader = std::make_unique<V_ArkHeader>();
-    archiveHeader->ReadFromMemory(headerBytes);
-    if (archiveHeader->m_FormatNumber != GetFormatNumber())
+    V_ArkHeader archiveHeader;
+    archiveHeader.ReadFromMemory(headerBytes);
+    if (archiveHeader.m_FormatNumber != GetFormatNumber())
         return false;
 
-    const uint32_t numFiles = archiveHeader->m_NumFiles;
+    const uint32_t numFiles = archiveHeader.m_NumFiles;
     uint64_t remaining = 0;
     if (!Remaining(m_File, remaining) || uint64_t(numFiles) * V_ArkEntry::SIZE > remaining)
         return false;
@@ -201,11 +203,11 @@ bool V_Ark::ReadTables()
         std::vector<uint8_t> table(size_t(numFiles) * V_ArkEntry::SIZE);
         if (!m_File.Read(table.data(), static_cast<uint32_t>(table.size()), 1))
             return false;
-        m_pFileTable = new V_ArkEntry[numFiles];
+        m_pFileTable = V_NewArray<V_ArkEntry>(numFiles, SOURCE, __LINE__);
         for (uint32_t i = 0; i < numFiles; ++i)
             m_pFileTable[i].ReadFromMemory(table.data() + size_t(i) * V_ArkEntry::SIZE);
     }
-    m_pHeader = archiveHeader.release();
+    m_pHeader = V_NewObject<V_ArkHeader>(SOURCE, __LINE__, archiveHeader);
 
     if (!ReadNameTable(m_FolderNames) || !ReadNameTable(m_FileNames))
         return false;
@@ -221,7 +223,7 @@ bool V_Ark::ReadTables()
         std::vector<uint8_t> parents(size_t(numParents) * 4);
         if (!m_File.Read(parents.data(), static_cast<uint32_t>(parents.size()), 1))
             return false;
-        m_pFolderParents = new uint32_t[numParents];
+        m_pFolderParents = V_NewArray<uint32_t>(numParents, SOURCE, __LINE__);
         m_NumFolderParents = numParents;
         for (uint32_t i = 0; i < numParents; ++i)
             m_pFolderParents[i] = V_ReadU32(parents.data() + size_t(i) * 4);
@@ -271,7 +273,7 @@ bool V_Ark::OpenSubArchives()
     if (perSub == 0 || numFiles == 0)
         return false;
     const uint32_t numSubs = numFiles / perSub + (numFiles % perSub != 0 ? 1 : 0);
-    m_pSubArchives = new SubArchive[numSubs];
+    m_pSubArchives = V_NewArray<SubArchive>(numSubs, SOURCE, __LINE__);
     m_NumSubArchives = numSubs;
 
     V_String base, extension;
@@ -368,7 +370,7 @@ void V_Ark::CloseAllFiles()
 
 void V_Ark::CloseSubArchives()
 {
-    delete[] m_pSubArchives;
+    V_DeleteArray(m_pSubArchives);
     m_pSubArchives = nullptr;
     m_NumSubArchives = 0;
 }
@@ -533,12 +535,15 @@ V_ArkFile* V_Ark::Track(V_ArkFile* pFile)
 
 V_ArkFile* V_Ark::OpenDisk(const char16_t* path)
 {
-    auto disk = std::make_unique<V_File>();
-    if (!disk->OpenForRead(path))
+    auto* pDisk = V_NewObject<V_File>(SOURCE, __LINE__);
+    if (!pDisk->OpenForRead(path))
+    {
+        V_DeleteObject(pDisk);
         return nullptr;
-    auto* pFile = new V_ArkFile;
+    }
+    auto* pFile = V_NewObject<V_ArkFile>(SOURCE, __LINE__);
     pFile->m_Kind = V_ArkFile::KIND_DISK;
-    pFile->m_pOverDisk = disk.release();
+    pFile->m_pOverDisk = pDisk;
     return Track(pFile);
 }
 
@@ -546,7 +551,7 @@ V_ArkFile* V_Ark::WrapOverride(V_ArkFile* pOver)
 {
     if (pOver == nullptr)
         return nullptr;
-    auto* pFile = new V_ArkFile;
+    auto* pFile = V_NewObject<V_ArkFile>(SOURCE, __LINE__);
     pFile->m_Kind = V_ArkFile::KIND_OVERRIDE;
     pFile->m_hOverArchive = pOver;
     return Track(pFile);
@@ -559,17 +564,17 @@ V_ArkFile* V_Ark::OpenOwnEntry(uint32_t index)
     if (!IsOwnEntry(index))
         return nullptr;
     const V_ArkEntry& entry = m_pFileTable[index];
-    auto* pFile = new V_ArkFile;
+    auto* pFile = V_NewObject<V_ArkFile>(SOURCE, __LINE__);
     pFile->m_EntryIndex = index;
     if (entry.m_Compressed)
     {
         pFile->m_Kind = V_ArkFile::KIND_MEMORY;
-        pFile->Memory.m_pData = new uint8_t[std::max<uint32_t>(entry.m_OriginalSize, 1)];
+        pFile->Memory.m_pData = V_NewArray<uint8_t>(std::max<uint32_t>(entry.m_OriginalSize, 1), SOURCE, __LINE__);
         pFile->Memory.m_Size = entry.m_OriginalSize;
         if (!ReadEntry(index, pFile->Memory.m_pData, entry.m_OriginalSize))
         {
-            delete[] pFile->Memory.m_pData;
-            delete pFile;
+            V_DeleteArray(pFile->Memory.m_pData);
+            V_DeleteObject(pFile);
             return nullptr;
         }
     }
@@ -778,19 +783,19 @@ bool V_Ark::FileClose(V_ArkFile* pFile)
     switch (pFile->m_Kind)
     {
     case V_ArkFile::KIND_DISK:
-        delete pFile->m_pOverDisk;
+        V_DeleteObject(pFile->m_pOverDisk);
         break;
     case V_ArkFile::KIND_OVERRIDE:
         if (m_pOverrideArchive != nullptr && pFile->m_hOverArchive != nullptr)
             m_pOverrideArchive->FileClose(pFile->m_hOverArchive);
         break;
     case V_ArkFile::KIND_MEMORY:
-        delete[] pFile->Memory.m_pData;
+        V_DeleteArray(pFile->Memory.m_pData);
         break;
     default:
         break;
     }
-    delete pFile;
+    V_DeleteObject(pFile);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // V_Ark's services beyond opening and reading entries: extraction, expansion, browsing and the override archive.
 #include "V_Standard/V_Ark.h"
 
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_WideChar.h"
 
 #include <memory>
@@ -225,10 +226,13 @@ void V_Ark::FindFiles(const char16_t* pattern, FileCallback callback, void* user
 bool V_Ark::SetOverrideArchive(const char16_t* path)
 {
     RemoveOverrideArchive();
-    auto archive = std::make_unique<V_Ark>();
-    if (!archive->Open(path, m_FlatLookup, m_NewerOnly))
+    V_Ark* pArchive = V_NewObject<V_Ark>(u"V_ArkExtract.cpp", __LINE__);
+    if (!pArchive->Open(path, m_FlatLookup, m_NewerOnly))
+    {
+        V_DeleteObject(pArchive);
         return false;
-    m_pOverrideArchive = archive.release();
+    }
+    m_pOverrideArchive = pArchive;
     return true;
 }
 
@@ -240,6 +244,6 @@ void V_Ark::RemoveOverrideArchive()
     for (V_ArkFile* pFile : m_OpenFiles)
         if (pFile->m_Kind == V_ArkFile::KIND_OVERRIDE)
             pFile->m_hOverArchive = nullptr;
-    delete m_pOverrideArchive;
+    V_DeleteObject(m_pOverrideArchive);
     m_pOverrideArchive = nullptr;
 }

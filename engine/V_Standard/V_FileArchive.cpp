@@ -5,6 +5,7 @@
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Checksum.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_WideChar.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 namespace
 {
+constexpr const char16_t* SOURCE = u"V_FileArchive.cpp";
+
 // In list order; a node's address is its handle.
 std::vector<V_ArkNode*>& OpenArchives()
 {
@@ -51,10 +54,13 @@ V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newe
             return pNode;
         }
     }
-    auto archive = std::make_unique<V_Ark>();
-    if (!archive->Open(absolute.GetBuffer(), flatLookup, newerOnly))
+    V_Ark* pArchive = V_NewObject<V_Ark>(SOURCE, __LINE__);
+    if (!pArchive->Open(absolute.GetBuffer(), flatLookup, newerOnly))
+    {
+        V_DeleteObject(pArchive);
         return nullptr;
-    auto* pNode = new V_ArkNode{archive.release(), 1};
+    }
+    auto* pNode = V_NewObject<V_ArkNode>(SOURCE, __LINE__, V_ArkNode{pArchive, 1});
     OpenArchives().push_back(pNode);
     return pNode;
 }
@@ -70,8 +76,8 @@ void V_File::CloseArchive(V_ArkHandle hArchive)
     if (pNode->m_RefCount > 0 && --pNode->m_RefCount > 0)
         return;
     archives.erase(found);
-    delete pNode->m_pArchive;
-    delete pNode;
+    V_DeleteObject(pNode->m_pArchive);
+    V_DeleteObject(pNode);
 }
 
 V_Ark* V_File::GetArchive(V_ArkHandle hArchive)
@@ -100,8 +106,8 @@ void V_File::ShutdownArchives()
     auto& archives = OpenArchives();
     for (V_ArkNode* pNode : archives)
     {
-        delete pNode->m_pArchive;
-        delete pNode;
+        V_DeleteObject(pNode->m_pArchive);
+        V_DeleteObject(pNode);
     }
     archives.clear();
     archives.shrink_to_fit();
