@@ -690,3 +690,78 @@ TEST_F(V_ArkFixture, AccessReportListsTheEntriesReadFromTrackedArchives)
     V_File::CloseArchive(hArchive);
     V_File::CloseArchive(hQuiet);
 }
+
+TEST_F(V_ArkFixture, LooseFileOfFourGibibytesMakesTheOpenFail)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    const std::u16string loose = m_Folder.Path(u"Loose\\readme.txt");
+    WriteBytes(loose, {'x'});
+    std::filesystem::resize_file(Win32ToNativePath(loose), 0x100000000ull); // sparse
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
+    EXPECT_EQ(ark.OpenFile(u"readme.txt"), nullptr);
+    EXPECT_EQ(ark.OpenFileByIndex(4), nullptr);
+    uint32_t size = 0;
+    EXPECT_FALSE(ark.GetFileSize(u"readme.txt", size));
+    ark.ClearOverrideFolder();
+    EXPECT_EQ(ReadByName(ark, u"readme.txt"), "top level");
+}
+
+TEST_F(V_ArkFixture, ExtractsAndReadsWholeFilesFromEachSource)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    ArkWriter patch;
+    patch.AddFile(u"Props\\a.dds", "from the override archive", true);
+    const std::u16string patchPath = Write(patch, u"Patch.ark");
+    WriteBytes(m_Folder.Path(u"Loose\\readme.txt"), {'l', 'o', 'o', 's', 'e'});
+    WriteBytes(m_Folder.Path(u"named.bin"), {'n', 'a', 'm', 'e', 'd'});
+    V_Ark ark;
+    ASSERT_TRUE(ark.Open(path.c_str(), false, false));
+    ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
+    ASSERT_TRUE(ark.SetOverrideArchive(patchPath.c_str()));
+    const std::u16string named = m_Folder.Path(u"named.bin");
+    ark.SetNameCallback(
+        [](uint32_t, V_PathName& out, void* data) {
+            out = static_cast<const std::u16string*>(data)->c_str();
+            return true;
+        },
+        const_cast<std::u16string*>(&named));
+
+    struct Case
+    {
+        const char* source;
+        const char16_t* name; // null: by index
+        uint32_t index;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"loose by name", u"readme.txt", 0, "loose"},
+        {"loose by index", nullptr, 4, "loose"},
+        {"override archive by name", u"Props\\a.dds", 0, "from the override archive"},
+        {"override archive by index", nullptr, 0, "from the override archive"},
+        {"own compressed by name", u"Units\\Tanks\\tank.mdl", 0, SampleEntries()[2].data},
+        {"own raw by index", nullptr, 1, SampleEntries()[1].data},
+        {"name callback", nullptr, 3, "named"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const std::u16string target = m_Folder.Path(u"Out\\" + Wide(std::to_string(n++)) + u".bin");
+        EXPECT_TRUE(c.name ? ark.ExtractFile(c.name, target.c_str()) : ark.ExtractFileByIndex(c.index, target.c_str()));
+        std::string extracted(c.expected.size(), '\0'), read(c.expected.size(), '\0');
+        EXPECT_EQ(V_File::ReadWholeFile(target.c_str(), extracted.data(), uint32_t(extracted.size())),
+                  c.expected.size());
+        EXPECT_EQ(extracted, c.expected);
+        EXPECT_EQ(c.name ? ark.ReadWholeFile(c.name, read.data(), uint32_t(read.size()))
+                         : ark.ReadWholeFileByIndex(c.index, read.data(), uint32_t(read.size())),
+                  c.expected.size());
+        EXPECT_EQ(read, c.expected);
+    }
+    V_PathName name;
+    EXPECT_TRUE(ark.GetEntryName(3, name));
+    EXPECT_EQ(std::u16string(name.GetBuffer()), named);
+    EXPECT_FALSE(ark.ExtractFile(u"Props\\none.dds", m_Folder.Path(u"Out\\none.bin").c_str()));
+    EXPECT_FALSE(V_File::FileExists(m_Folder.Path(u"Out\\none.bin").c_str()));
+}
