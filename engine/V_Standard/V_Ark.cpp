@@ -8,7 +8,7 @@
 #include "V_Standard/V_WideChar.h"
 
 #include <algorithm>
-#include <memory>
+#include <vector>
 
 namespace
 {
@@ -364,8 +364,8 @@ bool V_Ark::CheckTables()
 
 void V_Ark::CloseAllFiles()
 {
-    while (!m_OpenFiles.empty())
-        FileClose(m_OpenFiles.back());
+    while (V_ArkFile* pFile = m_OpenFiles.GetFirst())
+        FileClose(pFile);
 }
 
 void V_Ark::CloseSubArchives()
@@ -529,7 +529,7 @@ bool V_Ark::CallbackPath(uint32_t index, V_PathName& path, uint64_t& size)
 
 V_ArkFile* V_Ark::Track(V_ArkFile* pFile)
 {
-    m_OpenFiles.push_back(pFile);
+    m_OpenFiles.AddTail(pFile);
     return pFile;
 }
 
@@ -776,10 +776,10 @@ bool V_Ark::FileGetSize(V_ArkFile* pFile, uint64_t& size)
 
 bool V_Ark::FileClose(V_ArkFile* pFile)
 {
-    const auto found = std::find(m_OpenFiles.begin(), m_OpenFiles.end(), pFile);
-    if (pFile == nullptr || found == m_OpenFiles.end())
+    V_PointerList<V_ArkFile>::Node* hFile = m_OpenFiles.FindPtr(pFile);
+    if (hFile == nullptr)
         return false;
-    m_OpenFiles.erase(found);
+    m_OpenFiles.RemoveAt(hFile);
     switch (pFile->m_Kind)
     {
     case V_ArkFile::KIND_DISK:

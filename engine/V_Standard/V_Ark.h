@@ -8,10 +8,10 @@
 #include "V_Standard/V_BitArray.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_PathName.h"
+#include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_StringTable.h"
 
 #include <cstdint>
-#include <vector>
 
 constexpr uint32_t V_ARK_NO_INDEX = 0xFFFFFFFF;
 
@@ -138,7 +138,7 @@ public:
     uint32_t GetNumFiles() const;
     uint64_t GetTotalSize() const;
     uint64_t GetHeaderByteTotal() const;
-    uint32_t GetNumOpenFiles() const { return static_cast<uint32_t>(m_OpenFiles.size()); }
+    uint32_t GetNumOpenFiles() const { return m_OpenFiles.GetSize(); }
     bool GetArchivePath(V_PathName& path) const;
     static uint32_t GetFormatNumber() { return 8; }
     static uint32_t GetPathBufferMemoryUsage();
@@ -234,7 +234,7 @@ private:
     bool m_FlatLookup;
     bool m_NewerOnly;
     int32_t m_CurrentFolder;
-    std::vector<V_ArkFile*> m_OpenFiles;
+    V_PointerList<V_ArkFile> m_OpenFiles;
     bool m_TrackAccess;
     V_BitArray m_AccessedEntries;
 };

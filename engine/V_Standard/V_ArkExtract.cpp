@@ -241,7 +241,8 @@ void V_Ark::RemoveOverrideArchive()
     if (m_pOverrideArchive == nullptr)
         return;
     // Records that wrap the override archive's lose their target with it; they then fail their reads.
-    for (V_ArkFile* pFile : m_OpenFiles)
+    V_PointerList<V_ArkFile>::Node* hFile = nullptr;
+    for (V_ArkFile* pFile = m_OpenFiles.GetHead(hFile); pFile != nullptr; pFile = m_OpenFiles.GetNextNode(hFile, hFile))
         if (pFile->m_Kind == V_ArkFile::KIND_OVERRIDE)
             pFile->m_hOverArchive = nullptr;
     V_DeleteObject(m_pOverrideArchive);

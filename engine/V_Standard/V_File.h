@@ -24,14 +24,16 @@ constexpr uint32_t V_FOREACH_FOLDERS = 8;
 
 class V_Ark;
 struct V_ArkFile;
+template <typename E> struct V_ListNode;
 
-// An element of the table of open archives; its address is the archive handle (null: no archive).
+// An element of the table of open archives (a V_PointerList); the archive handle is its list node, and
+// V_INVALID_HANDLE (null) means no archive.
 struct V_ArkNode
 {
     V_Ark* m_pArchive;
     uint32_t m_RefCount;
 };
-using V_ArkHandle = V_ArkNode*;
+using V_ArkHandle = V_ListNode<V_ArkNode*>*;
 
 // Called with the entry's full path; returning false ends the whole walk.
 using V_FileCallback = bool (*)(const char16_t* path, void* userData, bool isFolder);

@@ -6,21 +6,32 @@
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_WideChar.h"
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace
 {
 constexpr const char16_t* SOURCE = u"V_FileArchive.cpp";
 
-// In list order; a node's address is its handle.
-std::vector<V_ArkNode*>& OpenArchives()
+using ArchiveList = V_PointerList<V_ArkNode>;
+
+ArchiveList& OpenArchives()
 {
-    static std::vector<V_ArkNode*> s_Archives;
+    static ArchiveList s_Archives;
     return s_Archives;
+}
+
+// A handle of the table, or null for one that is not (any more) in it.
+V_ArkNode* NodeOf(V_ArkHandle hArchive)
+{
+    ArchiveList::Node* hNode = nullptr;
+    for (V_ArkNode* pNode = OpenArchives().GetHead(hNode); pNode != nullptr;
+         pNode = OpenArchives().GetNextNode(hNode, hNode))
+        if (hNode == hArchive)
+            return pNode;
+    return nullptr;
 }
 
 // A whole file of the given size read into the caller's buffer, or into a new block when there is none; null when
@@ -41,83 +52,76 @@ template <class Read> uint8_t* ReadBlock(void* buffer, uint32_t bufferSize, uint
 V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly)
 {
     if (path == nullptr)
-        return nullptr;
+        return V_INVALID_HANDLE;
     V_PathName absolute;
     absolute = path;
     absolute.MakeAbsolute();
     V_PathName open;
-    for (V_ArkNode* pNode : OpenArchives())
+    ArchiveList& archives = OpenArchives();
+    ArchiveList::Node* hNode = nullptr;
+    for (V_ArkNode* pNode = archives.GetHead(hNode); pNode != nullptr; pNode = archives.GetNextNode(hNode, hNode))
     {
         if (pNode->m_pArchive->GetArchivePath(open) && open.Compare(absolute, false) == 0)
         {
             ++pNode->m_RefCount;
-            return pNode;
+            return hNode;
         }
     }
     V_Ark* pArchive = V_NewObject<V_Ark>(SOURCE, __LINE__);
     if (!pArchive->Open(absolute.GetBuffer(), flatLookup, newerOnly))
     {
         V_DeleteObject(pArchive);
-        return nullptr;
+        return V_INVALID_HANDLE;
     }
-    auto* pNode = V_NewObject<V_ArkNode>(SOURCE, __LINE__, V_ArkNode{pArchive, 1});
-    OpenArchives().push_back(pNode);
-    return pNode;
+    return archives.AddTail(V_NewObject<V_ArkNode>(SOURCE, __LINE__, V_ArkNode{pArchive, 1}));
 }
 
 void V_File::CloseArchive(V_ArkHandle hArchive)
 {
-    auto& archives = OpenArchives();
-    const auto found = std::find(archives.begin(), archives.end(), hArchive);
-    if (hArchive == nullptr || found == archives.end())
+    V_ArkNode* pNode = NodeOf(hArchive);
+    if (hArchive == V_INVALID_HANDLE || pNode == nullptr)
         return;
-    V_ArkNode* pNode = hArchive;
     V_ASSERT(pNode->m_RefCount > 0);
     if (pNode->m_RefCount > 0 && --pNode->m_RefCount > 0)
         return;
-    archives.erase(found);
+    OpenArchives().RemoveAt(hArchive);
     V_DeleteObject(pNode->m_pArchive);
     V_DeleteObject(pNode);
 }
 
 V_Ark* V_File::GetArchive(V_ArkHandle hArchive)
 {
-    return hArchive != nullptr ? hArchive->m_pArchive : nullptr;
+    return hArchive != V_INVALID_HANDLE ? hArchive->element->m_pArchive : nullptr;
 }
 
 V_Ark* V_File::GetFirstArchive(V_ArkHandle& hNode)
 {
-    const auto& archives = OpenArchives();
-    hNode = archives.empty() ? nullptr : archives.front();
-    return GetArchive(hNode);
+    const V_ArkNode* pNode = OpenArchives().GetHead(hNode);
+    return pNode != nullptr ? pNode->m_pArchive : nullptr;
 }
 
 V_Ark* V_File::GetNextArchive(V_ArkHandle& hNode)
 {
-    V_ASSERT(hNode != nullptr);
-    const auto& archives = OpenArchives();
-    const auto found = std::find(archives.begin(), archives.end(), hNode);
-    hNode = found == archives.end() || found + 1 == archives.end() ? nullptr : *(found + 1);
-    return GetArchive(hNode);
+    V_ASSERT(hNode != V_INVALID_HANDLE);
+    if (hNode == V_INVALID_HANDLE)
+        return nullptr;
+    const V_ArkNode* pNode = OpenArchives().GetNextNode(hNode, hNode);
+    return pNode != nullptr ? pNode->m_pArchive : nullptr;
 }
 
 void V_File::ShutdownArchives()
 {
-    auto& archives = OpenArchives();
-    for (V_ArkNode* pNode : archives)
+    ArchiveList& archives = OpenArchives();
+    while (V_ArkNode* pNode = archives.RemoveHead())
     {
         V_DeleteObject(pNode->m_pArchive);
         V_DeleteObject(pNode);
     }
-    archives.clear();
-    archives.shrink_to_fit();
 }
 
 uint32_t V_File::GetArchiveListMemoryUsage()
 {
-    return static_cast<uint32_t>(OpenArchives().capacity() * sizeof(V_ArkNode*) +
-                                 OpenArchives().size() * sizeof(V_ArkNode)) +
-           8;
+    return OpenArchives().GetMemoryUsage() + 8;
 }
 
 bool V_File::OpenArchiveRecord(V_ArkFile* pRecord, V_ArkHandle hArchive)

@@ -588,7 +588,7 @@ TEST_F(V_ArkFixture, FilesReadArchiveEntriesThroughSharedArchiveHandles)
     const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
     ASSERT_NE(hArchive, nullptr);
     EXPECT_EQ(V_File::OpenArchive(otherCase.c_str(), true, true), hArchive);
-    EXPECT_EQ(hArchive->m_RefCount, 2u);
+    EXPECT_EQ(hArchive->element->m_RefCount, 2u);
     EXPECT_FALSE(V_File::GetArchive(hArchive)->GetFlatLookup()) << "later flags are ignored";
     EXPECT_EQ(V_File::OpenArchive(m_Folder.Path(u"missing.ark").c_str(), false, false), nullptr);
 
