@@ -113,9 +113,8 @@ V_PathName V_Ark::s_LoosePath;
 
 V_Ark::V_Ark()
     : m_pHeader(nullptr), m_pFileTable(nullptr), m_NumSubArchives(0), m_pSubArchives(nullptr), m_NumFolderParents(0),
-      m_pFolderParents(nullptr), m_pOverrideArchive(nullptr), m_pNameCallback(nullptr),
-      m_pNameCallbackData(nullptr), m_FlatLookup(false), m_NewerOnly(false), m_CurrentFolder(-1),
-      m_TrackAccess(false)
+      m_pFolderParents(nullptr), m_pOverrideArchive(nullptr), m_pNameCallback(nullptr), m_pNameCallbackData(nullptr),
+      m_FlatLookup(false), m_NewerOnly(false), m_CurrentFolder(-1), m_TrackAccess(false)
 {
 }
 
@@ -520,8 +519,8 @@ bool V_Ark::CallbackPath(uint32_t index, V_PathName& path, uint64_t& size)
     if (m_pNameCallback == nullptr || IsOwnEntry(index))
         return false;
     path.Clear();
-    if (!m_pNameCallback(index, path, m_pNameCallbackData) || path.IsEmpty() ||
-        !V_File::FileExists(path.GetBuffer()) || V_File::IsFolder(path.GetBuffer()))
+    if (!m_pNameCallback(index, path, m_pNameCallbackData) || path.IsEmpty() || !V_File::FileExists(path.GetBuffer()) ||
+        V_File::IsFolder(path.GetBuffer()))
         return false;
     size = V_File::GetFileSize64(path.GetBuffer());
     return size < FOUR_GIB;

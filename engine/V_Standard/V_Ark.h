@@ -53,10 +53,10 @@ struct V_ArkFile
 {
     enum Kind : uint32_t
     {
-        KIND_DISK = 0,      // a loose file
-        KIND_OVERRIDE = 1,  // a record of the override archive
-        KIND_ENTRY = 2,     // a raw entry, read in place
-        KIND_MEMORY = 3,    // an expanded entry, or a whole file named by the callback
+        KIND_DISK = 0,     // a loose file
+        KIND_OVERRIDE = 1, // a record of the override archive
+        KIND_ENTRY = 2,    // a raw entry, read in place
+        KIND_MEMORY = 3,   // an expanded entry, or a whole file named by the callback
     };
 
     uint32_t m_Kind = KIND_ENTRY;

@@ -96,7 +96,8 @@ bool V_Ark::ExpandArchive(const char16_t* archivePath, const char16_t* targetFol
                           void* userData)
 {
     V_ArkProgress progress;
-    auto report = [&](uint32_t phase, const char16_t* text) {
+    auto report = [&](uint32_t phase, const char16_t* text)
+    {
         progress.m_Phase = phase;
         progress.m_pText = text;
         return callback == nullptr || callback(progress, userData);
@@ -121,8 +122,7 @@ bool V_Ark::ExpandArchive(const char16_t* archivePath, const char16_t* targetFol
         if (!entry.IsEmptySlot())
         {
             V_String name;
-            if (!archive->FullEntryName(i, name) ||
-                V_wcslen(targetFolder) + 1 + name.GetSize() > V_PATHNAME_CAPACITY)
+            if (!archive->FullEntryName(i, name) || V_wcslen(targetFolder) + 1 + name.GetSize() > V_PATHNAME_CAPACITY)
                 return false;
             target.Format(u"%s\\%s", targetFolder, name.GetBuffer());
             if (!archive->ExtractEntry(i, target.GetBuffer()))

@@ -11,7 +11,8 @@
 
 namespace
 {
-const char SEPARATOR[] = "//-------------------------------------------------------------------------------------------------\r\n";
+const char SEPARATOR[] =
+    "//-------------------------------------------------------------------------------------------------\r\n";
 constexpr uint32_t REPORT_TAG = V_MakeFileTag('\x9E', 'B', 'A', 'R');
 
 bool WriteLine(V_File& file, const char* format, ...)

@@ -99,8 +99,8 @@ void V_CompressHeader::ReadFromMemory(const uint8_t* buffer)
 uint32_t V_Compress::Compress(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
                               V_CompressHeader& header)
 {
-    if (input == nullptr || output == nullptr || inputSize == 0 || outputCapacity == 0 ||
-        outputCapacity < inputSize || Overlap(input, inputSize, output, outputCapacity))
+    if (input == nullptr || output == nullptr || inputSize == 0 || outputCapacity == 0 || outputCapacity < inputSize ||
+        Overlap(input, inputSize, output, outputCapacity))
         return 0;
 
     Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};

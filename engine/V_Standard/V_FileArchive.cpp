@@ -178,9 +178,9 @@ bool V_File::OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* p
     uint32_t size = 0;
     if (path == nullptr || !GetFileSizeFrom(size, path, hArchive))
         return false;
-    uint8_t* data = ReadBlock(buffer, bufferSize, size, [&](uint8_t* block, uint32_t blockSize) {
-        return ReadWholeFileFrom(path, block, blockSize, hArchive);
-    });
+    uint8_t* data = ReadBlock(buffer, bufferSize, size,
+                              [&](uint8_t* block, uint32_t blockSize)
+                              { return ReadWholeFileFrom(path, block, blockSize, hArchive); });
     if (data == nullptr)
         return false;
     m_FileName = path;
@@ -194,9 +194,9 @@ bool V_File::OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t ind
     V_PathName name;
     if (!GetFileSizeInArchive(size, index, hArchive) || !GetArchive(hArchive)->GetEntryName(index, name))
         return false;
-    uint8_t* data = ReadBlock(buffer, bufferSize, size, [&](uint8_t* block, uint32_t blockSize) {
-        return ReadWholeFileInArchive(index, block, blockSize, hArchive);
-    });
+    uint8_t* data = ReadBlock(buffer, bufferSize, size,
+                              [&](uint8_t* block, uint32_t blockSize)
+                              { return ReadWholeFileInArchive(index, block, blockSize, hArchive); });
     if (data == nullptr)
         return false;
     m_FileName = name;

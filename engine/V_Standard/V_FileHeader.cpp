@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-V_FileHeader::V_FileHeader() : m_Magic(0xFFFFFFFF), m_Type(0xFFFFFFFF), m_Version(-1.0f)
-{
-}
+V_FileHeader::V_FileHeader() : m_Magic(0xFFFFFFFF), m_Type(0xFFFFFFFF), m_Version(-1.0f) {}
 
 void V_FileHeader::Set(uint32_t type, float version)
 {

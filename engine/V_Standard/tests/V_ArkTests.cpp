@@ -232,8 +232,12 @@ TEST_F(V_ArkFixture, FlatLookupFindsTheFirstEntryOfAFileNameInTableOrder)
         uint32_t index;
     };
     const Case cases[] = {
-        {u"Units\\a.dds", true, 0}, {u"props\\A.DDS", true, 1},  {u"a.dds", false, 0},
-        {u"readme.txt", true, 4},   {u"Units\\readme.txt", false, 0}, {u"Nowhere\\a.dds", false, 0},
+        {u"Units\\a.dds", true, 0},
+        {u"props\\A.DDS", true, 1},
+        {u"a.dds", false, 0},
+        {u"readme.txt", true, 4},
+        {u"Units\\readme.txt", false, 0},
+        {u"Nowhere\\a.dds", false, 0},
         {u"Units\\Tanks\\tank.mtl", true, 6},
     };
     for (const Case& c : cases)
@@ -263,7 +267,8 @@ TEST_F(V_ArkFixture, EmptySlotIsAbsentAndFallsToTheNameCallback)
         std::vector<uint32_t> asked;
     } names{named, {}};
     ark.SetNameCallback(
-        [](uint32_t index, V_PathName& out, void* data) {
+        [](uint32_t index, V_PathName& out, void* data)
+        {
             auto* n = static_cast<Names*>(data);
             n->asked.push_back(index);
             out = n->path.c_str();
@@ -337,8 +342,8 @@ TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
     ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
     EXPECT_EQ(ReadByName(ark, u"Sub\\inside.txt"), "i");
     const std::u16string rooted = m_Folder.Path(u"secret.txt");
-    for (const char16_t* name : {u"..\\secret.txt", u"Sub\\..\\..\\secret.txt", u"Sub/../../secret.txt", u"C:secret.txt",
-                                 rooted.c_str()})
+    for (const char16_t* name :
+         {u"..\\secret.txt", u"Sub\\..\\..\\secret.txt", u"Sub/../../secret.txt", u"C:secret.txt", rooted.c_str()})
     {
         EXPECT_EQ(ark.OpenFile(name), nullptr) << Text(name);
         EXPECT_FALSE(ark.FileExists(name)) << Text(name);
@@ -409,7 +414,8 @@ TEST_F(V_ArkFixture, ArchiveOpensWithAnEmptyTextAndAllEmptySlots)
     const std::u16string target = m_Folder.Path(u"Out");
     EXPECT_TRUE(V_Ark::ExpandArchive(
         path.c_str(), target.c_str(),
-        [](const V_ArkProgress& p, void* data) {
+        [](const V_ArkProgress& p, void* data)
+        {
             static_cast<std::vector<uint32_t>*>(data)->push_back(p.m_Phase);
             return true;
         },
@@ -426,12 +432,10 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
     ArkLayout at;
     ASSERT_TRUE(writer.Build(good, subs, &at));
     const uint32_t entry2 = at.m_FileTableOffset + 2 * ArkWriter::ENTRY_SIZE;
-    auto put32 = [](uint32_t offset, uint32_t value) {
-        return [=](std::vector<uint8_t>& b) { V_WriteU32(b.data() + offset, value); };
-    };
-    auto put64 = [](uint32_t offset, uint64_t value) {
-        return [=](std::vector<uint8_t>& b) { V_WriteU64(b.data() + offset, value); };
-    };
+    auto put32 = [](uint32_t offset, uint32_t value)
+    { return [=](std::vector<uint8_t>& b) { V_WriteU32(b.data() + offset, value); }; };
+    auto put64 = [](uint32_t offset, uint64_t value)
+    { return [=](std::vector<uint8_t>& b) { V_WriteU64(b.data() + offset, value); }; };
     struct Case
     {
         const char* what;
@@ -454,8 +458,7 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
         {"folder parent", put32(at.m_FolderParentsOffset + 4, 500)},
         {"parent count", put32(at.m_FolderParentsOffset, 0x40000000)},
         {"cut in the data", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
-        {"sub-archives with none per sub",
-         [&](std::vector<uint8_t>& b) { b[at.m_ArchiveHeaderOffset + 32] = 1; }},
+        {"sub-archives with none per sub", [&](std::vector<uint8_t>& b) { b[at.m_ArchiveHeaderOffset + 32] = 1; }},
     };
     const std::u16string path = m_Folder.Path(u"Damaged.ark");
     V_Ark ark;
@@ -473,7 +476,8 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
 
 TEST_F(V_ArkFixture, NamesThatWouldLeaveAFolderRefuseTheArchive)
 {
-    for (const char16_t* name : {u"..\\up.txt", u"Units\\..", u"\\Root\\rooted.txt", u"C:\\drive.txt", u"a\\..\\b\\c.txt"})
+    for (const char16_t* name :
+         {u"..\\up.txt", u"Units\\..", u"\\Root\\rooted.txt", u"C:\\drive.txt", u"a\\..\\b\\c.txt"})
     {
         ArkWriter writer;
         writer.AddFile(u"fine.txt", "x", false);
@@ -513,7 +517,8 @@ TEST_F(V_ArkFixture, ExpandArchiveWritesEveryEntryInsideTheTargetFolder)
     uint32_t lastFiles = 0;
     ASSERT_TRUE(V_Ark::ExpandArchive(
         path.c_str(), target.c_str(),
-        [](const V_ArkProgress& p, void* data) {
+        [](const V_ArkProgress& p, void* data)
+        {
             *static_cast<uint32_t*>(data) = p.m_FilesDone;
             return true;
         },
@@ -543,9 +548,8 @@ TEST_F(V_ArkFixture, BrowsesFoldersLikeAFileSystem)
     const std::u16string path = Write(SampleWriter(0));
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
-    auto collect = [](const V_PathName& name, void* data) {
-        static_cast<std::vector<std::string>*>(data)->push_back(Text(name.GetBuffer()));
-    };
+    auto collect = [](const V_PathName& name, void* data)
+    { static_cast<std::vector<std::string>*>(data)->push_back(Text(name.GetBuffer())); };
     std::vector<std::string> seen;
     ark.ForEachFolder(collect, &seen, false);
     EXPECT_EQ(seen, (std::vector<std::string>{"Effects", "Props", "Sounds", "Textures", "Units"}));
@@ -678,7 +682,9 @@ TEST_F(V_ArkFixture, AccessReportListsTheEntriesReadFromTrackedArchives)
     std::ifstream binaryFile(m_Folder.Native() + "/Reports/access.bar", std::ios::binary);
     const std::string binary((std::istreambuf_iterator<char>(binaryFile)), std::istreambuf_iterator<char>());
     ASSERT_GE(binary.size(), 12u);
-    EXPECT_EQ(binary.substr(0, 12), std::string("VORN\x9E" "BAR\x00\x00\x80\x3F", 12));
+    EXPECT_EQ(binary.substr(0, 12), std::string("VORN\x9E"
+                                                "BAR\x00\x00\x80\x3F",
+                                                12));
     const uint32_t numBits = ark.GetNumFiles();
     const size_t nameRecord = 5 + 2 * (9 + 1);
     ASSERT_EQ(binary.size(), 12 + nameRecord + 8 + 4 * ((numBits + 31) / 32));
@@ -722,7 +728,8 @@ TEST_F(V_ArkFixture, ExtractsAndReadsWholeFilesFromEachSource)
     ASSERT_TRUE(ark.SetOverrideArchive(patchPath.c_str()));
     const std::u16string named = m_Folder.Path(u"named.bin");
     ark.SetNameCallback(
-        [](uint32_t, V_PathName& out, void* data) {
+        [](uint32_t, V_PathName& out, void* data)
+        {
             out = static_cast<const std::u16string*>(data)->c_str();
             return true;
         },

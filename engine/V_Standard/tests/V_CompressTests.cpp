@@ -40,9 +40,8 @@ Block CompressAll(const std::vector<uint8_t>& input)
 {
     Block block;
     block.stored.resize(input.size());
-    const uint32_t size = V_Compress::Compress(input.data(), static_cast<uint32_t>(input.size()),
-                                               block.stored.data(), static_cast<uint32_t>(block.stored.size()),
-                                               block.head);
+    const uint32_t size = V_Compress::Compress(input.data(), static_cast<uint32_t>(input.size()), block.stored.data(),
+                                               static_cast<uint32_t>(block.stored.size()), block.head);
     block.stored.resize(size);
     return block;
 }
@@ -175,9 +174,9 @@ TEST(V_Compress, HeadsThatDoNotMatchTheBytesAreRefused)
     // Bytes after the block do not disturb it.
     std::vector<uint8_t> followed = block.stored;
     followed.insert(followed.end(), 100, 0xEE);
-    EXPECT_EQ(V_Compress::Decompress(followed.data(), static_cast<uint32_t>(followed.size()), output.data(), 4000,
-                                     good),
-              2000u);
+    EXPECT_EQ(
+        V_Compress::Decompress(followed.data(), static_cast<uint32_t>(followed.size()), output.data(), 4000, good),
+        2000u);
 }
 
 TEST(V_Compress, BadArgumentsAnswerZero)

@@ -102,8 +102,8 @@ void PutBlock(std::vector<uint8_t>& out, const std::vector<uint8_t>& original)
 {
     std::vector<uint8_t> stored(original.size());
     V_CompressHeader head;
-    const uint32_t size = V_Compress::Compress(original.data(), static_cast<uint32_t>(original.size()),
-                                               stored.data(), static_cast<uint32_t>(stored.size()), head);
+    const uint32_t size = V_Compress::Compress(original.data(), static_cast<uint32_t>(original.size()), stored.data(),
+                                               static_cast<uint32_t>(stored.size()), head);
     uint8_t bytes[V_COMPRESS_HEADER_SIZE];
     head.WriteToMemory(bytes);
     PutBytes(out, bytes, sizeof(bytes));
@@ -225,7 +225,8 @@ bool ArkWriter::Build(std::vector<uint8_t>& archive, std::vector<std::vector<uin
 
     // Name tables: every folder with all folders above it, and every file name.
     NameTable folders, names;
-    auto addFolder = [&](std::u16string folder) {
+    auto addFolder = [&](std::u16string folder)
+    {
         while (!folder.empty())
         {
             folders.emplace(folder, 0);
@@ -266,7 +267,8 @@ bool ArkWriter::Build(std::vector<uint8_t>& archive, std::vector<std::vector<uin
     auto isCompressed = [&](uint32_t i) { return m_Entries[i].m_Compress && !m_Entries[i].m_Data.empty(); };
 
     // Each data file's table: entries first [first, last), their data laid out after the table at dataStart.
-    auto offsetsFrom = [&](uint32_t first, uint32_t last, uint64_t dataStart, std::vector<uint64_t>& offsets) {
+    auto offsetsFrom = [&](uint32_t first, uint32_t last, uint64_t dataStart, std::vector<uint64_t>& offsets)
+    {
         uint64_t at = dataStart;
         for (uint32_t i = first; i < last; ++i)
         {
@@ -275,17 +277,19 @@ bool ArkWriter::Build(std::vector<uint8_t>& archive, std::vector<std::vector<uin
         }
     };
     std::vector<uint64_t> offsets(numFiles, 0);
-    auto putTable = [&](std::vector<uint8_t>& out, uint32_t first, uint32_t last) {
+    auto putTable = [&](std::vector<uint8_t>& out, uint32_t first, uint32_t last)
+    {
         for (uint32_t i = first; i < last; ++i)
         {
             const Entry& e = m_Entries[i];
             const uint32_t folder = e.m_Empty || e.m_Folder.empty() ? NO_INDEX : folders.at(e.m_Folder);
             const uint32_t name = e.m_Empty ? NO_INDEX : names.at(e.m_Name);
-            PutEntry(out, isCompressed(i), folder, name, static_cast<uint32_t>(e.m_Data.size()),
-                     stored[i].m_StoredSize, offsets[i], stored[i].m_CRC);
+            PutEntry(out, isCompressed(i), folder, name, static_cast<uint32_t>(e.m_Data.size()), stored[i].m_StoredSize,
+                     offsets[i], stored[i].m_CRC);
         }
     };
-    auto totals = [&](uint32_t first, uint32_t last, uint64_t& dataBytes, uint64_t& originalBytes) {
+    auto totals = [&](uint32_t first, uint32_t last, uint64_t& dataBytes, uint64_t& originalBytes)
+    {
         dataBytes = originalBytes = 0;
         for (uint32_t i = first; i < last; ++i)
         {
