@@ -194,8 +194,7 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
-      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false},
-      m_WriteFailed(false)
+      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false}, m_WriteFailed(false)
 {
 }
 
