@@ -9,6 +9,7 @@
 #include "win32/Win32Path.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -130,9 +131,18 @@ void ReadAll(V_Ark& ark)
         std::abort();
 }
 
-void FuzzArchive(const std::vector<uint8_t>& bytes)
+// The archive is read from a file of this process's own, removed when the run ends.
+const std::string& ArchiveFile()
 {
     static const std::string native = "/tmp/fuzz_archive_" + std::to_string(getpid()) + ".ark";
+    static const bool removeAtExit = std::atexit([] { std::remove(ArchiveFile().c_str()); }) == 0;
+    (void)removeAtExit;
+    return native;
+}
+
+void FuzzArchive(const std::vector<uint8_t>& bytes)
+{
+    const std::string& native = ArchiveFile();
     {
         std::ofstream out(native, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
