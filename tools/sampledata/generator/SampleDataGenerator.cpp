@@ -1,6 +1,7 @@
 #include "SampleDataGenerator.h"
 
 #include "V_Standard/V_String.h"
+#include "sampledata/ark/ArkWriter.h"
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
 
@@ -62,9 +63,27 @@ V_String PathOf(const std::u16string& text)
 }
 } // namespace
 
+const char16_t* const SampleDataGenerator::kArchiveNames[14] = {
+    u"Materials",    u"Models",      u"Meshes",      u"Skeletons",     u"Weights",
+    u"Effects",      u"Textures",    u"TerrainSets", u"UVAs",          u"TextureAnimations",
+    u"SoundEffects", u"SoundEvents", u"Cloths",      u"ShaderEffects",
+};
+
 bool SampleDataGenerator::Write(const std::u16string& root)
 {
-    return WriteDatabase(root);
+    return WriteDatabase(root) && WriteArchives(root);
+}
+
+bool SampleDataGenerator::WriteArchives(const std::u16string& root)
+{
+    // The archives hold no assets yet; each loader that joins the system adds what it reads.
+    for (const char16_t* name : kArchiveNames)
+    {
+        ArkWriter writer;
+        if (!writer.Write((root + u"\\Archives\\" + name + u".Ark").c_str()))
+            return false;
+    }
+    return true;
 }
 
 bool SampleDataGenerator::WriteDatabase(const std::u16string& root)

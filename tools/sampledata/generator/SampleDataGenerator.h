@@ -12,4 +12,9 @@ public:
 
 private:
     static bool WriteDatabase(const std::u16string& root);
+    static bool WriteArchives(const std::u16string& root);
+
+public:
+    // The fourteen asset archives in the order the document opens them, as names under Archives\.
+    static const char16_t* const kArchiveNames[14];
 };

@@ -1,6 +1,8 @@
 #include "SampleDataGenerator.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "V_Resource/V_ToolResource.h"
+#include "V_Standard/V_Ark.h"
 #include "V_Standard/V_PathName.h"
 #include "Win32TestFolder.h"
 
@@ -20,4 +22,11 @@ TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
     ASSERT_TRUE(V_ToolResource::GetEnumName(materials, 0, name));
     EXPECT_TRUE(name.IsEqual(V_String(u"MATERIAL_TERRAIN_DEFAULT")));
     V_ToolResource::Shutdown();
+
+    for (const char16_t* name : SampleDataGenerator::kArchiveNames)
+    {
+        V_Ark ark;
+        EXPECT_TRUE(ark.Open(folder.Path(u"Data\\Archives\\" + std::u16string(name) + u".Ark").c_str(), false, false))
+            << VorneTest::ToUtf8(name);
+    }
 }
