@@ -193,8 +193,8 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 } // namespace
 
 V_File::V_File()
-    : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), Memory{nullptr, 0, 0, false},
-      m_WriteFailed(false)
+    : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
+      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false}, m_WriteFailed(false)
 {
 }
 
@@ -346,6 +346,8 @@ bool V_File::Close()
     }
     else if (m_Type == V_FILE_TYPE_MEMORY && Memory.m_OwnsData)
         delete[] Memory.m_pData;
+    else if (m_Type == V_FILE_TYPE_ARCHIVE)
+        ArchiveClose();
     m_Type = V_FILE_TYPE_CLOSED;
     m_IsWriting = false;
     m_WriteFailed = false;
@@ -407,6 +409,8 @@ bool V_File::ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint3
         bytesRead = bytes;
         return true;
     }
+    if (m_Type == V_FILE_TYPE_ARCHIVE)
+        return ArchiveRead(buffer, elementSize, count, bytesRead);
     return false;
 }
 
@@ -453,6 +457,8 @@ bool V_File::Seek(int64_t position)
         Memory.m_Position = static_cast<uint32_t>(position);
         return true;
     }
+    if (m_Type == V_FILE_TYPE_ARCHIVE)
+        return ArchiveSeek(position);
     return false;
 }
 
@@ -481,6 +487,8 @@ bool V_File::GetPosition(int64_t& position) const
         position = Memory.m_Position;
         return true;
     }
+    if (m_Type == V_FILE_TYPE_ARCHIVE)
+        return ArchiveGetPosition(position);
     return false;
 }
 
@@ -510,6 +518,8 @@ bool V_File::GetSize64(uint64_t& size) const
         size = Memory.m_Size;
         return true;
     }
+    if (m_Type == V_FILE_TYPE_ARCHIVE)
+        return ArchiveGetSize(size);
     return false;
 }
 

@@ -22,6 +22,19 @@ constexpr uint32_t V_FOREACH_ABSOLUTE = 2;
 constexpr uint32_t V_FOREACH_FILES = 4;
 constexpr uint32_t V_FOREACH_FOLDERS = 8;
 
+class V_Ark;
+struct V_ArkFile;
+template <typename E> struct V_ListNode;
+
+// An element of the table of open archives (a V_PointerList); the archive handle is its list node, and
+// V_INVALID_HANDLE (null) means no archive.
+struct V_ArkNode
+{
+    V_Ark* m_pArchive;
+    uint32_t m_RefCount;
+};
+using V_ArkHandle = V_ListNode<V_ArkNode*>*;
+
 // Called with the entry's full path; returning false ends the whole walk.
 using V_FileCallback = bool (*)(const char16_t* path, void* userData, bool isFolder);
 
@@ -46,6 +59,12 @@ public:
     // Reads a whole, non-empty disk file into memory: into the caller's buffer when it is large enough, else into
     // a block the file owns (buffer null). The memory file's size is the file's size.
     bool OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path);
+    // Archive entries: by name with the archive's override rules (a null handle opens a disk file), or by entry
+    // index (the resource identifier), named by the entry's full name. The archive must stay open meanwhile.
+    bool OpenForReadFrom(const char16_t* path, V_ArkHandle hArchive);
+    bool OpenInArchive(uint32_t index, V_ArkHandle hArchive);
+    bool OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive);
+    bool OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t index, V_ArkHandle hArchive);
     // False when the file was not open, or when the new contents of OpenForWrite could not replace the old file.
     bool Close();
 
@@ -55,6 +74,7 @@ public:
     bool GetFileName(V_String& name) const;
     void SetFileName(const char16_t* name);
     HANDLE GetDiskHandle() const { return m_Type == V_FILE_TYPE_DISK ? m_hFile : nullptr; }
+    V_ArkHandle GetArchiveHandle() const { return m_Type == V_FILE_TYPE_ARCHIVE ? m_hArchive : nullptr; }
 
     // Reading, writing and positioning.
     bool Read(void* buffer, uint32_t elementSize, uint32_t count);
@@ -132,6 +152,26 @@ public:
     // Whole files.
     static uint32_t WriteFileFromBuffer(const char16_t* path, const void* buffer, uint32_t size);
     static uint32_t ReadWholeFile(const char16_t* path, void* buffer, uint32_t bufferSize);
+    static uint32_t ReadWholeFileFrom(const char16_t* path, void* buffer, uint32_t bufferSize, V_ArkHandle hArchive);
+    static uint32_t ReadWholeFileInArchive(uint32_t index, void* buffer, uint32_t bufferSize, V_ArkHandle hArchive);
+    static bool GetFileSizeFrom(uint32_t& size, const char16_t* path, V_ArkHandle hArchive);
+    static bool GetFileSize64From(uint64_t& size, const char16_t* path, V_ArkHandle hArchive);
+    static bool GetFileSizeInArchive(uint32_t& size, uint32_t index, V_ArkHandle hArchive);
+    static bool GetFileSize64InArchive(uint64_t& size, uint32_t index, V_ArkHandle hArchive);
+    static bool FileExistsFrom(const char16_t* path, V_ArkHandle hArchive);
+    static bool FileExistsInArchive(uint32_t index, V_ArkHandle hArchive);
+    static bool ComputeFileCRC(uint32_t& crc, const char16_t* path);
+    static bool ComputeFileCRCInArchive(uint32_t& crc, uint32_t index, V_ArkHandle hArchive);
+
+    // The table of open archives, shared by archive file name (compared case-insensitively): an open of an archive
+    // already in the table adds a reference (its lookup flags stay those of the first open).
+    static V_ArkHandle OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly);
+    static void CloseArchive(V_ArkHandle hArchive);
+    static V_Ark* GetArchive(V_ArkHandle hArchive);
+    static V_Ark* GetFirstArchive(V_ArkHandle& hNode);
+    static V_Ark* GetNextArchive(V_ArkHandle& hNode);
+    static void ShutdownArchives();
+    static uint32_t GetArchiveListMemoryUsage();
 
 private:
     bool OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
@@ -142,11 +182,21 @@ private:
     static uint64_t GetLocalFileTime(const char16_t* path, int which);
     static bool FormatFileTime(const char16_t* path, int which, uint32_t mode, V_String& text, bool date);
     static bool DeleteTree(const V_PathName& folder);
+    // The archive variant (V_FileArchive.cpp).
+    bool OpenArchiveRecord(V_ArkFile* pRecord, V_ArkHandle hArchive);
+    bool TakeMemory(uint8_t* data, uint32_t size, bool owns);
+    bool ArchiveRead(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead);
+    bool ArchiveSeek(int64_t position);
+    bool ArchiveGetPosition(int64_t& position) const;
+    bool ArchiveGetSize(uint64_t& size) const;
+    void ArchiveClose();
 
     uint32_t m_Type;
     bool m_IsWriting;
     V_PathName m_FileName;
     HANDLE m_hFile;
+    V_ArkHandle m_hArchive;
+    V_ArkFile* m_pArchiveFile;
     struct
     {
         uint8_t* m_pData;

@@ -34,3 +34,14 @@ inline void V_WriteChars16(uint8_t* p, const char16_t* text, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
         V_WriteU16(p + i * 2, text[i]);
 }
+
+inline void V_WriteU64(uint8_t* p, uint64_t v)
+{
+    V_WriteU32(p, static_cast<uint32_t>(v));
+    V_WriteU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+inline uint64_t V_ReadU64(const uint8_t* p)
+{
+    return V_ReadU32(p) | (static_cast<uint64_t>(V_ReadU32(p + 4)) << 32);
+}

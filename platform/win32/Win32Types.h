@@ -99,3 +99,17 @@ struct SYSTEMTIME
     uint16_t wSecond;
     uint16_t wMilliseconds;
 };
+
+struct RECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct POINT
+{
+    LONG x;
+    LONG y;
+};

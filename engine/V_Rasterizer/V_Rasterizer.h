@@ -1,0 +1,283 @@
+#pragma once
+// The engine's renderer: one static class over the single Direct3D device of the process. It creates the device
+// and keeps it alive through losses and resets, runs the frame, caches render states so that unchanged values never
+// reach the device, knows the adapter's formats and capabilities, and reports every failed device call.
+
+#include "V_Rasterizer/V_RenderStateSet.h"
+#include "V_Standard/V_String.h"
+#include "d3d9/D3D9.h"
+
+#include <cstdint>
+
+using V_RESOLUTION = uint32_t;
+constexpr V_RESOLUTION V_RESOLUTION_INVALID = 0xFFFFFFFF;
+
+using V_RASTERIZER_ERROR = int32_t;
+constexpr V_RASTERIZER_ERROR V_RASTERIZER_ERROR_INVALID = -1;
+constexpr V_RASTERIZER_ERROR V_RASTERIZER_ERROR_TOTAL = 231;
+
+using V_TEXTURE_ERROR = int32_t;
+constexpr V_TEXTURE_ERROR V_TEXTURE_ERROR_INVALID = -1;
+constexpr V_TEXTURE_ERROR V_TEXTURE_ERROR_TOTAL = 7;
+
+constexpr uint32_t V_MAX_TEXTURE_FORMATS = 35;
+constexpr uint32_t V_MAX_FRAME_BUFFER_FORMATS = 2;
+constexpr uint32_t V_MAX_Z_BUFFER_FORMATS = 4;
+constexpr uint32_t V_MAX_DISPLAY_MODES = 32;
+
+// What the caller asks of the device; the rasterizer keeps a copy as its current setting.
+struct V_RasterizerInitParams
+{
+    V_RasterizerInitParams();
+
+    V_RESOLUTION m_Resolution;
+    D3DFORMAT m_FrameBufferFormat;
+    D3DFORMAT m_ZBufferFormat;
+    bool m_IsWindowed;
+    bool m_UseMultisampling;
+    bool m_UseReferenceDevice;
+    bool m_WaitForVerticalSync;
+    bool m_IsMultithreaded;
+    bool m_HasLockableBackBuffer;
+    bool m_UseDialogBoxMode;
+    bool m_UsePerfHUDAdapter;
+};
+
+struct V_DisplayMode
+{
+    V_RESOLUTION m_Resolution;
+    D3DFORMAT m_Format;
+};
+
+// Context values are pointer-sized so that a caller can pass an object.
+using V_DeviceResetCallback = void (*)(uintptr_t context);
+using V_RasterizerErrorCallback = void (*)(uintptr_t context, V_RASTERIZER_ERROR error, HRESULT result);
+
+class V_Rasterizer
+{
+public:
+    V_Rasterizer() = delete;
+
+    // Life cycle.
+    static bool Init(const V_RasterizerInitParams& params, HWND outputWindow);
+    static void Kill();
+    static bool CreateDevice();
+    // Both answer whether the device was reset; a failed reset leaves it lost, to be tried again on a later present.
+    static bool ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
+    static bool RestoreLostDevice();
+    static bool IsInitialized();
+    static void WaitForDeviceReset();
+    static void SetDeviceResetCallback(V_DeviceResetCallback callback, uintptr_t context);
+
+    // Frame.
+    static bool BeginScene();
+    static void ClearBuffers(DWORD flags);
+    static void ClearBuffers(DWORD flags, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    static void EndScene();
+    static void PresentScene();
+    static uint32_t SetClearColor(uint32_t color);
+    static float SetClearDepth(float depth);
+    static int32_t SetClearStencil(int32_t stencil);
+
+    // Display and device queries.
+    static bool IsWindowed();
+    static bool IsFullScreen();
+    static void GetCurrentResolution(V_RESOLUTION& resolution, D3DFORMAT& frameBufferFormat);
+    static void GetResolutionSize(V_RESOLUTION resolution, uint32_t& width, uint32_t& height);
+    static V_RESOLUTION GetResolutionFromSize(uint32_t width, uint32_t height);
+    static void GetWindowClientSize(HWND window, uint32_t& width, uint32_t& height);
+    static void GetFrameBufferSize(uint32_t& width, uint32_t& height);
+    static uint32_t GetFrameBufferBitDepth();
+    static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
+    static uint32_t GetAvailableTextureMemory();
+    static void EvictManagedResources();
+
+    // Gamma.
+    static void GetGammaRamp(D3DGAMMARAMP& ramp);
+    static void SetGammaRamp(const D3DGAMMARAMP& ramp, bool calibrate);
+    static void SetGamma(float gamma, bool calibrate);
+
+    // Errors.
+    static void ReportError(V_RASTERIZER_ERROR error, HRESULT result);
+    static void ReportTextureError(V_TEXTURE_ERROR error, HRESULT result, const V_String& fileName);
+    static void SetErrorCallback(V_RasterizerErrorCallback callback, uintptr_t context);
+    static V_String GetErrorText(V_RASTERIZER_ERROR error, HRESULT result);
+
+    // Formats and capabilities.
+    static void InitDisplayModes();
+    static void InitFormatTables();
+    static D3DFORMAT GetTextureFormat(uint32_t index);
+    static uint32_t GetTextureFormatIndex(D3DFORMAT format);
+    static D3DFORMAT GetFrameBufferFormat(uint32_t index);
+    static uint32_t GetFrameBufferFormatIndex(D3DFORMAT format);
+    static D3DFORMAT GetZBufferFormat(uint32_t index);
+    static uint32_t GetZBufferFormatIndex(D3DFORMAT format);
+    static bool IsTextureFormatSupported(uint32_t textureIndex);
+    static bool IsTextureFormatSupported(D3DFORMAT frameBufferFormat, uint32_t textureIndex);
+    static bool IsRenderTargetFormatSupported(uint32_t textureIndex);
+    static bool IsRenderTargetFormatSupported(D3DFORMAT frameBufferFormat, uint32_t textureIndex);
+    static bool IsCubeMapFormatSupported(uint32_t textureIndex);
+    static bool IsCubeMapFormatSupported(D3DFORMAT frameBufferFormat, uint32_t textureIndex);
+    static bool IsRenderTargetCubeMapFormatSupported(uint32_t textureIndex);
+    static bool IsRenderTargetCubeMapFormatSupported(D3DFORMAT frameBufferFormat, uint32_t textureIndex);
+    static bool IsZBufferFormatSupported(D3DFORMAT frameBufferFormat, D3DFORMAT zBufferFormat);
+    static D3DFORMAT GetDefaultZBufferFormat(D3DFORMAT frameBufferFormat);
+    static bool HasStencilBuffer();
+    static bool IsMultisamplingSupported();
+    static DWORD GetMultisampleQuality();
+    static uint32_t GetNumDisplayModes();
+    static void GetFirstDisplayMode(V_DisplayMode& mode);
+    static void GetDisplayMode(uint32_t index, V_DisplayMode& mode);
+    static bool IsDisplayModeSupported(const V_DisplayMode& mode);
+    static void GetSmallestDisplayMode(uint32_t& width, uint32_t& height);
+    static void GetLargestDisplayMode(uint32_t& width, uint32_t& height);
+    static DWORD GetVendorID();
+    static DWORD GetDeviceID();
+    static DWORD GetSubSysID();
+    static void GetDriverVersion(uint32_t& product, uint32_t& version, uint32_t& subVersion, uint32_t& build);
+    static void GetDriverVersionString(V_String& text);
+    static void GetDriverName(V_String& text);
+    static void GetDriverDescription(V_String& text);
+    static uint32_t GetPixelShaderLevel();
+    static uint32_t GetVertexShaderLevel();
+    static bool IsPixelShaderVersionSupported(float version);
+    static bool IsVertexShaderVersionSupported(float version);
+    static bool IsTextureOpSupported(DWORD op);
+    static bool IsStencilOpSupported(DWORD op);
+    static bool IsTwoSidedStencilSupported();
+    static bool IsTextureAddressSupported(DWORD address);
+    static bool IsVolumeTextureAddressSupported(DWORD address);
+    static bool IsMagFilterSupported(DWORD filter);
+    static bool IsCubeMagFilterSupported(DWORD filter);
+    static bool IsVolumeMagFilterSupported(DWORD filter);
+    static bool IsMinFilterSupported(DWORD filter);
+    static bool IsCubeMinFilterSupported(DWORD filter);
+    static bool IsVolumeMinFilterSupported(DWORD filter);
+    static bool IsAlphaCompareSupported(DWORD compare);
+    static bool IsZCompareSupported(DWORD compare);
+    static bool IsSourceBlendSupported(DWORD blend);
+    static bool IsDestinationBlendSupported(DWORD blend);
+    static bool IsCullModeSupported(DWORD cull);
+    static bool IsRangeFogSupported();
+    static bool IsFullScreenGammaSupported();
+    static bool IsGammaCalibrationSupported();
+    static const D3DCAPS9& GetDeviceCaps();
+
+    // Render-state cache: each setter returns the previous value and reaches the device only on a change.
+    static bool EnableZBuffer(bool enable);
+    static bool EnableZWrites(bool enable);
+    static DWORD SetZCompare(DWORD compare);
+    static DWORD SetZBias(DWORD level);
+    static bool EnableAlphaBlend(bool enable);
+    static bool EnableAlphaTest(bool enable);
+    static DWORD SetAlphaCompare(DWORD compare);
+    static float SetAlphaTestCompareValue(float value);
+    static DWORD SetFillMode(DWORD fill);
+    static DWORD SetShadeMode(DWORD shade);
+    static DWORD SetCullMode(DWORD cull);
+    static bool EnableNormalizingNormals(bool enable);
+    static DWORD SetDiffuseSource(DWORD source);
+    static DWORD SetSpecularSource(DWORD source);
+    static DWORD SetAmbientSource(DWORD source);
+    static DWORD SetEmissiveSource(DWORD source);
+    static void SetBlendModes(DWORD source, DWORD& previousSource, DWORD destination, DWORD& previousDestination);
+    static void ApplyBlendModes(DWORD source, DWORD destination);
+    static DWORD SetSourceBlend(DWORD source);
+    static DWORD SetDestinationBlend(DWORD destination);
+    static void GetBlendModes(DWORD& source, DWORD& destination);
+    static bool EnableScissorTest(bool enable);
+    static void SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    static bool EnableDithering(bool enable);
+    static bool EnableSpecular(bool enable);
+    static bool EnableLocalViewer(bool enable);
+    static bool EnableLineAntialiasing(bool enable);
+    static bool EnableClipping(bool enable);
+    static bool EnableVertexColoring(bool enable);
+    static uint32_t SetTextureFactor(uint32_t color);
+    static bool EnableAntialiasing(bool enable);
+    static bool EnableLighting(bool enable);
+    static bool EnableColorWrites(bool enable);
+    static uint32_t SetAmbientLightColor(uint32_t color);
+    static float SetAmbientLightIntensity(float intensity);
+    static bool EnableStencilBuffer(bool enable);
+    static bool EnableTwoSidedStencilMode(bool enable);
+    static DWORD SetStencilCompare(DWORD compare);
+    static DWORD SetStencilRef(DWORD reference);
+    static DWORD SetOnStencilFailMode(DWORD op);
+    static DWORD SetOnStencilZFailMode(DWORD op);
+    static DWORD SetOnStencilPassMode(DWORD op);
+    static DWORD SetBackFaceStencilCompare(DWORD compare);
+    static DWORD SetOnBackFaceStencilFailMode(DWORD op);
+    static DWORD SetOnBackFaceStencilZFailMode(DWORD op);
+    static DWORD SetOnBackFaceStencilPassMode(DWORD op);
+    static void SetDefaultRenderStates();
+    static void ApplyRenderStateSet(const V_RenderStateSet& set);
+    static const V_RenderStateSet& GetRenderStateSet();
+    // Makes the material-colour sources unknown, so that the next setting of each reaches the device.
+    static void ResetMaterialSourceCache();
+
+    // Fog.
+    static bool EnableFog(bool enable);
+    static bool EnableRangeFog(bool enable);
+    static uint32_t SetFogColor(const uint32_t& color);
+    static DWORD SetFogMode(DWORD mode);
+    static float SetFogDensity(float density);
+    static void SetFogDistances(float start, float end);
+    static void SetFogDistances(float start, float end, float& previousStart, float& previousEnd);
+    static float SetFogStart(float start);
+    static float SetFogEnd(float end);
+    static void SetDefaultFogStates();
+
+    // The Direct3D objects, for the rest of the renderer.
+    static IDirect3D9* GetDirect3DObject() { return m_pDirect3DObject; }
+    static IDirect3DDevice9* GetDirect3DDevice() { return m_pDirect3DDevice; }
+
+private:
+    static bool GetBufferSurfaces();
+    static void ReleaseBufferSurfaces();
+    static void ReleaseDevice();
+    static void ClearBuffers(DWORD flags, const D3DRECT* pRect);
+    static void ReadDeviceCaps();
+    static bool SetRenderState(D3DRENDERSTATETYPE state, DWORD value, V_RASTERIZER_ERROR error);
+    // The cache takes the new value before the device call, so a failed call is not repeated by the next equal
+    // request.
+    template <typename T>
+    static T SetCachedState(T& cached, T value, D3DRENDERSTATETYPE state, DWORD deviceValue, V_RASTERIZER_ERROR error)
+    {
+        if (cached == value)
+            return value;
+        const T previous = cached;
+        cached = value;
+        SetRenderState(state, deviceValue, error);
+        return previous;
+    }
+    static bool SetCachedBool(bool& cached, bool enable, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error);
+    static DWORD SetMaterialSource(DWORD& cached, DWORD source, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error);
+
+    static IDirect3D9* m_pDirect3DObject;
+    static IDirect3DDevice9* m_pDirect3DDevice;
+    static HWND m_hOutputWindow;
+    static V_RasterizerInitParams m_Setting;
+    static IDirect3DSurface9* m_pFrameBufferSurface;
+    static IDirect3DSurface9* m_pBackBufferSurface;
+    static IDirect3DSurface9* m_pZBufferSurface;
+    static IDirect3DSurface9* m_pRenderDefaultSurface;
+    static D3DDEVTYPE m_DeviceType;
+    static D3DCAPS9 m_DeviceCaps;
+    static bool m_IsMultisamplingSupported;
+    static DWORD m_MultisampleQuality;
+    static bool m_IsDeviceLost;
+    static volatile bool m_IsDeviceResetting;
+    static V_DeviceResetCallback m_pDeviceResetCallback;
+    static uintptr_t m_DeviceResetContext;
+    static uint32_t m_ClearColor;
+    static float m_ClearDepth;
+    static DWORD m_ClearStencil;
+
+    static V_RenderStateSet m_RenderStates;
+    static DWORD m_AmbientDeviceValue;
+    static DWORD m_DiffuseSource;
+    static DWORD m_SpecularSource;
+    static DWORD m_AmbientSource;
+    static DWORD m_EmissiveSource;
+};

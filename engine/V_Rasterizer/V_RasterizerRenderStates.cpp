@@ -1,0 +1,475 @@
+#include "V_Rasterizer/V_Rasterizer.h"
+
+#include "V_Standard/V_Assert.h"
+
+#include <algorithm>
+#include <utility>
+
+V_RenderStateSet V_Rasterizer::m_RenderStates;
+DWORD V_Rasterizer::m_AmbientDeviceValue = 1;
+DWORD V_Rasterizer::m_DiffuseSource = 0xFFFFFFFF;
+DWORD V_Rasterizer::m_SpecularSource = 0xFFFFFFFF;
+DWORD V_Rasterizer::m_AmbientSource = 0xFFFFFFFF;
+DWORD V_Rasterizer::m_EmissiveSource = 0xFFFFFFFF;
+
+namespace
+{
+constexpr V_RASTERIZER_ERROR kNoReport = V_RASTERIZER_ERROR_INVALID;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+
+DWORD Flag(bool value)
+{
+    return value ? TRUE : FALSE;
+}
+
+// The value the pre-pass of the defaults gives a numbered state, so that setting the default reaches the device.
+DWORD Other(DWORD defaultValue)
+{
+    return defaultValue != 1 ? 1 : 2;
+}
+
+// Alpha references are compared and sent as the byte the device keeps.
+DWORD AlphaByte(float value)
+{
+    return static_cast<DWORD>(value * 255.0f);
+}
+} // namespace
+
+bool V_Rasterizer::SetRenderState(D3DRENDERSTATETYPE state, DWORD value, V_RASTERIZER_ERROR error)
+{
+    V_ASSERT(m_pDirect3DDevice);
+    if (m_pDirect3DDevice == nullptr)
+        return false;
+    const HRESULT result = m_pDirect3DDevice->SetRenderState(state, value);
+    if (FAILED(result) && error != kNoReport)
+        ReportError(error, result);
+    return SUCCEEDED(result);
+}
+
+bool V_Rasterizer::SetCachedBool(bool& cached, bool enable, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error)
+{
+    return SetCachedState(cached, enable, state, Flag(enable), error);
+}
+
+DWORD V_Rasterizer::SetMaterialSource(DWORD& cached, DWORD source, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error)
+{
+    return SetCachedState(cached, source, state, source, error);
+}
+
+bool V_Rasterizer::EnableZBuffer(bool enable)
+{
+    return SetCachedState(m_RenderStates.m_ZEnable, enable, D3DRS_ZENABLE, enable ? D3DZB_TRUE : D3DZB_FALSE, 51);
+}
+
+bool V_Rasterizer::EnableZWrites(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_ZWrites, enable, D3DRS_ZWRITEENABLE, 52);
+}
+
+DWORD V_Rasterizer::SetZCompare(DWORD compare)
+{
+    return SetCachedState(m_RenderStates.m_ZCompare, compare, D3DRS_ZFUNC, compare, 53);
+}
+
+DWORD V_Rasterizer::SetZBias(DWORD level)
+{
+    const DWORD clamped = std::min<DWORD>(level, 16);
+    return SetCachedState(m_RenderStates.m_ZBias, clamped, D3DRS_DEPTHBIAS, clamped, 54);
+}
+
+bool V_Rasterizer::EnableAlphaBlend(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_AlphaBlend, enable, D3DRS_ALPHABLENDENABLE, 55);
+}
+
+bool V_Rasterizer::EnableAlphaTest(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_AlphaTest, enable, D3DRS_ALPHATESTENABLE, 56);
+}
+
+DWORD V_Rasterizer::SetAlphaCompare(DWORD compare)
+{
+    return SetCachedState(m_RenderStates.m_AlphaCompare, compare, D3DRS_ALPHAFUNC, compare, 57);
+}
+
+float V_Rasterizer::SetAlphaTestCompareValue(float value)
+{
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    const float previous = m_RenderStates.m_AlphaReference;
+    if (AlphaByte(previous) == AlphaByte(clamped))
+        return previous;
+    m_RenderStates.m_AlphaReference = clamped;
+    SetRenderState(D3DRS_ALPHAREF, AlphaByte(clamped), 92);
+    return previous;
+}
+
+DWORD V_Rasterizer::SetFillMode(DWORD fill)
+{
+    return SetCachedState(m_RenderStates.m_FillMode, fill, D3DRS_FILLMODE, fill, 58);
+}
+
+DWORD V_Rasterizer::SetShadeMode(DWORD shade)
+{
+    return SetCachedState(m_RenderStates.m_ShadeMode, shade, D3DRS_SHADEMODE, shade, 59);
+}
+
+DWORD V_Rasterizer::SetCullMode(DWORD cull)
+{
+    return SetCachedState(m_RenderStates.m_CullMode, cull, D3DRS_CULLMODE, cull, 60);
+}
+
+bool V_Rasterizer::EnableNormalizingNormals(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_NormalizeNormals, enable, D3DRS_NORMALIZENORMALS, 61);
+}
+
+DWORD V_Rasterizer::SetDiffuseSource(DWORD source)
+{
+    return SetMaterialSource(m_DiffuseSource, source, D3DRS_DIFFUSEMATERIALSOURCE, 62);
+}
+
+DWORD V_Rasterizer::SetSpecularSource(DWORD source)
+{
+    return SetMaterialSource(m_SpecularSource, source, D3DRS_SPECULARMATERIALSOURCE, 63);
+}
+
+DWORD V_Rasterizer::SetAmbientSource(DWORD source)
+{
+    return SetMaterialSource(m_AmbientSource, source, D3DRS_AMBIENTMATERIALSOURCE, 64);
+}
+
+DWORD V_Rasterizer::SetEmissiveSource(DWORD source)
+{
+    return SetMaterialSource(m_EmissiveSource, source, D3DRS_EMISSIVEMATERIALSOURCE, 65);
+}
+
+void V_Rasterizer::ResetMaterialSourceCache()
+{
+    m_DiffuseSource = m_SpecularSource = m_AmbientSource = m_EmissiveSource = 0xFFFFFFFF;
+}
+
+void V_Rasterizer::SetBlendModes(DWORD source, DWORD& previousSource, DWORD destination, DWORD& previousDestination)
+{
+    previousSource = SetSourceBlend(source);
+    previousDestination = SetDestinationBlend(destination);
+}
+
+void V_Rasterizer::ApplyBlendModes(DWORD source, DWORD destination)
+{
+    SetSourceBlend(source);
+    SetDestinationBlend(destination);
+}
+
+DWORD V_Rasterizer::SetSourceBlend(DWORD source)
+{
+    return SetCachedState(m_RenderStates.m_SourceBlend, source, D3DRS_SRCBLEND, source, 66);
+}
+
+DWORD V_Rasterizer::SetDestinationBlend(DWORD destination)
+{
+    return SetCachedState(m_RenderStates.m_DestinationBlend, destination, D3DRS_DESTBLEND, destination, 67);
+}
+
+void V_Rasterizer::GetBlendModes(DWORD& source, DWORD& destination)
+{
+    source = m_RenderStates.m_SourceBlend;
+    destination = m_RenderStates.m_DestinationBlend;
+}
+
+bool V_Rasterizer::EnableScissorTest(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_ScissorTest, enable, D3DRS_SCISSORTESTENABLE, 68);
+}
+
+void V_Rasterizer::SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    V_ASSERT(m_pDirect3DDevice);
+    if (m_pDirect3DDevice == nullptr)
+        return;
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    const RECT rect = {left, top, right, bottom};
+    const HRESULT result = m_pDirect3DDevice->SetScissorRect(&rect);
+    if (FAILED(result))
+        ReportError(69, result);
+}
+
+bool V_Rasterizer::EnableDithering(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_Dithering, enable, D3DRS_DITHERENABLE, 71);
+}
+
+bool V_Rasterizer::EnableSpecular(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_Specular, enable, D3DRS_SPECULARENABLE, 72);
+}
+
+bool V_Rasterizer::EnableLocalViewer(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_LocalViewer, enable, D3DRS_LOCALVIEWER, kNoReport);
+}
+
+bool V_Rasterizer::EnableLineAntialiasing(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_LineAntialiasing, enable, D3DRS_ANTIALIASEDLINEENABLE, 73);
+}
+
+bool V_Rasterizer::EnableClipping(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_Clipping, enable, D3DRS_CLIPPING, 74);
+}
+
+bool V_Rasterizer::EnableVertexColoring(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_VertexColoring, enable, D3DRS_COLORVERTEX, 75);
+}
+
+uint32_t V_Rasterizer::SetTextureFactor(uint32_t color)
+{
+    return SetCachedState(m_RenderStates.m_TextureFactor, color, D3DRS_TEXTUREFACTOR, color, 76);
+}
+
+bool V_Rasterizer::EnableAntialiasing(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_Antialiasing, enable, D3DRS_MULTISAMPLEANTIALIAS, 77);
+}
+
+bool V_Rasterizer::EnableLighting(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_Lighting, enable, D3DRS_LIGHTING, 78);
+}
+
+bool V_Rasterizer::EnableColorWrites(bool enable)
+{
+    return SetCachedState(m_RenderStates.m_ColorWrites, enable, D3DRS_COLORWRITEENABLE, enable ? 0xFu : 0u, 79);
+}
+
+uint32_t V_Rasterizer::SetAmbientLightColor(uint32_t color)
+{
+    const uint32_t previous = m_RenderStates.m_AmbientColor;
+    if (color == previous)
+        return previous;
+    m_RenderStates.m_AmbientColor = color;
+    const float intensity = m_RenderStates.m_AmbientIntensity;
+    const auto scaled = [&](int shift)
+    {
+        const float channel = static_cast<float>((color >> shift) & 0xFF) / 255.0f;
+        return static_cast<DWORD>(channel * intensity * 255.0f) << shift;
+    };
+    const DWORD deviceValue = 0xFF000000 | scaled(16) | scaled(8) | scaled(0);
+    if (deviceValue != m_AmbientDeviceValue)
+    {
+        m_AmbientDeviceValue = deviceValue;
+        SetRenderState(D3DRS_AMBIENT, deviceValue, 80);
+    }
+    return previous;
+}
+
+float V_Rasterizer::SetAmbientLightIntensity(float intensity)
+{
+    const float clamped = std::clamp(intensity, 0.0f, 1.0f);
+    const float previous = m_RenderStates.m_AmbientIntensity;
+    if (clamped == previous)
+        return previous;
+    m_RenderStates.m_AmbientIntensity = clamped;
+    const uint32_t color = m_RenderStates.m_AmbientColor;
+    // A stand-in colour, so that the colour setter cannot take the unchanged colour for no change.
+    m_RenderStates.m_AmbientColor = 1;
+    SetAmbientLightColor(color);
+    return previous;
+}
+
+bool V_Rasterizer::EnableStencilBuffer(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_StencilBuffer, enable, D3DRS_STENCILENABLE, 81);
+}
+
+bool V_Rasterizer::EnableTwoSidedStencilMode(bool enable)
+{
+    return SetCachedBool(m_RenderStates.m_TwoSidedStencil, enable, D3DRS_TWOSIDEDSTENCILMODE, 87);
+}
+
+DWORD V_Rasterizer::SetStencilCompare(DWORD compare)
+{
+    return SetCachedState(m_RenderStates.m_StencilCompare, compare, D3DRS_STENCILFUNC, compare, 82);
+}
+
+DWORD V_Rasterizer::SetStencilRef(DWORD reference)
+{
+    return SetCachedState(m_RenderStates.m_StencilReference, reference, D3DRS_STENCILREF, reference, 83);
+}
+
+DWORD V_Rasterizer::SetOnStencilFailMode(DWORD op)
+{
+    return SetCachedState(m_RenderStates.m_OnStencilFail, op, D3DRS_STENCILFAIL, op, 84);
+}
+
+DWORD V_Rasterizer::SetOnStencilZFailMode(DWORD op)
+{
+    return SetCachedState(m_RenderStates.m_OnStencilZFail, op, D3DRS_STENCILZFAIL, op, 85);
+}
+
+DWORD V_Rasterizer::SetOnStencilPassMode(DWORD op)
+{
+    return SetCachedState(m_RenderStates.m_OnStencilPass, op, D3DRS_STENCILPASS, op, 86);
+}
+
+DWORD V_Rasterizer::SetBackFaceStencilCompare(DWORD compare)
+{
+    return SetCachedState(m_RenderStates.m_BackFaceStencilCompare, compare, D3DRS_CCW_STENCILFUNC, compare, 88);
+}
+
+DWORD V_Rasterizer::SetOnBackFaceStencilFailMode(DWORD op)
+{
+    return SetCachedState(m_RenderStates.m_OnBackFaceStencilFail, op, D3DRS_CCW_STENCILFAIL, op, 89);
+}
+
+DWORD V_Rasterizer::SetOnBackFaceStencilZFailMode(DWORD op)
+{
+    return SetCachedState(m_RenderStates.m_OnBackFaceStencilZFail, op, D3DRS_CCW_STENCILZFAIL, op, 90);
+}
+
+DWORD V_Rasterizer::SetOnBackFaceStencilPassMode(DWORD op)
+{
+    return SetCachedState(m_RenderStates.m_OnBackFaceStencilPass, op, D3DRS_CCW_STENCILPASS, op, 91);
+}
+
+void V_Rasterizer::SetDefaultRenderStates()
+{
+    V_RenderStateSet& c = m_RenderStates;
+    c.m_ZEnable = false;
+    c.m_ZWrites = false;
+    c.m_ZCompare = Other(D3DCMP_LESSEQUAL);
+    c.m_ZBias = 1;
+    c.m_AlphaBlend = false;
+    c.m_AlphaTest = false;
+    c.m_AlphaCompare = Other(D3DCMP_GREATER);
+    c.m_AlphaReference = 1.0f;
+    c.m_FillMode = Other(D3DFILL_SOLID);
+    c.m_ShadeMode = Other(D3DSHADE_GOURAUD);
+    c.m_CullMode = Other(D3DCULL_CW);
+    c.m_NormalizeNormals = false;
+    c.m_SourceBlend = Other(D3DBLEND_SRCALPHA);
+    c.m_DestinationBlend = Other(D3DBLEND_INVSRCALPHA);
+    c.m_ScissorTest = true;
+    c.m_Dithering = true;
+    c.m_Specular = true;
+    c.m_LocalViewer = true;
+    c.m_LineAntialiasing = true;
+    c.m_Clipping = false;
+    c.m_VertexColoring = false;
+    c.m_TextureFactor = 0;
+    c.m_Antialiasing = true;
+    c.m_Lighting = true;
+    c.m_ColorWrites = false;
+    c.m_AmbientColor = kWhite;
+    c.m_AmbientIntensity = 1.0f;
+    c.m_StencilBuffer = true;
+    c.m_TwoSidedStencil = false;
+    c.m_StencilCompare = Other(D3DCMP_ALWAYS);
+    c.m_StencilReference = 1;
+    c.m_OnStencilFail = Other(D3DSTENCILOP_KEEP);
+    c.m_OnStencilZFail = Other(D3DSTENCILOP_KEEP);
+    c.m_OnStencilPass = Other(D3DSTENCILOP_KEEP);
+    c.m_BackFaceStencilCompare = Other(D3DCMP_ALWAYS);
+    c.m_OnBackFaceStencilFail = Other(D3DSTENCILOP_KEEP);
+    c.m_OnBackFaceStencilZFail = Other(D3DSTENCILOP_KEEP);
+    c.m_OnBackFaceStencilPass = Other(D3DSTENCILOP_KEEP);
+
+    EnableZBuffer(true);
+    EnableZWrites(true);
+    SetZCompare(D3DCMP_LESSEQUAL);
+    SetZBias(0);
+    EnableAlphaBlend(true);
+    EnableAlphaTest(true);
+    SetAlphaCompare(D3DCMP_GREATER);
+    SetAlphaTestCompareValue(0.0f);
+    SetFillMode(D3DFILL_SOLID);
+    SetShadeMode(D3DSHADE_GOURAUD);
+    SetCullMode(D3DCULL_CW);
+    EnableNormalizingNormals(true);
+    SetDiffuseSource(D3DMCS_COLOR1);
+    SetSpecularSource(D3DMCS_COLOR2);
+    SetAmbientSource(D3DMCS_MATERIAL);
+    SetEmissiveSource(D3DMCS_MATERIAL);
+    ApplyBlendModes(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    EnableScissorTest(false);
+    EnableDithering(false);
+    EnableSpecular(false);
+    EnableLineAntialiasing(false);
+    EnableClipping(true);
+    EnableVertexColoring(true);
+    SetTextureFactor(0xFFFFFFFF);
+    EnableAntialiasing(false);
+    EnableLighting(false);
+    EnableColorWrites(true);
+    SetAmbientLightColor(kBlack);
+    SetAmbientLightIntensity(0.0f);
+    EnableStencilBuffer(false);
+    EnableTwoSidedStencilMode(false);
+    SetStencilCompare(D3DCMP_ALWAYS);
+    SetStencilRef(0);
+    SetOnStencilFailMode(D3DSTENCILOP_KEEP);
+    SetOnStencilZFailMode(D3DSTENCILOP_KEEP);
+    SetOnStencilPassMode(D3DSTENCILOP_KEEP);
+    SetBackFaceStencilCompare(D3DCMP_ALWAYS);
+    SetOnBackFaceStencilFailMode(D3DSTENCILOP_KEEP);
+    SetOnBackFaceStencilZFailMode(D3DSTENCILOP_KEEP);
+    SetOnBackFaceStencilPassMode(D3DSTENCILOP_KEEP);
+}
+
+void V_Rasterizer::ApplyRenderStateSet(const V_RenderStateSet& set)
+{
+    EnableZBuffer(set.m_ZEnable);
+    EnableZWrites(set.m_ZWrites);
+    SetZCompare(set.m_ZCompare);
+    SetZBias(set.m_ZBias);
+    EnableAlphaBlend(set.m_AlphaBlend);
+    EnableAlphaTest(set.m_AlphaTest);
+    SetAlphaCompare(set.m_AlphaCompare);
+    SetAlphaTestCompareValue(set.m_AlphaReference);
+    SetFillMode(set.m_FillMode);
+    SetShadeMode(set.m_ShadeMode);
+    SetCullMode(set.m_CullMode);
+    EnableNormalizingNormals(set.m_NormalizeNormals);
+    ApplyBlendModes(set.m_SourceBlend, set.m_DestinationBlend);
+    EnableScissorTest(set.m_ScissorTest);
+    EnableDithering(set.m_Dithering);
+    EnableSpecular(set.m_Specular);
+    EnableLocalViewer(set.m_LocalViewer);
+    EnableLineAntialiasing(set.m_LineAntialiasing);
+    EnableClipping(set.m_Clipping);
+    EnableVertexColoring(set.m_VertexColoring);
+    SetTextureFactor(set.m_TextureFactor);
+    EnableAntialiasing(set.m_Antialiasing);
+    EnableLighting(set.m_Lighting);
+    EnableColorWrites(set.m_ColorWrites);
+    SetAmbientLightColor(set.m_AmbientColor);
+    SetAmbientLightIntensity(set.m_AmbientIntensity);
+    EnableStencilBuffer(set.m_StencilBuffer);
+    EnableTwoSidedStencilMode(set.m_TwoSidedStencil);
+    SetStencilCompare(set.m_StencilCompare);
+    SetStencilRef(set.m_StencilReference);
+    SetOnStencilFailMode(set.m_OnStencilFail);
+    SetOnStencilZFailMode(set.m_OnStencilZFail);
+    SetOnStencilPassMode(set.m_OnStencilPass);
+    SetBackFaceStencilCompare(set.m_BackFaceStencilCompare);
+    SetOnBackFaceStencilFailMode(set.m_OnBackFaceStencilFail);
+    SetOnBackFaceStencilZFailMode(set.m_OnBackFaceStencilZFail);
+    SetOnBackFaceStencilPassMode(set.m_OnBackFaceStencilPass);
+    EnableFog(set.m_Fog);
+    EnableRangeFog(set.m_RangeFog);
+    SetFogColor(set.m_FogColor);
+    // Setting the mode turns table fog off; the set's table mode is not applied.
+    SetFogMode(set.m_FogMode);
+    SetFogDensity(set.m_FogDensity);
+    SetFogDistances(set.m_FogStart, set.m_FogEnd);
+}
+
+const V_RenderStateSet& V_Rasterizer::GetRenderStateSet()
+{
+    return m_RenderStates;
+}

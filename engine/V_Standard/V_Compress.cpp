@@ -1,0 +1,166 @@
+#include "V_Standard/V_Compress.h"
+
+#include "V_Standard/V_Checksum.h"
+#include "V_Standard/V_LittleEndian.h"
+#include "pkware/PkWare.h"
+
+#include <algorithm>
+#include <functional>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t WORK_BUFFER_SIZE = 36320;
+static_assert(WORK_BUFFER_SIZE >= CMP_BUFFER_SIZE && WORK_BUFFER_SIZE >= EXP_BUFFER_SIZE);
+
+char g_WorkBuffer[WORK_BUFFER_SIZE];
+unsigned int g_DictionarySize = 1024;
+unsigned int g_CompressionType = CMP_BINARY;
+
+struct Transfer
+{
+    const uint8_t* m_pInput;
+    uint8_t* m_pOutput;
+    uint32_t m_InputSize;
+    uint32_t m_OutputCapacity;
+    uint32_t m_InputPosition = 0;
+    uint32_t m_OutputPosition = 0;
+    bool m_EndOfInput = false;
+    bool m_Success = true;
+};
+
+unsigned int ReadInput(char* buffer, unsigned int* size, void* param)
+{
+    auto* transfer = static_cast<Transfer*>(param);
+    if (buffer == nullptr || size == nullptr || transfer == nullptr || *size == 0 || !transfer->m_Success)
+        return 0;
+    if (transfer->m_InputPosition >= transfer->m_InputSize)
+    {
+        transfer->m_EndOfInput = true;
+        return 0;
+    }
+    const uint32_t given = std::min<uint32_t>(*size, transfer->m_InputSize - transfer->m_InputPosition);
+    std::memcpy(buffer, transfer->m_pInput + transfer->m_InputPosition, given);
+    transfer->m_InputPosition += given;
+    return given;
+}
+
+void WriteOutput(char* buffer, unsigned int* size, void* param)
+{
+    auto* transfer = static_cast<Transfer*>(param);
+    if (buffer == nullptr || size == nullptr || transfer == nullptr)
+        return;
+    if (*size > transfer->m_OutputCapacity - transfer->m_OutputPosition)
+    {
+        transfer->m_Success = false;
+        return;
+    }
+    std::memcpy(transfer->m_pOutput + transfer->m_OutputPosition, buffer, *size);
+    transfer->m_OutputPosition += *size;
+}
+
+// True when the library finished and every byte went in and came out.
+bool Implode(Transfer& transfer)
+{
+    g_DictionarySize = 1024;
+    const unsigned int result =
+        implode(ReadInput, WriteOutput, g_WorkBuffer, &transfer, &g_CompressionType, &g_DictionarySize);
+    return result == CMP_NO_ERROR && transfer.m_EndOfInput && transfer.m_Success;
+}
+
+bool Explode(Transfer& transfer)
+{
+    const unsigned int result = explode(ReadInput, WriteOutput, g_WorkBuffer, &transfer);
+    return result == CMP_NO_ERROR && transfer.m_EndOfInput && transfer.m_Success;
+}
+
+bool Overlap(const void* a, uint32_t aSize, const void* b, uint32_t bSize)
+{
+    const auto* pa = static_cast<const uint8_t*>(a);
+    const auto* pb = static_cast<const uint8_t*>(b);
+    return std::less<const uint8_t*>()(pa, pb + bSize) && std::less<const uint8_t*>()(pb, pa + aSize);
+}
+} // namespace
+
+void V_CompressHeader::WriteToMemory(uint8_t* buffer) const
+{
+    V_WriteU32(buffer, m_StoredSize);
+    V_WriteU32(buffer + 4, m_OriginalSize);
+    V_WriteU32(buffer + 8, m_CRC);
+}
+
+void V_CompressHeader::ReadFromMemory(const uint8_t* buffer)
+{
+    m_StoredSize = V_ReadU32(buffer);
+    m_OriginalSize = V_ReadU32(buffer + 4);
+    m_CRC = V_ReadU32(buffer + 8);
+}
+
+uint32_t V_Compress::Compress(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
+                              V_CompressHeader& header)
+{
+    if (input == nullptr || output == nullptr || inputSize == 0 || outputCapacity == 0 || outputCapacity < inputSize ||
+        Overlap(input, inputSize, output, outputCapacity))
+        return 0;
+
+    Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};
+    const uint32_t crc = V_Checksum::ComputeCRC(input, inputSize);
+    // A stored size equal to the original size means raw to the reader, so only a smaller result is kept; a
+    // larger one would only waste space.
+    if (Implode(transfer) && transfer.m_OutputPosition < inputSize)
+    {
+        header = {transfer.m_OutputPosition, inputSize, crc};
+        return transfer.m_OutputPosition;
+    }
+    std::memcpy(output, input, inputSize);
+    header = {inputSize, inputSize, crc};
+    return inputSize;
+}
+
+uint32_t V_Compress::Decompress(const void* stored, uint32_t bytesAvailable, void* output, uint32_t outputCapacity,
+                                const V_CompressHeader& header)
+{
+    if (stored == nullptr || output == nullptr || bytesAvailable == 0 || outputCapacity == 0 ||
+        Overlap(stored, bytesAvailable, output, outputCapacity) || header.m_StoredSize == 0 ||
+        header.m_OriginalSize == 0 || bytesAvailable < header.m_StoredSize || outputCapacity < header.m_OriginalSize)
+        return 0;
+
+    if (header.m_StoredSize == header.m_OriginalSize)
+    {
+        std::memcpy(output, stored, header.m_OriginalSize);
+        return V_Checksum::ComputeCRC(output, header.m_OriginalSize) == header.m_CRC ? header.m_OriginalSize : 0;
+    }
+
+    // Only the block's own bytes are fed: whatever follows it in the caller's buffer belongs to someone else, and
+    // the stream must use up exactly its stored size.
+    Transfer transfer{static_cast<const uint8_t*>(stored), static_cast<uint8_t*>(output), header.m_StoredSize,
+                      header.m_OriginalSize};
+    if (!Explode(transfer) || transfer.m_OutputPosition != header.m_OriginalSize ||
+        V_Checksum::ComputeCRC(output, header.m_OriginalSize) != header.m_CRC)
+        return 0;
+    return header.m_OriginalSize;
+}
+
+uint32_t V_Compress::CompressRaw(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity)
+{
+    if (input == nullptr || output == nullptr || inputSize == 0 || outputCapacity == 0 ||
+        Overlap(input, inputSize, output, outputCapacity))
+        return 0;
+    Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};
+    return Implode(transfer) ? transfer.m_OutputPosition : 0;
+}
+
+uint32_t V_Compress::DecompressRaw(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity)
+{
+    if (input == nullptr || output == nullptr || inputSize == 0 || outputCapacity == 0 ||
+        Overlap(input, inputSize, output, outputCapacity))
+        return 0;
+    Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};
+    const unsigned int result = explode(ReadInput, WriteOutput, g_WorkBuffer, &transfer);
+    return result == CMP_NO_ERROR && transfer.m_Success ? transfer.m_OutputPosition : 0;
+}
+
+uint32_t V_Compress::GetWorkBufferSize()
+{
+    return WORK_BUFFER_SIZE;
+}

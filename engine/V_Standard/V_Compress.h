@@ -1,0 +1,37 @@
+#pragma once
+// The engine's compressed block: a twelve-byte head {stored size, original size, CRC-32 of the original bytes}
+// followed by the stored bytes, imploded (binary, 1024-byte dictionary) or, when that does not shrink them, raw.
+// One process-wide work area serves every call: use from one thread at a time.
+
+#include <cstdint>
+
+constexpr uint32_t V_COMPRESS_HEADER_SIZE = 12;
+
+// The block head, read and written field by field, little-endian.
+struct V_CompressHeader
+{
+    uint32_t m_StoredSize = 0;
+    uint32_t m_OriginalSize = 0;
+    uint32_t m_CRC = 0;
+
+    void WriteToMemory(uint8_t* buffer) const;
+    void ReadFromMemory(const uint8_t* buffer);
+};
+
+class V_Compress
+{
+public:
+    // Returns the stored size written to output and fills the head; the input comes back raw when imploding does
+    // not make it smaller or does not fit. 0 for bad arguments (an output smaller than the input among them).
+    static uint32_t Compress(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
+                             V_CompressHeader& header);
+    // Expands the head's stored bytes (the first m_StoredSize of those available) into output. Returns the original
+    // size, or 0 when anything does not match: sizes, the stream, or the CRC.
+    static uint32_t Decompress(const void* stored, uint32_t bytesAvailable, void* output, uint32_t outputCapacity,
+                               const V_CompressHeader& header);
+    // Implode and explode without a head, a raw fallback or checks beyond the library's own. 0 on failure.
+    static uint32_t CompressRaw(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity);
+    static uint32_t DecompressRaw(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity);
+
+    static uint32_t GetWorkBufferSize();
+};

@@ -1,0 +1,48 @@
+#include "V_Standard/V_FileHeader.h"
+
+#include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
+
+#include <cstring>
+
+V_FileHeader::V_FileHeader() : m_Magic(0xFFFFFFFF), m_Type(0xFFFFFFFF), m_Version(-1.0f) {}
+
+void V_FileHeader::Set(uint32_t type, float version)
+{
+    m_Magic = V_FILE_HEADER_MAGIC;
+    m_Type = type;
+    m_Version = version;
+}
+
+void V_FileHeader::WriteToMemory(uint8_t* buffer) const
+{
+    uint32_t versionBits;
+    std::memcpy(&versionBits, &m_Version, 4);
+    V_WriteU32(buffer, m_Magic);
+    V_WriteU32(buffer + 4, m_Type);
+    V_WriteU32(buffer + 8, versionBits);
+}
+
+void V_FileHeader::ReadFromMemory(const uint8_t* buffer)
+{
+    m_Magic = V_ReadU32(buffer);
+    m_Type = V_ReadU32(buffer + 4);
+    const uint32_t versionBits = V_ReadU32(buffer + 8);
+    std::memcpy(&m_Version, &versionBits, 4);
+}
+
+bool V_FileHeader::WriteToFile(V_File& file) const
+{
+    uint8_t bytes[V_FILE_HEADER_SIZE];
+    WriteToMemory(bytes);
+    return file.Write(bytes, V_FILE_HEADER_SIZE, 1);
+}
+
+bool V_FileHeader::ReadFromFile(V_File& file)
+{
+    uint8_t bytes[V_FILE_HEADER_SIZE];
+    if (!file.Read(bytes, V_FILE_HEADER_SIZE, 1))
+        return false;
+    ReadFromMemory(bytes);
+    return true;
+}

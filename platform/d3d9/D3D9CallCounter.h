@@ -1,0 +1,58 @@
+#pragma once
+// Counts the calls that reached a device, per method and per render state, so that tests can see what a cache in
+// front of the device let through.
+
+#include "d3d9/D3D9Types.h"
+
+#include <array>
+
+enum D3D9CALL : uint32_t
+{
+    D3D9CALL_TestCooperativeLevel,
+    D3D9CALL_GetAvailableTextureMem,
+    D3D9CALL_EvictManagedResources,
+    D3D9CALL_GetDeviceCaps,
+    D3D9CALL_GetDisplayMode,
+    D3D9CALL_Reset,
+    D3D9CALL_Present,
+    D3D9CALL_GetBackBuffer,
+    D3D9CALL_SetDialogBoxMode,
+    D3D9CALL_SetGammaRamp,
+    D3D9CALL_GetGammaRamp,
+    D3D9CALL_CreateOffscreenPlainSurface,
+    D3D9CALL_GetRenderTargetData,
+    D3D9CALL_GetRenderTarget,
+    D3D9CALL_GetDepthStencilSurface,
+    D3D9CALL_BeginScene,
+    D3D9CALL_EndScene,
+    D3D9CALL_Clear,
+    D3D9CALL_SetTransform,
+    D3D9CALL_GetTransform,
+    D3D9CALL_SetViewport,
+    D3D9CALL_GetViewport,
+    D3D9CALL_SetRenderState,
+    D3D9CALL_GetRenderState,
+    D3D9CALL_SetTextureStageState,
+    D3D9CALL_GetTextureStageState,
+    D3D9CALL_SetSamplerState,
+    D3D9CALL_GetSamplerState,
+    D3D9CALL_SetScissorRect,
+    D3D9CALL_GetScissorRect,
+    D3D9CALL_COUNT
+};
+
+class D3D9CallCounter
+{
+public:
+    void Count(D3D9CALL call) { ++m_Calls[call]; }
+    void CountRenderState(D3DRENDERSTATETYPE state);
+
+    UINT Calls(D3D9CALL call) const { return m_Calls[call]; }
+    UINT RenderStateCalls(D3DRENDERSTATETYPE state) const;
+    UINT TotalCalls() const;
+    void Reset();
+
+private:
+    std::array<UINT, D3D9CALL_COUNT> m_Calls = {};
+    std::array<UINT, D3D9_RENDERSTATE_LIMIT> m_RenderStates = {};
+};

@@ -1,0 +1,140 @@
+#pragma once
+// The device: one GL context (its own surfaceless one, or a registered window's), a back buffer and an automatic
+// depth-stencil buffer as framebuffer attachments, and Direct3D's state mapped to GL as it is set.
+
+#include "d3d9/D3D9.h"
+#include "d3d9/D3D9CallCounter.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class D3D9Object;
+class D3D9Surface;
+class D3D9WindowSurface;
+class GLContext;
+struct GLStateTarget;
+
+class D3D9Device final : public IDirect3DDevice9
+{
+public:
+    static HRESULT Create(D3D9Object& object, const D3DDEVICE_CREATION_PARAMETERS& creation,
+                          D3DPRESENT_PARAMETERS& parameters, D3D9Device*& device);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT EvictManagedResources() override;
+    HRESULT GetDirect3D(IDirect3D9** ppD3D9) override;
+    HRESULT GetDeviceCaps(D3DCAPS9* pCaps) override;
+    HRESULT GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const void* pDirtyRegion) override;
+    HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
+                          IDirect3DSurface9** ppBackBuffer) override;
+    HRESULT SetDialogBoxMode(BOOL bEnableDialogs) override;
+    void SetGammaRamp(UINT iSwapChain, DWORD Flags, const D3DGAMMARAMP* pRamp) override;
+    void GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override;
+    HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
+                                        IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
+    HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override;
+    HRESULT SetScissorRect(const RECT* pRect) override;
+    HRESULT GetScissorRect(RECT* pRect) override;
+
+    // What the surfaces ask of the device that holds their GL objects. Rows are top to bottom.
+    bool MakeCurrent();
+    HRESULT ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT pitch);
+    void WriteColourBuffer(D3D9Surface& surface, const uint8_t* bits, UINT pitch);
+    void ReleaseSurfaceStorage(D3D9Surface& surface);
+
+    // Test hooks (see D3D9Testing.h).
+    D3D9CallCounter& Calls() { return m_Calls; }
+    void ForceLost(UINT lostChecks);
+    void FailNextCall(D3D9CALL call, HRESULT result);
+    void FailNextRenderState(D3DRENDERSTATETYPE state, HRESULT result);
+
+private:
+    enum class Cooperation
+    {
+        Operational,
+        Lost,
+        NotReset,
+    };
+
+    D3D9Device(D3D9Object& object, const D3DDEVICE_CREATION_PARAMETERS& creation);
+    ~D3D9Device() override;
+
+    HRESULT Start(D3DPRESENT_PARAMETERS& parameters);
+    HRESULT CompletePresentation(D3DPRESENT_PARAMETERS& parameters) const;
+    HRESULT CreateBuffers(const D3DPRESENT_PARAMETERS& parameters);
+    void DestroyBuffers();
+    void ResetState();
+    HRESULT BindTargets();
+    // Counts the call; returns the failure a test asked for, else D3D_OK.
+    HRESULT Enter(D3D9CALL call);
+    // A query that copies one value out.
+    template <typename T> HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
+    GLStateTarget StateTarget() const;
+    UINT TargetWidth() const;
+    UINT TargetHeight() const;
+    void ApplyViewport();
+    void ApplyScissorRect();
+    void ApplyTransform(D3DTRANSFORMSTATETYPE state);
+    bool IsValidTransform(D3DTRANSFORMSTATETYPE state) const;
+    static int SamplerSlot(DWORD sampler);
+
+    std::atomic<ULONG> m_References{1};
+    D3D9Object& m_Object;
+    D3DDEVICE_CREATION_PARAMETERS m_Creation;
+    D3DPRESENT_PARAMETERS m_Presentation = {};
+    D3DCAPS9 m_Caps = {};
+    std::unique_ptr<GLContext> m_pContext;
+    D3D9WindowSurface* m_pWindow = nullptr;
+
+    uint32_t m_Framebuffer = 0;
+    uint32_t m_ReadFramebuffer = 0;
+    D3D9Surface* m_pBackBuffer = nullptr;
+    D3D9Surface* m_pDepthStencil = nullptr;
+    D3D9Surface* m_pRenderTarget = nullptr;
+    D3D9Surface* m_pDepthTarget = nullptr;
+    UINT m_DefaultPoolSurfaces = 0;
+
+    std::array<DWORD, D3D9_RENDERSTATE_LIMIT> m_RenderStates = {};
+    std::array<std::array<DWORD, D3D9_TEXTURESTAGESTATE_LIMIT>, D3D9_MAX_TEXTURE_STAGES> m_StageStates = {};
+    // Pixel samplers 0 to 15, the displacement-map sampler, then the four vertex-texture samplers.
+    static constexpr int kSamplerSlots = D3D9_MAX_PIXEL_SAMPLERS + 5;
+    std::array<std::array<DWORD, D3D9_SAMPLERSTATE_LIMIT>, kSamplerSlots> m_SamplerStates = {};
+    std::array<uint32_t, D3D9_MAX_PIXEL_SAMPLERS> m_Samplers = {};
+    std::vector<D3DMATRIX> m_Transforms;
+    D3DVIEWPORT9 m_Viewport = {};
+    RECT m_ScissorRect = {};
+    D3DGAMMARAMP m_GammaRamp = {};
+    BOOL m_DialogBoxMode = FALSE;
+    bool m_InScene = false;
+
+    Cooperation m_Cooperation = Cooperation::Operational;
+    UINT m_LostChecks = 0;
+    D3D9CallCounter m_Calls;
+    std::array<HRESULT, D3D9CALL_COUNT> m_FailCalls = {};
+    std::array<HRESULT, D3D9_RENDERSTATE_LIMIT> m_FailRenderStates = {};
+};

@@ -1,0 +1,32 @@
+#include "d3d9/D3D9WindowSurface.h"
+
+#include <map>
+#include <mutex>
+
+namespace
+{
+std::mutex s_Lock;
+std::map<HWND, D3D9WindowSurface*>& Surfaces()
+{
+    static std::map<HWND, D3D9WindowSurface*> surfaces;
+    return surfaces;
+}
+} // namespace
+
+void D3D9RegisterWindowSurface(HWND window, D3D9WindowSurface* surface)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    if (surface == nullptr)
+        Surfaces().erase(window);
+    else
+        Surfaces()[window] = surface;
+}
+
+D3D9WindowSurface* D3D9FindWindowSurface(HWND window)
+{
+    if (window == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    auto found = Surfaces().find(window);
+    return found == Surfaces().end() ? nullptr : found->second;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The seam to the window framework: a window that a device can present into. The framework implements it for
+// its GL-capable windows and registers it under the window handle; a device created for a registered window draws
+// with that window's GL context and shows its back buffer there on Present. A device for any other window (or
+// none) runs headless.
+
+#include "win32/Win32Types.h"
+
+class D3D9WindowSurface
+{
+public:
+    virtual ~D3D9WindowSurface() = default;
+
+    // Makes the window's GL context current on the calling thread (a desktop GL compatibility context).
+    virtual bool MakeCurrent() = 0;
+    // Shows what was drawn into the window's default framebuffer.
+    virtual bool SwapBuffers() = 0;
+    virtual bool GetClientSize(UINT& width, UINT& height) = 0;
+    // The GL framebuffer that shows in the window: the window's default one unless the window draws elsewhere.
+    virtual uint32_t GetFramebuffer() { return 0; }
+};
+
+// A null surface removes the window's entry. The caller keeps the surface alive while it is registered.
+void D3D9RegisterWindowSurface(HWND window, D3D9WindowSurface* surface);
+D3D9WindowSurface* D3D9FindWindowSurface(HWND window);

@@ -1,0 +1,121 @@
+#include "d3d9/GLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+// One EGL display for the process, initialised on first use and never terminated: eglTerminate would pull the
+// display from under every other context, and it unloads the driver, whose allocations then lose their owner.
+std::mutex s_DisplayLock;
+EGLDisplay s_Display = EGL_NO_DISPLAY;
+
+bool HasExtension(const char* list, const char* name)
+{
+    if (list == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + length, name))
+    {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+EGLDisplay AcquireDisplay()
+{
+    std::lock_guard<std::mutex> lock(s_DisplayLock);
+    if (s_Display != EGL_NO_DISPLAY)
+        return s_Display;
+    if (!HasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+        return EGL_NO_DISPLAY;
+    s_Display = display;
+    return s_Display;
+}
+
+EGLConfig ChooseConfig(EGLDisplay display)
+{
+    if (HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
+        return EGL_NO_CONFIG_KHR;
+    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+        return nullptr;
+    return config;
+}
+} // namespace
+
+GLContext::~GLContext()
+{
+    Destroy();
+}
+
+bool GLContext::Create()
+{
+    Destroy();
+    EGLDisplay display = AcquireDisplay();
+    if (display == EGL_NO_DISPLAY)
+        return false;
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return false;
+    EGLConfig config = ChooseConfig(display);
+    if (config == nullptr && !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
+        return false;
+
+    // Framebuffer objects need 3.0; anything older cannot carry a device.
+    static const EGLint kVersions[][2] = {{4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1},
+                                          {4, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0}};
+    EGLContext context = EGL_NO_CONTEXT;
+    for (const auto& version : kVersions)
+    {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     version[0],
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     version[1],
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                     EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+        if (context != EGL_NO_CONTEXT)
+            break;
+    }
+    if (context == EGL_NO_CONTEXT)
+        return false;
+    m_Context = context;
+    return true;
+}
+
+void GLContext::Destroy()
+{
+    if (m_Context == nullptr)
+        return;
+    EGLDisplay display = s_Display;
+    if (eglGetCurrentContext() == m_Context)
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, m_Context);
+    m_Context = nullptr;
+}
+
+bool GLContext::MakeCurrent()
+{
+    if (m_Context == nullptr)
+        return false;
+    if (eglGetCurrentContext() == m_Context)
+        return true;
+    eglBindAPI(EGL_OPENGL_API);
+    return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+}

@@ -1,0 +1,355 @@
+#include "D3D9TestDevice.h"
+
+#include "d3d9/D3D9Testing.h"
+#include "d3d9/D3D9WindowSurface.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using D3D9Test::DeviceFixture;
+
+namespace
+{
+constexpr DWORD kRed = 0xFFFF0000;
+constexpr DWORD kBlue = 0xFF0000FF;
+} // namespace
+
+TEST_F(DeviceFixture, ClearsToColourAndReadsItBackAsBgraBytes)
+{
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x80336699, 1.0f, 0),
+              D3D_OK);
+
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(64, 48, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 64 * 4);
+    const uint8_t* bytes = static_cast<const uint8_t*>(locked.pBits);
+    // Blue, green, red, then the unused byte, which an X8 format reads as opaque.
+    EXPECT_EQ(bytes[0], 0x99);
+    EXPECT_EQ(bytes[1], 0x66);
+    EXPECT_EQ(bytes[2], 0x33);
+    EXPECT_EQ(bytes[3], 0xFF);
+    const uint8_t* last = bytes + 47 * locked.Pitch + 63 * 4;
+    EXPECT_EQ(last[0], 0x99);
+    EXPECT_EQ(copy->UnlockRect(), D3D_OK);
+    copy->Release();
+    backBuffer->Release();
+}
+
+TEST_F(DeviceFixture, ClearOfOneRectangleChangesOnlyThatRectangle)
+{
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    const D3DRECT rect = {10, 5, 20, 15};
+    ASSERT_EQ(m_pDevice->Clear(1, &rect, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+
+    struct Probe
+    {
+        UINT x, y;
+        DWORD colour;
+    };
+    // Corners inside, and the neighbours just outside each edge: rows count from the top.
+    const Probe probes[] = {{10, 5, kBlue}, {19, 14, kBlue}, {9, 5, kRed},  {20, 5, kRed},
+                            {10, 4, kRed},  {10, 15, kRed},  {0, 47, kRed}, {63, 0, kRed}};
+    for (const Probe& probe : probes)
+        EXPECT_EQ(ReadPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+}
+
+TEST_F(DeviceFixture, ClearReachesOnlyTheViewport)
+{
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    const D3DVIEWPORT9 right = {32, 0, 32, 48, 0.0f, 1.0f};
+    ASSERT_EQ(m_pDevice->SetViewport(&right), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(31, 10), kRed);
+    EXPECT_EQ(ReadPixel(32, 10), kBlue);
+}
+
+TEST_F(DeviceFixture, ClearRefusesBuffersTheDeviceLacks)
+{
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(16, 16, D3DFMT_D16);
+    IDirect3DDevice9* depthOnly = nullptr;
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &depthOnly),
+              D3D_OK);
+    EXPECT_EQ(depthOnly->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(depthOnly->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(depthOnly->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(depthOnly->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(depthOnly->Release(), 0u);
+}
+
+TEST_F(DeviceFixture, ForcedLossGivesLostThenNotResetUntilReset)
+{
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3D9ForceDeviceLost(m_pDevice, 2);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    // Drawing goes on without effect while lost.
+    EXPECT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+
+    // A reset needs every reference to the device's buffers given back first.
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(32, 16);
+    EXPECT_EQ(m_pDevice->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    backBuffer->Release();
+
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // The reset device has the new size and Direct3D's default state again.
+    ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc = {};
+    backBuffer->GetDesc(&desc);
+    backBuffer->Release();
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Height, 16u);
+    D3DVIEWPORT9 viewport = {};
+    m_pDevice->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    EXPECT_EQ(viewport.Height, 16u);
+    DWORD cull = 0;
+    m_pDevice->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(31, 15), kBlue);
+}
+
+TEST_F(DeviceFixture, FailedResetLeavesTheDeviceWaitingForAnotherReset)
+{
+    D3D9FailNextCall(m_pDevice, D3D9CALL_Reset, D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(64, 48);
+    EXPECT_EQ(m_pDevice->Reset(&p), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(DeviceFixture, SurfacesCountOnTheDevice)
+{
+    // An implicit buffer's references are the device's; a created surface holds the device until it goes.
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_pDevice->GetRenderTarget(0, &backBuffer), D3D_OK);
+    EXPECT_EQ(m_pDevice->AddRef(), 3u);
+    EXPECT_EQ(m_pDevice->Release(), 2u);
+    EXPECT_EQ(backBuffer->Release(), 1u);
+
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr),
+              D3D_OK);
+    EXPECT_EQ(m_pDevice->Release(), 1u);
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(plain->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner->Release(), 1u);
+    EXPECT_EQ(plain->Release(), 0u);
+    m_pDevice = nullptr;
+}
+
+TEST_F(DeviceFixture, SceneBracketsMustPair)
+{
+    EXPECT_EQ(m_pDevice->EndScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_pDevice->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->EndScene(), D3D_OK);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(DeviceFixture, GammaRampStartsLinearAndKeepsWhatIsSet)
+{
+    D3DGAMMARAMP ramp = {};
+    m_pDevice->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[0], 0);
+    EXPECT_EQ(ramp.green[128], 128 * 257);
+    EXPECT_EQ(ramp.blue[255], 65535);
+    ramp.red[10] = 1234;
+    m_pDevice->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+    D3DGAMMARAMP back = {};
+    m_pDevice->GetGammaRamp(0, &back);
+    EXPECT_EQ(back.red[10], 1234);
+}
+
+TEST_F(DeviceFixture, LockableBackBufferWritesReachTheTarget)
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    EXPECT_EQ(backBuffer->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+    backBuffer->Release();
+
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(16, 8);
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    const RECT one = {3, 2, 4, 3};
+    ASSERT_EQ(backBuffer->LockRect(&locked, &one, 0), D3D_OK);
+    auto* pixel = static_cast<uint8_t*>(locked.pBits);
+    EXPECT_EQ(pixel[2], 0xFF);
+    pixel[0] = 0xFF;
+    pixel[2] = 0x00;
+    ASSERT_EQ(backBuffer->UnlockRect(), D3D_OK);
+    backBuffer->Release();
+    EXPECT_EQ(ReadPixel(3, 2), kBlue);
+    EXPECT_EQ(ReadPixel(4, 2), kRed);
+}
+
+TEST_F(DeviceFixture, MultisampledBackBufferIsResolvedWhenRead)
+{
+    DWORD levels = 0;
+    if (m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES,
+                                           &levels) != D3D_OK)
+        GTEST_SKIP() << "no multisampling on this driver";
+    EXPECT_EQ(levels, 1u);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(16, 16);
+    p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(5, 5), kBlue);
+
+    // Multisampling and a lockable back buffer exclude each other.
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    EXPECT_EQ(m_pDevice->Reset(&p), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceFixture, ViewportAndScissorRectangleReachGLFromTheTop)
+{
+    const D3DVIEWPORT9 viewport = {8, 4, 16, 8, 0.25f, 0.75f};
+    ASSERT_EQ(m_pDevice->SetViewport(&viewport), D3D_OK);
+    int32_t box[4] = {};
+    ASSERT_TRUE(D3D9GetGLIntegers(m_pDevice, 0x0BA2 /* GL_VIEWPORT */, box));
+    EXPECT_EQ(box[0], 8);
+    EXPECT_EQ(box[1], 48 - 12);
+    EXPECT_EQ(box[2], 16);
+    EXPECT_EQ(box[3], 8);
+    float range[2] = {};
+    ASSERT_TRUE(D3D9GetGLFloats(m_pDevice, 0x0B70 /* GL_DEPTH_RANGE */, range));
+    EXPECT_FLOAT_EQ(range[0], 0.25f);
+    EXPECT_FLOAT_EQ(range[1], 0.75f);
+
+    const RECT scissor = {10, 5, 30, 25};
+    ASSERT_EQ(m_pDevice->SetScissorRect(&scissor), D3D_OK);
+    ASSERT_TRUE(D3D9GetGLIntegers(m_pDevice, 0x0C10 /* GL_SCISSOR_BOX */, box));
+    EXPECT_EQ(box[1], 48 - 25);
+    EXPECT_EQ(box[3], 20);
+    RECT back = {};
+    m_pDevice->GetScissorRect(&back);
+    EXPECT_EQ(back.right, 30);
+
+    const D3DVIEWPORT9 outside[] = {{60, 0, 8, 8, 0.0f, 1.0f}, {0, 0, 0, 8, 0.0f, 1.0f}, {0, 0, 8, 8, 0.5f, 0.25f}};
+    for (const D3DVIEWPORT9& bad : outside)
+        EXPECT_EQ(m_pDevice->SetViewport(&bad), D3DERR_INVALIDCALL);
+    D3DVIEWPORT9 kept = {};
+    m_pDevice->GetViewport(&kept);
+    EXPECT_EQ(kept.X, 8u);
+}
+
+TEST_F(DeviceFixture, TransformsAreKeptAndWorldViewReachesTheModelView)
+{
+    D3DMATRIX world = {};
+    world._11 = world._22 = world._33 = world._44 = 1.0f;
+    world._41 = 5.0f; // translation sits in the last row of a row-vector matrix
+    D3DMATRIX view = {};
+    view._11 = view._33 = view._44 = 1.0f;
+    view._22 = 2.0f;
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_VIEW, &view), D3D_OK);
+    D3DMATRIX back = {};
+    ASSERT_EQ(m_pDevice->GetTransform(D3DTS_WORLD, &back), D3D_OK);
+    EXPECT_EQ(back._41, 5.0f);
+    float modelView[16] = {};
+    ASSERT_TRUE(D3D9GetGLFloats(m_pDevice, 0x0BA6 /* GL_MODELVIEW_MATRIX */, modelView));
+    EXPECT_FLOAT_EQ(modelView[12], 5.0f); // GL's column-major translation
+    EXPECT_FLOAT_EQ(modelView[5], 2.0f);
+    EXPECT_EQ(m_pDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(1), &world), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
+{
+    D3D9TestWindow window(40, 30);
+    HWND handle = reinterpret_cast<HWND>(0x1234);
+    D3D9RegisterWindowSurface(handle, &window);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(0, 0);
+    p.hDeviceWindow = handle;
+    p.BackBufferFormat = D3DFMT_UNKNOWN;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, handle, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    EXPECT_EQ(p.BackBufferWidth, 40u);
+    EXPECT_EQ(p.BackBufferHeight, 30u);
+    EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(window.Swaps(), 1);
+    EXPECT_EQ(window.ReadPixel(39, 0), kBlue);
+
+    // A smaller, multisampled back buffer is resolved and stretched over the client area.
+    DWORD levels = 0;
+    if (m_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES,
+                                           &levels) == D3D_OK)
+    {
+        p = D3D9Test::Presentation(20, 10);
+        p.hDeviceWindow = handle;
+        p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+        const D3DRECT topLeft = {0, 0, 10, 5};
+        ASSERT_EQ(device->Clear(1, &topLeft, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(window.Swaps(), 2);
+        // The back buffer's top-left quarter covers the client area's top-left quarter.
+        EXPECT_EQ(window.ReadPixel(2, 2), kBlue);
+        EXPECT_EQ(window.ReadPixel(37, 27), kRed);
+        EXPECT_EQ(window.ReadPixel(37, 2), kRed);
+    }
+    EXPECT_EQ(device->Release(), 0u);
+    D3D9RegisterWindowSurface(handle, nullptr);
+    EXPECT_EQ(D3D9FindWindowSurface(handle), nullptr);
+}
+
+TEST_F(DeviceFixture, BackBufferFormatsReadBackInTheirDirect3DLayout)
+{
+    struct Case
+    {
+        D3DFORMAT format;
+        D3DCOLOR colour;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, 0x80102030, {0x30, 0x20, 0x10, 0xFF}},
+        {D3DFMT_A8R8G8B8, 0x80102030, {0x30, 0x20, 0x10, 0x80}},
+        {D3DFMT_R5G6B5, 0xFFFF0000, {0x00, 0xF8}},
+        {D3DFMT_R5G6B5, 0xFF0000FF, {0x1F, 0x00}},
+        {D3DFMT_A1R5G5B5, 0xFF00FF00, {0xE0, 0x83}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(8, 4);
+        p.BackBufferFormat = c.format;
+        ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, c.colour, 1.0f, 0), D3D_OK);
+        IDirect3DSurface9* backBuffer = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(8, 4, c.format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+        ASSERT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(8 * c.bytes.size()));
+        const auto* bytes = static_cast<const uint8_t*>(locked.pBits) + 3 * locked.Pitch;
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + c.bytes.size()), c.bytes);
+        copy->UnlockRect();
+        copy->Release();
+        backBuffer->Release();
+    }
+}

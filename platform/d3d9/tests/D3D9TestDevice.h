@@ -1,0 +1,82 @@
+#pragma once
+// A headless device for the layer's tests: no display is consulted, whatever the machine has.
+
+#include "d3d9/D3D9.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace D3D9Test
+{
+inline IDirect3D9* CreateObject()
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    return Direct3DCreate9(D3D_SDK_VERSION);
+}
+
+inline D3DPRESENT_PARAMETERS Presentation(UINT width, UINT height, D3DFORMAT depth = D3DFMT_D24S8)
+{
+    D3DPRESENT_PARAMETERS p = {};
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+    p.AutoDepthStencilFormat = depth;
+    return p;
+}
+
+// The Direct3D object and one device on it, released in the order a program would.
+class DeviceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pD3D = CreateObject();
+        ASSERT_NE(m_pD3D, nullptr);
+        D3DPRESENT_PARAMETERS p = Presentation(64, 48);
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_pDevice),
+                  D3D_OK);
+    }
+
+    void TearDown() override
+    {
+        if (m_pDevice != nullptr)
+        {
+            EXPECT_EQ(m_pDevice->Release(), 0u);
+        }
+        if (m_pD3D != nullptr)
+        {
+            EXPECT_EQ(m_pD3D->Release(), 0u);
+        }
+    }
+
+    // The colour of one pixel of the back buffer, read back as a program would: the bytes of D3DFMT_X8R8G8B8.
+    DWORD ReadPixel(UINT x, UINT y)
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC desc = {};
+        backBuffer->GetDesc(&desc);
+        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                         nullptr),
+                  D3D_OK);
+        EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const uint8_t* pixel = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
+        const DWORD value = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) | (static_cast<DWORD>(pixel[3]) << 24);
+        copy->UnlockRect();
+        copy->Release();
+        backBuffer->Release();
+        return value;
+    }
+
+    IDirect3D9* m_pD3D = nullptr;
+    IDirect3DDevice9* m_pDevice = nullptr;
+};
+} // namespace D3D9Test
