@@ -5,7 +5,7 @@
 #include "V_Standard/V_Quat.h"
 #include "V_Standard/V_Vector.h"
 
-class alignas(16) V_Matrix
+class alignas(16) V_Matrix : public V_AlignedHeap<V_MATRIX_SOURCE_FILE>
 {
 public:
     float m[16];
@@ -104,21 +104,8 @@ public:
     static void DisableSSE();
     static bool IsSSEEnabled();
 
-    static void* operator new(size_t size) { return V_AllocateAligned16(size, u"V_Matrix", nullptr); }
-    static void* operator new[](size_t size) { return V_AllocateAligned16(size, u"V_Matrix", nullptr); }
-    static void* operator new(size_t size, const char16_t* userText)
-    {
-        return V_AllocateAligned16(size, u"V_Matrix", userText);
-    }
-    static void* operator new[](size_t size, const char16_t* userText)
-    {
-        return V_AllocateAligned16(size, u"V_Matrix", userText);
-    }
-    static void operator delete(void* pointer) { V_FreeAligned16(pointer); }
-    static void operator delete[](void* pointer) { V_FreeAligned16(pointer); }
-    static void operator delete(void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
-    static void operator delete[](void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
-
 private:
     void LeftMultiplyStep(const V_Matrix& step);
 };
+
+static_assert(sizeof(V_Matrix) == 64 && alignof(V_Matrix) == 16);

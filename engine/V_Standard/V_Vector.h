@@ -2,6 +2,8 @@
 // The engine's point and direction: x, y, z in a 16-byte cell whose fourth float only the SSE transform and Clear
 // touch. Right-handed frame, +z up, +y forward; row vectors (p × M).
 
+#include "V_Standard/V_AlignedHeap.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -11,12 +13,7 @@ class V_SphereCoord;
 // 1/sqrt(s) from the bit-pattern estimate refined by the given number of Newton steps.
 float V_InverseSquareRoot(float s, int newtonSteps);
 
-// The heap forms of the 16-byte-aligned math types: registered with the allocation registry as one aligned
-// element under the type's source file, with the caller's text when given.
-void* V_AllocateAligned16(size_t size, const char16_t* sourceFile, const char16_t* userText);
-void V_FreeAligned16(void* pointer);
-
-class alignas(16) V_Vector
+class alignas(16) V_Vector : public V_AlignedHeap<V_VECTOR_SOURCE_FILE>
 {
 public:
     float x = 0.0f;
@@ -105,22 +102,9 @@ public:
     static void EnableSSE();
     static void DisableSSE();
     static bool IsSSEEnabled();
-
-    static void* operator new(size_t size) { return V_AllocateAligned16(size, u"V_Vector", nullptr); }
-    static void* operator new[](size_t size) { return V_AllocateAligned16(size, u"V_Vector", nullptr); }
-    static void* operator new(size_t size, const char16_t* userText)
-    {
-        return V_AllocateAligned16(size, u"V_Vector", userText);
-    }
-    static void* operator new[](size_t size, const char16_t* userText)
-    {
-        return V_AllocateAligned16(size, u"V_Vector", userText);
-    }
-    static void operator delete(void* pointer) { V_FreeAligned16(pointer); }
-    static void operator delete[](void* pointer) { V_FreeAligned16(pointer); }
-    static void operator delete(void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
-    static void operator delete[](void* pointer, const char16_t*) { V_FreeAligned16(pointer); }
 };
+
+static_assert(sizeof(V_Vector) == 16 && alignof(V_Vector) == 16);
 
 inline V_Vector V_Cross(const V_Vector& a, const V_Vector& b)
 {
