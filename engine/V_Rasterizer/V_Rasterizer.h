@@ -24,6 +24,7 @@ constexpr uint32_t V_MAX_TEXTURE_FORMATS = 35;
 constexpr uint32_t V_MAX_FRAME_BUFFER_FORMATS = 2;
 constexpr uint32_t V_MAX_Z_BUFFER_FORMATS = 4;
 constexpr uint32_t V_MAX_DISPLAY_MODES = 32;
+constexpr uint32_t V_MAX_DATA_STREAMS = 16;
 
 // What the caller asks of the device; the rasterizer keeps a copy as its current setting.
 struct V_RasterizerInitParams
@@ -161,6 +162,47 @@ public:
     static bool IsRangeFogSupported();
     static bool IsFullScreenGammaSupported();
     static bool IsGammaCalibrationSupported();
+    static bool IsMRTPostPixelShaderBlendingSupported();
+    static bool IsMRTIndependentBitDepthsSupported();
+    static bool IsTempRegisterArgumentSupported();
+    static bool IsColorWriteEnableSupported();
+    static bool IsBlendOperationSupported();
+    static bool IsAutoGenMipMapSupported();
+    static bool IsStreamOffsetSupported();
+    static bool IsMipMappedCubeMapSupported();
+    static bool IsVolumeMapSupported();
+    static bool IsCubeMapSupported();
+    static bool IsTextureAlphaSupported();
+    static bool IsZFogSupported();
+    static bool IsDepthBiasSupported();
+    static bool IsMipMapLODBiasSupported();
+    static bool IsVertexFogSupported();
+    static bool IsTableFogSupported();
+    static bool IsDitheringSupported();
+    static bool IsAnisotropicFilteringSupported();
+    static bool IsAntialiasedLineSupported();
+    static bool IsPositionalLightSupported();
+    static bool IsDirectionalLightSupported();
+    static bool IsRectPatchSupported();
+    static bool IsQuinticPatchSupported();
+    static bool IsPureDeviceSupported();
+    static bool IsNPatchSupported();
+    static bool IsHardwareTransformAndLightSupported();
+    static bool IsHardwareRasterizationSupported();
+    static bool IsTransformedVertexSupported();
+    static DWORD GetMaxVertexShaderConstants();
+    static DWORD GetMaxActiveLights();
+    // The same number under the name the light searches use.
+    static DWORD GetMaxActiveLightsSupported() { return GetMaxActiveLights(); }
+    static DWORD GetMaxSimultaneousRenderTargets();
+    static DWORD GetMaxSimultaneousTextures();
+    static DWORD GetMaxTextureBlendStages();
+    static DWORD GetMaxAnisotropy();
+    static DWORD GetMaxTextureRepeat();
+    static DWORD GetMaxVolumeExtent();
+    static DWORD GetMaxTextureWidth();
+    static DWORD GetMaxTextureHeight();
+    static DWORD GetMaxDataStreams() { return V_MAX_DATA_STREAMS; }
     static const D3DCAPS9& GetDeviceCaps();
 
     // Render-state cache: each setter returns the previous value and reaches the device only on a change.
