@@ -76,7 +76,7 @@ public:
     static void ClearBuffers(DWORD flags, int32_t left, int32_t top, int32_t right, int32_t bottom);
     static void EndScene();
     static void PresentScene();
-    static uint32_t SetClearColor(uint32_t color);
+    static V_Color SetClearColor(const V_Color& color);
     static float SetClearDepth(float depth);
     static int32_t SetClearStencil(int32_t stencil);
 
@@ -92,6 +92,8 @@ public:
     static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
     static uint32_t GetAvailableTextureMemory();
     static void EvictManagedResources();
+    // Bytes of the rasterizer's state and of what its managers hold, in the sizes the memory reports quote.
+    static uint32_t GetMemorySize();
 
     // Gamma.
     static void GetGammaRamp(D3DGAMMARAMP& ramp);
@@ -235,11 +237,11 @@ public:
     static bool EnableLineAntialiasing(bool enable);
     static bool EnableClipping(bool enable);
     static bool EnableVertexColoring(bool enable);
-    static uint32_t SetTextureFactor(uint32_t color);
+    static V_Color SetTextureFactor(const V_Color& color);
     static bool EnableAntialiasing(bool enable);
     static bool EnableLighting(bool enable);
     static bool EnableColorWrites(bool enable);
-    static uint32_t SetAmbientLightColor(uint32_t color);
+    static V_Color SetAmbientLightColor(const V_Color& color);
     static float SetAmbientLightIntensity(float intensity);
     static bool EnableStencilBuffer(bool enable);
     static bool EnableTwoSidedStencilMode(bool enable);
@@ -258,10 +260,16 @@ public:
     // Makes the material-colour sources unknown, so that the next setting of each reaches the device.
     static void ResetMaterialSourceCache();
 
+    // Texture transforms: stages 0 to 7 reach the device; the kind says which part of the matrix is compared.
+    static void SetTextureTransform(DWORD stage, const V_Matrix& matrix, DWORD kind);
+    static void SetTexturePan(DWORD stage, float u, float v);
+    static void ResetTextureTransforms();
+    static void SetTextureRotation(DWORD stage, float radians);
+
     // Fog.
     static bool EnableFog(bool enable);
     static bool EnableRangeFog(bool enable);
-    static uint32_t SetFogColor(const uint32_t& color);
+    static V_Color SetFogColor(const V_Color& color);
     static DWORD SetFogMode(DWORD mode);
     static float SetFogDensity(float density);
     static void SetFogDistances(float start, float end);
@@ -275,6 +283,8 @@ public:
     static IDirect3DDevice9* GetDirect3DDevice() { return m_pDirect3DDevice; }
 
 private:
+    // What the device forgets when it is created or reset: the cache takes the device's own starting values.
+    static void ResetCachedState();
     static bool GetBufferSurfaces();
     static void ReleaseBufferSurfaces();
     static void ReleaseDevice();
@@ -312,7 +322,7 @@ private:
     static volatile bool m_IsDeviceResetting;
     static V_DeviceResetCallback m_pDeviceResetCallback;
     static uintptr_t m_DeviceResetContext;
-    static uint32_t m_ClearColor;
+    static V_Color m_ClearColor;
     static float m_ClearDepth;
     static DWORD m_ClearStencil;
 
