@@ -32,9 +32,9 @@ bool V_Rasterizer::EnableRangeFog(bool enable)
     return SetRenderState(D3DRS_RANGEFOGENABLE, enable ? TRUE : FALSE, 208) ? previous : false;
 }
 
-uint32_t V_Rasterizer::SetFogColor(const uint32_t& color)
+V_Color V_Rasterizer::SetFogColor(const V_Color& color)
 {
-    return SetCachedState(m_RenderStates.m_FogColor, color, D3DRS_FOGCOLOR, color, 209);
+    return SetCachedState(m_RenderStates.m_FogColor, color, D3DRS_FOGCOLOR, color.GetPacked(), 209);
 }
 
 DWORD V_Rasterizer::SetFogMode(DWORD mode)
@@ -102,7 +102,7 @@ void V_Rasterizer::SetDefaultFogStates()
     c.m_Fog = true;
     // Without range fog the setter below changes nothing, so the cache must not claim it on.
     c.m_RangeFog = IsRangeFogSupported();
-    c.m_FogColor = 0xFFFFFFFF;
+    c.m_FogColor = V_COLOR_WHITE;
     c.m_FogMode = D3DFOG_NONE;
     c.m_FogTableMode = D3DFOG_LINEAR;
     c.m_FogDensity = 0.0f;
@@ -111,7 +111,7 @@ void V_Rasterizer::SetDefaultFogStates()
 
     EnableFog(false);
     EnableRangeFog(false);
-    SetFogColor(0xFF0000FF);
+    SetFogColor(V_COLOR_BLUE);
     SetFogMode(D3DFOG_LINEAR);
     SetFogDensity(1.0f);
     SetFogDistances(10.0f, 100.0f);

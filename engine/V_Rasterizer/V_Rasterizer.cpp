@@ -25,7 +25,7 @@ bool V_Rasterizer::m_IsDeviceLost = false;
 volatile bool V_Rasterizer::m_IsDeviceResetting = false;
 V_DeviceResetCallback V_Rasterizer::m_pDeviceResetCallback = nullptr;
 uintptr_t V_Rasterizer::m_DeviceResetContext = 0;
-uint32_t V_Rasterizer::m_ClearColor = 0xFF000000;
+V_Color V_Rasterizer::m_ClearColor = V_COLOR_BLACK;
 float V_Rasterizer::m_ClearDepth = 1.0f;
 DWORD V_Rasterizer::m_ClearStencil = 0;
 
@@ -41,6 +41,9 @@ const ResolutionSize kResolutionSizes[] = {{640, 480},  {800, 600},   {1024, 768
                                            {1280, 960}, {1280, 1024}, {1600, 900}, {1600, 1200}};
 constexpr V_RESOLUTION kFirstSizedResolution = 2;
 constexpr uint32_t kSizedResolutions = sizeof(kResolutionSizes) / sizeof(kResolutionSizes[0]);
+
+// The class's own state as the memory reports count it.
+constexpr uint32_t kRasterizerStateBytes = 2492;
 } // namespace
 
 V_RasterizerInitParams::V_RasterizerInitParams()
@@ -72,6 +75,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
     m_hOutputWindow = outputWindow;
     m_IsDeviceLost = false;
     ResetMaterialSourceCache();
+    ResetCachedState();
 
     InitDisplayModes();
     if (GetNumDisplayModes() == 0)
@@ -322,13 +326,14 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     }
 
-    const uint32_t ambientColor = m_RenderStates.m_AmbientColor;
+    const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
     SetDefaultRenderStates();
     SetDefaultFogStates();
     SetAmbientLightColor(ambientColor);
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
+    ResetCachedState();
 
     SetClearDepth(m_ClearDepth);
     SetClearStencil(static_cast<int32_t>(m_ClearStencil));
@@ -388,8 +393,8 @@ void V_Rasterizer::ClearBuffers(DWORD flags, const D3DRECT* pRect)
         flags &= ~D3DCLEAR_STENCIL;
     if (flags == 0)
         return;
-    const HRESULT result =
-        m_pDirect3DDevice->Clear(pRect != nullptr ? 1 : 0, pRect, flags, m_ClearColor, m_ClearDepth, m_ClearStencil);
+    const HRESULT result = m_pDirect3DDevice->Clear(pRect != nullptr ? 1 : 0, pRect, flags, m_ClearColor.GetPacked(),
+                                                    m_ClearDepth, m_ClearStencil);
     if (FAILED(result))
         ReportError(16, result);
 }
@@ -423,9 +428,9 @@ void V_Rasterizer::PresentScene()
         ReportError(15, result);
 }
 
-uint32_t V_Rasterizer::SetClearColor(uint32_t color)
+V_Color V_Rasterizer::SetClearColor(const V_Color& color)
 {
-    const uint32_t previous = m_ClearColor;
+    const V_Color previous = m_ClearColor;
     m_ClearColor = color;
     return previous;
 }
@@ -567,6 +572,12 @@ void V_Rasterizer::EvictManagedResources()
     const HRESULT result = m_pDirect3DDevice->EvictManagedResources();
     if (FAILED(result))
         ReportError(13, result);
+}
+
+uint32_t V_Rasterizer::GetMemorySize()
+{
+    // The managers that hold device resources add their own sizes as they join.
+    return kRasterizerStateBytes;
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

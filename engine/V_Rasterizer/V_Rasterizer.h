@@ -24,6 +24,7 @@ constexpr uint32_t V_MAX_TEXTURE_FORMATS = 35;
 constexpr uint32_t V_MAX_FRAME_BUFFER_FORMATS = 2;
 constexpr uint32_t V_MAX_Z_BUFFER_FORMATS = 4;
 constexpr uint32_t V_MAX_DISPLAY_MODES = 32;
+constexpr uint32_t V_MAX_DATA_STREAMS = 16;
 
 // What the caller asks of the device; the rasterizer keeps a copy as its current setting.
 struct V_RasterizerInitParams
@@ -75,7 +76,7 @@ public:
     static void ClearBuffers(DWORD flags, int32_t left, int32_t top, int32_t right, int32_t bottom);
     static void EndScene();
     static void PresentScene();
-    static uint32_t SetClearColor(uint32_t color);
+    static V_Color SetClearColor(const V_Color& color);
     static float SetClearDepth(float depth);
     static int32_t SetClearStencil(int32_t stencil);
 
@@ -91,6 +92,8 @@ public:
     static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
     static uint32_t GetAvailableTextureMemory();
     static void EvictManagedResources();
+    // Bytes of the rasterizer's state and of what its managers hold, in the sizes the memory reports quote.
+    static uint32_t GetMemorySize();
 
     // Gamma.
     static void GetGammaRamp(D3DGAMMARAMP& ramp);
@@ -161,6 +164,47 @@ public:
     static bool IsRangeFogSupported();
     static bool IsFullScreenGammaSupported();
     static bool IsGammaCalibrationSupported();
+    static bool IsMRTPostPixelShaderBlendingSupported();
+    static bool IsMRTIndependentBitDepthsSupported();
+    static bool IsTempRegisterArgumentSupported();
+    static bool IsColorWriteEnableSupported();
+    static bool IsBlendOperationSupported();
+    static bool IsAutoGenMipMapSupported();
+    static bool IsStreamOffsetSupported();
+    static bool IsMipMappedCubeMapSupported();
+    static bool IsVolumeMapSupported();
+    static bool IsCubeMapSupported();
+    static bool IsTextureAlphaSupported();
+    static bool IsZFogSupported();
+    static bool IsDepthBiasSupported();
+    static bool IsMipMapLODBiasSupported();
+    static bool IsVertexFogSupported();
+    static bool IsTableFogSupported();
+    static bool IsDitheringSupported();
+    static bool IsAnisotropicFilteringSupported();
+    static bool IsAntialiasedLineSupported();
+    static bool IsPositionalLightSupported();
+    static bool IsDirectionalLightSupported();
+    static bool IsRectPatchSupported();
+    static bool IsQuinticPatchSupported();
+    static bool IsPureDeviceSupported();
+    static bool IsNPatchSupported();
+    static bool IsHardwareTransformAndLightSupported();
+    static bool IsHardwareRasterizationSupported();
+    static bool IsTransformedVertexSupported();
+    static DWORD GetMaxVertexShaderConstants();
+    static DWORD GetMaxActiveLights();
+    // The same number under the name the light searches use.
+    static DWORD GetMaxActiveLightsSupported() { return GetMaxActiveLights(); }
+    static DWORD GetMaxSimultaneousRenderTargets();
+    static DWORD GetMaxSimultaneousTextures();
+    static DWORD GetMaxTextureBlendStages();
+    static DWORD GetMaxAnisotropy();
+    static DWORD GetMaxTextureRepeat();
+    static DWORD GetMaxVolumeExtent();
+    static DWORD GetMaxTextureWidth();
+    static DWORD GetMaxTextureHeight();
+    static DWORD GetMaxDataStreams() { return V_MAX_DATA_STREAMS; }
     static const D3DCAPS9& GetDeviceCaps();
 
     // Render-state cache: each setter returns the previous value and reaches the device only on a change.
@@ -193,11 +237,11 @@ public:
     static bool EnableLineAntialiasing(bool enable);
     static bool EnableClipping(bool enable);
     static bool EnableVertexColoring(bool enable);
-    static uint32_t SetTextureFactor(uint32_t color);
+    static V_Color SetTextureFactor(const V_Color& color);
     static bool EnableAntialiasing(bool enable);
     static bool EnableLighting(bool enable);
     static bool EnableColorWrites(bool enable);
-    static uint32_t SetAmbientLightColor(uint32_t color);
+    static V_Color SetAmbientLightColor(const V_Color& color);
     static float SetAmbientLightIntensity(float intensity);
     static bool EnableStencilBuffer(bool enable);
     static bool EnableTwoSidedStencilMode(bool enable);
@@ -216,10 +260,16 @@ public:
     // Makes the material-colour sources unknown, so that the next setting of each reaches the device.
     static void ResetMaterialSourceCache();
 
+    // Texture transforms: stages 0 to 7 reach the device; the kind says which part of the matrix is compared.
+    static void SetTextureTransform(DWORD stage, const V_Matrix& matrix, DWORD kind);
+    static void SetTexturePan(DWORD stage, float u, float v);
+    static void ResetTextureTransforms();
+    static void SetTextureRotation(DWORD stage, float radians);
+
     // Fog.
     static bool EnableFog(bool enable);
     static bool EnableRangeFog(bool enable);
-    static uint32_t SetFogColor(const uint32_t& color);
+    static V_Color SetFogColor(const V_Color& color);
     static DWORD SetFogMode(DWORD mode);
     static float SetFogDensity(float density);
     static void SetFogDistances(float start, float end);
@@ -233,6 +283,8 @@ public:
     static IDirect3DDevice9* GetDirect3DDevice() { return m_pDirect3DDevice; }
 
 private:
+    // What the device forgets when it is created or reset: the cache takes the device's own starting values.
+    static void ResetCachedState();
     static bool GetBufferSurfaces();
     static void ReleaseBufferSurfaces();
     static void ReleaseDevice();
@@ -270,7 +322,7 @@ private:
     static volatile bool m_IsDeviceResetting;
     static V_DeviceResetCallback m_pDeviceResetCallback;
     static uintptr_t m_DeviceResetContext;
-    static uint32_t m_ClearColor;
+    static V_Color m_ClearColor;
     static float m_ClearDepth;
     static DWORD m_ClearStencil;
 

@@ -562,3 +562,194 @@ const D3DCAPS9& V_Rasterizer::GetDeviceCaps()
 {
     return m_DeviceCaps;
 }
+
+bool V_Rasterizer::IsMRTPostPixelShaderBlendingSupported()
+{
+    return HasBit(m_DeviceCaps.PrimitiveMiscCaps, D3DPMISCCAPS_MRTPOSTPIXELSHADERBLENDING);
+}
+
+bool V_Rasterizer::IsMRTIndependentBitDepthsSupported()
+{
+    return HasBit(m_DeviceCaps.PrimitiveMiscCaps, D3DPMISCCAPS_MRTINDEPENDENTBITDEPTHS);
+}
+
+bool V_Rasterizer::IsTempRegisterArgumentSupported()
+{
+    return HasBit(m_DeviceCaps.PrimitiveMiscCaps, D3DPMISCCAPS_TSSARGTEMP);
+}
+
+bool V_Rasterizer::IsColorWriteEnableSupported()
+{
+    return HasBit(m_DeviceCaps.PrimitiveMiscCaps, D3DPMISCCAPS_COLORWRITEENABLE);
+}
+
+bool V_Rasterizer::IsBlendOperationSupported()
+{
+    return HasBit(m_DeviceCaps.PrimitiveMiscCaps, D3DPMISCCAPS_BLENDOP);
+}
+
+bool V_Rasterizer::IsAutoGenMipMapSupported()
+{
+    return HasBit(m_DeviceCaps.Caps2, D3DCAPS2_CANAUTOGENMIPMAP);
+}
+
+bool V_Rasterizer::IsStreamOffsetSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps2, D3DDEVCAPS2_STREAMOFFSET);
+}
+
+bool V_Rasterizer::IsMipMappedCubeMapSupported()
+{
+    return HasBit(m_DeviceCaps.TextureCaps, D3DPTEXTURECAPS_MIPCUBEMAP);
+}
+
+bool V_Rasterizer::IsVolumeMapSupported()
+{
+    return HasBit(m_DeviceCaps.TextureCaps, D3DPTEXTURECAPS_VOLUMEMAP);
+}
+
+bool V_Rasterizer::IsCubeMapSupported()
+{
+    return HasBit(m_DeviceCaps.TextureCaps, D3DPTEXTURECAPS_CUBEMAP);
+}
+
+bool V_Rasterizer::IsTextureAlphaSupported()
+{
+    return HasBit(m_DeviceCaps.TextureCaps, D3DPTEXTURECAPS_ALPHA);
+}
+
+bool V_Rasterizer::IsZFogSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_ZFOG);
+}
+
+bool V_Rasterizer::IsDepthBiasSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_DEPTHBIAS);
+}
+
+bool V_Rasterizer::IsMipMapLODBiasSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_MIPMAPLODBIAS);
+}
+
+bool V_Rasterizer::IsVertexFogSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_FOGVERTEX);
+}
+
+bool V_Rasterizer::IsTableFogSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_FOGTABLE);
+}
+
+bool V_Rasterizer::IsDitheringSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_DITHER);
+}
+
+bool V_Rasterizer::IsAnisotropicFilteringSupported()
+{
+    return HasBit(m_DeviceCaps.RasterCaps, D3DPRASTERCAPS_ANISOTROPY);
+}
+
+bool V_Rasterizer::IsAntialiasedLineSupported()
+{
+    return HasBit(m_DeviceCaps.LineCaps, D3DLINECAPS_ANTIALIAS);
+}
+
+bool V_Rasterizer::IsPositionalLightSupported()
+{
+    return HasBit(m_DeviceCaps.VertexProcessingCaps, D3DVTXPCAPS_POSITIONALLIGHTS);
+}
+
+bool V_Rasterizer::IsDirectionalLightSupported()
+{
+    return HasBit(m_DeviceCaps.VertexProcessingCaps, D3DVTXPCAPS_DIRECTIONALLIGHTS);
+}
+
+bool V_Rasterizer::IsRectPatchSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_RTPATCHES);
+}
+
+bool V_Rasterizer::IsQuinticPatchSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_QUINTICRTPATCHES);
+}
+
+bool V_Rasterizer::IsPureDeviceSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_PUREDEVICE);
+}
+
+bool V_Rasterizer::IsNPatchSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_NPATCHES);
+}
+
+bool V_Rasterizer::IsHardwareTransformAndLightSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+}
+
+bool V_Rasterizer::IsHardwareRasterizationSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_HWRASTERIZATION);
+}
+
+bool V_Rasterizer::IsTransformedVertexSupported()
+{
+    return HasBit(m_DeviceCaps.DevCaps, D3DDEVCAPS_DRAWPRIMTLVERTEX);
+}
+
+DWORD V_Rasterizer::GetMaxVertexShaderConstants()
+{
+    return m_DeviceCaps.MaxVertexShaderConst;
+}
+
+DWORD V_Rasterizer::GetMaxActiveLights()
+{
+    return m_DeviceCaps.MaxActiveLights;
+}
+
+DWORD V_Rasterizer::GetMaxSimultaneousRenderTargets()
+{
+    return m_DeviceCaps.NumSimultaneousRTs;
+}
+
+DWORD V_Rasterizer::GetMaxSimultaneousTextures()
+{
+    return m_DeviceCaps.MaxSimultaneousTextures;
+}
+
+DWORD V_Rasterizer::GetMaxTextureBlendStages()
+{
+    return m_DeviceCaps.MaxTextureBlendStages;
+}
+
+DWORD V_Rasterizer::GetMaxAnisotropy()
+{
+    return m_DeviceCaps.MaxAnisotropy;
+}
+
+DWORD V_Rasterizer::GetMaxTextureRepeat()
+{
+    return m_DeviceCaps.MaxTextureRepeat;
+}
+
+DWORD V_Rasterizer::GetMaxVolumeExtent()
+{
+    return m_DeviceCaps.MaxVolumeExtent;
+}
+
+DWORD V_Rasterizer::GetMaxTextureWidth()
+{
+    return m_DeviceCaps.MaxTextureWidth;
+}
+
+// The height of its own field: a device whose textures may be wider than tall answers both sizes truly.
+DWORD V_Rasterizer::GetMaxTextureHeight()
+{
+    return m_DeviceCaps.MaxTextureHeight;
+}

@@ -3,6 +3,7 @@
 #include "V_Standard/V_Assert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 V_RenderStateSet V_Rasterizer::m_RenderStates;
@@ -15,8 +16,6 @@ DWORD V_Rasterizer::m_EmissiveSource = 0xFFFFFFFF;
 namespace
 {
 constexpr V_RASTERIZER_ERROR kNoReport = V_RASTERIZER_ERROR_INVALID;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0xFF000000;
 
 DWORD Flag(bool value)
 {
@@ -28,6 +27,9 @@ DWORD Other(DWORD defaultValue)
 {
     return defaultValue != 1 ? 1 : 2;
 }
+
+// Stages 8 to 15 of the set have no device transform.
+constexpr DWORD kDeviceTextureTransforms = 8;
 
 // Alpha references are compared and sent as the byte the device keeps.
 DWORD AlphaByte(float value)
@@ -227,9 +229,9 @@ bool V_Rasterizer::EnableVertexColoring(bool enable)
     return SetCachedBool(m_RenderStates.m_VertexColoring, enable, D3DRS_COLORVERTEX, 75);
 }
 
-uint32_t V_Rasterizer::SetTextureFactor(uint32_t color)
+V_Color V_Rasterizer::SetTextureFactor(const V_Color& color)
 {
-    return SetCachedState(m_RenderStates.m_TextureFactor, color, D3DRS_TEXTUREFACTOR, color, 76);
+    return SetCachedState(m_RenderStates.m_TextureFactor, color, D3DRS_TEXTUREFACTOR, color.GetPacked(), 76);
 }
 
 bool V_Rasterizer::EnableAntialiasing(bool enable)
@@ -247,19 +249,17 @@ bool V_Rasterizer::EnableColorWrites(bool enable)
     return SetCachedState(m_RenderStates.m_ColorWrites, enable, D3DRS_COLORWRITEENABLE, enable ? 0xFu : 0u, 79);
 }
 
-uint32_t V_Rasterizer::SetAmbientLightColor(uint32_t color)
+V_Color V_Rasterizer::SetAmbientLightColor(const V_Color& color)
 {
-    const uint32_t previous = m_RenderStates.m_AmbientColor;
+    const V_Color previous = m_RenderStates.m_AmbientColor;
     if (color == previous)
         return previous;
     m_RenderStates.m_AmbientColor = color;
     const float intensity = m_RenderStates.m_AmbientIntensity;
-    const auto scaled = [&](int shift)
-    {
-        const float channel = static_cast<float>((color >> shift) & 0xFF) / 255.0f;
-        return static_cast<DWORD>(channel * intensity * 255.0f) << shift;
-    };
-    const DWORD deviceValue = 0xFF000000 | scaled(16) | scaled(8) | scaled(0);
+    const auto scaled = [&](uint32_t channel)
+    { return static_cast<uint32_t>(static_cast<float>(channel) / 255.0f * intensity * 255.0f); };
+    const DWORD deviceValue =
+        V_Color::MakeColor(scaled(color.GetRed()), scaled(color.GetGreen()), scaled(color.GetBlue()));
     if (deviceValue != m_AmbientDeviceValue)
     {
         m_AmbientDeviceValue = deviceValue;
@@ -275,9 +275,9 @@ float V_Rasterizer::SetAmbientLightIntensity(float intensity)
     if (clamped == previous)
         return previous;
     m_RenderStates.m_AmbientIntensity = clamped;
-    const uint32_t color = m_RenderStates.m_AmbientColor;
+    const V_Color color = m_RenderStates.m_AmbientColor;
     // A stand-in colour, so that the colour setter cannot take the unchanged colour for no change.
-    m_RenderStates.m_AmbientColor = 1;
+    m_RenderStates.m_AmbientColor = V_Color(1u);
     SetAmbientLightColor(color);
     return previous;
 }
@@ -361,11 +361,11 @@ void V_Rasterizer::SetDefaultRenderStates()
     c.m_LineAntialiasing = true;
     c.m_Clipping = false;
     c.m_VertexColoring = false;
-    c.m_TextureFactor = 0;
+    c.m_TextureFactor = V_Color(0u);
     c.m_Antialiasing = true;
     c.m_Lighting = true;
     c.m_ColorWrites = false;
-    c.m_AmbientColor = kWhite;
+    c.m_AmbientColor = V_COLOR_WHITE;
     c.m_AmbientIntensity = 1.0f;
     c.m_StencilBuffer = true;
     c.m_TwoSidedStencil = false;
@@ -402,11 +402,11 @@ void V_Rasterizer::SetDefaultRenderStates()
     EnableLineAntialiasing(false);
     EnableClipping(true);
     EnableVertexColoring(true);
-    SetTextureFactor(0xFFFFFFFF);
+    SetTextureFactor(V_COLOR_WHITE);
     EnableAntialiasing(false);
     EnableLighting(false);
     EnableColorWrites(true);
-    SetAmbientLightColor(kBlack);
+    SetAmbientLightColor(V_COLOR_BLACK);
     SetAmbientLightIntensity(0.0f);
     EnableStencilBuffer(false);
     EnableTwoSidedStencilMode(false);
@@ -460,6 +460,8 @@ void V_Rasterizer::ApplyRenderStateSet(const V_RenderStateSet& set)
     SetOnBackFaceStencilFailMode(set.m_OnBackFaceStencilFail);
     SetOnBackFaceStencilZFailMode(set.m_OnBackFaceStencilZFail);
     SetOnBackFaceStencilPassMode(set.m_OnBackFaceStencilPass);
+    for (DWORD stage = 0; stage < V_MAX_TEXTURE_TRANSFORMS; ++stage)
+        SetTextureTransform(stage, set.m_TextureTransforms[stage], set.m_TextureTransformKinds[stage]);
     EnableFog(set.m_Fog);
     EnableRangeFog(set.m_RangeFog);
     SetFogColor(set.m_FogColor);
@@ -467,6 +469,63 @@ void V_Rasterizer::ApplyRenderStateSet(const V_RenderStateSet& set)
     SetFogMode(set.m_FogMode);
     SetFogDensity(set.m_FogDensity);
     SetFogDistances(set.m_FogStart, set.m_FogEnd);
+}
+
+void V_Rasterizer::SetTextureTransform(DWORD stage, const V_Matrix& matrix, DWORD kind)
+{
+    if (stage >= kDeviceTextureTransforms)
+        return;
+    V_Matrix& cached = m_RenderStates.m_TextureTransforms[stage];
+    DWORD& cachedKind = m_RenderStates.m_TextureTransformKinds[stage];
+    if (kind == cachedKind)
+    {
+        if (kind == V_TEXTURE_TRANSFORM_NONE)
+            return;
+        // A pan only moves the offsets of row 2.
+        if (kind == V_TEXTURE_TRANSFORM_TRANSLATION && matrix.m[8] == cached.m[8] && matrix.m[9] == cached.m[9])
+            return;
+    }
+    cached = matrix;
+    cachedKind = kind;
+    V_ASSERT(m_pDirect3DDevice);
+    if (m_pDirect3DDevice == nullptr)
+        return;
+    D3DMATRIX deviceMatrix;
+    std::memcpy(deviceMatrix.m, matrix.m, sizeof(deviceMatrix.m));
+    const HRESULT result =
+        m_pDirect3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &deviceMatrix);
+    if (FAILED(result))
+        ReportError(95, result);
+}
+
+void V_Rasterizer::SetTexturePan(DWORD stage, float u, float v)
+{
+    V_Matrix pan;
+    pan.m[8] = u;
+    pan.m[9] = v;
+    SetTextureTransform(stage, pan, V_TEXTURE_TRANSFORM_TRANSLATION);
+}
+
+void V_Rasterizer::ResetTextureTransforms()
+{
+    for (DWORD stage = 0; stage < kDeviceTextureTransforms; ++stage)
+        SetTexturePan(stage, 0.0f, 0.0f);
+}
+
+void V_Rasterizer::SetTextureRotation(DWORD stage, float radians)
+{
+    V_Matrix rotation;
+    rotation.Rotate(V_Vector(0.0f, 0.0f, 1.0f), radians);
+    SetTextureTransform(stage, rotation, V_TEXTURE_TRANSFORM_MATRIX);
+}
+
+void V_Rasterizer::ResetCachedState()
+{
+    for (uint32_t stage = 0; stage < V_MAX_TEXTURE_TRANSFORMS; ++stage)
+    {
+        m_RenderStates.m_TextureTransforms[stage].SetIdentity();
+        m_RenderStates.m_TextureTransformKinds[stage] = V_TEXTURE_TRANSFORM_NONE;
+    }
 }
 
 const V_RenderStateSet& V_Rasterizer::GetRenderStateSet()

@@ -1,8 +1,20 @@
 #pragma once
 // A whole set of the fixed-function states the rasterizer caches: the cache itself is one, and a caller can describe
-// a set to apply at once. Colours are packed ARGB values.
+// a set to apply at once.
 
+#include "V_Standard/V_Color.h"
+#include "V_Standard/V_Matrix.h"
 #include "win32/Win32Types.h"
+
+constexpr uint32_t V_MAX_TEXTURE_TRANSFORMS = 16;
+
+// How much of a stage's texture matrix is in use; a translation-only matrix is compared by its offsets alone.
+enum V_TEXTURE_TRANSFORM_KIND : DWORD
+{
+    V_TEXTURE_TRANSFORM_NONE = 0,
+    V_TEXTURE_TRANSFORM_TRANSLATION = 1,
+    V_TEXTURE_TRANSFORM_MATRIX = 2,
+};
 
 class V_RenderStateSet
 {
@@ -30,11 +42,11 @@ public:
     bool m_LineAntialiasing;
     bool m_Clipping;
     bool m_VertexColoring;
-    uint32_t m_TextureFactor;
+    V_Color m_TextureFactor;
     bool m_Antialiasing;
     bool m_Lighting;
     bool m_ColorWrites;
-    uint32_t m_AmbientColor;
+    V_Color m_AmbientColor;
     float m_AmbientIntensity;
     bool m_StencilBuffer;
     bool m_TwoSidedStencil;
@@ -47,9 +59,11 @@ public:
     DWORD m_OnBackFaceStencilFail;
     DWORD m_OnBackFaceStencilZFail;
     DWORD m_OnBackFaceStencilPass;
+    V_Matrix m_TextureTransforms[V_MAX_TEXTURE_TRANSFORMS];
+    DWORD m_TextureTransformKinds[V_MAX_TEXTURE_TRANSFORMS];
     bool m_Fog;
     bool m_RangeFog;
-    uint32_t m_FogColor;
+    V_Color m_FogColor;
     DWORD m_FogMode;
     DWORD m_FogTableMode;
     float m_FogDensity;

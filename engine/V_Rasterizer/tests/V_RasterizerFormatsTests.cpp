@@ -216,3 +216,84 @@ TEST(V_RasterizerDisplayModes, LargestAndSmallestMustWinInBothDirections)
         V_Rasterizer::Kill();
     }
 }
+
+TEST_F(RasterizerFixture, SingleBitQueriesReadTheirFieldAndBit)
+{
+    struct Case
+    {
+        bool (*query)();
+        DWORD D3DCAPS9::*field;
+        DWORD bit;
+        const char* name;
+    };
+    // Bits as numbers, not the layer's constants, so that a query reading a neighbouring bit shows.
+    const Case cases[] = {
+        {V_Rasterizer::IsMRTPostPixelShaderBlendingSupported, &D3DCAPS9::PrimitiveMiscCaps, 0x80000, "MRT blend"},
+        {V_Rasterizer::IsMRTIndependentBitDepthsSupported, &D3DCAPS9::PrimitiveMiscCaps, 0x40000, "MRT depths"},
+        {V_Rasterizer::IsTempRegisterArgumentSupported, &D3DCAPS9::PrimitiveMiscCaps, 0x400, "temp argument"},
+        {V_Rasterizer::IsColorWriteEnableSupported, &D3DCAPS9::PrimitiveMiscCaps, 0x80, "colour writes"},
+        {V_Rasterizer::IsBlendOperationSupported, &D3DCAPS9::PrimitiveMiscCaps, 0x800, "blend operation"},
+        {V_Rasterizer::IsGammaCalibrationSupported, &D3DCAPS9::Caps2, 0x100000, "calibrated gamma"},
+        {V_Rasterizer::IsFullScreenGammaSupported, &D3DCAPS9::Caps2, 0x20000, "full-screen gamma"},
+        {V_Rasterizer::IsAutoGenMipMapSupported, &D3DCAPS9::Caps2, 0x40000000, "automatic mipmaps"},
+        {V_Rasterizer::IsStreamOffsetSupported, &D3DCAPS9::DevCaps2, 0x1, "stream offset"},
+        {V_Rasterizer::IsMipMappedCubeMapSupported, &D3DCAPS9::TextureCaps, 0x10000, "mipmapped cube maps"},
+        {V_Rasterizer::IsVolumeMapSupported, &D3DCAPS9::TextureCaps, 0x2000, "volume maps"},
+        {V_Rasterizer::IsCubeMapSupported, &D3DCAPS9::TextureCaps, 0x800, "cube maps"},
+        {V_Rasterizer::IsTextureAlphaSupported, &D3DCAPS9::TextureCaps, 0x4, "texture alpha"},
+        {V_Rasterizer::IsZFogSupported, &D3DCAPS9::RasterCaps, 0x200000, "z fog"},
+        {V_Rasterizer::IsDepthBiasSupported, &D3DCAPS9::RasterCaps, 0x4000000, "depth bias"},
+        {V_Rasterizer::IsMipMapLODBiasSupported, &D3DCAPS9::RasterCaps, 0x2000, "mipmap bias"},
+        {V_Rasterizer::IsVertexFogSupported, &D3DCAPS9::RasterCaps, 0x80, "vertex fog"},
+        {V_Rasterizer::IsTableFogSupported, &D3DCAPS9::RasterCaps, 0x100, "table fog"},
+        {V_Rasterizer::IsRangeFogSupported, &D3DCAPS9::RasterCaps, 0x10000, "range fog"},
+        {V_Rasterizer::IsDitheringSupported, &D3DCAPS9::RasterCaps, 0x1, "dithering"},
+        {V_Rasterizer::IsAnisotropicFilteringSupported, &D3DCAPS9::RasterCaps, 0x20000, "anisotropy"},
+        {V_Rasterizer::IsAntialiasedLineSupported, &D3DCAPS9::LineCaps, 0x20, "antialiased lines"},
+        {V_Rasterizer::IsPositionalLightSupported, &D3DCAPS9::VertexProcessingCaps, 0x10, "positional lights"},
+        {V_Rasterizer::IsDirectionalLightSupported, &D3DCAPS9::VertexProcessingCaps, 0x8, "directional lights"},
+        {V_Rasterizer::IsRectPatchSupported, &D3DCAPS9::DevCaps, 0x400000, "rectangular patches"},
+        {V_Rasterizer::IsQuinticPatchSupported, &D3DCAPS9::DevCaps, 0x200000, "quintic patches"},
+        {V_Rasterizer::IsPureDeviceSupported, &D3DCAPS9::DevCaps, 0x100000, "pure device"},
+        {V_Rasterizer::IsNPatchSupported, &D3DCAPS9::DevCaps, 0x1000000, "N-patches"},
+        {V_Rasterizer::IsHardwareTransformAndLightSupported, &D3DCAPS9::DevCaps, 0x10000, "transform and light"},
+        {V_Rasterizer::IsHardwareRasterizationSupported, &D3DCAPS9::DevCaps, 0x80000, "rasterization"},
+        {V_Rasterizer::IsTransformedVertexSupported, &D3DCAPS9::DevCaps, 0x400, "transformed vertices"},
+    };
+    const D3DCAPS9& caps = V_Rasterizer::GetDeviceCaps();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.query(), (caps.*c.field & c.bit) != 0) << c.name;
+    // The layer has neither patches nor a pure device, and has vertex fog: both answers are exercised.
+    EXPECT_FALSE(V_Rasterizer::IsNPatchSupported());
+    EXPECT_TRUE(V_Rasterizer::IsVertexFogSupported());
+}
+
+TEST_F(RasterizerFixture, ValueQueriesReadTheirFields)
+{
+    struct Case
+    {
+        DWORD (*query)();
+        DWORD D3DCAPS9::*field;
+        const char* name;
+    };
+    const Case cases[] = {
+        {V_Rasterizer::GetMaxVertexShaderConstants, &D3DCAPS9::MaxVertexShaderConst, "shader constants"},
+        {V_Rasterizer::GetMaxActiveLights, &D3DCAPS9::MaxActiveLights, "lights"},
+        {V_Rasterizer::GetMaxActiveLightsSupported, &D3DCAPS9::MaxActiveLights, "lights, second name"},
+        {V_Rasterizer::GetMaxSimultaneousRenderTargets, &D3DCAPS9::NumSimultaneousRTs, "render targets"},
+        {V_Rasterizer::GetMaxSimultaneousTextures, &D3DCAPS9::MaxSimultaneousTextures, "textures"},
+        {V_Rasterizer::GetMaxTextureBlendStages, &D3DCAPS9::MaxTextureBlendStages, "blend stages"},
+        {V_Rasterizer::GetMaxAnisotropy, &D3DCAPS9::MaxAnisotropy, "anisotropy"},
+        {V_Rasterizer::GetMaxTextureRepeat, &D3DCAPS9::MaxTextureRepeat, "repeat"},
+        {V_Rasterizer::GetMaxVolumeExtent, &D3DCAPS9::MaxVolumeExtent, "volume extent"},
+        {V_Rasterizer::GetMaxTextureWidth, &D3DCAPS9::MaxTextureWidth, "width"},
+        {V_Rasterizer::GetMaxTextureHeight, &D3DCAPS9::MaxTextureHeight, "height"},
+    };
+    const D3DCAPS9& caps = V_Rasterizer::GetDeviceCaps();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.query(), caps.*c.field) << c.name;
+        EXPECT_GT(c.query(), 0u) << c.name;
+    }
+    EXPECT_EQ(V_Rasterizer::GetMaxDataStreams(), 16u);
+}

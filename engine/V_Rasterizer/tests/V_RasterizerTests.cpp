@@ -291,3 +291,8 @@ TEST(V_RasterizerInit, WindowResolutionTakesTheClientSizeAndPresentsIntoTheWindo
     V_Rasterizer::Kill();
     D3D9RegisterWindowSurface(FakeWindow(), nullptr);
 }
+
+TEST(V_RasterizerMemory, StateWithoutManagersCountsTheClassAlone)
+{
+    EXPECT_EQ(V_Rasterizer::GetMemorySize(), 2492u);
+}

@@ -244,3 +244,16 @@ TEST_F(RasterizerFixture, RangeFogFollowsTheCapability)
         EXPECT_FALSE(V_Rasterizer::GetRenderStateSet().m_RangeFog);
     }
 }
+
+TEST_F(RasterizerFixture, ColourSettersTakeAndGiveColoursAndSendThePackedValue)
+{
+    EXPECT_EQ(V_Rasterizer::SetFogColor(V_COLOR_ORANGE), V_COLOR_BLUE);
+    EXPECT_EQ(DeviceState(D3DRS_FOGCOLOR), 0xFFFF8000u);
+    EXPECT_EQ(V_Rasterizer::SetTextureFactor(V_Color(0.0f, 1.0f, 0.0f, 0.5f)), V_COLOR_WHITE);
+    EXPECT_EQ(DeviceState(D3DRS_TEXTUREFACTOR), 0x7F00FF00u);
+    V_Rasterizer::SetAmbientLightIntensity(1.0f);
+    EXPECT_EQ(V_Rasterizer::SetAmbientLightColor(V_COLOR_GOLD), V_COLOR_BLACK);
+    EXPECT_EQ(DeviceState(D3DRS_AMBIENT), 0xFFE5BF29u);
+    const V_Color clear = V_Rasterizer::SetClearColor(V_COLOR_GREY);
+    EXPECT_EQ(V_Rasterizer::SetClearColor(clear), V_COLOR_GREY);
+}
