@@ -367,6 +367,9 @@ bool V_QuatSpline::ReadFromFile(V_File& file)
     uint32_t count = 0;
     if (!V_ReadI32(file, m_SplineType) || !V_ReadU32(file, m_TotalTime) || !V_ReadCount(file, KEY_BYTES, count))
         return false;
+    // A type outside the enumeration is a damaged record, as the vector spline's reader also holds.
+    if (m_SplineType < 0 || m_SplineType >= V_SPLINE_TYPE_TOTAL)
+        return false;
     for (uint32_t i = 0; i < count; ++i)
     {
         V_QuatSplineControlPoint key;
