@@ -2,6 +2,7 @@
 // A rotation as a unit quaternion, w first. "a then b" is the Hamilton product b ⊗ a, the order of the matrix
 // product A × B; v' = q v q*.
 
+#include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_Vector.h"
 
 class V_Matrix;
@@ -110,7 +111,7 @@ public:
     static void SlerpFast(const V_Quat& from, const V_Quat& to, float t, V_Quat& out);
 
 private:
-    void ClampW() { w = w < -1.0f ? -1.0f : (w > 1.0f ? 1.0f : w); }
+    void ClampW() { w = V_Clamp(w, -1.0f, 1.0f); }
     // Rotation from a 3 by 3 given row by row; the result is not normalised.
     void SetFromRows(const float* row0, const float* row1, const float* row2);
 };
