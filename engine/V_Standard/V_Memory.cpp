@@ -118,7 +118,7 @@ void* TrackedAllocate(const char16_t* sourceFile, size_t size, bool aligned, siz
     auto* actual = static_cast<uint8_t*>(node->m_pBlock) + (aligned ? lead - kGuardBytes : 0);
     node->m_pActualAddress = actual;
     node->m_pReportedAddress = actual + kGuardBytes;
-    V_SafeStringCopy(30, node->m_File, V_MemoryManager::GetFilePart(sourceFile));
+    V_SafeStringCopy(30, node->m_File, V_System::GetFilePart(sourceFile));
     node->m_Line = line;
     node->m_IsArray = isArray;
 
@@ -206,16 +206,6 @@ bool IsExemptFromLeakList(const char16_t* file)
     return false;
 }
 } // namespace
-
-const char16_t* V_MemoryManager::GetFilePart(const char16_t* path)
-{
-    // Source paths come Windows-shaped or, from the compiler here, with '/'.
-    const char16_t* part = path ? path : u"";
-    for (const char16_t* c = part; *c; ++c)
-        if (*c == u'\\' || *c == u'/')
-            part = c + 1;
-    return part;
-}
 
 void* V_MemoryManager::AllocateMemory(size_t size)
 {
@@ -312,7 +302,7 @@ void V_MemoryManager::PushDeallocation(const char16_t* sourceFile, int32_t line,
     auto* entry = static_cast<DeallocationEntry*>(AllocateMemory(sizeof(DeallocationEntry)));
     entry->line = line;
     entry->isArray = isArray;
-    entry->file = V_MemoryManager::GetFilePart(sourceFile);
+    entry->file = V_System::GetFilePart(sourceFile);
     entry->next = s_Tracker.deallocations;
     s_Tracker.deallocations = entry;
     ++s_Tracker.deallocationCount;

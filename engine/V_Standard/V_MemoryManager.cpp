@@ -5,6 +5,7 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_PathName.h"
 #include "V_Standard/V_String.h"
+#include "V_Standard/V_System.h"
 #include "V_Standard/V_Trace.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32CodePage.h"
@@ -155,7 +156,7 @@ void* V_MemoryManager::RegisterAllocation(void* pointer, uint32_t elementSize, u
 
     record->m_pPointer = pointer;
     record->m_Size = elementSize * elementCount;
-    V_SafeStringCopy(kTextChars, record->m_File, GetFilePart(sourceFile));
+    V_SafeStringCopy(kTextChars, record->m_File, V_System::GetFilePart(sourceFile));
     record->m_Line = line;
     V_SafeStringCopy(kTextChars, record->m_UserText, userText ? userText : u"");
     record->m_IsArray = isArray;

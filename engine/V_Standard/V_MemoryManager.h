@@ -110,8 +110,6 @@ public:
     static const V_MemoryAllocationRecord* GetFirstUsedRecord();
     static V_MemoryCounters GetCounters();
 
-    // The last part of a source path: what the records keep of it.
-    static const char16_t* GetFilePart(const char16_t* path);
     // One record as the usage log and the reports show it, without the label and the final line break.
     static void FormatAllocationEntry(const V_MemoryAllocationRecord& record, char* text, uint32_t size);
 
