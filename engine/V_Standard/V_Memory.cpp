@@ -128,12 +128,7 @@ void* TrackedAllocate(const char16_t* sourceFile, size_t size, bool aligned, siz
     std::memset(body + reported / 4 * 4, kFillByte, reported % 4);
     WriteWords(body + reported, kBackGuard, kGuardBytes / 4);
 
-    V_MemoryTrackingNode*& bucket = s_Tracker.buckets[BucketOf(node->m_pReportedAddress)];
-    node->m_pPrev = nullptr;
-    node->m_pNext = bucket;
-    if (bucket)
-        bucket->m_pPrev = node;
-    bucket = node;
+    V_LinkRecordAtHead(s_Tracker.buckets[BucketOf(node->m_pReportedAddress)], node);
     return node->m_pReportedAddress;
 }
 
@@ -158,13 +153,7 @@ void TrackedRelease(void* pointer, bool isArray)
         std::free(pointer);
         return;
     }
-    V_MemoryTrackingNode*& bucket = s_Tracker.buckets[BucketOf(pointer)];
-    if (node->m_pPrev)
-        node->m_pPrev->m_pNext = node->m_pNext;
-    else
-        bucket = node->m_pNext;
-    if (node->m_pNext)
-        node->m_pNext->m_pPrev = node->m_pPrev;
+    V_UnlinkRecord(s_Tracker.buckets[BucketOf(pointer)], node);
 
     if (!V_MemoryManager::CheckBounds(node))
         Raise(u"success", __LINE__, u"Memory Bounds Violation Detected. Check pMemoryNode struct.");

@@ -52,26 +52,6 @@ private:
     bool m_Was;
 };
 
-void Unlink(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
-{
-    if (record->m_pPrev)
-        record->m_pPrev->m_pNext = record->m_pNext;
-    else
-        head = record->m_pNext;
-    if (record->m_pNext)
-        record->m_pNext->m_pPrev = record->m_pPrev;
-    record->m_pPrev = record->m_pNext = nullptr;
-}
-
-void LinkAtHead(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
-{
-    record->m_pPrev = nullptr;
-    record->m_pNext = head;
-    if (head)
-        head->m_pPrev = record;
-    head = record;
-}
-
 void RaiseAt(const char16_t* expression, int32_t line)
 {
     if (V_Assert::Raise(expression, kSource, line, u""))
@@ -151,8 +131,8 @@ void* V_MemoryManager::RegisterAllocation(void* pointer, uint32_t elementSize, u
     }
 
     V_MemoryAllocationRecord* record = s_Registry.freeHead;
-    Unlink(s_Registry.freeHead, record);
-    LinkAtHead(s_Registry.usedHead, record);
+    V_UnlinkRecord(s_Registry.freeHead, record);
+    V_LinkRecordAtHead(s_Registry.usedHead, record);
 
     record->m_pPointer = pointer;
     record->m_Size = elementSize * elementCount;
@@ -193,8 +173,8 @@ void V_MemoryManager::UnregisterAllocation(void* pointer, bool isArray, bool isA
             RaiseAt(u"Mismatching alignmemt designation during memory allocation/deallocation.", 369);
     }
 
-    Unlink(s_Registry.usedHead, record);
-    LinkAtHead(s_Registry.freeHead, record);
+    V_UnlinkRecord(s_Registry.usedHead, record);
+    V_LinkRecordAtHead(s_Registry.freeHead, record);
     record->m_InUse = false;
 
     --s_Registry.currentAllocations;

@@ -54,6 +54,27 @@ struct V_MemoryTrackingNode
     void* m_pBlock;
 };
 
+// Both kinds of record live on head-linked chains through their m_pNext and m_pPrev.
+template <typename Record> void V_LinkRecordAtHead(Record*& head, Record* record)
+{
+    record->m_pPrev = nullptr;
+    record->m_pNext = head;
+    if (head)
+        head->m_pPrev = record;
+    head = record;
+}
+
+template <typename Record> void V_UnlinkRecord(Record*& head, Record* record)
+{
+    if (record->m_pPrev)
+        record->m_pPrev->m_pNext = record->m_pNext;
+    else
+        head = record->m_pNext;
+    if (record->m_pNext)
+        record->m_pNext->m_pPrev = record->m_pPrev;
+    record->m_pPrev = record->m_pNext = nullptr;
+}
+
 enum V_MEMORY_STATISTIC : uint32_t
 {
     V_MEMORY_STATISTIC_FIRST = 0,
