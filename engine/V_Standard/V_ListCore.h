@@ -133,6 +133,15 @@ template <typename T, bool IsCopy> struct V_NodeChain
         node->next = node->prev = nullptr;
     }
 
+    // The first node of a pointer chain that holds the element pointer.
+    static Node* FindPointer(Node* head, const T* pElem) requires(!IsCopy)
+    {
+        for (Node* node = head; node; node = node->next)
+            if (node->element == pElem)
+                return node;
+        return nullptr;
+    }
+
     static Node* Walk(Node* from, uint32_t steps)
     {
         while (steps-- > 0 && from)
