@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #ifndef GL_FOG_DISTANCE_MODE_NV
@@ -55,7 +56,7 @@ constexpr DWORD kOne = 0x3F800000;       // 1.0f
 constexpr DWORD kSixtyFour = 0x42800000; // 64.0f
 
 // Every render state the device knows, with Direct3D's value after creation and after a reset.
-const Default kDefaults[] = {
+constexpr Default kDefaults[] = {
     {D3DRS_ZENABLE, D3DZB_TRUE, kDepth},
     {D3DRS_FILLMODE, D3DFILL_SOLID, kFill},
     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD, kShade},
@@ -161,14 +162,20 @@ const Default kDefaults[] = {
     {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD, kBlend},
 };
 
-const Default* FindDefault(DWORD state)
+// The group of every render state by its number, so that a state set on the drawing path is found without a search.
+constexpr int8_t kNoGroup = -1;
+constexpr std::array<int8_t, D3D9_RENDERSTATE_LIMIT> kGroupOf = []
 {
+    std::array<int8_t, D3D9_RENDERSTATE_LIMIT> groups{};
+    groups.fill(kNoGroup);
     for (const Default& entry : kDefaults)
-    {
-        if (entry.state == state)
-            return &entry;
-    }
-    return nullptr;
+        groups[entry.state] = static_cast<int8_t>(entry.group);
+    return groups;
+}();
+
+int GroupOf(DWORD state)
+{
+    return state < D3D9_RENDERSTATE_LIMIT ? kGroupOf[state] : kNoGroup;
 }
 
 void Enable(GLenum capability, bool on)
@@ -535,7 +542,7 @@ void GLStateMap::InitContext()
 
 bool GLStateMap::IsRenderState(DWORD state)
 {
-    return FindDefault(state) != nullptr;
+    return GroupOf(state) != kNoGroup;
 }
 
 void GLStateMap::DefaultRenderStates(DWORD* states, bool depthBuffer)
@@ -548,9 +555,9 @@ void GLStateMap::DefaultRenderStates(DWORD* states, bool depthBuffer)
 
 void GLStateMap::ApplyRenderState(D3DRENDERSTATETYPE state, const DWORD* states, const GLStateTarget& target)
 {
-    const Default* entry = FindDefault(state);
-    if (entry != nullptr)
-        ApplyGroup(entry->group, states, target);
+    const int group = GroupOf(state);
+    if (group != kNoGroup)
+        ApplyGroup(static_cast<Group>(group), states, target);
 }
 
 void GLStateMap::ApplyAllRenderStates(const DWORD* states, const GLStateTarget& target)
