@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 
 #ifndef GL_FOG_DISTANCE_MODE_NV
 #define GL_FOG_DISTANCE_MODE_NV 0x855A
@@ -637,14 +637,10 @@ void GLStateMap::ApplySamplerStates(uint32_t samplerObject, const DWORD* states,
 
 DWORD GLStateMap::FloatBits(float value)
 {
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
+    return std::bit_cast<DWORD>(value);
 }
 
 float GLStateMap::BitsFloat(DWORD bits)
 {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
+    return std::bit_cast<float>(bits);
 }
