@@ -303,6 +303,8 @@ HRESULT D3D9Device::CreateBuffers(const D3DPRESENT_PARAMETERS& p)
     const GLsizei width = static_cast<GLsizei>(p.BackBufferWidth);
     const GLsizei height = static_cast<GLsizei>(p.BackBufferHeight);
     const bool lockable = (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+    // Only the allocations below may fail the buffers: an error an earlier state left behind must not.
+    GLContext::ClearErrors();
 
     D3DSURFACE_DESC desc = {p.BackBufferFormat, D3DRTYPE_SURFACE,     D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                             p.MultiSampleType,  p.MultiSampleQuality, p.BackBufferWidth,     p.BackBufferHeight};
@@ -597,9 +599,7 @@ HRESULT D3D9Device::Present(const RECT*, const RECT*, HWND, const void*)
     UINT width = m_Presentation.BackBufferWidth;
     UINT height = m_Presentation.BackBufferHeight;
     m_pWindow->GetClientSize(width, height);
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    GLContext::ClearErrors();
     {
         // The back buffer is stretched over the client area, as a windowed Direct3D device presents.
         ReadSource source(*m_pBackBuffer, m_ReadFramebuffer);
@@ -701,9 +701,7 @@ HRESULT D3D9Device::ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT p
 {
     if (!MakeCurrent())
         return D3DERR_DRIVERINTERNALERROR;
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    GLContext::ClearErrors();
     const D3DSURFACE_DESC& desc = surface.Desc();
     const D3D9Format& format = surface.Format();
     const UINT rowBytes = format.Pitch(desc.Width);

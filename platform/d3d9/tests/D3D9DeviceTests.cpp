@@ -4,6 +4,7 @@
 #include "d3d9/D3D9WindowSurface.h"
 
 #include <gtest/gtest.h>
+#include <bit>
 #include <vector>
 
 using D3D9Test::DeviceFixture;
@@ -122,6 +123,15 @@ TEST_F(DeviceFixture, ForcedLossGivesLostThenNotResetUntilReset)
     EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
     ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
     EXPECT_EQ(ReadPixel(31, 15), kBlue);
+}
+
+TEST_F(DeviceFixture, ErrorLeftByAStateDoesNotFailTheNextReset)
+{
+    // GL refuses a negative fog density and keeps the error until someone asks.
+    ASSERT_EQ(m_pDevice->SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(-1.0f)), D3D_OK);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(32, 16);
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3D_OK);
 }
 
 TEST_F(DeviceFixture, FailedResetLeavesTheDeviceWaitingForAnotherReset)
