@@ -225,6 +225,16 @@ TEST_F(DeviceFixture, MultisampledBackBufferIsResolvedWhenRead)
     ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
     ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0), D3D_OK);
     EXPECT_EQ(ReadPixel(5, 5), kBlue);
+    // The kept resolve buffer serves the next read as well.
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(5, 5), kRed);
+
+    // A larger back buffer is resolved whole: the resolve buffer follows it through the reset.
+    p = D3D9Test::Presentation(24, 20);
+    p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kRed, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(23, 19), kRed);
 
     // Multisampling and a lockable back buffer exclude each other.
     p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
