@@ -20,10 +20,6 @@ const D3DFORMAT kTextureFormats[V_MAX_TEXTURE_FORMATS] = {
 const D3DFORMAT kFrameBufferFormats[V_MAX_FRAME_BUFFER_FORMATS] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
 const D3DFORMAT kZBufferFormats[V_MAX_Z_BUFFER_FORMATS] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8};
 
-// The sizes of V_RESOLUTION 2 to 9, the ones a display mode can have.
-constexpr V_RESOLUTION kFirstModeResolution = 2;
-constexpr V_RESOLUTION kLastModeResolution = 9;
-
 enum SupportTable
 {
     kTexture,
@@ -159,18 +155,9 @@ void V_Rasterizer::InitDisplayModes()
             }
             if (mode.Format != D3DFMT_R5G6B5 && mode.Format != D3DFMT_X8R8G8B8)
                 continue;
-            for (V_RESOLUTION resolution = kFirstModeResolution; resolution <= kLastModeResolution; ++resolution)
-            {
-                uint32_t width = 0;
-                uint32_t height = 0;
-                GetResolutionSize(resolution, width, height);
-                if (width != mode.Width || height != mode.Height)
-                    continue;
-                const V_DisplayMode entry = {resolution, mode.Format};
-                if (!IsDisplayModeSupported(entry))
-                    s_DisplayModes[s_NumDisplayModes++] = entry;
-                break;
-            }
+            const V_DisplayMode entry = {GetResolutionFromSize(mode.Width, mode.Height), mode.Format};
+            if (entry.m_Resolution != V_RESOLUTION_INVALID && !IsDisplayModeSupported(entry))
+                s_DisplayModes[s_NumDisplayModes++] = entry;
         }
     }
     if (s_NumDisplayModes == 0)
