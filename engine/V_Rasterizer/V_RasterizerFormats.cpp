@@ -3,6 +3,7 @@
 #include "V_Standard/V_Assert.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -311,38 +312,37 @@ bool V_Rasterizer::IsDisplayModeSupported(const V_DisplayMode& mode)
     return false;
 }
 
-void V_Rasterizer::GetSmallestDisplayMode(uint32_t& width, uint32_t& height)
+namespace
 {
-    width = 0xFFFFFFFF;
-    height = 0xFFFFFFFF;
+// Walks the modes in order; a mode's size replaces the kept one only when it wins in both width and height.
+template <typename Wins> void PickDisplayModeSize(uint32_t& width, uint32_t& height, Wins wins)
+{
     for (uint32_t i = 0; i < s_NumDisplayModes; ++i)
     {
         uint32_t w = 0;
         uint32_t h = 0;
-        GetResolutionSize(s_DisplayModes[i].m_Resolution, w, h);
-        if (w < width && h < height)
+        V_Rasterizer::GetResolutionSize(s_DisplayModes[i].m_Resolution, w, h);
+        if (wins(w, width) && wins(h, height))
         {
             width = w;
             height = h;
         }
     }
 }
+} // namespace
+
+void V_Rasterizer::GetSmallestDisplayMode(uint32_t& width, uint32_t& height)
+{
+    width = 0xFFFFFFFF;
+    height = 0xFFFFFFFF;
+    PickDisplayModeSize(width, height, std::less<uint32_t>());
+}
 
 void V_Rasterizer::GetLargestDisplayMode(uint32_t& width, uint32_t& height)
 {
     width = 0;
     height = 0;
-    for (uint32_t i = 0; i < s_NumDisplayModes; ++i)
-    {
-        uint32_t w = 0;
-        uint32_t h = 0;
-        GetResolutionSize(s_DisplayModes[i].m_Resolution, w, h);
-        if (w > width && h > height)
-        {
-            width = w;
-            height = h;
-        }
-    }
+    PickDisplayModeSize(width, height, std::greater<uint32_t>());
 }
 
 DWORD V_Rasterizer::GetVendorID()
