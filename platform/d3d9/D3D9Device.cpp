@@ -818,9 +818,9 @@ HRESULT D3D9Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     {
         mask |= GL_COLOR_BUFFER_BIT;
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<float>((Color >> 16) & 0xFF) / 255.0f,
-                     static_cast<float>((Color >> 8) & 0xFF) / 255.0f, static_cast<float>(Color & 0xFF) / 255.0f,
-                     static_cast<float>((Color >> 24) & 0xFF) / 255.0f);
+        GLfloat rgba[4];
+        GLStateMap::ColourFloats(Color, rgba);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
     if ((Flags & D3DCLEAR_ZBUFFER) != 0)
     {

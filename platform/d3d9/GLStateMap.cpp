@@ -186,14 +186,6 @@ void Enable(GLenum capability, bool on)
         glDisable(capability);
 }
 
-void ColourFloats(D3DCOLOR colour, GLfloat* rgba)
-{
-    rgba[0] = static_cast<GLfloat>((colour >> 16) & 0xFF) / 255.0f;
-    rgba[1] = static_cast<GLfloat>((colour >> 8) & 0xFF) / 255.0f;
-    rgba[2] = static_cast<GLfloat>(colour & 0xFF) / 255.0f;
-    rgba[3] = static_cast<GLfloat>((colour >> 24) & 0xFF) / 255.0f;
-}
-
 GLenum CompareFunc(DWORD func)
 {
     if (func < D3DCMP_NEVER || func > D3DCMP_ALWAYS)
@@ -314,7 +306,7 @@ void ApplyBlend(const DWORD* rs)
     glBlendFuncSeparate(source, destination, alphaSource, alphaDestination);
     glBlendEquationSeparate(equation, alphaEquation);
     GLfloat factor[4];
-    ColourFloats(rs[D3DRS_BLENDFACTOR], factor);
+    GLStateMap::ColourFloats(rs[D3DRS_BLENDFACTOR], factor);
     glBlendColor(factor[0], factor[1], factor[2], factor[3]);
 }
 
@@ -348,7 +340,7 @@ void ApplyFog(const DWORD* rs, const GLStateTarget& target)
     glFogf(GL_FOG_END, GLStateMap::BitsFloat(rs[D3DRS_FOGEND]));
     glFogf(GL_FOG_DENSITY, GLStateMap::BitsFloat(rs[D3DRS_FOGDENSITY]));
     GLfloat colour[4];
-    ColourFloats(rs[D3DRS_FOGCOLOR], colour);
+    GLStateMap::ColourFloats(rs[D3DRS_FOGCOLOR], colour);
     glFogfv(GL_FOG_COLOR, colour);
     if (target.rangeFog)
         glFogi(GL_FOG_DISTANCE_MODE_NV,
@@ -464,7 +456,7 @@ void ApplyGroup(Group group, const DWORD* rs, const GLStateTarget& target)
     case kAmbient:
     {
         GLfloat ambient[4];
-        ColourFloats(rs[D3DRS_AMBIENT], ambient);
+        GLStateMap::ColourFloats(rs[D3DRS_AMBIENT], ambient);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
         break;
     }
@@ -610,7 +602,7 @@ void GLStateMap::ApplySamplerStates(uint32_t samplerObject, const DWORD* states,
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(states[D3DSAMP_ADDRESSV]));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(states[D3DSAMP_ADDRESSW]));
     GLfloat border[4];
-    ColourFloats(states[D3DSAMP_BORDERCOLOR], border);
+    GLStateMap::ColourFloats(states[D3DSAMP_BORDERCOLOR], border);
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
 
     const DWORD minFilter = states[D3DSAMP_MINFILTER];
@@ -643,4 +635,12 @@ DWORD GLStateMap::FloatBits(float value)
 float GLStateMap::BitsFloat(DWORD bits)
 {
     return std::bit_cast<float>(bits);
+}
+
+void GLStateMap::ColourFloats(D3DCOLOR colour, float* rgba)
+{
+    rgba[0] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+    rgba[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+    rgba[2] = static_cast<float>(colour & 0xFF) / 255.0f;
+    rgba[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
 }
