@@ -1,16 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include <cstring>
-
-namespace
-{
-DWORD FloatBits(float value)
-{
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-} // namespace
+#include <bit>
 
 bool V_Rasterizer::EnableFog(bool enable)
 {
@@ -57,7 +47,7 @@ DWORD V_Rasterizer::SetFogMode(DWORD mode)
 
 float V_Rasterizer::SetFogDensity(float density)
 {
-    return SetCachedState(m_RenderStates.m_FogDensity, density, D3DRS_FOGDENSITY, FloatBits(density), 212);
+    return SetCachedState(m_RenderStates.m_FogDensity, density, D3DRS_FOGDENSITY, std::bit_cast<DWORD>(density), 212);
 }
 
 void V_Rasterizer::SetFogDistances(float start, float end)
@@ -65,13 +55,13 @@ void V_Rasterizer::SetFogDistances(float start, float end)
     if (start != m_RenderStates.m_FogStart)
     {
         m_RenderStates.m_FogStart = start;
-        if (!SetRenderState(D3DRS_FOGSTART, FloatBits(start), 213))
+        if (!SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(start), 213))
             return;
     }
     if (end != m_RenderStates.m_FogEnd)
     {
         m_RenderStates.m_FogEnd = end;
-        SetRenderState(D3DRS_FOGEND, FloatBits(end), 214);
+        SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(end), 214);
     }
 }
 

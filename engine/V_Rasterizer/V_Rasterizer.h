@@ -304,7 +304,6 @@ private:
         return previous;
     }
     static bool SetCachedBool(bool& cached, bool enable, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error);
-    static DWORD SetMaterialSource(DWORD& cached, DWORD source, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error);
 
     static IDirect3D9* m_pDirect3DObject;
     static IDirect3DDevice9* m_pDirect3DDevice;

@@ -3,6 +3,7 @@
 #include "V_Standard/V_Assert.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -19,10 +20,6 @@ const D3DFORMAT kTextureFormats[V_MAX_TEXTURE_FORMATS] = {
 };
 const D3DFORMAT kFrameBufferFormats[V_MAX_FRAME_BUFFER_FORMATS] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
 const D3DFORMAT kZBufferFormats[V_MAX_Z_BUFFER_FORMATS] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8};
-
-// The sizes of V_RESOLUTION 2 to 9, the ones a display mode can have.
-constexpr V_RESOLUTION kFirstModeResolution = 2;
-constexpr V_RESOLUTION kLastModeResolution = 9;
 
 enum SupportTable
 {
@@ -159,18 +156,9 @@ void V_Rasterizer::InitDisplayModes()
             }
             if (mode.Format != D3DFMT_R5G6B5 && mode.Format != D3DFMT_X8R8G8B8)
                 continue;
-            for (V_RESOLUTION resolution = kFirstModeResolution; resolution <= kLastModeResolution; ++resolution)
-            {
-                uint32_t width = 0;
-                uint32_t height = 0;
-                GetResolutionSize(resolution, width, height);
-                if (width != mode.Width || height != mode.Height)
-                    continue;
-                const V_DisplayMode entry = {resolution, mode.Format};
-                if (!IsDisplayModeSupported(entry))
-                    s_DisplayModes[s_NumDisplayModes++] = entry;
-                break;
-            }
+            const V_DisplayMode entry = {GetResolutionFromSize(mode.Width, mode.Height), mode.Format};
+            if (entry.m_Resolution != V_RESOLUTION_INVALID && !IsDisplayModeSupported(entry))
+                s_DisplayModes[s_NumDisplayModes++] = entry;
         }
     }
     if (s_NumDisplayModes == 0)
@@ -324,38 +312,37 @@ bool V_Rasterizer::IsDisplayModeSupported(const V_DisplayMode& mode)
     return false;
 }
 
-void V_Rasterizer::GetSmallestDisplayMode(uint32_t& width, uint32_t& height)
+namespace
 {
-    width = 0xFFFFFFFF;
-    height = 0xFFFFFFFF;
+// Walks the modes in order; a mode's size replaces the kept one only when it wins in both width and height.
+template <typename Wins> void PickDisplayModeSize(uint32_t& width, uint32_t& height, Wins wins)
+{
     for (uint32_t i = 0; i < s_NumDisplayModes; ++i)
     {
         uint32_t w = 0;
         uint32_t h = 0;
-        GetResolutionSize(s_DisplayModes[i].m_Resolution, w, h);
-        if (w < width && h < height)
+        V_Rasterizer::GetResolutionSize(s_DisplayModes[i].m_Resolution, w, h);
+        if (wins(w, width) && wins(h, height))
         {
             width = w;
             height = h;
         }
     }
 }
+} // namespace
+
+void V_Rasterizer::GetSmallestDisplayMode(uint32_t& width, uint32_t& height)
+{
+    width = 0xFFFFFFFF;
+    height = 0xFFFFFFFF;
+    PickDisplayModeSize(width, height, std::less<uint32_t>());
+}
 
 void V_Rasterizer::GetLargestDisplayMode(uint32_t& width, uint32_t& height)
 {
     width = 0;
     height = 0;
-    for (uint32_t i = 0; i < s_NumDisplayModes; ++i)
-    {
-        uint32_t w = 0;
-        uint32_t h = 0;
-        GetResolutionSize(s_DisplayModes[i].m_Resolution, w, h);
-        if (w > width && h > height)
-        {
-            width = w;
-            height = h;
-        }
-    }
+    PickDisplayModeSize(width, height, std::greater<uint32_t>());
 }
 
 DWORD V_Rasterizer::GetVendorID()

@@ -54,11 +54,6 @@ bool V_Rasterizer::SetCachedBool(bool& cached, bool enable, D3DRENDERSTATETYPE s
     return SetCachedState(cached, enable, state, Flag(enable), error);
 }
 
-DWORD V_Rasterizer::SetMaterialSource(DWORD& cached, DWORD source, D3DRENDERSTATETYPE state, V_RASTERIZER_ERROR error)
-{
-    return SetCachedState(cached, source, state, source, error);
-}
-
 bool V_Rasterizer::EnableZBuffer(bool enable)
 {
     return SetCachedState(m_RenderStates.m_ZEnable, enable, D3DRS_ZENABLE, enable ? D3DZB_TRUE : D3DZB_FALSE, 51);
@@ -128,22 +123,22 @@ bool V_Rasterizer::EnableNormalizingNormals(bool enable)
 
 DWORD V_Rasterizer::SetDiffuseSource(DWORD source)
 {
-    return SetMaterialSource(m_DiffuseSource, source, D3DRS_DIFFUSEMATERIALSOURCE, 62);
+    return SetCachedState(m_DiffuseSource, source, D3DRS_DIFFUSEMATERIALSOURCE, source, 62);
 }
 
 DWORD V_Rasterizer::SetSpecularSource(DWORD source)
 {
-    return SetMaterialSource(m_SpecularSource, source, D3DRS_SPECULARMATERIALSOURCE, 63);
+    return SetCachedState(m_SpecularSource, source, D3DRS_SPECULARMATERIALSOURCE, source, 63);
 }
 
 DWORD V_Rasterizer::SetAmbientSource(DWORD source)
 {
-    return SetMaterialSource(m_AmbientSource, source, D3DRS_AMBIENTMATERIALSOURCE, 64);
+    return SetCachedState(m_AmbientSource, source, D3DRS_AMBIENTMATERIALSOURCE, source, 64);
 }
 
 DWORD V_Rasterizer::SetEmissiveSource(DWORD source)
 {
-    return SetMaterialSource(m_EmissiveSource, source, D3DRS_EMISSIVEMATERIALSOURCE, 65);
+    return SetCachedState(m_EmissiveSource, source, D3DRS_EMISSIVEMATERIALSOURCE, source, 65);
 }
 
 void V_Rasterizer::ResetMaterialSourceCache()

@@ -73,13 +73,6 @@ GLint GetInteger(GLenum name)
     return value;
 }
 
-void ClearErrors()
-{
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i)
-    {
-    }
-}
-
 void CopyText(char* target, size_t capacity, const std::string& text)
 {
     const size_t length = std::min(capacity - 1, text.size());
@@ -165,7 +158,7 @@ bool D3D9Adapter::Probe()
                 support.texture = false;
         }
     }
-    ClearErrors();
+    GLContext::ClearErrors();
     return true;
 }
 
@@ -173,7 +166,7 @@ bool D3D9Adapter::Probe()
 // refuses is reported unsupported.
 void D3D9Adapter::ProbeFormats()
 {
-    ClearErrors();
+    GLContext::ClearErrors();
     GLuint framebuffer = 0;
     GLuint colour = 0;
     glGenFramebuffers(1, &framebuffer);
@@ -234,7 +227,7 @@ void D3D9Adapter::ProbeFormats()
             glBindRenderbuffer(GL_RENDERBUFFER, 0);
             glDeleteRenderbuffers(1, &depth);
         }
-        ClearErrors();
+        GLContext::ClearErrors();
         m_Formats.push_back(support);
     }
 

@@ -59,11 +59,13 @@ void CopyRowsFlipped(const uint8_t* source, UINT sourcePitch, uint8_t* target, U
 }
 
 // A colour buffer bound for reading: attached to the device's read framebuffer, and for a multisampled buffer its
-// samples averaged into a plain one first, as Direct3D resolves them when it copies or presents.
+// samples averaged into the device's plain resolve buffer first, as Direct3D resolves them when it copies or
+// presents.
 class ReadSource
 {
 public:
-    ReadSource(D3D9Surface& surface, GLuint readFramebuffer) : m_Surface(surface), m_ReadFramebuffer(readFramebuffer)
+    ReadSource(D3D9Surface& surface, GLuint readFramebuffer, GLuint resolveFramebuffer)
+        : m_Surface(surface), m_ReadFramebuffer(readFramebuffer)
     {
         const D3DSURFACE_DESC& desc = surface.Desc();
         const GLint width = static_cast<GLint>(desc.Width);
@@ -72,16 +74,10 @@ public:
         Attach(GL_READ_FRAMEBUFFER, true);
         if (desc.MultiSampleType != D3DMULTISAMPLE_NONE)
         {
-            glGenRenderbuffers(1, &m_Resolved);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_Resolved);
-            glRenderbufferStorage(GL_RENDERBUFFER, surface.Format().internalFormat, width, height);
-            glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            glGenFramebuffers(1, &m_ResolveFramebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ResolveFramebuffer);
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Resolved);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
             glDisable(GL_SCISSOR_TEST);
             glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ResolveFramebuffer);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer);
         }
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     }
@@ -90,11 +86,6 @@ public:
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
         Attach(GL_READ_FRAMEBUFFER, false);
-        if (m_ResolveFramebuffer != 0)
-        {
-            glDeleteFramebuffers(1, &m_ResolveFramebuffer);
-            glDeleteRenderbuffers(1, &m_Resolved);
-        }
     }
 
     ReadSource(const ReadSource&) = delete;
@@ -112,8 +103,6 @@ private:
 
     D3D9Surface& m_Surface;
     GLuint m_ReadFramebuffer;
-    GLuint m_Resolved = 0;
-    GLuint m_ResolveFramebuffer = 0;
 };
 
 bool Intersect(RECT& area, const RECT& with)
@@ -303,6 +292,8 @@ HRESULT D3D9Device::CreateBuffers(const D3DPRESENT_PARAMETERS& p)
     const GLsizei width = static_cast<GLsizei>(p.BackBufferWidth);
     const GLsizei height = static_cast<GLsizei>(p.BackBufferHeight);
     const bool lockable = (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+    // Only the allocations below may fail the buffers: an error an earlier state left behind must not.
+    GLContext::ClearErrors();
 
     D3DSURFACE_DESC desc = {p.BackBufferFormat, D3DRTYPE_SURFACE,     D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                             p.MultiSampleType,  p.MultiSampleQuality, p.BackBufferWidth,     p.BackBufferHeight};
@@ -327,6 +318,15 @@ HRESULT D3D9Device::CreateBuffers(const D3DPRESENT_PARAMETERS& p)
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colour->internalFormat, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         m_pBackBuffer->SetGLName(name, false);
+
+        // Made once with the back buffer, not on every present or read that resolves it.
+        glGenRenderbuffers(1, &m_ResolveBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_ResolveBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, colour->internalFormat, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &m_ResolveFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_ResolveFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ResolveBuffer);
     }
 
     if (p.EnableAutoDepthStencil)
@@ -358,6 +358,13 @@ void D3D9Device::DestroyBuffers()
         m_pDepthStencil->Destroy();
     m_pBackBuffer = nullptr;
     m_pDepthStencil = nullptr;
+    if (m_ResolveFramebuffer != 0)
+    {
+        glDeleteFramebuffers(1, &m_ResolveFramebuffer);
+        glDeleteRenderbuffers(1, &m_ResolveBuffer);
+    }
+    m_ResolveFramebuffer = 0;
+    m_ResolveBuffer = 0;
 }
 
 void D3D9Device::ReleaseSurfaceStorage(D3D9Surface& surface)
@@ -597,12 +604,10 @@ HRESULT D3D9Device::Present(const RECT*, const RECT*, HWND, const void*)
     UINT width = m_Presentation.BackBufferWidth;
     UINT height = m_Presentation.BackBufferHeight;
     m_pWindow->GetClientSize(width, height);
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    GLContext::ClearErrors();
     {
         // The back buffer is stretched over the client area, as a windowed Direct3D device presents.
-        ReadSource source(*m_pBackBuffer, m_ReadFramebuffer);
+        ReadSource source(*m_pBackBuffer, m_ReadFramebuffer, m_ResolveFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_pWindow->GetFramebuffer());
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_pBackBuffer->Desc().Width),
@@ -701,15 +706,13 @@ HRESULT D3D9Device::ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT p
 {
     if (!MakeCurrent())
         return D3DERR_DRIVERINTERNALERROR;
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    GLContext::ClearErrors();
     const D3DSURFACE_DESC& desc = surface.Desc();
     const D3D9Format& format = surface.Format();
     const UINT rowBytes = format.Pitch(desc.Width);
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * desc.Height);
     {
-        ReadSource source(surface, m_ReadFramebuffer);
+        ReadSource source(surface, m_ReadFramebuffer, m_ResolveFramebuffer);
         glReadPixels(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height), format.pixelFormat,
                      format.pixelType, rows.data());
     }
@@ -815,9 +818,9 @@ HRESULT D3D9Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     {
         mask |= GL_COLOR_BUFFER_BIT;
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<float>((Color >> 16) & 0xFF) / 255.0f,
-                     static_cast<float>((Color >> 8) & 0xFF) / 255.0f, static_cast<float>(Color & 0xFF) / 255.0f,
-                     static_cast<float>((Color >> 24) & 0xFF) / 255.0f);
+        GLfloat rgba[4];
+        GLStateMap::ColourFloats(Color, rgba);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
     if ((Flags & D3DCLEAR_ZBUFFER) != 0)
     {

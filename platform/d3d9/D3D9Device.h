@@ -117,6 +117,9 @@ private:
     D3D9Surface* m_pDepthStencil = nullptr;
     D3D9Surface* m_pRenderTarget = nullptr;
     D3D9Surface* m_pDepthTarget = nullptr;
+    // The plain colour buffer a multisampled back buffer is resolved into before it is shown or read.
+    uint32_t m_ResolveFramebuffer = 0;
+    uint32_t m_ResolveBuffer = 0;
     UINT m_DefaultPoolSurfaces = 0;
 
     std::array<DWORD, D3D9_RENDERSTATE_LIMIT> m_RenderStates = {};

@@ -21,9 +21,7 @@ bool Query(IDirect3DDevice9* device, const void* values)
     D3D9Device* ours = Device(device);
     if (ours == nullptr || values == nullptr || !ours->MakeCurrent())
         return false;
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
+    GLContext::ClearErrors();
     return true;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
 
 #include <cstring>
 #include <mutex>
@@ -118,4 +119,11 @@ bool GLContext::MakeCurrent()
         return true;
     eglBindAPI(EGL_OPENGL_API);
     return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+}
+
+void GLContext::ClearErrors()
+{
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
 }

@@ -18,6 +18,10 @@ public:
     bool IsCreated() const { return m_Context != nullptr; }
     bool MakeCurrent();
 
+    // Empties the error queue of the current context, so that the next check sees only the calls after it. A lost
+    // context may answer an error every time, so the draining stops after a bound.
+    static void ClearErrors();
+
 private:
     void* m_Context = nullptr;
 };

@@ -5,7 +5,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
 
 #ifndef GL_FOG_DISTANCE_MODE_NV
 #define GL_FOG_DISTANCE_MODE_NV 0x855A
@@ -55,7 +56,7 @@ constexpr DWORD kOne = 0x3F800000;       // 1.0f
 constexpr DWORD kSixtyFour = 0x42800000; // 64.0f
 
 // Every render state the device knows, with Direct3D's value after creation and after a reset.
-const Default kDefaults[] = {
+constexpr Default kDefaults[] = {
     {D3DRS_ZENABLE, D3DZB_TRUE, kDepth},
     {D3DRS_FILLMODE, D3DFILL_SOLID, kFill},
     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD, kShade},
@@ -161,14 +162,20 @@ const Default kDefaults[] = {
     {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD, kBlend},
 };
 
-const Default* FindDefault(DWORD state)
+// The group of every render state by its number, so that a state set on the drawing path is found without a search.
+constexpr int8_t kNoGroup = -1;
+constexpr std::array<int8_t, D3D9_RENDERSTATE_LIMIT> kGroupOf = []
 {
+    std::array<int8_t, D3D9_RENDERSTATE_LIMIT> groups{};
+    groups.fill(kNoGroup);
     for (const Default& entry : kDefaults)
-    {
-        if (entry.state == state)
-            return &entry;
-    }
-    return nullptr;
+        groups[entry.state] = static_cast<int8_t>(entry.group);
+    return groups;
+}();
+
+int GroupOf(DWORD state)
+{
+    return state < D3D9_RENDERSTATE_LIMIT ? kGroupOf[state] : kNoGroup;
 }
 
 void Enable(GLenum capability, bool on)
@@ -177,14 +184,6 @@ void Enable(GLenum capability, bool on)
         glEnable(capability);
     else
         glDisable(capability);
-}
-
-void ColourFloats(D3DCOLOR colour, GLfloat* rgba)
-{
-    rgba[0] = static_cast<GLfloat>((colour >> 16) & 0xFF) / 255.0f;
-    rgba[1] = static_cast<GLfloat>((colour >> 8) & 0xFF) / 255.0f;
-    rgba[2] = static_cast<GLfloat>(colour & 0xFF) / 255.0f;
-    rgba[3] = static_cast<GLfloat>((colour >> 24) & 0xFF) / 255.0f;
 }
 
 GLenum CompareFunc(DWORD func)
@@ -307,7 +306,7 @@ void ApplyBlend(const DWORD* rs)
     glBlendFuncSeparate(source, destination, alphaSource, alphaDestination);
     glBlendEquationSeparate(equation, alphaEquation);
     GLfloat factor[4];
-    ColourFloats(rs[D3DRS_BLENDFACTOR], factor);
+    GLStateMap::ColourFloats(rs[D3DRS_BLENDFACTOR], factor);
     glBlendColor(factor[0], factor[1], factor[2], factor[3]);
 }
 
@@ -341,7 +340,7 @@ void ApplyFog(const DWORD* rs, const GLStateTarget& target)
     glFogf(GL_FOG_END, GLStateMap::BitsFloat(rs[D3DRS_FOGEND]));
     glFogf(GL_FOG_DENSITY, GLStateMap::BitsFloat(rs[D3DRS_FOGDENSITY]));
     GLfloat colour[4];
-    ColourFloats(rs[D3DRS_FOGCOLOR], colour);
+    GLStateMap::ColourFloats(rs[D3DRS_FOGCOLOR], colour);
     glFogfv(GL_FOG_COLOR, colour);
     if (target.rangeFog)
         glFogi(GL_FOG_DISTANCE_MODE_NV,
@@ -457,7 +456,7 @@ void ApplyGroup(Group group, const DWORD* rs, const GLStateTarget& target)
     case kAmbient:
     {
         GLfloat ambient[4];
-        ColourFloats(rs[D3DRS_AMBIENT], ambient);
+        GLStateMap::ColourFloats(rs[D3DRS_AMBIENT], ambient);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
         break;
     }
@@ -535,7 +534,7 @@ void GLStateMap::InitContext()
 
 bool GLStateMap::IsRenderState(DWORD state)
 {
-    return FindDefault(state) != nullptr;
+    return GroupOf(state) != kNoGroup;
 }
 
 void GLStateMap::DefaultRenderStates(DWORD* states, bool depthBuffer)
@@ -548,9 +547,9 @@ void GLStateMap::DefaultRenderStates(DWORD* states, bool depthBuffer)
 
 void GLStateMap::ApplyRenderState(D3DRENDERSTATETYPE state, const DWORD* states, const GLStateTarget& target)
 {
-    const Default* entry = FindDefault(state);
-    if (entry != nullptr)
-        ApplyGroup(entry->group, states, target);
+    const int group = GroupOf(state);
+    if (group != kNoGroup)
+        ApplyGroup(static_cast<Group>(group), states, target);
 }
 
 void GLStateMap::ApplyAllRenderStates(const DWORD* states, const GLStateTarget& target)
@@ -603,7 +602,7 @@ void GLStateMap::ApplySamplerStates(uint32_t samplerObject, const DWORD* states,
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(states[D3DSAMP_ADDRESSV]));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(states[D3DSAMP_ADDRESSW]));
     GLfloat border[4];
-    ColourFloats(states[D3DSAMP_BORDERCOLOR], border);
+    GLStateMap::ColourFloats(states[D3DSAMP_BORDERCOLOR], border);
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
 
     const DWORD minFilter = states[D3DSAMP_MINFILTER];
@@ -630,14 +629,18 @@ void GLStateMap::ApplySamplerStates(uint32_t samplerObject, const DWORD* states,
 
 DWORD GLStateMap::FloatBits(float value)
 {
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
+    return std::bit_cast<DWORD>(value);
 }
 
 float GLStateMap::BitsFloat(DWORD bits)
 {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
+    return std::bit_cast<float>(bits);
+}
+
+void GLStateMap::ColourFloats(D3DCOLOR colour, float* rgba)
+{
+    rgba[0] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+    rgba[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+    rgba[2] = static_cast<float>(colour & 0xFF) / 255.0f;
+    rgba[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
 }

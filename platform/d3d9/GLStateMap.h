@@ -35,4 +35,6 @@ public:
 
     static DWORD FloatBits(float value);
     static float BitsFloat(DWORD bits);
+    // Red, green, blue and alpha of a packed ARGB colour, each 0..1.
+    static void ColourFloats(D3DCOLOR colour, float* rgba);
 };

@@ -6,6 +6,7 @@
 #include "d3d9/D3D9Testing.h"
 
 #include <gtest/gtest.h>
+#include <bit>
 #include <cstdlib>
 
 namespace V_RasterizerTest
@@ -55,9 +56,6 @@ protected:
 
 inline DWORD Bits(float value)
 {
-    DWORD bits = 0;
-    static_assert(sizeof(bits) == sizeof(value));
-    __builtin_memcpy(&bits, &value, sizeof(bits));
-    return bits;
+    return std::bit_cast<DWORD>(value);
 }
 } // namespace V_RasterizerTest

@@ -4,6 +4,7 @@
 #include "d3d9/D3D9WindowSurface.h"
 
 #include <gtest/gtest.h>
+#include <bit>
 #include <vector>
 
 using D3D9Test::DeviceFixture;
@@ -124,6 +125,15 @@ TEST_F(DeviceFixture, ForcedLossGivesLostThenNotResetUntilReset)
     EXPECT_EQ(ReadPixel(31, 15), kBlue);
 }
 
+TEST_F(DeviceFixture, ErrorLeftByAStateDoesNotFailTheNextReset)
+{
+    // GL refuses a negative fog density and keeps the error until someone asks.
+    ASSERT_EQ(m_pDevice->SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(-1.0f)), D3D_OK);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(32, 16);
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3D_OK);
+}
+
 TEST_F(DeviceFixture, FailedResetLeavesTheDeviceWaitingForAnotherReset)
 {
     D3D9FailNextCall(m_pDevice, D3D9CALL_Reset, D3DERR_DEVICELOST);
@@ -215,6 +225,16 @@ TEST_F(DeviceFixture, MultisampledBackBufferIsResolvedWhenRead)
     ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
     ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0), D3D_OK);
     EXPECT_EQ(ReadPixel(5, 5), kBlue);
+    // The kept resolve buffer serves the next read as well.
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(5, 5), kRed);
+
+    // A larger back buffer is resolved whole: the resolve buffer follows it through the reset.
+    p = D3D9Test::Presentation(24, 20);
+    p.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+    ASSERT_EQ(m_pDevice->Reset(&p), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kRed, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(23, 19), kRed);
 
     // Multisampling and a lockable back buffer exclude each other.
     p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;

@@ -131,9 +131,15 @@ TEST_F(DeviceFixture, CachedRenderStatesRoundTripAndAreCounted)
 
 TEST_F(DeviceFixture, UnknownRenderStateIsRefusedAndForcedFailureChangesNothing)
 {
-    EXPECT_EQ(m_pDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(1), 0), D3DERR_INVALIDCALL);
+    // Below the first state, a gap in the numbering, the limit itself and beyond it.
+    for (DWORD unknown : {1u, 17u, D3D9_RENDERSTATE_LIMIT, 300u})
+    {
+        const auto state = static_cast<D3DRENDERSTATETYPE>(unknown);
+        EXPECT_EQ(m_pDevice->SetRenderState(state, 0), D3DERR_INVALIDCALL) << unknown;
+        DWORD ignored = 0;
+        EXPECT_EQ(m_pDevice->GetRenderState(state, &ignored), D3DERR_INVALIDCALL) << unknown;
+    }
     DWORD value = 0;
-    EXPECT_EQ(m_pDevice->GetRenderState(static_cast<D3DRENDERSTATETYPE>(300), &value), D3DERR_INVALIDCALL);
 
     D3D9FailNextRenderState(m_pDevice, D3DRS_CULLMODE, E_FAIL);
     EXPECT_EQ(m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), E_FAIL);
