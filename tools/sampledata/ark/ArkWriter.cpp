@@ -4,6 +4,7 @@
 
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
+#include "V_Standard/V_FileHeader.h"
 #include "V_Standard/V_StringTable.h"
 #include "V_Standard/V_WideChar.h"
 
@@ -89,9 +90,11 @@ void PutBlock(LittleEndianBuffer& out, const std::vector<uint8_t>& original)
 
 void PutCommonHeader(LittleEndianBuffer& out, const char* tag, float version, const std::string& text)
 {
-    out.AppendBytes("VORN", 4);
-    out.AppendBytes(tag, 4);
-    out.AppendF32(version);
+    V_FileHeader header;
+    header.Set(V_MakeFileTag(tag[0], tag[1], tag[2], tag[3]), version);
+    uint8_t bytes[V_FILE_HEADER_SIZE];
+    header.WriteToMemory(bytes);
+    out.AppendBytes(bytes, sizeof(bytes));
     // The reader skips through the first 0x1A, so the text must not hold one.
     for (char c : text)
         if (c != 0x1A)
