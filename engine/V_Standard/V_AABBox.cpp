@@ -229,17 +229,10 @@ bool V_AABBox::IntersectTriangle(const V_Vector& a, const V_Vector& b, const V_V
 
 bool V_AABBox::WriteToFile(V_File& file) const
 {
-    const float values[8] = {m_HalfDims.x, m_HalfDims.y, m_HalfDims.z, m_HalfDims.w,
-                             m_Centre.x,   m_Centre.y,   m_Centre.z,   m_Centre.w};
-    return V_WriteF32s(file, values, 8);
+    return V_WriteVector(file, m_HalfDims) && V_WriteVector(file, m_Centre);
 }
 
 bool V_AABBox::ReadFromFile(V_File& file)
 {
-    float values[8];
-    if (!V_ReadF32s(file, values, 8))
-        return false;
-    m_HalfDims = V_Vector(values[0], values[1], values[2], values[3]);
-    m_Centre = V_Vector(values[4], values[5], values[6], values[7]);
-    return true;
+    return V_ReadVector(file, m_HalfDims) && V_ReadVector(file, m_Centre);
 }

@@ -444,20 +444,12 @@ bool V_BBox::IntersectsTriangle(const V_Vector& p0, const V_Vector& p1, const V_
 
 bool V_BBox::WriteToFile(V_File& file) const
 {
-    const float values[12] = {m_HalfDims.x, m_HalfDims.y, m_HalfDims.z, m_HalfDims.w, m_Centre.x,   m_Centre.y,
-                              m_Centre.z,   m_Centre.w,   m_Rotation.w, m_Rotation.x, m_Rotation.y, m_Rotation.z};
-    return V_WriteF32s(file, values, 12);
+    return V_WriteVector(file, m_HalfDims) && V_WriteVector(file, m_Centre) && V_WriteQuat(file, m_Rotation);
 }
 
 bool V_BBox::ReadFromFile(V_File& file)
 {
-    float values[12];
-    if (!V_ReadF32s(file, values, 12))
-        return false;
-    m_HalfDims = V_Vector(values[0], values[1], values[2], values[3]);
-    m_Centre = V_Vector(values[4], values[5], values[6], values[7]);
-    m_Rotation.Set(values[8], values[9], values[10], values[11]);
-    return true;
+    return V_ReadVector(file, m_HalfDims) && V_ReadVector(file, m_Centre) && V_ReadQuat(file, m_Rotation);
 }
 
 bool V_RayIntersectsMinMaxBox(const V_Vector& origin, const V_Vector& direction, const V_Vector& min,

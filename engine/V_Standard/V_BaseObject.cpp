@@ -70,19 +70,14 @@ void V_BaseObject::InvalidateID()
 
 bool V_BaseObject::ReadTransform(V_File& file)
 {
-    float rotation[4];
-    if (!V_ReadVector(file, m_Position) || !V_ReadF32s(file, rotation, 4) || !V_ReadVector(file, m_Scale) ||
-        !V_ReadVector(file, m_SecondScale))
-        return false;
-    m_Rotation.Set(rotation[0], rotation[1], rotation[2], rotation[3]);
-    return V_ReadU32(file, m_ID);
+    return V_ReadVector(file, m_Position) && V_ReadQuat(file, m_Rotation) && V_ReadVector(file, m_Scale) &&
+           V_ReadVector(file, m_SecondScale) && V_ReadU32(file, m_ID);
 }
 
 bool V_BaseObject::WriteTransform(V_File& file) const
 {
-    return V_WriteVector(file, m_Position) &&
-           V_WriteVector4(file, m_Rotation.w, m_Rotation.x, m_Rotation.y, m_Rotation.z) &&
-           V_WriteVector(file, m_Scale) && V_WriteVector(file, m_SecondScale) && V_WriteU32(file, m_ID);
+    return V_WriteVector(file, m_Position) && V_WriteQuat(file, m_Rotation) && V_WriteVector(file, m_Scale) &&
+           V_WriteVector(file, m_SecondScale) && V_WriteU32(file, m_ID);
 }
 
 bool V_BaseObject::WriteVersion(V_File& file)

@@ -103,15 +103,15 @@ void V_Color::Modulate(const V_Color& a, const V_Color& b, V_Color& out)
 
 void V_Color::Scale(float s, const V_Color& source)
 {
-    const uint32_t k = static_cast<uint32_t>(V_Clamp01(s) * 255.0f);
+    const uint32_t k = ChannelToByte(s);
     m_Value = PerChannel(source.m_Value, 0, [k](uint32_t c, uint32_t) { return (c * k + 255) >> 8; });
 }
 
 void V_Color::Lerp(const V_Color& a, const V_Color& b, float t)
 {
-    t = V_Clamp01(t);
-    const V_ColorFloat fa(a), fb(b);
-    Set(fa.r + t * (fb.r - fa.r), fa.g + t * (fb.g - fa.g), fa.b + t * (fb.b - fa.b), fa.a + t * (fb.a - fa.a));
+    V_ColorFloat blend;
+    V_ColorFloat::Lerp(V_ColorFloat(a), V_ColorFloat(b), blend, t);
+    Set(blend);
 }
 
 bool V_Color::IsEqual(const V_Color& other, float tolerance) const

@@ -4,6 +4,7 @@
 
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_Quat.h"
 #include "V_Standard/V_Vector.h"
 
 #include <bit>
@@ -122,5 +123,33 @@ inline bool V_ReadVector(V_File& file, V_Vector& v)
     if (!V_ReadF32s(file, values, 4))
         return false;
     v = V_Vector(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+// A quaternion as four floats w, x, y, z.
+inline bool V_WriteQuat(V_File& file, const V_Quat& q)
+{
+    return V_WriteVector4(file, q.w, q.x, q.y, q.z);
+}
+
+inline bool V_ReadQuat(V_File& file, V_Quat& q)
+{
+    float values[4];
+    if (!V_ReadF32s(file, values, 4))
+        return false;
+    q.Set(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+// A u32 count of records of bytesEach bytes that follow it; false when the file does not hold that many, so that
+// a reader never allocates or loops for records that are not there.
+inline bool V_ReadCount(V_File& file, uint32_t bytesEach, uint32_t& count)
+{
+    uint32_t value = 0;
+    uint64_t remaining = 0;
+    if (!V_ReadU32(file, value) || !V_GetRemainingBytes(file, remaining) ||
+        static_cast<uint64_t>(value) * bytesEach > remaining)
+        return false;
+    count = value;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "V_Standard/V_Intersection.h"
 
+#include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_Plane.h"
 
 #include <cmath>
@@ -275,7 +276,7 @@ bool V_Intersection::SegmentIntersection2D(float px0, float py0, float px1, floa
     };
     if (!nearEnd(m, px0, py0, px1, py1) || !nearEnd(n, qx0, qy0, qx1, qy1))
         return false;
-    const float clamped = m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
+    const float clamped = V_Clamp01(m);
     x = px0 + (px1 - px0) * clamped;
     y = py0 + (py1 - py0) * clamped;
     return true;

@@ -133,6 +133,15 @@ template <typename T, bool IsCopy> struct V_NodeChain
         node->next = node->prev = nullptr;
     }
 
+    // The first node of a pointer chain that holds the element pointer.
+    static Node* FindPointer(Node* head, const T* pElem) requires(!IsCopy)
+    {
+        for (Node* node = head; node; node = node->next)
+            if (node->element == pElem)
+                return node;
+        return nullptr;
+    }
+
     static Node* Walk(Node* from, uint32_t steps)
     {
         while (steps-- > 0 && from)
@@ -327,15 +336,8 @@ public:
     // Empties the list and sets its block sizes (an initial size of 0 becomes 1).
     void Init(uint32_t initialSize, uint32_t growSize)
     {
-        FreeBlocks();
-        m_pUsedHead = m_pUsedTail = m_pFreeHead = m_pFreeTail = nullptr;
-        m_pBlocks = nullptr;
-        m_pImplicitNode = nullptr;
-        m_NumElems = m_NumBlocks = 0;
-        m_pCompareFunc = nullptr;
+        Reset(initialSize, growSize);
         m_Name[0] = 0;
-        m_InitialSize = initialSize ? initialSize : 1;
-        m_GrowSize = growSize;
     }
 
     void Reset(uint32_t initialSize, uint32_t growSize)

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// The engine's single-precision unit conversions: degree forms multiply by the first before anything else, and
+// forms that return degrees multiply the radian result by the second.
+constexpr float V_DEGREES_TO_RADIANS = 0.017453292f;
+constexpr float V_RADIANS_TO_DEGREES = 57.29578f;
+
 class V_Math
 {
 public:

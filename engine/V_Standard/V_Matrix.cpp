@@ -186,7 +186,7 @@ void V_Matrix::SetRotation(const V_Vector& axis, float radians)
 
 void V_Matrix::SetRotationDegrees(float x, float y, float z, float degrees)
 {
-    SetRotation(V_Vector(x, y, z), degrees * 0.017453292f);
+    SetRotation(V_Vector(x, y, z), degrees * V_DEGREES_TO_RADIANS);
 }
 
 void V_Matrix::SetRotationX(float radians)
@@ -270,7 +270,7 @@ void V_Matrix::GetAxisAngleDegrees(float& x, float& y, float& z, float& degrees)
 void V_Matrix::GetAxisAngleDegrees(V_Vector& axis, float& degrees) const
 {
     GetAxisAngle(axis, degrees);
-    degrees *= 57.29578f;
+    degrees *= V_RADIANS_TO_DEGREES;
 }
 
 void V_Matrix::GetAxisAngle(float& x, float& y, float& z) const
@@ -360,7 +360,7 @@ void V_Matrix::Rotate(const V_Vector& axis, float radians)
 
 void V_Matrix::RotateDegrees(float x, float y, float z, float degrees)
 {
-    Rotate(V_Vector(x, y, z), degrees * 0.017453292f);
+    Rotate(V_Vector(x, y, z), degrees * V_DEGREES_TO_RADIANS);
 }
 
 void V_Matrix::Rotate(const V_Matrix& other)

@@ -45,13 +45,13 @@ public:
     void SetRotation(const V_Vector& axis, float radians);
     void SetRotation(float x, float y, float z, float radians) { SetRotation(V_Vector(x, y, z), radians); }
     void SetRotationDegrees(float x, float y, float z, float degrees);
-    void SetRotationDegrees(const V_Vector& axis, float degrees) { SetRotation(axis, degrees * 0.017453292f); }
+    void SetRotationDegrees(const V_Vector& axis, float degrees) { SetRotation(axis, degrees * V_DEGREES_TO_RADIANS); }
     void SetRotationX(float radians);
     void SetRotationY(float radians);
     void SetRotationZ(float radians);
-    void SetRotationXDegrees(float degrees) { SetRotationX(degrees * 0.017453292f); }
-    void SetRotationYDegrees(float degrees) { SetRotationY(degrees * 0.017453292f); }
-    void SetRotationZDegrees(float degrees) { SetRotationZ(degrees * 0.017453292f); }
+    void SetRotationXDegrees(float degrees) { SetRotationX(degrees * V_DEGREES_TO_RADIANS); }
+    void SetRotationYDegrees(float degrees) { SetRotationY(degrees * V_DEGREES_TO_RADIANS); }
+    void SetRotationZDegrees(float degrees) { SetRotationZ(degrees * V_DEGREES_TO_RADIANS); }
     void ClearRotation();
     void SetAxes(const V_Vector& x, const V_Vector& y, const V_Vector& z);
     void GetAxes(V_Vector& x, V_Vector& y, V_Vector& z) const;
@@ -85,7 +85,7 @@ public:
     void Rotate(const V_Vector& axis, float radians);
     void Rotate(float x, float y, float z, float radians) { Rotate(V_Vector(x, y, z), radians); }
     void RotateDegrees(float x, float y, float z, float degrees);
-    void RotateDegrees(const V_Vector& axis, float degrees) { Rotate(axis, degrees * 0.017453292f); }
+    void RotateDegrees(const V_Vector& axis, float degrees) { Rotate(axis, degrees * V_DEGREES_TO_RADIANS); }
     void Rotate(const V_Matrix& other);
     void PostRotate(const V_Vector& axis, float radians);
 

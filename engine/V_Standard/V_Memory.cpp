@@ -118,7 +118,7 @@ void* TrackedAllocate(const char16_t* sourceFile, size_t size, bool aligned, siz
     auto* actual = static_cast<uint8_t*>(node->m_pBlock) + (aligned ? lead - kGuardBytes : 0);
     node->m_pActualAddress = actual;
     node->m_pReportedAddress = actual + kGuardBytes;
-    V_SafeStringCopy(30, node->m_File, V_MemoryManager::GetFilePart(sourceFile));
+    V_SafeStringCopy(30, node->m_File, V_System::GetFilePart(sourceFile));
     node->m_Line = line;
     node->m_IsArray = isArray;
 
@@ -128,12 +128,7 @@ void* TrackedAllocate(const char16_t* sourceFile, size_t size, bool aligned, siz
     std::memset(body + reported / 4 * 4, kFillByte, reported % 4);
     WriteWords(body + reported, kBackGuard, kGuardBytes / 4);
 
-    V_MemoryTrackingNode*& bucket = s_Tracker.buckets[BucketOf(node->m_pReportedAddress)];
-    node->m_pPrev = nullptr;
-    node->m_pNext = bucket;
-    if (bucket)
-        bucket->m_pPrev = node;
-    bucket = node;
+    V_LinkRecordAtHead(s_Tracker.buckets[BucketOf(node->m_pReportedAddress)], node);
     return node->m_pReportedAddress;
 }
 
@@ -158,13 +153,7 @@ void TrackedRelease(void* pointer, bool isArray)
         std::free(pointer);
         return;
     }
-    V_MemoryTrackingNode*& bucket = s_Tracker.buckets[BucketOf(pointer)];
-    if (node->m_pPrev)
-        node->m_pPrev->m_pNext = node->m_pNext;
-    else
-        bucket = node->m_pNext;
-    if (node->m_pNext)
-        node->m_pNext->m_pPrev = node->m_pPrev;
+    V_UnlinkRecord(s_Tracker.buckets[BucketOf(pointer)], node);
 
     if (!V_MemoryManager::CheckBounds(node))
         Raise(u"success", __LINE__, u"Memory Bounds Violation Detected. Check pMemoryNode struct.");
@@ -206,16 +195,6 @@ bool IsExemptFromLeakList(const char16_t* file)
     return false;
 }
 } // namespace
-
-const char16_t* V_MemoryManager::GetFilePart(const char16_t* path)
-{
-    // Source paths come Windows-shaped or, from the compiler here, with '/'.
-    const char16_t* part = path ? path : u"";
-    for (const char16_t* c = part; *c; ++c)
-        if (*c == u'\\' || *c == u'/')
-            part = c + 1;
-    return part;
-}
 
 void* V_MemoryManager::AllocateMemory(size_t size)
 {
@@ -312,7 +291,7 @@ void V_MemoryManager::PushDeallocation(const char16_t* sourceFile, int32_t line,
     auto* entry = static_cast<DeallocationEntry*>(AllocateMemory(sizeof(DeallocationEntry)));
     entry->line = line;
     entry->isArray = isArray;
-    entry->file = V_MemoryManager::GetFilePart(sourceFile);
+    entry->file = V_System::GetFilePart(sourceFile);
     entry->next = s_Tracker.deallocations;
     s_Tracker.deallocations = entry;
     ++s_Tracker.deallocationCount;

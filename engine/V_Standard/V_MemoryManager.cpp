@@ -5,6 +5,7 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_PathName.h"
 #include "V_Standard/V_String.h"
+#include "V_Standard/V_System.h"
 #include "V_Standard/V_Trace.h"
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32CodePage.h"
@@ -50,26 +51,6 @@ public:
 private:
     bool m_Was;
 };
-
-void Unlink(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
-{
-    if (record->m_pPrev)
-        record->m_pPrev->m_pNext = record->m_pNext;
-    else
-        head = record->m_pNext;
-    if (record->m_pNext)
-        record->m_pNext->m_pPrev = record->m_pPrev;
-    record->m_pPrev = record->m_pNext = nullptr;
-}
-
-void LinkAtHead(V_MemoryAllocationRecord*& head, V_MemoryAllocationRecord* record)
-{
-    record->m_pPrev = nullptr;
-    record->m_pNext = head;
-    if (head)
-        head->m_pPrev = record;
-    head = record;
-}
 
 void RaiseAt(const char16_t* expression, int32_t line)
 {
@@ -150,12 +131,12 @@ void* V_MemoryManager::RegisterAllocation(void* pointer, uint32_t elementSize, u
     }
 
     V_MemoryAllocationRecord* record = s_Registry.freeHead;
-    Unlink(s_Registry.freeHead, record);
-    LinkAtHead(s_Registry.usedHead, record);
+    V_UnlinkRecord(s_Registry.freeHead, record);
+    V_LinkRecordAtHead(s_Registry.usedHead, record);
 
     record->m_pPointer = pointer;
     record->m_Size = elementSize * elementCount;
-    V_SafeStringCopy(kTextChars, record->m_File, GetFilePart(sourceFile));
+    V_SafeStringCopy(kTextChars, record->m_File, V_System::GetFilePart(sourceFile));
     record->m_Line = line;
     V_SafeStringCopy(kTextChars, record->m_UserText, userText ? userText : u"");
     record->m_IsArray = isArray;
@@ -192,8 +173,8 @@ void V_MemoryManager::UnregisterAllocation(void* pointer, bool isArray, bool isA
             RaiseAt(u"Mismatching alignmemt designation during memory allocation/deallocation.", 369);
     }
 
-    Unlink(s_Registry.usedHead, record);
-    LinkAtHead(s_Registry.freeHead, record);
+    V_UnlinkRecord(s_Registry.usedHead, record);
+    V_LinkRecordAtHead(s_Registry.freeHead, record);
     record->m_InUse = false;
 
     --s_Registry.currentAllocations;

@@ -54,6 +54,27 @@ struct V_MemoryTrackingNode
     void* m_pBlock;
 };
 
+// Both kinds of record live on head-linked chains through their m_pNext and m_pPrev.
+template <typename Record> void V_LinkRecordAtHead(Record*& head, Record* record)
+{
+    record->m_pPrev = nullptr;
+    record->m_pNext = head;
+    if (head)
+        head->m_pPrev = record;
+    head = record;
+}
+
+template <typename Record> void V_UnlinkRecord(Record*& head, Record* record)
+{
+    if (record->m_pPrev)
+        record->m_pPrev->m_pNext = record->m_pNext;
+    else
+        head = record->m_pNext;
+    if (record->m_pNext)
+        record->m_pNext->m_pPrev = record->m_pPrev;
+    record->m_pPrev = record->m_pNext = nullptr;
+}
+
 enum V_MEMORY_STATISTIC : uint32_t
 {
     V_MEMORY_STATISTIC_FIRST = 0,
@@ -110,8 +131,6 @@ public:
     static const V_MemoryAllocationRecord* GetFirstUsedRecord();
     static V_MemoryCounters GetCounters();
 
-    // The last part of a source path: what the records keep of it.
-    static const char16_t* GetFilePart(const char16_t* path);
     // One record as the usage log and the reports show it, without the label and the final line break.
     static void FormatAllocationEntry(const V_MemoryAllocationRecord& record, char* text, uint32_t size);
 

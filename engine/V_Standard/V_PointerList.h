@@ -85,15 +85,7 @@ public:
     }
     void RemoveAll() { Base::RemoveAllNodes(); }
 
-    Node* FindPtr(const T* pElem) const
-    {
-        if (!pElem)
-            return nullptr;
-        for (Node* node = m_pUsedHead; node; node = node->next)
-            if (node->element == pElem)
-                return node;
-        return nullptr;
-    }
+    Node* FindPtr(const T* pElem) const { return pElem ? Base::Chain::FindPointer(m_pUsedHead, pElem) : nullptr; }
     bool FindSorted(const T* pKey, bool isAscending, Node*& hFound) const
     {
         return Base::Chain::FindSorted(m_pUsedHead, m_NumElems, pKey, isAscending, Base::Order(), hFound);

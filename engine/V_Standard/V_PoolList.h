@@ -79,13 +79,9 @@ public:
 
     Node* RemovePtr(const T* pElem, bool toTail = false)
     {
-        for (Node* node = m_pUsedHead; node; node = node->next)
-            if (node->element == pElem)
-            {
-                Release(node, toTail);
-                return node;
-            }
-        return nullptr;
+        Node* node = Chain::FindPointer(m_pUsedHead, pElem);
+        Release(node, toTail);
+        return node;
     }
 
     // Every object free again, nothing called on the objects; the node handed out first is the array's last.

@@ -149,7 +149,7 @@ void V_Quat::GetAxisAngleDegrees(V_Vector& axis, float& degrees) const
 {
     float radians;
     GetAxisAngle(axis, radians);
-    degrees = radians * 57.29578f;
+    degrees = radians * V_RADIANS_TO_DEGREES;
 }
 
 float V_Quat::GetAngle(bool fast) const
@@ -269,8 +269,8 @@ void V_Quat::GetHeadingAndPitch(float& heading, float& pitch, bool fast) const
 void V_Quat::GetHeadingAndPitchDegrees(float& heading, float& pitch, bool fast) const
 {
     GetHeadingAndPitch(heading, pitch, fast);
-    heading *= 57.29578f;
-    pitch *= 57.29578f;
+    heading *= V_RADIANS_TO_DEGREES;
+    pitch *= V_RADIANS_TO_DEGREES;
 }
 
 float V_Quat::GetRoll(bool fast) const

@@ -2,6 +2,7 @@
 // A rotation as a unit quaternion, w first. "a then b" is the Hamilton product b ⊗ a, the order of the matrix
 // product A × B; v' = q v q*.
 
+#include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_Vector.h"
 
 class V_Matrix;
@@ -47,12 +48,15 @@ public:
     float Dot(const V_Quat& q) const { return w * q.w + x * q.x + y * q.y + z * q.z; }
 
     void SetAxisAngle(const V_Vector& axis, float radians);
-    void SetAxisAngleDegrees(const V_Vector& axis, float degrees) { SetAxisAngle(axis, degrees * 0.017453292f); }
+    void SetAxisAngleDegrees(const V_Vector& axis, float degrees)
+    {
+        SetAxisAngle(axis, degrees * V_DEGREES_TO_RADIANS);
+    }
     void GetAxisAngle(V_Vector& axis, float& radians) const;
     void GetAxisAngle(float& ax, float& ay, float& az, float& radians) const;
     void GetAxisAngleDegrees(V_Vector& axis, float& degrees) const;
     float GetAngle(bool fast = false) const;
-    float GetAngleDegrees(bool fast = false) const { return GetAngle(fast) * 57.29578f; }
+    float GetAngleDegrees(bool fast = false) const { return GetAngle(fast) * V_RADIANS_TO_DEGREES; }
 
     // out := a then b.
     static void Multiply(const V_Quat& a, const V_Quat& b, V_Quat& out);
@@ -69,12 +73,12 @@ public:
     }
     static void RotateAboutAxisDegrees(V_Quat& q, const V_Vector& axis, float degrees)
     {
-        RotateAboutAxis(q, axis, degrees * 0.017453292f);
+        RotateAboutAxis(q, axis, degrees * V_DEGREES_TO_RADIANS);
     }
     void SetHeadingPitch(float heading, float pitch);
     void SetHeadingPitchDegrees(float heading, float pitch)
     {
-        SetHeadingPitch(heading * 0.017453292f, pitch * 0.017453292f);
+        SetHeadingPitch(heading * V_DEGREES_TO_RADIANS, pitch * V_DEGREES_TO_RADIANS);
     }
     static void RotateByMatrix(const V_Matrix& m, V_Quat& q);
 
@@ -89,9 +93,9 @@ public:
     float GetPitch(bool fast = false) const;
     void GetHeadingAndPitch(float& heading, float& pitch, bool fast = false) const;
     float GetRoll(bool fast = false) const;
-    float GetHeadingDegrees(bool fast = false) const { return GetHeading(fast) * 57.29578f; }
-    float GetPitchDegrees(bool fast = false) const { return GetPitch(fast) * 57.29578f; }
-    float GetRollDegrees(bool fast = false) const { return GetRoll(fast) * 57.29578f; }
+    float GetHeadingDegrees(bool fast = false) const { return GetHeading(fast) * V_RADIANS_TO_DEGREES; }
+    float GetPitchDegrees(bool fast = false) const { return GetPitch(fast) * V_RADIANS_TO_DEGREES; }
+    float GetRollDegrees(bool fast = false) const { return GetRoll(fast) * V_RADIANS_TO_DEGREES; }
     void GetHeadingAndPitchDegrees(float& heading, float& pitch, bool fast = false) const;
 
     static void SetFromDirection(const V_Vector& direction, V_Quat& q, bool fast = false);
@@ -107,7 +111,7 @@ public:
     static void SlerpFast(const V_Quat& from, const V_Quat& to, float t, V_Quat& out);
 
 private:
-    void ClampW() { w = w < -1.0f ? -1.0f : (w > 1.0f ? 1.0f : w); }
+    void ClampW() { w = V_Clamp(w, -1.0f, 1.0f); }
     // Rotation from a 3 by 3 given row by row; the result is not normalised.
     void SetFromRows(const float* row0, const float* row1, const float* row2);
 };

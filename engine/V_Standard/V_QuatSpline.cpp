@@ -74,28 +74,21 @@ Four Map(const V_Quat& q, const Four& fallback)
     return fallback;
 }
 
-bool WriteFour(V_File& file, const float* f)
-{
-    return V_WriteF32s(file, f, 4);
-}
-
 bool WriteKey(V_File& file, const V_QuatSplineControlPoint& k)
 {
-    const float rotation[4] = {k.m_Rotation.w, k.m_Rotation.x, k.m_Rotation.y, k.m_Rotation.z};
     const float weights[3] = {k.m_Tension, k.m_Continuity, k.m_Bias};
-    return V_WriteU32(file, k.m_Index) && WriteFour(file, rotation) && WriteFour(file, k.m_Tangent) &&
-           WriteFour(file, k.m_InTangent) && WriteFour(file, k.m_OutTangent) && WriteFour(file, k.m_Mapped) &&
-           V_WriteF32s(file, weights, 3);
+    return V_WriteU32(file, k.m_Index) && V_WriteQuat(file, k.m_Rotation) && V_WriteF32s(file, k.m_Tangent, 4) &&
+           V_WriteF32s(file, k.m_InTangent, 4) && V_WriteF32s(file, k.m_OutTangent, 4) &&
+           V_WriteF32s(file, k.m_Mapped, 4) && V_WriteF32s(file, weights, 3);
 }
 
 bool ReadKey(V_File& file, V_QuatSplineControlPoint& k)
 {
-    float rotation[4], weights[3];
-    if (!V_ReadU32(file, k.m_Index) || !V_ReadF32s(file, rotation, 4) || !V_ReadF32s(file, k.m_Tangent, 4) ||
+    float weights[3];
+    if (!V_ReadU32(file, k.m_Index) || !V_ReadQuat(file, k.m_Rotation) || !V_ReadF32s(file, k.m_Tangent, 4) ||
         !V_ReadF32s(file, k.m_InTangent, 4) || !V_ReadF32s(file, k.m_OutTangent, 4) ||
         !V_ReadF32s(file, k.m_Mapped, 4) || !V_ReadF32s(file, weights, 3))
         return false;
-    k.m_Rotation.Set(rotation[0], rotation[1], rotation[2], rotation[3]);
     k.m_Tension = weights[0];
     k.m_Continuity = weights[1];
     k.m_Bias = weights[2];
@@ -372,9 +365,10 @@ bool V_QuatSpline::ReadFromFile(V_File& file)
         return false;
     }
     uint32_t count = 0;
-    uint64_t remaining = 0;
-    if (!V_ReadI32(file, m_SplineType) || !V_ReadU32(file, m_TotalTime) || !V_ReadU32(file, count) ||
-        !V_GetRemainingBytes(file, remaining) || static_cast<uint64_t>(count) * KEY_BYTES > remaining)
+    if (!V_ReadI32(file, m_SplineType) || !V_ReadU32(file, m_TotalTime) || !V_ReadCount(file, KEY_BYTES, count))
+        return false;
+    // A type outside the enumeration is a damaged record, as the vector spline's reader also holds.
+    if (m_SplineType < 0 || m_SplineType >= V_SPLINE_TYPE_TOTAL)
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {

@@ -3,14 +3,12 @@
 // its references and knows how to load itself from an archive entry or a file and how to let go of what it holds.
 // Its resource manager lends it out and shares it by archive resource identifier.
 
+#include "V_Standard/V_Limits.h"
+
 #include <cstdint>
 
 class V_Ark;
 class V_String;
-
-#ifndef V_MAX_ULONG
-#define V_MAX_ULONG 0xFFFFFFFFu
-#endif
 
 class V_Resource
 {

@@ -70,66 +70,35 @@ public:
         V_ASSERT(m_pUsedResources);
         if (!m_pUsedResources)
             return nullptr;
-        Handle hLoaded = m_pUsedResources[resourceID];
-        if (hLoaded && GetElement(hLoaded))
-        {
-            GetElement(hLoaded)->AddRef();
+        if (Handle hLoaded = AddRef(m_pUsedResources[resourceID]))
             return hLoaded;
-        }
-        Handle hNode = nullptr;
-        T* pResource = m_ResourcePool.Acquire(hNode, false, false);
-        if (!pResource)
-            return nullptr;
-        pResource->Reset();
-        if (!pResource->LoadFromArchive(resourceID, m_pArchive))
-        {
-            m_ResourcePool.Release(hNode, false);
-            return nullptr;
-        }
-        pResource->AddRef();
-        m_pUsedResources[resourceID] = hNode;
+        Handle hNode =
+            TakeFilled([resourceID](T& resource) { return resource.LoadFromArchive(resourceID, m_pArchive); });
+        if (hNode)
+            m_pUsedResources[resourceID] = hNode;
         return hNode;
     }
 
     // Every call loads a new copy; it is not entered in the identifier table.
     static Handle AcquireFromFile(const V_String& fileName)
     {
-        Handle hNode = nullptr;
-        T* pResource = m_ResourcePool.Acquire(hNode, false, false);
-        if (!pResource)
-            return nullptr;
-        pResource->Reset();
-        if (!pResource->LoadFromFile(fileName))
-        {
-            m_ResourcePool.Release(hNode, false);
-            return nullptr;
-        }
-        pResource->AddRef();
-        return hNode;
+        return TakeFilled([&fileName](T& resource) { return resource.LoadFromFile(fileName); });
     }
 
     static Handle Create()
     {
-        Handle hNode = nullptr;
-        T* pResource = m_ResourcePool.Acquire(hNode, false, false);
-        if (!pResource)
-            return nullptr;
-        pResource->Reset();
-        pResource->AddRef();
-        return hNode;
+        return TakeFilled([](T&) { return true; });
     }
 
     // For resource types that can be copied: T::CopyFrom takes the source's contents.
     static Handle CreateCopy(const T& source)
     {
-        Handle hNode = nullptr;
-        T* pResource = m_ResourcePool.Acquire(hNode, false, false);
-        if (!pResource)
-            return nullptr;
-        pResource->Reset();
-        pResource->CopyFrom(source);
-        pResource->AddRef();
-        return hNode;
+        return TakeFilled(
+            [&source](T& resource)
+            {
+                resource.CopyFrom(source);
+                return true;
+            });
     }
 
     static Handle AddRef(Handle hResource)
@@ -191,6 +160,23 @@ public:
     static V_Ark* GetArchive() { return m_pArchive; }
 
 private:
+    // A free object, reset and then filled; it holds one reference, or goes back to the pool when filling fails.
+    template <typename Fill> static Handle TakeFilled(Fill fill)
+    {
+        Handle hNode = nullptr;
+        T* pResource = m_ResourcePool.Acquire(hNode, false, false);
+        if (!pResource)
+            return nullptr;
+        pResource->Reset();
+        if (!fill(*pResource))
+        {
+            m_ResourcePool.Release(hNode, false);
+            return nullptr;
+        }
+        pResource->AddRef();
+        return hNode;
+    }
+
     inline static T* m_pResources = nullptr;
     inline static uint32_t m_NumResources = 0;
     inline static Handle* m_pUsedResources = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // What the vector and quaternion splines share: the type numbers, the Hermite basis and the tangent weights.
 
+#include "V_Standard/V_Clamp.h"
+
 #include <cstdint>
 
 constexpr int32_t V_SPLINE_TYPE_INVALID = -1;
@@ -39,11 +41,11 @@ inline TangentWeights GetTangentWeights(float t, float c, float b)
 inline void Locate(float u, uint32_t n, uint32_t& i, float& s)
 {
     const float last = static_cast<float>(n - 1);
-    u = u < 0.0f ? 0.0f : (u > last ? last : u);
+    u = V_Clamp(u, 0.0f, last);
     i = static_cast<uint32_t>(u);
     if (i + 1 >= n)
         i = n - 2;
     s = u - static_cast<float>(i);
-    s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+    s = V_Clamp01(s);
 }
 } // namespace V_Spline

@@ -77,15 +77,6 @@ const Entry* FindCached(std::atomic<const Entry*> (&cache)[Slots], std::atomic<u
     }
     return nullptr;
 }
-
-const char16_t* LastPathPart(const char16_t* path)
-{
-    const char16_t* part = path;
-    for (const char16_t* c = path; *c; ++c)
-        if (*c == u'\\' || *c == u'/')
-            part = c + 1;
-    return part;
-}
 } // namespace
 
 void V_System::Init()
@@ -171,7 +162,17 @@ uint32_t V_System::GetSystemIDFromFile(const char16_t* fileName)
 
 uint32_t V_System::GetSystemIDFromPath(const char16_t* sourcePath)
 {
-    return sourcePath ? GetSystemIDFromFile(LastPathPart(sourcePath)) : V_UNKNOWN_SYSTEM;
+    return sourcePath ? GetSystemIDFromFile(GetFilePart(sourcePath)) : V_UNKNOWN_SYSTEM;
+}
+
+const char16_t* V_System::GetFilePart(const char16_t* path)
+{
+    // Source paths come Windows-shaped or, from the compiler here, with '/'.
+    const char16_t* part = path ? path : u"";
+    for (const char16_t* c = part; *c; ++c)
+        if (*c == u'\\' || *c == u'/')
+            part = c + 1;
+    return part;
 }
 
 const char16_t* V_System::GetSystemName(uint32_t systemID)

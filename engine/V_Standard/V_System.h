@@ -22,6 +22,8 @@ public:
     static uint32_t GetSystemIDFromFile(const char16_t* fileName);
     // Takes a whole source path as the compiler's file macro gives it, with either separator.
     static uint32_t GetSystemIDFromPath(const char16_t* sourcePath);
+    // The last part of a source path, after the last separator of either kind; "" for null.
+    static const char16_t* GetFilePart(const char16_t* path);
     // Null before start-up and after shut-down.
     static const char16_t* GetSystemName(uint32_t systemID);
     static uint32_t HashFileName(const char16_t* name);

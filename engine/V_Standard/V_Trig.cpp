@@ -1,6 +1,7 @@
 #include "V_Standard/V_Trig.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Math.h"
 
 #include <cmath>
 
@@ -9,8 +10,6 @@ const float* gpCosTable = nullptr;
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kRadiansToTenths = 572.9578f;
 
 float s_SinTable[V_TRIG_SIN_TABLE_SIZE];
@@ -29,7 +28,7 @@ void V_Trig::Init()
     if (s_Initialised)
         return;
     for (uint32_t i = 0; i < V_TRIG_SIN_TABLE_SIZE; ++i)
-        s_SinTable[i] = std::sin(static_cast<float>(i) * kDegreesToRadians * 0.1f);
+        s_SinTable[i] = std::sin(static_cast<float>(i) * V_DEGREES_TO_RADIANS * 0.1f);
     gpCosTable = &s_SinTable[V_TRIG_COS_OFFSET];
     gpSinTable = &s_SinTable[0];
     for (uint32_t i = 0; i < V_TRIG_SMOOTH_STEP_TABLE_SIZE; ++i)
@@ -118,12 +117,12 @@ float V_Trig::CosDegrees(float degrees)
 
 float V_Trig::SinNearest(float radians)
 {
-    return SinByIndex(static_cast<int32_t>(radians * kRadiansToDegrees * 10.0f));
+    return SinByIndex(static_cast<int32_t>(radians * V_RADIANS_TO_DEGREES * 10.0f));
 }
 
 float V_Trig::CosNearest(float radians)
 {
-    return CosByIndex(static_cast<int32_t>(radians * kRadiansToDegrees * 10.0f));
+    return CosByIndex(static_cast<int32_t>(radians * V_RADIANS_TO_DEGREES * 10.0f));
 }
 
 float V_Trig::SmoothStep(float alpha)

@@ -178,7 +178,7 @@ float V_Vector::GetAngleBetween(const V_Vector& b, bool fast) const
     if (lengths == 0.0f)
         return HALF_PI;
     float c = a.Dot(b) / lengths;
-    c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
+    c = V_Clamp(c, -1.0f, 1.0f);
     return fast ? V_ACosFast(c) : V_ACos(c);
 }
 

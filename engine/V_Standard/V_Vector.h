@@ -3,6 +3,7 @@
 // touch. Right-handed frame, +z up, +y forward; row vectors (p × M).
 
 #include "V_Standard/V_AlignedHeap.h"
+#include "V_Standard/V_Math.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +158,6 @@ public:
         m1 = m2 = 0.0f;
     }
     void SetRotation(float radians);
-    void SetRotationDegrees(float degrees) { SetRotation(degrees * 0.017453292f); }
+    void SetRotationDegrees(float degrees) { SetRotation(degrees * V_DEGREES_TO_RADIANS); }
     void Transform(float& x, float& y) const;
 };

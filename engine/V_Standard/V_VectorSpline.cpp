@@ -388,11 +388,9 @@ bool V_VectorSpline::ReadBody(V_File& file, uint32_t version)
     if (hasTable)
     {
         uint32_t rows = 0, samples = 0;
-        uint64_t remaining = 0;
-        if (!V_ReadU32(file, rows) || !V_ReadU32(file, samples) || !V_GetRemainingBytes(file, remaining))
-            return false;
-        // The search walks exactly 100 samples a row, and the rows must be in the file.
-        if (samples != SAMPLES_PER_SEGMENT || static_cast<uint64_t>(rows) * samples * 4 > remaining)
+        // The search walks exactly 100 samples a row.
+        if (!V_ReadCount(file, SAMPLES_PER_SEGMENT * 4, rows) || !V_ReadU32(file, samples) ||
+            samples != SAMPLES_PER_SEGMENT)
             return false;
         table.resize(rows);
         for (auto& row : table)
@@ -403,10 +401,7 @@ bool V_VectorSpline::ReadBody(V_File& file, uint32_t version)
     }
 
     uint32_t count = 0;
-    uint64_t remaining = 0;
-    const uint32_t pointBytes = version == OLD_VERSION ? POINT_BYTES + 4 : POINT_BYTES;
-    if (!V_ReadU32(file, count) || !V_GetRemainingBytes(file, remaining) ||
-        static_cast<uint64_t>(count) * pointBytes > remaining)
+    if (!V_ReadCount(file, version == OLD_VERSION ? POINT_BYTES + 4 : POINT_BYTES, count))
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {

@@ -2,8 +2,11 @@
 #include "ScriptedMessageBoxes.h"
 #include "V_Standard/V_BaseObject.h"
 #include "V_Standard/V_ID.h"
+#include "V_Standard/V_LittleEndian.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 using VorneTest::ExpectAssertion;
 
@@ -98,6 +101,9 @@ TEST(V_BaseObject, TransformRecordIs68BytesAndRoundTrips)
     EXPECT_EQ(record[12], 0x00); // the position's fourth float, 4.0f = 0x40800000
     EXPECT_EQ(record[15], 0x40);
     EXPECT_EQ((std::vector<uint8_t>(record.end() - 4, record.end())), (std::vector<uint8_t>{0x07, 0x00, 0x41, 0x00}));
+    // The rotation follows the position w first, then x, y, z.
+    EXPECT_EQ(std::bit_cast<float>(V_ReadU32(&record[16])), object.GetRotation().w);
+    EXPECT_EQ(std::bit_cast<float>(V_ReadU32(&record[28])), object.GetRotation().z);
 
     V_BaseObject back;
     EXPECT_TRUE(MathTest::ReadRecord(record, [&](V_File& f) { return back.ReadTransform(f); }));

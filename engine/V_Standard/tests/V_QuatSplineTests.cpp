@@ -1,6 +1,7 @@
 #include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_QuatSpline.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,13 @@ TEST(V_QuatSpline, BadRecordsAreRefused)
     std::vector<uint8_t> tooMany = record;
     tooMany[12] = 0xFF;
     EXPECT_FALSE(Read(tooMany, reset));
+
+    for (int32_t type : {-1, V_SPLINE_TYPE_TOTAL})
+    {
+        std::vector<uint8_t> badType = record;
+        V_WriteU32(&badType[4], static_cast<uint32_t>(type));
+        EXPECT_FALSE(Read(badType, reset)) << type;
+    }
 
     std::vector<uint8_t> misnumbered = record;
     misnumbered[16 + 96] = 5; // the second key claims number 5

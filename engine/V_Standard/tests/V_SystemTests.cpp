@@ -108,6 +108,24 @@ TEST_F(V_SystemTest, PathsAreAttributedByTheirLastPart)
     EXPECT_EQ(V_System::GetSystemIDFromPath(nullptr), 0u);
 }
 
+TEST(V_System, FilePartFollowsTheLastSeparatorOfEitherKind)
+{
+    const struct
+    {
+        const char16_t* path;
+        const char* part;
+    } cases[] = {
+        {u"/work/engine\\V_Standard/V_Trace.cpp", "V_Trace.cpp"},
+        {u"c:\\src\\V_Memory.cpp", "V_Memory.cpp"},
+        {u"V_Sound.cpp", "V_Sound.cpp"},
+        {u"folder/", ""},
+        {u"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToUtf8(V_System::GetFilePart(c.path)), c.part) << (c.path ? ToUtf8(c.path) : "(null)");
+}
+
 TEST_F(V_SystemTest, LinesOfADisabledSystemAreDropped)
 {
     EXPECT_TRUE(V_System::IsFileEnabled(u"/work/engine/V_Standard/V_Trace.cpp"));

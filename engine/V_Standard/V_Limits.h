@@ -1,0 +1,6 @@
+#pragma once
+// The all-ones 32-bit value the engine stores for "none" where an identifier, index or count is expected.
+
+#include <cstdint>
+
+inline constexpr uint32_t V_MAX_ULONG = 0xFFFFFFFFu;
