@@ -4,8 +4,8 @@
 // table files and are read by a query, one row at a time, into the caller's strings. One database per process.
 
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_Limits.h"
 #include "V_Standard/V_PathName.h"
-#include "V_Standard/V_Resource.h"
 #include "V_Standard/V_String.h"
 
 #include <cstdint>
