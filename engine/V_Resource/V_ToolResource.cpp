@@ -16,9 +16,9 @@ constexpr uint32_t kPathCapacity = 260;
 // A string record is at least its narrow flag and its count.
 constexpr uint64_t kMinStringRecord = 5;
 // An expansion record of the oldest layout with three empty strings.
-constexpr uint64_t kMinExpansionRecord = 8 + 3 * kMinStringRecord;
+constexpr uint32_t kMinExpansionRecord = 8 + 3 * kMinStringRecord;
 // A row record of the flagged layouts: row ID and present flag.
-constexpr uint64_t kMinRowRecord = 5;
+constexpr uint32_t kMinRowRecord = 5;
 
 // The accessors' shape: the out value is emptied, then receives the record's field when the record exists.
 template <typename Record, typename Field, typename Out>
@@ -199,7 +199,7 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
         ok = i == 0 ? ReadString(file, m_PackTitle) : SkipString(file);
     ok = ok && file.Skip(2 * headerFieldSize);
 
-    ok = ok && V_ReadU32(file, m_NumLanguages) && HasBytesLeft(file, uint64_t(m_NumLanguages) * 4);
+    ok = ok && V_ReadCount(file, 4, m_NumLanguages);
     if (ok && m_NumLanguages != 0)
     {
         V_ASSERT(!m_pLanguages);
@@ -208,7 +208,7 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
             ok = V_ReadU32(file, m_pLanguages[i]);
     }
 
-    ok = ok && V_ReadU32(file, m_NumExpansions) && HasBytesLeft(file, m_NumExpansions * kMinExpansionRecord);
+    ok = ok && V_ReadCount(file, kMinExpansionRecord, m_NumExpansions);
     if (ok && m_NumExpansions != 0)
     {
         V_ASSERT(!m_pExpansions);
@@ -510,7 +510,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
         return false;
     };
 
-    if (!V_ReadU32(file, numColumns) || !HasBytesLeft(file, uint64_t(numColumns) * 4))
+    if (!V_ReadCount(file, 4, numColumns))
         return fail();
     if (numColumns != 0)
     {
@@ -531,7 +531,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
         return fail();
     if (hasPresentFlags)
     {
-        if (!V_ReadU32(file, numRecords) || !HasBytesLeft(file, numRecords * kMinRowRecord))
+        if (!V_ReadCount(file, kMinRowRecord, numRecords))
             return fail();
     }
     else
