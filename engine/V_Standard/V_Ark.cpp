@@ -202,11 +202,8 @@ bool V_Ark::ReadTables()
     if (!ReadNameTable(m_FolderNames) || !ReadNameTable(m_FileNames))
         return false;
 
-    uint8_t countBytes[4];
-    if (!m_File.Read(countBytes, 4, 1) || !V_GetRemainingBytes(m_File, remaining))
-        return false;
-    const uint32_t numParents = V_ReadU32(countBytes);
-    if (uint64_t(numParents) * 4 > remaining)
+    uint32_t numParents = 0;
+    if (!V_ReadCount(m_File, 4, numParents))
         return false;
     if (numParents != 0)
     {
