@@ -1,8 +1,5 @@
 #include "game/BattleScriptInterface.h"
 
-#include <algorithm>
-#include <iterator>
-
 const uint32_t BattleScriptInterface::MAX_CINEMATIC_PLAYERS;
 const uint32_t BattleScriptInterface::BATTLESCRIPTINTERFACE_MAX_SCRIPTGLOBAL_COUNT;
 
@@ -47,18 +44,5 @@ bool BattleScriptInterface::HasLocalPlayerBeenIntoUnderworld()
     return m_HasLocalPlayerBeenIntoUnderworld;
 }
 
-BattleScriptInterface& BattleScriptInterface::operator=(const BattleScriptInterface& other)
-{
-    m_GameWord0 = other.m_GameWord0;
-    m_pSetupFunc = other.m_pSetupFunc;
-    m_pEventFunc = other.m_pEventFunc;
-    m_pSkipFunc = other.m_pSkipFunc;
-    m_pAbortFunc = other.m_pAbortFunc;
-    m_pSaveFunc = other.m_pSaveFunc;
-    m_pLoadFunc = other.m_pLoadFunc;
-    std::copy(std::begin(other.m_GameWords1), std::end(other.m_GameWords1), m_GameWords1);
-    m_HasLocalPlayerBeenIntoUnderworld = other.m_HasLocalPlayerBeenIntoUnderworld;
-    std::copy(std::begin(other.m_GameBytes), std::end(other.m_GameBytes), m_GameBytes);
-    std::copy(std::begin(other.m_GameWords2), std::end(other.m_GameWords2), m_GameWords2);
-    return *this;
-}
+// Out of line so that the program exports it to the script libraries.
+BattleScriptInterface& BattleScriptInterface::operator=(const BattleScriptInterface& other) = default;

@@ -1,6 +1,8 @@
 #include "V_Resource/V_ToolResource.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_FileFields.h"
+#include "V_Standard/V_LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,20 +16,9 @@ constexpr uint32_t kPathCapacity = 260;
 // A string record is at least its narrow flag and its count.
 constexpr uint64_t kMinStringRecord = 5;
 // An expansion record of the oldest layout with three empty strings.
-constexpr uint64_t kMinExpansionRecord = 8 + 3 * kMinStringRecord;
+constexpr uint32_t kMinExpansionRecord = 8 + 3 * kMinStringRecord;
 // A row record of the flagged layouts: row ID and present flag.
-constexpr uint64_t kMinRowRecord = 5;
-
-uint32_t ReadLE32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint64_t ReadLE64(const uint8_t* bytes)
-{
-    return static_cast<uint64_t>(ReadLE32(bytes)) | static_cast<uint64_t>(ReadLE32(bytes + 4)) << 32;
-}
+constexpr uint32_t kMinRowRecord = 5;
 
 // The accessors' shape: the out value is emptied, then receives the record's field when the record exists.
 template <typename Record, typename Field, typename Out>
@@ -164,7 +155,7 @@ bool V_ToolResource::ReadResourcePack(const V_PathName& path)
         return false;
     uint32_t version = 0;
     bool result = false;
-    if (ReadU32(m_PackFile, version))
+    if (V_ReadU32(m_PackFile, version))
     {
         switch (version)
         {
@@ -208,16 +199,16 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
         ok = i == 0 ? ReadString(file, m_PackTitle) : SkipString(file);
     ok = ok && file.Skip(2 * headerFieldSize);
 
-    ok = ok && ReadU32(file, m_NumLanguages) && HasBytesLeft(file, uint64_t(m_NumLanguages) * 4);
+    ok = ok && V_ReadCount(file, 4, m_NumLanguages);
     if (ok && m_NumLanguages != 0)
     {
         V_ASSERT(!m_pLanguages);
         m_pLanguages.reset(new uint32_t[m_NumLanguages]);
         for (uint32_t i = 0; ok && i < m_NumLanguages; ++i)
-            ok = ReadU32(file, m_pLanguages[i]);
+            ok = V_ReadU32(file, m_pLanguages[i]);
     }
 
-    ok = ok && ReadU32(file, m_NumExpansions) && HasBytesLeft(file, m_NumExpansions * kMinExpansionRecord);
+    ok = ok && V_ReadCount(file, kMinExpansionRecord, m_NumExpansions);
     if (ok && m_NumExpansions != 0)
     {
         V_ASSERT(!m_pExpansions);
@@ -245,14 +236,14 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
 bool V_ToolResource::ReadExpansion(V_File& file, V_ToolResourceExpansion& expansion)
 {
     uint32_t recordVersion = 0;
-    if (!ReadU32(file, recordVersion) || !ReadU32(file, expansion.m_FirstNumber))
+    if (!V_ReadU32(file, recordVersion) || !V_ReadU32(file, expansion.m_FirstNumber))
         return false;
     expansion.m_Flag = false;
     expansion.m_SecondNumber = expansion.m_FirstNumber;
     if (recordVersion >= 101)
     {
         uint8_t flag = 0;
-        if (!ReadU8(file, flag) || !ReadU32(file, expansion.m_SecondNumber))
+        if (!V_ReadU8(file, flag) || !V_ReadU32(file, expansion.m_SecondNumber))
             return false;
         expansion.m_Flag = flag != 0;
     }
@@ -262,7 +253,7 @@ bool V_ToolResource::ReadExpansion(V_File& file, V_ToolResourceExpansion& expans
 
 bool V_ToolResource::ReadTableList(V_File& file)
 {
-    if (!ReadU32(file, m_NumTables))
+    if (!V_ReadU32(file, m_NumTables))
         return false;
     if (m_NumTables == 0)
         return true;
@@ -328,7 +319,7 @@ bool V_ToolResource::LoadTable(const V_PathName& path, uint32_t tableIndex)
     }
 
     bool result = false;
-    switch (ReadLE32(m_TableHeader))
+    switch (V_ReadU32(m_TableHeader))
     {
     case 100:
         result = LoadTableV100(m_TableFile, tableIndex);
@@ -402,10 +393,10 @@ bool V_ToolResource::LoadTableSections(V_File& file, uint32_t tableIndex, uint32
         return false;
     m_pTableVersions[tableIndex] = version;
 
-    if (!file.Seek(int64_t(ReadLE64(m_TableHeader + kHeaderPoolOffset))) || !ReadStringPool(file))
+    if (!file.Seek(int64_t(V_ReadU64(m_TableHeader + kHeaderPoolOffset))) || !ReadStringPool(file))
         return false;
 
-    if (!file.Seek(int64_t(ReadLE64(m_TableHeader + kHeaderRowOffset))))
+    if (!file.Seek(int64_t(V_ReadU64(m_TableHeader + kHeaderRowOffset))))
         return false;
     if (!(version >= 103 ? ReadRows(file, tableIndex) : ReadRowsV100(file, tableIndex)))
         return false;
@@ -442,7 +433,7 @@ bool V_ToolResource::ReadStringPool(V_File& file)
 {
     uint32_t count = 0;
     uint32_t textSize = 0;
-    if (!ReadU32(file, count) || !ReadU32(file, textSize))
+    if (!V_ReadU32(file, count) || !V_ReadU32(file, textSize))
         return false;
 
     m_StringPool.clear();
@@ -505,7 +496,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
     V_ASSERT(m_pRowOffsets);
     V_ASSERT(m_pNumColumns);
     V_ASSERT(m_pNumRows);
-    if (!ReadU64(file, m_pRowOffsets[tableIndex]))
+    if (!V_ReadU64(file, m_pRowOffsets[tableIndex]))
         return false;
 
     uint32_t& numColumns = m_pNumColumns[tableIndex];
@@ -519,7 +510,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
         return false;
     };
 
-    if (!ReadU32(file, numColumns) || !HasBytesLeft(file, uint64_t(numColumns) * 4))
+    if (!V_ReadCount(file, 4, numColumns))
         return fail();
     if (numColumns != 0)
     {
@@ -530,17 +521,17 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
         {
             uint32_t& type = m_ppColumnData[tableIndex][c].m_Type;
             // A column without a known layout would leave every later value misread.
-            if (!ReadU32(file, type) || type >= V_TOOLRESOURCE_NUM_COLUMN_TYPES)
+            if (!V_ReadU32(file, type) || type >= V_TOOLRESOURCE_NUM_COLUMN_TYPES)
                 return fail();
         }
     }
 
     uint32_t numRecords = 0;
-    if (!ReadU32(file, numRows))
+    if (!V_ReadU32(file, numRows))
         return fail();
     if (hasPresentFlags)
     {
-        if (!ReadU32(file, numRecords) || !HasBytesLeft(file, numRecords * kMinRowRecord))
+        if (!V_ReadCount(file, kMinRowRecord, numRecords))
             return fail();
     }
     else
@@ -565,7 +556,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
     {
         uint32_t id = 0;
         uint8_t present = 1;
-        if (!ReadU32(file, id) || (hasPresentFlags && !ReadU8(file, present)))
+        if (!V_ReadU32(file, id) || (hasPresentFlags && !V_ReadU8(file, present)))
             return fail();
         if (present == 0)
             continue;
@@ -621,7 +612,7 @@ bool V_ToolResource::ReadTableDescription(V_File& file, uint32_t tableIndex, uin
     m_pUseSubArchives[tableIndex] = false;
     m_pNumFilesPerSubArchive[tableIndex] = 0;
     if (version == 108 &&
-        (!ReadFlag(file, 1, m_pUseSubArchives[tableIndex]) || !ReadU32(file, m_pNumFilesPerSubArchive[tableIndex])))
+        (!ReadFlag(file, 1, m_pUseSubArchives[tableIndex]) || !V_ReadU32(file, m_pNumFilesPerSubArchive[tableIndex])))
         return false;
 
     if (version >= 107)
@@ -632,7 +623,7 @@ bool V_ToolResource::ReadTableDescription(V_File& file, uint32_t tableIndex, uin
     else
     {
         uint32_t prefix = 0;
-        if (!file.Skip(4) || !ReadU32(file, prefix) || !GetPoolString(prefix, m_pEnumPrefixes[tableIndex]))
+        if (!file.Skip(4) || !V_ReadU32(file, prefix) || !GetPoolString(prefix, m_pEnumPrefixes[tableIndex]))
             return false;
         if (version >= 102 && !file.Skip(4))
             return false;
@@ -641,7 +632,7 @@ bool V_ToolResource::ReadTableDescription(V_File& file, uint32_t tableIndex, uin
     // The counts repeat the row section's; names are written into arrays of that size, so they must agree.
     uint32_t numRows = 0;
     uint32_t numColumns = 0;
-    if (!ReadU32(file, numRows) || numRows != m_pNumRows[tableIndex] || !ReadU32(file, numColumns) ||
+    if (!V_ReadU32(file, numRows) || numRows != m_pNumRows[tableIndex] || !V_ReadU32(file, numColumns) ||
         numColumns != m_pNumColumns[tableIndex])
         return false;
     if (!HasBytesLeft(file, (uint64_t(numRows) + numColumns) * 4))
@@ -650,13 +641,13 @@ bool V_ToolResource::ReadTableDescription(V_File& file, uint32_t tableIndex, uin
     for (uint32_t k = 0; k < numRows; ++k)
     {
         uint32_t poolNumber = 0;
-        if (!ReadU32(file, poolNumber) || !GetPoolString(poolNumber, m_ppEnumValues[tableIndex][k].m_Name))
+        if (!V_ReadU32(file, poolNumber) || !GetPoolString(poolNumber, m_ppEnumValues[tableIndex][k].m_Name))
             return false;
     }
     for (uint32_t c = 0; c < numColumns; ++c)
     {
         uint32_t poolNumber = 0;
-        if (!ReadU32(file, poolNumber) || !GetPoolString(poolNumber, m_ppColumnData[tableIndex][c].m_Name))
+        if (!V_ReadU32(file, poolNumber) || !GetPoolString(poolNumber, m_ppColumnData[tableIndex][c].m_Name))
             return false;
     }
     return true;
@@ -667,7 +658,7 @@ bool V_ToolResource::ReadConversionData(V_File& file, uint32_t tableIndex)
     if (!file.IsOpen() || !file.Skip(1))
         return false;
     uint32_t& count = m_pNumConversions[tableIndex];
-    if (!ReadU32(file, count))
+    if (!V_ReadU32(file, count))
         return false;
     if (count == 0)
         return true;
@@ -685,8 +676,8 @@ bool V_ToolResource::ReadConversionData(V_File& file, uint32_t tableIndex)
         V_ToolResourceConversion& entry = entries[i];
         entry.m_Index = i;
         V_String path;
-        bool ok = ReadU32(file, numbers[0]) && ReadU32(file, numbers[1]) && ReadU32(file, numbers[2]) &&
-                  ReadU32(file, numbers[3]) && GetPoolString(numbers[0], entry.m_Text2) &&
+        bool ok = V_ReadU32(file, numbers[0]) && V_ReadU32(file, numbers[1]) && V_ReadU32(file, numbers[2]) &&
+                  V_ReadU32(file, numbers[3]) && GetPoolString(numbers[0], entry.m_Text2) &&
                   GetPoolString(numbers[1], path) && path.GetSize() <= kPathCapacity &&
                   GetPoolString(numbers[2], entry.m_Text1) && GetPoolString(numbers[3], entry.m_Text3);
         if (!ok)
@@ -850,7 +841,7 @@ bool V_ToolResource::FetchRow()
     {
         uint8_t present = 0;
         while (present == 0)
-            if (!m_TableFile.Skip(4) || !ReadU8(m_TableFile, present))
+            if (!m_TableFile.Skip(4) || !V_ReadU8(m_TableFile, present))
                 return false;
     }
     else if (!m_TableFile.Skip(4))
@@ -874,7 +865,7 @@ bool V_ToolResource::FetchRow()
             continue;
         }
         uint32_t word = 0;
-        if (type >= V_TOOLRESOURCE_NUM_COLUMN_TYPES || !ReadU32(m_TableFile, word))
+        if (type >= V_TOOLRESOURCE_NUM_COLUMN_TYPES || !V_ReadU32(m_TableFile, word))
             return false;
         if (type == V_TOOLRESOURCE_COLUMN_REAL)
         {
@@ -1193,34 +1184,8 @@ bool V_ToolResource::GetConversionText3(uint32_t tableIndex, uint32_t entry, V_S
 
 bool V_ToolResource::HasBytesLeft(V_File& file, uint64_t count)
 {
-    uint64_t size = 0;
-    int64_t position = 0;
-    if (!file.GetSize64(size) || !file.GetPosition(position) || position < 0 || uint64_t(position) > size)
-        return false;
-    return size - uint64_t(position) >= count;
-}
-
-bool V_ToolResource::ReadU8(V_File& file, uint8_t& value)
-{
-    return file.Read(&value, 1, 1);
-}
-
-bool V_ToolResource::ReadU32(V_File& file, uint32_t& value)
-{
-    uint8_t bytes[4];
-    if (!file.Read(bytes, 1, 4))
-        return false;
-    value = ReadLE32(bytes);
-    return true;
-}
-
-bool V_ToolResource::ReadU64(V_File& file, uint64_t& value)
-{
-    uint8_t bytes[8];
-    if (!file.Read(bytes, 1, 8))
-        return false;
-    value = ReadLE64(bytes);
-    return true;
+    uint64_t remaining = 0;
+    return V_GetRemainingBytes(file, remaining) && remaining >= count;
 }
 
 bool V_ToolResource::ReadFlag(V_File& file, uint32_t width, bool& value)
@@ -1228,13 +1193,13 @@ bool V_ToolResource::ReadFlag(V_File& file, uint32_t width, bool& value)
     if (width == 4)
     {
         uint32_t word = 0;
-        if (!ReadU32(file, word))
+        if (!V_ReadU32(file, word))
             return false;
         value = word != 0;
         return true;
     }
     uint8_t byte = 0;
-    if (!ReadU8(file, byte))
+    if (!V_ReadU8(file, byte))
         return false;
     value = byte != 0;
     return true;
@@ -1246,7 +1211,7 @@ bool V_ToolResource::ReadStringHeader(V_File& file, uint8_t (&header)[5], uint64
 {
     if (!file.Read(header, 1, 5))
         return false;
-    const uint32_t count = ReadLE32(header + 1);
+    const uint32_t count = V_ReadU32(header + 1);
     if (count > V_STRING_ABSOLUTE_LARGEST_STRING_SIZE + 1)
         return false;
     characterBytes = uint64_t(count) * (header[0] ? 1 : 2);

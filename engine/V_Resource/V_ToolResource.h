@@ -4,14 +4,13 @@
 // table files and are read by a query, one row at a time, into the caller's strings. One database per process.
 
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_Limits.h"
 #include "V_Standard/V_PathName.h"
 #include "V_Standard/V_String.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-inline constexpr uint32_t V_MAX_ULONG = 0xFFFFFFFFu;
 
 // Column type codes of the table files.
 enum : uint32_t
@@ -162,9 +161,6 @@ private:
     static bool GetPrefixedName(uint32_t tableIndex, const char16_t* suffix, V_String& name);
 
     // Field readers over outside input: every count and size is checked against the bytes left in the file.
-    static bool ReadU8(V_File& file, uint8_t& value);
-    static bool ReadU32(V_File& file, uint32_t& value);
-    static bool ReadU64(V_File& file, uint64_t& value);
     static bool ReadFlag(V_File& file, uint32_t width, bool& value);
     static bool ReadString(V_File& file, V_String& text);
     static bool SkipString(V_File& file);

@@ -1,6 +1,7 @@
 #include "V_Resource/V_ToolScriptExecute.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_LittleEndian.h"
 
 #include <cstring>
 
@@ -51,8 +52,7 @@ int32_t V_ToolScriptExecute::Execute(V_Model* pModel, const uint8_t* pCommand, u
     if (!pCommand || commandSize < sizeof(_ulong))
         return -1;
 
-    const uint32_t commandID = static_cast<uint32_t>(pCommand[0]) | static_cast<uint32_t>(pCommand[1]) << 8 |
-                               static_cast<uint32_t>(pCommand[2]) << 16 | static_cast<uint32_t>(pCommand[3]) << 24;
+    const uint32_t commandID = V_ReadU32(pCommand);
     if (commandID >= m_NumFunctions || !m_pFunctions[commandID])
         return -1;
     return m_pFunctions[commandID](pModel, pCommand + sizeof(_ulong), commandSize - sizeof(_ulong), context);

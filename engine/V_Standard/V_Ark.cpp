@@ -2,6 +2,7 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Compress.h"
+#include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_FileHeader.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_MemoryManager.h"
@@ -66,16 +67,6 @@ bool FitsInFile(const V_ArkEntry& entry, uint64_t fileSize)
     if (entry.m_Offset > fileSize || fileSize - entry.m_Offset < need)
         return false;
     return !entry.m_Compressed || entry.m_OriginalSize <= uint64_t(entry.m_StoredSize) * MAX_EXPANSION;
-}
-
-bool Remaining(V_File& file, uint64_t& remaining)
-{
-    uint64_t size = 0;
-    int64_t position = 0;
-    if (!file.GetSize64(size) || !file.GetPosition(position) || uint64_t(position) > size)
-        return false;
-    remaining = size - uint64_t(position);
-    return true;
 }
 
 bool FindFirstLoose(const char16_t* path, void* userData, bool isFolder)
@@ -195,7 +186,7 @@ bool V_Ark::ReadTables()
 
     const uint32_t numFiles = archiveHeader.m_NumFiles;
     uint64_t remaining = 0;
-    if (!Remaining(m_File, remaining) || uint64_t(numFiles) * V_ArkEntry::SIZE > remaining)
+    if (!V_GetRemainingBytes(m_File, remaining) || uint64_t(numFiles) * V_ArkEntry::SIZE > remaining)
         return false;
     if (numFiles != 0)
     {
@@ -211,11 +202,8 @@ bool V_Ark::ReadTables()
     if (!ReadNameTable(m_FolderNames) || !ReadNameTable(m_FileNames))
         return false;
 
-    uint8_t countBytes[4];
-    if (!m_File.Read(countBytes, 4, 1) || !Remaining(m_File, remaining))
-        return false;
-    const uint32_t numParents = V_ReadU32(countBytes);
-    if (uint64_t(numParents) * 4 > remaining)
+    uint32_t numParents = 0;
+    if (!V_ReadCount(m_File, 4, numParents))
         return false;
     if (numParents != 0)
     {
@@ -249,7 +237,7 @@ bool V_Ark::ReadNameTable(V_StringTable& table)
 {
     uint8_t headBytes[V_COMPRESS_HEADER_SIZE];
     uint64_t remaining = 0;
-    if (!m_File.Read(headBytes, sizeof(headBytes), 1) || !Remaining(m_File, remaining))
+    if (!m_File.Read(headBytes, sizeof(headBytes), 1) || !V_GetRemainingBytes(m_File, remaining))
         return false;
     V_CompressHeader head;
     head.ReadFromMemory(headBytes);
@@ -300,7 +288,7 @@ bool V_Ark::OpenSubArchives()
         const uint32_t first = k * perSub;
         const uint32_t count = std::min(perSub, numFiles - first);
         uint64_t remaining = 0, fileSize = 0;
-        if (!Remaining(sub.m_File, remaining) || uint64_t(count) * V_ArkEntry::SIZE > remaining ||
+        if (!V_GetRemainingBytes(sub.m_File, remaining) || uint64_t(count) * V_ArkEntry::SIZE > remaining ||
             !sub.m_File.GetSize64(fileSize))
             return false;
         std::vector<uint8_t> table(size_t(count) * V_ArkEntry::SIZE);

@@ -26,6 +26,15 @@ inline bool V_ReadU32(V_File& file, uint32_t& value)
     return true;
 }
 
+inline bool V_ReadU64(V_File& file, uint64_t& value)
+{
+    uint8_t bytes[8];
+    if (!file.Read(bytes, 1, 8))
+        return false;
+    value = V_ReadU64(bytes);
+    return true;
+}
+
 inline bool V_WriteF32(V_File& file, float value)
 {
     return V_WriteU32(file, std::bit_cast<uint32_t>(value));

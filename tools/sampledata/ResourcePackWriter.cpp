@@ -1,6 +1,8 @@
 #include "sampledata/ResourcePackWriter.h"
 
-#include "sampledata/LittleEndianBuffer.h"
+#include "sampledata/common/LittleEndianBuffer.h"
+
+#include "V_Standard/V_String.h"
 
 std::vector<uint8_t> ResourcePackWriter::Build() const
 {
@@ -42,5 +44,5 @@ std::vector<uint8_t> ResourcePackWriter::Build() const
 
 bool ResourcePackWriter::WriteToFile(const V_String& path) const
 {
-    return LittleEndianBuffer::WriteFile(path, Build());
+    return LittleEndianBuffer::WriteFile(path.GetBuffer(), Build());
 }

@@ -1,6 +1,8 @@
 #include "sampledata/TableFileWriter.h"
 
-#include "sampledata/LittleEndianBuffer.h"
+#include "sampledata/common/LittleEndianBuffer.h"
+
+#include "V_Standard/V_String.h"
 
 namespace
 {
@@ -91,7 +93,7 @@ std::vector<uint8_t> TableFileWriter::Build() const
 
 bool TableFileWriter::WriteToFile(const V_String& path) const
 {
-    return LittleEndianBuffer::WriteFile(path, Build());
+    return LittleEndianBuffer::WriteFile(path.GetBuffer(), Build());
 }
 
 void TableFileWriter::WriteRowSection(LittleEndianBuffer& out) const

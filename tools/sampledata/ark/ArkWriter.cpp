@@ -1,42 +1,20 @@
 #include "sampledata/ark/ArkWriter.h"
 
+#include "sampledata/common/LittleEndianBuffer.h"
+
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/V_FileHeader.h"
 #include "V_Standard/V_StringTable.h"
 #include "V_Standard/V_WideChar.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 namespace
 {
 constexpr uint32_t FORMAT_ARCHIVE = 8;
 constexpr uint32_t FORMAT_SUB_ARCHIVE = 2;
-
-void PutU8(std::vector<uint8_t>& out, uint8_t value)
-{
-    out.push_back(value);
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutU64(std::vector<uint8_t>& out, uint64_t value)
-{
-    PutU32(out, static_cast<uint32_t>(value));
-    PutU32(out, static_cast<uint32_t>(value >> 32));
-}
-
-void PutBytes(std::vector<uint8_t>& out, const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), p, p + size);
-}
 
 struct LessFolded
 {
@@ -98,7 +76,7 @@ std::vector<uint8_t> SerializeNames(const NameTable& table)
     return out;
 }
 
-void PutBlock(std::vector<uint8_t>& out, const std::vector<uint8_t>& original)
+void PutBlock(LittleEndianBuffer& out, const std::vector<uint8_t>& original)
 {
     std::vector<uint8_t> stored(original.size());
     V_CompressHeader head;
@@ -106,53 +84,53 @@ void PutBlock(std::vector<uint8_t>& out, const std::vector<uint8_t>& original)
                                                static_cast<uint32_t>(stored.size()), head);
     uint8_t bytes[V_COMPRESS_HEADER_SIZE];
     head.WriteToMemory(bytes);
-    PutBytes(out, bytes, sizeof(bytes));
-    PutBytes(out, stored.data(), size);
+    out.AppendBytes(bytes, sizeof(bytes));
+    out.AppendBytes(stored.data(), size);
 }
 
-void PutCommonHeader(std::vector<uint8_t>& out, const char* tag, float version, const std::string& text)
+void PutCommonHeader(LittleEndianBuffer& out, const char* tag, float version, const std::string& text)
 {
-    PutBytes(out, "VORN", 4);
-    PutBytes(out, tag, 4);
-    uint32_t bits;
-    std::memcpy(&bits, &version, 4);
-    PutU32(out, bits);
+    V_FileHeader header;
+    header.Set(V_MakeFileTag(tag[0], tag[1], tag[2], tag[3]), version);
+    uint8_t bytes[V_FILE_HEADER_SIZE];
+    header.WriteToMemory(bytes);
+    out.AppendBytes(bytes, sizeof(bytes));
     // The reader skips through the first 0x1A, so the text must not hold one.
     for (char c : text)
         if (c != 0x1A)
-            out.push_back(static_cast<uint8_t>(c));
-    out.push_back(0x1A);
+            out.AppendU8(static_cast<uint8_t>(c));
+    out.AppendU8(0x1A);
 }
 
 // Header fields at 8, 16 and 24 describe the entries whose data this file holds: their number, the bytes of their
 // stored data, and their original sizes; the reader adds the sub-archives' to the archive's.
-void PutArchiveHeader(std::vector<uint8_t>& out, uint32_t format, uint32_t numFiles, uint32_t dataEntries,
+void PutArchiveHeader(LittleEndianBuffer& out, uint32_t format, uint32_t numFiles, uint32_t dataEntries,
                       uint64_t dataBytes, uint64_t originalBytes, bool hasSubArchives, uint32_t filesPerSub)
 {
-    PutU32(out, format);
-    PutU32(out, numFiles);
-    PutU32(out, dataEntries);
-    PutU32(out, 0);
-    PutU64(out, dataBytes);
-    PutU64(out, originalBytes);
-    PutU8(out, hasSubArchives ? 1 : 0);
-    PutU8(out, 0), PutU8(out, 0), PutU8(out, 0);
-    PutU32(out, filesPerSub);
+    out.AppendU32(format);
+    out.AppendU32(numFiles);
+    out.AppendU32(dataEntries);
+    out.AppendU32(0);
+    out.AppendU64(dataBytes);
+    out.AppendU64(originalBytes);
+    out.AppendU8(hasSubArchives ? 1 : 0);
+    out.AppendZeros(3);
+    out.AppendU32(filesPerSub);
 }
 
-void PutEntry(std::vector<uint8_t>& out, bool compressed, uint32_t folder, uint32_t name, uint32_t originalSize,
+void PutEntry(LittleEndianBuffer& out, bool compressed, uint32_t folder, uint32_t name, uint32_t originalSize,
               uint32_t storedSize, uint64_t offset, uint32_t crc)
 {
-    PutU8(out, compressed ? 1 : 0);
-    PutU8(out, 0), PutU8(out, 0), PutU8(out, 0);
-    PutU32(out, folder);
-    PutU32(out, name);
-    PutU32(out, 0);
-    PutU32(out, originalSize);
-    PutU32(out, storedSize);
-    PutU64(out, offset);
-    PutU32(out, crc); // a writer's check value; the reader only carries it
-    PutU32(out, 0);
+    out.AppendU8(compressed ? 1 : 0);
+    out.AppendZeros(3);
+    out.AppendU32(folder);
+    out.AppendU32(name);
+    out.AppendU32(0);
+    out.AppendU32(originalSize);
+    out.AppendU32(storedSize);
+    out.AppendU64(offset);
+    out.AppendU32(crc); // a writer's check value; the reader only carries it
+    out.AppendU32(0);
 }
 
 void SplitName(const std::u16string& fullName, std::u16string& folder, std::u16string& name)
@@ -255,7 +233,9 @@ bool ArkWriter::Build(std::vector<uint8_t>& archive, std::vector<std::vector<uin
         s.m_CRC = V_Checksum::ComputeCRC(e.m_Data.data(), size);
         if (e.m_Compress && size != 0)
         {
-            PutBlock(s.m_Bytes, e.m_Data);
+            LittleEndianBuffer block;
+            PutBlock(block, e.m_Data);
+            s.m_Bytes = block.TakeBytes();
             s.m_StoredSize = static_cast<uint32_t>(s.m_Bytes.size()) - V_COMPRESS_HEADER_SIZE;
         }
         else
@@ -277,7 +257,7 @@ bool ArkWriter::Build(std::vector<uint8_t>& archive, std::vector<std::vector<uin
         }
     };
     std::vector<uint64_t> offsets(numFiles, 0);
-    auto putTable = [&](std::vector<uint8_t>& out, uint32_t first, uint32_t last)
+    auto putTable = [&](LittleEndianBuffer& out, uint32_t first, uint32_t last)
     {
         for (uint32_t i = first; i < last; ++i)
         {
@@ -303,52 +283,54 @@ bool ArkWriter::Build(std::vector<uint8_t>& archive, std::vector<std::vector<uin
     {
         const uint32_t first = k * m_FilesPerSubArchive;
         const uint32_t last = std::min(first + m_FilesPerSubArchive, numFiles);
-        std::vector<uint8_t> sub;
+        LittleEndianBuffer sub;
         PutCommonHeader(sub, "VAKS", m_Version, m_Text);
         uint64_t dataBytes, originalBytes;
         totals(first, last, dataBytes, originalBytes);
         PutArchiveHeader(sub, FORMAT_SUB_ARCHIVE, last - first, last - first, dataBytes, originalBytes, false, 0);
-        offsetsFrom(first, last, sub.size() + uint64_t(last - first) * ENTRY_SIZE, offsets);
+        offsetsFrom(first, last, sub.GetSize() + uint64_t(last - first) * ENTRY_SIZE, offsets);
         putTable(sub, first, last);
         for (uint32_t i = first; i < last; ++i)
-            PutBytes(sub, stored[i].m_Bytes.data(), stored[i].m_Bytes.size());
-        subArchives.push_back(std::move(sub));
+            sub.AppendBytes(stored[i].m_Bytes.data(), stored[i].m_Bytes.size());
+        subArchives.push_back(sub.TakeBytes());
     }
 
     ArkLayout where;
-    PutCommonHeader(archive, "VARK", m_Version, m_Text);
-    where.m_ArchiveHeaderOffset = static_cast<uint32_t>(archive.size());
+    LittleEndianBuffer out;
+    PutCommonHeader(out, "VARK", m_Version, m_Text);
+    where.m_ArchiveHeaderOffset = static_cast<uint32_t>(out.GetSize());
     uint64_t dataBytes = 0, originalBytes = 0;
     if (numSubs == 0)
         totals(0, numFiles, dataBytes, originalBytes);
-    PutArchiveHeader(archive, FORMAT_ARCHIVE, numFiles, numSubs == 0 ? numFiles : 0, dataBytes, originalBytes,
+    PutArchiveHeader(out, FORMAT_ARCHIVE, numFiles, numSubs == 0 ? numFiles : 0, dataBytes, originalBytes,
                      numSubs != 0, m_FilesPerSubArchive);
-    where.m_FileTableOffset = static_cast<uint32_t>(archive.size());
-    archive.resize(archive.size() + size_t(numFiles) * ENTRY_SIZE); // filled once the data offsets are known
+    where.m_FileTableOffset = static_cast<uint32_t>(out.GetSize());
+    out.AppendZeros(numFiles * ENTRY_SIZE); // filled once the data offsets are known
 
-    where.m_FolderNamesOffset = static_cast<uint32_t>(archive.size());
-    PutBlock(archive, SerializeNames(folders));
-    where.m_FileNamesOffset = static_cast<uint32_t>(archive.size());
-    PutBlock(archive, SerializeNames(names));
+    where.m_FolderNamesOffset = static_cast<uint32_t>(out.GetSize());
+    PutBlock(out, SerializeNames(folders));
+    where.m_FileNamesOffset = static_cast<uint32_t>(out.GetSize());
+    PutBlock(out, SerializeNames(names));
 
-    where.m_FolderParentsOffset = static_cast<uint32_t>(archive.size());
-    PutU32(archive, static_cast<uint32_t>(folders.size()));
+    where.m_FolderParentsOffset = static_cast<uint32_t>(out.GetSize());
+    out.AppendU32(static_cast<uint32_t>(folders.size()));
     for (const auto& [folder, index] : folders)
     {
         const std::u16string parent = ParentOf(folder);
-        PutU32(archive, parent.empty() ? NO_INDEX : folders.at(parent));
+        out.AppendU32(parent.empty() ? NO_INDEX : folders.at(parent));
     }
 
-    where.m_DataOffset = static_cast<uint32_t>(archive.size());
+    where.m_DataOffset = static_cast<uint32_t>(out.GetSize());
     if (numSubs == 0)
     {
-        offsetsFrom(0, numFiles, archive.size(), offsets);
+        offsetsFrom(0, numFiles, out.GetSize(), offsets);
         for (uint32_t i = 0; i < numFiles; ++i)
-            PutBytes(archive, stored[i].m_Bytes.data(), stored[i].m_Bytes.size());
+            out.AppendBytes(stored[i].m_Bytes.data(), stored[i].m_Bytes.size());
     }
-    std::vector<uint8_t> table;
+    LittleEndianBuffer table;
     putTable(table, 0, numFiles);
-    std::copy(table.begin(), table.end(), archive.begin() + where.m_FileTableOffset);
+    archive = out.TakeBytes();
+    std::copy(table.GetBytes().begin(), table.GetBytes().end(), archive.begin() + where.m_FileTableOffset);
     if (layout != nullptr)
         *layout = where;
     return true;
@@ -371,14 +353,11 @@ bool ArkWriter::Write(const char16_t* path) const
     std::vector<std::vector<uint8_t>> subArchives;
     if (!Build(archive, subArchives))
         return false;
-    if (V_File::WriteFileFromBuffer(path, archive.data(), static_cast<uint32_t>(archive.size())) != archive.size())
+    if (!LittleEndianBuffer::WriteFile(path, archive))
         return false;
     for (uint32_t k = 0; k < subArchives.size(); ++k)
     {
-        const std::u16string subPath = SubArchivePath(path, k);
-        const auto& bytes = subArchives[k];
-        if (V_File::WriteFileFromBuffer(subPath.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
-            bytes.size())
+        if (!LittleEndianBuffer::WriteFile(SubArchivePath(path, k).c_str(), subArchives[k]))
             return false;
     }
     return true;

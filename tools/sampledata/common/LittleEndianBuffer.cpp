@@ -1,4 +1,4 @@
-#include "sampledata/LittleEndianBuffer.h"
+#include "sampledata/common/LittleEndianBuffer.h"
 
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_String.h"
@@ -39,6 +39,12 @@ void LittleEndianBuffer::AppendZeros(uint32_t count)
     m_Bytes.insert(m_Bytes.end(), count, 0);
 }
 
+void LittleEndianBuffer::AppendBytes(const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    m_Bytes.insert(m_Bytes.end(), p, p + size);
+}
+
 void LittleEndianBuffer::AppendString(const std::u16string& text)
 {
     V_String record;
@@ -56,12 +62,8 @@ void LittleEndianBuffer::PatchU64(uint64_t offset, uint64_t value)
         m_Bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool LittleEndianBuffer::WriteFile(const V_String& path, const std::vector<uint8_t>& bytes)
+bool LittleEndianBuffer::WriteFile(const char16_t* path, const std::vector<uint8_t>& bytes)
 {
-    V_File file;
-    if (!file.OpenForWrite(path.GetBuffer(), false, false))
-        return false;
-    const bool written = file.Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size()), false);
-    file.Close();
-    return written;
+    const auto size = static_cast<uint32_t>(bytes.size());
+    return V_File::WriteFileFromBuffer(path, bytes.data(), size) == size;
 }
