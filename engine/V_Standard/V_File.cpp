@@ -302,29 +302,7 @@ V_File* V_File::Create(const char16_t* path, bool truncate)
 
 bool V_File::OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path)
 {
-    Close();
-    if (!path)
-        return false;
-    m_FileName = path;
-    V_File disk;
-    uint32_t size = 0;
-    if (!disk.OpenForRead(path) || !disk.GetSize(size) || size == 0)
-        return false;
-    if (buffer && size > bufferSize)
-        return false;
-    uint8_t* data = buffer ? static_cast<uint8_t*>(buffer) : new uint8_t[size];
-    if (!disk.Read(data, size, 1))
-    {
-        if (!buffer)
-            delete[] data;
-        return false;
-    }
-    Memory.m_pData = data;
-    Memory.m_Size = size; // what the file holds, not the caller's buffer size, so reads stop at the file's end
-    Memory.m_Position = 0;
-    Memory.m_OwnsData = buffer == nullptr;
-    m_Type = V_FILE_TYPE_MEMORY;
-    return true;
+    return OpenMemoryFrom(buffer, bufferSize, path, nullptr);
 }
 
 bool V_File::Close()
@@ -961,9 +939,5 @@ uint32_t V_File::WriteFileFromBuffer(const char16_t* path, const void* buffer, u
 
 uint32_t V_File::ReadWholeFile(const char16_t* path, void* buffer, uint32_t bufferSize)
 {
-    V_File file;
-    uint32_t size = 0;
-    if (!buffer || !file.OpenForRead(path) || !file.GetSize(size) || size == 0 || size > bufferSize)
-        return 0;
-    return file.Read(buffer, size, 1) ? size : 0;
+    return ReadWholeFileFrom(path, buffer, bufferSize, nullptr);
 }

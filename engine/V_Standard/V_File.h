@@ -181,7 +181,6 @@ private:
     static bool GetUtcFileTime(const char16_t* path, int which, FILETIME& utc);
     static uint64_t GetLocalFileTime(const char16_t* path, int which);
     static bool FormatFileTime(const char16_t* path, int which, uint32_t mode, V_String& text, bool date);
-    static bool DeleteTree(const V_PathName& folder);
     // The archive variant (V_FileArchive.cpp).
     bool OpenArchiveRecord(V_ArkFile* pRecord, V_ArkHandle hArchive);
     bool TakeMemory(uint8_t* data, uint32_t size, bool owns);

@@ -47,6 +47,16 @@ template <class Read> uint8_t* ReadBlock(void* buffer, uint32_t bufferSize, uint
     owned.release();
     return data;
 }
+
+// The whole of a non-empty file that open opens, into a buffer at least as large: its size, or 0.
+template <class Open> uint32_t ReadWhole(void* buffer, uint32_t bufferSize, Open open)
+{
+    V_File file;
+    uint32_t size = 0;
+    if (buffer == nullptr || !open(file) || !file.GetSize(size) || size == 0 || size > bufferSize)
+        return 0;
+    return file.Read(buffer, size, 1) ? size : 0;
+}
 } // namespace
 
 V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly)
@@ -233,22 +243,12 @@ void V_File::ArchiveClose()
 
 uint32_t V_File::ReadWholeFileFrom(const char16_t* path, void* buffer, uint32_t bufferSize, V_ArkHandle hArchive)
 {
-    V_File file;
-    uint32_t size = 0;
-    if (buffer == nullptr || !file.OpenForReadFrom(path, hArchive) || !file.GetSize(size) || size == 0 ||
-        size > bufferSize)
-        return 0;
-    return file.Read(buffer, size, 1) ? size : 0;
+    return ReadWhole(buffer, bufferSize, [&](V_File& file) { return file.OpenForReadFrom(path, hArchive); });
 }
 
 uint32_t V_File::ReadWholeFileInArchive(uint32_t index, void* buffer, uint32_t bufferSize, V_ArkHandle hArchive)
 {
-    V_File file;
-    uint32_t size = 0;
-    if (buffer == nullptr || !file.OpenInArchive(index, hArchive) || !file.GetSize(size) || size == 0 ||
-        size > bufferSize)
-        return 0;
-    return file.Read(buffer, size, 1) ? size : 0;
+    return ReadWhole(buffer, bufferSize, [&](V_File& file) { return file.OpenInArchive(index, hArchive); });
 }
 
 bool V_File::GetFileSize64From(uint64_t& size, const char16_t* path, V_ArkHandle hArchive)

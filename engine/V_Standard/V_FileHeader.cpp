@@ -3,7 +3,7 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
 
-#include <cstring>
+#include <bit>
 
 V_FileHeader::V_FileHeader() : m_Magic(0xFFFFFFFF), m_Type(0xFFFFFFFF), m_Version(-1.0f) {}
 
@@ -16,19 +16,16 @@ void V_FileHeader::Set(uint32_t type, float version)
 
 void V_FileHeader::WriteToMemory(uint8_t* buffer) const
 {
-    uint32_t versionBits;
-    std::memcpy(&versionBits, &m_Version, 4);
     V_WriteU32(buffer, m_Magic);
     V_WriteU32(buffer + 4, m_Type);
-    V_WriteU32(buffer + 8, versionBits);
+    V_WriteU32(buffer + 8, std::bit_cast<uint32_t>(m_Version));
 }
 
 void V_FileHeader::ReadFromMemory(const uint8_t* buffer)
 {
     m_Magic = V_ReadU32(buffer);
     m_Type = V_ReadU32(buffer + 4);
-    const uint32_t versionBits = V_ReadU32(buffer + 8);
-    std::memcpy(&m_Version, &versionBits, 4);
+    m_Version = std::bit_cast<float>(V_ReadU32(buffer + 8));
 }
 
 bool V_FileHeader::WriteToFile(V_File& file) const

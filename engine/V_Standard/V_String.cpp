@@ -167,7 +167,7 @@ V_String::V_String(char c) : V_String()
 {
     const char text[2] = {c, 0};
     if (c)
-        SetFromAnsi(text, 1);
+        SetFromAnsi(text, 1, kWillBeTruncated);
 }
 
 V_String::V_String(uint32_t value) : V_String()
@@ -243,7 +243,7 @@ void V_String::CopyIn(const char16_t* text, uint32_t length, const char16_t* tru
         text = own.data();
     }
     if (!CanHold(length))
-        V_Assert::Raise(truncationWarning, u"" __FILE__, __LINE__, u"");
+        V_WARNING(truncationWarning);
     const uint32_t n = length < m_Capacity ? length : m_Capacity;
     std::memmove(m_pData, text, sizeof(char16_t) * n);
     m_Size = n;
@@ -251,10 +251,10 @@ void V_String::CopyIn(const char16_t* text, uint32_t length, const char16_t* tru
     m_NarrowIsCurrent = false;
 }
 
-void V_String::SetFromAnsi(const char* text, uint32_t length)
+void V_String::SetFromAnsi(const char* text, uint32_t length, const char16_t* truncationWarning)
 {
     if (!CanHold(length))
-        V_WARNING(kWillBeTruncated);
+        V_WARNING(truncationWarning);
     const uint32_t n = length < m_Capacity ? length : m_Capacity;
     const int converted = n ? MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), m_pData, static_cast<int>(n))
                             : 0;
@@ -286,7 +286,7 @@ V_String& V_String::operator=(const char* text)
     if (!text)
         Clear();
     else
-        SetFromAnsi(text, static_cast<uint32_t>(std::strlen(text)));
+        SetFromAnsi(text, static_cast<uint32_t>(std::strlen(text)), kWillBeTruncated);
     return *this;
 }
 
@@ -451,15 +451,7 @@ void V_String::FormatV(const char* format, va_list args)
         V_WARNING(kTooLarge);
         length = V_STRING_ABSOLUTE_LARGEST_STRING_SIZE;
     }
-    if (m_Capacity < length && !Grow(length))
-        V_WARNING(kCannotGrow);
-    const uint32_t kept = length < m_Capacity ? length : m_Capacity;
-    const int converted =
-        kept ? MultiByteToWideChar(CP_ACP, 0, scratch.Get(), static_cast<int>(kept), m_pData, static_cast<int>(kept))
-             : 0;
-    m_Size = static_cast<uint32_t>(converted);
-    m_pData[m_Size] = 0;
-    m_NarrowIsCurrent = false;
+    SetFromAnsi(scratch.Get(), length, kCannotGrow);
 }
 
 // ---- appending and editing ----------------------------------------------------------------------------------------
@@ -982,7 +974,7 @@ bool V_String::ReadFromMemory(const uint8_t* buffer, uint32_t bytesAvailable, ui
         uint32_t length = 0;
         while (length < count && characters[length])
             ++length;
-        SetFromAnsi(reinterpret_cast<const char*>(characters), length);
+        SetFromAnsi(reinterpret_cast<const char*>(characters), length, kWillBeTruncated);
     }
     else
     {

@@ -121,7 +121,7 @@ protected:
 
     bool Grow(uint32_t sizeNeeded);
     void CopyIn(const char16_t* text, uint32_t length, const char16_t* truncationWarning);
-    void SetFromAnsi(const char* text, uint32_t length);
+    void SetFromAnsi(const char* text, uint32_t length, const char16_t* truncationWarning);
     bool CanHold(uint32_t length);
 
     uint32_t m_Capacity;

@@ -36,16 +36,6 @@ std::mutex& TraceLogLock()
 }
 
 V_LogHandle g_TraceLog = nullptr;
-
-// The file name without its folders. The compiler's file names here use '/', Windows paths '\'.
-const char16_t* LastPart(const char16_t* file)
-{
-    const char16_t* last = file;
-    for (const char16_t* p = file; *p; ++p)
-        if (*p == u'\\' || *p == u'/')
-            last = p + 1;
-    return last;
-}
 } // namespace
 
 void V_Trace::Init()
@@ -77,7 +67,7 @@ void V_Trace::Write(const char16_t* message, const char16_t* function, const cha
 {
     if (!g_Initialised)
         return;
-    const char16_t* fileName = file ? LastPart(file) : nullptr;
+    const char16_t* fileName = file ? V_System::GetFilePart(file) : nullptr;
     if (line != 0 && file && !IsSystemEnabled(V_System::GetSystemIDFromFile(fileName)))
         return;
 

@@ -64,6 +64,15 @@ TEST(V_StringFixed, TinyStringFormattingCutsWithoutGrowing)
     EXPECT_EQ(Text(x), u"4");
 }
 
+TEST(V_StringFixed, NarrowFormattingTriesToGrowThenCutsAtCapacity)
+{
+    V_String8 s;
+    ExpectAssertion(u"WARNING: Immutable V_String tried to grow.");
+    ExpectAssertion(u"WARNING: String was truncated because it cannot grow.");
+    s.Format("%s-%d", "abc\xE9", 12345);
+    EXPECT_EQ(Text(s), u"abc\u00E9-12");
+}
+
 TEST(V_StringFixed, AssignmentOfTheSameClassCopiesTheWholeBuffer)
 {
     V_String16 a(u"abcdefgh");

@@ -61,6 +61,11 @@ TEST(V_String, FormattingBeyondTheLimitKeeps4096Characters)
     ExpectAssertion(u"WARNING: String was truncated because we can't handle strings that large.");
     V_String s(u"%s", big.c_str());
     EXPECT_EQ(s.GetSize(), 4096u);
+
+    const std::string narrow(5000, 'n');
+    ExpectAssertion(u"WARNING: String was truncated because we can't handle strings that large.");
+    V_String n("%s", narrow.c_str());
+    EXPECT_EQ(Text(n), std::u16string(4096, u'n'));
 }
 
 TEST(V_String, FormatsWideAndNarrow)
