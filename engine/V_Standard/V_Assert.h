@@ -16,6 +16,13 @@ public:
                          const V_String& message);
     static int32_t Raise(const char16_t* expression, const char16_t* sourceFile, int32_t line,
                          const char16_t* message);
+    // Raise, then break into the debugger when the report asks for it: a call site's whole assertion.
+    static void RaiseAndBreak(const char16_t* expression, const char16_t* sourceFile, int32_t line,
+                              const char16_t* message)
+    {
+        if (Raise(expression, sourceFile, line, message))
+            V_Debug::Break(expression);
+    }
     static int16_t ShowAssertionBox(const V_String& lineText, const V_String& sourceFile, const V_String& expression,
                                     const V_String& message);
     static void CopyToClipboard(const V_String& text);
@@ -25,8 +32,8 @@ public:
 #define V_ASSERT_MSG(expression, message)                                                                              \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (!(expression) && V_Assert::Raise(u"" #expression, u"" __FILE__, __LINE__, (message)))                     \
-            V_Debug::Break(u"" #expression);                                                                           \
+        if (!(expression))                                                                                             \
+            V_Assert::RaiseAndBreak(u"" #expression, u"" __FILE__, __LINE__, (message));                               \
     } while (0)
 
 #define V_ASSERT(expression) V_ASSERT_MSG(expression, u"")
@@ -35,6 +42,5 @@ public:
 #define V_WARNING(text)                                                                                                \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (V_Assert::Raise((text), u"" __FILE__, __LINE__, u""))                                                      \
-            V_Debug::Break(text);                                                                                      \
+        V_Assert::RaiseAndBreak((text), u"" __FILE__, __LINE__, u"");                                                  \
     } while (0)

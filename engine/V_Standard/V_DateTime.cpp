@@ -88,8 +88,7 @@ void V_DateTime::FormatTime(V_String& out, uint32_t mode, const SYSTEMTIME& utc)
         text.Format(u"%d:%.02d:%.02d.%0.3d", hour, minute, second, ms);
         break;
     default:
-        if (V_Assert::Raise(u"Invalid time mode", u"V_DateTime", 354, u""))
-            V_Debug::Break(u"Invalid time mode");
+        V_Assert::RaiseAndBreak(u"Invalid time mode", u"V_DateTime", 354, u"");
         break;
     }
     out = text;
@@ -137,8 +136,7 @@ void V_DateTime::FormatDate(V_String& out, uint32_t mode, const SYSTEMTIME& utc)
         text.Format(u"%04d-%02d-%02d", year, monthNumber, day);
         break;
     default:
-        if (V_Assert::Raise(u"Invalid date mode", u"V_DateTime", 283, u""))
-            V_Debug::Break(u"Invalid date mode");
+        V_Assert::RaiseAndBreak(u"Invalid date mode", u"V_DateTime", 283, u"");
         break;
     }
     out = text;

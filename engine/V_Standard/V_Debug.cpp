@@ -37,15 +37,13 @@ void V_Debug::InstallFloatingPointHandler()
 {
     if (CrtSetFloatingPointHandler(&V_Debug::HandleFloatingPointException))
         return;
-    if (V_Assert::Raise(u"Error installing floating-point exception handler", u"V_Debug", 154, u""))
-        Break(u"Error installing floating-point exception handler");
+    V_Assert::RaiseAndBreak(u"Error installing floating-point exception handler", u"V_Debug", 154, u"");
     std::exit(3);
 }
 
 void V_Debug::HandleFloatingPointException(int)
 {
-    if (V_Assert::Raise(u"Floating Point Exception occured.", u"V_Debug", 128, u""))
-        Break(u"Floating Point Exception occured.");
+    V_Assert::RaiseAndBreak(u"Floating Point Exception occured.", u"V_Debug", 128, u"");
     _fpreset();
     _clearfp();
 }

@@ -110,8 +110,7 @@ void V_Fatal::AddToExitChain(V_FatalFunction function, uintptr_t userData)
         }
     }
     // Raised once this report has ended: inside it the assertion would count as nested and never be shown.
-    if (V_Assert::Raise(u"No more space for fatal functions. Increase V_MAX_FATAL_FUNCTIONS.", u"V_Fatal", 46, u""))
-        V_Debug::Break();
+    V_Assert::RaiseAndBreak(u"No more space for fatal functions. Increase V_MAX_FATAL_FUNCTIONS.", u"V_Fatal", 46, u"");
 }
 
 void V_Fatal::AddEntry(V_FatalFunction function, uintptr_t userData)

@@ -34,8 +34,8 @@ template <typename E> struct V_ListNode
 #define V_LIST_ASSERT(source, expression)                                                                              \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (!(expression) && V_Assert::Raise(u"" #expression, (source), __LINE__, u""))                                \
-            V_Debug::Break(u"" #expression);                                                                           \
+        if (!(expression))                                                                                             \
+            V_Assert::RaiseAndBreak(u"" #expression, (source), __LINE__, u"");                                         \
     } while (0)
 
 // Orders stored elements by the compare function, or by the element type's own <, > and == without one.
@@ -77,8 +77,7 @@ private:
     // An element type without its own ordering must be given a compare function before it is ordered.
     static bool Missing()
     {
-        if (V_Assert::Raise(u"m_pCompareFunc", u"" __FILE__, __LINE__, u""))
-            V_Debug::Break(u"m_pCompareFunc");
+        V_Assert::RaiseAndBreak(u"m_pCompareFunc", u"" __FILE__, __LINE__, u"");
         return false;
     }
 };
@@ -313,8 +312,8 @@ private:
 
     static void Check(bool ok, const char16_t* source, const char16_t* expression)
     {
-        if (!ok && V_Assert::Raise(expression, source, __LINE__, u""))
-            V_Debug::Break(expression);
+        if (!ok)
+            V_Assert::RaiseAndBreak(expression, source, __LINE__, u"");
     }
 };
 

@@ -49,8 +49,7 @@ TrackerState s_Tracker;
 
 void Raise(const char16_t* expression, int32_t line, const char16_t* message)
 {
-    if (V_Assert::Raise(expression, kSource, line, message))
-        V_Debug::Break(expression);
+    V_Assert::RaiseAndBreak(expression, kSource, line, message);
 }
 
 uint32_t BucketOf(const void* reported)

@@ -54,8 +54,7 @@ private:
 
 void RaiseAt(const char16_t* expression, int32_t line)
 {
-    if (V_Assert::Raise(expression, kSource, line, u""))
-        V_Debug::Break(expression);
+    V_Assert::RaiseAndBreak(expression, kSource, line, u"");
 }
 
 bool WriteText(V_MemoryReportFile& file, const char* text)

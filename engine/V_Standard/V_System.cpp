@@ -139,11 +139,10 @@ uint32_t V_System::RegisterFile(const char16_t* fileName, uint32_t systemID)
     // Only entries in use can collide: a free entry's marker is not a file.
     for (uint32_t moduleMapIndex = 0; moduleMapIndex < s_Registry.fileCount; ++moduleMapIndex)
     {
-        if (moduleHash == s_Registry.moduleMapping[moduleMapIndex].moduleHash &&
-            V_Assert::Raise(u"moduleHash != m_ModuleMapping[ moduleMapIndex ].moduleHash", u"V_System", 69,
-                            u"String Hashing Value Collision In V_System. Debugging Information may report "
-                            u"incorrect system associations."))
-            V_Debug::Break(u"String Hashing Value Collision In V_System.");
+        if (moduleHash == s_Registry.moduleMapping[moduleMapIndex].moduleHash)
+            V_Assert::RaiseAndBreak(u"moduleHash != m_ModuleMapping[ moduleMapIndex ].moduleHash", u"V_System", 69,
+                                    u"String Hashing Value Collision In V_System. Debugging Information may report "
+                                    u"incorrect system associations.");
     }
     s_Registry.moduleMapping[s_Registry.fileCount++] = ModuleMapping{moduleHash, systemID};
     return systemID;

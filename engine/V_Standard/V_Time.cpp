@@ -22,12 +22,11 @@ void V_Time::Init(uint32_t intervalsPerSecond)
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
     const int64_t m_HighPerformanceFrequency = frequency.QuadPart;
-    if (m_HighPerformanceFrequency == 0 && V_Assert::Raise(u"m_HighPerformanceFrequency != 0", u"V_Time", 114, u""))
-        V_Debug::Break(u"m_HighPerformanceFrequency != 0");
+    if (m_HighPerformanceFrequency == 0)
+        V_Assert::RaiseAndBreak(u"m_HighPerformanceFrequency != 0", u"V_Time", 114, u"");
     if (intervalsPerSecond == 0)
     {
-        if (V_Assert::Raise(u"intervalsPerSecond != 0", u"V_Time", 117, u""))
-            V_Debug::Break(u"intervalsPerSecond != 0");
+        V_Assert::RaiseAndBreak(u"intervalsPerSecond != 0", u"V_Time", 117, u"");
         intervalsPerSecond = 1000;
     }
     // At least one tick per interval: a unit finer than the counter must not leave a divisor of 0.

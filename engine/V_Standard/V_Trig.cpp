@@ -53,8 +53,7 @@ float V_Trig::Interpolate(const float* table, float radians, int32_t lastUnwrapp
     // than read through an index from nowhere.
     if (!(tenths > -2147483646.0f && tenths < 2147483646.0f))
     {
-        if (V_Assert::Raise(u"longValue > -V_MAX_LONG && longValue < V_MAX_LONG", u"V_Trig", assertLine, u""))
-            V_Debug::Break(u"longValue > -V_MAX_LONG && longValue < V_MAX_LONG");
+        V_Assert::RaiseAndBreak(u"longValue > -V_MAX_LONG && longValue < V_MAX_LONG", u"V_Trig", assertLine, u"");
         tenths = std::isnan(tenths) ? 0.0f : std::fmod(tenths, static_cast<float>(V_TRIG_TENTHS_PER_TURN));
     }
     int32_t index = static_cast<int32_t>(tenths);
@@ -85,8 +84,7 @@ float V_Trig::ReadByIndex(const float* table, const char16_t* tableName, int32_t
 {
     if (!table)
     {
-        if (V_Assert::Raise(tableName, u"V_Trig", assertLine, u""))
-            V_Debug::Break(tableName);
+        V_Assert::RaiseAndBreak(tableName, u"V_Trig", assertLine, u"");
         return 0.0f;
     }
     if (tenthsOfDegree < 0)
@@ -130,8 +128,7 @@ float V_Trig::SmoothStep(float alpha)
     // An alpha outside 0 to 1 is reported, then held at the nearer end instead of reading outside the table.
     if (!(alpha >= 0.0f && alpha <= 1.0f))
     {
-        if (V_Assert::Raise(u"alpha >= 0 && alpha <= 1.0f", u"V_Trig", 252, u""))
-            V_Debug::Break(u"alpha >= 0 && alpha <= 1.0f");
+        V_Assert::RaiseAndBreak(u"alpha >= 0 && alpha <= 1.0f", u"V_Trig", 252, u"");
         alpha = alpha > 1.0f ? 1.0f : 0.0f;
     }
     const float thousandths = alpha * 1000.0f;
@@ -148,14 +145,12 @@ float V_Trig::SmoothStepMilli(int32_t milliunits)
 {
     if (milliunits < 0)
     {
-        if (V_Assert::Raise(u"milliunits >= 0", u"V_Trig", 239, u""))
-            V_Debug::Break(u"milliunits >= 0");
+        V_Assert::RaiseAndBreak(u"milliunits >= 0", u"V_Trig", 239, u"");
         milliunits = 0;
     }
     if (milliunits > 1000)
     {
-        if (V_Assert::Raise(u"milliunits <= 1000", u"V_Trig", 240, u""))
-            V_Debug::Break(u"milliunits <= 1000");
+        V_Assert::RaiseAndBreak(u"milliunits <= 1000", u"V_Trig", 240, u"");
         milliunits = 1000;
     }
     return s_SmoothStepTable[milliunits];
