@@ -89,7 +89,7 @@ bool V_TerrainTextureChannel::AllocateCells()
         return false;
     m_pTextureIDs = V_NewArray<int32_t>(static_cast<uint32_t>(numTotalTextures), SOURCE, __LINE__);
     m_pTextureHandles = V_NewArray<V_TerrainTextureHandle>(static_cast<uint32_t>(numTotalTextures), SOURCE, __LINE__);
-    std::fill_n(m_pTextureIDs, numTotalTextures, V_TERRAIN_NO_TEXTURE_ID);
+    std::fill_n(m_pTextureIDs, numTotalTextures, V_INVALID_RESOURCE_ID);
     return true;
 }
 
@@ -121,7 +121,7 @@ int32_t V_TerrainTextureChannel::GetTextureIDAt(uint32_t x, uint32_t y) const
 {
     V_ASSERT(m_pTextureIDs);
     V_ASSERT(m_pTextureHandles);
-    return m_pTextureIDs ? m_pTextureIDs[GetTextureIndex(x, y)] : V_TERRAIN_NO_TEXTURE_ID;
+    return m_pTextureIDs ? m_pTextureIDs[GetTextureIndex(x, y)] : V_INVALID_RESOURCE_ID;
 }
 
 V_TerrainTextureHandle V_TerrainTextureChannel::GetTextureAt(uint32_t x, uint32_t y) const
@@ -153,7 +153,7 @@ void V_TerrainTextureChannel::SetTextureAt(uint32_t tileX, uint32_t tileY, V_Ter
     if (!m_pTextureIDs || !m_pTextureHandles)
         return;
     const uint32_t textureIndex = GetTextureIndex(tileX, tileY);
-    m_pTextureIDs[textureIndex] = V_TERRAIN_NO_TEXTURE_ID;
+    m_pTextureIDs[textureIndex] = V_INVALID_RESOURCE_ID;
     m_pTextureHandles[textureIndex] = hTexture;
     Notify(tileX, tileY);
 }
@@ -173,7 +173,7 @@ void V_TerrainTextureChannel::SetAllTextures(V_TerrainTextureHandle hTexture)
         return;
     for (uint32_t i = 0; i < m_NumTexturesAcross * m_NumTexturesDeep; ++i)
     {
-        m_pTextureIDs[i] = V_TERRAIN_NO_TEXTURE_ID;
+        m_pTextureIDs[i] = V_INVALID_RESOURCE_ID;
         m_pTextureHandles[i] = hTexture;
     }
     NotifyAll();

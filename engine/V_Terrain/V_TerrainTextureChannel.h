@@ -11,7 +11,6 @@ class V_File;
 class V_Terrain;
 
 inline constexpr uint32_t V_TERRAIN_TEXTURE_CHANNEL_VERSION = 102;
-inline constexpr int32_t V_TERRAIN_NO_TEXTURE_ID = -1;
 
 class V_TerrainTextureChannel
 {

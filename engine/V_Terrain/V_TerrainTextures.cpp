@@ -123,7 +123,7 @@ int32_t V_Terrain::GetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t 
 {
     return CheckTextureChannel(textureChannelIndex)
                ? m_pTextureChannels[textureChannelIndex].GetTextureIDAt(tileX, tileY)
-               : V_TERRAIN_NO_TEXTURE_ID;
+               : V_INVALID_RESOURCE_ID;
 }
 
 int32_t V_Terrain::GetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y) const

@@ -22,7 +22,7 @@ TEST(V_TerrainTextureChannel, CellGridAndTileLookups)
     EXPECT_EQ(channel.GetTextureIndex(129, 0), 32u);
     EXPECT_EQ(channel.GetTextureIndex(5000, 0), 32u);
     EXPECT_EQ(channel.GetTextureIndex(4, 19), 1u + 33u * 4u);
-    EXPECT_EQ(channel.GetTextureIDAt(0, 0), V_TERRAIN_NO_TEXTURE_ID);
+    EXPECT_EQ(channel.GetTextureIDAt(0, 0), V_INVALID_RESOURCE_ID);
     EXPECT_EQ(channel.GetTextureAt(0, 0), V_INVALID_HANDLE);
     EXPECT_TRUE(channel.IsEnabled());
 
@@ -71,7 +71,7 @@ TEST(V_TerrainTextureChannel, CallerHandlesReachTheLeafNodes)
     EXPECT_EQ(terrain.GetChannelTextureAt(0, 6, 10), &textures[1]);
     EXPECT_EQ(terrain.GetChannelTextureAt(0, 7, 7), &textures[2]);
     EXPECT_EQ(terrain.GetChannelTextureAt(1, 15, 15), &textures[0]);
-    EXPECT_EQ(terrain.GetChannelTextureIDAt(0, 6, 10), V_TERRAIN_NO_TEXTURE_ID);
+    EXPECT_EQ(terrain.GetChannelTextureIDAt(0, 6, 10), V_INVALID_RESOURCE_ID);
 
     V_TerrainSubQuadTreeLeafNode* pLeaf = terrain.GetLeafNodeAt(4, 8);
     ASSERT_NE(pLeaf, nullptr);
