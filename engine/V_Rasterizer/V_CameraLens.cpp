@@ -3,20 +3,33 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_LittleEndian.h"
 
+#include <algorithm>
 #include <bit>
+
+namespace
+{
+// One end of a range is set; the other moves with it rather than cross it.
+void SetLow(float& low, float& high, float value)
+{
+    low = value;
+    high = std::max(high, value);
+}
+
+void SetHigh(float& low, float& high, float value)
+{
+    high = value;
+    low = std::min(low, value);
+}
+} // namespace
 
 void V_CameraLens::SetNear(float nearDistance)
 {
-    m_Projection.m_Near = nearDistance;
-    if (m_Projection.m_Far < nearDistance)
-        m_Projection.m_Far = nearDistance;
+    SetLow(m_Projection.m_Near, m_Projection.m_Far, nearDistance);
 }
 
 void V_CameraLens::SetFar(float farDistance)
 {
-    m_Projection.m_Far = farDistance;
-    if (m_Projection.m_Near > farDistance)
-        m_Projection.m_Near = farDistance;
+    SetHigh(m_Projection.m_Near, m_Projection.m_Far, farDistance);
 }
 
 // A viewport of no height keeps the aspect ratio it had: the ratio must never become infinite or 0.
@@ -71,16 +84,12 @@ void V_CameraLens::GetViewportPosition(uint32_t& x, uint32_t& y) const
 
 void V_CameraLens::SetMinZ(float minZ)
 {
-    m_Viewport.m_MinZ = minZ;
-    if (m_Viewport.m_MaxZ < minZ)
-        m_Viewport.m_MaxZ = minZ;
+    SetLow(m_Viewport.m_MinZ, m_Viewport.m_MaxZ, minZ);
 }
 
 void V_CameraLens::SetMaxZ(float maxZ)
 {
-    m_Viewport.m_MaxZ = maxZ;
-    if (m_Viewport.m_MinZ > maxZ)
-        m_Viewport.m_MinZ = maxZ;
+    SetHigh(m_Viewport.m_MinZ, m_Viewport.m_MaxZ, maxZ);
 }
 
 void V_CameraLens::SetLensDefaults()
