@@ -141,8 +141,7 @@ bool V_CullableObject::WriteVersion(V_File& file)
 
 bool V_CullableObject::ReadVersion(V_File& file)
 {
-    uint32_t version = 0;
-    return V_ReadU32(file, version) && version == kRecordVersion;
+    return V_ReadExpectedU32(file, kRecordVersion);
 }
 
 bool V_CullableObject::WriteToFile(V_File& file) const

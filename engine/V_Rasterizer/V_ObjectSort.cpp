@@ -17,13 +17,6 @@ constexpr uint32_t kNoID = 0xFFFF;
 // its quantum can never leave an end outside them.
 constexpr uint32_t kWindowSlack = 2;
 
-template <typename T> void Free(T*& p)
-{
-    if (p != nullptr)
-        V_DeleteArray(p);
-    p = nullptr;
-}
-
 uint16_t Lower(uint16_t q)
 {
     return static_cast<uint16_t>(q > kWindowSlack ? q - kWindowSlack : 0);
@@ -36,7 +29,7 @@ uint16_t Raise(uint16_t q)
 
 // On one axis, quantized: the low end below the point and the high end at or above it; an extent of no size
 // exactly at the point holds it too.
-bool HoldsPoint(uint16_t low, uint16_t high, uint16_t point)
+bool HoldsPoint(uint16_t low, uint16_t high, uint16_t point, uint16_t)
 {
     return (low < point && point <= high) || (low == point && high == point);
 }
@@ -172,12 +165,12 @@ void V_ObjectSort::InitAxis(V_ObjectSortNode* pNodes, uint32_t numMarkers, float
 
 void V_ObjectSort::Kill()
 {
-    Free(m_pFreeSlots);
-    Free(m_pXNodes);
-    Free(m_pYNodes);
-    Free(m_pIDBitsA);
-    Free(m_pIDBitsB);
-    Free(m_pIDDistance);
+    V_FreeArray(m_pFreeSlots);
+    V_FreeArray(m_pXNodes);
+    V_FreeArray(m_pYNodes);
+    V_FreeArray(m_pIDBitsA);
+    V_FreeArray(m_pIDBitsB);
+    V_FreeArray(m_pIDDistance);
 }
 
 void V_ObjectSort::Reset()
@@ -365,15 +358,22 @@ uint16_t V_ObjectSort::AddObject(uint32_t id, V_SortableObject* pObject)
     return handle;
 }
 
-void V_ObjectSort::RemoveObject(V_SortableObject* pObject)
+// The object's slot in this sort; V_OBJECT_SORT_INVALID_HANDLE when it holds none here.
+uint16_t V_ObjectSort::SlotOf(const V_SortableObject* pObject) const
 {
     V_ASSERT(pObject);
     if (pObject == nullptr)
-        return;
+        return V_OBJECT_SORT_INVALID_HANDLE;
     V_ASSERT(pObject->IsInSort(this));
-    V_ASSERT(m_FreeIndex != 0);
     const uint16_t handle = pObject->GetSortHandle(this);
-    if (m_FreeIndex == 0 || handle >= 2 * m_MaxSortableObjects || handle % 2 != 0)
+    return handle < 2 * m_MaxSortableObjects && handle % 2 == 0 ? handle : V_OBJECT_SORT_INVALID_HANDLE;
+}
+
+void V_ObjectSort::RemoveObject(V_SortableObject* pObject)
+{
+    const uint16_t handle = SlotOf(pObject);
+    V_ASSERT(m_FreeIndex != 0);
+    if (m_FreeIndex == 0 || handle == V_OBJECT_SORT_INVALID_HANDLE)
         return;
     for (int a = 0; a < 2; ++a)
     {
@@ -387,12 +387,8 @@ void V_ObjectSort::RemoveObject(V_SortableObject* pObject)
 
 void V_ObjectSort::UpdateObject(V_SortableObject* pObject)
 {
-    V_ASSERT(pObject);
-    if (pObject == nullptr)
-        return;
-    V_ASSERT(pObject->IsInSort(this));
-    const uint16_t handle = pObject->GetSortHandle(this);
-    if (handle >= 2 * m_MaxSortableObjects || handle % 2 != 0)
+    const uint16_t handle = SlotOf(pObject);
+    if (handle == V_OBJECT_SORT_INVALID_HANDLE)
         return;
     uint16_t coordinates[4];
     float sizeX = 0.0f;
@@ -442,6 +438,50 @@ void V_ObjectSort::ClearMarks()
     std::fill(m_pIDBitsB, m_pIDBitsB + m_NumIDWords, 0u);
 }
 
+// Both queries: the x list gives the candidates (objects with an end in the x window whose x extent passes the
+// test); each candidate is settled at the first of its y ends met in the y window, so it is reported once.
+void V_ObjectSort::RunQuery(const Window windows[2], ExtentTest test, V_ObjectSortCallback pFunc, void* pUserData,
+                            bool stopOnFalse)
+{
+    ClearMarks();
+    auto walk = [&](int a, auto&& visit)
+    {
+        const Axis axis = GetAxis(a);
+        const V_ObjectSortNode* nodes = axis.nodes;
+        const Window& window = windows[a];
+        const uint32_t entry = FindEntry(axis, window.entry);
+        for (uint32_t n = entry; n != kNone && nodes[n].m_Coordinate <= window.to; n = nodes[n].m_Next)
+            if (IsObjectNode(n) && !visit(nodes, n))
+                return;
+        for (uint32_t n = nodes[entry].m_Prev; n != kNone && nodes[n].m_Coordinate >= window.from; n = nodes[n].m_Prev)
+            if (IsObjectNode(n) && !visit(nodes, n))
+                return;
+    };
+    auto passes = [&](int a, const V_ObjectSortNode* nodes, uint32_t node)
+    {
+        const uint32_t slot = node & ~1u;
+        return test(nodes[slot].m_Coordinate, nodes[slot + 1].m_Coordinate, windows[a].low, windows[a].high);
+    };
+    walk(0,
+         [&](const V_ObjectSortNode* nodes, uint32_t node)
+         {
+             if (passes(0, nodes, node))
+                 MarkA(nodes[node].m_ID);
+             return true;
+         });
+    walk(1,
+         [&](const V_ObjectSortNode* nodes, uint32_t node)
+         {
+             const uint32_t id = nodes[node].m_ID;
+             if (!IsA(id))
+                 return true;
+             ClearA(id);
+             if (!passes(1, nodes, node))
+                 return true;
+             return pFunc(id, pUserData) || !stopOnFalse;
+         });
+}
+
 void V_ObjectSort::FindObjectsAtPoint(V_ObjectSortCallback pFunc, void* pUserData, float x, float y, bool stopOnFalse)
 {
     if (m_FreeIndex == 0)
@@ -449,55 +489,16 @@ void V_ObjectSort::FindObjectsAtPoint(V_ObjectSortCallback pFunc, void* pUserDat
     V_ASSERT(pFunc);
     if (pFunc == nullptr || !(x >= 0.0f && x <= m_MapWidth && y >= 0.0f && y <= m_MapHeight))
         return;
-    ClearMarks();
     // Every object holding the point has an end within half the largest size of it.
     const float a = m_MaxObjectSizeX * 0.5f;
     const float b = m_MaxObjectSizeY * 0.5f;
-    const Axis xAxis = GetAxis(0);
-    const Axis yAxis = GetAxis(1);
     const uint16_t qx = Quantize(x);
     const uint16_t qy = Quantize(y);
-    const uint16_t xFrom = Lower(Quantize(std::max(x - a, 0.0f)));
-    const uint16_t xTo = Raise(Quantize(std::min(x + a, m_MapWidth)));
-    const uint16_t yFrom = Lower(Quantize(std::max(y - b, 0.0f)));
-    const uint16_t yTo = Raise(Quantize(std::min(y + b, m_MapHeight)));
-
-    // Candidates: objects with an end in the x window whose x extent holds the point.
-    auto markX = [&](uint32_t node)
-    {
-        const uint32_t slot = node & ~1u;
-        if (HoldsPoint(m_pXNodes[slot].m_Coordinate, m_pXNodes[slot + 1].m_Coordinate, qx))
-            MarkA(m_pXNodes[node].m_ID);
+    const Window windows[2] = {
+        {x, Lower(Quantize(std::max(x - a, 0.0f))), Raise(Quantize(std::min(x + a, m_MapWidth))), qx, qx},
+        {y, Lower(Quantize(std::max(y - b, 0.0f))), Raise(Quantize(std::min(y + b, m_MapHeight))), qy, qy},
     };
-    const uint32_t xEntry = FindEntry(xAxis, x);
-    for (uint32_t n = xEntry; n != kNone && m_pXNodes[n].m_Coordinate <= xTo; n = m_pXNodes[n].m_Next)
-        if (IsObjectNode(n))
-            markX(n);
-    for (uint32_t n = m_pXNodes[xEntry].m_Prev; n != kNone && m_pXNodes[n].m_Coordinate >= xFrom;
-         n = m_pXNodes[n].m_Prev)
-        if (IsObjectNode(n))
-            markX(n);
-
-    // Each candidate is settled at the first of its y ends met, so it is reported once.
-    auto settle = [&](uint32_t node)
-    {
-        const uint32_t id = m_pYNodes[node].m_ID;
-        if (!IsA(id))
-            return true;
-        ClearA(id);
-        const uint32_t slot = node & ~1u;
-        if (!HoldsPoint(m_pYNodes[slot].m_Coordinate, m_pYNodes[slot + 1].m_Coordinate, qy))
-            return true;
-        return pFunc(id, pUserData) || !stopOnFalse;
-    };
-    const uint32_t yEntry = FindEntry(yAxis, y);
-    for (uint32_t n = yEntry; n != kNone && m_pYNodes[n].m_Coordinate <= yTo; n = m_pYNodes[n].m_Next)
-        if (IsObjectNode(n) && !settle(n))
-            return;
-    for (uint32_t n = m_pYNodes[yEntry].m_Prev; n != kNone && m_pYNodes[n].m_Coordinate >= yFrom;
-         n = m_pYNodes[n].m_Prev)
-        if (IsObjectNode(n) && !settle(n))
-            return;
+    RunQuery(windows, HoldsPoint, pFunc, pUserData, stopOnFalse);
 }
 
 void V_ObjectSort::FindObjectsInRegion(float x0, float y0, float x1, float y1, V_ObjectSortCallback pFunc,
@@ -508,76 +509,28 @@ void V_ObjectSort::FindObjectsInRegion(float x0, float y0, float x1, float y1, V
     V_ASSERT(pFunc);
     if (pFunc == nullptr)
         return;
-    if (x0 > x1)
-        std::swap(x0, x1);
-    if (y0 > y1)
-        std::swap(y0, y1);
-    x0 = std::clamp(x0, 0.0f, m_MapWidth);
-    x1 = std::clamp(x1, 0.0f, m_MapWidth);
-    y0 = std::clamp(y0, 0.0f, m_MapHeight);
-    y1 = std::clamp(y1, 0.0f, m_MapHeight);
     // An object spanning the whole rectangle has its high end below the outer high or its low end above the outer
     // low: halving the reach where it passes the rectangle's other side still finds it.
-    auto outer = [](float from, float to, float size, float mapSize, float& low, float& high)
+    auto window = [this](float from, float to, float size, float mapSize)
     {
-        low = to - size;
+        if (from > to)
+            std::swap(from, to);
+        from = std::clamp(from, 0.0f, mapSize);
+        to = std::clamp(to, 0.0f, mapSize);
+        float low = to - size;
         if (low < from)
             low = (low + from) * 0.5f;
-        high = from + size;
+        float high = from + size;
         if (high > to)
             high = (high + to) * 0.5f;
-        low = std::clamp(low, 0.0f, mapSize);
-        high = std::clamp(high, 0.0f, mapSize);
+        const uint16_t qFrom = Quantize(from);
+        const uint16_t qTo = Quantize(to);
+        return Window{from, Lower(std::min(Quantize(std::clamp(low, 0.0f, mapSize)), qFrom)),
+                      Raise(std::max(Quantize(std::clamp(high, 0.0f, mapSize)), qTo)), qFrom, qTo};
     };
-    float xLow, xHigh, yLow, yHigh;
-    outer(x0, x1, m_MaxObjectSizeX, m_MapWidth, xLow, xHigh);
-    outer(y0, y1, m_MaxObjectSizeY, m_MapHeight, yLow, yHigh);
-    const uint16_t qx0 = Quantize(x0);
-    const uint16_t qx1 = Quantize(x1);
-    const uint16_t qy0 = Quantize(y0);
-    const uint16_t qy1 = Quantize(y1);
-    const uint16_t xFrom = Lower(std::min(Quantize(xLow), qx0));
-    const uint16_t xTo = Raise(std::max(Quantize(xHigh), qx1));
-    const uint16_t yFrom = Lower(std::min(Quantize(yLow), qy0));
-    const uint16_t yTo = Raise(std::max(Quantize(yHigh), qy1));
-    ClearMarks();
-
-    auto markX = [&](uint32_t node)
-    {
-        const uint32_t slot = node & ~1u;
-        if (Overlaps(m_pXNodes[slot].m_Coordinate, m_pXNodes[slot + 1].m_Coordinate, qx0, qx1))
-            MarkA(m_pXNodes[node].m_ID);
-    };
-    const Axis xAxis = GetAxis(0);
-    const uint32_t xEntry = FindEntry(xAxis, x0);
-    for (uint32_t n = xEntry; n != kNone && m_pXNodes[n].m_Coordinate <= xTo; n = m_pXNodes[n].m_Next)
-        if (IsObjectNode(n))
-            markX(n);
-    for (uint32_t n = m_pXNodes[xEntry].m_Prev; n != kNone && m_pXNodes[n].m_Coordinate >= xFrom;
-         n = m_pXNodes[n].m_Prev)
-        if (IsObjectNode(n))
-            markX(n);
-
-    auto settle = [&](uint32_t node)
-    {
-        const uint32_t id = m_pYNodes[node].m_ID;
-        if (!IsA(id))
-            return true;
-        ClearA(id);
-        const uint32_t slot = node & ~1u;
-        if (!Overlaps(m_pYNodes[slot].m_Coordinate, m_pYNodes[slot + 1].m_Coordinate, qy0, qy1))
-            return true;
-        return pFunc(id, pUserData) || !stopOnFalse;
-    };
-    const Axis yAxis = GetAxis(1);
-    const uint32_t yEntry = FindEntry(yAxis, y0);
-    for (uint32_t n = yEntry; n != kNone && m_pYNodes[n].m_Coordinate <= yTo; n = m_pYNodes[n].m_Next)
-        if (IsObjectNode(n) && !settle(n))
-            return;
-    for (uint32_t n = m_pYNodes[yEntry].m_Prev; n != kNone && m_pYNodes[n].m_Coordinate >= yFrom;
-         n = m_pYNodes[n].m_Prev)
-        if (IsObjectNode(n) && !settle(n))
-            return;
+    const Window windows[2] = {window(x0, x1, m_MaxObjectSizeX, m_MapWidth),
+                               window(y0, y1, m_MaxObjectSizeY, m_MapHeight)};
+    RunQuery(windows, Overlaps, pFunc, pUserData, stopOnFalse);
 }
 
 uint32_t V_ObjectSort::FindNearestObject(V_ObjectSortCallback pFilter, void* pUserData, float x, float y,

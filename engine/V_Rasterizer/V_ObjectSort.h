@@ -71,7 +71,19 @@ public:
 private:
     struct Axis;
     struct Walker;
+    // A query's reach along one axis: where it enters the list, the quantized window it walks, and the pair of
+    // values the extent test compares an object's ends with.
+    struct Window
+    {
+        float entry;
+        uint16_t from;
+        uint16_t to;
+        uint16_t low;
+        uint16_t high;
+    };
+    using ExtentTest = bool (*)(uint16_t low, uint16_t high, uint16_t from, uint16_t to);
 
+    uint16_t SlotOf(const V_SortableObject* pObject) const;
     void SetMarkerSpacing(float spacing);
     void InitAxis(V_ObjectSortNode* pNodes, uint32_t numMarkers, float spacing);
     Axis GetAxis(int axis) const;
@@ -85,6 +97,8 @@ private:
     void UpdateMaxObjectSize(float sizeX, float sizeY);
     bool IsObjectNode(uint32_t node) const { return node < 2 * m_MaxSortableObjects; }
     void ClearMarks();
+    void RunQuery(const Window windows[2], ExtentTest test, V_ObjectSortCallback pFunc, void* pUserData,
+                  bool stopOnFalse);
     void MarkA(uint32_t id) { m_pIDBitsA[id / 32] |= 1u << (id % 32); }
     void MarkB(uint32_t id) { m_pIDBitsB[id / 32] |= 1u << (id % 32); }
     void ClearA(uint32_t id) { m_pIDBitsA[id / 32] &= ~(1u << (id % 32)); }

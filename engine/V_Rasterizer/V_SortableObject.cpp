@@ -83,8 +83,7 @@ bool V_SortableObject::WriteVersion(V_File& file)
 
 bool V_SortableObject::ReadVersion(V_File& file)
 {
-    uint32_t version = 0;
-    return V_ReadU32(file, version) && version == kRecordVersion;
+    return V_ReadExpectedU32(file, kRecordVersion);
 }
 
 bool V_SortableObject::WriteToFile(V_File& file) const

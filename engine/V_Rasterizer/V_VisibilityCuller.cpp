@@ -17,13 +17,6 @@ constexpr uint16_t kNoEntry = 0xFFFF;
 // Tree indices are kept in 16 bits: seven levels (a 128 by 128 grid) is the most that fits.
 constexpr uint32_t kMaxLevels = 7;
 
-template <typename T> void Free(T*& p)
-{
-    if (p != nullptr)
-        V_DeleteArray(p);
-    p = nullptr;
-}
-
 // The cell of a coordinate along one axis; the quotient is limited before it becomes an integer, so points far off
 // the map (or not numbers at all) land in the border cells.
 uint32_t CellOf(float coordinate, float cellSize, uint32_t cells)
@@ -167,11 +160,11 @@ void V_VisibilityCuller::ReleaseObjects()
 void V_VisibilityCuller::Kill()
 {
     ReleaseObjects();
-    Free(m_ppGridObjects);
-    Free(m_pTree);
-    Free(m_pGridToTree);
-    Free(m_pTreeToGrid);
-    Free(m_pDirtyBits);
+    V_FreeArray(m_ppGridObjects);
+    V_FreeArray(m_pTree);
+    V_FreeArray(m_pGridToTree);
+    V_FreeArray(m_pTreeToGrid);
+    V_FreeArray(m_pDirtyBits);
     // The queue pointed into the tree.
     m_DirtyNodes.RemoveAll();
 }
@@ -207,35 +200,43 @@ uint32_t V_VisibilityCuller::GetGridIndex(const V_Vector& point) const
            m_GridWidth * CellOf(point.y, m_GridNodeHeight, m_GridHeight);
 }
 
-void V_VisibilityCuller::AddObject(V_CullableObject* pObject)
+// The preconditions of adding an object (in no culler yet), or of moving and detaching one (in this culler).
+bool V_VisibilityCuller::CheckObject(const V_CullableObject* pObject, bool inThisCuller) const
 {
     V_ASSERT(m_pTree);
     V_ASSERT(pObject);
     if (m_pTree == nullptr || pObject == nullptr)
-        return;
+        return false;
+    if (inThisCuller)
+    {
+        V_ASSERT(pObject->IsInCuller(this));
+        return pObject->IsInCuller(this);
+    }
     V_ASSERT(pObject->GetCuller() == NULL);
-    if (pObject->GetCuller() != nullptr)
-        return;
+    return pObject->GetCuller() == nullptr;
+}
+
+// The cell of the object's world-bounds centre, its leaf marked for recomputation.
+uint32_t V_VisibilityCuller::MarkObjectCell(const V_CullableObject* pObject)
+{
     V_Vector centre;
     pObject->GetWorldBoundsCentre(centre);
     const uint32_t gridIndex = GetGridIndex(centre);
     MarkNodeDirty(m_pGridToTree[gridIndex]);
-    AddObjectToNode(pObject, gridIndex);
+    return gridIndex;
+}
+
+void V_VisibilityCuller::AddObject(V_CullableObject* pObject)
+{
+    if (CheckObject(pObject, false))
+        AddObjectToNode(pObject, MarkObjectCell(pObject));
 }
 
 void V_VisibilityCuller::UpdateObject(V_CullableObject* pObject)
 {
-    V_ASSERT(m_pTree);
-    V_ASSERT(pObject);
-    if (m_pTree == nullptr || pObject == nullptr)
+    if (!CheckObject(pObject, true))
         return;
-    V_ASSERT(pObject->IsInCuller(this));
-    if (!pObject->IsInCuller(this))
-        return;
-    V_Vector centre;
-    pObject->GetWorldBoundsCentre(centre);
-    const uint32_t gridIndex = GetGridIndex(centre);
-    MarkNodeDirty(m_pGridToTree[gridIndex]);
+    const uint32_t gridIndex = MarkObjectCell(pObject);
     const uint32_t oldIndex = static_cast<uint32_t>(pObject->m_CullerNodeIndex);
     if (gridIndex == oldIndex)
         return;
@@ -246,12 +247,7 @@ void V_VisibilityCuller::UpdateObject(V_CullableObject* pObject)
 
 void V_VisibilityCuller::DetachObject(V_CullableObject* pObject)
 {
-    V_ASSERT(m_pTree);
-    V_ASSERT(pObject);
-    if (m_pTree == nullptr || pObject == nullptr)
-        return;
-    V_ASSERT(pObject->IsInCuller(this));
-    if (!pObject->IsInCuller(this))
+    if (!CheckObject(pObject, true))
         return;
     const uint32_t gridIndex = static_cast<uint32_t>(pObject->m_CullerNodeIndex);
     MarkNodeDirty(m_pGridToTree[gridIndex]);

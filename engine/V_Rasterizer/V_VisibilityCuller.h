@@ -80,6 +80,8 @@ private:
         uint32_t maxY;
     };
 
+    bool CheckObject(const V_CullableObject* pObject, bool inThisCuller) const;
+    uint32_t MarkObjectCell(const V_CullableObject* pObject);
     void BuildTree();
     void BuildNode(CellRange* pRanges, uint32_t treeIndex);
     bool RecomputeNode(V_VisibilityCullerNode& node, bool keepShrinkingLocal);
