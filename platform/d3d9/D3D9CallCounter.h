@@ -38,6 +38,26 @@ enum D3D9CALL : uint32_t
     D3D9CALL_GetSamplerState,
     D3D9CALL_SetScissorRect,
     D3D9CALL_GetScissorRect,
+    D3D9CALL_CreateAdditionalSwapChain,
+    D3D9CALL_SetRenderTarget,
+    D3D9CALL_SetDepthStencilSurface,
+    D3D9CALL_SetClipPlane,
+    D3D9CALL_CreateVertexBuffer,
+    D3D9CALL_CreateIndexBuffer,
+    D3D9CALL_CreateVertexDeclaration,
+    D3D9CALL_SetVertexDeclaration,
+    D3D9CALL_SetFVF,
+    D3D9CALL_SetStreamSource,
+    D3D9CALL_SetIndices,
+    D3D9CALL_DrawPrimitive,
+    D3D9CALL_DrawIndexedPrimitive,
+    // Calls on the device's buffers and swap chains count on the device too.
+    D3D9CALL_VertexBufferLock,
+    D3D9CALL_VertexBufferUnlock,
+    D3D9CALL_IndexBufferLock,
+    D3D9CALL_IndexBufferUnlock,
+    D3D9CALL_SwapChainPresent,
+    D3D9CALL_SwapChainGetBackBuffer,
     D3D9CALL_COUNT
 };
 

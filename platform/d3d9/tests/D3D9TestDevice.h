@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace D3D9Test
 {
@@ -33,11 +35,14 @@ inline D3DPRESENT_PARAMETERS Presentation(UINT width, UINT height, D3DFORMAT dep
 class DeviceFixture : public ::testing::Test
 {
 protected:
+    static constexpr UINT kWidth = 64;
+    static constexpr UINT kHeight = 48;
+
     void SetUp() override
     {
         m_pD3D = CreateObject();
         ASSERT_NE(m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS p = Presentation(64, 48);
+        D3DPRESENT_PARAMETERS p = Presentation(kWidth, kHeight);
         ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_pDevice),
                   D3D_OK);
     }
@@ -54,26 +59,47 @@ protected:
         }
     }
 
-    // The colour of one pixel of the back buffer, read back as a program would: the bytes of D3DFMT_X8R8G8B8.
-    DWORD ReadPixel(UINT x, UINT y)
+    // The pixels of a render-target surface as packed colours, rows from the top, read back as a program would.
+    std::vector<DWORD> ReadSurface(IDirect3DSurface9* surface)
     {
-        IDirect3DSurface9* backBuffer = nullptr;
         IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
         D3DSURFACE_DESC desc = {};
-        backBuffer->GetDesc(&desc);
+        surface->GetDesc(&desc);
         EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
                                                          nullptr),
                   D3D_OK);
-        EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        EXPECT_EQ(m_pDevice->GetRenderTargetData(surface, copy), D3D_OK);
         D3DLOCKED_RECT locked = {};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        const uint8_t* pixel = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
-        const DWORD value = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) | (static_cast<DWORD>(pixel[3]) << 24);
+        std::vector<DWORD> pixels(static_cast<size_t>(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width],
+                        static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                        desc.Width * 4);
         copy->UnlockRect();
         copy->Release();
+        return pixels;
+    }
+
+    std::vector<DWORD> ReadBackBuffer()
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        std::vector<DWORD> pixels = ReadSurface(backBuffer);
         backBuffer->Release();
-        return value;
+        return pixels;
+    }
+
+    // The colour of one pixel of the back buffer: the bytes of D3DFMT_X8R8G8B8.
+    DWORD ReadPixel(UINT x, UINT y)
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC desc = {};
+        backBuffer->GetDesc(&desc);
+        const DWORD pixel = ReadSurface(backBuffer)[static_cast<size_t>(y) * desc.Width + x];
+        backBuffer->Release();
+        return pixel;
     }
 
     IDirect3D9* m_pD3D = nullptr;
