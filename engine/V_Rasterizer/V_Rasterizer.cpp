@@ -87,6 +87,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
         return false;
 
     InitFormatTables();
+    StartManagers();
     SetDefaultRenderStates();
     SetDefaultFogStates();
     return true;
@@ -94,6 +95,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
 void V_Rasterizer::Kill()
 {
+    KillManagers();
     ReleaseBufferSurfaces();
     ReleaseDevice();
     if (m_pDirect3DObject != nullptr)
@@ -315,6 +317,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
+    ReleaseDeviceResources();
 
     m_Setting.m_Resolution = resolution;
     m_Setting.m_FrameBufferFormat = frameBufferFormat;
@@ -325,6 +328,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         m_IsDeviceResetting = false;
         return false;
     }
+    RestoreDeviceResources();
 
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
@@ -577,7 +581,7 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
-    return kRasterizerStateBytes;
+    return kRasterizerStateBytes + V_VertexBufferManager::GetMemorySize() + V_IndexBufferManager::GetMemorySize();
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

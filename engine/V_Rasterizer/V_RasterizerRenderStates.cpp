@@ -516,6 +516,7 @@ void V_Rasterizer::SetTextureRotation(DWORD stage, float radians)
 
 void V_Rasterizer::ResetCachedState()
 {
+    ResetDeviceBindings();
     for (uint32_t stage = 0; stage < V_MAX_TEXTURE_TRANSFORMS; ++stage)
     {
         m_RenderStates.m_TextureTransforms[stage].SetIdentity();
