@@ -1,7 +1,7 @@
 #include "V_RasterizerTestDevice.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "TestFramePng.h"
+#include "TestPng.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_VertexHelper.h"
 
@@ -75,7 +75,8 @@ TEST_F(V_DrawPrimitiveTest, TriangleListFromADiscardLockDrawsWhereItsVerticesSay
     UINT width = 0;
     UINT height = 0;
     const std::vector<DWORD> frame = FrameBufferPixels(m_pDevice, width, height);
-    VorneTest::SaveFramePng("rasterizer-triangle-list", width, height, frame);
+    VorneTest::SaveFramePng("rasterizer-triangle-list", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
     auto at = [&](UINT x, UINT y) { return frame[static_cast<size_t>(y) * width + x] | 0xFF000000; };
     EXPECT_EQ(at(101, 81), kRed);
     EXPECT_EQ(at(150, 150), kRed);

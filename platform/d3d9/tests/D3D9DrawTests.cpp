@@ -1,5 +1,4 @@
 #include "D3D9TestDevice.h"
-#include "TestFramePng.h"
 #include "d3d9/D3D9Testing.h"
 #include "d3d9/D3D9VertexDeclaration.h"
 
@@ -90,11 +89,6 @@ protected:
         std::memcpy(data, indices.data(), indices.size() * 2);
         buffer->Unlock();
         return Keep(buffer);
-    }
-
-    void SaveFrame(const char* name)
-    {
-        VorneTest::SaveFramePng(name, kWidth, kHeight, ReadBackBuffer());
     }
 
     std::vector<IUnknown*> m_Resources;

@@ -3,6 +3,8 @@
 
 #include "d3d9/D3D9.h"
 
+#include "TestPng.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,26 @@ protected:
         }
     }
 
+    // The back buffer copied out as a program would read it, handed to the reader while it is locked.
+    template <typename Reader> void ReadFrame(Reader reader)
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC desc = {};
+        backBuffer->GetDesc(&desc);
+        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                         nullptr),
+                  D3D_OK);
+        EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        reader(desc, static_cast<const uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch));
+        copy->UnlockRect();
+        copy->Release();
+        backBuffer->Release();
+    }
+
     // The pixels of a render-target surface as packed colours, rows from the top, read back as a program would.
     std::vector<DWORD> ReadSurface(IDirect3DSurface9* surface)
     {
@@ -83,23 +105,35 @@ protected:
 
     std::vector<DWORD> ReadBackBuffer()
     {
-        IDirect3DSurface9* backBuffer = nullptr;
-        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-        std::vector<DWORD> pixels = ReadSurface(backBuffer);
-        backBuffer->Release();
+        std::vector<DWORD> pixels;
+        ReadFrame(
+            [&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+            {
+                pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
+                for (UINT y = 0; y < desc.Height; ++y)
+                    std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width], bits + y * pitch, desc.Width * 4);
+            });
         return pixels;
     }
 
     // The colour of one pixel of the back buffer: the bytes of D3DFMT_X8R8G8B8.
     DWORD ReadPixel(UINT x, UINT y)
     {
-        IDirect3DSurface9* backBuffer = nullptr;
-        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-        D3DSURFACE_DESC desc = {};
-        backBuffer->GetDesc(&desc);
-        const DWORD pixel = ReadSurface(backBuffer)[static_cast<size_t>(y) * desc.Width + x];
-        backBuffer->Release();
-        return pixel;
+        DWORD value = 0;
+        ReadFrame(
+            [&](const D3DSURFACE_DESC&, const uint8_t* bits, size_t pitch)
+            {
+                const uint8_t* pixel = bits + y * pitch + x * 4;
+                value = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) | (static_cast<DWORD>(pixel[3]) << 24);
+            });
+        return value;
+    }
+
+    // The whole back buffer as a PNG for a person to look at (see TestPng.h).
+    void SaveFrame(const char* name)
+    {
+        ReadFrame([&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+                  { VorneTest::SaveFramePng(name, desc.Width, desc.Height, bits, pitch); });
     }
 
     IDirect3D9* m_pD3D = nullptr;
