@@ -4,6 +4,8 @@
 #include "editor/MedDatabase.h"
 #include "editor/MedTableLoader.h"
 
+#include "game/GameConstants.h"
+
 #include <iterator>
 
 namespace
@@ -104,15 +106,23 @@ bool MedDatabase::LoadTeamColors()
                                    .m_SourceFile = u"" __FILE__,
                                    .m_Line = __LINE__,
                                    .m_WhenEmpty = MedEmptyTable::QueryAnyway};
-    return MedTableLoader::Load(load, m_pEditorTeamColorData, m_NumEditorTeamColorDatas,
-                                [](EditorTeamColorData& record, const MedTableLoader::Row& row)
-                                {
-                                    record.m_IsValidEntry = true;
-                                    record.m_EnumName = row.m_EnumName;
-                                    record.m_Red = MedToSigned(row.m_pColumns[0]);
-                                    record.m_Green = MedToSigned(row.m_pColumns[1]);
-                                    record.m_Blue = MedToSigned(row.m_pColumns[2]);
-                                });
+    const bool loaded = MedTableLoader::Load(load, m_pEditorTeamColorData, m_NumEditorTeamColorDatas,
+                                             [](EditorTeamColorData& record, const MedTableLoader::Row& row)
+                                             {
+                                                 record.m_IsValidEntry = true;
+                                                 record.m_EnumName = row.m_EnumName;
+                                                 record.m_Red = MedToSigned(row.m_pColumns[0]);
+                                                 record.m_Green = MedToSigned(row.m_pColumns[1]);
+                                                 record.m_Blue = MedToSigned(row.m_pColumns[2]);
+                                             });
+    // Placed units and buildings take their player's colour from the game's team-colour table.
+    for (uint32_t i = 0; i < m_NumEditorTeamColorDatas && i < GAME_NUM_TEAM_COLORS; ++i)
+    {
+        const EditorTeamColorData& color = m_pEditorTeamColorData[i];
+        if (color.m_IsValidEntry)
+            SetTeamColor(i, V_Color(V_Color::MakeColor(color.m_Red & 0xFF, color.m_Green & 0xFF, color.m_Blue & 0xFF)));
+    }
+    return loaded;
 }
 
 bool MedDatabase::LoadRenderStates()

@@ -1,6 +1,7 @@
 #include "MedTestDatabase.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "game/GameConstants.h"
 #include "V_Standard/V_Ark.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,9 @@ TEST(MedDatabase, SampleDataLoadsEveryTableInOrderAndSizesTheManagers)
         EXPECT_EQ(table.count, TableTotal(table.table)) << VorneTest::ToUtf8(table.table);
     }
     EXPECT_EQ(db.m_TerrainSetFileNames.GetSize(), db.m_NumEditorTerrainSetDatas);
+    // Placed units take their player's colour from the team colours just loaded.
+    const EditorTeamColorData& first = db.m_pEditorTeamColorData[0];
+    EXPECT_EQ(GetTeamColor(0).GetPacked(), V_Color::MakeColor(first.m_Red, first.m_Green, first.m_Blue));
     const uint32_t aboveGround = db.GetGameCameraSettingForLayer(0);
     EXPECT_LT(aboveGround, db.m_NumEditorGameCameraDatas);
     EXPECT_LT(db.GetGameCameraSettingForLayer(1), db.m_NumEditorGameCameraDatas);

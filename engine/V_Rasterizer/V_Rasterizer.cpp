@@ -1,5 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_LightManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
@@ -88,6 +89,8 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
     InitFormatTables();
     StartManagers();
+    V_LightManager::Init(true);
+    InitMatrices();
     SetDefaultRenderStates();
     SetDefaultFogStates();
     return true;
@@ -96,6 +99,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 void V_Rasterizer::Kill()
 {
     KillManagers();
+    V_LightManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
     if (m_pDirect3DObject != nullptr)
@@ -318,6 +322,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
     ReleaseDeviceResources();
+    V_LightManager::DisableDeviceLights();
 
     m_Setting.m_Resolution = resolution;
     m_Setting.m_FrameBufferFormat = frameBufferFormat;
@@ -330,6 +335,8 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     }
     RestoreDeviceResources();
 
+    V_LightManager::RestoreLights();
+
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
     SetDefaultRenderStates();
@@ -338,6 +345,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
     ResetCachedState();
+    RestoreMatrices();
 
     SetClearDepth(m_ClearDepth);
     SetClearStencil(static_cast<int32_t>(m_ClearStencil));
@@ -353,6 +361,12 @@ bool V_Rasterizer::RestoreLostDevice()
         return false;
     if (m_pDeviceResetCallback != nullptr)
         m_pDeviceResetCallback(m_DeviceResetContext);
+    if (m_Setting.m_IsWindowed)
+    {
+        V_Viewport viewport = m_Viewport;
+        GetWindowClientSize(m_hOutputWindow, viewport.m_Width, viewport.m_Height);
+        SetViewport(viewport);
+    }
     return true;
 }
 
@@ -581,7 +595,8 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
-    return kRasterizerStateBytes + V_VertexBufferManager::GetMemorySize() + V_IndexBufferManager::GetMemorySize();
+    return kRasterizerStateBytes + V_VertexBufferManager::GetMemorySize() + V_IndexBufferManager::GetMemorySize() +
+           V_LightManager::GetMemorySize();
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)
