@@ -5,6 +5,7 @@
 
 #include "V_Rasterizer/V_IndexBufferManager.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
+#include "V_Rasterizer/V_SwapChainManager.h"
 #include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Rasterizer/V_VertexDeclarationManager.h"
 #include "V_Rasterizer/V_ViewingParameters.h"
@@ -116,7 +117,13 @@ public:
     static void GetResolutionSize(V_RESOLUTION resolution, uint32_t& width, uint32_t& height);
     static V_RESOLUTION GetResolutionFromSize(uint32_t width, uint32_t height);
     static void GetWindowClientSize(HWND window, uint32_t& width, uint32_t& height);
+    // Windowed: the client size of the output window, or of the window of the swap chain drawn to.
     static void GetFrameBufferSize(uint32_t& width, uint32_t& height);
+    // The output window's client size; a window the layer does not know (a headless device) has the back buffer's.
+    static void GetOutputSize(uint32_t& width, uint32_t& height);
+    static D3DFORMAT GetCurrentZBufferFormat() { return m_Setting.m_ZBufferFormat; }
+    // A swap chain found the device lost: the next present resets it.
+    static void MarkDeviceLost() { m_IsDeviceLost = true; }
     static uint32_t GetFrameBufferBitDepth();
     static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
     static uint32_t GetAvailableTextureMemory();
@@ -319,6 +326,13 @@ public:
     static void SetFVFFlags();
     static void SetVertexDeclaration(HVVERTEXDECLARATION hVertexDeclaration);
 
+    // Targets: where drawing goes and with which z buffer.
+    static bool SetSwapChain(HVSWAPCHAIN hSwapChain);
+    static bool SetDefaultSwapChain(HVSWAPCHAIN hSwapChain);
+    static HVSWAPCHAIN GetCurrentSwapChain() { return m_hCurrentSwapChain; }
+    static void RestoreRenderTarget();
+    static void RestoreZBuffer();
+
     // User clip planes, in world space.
     static void SetUserClipPlane(const V_Plane& plane, uint32_t userClipPlane);
     static void EnableUserClipPlane(uint32_t userClipPlane, bool enable);
@@ -444,6 +458,9 @@ private:
     friend class V_IndexBuffer;
     friend class V_VertexDeclaration;
     friend class V_VertexBufferManager;
+    friend class V_SwapChainManager;
+    static void ForgetSwapChain(HVSWAPCHAIN hSwapChain);
+    static void ReleaseTextureTargetSurface();
     static void BindStreamBuffer(uint32_t stream, V_VertexBuffer* pVertexBuffer);
     static void BindIndexBuffer(V_IndexBuffer* pIndexBuffer);
     static void ForgetStreamZeroBuffer(const V_VertexBuffer* pVertexBuffer);
@@ -512,6 +529,13 @@ private:
     static float m_ClearDepth;
     static DWORD m_ClearStencil;
 
+    static HVSWAPCHAIN m_hCurrentSwapChain;
+    static HVSWAPCHAIN m_hDefaultSwapChain;
+    // The texture surface drawn into (one reference held), and a z buffer standing in for the device's own.
+    static IDirect3DSurface9* m_pRenderTargetSurface;
+    static IDirect3DSurface9* m_pReplacementZBufferSurface;
+    static uint32_t m_ReplacementZBufferWidth;
+    static uint32_t m_ReplacementZBufferHeight;
     static V_VertexBuffer* m_pStreamVertexBuffers[V_MAX_DATA_STREAMS];
     static V_IndexBuffer* m_pCurrentIndexBuffer;
     static DWORD m_CurrentFVF;
