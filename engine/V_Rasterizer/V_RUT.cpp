@@ -1,5 +1,6 @@
 #include "V_Rasterizer/V_RUT.h"
 
+#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_SphereGeometry.h"
 #include "V_Standard/V_Assert.h"
@@ -46,6 +47,11 @@ bool V_RUT::CreateBuffers()
         V_IndexBufferManager::CreateRUTIndexBuffer(type, kIndexBuffers[type]);
     }
     return true;
+}
+
+void V_RUT::ResetCaches()
+{
+    V_RUTSphere::ResetCache();
 }
 
 V_RUTColorBatch::V_RUTColorBatch(V_RUT_VERTEX_BUFFER_TYPE type, D3DPRIMITIVETYPE primitive)

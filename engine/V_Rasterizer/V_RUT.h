@@ -51,6 +51,9 @@ public:
     // Builds the sphere geometry, then the 26 shared vertex buffers and the 10 shared index buffers; device
     // failures are reported by the buffers themselves, and the result is always true.
     static bool CreateBuffers();
+    // Forgets what the cached shapes drew last, so that each refills its buffers on its next call (the editor's
+    // device-reset callback runs it once the shared buffers are back).
+    static void ResetCaches();
     static V_RUTColorVertex MakeVertex(const V_Vector& p, DWORD color) { return {p.x, p.y, p.z, color}; }
 };
 
