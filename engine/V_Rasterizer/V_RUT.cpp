@@ -1,5 +1,6 @@
 #include "V_Rasterizer/V_RUT.h"
 
+#include "V_Rasterizer/V_RUTCapsule.h"
 #include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_SphereGeometry.h"
@@ -52,6 +53,7 @@ bool V_RUT::CreateBuffers()
 void V_RUT::ResetCaches()
 {
     V_RUTSphere::ResetCache();
+    V_RUTCapsule::ResetCache();
 }
 
 V_RUTColorBatch::V_RUTColorBatch(V_RUT_VERTEX_BUFFER_TYPE type, D3DPRIMITIVETYPE primitive)

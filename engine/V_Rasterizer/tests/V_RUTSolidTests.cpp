@@ -1,11 +1,15 @@
 #include "V_RasterizerTestDevice.h"
 
+#include "V_Rasterizer/V_RUTBone.h"
 #include "V_Rasterizer/V_RUTBox.h"
+#include "V_Rasterizer/V_RUTCapsule.h"
 #include "V_Rasterizer/V_RUTCylinder.h"
 #include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using V_RasterizerTest::RasterizerFixture;
@@ -121,4 +125,55 @@ TEST_F(V_RUTSolidTest, AWireCylinderHasFiveLinesPerSegment)
     V_RUTCylinder::DrawWire(1.0f, 4.0f, 500, V_COLOR_WHITE, true);
     EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 2u);
     EXPECT_EQ(Vertices(V_RUT_VB_WIRE_CYLINDER, 1)[0].z, 4.0f);
+}
+
+TEST_F(V_RUTSolidTest, CapsulesNeedALengthAboveTheirDiameterAndKeepTheirLastFill)
+{
+    V_RUTCapsule::DrawWire(1.0f, 2.0f, 8, V_COLOR_WHITE);
+    EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 0u);
+    V_RUTCapsule::DrawWire(1.0f, 2.5f, 40, V_COLOR_WHITE);
+    EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 1u);
+    // 32 segments at most: 3 x 32 + 2 x 32 x 30 = 2016 lines, every index inside the 1922 vertices.
+    const std::vector<uint16_t> indices = Indices(V_RUT_IB_WIRE_CAPSULE, 4032);
+    EXPECT_LT(*std::max_element(indices.begin(), indices.end()), 1922);
+    const std::vector<V_RUTColorVertex> vertices = Vertices(V_RUT_VB_WIRE_CAPSULE, 1922);
+    for (const V_RUTColorVertex& v : vertices)
+    {
+        // Every point lies on the capsule: within the radius of the segment between the cap centres.
+        const float along = std::clamp(v.x, -0.25f, 0.25f);
+        const float distance = std::sqrt((v.x - along) * (v.x - along) + v.y * v.y + v.z * v.z);
+        EXPECT_NEAR(distance, 1.0f, 1e-5f);
+    }
+    m_pCalls->Reset();
+    V_RUTCapsule::DrawWire(1.0f, 2.5f, 32, V_COLOR_WHITE);
+    EXPECT_EQ(Calls(D3D9CALL_VertexBufferLock), 0u) << "unchanged after the clamping: drawn as it was";
+    EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 1u);
+}
+
+TEST_F(V_RUTSolidTest, BonesReachFromJointToJointAndPutTheWorldBack)
+{
+    const V_Matrix kept = V_Rasterizer::GetWorldMatrix();
+    V_Matrix first;
+    first.SetTranslation(1.0f, 0.0f, 0.0f);
+    V_Matrix second;
+    second.SetTranslation(1.0f, 0.0f, 3.0f);
+    V_RUTBone::DrawWireBetween(first, second, V_COLOR_WHITE, 1.0f);
+    EXPECT_EQ(V_Rasterizer::GetWorldMatrix(), kept);
+    V_Matrix bone;
+    float length = 0.0f;
+    V_RUTBone::SetBoneTransform(first, second, bone, length);
+    EXPECT_EQ(length, 3.0f);
+    // The tip, (0, 3, 0) in the bone's frame, lands on the second joint.
+    const V_Vector tip = V_Vector(0.0f, length, 0.0f) * bone;
+    EXPECT_NEAR(tip.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(tip.z, 3.0f, 1e-5f);
+
+    V_RUTBone::DrawWireAtJoint(first, V_COLOR_WHITE, 1.0f);
+    V_VertexBuffer* buffer = V_VertexBufferManager::GetRUTVertexBuffer(V_RUT_VB_BONE);
+    const auto* data = static_cast<const float*>(buffer->Lock(0, 13, 0));
+    EXPECT_EQ(data[5 * 7 + 1], 0.5f) << "a bone of length 0 and width 1 has its tip at half the width";
+    buffer->Unlock();
+    EXPECT_EQ(V_Rasterizer::GetWorldMatrix(), kept);
+    V_RUTBone::DrawSolid(2.0f, 1.0f, V_COLOR_RED);
+    EXPECT_EQ(Calls(D3D9CALL_DrawPrimitive), 4u) << "two strips, then the two fans of the solid bone";
 }
