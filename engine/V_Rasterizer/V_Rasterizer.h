@@ -301,6 +301,7 @@ public:
     static void SetTexturePan(DWORD stage, float u, float v);
     static void ResetTextureTransforms();
     static void SetTextureRotation(DWORD stage, float radians);
+    static void SetEnvironmentMapTransform(DWORD stage);
 
     // Fog.
     static bool EnableFog(bool enable);
