@@ -334,6 +334,11 @@ public:
     static void RestoreRenderTarget();
     static void RestoreZBuffer();
 
+    // The hardware cursor.
+    static void SetCursorPosition(int32_t x, int32_t y, bool immediate);
+    // True when the cursor was visible before.
+    static bool ShowCursor(bool show);
+
     // User clip planes, in world space.
     static void SetUserClipPlane(const V_Plane& plane, uint32_t userClipPlane);
     static void EnableUserClipPlane(uint32_t userClipPlane, bool enable);
