@@ -301,6 +301,7 @@ public:
     static void SetTexturePan(DWORD stage, float u, float v);
     static void ResetTextureTransforms();
     static void SetTextureRotation(DWORD stage, float radians);
+    static void SetEnvironmentMapTransform(DWORD stage);
 
     // Fog.
     static bool EnableFog(bool enable);
@@ -332,6 +333,11 @@ public:
     static HVSWAPCHAIN GetCurrentSwapChain() { return m_hCurrentSwapChain; }
     static void RestoreRenderTarget();
     static void RestoreZBuffer();
+
+    // The hardware cursor.
+    static void SetCursorPosition(int32_t x, int32_t y, bool immediate);
+    // True when the cursor was visible before.
+    static bool ShowCursor(bool show);
 
     // User clip planes, in world space.
     static void SetUserClipPlane(const V_Plane& plane, uint32_t userClipPlane);

@@ -341,3 +341,18 @@ void V_Rasterizer::EnableUserClipPlane(uint32_t userClipPlane, bool enable)
         mask |= m_UserClipPlaneEnabled[i] ? 1u << i : 0u;
     SetRenderState(D3DRS_CLIPPLANEENABLE, mask, 26);
 }
+
+void V_Rasterizer::SetCursorPosition(int32_t x, int32_t y, bool immediate)
+{
+    V_ASSERT(m_pDirect3DDevice);
+    if (m_pDirect3DDevice != nullptr)
+        m_pDirect3DDevice->SetCursorPosition(x, y, immediate ? D3DCURSOR_IMMEDIATE_UPDATE : 0);
+}
+
+bool V_Rasterizer::ShowCursor(bool show)
+{
+    V_ASSERT(m_pDirect3DDevice);
+    if (m_pDirect3DDevice == nullptr)
+        return false;
+    return m_pDirect3DDevice->ShowCursor(show ? TRUE : FALSE) != FALSE;
+}

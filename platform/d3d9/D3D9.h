@@ -145,6 +145,10 @@ struct IDirect3DDevice9 : IUnknown
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) = 0;
     virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                          UINT NumVertices, UINT startIndex, UINT primCount) = 0;
+    // The hardware cursor: an image with its hot spot, a position and whether it shows.
+    virtual HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) = 0;
+    virtual void SetCursorPosition(int X, int Y, DWORD Flags) = 0;
+    virtual BOOL ShowCursor(BOOL bShow) = 0;
 };
 
 // Null when no GL driver can be reached or the version is not D3D_SDK_VERSION.

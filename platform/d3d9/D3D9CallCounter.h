@@ -55,6 +55,9 @@ enum D3D9CALL : uint32_t
     D3D9CALL_SetIndices,
     D3D9CALL_DrawPrimitive,
     D3D9CALL_DrawIndexedPrimitive,
+    D3D9CALL_SetCursorProperties,
+    D3D9CALL_SetCursorPosition,
+    D3D9CALL_ShowCursor,
     // Calls on the device's buffers and swap chains count on the device too.
     D3D9CALL_VertexBufferLock,
     D3D9CALL_VertexBufferUnlock,

@@ -96,6 +96,21 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                  UINT NumVertices, UINT startIndex, UINT primCount) override;
+    HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) override;
+    void SetCursorPosition(int X, int Y, DWORD Flags) override;
+    BOOL ShowCursor(BOOL bShow) override;
+    // What the cursor calls left, for the window framework and tests.
+    struct CursorState
+    {
+        UINT hotSpotX = 0;
+        UINT hotSpotY = 0;
+        int x = 0;
+        int y = 0;
+        bool shown = false;
+        bool hasImage = false;
+        std::vector<uint32_t> image;
+    };
+    const CursorState& Cursor() const { return m_Cursor; }
 
     // Counts the call; returns the failure a test asked for, else D3D_OK. The device's children count here too.
     HRESULT Enter(D3D9CALL call);
@@ -225,6 +240,8 @@ private:
     uint32_t m_EnabledArrays = 0;
     // Coordinates the vertex data gives each texture unit in the draw under way (0: none), for the stage set-up.
     std::array<UINT, D3D9_MAX_TEXTURE_STAGES> m_DrawCoordinateCounts = {};
+
+    CursorState m_Cursor;
 
     Cooperation m_Cooperation = Cooperation::Operational;
     UINT m_LostChecks = 0;

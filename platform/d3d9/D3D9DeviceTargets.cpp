@@ -16,6 +16,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstring>
 
 void D3D9Device::RemoveDefaultPoolResource()
 {
@@ -210,4 +211,41 @@ HRESULT D3D9Device::PresentSurface(D3D9Surface& surface, HWND window)
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     GLStateMap::ApplyRenderState(D3DRS_SCISSORTESTENABLE, m_RenderStates.data(), StateTarget());
     return swapped ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
+
+// The cursor image is kept as 32 x 32 (or whatever size it has) ARGB pixels; showing it over a window is the
+// window framework's part.
+HRESULT D3D9Device::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap)
+{
+    if (HRESULT forced = Enter(D3D9CALL_SetCursorProperties); forced != D3D_OK)
+        return forced;
+    auto* surface = dynamic_cast<D3D9Surface*>(pCursorBitmap);
+    if (surface == nullptr || !surface->IsOwnedBy(*this) || surface->Desc().Format != D3DFMT_A8R8G8B8 ||
+        surface->GetStorage() != D3D9Surface::SystemMemory || XHotSpot >= surface->Desc().Width ||
+        YHotSpot >= surface->Desc().Height)
+        return D3DERR_INVALIDCALL;
+    const D3DSURFACE_DESC& desc = surface->Desc();
+    m_Cursor.image.resize(static_cast<size_t>(desc.Width) * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y)
+        std::memcpy(&m_Cursor.image[static_cast<size_t>(y) * desc.Width],
+                    surface->Bits() + static_cast<size_t>(y) * surface->Pitch(), desc.Width * 4);
+    m_Cursor.hotSpotX = XHotSpot;
+    m_Cursor.hotSpotY = YHotSpot;
+    m_Cursor.hasImage = true;
+    return D3D_OK;
+}
+
+void D3D9Device::SetCursorPosition(int X, int Y, DWORD)
+{
+    Enter(D3D9CALL_SetCursorPosition);
+    m_Cursor.x = X;
+    m_Cursor.y = Y;
+}
+
+BOOL D3D9Device::ShowCursor(BOOL bShow)
+{
+    Enter(D3D9CALL_ShowCursor);
+    const BOOL previous = m_Cursor.shown ? TRUE : FALSE;
+    m_Cursor.shown = bShow != FALSE;
+    return previous;
 }

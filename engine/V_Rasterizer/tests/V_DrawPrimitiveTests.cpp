@@ -256,3 +256,12 @@ TEST_F(V_DrawPrimitiveTest, ClipPlanesAreCachedAndTheirEnablesSentAsOneMask)
     VorneTest::ExpectAssertion(u"userClipPlane < V_USER_CLIP_PLANE_TOTAL");
     V_Rasterizer::SetUserClipPlane(plane, 6);
 }
+
+TEST_F(V_DrawPrimitiveTest, ShowingTheCursorAnswersWhetherItWasVisible)
+{
+    EXPECT_FALSE(V_Rasterizer::ShowCursor(true));
+    EXPECT_TRUE(V_Rasterizer::ShowCursor(false));
+    EXPECT_FALSE(V_Rasterizer::ShowCursor(false));
+    V_Rasterizer::SetCursorPosition(10, 20, true);
+    EXPECT_EQ(Calls(D3D9CALL_SetCursorPosition), 1u);
+}

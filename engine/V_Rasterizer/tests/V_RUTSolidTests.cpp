@@ -1,3 +1,4 @@
+#include "V_RUTTestBuffers.h"
 #include "V_RasterizerTestDevice.h"
 
 #include "V_Rasterizer/V_RUTBone.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 using V_RasterizerTest::RasterizerFixture;
+using V_RUTTestBuffers::Indices;
+using V_RUTTestBuffers::Vertices;
 
 namespace
 {
@@ -35,24 +38,6 @@ protected:
     }
 
     UINT Calls(D3D9CALL call) { return m_pCalls->Calls(call); }
-
-    std::vector<V_RUTColorVertex> Vertices(V_RUT_VERTEX_BUFFER_TYPE type, uint32_t count)
-    {
-        V_VertexBuffer* buffer = V_VertexBufferManager::GetRUTVertexBuffer(type);
-        const auto* data = static_cast<const V_RUTColorVertex*>(buffer->Lock(0, count, 0));
-        std::vector<V_RUTColorVertex> vertices(data, data + count);
-        buffer->Unlock();
-        return vertices;
-    }
-
-    std::vector<uint16_t> Indices(V_RUT_INDEX_BUFFER_TYPE type, uint32_t count)
-    {
-        V_IndexBuffer* buffer = V_IndexBufferManager::GetRUTIndexBuffer(type);
-        const auto* data = static_cast<const uint16_t*>(buffer->Lock(0, count, 0));
-        std::vector<uint16_t> indices(data, data + count);
-        buffer->Unlock();
-        return indices;
-    }
 };
 } // namespace
 

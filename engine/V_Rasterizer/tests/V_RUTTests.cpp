@@ -1,3 +1,4 @@
+#include "V_RUTTestBuffers.h"
 #include "V_RasterizerTestDevice.h"
 
 #include "TestPng.h"
@@ -14,6 +15,7 @@
 
 using V_RasterizerTest::FrameBufferPixels;
 using V_RasterizerTest::RasterizerFixture;
+using V_RUTTestBuffers::Vertices;
 
 namespace
 {
@@ -37,16 +39,6 @@ protected:
     }
 
     UINT Draws() { return m_pCalls->Calls(D3D9CALL_DrawPrimitive); }
-
-    // What the last fill left in a shared colour buffer.
-    std::vector<V_RUTColorVertex> Contents(V_RUT_VERTEX_BUFFER_TYPE type, uint32_t count)
-    {
-        V_VertexBuffer* buffer = V_VertexBufferManager::GetRUTVertexBuffer(type);
-        const auto* data = static_cast<const V_RUTColorVertex*>(buffer->Lock(0, count, 0));
-        std::vector<V_RUTColorVertex> vertices(data, data + count);
-        buffer->Unlock();
-        return vertices;
-    }
 };
 } // namespace
 
@@ -67,13 +59,13 @@ TEST_F(V_RUTTest, SharedBuffersHaveTheSizesAndFormatsOfTheirShapes)
 TEST_F(V_RUTTest, LinesAxesAndTrianglesFillTheirBufferAndDrawOnce)
 {
     V_RUTLine::DrawBlended(V_Vector(1, 2, 3), V_Vector(4, 5, 6), V_COLOR_RED, V_COLOR_BLUE);
-    const std::vector<V_RUTColorVertex> line = Contents(V_RUT_VB_LINE, 2);
+    const std::vector<V_RUTColorVertex> line = Vertices(V_RUT_VB_LINE, 2);
     EXPECT_EQ(line[1].z, 6.0f);
     EXPECT_EQ(line[0].color, V_COLOR_RED.GetPacked());
     EXPECT_EQ(line[1].color, V_COLOR_BLUE.GetPacked());
 
     V_RUTAxis::Draw(2.0f);
-    const std::vector<V_RUTColorVertex> axis = Contents(V_RUT_VB_AXIS, 6);
+    const std::vector<V_RUTColorVertex> axis = Vertices(V_RUT_VB_AXIS, 6);
     EXPECT_EQ(axis[3].y, 2.0f);
     EXPECT_EQ(axis[3].color, V_COLOR_GREEN.GetPacked());
     EXPECT_EQ(axis[5].z, 2.0f);
@@ -99,7 +91,7 @@ TEST_F(V_RUTTest, GridLinesAndPointsDrawInFillsOfTheBuffer)
         EXPECT_EQ(Draws(), c.draws) << c.columns << " x " << c.rows;
     }
     V_RUTGrid::DrawLines(2, 1, 2.0f, V_COLOR_WHITE);
-    const std::vector<V_RUTColorVertex> lines = Contents(V_RUT_VB_GRID, 10);
+    const std::vector<V_RUTColorVertex> lines = Vertices(V_RUT_VB_GRID, 10);
     EXPECT_EQ(lines[0].x, -2.0f) << "centred on the origin";
     EXPECT_EQ(lines[0].y, -1.0f);
     EXPECT_EQ(lines[1].x, 2.0f);
@@ -109,7 +101,7 @@ TEST_F(V_RUTTest, GridLinesAndPointsDrawInFillsOfTheBuffer)
     m_pCalls->Reset();
     V_RUTGrid::DrawPoints(40, 30, 0.5f, V_COLOR_WHITE);
     EXPECT_EQ(Draws(), 2u) << "41 x 31 = 1271 points: 1024, then 247";
-    const std::vector<V_RUTColorVertex> points = Contents(V_RUT_VB_GRID, 2);
+    const std::vector<V_RUTColorVertex> points = Vertices(V_RUT_VB_GRID, 2);
     EXPECT_EQ(points[0].x, 40 * 0.5f) << "point 1024 is column 40 of row 24, counted from the origin";
     EXPECT_EQ(points[0].y, 24 * 0.5f);
 }
@@ -125,7 +117,7 @@ TEST_F(V_RUTTest, ASplineOfThreePointsInFourStepsIsAStripOfElevenVertices)
     EXPECT_EQ(Draws(), 0u);
     V_RUTVectorSpline::Draw(spline, 4, V_COLOR_WHITE);
     EXPECT_EQ(Draws(), 1u);
-    const std::vector<V_RUTColorVertex> strip = Contents(V_RUT_VB_SPLINE, 11);
+    const std::vector<V_RUTColorVertex> strip = Vertices(V_RUT_VB_SPLINE, 11);
     EXPECT_EQ(strip[0].x, 0.0f);
     EXPECT_EQ(strip[1].x, 0.0f) << "the segment's first sample repeats its start";
     EXPECT_EQ(strip[5].x, 4.0f);

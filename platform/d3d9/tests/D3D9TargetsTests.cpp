@@ -140,3 +140,15 @@ TEST_F(D3D9Targets, ResetWaitsUntilSwapChainsAndDynamicBuffersAreReleased)
     managed->Unlock();
     managed->Release();
 }
+
+TEST_F(D3D9Targets, CursorImagesTakeTheirHotSpotInsideThemAndShowingAnswersTheFormerState)
+{
+    IDirect3DSurface9* image = nullptr;
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &image, nullptr), D3D_OK);
+    EXPECT_EQ(m_pDevice->SetCursorProperties(31, 31, image), D3D_OK);
+    EXPECT_EQ(m_pDevice->SetCursorProperties(32, 0, image), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->SetCursorProperties(0, 0, nullptr), D3DERR_INVALIDCALL);
+    image->Release();
+    EXPECT_EQ(m_pDevice->ShowCursor(TRUE), FALSE);
+    EXPECT_EQ(m_pDevice->ShowCursor(FALSE), TRUE);
+}

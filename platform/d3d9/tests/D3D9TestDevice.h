@@ -61,28 +61,8 @@ protected:
         }
     }
 
-    // The back buffer copied out as a program would read it, handed to the reader while it is locked.
-    template <typename Reader> void ReadFrame(Reader reader)
-    {
-        IDirect3DSurface9* backBuffer = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-        D3DSURFACE_DESC desc = {};
-        backBuffer->GetDesc(&desc);
-        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                         nullptr),
-                  D3D_OK);
-        EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
-        D3DLOCKED_RECT locked = {};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        reader(desc, static_cast<const uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch));
-        copy->UnlockRect();
-        copy->Release();
-        backBuffer->Release();
-    }
-
-    // The pixels of a render-target surface as packed colours, rows from the top, read back as a program would.
-    std::vector<DWORD> ReadSurface(IDirect3DSurface9* surface)
+    // A render-target surface copied out as a program would read it, handed to the reader while it is locked.
+    template <typename Reader> void ReadSurface(IDirect3DSurface9* surface, Reader reader)
     {
         IDirect3DSurface9* copy = nullptr;
         D3DSURFACE_DESC desc = {};
@@ -93,26 +73,42 @@ protected:
         EXPECT_EQ(m_pDevice->GetRenderTargetData(surface, copy), D3D_OK);
         D3DLOCKED_RECT locked = {};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        std::vector<DWORD> pixels(static_cast<size_t>(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width],
-                        static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        desc.Width * 4);
+        reader(desc, static_cast<const uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch));
         copy->UnlockRect();
         copy->Release();
+    }
+
+    // The back buffer, the same way.
+    template <typename Reader> void ReadFrame(Reader reader)
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        ReadSurface(backBuffer, reader);
+        backBuffer->Release();
+    }
+
+    // The pixels of a render-target surface as packed colours, rows from the top.
+    std::vector<DWORD> ReadSurface(IDirect3DSurface9* surface)
+    {
+        std::vector<DWORD> pixels;
+        ReadSurface(surface, [&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+                    { pixels = Pixels(desc, bits, pitch); });
+        return pixels;
+    }
+
+    static std::vector<DWORD> Pixels(const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+    {
+        std::vector<DWORD> pixels(static_cast<size_t>(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width], bits + y * pitch, desc.Width * 4);
         return pixels;
     }
 
     std::vector<DWORD> ReadBackBuffer()
     {
         std::vector<DWORD> pixels;
-        ReadFrame(
-            [&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
-            {
-                pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-                for (UINT y = 0; y < desc.Height; ++y)
-                    std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width], bits + y * pitch, desc.Width * 4);
-            });
+        ReadFrame([&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+                  { pixels = Pixels(desc, bits, pitch); });
         return pixels;
     }
 
