@@ -31,19 +31,9 @@ struct IniSection
 
 using IniFile = std::vector<IniSection>;
 
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool EqualNoCase(const std::u16string& a, const std::u16string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
+    return Win32NativeNamesEqualNoCase(Win32Utf16ToUtf8(a), Win32Utf16ToUtf8(b));
 }
 
 std::u16string Trim(const std::u16string& text)

@@ -40,18 +40,6 @@ bool IsAuto(DWORD style)
     return type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON;
 }
 
-std::u16string WithoutMnemonics(const std::u16string& text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 // Clicking an automatic radio button checks it and clears the other automatic radio buttons of its group.
 void CheckInGroup(AfxWindowRecord& record)
 {
@@ -356,7 +344,7 @@ protected:
         }
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(::GetSysColor(record.native->IsThisEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        const std::u16string label = WithoutMnemonics(record.text);
+        const std::u16string label = AfxWithoutMnemonics(record.text);
         dc.DrawText(label.c_str(), static_cast<int>(label.size()), &textArea,
                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (pushLike ? DT_CENTER : DT_LEFT));
     }

@@ -17,20 +17,6 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
 namespace
 {
-char16_t Fold(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-int CompareNoCase(const std::u16string& a, const std::u16string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return Fold(a[i]) < Fold(b[i]) ? -1 : 1;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 class AfxComboWidget : public wxOwnerDrawnComboBox
 {
 public:
@@ -199,7 +185,7 @@ int AfxComboBox::Insert(AfxWindowRecord& record, int index, LPARAM lParam)
             {
                 int order = 0;
                 if (m_Strings)
-                    order = CompareNoCase(TextAt(index), text);
+                    order = AfxCompareNoCase(TextAt(index), text);
                 else
                 {
                     COMPAREITEMSTRUCT compare = {ODT_COMBOBOX, record.id, record.handle, static_cast<UINT>(index),
@@ -315,21 +301,12 @@ bool AfxComboBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, 
     case CB_SELECTSTRING:
     {
         const std::u16string wanted = lParam != 0 && m_Strings ? reinterpret_cast<LPCTSTR>(lParam) : u"";
-        result = CB_ERR;
-        for (int step = 1; step <= Count(); ++step)
-        {
-            const int i = ((index < 0 ? -1 : index) + step) % Count();
-            const std::u16string text = TextAt(i);
-            const bool match = !m_Strings ? m_Widget->m_Data[static_cast<size_t>(i)] == static_cast<uintptr_t>(lParam)
-                               : message == CB_FINDSTRINGEXACT
-                                   ? CompareNoCase(text, wanted) == 0
-                                   : text.size() >= wanted.size() && CompareNoCase(text.substr(0, wanted.size()), wanted) == 0;
-            if (match)
-            {
-                result = i;
-                break;
-            }
-        }
+        const int found = AfxFindItem(Count(), index, [&](int i) {
+            return !m_Strings ? m_Widget->m_Data[static_cast<size_t>(i)] == static_cast<uintptr_t>(lParam)
+                   : message == CB_FINDSTRINGEXACT ? AfxCompareNoCase(TextAt(i), wanted) == 0
+                                                   : AfxStartsWithNoCase(TextAt(i), wanted);
+        });
+        result = found < 0 ? CB_ERR : found;
         if (message == CB_SELECTSTRING && result != CB_ERR)
         {
             m_Quiet = true;
@@ -382,7 +359,7 @@ bool AfxComboBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, 
         {
             int found = -1;
             for (int i = 0; i < Count() && found < 0; ++i)
-                if (CompareNoCase(TextAt(i), text) == 0)
+                if (AfxCompareNoCase(TextAt(i), text) == 0)
                     found = i;
             m_Quiet = true;
             m_Widget->SetSelection(found);
@@ -397,20 +374,8 @@ bool AfxComboBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, 
         return true;
     }
     case WM_GETTEXT:
-    {
-        LPTSTR buffer = reinterpret_cast<LPTSTR>(lParam);
-        const std::u16string value = AfxFromWx(m_Widget->GetValue());
-        if (buffer == nullptr || wParam == 0)
-        {
-            result = 0;
-            return true;
-        }
-        const size_t count = std::min<size_t>(value.size(), wParam - 1);
-        std::copy_n(value.begin(), count, buffer);
-        buffer[count] = 0;
-        result = static_cast<LRESULT>(count);
+        result = AfxCopyText(AfxFromWx(m_Widget->GetValue()), wParam, lParam);
         return true;
-    }
     case WM_GETTEXTLENGTH:
         result = static_cast<LRESULT>(AfxFromWx(m_Widget->GetValue()).size());
         return true;
@@ -500,22 +465,7 @@ BOOL CComboBox::SetEditSel(int a, int b)
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    switch (message)
-    {
-    case WM_DRAWITEM:
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (AfxOwnerDrawNotify(*this, message, lParam, pResult))
         return TRUE;
-    case WM_MEASUREITEM:
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    case WM_COMPAREITEM:
-        if (pResult != nullptr)
-            *pResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-        return TRUE;
-    case WM_DELETEITEM:
-        DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-        return TRUE;
-    default:
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -51,3 +51,14 @@ bool AfxDrawnControl::DefProc(AfxWindowRecord& record, UINT message, WPARAM, LPA
     result = 0;
     return true;
 }
+
+int AfxFindItem(int count, int start, const std::function<bool(int)>& matches)
+{
+    for (int step = 1; step <= count; ++step)
+    {
+        const int index = ((start < 0 ? -1 : start) + step) % count;
+        if (matches(index))
+            return index;
+    }
+    return -1;
+}

@@ -3,6 +3,7 @@
 
 #include "mfc/window/AfxWindowRecord.h"
 
+#include <functional>
 #include <memory>
 
 class CDC;
@@ -28,6 +29,33 @@ bool AfxIsPushButton(HWND window);
 void AfxNotifyParent(const AfxWindowRecord& record, UINT code);
 // WM_NOTIFY with a header the caller filled past the common part; the parent's answer.
 LRESULT AfxNotifyParent(const AfxWindowRecord& record, NMHDR& header, UINT code);
+
+// The first item after start (wrapping round, -1 starts at the top) for which matches holds; -1 when none does.
+int AfxFindItem(int count, int start, const std::function<bool(int)>& matches);
+
+// What an owner-drawn list or combo box hears back from its parent: draw, measure, compare and delete an item.
+template <typename Control>
+bool AfxOwnerDrawNotify(Control& control, UINT message, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message)
+    {
+    case WM_DRAWITEM:
+        control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return true;
+    case WM_MEASUREITEM:
+        control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return true;
+    case WM_COMPAREITEM:
+        if (pResult != nullptr)
+            *pResult = control.CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        return true;
+    case WM_DELETEITEM:
+        control.DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A control that draws itself: a plain widget whose painting is the kind's default WM_PAINT.
 class AfxDrawnControl : public AfxWindowBehaviour

@@ -68,20 +68,8 @@ public:
             return true;
         }
         case WM_GETTEXT:
-        {
-            LPTSTR buffer = reinterpret_cast<LPTSTR>(lParam);
-            const std::u16string value = AfxFromWx(text->GetValue());
-            if (buffer == nullptr || wParam == 0)
-            {
-                result = 0;
-                return true;
-            }
-            const size_t count = std::min<size_t>(value.size(), wParam - 1);
-            std::copy_n(value.begin(), count, buffer);
-            buffer[count] = 0;
-            result = static_cast<LRESULT>(count);
+            result = AfxCopyText(AfxFromWx(text->GetValue()), wParam, lParam);
             return true;
-        }
         case WM_GETTEXTLENGTH:
             result = static_cast<LRESULT>(AfxFromWx(text->GetValue()).size());
             return true;

@@ -14,25 +14,6 @@ IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
 namespace
 {
-char16_t Fold(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-int CompareNoCase(const std::u16string& a, const std::u16string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return Fold(a[i]) < Fold(b[i]) ? -1 : 1;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix)
-{
-    return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 class AfxListBox : public AfxDrawnControl
 {
 public:
@@ -143,7 +124,7 @@ int AfxListBox::Insert(AfxWindowRecord& record, int index, LPARAM lParam)
             {
                 int order = 0;
                 if (m_Strings)
-                    order = CompareNoCase(m_Items[static_cast<size_t>(index)].text, item.text);
+                    order = AfxCompareNoCase(m_Items[static_cast<size_t>(index)].text, item.text);
                 else
                 {
                     COMPAREITEMSTRUCT compare = {ODT_LISTBOX, record.id, record.handle, static_cast<UINT>(index),
@@ -654,20 +635,13 @@ bool AfxListBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, L
     case LB_SELECTSTRING:
     {
         const std::u16string wanted = lParam != 0 && m_Strings ? reinterpret_cast<LPCTSTR>(lParam) : u"";
-        result = LB_ERR;
-        for (int step = 1; step <= Count(); ++step)
-        {
-            const int i = ((index < 0 ? -1 : index) + step) % Count();
+        const int found = AfxFindItem(Count(), index, [&](int i) {
             const Item& item = m_Items[static_cast<size_t>(i)];
-            const bool match = !m_Strings ? item.data == static_cast<uintptr_t>(lParam)
-                               : message == LB_FINDSTRINGEXACT ? CompareNoCase(item.text, wanted) == 0
-                                                               : StartsWithNoCase(item.text, wanted);
-            if (match)
-            {
-                result = i;
-                break;
-            }
-        }
+            return !m_Strings ? item.data == static_cast<uintptr_t>(lParam)
+                   : message == LB_FINDSTRINGEXACT ? AfxCompareNoCase(item.text, wanted) == 0
+                                                   : AfxStartsWithNoCase(item.text, wanted);
+        });
+        result = found < 0 ? LB_ERR : found;
         if (message == LB_SELECTSTRING && result != LB_ERR && !Multi(record))
         {
             SelectOnly(static_cast<int>(result));
@@ -783,15 +757,11 @@ bool AfxListBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, L
         if (m_Strings && wParam >= 32)
         {
             const std::u16string prefix(1, static_cast<char16_t>(wParam));
-            for (int step = 1; step <= Count(); ++step)
-            {
-                const int i = (std::max(m_Caret, -1) + step) % Count();
-                if (StartsWithNoCase(m_Items[static_cast<size_t>(i)].text, prefix))
-                {
-                    MoveTo(record, i, false, false);
-                    break;
-                }
-            }
+            const int found = AfxFindItem(Count(), m_Caret, [&](int i) {
+                return AfxStartsWithNoCase(m_Items[static_cast<size_t>(i)].text, prefix);
+            });
+            if (found >= 0)
+                MoveTo(record, found, false, false);
         }
         result = 0;
         return true;
@@ -953,26 +923,13 @@ int CListBox::SelItemRange(BOOL b, int first, int last)
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    switch (message)
+    if (AfxOwnerDrawNotify(*this, message, lParam, pResult))
+        return TRUE;
+    if (message == WM_VKEYTOITEM)
     {
-    case WM_DRAWITEM:
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    case WM_MEASUREITEM:
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    case WM_COMPAREITEM:
-        if (pResult != nullptr)
-            *pResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-        return TRUE;
-    case WM_DELETEITEM:
-        DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-        return TRUE;
-    case WM_VKEYTOITEM:
         if (pResult != nullptr)
             *pResult = VKeyToItem(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
-    default:
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
     }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -87,14 +87,46 @@ int CString::ReverseFind(char16_t c) const
     return found == std::u16string::npos ? -1 : static_cast<int>(found);
 }
 
+int AfxCompareNoCase(const std::u16string& a, const std::u16string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return Lower(a[i]) < Lower(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool AfxStartsWithNoCase(const std::u16string& text, const std::u16string& prefix)
+{
+    return text.size() >= prefix.size() && AfxCompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+std::u16string AfxWithoutMnemonics(const std::u16string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+LRESULT AfxCopyText(const std::u16string& text, WPARAM bufferChars, LPARAM buffer)
+{
+    LPTSTR target = reinterpret_cast<LPTSTR>(buffer);
+    if (target == nullptr || bufferChars == 0)
+        return 0;
+    const size_t count = std::min<size_t>(text.size(), bufferChars - 1);
+    std::copy_n(text.begin(), count, target);
+    target[count] = 0;
+    return static_cast<LRESULT>(count);
+}
+
 int CString::CompareNoCase(const char16_t* text) const
 {
-    const std::u16string other = text != nullptr ? text : u"";
-    const size_t n = std::min(m_Text.size(), other.size());
-    for (size_t i = 0; i < n; ++i)
-        if (Lower(m_Text[i]) != Lower(other[i]))
-            return Lower(m_Text[i]) < Lower(other[i]) ? -1 : 1;
-    return m_Text.size() == other.size() ? 0 : (m_Text.size() < other.size() ? -1 : 1);
+    return AfxCompareNoCase(m_Text, text != nullptr ? text : u"");
 }
 
 void CString::MakeUpper()

@@ -187,6 +187,13 @@ private:
     std::u16string m_Text;
 };
 
+// Text helpers the controls share: ASCII case folding as the system's list searches use it, the text of a label
+// without its '&' marks, and a copy into a caller's buffer of so many characters (answering the count copied).
+int AfxCompareNoCase(const std::u16string& a, const std::u16string& b);
+bool AfxStartsWithNoCase(const std::u16string& text, const std::u16string& prefix);
+std::u16string AfxWithoutMnemonics(const std::u16string& text);
+LRESULT AfxCopyText(const std::u16string& text, WPARAM bufferChars, LPARAM buffer);
+
 struct MSG
 {
     HWND hwnd;

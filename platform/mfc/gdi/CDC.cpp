@@ -32,19 +32,6 @@ std::unordered_map<CDC*, std::unique_ptr<CDC>>& WindowDcs()
     return dcs;
 }
 
-// Text with the '&' mnemonic marks removed ("&&" stands for '&').
-std::u16string WithoutPrefix(const std::u16string& text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 std::vector<std::u16string> SplitLines(const std::u16string& text)
 {
     std::vector<std::u16string> lines(1);
@@ -715,7 +702,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
     std::u16string text = nCount < 0 ? std::u16string(lpszString)
                                      : std::u16string(lpszString, static_cast<size_t>(nCount));
     if ((nFormat & DT_NOPREFIX) == 0)
-        text = WithoutPrefix(text);
+        text = AfxWithoutMnemonics(text);
     std::vector<std::u16string> lines;
     if ((nFormat & DT_SINGLELINE) != 0)
     {

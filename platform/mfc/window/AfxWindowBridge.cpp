@@ -116,15 +116,7 @@ LRESULT AfxDefWindowProc(AfxWindowRecord& record, UINT message, WPARAM wParam, L
         }
         return TRUE;
     case WM_GETTEXT:
-    {
-        LPTSTR buffer = reinterpret_cast<LPTSTR>(lParam);
-        if (buffer == nullptr || wParam == 0)
-            return 0;
-        const size_t count = std::min<size_t>(record.text.size(), wParam - 1);
-        std::copy_n(record.text.begin(), count, buffer);
-        buffer[count] = 0;
-        return static_cast<LRESULT>(count);
-    }
+        return AfxCopyText(record.text, wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(record.text.size());
     case WM_CLOSE:
