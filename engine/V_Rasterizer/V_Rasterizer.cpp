@@ -1,5 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_LightManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
@@ -87,6 +88,8 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
         return false;
 
     InitFormatTables();
+    V_LightManager::Init(true);
+    InitMatrices();
     SetDefaultRenderStates();
     SetDefaultFogStates();
     return true;
@@ -94,6 +97,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
 void V_Rasterizer::Kill()
 {
+    V_LightManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
     if (m_pDirect3DObject != nullptr)
@@ -315,6 +319,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
+    V_LightManager::DisableDeviceLights();
 
     m_Setting.m_Resolution = resolution;
     m_Setting.m_FrameBufferFormat = frameBufferFormat;
@@ -326,6 +331,8 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     }
 
+    V_LightManager::RestoreLights();
+
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
     SetDefaultRenderStates();
@@ -334,6 +341,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
     ResetCachedState();
+    RestoreMatrices();
 
     SetClearDepth(m_ClearDepth);
     SetClearStencil(static_cast<int32_t>(m_ClearStencil));
@@ -349,6 +357,12 @@ bool V_Rasterizer::RestoreLostDevice()
         return false;
     if (m_pDeviceResetCallback != nullptr)
         m_pDeviceResetCallback(m_DeviceResetContext);
+    if (m_Setting.m_IsWindowed)
+    {
+        V_Viewport viewport = m_Viewport;
+        GetWindowClientSize(m_hOutputWindow, viewport.m_Width, viewport.m_Height);
+        SetViewport(viewport);
+    }
     return true;
 }
 
@@ -577,7 +591,7 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
-    return kRasterizerStateBytes;
+    return kRasterizerStateBytes + V_LightManager::GetMemorySize();
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

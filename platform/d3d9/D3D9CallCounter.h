@@ -38,6 +38,10 @@ enum D3D9CALL : uint32_t
     D3D9CALL_GetSamplerState,
     D3D9CALL_SetScissorRect,
     D3D9CALL_GetScissorRect,
+    D3D9CALL_SetLight,
+    D3D9CALL_GetLight,
+    D3D9CALL_LightEnable,
+    D3D9CALL_GetLightEnable,
     D3D9CALL_COUNT
 };
 
