@@ -45,6 +45,7 @@ class CFrameWnd : public CWnd
 {
     DECLARE_DYNCREATE(CFrameWnd)
 public:
+    using CWnd::Create;
     CFrameWnd();
     ~CFrameWnd() override;
 

@@ -8,6 +8,7 @@ class CSliderCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CSliderCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetPos() const;
     void SetPos(int nPos);

@@ -15,6 +15,7 @@ class CSpinButtonCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetPos() const;
     int SetPos(int nPos);
@@ -31,6 +32,7 @@ class CProgressCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CProgressCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange32(int nLower, int nUpper);
     void SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
@@ -42,6 +44,7 @@ class CScrollBar : public CWnd
 {
     DECLARE_DYNAMIC(CScrollBar)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetScrollPos() const;
     int SetScrollPos(int nPos, BOOL bRedraw = TRUE);

@@ -66,8 +66,7 @@ public:
     CSize() : SIZE{0, 0} {}
     CSize(int x, int y) : SIZE{x, y} {}
     CSize(SIZE s) : SIZE(s) {}
-    bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
-    bool operator!=(const SIZE& o) const { return !(*this == o); }
+    friend bool operator==(const CSize& a, const CSize& b) { return a.cx == b.cx && a.cy == b.cy; }
     CSize operator+(SIZE o) const { return CSize(cx + o.cx, cy + o.cy); }
     CSize operator-(SIZE o) const { return CSize(cx - o.cx, cy - o.cy); }
 };
@@ -80,8 +79,7 @@ public:
     CPoint(POINT p) : POINT(p) {}
     explicit CPoint(LPARAM value) : POINT{GET_X_LPARAM(value), GET_Y_LPARAM(value)} {}
     void Offset(int dx, int dy) { x += dx, y += dy; }
-    bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const POINT& o) const { return !(*this == o); }
+    friend bool operator==(const CPoint& a, const CPoint& b) { return a.x == b.x && a.y == b.y; }
     CPoint operator+(POINT o) const { return CPoint(x + o.x, y + o.y); }
     CPoint operator-(POINT o) const { return CPoint(x - o.x, y - o.y); }
     CPoint operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
@@ -125,11 +123,10 @@ public:
     bool IntersectRect(const RECT& a, const RECT& b);
     bool UnionRect(const RECT& a, const RECT& b);
     void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
-    bool operator==(const RECT& o) const
+    friend bool operator==(const CRect& a, const CRect& b)
     {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
-    bool operator!=(const RECT& o) const { return !(*this == o); }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
 };
@@ -179,8 +176,6 @@ public:
     friend CString operator+(const CString& a, const char16_t* b) { return a.m_Text + (b ? b : u""); }
     friend CString operator+(const char16_t* a, const CString& b) { return (a ? a : u"") + b.m_Text; }
     friend bool operator==(const CString& a, const CString& b) { return a.m_Text == b.m_Text; }
-    friend bool operator==(const CString& a, const char16_t* b) { return a.m_Text == (b ? b : u""); }
-    friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
     friend bool operator<(const CString& a, const CString& b) { return a.m_Text < b.m_Text; }
 
 private:

@@ -16,6 +16,7 @@ class COXListEdit : public CComboBox
 {
     DECLARE_DYNAMIC(COXListEdit)
 public:
+    using CComboBox::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     // Called when the edit part loses the focus.
     void SetEditCallback(OXLISTEDIT_CALLBACK pfn, void* pUserData) { m_pfnEdit = pfn, m_pEditData = pUserData; }

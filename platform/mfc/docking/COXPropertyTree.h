@@ -16,6 +16,7 @@ class COXPropertyTree : public CWnd
 {
     DECLARE_DYNAMIC(COXPropertyTree)
 public:
+    using CWnd::Create;
     COXPropertyTree();
     ~COXPropertyTree() override;
 

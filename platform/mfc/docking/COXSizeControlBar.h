@@ -14,6 +14,7 @@ class COXSizeControlBar : public CControlBar
 {
     DECLARE_DYNAMIC(COXSizeControlBar)
 public:
+    using CControlBar::Create;
     explicit COXSizeControlBar(int nStyle = 0);
 
     BOOL Create(CWnd* pParentWnd, LPCTSTR lpszTitle, UINT nID,

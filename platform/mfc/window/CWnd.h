@@ -24,7 +24,7 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    HWND GetSafeHwnd() const { return this == nullptr ? nullptr : m_hWnd; }
+    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
     // The object that receives the window's messages; a window made by a dialog template that nobody subclassed
     // answers with the framework's own object of its kind.
