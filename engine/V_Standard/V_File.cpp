@@ -374,6 +374,12 @@ bool V_File::Close()
     return result;
 }
 
+void V_File::AbandonWriting()
+{
+    if (m_Type == V_FILE_TYPE_DISK)
+        m_WriteFailed = true;
+}
+
 bool V_File::GetFileName(V_String& name) const
 {
     name = m_FileName;

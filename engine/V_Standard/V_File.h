@@ -68,6 +68,10 @@ public:
     bool OpenInArchive(uint32_t index, V_ArkHandle hArchive);
     bool OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive);
     bool OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t index, V_ArkHandle hArchive);
+    // Reads bytes the caller holds, without copying them; they must outlive the file's use.
+    bool OpenMemoryBytes(const void* data, uint32_t size, const char16_t* name);
+    // Makes Close drop what was written, as after a failed write: the old file stays as it was.
+    void AbandonWriting();
     // False when the file was not open, when a write failed (a file the open created is then removed), or when the
     // new contents of OpenForWrite could not replace the old file.
     bool Close();

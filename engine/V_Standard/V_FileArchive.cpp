@@ -182,6 +182,16 @@ bool V_File::TakeMemory(uint8_t* data, uint32_t size, bool owns)
     return true;
 }
 
+bool V_File::OpenMemoryBytes(const void* data, uint32_t size, const char16_t* name)
+{
+    Close();
+    if (data == nullptr && size != 0)
+        return false;
+    SetFileName(name ? name : u"");
+    // Memory files are only read, so the bytes are never written through this pointer.
+    return TakeMemory(static_cast<uint8_t*>(const_cast<void*>(data)), size, false);
+}
+
 bool V_File::OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive)
 {
     Close();
