@@ -106,9 +106,13 @@ bool Level::Save(const V_String& path)
         V_Assert::RaiseAndBreak(u"success", kSource, __LINE__, u"");
         return false;
     }
-    if (!SaveToFile(file))
+    // The sections are put together in memory and reach the disk in one write; what a failed section leaves never
+    // takes the old file's place.
+    V_File contents;
+    uint32_t size = 0;
+    if (!contents.OpenMemoryForWrite(path.GetBuffer()) || !SaveToFile(contents) || !contents.GetSize(size) ||
+        !file.Write(contents.GetMemoryData(), 1, size))
     {
-        // The contents so far never take the old file's place.
         file.AbandonWriting();
         file.Close();
         return false;

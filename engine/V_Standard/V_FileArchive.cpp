@@ -178,6 +178,7 @@ bool V_File::TakeMemory(uint8_t* data, uint32_t size, bool owns)
     Memory.m_Size = size;
     Memory.m_Position = 0;
     Memory.m_OwnsData = owns;
+    Memory.m_Capacity = size;
     m_Type = V_FILE_TYPE_MEMORY;
     return true;
 }
