@@ -88,6 +88,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
         return false;
 
     InitFormatTables();
+    StartManagers();
     V_LightManager::Init(true);
     InitMatrices();
     SetDefaultRenderStates();
@@ -97,6 +98,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
 void V_Rasterizer::Kill()
 {
+    KillManagers();
     V_LightManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
@@ -299,6 +301,10 @@ void V_Rasterizer::ReleaseBufferSurfaces()
             (*surface)->Release();
         *surface = nullptr;
     }
+    ReleaseTextureTargetSurface();
+    m_pReplacementZBufferSurface = nullptr;
+    m_ReplacementZBufferWidth = 0;
+    m_ReplacementZBufferHeight = 0;
     m_pRenderDefaultSurface = nullptr;
 }
 
@@ -319,6 +325,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
+    ReleaseDeviceResources();
     V_LightManager::DisableDeviceLights();
 
     m_Setting.m_Resolution = resolution;
@@ -330,6 +337,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         m_IsDeviceResetting = false;
         return false;
     }
+    RestoreDeviceResources();
 
     V_LightManager::RestoreLights();
 
@@ -435,6 +443,11 @@ void V_Rasterizer::PresentScene()
             return;
         m_IsDeviceLost = false;
     }
+    if (V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain); swapChain != nullptr)
+    {
+        swapChain->PresentScene();
+        return;
+    }
     const HRESULT result = m_pDirect3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
         m_IsDeviceLost = true;
@@ -530,23 +543,34 @@ void V_Rasterizer::GetWindowClientSize(HWND window, uint32_t& width, uint32_t& h
     }
 }
 
+void V_Rasterizer::GetOutputSize(uint32_t& width, uint32_t& height)
+{
+    D3DSURFACE_DESC desc = {};
+    if (m_pBackBufferSurface != nullptr && SUCCEEDED(m_pBackBufferSurface->GetDesc(&desc)))
+    {
+        width = desc.Width;
+        height = desc.Height;
+    }
+    GetWindowClientSize(m_hOutputWindow, width, height);
+}
+
 void V_Rasterizer::GetFrameBufferSize(uint32_t& width, uint32_t& height)
 {
-    if (m_Setting.m_IsWindowed)
-    {
-        // A window the layer does not know (a headless device) has the back buffer's size.
-        D3DSURFACE_DESC desc = {};
-        if (m_pBackBufferSurface != nullptr && SUCCEEDED(m_pBackBufferSurface->GetDesc(&desc)))
-        {
-            width = desc.Width;
-            height = desc.Height;
-        }
-        GetWindowClientSize(m_hOutputWindow, width, height);
-    }
-    else
+    if (!m_Setting.m_IsWindowed)
     {
         GetResolutionSize(m_Setting.m_Resolution, width, height);
+        return;
     }
+    const V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain);
+    if (swapChain == nullptr)
+    {
+        GetOutputSize(width, height);
+        return;
+    }
+    // A swap chain's window the layer does not know has the swap chain's size.
+    width = swapChain->GetWidth();
+    height = swapChain->GetHeight();
+    GetWindowClientSize(swapChain->GetWindow(), width, height);
 }
 
 uint32_t V_Rasterizer::GetFrameBufferBitDepth()
@@ -591,7 +615,8 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
-    return kRasterizerStateBytes + V_LightManager::GetMemorySize();
+    return kRasterizerStateBytes + V_SwapChainManager::GetMemorySize() + V_VertexBufferManager::GetMemorySize() +
+           V_IndexBufferManager::GetMemorySize() + V_LightManager::GetMemorySize();
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)
