@@ -29,7 +29,7 @@ Win32CursorServices Win32SetCursorServices(Win32CursorServices services)
     return previous;
 }
 
-BOOL GetCursorPos(POINT* point)
+__attribute__((weak)) BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
@@ -41,7 +41,7 @@ BOOL GetCursorPos(POINT* point)
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y)
+__attribute__((weak)) BOOL SetCursorPos(int x, int y)
 {
     const Win32CursorServices services = Services();
     if (services.setCursorPos)
@@ -51,7 +51,7 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND window, POINT* point)
+__attribute__((weak)) BOOL ScreenToClient(HWND window, POINT* point)
 {
     POINT origin{};
     if (!point || !ClientOrigin(window, origin))
@@ -61,7 +61,7 @@ BOOL ScreenToClient(HWND window, POINT* point)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, POINT* point)
+__attribute__((weak)) BOOL ClientToScreen(HWND window, POINT* point)
 {
     POINT origin{};
     if (!point || !ClientOrigin(window, origin))

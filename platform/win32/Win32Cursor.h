@@ -1,7 +1,8 @@
 #pragma once
 // The cursor position and the windows' client origins on the screen, as GetCursorPos, SetCursorPos, ScreenToClient
-// and ClientToScreen report them. The window layer knows them and installs the services that answer; without them
-// the cursor stays where it was last set and no window is known.
+// and ClientToScreen report them. Only the window layer knows them: it either defines these four functions itself
+// (its definitions take the place of the ones here, which are weak) or installs the services that answer. Without
+// either, the cursor stays where it was last set and no window is known.
 
 #include "win32/Win32Types.h"
 
