@@ -24,3 +24,4 @@ private:
 void AddPlatformSeeds(FuzzSeedSet& seeds);
 void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
+void AddLevelSeeds(FuzzSeedSet& seeds);
