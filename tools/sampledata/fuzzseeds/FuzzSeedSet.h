@@ -26,3 +26,4 @@ void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
+void AddModelSeeds(FuzzSeedSet& seeds);
