@@ -1,5 +1,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
@@ -87,6 +89,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
         return false;
 
     InitFormatTables();
+    V_MaterialManager::Init();
     SetDefaultRenderStates();
     SetDefaultFogStates();
     return true;
@@ -94,6 +97,9 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
 void V_Rasterizer::Kill()
 {
+    V_MaterialResourceManager::Kill();
+    V_MaterialManager::Kill();
+    V_TextureManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
     if (m_pDirect3DObject != nullptr)
@@ -315,6 +321,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
+    V_TextureManager::ReleaseDefaultPoolTextures();
 
     m_Setting.m_Resolution = resolution;
     m_Setting.m_FrameBufferFormat = frameBufferFormat;
@@ -326,6 +333,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     }
 
+    V_TextureManager::RecreateDefaultPoolTextures();
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
     SetDefaultRenderStates();
@@ -334,6 +342,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
     ResetCachedState();
+    V_Material::ResetStateCache();
 
     SetClearDepth(m_ClearDepth);
     SetClearStencil(static_cast<int32_t>(m_ClearStencil));

@@ -3,6 +3,7 @@
 // and keeps it alive through losses and resets, runs the frame, caches render states so that unchanged values never
 // reach the device, knows the adapter's formats and capabilities, and reports every failed device call.
 
+#include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
 #include "V_Standard/V_String.h"
 #include "d3d9/D3D9.h"
@@ -266,6 +267,25 @@ public:
     static void ResetTextureTransforms();
     static void SetTextureRotation(DWORD stage, float radians);
 
+    // Materials and the texture-coordinate indexes of the stages (V_RasterizerMaterials.cpp).
+    static void SetMaterial(HVMATERIAL hMaterial);
+    static void SetMaterial(const V_Material& material);
+    static void SetDefaultMaterial();
+    static void SetMaterialTexturesOnly(DWORD stage, const V_Material& material);
+    static void SetMaterialTexturesOnly(DWORD stage, HVMATERIAL hMaterial);
+    // Sent only when it differs from what this class last set; a failure reports the caller's code.
+    static void SetTexCoordIndex(DWORD stage, DWORD index, V_RASTERIZER_ERROR error);
+    static DWORD GetTexCoordIndex(DWORD stage);
+    // Records a value some other caller sent to the device.
+    static void RecordTexCoordIndex(DWORD stage, DWORD index);
+    static void SetEnvironmentMapTransform(DWORD stage);
+    // The view's rotation turned back to world space, for camera-space reflection vectors.
+    static void GetEnvironmentMapMatrix(V_Matrix& matrix);
+    static V_Matrix GetCurrentViewMatrix();
+    // The surface drawing goes to.
+    static IDirect3DSurface9* GetCurrentRenderSurface();
+    static bool SaveScreenShot(const char16_t* path);
+
     // Fog.
     static bool EnableFog(bool enable);
     static bool EnableRangeFog(bool enable);
@@ -326,6 +346,7 @@ private:
     static DWORD m_ClearStencil;
 
     static V_RenderStateSet m_RenderStates;
+    static DWORD m_TexCoordIndexes[V_MAX_TEXTURE_TRANSFORMS];
     static DWORD m_AmbientDeviceValue;
     static DWORD m_DiffuseSource;
     static DWORD m_SpecularSource;

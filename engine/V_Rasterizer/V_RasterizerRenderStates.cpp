@@ -520,6 +520,7 @@ void V_Rasterizer::ResetCachedState()
     {
         m_RenderStates.m_TextureTransforms[stage].SetIdentity();
         m_RenderStates.m_TextureTransformKinds[stage] = V_TEXTURE_TRANSFORM_NONE;
+        m_TexCoordIndexes[stage] = 0xFFFFFFFF;
     }
 }
 

@@ -168,6 +168,8 @@ public:
     static V_ArkHandle OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly);
     static void CloseArchive(V_ArkHandle hArchive);
     static V_Ark* GetArchive(V_ArkHandle hArchive);
+    // The table's handle of an open archive; null for one that is not in the table.
+    static V_ArkHandle FindArchive(const V_Ark* pArchive);
     static V_Ark* GetFirstArchive(V_ArkHandle& hNode);
     static V_Ark* GetNextArchive(V_ArkHandle& hNode);
     static void ShutdownArchives();

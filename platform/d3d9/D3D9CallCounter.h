@@ -38,6 +38,15 @@ enum D3D9CALL : uint32_t
     D3D9CALL_GetSamplerState,
     D3D9CALL_SetScissorRect,
     D3D9CALL_GetScissorRect,
+    D3D9CALL_CreateTexture,
+    D3D9CALL_CreateCubeTexture,
+    D3D9CALL_CreateDepthStencilSurface,
+    D3D9CALL_UpdateTexture,
+    D3D9CALL_UpdateSurface,
+    D3D9CALL_SetTexture,
+    D3D9CALL_GetTexture,
+    D3D9CALL_SetMaterial,
+    D3D9CALL_GetMaterial,
     D3D9CALL_COUNT
 };
 

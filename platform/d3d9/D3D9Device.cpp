@@ -4,6 +4,7 @@
 #include "d3d9/D3D9Format.h"
 #include "d3d9/D3D9Object.h"
 #include "d3d9/D3D9Surface.h"
+#include "d3d9/D3D9TextureStages.h"
 #include "d3d9/D3D9WindowSurface.h"
 #include "d3d9/GLContext.h"
 #include "d3d9/GLStateMap.h"
@@ -96,7 +97,8 @@ private:
     {
         const GLuint name = attach ? m_Surface.GLName() : 0;
         if (m_Surface.IsGLTexture())
-            glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+            glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, m_Surface.GLTarget(), name,
+                                   static_cast<GLint>(m_Surface.Level()));
         else
             glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, name);
     }
@@ -146,6 +148,7 @@ D3D9Device::~D3D9Device()
 {
     if (MakeCurrent())
     {
+        m_pTextureStages.reset();
         DestroyBuffers();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (m_Framebuffer != 0)
@@ -391,7 +394,8 @@ HRESULT D3D9Device::BindTargets()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     if (m_pRenderTarget->IsGLTexture())
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pRenderTarget->GLName(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_pRenderTarget->GLTarget(),
+                               m_pRenderTarget->GLName(), static_cast<GLint>(m_pRenderTarget->Level()));
     else
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_pRenderTarget->GLName());
     const GLuint depth = m_pDepthTarget != nullptr ? m_pDepthTarget->GLName() : 0;
@@ -435,6 +439,7 @@ void D3D9Device::ResetState()
     m_Viewport = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     m_ScissorRect = {0, 0, static_cast<LONG>(TargetWidth()), static_cast<LONG>(TargetHeight())};
     m_InScene = false;
+    ResetTextures();
 
     GLStateMap::ApplyAllRenderStates(m_RenderStates.data(), StateTarget());
     const uint32_t anisotropy = m_Caps.MaxAnisotropy;

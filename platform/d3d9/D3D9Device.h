@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+class D3D9BaseTexture;
 class D3D9Object;
 class D3D9Surface;
+class D3D9TextureStages;
 class D3D9WindowSurface;
 class GLContext;
 struct GLStateTarget;
@@ -61,6 +63,34 @@ public:
     HRESULT SetScissorRect(const RECT* pRect) override;
     HRESULT GetScissorRect(RECT* pRect) override;
 
+    // Textures and materials (D3D9DeviceTextures.cpp).
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                              IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
+                                      DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
+                                      HANDLE* pSharedHandle) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                          IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* pMaterial) override;
+    HRESULT GetMaterial(D3DMATERIAL9* pMaterial) override;
+
+    // The draw path: the texture stages' fragment program, the samplers' textures, and each stage's texture
+    // coordinates (generation and transform). coordinateSizes holds the float count of each of the vertex's eight
+    // coordinate sets (0 for a set it lacks). GL coordinate set n carries the data of the set that stage n reads.
+    void ApplyTextureStages(const UINT* coordinateSizes);
+    UINT TexCoordSetOfStage(DWORD stage) const;
+    // Ends the stages' program, for drawing through an effect's own programs.
+    void EndTextureStages();
+
+    // Default-pool resources must all be released before a reset.
+    void AddDefaultPoolResource() { ++m_DefaultPoolSurfaces; }
+    void RemoveDefaultPoolResource();
+
     // What the surfaces ask of the device that holds their GL objects. Rows are top to bottom.
     bool MakeCurrent();
     HRESULT ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT pitch);
@@ -90,6 +120,9 @@ private:
     void DestroyBuffers();
     void ResetState();
     HRESULT BindTargets();
+    // Unbinds and releases every sampler's texture, as a new or reset device has none.
+    void ResetTextures();
+    void ApplyMaterial();
     // Counts the call; returns the failure a test asked for, else D3D_OK.
     HRESULT Enter(D3D9CALL call);
     // A query that copies one value out.
@@ -128,6 +161,9 @@ private:
     static constexpr int kSamplerSlots = D3D9_MAX_PIXEL_SAMPLERS + 5;
     std::array<std::array<DWORD, D3D9_SAMPLERSTATE_LIMIT>, kSamplerSlots> m_SamplerStates = {};
     std::array<uint32_t, D3D9_MAX_PIXEL_SAMPLERS> m_Samplers = {};
+    std::array<D3D9BaseTexture*, D3D9_MAX_PIXEL_SAMPLERS> m_Textures = {};
+    D3DMATERIAL9 m_Material = {};
+    std::unique_ptr<D3D9TextureStages> m_pTextureStages;
     std::vector<D3DMATRIX> m_Transforms;
     D3DVIEWPORT9 m_Viewport = {};
     RECT m_ScissorRect = {};
