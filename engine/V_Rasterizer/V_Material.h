@@ -4,6 +4,7 @@
 // that is copied, compared, saved ("MATL" files) and applied to the device in one call. Applying goes through a
 // process-wide cache of what was last sent, so an unchanged state never reaches the device again.
 
+#include "V_Rasterizer/V_RenderStateSet.h"
 #include "V_Standard/V_Color.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_Matrix.h"
@@ -25,8 +26,6 @@ constexpr uint32_t V_MATERIAL_TEXCOORD_TOTAL = 8;
 
 // The engine's stand-in for the application-wide filter, resolved when a minification filter is applied.
 constexpr DWORD V_FILTER_TYPE_APPLICATION = 8;
-
-constexpr DWORD V_TEXTURE_TRANSFORM_PAN = 1;
 
 struct V_MaterialStage
 {
