@@ -3,6 +3,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_Texture.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "d3d9/D3DX9.h"
 
@@ -75,6 +76,19 @@ bool V_TextureDDS::Read(V_Texture& texture, V_File& file, const char16_t* fileNa
         return false;
 
     const bool cube = caps2 == kAllCubeFaces;
+    // The file must hold every level it announces before anything is made for them.
+    uint64_t remaining = 0;
+    if (!V_GetRemainingBytes(file, remaining))
+        return false;
+    uint64_t announced = 0;
+    for (uint32_t level = 0, w = width, h = height; level < fileLevels; ++level)
+    {
+        announced += LevelBytes(w, h, blockBytes) * (cube ? 6 : 1);
+        if (announced > remaining)
+            return false;
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+    }
     uint32_t levels = fileLevels;
     if (cube)
     {

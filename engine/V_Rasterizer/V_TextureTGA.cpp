@@ -4,6 +4,7 @@
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_LittleEndian.h"
 
 #include <cstring>
@@ -56,6 +57,9 @@ bool V_TextureTGA::Read(V_Texture& texture, V_File& file, bool dynamic)
     const uint32_t rowBytes = w * bytesPerPixel;
     const uint32_t pixelBytes = rowBytes * h;
 
+    uint64_t remaining = 0;
+    if (!V_GetRemainingBytes(file, remaining) || remaining < pixelBytes)
+        return false;
     // The scratch buffer holds four bytes per texel, room for every depth read here.
     V_TextureManager::EnsureScratchBuffer(w, h);
     auto* pBuffer = reinterpret_cast<uint8_t*>(V_TextureManager::GetScratchBuffer());

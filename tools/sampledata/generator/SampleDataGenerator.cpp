@@ -4,6 +4,7 @@
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
+#include "SampleTextureAssets.h"
 
 #include <vector>
 
@@ -22,8 +23,8 @@ struct SampleTable
 const std::vector<SampleTable>& Tables()
 {
     static const std::vector<SampleTable> tables = {
-        {u"Materials", u"MATERIAL_", {u"MATERIAL_TERRAIN_DEFAULT"}},
-        {u"Textures", u"TEXTURE_", {u"TEXTURE_STAR_CUBEMAP", u"TEXTURE_SKYBOX_TILED02"}},
+        {u"Materials", u"MATERIAL_", SampleTextureAssets::MaterialRows()},
+        {u"Textures", u"TEXTURE_", SampleTextureAssets::TextureRows()},
         {u"TextureAnimations", u"TEXTURE_ANIMATION_", {u"TEXTURE_ANIMATION_STILL_WATER_01"}},
         {u"UVAs", u"UVA_", {}},
         {u"Models", u"MODEL_", {}},
@@ -76,11 +77,16 @@ bool SampleDataGenerator::Write(const std::u16string& root)
 
 bool SampleDataGenerator::WriteArchives(const std::u16string& root)
 {
-    // The archives hold no assets yet; each loader that joins the system adds what it reads.
+    // Each loader that joins the system adds what it reads; the other archives stay empty.
+    const std::u16string folder = root + u"\\Archives\\";
+    if (!SampleTextureAssets::Write(folder))
+        return false;
     for (const char16_t* name : kArchiveNames)
     {
+        if (std::u16string(name) == u"Textures" || std::u16string(name) == u"Materials")
+            continue;
         ArkWriter writer;
-        if (!writer.Write((root + u"\\Archives\\" + name + u".Ark").c_str()))
+        if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }
     return true;

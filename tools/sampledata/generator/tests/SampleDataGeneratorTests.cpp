@@ -1,12 +1,16 @@
 #include "SampleDataGenerator.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_PathName.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
 {
@@ -29,4 +33,44 @@ TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
         EXPECT_TRUE(ark.Open(folder.Path(u"Data\\Archives\\" + std::u16string(name) + u".Ark").c_str(), false, false))
             << VorneTest::ToUtf8(name);
     }
+}
+
+TEST(SampleDataGenerator, TexturesAndTheDefaultMaterialLoadFromTheirArchives)
+{
+    Win32TestFolder folder;
+    ASSERT_TRUE(SampleDataGenerator::Write(folder.Path(u"Data")));
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    V_RasterizerInitParams params;
+    params.m_Resolution = 2;
+    ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+    const V_ArkHandle hTextures =
+        V_File::OpenArchive(folder.Path(u"Data\\Archives\\Textures.Ark").c_str(), false, false);
+    const V_ArkHandle hMaterials =
+        V_File::OpenArchive(folder.Path(u"Data\\Archives\\Materials.Ark").c_str(), false, false);
+    ASSERT_NE(hTextures, nullptr);
+    ASSERT_NE(hMaterials, nullptr);
+    V_TextureManager::Init(8, 4, hTextures);
+    V_MaterialResourceManager::Initialize(1, 2, V_File::GetArchive(hMaterials));
+
+    const HVTEXTURE hStars = V_TextureManager::LoadTexture(0);
+    ASSERT_NE(hStars, nullptr);
+    EXPECT_EQ(V_TextureManager::GetTexture(hStars)->GetType(), V_TEXTURE_TYPE_CUBE_MAP);
+    const HVTEXTURE hSky = V_TextureManager::LoadTexture(1);
+    ASSERT_NE(hSky, nullptr);
+    EXPECT_EQ(V_TextureManager::GetTexture(hSky)->GetFormat(), D3DFMT_A8R8G8B8);
+    const HVMATERIALRESOURCE hMaterial = V_MaterialResourceManager::Acquire(0);
+    ASSERT_NE(hMaterial, nullptr);
+    const V_Material& material = V_MaterialResourceManager::GetElement(hMaterial)->GetMaterial();
+    EXPECT_EQ(material.GetTextureResourceID(0), 2);
+    EXPECT_EQ(material.GetTextureResourceID(1), 3);
+    EXPECT_EQ(V_TextureManager::GetTexture(material.GetTexture(1))->GetLevelCount(), 7u);
+
+    V_TextureManager::ReleaseTexture(hStars);
+    V_TextureManager::ReleaseTexture(hSky);
+    V_MaterialResourceManager::Kill();
+    V_TextureManager::Kill();
+    V_File::CloseArchive(hMaterials);
+    V_File::CloseArchive(hTextures);
+    V_Rasterizer::Kill();
 }
