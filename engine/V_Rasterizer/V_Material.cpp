@@ -71,30 +71,34 @@ IDirect3DDevice9* Device()
     return V_Rasterizer::GetDirect3DDevice();
 }
 
-template <typename T>
-void SetStageState(uint32_t stage, T& cached, T value, D3DTEXTURESTAGESTATETYPE type, DWORD deviceValue,
-                   V_RASTERIZER_ERROR error)
+// The one cached send behind every state: nothing without a device, past the index's bound or for the cached
+// value; otherwise the device call, its failure reported, and the value cached whether the call succeeded or not.
+template <typename T, typename Send>
+void SendCached(uint32_t index, uint32_t bound, T& cached, T value, V_RASTERIZER_ERROR error, Send send)
 {
     IDirect3DDevice9* device = Device();
-    if (device == nullptr || stage >= V_MATERIAL_STAGE_TOTAL || cached == value)
+    if (device == nullptr || index >= bound || cached == value)
         return;
-    const HRESULT result = device->SetTextureStageState(stage, type, deviceValue);
+    const HRESULT result = send(device);
     if (FAILED(result))
         V_Rasterizer::ReportError(error, result);
     cached = value;
 }
 
 template <typename T>
+void SetStageState(uint32_t stage, T& cached, T value, D3DTEXTURESTAGESTATETYPE type, DWORD deviceValue,
+                   V_RASTERIZER_ERROR error)
+{
+    SendCached(stage, V_MATERIAL_STAGE_TOTAL, cached, value, error,
+               [&](IDirect3DDevice9* device) { return device->SetTextureStageState(stage, type, deviceValue); });
+}
+
+template <typename T>
 void SetSamplerState(uint32_t sampler, T& cached, T value, D3DSAMPLERSTATETYPE type, DWORD deviceValue,
                      V_RASTERIZER_ERROR error)
 {
-    IDirect3DDevice9* device = Device();
-    if (device == nullptr || sampler >= V_SAMPLER_STAGE_TOTAL || cached == value)
-        return;
-    const HRESULT result = device->SetSamplerState(sampler, type, deviceValue);
-    if (FAILED(result))
-        V_Rasterizer::ReportError(error, result);
-    cached = value;
+    SendCached(sampler, V_SAMPLER_STAGE_TOTAL, cached, value, error,
+               [&](IDirect3DDevice9* device) { return device->SetSamplerState(sampler, type, deviceValue); });
 }
 
 void SetStageFloat(uint32_t stage, float& cached, float value, D3DTEXTURESTAGESTATETYPE type,
@@ -105,14 +109,9 @@ void SetStageFloat(uint32_t stage, float& cached, float value, D3DTEXTURESTAGEST
 
 void SendWrap(uint32_t record, DWORD wrap)
 {
-    IDirect3DDevice9* device = Device();
-    DWORD& cached = Cache().wrap[record];
-    if (device == nullptr || record >= V_MATERIAL_TEXCOORD_TOTAL || cached == wrap)
-        return;
-    const HRESULT result = device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(D3DRS_WRAP0 + record), wrap);
-    if (FAILED(result))
-        V_Rasterizer::ReportError(137, result);
-    cached = wrap;
+    const auto state = static_cast<D3DRENDERSTATETYPE>(D3DRS_WRAP0 + record);
+    SendCached(record, V_MATERIAL_TEXCOORD_TOTAL, Cache().wrap[record], wrap, 137,
+               [&](IDirect3DDevice9* device) { return device->SetRenderState(state, wrap); });
 }
 
 // Bump-matrix elements are kept where the device can represent them.
@@ -516,7 +515,7 @@ void V_Material::SetProjectedTextureTransform(uint32_t record, const V_Matrix& p
     scaleBias.m[13] = 0.5f;
     scaleBias.m[14] = 1.0f;
     scaleBias.m[15] = 1.0f;
-    V_Matrix matrix = V_Rasterizer::GetCurrentViewMatrix();
+    V_Matrix matrix = V_Rasterizer::GetViewMatrix();
     matrix.Invert();
     matrix.Multiply(matrix, projectorView);
     matrix.Multiply(matrix, projectorProjection);

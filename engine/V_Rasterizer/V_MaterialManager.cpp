@@ -6,9 +6,10 @@
 
 namespace
 {
-// The manager's own fields and a material in the 32-bit layout the memory reports use.
+// The manager's own fields and a material in the 32-bit layout the memory reports use: the colours, power and
+// sources (84 bytes), sixteen stages of 68, sixteen samplers of 56 and eight 16-byte aligned coordinate records of 96.
 constexpr uint32_t kManagerFieldBytes = 8;
-constexpr uint32_t kMaterialBytes = 2240;
+constexpr uint32_t kMaterialBytes = 2848;
 } // namespace
 
 V_MaterialResource::~V_MaterialResource()
@@ -136,8 +137,8 @@ HVMATERIAL V_MaterialManager::LoadMaterial(const char16_t* path, V_ArkHandle hAr
 
 uint32_t V_MaterialManager::GetMemorySize()
 {
-    uint32_t bytes = kManagerFieldBytes + V_POOL_LIST_OBJECT_SIZE;
-    if (m_pMaterials != nullptr)
-        bytes += kPoolSize * kMaterialBytes;
-    return bytes + m_MaterialPool.GetPoolSize() * V_POOL_LIST_NODE_SIZE;
+    if (m_pMaterials == nullptr)
+        return 0;
+    return kManagerFieldBytes + V_POOL_LIST_OBJECT_SIZE + kPoolSize * kMaterialBytes +
+           m_MaterialPool.GetPoolSize() * V_POOL_LIST_NODE_SIZE;
 }

@@ -1,5 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_LightManager.h"
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
@@ -90,6 +91,8 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
     InitFormatTables();
     V_MaterialManager::Init();
+    V_LightManager::Init(true);
+    InitMatrices();
     SetDefaultRenderStates();
     SetDefaultFogStates();
     return true;
@@ -100,6 +103,7 @@ void V_Rasterizer::Kill()
     V_MaterialResourceManager::Kill();
     V_MaterialManager::Kill();
     V_TextureManager::Kill();
+    V_LightManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
     if (m_pDirect3DObject != nullptr)
@@ -322,6 +326,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
     V_TextureManager::ReleaseDefaultPoolTextures();
+    V_LightManager::DisableDeviceLights();
 
     m_Setting.m_Resolution = resolution;
     m_Setting.m_FrameBufferFormat = frameBufferFormat;
@@ -334,6 +339,8 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     }
 
     V_TextureManager::RecreateDefaultPoolTextures();
+    V_LightManager::RestoreLights();
+
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
     SetDefaultRenderStates();
@@ -343,6 +350,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     ResetMaterialSourceCache();
     ResetCachedState();
     V_Material::ResetStateCache();
+    RestoreMatrices();
 
     SetClearDepth(m_ClearDepth);
     SetClearStencil(static_cast<int32_t>(m_ClearStencil));
@@ -358,6 +366,12 @@ bool V_Rasterizer::RestoreLostDevice()
         return false;
     if (m_pDeviceResetCallback != nullptr)
         m_pDeviceResetCallback(m_DeviceResetContext);
+    if (m_Setting.m_IsWindowed)
+    {
+        V_Viewport viewport = m_Viewport;
+        GetWindowClientSize(m_hOutputWindow, viewport.m_Width, viewport.m_Height);
+        SetViewport(viewport);
+    }
     return true;
 }
 
@@ -586,7 +600,10 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
-    return kRasterizerStateBytes;
+    const uint32_t sharedMaterials =
+        V_MaterialResourceManager::GetNumResources() > 0 ? V_MaterialResourceManager::GetMemoryUsage() : 0;
+    return kRasterizerStateBytes + V_LightManager::GetMemorySize() + V_TextureManager::GetMemorySize() +
+           V_MaterialManager::GetMemorySize() + sharedMaterials;
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

@@ -5,6 +5,10 @@
 
 #include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
+#include "V_Rasterizer/V_ViewingParameters.h"
+#include "V_Standard/V_Frustum.h"
+#include "V_Standard/V_Matrix.h"
+#include "V_Standard/V_Plane.h"
 #include "V_Standard/V_String.h"
 #include "d3d9/D3D9.h"
 
@@ -26,6 +30,10 @@ constexpr uint32_t V_MAX_FRAME_BUFFER_FORMATS = 2;
 constexpr uint32_t V_MAX_Z_BUFFER_FORMATS = 4;
 constexpr uint32_t V_MAX_DISPLAY_MODES = 32;
 constexpr uint32_t V_MAX_DATA_STREAMS = 16;
+
+class V_AABBox;
+class V_BBox;
+class V_SwivelCamera;
 
 // What the caller asks of the device; the rasterizer keeps a copy as its current setting.
 struct V_RasterizerInitParams
@@ -281,7 +289,6 @@ public:
     static void SetEnvironmentMapTransform(DWORD stage);
     // The view's rotation turned back to world space, for camera-space reflection vectors.
     static void GetEnvironmentMapMatrix(V_Matrix& matrix);
-    static V_Matrix GetCurrentViewMatrix();
     // The surface drawing goes to.
     static IDirect3DSurface9* GetCurrentRenderSurface();
     static bool SaveScreenShot(const char16_t* path);
@@ -297,6 +304,66 @@ public:
     static float SetFogStart(float start);
     static float SetFogEnd(float end);
     static void SetDefaultFogStates();
+
+    // Viewing parameters (V_RasterizerViewing.cpp): the kept world, view and projection matrices and viewport, sent
+    // to the device and sent again after a reset. A view whose eye is nearer the target than the near plane is
+    // ignored. While reflection is on, world matrices are mirrored in the reflection plane.
+    static void InitMatrices();
+    static void SetWorldMatrix(const V_Matrix& matrix);
+    static void SetViewMatrix(const V_Vector& eye, const V_Vector& target, const V_Vector& up);
+    // Sent as the view without being kept.
+    static void SetCubeMapViewMatrix(const V_Matrix& matrix);
+    // Perspective of a horizontal field of view.
+    static void SetProjectionMatrix(const V_ProjectionParameters& parameters);
+    static void SetOrthographicProjectionMatrix(const V_ProjectionParameters& parameters);
+    // Sizes of 0 become 1; the size is cut to the current render surface.
+    static void SetViewport(const V_Viewport& viewport);
+    static void SetViewingParameters(const V_ViewingParameters& parameters);
+    static void SetOrthographicViewingParameters(const V_ViewingParameters& parameters);
+    static void SetSwivelCameraView(const V_SwivelCamera& camera);
+    static void SetOrthographicSwivelCameraView(const V_SwivelCamera& camera);
+    // Looks from the eye along the direction (nothing for a zero direction).
+    static void SetViewDirection(const V_Vector& eye, const V_Vector& direction, const V_Vector& up);
+    static bool EnableReflection(bool enable);
+    static void ReflectPoint(V_Vector& point);
+
+    static void GetViewMatrixParameters(V_Vector& eye, V_Vector& target, V_Vector& up);
+    static void GetViewingParameters(V_ViewingParameters& parameters);
+    static void GetViewport(V_Viewport& viewport);
+    static const V_Matrix& GetWorldMatrix() { return m_WorldMatrix; }
+    static const V_Matrix& GetViewMatrix() { return m_ViewMatrix; }
+    static const V_Matrix& GetProjectionMatrix() { return m_ProjectionMatrix; }
+    // The camera's axes in world space, read from the view matrix or from any given view matrix.
+    static void GetCameraRight(V_Vector& right) { GetCameraRight(m_ViewMatrix, right); }
+    static void GetCameraUp(V_Vector& up) { GetCameraUp(m_ViewMatrix, up); }
+    static void GetCameraDirection(V_Vector& direction) { GetCameraDirection(m_ViewMatrix, direction); }
+    static void GetCameraRight(const V_Matrix& view, V_Vector& right);
+    static void GetCameraUp(const V_Matrix& view, V_Vector& up);
+    static void GetCameraDirection(const V_Matrix& view, V_Vector& direction);
+    static void TransformToViewSpace(const V_Vector& point, V_Vector& viewPoint);
+    // The pixel of the viewport a world point falls on.
+    static void GetScreenPosition(const V_Vector& point, int32_t& x, int32_t& y);
+    // The unit world direction of the ray through point (x, y) of a viewport of the rectangle's size.
+    static void GetPickRayDirection(const RECT& rect, int32_t x, int32_t y, V_Vector& direction);
+    // The look-at matrix of an eye and a direction, neither kept nor sent; nothing for a zero direction.
+    static void BuildViewMatrix(const V_Vector& direction, V_Matrix& view, const V_Vector& eye, const V_Vector& up);
+    static void BuildProjectionMatrix(const V_ProjectionParameters& parameters, V_Matrix& matrix);
+    static void BuildOrthographicProjectionMatrix(const V_ProjectionParameters& parameters, V_Matrix& matrix);
+    static void GetViewFrustum(V_Frustum& frustum);
+    static void GetViewFrustumPlane(int32_t index, V_Plane& plane);
+    // The frustum of a rectangle of the frame buffer, for selection by dragging.
+    static void GetSelectionFrustum(const RECT& rect, V_Frustum& frustum);
+    static bool IsPointVisible(const V_Vector& point);
+    static bool IsSphereVisible(const V_Vector& centre, float radius);
+    static bool TestSphere(const V_Vector& centre, float radius, bool& isFullyInside);
+    static bool IsBBoxVisible(const V_BBox& box);
+    static bool IsAABBoxVisible(const V_AABBox& box);
+    // The same tests of the mirror image in the reflection plane.
+    static bool IsPointVisibleReflected(const V_Vector& point);
+    static bool IsSphereVisibleReflected(const V_Vector& centre, float radius);
+    static bool TestSphereReflected(const V_Vector& centre, float radius, bool& isFullyInside);
+    static bool IsBBoxVisibleReflected(const V_BBox& box);
+    static bool IsAABBoxVisibleReflected(const V_AABBox& box);
 
     // The Direct3D objects, for the rest of the renderer.
     static IDirect3D9* GetDirect3DObject() { return m_pDirect3DObject; }
@@ -344,6 +411,29 @@ private:
     static V_Color m_ClearColor;
     static float m_ClearDepth;
     static DWORD m_ClearStencil;
+
+    // Viewing parameters.
+    static void RestoreMatrices();
+    static bool SendTransform(D3DTRANSFORMSTATETYPE state, const V_Matrix& matrix, V_RASTERIZER_ERROR error);
+    static void UpdateViewFrustum();
+    static V_Matrix m_WorldMatrix;
+    static V_Matrix m_ViewMatrix;
+    static V_Matrix m_ProjectionMatrix;
+    static V_Vector m_Eye;
+    static V_Vector m_Target;
+    static V_Vector m_Up;
+    static V_ProjectionParameters m_ProjectionParameters;
+    // A reset sends the projection again in the kind it was set.
+    static bool m_IsProjectionOrthographic;
+    static V_Viewport m_Viewport;
+    static float m_NearPlaneHalfWidth;
+    static float m_NearPlaneHalfHeight;
+    static V_Frustum m_ViewFrustum;
+    static V_Vector m_CameraRight;
+    static V_Vector m_CameraForward;
+    static V_Vector m_CameraUp;
+    static bool m_IsReflectionEnabled;
+    static V_Plane m_ReflectionPlane;
 
     static V_RenderStateSet m_RenderStates;
     static DWORD m_TexCoordIndexes[V_MAX_TEXTURE_TRANSFORMS];

@@ -4,7 +4,6 @@
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 
-#include <cstring>
 
 DWORD V_Rasterizer::m_TexCoordIndexes[V_MAX_TEXTURE_TRANSFORMS] = {
     0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
@@ -61,18 +60,9 @@ void V_Rasterizer::RecordTexCoordIndex(DWORD stage, DWORD index)
         m_TexCoordIndexes[stage] = index;
 }
 
-V_Matrix V_Rasterizer::GetCurrentViewMatrix()
-{
-    V_Matrix view;
-    D3DMATRIX device = {};
-    if (m_pDirect3DDevice != nullptr && SUCCEEDED(m_pDirect3DDevice->GetTransform(D3DTS_VIEW, &device)))
-        std::memcpy(view.m, device.m, sizeof(view.m));
-    return view;
-}
-
 void V_Rasterizer::GetEnvironmentMapMatrix(V_Matrix& matrix)
 {
-    matrix = GetCurrentViewMatrix();
+    matrix = GetViewMatrix();
     matrix.ClearTranslation();
     matrix.InvertOrthonormal();
     matrix.m[2] = -matrix.m[2];
@@ -85,11 +75,6 @@ void V_Rasterizer::SetEnvironmentMapTransform(DWORD stage)
     V_Matrix matrix;
     GetEnvironmentMapMatrix(matrix);
     SetTextureTransform(stage, matrix, V_TEXTURE_TRANSFORM_MATRIX);
-}
-
-IDirect3DSurface9* V_Rasterizer::GetCurrentRenderSurface()
-{
-    return m_pRenderDefaultSurface;
 }
 
 bool V_Rasterizer::SaveScreenShot(const char16_t* path)

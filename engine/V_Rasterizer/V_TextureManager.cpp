@@ -173,6 +173,8 @@ void V_TextureManager::GetScratchBufferSize(uint32_t& width, uint32_t& height)
 
 uint32_t V_TextureManager::GetMemorySize()
 {
+    if (GetNumResources() == 0)
+        return 0;
     uint32_t bytes = GetMemoryUsage() + kManagerFieldBytes;
     if (m_pScratchBuffer != nullptr)
         bytes += m_ScratchWidth * m_ScratchHeight * 4;

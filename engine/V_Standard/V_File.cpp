@@ -34,6 +34,13 @@ void AppendText(V_PathName& path, const char16_t* text)
     path.Append(PathOf(text));
 }
 
+// A text longer than a path name would be cut, and the cut path names some other file: such a path is refused
+// before anything is read, written, created or deleted for it.
+bool FitsPathName(const char16_t* path)
+{
+    return path != nullptr && V_wcslen(path) <= V_PATHNAME_CAPACITY;
+}
+
 // The path of a folder entry; false when it does not fit a path name. A walk skips such entries rather than
 // naming another file by a cut path, and a link that leads back up a tree ends there instead of looping.
 bool EntryPath(const V_PathName& folder, const char16_t* name, V_PathName& path)
@@ -93,13 +100,30 @@ bool MakeTemporaryName(const V_PathName& folder, uint32_t attempt, V_PathName& n
     return true;
 }
 
-// The path made absolute, without a trailing '\'.
-V_PathName AbsoluteWithoutSeparator(const char16_t* path)
+// The path made absolute; false when it, or the current folder in front of it, does not fit a path name.
+bool AbsolutePath(const char16_t* path, V_PathName& absolute)
 {
-    V_PathName absolute = PathOf(path);
+    if (!FitsPathName(path))
+        return false;
+    absolute = PathOf(path);
+    if (absolute.IsRelative())
+    {
+        V_PathName current;
+        current.SetToCurrentFolder(true);
+        if (current.GetSize() + absolute.GetSize() > V_PATHNAME_CAPACITY)
+            return false;
+    }
     absolute.MakeAbsolute();
+    return true;
+}
+
+// The same without a trailing '\'.
+bool AbsoluteWithoutSeparator(const char16_t* path, V_PathName& absolute)
+{
+    if (!AbsolutePath(path, absolute))
+        return false;
     absolute.RemoveTrailingBackslash();
-    return absolute;
+    return true;
 }
 
 // What is left of a root folder ("\" or "X:\") without its '\'.
@@ -127,52 +151,6 @@ bool GetAttributeData(const char16_t* path, WIN32_FILE_ATTRIBUTE_DATA& data)
     return path != nullptr && GetFileAttributesExW(path, GetFileExInfoStandard, &data) != FALSE;
 }
 
-// Empties a folder depth-first (sub-folders, then files) and removes it.
-bool EmptyAndRemove(const V_PathName& folder);
-
-void DeleteEntries(const V_PathName& folder, const char16_t* pattern, bool folders)
-{
-    V_PathName search(folder);
-    AppendText(search, pattern);
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(search.GetBuffer(), &entry);
-    if (!IsValid(find))
-        return;
-    do
-    {
-        if (IsFolderEntry(entry) != folders)
-            continue;
-        V_PathName path;
-        if (!EntryPath(folder, entry.cFileName, path))
-            continue;
-        // A link is removed as itself, never followed: what it points to lies outside the folder being deleted.
-        // Only a read-only file needs its attributes cleared first.
-        if (DeleteFileW(path.GetBuffer()))
-            continue;
-        if (folders)
-        {
-            path.AddTrailingBackslash();
-            EmptyAndRemove(path);
-        }
-        else
-            V_File::DeleteFile(path.GetBuffer());
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-}
-
-bool EmptyAndRemove(const V_PathName& folder)
-{
-    // Hidden names are listed only by a pattern that begins with '.'.
-    for (bool folders : {true, false})
-    {
-        DeleteEntries(folder, u"*", folders);
-        DeleteEntries(folder, u".*", folders);
-    }
-    V_PathName bare(folder);
-    bare.RemoveTrailingBackslash();
-    return RemoveDirectoryW(bare.GetBuffer()) != FALSE;
-}
-
 // Whether the current folder is the given absolute folder (no trailing '\') or lies inside it.
 bool CurrentFolderIsWithin(const V_PathName& folder)
 {
@@ -194,7 +172,8 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
-      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false}, m_WriteFailed(false)
+      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false}, m_SaveMode(SAVE_IN_PLACE), m_pOldContents(nullptr),
+      m_OldSize(0), m_WriteFailed(false)
 {
 }
 
@@ -216,7 +195,7 @@ bool V_File::OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD dis
 bool V_File::OpenForRead(const char16_t* path)
 {
     Close();
-    if (!path)
+    if (!FitsPathName(path))
         return false;
     m_FileName = path;
     return !IsFolder(path) && OpenDisk(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
@@ -225,7 +204,7 @@ bool V_File::OpenForRead(const char16_t* path)
 bool V_File::OpenForReadShared(const char16_t* path)
 {
     Close();
-    if (!path)
+    if (!FitsPathName(path))
         return false;
     m_FileName = path;
     return !IsFolder(path) &&
@@ -245,7 +224,7 @@ bool V_File::OpenForUpdate(const char16_t* path, bool writeThrough, bool shareRe
 bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate)
 {
     Close();
-    if (!path)
+    if (!FitsPathName(path))
         return false;
     m_FileName = path;
     const V_PathName folder = FolderOf(path);
@@ -255,37 +234,100 @@ bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareR
     const DWORD share = shareRead ? FILE_SHARE_READ : 0;
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (writeThrough ? FILE_FLAG_WRITE_THROUGH : 0);
     bool opened = false;
-    if (!truncate)
-        opened = OpenDisk(path, GENERIC_WRITE, share, OPEN_ALWAYS, flags);
-    else if (!FileExists(path))
-        opened = OpenDisk(path, GENERIC_WRITE, share, CREATE_ALWAYS, flags);
+    if (truncate && FileExists(path))
+        opened = OpenReplacement(path, share, flags);
     else
     {
-        // The old file must be one this open could have replaced: not a folder, not read-only, not held by a handle
-        // that forbids it. Its new contents then go to a temporary file until Close.
-        HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!IsValid(probe))
-            return false;
-        CloseHandle(probe);
-        V_PathName temporary;
-        for (uint32_t attempt = 0; !opened && attempt < 16; ++attempt)
-        {
-            if (!MakeTemporaryName(folder, attempt, temporary))
-            {
-                // No room for a temporary name beside a path this long: written in place.
-                opened = OpenDisk(path, GENERIC_WRITE, share, CREATE_ALWAYS, flags);
-                break;
-            }
-            opened = OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags);
-            if (opened)
-                m_TemporaryName = temporary;
-        }
+        opened = OpenDisk(path, GENERIC_WRITE, share, truncate ? CREATE_ALWAYS : OPEN_ALWAYS, flags);
+        m_SaveMode = opened && GetLastError() != ERROR_ALREADY_EXISTS ? SAVE_NEW_FILE : SAVE_IN_PLACE;
     }
     if (!opened)
         return false;
     m_IsWriting = true;
     return true;
+}
+
+bool V_File::OpenReplacement(const char16_t* path, DWORD share, DWORD flags)
+{
+    // The old file must be one this open could have replaced: not a folder, not read-only, not held by a handle
+    // that forbids it.
+    HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!IsValid(probe))
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool oneName = GetFileInformationByHandle(probe, &information) != FALSE && information.nNumberOfLinks == 1;
+    char16_t finalPath[V_PATHNAME_CAPACITY + 1];
+    const DWORD finalLength = GetFinalPathNameByHandleW(probe, finalPath, V_PATHNAME_CAPACITY + 1, FILE_NAME_NORMALIZED);
+    CloseHandle(probe);
+
+    // Replacing a file with several names would split them apart; a link is kept by replacing what it points to.
+    if (oneName && finalLength > 0 && finalLength <= V_PATHNAME_CAPACITY)
+    {
+        const V_PathName replaced = PathOf(finalPath);
+        const V_PathName folder = FolderOf(finalPath);
+        V_PathName temporary;
+        for (uint32_t attempt = 0; attempt < 16 && MakeTemporaryName(folder, attempt, temporary); ++attempt)
+        {
+            if (OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags))
+            {
+                m_SaveMode = SAVE_REPLACE;
+                m_TemporaryName = temporary;
+                m_ReplacedName = replaced;
+                return true;
+            }
+            // Anything but a name taken means no file can be made there (a folder this user may not write).
+            if (GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+    }
+    return OpenInPlaceRestorable(path, share, flags);
+}
+
+bool V_File::OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags)
+{
+    V_File old;
+    uint32_t size = 0;
+    if (!old.OpenForReadShared(path) || !old.GetSize(size))
+        return false;
+    uint8_t* pContents = new uint8_t[size == 0 ? 1 : size];
+    const bool held = old.Read(pContents, size, 1);
+    old.Close();
+    if (!held || !OpenDisk(path, GENERIC_WRITE, share, TRUNCATE_EXISTING, flags))
+    {
+        delete[] pContents;
+        return false;
+    }
+    m_SaveMode = SAVE_RESTORABLE;
+    m_pOldContents = pContents;
+    m_OldSize = size;
+    return true;
+}
+
+// Puts what was written in its place and answers whether everything written arrived. The disk handle is open.
+bool V_File::FinishWriting()
+{
+    const bool written = !m_WriteFailed;
+    if (m_SaveMode == SAVE_RESTORABLE && !written)
+    {
+        // The failed write may have used up the disk; cutting the file first gives the old contents their room.
+        LARGE_INTEGER zero;
+        zero.QuadPart = 0;
+        DWORD put = 0;
+        if (SetFilePointerEx(m_hFile, zero, nullptr, FILE_BEGIN) != FALSE && SetEndOfFile(m_hFile) != FALSE)
+            WriteFile(m_hFile, m_pOldContents, m_OldSize, &put, nullptr);
+    }
+    CloseHandle(m_hFile);
+    if (m_SaveMode == SAVE_NEW_FILE && !written)
+        DeleteFileW(m_FileName.GetBuffer());
+    if (m_SaveMode != SAVE_REPLACE)
+        return written;
+    const bool replaced =
+        written && ReplaceFileW(m_ReplacedName.GetBuffer(), m_TemporaryName.GetBuffer(), nullptr, 0, nullptr,
+                                nullptr) != FALSE;
+    if (!replaced)
+        DeleteFileW(m_TemporaryName.GetBuffer());
+    return replaced;
 }
 
 V_File* V_File::Create(const char16_t* path, bool truncate)
@@ -322,15 +364,13 @@ bool V_File::Close()
     bool result = true;
     if (m_Type == V_FILE_TYPE_DISK)
     {
-        CloseHandle(m_hFile);
-        if (!m_TemporaryName.IsEmpty())
-        {
-            result = !m_WriteFailed && MoveFileExW(m_TemporaryName.GetBuffer(), m_FileName.GetBuffer(),
-                                                   MOVEFILE_REPLACE_EXISTING) != FALSE;
-            if (!result)
-                DeleteFileW(m_TemporaryName.GetBuffer());
-            m_TemporaryName.Clear();
-        }
+        result = FinishWriting();
+        m_SaveMode = SAVE_IN_PLACE;
+        m_TemporaryName.Clear();
+        m_ReplacedName.Clear();
+        delete[] m_pOldContents;
+        m_pOldContents = nullptr;
+        m_OldSize = 0;
     }
     else if (m_Type == V_FILE_TYPE_MEMORY && Memory.m_OwnsData)
         delete[] Memory.m_pData;
@@ -527,9 +567,9 @@ bool V_File::FileExists(const char16_t* path)
 
 bool V_File::IsFolder(const char16_t* path)
 {
-    if (!path)
+    V_PathName folder;
+    if (!AbsoluteWithoutSeparator(path, folder))
         return false;
-    V_PathName folder = AbsoluteWithoutSeparator(path);
     // A root keeps its '\': without it, it would name no folder at all.
     if (IsBareRoot(folder))
         folder.AddTrailingBackslash();
@@ -673,7 +713,7 @@ bool V_File::MoveFolder(const char16_t* source, const char16_t* target)
 
 bool V_File::CopyFile(const char16_t* source, const char16_t* target)
 {
-    if (!source || !target || !FileExists(source) || IsFolder(source))
+    if (!source || !FitsPathName(target) || !FileExists(source) || IsFolder(source))
         return false;
     const V_PathName folder = FolderOf(target);
     if (!folder.IsEmpty())
@@ -712,10 +752,9 @@ bool V_File::IsWritable(const char16_t* path)
 
 bool V_File::CanCreateFile(const char16_t* path)
 {
-    if (!path)
+    V_PathName file;
+    if (!AbsolutePath(path, file))
         return false;
-    V_PathName file = PathOf(path);
-    file.MakeAbsolute();
     if (FileExists(file.GetBuffer()))
         return true;
     HANDLE handle =
@@ -729,9 +768,9 @@ bool V_File::CanCreateFile(const char16_t* path)
 
 bool V_File::CanCreateFolder(const char16_t* path)
 {
-    if (!path)
+    V_PathName folder;
+    if (!AbsoluteWithoutSeparator(path, folder))
         return false;
-    const V_PathName folder = AbsoluteWithoutSeparator(path);
     if (IsFolder(folder.GetBuffer()))
         return true;
     // Every folder the test creates is removed again, not only the last one.
@@ -749,7 +788,7 @@ bool V_File::CanCreateFolder(const char16_t* path)
 
 bool V_File::CreateFolder(const char16_t* path)
 {
-    if (!path)
+    if (!FitsPathName(path))
         return false;
     if (IsFolder(path))
         return true;
@@ -763,9 +802,9 @@ bool V_File::CreateFolder(const char16_t* path)
 
 bool V_File::DeleteFolder(const char16_t* path)
 {
-    if (!path)
+    V_PathName folder;
+    if (!AbsoluteWithoutSeparator(path, folder))
         return false;
-    const V_PathName folder = AbsoluteWithoutSeparator(path);
     // A whole drive is never wiped.
     if (IsBareRoot(folder))
         return false;
@@ -778,13 +817,9 @@ bool V_File::DeleteFolder(const char16_t* path)
     if (moved)
         SetCurrentDirectoryW(u"\\");
 
-    V_PathName parent;
-    folder.GetFolder(parent, true);
-    V_PathName pattern;
-    folder.GetFileName(pattern, true);
-    DeleteEntries(parent, pattern.GetBuffer(), true);
-    DeleteEntries(parent, pattern.GetBuffer(), false);
-    RemoveDirectoryW(folder.GetBuffer());
+    // Exactly the one path named goes, never what its name would match as a pattern, and the names inside are
+    // removed as they stand on disk: joined into paths, some of them would name files outside the folder.
+    Win32RemoveTree(folder.GetBuffer());
 
     if (moved)
         SetCurrentDirectoryW(saved.GetBuffer());
@@ -793,10 +828,9 @@ bool V_File::DeleteFolder(const char16_t* path)
 
 bool V_File::IsFolderEmpty(const char16_t* path)
 {
-    if (!IsFolder(path))
+    V_PathName pattern;
+    if (!IsFolder(path) || !AbsolutePath(path, pattern) || pattern.GetSize() + 2 > V_PATHNAME_CAPACITY)
         return false;
-    V_PathName pattern = PathOf(path);
-    pattern.MakeAbsolute();
     pattern.AddTrailingBackslash();
     pattern.Append(V_String(u'*'));
     bool called = false;
@@ -806,15 +840,15 @@ bool V_File::IsFolderEmpty(const char16_t* path)
 
 bool V_File::ForEachFile(const char16_t* pattern, V_FileCallback callback, void* userData, uint32_t flags)
 {
-    if (!pattern || !callback || (flags & (V_FOREACH_FILES | V_FOREACH_FOLDERS)) == 0)
+    if (!FitsPathName(pattern) || !callback || (flags & (V_FOREACH_FILES | V_FOREACH_FOLDERS)) == 0)
         return false;
     const V_PathName path = PathOf(pattern);
     V_PathName folder;
     path.GetFolder(folder, true);
     V_PathName name;
     path.GetFileName(name, true);
-    if ((flags & V_FOREACH_ABSOLUTE) != 0)
-        folder.MakeAbsolute();
+    if ((flags & V_FOREACH_ABSOLUTE) != 0 && !AbsolutePath(V_PathName(folder).GetBuffer(), folder))
+        return false;
     return WalkFolder(name.GetBuffer(), folder.GetBuffer(), callback, userData, flags);
 }
 
@@ -824,9 +858,11 @@ bool V_File::WalkFolder(const char16_t* pFileName, const char16_t* pPath, V_File
     V_ASSERT(pFileName);
     V_ASSERT(pPath);
     V_ASSERT(pFunc);
-    if (!pFileName || !pPath || !pFunc)
+    if (!pFileName || !pPath || !pFunc || !FitsPathName(pPath))
         return false;
     const V_PathName folder = PathOf(pPath);
+    if (folder.GetSize() + V_wcslen(pFileName) > V_PATHNAME_CAPACITY)
+        return false;
 
     V_PathName search(folder);
     AppendText(search, pFileName);
@@ -932,19 +968,12 @@ uint32_t V_File::WriteFileFromBuffer(const char16_t* path, const void* buffer, u
 {
     if (!path)
         return 0;
-    const bool existed = FileExists(path);
     V_File file;
     if (!file.OpenForWrite(path))
         return 0;
+    // A failed write leaves an old file as it was, and Close removes a file this call created.
     const bool written = file.Write(buffer, size, 1);
-    // A failed write leaves an old file as it was; only a file this call created is deleted again.
-    if (!file.Close() || !written)
-    {
-        if (!existed)
-            DeleteFile(path);
-        return 0;
-    }
-    return size;
+    return file.Close() && written ? size : 0;
 }
 
 uint32_t V_File::ReadWholeFile(const char16_t* path, void* buffer, uint32_t bufferSize)

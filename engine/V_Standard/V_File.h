@@ -50,7 +50,10 @@ public:
     bool OpenForRead(const char16_t* path);
     bool OpenForReadShared(const char16_t* path);
     // Creates the missing folders and a new, empty file. While the file is open the new contents go to a temporary
-    // file beside it; Close puts it in the old file's place, so the old file survives a failed open or write.
+    // file beside the old one (beside a link's target); Close puts it in the old file's place with the old file's
+    // mode, so the old file survives a failed open or write. Where no such file can be made (a folder this user may
+    // not write, a file with several hard links) the file is written in place, its old contents held aside so that
+    // a failed write can put them back. A path longer than a V_PathName holds is refused.
     bool OpenForWrite(const char16_t* path, bool writeThrough = false, bool shareRead = false);
     // Opens an existing file in place, or creates it, positioned at 0.
     bool OpenForUpdate(const char16_t* path, bool writeThrough = false, bool shareRead = false);
@@ -67,7 +70,8 @@ public:
     bool OpenInArchive(uint32_t index, V_ArkHandle hArchive);
     bool OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive);
     bool OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t index, V_ArkHandle hArchive);
-    // False when the file was not open, or when the new contents of OpenForWrite could not replace the old file.
+    // False when the file was not open, when a write failed (a file the open created is then removed), or when the
+    // new contents of OpenForWrite could not replace the old file.
     bool Close();
 
     bool IsOpen() const { return m_Type != V_FILE_TYPE_CLOSED; }
@@ -180,6 +184,9 @@ public:
 private:
     bool OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
     bool OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate);
+    bool OpenReplacement(const char16_t* path, DWORD share, DWORD flags);
+    bool OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags);
+    bool FinishWriting();
     bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
     static bool GetTime(const char16_t* path, int which, SYSTEMTIME& time);
     static bool GetUtcFileTime(const char16_t* path, int which, FILETIME& utc);
@@ -207,8 +214,18 @@ private:
         uint32_t m_Position;
         bool m_OwnsData;
     } Memory;
-    // Set while OpenForWrite's new contents go to a temporary file that replaces m_FileName on Close; a failed
-    // write drops them.
+    // How the contents written reach m_FileName on Close.
+    enum SaveMode : uint32_t
+    {
+        SAVE_IN_PLACE,    // an existing file opened for update
+        SAVE_NEW_FILE,    // a file the open created: removed again when a write failed
+        SAVE_REPLACE,     // m_TemporaryName replaces m_ReplacedName (m_FileName, or the target of its link)
+        SAVE_RESTORABLE,  // in place, with the old contents in m_pOldContents to put back when a write failed
+    };
+    SaveMode m_SaveMode;
     V_PathName m_TemporaryName;
+    V_PathName m_ReplacedName;
+    uint8_t* m_pOldContents;
+    uint32_t m_OldSize;
     bool m_WriteFailed;
 };

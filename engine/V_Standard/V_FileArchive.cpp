@@ -159,7 +159,7 @@ bool V_File::OpenForReadFrom(const char16_t* path, V_ArkHandle hArchive)
     if (hArchive == nullptr)
         return OpenForRead(path);
     Close();
-    if (path == nullptr)
+    if (path == nullptr || V_wcslen(path) > V_PATHNAME_CAPACITY)
         return false;
     m_FileName = path;
     return OpenArchiveRecord(GetArchive(hArchive)->OpenFile(path), hArchive);

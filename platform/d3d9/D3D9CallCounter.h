@@ -47,6 +47,10 @@ enum D3D9CALL : uint32_t
     D3D9CALL_GetTexture,
     D3D9CALL_SetMaterial,
     D3D9CALL_GetMaterial,
+    D3D9CALL_SetLight,
+    D3D9CALL_GetLight,
+    D3D9CALL_LightEnable,
+    D3D9CALL_GetLightEnable,
     D3D9CALL_COUNT
 };
 

@@ -436,6 +436,7 @@ void D3D9Device::ResetState()
     for (auto& sampler : m_SamplerStates)
         GLStateMap::DefaultSamplerStates(sampler.data());
     std::fill(m_Transforms.begin(), m_Transforms.end(), Identity());
+    ResetLights();
     m_Viewport = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     m_ScissorRect = {0, 0, static_cast<LONG>(TargetWidth()), static_cast<LONG>(TargetHeight())};
     m_InScene = false;
@@ -873,6 +874,8 @@ void D3D9Device::ApplyTransform(D3DTRANSFORMSTATETYPE state)
     // GL's column-major storage of a Direct3D row-vector matrix is its transpose: the same sixteen floats.
     if (state == D3DTS_WORLD || state == D3DTS_VIEW)
     {
+        if (state == D3DTS_VIEW)
+            ApplyLights(nullptr);
         const D3DMATRIX modelView = Multiply(m_Transforms[D3DTS_WORLD], m_Transforms[D3DTS_VIEW]);
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(&modelView.m[0][0]);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
     HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
     HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+    HRESULT SetLight(DWORD Index, const D3DLIGHT9* pLight) override;
+    HRESULT GetLight(DWORD Index, D3DLIGHT9* pLight) override;
+    HRESULT LightEnable(DWORD Index, BOOL Enable) override;
+    HRESULT GetLightEnable(DWORD Index, BOOL* pEnable) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
     HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
@@ -134,6 +139,17 @@ private:
     void ApplyScissorRect();
     void ApplyTransform(D3DTRANSFORMSTATETYPE state);
     bool IsValidTransform(D3DTRANSFORMSTATETYPE state) const;
+    // Every light index ever set, and the GL light (0 to MaxActiveLights - 1) of each enabled one.
+    struct DeviceLight
+    {
+        D3DLIGHT9 light;
+        bool enabled;
+        uint32_t glSlot;
+    };
+    // Lights (D3D9Lights.cpp). GL keeps light positions in eye space, so they are given again when the view changes.
+    void ResetLights();
+    // One light, or every enabled light when only is null.
+    void ApplyLights(const DeviceLight* only);
     static int SamplerSlot(DWORD sampler);
 
     std::atomic<ULONG> m_References{1};
@@ -166,6 +182,8 @@ private:
     std::unique_ptr<D3D9TextureStages> m_pTextureStages;
     std::vector<D3DMATRIX> m_Transforms;
     D3DVIEWPORT9 m_Viewport = {};
+    std::map<DWORD, DeviceLight> m_Lights;
+    std::vector<bool> m_GLLightUsed;
     RECT m_ScissorRect = {};
     D3DGAMMARAMP m_GammaRamp = {};
     BOOL m_DialogBoxMode = FALSE;

@@ -77,6 +77,12 @@ bool D3D9IsGLEnabled(IDirect3DDevice9* device, uint32_t capability)
     return ours != nullptr && ours->MakeCurrent() && glIsEnabled(capability) == GL_TRUE;
 }
 
+bool D3D9MakeCurrent(IDirect3DDevice9* device)
+{
+    D3D9Device* ours = Device(device);
+    return ours != nullptr && ours->MakeCurrent();
+}
+
 D3D9TestWindow::D3D9TestWindow(UINT width, UINT height)
     : m_pContext(std::make_unique<GLContext>()), m_Width(width), m_Height(height)
 {

@@ -29,6 +29,8 @@ void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes);
 bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values);
 bool D3D9GetGLFloats(IDirect3DDevice9* device, uint32_t name, float* values);
 bool D3D9IsGLEnabled(IDirect3DDevice9* device, uint32_t capability);
+// Makes the device's context current, so that a test of the layer can draw with GL itself.
+bool D3D9MakeCurrent(IDirect3DDevice9* device);
 
 class GLContext;
 

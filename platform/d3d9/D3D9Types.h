@@ -553,6 +553,46 @@ struct D3DMATRIX
     };
 };
 
+struct D3DCOLORVALUE
+{
+    float r;
+    float g;
+    float b;
+    float a;
+};
+
+struct D3DVECTOR
+{
+    float x;
+    float y;
+    float z;
+};
+
+enum D3DLIGHTTYPE : uint32_t
+{
+    D3DLIGHT_POINT = 1,
+    D3DLIGHT_SPOT = 2,
+    D3DLIGHT_DIRECTIONAL = 3,
+};
+
+// Position and direction are in world space; Theta and Phi are the full inner and outer cone angles.
+struct D3DLIGHT9
+{
+    D3DLIGHTTYPE Type;
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Ambient;
+    D3DVECTOR Position;
+    D3DVECTOR Direction;
+    float Range;
+    float Falloff;
+    float Attenuation0;
+    float Attenuation1;
+    float Attenuation2;
+    float Theta;
+    float Phi;
+};
+
 struct D3DRECT
 {
     LONG x1;
@@ -655,14 +695,6 @@ enum D3DCUBEMAP_FACES : uint32_t
     D3DCUBEMAP_FACE_NEGATIVE_Y = 3,
     D3DCUBEMAP_FACE_POSITIVE_Z = 4,
     D3DCUBEMAP_FACE_NEGATIVE_Z = 5,
-};
-
-struct D3DCOLORVALUE
-{
-    float r;
-    float g;
-    float b;
-    float a;
 };
 
 struct D3DMATERIAL9

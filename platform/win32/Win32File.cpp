@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -171,9 +172,15 @@ DWORD Win32CheckFileShare(const std::string& nativePath, DWORD desiredAccess, DW
     struct stat status;
     if (::stat(nativePath.c_str(), &status) != 0)
         return ERROR_SUCCESS;
+    return Win32CheckFileShareById(status.st_dev, status.st_ino, desiredAccess, shareMode);
+}
+
+DWORD Win32CheckFileShareById(uint64_t device, uint64_t inode, DWORD desiredAccess, DWORD shareMode)
+{
     OpenFiles& open = GetOpenFiles();
     std::lock_guard<std::mutex> guard(open.lock);
-    return ConflictsWithOpenFile(status.st_dev, status.st_ino, NormaliseAccess(desiredAccess), shareMode)
+    return ConflictsWithOpenFile(static_cast<dev_t>(device), static_cast<ino_t>(inode), NormaliseAccess(desiredAccess),
+                                 shareMode)
                ? ERROR_SHARING_VIOLATION
                : ERROR_SUCCESS;
 }
@@ -379,6 +386,59 @@ BOOL FlushFileBuffers(HANDLE handle)
     if (::fsync(file->m_Fd) != 0)
         return Fail(Win32ErrorFromErrno(errno));
     return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)
+{
+    Win32DiskFile* file = GetDiskFile(handle);
+    if (file == nullptr)
+        return FALSE;
+    if (information == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);
+    Win32FileInfo info;
+    struct stat status;
+    if (!Win32GetFileInfo(file->m_Fd, file->m_NativePath, &info))
+        return FALSE;
+    if (::fstat(file->m_Fd, &status) != 0)
+        return Fail(Win32ErrorFromErrno(errno));
+    const uint64_t device = status.st_dev;
+    const uint64_t inode = status.st_ino;
+    information->dwFileAttributes = info.attributes;
+    information->ftCreationTime = info.creationTime;
+    information->ftLastAccessTime = info.lastAccessTime;
+    information->ftLastWriteTime = info.lastWriteTime;
+    information->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+    information->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(info.size);
+    information->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(inode);
+    return TRUE;
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD bufferChars, DWORD)
+{
+    Win32DiskFile* file = GetDiskFile(handle);
+    if (file == nullptr)
+        return 0;
+    // The kernel keeps the resolved path of every open descriptor.
+    const std::string link = "/proc/self/fd/" + std::to_string(file->m_Fd);
+    std::vector<char> target(4096);
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size() || target[0] != '/')
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const std::u16string path = Win32FromNativePath(std::string(target.data(), static_cast<size_t>(length)));
+    if (buffer == nullptr || path.size() >= bufferChars)
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return static_cast<DWORD>(path.size() + 1);
+    }
+    std::copy(path.begin(), path.end(), buffer);
+    buffer[path.size()] = 0;
+    return static_cast<DWORD>(path.size());
 }
 
 BOOL GetFileTime(HANDLE handle, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime)

@@ -71,7 +71,31 @@ BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, 
 BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
                  const FILETIME* lastWriteTime);
 
+// The volume is the Linux device and the file index its inode, so two handles of one file (under any name, through
+// links) report the same pair; nNumberOfLinks counts the file's hard links.
+struct BY_HANDLE_FILE_INFORMATION
+{
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+
+constexpr DWORD FILE_NAME_NORMALIZED = 0x0;
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+// The system path of the file a handle has open, with every symbolic link on the way resolved. As on Windows, the
+// length without the terminating zero, or, when the buffer is too small, the size needed with it; 0 on failure.
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD bufferChars, DWORD flags);
+
 // For the layer's path operations: whether an access (GENERIC_READ, GENERIC_WRITE, DELETE) to an existing Linux
 // file, while allowing the given share, conflicts with a handle of this process. ERROR_SUCCESS or
-// ERROR_SHARING_VIOLATION.
+// ERROR_SHARING_VIOLATION. The second form names the file by device and inode.
 DWORD Win32CheckFileShare(const std::string& nativePath, DWORD desiredAccess, DWORD shareMode);
+DWORD Win32CheckFileShareById(uint64_t device, uint64_t inode, DWORD desiredAccess, DWORD shareMode);

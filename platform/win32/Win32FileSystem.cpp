@@ -7,11 +7,14 @@
 #include "win32/Win32Path.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -95,6 +98,51 @@ BOOL CopyContents(int source, const struct stat& sourceStatus, const std::string
         return Fail(error);
     }
     return TRUE;
+}
+
+bool RemoveEntryAt(int folderFd, const std::string& name);
+
+// Removes everything inside an open folder (the descriptor is taken over); true when all of it went.
+bool EmptyFolderAt(int folderFd)
+{
+    DIR* dir = ::fdopendir(folderFd);
+    if (dir == nullptr)
+    {
+        ::close(folderFd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    bool all = true;
+    for (const std::string& name : names)
+        all = RemoveEntryAt(::dirfd(dir), name) && all;
+    ::closedir(dir);
+    return all;
+}
+
+// Names are taken relative to their folder's descriptor and never joined into a path, and a folder is entered only
+// as itself (O_NOFOLLOW), so neither a strange name nor a link swapped in meanwhile leads outside the tree.
+bool RemoveEntryAt(int folderFd, const std::string& name)
+{
+    struct stat status;
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(status.st_mode))
+    {
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            EmptyFolderAt(fd);
+        return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0;
+    }
+    if (Win32CheckFileShareById(status.st_dev, status.st_ino, DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) != ERROR_SUCCESS)
+    {
+        errno = EBUSY;
+        return false;
+    }
+    return ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
 BOOL CopyNative(const std::string& sourcePath, const std::string& targetPath, bool failIfExists)
@@ -226,6 +274,54 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
         return FALSE;
     if (::unlink(sourcePath.c_str()) != 0)
         return FailErrno(sourcePath);
+    return TRUE;
+}
+
+BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD, LPVOID, LPVOID)
+{
+    if (backupPath != nullptr)
+        return Fail(ERROR_NOT_SUPPORTED);
+    const std::string replaced = Win32ToNativePath(replacedPath);
+    const std::string replacement = Win32ToNativePath(replacementPath);
+    struct stat old, fresh;
+    if (replaced.empty() || replacement.empty() || ::lstat(replaced.c_str(), &old) != 0)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))
+        return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    if (::lstat(replacement.c_str(), &fresh) != 0 || S_ISDIR(fresh.st_mode))
+        return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    if (!S_ISLNK(old.st_mode) && !S_ISLNK(fresh.st_mode))
+    {
+        // The owner first: changing it clears the set-user bits that the mode then brings back.
+        if (old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid)
+            (void)::chown(replacement.c_str(), old.st_uid, old.st_gid);
+        if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0)
+            return FailErrno(replacement);
+    }
+    return MoveFileExW(replacementPath, replacedPath, MOVEFILE_REPLACE_EXISTING);
+}
+
+BOOL Win32RemoveTree(LPCWSTR path)
+{
+    std::string nativePath = Win32ToNativePath(path);
+    while (nativePath.size() > 1 && nativePath.back() == '/')
+        nativePath.pop_back();
+    const size_t slash = nativePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return Fail(ERROR_INVALID_PARAMETER);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return FailErrno(nativePath);
+    struct stat status;
+    bool removed = ::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (removed)
+        removed = RemoveEntryAt(folderFd, name);
+    const int error = errno;
+    ::close(folderFd);
+    if (!removed)
+        return Fail(error == EBUSY ? ERROR_SHARING_VIOLATION : Win32ErrorFromErrno(error, nativePath));
     return TRUE;
 }
 

@@ -42,6 +42,18 @@ BOOL CopyFileW(LPCWSTR existingPath, LPCWSTR newPath, BOOL failIfExists);
 BOOL MoveFileW(LPCWSTR existingPath, LPCWSTR newPath);
 BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags);
 
+// The replacement takes the replaced file's place, and with it the replaced file's permission bits and (where this
+// process may give them) its owner and group, as Windows keeps the replaced file's attributes. A link named as the
+// replaced file is replaced itself; a caller that means its target names the target. No backup (it must be null).
+BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD flags, LPVOID exclude,
+                  LPVOID reserved);
+
+// Removes a file, a link (as itself, never what it points to) or a folder with everything below it, whatever the
+// names inside are. A file this process holds open without FILE_SHARE_DELETE stays, and so do the folders above
+// it. TRUE when the path is gone. The layer's own operation: Windows programs walk the tree with finds instead, and
+// names Linux allows but a system path cannot address (Win32IsAddressableName) would escape such a walk.
+BOOL Win32RemoveTree(LPCWSTR path);
+
 DWORD GetFileAttributesW(LPCWSTR path);
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
 BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID information);

@@ -118,7 +118,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData)
     while (const dirent* entry = ::readdir(dir))
     {
         const std::string nativeName = entry->d_name;
-        if (nativeName == "." || nativeName == ".." || (nativeName[0] == '.' && !dotNamesAsked))
+        if (!Win32IsAddressableName(nativeName) || (nativeName[0] == '.' && !dotNamesAsked))
             continue;
         FoundEntry found;
         found.name = Win32Utf8ToUtf16(nativeName);

@@ -107,6 +107,13 @@ bool Win32NativeNamesEqualNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
+bool Win32IsAddressableName(const std::string& nativeName)
+{
+    return !nativeName.empty() && nativeName != "." && nativeName != ".." &&
+           nativeName.find('\\') == std::string::npos &&
+           Win32Utf16ToUtf8(Win32Utf8ToUtf16(nativeName)) == nativeName;
+}
+
 std::string Win32ToNativePath(LPCWSTR path)
 {
     return path == nullptr ? std::string() : Win32ToNativePath(std::u16string(path));

@@ -19,3 +19,8 @@ std::u16string Win32FromNativePath(const std::string& nativePath);
 
 // ASCII case-insensitive equality of two UTF-8 names, the rule the lookup above uses.
 bool Win32NativeNamesEqualNoCase(const std::string& a, const std::string& b);
+
+// Whether a Linux file name can stand as one component of a system path: not "." or "..", no '\' (a separator
+// here), and UTF-8 that comes back unchanged through UTF-16. Joined into a path, any other name would name some
+// other file ("..\x" climbs out of its folder), so listings leave such names out.
+bool Win32IsAddressableName(const std::string& nativeName);

@@ -2,6 +2,7 @@
 
 #include "V_Standard/V_DateTime.h"
 
+#include "FileSystemFaults.h"
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,20 @@ std::string ReadNative(const std::string& nativePath)
 {
     std::ifstream in(nativePath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteNative(const std::string& nativePath, const std::string& text)
+{
+    std::ofstream(nativePath, std::ios::binary) << text;
+}
+
+// The names in a Linux folder, as they stand on disk.
+std::set<std::string> NativeNames(const std::string& nativeFolder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(nativeFolder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 std::vector<std::u16string> Walk(const std::u16string& pattern, uint32_t flags)
@@ -406,4 +422,196 @@ TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
     EXPECT_TRUE(text == expectedTime);
     EXPECT_FALSE(V_File::GetCreatedTimeString(folder.Path(u"none").c_str(), V_TIME_MODE_24_SECONDS, text));
     EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST(V_File, DeleteFolderRemovesExactlyItsTreeWhateverTheNamesInside)
+{
+    Win32TestFolder folder;
+    const std::string parent = folder.Native();
+    WriteNative(parent + "/outside.txt", "keep");
+    std::filesystem::create_directories(parent + "/precious");
+    WriteNative(parent + "/precious/keep.txt", "keep");
+
+    // Names Linux allows inside the folder that, joined into a '\' path, would name the files above.
+    const std::string target = parent + "/target";
+    std::filesystem::create_directories(target + "/a\\..\\..\\precious");
+    WriteNative(target + "/a\\..\\..\\precious/inner.txt", "x");
+    WriteNative(target + "/..\\outside.txt", "x");
+    WriteNative(target + "/plain.txt", "x");
+    WriteNative(target + "/\xff\xfe.bin", "x");
+    std::filesystem::create_symlink(parent + "/missing", target + "/dangling");
+    std::filesystem::create_symlink(target + "/loop", target + "/loop");
+    std::filesystem::create_directory_symlink(parent + "/precious", target + "/to-precious");
+
+    // A walk hands out only paths that name what it found.
+    const std::vector<std::u16string> found =
+        Walk(folder.Path(u"target\\*"), V_FOREACH_FILES | V_FOREACH_FOLDERS | V_FOREACH_RECURSE);
+    EXPECT_EQ(found, (std::vector<std::u16string>{folder.Path(u"target\\plain.txt"),
+                                                  folder.Path(u"target\\to-precious"),
+                                                  folder.Path(u"target\\to-precious\\keep.txt")}));
+
+    EXPECT_TRUE(V_File::DeleteFolder(folder.Path(u"target").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    EXPECT_EQ(ReadNative(parent + "/outside.txt"), "keep");
+    EXPECT_EQ(ReadNative(parent + "/precious/keep.txt"), "keep");
+    EXPECT_EQ(NativeNames(parent), (std::set<std::string>{"outside.txt", "precious"}));
+}
+
+TEST(V_File, DeleteFolderRemovesOnlyThePathNamedNeverItsCaseOrPatternSiblings)
+{
+    // The result says only that no folder of that name is left, as it always has.
+    struct Case
+    {
+        const char16_t* named;
+        std::set<std::string> left;
+    };
+    const Case cases[] = {
+        {u"Data", {"DATA", "a?c", "abc", "axc", "data"}},
+        {u"a?c", {"DATA", "Data", "abc", "axc", "data"}},
+        {u"A?C", {"DATA", "Data", "abc", "axc", "data"}},
+        {u"a*", {"DATA", "Data", "a?c", "abc", "axc", "data"}},
+    };
+    for (const Case& c : cases)
+    {
+        Win32TestFolder folder;
+        for (const char* name : {"Data", "data", "abc", "a?c"})
+            std::filesystem::create_directories(folder.Native() + "/" + name + "/inside");
+        WriteNative(folder.Native() + "/DATA", "file");
+        WriteNative(folder.Native() + "/axc", "file");
+        EXPECT_TRUE(V_File::DeleteFolder(folder.Path(c.named).c_str())) << VorneTest::ToUtf8(c.named);
+        EXPECT_EQ(NativeNames(folder.Native()), c.left) << VorneTest::ToUtf8(c.named);
+    }
+
+    // A name that does not exist as written is found in another case, and only that one.
+    Win32TestFolder folder;
+    std::filesystem::create_directories(folder.Native() + "/lower/inside");
+    WriteNative(folder.Native() + "/lowerfile", "file");
+    EXPECT_TRUE(V_File::DeleteFolder(folder.Path(u"LOWER").c_str()));
+    EXPECT_EQ(NativeNames(folder.Native()), (std::set<std::string>{"lowerfile"}));
+}
+
+TEST(V_File, APathLongerThanAPathNameIsRefusedBeforeAnythingIsTouched)
+{
+    Win32TestFolder folder;
+    const std::u16string base = folder.Path();
+    std::u16string longPath = base + u"\\";
+    longPath.append(276 - longPath.size(), u'n');
+    ASSERT_EQ(longPath.size(), 276u);
+    // What a path cut at 260 characters would name.
+    const std::u16string cut = longPath.substr(0, V_PATHNAME_CAPACITY);
+    ASSERT_TRUE(WriteWhole(cut, {'o', 'l', 'd'}));
+
+    const std::vector<uint8_t> bytes = Bytes(8);
+    V_File file;
+    EXPECT_FALSE(file.OpenForWrite(longPath.c_str()));
+    EXPECT_FALSE(file.OpenForUpdate(longPath.c_str()));
+    EXPECT_FALSE(file.OpenForRead(longPath.c_str()));
+    EXPECT_EQ(V_File::WriteFileFromBuffer(longPath.c_str(), bytes.data(), 8), 0u);
+    EXPECT_FALSE(V_File::CreateFolder((longPath + u"\\sub").c_str()));
+    EXPECT_FALSE(V_File::CopyFile(cut.c_str(), longPath.c_str()));
+    EXPECT_FALSE(V_File::DeleteFolder(longPath.c_str()));
+    EXPECT_FALSE(V_File::IsFolder(longPath.c_str()));
+    EXPECT_EQ(ReadNative(Win32ToNativePath(cut)), "old");
+    EXPECT_EQ(NativeNames(folder.Native()).size(), 1u);
+}
+
+TEST(V_File, SavingKeepsALinkItsTargetsModeAndTheOtherNamesOfTheFile)
+{
+    Win32TestFolder folder;
+    const std::string native = folder.Native();
+    using std::filesystem::perms;
+
+    WriteNative(native + "/real.txt", "old");
+    std::filesystem::create_symlink(native + "/real.txt", native + "/link.txt");
+    ASSERT_TRUE(WriteWhole(folder.Path(u"link.txt"), {'n', 'e', 'w'}));
+    EXPECT_TRUE(std::filesystem::is_symlink(native + "/link.txt"));
+    EXPECT_EQ(ReadNative(native + "/real.txt"), "new");
+
+    WriteNative(native + "/mode.txt", "old");
+    std::filesystem::permissions(native + "/mode.txt", perms::owner_all | perms::group_read | perms::group_exec);
+    ASSERT_TRUE(WriteWhole(folder.Path(u"mode.txt"), {'n', 'e', 'w'}));
+    EXPECT_EQ(std::filesystem::status(native + "/mode.txt").permissions(),
+              perms::owner_all | perms::group_read | perms::group_exec);
+    EXPECT_EQ(ReadNative(native + "/mode.txt"), "new");
+
+    WriteNative(native + "/one.txt", "old");
+    std::filesystem::create_hard_link(native + "/one.txt", native + "/two.txt");
+    ASSERT_TRUE(WriteWhole(folder.Path(u"one.txt"), {'n', 'e', 'w'}));
+    EXPECT_EQ(std::filesystem::hard_link_count(native + "/one.txt"), 2u);
+    EXPECT_EQ(ReadNative(native + "/two.txt"), "new");
+
+    EXPECT_EQ(NativeNames(native), (std::set<std::string>{"link.txt", "mode.txt", "one.txt", "real.txt", "two.txt"}));
+}
+
+TEST(V_File, AUserWhoMayWriteAFileButNotItsFolderCanSaveIt)
+{
+    Win32TestFolder folder;
+    const std::string locked = folder.Native() + "/locked";
+    std::filesystem::create_directories(locked);
+    WriteNative(locked + "/doc.txt", "old");
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder.Native(), perms::owner_all | perms::group_read | perms::group_exec |
+                                                      perms::others_read | perms::others_exec);
+    std::filesystem::permissions(locked + "/doc.txt", perms::all & ~(perms::owner_exec | perms::group_exec |
+                                                                     perms::others_exec));
+    std::filesystem::permissions(locked, perms::owner_read | perms::owner_exec | perms::group_read |
+                                             perms::group_exec | perms::others_read | perms::others_exec);
+
+    const std::u16string path = folder.Path(u"locked\\doc.txt");
+    EXPECT_TRUE(VorneTest::RunUnprivileged([&] { return WriteWhole(path, {'n', 'e', 'w', '!'}); }));
+    EXPECT_EQ(ReadNative(locked + "/doc.txt"), "new!");
+    EXPECT_EQ(NativeNames(locked), (std::set<std::string>{"doc.txt"}));
+}
+
+TEST(V_File, AFailedWriteMakesCloseFailAndLeavesNoFileOrTheOldOne)
+{
+    Win32TestFolder folder;
+    const std::string native = folder.Native();
+    WriteNative(native + "/replaced.txt", "old");
+    WriteNative(native + "/linked.txt", "old");
+    std::filesystem::create_hard_link(native + "/linked.txt", native + "/other.txt");
+    WriteNative(native + "/updated.txt", "old");
+
+    struct Case
+    {
+        const char16_t* name;
+        bool update;
+        const char* left; // null: no file
+    };
+    const Case cases[] = {
+        {u"new.txt", false, nullptr},       {u"new-update.txt", true, nullptr},
+        {u"replaced.txt", false, "old"},    {u"linked.txt", false, "old"},
+    };
+    const std::vector<uint8_t> bytes = Bytes(64 * 1024);
+    for (const Case& c : cases)
+    {
+        V_File file;
+        bool wrote = true;
+        {
+            VorneTest::ScopedFileSizeLimit full(16 * 1024);
+            ASSERT_TRUE(c.update ? file.OpenForUpdate(folder.Path(c.name).c_str())
+                                 : file.OpenForWrite(folder.Path(c.name).c_str()));
+            wrote = file.Write(bytes.data(), 1, uint32_t(bytes.size()));
+            EXPECT_FALSE(file.Close()) << VorneTest::ToUtf8(c.name);
+        }
+        EXPECT_FALSE(wrote);
+        const std::string path = native + "/" + VorneTest::ToUtf8(c.name);
+        if (c.left == nullptr)
+            EXPECT_FALSE(std::filesystem::exists(path)) << path;
+        else
+            EXPECT_EQ(ReadNative(path), c.left) << path;
+    }
+    EXPECT_EQ(ReadNative(native + "/other.txt"), "old");
+    EXPECT_EQ(std::filesystem::hard_link_count(native + "/linked.txt"), 2u);
+    EXPECT_EQ(NativeNames(native), (std::set<std::string>{"linked.txt", "other.txt", "replaced.txt", "updated.txt"}));
+
+    // An existing file opened for update keeps its place; the caller still learns that the write failed.
+    V_File file;
+    {
+        VorneTest::ScopedFileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(file.OpenForUpdate(folder.Path(u"updated.txt").c_str()));
+        EXPECT_FALSE(file.Write(bytes.data(), 1, uint32_t(bytes.size())));
+        EXPECT_FALSE(file.Close());
+    }
+    EXPECT_TRUE(std::filesystem::exists(native + "/updated.txt"));
 }

@@ -3,6 +3,8 @@
 
 #include "d3d9/D3D9.h"
 
+#include "TestPng.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -54,12 +56,12 @@ protected:
         }
     }
 
-    // The colour of one pixel of the back buffer, read back as a program would: the bytes of D3DFMT_X8R8G8B8.
-    DWORD ReadPixel(UINT x, UINT y)
+    // The back buffer copied out as a program would read it, handed to the reader while it is locked.
+    template <typename Reader> void ReadFrame(Reader reader)
     {
         IDirect3DSurface9* backBuffer = nullptr;
         IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
         D3DSURFACE_DESC desc = {};
         backBuffer->GetDesc(&desc);
         EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
@@ -68,12 +70,30 @@ protected:
         EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
         D3DLOCKED_RECT locked = {};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        const uint8_t* pixel = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
-        const DWORD value = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) | (static_cast<DWORD>(pixel[3]) << 24);
+        reader(desc, static_cast<const uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch));
         copy->UnlockRect();
         copy->Release();
         backBuffer->Release();
+    }
+
+    // The colour of one pixel of the back buffer: the bytes of D3DFMT_X8R8G8B8.
+    DWORD ReadPixel(UINT x, UINT y)
+    {
+        DWORD value = 0;
+        ReadFrame(
+            [&](const D3DSURFACE_DESC&, const uint8_t* bits, size_t pitch)
+            {
+                const uint8_t* pixel = bits + y * pitch + x * 4;
+                value = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) | (static_cast<DWORD>(pixel[3]) << 24);
+            });
         return value;
+    }
+
+    // The whole back buffer as a PNG for a person to look at (see TestPng.h).
+    void SaveFrame(const char* name)
+    {
+        ReadFrame([&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+                  { VorneTest::SaveFramePng(name, desc.Width, desc.Height, bits, pitch); });
     }
 
     IDirect3D9* m_pD3D = nullptr;

@@ -238,3 +238,55 @@ TEST(Win32FileSystem, SpecialFoldersMapToXdgFolders)
     EXPECT_EQ(GetFileAttributesW(path), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(SHGetFolderPathW(nullptr, 0x7777, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
 }
+
+TEST(Win32FileSystem, ReplaceKeepsTheReplacedFilesModeAndName)
+{
+    Win32TestFolder folder;
+    const std::u16string replaced = folder.Path(u"Doc.txt");
+    Put(replaced, "old");
+    Put(folder.Path(u"new.tmp"), "new");
+    using std::filesystem::perms;
+    const perms mode = perms::owner_all | perms::group_read | perms::group_exec;
+    std::filesystem::permissions(folder.Native() + "/Doc.txt", mode);
+
+    ASSERT_TRUE(ReplaceFileW(folder.Path(u"DOC.TXT").c_str(), folder.Path(u"new.tmp").c_str(), nullptr, 0, nullptr,
+                             nullptr));
+    EXPECT_EQ(Get(replaced), "new");
+    EXPECT_EQ(std::filesystem::status(folder.Native() + "/Doc.txt").permissions(), mode);
+    EXPECT_FALSE(Exists(folder.Path(u"new.tmp")));
+
+    Put(folder.Path(u"again.tmp"), "x");
+    EXPECT_FALSE(ReplaceFileW(folder.Path(u"missing.txt").c_str(), folder.Path(u"again.tmp").c_str(), nullptr, 0,
+                              nullptr, nullptr));
+    ASSERT_TRUE(SetFileAttributesW(replaced.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(ReplaceFileW(replaced.c_str(), folder.Path(u"again.tmp").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_UNABLE_TO_REMOVE_REPLACED);
+    EXPECT_EQ(Get(replaced), "new");
+}
+
+TEST(Win32FileSystem, RemoveTreeTakesLinksAsThemselvesAndLeavesFilesInUse)
+{
+    Win32TestFolder folder;
+    const std::string native = folder.Native();
+    std::filesystem::create_directories(native + "/outside");
+    std::ofstream(native + "/outside/kept.txt") << "k";
+    std::filesystem::create_directories(native + "/tree/sub/deeper");
+    std::ofstream(native + "/tree/sub/deeper/a.txt") << "a";
+    std::ofstream(native + "/tree/..\\outside.txt") << "a";
+    std::filesystem::create_directory_symlink(native + "/outside", native + "/tree/sub/out");
+    std::filesystem::create_symlink(native + "/tree/loop", native + "/tree/loop");
+
+    HANDLE held = CreateFileW(folder.Path(u"tree\\sub\\deeper\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(Win32RemoveTree(folder.Path(u"TREE").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(native + "/tree/sub/deeper/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(native + "/tree/sub/out"));
+    CloseHandle(held);
+
+    EXPECT_TRUE(Win32RemoveTree(folder.Path(u"tree").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(native + "/tree"));
+    EXPECT_EQ(Get(folder.Path(u"outside\\kept.txt")), "k");
+    EXPECT_FALSE(Win32RemoveTree(folder.Path(u"tree").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}

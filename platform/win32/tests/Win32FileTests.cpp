@@ -5,6 +5,7 @@
 #include "win32/Win32FileSystem.h"
 #include "win32/Win32Handle.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -251,4 +252,37 @@ TEST(Win32File, DeleteOnCloseRemovesTheFile)
     EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     CloseHandle(file);
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Win32File, HandlesNameTheFileBehindEveryLinkAndCountItsNames)
+{
+    Win32TestFolder folder;
+    WriteFileBytes(folder.Path(u"Real.bin"), Pattern(5));
+    ASSERT_TRUE(CreateDirectoryW(folder.Path(u"links").c_str(), nullptr));
+    std::filesystem::create_symlink(folder.Native() + "/Real.bin", folder.Native() + "/links/soft.bin");
+    std::filesystem::create_hard_link(folder.Native() + "/Real.bin", folder.Native() + "/hard.bin");
+
+    HANDLE soft = Open(folder.Path(u"LINKS\\soft.bin"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    HANDLE hard = Open(folder.Path(u"hard.bin"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(soft, INVALID_HANDLE_VALUE);
+    ASSERT_NE(hard, INVALID_HANDLE_VALUE);
+
+    char16_t path[MAX_PATH];
+    const std::u16string expected = folder.Path(u"Real.bin");
+    EXPECT_EQ(GetFinalPathNameByHandleW(soft, path, MAX_PATH, FILE_NAME_NORMALIZED), expected.size());
+    EXPECT_EQ(std::u16string(path), expected);
+    EXPECT_EQ(GetFinalPathNameByHandleW(soft, path, 4, FILE_NAME_NORMALIZED), expected.size() + 1);
+
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    ASSERT_TRUE(GetFileInformationByHandle(soft, &a));
+    ASSERT_TRUE(GetFileInformationByHandle(hard, &b));
+    EXPECT_EQ(a.nNumberOfLinks, 2u);
+    EXPECT_EQ(a.nFileSizeLow, 5u);
+    EXPECT_EQ(a.dwVolumeSerialNumber, b.dwVolumeSerialNumber);
+    EXPECT_EQ(a.nFileIndexLow, b.nFileIndexLow);
+    EXPECT_EQ(a.nFileIndexHigh, b.nFileIndexHigh);
+    CloseHandle(soft);
+    CloseHandle(hard);
+    EXPECT_FALSE(GetFileInformationByHandle(soft, &a));
+    EXPECT_EQ(GetFinalPathNameByHandleW(soft, path, MAX_PATH, FILE_NAME_NORMALIZED), 0u);
 }

@@ -6,7 +6,10 @@
 #include "win32/Win32File.h"
 #include "win32/Win32FileSystem.h"
 #include "win32/Win32Handle.h"
+#include "win32/Win32Path.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -91,4 +94,15 @@ TEST(Win32Find, ListsMatchesInNameOrderAndSkipsDotNames)
     EXPECT_EQ(FindFirstFileW(folder.Path(u"missing\\*").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+}
+
+TEST(Win32Find, NamesNoSystemPathCanAddressAreNotListed)
+{
+    Win32TestFolder folder;
+    for (const char* name : {"plain.txt", "..\\up.txt", "a\\b", "\xff\xfe.bin", "caf\xc3\xa9.txt"})
+        std::ofstream(folder.Native() + "/" + name) << "x";
+    EXPECT_EQ(List(folder.Path(u"*")), (std::vector<std::string>{"caf\xc3\xa9.txt", "plain.txt"}));
+    EXPECT_TRUE(Win32IsAddressableName("caf\xc3\xa9.txt"));
+    for (const char* name : {"..", ".", "..\\up.txt", "\xff\xfe.bin", ""})
+        EXPECT_FALSE(Win32IsAddressableName(name)) << name;
 }

@@ -1,10 +1,12 @@
 #include "SampleDataGenerator.h"
 
+#include "SampleEditorTables.h"
+#include "SampleTextureAssets.h"
+
 #include "V_Standard/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
-#include "SampleTextureAssets.h"
 
 #include <vector>
 
@@ -18,40 +20,13 @@ struct SampleTable
     std::vector<const char16_t*> rows;
 };
 
-// Every table the editor sizes its resource managers from or loads, with the rows looked up by name. Each loader
-// that joins the system adds its columns and rows here.
+// The tables beside those the editor document loads (SampleEditorTables), with the rows looked up by name. Each
+// loader that joins the system adds its columns and rows.
 const std::vector<SampleTable>& Tables()
 {
     static const std::vector<SampleTable> tables = {
-        {u"Materials", u"MATERIAL_", SampleTextureAssets::MaterialRows()},
-        {u"Textures", u"TEXTURE_", SampleTextureAssets::TextureRows()},
-        {u"TextureAnimations", u"TEXTURE_ANIMATION_", {u"TEXTURE_ANIMATION_STILL_WATER_01"}},
-        {u"UVAs", u"UVA_", {}},
-        {u"Models", u"MODEL_", {}},
-        {u"ModelEvents", u"MODEL_EVENT_", {}},
-        {u"ModelClasses", u"MODEL_CLASS_", {}},
-        {u"Decals", u"DECAL_", {}},
         {u"SoundEffects", u"SOUND_EFFECT_", {}},
-        {u"SoundEvents", u"SOUND_EVENT_", {}},
-        {u"SoundEnvironments", u"SOUND_ENVIRONMENT_", {}},
-        {u"Clans", u"CLAN_", {}},
-        {u"TeamColors", u"TEAM_COLOR_", {}},
-        {u"RenderStates", u"RENDER_STATE_", {}},
-        {u"JointFlags", u"JOINT_FLAG_", {}},
-        {u"TerrainSets", u"TERRAIN_SET_", {}},
-        {u"PathingCategories", u"PATHING_CATEGORY_", {}},
-        {u"SkyBoxes", u"SKY_BOX_", {}},
-        {u"SkyDomes", u"SKY_DOME_", {}},
-        {u"EnvironmentMaps", u"ENVIRONMENT_MAP_", {}},
-        {u"GrassUVAs", u"GRASS_UVA_", {}},
-        {u"HyperTerrainTypes", u"HYPER_TERRAIN_TYPE_", {}},
-        {u"HyperTerrainLODLevels", u"HYPER_TERRAIN_LOD_LEVEL_", {}},
-        {u"GameCameraSettings", u"GAME_CAMERA_SETTING_", {}},
-        {u"GameResources", u"GAME_RESOURCE_", {}},
-        {u"ResourceLevels", u"RESOURCE_LEVEL_", {}},
-        {u"MultiplayerGameModes", u"MULTIPLAYER_GAME_MODE_", {}},
-        {u"UnitObjectDrops", u"UNIT_OBJECT_DROP_", {}},
-        {u"UnitOverrideParameters", u"UNIT_OVERRIDE_PARAMETER_", {}},
+        {u"SoundEvents", u"SOUND_EVENT_", {u"SOUND_EVENT_SILENCE"}},
     };
     return tables;
 }
@@ -97,10 +72,16 @@ bool SampleDataGenerator::WriteDatabase(const std::u16string& root)
     const std::u16string folder = root + u"\\Database\\";
     ResourcePackWriter pack;
     pack.m_Languages = {0};
+    const std::vector<SampleTableFile> editorTables = SampleEditorTables::Build();
     for (const SampleTable& table : Tables())
         pack.m_TableNames.push_back(table.name);
+    for (const SampleTableFile& table : editorTables)
+        pack.m_TableNames.push_back(table.m_Name);
     if (!pack.WriteToFile(PathOf(folder + u"ZYN.vrp")))
         return false;
+    for (const SampleTableFile& table : editorTables)
+        if (!table.m_Writer.WriteToFile(PathOf(folder + table.m_Name + u".vqr")))
+            return false;
 
     for (const SampleTable& table : Tables())
     {

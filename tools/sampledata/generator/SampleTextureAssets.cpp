@@ -8,12 +8,13 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace
 {
-// Identifiers of the textures the material names, as the Textures table numbers its rows.
-constexpr uint32_t kTerrain = 2;
-constexpr uint32_t kDetail = 3;
+// The identifier of the texture a material names, as the Textures table numbers its rows.
+constexpr uint32_t kScorch = 3;
+constexpr uint32_t kTextureCount = 4;
 
 // Not a window the device layer knows: the device runs offscreen.
 HWND HeadlessWindow()
@@ -73,22 +74,9 @@ bool AddTexture(ArkWriter& archive, const std::u16string& scratch, const char16_
 }
 } // namespace
 
-const std::vector<const char16_t*>& SampleTextureAssets::TextureRows()
-{
-    static const std::vector<const char16_t*> rows = {u"TEXTURE_STAR_CUBEMAP", u"TEXTURE_SKYBOX_TILED02",
-                                                      u"TEXTURE_TERRAIN_DEFAULT", u"TEXTURE_DETAIL_NOISE"};
-    return rows;
-}
-
-const std::vector<const char16_t*>& SampleTextureAssets::MaterialRows()
-{
-    static const std::vector<const char16_t*> rows = {u"MATERIAL_TERRAIN_DEFAULT"};
-    return rows;
-}
-
 bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& textures)
 {
-    // A night sky of dark blue blocks with scattered stars, as a DXT1 cube map.
+    // 0: a night sky of dark blue blocks with scattered stars, as a DXT1 cube map.
     HVTEXTURE hStars = V_TextureManager::CreateCubeMap(32, D3DFMT_DXT1, false);
     V_Texture* stars = V_TextureManager::GetTexture(hStars);
     for (uint32_t face = 0; stars != nullptr && face < 6; ++face)
@@ -104,81 +92,91 @@ bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& 
         }
         stars->Unlock(static_cast<D3DCUBEMAP_FACES>(face), 0);
     }
-    if (!AddTexture(textures, scratch, u"StarCubeMap.dds", hStars, true))
+    if (!AddTexture(textures, scratch, u"StarCubemap.dds", hStars, true))
         return false;
 
-    // A tiling sky: blue, lighter towards the top edge, as a 32-bit TGA.
-    HVTEXTURE hSky = V_TextureManager::CreateDynamicTexture(64, 64, D3DFMT_A8R8G8B8, 1);
+    // 1: a tiling sky, blue growing paler downwards, as a DXT1 DDS with every level.
+    HVTEXTURE hSky = V_TextureManager::CreateTexture(64, 64, D3DFMT_DXT1, false, 7);
+    V_Texture* sky = V_TextureManager::GetTexture(hSky);
     V_LockedTexture locked;
-    if (V_TextureManager::GetTexture(hSky) == nullptr || !V_TextureManager::GetTexture(hSky)->Lock(locked, false, 0))
-        return false;
-    Paint(locked, [](uint32_t, uint32_t y) { return 0xFF000000u | (96 - y) << 16 | (150 - y) << 8 | 230u; });
-    V_TextureManager::GetTexture(hSky)->Unlock();
-    if (!AddTexture(textures, scratch, u"SkyTiled02.tga", hSky, false))
+    for (uint32_t level = 0; sky != nullptr && level < sky->GetLevelCount(); ++level)
+    {
+        if (!sky->Lock(locked, false, level))
+            return false;
+        const uint32_t rows = std::max(1u, (locked.m_Height + 3) / 4);
+        for (uint32_t by = 0; by < rows; ++by)
+        {
+            const uint32_t pale = by * 96 / rows;
+            for (uint32_t bx = 0; bx < std::max(1u, (locked.m_Width + 3) / 4); ++bx)
+                Block(static_cast<uint8_t*>(locked.m_pPixels) + by * locked.m_Pitch + bx * 8,
+                      To565(40 + pale, 90 + pale, 200 + pale / 3), To565(230, 235, 245), (bx * 5 + by * 3) % 7 == 0);
+        }
+        sky->Unlock();
+    }
+    if (!AddTexture(textures, scratch, u"SkyboxTiled02.dds", hSky, true))
         return false;
 
-    // The default ground: grass green with a coarse check of lighter patches, as a 24-bit TGA.
-    HVTEXTURE hGround = V_TextureManager::CreateDynamicTexture(64, 64, D3DFMT_X8R8G8B8, 1);
-    if (V_TextureManager::GetTexture(hGround) == nullptr ||
-        !V_TextureManager::GetTexture(hGround)->Lock(locked, false, 0))
+    // 2: soft clouds, white with their density in the alpha, as a 32-bit TGA.
+    HVTEXTURE hClouds = V_TextureManager::CreateDynamicTexture(64, 64, D3DFMT_A8R8G8B8, 1);
+    if (V_TextureManager::GetTexture(hClouds) == nullptr ||
+        !V_TextureManager::GetTexture(hClouds)->Lock(locked, false, 0))
         return false;
     Paint(locked,
           [](uint32_t x, uint32_t y)
           {
-              const uint32_t light = ((x / 8 + y / 8) % 2) * 24 + (x * 13 + y * 7) % 16;
-              return 0xFF000000u | (60 + light) << 16 | (110 + light) << 8 | (40 + light / 2);
+              const uint32_t density = ((x * 5 + y * 3) % 32 + (x * y) % 48 + ((x / 16 + y / 16) % 2) * 96) & 0xFF;
+              return density << 24 | 0xF0F0F8u;
           });
-    V_TextureManager::GetTexture(hGround)->Unlock();
-    if (!AddTexture(textures, scratch, u"TerrainDefault.tga", hGround, false))
+    V_TextureManager::GetTexture(hClouds)->Unlock();
+    if (!AddTexture(textures, scratch, u"Clouds.tga", hClouds, false))
         return false;
 
-    // A grey detail texture with every level, as a DXT1 DDS.
-    HVTEXTURE hDetail = V_TextureManager::CreateTexture(64, 64, D3DFMT_DXT1, false, 7);
-    V_Texture* detail = V_TextureManager::GetTexture(hDetail);
-    for (uint32_t level = 0; detail != nullptr && level < detail->GetLevelCount(); ++level)
-    {
-        if (!detail->Lock(locked, false, level))
-            return false;
-        const uint32_t blocks = std::max(1u, (locked.m_Width + 3) / 4);
-        for (uint32_t by = 0; by < std::max(1u, (locked.m_Height + 3) / 4); ++by)
-        {
-            for (uint32_t bx = 0; bx < blocks; ++bx)
-            {
-                const uint32_t grey = 112 + ((bx * 5 + by * 11 + level) % 4) * 12;
-                Block(static_cast<uint8_t*>(locked.m_pPixels) + by * locked.m_Pitch + bx * 8,
-                      To565(grey, grey, grey), To565(grey + 20, grey + 20, grey + 20), (bx + by) % 3 == 0);
-            }
-        }
-        detail->Unlock();
-    }
-    return AddTexture(textures, scratch, u"DetailNoise.dds", hDetail, true);
+    // 3: a scorch mark, black at the centre fading out to transparent, as a 32-bit TGA.
+    HVTEXTURE hScorch = V_TextureManager::CreateDynamicTexture(32, 32, D3DFMT_A8R8G8B8, 1);
+    if (V_TextureManager::GetTexture(hScorch) == nullptr ||
+        !V_TextureManager::GetTexture(hScorch)->Lock(locked, false, 0))
+        return false;
+    Paint(locked,
+          [](uint32_t x, uint32_t y)
+          {
+              const int dx = static_cast<int>(x) - 16;
+              const int dy = static_cast<int>(y) - 16;
+              const int distance = dx * dx + dy * dy;
+              const uint32_t alpha = distance >= 256 ? 0 : static_cast<uint32_t>(255 - distance);
+              return alpha << 24 | 0x140C08u;
+          });
+    V_TextureManager::GetTexture(hScorch)->Unlock();
+    return AddTexture(textures, scratch, u"DecalScorch.tga", hScorch, false);
 }
 
 bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter& materials)
 {
-    // The default terrain material: the default ground modulated by the vertex colour, detail on the second stage.
-    HVTEXTURE hGround = V_TextureManager::LoadTexture(kTerrain);
-    HVTEXTURE hDetail = V_TextureManager::LoadTexture(kDetail);
-    if (hGround == nullptr || hDetail == nullptr)
+    // 0: the default terrain material, the vertex colour lit by the material's ambient and diffuse colours.
+    V_Material terrain;
+    terrain.Initialize();
+    terrain.m_Ambient = V_ColorFloat(0.8f, 0.8f, 0.8f, 1.0f);
+    // 1: the scorch decal, its texture modulated by the vertex colour, clamped at the edges.
+    HVTEXTURE hScorch = V_TextureManager::LoadTexture(kScorch);
+    if (hScorch == nullptr)
         return false;
-    V_Material material;
-    material.Initialize();
-    material.SetDetailTextures(hGround, hDetail);
-    // The detail repeats eight times across the ground.
-    V_Matrix scale;
-    scale.m[0] = scale.m[5] = 8.0f;
-    material.SetTextureTransform(1, scale, V_TEXTURE_TRANSFORM_MATRIX);
-    material.SetTextureTransformFlags(1, D3DTTFF_COUNT2);
-    material.m_Ambient = V_ColorFloat(0.8f, 0.8f, 0.8f, 1.0f);
-    const std::u16string path = scratch + u"TerrainDefault.mat";
-    std::string bytes;
-    const bool written = material.SaveToFile(path.c_str()) && ReadBack(path, bytes);
-    V_TextureManager::ReleaseTexture(hGround);
-    V_TextureManager::ReleaseTexture(hDetail);
-    if (!written)
-        return false;
-    materials.AddFile(u"Materials\\TerrainDefault.mat", bytes, true);
-    return true;
+    V_Material scorch;
+    scorch.Initialize();
+    scorch.SetSingleTexture(hScorch);
+    scorch.SetAddressU(0, D3DTADDRESS_CLAMP);
+    scorch.SetAddressV(0, D3DTADDRESS_CLAMP);
+    const std::pair<const V_Material*, const char16_t*> files[] = {{&terrain, u"TerrainDefault.vmt"},
+                                                                  {&scorch, u"DecalScorch.vmt"}};
+    bool written = true;
+    for (const auto& [material, name] : files)
+    {
+        const std::u16string path = scratch + name;
+        std::string bytes;
+        written = written && material->SaveToFile(path.c_str()) && ReadBack(path, bytes);
+        if (written)
+            materials.AddFile(std::u16string(u"Materials\\") + name, bytes, true);
+    }
+    V_TextureManager::ReleaseTexture(hScorch);
+    return written;
 }
 
 bool SampleTextureAssets::Write(const std::u16string& archiveFolder)
@@ -190,7 +188,7 @@ bool SampleTextureAssets::Write(const std::u16string& archiveFolder)
     const std::u16string scratch = archiveFolder + u"TextureScratch\\";
     const std::u16string texturesPath = archiveFolder + u"Textures.Ark";
     bool ok = V_File::CreateFolder(scratch.c_str());
-    V_TextureManager::Init(8, static_cast<uint32_t>(TextureRows().size()), nullptr);
+    V_TextureManager::Init(8, kTextureCount, nullptr);
     ArkWriter textures;
     ok = ok && AddTextures(scratch, textures) && textures.Write(texturesPath.c_str());
     V_TextureManager::Kill();
@@ -200,7 +198,7 @@ bool SampleTextureAssets::Write(const std::u16string& archiveFolder)
     V_ArkHandle hTextures = ok ? V_File::OpenArchive(texturesPath.c_str(), false, false) : nullptr;
     if (hTextures != nullptr)
     {
-        V_TextureManager::Init(8, static_cast<uint32_t>(TextureRows().size()), hTextures);
+        V_TextureManager::Init(8, kTextureCount, hTextures);
         ok = AddMaterials(scratch, materials) && materials.Write((archiveFolder + u"Materials.Ark").c_str());
         V_TextureManager::Kill();
         V_File::CloseArchive(hTextures);

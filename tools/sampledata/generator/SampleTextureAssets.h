@@ -1,21 +1,15 @@
 #pragma once
 // The sample data's textures and materials, made on a headless device with the engine's own writers: the TGA writer
 // and the utility library's DDS saver for the textures, the material writer for the materials. Entry order in the
-// archives is the resource identifier, the row order of the Textures and Materials tables.
+// archives is the resource identifier: the rows and file names of the Textures and Materials tables.
 
 #include <string>
-#include <vector>
 
 class ArkWriter;
 
 class SampleTextureAssets
 {
 public:
-    // Rows of the Textures table, in identifier order.
-    static const std::vector<const char16_t*>& TextureRows();
-    // Rows of the Materials table, in identifier order.
-    static const std::vector<const char16_t*>& MaterialRows();
-
     // Writes Textures.Ark and Materials.Ark into the archive folder (Windows-shaped, ending in '\'); scratch files
     // go to a folder of their own inside it and are removed. False when the device or any writer failed.
     static bool Write(const std::u16string& archiveFolder);

@@ -51,23 +51,30 @@ TEST(SampleDataGenerator, TexturesAndTheDefaultMaterialLoadFromTheirArchives)
     ASSERT_NE(hTextures, nullptr);
     ASSERT_NE(hMaterials, nullptr);
     V_TextureManager::Init(8, 4, hTextures);
-    V_MaterialResourceManager::Initialize(1, 2, V_File::GetArchive(hMaterials));
+    V_MaterialResourceManager::Initialize(2, 2, V_File::GetArchive(hMaterials));
 
+    // The entries follow the Textures table: the star cube map, the sky, the clouds and the scorch mark.
     const HVTEXTURE hStars = V_TextureManager::LoadTexture(0);
     ASSERT_NE(hStars, nullptr);
     EXPECT_EQ(V_TextureManager::GetTexture(hStars)->GetType(), V_TEXTURE_TYPE_CUBE_MAP);
     const HVTEXTURE hSky = V_TextureManager::LoadTexture(1);
     ASSERT_NE(hSky, nullptr);
-    EXPECT_EQ(V_TextureManager::GetTexture(hSky)->GetFormat(), D3DFMT_A8R8G8B8);
-    const HVMATERIALRESOURCE hMaterial = V_MaterialResourceManager::Acquire(0);
-    ASSERT_NE(hMaterial, nullptr);
-    const V_Material& material = V_MaterialResourceManager::GetElement(hMaterial)->GetMaterial();
-    EXPECT_EQ(material.GetTextureResourceID(0), 2);
-    EXPECT_EQ(material.GetTextureResourceID(1), 3);
-    EXPECT_EQ(V_TextureManager::GetTexture(material.GetTexture(1))->GetLevelCount(), 7u);
+    EXPECT_EQ(V_TextureManager::GetTexture(hSky)->GetFormat(), D3DFMT_DXT1);
+    EXPECT_EQ(V_TextureManager::GetTexture(hSky)->GetLevelCount(), 7u);
+    const HVTEXTURE hClouds = V_TextureManager::LoadTexture(2);
+    ASSERT_NE(hClouds, nullptr);
+    EXPECT_EQ(V_TextureManager::GetTexture(hClouds)->GetFormat(), D3DFMT_A8R8G8B8);
+    const HVMATERIALRESOURCE hTerrain = V_MaterialResourceManager::Acquire(0);
+    ASSERT_NE(hTerrain, nullptr);
+    const HVMATERIALRESOURCE hScorch = V_MaterialResourceManager::Acquire(1);
+    ASSERT_NE(hScorch, nullptr);
+    const V_Material& scorch = V_MaterialResourceManager::GetElement(hScorch)->GetMaterial();
+    EXPECT_EQ(scorch.GetTextureResourceID(0), 3);
+    EXPECT_EQ(scorch.m_Samplers[0].AddressU, DWORD(D3DTADDRESS_CLAMP));
 
     V_TextureManager::ReleaseTexture(hStars);
     V_TextureManager::ReleaseTexture(hSky);
+    V_TextureManager::ReleaseTexture(hClouds);
     V_MaterialResourceManager::Kill();
     V_TextureManager::Kill();
     V_File::CloseArchive(hMaterials);

@@ -1,0 +1,133 @@
+#include "editor/MedResourceSizing.h"
+
+#include "editor/MedDatabase.h"
+
+#include "V_Resource/V_ToolResource.h"
+#include "V_Standard/V_Assert.h"
+
+namespace
+{
+constexpr const char16_t* kSource = u"MedResourceSizing.cpp";
+
+void Check(bool condition, const char16_t* expression, int32_t line)
+{
+    if (!condition)
+        V_Assert::RaiseAndBreak(expression, kSource, line, u"");
+}
+
+// The one body of the seven totals.
+uint32_t GetTableTotal(const char16_t* table, const char16_t* missingAssertion, int32_t line)
+{
+    Check(V_ToolResource::IsInitialized(), u"V_ToolResource::IsInitialized()", line);
+    V_String name;
+    name = table;
+    const uint32_t tableIndex = V_ToolResource::GetTableIndex(name);
+    if (tableIndex == V_MAX_ULONG)
+    {
+        Check(false, missingAssertion, line);
+        return 0;
+    }
+    uint32_t total = 0;
+    if (!V_ToolResource::GetEnumCount(tableIndex, total))
+    {
+        Check(false, u"success", line);
+        return 0;
+    }
+    return total;
+}
+} // namespace
+
+uint32_t GetTotalNumberOfMaterials()
+{
+    return GetTableTotal(u"Materials", u"materialsTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+uint32_t GetTotalNumberOfTextures()
+{
+    return GetTableTotal(u"Textures", u"textureTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+uint32_t GetTotalNumberOfEffects()
+{
+    return GetTableTotal(u"Effects", u"effectsTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+uint32_t GetTotalNumberOfUVAs()
+{
+    return GetTableTotal(u"UVAs", u"uvaTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+uint32_t GetTotalNumberOfTextureAnimations()
+{
+    return GetTableTotal(u"TextureAnimations", u"textureAnimTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+uint32_t GetTotalNumberOfSoundEvents()
+{
+    return GetTableTotal(u"SoundEvents", u"soundEventTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+uint32_t GetTotalNumberOfShaderEffects()
+{
+    return GetTableTotal(u"ShaderEffects", u"shaderEffectsTableIndex != V_MAX_ULONG", __LINE__);
+}
+
+MedResourceTotals MedResourceSizing::SizeManagers()
+{
+    MedResourceTotals totals;
+    totals.m_Materials = GetTotalNumberOfMaterials();
+    Check(totals.m_Materials > 0, u"totalNumberOfMaterials > 0", __LINE__);
+    SizeMaterials(totals.m_Materials);
+
+    totals.m_Textures = GetTotalNumberOfTextures();
+    Check(totals.m_Textures > 0, u"totalNumberOfTextures > 0", __LINE__);
+    SizeTextures(totals.m_Textures);
+
+    totals.m_Effects = GetTotalNumberOfEffects();
+    Check(totals.m_Effects > 0, u"totalNumberOfEffects > 0", __LINE__);
+    SizeEffects(totals.m_Effects);
+
+    totals.m_UVAs = GetTotalNumberOfUVAs();
+    Check(totals.m_UVAs > 0, u"totalNumberOfUVAs > 0", __LINE__);
+    SizeUVAnimations(totals.m_UVAs);
+
+    totals.m_TextureAnimations = GetTotalNumberOfTextureAnimations();
+    Check(totals.m_TextureAnimations > 0, u"totalNumberOfTextureAnimations > 0", __LINE__);
+    SizeTextureAnimations(totals.m_TextureAnimations);
+
+    totals.m_SoundEvents = GetTotalNumberOfSoundEvents();
+    Check(totals.m_SoundEvents > 0, u"totalNumberOfSoundEvents > 0", __LINE__);
+    SizeSoundEvents(totals.m_SoundEvents);
+
+    // Shader effects are optional: an empty table is no error.
+    totals.m_ShaderEffects = GetTotalNumberOfShaderEffects();
+    SizeShaderEffects(totals.m_ShaderEffects);
+    return totals;
+}
+
+// Each manager below is wired in as its subsystem lands; until then its sizing call does nothing.
+
+// The V_ResourceManager of V_Material: Initialize(total, total, the Materials archive).
+void MedResourceSizing::SizeMaterials(uint32_t) {}
+
+// V_TextureManager's initialisation: a pool of total textures over total resource IDs on the Textures archive.
+void MedResourceSizing::SizeTextures(uint32_t) {}
+
+// The V_ResourceManager of V_EffectData: Initialize(total, total, the Effects archive).
+void MedResourceSizing::SizeEffects(uint32_t) {}
+
+// The V_ResourceManager of V_UVAnimationData: Initialize(total, total, the UVAs archive).
+void MedResourceSizing::SizeUVAnimations(uint32_t) {}
+
+// The V_ResourceManager of V_TextureAnimationData: Initialize(total, total, the TextureAnimations archive).
+void MedResourceSizing::SizeTextureAnimations(uint32_t) {}
+
+// V_SoundEventDataManager::Init(total, total, the SoundEvents archive), which loads every sound event at once.
+void MedResourceSizing::SizeSoundEvents(uint32_t) {}
+
+// V_ShaderEffectManager: its earlier state shut down, then initialised for total shader effects on the
+// ShaderEffects archive with kNumShaderEffectLODLevels levels of detail.
+void MedResourceSizing::SizeShaderEffects(uint32_t) {}
+
+// The V_ResourceManager of V_UVAnimationData: Kill.
+void MedResourceSizing::ShutdownUVAnimations() {}

@@ -1,0 +1,267 @@
+#include "SampleEditorTables.h"
+
+#include <initializer_list>
+
+namespace
+{
+// Column type codes of the table files.
+constexpr uint32_t kInt = 0;
+constexpr uint32_t kReal = 1;
+constexpr uint32_t kText = 2;
+constexpr uint32_t kFlag = 3;
+
+TableCell I(int32_t value)
+{
+    return TableCell::Integer(value);
+}
+TableCell R(float value)
+{
+    return TableCell::Real(value);
+}
+TableCell T(const char16_t* text)
+{
+    return TableCell::Text(text);
+}
+
+// Builds one table: its columns, then rows of {ID, enum name, values in column order}.
+class Table
+{
+public:
+    Table(std::vector<SampleTableFile>& tables, const char16_t* name, const char16_t* prefix,
+          std::initializer_list<TableColumn> columns)
+        : m_Tables(tables), m_Index(tables.size())
+    {
+        SampleTableFile& file = tables.emplace_back();
+        file.m_Name = name;
+        file.m_Writer.m_EnumPrefix = prefix;
+        file.m_Writer.m_Columns = columns;
+    }
+    Table& Columns(const std::vector<TableColumn>& columns)
+    {
+        std::vector<TableColumn>& all = m_Tables[m_Index].m_Writer.m_Columns;
+        all.insert(all.end(), columns.begin(), columns.end());
+        return *this;
+    }
+    Table& Row(uint32_t id, const char16_t* name, std::vector<TableCell> values = {})
+    {
+        m_Tables[m_Index].m_Writer.m_Rows.push_back({id, name, std::move(values)});
+        return *this;
+    }
+
+private:
+    std::vector<SampleTableFile>& m_Tables;
+    size_t m_Index;
+};
+
+// Columns named before1after to before<count>after.
+std::vector<TableColumn> Numbered(const char16_t* before, const char16_t* after, uint32_t count, uint32_t type)
+{
+    std::vector<TableColumn> columns;
+    for (uint32_t i = 1; i <= count; ++i)
+    {
+        std::u16string number;
+        for (uint32_t n = i; n > 0; n /= 10)
+            number.insert(number.begin(), char16_t(u'0' + n % 10));
+        columns.push_back({before + number + after, type});
+    }
+    return columns;
+}
+
+void AddResourceTables(std::vector<SampleTableFile>& tables)
+{
+    // Row IDs are archive resource IDs; the named rows are the ones the editor finds by name.
+    Table(tables, u"Materials", u"MATERIAL_", {{u"Filename", kText}})
+        .Row(0, u"MATERIAL_TERRAIN_DEFAULT", {T(u"TerrainDefault.vmt")})
+        .Row(1, u"MATERIAL_DECAL_SCORCH", {T(u"DecalScorch.vmt")});
+    Table(tables, u"Textures", u"TEXTURE_", {{u"Filename", kText}})
+        .Row(0, u"TEXTURE_STAR_CUBEMAP", {T(u"StarCubemap.dds")})
+        .Row(1, u"TEXTURE_SKYBOX_TILED02", {T(u"SkyboxTiled02.dds")})
+        .Row(2, u"TEXTURE_CLOUDS", {T(u"Clouds.tga")})
+        .Row(3, u"TEXTURE_DECAL_SCORCH", {T(u"DecalScorch.tga")});
+    Table(tables, u"TextureAnimations", u"TEXTURE_ANIMATION_", {{u"Filename", kText}})
+        .Row(0, u"TEXTURE_ANIMATION_STILL_WATER_01", {T(u"StillWater01.tanm")});
+    Table(tables, u"UVAs", u"UVA_", {{u"Filename", kText}})
+        .Row(0, u"UVA_WATER_BUMP", {T(u"WaterBump.uvad")})
+        .Row(1, u"UVA_GRASS_SWAY", {T(u"GrassSway.uvad")});
+    Table(tables, u"GrassUVAs", u"GRASS_UVA_", {{u"UVA", kInt}, {u"Name", kText}})
+        .Row(0, u"GRASS_UVA_SWAY", {I(1), T(u"Gentle Sway")});
+    Table(tables, u"Effects", u"EFFECT_", {{u"Filename", kText}}).Row(0, u"EFFECT_CAMPFIRE", {T(u"Campfire.eft")});
+    Table(tables, u"ShaderEffects", u"SHADER_EFFECT_", {{u"Filename", kText}});
+}
+
+void AddObjectTables(std::vector<SampleTableFile>& tables)
+{
+    Table(tables, u"Models", u"MODEL_", {{u"Filename", kText}, {u"ScaleX", kReal}, {u"ScaleY", kReal}, {u"ScaleZ", kReal}})
+        .Row(0, u"MODEL_TREE_OAK", {T(u"TreeOak.vmd"), R(1.0f), R(1.0f), R(1.25f)})
+        .Row(1, u"MODEL_ROCK", {T(u"Rock.vmd"), R(0.5f), R(0.5f), R(0.5f)});
+
+    // Ten model slots, then their ten weights; unused slots hold -1.
+    std::vector<TableCell> forest = {I(0), I(1)};
+    forest.resize(10, I(-1));
+    for (int32_t weight : {3, 1, 0, 0, 0, 0, 0, 0, 0, 0})
+        forest.push_back(I(weight));
+    Table(tables, u"ModelEvents", u"MODEL_EVENT_", {})
+        .Columns(Numbered(u"AssociatedModelResource", u"", 10, kInt))
+        .Columns(Numbered(u"AssociatedModelResource", u"Weight", 10, kInt))
+        .Row(0, u"MODEL_EVENT_FOREST", forest);
+
+    Table(tables, u"ModelClasses", u"MODEL_CLASS_",
+          {{u"Name", kText}, {u"DefaultAnimationState", kInt}, {u"AnimationStateTable", kText}})
+        .Row(0, u"MODEL_CLASS_STATIC", {T(u"Static"), I(0), T(u"StaticStates")})
+        .Row(1, u"MODEL_CLASS_SWAYING", {T(u"Swaying"), I(12), T(u"SwayStates")});
+
+    Table(tables, u"Decals", u"DECAL_",
+          {{u"Name", kText},
+           {u"IsEditorPlaceable", kFlag},
+           {u"Material", kInt},
+           {u"Layer", kInt},
+           {u"FirstStageTexture", kInt},
+           {u"Alpha", kReal},
+           {u"AlphaVariation", kReal},
+           {u"Priority", kInt},
+           {u"IsRotatedRandomly", kFlag},
+           {u"BlendsWithTerrainDiffuse", kFlag},
+           {u"BlendsWithClouds", kFlag},
+           {u"CanPlacementBeOnWater", kFlag},
+           {u"IsDrawnOnWaterSurface", kFlag},
+           {u"IsMature", kFlag},
+           {u"StartWidth", kReal},
+           {u"StartHeight", kReal},
+           {u"EndWidth", kReal},
+           {u"EndHeight", kReal}})
+        .Row(0, u"DECAL_SCORCH",
+             {T(u"Scorch"), I(1), I(1), I(0), I(3), R(0.8f), R(0.1f), I(2), I(1), I(1), I(0), I(0), I(0), I(0), R(4.0f),
+              R(4.0f), R(6.0f), R(6.0f)})
+        .Row(1, u"DECAL_SPOT_SHADOW",
+             {T(u"Spot Shadow"), I(0), I(-1), I(1), I(3), R(0.5f), R(0.0f), I(1), I(0), I(1), I(1), I(0), I(0), I(0),
+              R(2.0f), R(2.0f), R(2.0f), R(2.0f)});
+
+    Table(tables, u"RenderStates", u"RENDER_STATE_",
+          {{u"Name", kText},
+           {u"EnableAlphaBlend", kFlag},
+           {u"EnableAlphaTest", kFlag},
+           {u"AlphaTestCompareValue", kReal},
+           {u"EnableZWrites", kFlag},
+           {u"EnableStencilBuffer", kFlag},
+           {u"EnableEnvironmentMap", kFlag}})
+        .Row(0, u"RENDER_STATE_OPAQUE", {T(u"Opaque"), I(0), I(0), R(0.0f), I(1), I(1), I(0)})
+        .Row(1, u"RENDER_STATE_FOLIAGE", {T(u"Foliage"), I(0), I(1), R(0.5f), I(1), I(1), I(0)});
+
+    Table(tables, u"JointFlags", u"JOINT_FLAG_", {{u"Name", kText}, {u"Flag", kText}, {u"ConnectorGroup", kInt}})
+        .Row(0, u"JOINT_FLAG_WALL", {T(u"Wall"), T(u"0x1"), I(0)})
+        .Row(1, u"JOINT_FLAG_GATE", {T(u"Gate"), T(u"0x2"), I(-1)});
+}
+
+void AddPlayerTables(std::vector<SampleTableFile>& tables)
+{
+    Table(tables, u"Clans", u"CLAN_", {{u"Name", kText}})
+        .Row(0, u"CLAN_HUMANS", {T(u"Humans")})
+        .Row(1, u"CLAN_BEASTS", {T(u"Beasts")});
+
+    // One colour for each of the ten players.
+    Table colors(tables, u"TeamColors", u"TEAM_COLOR_", {{u"Red", kInt}, {u"Green", kInt}, {u"Blue", kInt}});
+    const struct
+    {
+        const char16_t* name;
+        int32_t red, green, blue;
+    } kColors[] = {
+        {u"TEAM_COLOR_RED", 200, 30, 30},      {u"TEAM_COLOR_BLUE", 30, 60, 200},
+        {u"TEAM_COLOR_GREEN", 40, 160, 40},    {u"TEAM_COLOR_YELLOW", 220, 200, 40},
+        {u"TEAM_COLOR_PURPLE", 130, 40, 160},  {u"TEAM_COLOR_ORANGE", 230, 120, 20},
+        {u"TEAM_COLOR_TEAL", 30, 160, 160},    {u"TEAM_COLOR_PINK", 230, 110, 170},
+        {u"TEAM_COLOR_WHITE", 235, 235, 235},  {u"TEAM_COLOR_BLACK", 30, 30, 30},
+    };
+    uint32_t id = 0;
+    for (const auto& color : kColors)
+        colors.Row(id++, color.name, {I(color.red), I(color.green), I(color.blue)});
+}
+
+void AddGroundTables(std::vector<SampleTableFile>& tables)
+{
+    Table(tables, u"PathingCategories", u"PATHING_CATEGORY_",
+          {{u"Name", kText},
+           {u"MaxSlope", kReal},
+           {u"MaxWaterDepth", kReal},
+           {u"HasRegions", kFlag},
+           {u"MaxRegionSize", kInt}})
+        .Row(0, u"PATHING_CATEGORY_GROUND", {T(u"Ground"), R(45.0f), R(1.5f), I(1), I(64)})
+        .Row(1, u"PATHING_CATEGORY_LARGE", {T(u"Large"), R(30.0f), R(0.5f), I(0), I(0)});
+    Table(tables, u"TerrainSets", u"TERRAIN_SET_", {{u"Filename", kText}})
+        .Row(0, u"TERRAIN_SET_GRASSLAND", {T(u"Grassland.tst")})
+        .Row(1, u"TERRAIN_SET_CAVERN", {T(u"Cavern.tst")});
+}
+
+void AddEnvironmentTables(std::vector<SampleTableFile>& tables)
+{
+    Table(tables, u"SkyBoxes", u"SKY_BOX_",
+          {{u"Name", kText},
+           {u"FrontTexture", kInt},
+           {u"RightTexture", kInt},
+           {u"BackTexture", kInt},
+           {u"LeftTexture", kInt},
+           {u"TopTexture", kInt},
+           {u"BottomTexture", kInt}})
+        .Row(0, u"SKY_BOX_TILED02", {T(u"Tiled Sky"), I(1), I(1), I(1), I(1), I(1), I(-1)});
+    Table(tables, u"SkyDomes", u"SKY_DOME_", {{u"Name", kText}, {u"BaseTexture", kInt}, {u"CloudTexture", kInt}})
+        .Row(0, u"SKY_DOME_OVERCAST", {T(u"Overcast"), I(1), I(2)});
+    Table(tables, u"EnvironmentMaps", u"ENVIRONMENT_MAP_", {{u"Name", kText}, {u"EnvironmentMapTexture", kInt}})
+        .Row(0, u"ENVIRONMENT_MAP_STARS", {T(u"Stars"), I(0)});
+    Table(tables, u"SoundEnvironments", u"SOUND_ENVIRONMENT_", {{u"Name", kText}})
+        .Row(0, u"SOUND_ENVIRONMENT_GENERIC", {T(u"Generic")})
+        .Row(1, u"SOUND_ENVIRONMENT_CAVE", {T(u"Cave")});
+
+    std::vector<TableCell> rubble = {T(u"Rubble"), I(2), I(3)};
+    rubble.resize(9, I(-1));
+    for (int32_t weight : {2, 1, 0, 0, 0, 0, 0, 0})
+        rubble.push_back(I(weight));
+    rubble.push_back(I(5));
+    rubble.push_back(I(0));
+    Table(tables, u"HyperTerrainTypes", u"HYPER_TERRAIN_TYPE_", {{u"Name", kText}})
+        .Columns(Numbered(u"TextureVariant", u"", 8, kInt))
+        .Columns(Numbered(u"Variant", u"Weight", 8, kInt))
+        .Columns({{u"ReGrowRate", kInt}, {u"LowestDepressionIndex", kInt}})
+        .Row(0, u"HYPER_TERRAIN_TYPE_RUBBLE", rubble);
+
+    Table(tables, u"HyperTerrainLODLevels", u"HYPER_TERRAIN_LOD_LEVEL_", {{u"Name", kText}, {u"LODLevel", kInt}})
+        .Row(0, u"HYPER_TERRAIN_LOD_LEVEL_NEAR", {T(u"Near"), I(0)})
+        .Row(1, u"HYPER_TERRAIN_LOD_LEVEL_FAR", {T(u"Far"), I(1)});
+}
+
+void AddGameplayTables(std::vector<SampleTableFile>& tables)
+{
+    Table(tables, u"GameResources", u"GAME_RESOURCE_", {{u"Name", kText}})
+        .Row(0, u"GAME_RESOURCE_GOLD", {T(u"Gold")})
+        .Row(1, u"GAME_RESOURCE_KORRIN", {T(u"Korrin")});
+    Table(tables, u"MultiplayerGameModes", u"MULTIPLAYER_GAME_MODE_", {{u"Name", kText}})
+        .Row(0, u"MULTIPLAYER_GAME_MODE_SKIRMISH", {T(u"Skirmish")});
+    Table(tables, u"UnitObjectDrops", u"UNIT_OBJECT_DROP_", {{u"Name", kText}})
+        .Row(0, u"UNIT_OBJECT_DROP_POTION", {T(u"Potion")});
+    Table(tables, u"UnitOverrideParameters", u"UNIT_OVERRIDE_PARAMETER_", {{u"Name", kText}})
+        .Row(0, u"UNIT_OVERRIDE_PARAMETER_ELITE", {T(u"Elite")});
+    Table(tables, u"ResourceLevels", u"RESOURCE_LEVEL_",
+          {{u"Name", kText}, {u"KorrinThreshold", kInt}, {u"KorrinCountMinimum", kInt}, {u"KorrinCountMaximum", kInt}})
+        .Row(0, u"RESOURCE_LEVEL_LOW", {T(u"Low"), I(100), I(1), I(3)})
+        .Row(1, u"RESOURCE_LEVEL_HIGH", {T(u"High"), I(400), I(3), I(-1)});
+
+    // Row 0 above ground, row 1 below ground, as WorldVariables names them.
+    Table(tables, u"GameCameraSettings", u"GAME_CAMERA_SETTING_",
+          {{u"DefaultTilt", kReal}, {u"DefaultDistance", kReal}, {u"DefaultFieldOfView", kReal}})
+        .Row(0, u"GAME_CAMERA_SETTING_SURFACE", {R(55.0f), R(42.0f), R(45.0f)})
+        .Row(1, u"GAME_CAMERA_SETTING_UNDERGROUND", {R(65.0f), R(30.0f), R(50.0f)});
+    Table(tables, u"WorldVariables", u"WORLD_VARIABLE_",
+          {{u"GameCameraSettings", kInt}, {u"GameCameraSettingsBelowGround", kInt}})
+        .Row(0, u"WORLD_VARIABLE_DEFAULT", {I(0), I(1)});
+}
+} // namespace
+
+std::vector<SampleTableFile> SampleEditorTables::Build()
+{
+    std::vector<SampleTableFile> tables;
+    AddResourceTables(tables);
+    AddObjectTables(tables);
+    AddPlayerTables(tables);
+    AddGroundTables(tables);
+    AddEnvironmentTables(tables);
+    AddGameplayTables(tables);
+    return tables;
+}
