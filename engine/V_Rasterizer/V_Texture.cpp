@@ -39,6 +39,12 @@ bool Is32Bit(uint32_t format)
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
 }
 
+// Six faces of four or two bytes a texel; other formats count nothing.
+uint32_t CubeMapBytes(uint32_t edge, D3DFORMAT format)
+{
+    return Is32Bit(format) ? edge * edge * 24 : (format == D3DFMT_R5G6B5 ? edge * edge * 12 : 0);
+}
+
 template <typename T> void ReleaseObject(T*& object)
 {
     if (object != nullptr)
@@ -167,6 +173,21 @@ bool V_Texture::ReadDescription()
     return true;
 }
 
+bool V_Texture::FinishCreation(int32_t type, bool renderTarget, bool dynamic, uint32_t memorySize)
+{
+    m_Type = type;
+    m_IsRenderTarget = renderTarget;
+    m_IsDynamic = dynamic;
+    if (!ReadDescription())
+    {
+        FailCreation();
+        return false;
+    }
+    m_MemorySize = memorySize;
+    AddToMemoryTotal(m_MemorySize);
+    return true;
+}
+
 bool V_Texture::Create(uint32_t width, uint32_t height, D3DFORMAT format, bool renderTarget, uint32_t mipLevels)
 {
     IDirect3DDevice9* device = V_Rasterizer::GetDirect3DDevice();
@@ -181,16 +202,7 @@ bool V_Texture::Create(uint32_t width, uint32_t height, D3DFORMAT format, bool r
         V_Rasterizer::ReportError(138, result);
         return false;
     }
-    m_Type = V_TEXTURE_TYPE_2D;
-    m_IsRenderTarget = renderTarget;
-    m_IsDynamic = false;
-    if (!ReadDescription())
-    {
-        FailCreation();
-        return false;
-    }
-    m_MemorySize = 0;
-    return true;
+    return FinishCreation(V_TEXTURE_TYPE_2D, renderTarget, false, 0);
 }
 
 bool V_Texture::CreateDynamic(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t mipLevels)
@@ -214,17 +226,8 @@ bool V_Texture::CreateDynamic(uint32_t width, uint32_t height, D3DFORMAT format,
         FailCreation();
         return false;
     }
-    m_Type = V_TEXTURE_TYPE_2D;
-    m_IsRenderTarget = false;
-    m_IsDynamic = true;
-    if (!ReadDescription())
-    {
-        FailCreation();
-        return false;
-    }
-    m_MemorySize = Is32Bit(format) ? width * height * 4 : (format == D3DFMT_R5G6B5 ? width * height * 2 : 0);
-    AddToMemoryTotal(m_MemorySize);
-    return true;
+    return FinishCreation(V_TEXTURE_TYPE_2D, false, true,
+                          Is32Bit(format) ? width * height * 4 : (format == D3DFMT_R5G6B5 ? width * height * 2 : 0));
 }
 
 bool V_Texture::CreateCubeMap(uint32_t edge, D3DFORMAT format, bool renderTarget, uint32_t mipLevels)
@@ -241,17 +244,7 @@ bool V_Texture::CreateCubeMap(uint32_t edge, D3DFORMAT format, bool renderTarget
         V_Rasterizer::ReportError(141, result);
         return false;
     }
-    m_Type = V_TEXTURE_TYPE_CUBE_MAP;
-    m_IsRenderTarget = renderTarget;
-    m_IsDynamic = false;
-    if (!ReadDescription())
-    {
-        FailCreation();
-        return false;
-    }
-    m_MemorySize = Is32Bit(format) ? edge * edge * 24 : (format == D3DFMT_R5G6B5 ? edge * edge * 12 : 0);
-    AddToMemoryTotal(m_MemorySize);
-    return true;
+    return FinishCreation(V_TEXTURE_TYPE_CUBE_MAP, renderTarget, false, CubeMapBytes(edge, format));
 }
 
 bool V_Texture::CreateDynamicCubeMap(uint32_t edge, D3DFORMAT format, uint32_t mipLevels)
@@ -275,17 +268,7 @@ bool V_Texture::CreateDynamicCubeMap(uint32_t edge, D3DFORMAT format, uint32_t m
         FailCreation();
         return false;
     }
-    m_Type = V_TEXTURE_TYPE_CUBE_MAP;
-    m_IsRenderTarget = false;
-    m_IsDynamic = true;
-    if (!ReadDescription())
-    {
-        FailCreation();
-        return false;
-    }
-    m_MemorySize = Is32Bit(format) ? edge * edge * 24 : (format == D3DFMT_R5G6B5 ? edge * edge * 12 : 0);
-    AddToMemoryTotal(m_MemorySize);
-    return true;
+    return FinishCreation(V_TEXTURE_TYPE_CUBE_MAP, false, true, CubeMapBytes(edge, format));
 }
 
 bool V_Texture::CreateZBuffer(uint32_t width, uint32_t height, D3DFORMAT format)

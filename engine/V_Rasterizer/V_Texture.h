@@ -95,6 +95,8 @@ private:
 
     bool LoadByExtension(V_File& file, const V_PathName& name, V_ArkHandle hArchive, bool dynamic);
     void ReleaseDeviceObjects(bool countMemory);
+    // Takes the kind of what was made and its description, and counts its memory; a failure releases it.
+    bool FinishCreation(int32_t type, bool renderTarget, bool dynamic, uint32_t memorySize);
     // Releases what a failed creation made, then resets.
     void FailCreation();
     static void AddToMemoryTotal(uint32_t bytes);
