@@ -54,6 +54,8 @@ function(vorne_library name)
       add_executable(${name}_tests ${tsrcs})
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS})
       target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      # Parsing the test framework costs more than most test files themselves.
+      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
       vorne_apply_flags(${name}_tests)
       # The shared test main lives in testing/, which is added after the libraries; link it late.
       set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${name}_tests)

@@ -34,6 +34,8 @@ struct ManagerState
     UINT m_TimerPeriod = 0;
     uint32_t m_LastHandle = 0;
     V_CopyList<VolumeGroup> m_VolumeGroups;
+    // The finish callbacks of one frame tick, run after the lock is let go; one per node at the most.
+    V_SoundFinish* m_pFinished = nullptr;
     V_CriticalSection m_Lock;
 };
 
@@ -162,6 +164,7 @@ bool V_SoundManager::Init(const V_SoundInitInfo& info)
     s.m_SoundTotal = total;
     s.m_pSoundNodes = V_NewArray<V_SoundNode>(total, kSource, __LINE__);
     V_ASSERT(s.m_pSoundNodes);
+    s.m_pFinished = V_NewArray<V_SoundFinish>(total, kSource, __LINE__);
     s.m_ActiveNodes.Init(total, 1);
     s.m_FreeNodes.Init(total, 1);
     uint32_t next = 0;
@@ -227,6 +230,8 @@ void V_SoundManager::Shutdown()
         }
     V_DeleteArray(s.m_pSoundNodes);
     s.m_pSoundNodes = nullptr;
+    V_DeleteArray(s.m_pFinished);
+    s.m_pFinished = nullptr;
     s.m_SoundTotal = 0;
     s.m_ActiveNodes.RemoveAll();
     s.m_FreeNodes.RemoveAll();
@@ -255,7 +260,7 @@ uint32_t V_SoundManager::GetNumActiveSounds()
     return s.m_ActiveNodes.GetSize();
 }
 
-V_SoundNode* V_SoundManager::AcquireNode(uint32_t type, uint32_t priority)
+V_SoundNode* V_SoundManager::AcquireNode(uint32_t type, uint32_t priority, V_SoundFinish& stolen)
 {
     ManagerState& s = State();
     V_PointerList<V_SoundNode>::Node* hNode = nullptr;
@@ -275,7 +280,7 @@ V_SoundNode* V_SoundManager::AcquireNode(uint32_t type, uint32_t priority)
     if (!pVictim)
         return nullptr;
     pVictim->Stop(0.0f);
-    pVictim->Finish();
+    stolen = pVictim->TakeFinish();
     s.m_ActiveNodes.RemoveAt(hVictim);
     s.m_FreeNodes.AddHead(pVictim);
     return pVictim;
@@ -284,6 +289,18 @@ V_SoundNode* V_SoundManager::AcquireNode(uint32_t type, uint32_t priority)
 template <typename Source>
 uint32_t V_SoundManager::Play(const Source& source, V_SoundProperties& properties, V_SoundFinishCallback callback,
                               void* pData, float fadeIn, float startTime)
+{
+    V_SoundFinish stolen;
+    const uint32_t handle = PlayLocked(source, properties, callback, pData, fadeIn, startTime, stolen);
+    // A stolen sound is finished within this call, once the lock is let go: a callback that takes its client's
+    // lock must never wait for it while holding this one.
+    stolen.Run();
+    return handle;
+}
+
+template <typename Source>
+uint32_t V_SoundManager::PlayLocked(const Source& source, V_SoundProperties& properties, V_SoundFinishCallback callback,
+                                    void* pData, float fadeIn, float startTime, V_SoundFinish& stolen)
 {
     ManagerState& s = State();
     if (!s.m_IsInitialized)
@@ -298,7 +315,7 @@ uint32_t V_SoundManager::Play(const Source& source, V_SoundProperties& propertie
     V_ASSERT_MSG(V_IsSoundTypeComplete(properties.m_Type), u"Invalid sound type.");
     V_ASSERT_MSG(V_IsSoundType3DMono(properties.m_Type), u"3D sounds should use mono channels only.");
 
-    V_SoundNode* pNode = AcquireNode(properties.m_Type, properties.m_Priority);
+    V_SoundNode* pNode = AcquireNode(properties.m_Type, properties.m_Priority, stolen);
     if (!pNode)
         return V_SOUND_INVALID_HANDLE;
     properties.m_VolumeGroups |= kMasterGroup;
@@ -358,6 +375,7 @@ void V_SoundManager::Update()
     ManagerState& s = State();
     if (!s.m_IsInitialized)
         return;
+    uint32_t finished = 0;
     {
         V_CriticalSectionLock lock(s.m_Lock);
         V_PointerList<V_SoundNode>::Node* hNode = nullptr;
@@ -368,13 +386,16 @@ void V_SoundManager::Update()
             V_PointerList<V_SoundNode>::Node* hNext = hNode->next;
             if (pNode->GetState() == V_SOUND_NODE_STATE_STOPPED)
             {
-                pNode->Finish();
+                s.m_pFinished[finished++] = pNode->TakeFinish();
                 s.m_ActiveNodes.RemoveAt(hNode);
                 s.m_FreeNodes.AddHead(pNode);
             }
             hNode = hNext;
         }
     }
+    // The callbacks run once the lock is let go, so a client's lock is only ever taken before this one.
+    for (uint32_t i = 0; i < finished; ++i)
+        s.m_pFinished[i].Run();
     // Reports from the refill thread are shown here, outside the lock, so the box never holds up the refills.
     V_Sound::ShowPendingErrors();
 }
@@ -592,7 +613,9 @@ float V_SoundManager::GetFileDuration(uint32_t entry, V_ArkHandle hArchive)
 
 void V_SoundManager::AddVolumeGroup(uint32_t bits, float volume)
 {
-    State().m_VolumeGroups.AddTail({bits, volume, volume, false});
+    // Groups are found by their bits, so a second group of the same bits could never be reached.
+    if (!FindGroup(bits))
+        State().m_VolumeGroups.AddTail({bits, volume, volume, false});
 }
 
 float V_SoundManager::GetGroupVolume(uint32_t bits)

@@ -2,7 +2,8 @@
 // The owner of the sound nodes, one per process: a fixed pool with one node per channel, each bound to its
 // channel's type for the whole run. Starts sounds and hands out handles, steals nodes by priority when a type runs
 // out, refills playing nodes from a periodic timer on the timer's own thread, finishes stopped nodes on the main
-// thread once per frame (running their finish callbacks there), and keeps the volume groups. One lock guards all.
+// thread once per frame (running their finish callbacks there, after its lock is let go, so a client's lock is
+// always taken before this one), and keeps the volume groups. One lock guards all.
 
 #include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundNode.h"
@@ -94,6 +95,11 @@ private:
     template <typename Source>
     static uint32_t Play(const Source& source, V_SoundProperties& properties, V_SoundFinishCallback callback,
                          void* pData, float fadeIn, float startTime);
-    static V_SoundNode* AcquireNode(uint32_t type, uint32_t priority);
+    template <typename Source>
+    static uint32_t PlayLocked(const Source& source, V_SoundProperties& properties, V_SoundFinishCallback callback,
+                               void* pData, float fadeIn, float startTime, V_SoundFinish& stolen);
+    // A free node of the type, or the active one of the lowest priority below priority, stopped and reset, its
+    // finish callback handed back in stolen.
+    static V_SoundNode* AcquireNode(uint32_t type, uint32_t priority, V_SoundFinish& stolen);
     static V_SoundNode* FindNode(uint32_t handle);
 };

@@ -396,7 +396,12 @@ void V_SoundNode::Reset()
 
 void V_SoundNode::Finish()
 {
-    if (m_pFinishCallback)
-        m_pFinishCallback(m_Handle, m_pFinishData);
+    TakeFinish().Run();
+}
+
+V_SoundFinish V_SoundNode::TakeFinish()
+{
+    const V_SoundFinish finish{m_pFinishCallback, m_Handle, m_pFinishData};
     Reset();
+    return finish;
 }

@@ -14,6 +14,20 @@ class V_SoundChannel;
 // Called with the sound's handle and the data given at play, when the sound is finished on the main thread.
 using V_SoundFinishCallback = void (*)(uint32_t handle, void* pData);
 
+// A finish callback taken from a node, to be run once the sound manager's lock is let go.
+struct V_SoundFinish
+{
+    V_SoundFinishCallback m_pCallback = nullptr;
+    uint32_t m_Handle = 0;
+    void* m_pData = nullptr;
+
+    void Run() const
+    {
+        if (m_pCallback)
+            m_pCallback(m_Handle, m_pData);
+    }
+};
+
 enum V_SoundNodeState : int32_t
 {
     V_SOUND_NODE_STATE_NONE = -1,
@@ -67,6 +81,8 @@ public:
     void Set3DConeOutsideVolume(float volume);
     void Reset();
     void Finish();
+    // Finish without the call: the callback comes back to be run later, and the node is reset.
+    V_SoundFinish TakeFinish();
 
     const V_Vector& GetPosition() const { return m_Position; }
     const V_Vector& GetVelocity() const { return m_Velocity; }

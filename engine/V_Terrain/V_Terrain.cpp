@@ -74,6 +74,9 @@ void V_Terrain::Kill()
     m_NumVertsAcrossPerLeafNode = m_NumVertsDeepPerLeafNode = m_NumVertsPerLeafNode = m_NumIndicesPerLeafNode = 0;
     m_NumVertsPerSubQuadTree = m_NumIndicesPerSubQuadTree = 0;
     m_NumActiveTextureCoordinateSets = 0;
+    m_NumDistinctTextureCoordinateSets = 0;
+    std::fill(std::begin(m_TextureCoordinateSetStreams), std::end(m_TextureCoordinateSetStreams), V_MAX_ULONG);
+    m_StaticVertexFormat = m_DynamicVertexFormat = 0;
     m_Origin.Set(0.0f, 0.0f, 0.0f);
     FreeTextureChannels();
     FreeTextureCoordinateSets();

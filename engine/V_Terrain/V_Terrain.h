@@ -24,6 +24,11 @@ class V_TerrainTextureChannel;
 class V_TerrainTextureCoordinateSet;
 
 inline constexpr uint32_t V_TERRAIN_NUM_SHADOW_COLORS = 64;
+// Texture coordinate sets the passes can name in all, and the most a vertex layout streams.
+inline constexpr uint32_t V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS = 16;
+inline constexpr uint32_t V_TERRAIN_MAX_STREAMED_COORDINATE_SETS = 8;
+// Position and normal, the layout of every sub-quad-tree's static vertex buffer.
+inline constexpr uint32_t V_TERRAIN_STATIC_VERTEX_FORMAT = 0x12;
 inline constexpr uint32_t V_TERRAIN_NUM_COMPOSITION_KEYS = 256;
 // Far beyond any level; it keeps a terrain read from a file within memory.
 inline constexpr uint32_t V_TERRAIN_MAX_TILES = 4096;
@@ -187,8 +192,9 @@ public:
     uint32_t GetNumIndicesPerSubQuadTree() const { return m_NumIndicesPerSubQuadTree; }
     // The leaf node that holds the tile, or null outside the grid.
     V_TerrainSubQuadTreeLeafNode* GetLeafNodeAt(uint32_t column, uint32_t row);
-    // Walks the quad trees against the frustum: the visible leaf nodes (sorted by texture), the visible
-    // sub-quad-trees and the tile rectangle they cover.
+    // Walks the quad trees against the rasterizer's view frustum, or another: the visible leaf nodes (sorted by
+    // texture), the visible sub-quad-trees and the tile rectangle they cover.
+    void UpdateVisibility();
     void UpdateVisibility(const V_Frustum& frustum);
     V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes() { return m_VisibleLeafNodes; }
     V_PointerList<V_TerrainSubQuadTree>& GetVisibleSubQuadTrees() { return m_VisibleSubQuadTrees; }
@@ -200,8 +206,8 @@ public:
     void SetVisible(bool visible) { m_IsVisible = visible ? 1 : 0; }
     // Each leaf node fetches its textures again.
     void RefreshLeafNodeTextures();
-    // The sub-quad-trees of the list recompute their spheres; the super quad tree keeps its own until
-    // UpdateSuperQuadTreeBounds.
+    // The sub-quad-trees of the list recompute their spheres (the super quad tree keeps its own until
+    // UpdateSuperQuadTreeBounds); both then update the visibility.
     void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void UpdateSuperQuadTreeBounds();
     void SetLeafNodeSinglePass(uint32_t column, uint32_t row);
@@ -242,6 +248,21 @@ public:
     void SwapTextureChannels(uint32_t sourceTextureChannelIndex, uint32_t targetTextureChannelIndex);
 
     // --- Texture coordinate sets --------------------------------------------------------------------------------
+    // The distinct coordinate sets the passes use, in order of first use, the first of them (up to the active
+    // count, at least one) given stream positions, and the dynamic vertex format that streams them.
+    void CollectActiveTextureCoordinateSets();
+    uint32_t GetNumActiveTextureCoordinateSets() const { return m_NumActiveTextureCoordinateSets; }
+    void SetNumActiveTextureCoordinateSets(uint32_t numSets) { m_NumActiveTextureCoordinateSets = numSets; }
+    uint32_t GetNumDistinctTextureCoordinateSets() const { return m_NumDistinctTextureCoordinateSets; }
+    uint32_t GetDistinctTextureCoordinateSet(uint32_t position) const;
+    // The set fed at a stream position, or null for a free position.
+    V_TerrainTextureCoordinateSet* GetStreamedTextureCoordinateSet(uint32_t position) const;
+    uint32_t GetDynamicVertexFormat() const { return m_DynamicVertexFormat; }
+    uint32_t GetStaticVertexFormat() const { return m_StaticVertexFormat; }
+    // Every leaf's texture-coordinate lookups invalid, or looked up afresh (all sub-quad-trees or a list).
+    void ResetTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     uint32_t GetNumTextureCoordinateSets() const { return m_NumTextureCoordinateSets; }
     V_TerrainTextureCoordinateSet* GetTextureCoordinateSet(uint32_t texCoordSetIndex);
     uint32_t GetTexCoordSetTilesAcross(uint32_t texCoordSetIndex) const;
@@ -343,6 +364,11 @@ private:
     V_PointerList<V_TerrainSubQuadTree> m_VisibleSubQuadTrees;
     V_TerrainDrawPass m_pDrawPasses[V_TERRAIN_MAX_DRAW_PASSES];
     uint32_t m_NumDrawPasses = 0;
+    uint32_t m_ActiveTextureCoordinateSets[V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS] = {};
+    uint32_t m_NumDistinctTextureCoordinateSets = 0;
+    uint32_t m_TextureCoordinateSetStreams[V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS] = {};
+    uint32_t m_StaticVertexFormat = 0;
+    uint32_t m_DynamicVertexFormat = 0;
     float m_LowestVertexHeight = 0.0f;
     float m_HighestVertexHeight = 0.0f;
     uint32_t m_MinVisibleTileX = V_MAX_ULONG;

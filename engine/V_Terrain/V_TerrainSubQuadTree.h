@@ -54,6 +54,12 @@ public:
     // Appends the leaf nodes the frustum sees to the terrain's list and the tree's own.
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
 
+    // Texture-coordinate lookups of the leaf nodes: every byte invalid, or each leaf's first vertex looked up in
+    // the coordinate sets of the passes it draws.
+    void ResetTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups();
+    uint32_t GetMaxPassesToDraw() const { return m_MaxPassesToDraw; }
+
     V_Terrain* GetTerrain() const { return m_pTerrain; }
     uint32_t GetFirstTileX() const { return m_FirstTileX; }
     uint32_t GetFirstTileY() const { return m_FirstTileY; }

@@ -256,3 +256,23 @@ void V_TerrainSuperQuadTree::VisitNode(const V_Frustum& frustum, uint32_t nodeIn
     for (uint32_t child = 0; child < 4; ++child)
         VisitNode(frustum, 4 * nodeIndex + 4 + child, fullyInside);
 }
+
+void V_TerrainSuperQuadTree::ResetTextureCoordinateLookups()
+{
+    for (uint32_t i = 0; m_pSubQuadTrees && i < m_NumSubQuadTrees; ++i)
+        m_pSubQuadTrees[i].ResetTextureCoordinateLookups();
+}
+
+void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
+{
+    for (uint32_t i = 0; m_pSubQuadTrees && i < m_NumSubQuadTrees; ++i)
+        m_pSubQuadTrees[i].UpdateTextureCoordinateLookups();
+}
+
+void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
+         pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
+        pSubQuadTree->UpdateTextureCoordinateLookups();
+}

@@ -37,6 +37,11 @@ public:
     // Fills the terrain's visible leaf-node and sub-quad-tree lists and its visible tile bounds.
     void UpdateVisibility(const V_Frustum& frustum);
 
+    // The sub-quad-tree operations on every sub-quad-tree in index order, or on those of a list in list order.
+    void ResetTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups();
+    static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+
     uint32_t GetNumSubQuadTreesAcross() const { return m_NumSubQuadTreesAcross; }
     uint32_t GetNumSubQuadTreesDeep() const { return m_NumSubQuadTreesDeep; }
     uint32_t GetNumSubQuadTrees() const { return m_NumSubQuadTrees; }

@@ -2,7 +2,9 @@
 // tell what to draw.
 #include "V_Terrain/V_Terrain.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Frustum.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
@@ -360,11 +362,20 @@ void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQu
     for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
          pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
         pSubQuadTree->UpdateBoundingSpheres();
+    UpdateVisibility();
 }
 
 void V_Terrain::UpdateSuperQuadTreeBounds()
 {
     m_SuperQuadTree.UpdateBoundingSpheres();
+    UpdateVisibility();
+}
+
+void V_Terrain::UpdateVisibility()
+{
+    V_Frustum frustum;
+    V_Rasterizer::GetViewFrustum(frustum);
+    UpdateVisibility(frustum);
 }
 
 void V_Terrain::UpdateVisibility(const V_Frustum& frustum)

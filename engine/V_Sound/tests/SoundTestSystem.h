@@ -30,8 +30,19 @@ protected:
         V_Sound::Shutdown();
         DSoundTestClearFailures();
         DSoundTestUseManualOutput(false);
+        Win32SetTestTicksFrozen(false);
         Win32SetTestTickOffset(0);
     }
+
+    // Time stands still for the sound system's fades and updates and moves only when the test says.
+    void FreezeTicks() { Win32SetTestTicksFrozen(true); }
+    void AdvanceTicks(uint32_t milliseconds)
+    {
+        m_Ticks += milliseconds;
+        Win32SetTestTickOffset(m_Ticks);
+    }
+
+    uint32_t m_Ticks = 0;
 
     // manualOutput false plays through the real output (SDL's dummy driver in the tests' environment).
     bool StartSound(const std::vector<SoundBufferGroup>& groups = kEditorBufferGroups, bool withManager = true,

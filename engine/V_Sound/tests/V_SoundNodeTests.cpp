@@ -19,6 +19,7 @@ protected:
         ASSERT_TRUE(StartSound({{0x242, 1}}, false));
         m_pChannel = V_Sound::AcquireChannel(0x242);
         ASSERT_NE(m_pChannel, nullptr);
+        FreezeTicks();
         m_Node.SetChannel(m_pChannel);
         m_Node.SetType(0x242);
         m_Node.Reset();
@@ -40,16 +41,9 @@ protected:
         ASSERT_TRUE(m_Node.Open(m_File.data(), static_cast<uint32_t>(m_File.size()), properties));
     }
 
-    void AdvanceTicks(uint32_t milliseconds)
-    {
-        m_Ticks += milliseconds;
-        Win32SetTestTickOffset(m_Ticks);
-    }
-
     V_SoundChannel* m_pChannel = nullptr;
     V_SoundNode m_Node;
     std::vector<uint8_t> m_File;
-    uint32_t m_Ticks = 0;
 };
 } // namespace
 
@@ -98,7 +92,7 @@ TEST_F(V_SoundNodeTest, FadesFollowTheTickCount)
     EXPECT_EQ(m_Node.GetVolume(), 0.0f);
     AdvanceTicks(1000);
     m_Node.UpdateFade();
-    EXPECT_NEAR(m_Node.GetVolume(), 0.4f, 0.02f);
+    EXPECT_FLOAT_EQ(m_Node.GetVolume(), 0.4f);
     AdvanceTicks(1000);
     m_Node.UpdateFade();
     EXPECT_EQ(m_Node.GetVolume(), 0.8f);

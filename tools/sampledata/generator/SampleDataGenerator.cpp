@@ -1,6 +1,7 @@
 #include "SampleDataGenerator.h"
 
 #include "SampleEditorTables.h"
+#include "SampleSounds.h"
 #include "SampleTextureAssets.h"
 
 #include "V_Standard/V_String.h"
@@ -25,8 +26,8 @@ struct SampleTable
 const std::vector<SampleTable>& Tables()
 {
     static const std::vector<SampleTable> tables = {
-        {u"SoundEffects", u"SOUND_EFFECT_", {}},
-        {u"SoundEvents", u"SOUND_EVENT_", {u"SOUND_EVENT_SILENCE"}},
+        {u"SoundEffects", u"SOUND_EFFECT_", SampleSounds::SoundEffectRows()},
+        {u"SoundEvents", u"SOUND_EVENT_", SampleSounds::SoundEventRows()},
     };
     return tables;
 }
@@ -52,7 +53,7 @@ bool SampleDataGenerator::Write(const std::u16string& root)
 
 bool SampleDataGenerator::WriteArchives(const std::u16string& root)
 {
-    // Each loader that joins the system adds what it reads; the other archives stay empty.
+    // Each loader that joins the system adds what it reads; the textures and materials come from a device.
     const std::u16string folder = root + u"\\Archives\\";
     if (!SampleTextureAssets::Write(folder))
         return false;
@@ -61,6 +62,10 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
         if (std::u16string(name) == u"Textures" || std::u16string(name) == u"Materials")
             continue;
         ArkWriter writer;
+        if (std::u16string(name) == u"SoundEffects")
+            SampleSounds::AddSoundEffects(writer);
+        else if (std::u16string(name) == u"SoundEvents")
+            SampleSounds::AddSoundEvents(writer);
         if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }
