@@ -90,7 +90,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
         return false;
 
     InitFormatTables();
-    V_MaterialManager::Init();
+    StartManagers();
     V_LightManager::Init(true);
     InitMatrices();
     SetDefaultRenderStates();
@@ -100,9 +100,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
 void V_Rasterizer::Kill()
 {
-    V_MaterialResourceManager::Kill();
-    V_MaterialManager::Kill();
-    V_TextureManager::Kill();
+    KillManagers();
     V_LightManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
@@ -305,6 +303,10 @@ void V_Rasterizer::ReleaseBufferSurfaces()
             (*surface)->Release();
         *surface = nullptr;
     }
+    ReleaseTextureTargetSurface();
+    m_pReplacementZBufferSurface = nullptr;
+    m_ReplacementZBufferWidth = 0;
+    m_ReplacementZBufferHeight = 0;
     m_pRenderDefaultSurface = nullptr;
 }
 
@@ -325,7 +327,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
-    V_TextureManager::ReleaseDefaultPoolTextures();
+    ReleaseDeviceResources();
     V_LightManager::DisableDeviceLights();
 
     m_Setting.m_Resolution = resolution;
@@ -337,8 +339,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         m_IsDeviceResetting = false;
         return false;
     }
-
-    V_TextureManager::RecreateDefaultPoolTextures();
+    RestoreDeviceResources();
     V_LightManager::RestoreLights();
 
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
@@ -444,6 +445,11 @@ void V_Rasterizer::PresentScene()
             return;
         m_IsDeviceLost = false;
     }
+    if (V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain); swapChain != nullptr)
+    {
+        swapChain->PresentScene();
+        return;
+    }
     const HRESULT result = m_pDirect3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
         m_IsDeviceLost = true;
@@ -539,23 +545,34 @@ void V_Rasterizer::GetWindowClientSize(HWND window, uint32_t& width, uint32_t& h
     }
 }
 
+void V_Rasterizer::GetOutputSize(uint32_t& width, uint32_t& height)
+{
+    D3DSURFACE_DESC desc = {};
+    if (m_pBackBufferSurface != nullptr && SUCCEEDED(m_pBackBufferSurface->GetDesc(&desc)))
+    {
+        width = desc.Width;
+        height = desc.Height;
+    }
+    GetWindowClientSize(m_hOutputWindow, width, height);
+}
+
 void V_Rasterizer::GetFrameBufferSize(uint32_t& width, uint32_t& height)
 {
-    if (m_Setting.m_IsWindowed)
-    {
-        // A window the layer does not know (a headless device) has the back buffer's size.
-        D3DSURFACE_DESC desc = {};
-        if (m_pBackBufferSurface != nullptr && SUCCEEDED(m_pBackBufferSurface->GetDesc(&desc)))
-        {
-            width = desc.Width;
-            height = desc.Height;
-        }
-        GetWindowClientSize(m_hOutputWindow, width, height);
-    }
-    else
+    if (!m_Setting.m_IsWindowed)
     {
         GetResolutionSize(m_Setting.m_Resolution, width, height);
+        return;
     }
+    const V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain);
+    if (swapChain == nullptr)
+    {
+        GetOutputSize(width, height);
+        return;
+    }
+    // A swap chain's window the layer does not know has the swap chain's size.
+    width = swapChain->GetWidth();
+    height = swapChain->GetHeight();
+    GetWindowClientSize(swapChain->GetWindow(), width, height);
 }
 
 uint32_t V_Rasterizer::GetFrameBufferBitDepth()
@@ -602,7 +619,8 @@ uint32_t V_Rasterizer::GetMemorySize()
     // The managers that hold device resources add their own sizes as they join.
     const uint32_t sharedMaterials =
         V_MaterialResourceManager::GetNumResources() > 0 ? V_MaterialResourceManager::GetMemoryUsage() : 0;
-    return kRasterizerStateBytes + V_LightManager::GetMemorySize() + V_TextureManager::GetMemorySize() +
+    return kRasterizerStateBytes + V_SwapChainManager::GetMemorySize() + V_VertexBufferManager::GetMemorySize() +
+           V_IndexBufferManager::GetMemorySize() + V_LightManager::GetMemorySize() + V_TextureManager::GetMemorySize() +
            V_MaterialManager::GetMemorySize() + sharedMaterials;
 }
 

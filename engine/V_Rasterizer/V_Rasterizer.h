@@ -3,8 +3,12 @@
 // and keeps it alive through losses and resets, runs the frame, caches render states so that unchanged values never
 // reach the device, knows the adapter's formats and capabilities, and reports every failed device call.
 
+#include "V_Rasterizer/V_IndexBufferManager.h"
 #include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
+#include "V_Rasterizer/V_SwapChainManager.h"
+#include "V_Rasterizer/V_VertexBufferManager.h"
+#include "V_Rasterizer/V_VertexDeclarationManager.h"
 #include "V_Rasterizer/V_ViewingParameters.h"
 #include "V_Standard/V_Frustum.h"
 #include "V_Standard/V_Matrix.h"
@@ -30,6 +34,24 @@ constexpr uint32_t V_MAX_FRAME_BUFFER_FORMATS = 2;
 constexpr uint32_t V_MAX_Z_BUFFER_FORMATS = 4;
 constexpr uint32_t V_MAX_DISPLAY_MODES = 32;
 constexpr uint32_t V_MAX_DATA_STREAMS = 16;
+constexpr uint32_t V_USER_CLIP_PLANE_TOTAL = 6;
+// The vertex format or texture-coordinate index is not known: the next setting reaches the device.
+constexpr DWORD V_UNKNOWN_STATE = 0xFFFFFFFF;
+
+// Several vertex buffers drawn together through one vertex declaration; the first empty handle ends the streams.
+struct V_StreamSet
+{
+    V_StreamSet() { Clear(); }
+    void Clear()
+    {
+        m_hVertexDeclaration = V_INVALID_HANDLE;
+        for (HVVERTEXBUFFER& hStream : m_hVertexBufferStreams)
+            hStream = V_INVALID_HANDLE;
+    }
+
+    HVVERTEXDECLARATION m_hVertexDeclaration;
+    HVVERTEXBUFFER m_hVertexBufferStreams[V_MAX_DATA_STREAMS];
+};
 
 class V_AABBox;
 class V_BBox;
@@ -96,7 +118,13 @@ public:
     static void GetResolutionSize(V_RESOLUTION resolution, uint32_t& width, uint32_t& height);
     static V_RESOLUTION GetResolutionFromSize(uint32_t width, uint32_t height);
     static void GetWindowClientSize(HWND window, uint32_t& width, uint32_t& height);
+    // Windowed: the client size of the output window, or of the window of the swap chain drawn to.
     static void GetFrameBufferSize(uint32_t& width, uint32_t& height);
+    // The output window's client size; a window the layer does not know (a headless device) has the back buffer's.
+    static void GetOutputSize(uint32_t& width, uint32_t& height);
+    static D3DFORMAT GetCurrentZBufferFormat() { return m_Setting.m_ZBufferFormat; }
+    // A swap chain found the device lost: the next present resets it.
+    static void MarkDeviceLost() { m_IsDeviceLost = true; }
     static uint32_t GetFrameBufferBitDepth();
     static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
     static uint32_t GetAvailableTextureMemory();
@@ -274,6 +302,7 @@ public:
     static void SetTexturePan(DWORD stage, float u, float v);
     static void ResetTextureTransforms();
     static void SetTextureRotation(DWORD stage, float radians);
+    static void SetEnvironmentMapTransform(DWORD stage);
 
     // Materials and the texture-coordinate indexes of the stages (V_RasterizerMaterials.cpp).
     static void SetMaterial(HVMATERIAL hMaterial);
@@ -286,7 +315,6 @@ public:
     static DWORD GetTexCoordIndex(DWORD stage);
     // Records a value some other caller sent to the device.
     static void RecordTexCoordIndex(DWORD stage, DWORD index);
-    static void SetEnvironmentMapTransform(DWORD stage);
     // The view's rotation turned back to world space, for camera-space reflection vectors.
     static void GetEnvironmentMapMatrix(V_Matrix& matrix);
     // The surface drawing goes to.
@@ -305,6 +333,85 @@ public:
     static float SetFogEnd(float end);
     static void SetDefaultFogStates();
 
+    // Data streams, index buffer and vertex format: every binding is cached, and one that would not change the
+    // device makes no device call.
+    static bool SetStreamSource(HVVERTEXBUFFER hVertexBuffer, uint32_t stream);
+    static void SetStreamSources(const V_StreamSet& streamSet);
+    static void ClearStreamSource(uint32_t stream);
+    // Clears from the stream upwards, up to the first stream that holds nothing.
+    static void ClearStreamSources(uint32_t startStream);
+    static bool SetIndices(HVINDEXBUFFER hIndexBuffer);
+    // The FVF flags of the buffer in stream 0 become the device's vertex format.
+    static void SetFVFFlags();
+    static void SetVertexDeclaration(HVVERTEXDECLARATION hVertexDeclaration);
+
+    // Targets: where drawing goes and with which z buffer.
+    static bool SetSwapChain(HVSWAPCHAIN hSwapChain);
+    static bool SetDefaultSwapChain(HVSWAPCHAIN hSwapChain);
+    static HVSWAPCHAIN GetCurrentSwapChain() { return m_hCurrentSwapChain; }
+    static void RestoreRenderTarget();
+    static void RestoreZBuffer();
+
+    // The hardware cursor.
+    static void SetCursorPosition(int32_t x, int32_t y, bool immediate);
+    // True when the cursor was visible before.
+    static bool ShowCursor(bool show);
+
+    // User clip planes, in world space.
+    static void SetUserClipPlane(const V_Plane& plane, uint32_t userClipPlane);
+    static void EnableUserClipPlane(uint32_t userClipPlane, bool enable);
+
+    // Primitive drawing (V_DrawPrimitive.cpp). "start" is the first vertex, or the first index of the indexed
+    // forms; "count" counts primitives, and a count of 0 binds and draws nothing. The vertex-buffer-object forms
+    // return the device's result.
+    static void DrawPointList(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawLineList(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawLineList(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                             uint32_t count);
+    static void DrawLineStrip(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawLineStrip(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                              uint32_t count);
+    static void DrawTriangleList(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawTriangleList(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleList(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count);
+    static void DrawTriangleStrip(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawTriangleStrip(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleStrip(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count);
+    static void DrawTriangleFan(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawTriangleFan(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleFan(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count);
+    static HRESULT DrawPointList(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawLineList(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawLineList(V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer, uint32_t count);
+    static HRESULT DrawLineStrip(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawTriangleList(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawTriangleList(V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer, uint32_t count);
+    static HRESULT DrawTriangleStrip(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawTriangleFan(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static void DrawTriangleList(const V_StreamSet& streamSet, uint32_t start, uint32_t count);
+    static void DrawTriangleList(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleList(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count);
+    static void DrawTriangleStrip(const V_StreamSet& streamSet, uint32_t start, uint32_t count);
+    static void DrawTriangleStrip(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleStrip(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count);
+    static void DrawTriangleFan(const V_StreamSet& streamSet, uint32_t start, uint32_t count);
+    static void DrawTriangleFan(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleFan(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count);
+
+    // One family of draws: its primitive and the error codes of its two device calls.
+    struct DrawKind;
     // Viewing parameters (V_RasterizerViewing.cpp): the kept world, view and projection matrices and viewport, sent
     // to the device and sent again after a reset. A view whose eye is nearer the target than the near plane is
     // ignored. While reflection is on, world matrices are mirrored in the reflection plane.
@@ -370,6 +477,40 @@ public:
     static IDirect3DDevice9* GetDirect3DDevice() { return m_pDirect3DDevice; }
 
 private:
+    // The buffers and declarations keep the stream, index and declaration caches honest.
+    friend class V_VertexBuffer;
+    friend class V_IndexBuffer;
+    friend class V_VertexDeclaration;
+    friend class V_VertexBufferManager;
+    friend class V_SwapChainManager;
+    static void ForgetSwapChain(HVSWAPCHAIN hSwapChain);
+    static void ReleaseTextureTargetSurface();
+    static void BindStreamBuffer(uint32_t stream, V_VertexBuffer* pVertexBuffer);
+    static void BindIndexBuffer(V_IndexBuffer* pIndexBuffer);
+    static void ForgetStreamZeroBuffer(const V_VertexBuffer* pVertexBuffer);
+    static void ForgetVertexBuffer(const V_VertexBuffer* pVertexBuffer);
+    static void ForgetIndexBuffer(const V_IndexBuffer* pIndexBuffer);
+    static void ForgetVertexDeclaration(const V_VertexDeclaration* pVertexDeclaration);
+    static void ForgetStreamSources();
+    static void ResetDeviceBindings();
+    static void StartManagers();
+    static void KillManagers();
+    static void ReleaseDeviceResources();
+    static void RestoreDeviceResources();
+    static HRESULT DrawDirect(const DrawKind& kind, bool indexed, uint32_t start, uint32_t count, uint32_t minIndex,
+                              uint32_t numVertices);
+    static void DrawHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawIndexedHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer,
+                                  uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawIndexedHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer,
+                                  uint32_t start, uint32_t count);
+    static HRESULT DrawObject(const DrawKind& kind, V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer,
+                              uint32_t count);
+    static void DrawStreams(const DrawKind& kind, const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer,
+                            uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawIndexedStreams(const DrawKind& kind, const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer,
+                                   uint32_t start, uint32_t count);
+
     // What the device forgets when it is created or reset: the cache takes the device's own starting values.
     static void ResetCachedState();
     static bool GetBufferSurfaces();
@@ -412,6 +553,20 @@ private:
     static float m_ClearDepth;
     static DWORD m_ClearStencil;
 
+    static HVSWAPCHAIN m_hCurrentSwapChain;
+    static HVSWAPCHAIN m_hDefaultSwapChain;
+    // The texture surface drawn into (one reference held), and a z buffer standing in for the device's own.
+    static IDirect3DSurface9* m_pRenderTargetSurface;
+    static IDirect3DSurface9* m_pReplacementZBufferSurface;
+    static uint32_t m_ReplacementZBufferWidth;
+    static uint32_t m_ReplacementZBufferHeight;
+    static V_VertexBuffer* m_pStreamVertexBuffers[V_MAX_DATA_STREAMS];
+    static V_IndexBuffer* m_pCurrentIndexBuffer;
+    static DWORD m_CurrentFVF;
+    static HVVERTEXDECLARATION m_hCurrentVertexDeclaration;
+    static V_Plane m_UserClipPlanes[V_USER_CLIP_PLANE_TOTAL];
+    static bool m_UserClipPlaneEnabled[V_USER_CLIP_PLANE_TOTAL];
+    static DWORD m_TextureCoordinateIndices[V_MAX_TEXTURE_TRANSFORMS];
     // Viewing parameters.
     static void RestoreMatrices();
     static bool SendTransform(D3DTRANSFORMSTATETYPE state, const V_Matrix& matrix, V_RASTERIZER_ERROR error);

@@ -60,21 +60,16 @@ void V_Rasterizer::RecordTexCoordIndex(DWORD stage, DWORD index)
         m_TexCoordIndexes[stage] = index;
 }
 
+// Camera-space reflection vectors back into world directions: the view's rotation inverted, with the third column
+// negated for the right-handed view.
 void V_Rasterizer::GetEnvironmentMapMatrix(V_Matrix& matrix)
 {
-    matrix = GetViewMatrix();
+    matrix = m_ViewMatrix;
     matrix.ClearTranslation();
     matrix.InvertOrthonormal();
     matrix.m[2] = -matrix.m[2];
     matrix.m[6] = -matrix.m[6];
     matrix.m[10] = -matrix.m[10];
-}
-
-void V_Rasterizer::SetEnvironmentMapTransform(DWORD stage)
-{
-    V_Matrix matrix;
-    GetEnvironmentMapMatrix(matrix);
-    SetTextureTransform(stage, matrix, V_TEXTURE_TRANSFORM_MATRIX);
 }
 
 bool V_Rasterizer::SaveScreenShot(const char16_t* path)

@@ -514,8 +514,16 @@ void V_Rasterizer::SetTextureRotation(DWORD stage, float radians)
     SetTextureTransform(stage, rotation, V_TEXTURE_TRANSFORM_MATRIX);
 }
 
+void V_Rasterizer::SetEnvironmentMapTransform(DWORD stage)
+{
+    V_Matrix environment;
+    GetEnvironmentMapMatrix(environment);
+    SetTextureTransform(stage, environment, V_TEXTURE_TRANSFORM_MATRIX);
+}
+
 void V_Rasterizer::ResetCachedState()
 {
+    ResetDeviceBindings();
     for (uint32_t stage = 0; stage < V_MAX_TEXTURE_TRANSFORMS; ++stage)
     {
         m_RenderStates.m_TextureTransforms[stage].SetIdentity();

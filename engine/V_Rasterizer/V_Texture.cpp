@@ -620,7 +620,8 @@ void V_Texture::ReleaseDefaultPoolBuffer()
 
 bool V_Texture::RecreateBuffer()
 {
-    if (!m_IsRenderTarget && m_Type != V_TEXTURE_TYPE_Z_BUFFER && !m_IsDynamic)
+    const bool held = m_pDirect3DTexture != nullptr || m_pDirect3DCubeMap != nullptr || m_pZBuffer != nullptr;
+    if ((!m_IsRenderTarget && m_Type != V_TEXTURE_TYPE_Z_BUFFER && !m_IsDynamic) || held)
         return true;
     // The creations count the texture's memory again.
     SubtractFromMemoryTotal(m_MemorySize);

@@ -37,12 +37,6 @@ void CopyRect(D3D9Surface& source, const RECT& area, D3D9Surface& target, POINT 
 }
 } // namespace
 
-void D3D9Device::RemoveDefaultPoolResource()
-{
-    if (m_DefaultPoolSurfaces > 0)
-        --m_DefaultPoolSurfaces;
-}
-
 HRESULT D3D9Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle)
 {
@@ -246,10 +240,7 @@ HRESULT D3D9Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
     D3D9BaseTexture* texture = D3D9BaseTexture::From(pTexture);
     if (pTexture != nullptr && (texture == nullptr || !texture->IsOwnedBy(*this) || texture->GLName() == 0))
         return D3DERR_INVALIDCALL;
-    if (texture != nullptr)
-        texture->AddRefContainer();
-    if (m_Textures[Stage] != nullptr)
-        m_Textures[Stage]->ReleaseContainer();
+    // Like every binding of the device, the stage holds no reference: a texture that goes away unbinds itself.
     m_Textures[Stage] = texture;
     if (MakeCurrent())
     {
@@ -273,20 +264,31 @@ HRESULT D3D9Device::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
     return D3D_OK;
 }
 
+void D3D9Device::UnbindTexture(DWORD stage)
+{
+    m_Textures[stage] = nullptr;
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void D3D9Device::ForgetTexture(const D3D9BaseTexture* texture)
+{
+    for (DWORD stage = 0; stage < D3D9_MAX_PIXEL_SAMPLERS; ++stage)
+    {
+        if (m_Textures[stage] == texture && MakeCurrent())
+            UnbindTexture(stage);
+    }
+}
+
 void D3D9Device::ResetTextures()
 {
     for (DWORD stage = 0; stage < D3D9_MAX_PIXEL_SAMPLERS; ++stage)
     {
-        if (m_Textures[stage] == nullptr)
-            continue;
-        D3D9BaseTexture* texture = m_Textures[stage];
-        m_Textures[stage] = nullptr;
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-        texture->ReleaseContainer();
+        if (m_Textures[stage] != nullptr)
+            UnbindTexture(stage);
     }
-    glActiveTexture(GL_TEXTURE0);
     m_Material = {};
     ApplyMaterial();
 }
@@ -323,13 +325,6 @@ void D3D9Device::ApplyMaterial()
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m_Material.Power, 0.0f, 128.0f));
     // A material colour that follows the vertex colour is set again by the colour-material state.
     GLStateMap::ApplyRenderState(D3DRS_COLORVERTEX, m_RenderStates.data(), StateTarget());
-}
-
-UINT D3D9Device::TexCoordSetOfStage(DWORD stage) const
-{
-    if (stage >= D3D9_MAX_TEXTURE_STAGES)
-        return stage;
-    return m_StageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
 }
 
 void D3D9Device::ApplyTextureStages(const UINT* coordinateSizes)

@@ -8,6 +8,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, bool implicit, bool lockable)
     : m_Device(device), m_Desc(desc), m_pFormat(D3D9Format::Find(desc.Format)), m_Storage(storage),
       m_Implicit(implicit), m_Lockable(lockable), m_Pitch(m_pFormat->Pitch(desc.Width))
@@ -30,9 +34,11 @@ D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storag
 
 D3D9Surface::~D3D9Surface()
 {
-    // A texture's GL object belongs to the texture.
+    // A texture's GL object belongs to the texture; a level bound as a target is unbound all the same.
     if (m_pContainer == nullptr)
         m_Device.ReleaseSurfaceStorage(*this);
+    else
+        m_Device.ForgetResource(this);
 }
 
 uint32_t D3D9Surface::GLTarget() const
@@ -154,4 +160,13 @@ void D3D9Surface::SetGLName(uint32_t name, bool texture)
 {
     m_GLName = name;
     m_GLTexture = texture;
+}
+
+void D3D9Surface::Attach(uint32_t framebufferTarget, uint32_t attachment, bool attach) const
+{
+    const GLuint name = attach ? m_GLName : 0;
+    if (m_GLTexture)
+        glFramebufferTexture2D(framebufferTarget, attachment, GLTarget(), name, static_cast<GLint>(m_Level));
+    else
+        glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, name);
 }

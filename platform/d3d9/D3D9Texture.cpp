@@ -52,6 +52,7 @@ D3D9BaseTexture::D3D9BaseTexture(D3D9Device& device, DWORD usage, D3DFORMAT form
 
 D3D9BaseTexture::~D3D9BaseTexture()
 {
+    m_Device.ForgetTexture(this);
     for (D3D9Surface* surface : m_Surfaces)
         surface->Destroy();
     if (m_GLName != 0 && m_Device.MakeCurrent())

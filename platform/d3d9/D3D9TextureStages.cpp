@@ -368,16 +368,14 @@ void D3D9TextureStages::ApplyCoordinates(const StageStates& stages, const D3DMAT
 {
     for (UINT unit = 0; unit < D3D9_MAX_TEXTURE_STAGES && unit < units; ++unit)
     {
-        const DWORD index = stages[unit][D3DTSS_TEXCOORDINDEX];
-        const DWORD generation = index & 0xFFFF0000u;
-        const DWORD set = index & 0xFFFF;
+        const DWORD generation = stages[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
         glActiveTexture(GL_TEXTURE0 + unit);
         ApplyGeneration(generation);
         UINT size = 2;
         if (generation != D3DTSS_TCI_PASSTHRU)
             size = 3;
         else if (coordinateSizes != nullptr)
-            size = set < D3D9_MAX_TEXTURE_STAGES ? coordinateSizes[set] : 0;
+            size = coordinateSizes[unit];
 
         D3DMATRIX matrix = {};
         matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;

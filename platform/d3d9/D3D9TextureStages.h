@@ -38,7 +38,8 @@ public:
     static Key MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates);
     static std::string Source(const Key& key);
 
-    // Texture-coordinate generation and the texture matrices of units 0 to units - 1. Direct3D fills a missing
+    // Texture-coordinate generation and the texture matrices of units 0 to units - 1, with the float count of each
+    // unit's coordinates. Direct3D fills a missing
     // coordinate of a short set with 1 where GL fills the fourth; the matrix is adapted to the set's size so that
     // the transform of a two-float set still translates by its third row.
     static void ApplyCoordinates(const StageStates& stages, const D3DMATRIX* transforms, const UINT* coordinateSizes,

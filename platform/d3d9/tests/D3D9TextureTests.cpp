@@ -288,17 +288,17 @@ TEST_F(StageFixture, UpdateTextureCopiesSystemMemoryLevelsToTheDefaultPool)
     target->Release();
 }
 
-TEST_F(DeviceFixture, BoundTextureIsHeldUntilUnbound)
+TEST_F(DeviceFixture, TextureThatGoesAwayIsUnboundFromItsStage)
 {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(m_pDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
     ASSERT_EQ(m_pDevice->SetTexture(3, texture), D3D_OK);
-    EXPECT_EQ(texture->Release(), 1u);
     IDirect3DBaseTexture9* bound = nullptr;
     ASSERT_EQ(m_pDevice->GetTexture(3, &bound), D3D_OK);
     EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(texture));
     bound->Release();
-    ASSERT_EQ(m_pDevice->SetTexture(3, nullptr), D3D_OK);
+    // The stage holds no reference of its own, as no binding of the device does.
+    EXPECT_EQ(texture->Release(), 0u);
     ASSERT_EQ(m_pDevice->GetTexture(3, &bound), D3D_OK);
     EXPECT_EQ(bound, nullptr);
 }

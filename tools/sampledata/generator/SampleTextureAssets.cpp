@@ -6,6 +6,8 @@
 #include "V_Standard/V_File.h"
 #include "sampledata/ark/ArkWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -124,8 +126,14 @@ bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& 
     Paint(locked,
           [](uint32_t x, uint32_t y)
           {
-              const uint32_t density = ((x * 5 + y * 3) % 32 + (x * y) % 48 + ((x / 16 + y / 16) % 2) * 96) & 0xFF;
-              return density << 24 | 0xF0F0F8u;
+              // Waves whose periods divide the side, so that the image tiles.
+              constexpr float kTurn = 6.2831853f / 64.0f;
+              const float fx = static_cast<float>(x) * kTurn;
+              const float fy = static_cast<float>(y) * kTurn;
+              const float wave = std::sin(2.0f * fx) * std::cos(fy) + 0.6f * std::sin(fx + 2.0f * fy) +
+                                 0.3f * std::cos(3.0f * fx - fy);
+              const float density = std::clamp(0.45f + 0.3f * wave, 0.0f, 1.0f);
+              return static_cast<uint32_t>(density * 255.0f) << 24 | 0xF0F0F8u;
           });
     V_TextureManager::GetTexture(hClouds)->Unlock();
     if (!AddTexture(textures, scratch, u"Clouds.tga", hClouds, false))

@@ -4,6 +4,8 @@
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_TextureManager.h"
+#include "V_RasterizerTestDevice.h"
+#include "TestPng.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_PathName.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 
 TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
 {
@@ -71,6 +74,55 @@ TEST(SampleDataGenerator, TexturesAndTheDefaultMaterialLoadFromTheirArchives)
     const V_Material& scorch = V_MaterialResourceManager::GetElement(hScorch)->GetMaterial();
     EXPECT_EQ(scorch.GetTextureResourceID(0), 3);
     EXPECT_EQ(scorch.m_Samplers[0].AddressU, DWORD(D3DTADDRESS_CLAMP));
+
+    // The sky, the clouds over a dark ground and the scorch decal side by side, for a person to look at.
+    const HVTEXTURE hScorchTexture = scorch.GetTexture(0);
+    const HVTEXTURE shown[3] = {hSky, hClouds, hScorchTexture};
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableZBuffer(false);
+    V_Rasterizer::SetClearColor(V_Color(0xFF203010u));
+    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET);
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    for (int i = 0; i < 3; ++i)
+    {
+        struct Vertex
+        {
+            float x, y, z, rhw;
+            DWORD colour;
+            float u, v;
+        };
+        const float left = 20.0f + 205.0f * static_cast<float>(i);
+        const float top = 140.0f;
+        const float size = 190.0f;
+        const Vertex quad[6] = {{left, top, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {left, top + size, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {left + size, top, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {left + size, top, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {left, top + size, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {left + size, top + size, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+        const HVVERTEXBUFFER hQuad = V_VertexBufferManager::CreateDynamicVertexBuffer(
+            D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, sizeof(Vertex), 6, true);
+        V_VertexBuffer* buffer = V_VertexBufferManager::GetVertexBuffer(hQuad);
+        ASSERT_NE(buffer, nullptr);
+        std::memcpy(buffer->LockAll(D3DLOCK_DISCARD), quad, sizeof(quad));
+        buffer->Unlock();
+        V_Material material;
+        material.Initialize();
+        material.SetSingleTexture(shown[i]);
+        V_Rasterizer::SetMaterial(material);
+        V_Rasterizer::DrawTriangleList(hQuad, 0, 2);
+        V_VertexBufferManager::DestroyVertexBuffer(hQuad);
+    }
+    V_Rasterizer::EndScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+    VorneTest::SaveFramePng("sample-textures", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+    // The scorch's centre is dark and opaque; its corner is transparent and shows the ground.
+    EXPECT_LT(frame[static_cast<size_t>(235) * width + 545] & 0xFF, 0x30u);
+    EXPECT_EQ(frame[static_cast<size_t>(145) * width + 455] & 0xFFFFFF, 0x203010u);
+    V_Rasterizer::SetDefaultMaterial();
 
     V_TextureManager::ReleaseTexture(hStars);
     V_TextureManager::ReleaseTexture(hSky);
