@@ -58,3 +58,9 @@ void V_RUTCylinder::DrawWire(float radius, float height, uint32_t segments, cons
     pIndexBuffer->Unlock();
     V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, 5 * segments);
 }
+
+void V_RUTCylinder::DrawWire(const V_Cylinder& cylinder, uint32_t segments, const V_Color& color)
+{
+    V_Rasterizer::SetWorldMatrix(V_Matrix(cylinder.m_Position, cylinder.m_Orientation));
+    DrawWire(cylinder.m_Radius, cylinder.m_Height, segments, color, cylinder.m_IsBaseAtPosition);
+}

@@ -162,3 +162,16 @@ TEST_F(V_RUTSolidTest, BonesReachFromJointToJointAndPutTheWorldBack)
     V_RUTBone::DrawSolid(2.0f, 1.0f, V_COLOR_RED);
     EXPECT_EQ(Calls(D3D9CALL_DrawPrimitive), 4u) << "two strips, then the two fans of the solid bone";
 }
+
+TEST_F(V_RUTSolidTest, ACylinderRecordPlacesTheWorldTransformAndLeavesIt)
+{
+    V_Cylinder cylinder(0.5f, 2.0f);
+    cylinder.m_Position = V_Vector(3.0f, 4.0f, 5.0f);
+    cylinder.m_IsBaseAtPosition = false;
+    V_RUTCylinder::DrawWire(cylinder, 8, V_COLOR_WHITE);
+    const V_Matrix& world = V_Rasterizer::GetWorldMatrix();
+    EXPECT_EQ(world.m[12], 3.0f);
+    EXPECT_EQ(world.m[14], 5.0f);
+    EXPECT_EQ(Vertices(V_RUT_VB_WIRE_CYLINDER, 1)[0].z, 1.0f) << "centred on the position";
+    EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 1u);
+}
