@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     AddPlatformSeeds(seeds);
     AddStandardSeeds(seeds);
     AddResourceSeeds(seeds);
+    AddRasterizerSeeds(seeds);
     AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
     AddModelSeeds(seeds);
