@@ -109,21 +109,7 @@ bool V_MeshData::LoadFromFile(const char16_t* path, const V_VertexHelper* pVerte
     if (m_IsLoaded)
         Reset();
     V_File file;
-    if (!file.OpenForRead(path))
-        return false;
-    if (!ReadFromFile(file))
-    {
-        Reset();
-        return false;
-    }
-    file.Close();
-    if (pVertexHelper)
-    {
-        CreateBuffers(pVertexHelper, requestSkinning);
-        FillBuffers();
-    }
-    m_IsLoaded = 1;
-    return true;
+    return file.OpenForRead(path) && LoadOpened(file, pVertexHelper, requestSkinning);
 }
 
 bool V_MeshData::LoadFromArchive(uint32_t resourceID, V_ListNode<V_ArkNode*>* hArchive,
@@ -132,8 +118,11 @@ bool V_MeshData::LoadFromArchive(uint32_t resourceID, V_ListNode<V_ArkNode*>* hA
     if (m_IsLoaded)
         Reset();
     V_File file;
-    if (!hArchive || !file.OpenInArchive(resourceID, hArchive))
-        return false;
+    return hArchive && file.OpenInArchive(resourceID, hArchive) && LoadOpened(file, pVertexHelper, requestSkinning);
+}
+
+bool V_MeshData::LoadOpened(V_File& file, const V_VertexHelper* pVertexHelper, bool requestSkinning)
+{
     if (!ReadFromFile(file))
     {
         Reset();

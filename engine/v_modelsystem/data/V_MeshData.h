@@ -207,6 +207,7 @@ public:
     uint32_t m_LegacyAnimatedPoolSizes[V_MESH_CHANNEL_TOTAL];
 
 private:
+    bool LoadOpened(V_File& file, const V_VertexHelper* pVertexHelper, bool requestSkinning);
     bool ReadCounts(V_File& file, float version);
     bool ReadPrimitives(V_File& file);
     bool ReadPools(V_File& file, float version);

@@ -204,23 +204,11 @@ bool V_MeshDataAnimation::ReadFromFile(V_File& file, float version, V_MeshData& 
             if (!m_pFrames[frame].ReadFromFile(file, version, meshData, *this))
                 return false;
     }
-    if (version >= 3.0f && !ReadToolBlock(file))
+    if (version >= 3.0f &&
+        !V_ModelFile::ReadToolBlock(file, m_pToolData, m_pToolData ? &m_pToolData->m_ToolFlag : nullptr))
         return false;
     m_pMeshData = &meshData;
     return true;
-}
-
-bool V_MeshDataAnimation::ReadToolBlock(V_File& file)
-{
-    uint64_t bits = 0;
-    if (!V_ReadU64(file, bits))
-        return false;
-    const int64_t size = static_cast<int64_t>(bits);
-    if (!m_pToolData || size <= 0)
-        return V_ModelFile::SkipToolBlock(file, size);
-    return V_ReadStringRecord(file, m_pToolData->m_Name) && V_ReadU32(file, m_pToolData->m_ToolValue1) &&
-           V_ReadU32(file, m_pToolData->m_ToolValue2) && V_ReadU32(file, m_pToolData->m_ToolValue3) &&
-           V_ReadU8(file, m_pToolData->m_ToolFlag);
 }
 
 const V_MeshDataFrame* V_MeshDataAnimation::GetFrame(uint32_t frame) const

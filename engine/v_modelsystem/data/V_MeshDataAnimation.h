@@ -95,7 +95,6 @@ private:
     // Which channels a pool group (per frame or own) brings, for a file of the given version.
     void GetPresentChannels(float version, uint32_t shift, uint32_t setMask, const V_MeshData& meshData,
                             bool* present) const;
-    bool ReadToolBlock(V_File& file);
 
     uint32_t m_FrameTotal;
     uint32_t m_Flags;

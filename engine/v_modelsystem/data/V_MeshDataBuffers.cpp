@@ -27,33 +27,39 @@ void WriteFloats(uint8_t* pData, uint32_t stride, uint32_t vertex, const float* 
 }
 } // namespace
 
-void V_MeshData::WritePositionsToVertices(const V_Vector* pPool, uint32_t poolSize, const uint32_t* pPTVCounts,
-                                          const uint32_t* pPTVIndices, const V_VertexHelper* pVertexHelper,
-                                          void* pData)
+namespace
+{
+using V_ComponentSetter = void (V_VertexHelper::*)(void*, uint32_t, float) const;
+
+void WriteVectorsToVertices(const V_Vector* pPool, uint32_t poolSize, const uint32_t* pPTVCounts,
+                            const uint32_t* pPTVIndices, const V_VertexHelper* pVertexHelper, void* pData,
+                            V_ComponentSetter setX, V_ComponentSetter setY, V_ComponentSetter setZ)
 {
     if (!pPool || !pPTVCounts || !pPTVIndices || !pVertexHelper || !pData)
         return;
     ForEachRun(poolSize, pPTVCounts, pPTVIndices,
                [&](uint32_t entry, uint32_t vertex)
                {
-                   pVertexHelper->SetPositionX(pData, vertex, pPool[entry].x);
-                   pVertexHelper->SetPositionY(pData, vertex, pPool[entry].y);
-                   pVertexHelper->SetPositionZ(pData, vertex, pPool[entry].z);
+                   (pVertexHelper->*setX)(pData, vertex, pPool[entry].x);
+                   (pVertexHelper->*setY)(pData, vertex, pPool[entry].y);
+                   (pVertexHelper->*setZ)(pData, vertex, pPool[entry].z);
                });
+}
+} // namespace
+
+void V_MeshData::WritePositionsToVertices(const V_Vector* pPool, uint32_t poolSize, const uint32_t* pPTVCounts,
+                                          const uint32_t* pPTVIndices, const V_VertexHelper* pVertexHelper,
+                                          void* pData)
+{
+    WriteVectorsToVertices(pPool, poolSize, pPTVCounts, pPTVIndices, pVertexHelper, pData,
+                           &V_VertexHelper::SetPositionX, &V_VertexHelper::SetPositionY, &V_VertexHelper::SetPositionZ);
 }
 
 void V_MeshData::WriteNormalsToVertices(const V_Vector* pPool, uint32_t poolSize, const uint32_t* pPTVCounts,
                                         const uint32_t* pPTVIndices, const V_VertexHelper* pVertexHelper, void* pData)
 {
-    if (!pPool || !pPTVCounts || !pPTVIndices || !pVertexHelper || !pData)
-        return;
-    ForEachRun(poolSize, pPTVCounts, pPTVIndices,
-               [&](uint32_t entry, uint32_t vertex)
-               {
-                   pVertexHelper->SetNormalX(pData, vertex, pPool[entry].x);
-                   pVertexHelper->SetNormalY(pData, vertex, pPool[entry].y);
-                   pVertexHelper->SetNormalZ(pData, vertex, pPool[entry].z);
-               });
+    WriteVectorsToVertices(pPool, poolSize, pPTVCounts, pPTVIndices, pVertexHelper, pData, &V_VertexHelper::SetNormalX,
+                           &V_VertexHelper::SetNormalY, &V_VertexHelper::SetNormalZ);
 }
 
 void V_MeshData::WriteDiffuseToVertices(const uint32_t* pPool, uint32_t poolSize, const uint32_t* pPTVCounts,

@@ -109,4 +109,18 @@ inline bool SkipToolBlock(V_File& file, int64_t size)
 {
     return size >= 0 && HasBytes(file, static_cast<uint64_t>(size), 1) && (size == 0 || file.Skip(size));
 }
+// The sized tool-data block of an animation record: skipped whole unless the animation keeps tool data; else its
+// name and three values, and a flag byte where the record has one.
+template <typename ToolData> bool ReadToolBlock(V_File& file, ToolData* pToolData, uint8_t* pFlag = nullptr)
+{
+    uint64_t bits = 0;
+    if (!V_ReadU64(file, bits))
+        return false;
+    const int64_t size = static_cast<int64_t>(bits);
+    if (!pToolData || size <= 0)
+        return SkipToolBlock(file, size);
+    return V_ReadStringRecord(file, pToolData->m_Name) && V_ReadU32(file, pToolData->m_ToolValue1) &&
+           V_ReadU32(file, pToolData->m_ToolValue2) && V_ReadU32(file, pToolData->m_ToolValue3) &&
+           (!pFlag || V_ReadU8(file, *pFlag));
+}
 } // namespace V_ModelFile

@@ -330,25 +330,13 @@ bool V_SkeletonDataAnimation::ReadFromFile(V_File& file, float version, uint32_t
             if (!m_pJointDataAnimation[joint].ReadFromFile(file))
                 return false;
     }
-    if (version >= 4.0f && !ReadToolBlock(file))
+    if (version >= 4.0f && !V_ModelFile::ReadToolBlock(file, m_pToolData))
         return false;
     if (version < 2.0f && m_pJointDataAnimation)
         for (uint32_t root = 1; root < m_RootJointCount && root < jointCount; ++root)
             m_pJointDataAnimation[root].ConcatenateWith(m_pJointDataAnimation[0]);
     ComputeNetMotion();
     return true;
-}
-
-bool V_SkeletonDataAnimation::ReadToolBlock(V_File& file)
-{
-    uint64_t bits = 0;
-    if (!V_ReadU64(file, bits))
-        return false;
-    const int64_t size = static_cast<int64_t>(bits);
-    if (!m_pToolData || size <= 0)
-        return V_ModelFile::SkipToolBlock(file, size);
-    return V_ReadStringRecord(file, m_pToolData->m_Name) && V_ReadU32(file, m_pToolData->m_ToolValue1) &&
-           V_ReadU32(file, m_pToolData->m_ToolValue2) && V_ReadU32(file, m_pToolData->m_ToolValue3);
 }
 
 bool V_SkeletonDataAnimation::WriteToFile(V_File& file, uint32_t jointCount) const

@@ -114,7 +114,6 @@ public:
 
 private:
     static V_SkeletonAnimationToolData* NewToolData();
-    bool ReadToolBlock(V_File& file);
     bool WriteToolBlock(V_File& file) const;
     bool UsesFlagArrays() const { return m_RootJointCount > 32; }
     void SetNetFlag(uint32_t& bits, uint8_t* pFlags, uint32_t root);
