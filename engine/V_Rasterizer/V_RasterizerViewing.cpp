@@ -219,7 +219,7 @@ void V_Rasterizer::UpdateViewFrustum()
 
 IDirect3DSurface9* V_Rasterizer::GetCurrentRenderSurface()
 {
-    return m_pRenderDefaultSurface;
+    return m_pRenderTargetSurface != nullptr ? m_pRenderTargetSurface : m_pRenderDefaultSurface;
 }
 
 void V_Rasterizer::SetViewport(const V_Viewport& viewport)
