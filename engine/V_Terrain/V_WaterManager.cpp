@@ -69,6 +69,12 @@ void V_WaterManager::DestroyWater(HVWATER hWater)
     m_WaterPool.Release(hWater);
 }
 
+void V_WaterManager::DestroyWater(V_Water* pWater)
+{
+    if (pWater && m_WaterPool.RemovePtr(pWater))
+        pWater->Destroy();
+}
+
 V_Water* V_WaterManager::GetWaterObject(HVWATER hWater)
 {
     return V_PoolList<V_Water>::GetElement(hWater);

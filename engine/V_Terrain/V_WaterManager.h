@@ -37,6 +37,8 @@ public:
     // 0 when the pool is exhausted or the creation fails (the water goes back to the pool).
     static HVWATER CreateWater(const V_WaterInitParams& initParams);
     static void DestroyWater(HVWATER hWater);
+    // The same for a water known by its object; nothing for one the pool does not hand out.
+    static void DestroyWater(V_Water* pWater);
     static V_Water* GetWaterObject(HVWATER hWater);
     static uint32_t GetNumWaters();
     static void SetVisible(HVWATER hWater, bool visible);
