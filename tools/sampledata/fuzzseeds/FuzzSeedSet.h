@@ -26,3 +26,4 @@ void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
+void AddWaterSeeds(FuzzSeedSet& seeds);

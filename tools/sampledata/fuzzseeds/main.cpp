@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     AddResourceSeeds(seeds);
     AddRasterizerSeeds(seeds);
     AddLevelSeeds(seeds);
+    AddWaterSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();
     if (!written)
