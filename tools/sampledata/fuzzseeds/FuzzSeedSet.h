@@ -25,5 +25,6 @@ void AddPlatformSeeds(FuzzSeedSet& seeds);
 void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddRasterizerSeeds(FuzzSeedSet& seeds);
+void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);

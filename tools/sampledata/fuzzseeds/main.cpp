@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     AddStandardSeeds(seeds);
     AddResourceSeeds(seeds);
     AddRasterizerSeeds(seeds);
+    AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
     AddWaterSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
