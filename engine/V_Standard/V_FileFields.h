@@ -50,6 +50,13 @@ inline bool V_ReadExpectedU32(V_File& file, uint32_t expected)
     return V_ReadU32(file, value) && value == expected;
 }
 
+inline bool V_WriteU64(V_File& file, uint64_t value)
+{
+    uint8_t bytes[8];
+    V_WriteU64(bytes, value);
+    return file.Write(bytes, 1, 8);
+}
+
 inline bool V_ReadU64(V_File& file, uint64_t& value)
 {
     uint8_t bytes[8];

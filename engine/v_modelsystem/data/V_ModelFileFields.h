@@ -109,6 +109,7 @@ inline bool SkipToolBlock(V_File& file, int64_t size)
 {
     return size >= 0 && HasBytes(file, static_cast<uint64_t>(size), 1) && (size == 0 || file.Skip(size));
 }
+
 // The sized tool-data block of an animation record: skipped whole unless the animation keeps tool data; else its
 // name and three values, and a flag byte where the record has one.
 template <typename ToolData> bool ReadToolBlock(V_File& file, ToolData* pToolData, uint8_t* pFlag = nullptr)
@@ -122,5 +123,32 @@ template <typename ToolData> bool ReadToolBlock(V_File& file, ToolData* pToolDat
     return V_ReadStringRecord(file, pToolData->m_Name) && V_ReadU32(file, pToolData->m_ToolValue1) &&
            V_ReadU32(file, pToolData->m_ToolValue2) && V_ReadU32(file, pToolData->m_ToolValue3) &&
            (!pFlag || V_ReadU8(file, *pFlag));
+}
+
+// An asset name read from a data file stays under the data roots it is resolved against: no absolute name (a
+// leading separator or a drive) and no ".." component. An empty name means no asset.
+inline bool IsSafeAssetName(const V_String& name)
+{
+    const uint32_t size = name.GetSize();
+    if (size > 0 && (name[0] == u'\\' || name[0] == u'/'))
+        return false;
+    if (size > 1 && name[1] == u':')
+        return false;
+    uint32_t start = 0;
+    for (uint32_t i = 0; i <= size; ++i)
+    {
+        if (i < size && name[i] != u'\\' && name[i] != u'/')
+            continue;
+        if (i - start == 2 && name[start] == u'.' && name[start + 1] == u'.')
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+// A name record of a data file: the string record, refused when the name could leave the data roots.
+inline bool ReadAssetName(V_File& file, V_String& name)
+{
+    return V_ReadStringRecord(file, name) && IsSafeAssetName(name);
 }
 } // namespace V_ModelFile
