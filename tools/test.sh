@@ -4,7 +4,7 @@
 # warnings. Every fuzz target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit
 # tests run last, so their summary and the time of each stage close the output.
 #
-# FUZZ_BUDGET  wall-clock seconds of fuzzing per core available, shared by all targets (default 240)
+# FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 240)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
 # JOBS         parallel jobs (default: the processors this process may use)
 set -uo pipefail
@@ -63,8 +63,9 @@ if [ -s "$manifest" ]; then
     count=$(grep -c . "$manifest")
     budget=${FUZZ_BUDGET:-240}
     floor=${FUZZ_FLOOR:-10}
-    # Each core fuzzes for the budget; the targets share the cores' time, each at least the floor.
-    share=$((budget * jobs / count))
+    # The targets run in rounds of one per core; the rounds share the budget, each target at least the floor.
+    rounds=$(((count + jobs - 1) / jobs))
+    share=$((budget / rounds))
     ((share < floor)) && share=$floor
     echo "$count fuzz targets, $share s each, $jobs at a time"
     export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
