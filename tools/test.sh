@@ -17,8 +17,25 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 stages=()
 stage_start=0
-begin() { stage_start=$(date +%s); echo "== $1"; }
-end() { stages+=("$(printf '%-12s %5d s' "$1" $(($(date +%s) - stage_start)))"); }
+stage_cpu=0
+# Processor seconds used so far by finished child processes: wall time on a loaded or smaller machine follows from
+# it, so the report gives both.
+# (times must run in this shell, not in a pipe or a substitution, to see this shell's children.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_now=0
+child_cpu() {
+    times > "$times_file"
+    cpu_now=$(awk 'NR == 2 {
+        n = 0
+        for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+        printf "%d", n }' "$times_file")
+}
+begin() { stage_start=$(date +%s); child_cpu; stage_cpu=$cpu_now; echo "== $1"; }
+end() {
+    child_cpu
+    stages+=("$(printf '%-12s %5d s  %6d processor-s' "$1" $(($(date +%s) - stage_start)) $((cpu_now - stage_cpu)))")
+}
 report() {
     echo
     echo "Stage times ($jobs jobs):"
