@@ -4,6 +4,8 @@
 
 #include "V_TextureTestData.h"
 
+#include "TestPng.h"
+
 #include "V_Rasterizer/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,24 @@ protected:
             buffer->Unlock();
         }
         return handle;
+    }
+
+    // The current target read back and saved as a PNG for a person to look at; At gives opaque colours.
+    struct Frame
+    {
+        std::vector<DWORD> pixels;
+        UINT width = 0;
+        UINT height = 0;
+        DWORD At(UINT x, UINT y) const { return pixels[static_cast<size_t>(y) * width + x] | 0xFF000000; }
+    };
+    Frame ReadFrame(const char* pngName)
+    {
+        Frame frame;
+        frame.pixels = V_RasterizerTest::FrameBufferPixels(m_pDevice, frame.width, frame.height);
+        VorneTest::SaveFramePng(pngName, frame.width, frame.height,
+                                reinterpret_cast<const uint8_t*>(frame.pixels.data()),
+                                static_cast<size_t>(frame.width) * 4);
+        return frame;
     }
 
     // Red and green on the top row, blue and white below.

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-using V_RasterizerTest::FrameBufferPixels;
 
 using V_MaterialDrawTest::ExpectColour;
 using V_MaterialDrawTest::MaterialDrawFixture;
@@ -27,12 +26,8 @@ TEST_F(MaterialDrawFixture, TexturedQuadModulatedByTheVertexColourShowsTexelsTim
     V_Rasterizer::DrawTriangleList(hQuad, 0, 2);
     V_Rasterizer::EndScene();
 
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frame = FrameBufferPixels(m_pDevice, width, height);
-    VorneTest::SaveFramePng("rasterizer-textured-quad", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                            static_cast<size_t>(width) * 4);
-    auto at = [&](UINT x, UINT y) { return frame[static_cast<size_t>(y) * width + x] | 0xFF000000; };
+    const Frame frame = ReadFrame("rasterizer-textured-quad");
+    auto at = [&](UINT x, UINT y) { return frame.At(x, y); };
     // Each texel covers a quarter of the quad; the first texel row is at the top.
     ExpectColour(at(220, 140), 0xFF800000, "top left");
     ExpectColour(at(420, 140), 0xFF008000, "top right");
@@ -67,12 +62,8 @@ TEST_F(MaterialDrawFixture, DetailStageDoublesTheModulatedBaseAndTheDefaultMater
     V_Rasterizer::DrawTriangleList(hPlain, 0, 2);
     V_Rasterizer::EndScene();
 
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frame = FrameBufferPixels(m_pDevice, width, height);
-    VorneTest::SaveFramePng("rasterizer-detail-quad", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                            static_cast<size_t>(width) * 4);
-    auto at = [&](UINT x, UINT y) { return frame[static_cast<size_t>(y) * width + x] | 0xFF000000; };
+    const Frame frame = ReadFrame("rasterizer-detail-quad");
+    auto at = [&](UINT x, UINT y) { return frame.At(x, y); };
     // White times the texel, then twice the detail's quarter grey: half the texel.
     ExpectColour(at(220, 140), 0xFF800000, "detail over red");
     ExpectColour(at(420, 340), 0xFF808080, "detail over white");

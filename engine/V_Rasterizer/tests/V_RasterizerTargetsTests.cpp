@@ -10,7 +10,6 @@
 using V_MaterialDrawTest::ExpectColour;
 using V_MaterialDrawTest::MaterialDrawFixture;
 using V_RasterizerTest::FrameBufferPixel;
-using V_RasterizerTest::FrameBufferPixels;
 using VorneTest::ExpectAssertion;
 
 namespace
@@ -73,12 +72,8 @@ TEST_F(RenderTargetFixture, DrawingIntoATextureAndBackLeavesBothWithTheirPixels)
     DrawTextured(hTarget, hLarge);
     V_Rasterizer::EndScene();
 
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frame = FrameBufferPixels(m_pDevice, width, height);
-    VorneTest::SaveFramePng("rasterizer-render-target-texture", width, height,
-                            reinterpret_cast<const uint8_t*>(frame.data()), static_cast<size_t>(width) * 4);
-    auto at = [&](UINT x, UINT y) { return frame[static_cast<size_t>(y) * width + x] | 0xFF000000; };
+    const Frame frame = ReadFrame("rasterizer-render-target-texture");
+    auto at = [&](UINT x, UINT y) { return frame.At(x, y); };
     // Each texel of the target covers 4 × 4 pixels of the frame, first row on top.
     ExpectColour(at(132, 132), 0xFFFF0000, "red quarter of the drawn texels");
     ExpectColour(at(196, 132), 0xFF00FF00, "green quarter");
