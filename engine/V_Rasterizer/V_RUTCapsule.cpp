@@ -8,25 +8,22 @@
 
 namespace
 {
-struct WireCache
+// What a form drew last: its values and its primitive count.
+struct CapsuleCache
 {
     float radius = 0.0f;
     float length = 0.0f;
     uint32_t segments = 0;
     DWORD color = V_COLOR_BLACK.GetPacked();
-    uint32_t lines = 0;
-};
-WireCache s_Wire;
+    uint32_t primitives = 0;
 
-struct SolidCache
-{
-    float radius = 0.0f;
-    float length = 0.0f;
-    uint32_t segments = 0;
-    DWORD color = V_COLOR_BLACK.GetPacked();
-    uint32_t triangles = 0;
+    bool Holds(float r, float l, uint32_t s, DWORD c) const
+    {
+        return radius == r && length == l && segments == s && color == c;
+    }
 };
-SolidCache s_Solid;
+CapsuleCache s_Wire;
+CapsuleCache s_Solid;
 
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kTwoPi = 6.28318531f;
@@ -64,10 +61,9 @@ void V_RUTCapsule::DrawSolid(float radius, float length, uint32_t segments, cons
         return;
     V_Rasterizer::SetMaterial(hMaterial);
     const DWORD packed = color.GetPacked();
-    if (s_Solid.radius == radius && s_Solid.length == length && s_Solid.segments == segments &&
-        s_Solid.color == packed)
+    if (s_Solid.Holds(radius, length, segments, packed))
     {
-        V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, s_Solid.triangles);
+        V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, s_Solid.primitives);
         return;
     }
 
@@ -146,9 +142,9 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
     if (pVertexBuffer == nullptr || pIndexBuffer == nullptr)
         return;
     const DWORD packed = color.GetPacked();
-    if (s_Wire.radius == radius && s_Wire.length == length && s_Wire.segments == segments && s_Wire.color == packed)
+    if (s_Wire.Holds(radius, length, segments, packed))
     {
-        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_Wire.lines);
+        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_Wire.primitives);
         return;
     }
 
@@ -213,6 +209,6 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
 
 void V_RUTCapsule::ResetCache()
 {
-    s_Wire = WireCache();
-    s_Solid = SolidCache();
+    s_Wire = CapsuleCache();
+    s_Solid = CapsuleCache();
 }

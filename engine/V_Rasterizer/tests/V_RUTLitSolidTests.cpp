@@ -23,7 +23,6 @@
 #include <vector>
 
 using V_RasterizerTest::FrameBufferPixels;
-using V_RasterizerTest::RasterizerFixture;
 using V_RUTTestBuffers::Indices;
 using V_RUTTestBuffers::Vertices;
 
@@ -76,26 +75,7 @@ Mesh ReadMesh(V_RUT_VERTEX_BUFFER_TYPE vertexType, uint32_t numVertices, V_RUT_I
     return mesh;
 }
 
-class V_RUTLitSolidTest : public RasterizerFixture
-{
-protected:
-    void SetUp() override
-    {
-        RasterizerFixture::SetUp();
-        ASSERT_TRUE(V_RUT::CreateBuffers());
-        V_RUT::ResetCaches();
-        V_Rasterizer::BeginScene();
-        m_pCalls->Reset();
-    }
-
-    void TearDown() override
-    {
-        V_Rasterizer::EndScene();
-        RasterizerFixture::TearDown();
-    }
-
-    UINT Calls(D3D9CALL call) { return m_pCalls->Calls(call); }
-};
+using V_RUTLitSolidTest = V_RUTTestBuffers::ShapeFixture;
 } // namespace
 
 // Every triangle faces away from the shape's axis (counter-clockwise seen from outside, as the engine's culling
