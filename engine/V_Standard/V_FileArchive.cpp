@@ -315,9 +315,9 @@ bool V_File::ComputeFileCRC(uint32_t& crc, const char16_t* path)
         return false;
     if (size == 0)
         return true;
+    // A file that cannot be read whole is a failed result, not a programming error.
     std::unique_ptr<uint8_t[]> pData(new uint8_t[size]);
     const bool res = ReadWholeFile(path, pData.get(), static_cast<uint32_t>(size)) == size;
-    V_ASSERT(res);
     crc = res ? V_Checksum::ComputeCRC(pData.get(), static_cast<uint32_t>(size)) : 0;
     return res;
 }
@@ -330,9 +330,9 @@ bool V_File::ComputeFileCRCInArchive(uint32_t& crc, uint32_t index, V_ArkHandle 
         return false;
     if (size == 0)
         return true;
+    // Damaged entry data is outside input: it fails the read, it is not a programming error.
     std::unique_ptr<uint8_t[]> pData(new uint8_t[size]);
     const bool res = ReadWholeFileInArchive(index, pData.get(), size, hArchive) == size;
-    V_ASSERT(res);
     crc = res ? V_Checksum::ComputeCRC(pData.get(), size) : 0;
     return res;
 }

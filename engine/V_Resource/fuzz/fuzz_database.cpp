@@ -2,44 +2,20 @@
 // queries every row of what loaded. No input may crash, read out of range or raise an assertion.
 
 #include "V_Resource/V_ToolResource.h"
-#include "win32/Win32Path.h"
+#include "V_Standard/V_File.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
-std::string g_Folder;
-
-const std::string& Folder()
-{
-    if (g_Folder.empty())
-    {
-        char pattern[] = "/tmp/fuzz_database_XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        g_Folder = pattern;
-    }
-    return g_Folder;
-}
-
-void WriteFile(const std::string& name, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen((Folder() + "/" + name).c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
+constexpr const char16_t* PACK = u"\\fuzz\\ZYN.vrp";
+constexpr const char16_t* TABLE = u"\\fuzz\\T.vqr";
 
 bool Open()
 {
     V_PathName path;
-    path = (Win32FromNativePath(Folder()) + u"\\ZYN.vrp").c_str();
+    path = PACK;
     return V_ToolResource::Initialize(path);
 }
 
@@ -88,15 +64,18 @@ static_assert(sizeof(kPack) == 59);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    WriteFile("ZYN.vrp", data, size);
+    FuzzStartEngine();
+    const uint8_t* bytes = size != 0 ? data : reinterpret_cast<const uint8_t*>("");
+    V_File::SetMemoryFile(PACK, bytes, uint32_t(size));
     if (Open())
         QueryEverything();
     V_ToolResource::Shutdown();
 
-    WriteFile("ZYN.vrp", kPack, sizeof(kPack));
-    WriteFile("T.vqr", data, size);
+    V_File::SetMemoryFile(PACK, kPack, sizeof(kPack));
+    V_File::SetMemoryFile(TABLE, bytes, uint32_t(size));
     if (Open())
         QueryEverything();
     V_ToolResource::Shutdown();
+    V_File::SetMemoryFile(TABLE, nullptr, 0);
     return 0;
 }

@@ -772,3 +772,123 @@ TEST_F(V_ArkFixture, ExtractsAndReadsWholeFilesFromEachSource)
     EXPECT_FALSE(ark.ExtractFile(u"Props\\none.dds", m_Folder.Path(u"Out\\none.bin").c_str()));
     EXPECT_FALSE(V_File::FileExists(m_Folder.Path(u"Out\\none.bin").c_str()));
 }
+
+namespace
+{
+// Every way an entry can be read, through the archive and through V_File; the names of those that succeeded.
+std::vector<std::string> ReadPathsThatSucceed(V_ArkHandle hArchive, uint32_t index, const std::u16string& outFolder)
+{
+    V_Ark& ark = *V_File::GetArchive(hArchive);
+    V_PathName entryName;
+    EXPECT_TRUE(ark.GetEntryName(index, entryName));
+    const char16_t* name = entryName.GetBuffer();
+    uint32_t size = 0;
+    EXPECT_TRUE(ark.GetEntrySize(index, size));
+    std::vector<uint8_t> buffer(size + 1);
+    const std::u16string target = outFolder + u"\\extracted.bin";
+    V_File::DeleteFile(target.c_str());
+    std::vector<std::string> succeeded;
+    auto check = [&](const char* what, bool ok)
+    {
+        if (ok)
+            succeeded.push_back(what);
+    };
+    auto readFile = [&](V_File& file, bool opened)
+    { return opened && file.Read(buffer.data(), size, 1) && file.Close(); };
+
+    V_File file;
+    check("V_File::OpenForReadFrom", readFile(file, file.OpenForReadFrom(name, hArchive)));
+    check("V_File::OpenInArchive", readFile(file, file.OpenInArchive(index, hArchive)));
+    check("V_File::OpenMemoryFrom", file.OpenMemoryFrom(nullptr, 0, name, hArchive));
+    file.Close();
+    check("V_File::OpenMemoryInArchive", file.OpenMemoryInArchive(buffer.data(), size + 1, index, hArchive));
+    file.Close();
+    check("V_File::ReadWholeFileFrom", V_File::ReadWholeFileFrom(name, buffer.data(), size + 1, hArchive) != 0);
+    check("V_File::ReadWholeFileInArchive", V_File::ReadWholeFileInArchive(index, buffer.data(), size + 1, hArchive));
+    uint32_t crc = 0;
+    check("V_File::ComputeFileCRCInArchive", V_File::ComputeFileCRCInArchive(crc, index, hArchive));
+    check("V_Ark::OpenFile", ReadRecord(ark, ark.OpenFile(name)).size() == size);
+    check("V_Ark::OpenFileByIndex", ReadRecord(ark, ark.OpenFileByIndex(index)).size() == size);
+    check("V_Ark::ReadEntry", ark.ReadEntry(index, buffer.data(), size + 1));
+    check("V_Ark::ReadWholeFile", ark.ReadWholeFile(name, buffer.data(), size + 1) != 0);
+    check("V_Ark::ReadWholeFileByIndex", ark.ReadWholeFileByIndex(index, buffer.data(), size + 1) != 0);
+    check("V_Ark::ExtractFile", ark.ExtractFile(name, target.c_str()));
+    check("V_Ark::ExtractFileByIndex", ark.ExtractFileByIndex(index, target.c_str()));
+    check("extracted file left behind", V_File::FileExists(target.c_str()));
+    EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
+    return succeeded;
+}
+
+// The entries of a damaged archive other than the damaged one still read whole, by name and by index.
+void ExpectOtherEntriesRead(V_ArkHandle hArchive, const std::vector<SampleEntry>& entries, uint32_t damaged)
+{
+    V_Ark& ark = *V_File::GetArchive(hArchive);
+    for (uint32_t i = 0; i < entries.size(); ++i)
+    {
+        if (i == damaged || entries[i].name.empty())
+            continue;
+        EXPECT_EQ(ReadByIndex(ark, i), entries[i].data) << "entry " << i;
+        EXPECT_EQ(ReadByName(ark, entries[i].name.c_str()), entries[i].data) << "entry " << i;
+        std::string whole(entries[i].data.size() + 1, '\0');
+        EXPECT_EQ(V_File::ReadWholeFileInArchive(i, whole.data(), uint32_t(whole.size()), hArchive),
+                  entries[i].data.size())
+            << "entry " << i;
+    }
+}
+} // namespace
+
+TEST_F(V_ArkFixture, DamagedEntryDataFailsEveryReadPathAndTheOtherEntriesStillRead)
+{
+    std::vector<SampleEntry> entries = SampleEntries();
+    entries.push_back({u"Props\\last.raw", Content(6, 300, false), false});
+    ArkWriter writer;
+    for (const SampleEntry& e : entries)
+    {
+        if (e.name.empty())
+            writer.AddEmptySlot();
+        else
+            writer.AddFile(e.name, e.data, e.compress);
+    }
+    std::vector<uint8_t> good;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout at;
+    ASSERT_TRUE(writer.Build(good, subs, &at));
+    const std::u16string outFolder = m_Folder.Path(u"Out");
+
+    // Each compressed entry in turn, with one byte of its stored stream flipped at its start, middle or end.
+    uint32_t damagedArchives = 0;
+    for (uint32_t i = 0; i < entries.size(); ++i)
+    {
+        const uint8_t* entry = good.data() + at.m_FileTableOffset + i * ArkWriter::ENTRY_SIZE;
+        if (entry[0] == 0)
+            continue;
+        const uint64_t offset = V_ReadU64(entry + 24);
+        const uint32_t stored = V_ReadU32(entry + 20);
+        // The last byte is left out: its high bits may follow the stream's end, where a flip changes nothing.
+        for (uint32_t at : {0u, stored / 3, stored * 2 / 3})
+        {
+            SCOPED_TRACE("entry " + std::to_string(i) + ", stored byte " + std::to_string(at));
+            std::vector<uint8_t> bytes = good;
+            bytes[offset + V_COMPRESS_HEADER_SIZE + at] ^= 0x5A;
+            const std::u16string path = m_Folder.Path(u"Damaged" + Wide(std::to_string(damagedArchives++)) + u".ark");
+            WriteBytes(path, bytes);
+            const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+            ASSERT_NE(hArchive, nullptr);
+            EXPECT_EQ(ReadPathsThatSucceed(hArchive, i, outFolder), std::vector<std::string>{});
+            ExpectOtherEntriesRead(hArchive, entries, i);
+            V_File::CloseArchive(hArchive);
+            EXPECT_FALSE(V_Ark::ExpandArchive(path.c_str(), m_Folder.Path(u"Expanded").c_str(), nullptr, nullptr));
+        }
+    }
+    EXPECT_EQ(damagedArchives, 9u);
+
+    // A raw entry whose bytes are cut off the end of the file after the archive was opened.
+    const std::u16string path = Write(writer, u"Cut.ark");
+    const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    std::filesystem::resize_file(Win32ToNativePath(path), good.size() - 1);
+    const uint32_t last = uint32_t(entries.size() - 1);
+    EXPECT_EQ(ReadPathsThatSucceed(hArchive, last, outFolder), std::vector<std::string>{});
+    ExpectOtherEntriesRead(hArchive, entries, last);
+    V_File::CloseArchive(hArchive);
+}
