@@ -33,6 +33,11 @@ struct V_ArkNode
 {
     V_Ark* m_pArchive;
     uint32_t m_RefCount;
+    // The file the archive was opened from (its volume and index), which identifies it whatever the spelling of
+    // its path; an archive read from memory has none and is known by its path.
+    bool m_HasFileId = false;
+    uint32_t m_Volume = 0;
+    uint64_t m_FileIndex = 0;
 };
 using V_ArkHandle = V_ListNode<V_ArkNode*>*;
 
@@ -173,8 +178,8 @@ public:
     static bool ComputeFileCRC(uint32_t& crc, const char16_t* path);
     static bool ComputeFileCRCInArchive(uint32_t& crc, uint32_t index, V_ArkHandle hArchive);
 
-    // The table of open archives, shared by archive file name (compared case-insensitively): an open of an archive
-    // already in the table adds a reference (its lookup flags stay those of the first open).
+    // The table of open archives, shared by the file an archive's path resolves to: an open of an archive already
+    // in the table adds a reference (its lookup flags stay those of the first open). Safe to call from any thread.
     static V_ArkHandle OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly);
     static void CloseArchive(V_ArkHandle hArchive);
     static V_Ark* GetArchive(V_ArkHandle hArchive);

@@ -3,6 +3,8 @@
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "PeakMemory.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32Time.h"
 #include "sampledata/ark/ArkWriter.h"
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -458,6 +461,9 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
         {"folder parent", put32(at.m_FolderParentsOffset + 4, 500)},
         {"parent count", put32(at.m_FolderParentsOffset, 0x40000000)},
         {"cut in the data", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"raw stored size below the original", put32(at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 20, 100)},
+        {"raw stored size above the original", put32(at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 20, 501)},
+        {"a folder without a file name", put32(entry2 + 8, 0xFFFFFFFF)},
         {"sub-archives with none per sub", [&](std::vector<uint8_t>& b) { b[at.m_ArchiveHeaderOffset + 32] = 1; }},
     };
     const std::u16string path = m_Folder.Path(u"Damaged.ark");
@@ -891,4 +897,116 @@ TEST_F(V_ArkFixture, DamagedEntryDataFailsEveryReadPathAndTheOtherEntriesStillRe
     EXPECT_EQ(ReadPathsThatSucceed(hArchive, last, outFolder), std::vector<std::string>{});
     ExpectOtherEntriesRead(hArchive, entries, last);
     V_File::CloseArchive(hArchive);
+}
+
+TEST_F(V_ArkFixture, HostileArchivesAreRefusedBeforeTheyReserveMuchMemory)
+{
+    // A name table whose head claims 250 times its stored size, its stored bytes running to the end of the file.
+    ArkWriter names;
+    names.AddFile(u"Units\\big.bin", Content(9, 256 * 1024, false), false);
+    std::vector<uint8_t> claimsNames;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout at;
+    ASSERT_TRUE(names.Build(claimsNames, subs, &at));
+    const uint32_t stored = uint32_t(claimsNames.size()) - at.m_FolderNamesOffset - V_COMPRESS_HEADER_SIZE;
+    V_WriteU32(claimsNames.data() + at.m_FolderNamesOffset, stored);
+    V_WriteU32(claimsNames.data() + at.m_FolderNamesOffset + 4, stored * 250);
+
+    // Fifty thousand empty slots, one per sub-archive, and no sub-archive beside the archive.
+    ArkWriter slots;
+    for (int i = 0; i < 50000; ++i)
+        slots.AddEmptySlot();
+    slots.SetFilesPerSubArchive(1);
+    std::vector<uint8_t> manySubs;
+    ASSERT_TRUE(slots.Build(manySubs, subs));
+
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+    };
+    const Case cases[] = {{"a name table claiming more than its entries can name", claimsNames},
+                          {"sub-archives that do not exist", manySubs}};
+    for (const Case& c : cases)
+    {
+        const std::u16string path = m_Folder.Path(u"Hostile.ark");
+        WriteBytes(path, c.bytes);
+        const uint64_t bound = 4 * c.bytes.size() + 16 * 1024 * 1024;
+        V_MemoryManager::Init(true);
+        VorneTest::PeakMemoryProbe probe;
+        V_Ark ark;
+        EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << c.what;
+        EXPECT_LE(probe.GrowthBytes(), bound) << c.what;
+        EXPECT_LE(V_MemoryManager::GetCounters().peakBytes, bound) << c.what;
+        V_MemoryManager::Shutdown();
+    }
+}
+
+TEST_F(V_ArkFixture, TwoArchivesAreReadOnTwoThreadsAtOnce)
+{
+    std::vector<std::u16string> paths;
+    std::vector<std::vector<std::string>> contents(2);
+    for (uint32_t a = 0; a < 2; ++a)
+    {
+        ArkWriter writer;
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            contents[a].push_back(Content(a * 10 + i, 20000 + i * 777, true));
+            writer.AddFile(u"entry" + Wide(std::to_string(i)) + u".bin", contents[a].back(), true);
+        }
+        paths.push_back(Write(writer, u"Thread" + Wide(std::to_string(a)) + u".ark"));
+    }
+    std::vector<int> failures(2, 0);
+    auto reader = [&](uint32_t a)
+    {
+        const V_ArkHandle hArchive = V_File::OpenArchive(paths[a].c_str(), false, false);
+        if (hArchive == nullptr)
+        {
+            failures[a] = -1;
+            return;
+        }
+        std::string buffer(40000, '\0');
+        for (int round = 0; round < 40; ++round)
+            for (uint32_t i = 0; i < contents[a].size(); ++i)
+            {
+                const uint32_t size = uint32_t(contents[a][i].size());
+                if (V_File::ReadWholeFileInArchive(i, buffer.data(), uint32_t(buffer.size()), hArchive) != size ||
+                    buffer.compare(0, size, contents[a][i]) != 0)
+                    ++failures[a];
+            }
+        V_File::CloseArchive(hArchive);
+    };
+    std::thread first(reader, 0), second(reader, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, (std::vector<int>{0, 0}));
+}
+
+TEST_F(V_ArkFixture, ArchivesAreSharedByTheFileTheirPathsName)
+{
+    const std::u16string lower = Write(SampleWriter(0), u"pack.ark");
+    // Written under its own Linux name: a system path would find pack.ark under any case.
+    ArkWriter other;
+    other.AddFile(u"other.txt", "another archive", false);
+    std::vector<uint8_t> otherBytes;
+    std::vector<std::vector<uint8_t>> subs;
+    ASSERT_TRUE(other.Build(otherBytes, subs));
+    std::ofstream(m_Folder.Native() + "/PACK.ark", std::ios::binary)
+        .write(reinterpret_cast<const char*>(otherBytes.data()), std::streamsize(otherBytes.size()));
+    const std::u16string upper = m_Folder.Path(u"PACK.ark");
+    std::filesystem::create_hard_link(Win32ToNativePath(lower), m_Folder.Native() + "/linked.ark");
+
+    const V_ArkHandle hLower = V_File::OpenArchive(lower.c_str(), false, false);
+    const V_ArkHandle hUpper = V_File::OpenArchive(upper.c_str(), false, false);
+    const V_ArkHandle hLinked = V_File::OpenArchive(m_Folder.Path(u"linked.ark").c_str(), false, false);
+    ASSERT_NE(hLower, nullptr);
+    ASSERT_NE(hUpper, nullptr);
+    EXPECT_NE(hLower, hUpper);
+    EXPECT_EQ(hLinked, hLower) << "two names of one file are one archive";
+    EXPECT_EQ(ReadByName(*V_File::GetArchive(hUpper), u"other.txt"), "another archive");
+    EXPECT_EQ(hLower->element->m_RefCount, 2u);
+    for (V_ArkHandle h : {hLower, hUpper, hLinked})
+        V_File::CloseArchive(h);
+    V_ArkHandle hNode = nullptr;
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
 }
