@@ -2,19 +2,29 @@
 # sources, one GoogleTest executable from its tests/ folder, benchmarks from bench/ and fuzz targets from fuzz/.
 
 set(VORNE_WARNINGS -Wall -Wextra)
+if(VORNE_WERROR)
+  list(APPEND VORNE_WARNINGS -Werror)
+endif()
 set(VORNE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-# Fuzzing: the libraries carry the coverage the fuzzer steers by and the sanitizers' checks, and any report stops it.
+# Fuzzing: the libraries and the unit tests carry the coverage the fuzzer steers by as well as the sanitizers'
+# checks, so one build serves both; only the fuzz executables link the fuzzer's runtime.
 set(VORNE_FUZZ_LIB_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(VORNE_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
+# The stack traces of assertion reports find source lines through the address ranges table, which clang leaves
+# out unless asked.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-gdwarf-aranges)
+endif()
+
 function(vorne_apply_flags target)
   target_compile_options(${target} PRIVATE ${VORNE_WARNINGS})
-  if(VORNE_SANITIZE)
-    target_compile_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
-    target_link_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
-  elseif(VORNE_FUZZ)
+  if(VORNE_FUZZ)
     target_compile_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
     target_link_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
+  elseif(VORNE_SANITIZE)
+    target_compile_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
+    target_link_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
   endif()
 endfunction()
 
@@ -44,6 +54,8 @@ function(vorne_library name)
       add_executable(${name}_tests ${tsrcs})
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS})
       target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      # Parsing the test framework costs more than most test files themselves.
+      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
       vorne_apply_flags(${name}_tests)
       # The shared test main lives in testing/, which is added after the libraries; link it late.
       set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${name}_tests)
@@ -69,6 +81,7 @@ function(vorne_library name)
       target_compile_options(${fname} PRIVATE ${VORNE_WARNINGS} ${VORNE_FUZZ_FLAGS})
       target_link_options(${fname} PRIVATE ${VORNE_FUZZ_FLAGS})
       set_property(GLOBAL APPEND PROPERTY VORNE_FUZZ_TARGETS ${fname})
+      set_property(GLOBAL APPEND PROPERTY VORNE_FUZZ_LINES "${fname} $<TARGET_FILE:${fname}>")
     endforeach()
   endif()
 endfunction()
@@ -82,4 +95,12 @@ function(vorne_register_pending_tests)
     set_tests_properties(${t} PROPERTIES ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;SDL_AUDIODRIVER=dummy")
   endforeach()
+endfunction()
+
+# Writes build/<preset>/fuzz-targets.txt, one line per fuzz target: its name and its executable. tools/test.sh
+# runs the targets listed there.
+function(vorne_write_fuzz_manifest)
+  get_property(lines GLOBAL PROPERTY VORNE_FUZZ_LINES)
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${text}\n")
 endfunction()

@@ -3,6 +3,7 @@
 #include "editor/MedDatabase.h"
 
 #include "V_Resource/V_ToolResource.h"
+#include "V_Sound/V_SoundEventDataManager.h"
 #include "V_Standard/V_Assert.h"
 
 namespace
@@ -122,8 +123,11 @@ void MedResourceSizing::SizeUVAnimations(uint32_t) {}
 // The V_ResourceManager of V_TextureAnimationData: Initialize(total, total, the TextureAnimations archive).
 void MedResourceSizing::SizeTextureAnimations(uint32_t) {}
 
-// V_SoundEventDataManager::Init(total, total, the SoundEvents archive), which loads every sound event at once.
-void MedResourceSizing::SizeSoundEvents(uint32_t) {}
+// Every sound event is loaded at once from the SoundEvents archive.
+void MedResourceSizing::SizeSoundEvents(uint32_t total)
+{
+    V_SoundEventDataManager::Init(total, total, g_hSoundEventsArchive);
+}
 
 // V_ShaderEffectManager: its earlier state shut down, then initialised for total shader effects on the
 // ShaderEffects archive with kNumShaderEffectLODLevels levels of detail.

@@ -4,6 +4,8 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Clamp.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
 
 namespace
 {
@@ -87,7 +89,20 @@ TimeOfDayData::TimeOfDayData()
     m_KeyFrameList.Init(128, 128);
 }
 
-Level::Level() = default;
+void TerrainObjectStruct::Reset()
+{
+    m_pTerrainObject = nullptr;
+    m_pHyperTerrainLayer = nullptr;
+    m_TerrainValue = V_MAX_ULONG;
+    m_hCloudTexture = V_INVALID_HANDLE;
+    m_CloudOffsetU = m_CloudOffsetV = 0.0f;
+    m_CloudsEnabled = 1;
+}
+
+Level::Level()
+{
+    m_Lakes.Init(128, 128);
+}
 
 Level::~Level()
 {
@@ -96,8 +111,9 @@ Level::~Level()
 
 void Level::Shutdown()
 {
-    FreeCameraMeshData();
-    m_StringTable.Clear();
+    DestroyAllTerrains();
+    ClearStorage();
+    m_Lakes.FreeAll();
     m_LakeSectionValue = V_MAX_ULONG;
     m_MapName.Clear();
     m_MapDescription.Clear();
@@ -396,7 +412,7 @@ float Level::GetPassabilityMarginMinY(uint32_t terrainLayer) const
     return CheckLayer(terrainLayer, __LINE__) ? m_PassabilityMargins[terrainLayer].y1 : 0.0f;
 }
 
-void Level::GetCameraMeshData(uint32_t terrainLayer, uint32_t** ppData) const
+void Level::GetCameraMeshData(uint32_t terrainLayer, float** ppData) const
 {
     V_ASSERT(ppData);
     if (!ppData || !CheckLayer(terrainLayer, __LINE__))
@@ -405,13 +421,13 @@ void Level::GetCameraMeshData(uint32_t terrainLayer, uint32_t** ppData) const
 }
 
 void Level::SetCameraMeshData(uint32_t terrainLayer, float width, float depth, uint32_t countX, uint32_t countY,
-                              uint32_t* pData)
+                              float* pData)
 {
     if (!CheckLayer(terrainLayer, __LINE__))
         return;
     // An array set without a clear first would be lost: the level owns what it holds.
     if (m_pCameraMeshData[terrainLayer] != pData)
-        delete[] m_pCameraMeshData[terrainLayer];
+        V_DeleteArray(m_pCameraMeshData[terrainLayer]);
     m_CameraMeshWidth[terrainLayer] = width;
     m_CameraMeshDepth[terrainLayer] = depth;
     m_CameraMeshCountX[terrainLayer] = countX;
@@ -423,11 +439,98 @@ void Level::FreeCameraMeshData()
 {
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
-        delete[] m_pCameraMeshData[layer];
+        V_DeleteArray(m_pCameraMeshData[layer]);
         m_pCameraMeshData[layer] = nullptr;
         m_CameraMeshCountX[layer] = m_CameraMeshCountY[layer] = 0;
         m_CameraMeshWidth[layer] = m_CameraMeshDepth[layer] = 0.0f;
     }
+}
+
+void Level::DestroyAllTerrains()
+{
+    // The terrain and hyper-terrain managers release their objects here once they own them.
+    for (TerrainObjectStruct& terrain : m_TerrainObjects)
+        terrain.Reset();
+}
+
+bool Level::DoesTerrainExist() const
+{
+    return m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject ||
+           m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_pTerrainObject;
+}
+
+V_Terrain* Level::GetTerrain(uint32_t terrainLayer) const
+{
+    return IsLayer(terrainLayer) ? m_TerrainObjects[terrainLayer].m_pTerrainObject : nullptr;
+}
+
+float Level::GetTopLayerWidth() const
+{
+    const V_Terrain* pTerrain = m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject;
+    if (!pTerrain)
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", kSource, __LINE__, u"");
+    return pTerrain ? pTerrain->GetWorldWidth() : 0.0f;
+}
+
+float Level::GetTopLayerDepth() const
+{
+    const V_Terrain* pTerrain = m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject;
+    if (!pTerrain)
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", kSource, __LINE__, u"");
+    return pTerrain ? pTerrain->GetWorldDepth() : 0.0f;
+}
+
+bool Level::GetCloudsEnabled(uint32_t terrainLayer) const
+{
+    return IsLayer(terrainLayer) && m_TerrainObjects[terrainLayer].m_CloudsEnabled != 0;
+}
+
+V_TerrainTextureHandle Level::GetCloudTexture(uint32_t terrainLayer) const
+{
+    return IsLayer(terrainLayer) ? m_TerrainObjects[terrainLayer].m_hCloudTexture : V_INVALID_HANDLE;
+}
+
+void Level::SetCloudTexture(uint32_t terrainLayer, V_TerrainTextureHandle hTexture)
+{
+    if (!m_AnimateEnvironment || !CheckLayer(terrainLayer, __LINE__))
+        return;
+    // The terrain's pass materials and the hyper-terrain layer take the texture once those libraries are built.
+    m_TerrainObjects[terrainLayer].m_hCloudTexture = hTexture;
+}
+
+void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
+{
+    if (!m_AnimateEnvironment || !IsLayer(terrainLayer))
+        return;
+    EnvironmentObjectStruct& e = m_EnvironmentObjects[terrainLayer];
+    if (now - e.m_LastUpdateTime <= e.m_UpdateInterval)
+        return;
+    if (!(e.m_MaxHumidity > e.m_MinHumidity))
+        V_Assert::RaiseAndBreak(u"m_EnvironmentObjects[ terrainLayer ].m_MaxHumidity > "
+                                u"m_EnvironmentObjects[ terrainLayer ].m_MinHumidity",
+                                kSource, __LINE__, u"");
+    e.m_Humidity = V_Clamp(e.m_Humidity, e.m_MinHumidity, e.m_MaxHumidity);
+    e.m_WindSpeed = V_Clamp(e.m_WindSpeed, e.m_MinWindSpeed, e.m_MaxWindSpeed);
+    e.m_CurrentWindSpeed = e.m_WindSpeed;
+    V_Vector direction = e.m_WindDirection;
+    direction.z = 0.0f;
+    if (direction.x != 0.0f || direction.y != 0.0f)
+        direction.Normalize();
+    const float step = e.m_CurrentWindSpeed / 100.0f * 0.002f;
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    auto wrap = [](float& offset)
+    {
+        if (offset >= 1.0f)
+            offset -= 1.0f;
+        else if (offset < 0.0f)
+            offset += 1.0f;
+    };
+    terrain.m_CloudOffsetU -= direction.x * step;
+    terrain.m_CloudOffsetV += direction.y * step;
+    wrap(terrain.m_CloudOffsetU);
+    wrap(terrain.m_CloudOffsetV);
+    // The pan reaches the terrain's pass materials and the hyper-terrain layer once those libraries are built.
+    e.m_LastUpdateTime = now;
 }
 
 const V_String* Level::GetString(uint32_t index) const

@@ -1,9 +1,16 @@
 #pragma once
-// The level data the editor shares with the game. This part holds, per terrain layer, the environment, the grass
-// settings, the day cycle, the mini-map rectangle, the passability margins and the camera mesh, and for the whole
-// map the header values of the level file and the string table of its names.
+// The level data the editor shares with the game: per terrain layer the terrain, the environment, the grass
+// settings, the day cycle, the mini-map rectangle, the passability margins and the camera mesh; for the whole map
+// the header values of the level file, the string table of its names and one storage array for every kind of
+// placed content. The level file (Save, Load and one writer/reader pair per section) moves it to and from disk.
 
+#include "game/LevelCameraRecords.h"
+#include "game/LevelContentRecords.h"
+#include "game/LevelDungeonRecords.h"
 #include "game/LevelEnvironment.h"
+#include "game/LevelMarkupRecords.h"
+
+#include "V_Terrain/V_TerrainTypes.h"
 
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_Rect.h"
@@ -18,6 +25,32 @@ inline constexpr uint32_t V_TERRAIN_LAYER_BOTTOM = 1;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOTAL = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_INVALID = 0xFFFFFFFFu; // -1
 
+class V_Terrain;
+class V_HyperTerrain2Layer;
+
+// The ground of one layer. The handles of the terrain and hyper-terrain managers and the layer's pathing
+// categories join this record with the libraries that own them.
+struct TerrainObjectStruct
+{
+    // A layer without terrain; the path data is the pathing code's and outlives a reset when kept.
+    void Reset();
+
+    V_Terrain* m_pTerrainObject = nullptr;
+    V_HyperTerrain2Layer* m_pHyperTerrainLayer = nullptr;
+    uint32_t m_TerrainValue = V_MAX_ULONG;
+    V_TerrainTextureHandle m_hCloudTexture = V_INVALID_HANDLE;
+    float m_CloudOffsetU = 0.0f, m_CloudOffsetV = 0.0f; // each in [0, 1)
+    uint8_t m_CloudsEnabled = 1;
+};
+
+// The lakes the running level knows by ID, for the water-depth query of the terrain.
+struct LevelLake
+{
+    uint32_t m_LakeID = 0;
+    uint32_t m_TerrainLayer = V_TERRAIN_LAYER_TOP;
+    float m_WaterLevel = 0.0f;
+};
+
 class Level
 {
 public:
@@ -25,14 +58,18 @@ public:
     static constexpr uint32_t kMaxMiniMaps = 2;
     // A grass section older than this keeps no UV animation of its own.
     static constexpr uint32_t kDefaultGrassUVAnimation = 547;
+    // The file version written; a higher one reads as this one.
+    static constexpr uint32_t kFileVersion = 112;
 
     Level();
     ~Level();
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
-    // Returns the header and the environments to a fresh level's values.
+    // Returns the header and the environments to a fresh level's values and empties the storage.
     void Shutdown();
+    // Frees every storage array, the string buffer and the camera meshes, and empties the string table.
+    void ClearStorage();
     void ResetEnvironment(uint32_t terrainLayer);
 
     // Environment; a bad layer makes a setter do nothing and a getter return its neutral value.
@@ -98,21 +135,121 @@ public:
     float GetPassabilityMarginMinY(uint32_t terrainLayer) const;
 
     // Camera mesh: the level owns the data it is given.
-    void GetCameraMeshData(uint32_t terrainLayer, uint32_t** ppData) const;
+    void GetCameraMeshData(uint32_t terrainLayer, float** ppData) const;
     void SetCameraMeshData(uint32_t terrainLayer, float width, float depth, uint32_t countX, uint32_t countY,
-                           uint32_t* pData);
+                           float* pData);
     void FreeCameraMeshData();
+
+    // Terrain layers.
+    bool DoesTerrainExist() const;
+    V_Terrain* GetTerrain(uint32_t terrainLayer) const;
+    float GetTopLayerWidth() const;
+    float GetTopLayerDepth() const;
+    bool GetCloudsEnabled(uint32_t terrainLayer) const;
+    V_TerrainTextureHandle GetCloudTexture(uint32_t terrainLayer) const;
+    void SetCloudTexture(uint32_t terrainLayer, V_TerrainTextureHandle hTexture);
+    // Scrolls the cloud texture with the wind once per update interval.
+    void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
 
     // Names by index; null past the table.
     const V_String* GetString(uint32_t index) const;
+    // Serialises the table into m_pStrBuffer, which the string-table section writes.
+    bool SetStringBuffer(const V_StringTable& table);
+
+    // The storage arrays' free operations: each runs its records' destructors, frees the array and zeroes its count.
+    void FreeEffectData();
+    void FreeDecalData();
+    void FreeObjectData();
+    void FreeMarkerData();
+    void FreePlayerData();
+    void FreeSoundData();
+    void FreeCamWayPtData();
+    void FreeCameraPathData();
+    void FreeCameraSceneData();
+    void FreeLakeData();
+    void FreeLightData();
+    void FreeCameraPlaneData();
+    void FreeCameraBoundaryData();
+    void FreeSlopeNodeSetData();
+    void FreeDungeonData();
+    void FreeNexusGridData();
+    void FreeTransLevelCylinderData();
+    void FreeTrapData();
+    void FreeUnitMovementPathData();
+    void FreeMonsterSpawnData();
+
+    // The level file. Save writes a temporary file and puts it in the old one's place only when every section was
+    // written; Load clears the storage first and retries a missing path under the multiplayer folder.
+    bool Save(const V_String& path);
+    bool Load(const V_String& path);
+    // The file version and the sections, from an open file; Load's work after the open.
+    bool SaveToFile(V_File& file);
+    bool LoadFromFile(V_File& file);
+
+    // The sections, in file order. Each writes or reads its own sub-version first.
+    bool SaveHeader(V_File& file);
+    bool LoadHeader(V_File& file);
+    bool SaveMarkers(V_File& file) const;
+    bool LoadMarkers(V_File& file);
+    bool SaveTerrainLayers(V_File& file) const;
+    bool LoadTerrainLayers(V_File& file);
+    bool SaveStringBuffer(V_File& file) const;
+    bool LoadStringBuffer(V_File& file, V_StringTable& table);
+    bool SavePlayers(V_File& file) const;
+    bool LoadPlayers(V_File& file);
+    bool SaveObjects(V_File& file) const;
+    bool LoadObjects(V_File& file);
+    bool SaveEffects(V_File& file) const;
+    bool LoadEffects(V_File& file);
+    bool SaveSounds(V_File& file) const;
+    bool LoadSounds(V_File& file);
+    bool SavePathData(V_File& file) const;
+    bool LoadPathData(V_File& file);
+    bool SaveLakes(V_File& file) const;
+    bool LoadLakes(V_File& file);
+    bool SaveCameraWaypoints(V_File& file) const;
+    bool LoadCameraWaypoints(V_File& file);
+    bool SaveCameraPaths(V_File& file) const;
+    bool LoadCameraPaths(V_File& file);
+    bool SaveCameraMeshes(V_File& file) const;
+    bool LoadCameraMeshes(V_File& file);
 
     // The environment sections of the level file: environment (19), time of day (14), grass (16).
     bool SaveEnvironment(V_File& file) const;
     bool LoadEnvironment(V_File& file);
     bool SaveTimeOfDay(V_File& file) const;
     bool LoadTimeOfDay(V_File& file);
+    bool SaveLights(V_File& file) const;
+    bool LoadLights(V_File& file);
     bool SaveGrassSettings(V_File& file) const;
     bool LoadGrassSettings(V_File& file);
+    bool LoadCameraPlanes(V_File& file);
+    bool SaveDecals(V_File& file) const;
+    bool LoadDecals(V_File& file);
+    bool SaveCameraBoundaries(V_File& file) const;
+    bool LoadCameraBoundaries(V_File& file);
+    bool SaveSlopeNodeSets(V_File& file) const;
+    bool LoadSlopeNodeSets(V_File& file);
+    bool SaveDungeons(V_File& file) const;
+    bool LoadDungeons(V_File& file);
+    bool SaveNexusGrids(V_File& file) const;
+    bool LoadNexusGrids(V_File& file);
+    bool SaveTransLevelCylinders(V_File& file) const;
+    bool LoadTransLevelCylinders(V_File& file);
+    bool SaveTraps(V_File& file) const;
+    bool LoadTraps(V_File& file);
+    bool SaveUnitMovementPaths(V_File& file) const;
+    bool LoadUnitMovementPaths(V_File& file);
+    bool SaveCameraScenes(V_File& file) const;
+    bool LoadCameraScenes(V_File& file);
+    bool SaveMonsterSpawns(V_File& file) const;
+    bool LoadMonsterSpawns(V_File& file);
+
+    // The object record, shared by the objects, nexus-grid and dungeon sections.
+    static bool WriteObjectRecord(V_File& file, const ObjectData& object);
+    static bool ReadObjectRecord(V_File& file, uint32_t subVersion, ObjectData& object);
+
+    TerrainObjectStruct m_TerrainObjects[MAX_TERRAIN_LEVELS_PER_MAP];
 
     uint32_t m_ActiveTerrainLayer = V_TERRAIN_LAYER_TOP;
     EnvironmentObjectStruct m_EnvironmentObjects[MAX_TERRAIN_LEVELS_PER_MAP];
@@ -133,6 +270,7 @@ public:
 
     V_String m_LevelFileName;
     V_StringTable m_StringTable;
+    V_CopyList<LevelLake> m_Lakes;
     uint32_t m_LakeSectionValue = V_MAX_ULONG;
     uint32_t m_CloudTextureStage = 1;
     uint8_t m_AnimateEnvironment = 0;
@@ -142,13 +280,64 @@ public:
     uint32_t m_NumTimeOfDayDatas = 0;
     GrassSettingsStruct m_GrassSettings[MAX_TERRAIN_LEVELS_PER_MAP];
 
-    uint32_t* m_pCameraMeshData[MAX_TERRAIN_LEVELS_PER_MAP] = {};
+    // The storage arrays: allocated with V_NewArray by whoever fills them, owned and freed by the level.
+    EffectData* m_pEffectData = nullptr;
+    DecalData* m_pDecalData = nullptr;
+    ObjectData* m_pObjectData = nullptr;
+    MarkerData* m_pMarkerDataVersion2 = nullptr;
+    PlayerData* m_pPlayerData = nullptr;
+    SoundData* m_pSoundData = nullptr;
+    CamWayPtData* m_pCamWayPtData = nullptr;
+    CameraPathData* m_pCameraPathData = nullptr;
+    CameraSceneData* m_pCameraSceneData = nullptr;
+    LakeData* m_pLakeData = nullptr;
+    LightData* m_pLightData = nullptr;
+    CameraPlaneData* m_pCameraPlaneData = nullptr;
+    CameraBoundaryData* m_pCameraBoundaryData = nullptr;
+    SlopeNodeSetData* m_pSlopeNodeSetData = nullptr;
+    DungeonData* m_pDungeonData = nullptr;
+    NexusGridData* m_pNexusGridData = nullptr;
+    TransLevelCylinderData* m_pTransLevelCylinderData = nullptr;
+    TrapData* m_pTrapData = nullptr;
+    UnitMovementPathData* m_pUnitMovementPathData = nullptr;
+    MonsterSpawnData* m_pMonsterSpawnData = nullptr;
+    uint8_t* m_pStrBuffer = nullptr;
+
+    // Heights of every second terrain vertex each way, (count x / 2 + 1) x (count y / 2 + 1), rows of x.
+    float* m_pCameraMeshData[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     uint32_t m_CameraMeshCountX[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     uint32_t m_CameraMeshCountY[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     float m_CameraMeshWidth[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     float m_CameraMeshDepth[MAX_TERRAIN_LEVELS_PER_MAP] = {};
 
+    uint32_t m_NumEffects = 0;
+    uint32_t m_NumDecals = 0;
+    uint32_t m_NumObjects = 0;
+    uint32_t m_NumMarkers = 0;
+    uint32_t m_NumPlayers = 0;
+    uint32_t m_NumSounds = 0;
+    uint32_t m_NumLights = 0;
+    uint32_t m_NumCamWayPts = 0;
+    uint32_t m_NumCameraPaths = 0;
+    uint32_t m_NumCameraScenes = 0;
+    uint32_t m_NumLakeStructs = 0;
+    uint32_t m_NumCameraPlanes = 0;
+    uint32_t m_NumCameraBoundaries = 0;
+    uint32_t m_NumSlopeNodeSets = 0;
+    uint32_t m_NumDungeons = 0;
+    uint32_t m_NumNexusGrids = 0;
+    uint32_t m_NumTransLevelCylinders = 0;
+    uint32_t m_NumTraps = 0;
+    uint32_t m_NumUnitMovementPaths = 0;
+    uint32_t m_NumMonsterSpawns = 0;
+    uint32_t m_StrBufferSize = 0;
+
 private:
+    // The blocks of the terrain and hyper-terrain code inside the terrain-layers section.
+    bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
+    bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);
+    void DestroyAllTerrains();
+
     EnvironmentObjectStruct* Environment(uint32_t terrainLayer);
     const EnvironmentObjectStruct* Environment(uint32_t terrainLayer) const;
     GrassSettingsStruct* Grass(uint32_t terrainLayer);

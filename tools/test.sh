@@ -1,32 +1,110 @@
 #!/usr/bin/env bash
-# Builds and runs every test: each libFuzzer target for a short bounded run, then the unit tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer (their summary closes the output).
-set -euo pipefail
+# Builds and runs every test. One clang build carries AddressSanitizer and UndefinedBehaviorSanitizer for the
+# libraries, the unit tests and the fuzz targets together; a g++ build of the libraries and programs checks g++'s
+# warnings. Every fuzz target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit
+# tests run last, so their summary and the time of each stage close the output.
+#
+# FUZZ_BUDGET  wall-clock seconds of fuzzing per core available, shared by all targets (default 240)
+# FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
+# JOBS         parallel jobs (default: the processors this process may use)
+set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+root=$PWD
+jobs=${JOBS:-$(nproc)}
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake --preset test
-cmake --build --preset test
+# The test executables use a precompiled header; ccache can only reuse those compilations when told to.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
-if find . -path ./build -prune -o -path '*/fuzz/*.cpp' -print | grep -q .; then
-    cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz
-    fails=0
-    for f in build/fuzz/*/*/fuzz_* build/fuzz/*/fuzz_*; do
-        [ -f "$f" ] && [ -x "$f" ] || continue
-        name=$(basename "$f")
-        mkdir -p "build/fuzz/corpus/$name"
-        echo "== fuzzing $name for ${FUZZ_SECONDS:-30} s"
-        if ! LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp "$f" -max_total_time="${FUZZ_SECONDS:-30}" \
-                -rss_limit_mb=4096 "build/fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
-            tail -n 40 "build/fuzz/$name.log"
-            fails=$((fails + 1))
-        fi
-    done
-    if ((fails)); then
-        echo "$fails fuzz target(s) failed"
-        exit 1
+stages=()
+stage_start=0
+begin() { stage_start=$(date +%s); echo "== $1"; }
+end() { stages+=("$(printf '%-12s %5d s' "$1" $(($(date +%s) - stage_start)))"); }
+report() {
+    echo
+    echo "Stage times ($jobs jobs):"
+    printf '  %s\n' "${stages[@]}"
+}
+fail() {
+    echo "test.sh: $1"
+    report
+    exit 1
+}
+
+begin install
+tools/install-deps.sh || fail "installing the packages failed"
+end install
+
+begin configure
+cmake --preset test > build-configure-test.log 2>&1 || { cat build-configure-test.log; fail "configure (test) failed"; }
+cmake --preset warnings > build-configure-warnings.log 2>&1 ||
+    { cat build-configure-warnings.log; fail "configure (warnings) failed"; }
+rm -f build-configure-test.log build-configure-warnings.log
+end configure
+
+begin build
+cmake --build --preset test -j "$jobs" || fail "the test build failed"
+end build
+
+begin warnings
+cmake --build --preset warnings -j "$jobs" || fail "the g++ build has warnings or errors"
+end warnings
+
+fuzz_failed=0
+manifest=build/test/fuzz-targets.txt
+if [ -s "$manifest" ]; then
+    begin fuzz
+    seeds=build/test/fuzz/seeds
+    corpus=build/test/fuzz/corpus
+    crashes=build/test/fuzz/crashes
+    logs=build/test/fuzz/logs
+    rm -rf "$seeds" "$logs" "$crashes"
+    mkdir -p "$seeds" "$corpus" "$crashes" "$logs"
+    build/test/tools/sampledata/fuzzseeds/fuzzseeds "$seeds" || fail "writing the fuzz seeds failed"
+    count=$(grep -c . "$manifest")
+    budget=${FUZZ_BUDGET:-240}
+    floor=${FUZZ_FLOOR:-10}
+    # Each core fuzzes for the budget; the targets share the cores' time, each at least the floor.
+    share=$((budget * jobs / count))
+    ((share < floor)) && share=$floor
+    echo "$count fuzz targets, $share s each, $jobs at a time"
+    export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
+    export SDL_AUDIODRIVER=dummy
+    run_one() {
+        local name=$1 exe=$2
+        mkdir -p "$corpus/$name" "$seeds/$name"
+        "$exe" -max_total_time="$share" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+            -artifact_prefix="$crashes/$name-" "$corpus/$name" "$seeds/$name" > "$logs/$name.log" 2>&1
+    }
+    export -f run_one
+    export share seeds corpus crashes logs
+    # A failed target leaves its log; the summary below names it and prints how to reproduce the crash.
+    xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" || echo "$0" >> "'"$logs"'/failed"' < "$manifest"
+    while read -r name exe; do
+        rate=$(grep -o 'average_exec_per_sec: *[0-9]*' "$logs/$name.log" | grep -o '[0-9]*$')
+        runs=$(grep -o 'number_of_executed_units: *[0-9]*' "$logs/$name.log" | grep -o '[0-9]*$')
+        printf '  %-28s %8s inputs %6s/s\n' "$name" "${runs:-?}" "${rate:-?}"
+    done < "$manifest"
+    if [ -s "$logs/failed" ]; then
+        fuzz_failed=1
+        while read -r name; do
+            exe=$(awk -v n="$name" '$1 == n { print $2 }' "$manifest")
+            echo
+            echo "== fuzz target $name failed; the end of its log:"
+            tail -n 40 "$logs/$name.log"
+            for input in "$crashes/$name"-*; do
+                [ -f "$input" ] || continue
+                echo "reproduce with: $exe $root/$input"
+            done
+        done < "$logs/failed"
     fi
+    end fuzz
 fi
 
-ctest --preset test
+begin unit-tests
+ctest --preset test -j "$jobs"
+tests_status=$?
+end unit-tests
+
+report
+((fuzz_failed)) && { echo "test.sh: a fuzz target failed (see above)"; exit 1; }
+exit $tests_status

@@ -1,5 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_LightManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
@@ -87,6 +88,9 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
         return false;
 
     InitFormatTables();
+    StartManagers();
+    V_LightManager::Init(true);
+    InitMatrices();
     SetDefaultRenderStates();
     SetDefaultFogStates();
     return true;
@@ -94,6 +98,8 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
 
 void V_Rasterizer::Kill()
 {
+    KillManagers();
+    V_LightManager::Kill();
     ReleaseBufferSurfaces();
     ReleaseDevice();
     if (m_pDirect3DObject != nullptr)
@@ -295,6 +301,10 @@ void V_Rasterizer::ReleaseBufferSurfaces()
             (*surface)->Release();
         *surface = nullptr;
     }
+    ReleaseTextureTargetSurface();
+    m_pReplacementZBufferSurface = nullptr;
+    m_ReplacementZBufferWidth = 0;
+    m_ReplacementZBufferHeight = 0;
     m_pRenderDefaultSurface = nullptr;
 }
 
@@ -315,6 +325,8 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     m_IsDeviceResetting = true;
     ReleaseBufferSurfaces();
+    ReleaseDeviceResources();
+    V_LightManager::DisableDeviceLights();
 
     m_Setting.m_Resolution = resolution;
     m_Setting.m_FrameBufferFormat = frameBufferFormat;
@@ -325,6 +337,9 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         m_IsDeviceResetting = false;
         return false;
     }
+    RestoreDeviceResources();
+
+    V_LightManager::RestoreLights();
 
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
     const float ambientIntensity = m_RenderStates.m_AmbientIntensity;
@@ -334,6 +349,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
     ResetCachedState();
+    RestoreMatrices();
 
     SetClearDepth(m_ClearDepth);
     SetClearStencil(static_cast<int32_t>(m_ClearStencil));
@@ -349,6 +365,12 @@ bool V_Rasterizer::RestoreLostDevice()
         return false;
     if (m_pDeviceResetCallback != nullptr)
         m_pDeviceResetCallback(m_DeviceResetContext);
+    if (m_Setting.m_IsWindowed)
+    {
+        V_Viewport viewport = m_Viewport;
+        GetWindowClientSize(m_hOutputWindow, viewport.m_Width, viewport.m_Height);
+        SetViewport(viewport);
+    }
     return true;
 }
 
@@ -420,6 +442,11 @@ void V_Rasterizer::PresentScene()
         if (!RestoreLostDevice())
             return;
         m_IsDeviceLost = false;
+    }
+    if (V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain); swapChain != nullptr)
+    {
+        swapChain->PresentScene();
+        return;
     }
     const HRESULT result = m_pDirect3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
@@ -516,23 +543,34 @@ void V_Rasterizer::GetWindowClientSize(HWND window, uint32_t& width, uint32_t& h
     }
 }
 
+void V_Rasterizer::GetOutputSize(uint32_t& width, uint32_t& height)
+{
+    D3DSURFACE_DESC desc = {};
+    if (m_pBackBufferSurface != nullptr && SUCCEEDED(m_pBackBufferSurface->GetDesc(&desc)))
+    {
+        width = desc.Width;
+        height = desc.Height;
+    }
+    GetWindowClientSize(m_hOutputWindow, width, height);
+}
+
 void V_Rasterizer::GetFrameBufferSize(uint32_t& width, uint32_t& height)
 {
-    if (m_Setting.m_IsWindowed)
-    {
-        // A window the layer does not know (a headless device) has the back buffer's size.
-        D3DSURFACE_DESC desc = {};
-        if (m_pBackBufferSurface != nullptr && SUCCEEDED(m_pBackBufferSurface->GetDesc(&desc)))
-        {
-            width = desc.Width;
-            height = desc.Height;
-        }
-        GetWindowClientSize(m_hOutputWindow, width, height);
-    }
-    else
+    if (!m_Setting.m_IsWindowed)
     {
         GetResolutionSize(m_Setting.m_Resolution, width, height);
+        return;
     }
+    const V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain);
+    if (swapChain == nullptr)
+    {
+        GetOutputSize(width, height);
+        return;
+    }
+    // A swap chain's window the layer does not know has the swap chain's size.
+    width = swapChain->GetWidth();
+    height = swapChain->GetHeight();
+    GetWindowClientSize(swapChain->GetWindow(), width, height);
 }
 
 uint32_t V_Rasterizer::GetFrameBufferBitDepth()
@@ -577,7 +615,8 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
-    return kRasterizerStateBytes;
+    return kRasterizerStateBytes + V_SwapChainManager::GetMemorySize() + V_VertexBufferManager::GetMemorySize() +
+           V_IndexBufferManager::GetMemorySize() + V_LightManager::GetMemorySize();
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

@@ -3,7 +3,15 @@
 // and keeps it alive through losses and resets, runs the frame, caches render states so that unchanged values never
 // reach the device, knows the adapter's formats and capabilities, and reports every failed device call.
 
+#include "V_Rasterizer/V_IndexBufferManager.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
+#include "V_Rasterizer/V_SwapChainManager.h"
+#include "V_Rasterizer/V_VertexBufferManager.h"
+#include "V_Rasterizer/V_VertexDeclarationManager.h"
+#include "V_Rasterizer/V_ViewingParameters.h"
+#include "V_Standard/V_Frustum.h"
+#include "V_Standard/V_Matrix.h"
+#include "V_Standard/V_Plane.h"
 #include "V_Standard/V_String.h"
 #include "d3d9/D3D9.h"
 
@@ -25,6 +33,28 @@ constexpr uint32_t V_MAX_FRAME_BUFFER_FORMATS = 2;
 constexpr uint32_t V_MAX_Z_BUFFER_FORMATS = 4;
 constexpr uint32_t V_MAX_DISPLAY_MODES = 32;
 constexpr uint32_t V_MAX_DATA_STREAMS = 16;
+constexpr uint32_t V_USER_CLIP_PLANE_TOTAL = 6;
+// The vertex format or texture-coordinate index is not known: the next setting reaches the device.
+constexpr DWORD V_UNKNOWN_STATE = 0xFFFFFFFF;
+
+// Several vertex buffers drawn together through one vertex declaration; the first empty handle ends the streams.
+struct V_StreamSet
+{
+    V_StreamSet() { Clear(); }
+    void Clear()
+    {
+        m_hVertexDeclaration = V_INVALID_HANDLE;
+        for (HVVERTEXBUFFER& hStream : m_hVertexBufferStreams)
+            hStream = V_INVALID_HANDLE;
+    }
+
+    HVVERTEXDECLARATION m_hVertexDeclaration;
+    HVVERTEXBUFFER m_hVertexBufferStreams[V_MAX_DATA_STREAMS];
+};
+
+class V_AABBox;
+class V_BBox;
+class V_SwivelCamera;
 
 // What the caller asks of the device; the rasterizer keeps a copy as its current setting.
 struct V_RasterizerInitParams
@@ -87,7 +117,13 @@ public:
     static void GetResolutionSize(V_RESOLUTION resolution, uint32_t& width, uint32_t& height);
     static V_RESOLUTION GetResolutionFromSize(uint32_t width, uint32_t height);
     static void GetWindowClientSize(HWND window, uint32_t& width, uint32_t& height);
+    // Windowed: the client size of the output window, or of the window of the swap chain drawn to.
     static void GetFrameBufferSize(uint32_t& width, uint32_t& height);
+    // The output window's client size; a window the layer does not know (a headless device) has the back buffer's.
+    static void GetOutputSize(uint32_t& width, uint32_t& height);
+    static D3DFORMAT GetCurrentZBufferFormat() { return m_Setting.m_ZBufferFormat; }
+    // A swap chain found the device lost: the next present resets it.
+    static void MarkDeviceLost() { m_IsDeviceLost = true; }
     static uint32_t GetFrameBufferBitDepth();
     static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
     static uint32_t GetAvailableTextureMemory();
@@ -265,6 +301,7 @@ public:
     static void SetTexturePan(DWORD stage, float u, float v);
     static void ResetTextureTransforms();
     static void SetTextureRotation(DWORD stage, float radians);
+    static void SetEnvironmentMapTransform(DWORD stage);
 
     // Fog.
     static bool EnableFog(bool enable);
@@ -278,11 +315,184 @@ public:
     static float SetFogEnd(float end);
     static void SetDefaultFogStates();
 
+    // Data streams, index buffer and vertex format: every binding is cached, and one that would not change the
+    // device makes no device call.
+    static bool SetStreamSource(HVVERTEXBUFFER hVertexBuffer, uint32_t stream);
+    static void SetStreamSources(const V_StreamSet& streamSet);
+    static void ClearStreamSource(uint32_t stream);
+    // Clears from the stream upwards, up to the first stream that holds nothing.
+    static void ClearStreamSources(uint32_t startStream);
+    static bool SetIndices(HVINDEXBUFFER hIndexBuffer);
+    // The FVF flags of the buffer in stream 0 become the device's vertex format.
+    static void SetFVFFlags();
+    static void SetVertexDeclaration(HVVERTEXDECLARATION hVertexDeclaration);
+
+    // Targets: where drawing goes and with which z buffer.
+    static bool SetSwapChain(HVSWAPCHAIN hSwapChain);
+    static bool SetDefaultSwapChain(HVSWAPCHAIN hSwapChain);
+    static HVSWAPCHAIN GetCurrentSwapChain() { return m_hCurrentSwapChain; }
+    static void RestoreRenderTarget();
+    static void RestoreZBuffer();
+
+    // The hardware cursor.
+    static void SetCursorPosition(int32_t x, int32_t y, bool immediate);
+    // True when the cursor was visible before.
+    static bool ShowCursor(bool show);
+
+    // User clip planes, in world space.
+    static void SetUserClipPlane(const V_Plane& plane, uint32_t userClipPlane);
+    static void EnableUserClipPlane(uint32_t userClipPlane, bool enable);
+
+    // Primitive drawing (V_DrawPrimitive.cpp). "start" is the first vertex, or the first index of the indexed
+    // forms; "count" counts primitives, and a count of 0 binds and draws nothing. The vertex-buffer-object forms
+    // return the device's result.
+    static void DrawPointList(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawLineList(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawLineList(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                             uint32_t count);
+    static void DrawLineStrip(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawLineStrip(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                              uint32_t count);
+    static void DrawTriangleList(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawTriangleList(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleList(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count);
+    static void DrawTriangleStrip(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawTriangleStrip(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleStrip(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count);
+    static void DrawTriangleFan(HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawTriangleFan(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleFan(HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count);
+    static HRESULT DrawPointList(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawLineList(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawLineList(V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer, uint32_t count);
+    static HRESULT DrawLineStrip(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawTriangleList(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawTriangleList(V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer, uint32_t count);
+    static HRESULT DrawTriangleStrip(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static HRESULT DrawTriangleFan(V_VertexBuffer* pVertexBuffer, uint32_t count);
+    static void DrawTriangleList(const V_StreamSet& streamSet, uint32_t start, uint32_t count);
+    static void DrawTriangleList(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleList(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                 uint32_t count);
+    static void DrawTriangleStrip(const V_StreamSet& streamSet, uint32_t start, uint32_t count);
+    static void DrawTriangleStrip(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleStrip(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                  uint32_t count);
+    static void DrawTriangleFan(const V_StreamSet& streamSet, uint32_t start, uint32_t count);
+    static void DrawTriangleFan(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawTriangleFan(const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer, uint32_t start,
+                                uint32_t count);
+
+    // One family of draws: its primitive and the error codes of its two device calls.
+    struct DrawKind;
+    // Viewing parameters (V_RasterizerViewing.cpp): the kept world, view and projection matrices and viewport, sent
+    // to the device and sent again after a reset. A view whose eye is nearer the target than the near plane is
+    // ignored. While reflection is on, world matrices are mirrored in the reflection plane.
+    static void InitMatrices();
+    static void SetWorldMatrix(const V_Matrix& matrix);
+    static void SetViewMatrix(const V_Vector& eye, const V_Vector& target, const V_Vector& up);
+    // Sent as the view without being kept.
+    static void SetCubeMapViewMatrix(const V_Matrix& matrix);
+    // Perspective of a horizontal field of view.
+    static void SetProjectionMatrix(const V_ProjectionParameters& parameters);
+    static void SetOrthographicProjectionMatrix(const V_ProjectionParameters& parameters);
+    // Sizes of 0 become 1; the size is cut to the current render surface.
+    static void SetViewport(const V_Viewport& viewport);
+    static void SetViewingParameters(const V_ViewingParameters& parameters);
+    static void SetOrthographicViewingParameters(const V_ViewingParameters& parameters);
+    static void SetSwivelCameraView(const V_SwivelCamera& camera);
+    static void SetOrthographicSwivelCameraView(const V_SwivelCamera& camera);
+    // Looks from the eye along the direction (nothing for a zero direction).
+    static void SetViewDirection(const V_Vector& eye, const V_Vector& direction, const V_Vector& up);
+    static bool EnableReflection(bool enable);
+    static void ReflectPoint(V_Vector& point);
+
+    static void GetViewMatrixParameters(V_Vector& eye, V_Vector& target, V_Vector& up);
+    static void GetViewingParameters(V_ViewingParameters& parameters);
+    static void GetViewport(V_Viewport& viewport);
+    static const V_Matrix& GetWorldMatrix() { return m_WorldMatrix; }
+    static const V_Matrix& GetViewMatrix() { return m_ViewMatrix; }
+    static const V_Matrix& GetProjectionMatrix() { return m_ProjectionMatrix; }
+    // The camera's axes in world space, read from the view matrix or from any given view matrix.
+    static void GetCameraRight(V_Vector& right) { GetCameraRight(m_ViewMatrix, right); }
+    static void GetCameraUp(V_Vector& up) { GetCameraUp(m_ViewMatrix, up); }
+    static void GetCameraDirection(V_Vector& direction) { GetCameraDirection(m_ViewMatrix, direction); }
+    static void GetCameraRight(const V_Matrix& view, V_Vector& right);
+    static void GetCameraUp(const V_Matrix& view, V_Vector& up);
+    static void GetCameraDirection(const V_Matrix& view, V_Vector& direction);
+    static void TransformToViewSpace(const V_Vector& point, V_Vector& viewPoint);
+    // The pixel of the viewport a world point falls on.
+    static void GetScreenPosition(const V_Vector& point, int32_t& x, int32_t& y);
+    // The unit world direction of the ray through point (x, y) of a viewport of the rectangle's size.
+    static void GetPickRayDirection(const RECT& rect, int32_t x, int32_t y, V_Vector& direction);
+    // The look-at matrix of an eye and a direction, neither kept nor sent; nothing for a zero direction.
+    static void BuildViewMatrix(const V_Vector& direction, V_Matrix& view, const V_Vector& eye, const V_Vector& up);
+    static void BuildProjectionMatrix(const V_ProjectionParameters& parameters, V_Matrix& matrix);
+    static void BuildOrthographicProjectionMatrix(const V_ProjectionParameters& parameters, V_Matrix& matrix);
+    static void GetViewFrustum(V_Frustum& frustum);
+    static void GetViewFrustumPlane(int32_t index, V_Plane& plane);
+    // The frustum of a rectangle of the frame buffer, for selection by dragging.
+    static void GetSelectionFrustum(const RECT& rect, V_Frustum& frustum);
+    static bool IsPointVisible(const V_Vector& point);
+    static bool IsSphereVisible(const V_Vector& centre, float radius);
+    static bool TestSphere(const V_Vector& centre, float radius, bool& isFullyInside);
+    static bool IsBBoxVisible(const V_BBox& box);
+    static bool IsAABBoxVisible(const V_AABBox& box);
+    // The same tests of the mirror image in the reflection plane.
+    static bool IsPointVisibleReflected(const V_Vector& point);
+    static bool IsSphereVisibleReflected(const V_Vector& centre, float radius);
+    static bool TestSphereReflected(const V_Vector& centre, float radius, bool& isFullyInside);
+    static bool IsBBoxVisibleReflected(const V_BBox& box);
+    static bool IsAABBoxVisibleReflected(const V_AABBox& box);
+
     // The Direct3D objects, for the rest of the renderer.
     static IDirect3D9* GetDirect3DObject() { return m_pDirect3DObject; }
     static IDirect3DDevice9* GetDirect3DDevice() { return m_pDirect3DDevice; }
 
 private:
+    // The buffers and declarations keep the stream, index and declaration caches honest.
+    friend class V_VertexBuffer;
+    friend class V_IndexBuffer;
+    friend class V_VertexDeclaration;
+    friend class V_VertexBufferManager;
+    friend class V_SwapChainManager;
+    static void ForgetSwapChain(HVSWAPCHAIN hSwapChain);
+    static void ReleaseTextureTargetSurface();
+    static void BindStreamBuffer(uint32_t stream, V_VertexBuffer* pVertexBuffer);
+    static void BindIndexBuffer(V_IndexBuffer* pIndexBuffer);
+    static void ForgetStreamZeroBuffer(const V_VertexBuffer* pVertexBuffer);
+    static void ForgetVertexBuffer(const V_VertexBuffer* pVertexBuffer);
+    static void ForgetIndexBuffer(const V_IndexBuffer* pIndexBuffer);
+    static void ForgetVertexDeclaration(const V_VertexDeclaration* pVertexDeclaration);
+    static void ForgetStreamSources();
+    static void ResetDeviceBindings();
+    static void StartManagers();
+    static void KillManagers();
+    static void ReleaseDeviceResources();
+    static void RestoreDeviceResources();
+    static HRESULT DrawDirect(const DrawKind& kind, bool indexed, uint32_t start, uint32_t count, uint32_t minIndex,
+                              uint32_t numVertices);
+    static void DrawHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    static void DrawIndexedHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer,
+                                  uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawIndexedHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer,
+                                  uint32_t start, uint32_t count);
+    static HRESULT DrawObject(const DrawKind& kind, V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer,
+                              uint32_t count);
+    static void DrawStreams(const DrawKind& kind, const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer,
+                            uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices);
+    static void DrawIndexedStreams(const DrawKind& kind, const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer,
+                                   uint32_t start, uint32_t count);
+
     // What the device forgets when it is created or reset: the cache takes the device's own starting values.
     static void ResetCachedState();
     static bool GetBufferSurfaces();
@@ -324,6 +534,44 @@ private:
     static V_Color m_ClearColor;
     static float m_ClearDepth;
     static DWORD m_ClearStencil;
+
+    static HVSWAPCHAIN m_hCurrentSwapChain;
+    static HVSWAPCHAIN m_hDefaultSwapChain;
+    // The texture surface drawn into (one reference held), and a z buffer standing in for the device's own.
+    static IDirect3DSurface9* m_pRenderTargetSurface;
+    static IDirect3DSurface9* m_pReplacementZBufferSurface;
+    static uint32_t m_ReplacementZBufferWidth;
+    static uint32_t m_ReplacementZBufferHeight;
+    static V_VertexBuffer* m_pStreamVertexBuffers[V_MAX_DATA_STREAMS];
+    static V_IndexBuffer* m_pCurrentIndexBuffer;
+    static DWORD m_CurrentFVF;
+    static HVVERTEXDECLARATION m_hCurrentVertexDeclaration;
+    static V_Plane m_UserClipPlanes[V_USER_CLIP_PLANE_TOTAL];
+    static bool m_UserClipPlaneEnabled[V_USER_CLIP_PLANE_TOTAL];
+    static DWORD m_TextureCoordinateIndices[V_MAX_TEXTURE_TRANSFORMS];
+    // Viewing parameters.
+    static void RestoreMatrices();
+    static bool SendTransform(D3DTRANSFORMSTATETYPE state, const V_Matrix& matrix, V_RASTERIZER_ERROR error);
+    static void UpdateViewFrustum();
+    static IDirect3DSurface9* GetCurrentRenderSurface();
+    static V_Matrix m_WorldMatrix;
+    static V_Matrix m_ViewMatrix;
+    static V_Matrix m_ProjectionMatrix;
+    static V_Vector m_Eye;
+    static V_Vector m_Target;
+    static V_Vector m_Up;
+    static V_ProjectionParameters m_ProjectionParameters;
+    // A reset sends the projection again in the kind it was set.
+    static bool m_IsProjectionOrthographic;
+    static V_Viewport m_Viewport;
+    static float m_NearPlaneHalfWidth;
+    static float m_NearPlaneHalfHeight;
+    static V_Frustum m_ViewFrustum;
+    static V_Vector m_CameraRight;
+    static V_Vector m_CameraForward;
+    static V_Vector m_CameraUp;
+    static bool m_IsReflectionEnabled;
+    static V_Plane m_ReflectionPlane;
 
     static V_RenderStateSet m_RenderStates;
     static DWORD m_AmbientDeviceValue;

@@ -514,8 +514,22 @@ void V_Rasterizer::SetTextureRotation(DWORD stage, float radians)
     SetTextureTransform(stage, rotation, V_TEXTURE_TRANSFORM_MATRIX);
 }
 
+// Camera-space reflection vectors back into world directions: the view's rotation inverted, with the third column
+// negated for the right-handed view.
+void V_Rasterizer::SetEnvironmentMapTransform(DWORD stage)
+{
+    V_Matrix environment = m_ViewMatrix;
+    environment.ClearTranslation();
+    environment.InvertOrthonormal();
+    environment.m[2] = -environment.m[2];
+    environment.m[6] = -environment.m[6];
+    environment.m[10] = -environment.m[10];
+    SetTextureTransform(stage, environment, V_TEXTURE_TRANSFORM_MATRIX);
+}
+
 void V_Rasterizer::ResetCachedState()
 {
+    ResetDeviceBindings();
     for (uint32_t stage = 0; stage < V_MAX_TEXTURE_TRANSFORMS; ++stage)
     {
         m_RenderStates.m_TextureTransforms[stage].SetIdentity();

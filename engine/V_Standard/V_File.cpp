@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -206,7 +207,7 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
-      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false}, m_SaveMode(SAVE_IN_PLACE), m_pReplacement(nullptr),
+      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pReplacement(nullptr),
       m_pOldContents(nullptr), m_OldSize(0), m_WriteFailed(false)
 {
 }
@@ -430,8 +431,14 @@ bool V_File::Close()
     m_IsWriting = false;
     m_WriteFailed = false;
     m_hFile = nullptr;
-    Memory = {nullptr, 0, 0, false};
+    Memory = {nullptr, 0, 0, false, 0};
     return result;
+}
+
+void V_File::AbandonWriting()
+{
+    if (m_Type == V_FILE_TYPE_DISK)
+        m_WriteFailed = true;
 }
 
 bool V_File::GetFileName(V_String& name) const
@@ -494,7 +501,8 @@ bool V_File::ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint3
 
 bool V_File::Write(const void* buffer, uint32_t elementSize, uint32_t count, bool flush)
 {
-    if (m_Type != V_FILE_TYPE_DISK)
+    const bool toMemory = m_Type == V_FILE_TYPE_MEMORY && m_IsWriting;
+    if (m_Type != V_FILE_TYPE_DISK && !toMemory)
         return false;
     uint32_t bytes = 0;
     if (!ByteCount(elementSize, count, bytes) || (bytes != 0 && !buffer))
@@ -502,6 +510,8 @@ bool V_File::Write(const void* buffer, uint32_t elementSize, uint32_t count, boo
         m_WriteFailed = true;
         return false;
     }
+    if (toMemory)
+        return WriteMemory(buffer, bytes);
     if (bytes == 0)
         return true;
     DWORD written = 0;
@@ -511,6 +521,40 @@ bool V_File::Write(const void* buffer, uint32_t elementSize, uint32_t count, boo
     if (!ok)
         m_WriteFailed = true;
     return ok;
+}
+
+bool V_File::OpenMemoryForWrite(const char16_t* name)
+{
+    Close();
+    SetFileName(name ? name : u"");
+    Memory = {nullptr, 0, 0, true, 0};
+    m_Type = V_FILE_TYPE_MEMORY;
+    m_IsWriting = true;
+    return true;
+}
+
+bool V_File::WriteMemory(const void* buffer, uint32_t bytes)
+{
+    const uint64_t end = static_cast<uint64_t>(Memory.m_Position) + bytes;
+    if (end > UINT32_MAX)
+        return false;
+    if (end > Memory.m_Capacity)
+    {
+        // Doubling keeps the copies of a long series of small writes to about twice the contents.
+        const uint64_t capacity = std::min<uint64_t>(std::max<uint64_t>({end, 2ull * Memory.m_Capacity, 4096}),
+                                                     UINT32_MAX);
+        uint8_t* grown = new uint8_t[capacity];
+        if (Memory.m_Size != 0)
+            std::memcpy(grown, Memory.m_pData, Memory.m_Size);
+        delete[] Memory.m_pData;
+        Memory.m_pData = grown;
+        Memory.m_Capacity = static_cast<uint32_t>(capacity);
+    }
+    if (bytes != 0)
+        std::memcpy(Memory.m_pData + Memory.m_Position, buffer, bytes);
+    Memory.m_Position = static_cast<uint32_t>(end);
+    Memory.m_Size = std::max(Memory.m_Size, Memory.m_Position);
+    return true;
 }
 
 bool V_File::Seek(int64_t position)

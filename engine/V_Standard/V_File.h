@@ -79,6 +79,14 @@ public:
     bool OpenInArchive(uint32_t index, V_ArkHandle hArchive);
     bool OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive);
     bool OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t index, V_ArkHandle hArchive);
+    // Reads bytes the caller holds, without copying them; they must outlive the file's use.
+    bool OpenMemoryBytes(const void* data, uint32_t size, const char16_t* name);
+    // Collects what is written in a growing block of memory the file owns, so that a writer can put the whole
+    // contents on disk in one write; GetMemoryData and GetSize give them until Close.
+    bool OpenMemoryForWrite(const char16_t* name);
+    const uint8_t* GetMemoryData() const { return m_Type == V_FILE_TYPE_MEMORY ? Memory.m_pData : nullptr; }
+    // Makes Close drop what was written, as after a failed write: the old file stays as it was.
+    void AbandonWriting();
     // False when the file was not open, when a write failed (a file the open created is then removed), or when the
     // new contents of OpenForWrite could not replace the old file.
     bool Close();
@@ -196,6 +204,7 @@ private:
     bool OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags);
     bool FinishWriting();
     bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
+    bool WriteMemory(const void* buffer, uint32_t bytes);
     static bool GetTime(const char16_t* path, int which, SYSTEMTIME& time);
     static bool GetUtcFileTime(const char16_t* path, int which, FILETIME& utc);
     static uint64_t GetLocalFileTime(const char16_t* path, int which);
@@ -221,6 +230,7 @@ private:
         uint32_t m_Size;
         uint32_t m_Position;
         bool m_OwnsData;
+        uint32_t m_Capacity; // of a memory file being written
     } Memory;
     // How the contents written reach m_FileName on Close.
     enum SaveMode : uint32_t

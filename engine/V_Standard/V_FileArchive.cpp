@@ -215,8 +215,19 @@ bool V_File::TakeMemory(uint8_t* data, uint32_t size, bool owns)
     Memory.m_Size = size;
     Memory.m_Position = 0;
     Memory.m_OwnsData = owns;
+    Memory.m_Capacity = size;
     m_Type = V_FILE_TYPE_MEMORY;
     return true;
+}
+
+bool V_File::OpenMemoryBytes(const void* data, uint32_t size, const char16_t* name)
+{
+    Close();
+    if (data == nullptr && size != 0)
+        return false;
+    SetFileName(name ? name : u"");
+    // Memory files are only read, so the bytes are never written through this pointer.
+    return TakeMemory(static_cast<uint8_t*>(const_cast<void*>(data)), size, false);
 }
 
 bool V_File::OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive)

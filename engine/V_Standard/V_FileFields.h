@@ -26,6 +26,29 @@ inline bool V_ReadU32(V_File& file, uint32_t& value)
     return true;
 }
 
+inline bool V_WriteU16(V_File& file, uint16_t value)
+{
+    uint8_t bytes[2];
+    V_WriteU16(bytes, value);
+    return file.Write(bytes, 1, 2);
+}
+
+inline bool V_ReadU16(V_File& file, uint16_t& value)
+{
+    uint8_t bytes[2];
+    if (!file.Read(bytes, 1, 2))
+        return false;
+    value = V_ReadU16(bytes);
+    return true;
+}
+
+// Reads a u32 and answers whether it is the one expected (a record's version word).
+inline bool V_ReadExpectedU32(V_File& file, uint32_t expected)
+{
+    uint32_t value = 0;
+    return V_ReadU32(file, value) && value == expected;
+}
+
 inline bool V_ReadU64(V_File& file, uint64_t& value)
 {
     uint8_t bytes[8];

@@ -360,6 +360,8 @@ public:
         V_LIST_ASSERT(Source(), pCompareFunc);
         m_pCompareFunc = pCompareFunc;
     }
+    // Back to the element type's own ordering.
+    void ClearCompareFunc() { m_pCompareFunc = nullptr; }
     CompareFunc GetCompareFunc() const { return m_pCompareFunc; }
 
     void SetName(const char16_t* name) { V_SafeStringCopy(64, m_Name, name ? name : u""); }

@@ -181,6 +181,13 @@ template <typename T> void V_DeleteArray(T* p)
     delete[] p;
 }
 
+// V_DeleteArray of the array a member holds (null allowed), leaving the member null.
+template <typename T> void V_FreeArray(T*& p)
+{
+    V_DeleteArray(p);
+    p = nullptr;
+}
+
 template <typename T, typename... Args> T* V_NewObject(const char16_t* sourceFile, int32_t line, Args&&... args)
 {
     T* p = new T(static_cast<Args&&>(args)...);

@@ -13,6 +13,11 @@ class V_PathName : public V_FixedString<V_PATHNAME_CAPACITY + 1>
 public:
     using V_FixedString<V_PATHNAME_CAPACITY + 1>::V_FixedString;
     using V_FixedString<V_PATHNAME_CAPACITY + 1>::operator=;
+    // clang 14 never emits a static path object built through the inherited C-variadic constructor or through a
+    // forwarding template (the object is referenced but not defined, and the link fails): a plain text has its own
+    // constructors.
+    V_PathName(const char16_t* text) : V_FixedString<V_PATHNAME_CAPACITY + 1>(text) {}
+    V_PathName(const char* text) : V_FixedString<V_PATHNAME_CAPACITY + 1>(text) {}
 
     // Absolute: begins with '\' or with a drive letter, ':' and '\'. The empty path is relative.
     bool IsAbsolute() const;

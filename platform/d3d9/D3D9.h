@@ -4,6 +4,7 @@
 
 #include "d3d9/D3D9Caps.h"
 #include "d3d9/D3D9Types.h"
+#include "d3d9/D3D9VertexTypes.h"
 #include "win32/Win32Com.h"
 
 struct IDirect3D9;
@@ -21,6 +22,37 @@ struct IDirect3DSurface9 : IDirect3DResource9
     // Rows run top to bottom, as Direct3D has them.
     virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
     virtual HRESULT UnlockRect() = 0;
+};
+
+// Lock and Unlock bracket a byte range of the buffer; a second lock before the unlock fails.
+struct IDirect3DVertexBuffer9 : IDirect3DResource9
+{
+    virtual HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) = 0;
+};
+
+struct IDirect3DIndexBuffer9 : IDirect3DResource9
+{
+    virtual HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) = 0;
+};
+
+struct IDirect3DVertexDeclaration9 : IUnknown
+{
+    virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
+    // The elements with the end marker; with a null pElement only the count.
+    virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) = 0;
+};
+
+struct IDirect3DSwapChain9 : IUnknown
+{
+    virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                            const void* pDirtyRegion, DWORD dwFlags) = 0;
+    virtual HRESULT GetBackBuffer(UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** ppBackBuffer) = 0;
+    virtual HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
+    virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
 };
 
 struct IDirect3D9 : IUnknown
@@ -86,6 +118,37 @@ struct IDirect3DDevice9 : IUnknown
     virtual HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT SetScissorRect(const RECT* pRect) = 0;
     virtual HRESULT GetScissorRect(RECT* pRect) = 0;
+
+    // Vertex data, targets and drawing.
+    virtual HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                              IDirect3DSwapChain9** ppSwapChain) = 0;
+    virtual HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) = 0;
+    virtual HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) = 0;
+    virtual HRESULT SetClipPlane(DWORD Index, const float* pPlane) = 0;
+    virtual HRESULT GetClipPlane(DWORD Index, float* pPlane) = 0;
+    virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                       IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) = 0;
+    virtual HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                      IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) = 0;
+    virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                            IDirect3DVertexDeclaration9** ppDecl) = 0;
+    virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) = 0;
+    virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) = 0;
+    virtual HRESULT SetFVF(DWORD FVF) = 0;
+    virtual HRESULT GetFVF(DWORD* pFVF) = 0;
+    virtual HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                                    UINT Stride) = 0;
+    virtual HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
+                                    UINT* pStride) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* pIndexData) = 0;
+    virtual HRESULT GetIndices(IDirect3DIndexBuffer9** ppIndexData) = 0;
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
+                                         UINT NumVertices, UINT startIndex, UINT primCount) = 0;
+    // The hardware cursor: an image with its hot spot, a position and whether it shows.
+    virtual HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) = 0;
+    virtual void SetCursorPosition(int X, int Y, DWORD Flags) = 0;
+    virtual BOOL ShowCursor(BOOL bShow) = 0;
 };
 
 // Null when no GL driver can be reached or the version is not D3D_SDK_VERSION.

@@ -71,7 +71,7 @@ public:
         const GLint width = static_cast<GLint>(desc.Width);
         const GLint height = static_cast<GLint>(desc.Height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-        Attach(GL_READ_FRAMEBUFFER, true);
+        m_Surface.Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, true);
         if (desc.MultiSampleType != D3DMULTISAMPLE_NONE)
         {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
@@ -85,22 +85,13 @@ public:
     ~ReadSource()
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
-        Attach(GL_READ_FRAMEBUFFER, false);
+        m_Surface.Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, false);
     }
 
     ReadSource(const ReadSource&) = delete;
     ReadSource& operator=(const ReadSource&) = delete;
 
 private:
-    void Attach(GLenum target, bool attach)
-    {
-        const GLuint name = attach ? m_Surface.GLName() : 0;
-        if (m_Surface.IsGLTexture())
-            glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        else
-            glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, name);
-    }
-
     D3D9Surface& m_Surface;
     GLuint m_ReadFramebuffer;
 };
@@ -154,6 +145,8 @@ D3D9Device::~D3D9Device()
             glDeleteFramebuffers(1, &m_ReadFramebuffer);
         if (m_Samplers[0] != 0)
             glDeleteSamplers(static_cast<GLsizei>(m_Samplers.size()), m_Samplers.data());
+        if (m_TransformedBuffer != 0)
+            glDeleteBuffers(1, &m_TransformedBuffer);
         glFinish();
     }
     m_pContext.reset();
@@ -184,7 +177,7 @@ HRESULT D3D9Device::Start(D3DPRESENT_PARAMETERS& parameters)
     for (GLuint unit = 0; unit < m_Samplers.size(); ++unit)
         glBindSampler(unit, m_Samplers[unit]);
 
-    if (HRESULT result = CompletePresentation(parameters); FAILED(result))
+    if (HRESULT result = CompletePresentation(parameters, m_pWindow); FAILED(result))
         return result;
     if (HRESULT result = CreateBuffers(parameters); FAILED(result))
         return result;
@@ -223,7 +216,7 @@ HRESULT D3D9Device::Enter(D3D9CALL call)
 
 // Fills in what Direct3D derives itself (the window's size, the desktop's format, one back buffer) and refuses
 // what the adapter cannot do.
-HRESULT D3D9Device::CompletePresentation(D3DPRESENT_PARAMETERS& p) const
+HRESULT D3D9Device::CompletePresentation(D3DPRESENT_PARAMETERS& p, D3D9WindowSurface* window) const
 {
     const D3D9Adapter& adapter = m_Object.Adapter();
     if (p.BackBufferCount == 0)
@@ -241,7 +234,7 @@ HRESULT D3D9Device::CompletePresentation(D3DPRESENT_PARAMETERS& p) const
         {
             UINT width = 0;
             UINT height = 0;
-            if (m_pWindow == nullptr || !m_pWindow->GetClientSize(width, height))
+            if (window == nullptr || !window->GetClientSize(width, height))
                 return D3DERR_INVALIDCALL;
             if (p.BackBufferWidth == 0)
                 p.BackBufferWidth = width;
@@ -303,13 +296,7 @@ HRESULT D3D9Device::CreateBuffers(const D3DPRESENT_PARAMETERS& p)
     // A single-sample back buffer is a texture, so that a locked back buffer can be written back.
     if (samples == 0)
     {
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colour->internalFormat), width, height, 0,
-                     colour->pixelFormat, colour->pixelType, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        m_pBackBuffer->SetGLName(name, true);
+        m_pBackBuffer->SetGLName(CreateColourTexture(p.BackBufferFormat, p.BackBufferWidth, p.BackBufferHeight), true);
     }
     else
     {
@@ -348,6 +335,19 @@ HRESULT D3D9Device::CreateBuffers(const D3DPRESENT_PARAMETERS& p)
     return BindTargets();
 }
 
+uint32_t D3D9Device::CreateColourTexture(D3DFORMAT format, UINT width, UINT height)
+{
+    const D3D9Format* colour = D3D9Format::Find(format);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colour->internalFormat), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, colour->pixelFormat, colour->pixelType, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
 void D3D9Device::DestroyBuffers()
 {
     m_pRenderTarget = nullptr;
@@ -371,10 +371,11 @@ void D3D9Device::ReleaseSurfaceStorage(D3D9Surface& surface)
 {
     if (!surface.IsOwnedBy(*this))
         return;
+    ForgetResource(&surface);
     if (surface.GetStorage() == D3D9Surface::SystemMemory)
     {
-        if (surface.Desc().Pool == D3DPOOL_DEFAULT && m_DefaultPoolSurfaces > 0)
-            --m_DefaultPoolSurfaces;
+        if (surface.Desc().Pool == D3DPOOL_DEFAULT)
+            RemoveDefaultPoolResource();
         return;
     }
     GLuint name = surface.GLName();
@@ -390,14 +391,15 @@ void D3D9Device::ReleaseSurfaceStorage(D3D9Surface& surface)
 HRESULT D3D9Device::BindTargets()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    if (m_pRenderTarget->IsGLTexture())
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pRenderTarget->GLName(), 0);
-    else
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_pRenderTarget->GLName());
-    const GLuint depth = m_pDepthTarget != nullptr ? m_pDepthTarget->GLName() : 0;
-    const bool stencil = m_pDepthTarget != nullptr && m_pDepthTarget->Format().Is(D3D9Format::Stencil);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil ? depth : 0);
+    m_pRenderTarget->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, true);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (m_pDepthTarget != nullptr)
+    {
+        m_pDepthTarget->Attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, true);
+        if (m_pDepthTarget->Format().Is(D3D9Format::Stencil))
+            m_pDepthTarget->Attach(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, true);
+    }
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -436,6 +438,12 @@ void D3D9Device::ResetState()
     m_Viewport = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     m_ScissorRect = {0, 0, static_cast<LONG>(TargetWidth()), static_cast<LONG>(TargetHeight())};
     m_InScene = false;
+    m_Streams = {};
+    m_pIndices = nullptr;
+    m_pDeclaration = nullptr;
+    m_FVF = 0;
+    m_FVFElements.clear();
+    m_ClipPlanes = {};
 
     GLStateMap::ApplyAllRenderStates(m_RenderStates.data(), StateTarget());
     const uint32_t anisotropy = m_Caps.MaxAnisotropy;
@@ -463,6 +471,8 @@ void D3D9Device::ApplyViewport()
     glViewport(static_cast<GLint>(m_Viewport.X), y, static_cast<GLsizei>(m_Viewport.Width),
                static_cast<GLsizei>(m_Viewport.Height));
     glDepthRange(m_Viewport.MinZ, m_Viewport.MaxZ);
+    // The projection carries the viewport's half-pixel offset.
+    ApplyTransform(D3DTS_PROJECTION);
 }
 
 void D3D9Device::ApplyScissorRect()
@@ -564,13 +574,13 @@ HRESULT D3D9Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
         return D3DERR_INVALIDCALL;
     const bool heldBuffers = (m_pBackBuffer != nullptr && m_pBackBuffer->ExternalReferences() > 0) ||
                              (m_pDepthStencil != nullptr && m_pDepthStencil->ExternalReferences() > 0);
-    if (heldBuffers || m_DefaultPoolSurfaces > 0 || !MakeCurrent())
+    if (heldBuffers || m_DefaultPoolResources > 0 || !MakeCurrent())
     {
         m_Cooperation = Cooperation::NotReset;
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS parameters = *pPresentationParameters;
-    if (HRESULT result = CompletePresentation(parameters); FAILED(result))
+    if (HRESULT result = CompletePresentation(parameters, m_pWindow); FAILED(result))
     {
         m_Cooperation = Cooperation::NotReset;
         return result;
@@ -680,7 +690,7 @@ HRESULT D3D9Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORM
     const D3DSURFACE_DESC desc = {Format, D3DRTYPE_SURFACE, 0, Pool, D3DMULTISAMPLE_NONE, 0, Width, Height};
     auto* surface = new D3D9Surface(*this, desc, D3D9Surface::SystemMemory, false, true);
     if (Pool == D3DPOOL_DEFAULT)
-        ++m_DefaultPoolSurfaces;
+        AddDefaultPoolResource();
     *ppSurface = surface;
     return D3D_OK;
 }
@@ -877,8 +887,14 @@ void D3D9Device::ApplyTransform(D3DTRANSFORMSTATETYPE state)
     }
     else if (state == D3DTS_PROJECTION)
     {
+        // Direct3D puts pixel centres on whole coordinates, GL half a pixel further in: the projected image moves
+        // by half a pixel right and down so that vertices land where Direct3D puts them.
+        D3DMATRIX offset = Identity();
+        offset._41 = 1.0f / static_cast<float>(std::max<DWORD>(m_Viewport.Width, 1));
+        offset._42 = -1.0f / static_cast<float>(std::max<DWORD>(m_Viewport.Height, 1));
+        const D3DMATRIX projection = Multiply(m_Transforms[state], offset);
         glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(&m_Transforms[state].m[0][0]);
+        glLoadMatrixf(&projection.m[0][0]);
         glMatrixMode(GL_MODELVIEW);
     }
     else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)

@@ -13,6 +13,10 @@
 
 class D3D9Object;
 class D3D9Surface;
+class D3D9VertexDeclaration;
+template <typename Interface, typename Desc> class D3D9Buffer;
+using D3D9VertexBuffer = D3D9Buffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using D3D9IndexBuffer = D3D9Buffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 class D3D9WindowSurface;
 class GLContext;
 struct GLStateTarget;
@@ -66,6 +70,63 @@ public:
     HRESULT SetScissorRect(const RECT* pRect) override;
     HRESULT GetScissorRect(RECT* pRect) override;
 
+    // Vertex data, targets and drawing (D3D9DeviceDraw.cpp, D3D9DeviceTargets.cpp).
+    HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                      IDirect3DSwapChain9** ppSwapChain) override;
+    HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
+    HRESULT SetClipPlane(DWORD Index, const float* pPlane) override;
+    HRESULT GetClipPlane(DWORD Index, float* pPlane) override;
+    HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                               IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+    HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                              IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                    IDirect3DVertexDeclaration9** ppDecl) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) override;
+    HRESULT SetFVF(DWORD FVF) override;
+    HRESULT GetFVF(DWORD* pFVF) override;
+    HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                            UINT Stride) override;
+    HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
+                            UINT* pStride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* pIndexData) override;
+    HRESULT GetIndices(IDirect3DIndexBuffer9** ppIndexData) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
+                                 UINT NumVertices, UINT startIndex, UINT primCount) override;
+    HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) override;
+    void SetCursorPosition(int X, int Y, DWORD Flags) override;
+    BOOL ShowCursor(BOOL bShow) override;
+    // What the cursor calls left, for the window framework and tests.
+    struct CursorState
+    {
+        UINT hotSpotX = 0;
+        UINT hotSpotY = 0;
+        int x = 0;
+        int y = 0;
+        bool shown = false;
+        bool hasImage = false;
+        std::vector<uint32_t> image;
+    };
+    const CursorState& Cursor() const { return m_Cursor; }
+
+    // Counts the call; returns the failure a test asked for, else D3D_OK. The device's children count here too.
+    HRESULT Enter(D3D9CALL call);
+    // Resources of the default pool keep a reset from succeeding, as Direct3D's do.
+    void AddDefaultPoolResource() { ++m_DefaultPoolResources; }
+    void RemoveDefaultPoolResource();
+    // A child that goes away is unbound wherever the device still uses it; the device holds no references on
+    // what is bound, so nothing keeps a device alive through its own bindings.
+    void ForgetResource(const void* resource);
+    // A render-target surface of the device's own (a swap chain's back buffer); null when GL cannot make it.
+    D3D9Surface* CreateColourSurface(D3DFORMAT format, UINT width, UINT height);
+    // Shows the surface in the window registered under the handle; without one, only finishes the drawing.
+    HRESULT PresentSurface(D3D9Surface& surface, HWND window);
+    bool IsOperational() const { return m_Cooperation == Cooperation::Operational; }
+    const D3DPRESENT_PARAMETERS& Presentation() const { return m_Presentation; }
+
     // What the surfaces ask of the device that holds their GL objects. Rows are top to bottom.
     bool MakeCurrent();
     HRESULT ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT pitch);
@@ -90,13 +151,13 @@ private:
     ~D3D9Device() override;
 
     HRESULT Start(D3DPRESENT_PARAMETERS& parameters);
-    HRESULT CompletePresentation(D3DPRESENT_PARAMETERS& parameters) const;
+    // The window's client size stands in for a width or height of 0.
+    HRESULT CompletePresentation(D3DPRESENT_PARAMETERS& parameters, D3D9WindowSurface* window) const;
+    uint32_t CreateColourTexture(D3DFORMAT format, UINT width, UINT height);
     HRESULT CreateBuffers(const D3DPRESENT_PARAMETERS& parameters);
     void DestroyBuffers();
     void ResetState();
     HRESULT BindTargets();
-    // Counts the call; returns the failure a test asked for, else D3D_OK.
-    HRESULT Enter(D3D9CALL call);
     // A query that copies one value out.
     template <typename T> HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
     GLStateTarget StateTarget() const;
@@ -118,6 +179,14 @@ private:
     // One light, or every enabled light when only is null.
     void ApplyLights(const DeviceLight* only);
     static int SamplerSlot(DWORD sampler);
+    // Drawing: the elements of the current declaration or FVF bound to GL's arrays for vertices [first, end).
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex, UINT firstVertex, UINT vertexCount,
+                 const UINT* pStartIndex);
+    const std::vector<D3DVERTEXELEMENT9>* CurrentElements() const;
+    bool StreamsHold(const std::vector<D3DVERTEXELEMENT9>& elements, int64_t first, int64_t end) const;
+    void BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements, UINT firstVertex, UINT endVertex);
+    void UnbindVertexArrays();
+    void ApplyClipPlanes();
 
     std::atomic<ULONG> m_References{1};
     D3D9Object& m_Object;
@@ -136,7 +205,7 @@ private:
     // The plain colour buffer a multisampled back buffer is resolved into before it is shown or read.
     uint32_t m_ResolveFramebuffer = 0;
     uint32_t m_ResolveBuffer = 0;
-    UINT m_DefaultPoolSurfaces = 0;
+    UINT m_DefaultPoolResources = 0;
 
     std::array<DWORD, D3D9_RENDERSTATE_LIMIT> m_RenderStates = {};
     std::array<std::array<DWORD, D3D9_TEXTURESTAGESTATE_LIMIT>, D3D9_MAX_TEXTURE_STAGES> m_StageStates = {};
@@ -152,6 +221,27 @@ private:
     D3DGAMMARAMP m_GammaRamp = {};
     BOOL m_DialogBoxMode = FALSE;
     bool m_InScene = false;
+
+    struct StreamSource
+    {
+        D3D9VertexBuffer* buffer = nullptr;
+        UINT offset = 0;
+        UINT stride = 0;
+    };
+    std::array<StreamSource, D3D9_MAX_STREAMS> m_Streams = {};
+    D3D9IndexBuffer* m_pIndices = nullptr;
+    D3D9VertexDeclaration* m_pDeclaration = nullptr;
+    DWORD m_FVF = 0;
+    std::vector<D3DVERTEXELEMENT9> m_FVFElements;
+    std::array<std::array<float, 4>, D3D9_MAX_USER_CLIP_PLANES> m_ClipPlanes = {};
+    // Pretransformed positions turned into GL's homogeneous form for one draw.
+    uint32_t m_TransformedBuffer = 0;
+    std::vector<float> m_TransformedPositions;
+    uint32_t m_EnabledArrays = 0;
+    // Coordinates the vertex data gives each texture unit in the draw under way (0: none), for the stage set-up.
+    std::array<UINT, D3D9_MAX_TEXTURE_STAGES> m_DrawCoordinateCounts = {};
+
+    CursorState m_Cursor;
 
     Cooperation m_Cooperation = Cooperation::Operational;
     UINT m_LostChecks = 0;

@@ -3,6 +3,10 @@
 #include "d3d9/D3D9Device.h"
 #include "d3d9/D3D9Format.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, bool implicit, bool lockable)
     : m_Device(device), m_Desc(desc), m_pFormat(D3D9Format::Find(desc.Format)), m_Storage(storage),
       m_Implicit(implicit), m_Lockable(lockable)
@@ -127,4 +131,13 @@ void D3D9Surface::SetGLName(uint32_t name, bool texture)
 {
     m_GLName = name;
     m_GLTexture = texture;
+}
+
+void D3D9Surface::Attach(uint32_t framebufferTarget, uint32_t attachment, bool attach) const
+{
+    const GLuint name = attach ? m_GLName : 0;
+    if (m_GLTexture)
+        glFramebufferTexture2D(framebufferTarget, attachment, GL_TEXTURE_2D, name, 0);
+    else
+        glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, name);
 }

@@ -44,6 +44,8 @@ public:
     uint32_t GLName() const { return m_GLName; }
     bool IsGLTexture() const { return m_GLTexture; }
     void SetGLName(uint32_t name, bool texture);
+    // Attaches the GL object to (or, with attach false, detaches it from) a framebuffer binding point.
+    void Attach(uint32_t framebufferTarget, uint32_t attachment, bool attach) const;
 
     // The device ends its implicit surfaces itself.
     void Destroy();

@@ -47,6 +47,42 @@ EGLDisplay AcquireDisplay()
     return s_Display;
 }
 
+EGLConfig ChooseConfig(EGLDisplay display);
+
+// Asks for 4.5 and falls back to the highest compatibility version the driver gives.
+EGLContext CreateCompatibilityContext(EGLDisplay display, EGLConfig config, EGLContext share)
+{
+    // Framebuffer objects need 3.0; anything older cannot carry a device.
+    static const EGLint kVersions[][2] = {{4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1},
+                                          {4, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0}};
+    for (const auto& version : kVersions)
+    {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     version[0],
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     version[1],
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                     EGL_NONE};
+        EGLContext context = eglCreateContext(display, config, share, attributes);
+        if (context != EGL_NO_CONTEXT)
+            return context;
+    }
+    return EGL_NO_CONTEXT;
+}
+
+// Every context of the layer shares its textures and buffers with one root context that is never made current nor
+// destroyed, so that a swap chain's back buffer drawn in a device's context can be shown through another window's.
+EGLContext AcquireShareRoot(EGLDisplay display, EGLConfig config)
+{
+    static std::mutex s_RootLock;
+    static EGLContext s_Root = EGL_NO_CONTEXT;
+    std::lock_guard<std::mutex> lock(s_RootLock);
+    if (s_Root == EGL_NO_CONTEXT)
+        s_Root = CreateCompatibilityContext(display, config, EGL_NO_CONTEXT);
+    return s_Root;
+}
+
 EGLConfig ChooseConfig(EGLDisplay display)
 {
     if (HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
@@ -77,23 +113,10 @@ bool GLContext::Create()
     if (config == nullptr && !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
         return false;
 
-    // Framebuffer objects need 3.0; anything older cannot carry a device.
-    static const EGLint kVersions[][2] = {{4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1},
-                                          {4, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0}};
-    EGLContext context = EGL_NO_CONTEXT;
-    for (const auto& version : kVersions)
-    {
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     version[0],
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     version[1],
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                     EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
-        if (context != EGL_NO_CONTEXT)
-            break;
-    }
+    const EGLContext root = AcquireShareRoot(display, config);
+    if (root == EGL_NO_CONTEXT)
+        return false;
+    EGLContext context = CreateCompatibilityContext(display, config, root);
     if (context == EGL_NO_CONTEXT)
         return false;
     m_Context = context;

@@ -12,7 +12,8 @@ public:
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
 
-    // Asks for 4.5 and falls back to the highest compatibility version the driver gives.
+    // Asks for 4.5 and falls back to the highest compatibility version the driver gives. All contexts of the
+    // process share their textures and buffers (not their framebuffer objects).
     bool Create();
     void Destroy();
     bool IsCreated() const { return m_Context != nullptr; }

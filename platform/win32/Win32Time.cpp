@@ -30,6 +30,8 @@ TestClock& GetTestClock()
 }
 
 std::atomic<DWORD> s_TickOffset{0};
+std::atomic<bool> s_TicksFrozen{false};
+std::atomic<DWORD> s_FrozenTicks{0};
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back (the usual era-based civil calendar algorithm).
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -156,7 +158,8 @@ ULONGLONG GetTickCount64()
 
 DWORD GetTickCount()
 {
-    return static_cast<DWORD>(GetTickCount64()) + s_TickOffset.load();
+    const DWORD ticks = s_TicksFrozen.load() ? s_FrozenTicks.load() : static_cast<DWORD>(GetTickCount64());
+    return ticks + s_TickOffset.load();
 }
 
 DWORD timeGetTime()
@@ -167,6 +170,12 @@ DWORD timeGetTime()
 void Win32SetTestTickOffset(DWORD offset)
 {
     s_TickOffset.store(offset);
+}
+
+void Win32SetTestTicksFrozen(bool frozen)
+{
+    s_FrozenTicks.store(static_cast<DWORD>(GetTickCount64()));
+    s_TicksFrozen.store(frozen);
 }
 
 void Sleep(DWORD milliseconds)

@@ -33,6 +33,9 @@ void Win32SetTestClock(const SYSTEMTIME* utcNow, LONG localMinusUtcMinutes = 0);
 
 // Test seam: added to GetTickCount and timeGetTime, so a test can bring the 32-bit wrap close.
 void Win32SetTestTickOffset(DWORD offset);
+// Test seam: while frozen, GetTickCount and timeGetTime stand still at the moment of freezing (plus the offset above),
+// so a test moves time only through the offset.
+void Win32SetTestTicksFrozen(bool frozen);
 
 // FILETIME from and to Linux time (seconds and nanoseconds since 1970-01-01 UTC).
 FILETIME Win32FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds);

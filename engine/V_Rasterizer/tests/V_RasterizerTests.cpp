@@ -7,6 +7,7 @@
 
 using V_RasterizerTest::FakeWindow;
 using V_RasterizerTest::Params;
+using V_RasterizerTest::FrameBufferPixel;
 using V_RasterizerTest::RasterizerFixture;
 
 namespace
@@ -20,27 +21,6 @@ void CountReset(uintptr_t context)
     s_ResetContext = context;
 }
 
-// The colour of one pixel of the frame buffer, read back through the device.
-DWORD FrameBufferPixel(IDirect3DDevice9* device, UINT x, UINT y)
-{
-    IDirect3DSurface9* target = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
-    D3DSURFACE_DESC desc = {};
-    target->GetDesc(&desc);
-    EXPECT_EQ(
-        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-        D3D_OK);
-    EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-    D3DLOCKED_RECT locked = {};
-    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    DWORD value = 0;
-    __builtin_memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-    copy->UnlockRect();
-    copy->Release();
-    target->Release();
-    return value;
-}
 } // namespace
 
 TEST(V_RasterizerInit, RefusesResolutionsItCannotSizeWithoutMakingADevice)

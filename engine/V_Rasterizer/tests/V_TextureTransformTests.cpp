@@ -137,3 +137,24 @@ TEST_F(TextureTransforms, DeviceResetForgetsThemWithTheDevice)
     EXPECT_EQ(Sent(), before + 1);
     EXPECT_EQ(DeviceTransform(0)._31, 0.25f);
 }
+
+TEST_F(TextureTransforms, EnvironmentMapTransformUndoesTheViewRotationWithDepthFlipped)
+{
+    V_Rasterizer::SetViewMatrix(V_Vector(50.0f, -20.0f, 7.0f), V_Vector(51.0f, -19.0f, 8.0f), V_Vector(0, 0, 1));
+    V_Rasterizer::SetEnvironmentMapTransform(2);
+    const D3DMATRIX device = DeviceTransform(2);
+    V_Matrix environment;
+    for (int i = 0; i < 16; ++i)
+        environment.m[i] = device.m[i / 4][i % 4];
+    // The view's rotation followed by the transform leaves x and y and negates z; the eye's position plays no part.
+    V_Matrix rotation = V_Rasterizer::GetViewMatrix();
+    rotation.ClearTranslation();
+    V_Matrix product;
+    product.Multiply(rotation, environment);
+    V_Matrix flip;
+    flip.m[10] = -1.0f;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(product.m[i], flip.m[i], 1e-5f) << "element " << i;
+    EXPECT_EQ(V_Rasterizer::GetRenderStateSet().m_TextureTransformKinds[2],
+              static_cast<DWORD>(V_TEXTURE_TRANSFORM_MATRIX));
+}

@@ -38,7 +38,9 @@ std::u16string Wide(const char16_t* format, Args... args)
 }
 
 // The C library's snprintf in the "C" locale is the reference for the conversions both sides mean the same way;
-// the wide engine must give the same text for the same (ASCII) format.
+// the wide engine must give the same text for the same (ASCII) format. The formats come from the case tables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
 template <typename... Args>
 void ExpectLikeC(const char* format, Args... args)
 {
@@ -54,6 +56,7 @@ void ExpectLikeC(const char* format, Args... args)
         EXPECT_EQ(std::u16string(wide), Widen(expected)) << format;
     }
 }
+#pragma GCC diagnostic pop
 } // namespace
 
 TEST(V_WideChar, SignedIntegersFormatLikeC)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace D3D9Test
 {
@@ -35,11 +37,14 @@ inline D3DPRESENT_PARAMETERS Presentation(UINT width, UINT height, D3DFORMAT dep
 class DeviceFixture : public ::testing::Test
 {
 protected:
+    static constexpr UINT kWidth = 64;
+    static constexpr UINT kHeight = 48;
+
     void SetUp() override
     {
         m_pD3D = CreateObject();
         ASSERT_NE(m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS p = Presentation(64, 48);
+        D3DPRESENT_PARAMETERS p = Presentation(kWidth, kHeight);
         ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_pDevice),
                   D3D_OK);
     }
@@ -56,24 +61,55 @@ protected:
         }
     }
 
-    // The back buffer copied out as a program would read it, handed to the reader while it is locked.
-    template <typename Reader> void ReadFrame(Reader reader)
+    // A render-target surface copied out as a program would read it, handed to the reader while it is locked.
+    template <typename Reader> void ReadSurface(IDirect3DSurface9* surface, Reader reader)
     {
-        IDirect3DSurface9* backBuffer = nullptr;
         IDirect3DSurface9* copy = nullptr;
-        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
         D3DSURFACE_DESC desc = {};
-        backBuffer->GetDesc(&desc);
+        surface->GetDesc(&desc);
         EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
                                                          nullptr),
                   D3D_OK);
-        EXPECT_EQ(m_pDevice->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        EXPECT_EQ(m_pDevice->GetRenderTargetData(surface, copy), D3D_OK);
         D3DLOCKED_RECT locked = {};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         reader(desc, static_cast<const uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch));
         copy->UnlockRect();
         copy->Release();
+    }
+
+    // The back buffer, the same way.
+    template <typename Reader> void ReadFrame(Reader reader)
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        ReadSurface(backBuffer, reader);
         backBuffer->Release();
+    }
+
+    // The pixels of a render-target surface as packed colours, rows from the top.
+    std::vector<DWORD> ReadSurface(IDirect3DSurface9* surface)
+    {
+        std::vector<DWORD> pixels;
+        ReadSurface(surface, [&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+                    { pixels = Pixels(desc, bits, pitch); });
+        return pixels;
+    }
+
+    static std::vector<DWORD> Pixels(const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+    {
+        std::vector<DWORD> pixels(static_cast<size_t>(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width], bits + y * pitch, desc.Width * 4);
+        return pixels;
+    }
+
+    std::vector<DWORD> ReadBackBuffer()
+    {
+        std::vector<DWORD> pixels;
+        ReadFrame([&](const D3DSURFACE_DESC& desc, const uint8_t* bits, size_t pitch)
+                  { pixels = Pixels(desc, bits, pitch); });
+        return pixels;
     }
 
     // The colour of one pixel of the back buffer: the bytes of D3DFMT_X8R8G8B8.

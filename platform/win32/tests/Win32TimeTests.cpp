@@ -133,6 +133,21 @@ TEST(Win32Time, TickCountsWrapAsUnsigned32Bits)
     EXPECT_LT(elapsed, 5000u);
 }
 
+TEST(Win32Time, FrozenTicksMoveOnlyByTheOffset)
+{
+    TestClockGuard guard;
+    Win32SetTestTicksFrozen(true);
+    const DWORD frozen = GetTickCount();
+    Sleep(20);
+    EXPECT_EQ(GetTickCount(), frozen);
+    Win32SetTestTickOffset(1500);
+    EXPECT_EQ(timeGetTime(), frozen + 1500);
+    Win32SetTestTicksFrozen(false);
+    Win32SetTestTickOffset(0);
+    Sleep(20);
+    EXPECT_GE(GetTickCount() - frozen, 20u);
+}
+
 TEST(Win32Time, PerformanceCounterRunsAtTenMegahertz)
 {
     LARGE_INTEGER frequency, first, second;

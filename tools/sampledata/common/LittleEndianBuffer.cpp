@@ -10,6 +10,12 @@ void LittleEndianBuffer::AppendU8(uint8_t value)
     m_Bytes.push_back(value);
 }
 
+void LittleEndianBuffer::AppendU16(uint16_t value)
+{
+    m_Bytes.push_back(static_cast<uint8_t>(value));
+    m_Bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
 void LittleEndianBuffer::AppendU32(uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)

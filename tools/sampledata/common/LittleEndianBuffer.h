@@ -12,6 +12,7 @@ class LittleEndianBuffer
 {
 public:
     void AppendU8(uint8_t value);
+    void AppendU16(uint16_t value);
     void AppendU32(uint32_t value);
     void AppendI32(int32_t value);
     void AppendU64(uint64_t value);

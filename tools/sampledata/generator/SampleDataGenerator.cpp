@@ -1,6 +1,7 @@
 #include "SampleDataGenerator.h"
 
 #include "SampleEditorTables.h"
+#include "SampleSounds.h"
 
 #include "V_Standard/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
@@ -24,8 +25,8 @@ struct SampleTable
 const std::vector<SampleTable>& Tables()
 {
     static const std::vector<SampleTable> tables = {
-        {u"SoundEffects", u"SOUND_EFFECT_", {}},
-        {u"SoundEvents", u"SOUND_EVENT_", {u"SOUND_EVENT_SILENCE"}},
+        {u"SoundEffects", u"SOUND_EFFECT_", SampleSounds::SoundEffectRows()},
+        {u"SoundEvents", u"SOUND_EVENT_", SampleSounds::SoundEventRows()},
     };
     return tables;
 }
@@ -51,10 +52,14 @@ bool SampleDataGenerator::Write(const std::u16string& root)
 
 bool SampleDataGenerator::WriteArchives(const std::u16string& root)
 {
-    // The archives hold no assets yet; each loader that joins the system adds what it reads.
+    // Each loader that joins the system adds what it reads.
     for (const char16_t* name : kArchiveNames)
     {
         ArkWriter writer;
+        if (std::u16string(name) == u"SoundEffects")
+            SampleSounds::AddSoundEffects(writer);
+        else if (std::u16string(name) == u"SoundEvents")
+            SampleSounds::AddSoundEvents(writer);
         if (!writer.Write((root + u"\\Archives\\" + name + u".Ark").c_str()))
             return false;
     }

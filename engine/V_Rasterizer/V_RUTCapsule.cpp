@@ -1,0 +1,125 @@
+#include "V_Rasterizer/V_RUTCapsule.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/V_Assert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+struct WireCache
+{
+    float radius = 0.0f;
+    float length = 0.0f;
+    uint32_t segments = 0;
+    DWORD color = V_COLOR_BLACK.GetPacked();
+    uint32_t lines = 0;
+};
+WireCache s_Wire;
+
+constexpr float kHalfPi = 1.57079633f;
+constexpr float kTwoPi = 6.28318531f;
+
+// Vertex layout: the +x pole, the -x pole, then per cap (+x first) its end ring and its further rings towards the
+// pole, each ring of one vertex per azimuth.
+class CapsuleLayout
+{
+public:
+    explicit CapsuleLayout(uint32_t segments) : m_Segments(segments), m_RingsPerCap(segments - 2) {}
+
+    uint16_t Pole(uint32_t cap) const { return static_cast<uint16_t>(cap); }
+    uint16_t Ring(uint32_t cap, uint32_t ring, uint32_t azimuth) const
+    {
+        return static_cast<uint16_t>(2 + (cap * m_RingsPerCap + ring) * m_Segments + azimuth % m_Segments);
+    }
+    uint32_t NumVertices() const { return 2 + 2 * m_RingsPerCap * m_Segments; }
+    uint32_t RingsPerCap() const { return m_RingsPerCap; }
+
+private:
+    uint32_t m_Segments;
+    uint32_t m_RingsPerCap;
+};
+} // namespace
+
+void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const V_Color& color)
+{
+    if (radius <= 0.0f || length <= 2.0f * radius)
+        return;
+    segments = std::clamp<uint32_t>(segments, 3, 32);
+    V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetRUTVertexBuffer(V_RUT_VB_WIRE_CAPSULE);
+    V_IndexBuffer* pIndexBuffer = V_IndexBufferManager::GetRUTIndexBuffer(V_RUT_IB_WIRE_CAPSULE);
+    V_ASSERT(pVertexBuffer);
+    V_ASSERT(pIndexBuffer);
+    if (pVertexBuffer == nullptr || pIndexBuffer == nullptr)
+        return;
+    const DWORD packed = color.GetPacked();
+    if (s_Wire.radius == radius && s_Wire.length == length && s_Wire.segments == segments && s_Wire.color == packed)
+    {
+        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_Wire.lines);
+        return;
+    }
+
+    const CapsuleLayout layout(segments);
+    const float cylinderEnd = length / 2.0f - radius;
+    const float step = kHalfPi / static_cast<float>(segments - 2);
+    auto* pVerts = static_cast<V_RUTColorVertex*>(pVertexBuffer->LockAll(D3DLOCK_DISCARD));
+    V_ASSERT(pVerts);
+    if (pVerts == nullptr)
+        return;
+    pVerts[layout.Pole(0)] = {length / 2.0f, 0.0f, 0.0f, packed};
+    pVerts[layout.Pole(1)] = {-length / 2.0f, 0.0f, 0.0f, packed};
+    for (uint32_t cap = 0; cap < 2; ++cap)
+    {
+        const float sign = cap == 0 ? 1.0f : -1.0f;
+        for (uint32_t ring = 0; ring < layout.RingsPerCap(); ++ring)
+        {
+            // Polar angle from the capsule's axis: the end ring at a right angle, the further rings towards 0.
+            const float polar = kHalfPi - static_cast<float>(ring) * step;
+            const float x = sign * (cylinderEnd + radius * std::cos(polar));
+            const float around = radius * std::sin(polar);
+            for (uint32_t j = 0; j < segments; ++j)
+            {
+                const float azimuth = kTwoPi * static_cast<float>(j) / static_cast<float>(segments);
+                pVerts[layout.Ring(cap, ring, j)] = {x, around * std::cos(azimuth), around * std::sin(azimuth),
+                                                     packed};
+            }
+        }
+    }
+    pVertexBuffer->Unlock();
+
+    auto* pIndices = static_cast<uint16_t*>(pIndexBuffer->LockAll(D3DLOCK_DISCARD));
+    V_ASSERT(pIndices);
+    if (pIndices == nullptr)
+        return;
+    uint32_t n = 0;
+    auto line = [&](uint16_t a, uint16_t b) {
+        pIndices[n++] = a;
+        pIndices[n++] = b;
+    };
+    for (uint32_t j = 0; j < segments; ++j)
+        line(layout.Ring(0, 0, j), layout.Ring(1, 0, j));
+    for (uint32_t cap = 0; cap < 2; ++cap)
+    {
+        for (uint32_t j = 0; j < segments; ++j)
+            line(layout.Ring(cap, 0, j), layout.Ring(cap, 0, j + 1));
+    }
+    for (uint32_t cap = 0; cap < 2; ++cap)
+    {
+        for (uint32_t j = 0; j < segments; ++j)
+        {
+            for (uint32_t ring = 0; ring + 1 < layout.RingsPerCap(); ++ring)
+                line(layout.Ring(cap, ring, j), layout.Ring(cap, ring + 1, j));
+            line(layout.Ring(cap, layout.RingsPerCap() - 1, j), layout.Pole(cap));
+        }
+    }
+    pIndexBuffer->Unlock();
+    const uint32_t lines = n / 2;
+    V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, lines);
+    s_Wire = {radius, length, segments, packed, lines};
+}
+
+void V_RUTCapsule::ResetCache()
+{
+    s_Wire = WireCache();
+}

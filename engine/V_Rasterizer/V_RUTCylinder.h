@@ -1,0 +1,16 @@
+#pragma once
+// Cylinders along the z axis as wire frames: a spoke from each cap's centre, the side edges and both rims.
+
+#include "V_Rasterizer/V_RUT.h"
+#include "V_Standard/V_Intersection.h"
+
+class V_RUTCylinder
+{
+public:
+    V_RUTCylinder() = delete;
+    // From z = 0 to the height when baseAtOrigin is set, else centred; nothing for a height of 0 or less.
+    // Segments are kept between 3 and the 62 the shared index buffer holds.
+    static void DrawWire(float radius, float height, uint32_t segments, const V_Color& color, bool baseAtOrigin);
+    // The world transform becomes the cylinder's position and rotation (and stays so), then it is drawn.
+    static void DrawWire(const V_Cylinder& cylinder, uint32_t segments, const V_Color& color);
+};

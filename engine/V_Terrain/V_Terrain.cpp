@@ -1,0 +1,251 @@
+// Life cycle of a terrain and the set-up steps that creation and loading share.
+#include "V_Terrain/V_Terrain.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Math.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Terrain/V_TerrainGrid.h"
+#include "V_Terrain/V_TerrainInitParams.h"
+#include "V_Terrain/V_TerrainTextureChannel.h"
+#include "V_Terrain/V_TerrainTextureCoordinateSet.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+constexpr const char16_t* SOURCE = u"V_Terrain.cpp";
+// The engine's colour of full shadow: a quarter grey, opaque.
+constexpr uint32_t DEFAULT_SHADOW_COLOR = 0xFF404040u;
+
+// A grid of at least one tile and at most V_TERRAIN_MAX_TILES on each side; the extent need not be whole tiles.
+bool IsUsableGrid(float gridResolution, float worldWidth, float worldDepth)
+{
+    const auto inRange = [](float value) { return value > 0.0f && value < V_MAX_FLOAT; };
+    if (!inRange(gridResolution) || !inRange(worldWidth) || !inRange(worldDepth))
+        return false;
+    const float inverse = 1.0f / gridResolution;
+    const uint32_t tilesAcross = V_TruncateToIndex(worldWidth * inverse);
+    const uint32_t tilesDeep = V_TruncateToIndex(worldDepth * inverse);
+    return tilesAcross >= 1 && tilesDeep >= 1 && tilesAcross <= V_TERRAIN_MAX_TILES && tilesDeep <= V_TERRAIN_MAX_TILES;
+}
+} // namespace
+
+V_Terrain::V_Terrain()
+{
+    m_CompositionTypes.Init(128, 128);
+    Kill();
+    m_SpecularChanged = 1;
+}
+
+V_Terrain::~V_Terrain()
+{
+    Kill();
+}
+
+void V_Terrain::FreeTextureChannels()
+{
+    if (m_pTextureChannels)
+        V_DeleteArray(m_pTextureChannels);
+    m_pTextureChannels = nullptr;
+    m_NumTextureChannels = 0;
+    m_NumNonCommonTextureChannels = 0;
+}
+
+void V_Terrain::FreeTextureCoordinateSets()
+{
+    if (m_pTextureCoordinateSets)
+        V_DeleteArray(m_pTextureCoordinateSets);
+    m_pTextureCoordinateSets = nullptr;
+    m_NumTextureCoordinateSets = 0;
+}
+
+void V_Terrain::Kill()
+{
+    for (V_TerrainDrawPass& pass : m_pDrawPasses)
+        pass.ClearStages();
+    m_NumDrawPasses = 0;
+    m_GridResolution = m_InvGridResolution = 0.0f;
+    m_WorldWidth = m_WorldDepth = 0.0f;
+    m_MaxTilesAcrossPerLeafNode = m_MaxTilesDeepPerLeafNode = V_MAX_ULONG;
+    m_NumTilesAcross = m_NumTilesDeep = m_NumVertsAcross = m_NumVertsDeep = 0;
+    m_NumTilesAcrossPerSubQuadTree = m_NumTilesDeepPerSubQuadTree = 0;
+    m_NumTilesAcrossPerSubQuadTreeLeafNode = m_NumTilesDeepPerSubQuadTreeLeafNode = 0;
+    m_NumVertsAcrossPerLeafNode = m_NumVertsDeepPerLeafNode = m_NumVertsPerLeafNode = m_NumIndicesPerLeafNode = 0;
+    m_NumVertsPerSubQuadTree = m_NumIndicesPerSubQuadTree = 0;
+    m_NumActiveTextureCoordinateSets = 0;
+    m_NumDistinctTextureCoordinateSets = 0;
+    std::fill(std::begin(m_TextureCoordinateSetStreams), std::end(m_TextureCoordinateSetStreams), V_MAX_ULONG);
+    m_StaticVertexFormat = m_DynamicVertexFormat = 0;
+    m_Origin.Set(0.0f, 0.0f, 0.0f);
+    FreeTextureChannels();
+    FreeTextureCoordinateSets();
+    m_CompositionChannel.Reset();
+    m_LowestVertexHeight = V_MAX_FLOAT;
+    m_HighestVertexHeight = -V_MAX_FLOAT;
+    if (m_pTerrainVertices)
+        V_DeleteArray(m_pTerrainVertices);
+    m_pTerrainVertices = nullptr;
+    m_VisibleLeafNodes.RemoveAll();
+    m_VisibleSubQuadTrees.RemoveAll();
+    m_MinVisibleTileX = m_MinVisibleTileY = V_MAX_ULONG;
+    m_MaxVisibleTileX = m_MaxVisibleTileY = 0;
+    m_SuperQuadTree.Reset();
+    m_TerrainSetName.Clear();
+    m_TerrainSetID = V_MAX_ULONG;
+    m_ShadowColor = V_Color(DEFAULT_SHADOW_COLOR);
+    m_UseShadowColorMap = 1;
+    m_CompositionTypes.Clear();
+    std::fill(std::begin(m_CompositionTypeTable), std::end(m_CompositionTypeTable), nullptr);
+    if (m_pShadowColorMap)
+        V_DeleteArray(m_pShadowColorMap);
+    m_pShadowColorMap = nullptr;
+    m_ShowQuadTree = 0;
+    m_ShowLeafNodeSpheres = 0;
+    m_IsVisible = 1;
+}
+
+bool V_Terrain::InitGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin)
+{
+    Kill();
+    if (!IsUsableGrid(gridResolution, worldWidth, worldDepth))
+        return false;
+    m_GridResolution = gridResolution;
+    m_InvGridResolution = 1.0f / m_GridResolution;
+    m_WorldWidth = worldWidth;
+    m_WorldDepth = worldDepth;
+    m_NumTilesAcross = V_TruncateToIndex(m_WorldWidth * m_InvGridResolution);
+    m_NumTilesDeep = V_TruncateToIndex(m_WorldDepth * m_InvGridResolution);
+    m_NumVertsAcross = m_NumTilesAcross + 1;
+    m_NumVertsDeep = m_NumTilesDeep + 1;
+    m_Origin.Set(origin.x, origin.y, origin.z);
+    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(m_NumVertsAcross * m_NumVertsDeep, SOURCE, __LINE__);
+    RebuildSurface();
+    return true;
+}
+
+bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)
+{
+    FreeTextureChannels();
+    V_ASSERT(initParams.m_NumTextureChannels);
+    if (initParams.m_NumTextureChannels == 0 || !initParams.m_pTextureChannelInfo)
+        return false;
+    m_NumTextureChannels = initParams.m_NumTextureChannels;
+    m_pTextureChannels = V_NewArray<V_TerrainTextureChannel>(m_NumTextureChannels, SOURCE, __LINE__);
+    for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
+    {
+        const V_TerrainTextureChannelInfo& info = initParams.m_pTextureChannelInfo[i];
+        if (!m_pTextureChannels[i].Init(this, info.m_NumTilesAcrossPerTexture, info.m_NumTilesDeepPerTexture,
+                                        info.m_IsCommonToEntireTerrain != 0))
+            return false;
+        if (!info.m_IsCommonToEntireTerrain)
+            ++m_NumNonCommonTextureChannels;
+    }
+    return true;
+}
+
+bool V_Terrain::InitTextureCoordinateSets(const V_TerrainInitParams& initParams)
+{
+    FreeTextureCoordinateSets();
+    V_ASSERT(initParams.m_NumTextureCoordinateSets);
+    if (initParams.m_NumTextureCoordinateSets == 0 || !initParams.m_pTextureCoordinateSetInfo)
+        return false;
+    m_NumTextureCoordinateSets = initParams.m_NumTextureCoordinateSets;
+    m_pTextureCoordinateSets =
+        V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, SOURCE, __LINE__);
+    for (uint32_t i = 0; i < m_NumTextureCoordinateSets; ++i)
+    {
+        const V_TerrainTextureCoordinateSetInfo& info = initParams.m_pTextureCoordinateSetInfo[i];
+        if (!m_pTextureCoordinateSets[i].Init(this, info.m_NumTilesAcross, info.m_NumTilesDeep,
+                                              info.m_NumTextureCoordinates, info.m_UsesOffsets != 0))
+            return false;
+    }
+    ResetTextureCoordinateSets();
+    return true;
+}
+
+bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t numTilesDeepPerSubQuadTree,
+                              uint32_t maxTilesAcrossPerLeafNode, uint32_t maxTilesDeepPerLeafNode)
+{
+    m_NumTilesAcrossPerSubQuadTree = numTilesAcrossPerSubQuadTree;
+    m_NumTilesDeepPerSubQuadTree = numTilesDeepPerSubQuadTree;
+    V_ASSERT(m_NumTilesAcrossPerSubQuadTree > 0);
+    V_ASSERT(m_NumTilesDeepPerSubQuadTree > 0);
+    if (m_NumTilesAcrossPerSubQuadTree == 0 || m_NumTilesDeepPerSubQuadTree == 0 || !m_pTerrainVertices)
+        return false;
+    m_MaxTilesAcrossPerLeafNode = maxTilesAcrossPerLeafNode;
+    m_MaxTilesDeepPerLeafNode = maxTilesDeepPerLeafNode;
+    ComputeLeafNodeSize();
+    m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
+    RefreshLeafNodeTextures();
+    return true;
+}
+
+// The leaf size lies inside one cell of every channel that is not common to the entire terrain: the greatest common
+// divisor of their cell sizes, else the sub-quad-tree's size; then the limits.
+void V_Terrain::ComputeLeafNodeSize()
+{
+    uint32_t tileSize = V_MAX_ULONG;
+    for (uint32_t curTextureChannel = 0; curTextureChannel < m_NumTextureChannels; ++curTextureChannel)
+    {
+        if (IsChannelCommonToEntireTerrain(curTextureChannel))
+            continue;
+        const uint32_t cellSize = GetNumTilesAcrossPerTexture(curTextureChannel);
+        if (tileSize == V_MAX_ULONG)
+        {
+            tileSize = cellSize;
+            V_ASSERT(tileSize == GetNumTilesDeepPerTexture(curTextureChannel));
+        }
+        else
+        {
+            tileSize = V_Math::GreatestCommonDivisor(cellSize, tileSize);
+        }
+    }
+    if (m_NumTextureChannels > 0 && tileSize != V_MAX_ULONG)
+        V_ASSERT(tileSize > 0);
+    if (tileSize == V_MAX_ULONG)
+        tileSize = std::max(m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
+    tileSize = std::min(tileSize, m_MaxTilesAcrossPerLeafNode);
+    tileSize = std::min(tileSize, m_MaxTilesDeepPerLeafNode);
+
+    m_NumTilesAcrossPerSubQuadTreeLeafNode = m_NumTilesDeepPerSubQuadTreeLeafNode = tileSize;
+    m_NumVertsAcrossPerLeafNode = m_NumVertsDeepPerLeafNode = tileSize + 1;
+    m_NumVertsPerLeafNode = m_NumVertsAcrossPerLeafNode * m_NumVertsDeepPerLeafNode;
+    m_NumIndicesPerLeafNode = 6 * tileSize * tileSize;
+    const uint32_t leavesPerSubQuadTree = tileSize == 0 ? 0
+                                                        : V_CeilDivide(m_NumTilesAcrossPerSubQuadTree, tileSize) *
+                                                              V_CeilDivide(m_NumTilesDeepPerSubQuadTree, tileSize);
+    m_NumVertsPerSubQuadTree = m_NumVertsPerLeafNode * leavesPerSubQuadTree;
+    m_NumIndicesPerSubQuadTree = m_NumIndicesPerLeafNode * leavesPerSubQuadTree;
+}
+
+// Entry i mixes white with the shadow colour by i / 63. The last entry is the shadow colour itself: a byte taken to
+// the 0..1 scale and back can come out one lower.
+bool V_Terrain::BuildShadowColorMap()
+{
+    if (!m_pShadowColorMap)
+        m_pShadowColorMap = V_NewArray<V_Color>(V_TERRAIN_NUM_SHADOW_COLORS, SOURCE, __LINE__);
+    const float step = 1.0f / 63.0f;
+    for (uint32_t i = 0; i + 1 < V_TERRAIN_NUM_SHADOW_COLORS; ++i)
+        m_pShadowColorMap[i].Lerp(V_COLOR_WHITE, m_ShadowColor, static_cast<float>(i) * step);
+    m_pShadowColorMap[V_TERRAIN_NUM_SHADOW_COLORS - 1] = m_ShadowColor;
+    return true;
+}
+
+void V_Terrain::CopyCompositionTypes(const V_TerrainInitParams& initParams)
+{
+    m_CompositionTypes = initParams.m_CompositionTypes;
+    std::fill(std::begin(m_CompositionTypeTable), std::end(m_CompositionTypeTable), nullptr);
+    V_CopyList<V_TerrainCompositionType>::Node* hNode = nullptr;
+    for (const V_TerrainCompositionType* pType = m_CompositionTypes.GetHead(hNode); pType;
+         pType = m_CompositionTypes.GetNextNode(hNode))
+        m_CompositionTypeTable[pType->m_CompositionKey] = hNode;
+}
+
+void V_Terrain::SetTerrainSet(const V_TerrainInitParams& initParams)
+{
+    const uint32_t ID = initParams.m_TerrainSetID;
+    V_ASSERT(ID != V_MAX_ULONG);
+    m_TerrainSetID = ID;
+    CopyCompositionTypes(initParams);
+}

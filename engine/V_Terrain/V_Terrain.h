@@ -1,0 +1,383 @@
+#pragma once
+// The terrain of one terrain layer: a height field of vertices on a square grid of tiles, each tile split into two
+// triangles along its P10–P01 diagonal, with colours, shadows, texture channels, texture coordinate sets, a
+// composition channel and draw passes, culled through a two-level quad tree. Queries are short and allocate
+// nothing: the editor asks them from everywhere.
+
+#include "V_Standard/V_Color.h"
+#include "V_Standard/V_CopyList.h"
+#include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_Ray.h"
+#include "V_Standard/V_String.h"
+#include "V_Standard/V_Vector.h"
+#include "V_Terrain/V_TerrainCompositionChannel.h"
+#include "V_Terrain/V_TerrainSuperQuadTree.h"
+#include "V_Terrain/V_TerrainTypes.h"
+#include "V_Terrain/V_TerrainVertex.h"
+
+#include <cstdint>
+
+class V_Frustum;
+class V_Terrain;
+class V_TerrainInitParams;
+class V_TerrainTextureChannel;
+class V_TerrainTextureCoordinateSet;
+
+inline constexpr uint32_t V_TERRAIN_NUM_SHADOW_COLORS = 64;
+// Texture coordinate sets the passes can name in all, and the most a vertex layout streams.
+inline constexpr uint32_t V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS = 16;
+inline constexpr uint32_t V_TERRAIN_MAX_STREAMED_COORDINATE_SETS = 8;
+// Position and normal, the layout of every sub-quad-tree's static vertex buffer.
+inline constexpr uint32_t V_TERRAIN_STATIC_VERTEX_FORMAT = 0x12;
+inline constexpr uint32_t V_TERRAIN_NUM_COMPOSITION_KEYS = 256;
+// Far beyond any level; it keeps a terrain read from a file within memory.
+inline constexpr uint32_t V_TERRAIN_MAX_TILES = 4096;
+
+// The tile under a world position, for the grids of cells that ride on a terrain: a point before the origin is in
+// the first row or column; past the far edge the index runs on, for the grid to clamp. (0, 0) without a terrain.
+void V_GetTerrainTileAt(const V_Terrain* pTerrain, float x, float y, uint32_t& tileX, uint32_t& tileY);
+
+class V_Terrain
+{
+public:
+    V_Terrain();
+    ~V_Terrain();
+    V_Terrain(const V_Terrain&) = delete;
+    V_Terrain& operator=(const V_Terrain&) = delete;
+
+    // Releases everything the terrain owns and puts every member back to its empty default.
+    void Kill();
+
+    // --- Set-up steps shared by creation and loading -------------------------------------------------------------
+    // Kill, then a grid of default vertices with its planes and normals: false for a resolution or extent that is
+    // not above 0, or a grid larger than V_TERRAIN_MAX_TILES on a side.
+    bool InitGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin);
+    bool InitTextureChannels(const V_TerrainInitParams& initParams);
+    bool InitTextureCoordinateSets(const V_TerrainInitParams& initParams);
+    // The leaf size (from the channels and the limits) and the quad trees over the grid, with every leaf's
+    // textures. False for a sub-quad-tree size of 0.
+    bool InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t numTilesDeepPerSubQuadTree,
+                       uint32_t maxTilesAcrossPerLeafNode, uint32_t maxTilesDeepPerLeafNode);
+    void ComputeLeafNodeSize();
+    bool BuildShadowColorMap();
+
+    // --- Grid geometry ------------------------------------------------------------------------------------------
+    float GetGridResolution() const { return m_GridResolution; }
+    float GetInvGridResolution() const { return m_InvGridResolution; }
+    float GetWorldWidth() const { return m_WorldWidth; }
+    float GetWorldDepth() const { return m_WorldDepth; }
+    const V_Vector& GetOrigin() const { return m_Origin; }
+    uint32_t GetNumTilesAcross() const { return m_NumTilesAcross; }
+    uint32_t GetNumTilesDeep() const { return m_NumTilesDeep; }
+    uint32_t GetNumVertsAcross() const { return m_NumVertsAcross; }
+    uint32_t GetNumVertsDeep() const { return m_NumVertsDeep; }
+    bool IsEmpty() const { return m_pTerrainVertices == nullptr; }
+
+    // World to grid; all truncate toward zero and clamp as their comments say.
+    // Offsets before the origin count as 0; at most the last vertex.
+    void GetVertexIndicesAt(float x, float y, uint32_t& column, uint32_t& row) const;
+    uint32_t GetVertexIndexAt(float x, float y, uint32_t& index) const;
+    // As GetVertexIndicesAt, at most the last tile.
+    void GetTileAt(float x, float y, uint32_t& column, uint32_t& row) const;
+    // The nearest vertex.
+    void GetClosestVertexIndices(uint32_t& column, uint32_t& row, float x, float y) const;
+    void GetClosestVertexIndex(float x, float y, uint32_t& index) const;
+    // Corner P00 of the tile, the tile clamped to the grid first.
+    void GetTilePosition(uint32_t column, uint32_t row, float& x, float& y) const;
+
+    // --- Height and normal queries ------------------------------------------------------------------------------
+    // The surface under the point; before the origin the offset counts as 0, past the far edges the last triangle
+    // is extended.
+    float GetHeightAt(float x, float y) const;
+    void GetNormalAt(float x, float y, V_Vector& normal) const;
+    // 0, with the normal untouched, for a point a tile or more outside the grid.
+    float GetHeightAndNormalAt(float x, float y, V_Vector& normal) const;
+    float GetNearestVertexHeight(float x, float y) const;
+    float GetVertexHeight(uint32_t vertIndex) const;
+    float GetVertexHeight(uint32_t tileX, uint32_t tileY) const;
+    void GetVertexPosition(uint32_t vertexIndex, V_Vector& position) const;
+    void GetVertexPosition(uint32_t tileX, uint32_t tileY, V_Vector& position) const;
+    void GetVertexPositionAt(float x, float y, V_Vector& position) const;
+    void GetVertexNormal(uint32_t vertIndex, V_Vector& normal) const;
+    // Clamped to the last tile, so the last vertex row and column are not reached.
+    void GetVertexNormal(uint32_t tileX, uint32_t tileY, V_Vector& normal) const;
+    void GetVertexNormalAt(float x, float y, V_Vector& normal) const;
+    void GetUpperRightTriangleNormal(uint32_t tileX, uint32_t tileY, V_Vector& normal) const;
+    void GetLowerLeftTriangleNormal(uint32_t tileX, uint32_t tileY, V_Vector& normal) const;
+    // The specular alpha bilinearly across the tile, into the colour's alpha byte.
+    void GetInterpolatedSpecularAlpha(float x, float y, V_Color& color) const;
+
+    // --- Per-vertex accessors: index, (column, row) and world forms ---------------------------------------------
+    // Heights are stored relative to the base height (the origin's z).
+    void SetVertexHeight(uint32_t vertIndex, float height);
+    void SetVertexHeight(uint32_t tileX, uint32_t tileY, float height);
+    void SetVertexHeightAt(float x, float y, float height);
+    void GetDiffuseColor(uint32_t vertexIndex, V_Color& color) const;
+    void GetDiffuseColor(uint32_t tileX, uint32_t tileY, V_Color& color) const;
+    void GetDiffuseColorAt(float x, float y, V_Color& color) const;
+    void SetDiffuseColor(uint32_t vertexIndex, const V_Color& color);
+    void SetDiffuseColor(uint32_t tileX, uint32_t tileY, const V_Color& color);
+    void SetDiffuseColorAt(float x, float y, const V_Color& color);
+    float GetDiffuseAlpha(uint32_t vertexIndex) const;
+    float GetDiffuseAlpha(uint32_t tileX, uint32_t tileY) const;
+    float GetDiffuseAlphaAt(float x, float y) const;
+    // Clamped to [0, 1]; red, green and blue are kept.
+    void SetDiffuseAlpha(uint32_t vertexIndex, float alpha);
+    void SetDiffuseAlpha(uint32_t tileX, uint32_t tileY, float alpha);
+    void SetDiffuseAlphaAt(float x, float y, float alpha);
+    void GetSpecularColor(uint32_t vertexIndex, V_Color& color) const;
+    void GetSpecularColor(uint32_t tileX, uint32_t tileY, V_Color& color) const;
+    void GetSpecularColorAt(float x, float y, V_Color& color) const;
+    void SetSpecularColor(uint32_t vertexIndex, const V_Color& color);
+    void SetSpecularColor(uint32_t tileX, uint32_t tileY, const V_Color& color);
+    void SetSpecularColorAt(float x, float y, const V_Color& color);
+    void SetVertexFlags(uint32_t tileX, uint32_t tileY, uint32_t flags);
+    void SetVertexFlagsAt(float x, float y, uint32_t flags);
+    // The application flags of the vertex at the tile's lower-left corner.
+    uint32_t GetNearestVertex(float x, float y) const;
+    void SetApplicationFlags(uint32_t tileX, uint32_t tileY, uint32_t flags);
+    void SetApplicationFlagsAt(float x, float y, uint32_t flags);
+    V_TerrainVertex* GetVertex(uint32_t vertexIndex);
+    const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const;
+    // Copies the stored fields and the derived ones: height, colours, normal, both planes, both flag words.
+    void SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex);
+
+    // Shadow values (bits 16 to 21 of the flags word) as floats. The (column, row) forms clamp to the last tile.
+    float GetShadowValue(uint32_t tileX, uint32_t tileY) const;
+    float GetShadowValueAt(float x, float y) const;
+    float GetShadowValue(uint32_t vertIndex) const;
+    // Clamped to [0, 63] and truncated; the other flag bits are kept.
+    void SetShadowValue(uint32_t tileX, uint32_t tileY, float value);
+    void SetShadowValueAt(float x, float y, float value);
+    void SetShadowValue(uint32_t vertIndex, float value);
+    void ClearShadowValues();
+
+    // --- Surface rebuilds and shadows -----------------------------------------------------------------------------
+    // Both triangle planes of every vertex, then every vertex normal.
+    void RebuildSurface();
+    // The planes of the first list's vertices, then the normals of the second's: the vertices an edit made stale.
+    void RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices);
+    void SetShadowColor(const V_Color& color);
+    const V_Color& GetShadowColor() const { return m_ShadowColor; }
+    const V_Color* GetShadowColorMap() const { return m_pShadowColorMap; }
+    bool GetUseShadowColorMap() const { return m_UseShadowColorMap != 0; }
+    // Bakes the shadow values into the diffuse colours (the values stay).
+    void ApplyShadowColorMap();
+
+    // --- Intersections -------------------------------------------------------------------------------------------
+    // The segment must be vertical; its ends are inside.
+    bool IntersectVerticalLine(const V_Segment& line, V_Vector& hit, V_Vector* pNormal = nullptr) const;
+    // The first triangle hit walking the tiles under the segment from its start.
+    bool IntersectLine(const V_Segment& line, V_Vector& hit, V_Vector* pNormal = nullptr) const;
+    // The segment of 1,000 units along a unit direction.
+    bool IntersectRay(const V_Vector& origin, const V_Vector& direction, V_Vector& hit,
+                      V_Vector* pNormal = nullptr) const;
+    // The first triangle closer to the centre than the radius; the hit is its point nearest the centre.
+    bool IntersectSphere(const V_Vector& centre, float radius, V_Vector& hit, V_Vector* pNormal = nullptr) const;
+
+    // --- Quad trees and visibility ------------------------------------------------------------------------------
+    V_TerrainSuperQuadTree& GetSuperQuadTree() { return m_SuperQuadTree; }
+    uint32_t GetNumSubQuadTreesAcross() const { return m_SuperQuadTree.GetNumSubQuadTreesAcross(); }
+    uint32_t GetNumSubQuadTreesDeep() const { return m_SuperQuadTree.GetNumSubQuadTreesDeep(); }
+    uint32_t GetNumSubQuadTrees() const { return m_SuperQuadTree.GetNumSubQuadTrees(); }
+    uint32_t GetNumLeafNodes() const { return m_SuperQuadTree.GetNumLeafNodes(); }
+    V_TerrainSubQuadTree* GetSubQuadTree(uint32_t i, uint32_t j) { return m_SuperQuadTree.GetSubQuadTree(i, j); }
+    uint32_t GetNumTilesAcrossPerSubQuadTree() const { return m_NumTilesAcrossPerSubQuadTree; }
+    uint32_t GetNumTilesDeepPerSubQuadTree() const { return m_NumTilesDeepPerSubQuadTree; }
+    uint32_t GetNumTilesAcrossPerLeafNode() const { return m_NumTilesAcrossPerSubQuadTreeLeafNode; }
+    uint32_t GetNumTilesDeepPerLeafNode() const { return m_NumTilesDeepPerSubQuadTreeLeafNode; }
+    uint32_t GetNumVertsPerLeafNode() const { return m_NumVertsPerLeafNode; }
+    uint32_t GetNumIndicesPerLeafNode() const { return m_NumIndicesPerLeafNode; }
+    uint32_t GetNumVertsPerSubQuadTree() const { return m_NumVertsPerSubQuadTree; }
+    uint32_t GetNumIndicesPerSubQuadTree() const { return m_NumIndicesPerSubQuadTree; }
+    // The leaf node that holds the tile, or null outside the grid.
+    V_TerrainSubQuadTreeLeafNode* GetLeafNodeAt(uint32_t column, uint32_t row);
+    // Walks the quad trees against the rasterizer's view frustum, or another: the visible leaf nodes (sorted by
+    // texture), the visible sub-quad-trees and the tile rectangle they cover.
+    void UpdateVisibility();
+    void UpdateVisibility(const V_Frustum& frustum);
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes() { return m_VisibleLeafNodes; }
+    V_PointerList<V_TerrainSubQuadTree>& GetVisibleSubQuadTrees() { return m_VisibleSubQuadTrees; }
+    uint32_t GetMinVisibleTileX() const { return m_MinVisibleTileX; }
+    uint32_t GetMinVisibleTileY() const { return m_MinVisibleTileY; }
+    uint32_t GetMaxVisibleTileX() const { return m_MaxVisibleTileX; }
+    uint32_t GetMaxVisibleTileY() const { return m_MaxVisibleTileY; }
+    bool IsVisible() const { return m_IsVisible != 0; }
+    void SetVisible(bool visible) { m_IsVisible = visible ? 1 : 0; }
+    // Each leaf node fetches its textures again.
+    void RefreshLeafNodeTextures();
+    // The sub-quad-trees of the list recompute their spheres (the super quad tree keeps its own until
+    // UpdateSuperQuadTreeBounds); both then update the visibility.
+    void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateSuperQuadTreeBounds();
+    void SetLeafNodeSinglePass(uint32_t column, uint32_t row);
+    void SetLeafNodeSinglePassAt(float x, float y);
+
+    // --- Draw passes ---------------------------------------------------------------------------------------------
+    uint32_t GetNumDrawPasses() const { return m_NumDrawPasses; }
+    void SetNumDrawPasses(uint32_t numPasses) { m_NumDrawPasses = numPasses; }
+    const V_TerrainDrawPass& GetDrawPassRecord(uint32_t passIndex) const { return m_pDrawPasses[passIndex]; }
+    V_TerrainMaterialHandle GetDrawPass(uint32_t passIndex) const;
+    uint32_t GetNumStages(uint32_t passIndex) const;
+    uint32_t GetStageTextureChannel(uint32_t passIndex, uint32_t textureStage) const;
+    uint32_t GetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage) const;
+    void SetNumStages(uint32_t passIndex, uint32_t numStages);
+    // V_MAX_ULONG passes the checks but leaves the stage as it was.
+    void SetStageTextureChannel(uint32_t passIndex, uint32_t textureStage, uint32_t textureChannelIndex);
+    void SetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage, uint32_t texCoordSetIndex);
+
+    // --- Texture channels -----------------------------------------------------------------------------------------
+    uint32_t GetNumTextureChannels() const { return m_NumTextureChannels; }
+    uint32_t GetNumNonCommonTextureChannels() const { return m_NumNonCommonTextureChannels; }
+    V_TerrainTextureChannel* GetTextureChannel(uint32_t textureChannelIndex);
+    uint32_t GetNumTilesAcrossPerTexture(uint32_t textureChannelIndex) const;
+    uint32_t GetNumTilesDeepPerTexture(uint32_t textureChannelIndex) const;
+    bool IsChannelCommonToEntireTerrain(uint32_t textureChannelIndex) const;
+    V_TerrainTextureHandle GetChannelTextureAt(uint32_t textureChannelIndex, uint32_t x, uint32_t y) const;
+    int32_t GetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY) const;
+    int32_t GetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y) const;
+    void SetChannelEnabled(uint32_t textureChannelIndex, bool enabled);
+    void SetChannelTextureID(uint32_t textureChannelIndex, int32_t textureID);
+    void SetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY, int32_t textureID);
+    void SetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y, int32_t textureID);
+    void SetChannelTexture(uint32_t textureChannelIndex, V_TerrainTextureHandle hTexture);
+    void SetChannelTextureAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY,
+                             V_TerrainTextureHandle hTexture);
+    void SetChannelTextureAtPosition(uint32_t textureChannelIndex, float x, float y, V_TerrainTextureHandle hTexture);
+    void SetChannelTilesPerTexture(uint32_t textureChannelIndex, uint32_t numTilesAcross, uint32_t numTilesDeep);
+    void SwapTextureChannels(uint32_t sourceTextureChannelIndex, uint32_t targetTextureChannelIndex);
+
+    // --- Texture coordinate sets --------------------------------------------------------------------------------
+    // The distinct coordinate sets the passes use, in order of first use, the first of them (up to the active
+    // count, at least one) given stream positions, and the dynamic vertex format that streams them.
+    void CollectActiveTextureCoordinateSets();
+    uint32_t GetNumActiveTextureCoordinateSets() const { return m_NumActiveTextureCoordinateSets; }
+    void SetNumActiveTextureCoordinateSets(uint32_t numSets) { m_NumActiveTextureCoordinateSets = numSets; }
+    uint32_t GetNumDistinctTextureCoordinateSets() const { return m_NumDistinctTextureCoordinateSets; }
+    uint32_t GetDistinctTextureCoordinateSet(uint32_t position) const;
+    // The set fed at a stream position, or null for a free position.
+    V_TerrainTextureCoordinateSet* GetStreamedTextureCoordinateSet(uint32_t position) const;
+    uint32_t GetDynamicVertexFormat() const { return m_DynamicVertexFormat; }
+    uint32_t GetStaticVertexFormat() const { return m_StaticVertexFormat; }
+    // Every leaf's texture-coordinate lookups invalid, or looked up afresh (all sub-quad-trees or a list).
+    void ResetTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    uint32_t GetNumTextureCoordinateSets() const { return m_NumTextureCoordinateSets; }
+    V_TerrainTextureCoordinateSet* GetTextureCoordinateSet(uint32_t texCoordSetIndex);
+    uint32_t GetTexCoordSetTilesAcross(uint32_t texCoordSetIndex) const;
+    uint32_t GetTexCoordSetTilesDeep(uint32_t texCoordSetIndex) const;
+    uint32_t GetNumTextureCoordinates(uint32_t texCoordSetIndex) const;
+    float GetTexCoordU(uint32_t vertX, uint32_t vertY, uint32_t texCoordSetIndex) const;
+    float GetTexCoordV(uint32_t vertX, uint32_t vertY, uint32_t texCoordSetIndex) const;
+    void GetTextureOffsets(uint32_t texCoordSetIndex, uint32_t column, uint32_t row, float& u, float& v) const;
+    void GetTextureOffsetsAt(uint32_t texCoordSetIndex, float x, float y, float& u, float& v) const;
+    void ResetTextureCoordinateSets();
+    void ResetTextureCoordinateSet(uint32_t texCoordSetIndex);
+    void SetTextureCoordinateRange(uint32_t texCoordSetIndex, float startU, float startV, float endU, float endV);
+    void SetTextureCoordinateSetTiles(uint32_t texCoordSetIndex, uint32_t numTilesAcross, uint32_t numTilesDeep);
+    void SetTextureCoordinateU(uint32_t texCoordSetIndex, uint32_t vertX, uint32_t vertY, float value);
+    void SetTextureCoordinateV(uint32_t texCoordSetIndex, uint32_t vertX, uint32_t vertY, float value);
+    // Also raises the passes the leaf at the tile draws to the last pass that uses the set.
+    void SetTextureOffsets(uint32_t texCoordSetIndex, uint32_t column, uint32_t row, float u, float v);
+    void SetTextureOffsetsAtPosition(uint32_t texCoordSetIndex, float x, float y, float u, float v);
+
+    // --- Composition ---------------------------------------------------------------------------------------------
+    V_TerrainCompositionChannel& GetCompositionChannel() { return m_CompositionChannel; }
+    uint32_t GetNumTilesAcrossPerComposition() const;
+    uint32_t GetNumTilesDeepPerComposition() const;
+    void SetComposition(uint32_t column, uint32_t row, uint8_t value);
+    void SetCompositionAt(float x, float y, uint8_t value);
+    // The value of the composition type whose key the channel holds at the point; 0 when the terrain set has no
+    // type with that key.
+    uint32_t GetCompositionTypeValueAt(float x, float y) const;
+    // The terrain set's composition types, each found by its key.
+    void CopyCompositionTypes(const V_TerrainInitParams& initParams);
+    void SetTerrainSet(const V_TerrainInitParams& initParams);
+    V_CopyList<V_TerrainCompositionType>& GetCompositionTypes() { return m_CompositionTypes; }
+    const V_String& GetTerrainSetName() const { return m_TerrainSetName; }
+    uint32_t GetTerrainSetID() const { return m_TerrainSetID; }
+
+private:
+    friend class V_TerrainSubQuadTree;
+    friend class V_TerrainSuperQuadTree;
+
+    // The vertex at an index or at (column, row); null, after the assertion, outside the grid.
+    V_TerrainVertex* FindVertex(uint32_t vertexIndex) const;
+    V_TerrainVertex* FindVertex(uint32_t tileX, uint32_t tileY) const;
+    V_TerrainVertex& VertexAt(uint32_t column, uint32_t row) { return m_pTerrainVertices[row * m_NumVertsAcross + column]; }
+    const V_TerrainVertex& VertexAt(uint32_t column, uint32_t row) const
+    {
+        return m_pTerrainVertices[row * m_NumVertsAcross + column];
+    }
+    // World x or y to a column or row by truncation, unclamped (a point before the origin wraps out of range).
+    uint32_t ToColumn(float x) const;
+    uint32_t ToRow(float y) const;
+    float GetWorldHeight(uint32_t column, uint32_t row) const { return VertexAt(column, row).m_Height + m_Origin.z; }
+    void RebuildPlanes(uint32_t column, uint32_t row);
+    void RebuildNormal(uint32_t column, uint32_t row);
+    bool IntersectTile(const V_Segment& segment, uint32_t column, uint32_t row, bool lowerLeftFirst, V_Vector& hit,
+                       V_Vector* pNormal) const;
+    bool CheckTextureChannel(uint32_t textureChannelIndex) const;
+    bool CheckTextureCoordinateSet(uint32_t texCoordSetIndex) const;
+    void FreeTextureChannels();
+    void FreeTextureCoordinateSets();
+
+    V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+    uint8_t m_IsVisible = 1;
+    uint8_t m_SpecularChanged = 0;
+    float m_GridResolution = 0.0f;
+    float m_InvGridResolution = 0.0f;
+    float m_WorldWidth = 0.0f;
+    float m_WorldDepth = 0.0f;
+    uint32_t m_NumTilesAcross = 0;
+    uint32_t m_NumTilesDeep = 0;
+    uint32_t m_NumVertsAcross = 0;
+    uint32_t m_NumVertsDeep = 0;
+    uint32_t m_NumTilesAcrossPerSubQuadTree = 0;
+    uint32_t m_NumTilesDeepPerSubQuadTree = 0;
+    V_Vector m_Origin;
+    uint32_t m_NumTextureChannels = 0;
+    uint32_t m_NumNonCommonTextureChannels = 0;
+    V_TerrainTextureChannel* m_pTextureChannels = nullptr;
+    uint32_t m_NumTextureCoordinateSets = 0;
+    V_TerrainTextureCoordinateSet* m_pTextureCoordinateSets = nullptr;
+    V_TerrainCompositionChannel m_CompositionChannel;
+    V_String m_TerrainSetName;
+    uint32_t m_TerrainSetID = V_MAX_ULONG;
+    V_CopyList<V_TerrainCompositionType> m_CompositionTypes;
+    V_CopyList<V_TerrainCompositionType>::Node* m_CompositionTypeTable[V_TERRAIN_NUM_COMPOSITION_KEYS] = {};
+    V_Color m_ShadowColor;
+    uint8_t m_UseShadowColorMap = 1;
+    V_TerrainSuperQuadTree m_SuperQuadTree;
+    uint32_t m_NumTilesAcrossPerSubQuadTreeLeafNode = 0;
+    uint32_t m_NumTilesDeepPerSubQuadTreeLeafNode = 0;
+    uint32_t m_NumVertsAcrossPerLeafNode = 0;
+    uint32_t m_NumVertsDeepPerLeafNode = 0;
+    uint32_t m_NumVertsPerLeafNode = 0;
+    uint32_t m_NumIndicesPerLeafNode = 0;
+    uint32_t m_NumVertsPerSubQuadTree = 0;
+    uint32_t m_NumIndicesPerSubQuadTree = 0;
+    uint32_t m_MaxTilesAcrossPerLeafNode = V_MAX_ULONG;
+    uint32_t m_MaxTilesDeepPerLeafNode = V_MAX_ULONG;
+    uint32_t m_NumActiveTextureCoordinateSets = 0;
+    V_PointerList<V_TerrainSubQuadTree> m_VisibleSubQuadTrees;
+    V_TerrainDrawPass m_pDrawPasses[V_TERRAIN_MAX_DRAW_PASSES];
+    uint32_t m_NumDrawPasses = 0;
+    uint32_t m_ActiveTextureCoordinateSets[V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS] = {};
+    uint32_t m_NumDistinctTextureCoordinateSets = 0;
+    uint32_t m_TextureCoordinateSetStreams[V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS] = {};
+    uint32_t m_StaticVertexFormat = 0;
+    uint32_t m_DynamicVertexFormat = 0;
+    float m_LowestVertexHeight = 0.0f;
+    float m_HighestVertexHeight = 0.0f;
+    uint32_t m_MinVisibleTileX = V_MAX_ULONG;
+    uint32_t m_MinVisibleTileY = V_MAX_ULONG;
+    uint32_t m_MaxVisibleTileX = 0;
+    uint32_t m_MaxVisibleTileY = 0;
+    V_TerrainVertex* m_pTerrainVertices = nullptr;
+    uint32_t m_LayerIndex = 0;
+    V_Color* m_pShadowColorMap = nullptr;
+    uint8_t m_ShowQuadTree = 0;
+    uint8_t m_ShowLeafNodeSpheres = 0;
+};

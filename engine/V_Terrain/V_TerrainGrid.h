@@ -1,0 +1,38 @@
+#pragma once
+// World offsets to grid indices, shared by the terrain and the coarser grids that ride on its tiles. Every
+// conversion truncates toward zero, as the engine's casts do.
+
+#include "V_Standard/V_Limits.h"
+
+#include <cstdint>
+
+// A negative value wraps as an unsigned index, so the bound checks of the grid refuse it; a value past the 32-bit
+// range (or NaN) gives V_MAX_ULONG, which no grid reaches.
+inline uint32_t V_TruncateToIndex(float value)
+{
+    if (!(value > -2147483648.0f && value < 4294967296.0f))
+        return V_MAX_ULONG;
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+// For lookups that then clamp to the last row or column: a point before the origin is clamped to 0 instead of
+// wrapping round to the far edge.
+inline uint32_t V_ClampedTileIndex(float value)
+{
+    return value > 0.0f ? V_TruncateToIndex(value) : 0;
+}
+
+// The cell that holds a tile, in a row-major grid of cells of a few tiles each; a tile past the grid is in its
+// last row or column.
+inline uint32_t V_TerrainCellIndex(uint32_t tileX, uint32_t tileY, uint32_t tilesPerCellAcross,
+                                   uint32_t tilesPerCellDeep, uint32_t cellsAcross, uint32_t cellsDeep)
+{
+    const uint32_t column = tileX / tilesPerCellAcross, row = tileY / tilesPerCellDeep;
+    return (row < cellsDeep ? row : cellsDeep - 1) * cellsAcross + (column < cellsAcross ? column : cellsAcross - 1);
+}
+
+// ⌈count / size⌉ for a size above 0.
+inline uint32_t V_CeilDivide(uint32_t count, uint32_t size)
+{
+    return count / size + (count % size != 0 ? 1 : 0);
+}

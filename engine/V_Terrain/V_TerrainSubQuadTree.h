@@ -1,0 +1,118 @@
+#pragma once
+// A block of the terrain's tiles culled as one complete quad tree whose bottom nodes hold its leaf nodes; it owns
+// the static buffers its leaf nodes draw from.
+
+#include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_Vector.h"
+#include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
+
+#include <cstdint>
+
+class V_Frustum;
+class V_Terrain;
+
+// Node flags of both quad-tree levels.
+inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE = 1;
+inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_EMPTY_NODE = 2;
+
+class V_TerrainSubQuadTreeNode
+{
+public:
+    uint32_t m_LeafNodeIndex = V_MAX_ULONG;
+    uint8_t m_NodeFlags = 0;
+};
+
+// The tile range [x0, x1) × [y0, y1) a node covers.
+struct V_TerrainTileRange
+{
+    uint32_t x0, y0, x1, y1;
+    // The four quadrants in child order: low x low y, high x low y, low x high y, high x high y.
+    V_TerrainTileRange Quadrant(uint32_t child) const;
+};
+
+// The sphere around four sibling spheres, merged as the trees do: 0 with 1, 2 with 3, then the two results.
+void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector& centre, float& radius);
+
+class V_TerrainSubQuadTree
+{
+public:
+    V_TerrainSubQuadTree();
+    ~V_TerrainSubQuadTree();
+    V_TerrainSubQuadTree(const V_TerrainSubQuadTree&) = delete;
+    V_TerrainSubQuadTree& operator=(const V_TerrainSubQuadTree&) = delete;
+
+    void Reset();
+    void Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
+              uint32_t numTilesDeep);
+    void UpdateBoundingSpheres();
+
+    // Queries by a tile relative to the tree's first tile.
+    uint32_t GetLeafNodeIndex(uint32_t relativeTileX, uint32_t relativeTileY) const;
+    void GetLeafBoundingSphere(uint32_t relativeTileX, uint32_t relativeTileY, V_Vector& centre, float& radius) const;
+    void UpdateLeafNodeTextures(uint32_t relativeTileX, uint32_t relativeTileY);
+
+    // Appends the leaf nodes the frustum sees to the terrain's list and the tree's own.
+    void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
+
+    // Texture-coordinate lookups of the leaf nodes: every byte invalid, or each leaf's first vertex looked up in
+    // the coordinate sets of the passes it draws.
+    void ResetTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups();
+    uint32_t GetMaxPassesToDraw() const { return m_MaxPassesToDraw; }
+
+    V_Terrain* GetTerrain() const { return m_pTerrain; }
+    uint32_t GetFirstTileX() const { return m_FirstTileX; }
+    uint32_t GetFirstTileY() const { return m_FirstTileY; }
+    uint32_t GetNumTilesAcross() const { return m_NumTilesAcross; }
+    uint32_t GetNumTilesDeep() const { return m_NumTilesDeep; }
+    uint32_t GetNumLeafNodesAcross() const { return m_NumLeafNodesAcross; }
+    uint32_t GetNumLeafNodesDeep() const { return m_NumLeafNodesDeep; }
+    uint32_t GetNumTotalNodes() const { return m_NumTotalNodes; }
+    uint32_t GetNumLeafNodes() const { return m_NumLeafNodes; }
+    uint32_t GetNumLeafNodesInGrid() const { return m_NumLeafNodesInGrid; }
+    uint32_t GetNumLeafNodesAssigned() const { return m_NumLeafNodesAssigned; }
+    uint32_t GetFirstLeafLevelNode() const { return m_FirstLeafLevelNode; }
+    const V_TerrainSubQuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_pNodes[nodeIndex]; }
+    V_TerrainSubQuadTreeLeafNode* GetLeafNode(uint32_t leafNodeIndex) { return &m_pLeafNodes[leafNodeIndex]; }
+    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_pSphereCenters[nodeIndex]; }
+    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_pSphereRadii[nodeIndex]; }
+    const V_Vector& GetBoundingSphereCenter() const { return m_BoundingSphereCenter; }
+    float GetBoundingSphereRadius() const { return m_BoundingSphereRadius; }
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes() { return m_VisibleLeafNodes; }
+
+private:
+    V_TerrainTileRange GetRootRange(uint32_t root, uint32_t originX, uint32_t originY) const;
+    void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range);
+    void ComputeLeafSphere(uint32_t nodeIndex, uint32_t leafNodeIndex);
+    bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range);
+    // The bottom node laid out over a relative tile.
+    uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
+    void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
+
+    V_Terrain* m_pTerrain = nullptr;
+    uint32_t m_FirstTileX = 0;
+    uint32_t m_FirstTileY = 0;
+    uint32_t m_NumTilesAcross = 0;
+    uint32_t m_NumTilesDeep = 0;
+    uint32_t m_NumTilesAcrossPerLeafNode = 0;
+    uint32_t m_NumTilesDeepPerLeafNode = 0;
+    uint32_t m_NumLeafNodesAcross = 0;
+    uint32_t m_NumLeafNodesDeep = 0;
+    uint32_t m_NumVertsPerLeaf = 0;
+    float m_InvTilesAcrossPerLeafNode = 0.0f;
+    float m_InvTilesDeepPerLeafNode = 0.0f;
+    uint32_t m_NumTotalNodes = 0;
+    uint32_t m_NumLeafNodes = 0;
+    uint32_t m_NumLeafNodesInGrid = 0;
+    uint32_t m_FirstLeafLevelNode = 0;
+    uint32_t m_NumLeafNodesAssigned = 0;
+    V_Vector* m_pSphereCenters = nullptr;
+    float* m_pSphereRadii = nullptr;
+    float m_BoundingSphereRadius = 0.0f;
+    V_Vector m_BoundingSphereCenter;
+    V_TerrainSubQuadTreeNode* m_pNodes = nullptr;
+    V_TerrainSubQuadTreeLeafNode* m_pLeafNodes = nullptr;
+    V_Vector* m_pTempBoundingInfoVectors = nullptr;
+    uint32_t m_MaxPassesToDraw = 0;
+    V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+};

@@ -1,0 +1,121 @@
+#include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainSubQuadTree.h"
+
+#include <cstring>
+
+namespace
+{
+// Handles compare as unsigned addresses.
+uintptr_t Key(V_TerrainTextureHandle h)
+{
+    return reinterpret_cast<uintptr_t>(h);
+}
+
+template <typename Compare> bool EveryHandle(const V_TerrainSubQuadTreeLeafNode& a, const V_TerrainSubQuadTreeLeafNode& b,
+                                             Compare compare)
+{
+    for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
+        for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
+            if (!compare(Key(a.m_hTextures[pass][stage]), Key(b.m_hTextures[pass][stage])))
+                return false;
+    return true;
+}
+} // namespace
+
+void V_TerrainSubQuadTreeLeafNode::Reset()
+{
+    for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
+        for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
+            m_hTextures[pass][stage] = V_INVALID_HANDLE;
+    ResetTextureCoordinateLookups();
+    m_TileOffsetX = m_TileOffsetY = 0;
+    m_FirstIndex = 0;
+    m_NumTriangles = 0;
+    m_pSubQuadTree = nullptr;
+    m_hLightCombination = V_INVALID_HANDLE;
+}
+
+void V_TerrainSubQuadTreeLeafNode::ResetTextureCoordinateLookups()
+{
+    std::memset(m_BaseLookupU, V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE, sizeof(m_BaseLookupU));
+    std::memset(m_BaseLookupV, V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE, sizeof(m_BaseLookupV));
+}
+
+void V_TerrainSubQuadTreeLeafNode::Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX,
+                                        uint32_t tileOffsetY)
+{
+    Reset();
+    V_ASSERT(pParentSubQuadTree);
+    m_pSubQuadTree = pParentSubQuadTree;
+    m_TileOffsetX = tileOffsetX;
+    m_TileOffsetY = tileOffsetY;
+    UpdateTextures();
+}
+
+// The first passes and stages reach a leaf whatever the terrain's pass and stage counts say.
+void V_TerrainSubQuadTreeLeafNode::UpdateTextures()
+{
+    V_ASSERT(m_pSubQuadTree);
+    V_Terrain* pTerrain = m_pSubQuadTree ? m_pSubQuadTree->GetTerrain() : nullptr;
+    V_ASSERT(pTerrain);
+    if (!pTerrain)
+        return;
+    for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
+    {
+        const V_TerrainDrawPass& drawPass = pTerrain->GetDrawPassRecord(pass);
+        for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
+        {
+            const uint32_t channel = drawPass.m_TextureChannelIndices[stage];
+            m_hTextures[pass][stage] = channel == V_MAX_ULONG
+                                           ? V_INVALID_HANDLE
+                                           : pTerrain->GetChannelTextureAt(channel, GetTileX(), GetTileY());
+        }
+    }
+}
+
+void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stageIndex, V_TerrainTextureHandle hTexture)
+{
+    V_ASSERT(passIndex < V_TERRAIN_DRAW_PASSES);
+    V_ASSERT(stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS);
+    if (passIndex < V_TERRAIN_DRAW_PASSES && stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS)
+        m_hTextures[passIndex][stageIndex] = hTexture;
+}
+
+V_TerrainTextureHandle V_TerrainSubQuadTreeLeafNode::GetTexture(uint32_t passIndex, uint32_t stageIndex) const
+{
+    V_ASSERT(passIndex < V_TERRAIN_DRAW_PASSES);
+    V_ASSERT(stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS);
+    if (passIndex < V_TERRAIN_DRAW_PASSES && stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS)
+        return m_hTextures[passIndex][stageIndex];
+    return V_INVALID_HANDLE;
+}
+
+uint32_t V_TerrainSubQuadTreeLeafNode::GetTileX() const
+{
+    V_ASSERT(m_pSubQuadTree);
+    return m_pSubQuadTree ? m_pSubQuadTree->GetFirstTileX() + m_TileOffsetX : m_TileOffsetX;
+}
+
+uint32_t V_TerrainSubQuadTreeLeafNode::GetTileY() const
+{
+    V_ASSERT(m_pSubQuadTree);
+    return m_pSubQuadTree ? m_pSubQuadTree->GetFirstTileY() + m_TileOffsetY : m_TileOffsetY;
+}
+
+bool V_TerrainSubQuadTreeLeafNode::operator<(const V_TerrainSubQuadTreeLeafNode& other) const
+{
+    return EveryHandle(*this, other, [](uintptr_t a, uintptr_t b) { return a < b; });
+}
+
+bool V_TerrainSubQuadTreeLeafNode::operator>(const V_TerrainSubQuadTreeLeafNode& other) const
+{
+    return EveryHandle(*this, other, [](uintptr_t a, uintptr_t b) { return a > b; });
+}
+
+bool V_TerrainSubQuadTreeLeafNode::operator==(const V_TerrainSubQuadTreeLeafNode& other) const
+{
+    return EveryHandle(*this, other, [](uintptr_t a, uintptr_t b) { return a == b; });
+}

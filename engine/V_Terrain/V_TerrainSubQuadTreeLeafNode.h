@@ -1,0 +1,50 @@
+#pragma once
+// The smallest block of tiles the terrain culls and draws: its place in its sub-quad-tree, the texture of each of
+// the first passes and stages at its first tile, its texture-coordinate lookups and its ranges in the
+// sub-quad-tree's static buffers.
+
+#include "V_Terrain/V_TerrainTypes.h"
+
+#include <cstdint>
+
+class V_TerrainSubQuadTree;
+class V_LightCombination;
+
+inline constexpr uint32_t V_TERRAIN_DRAW_PASSES = 4;
+inline constexpr uint32_t V_TERRAIN_DRAW_STAGES_PER_PASS = 3;
+inline constexpr uint8_t V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE = 255;
+
+class V_TerrainSubQuadTreeLeafNode
+{
+public:
+    V_TerrainTextureHandle m_hTextures[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
+    uint8_t m_BaseLookupU[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
+    uint8_t m_BaseLookupV[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
+    uint32_t m_FirstVertex = 0;
+    uint32_t m_TileOffsetX = 0;
+    uint32_t m_TileOffsetY = 0;
+    uint32_t m_FirstIndex = 0;
+    uint32_t m_NumTriangles = 0;
+    V_TerrainSubQuadTree* m_pSubQuadTree = nullptr;
+    uint32_t m_NumPassesToDraw = 1;
+    V_ListNode<V_LightCombination*>* m_hLightCombination = V_INVALID_HANDLE;
+
+    V_TerrainSubQuadTreeLeafNode() { Reset(); }
+    // Keeps m_NumPassesToDraw and m_FirstVertex.
+    void Reset();
+    void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
+    // Fetches the texture of each of the first passes and stages at the leaf's first tile.
+    void UpdateTextures();
+    void SetTexture(uint32_t passIndex, uint32_t stageIndex, V_TerrainTextureHandle hTexture);
+    V_TerrainTextureHandle GetTexture(uint32_t passIndex, uint32_t stageIndex) const;
+    void ResetTextureCoordinateLookups();
+    // The terrain tile of the leaf's first tile.
+    uint32_t GetTileX() const;
+    uint32_t GetTileY() const;
+
+    // Ordered by texture so that drawing meets equal textures together: below when every handle is below.
+    // Most pairs are neither below nor above each other.
+    bool operator<(const V_TerrainSubQuadTreeLeafNode& other) const;
+    bool operator>(const V_TerrainSubQuadTreeLeafNode& other) const;
+    bool operator==(const V_TerrainSubQuadTreeLeafNode& other) const;
+};

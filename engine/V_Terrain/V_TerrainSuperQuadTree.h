@@ -1,0 +1,82 @@
+#pragma once
+// The quad tree over a terrain's grid of sub-quad-trees: its bottom nodes hold them, and the visibility pass starts
+// here.
+
+#include "V_Standard/V_Vector.h"
+#include "V_Terrain/V_TerrainSubQuadTree.h"
+
+#include <cstdint>
+
+class V_Frustum;
+class V_Terrain;
+
+class V_TerrainSuperQuadTreeNode
+{
+public:
+    uint32_t m_SubQuadTreeIndex = V_MAX_ULONG;
+    uint8_t m_NodeFlags = 0;
+};
+
+class V_TerrainSuperQuadTree
+{
+public:
+    V_TerrainSuperQuadTree() = default;
+    ~V_TerrainSuperQuadTree() { Reset(); }
+    V_TerrainSuperQuadTree(const V_TerrainSuperQuadTree&) = delete;
+    V_TerrainSuperQuadTree& operator=(const V_TerrainSuperQuadTree&) = delete;
+
+    void Reset();
+    void Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPerSubQuadTree, uint32_t numTilesDeepPerSubQuadTree);
+    // Every sub-quad-tree recomputes its spheres, then the tree its own.
+    void UpdateBoundingSpheres();
+
+    V_TerrainSubQuadTree* GetSubQuadTree(uint32_t subQuadTreeX, uint32_t subQuadTreeY);
+    V_TerrainSubQuadTree* GetSubQuadTree(uint32_t index) { return &m_pSubQuadTrees[index]; }
+    void UpdateLeafNodeTextures(uint32_t tileX, uint32_t tileY);
+    uint32_t GetNumLeafNodes() const;
+    // Fills the terrain's visible leaf-node and sub-quad-tree lists and its visible tile bounds.
+    void UpdateVisibility(const V_Frustum& frustum);
+
+    // The sub-quad-tree operations on every sub-quad-tree in index order, or on those of a list in list order.
+    void ResetTextureCoordinateLookups();
+    void UpdateTextureCoordinateLookups();
+    static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+
+    uint32_t GetNumSubQuadTreesAcross() const { return m_NumSubQuadTreesAcross; }
+    uint32_t GetNumSubQuadTreesDeep() const { return m_NumSubQuadTreesDeep; }
+    uint32_t GetNumSubQuadTrees() const { return m_NumSubQuadTrees; }
+    uint32_t GetNumTotalNodes() const { return m_NumTotalNodes; }
+    uint32_t GetNumLeafLevelNodes() const { return m_NumLeafLevelNodes; }
+    uint32_t GetFirstLeafLevelNode() const { return m_FirstLeafLevelNode; }
+    const V_TerrainSuperQuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_pNodes[nodeIndex]; }
+    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_pSphereCenters[nodeIndex]; }
+    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_pSphereRadii[nodeIndex]; }
+    const V_Vector& GetBoundingSphereCenter() const { return m_BoundingSphereCenter; }
+    float GetBoundingSphereRadius() const { return m_BoundingSphereRadius; }
+
+private:
+    void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range);
+    bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range, bool recompute);
+    void ComputeSpheres(bool recompute);
+    void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
+
+    V_Terrain* m_pTerrain = nullptr;
+    uint32_t m_NumTilesAcrossPerSubQuadTree = 0;
+    uint32_t m_NumTilesDeepPerSubQuadTree = 0;
+    float m_InvTilesAcrossPerSubQuadTree = 0.0f;
+    float m_InvTilesDeepPerSubQuadTree = 0.0f;
+    uint32_t m_NumSubQuadTreesAcross = 0;
+    uint32_t m_NumSubQuadTreesDeep = 0;
+    uint32_t m_NumTotalNodes = 0;
+    uint32_t m_NumLeafLevelNodes = 0;
+    uint32_t m_NumSubQuadTrees = 0;
+    uint32_t m_FirstLeafLevelNode = 0;
+    uint32_t m_NumLeafLevelNodesAcross = 0;
+    uint32_t m_NumLeafLevelNodesDeep = 0;
+    V_Vector* m_pSphereCenters = nullptr;
+    float* m_pSphereRadii = nullptr;
+    V_Vector m_BoundingSphereCenter;
+    float m_BoundingSphereRadius = 0.0f;
+    V_TerrainSuperQuadTreeNode* m_pNodes = nullptr;
+    V_TerrainSubQuadTree* m_pSubQuadTrees = nullptr;
+};

@@ -1,0 +1,198 @@
+#include "V_Terrain/V_TerrainTextureChannel.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_FileFields.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainGrid.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr const char16_t* SOURCE = u"V_TerrainTextureChannel.cpp";
+}
+
+void V_TerrainTextureChannel::FreeCells()
+{
+    if (m_pTextureIDs)
+        V_DeleteArray(m_pTextureIDs);
+    if (m_pTextureHandles)
+        V_DeleteArray(m_pTextureHandles);
+    m_pTextureIDs = nullptr;
+    m_pTextureHandles = nullptr;
+}
+
+void V_TerrainTextureChannel::Reset()
+{
+    FreeCells();
+    m_IsEnabled = true;
+    m_IsCommonToEntireTerrain = false;
+    m_pTerrain = nullptr;
+    m_NumTilesAcrossPerTexture = m_NumTilesDeepPerTexture = 0;
+    m_InvNumTilesAcrossPerTexture = m_InvNumTilesDeepPerTexture = 0.0f;
+    m_NumVertsAcrossPerTexture = m_NumVertsDeepPerTexture = 0;
+    m_NumTexturesAcross = m_NumTexturesDeep = 0;
+    m_GridResolution = m_InvGridResolution = 0.0f;
+    m_WorldWidth = m_WorldDepth = 0.0f;
+    m_NumTilesAcross = m_NumTilesDeep = 0;
+}
+
+bool V_TerrainTextureChannel::Init(V_Terrain* pParentTerrain, uint32_t numTilesAcrossPerTexture,
+                                   uint32_t numTilesDeepPerTexture, bool isCommonToEntireTerrain)
+{
+    Reset();
+    V_ASSERT(pParentTerrain);
+    if (!pParentTerrain)
+        return false;
+    m_pTerrain = pParentTerrain;
+    m_IsEnabled = true;
+    m_GridResolution = pParentTerrain->GetGridResolution();
+    m_WorldWidth = pParentTerrain->GetWorldWidth();
+    m_WorldDepth = pParentTerrain->GetWorldDepth();
+    m_NumTilesAcrossPerTexture = numTilesAcrossPerTexture;
+    m_NumTilesDeepPerTexture = numTilesDeepPerTexture;
+    m_IsCommonToEntireTerrain = isCommonToEntireTerrain;
+    if (!m_IsCommonToEntireTerrain)
+        V_ASSERT(m_NumTilesAcrossPerTexture == m_NumTilesDeepPerTexture);
+    V_ASSERT(m_GridResolution > 0.0f);
+    if (!(m_GridResolution > 0.0f))
+        return false;
+    m_InvGridResolution = 1.0f / m_GridResolution;
+    m_NumTilesAcross = V_TruncateToIndex(m_InvGridResolution * m_WorldWidth);
+    m_NumTilesDeep = V_TruncateToIndex(m_InvGridResolution * m_WorldDepth);
+    V_ASSERT(m_NumTilesAcrossPerTexture > 0);
+    V_ASSERT(m_NumTilesDeepPerTexture > 0);
+    if (m_NumTilesAcrossPerTexture == 0 || m_NumTilesDeepPerTexture == 0)
+        return false;
+    ComputeCellGrid();
+    return AllocateCells();
+}
+
+// Whole cells and one partial cell for the rest of the tiles; at least one cell each way.
+void V_TerrainTextureChannel::ComputeCellGrid()
+{
+    m_InvNumTilesAcrossPerTexture = 1.0f / static_cast<float>(m_NumTilesAcrossPerTexture);
+    m_InvNumTilesDeepPerTexture = 1.0f / static_cast<float>(m_NumTilesDeepPerTexture);
+    m_NumVertsAcrossPerTexture = m_NumTilesAcrossPerTexture + 1;
+    m_NumVertsDeepPerTexture = m_NumTilesDeepPerTexture + 1;
+    m_NumTexturesAcross = std::max(V_CeilDivide(m_NumTilesAcross, m_NumTilesAcrossPerTexture), 1u);
+    m_NumTexturesDeep = std::max(V_CeilDivide(m_NumTilesDeep, m_NumTilesDeepPerTexture), 1u);
+}
+
+bool V_TerrainTextureChannel::AllocateCells()
+{
+    const uint64_t numTotalTextures = uint64_t(m_NumTexturesAcross) * m_NumTexturesDeep;
+    // The terrain's own size bounds a channel; a cell grid beyond it cannot come from a sound terrain.
+    if (numTotalTextures > uint64_t(V_TERRAIN_MAX_TILES) * V_TERRAIN_MAX_TILES)
+        return false;
+    m_pTextureIDs = V_NewArray<int32_t>(static_cast<uint32_t>(numTotalTextures), SOURCE, __LINE__);
+    m_pTextureHandles = V_NewArray<V_TerrainTextureHandle>(static_cast<uint32_t>(numTotalTextures), SOURCE, __LINE__);
+    std::fill_n(m_pTextureIDs, numTotalTextures, V_INVALID_RESOURCE_ID);
+    return true;
+}
+
+void V_TerrainTextureChannel::SetNumTilesPerTexture(uint32_t numTilesAcrossPerTexture, uint32_t numTilesDeepPerTexture)
+{
+    V_ASSERT(m_IsCommonToEntireTerrain);
+    if (!m_IsCommonToEntireTerrain)
+        return;
+    if (numTilesAcrossPerTexture == m_NumTilesAcrossPerTexture && numTilesDeepPerTexture == m_NumTilesDeepPerTexture)
+        return;
+    V_ASSERT(numTilesAcrossPerTexture > 0);
+    V_ASSERT(numTilesDeepPerTexture > 0);
+    if (numTilesAcrossPerTexture == 0 || numTilesDeepPerTexture == 0)
+        return;
+    FreeCells();
+    m_NumTilesAcrossPerTexture = numTilesAcrossPerTexture;
+    m_NumTilesDeepPerTexture = numTilesDeepPerTexture;
+    ComputeCellGrid();
+    AllocateCells();
+}
+
+uint32_t V_TerrainTextureChannel::GetTextureIndex(uint32_t tileX, uint32_t tileY) const
+{
+    return V_TerrainCellIndex(tileX, tileY, m_NumTilesAcrossPerTexture, m_NumTilesDeepPerTexture, m_NumTexturesAcross,
+                              m_NumTexturesDeep);
+}
+
+int32_t V_TerrainTextureChannel::GetTextureIDAt(uint32_t x, uint32_t y) const
+{
+    V_ASSERT(m_pTextureIDs);
+    V_ASSERT(m_pTextureHandles);
+    return m_pTextureIDs ? m_pTextureIDs[GetTextureIndex(x, y)] : V_INVALID_RESOURCE_ID;
+}
+
+V_TerrainTextureHandle V_TerrainTextureChannel::GetTextureAt(uint32_t x, uint32_t y) const
+{
+    V_ASSERT(m_pTextureIDs);
+    V_ASSERT(m_pTextureHandles);
+    return m_pTextureHandles ? m_pTextureHandles[GetTextureIndex(x, y)] : V_INVALID_HANDLE;
+}
+
+void V_TerrainTextureChannel::Notify(uint32_t tileX, uint32_t tileY) const
+{
+    // The leaf node lookup needs a tile inside the terrain; a position past the far edge means the last tile.
+    if (m_pTerrain && m_NumTilesAcross > 0 && m_NumTilesDeep > 0)
+        m_pTerrain->GetSuperQuadTree().UpdateLeafNodeTextures(std::min(tileX, m_NumTilesAcross - 1),
+                                                              std::min(tileY, m_NumTilesDeep - 1));
+}
+
+void V_TerrainTextureChannel::NotifyAll() const
+{
+    for (uint32_t y = 0; y < m_NumTilesDeep; y += m_NumTilesDeepPerTexture)
+        for (uint32_t x = 0; x < m_NumTilesAcross; x += m_NumTilesAcrossPerTexture)
+            Notify(x, y);
+}
+
+void V_TerrainTextureChannel::SetTextureAt(uint32_t tileX, uint32_t tileY, V_TerrainTextureHandle hTexture)
+{
+    V_ASSERT(m_pTextureIDs);
+    V_ASSERT(m_pTextureHandles);
+    if (!m_pTextureIDs || !m_pTextureHandles)
+        return;
+    const uint32_t textureIndex = GetTextureIndex(tileX, tileY);
+    m_pTextureIDs[textureIndex] = V_INVALID_RESOURCE_ID;
+    m_pTextureHandles[textureIndex] = hTexture;
+    Notify(tileX, tileY);
+}
+
+void V_TerrainTextureChannel::SetTextureAtPosition(float x, float y, V_TerrainTextureHandle hTexture)
+{
+    uint32_t tileX = 0, tileY = 0;
+    V_GetTerrainTileAt(m_pTerrain, x, y, tileX, tileY);
+    SetTextureAt(tileX, tileY, hTexture);
+}
+
+void V_TerrainTextureChannel::SetAllTextures(V_TerrainTextureHandle hTexture)
+{
+    V_ASSERT(m_pTextureIDs);
+    V_ASSERT(m_pTextureHandles);
+    if (!m_pTextureIDs || !m_pTextureHandles)
+        return;
+    for (uint32_t i = 0; i < m_NumTexturesAcross * m_NumTexturesDeep; ++i)
+    {
+        m_pTextureIDs[i] = V_INVALID_RESOURCE_ID;
+        m_pTextureHandles[i] = hTexture;
+    }
+    NotifyAll();
+}
+
+bool V_TerrainTextureChannel::WriteToFile(V_File& file) const
+{
+    V_ASSERT(file.IsOpenWritable());
+    V_ASSERT(m_pTextureIDs);
+    if (!file.IsOpenWritable() || !m_pTextureIDs)
+        return false;
+    const uint32_t numTotalTextures = m_NumTexturesAcross * m_NumTexturesDeep;
+    std::vector<uint8_t> bytes(14 + static_cast<size_t>(numTotalTextures) * 4);
+    V_WriteU32(bytes.data(), V_TERRAIN_TEXTURE_CHANNEL_VERSION);
+    V_WriteU32(bytes.data() + 4, m_NumTilesAcrossPerTexture);
+    V_WriteU32(bytes.data() + 8, m_NumTilesDeepPerTexture);
+    bytes[12] = m_IsCommonToEntireTerrain ? 1 : 0;
+    bytes[13] = m_IsEnabled ? 1 : 0;
+    for (uint32_t i = 0; i < numTotalTextures; ++i)
+        V_WriteU32(bytes.data() + 14 + static_cast<size_t>(i) * 4, static_cast<uint32_t>(m_pTextureIDs[i]));
+    return file.Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size()));
+}

@@ -1,0 +1,418 @@
+// Draw passes, texture channels, texture coordinate sets and composition of the terrain, and the leaf nodes they
+// tell what to draw.
+#include "V_Terrain/V_Terrain.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Frustum.h"
+#include "V_Terrain/V_TerrainGrid.h"
+#include "V_Terrain/V_TerrainInitParams.h"
+#include "V_Terrain/V_TerrainTextureChannel.h"
+#include "V_Terrain/V_TerrainTextureCoordinateSet.h"
+
+#include <algorithm>
+
+// --- Draw passes ------------------------------------------------------------------------------------------------
+
+V_TerrainMaterialHandle V_Terrain::GetDrawPass(uint32_t passIndex) const
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    return passIndex < m_NumDrawPasses && passIndex < V_TERRAIN_MAX_DRAW_PASSES ? m_pDrawPasses[passIndex].m_hMaterial
+                                                                                : V_INVALID_HANDLE;
+}
+
+uint32_t V_Terrain::GetNumStages(uint32_t passIndex) const
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    return passIndex < m_NumDrawPasses && passIndex < V_TERRAIN_MAX_DRAW_PASSES ? m_pDrawPasses[passIndex].m_NumStages
+                                                                                : 0;
+}
+
+uint32_t V_Terrain::GetStageTextureChannel(uint32_t passIndex, uint32_t textureStage) const
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    V_ASSERT(textureStage < V_TERRAIN_MAX_TEXTURES_PER_PASS);
+    if (passIndex >= m_NumDrawPasses || passIndex >= V_TERRAIN_MAX_DRAW_PASSES ||
+        textureStage >= V_TERRAIN_MAX_TEXTURES_PER_PASS)
+        return V_MAX_ULONG;
+    return m_pDrawPasses[passIndex].m_TextureChannelIndices[textureStage];
+}
+
+uint32_t V_Terrain::GetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage) const
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    V_ASSERT(textureStage < V_TERRAIN_MAX_TEXTURES_PER_PASS);
+    if (passIndex >= m_NumDrawPasses || passIndex >= V_TERRAIN_MAX_DRAW_PASSES ||
+        textureStage >= V_TERRAIN_MAX_TEXTURES_PER_PASS)
+        return V_MAX_ULONG;
+    return m_pDrawPasses[passIndex].m_TextureCoordinateSetIndices[textureStage];
+}
+
+void V_Terrain::SetNumStages(uint32_t passIndex, uint32_t numStages)
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    if (passIndex >= m_NumDrawPasses || passIndex >= V_TERRAIN_MAX_DRAW_PASSES)
+        return;
+    V_ASSERT(numStages < V_TERRAIN_MAX_TEXTURES_PER_PASS);
+    if (numStages < V_TERRAIN_MAX_TEXTURES_PER_PASS)
+        m_pDrawPasses[passIndex].m_NumStages = numStages;
+}
+
+void V_Terrain::SetStageTextureChannel(uint32_t passIndex, uint32_t textureStage, uint32_t textureChannelIndex)
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    V_ASSERT(textureStage < V_TERRAIN_MAX_TEXTURES_PER_PASS);
+    if (passIndex >= m_NumDrawPasses || passIndex >= V_TERRAIN_MAX_DRAW_PASSES ||
+        textureStage >= V_TERRAIN_MAX_TEXTURES_PER_PASS)
+        return;
+    V_ASSERT((textureChannelIndex < m_NumTextureChannels) || (textureChannelIndex == V_MAX_ULONG));
+    if (textureChannelIndex < m_NumTextureChannels)
+        m_pDrawPasses[passIndex].m_TextureChannelIndices[textureStage] = textureChannelIndex;
+}
+
+void V_Terrain::SetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage, uint32_t texCoordSetIndex)
+{
+    V_ASSERT(passIndex < m_NumDrawPasses);
+    V_ASSERT(textureStage < V_TERRAIN_MAX_TEXTURES_PER_PASS);
+    if (passIndex >= m_NumDrawPasses || passIndex >= V_TERRAIN_MAX_DRAW_PASSES ||
+        textureStage >= V_TERRAIN_MAX_TEXTURES_PER_PASS)
+        return;
+    V_ASSERT((texCoordSetIndex < m_NumTextureCoordinateSets) || (texCoordSetIndex == V_MAX_ULONG));
+    if (texCoordSetIndex < m_NumTextureCoordinateSets)
+        m_pDrawPasses[passIndex].m_TextureCoordinateSetIndices[textureStage] = texCoordSetIndex;
+}
+
+// --- Texture channels -------------------------------------------------------------------------------------------
+
+bool V_Terrain::CheckTextureChannel(uint32_t textureChannelIndex) const
+{
+    V_ASSERT(textureChannelIndex < m_NumTextureChannels);
+    V_ASSERT(m_pTextureChannels);
+    return textureChannelIndex < m_NumTextureChannels && m_pTextureChannels;
+}
+
+V_TerrainTextureChannel* V_Terrain::GetTextureChannel(uint32_t textureChannelIndex)
+{
+    return CheckTextureChannel(textureChannelIndex) ? &m_pTextureChannels[textureChannelIndex] : nullptr;
+}
+
+uint32_t V_Terrain::GetNumTilesAcrossPerTexture(uint32_t textureChannelIndex) const
+{
+    return CheckTextureChannel(textureChannelIndex)
+               ? m_pTextureChannels[textureChannelIndex].GetNumTilesAcrossPerTexture()
+               : 0;
+}
+
+uint32_t V_Terrain::GetNumTilesDeepPerTexture(uint32_t textureChannelIndex) const
+{
+    return CheckTextureChannel(textureChannelIndex) ? m_pTextureChannels[textureChannelIndex].GetNumTilesDeepPerTexture()
+                                                    : 0;
+}
+
+bool V_Terrain::IsChannelCommonToEntireTerrain(uint32_t textureChannelIndex) const
+{
+    return CheckTextureChannel(textureChannelIndex) &&
+           m_pTextureChannels[textureChannelIndex].IsCommonToEntireTerrain();
+}
+
+V_TerrainTextureHandle V_Terrain::GetChannelTextureAt(uint32_t textureChannelIndex, uint32_t x, uint32_t y) const
+{
+    return CheckTextureChannel(textureChannelIndex) ? m_pTextureChannels[textureChannelIndex].GetTextureAt(x, y)
+                                                    : V_INVALID_HANDLE;
+}
+
+int32_t V_Terrain::GetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY) const
+{
+    return CheckTextureChannel(textureChannelIndex)
+               ? m_pTextureChannels[textureChannelIndex].GetTextureIDAt(tileX, tileY)
+               : V_INVALID_RESOURCE_ID;
+}
+
+int32_t V_Terrain::GetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y) const
+{
+    uint32_t tileX = 0, tileY = 0;
+    V_GetTerrainTileAt(this, x, y, tileX, tileY);
+    return GetChannelTextureIDAt(textureChannelIndex, tileX, tileY);
+}
+
+void V_Terrain::SetChannelEnabled(uint32_t textureChannelIndex, bool enabled)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetEnabled(enabled);
+}
+
+void V_Terrain::SetChannelTexture(uint32_t textureChannelIndex, V_TerrainTextureHandle hTexture)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetAllTextures(hTexture);
+}
+
+void V_Terrain::SetChannelTextureAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY,
+                                    V_TerrainTextureHandle hTexture)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetTextureAt(tileX, tileY, hTexture);
+}
+
+void V_Terrain::SetChannelTextureAtPosition(uint32_t textureChannelIndex, float x, float y,
+                                            V_TerrainTextureHandle hTexture)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetTextureAtPosition(x, y, hTexture);
+}
+
+void V_Terrain::SetChannelTilesPerTexture(uint32_t textureChannelIndex, uint32_t numTilesAcross, uint32_t numTilesDeep)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetNumTilesPerTexture(numTilesAcross, numTilesDeep);
+}
+
+// --- Texture coordinate sets ------------------------------------------------------------------------------------
+
+bool V_Terrain::CheckTextureCoordinateSet(uint32_t texCoordSetIndex) const
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    V_ASSERT(m_pTextureCoordinateSets);
+    return texCoordSetIndex < m_NumTextureCoordinateSets && m_pTextureCoordinateSets;
+}
+
+V_TerrainTextureCoordinateSet* V_Terrain::GetTextureCoordinateSet(uint32_t texCoordSetIndex)
+{
+    return CheckTextureCoordinateSet(texCoordSetIndex) ? &m_pTextureCoordinateSets[texCoordSetIndex] : nullptr;
+}
+
+uint32_t V_Terrain::GetTexCoordSetTilesAcross(uint32_t texCoordSetIndex) const
+{
+    return CheckTextureCoordinateSet(texCoordSetIndex)
+               ? m_pTextureCoordinateSets[texCoordSetIndex].GetNumTilesAcross()
+               : 0;
+}
+
+uint32_t V_Terrain::GetTexCoordSetTilesDeep(uint32_t texCoordSetIndex) const
+{
+    return CheckTextureCoordinateSet(texCoordSetIndex) ? m_pTextureCoordinateSets[texCoordSetIndex].GetNumTilesDeep()
+                                                       : 0;
+}
+
+uint32_t V_Terrain::GetNumTextureCoordinates(uint32_t texCoordSetIndex) const
+{
+    CheckTextureCoordinateSet(texCoordSetIndex);
+    return V_TERRAIN_NUM_TEXTURE_COORDS;
+}
+
+float V_Terrain::GetTexCoordU(uint32_t vertX, uint32_t vertY, uint32_t texCoordSetIndex) const
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return 0.0f;
+    const V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[texCoordSetIndex];
+    V_ASSERT(vertX < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsAcross());
+    V_ASSERT(vertY < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsDeep());
+    return set.GetCoordinate(vertX + vertY * set.GetNumVertsAcross(), 0);
+}
+
+float V_Terrain::GetTexCoordV(uint32_t vertX, uint32_t vertY, uint32_t texCoordSetIndex) const
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return 0.0f;
+    const V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[texCoordSetIndex];
+    V_ASSERT(vertX < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsAcross());
+    V_ASSERT(vertY < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsDeep());
+    return set.GetCoordinate(vertX + vertY * set.GetNumVertsAcross(), 1);
+}
+
+void V_Terrain::GetTextureOffsets(uint32_t texCoordSetIndex, uint32_t column, uint32_t row, float& u, float& v) const
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return;
+    u = m_pTextureCoordinateSets[texCoordSetIndex].GetUOffsetAt(column, row);
+    v = m_pTextureCoordinateSets[texCoordSetIndex].GetVOffsetAt(column, row);
+}
+
+void V_Terrain::GetTextureOffsetsAt(uint32_t texCoordSetIndex, float x, float y, float& u, float& v) const
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return;
+    u = m_pTextureCoordinateSets[texCoordSetIndex].GetUOffsetAtPosition(x, y);
+    v = m_pTextureCoordinateSets[texCoordSetIndex].GetVOffsetAtPosition(x, y);
+}
+
+void V_Terrain::ResetTextureCoordinateSets()
+{
+    for (uint32_t i = 0; m_pTextureCoordinateSets && i < m_NumTextureCoordinateSets; ++i)
+        m_pTextureCoordinateSets[i].SetDefaultCoordinates();
+}
+
+void V_Terrain::ResetTextureCoordinateSet(uint32_t texCoordSetIndex)
+{
+    if (CheckTextureCoordinateSet(texCoordSetIndex))
+        m_pTextureCoordinateSets[texCoordSetIndex].SetDefaultCoordinates();
+}
+
+void V_Terrain::SetTextureCoordinateRange(uint32_t texCoordSetIndex, float startU, float startV, float endU,
+                                          float endV)
+{
+    if (CheckTextureCoordinateSet(texCoordSetIndex))
+        m_pTextureCoordinateSets[texCoordSetIndex].SetCoordinateRange(startU, startV, endU, endV);
+}
+
+void V_Terrain::SetTextureCoordinateSetTiles(uint32_t texCoordSetIndex, uint32_t numTilesAcross, uint32_t numTilesDeep)
+{
+    if (CheckTextureCoordinateSet(texCoordSetIndex))
+        m_pTextureCoordinateSets[texCoordSetIndex].SetNumTiles(numTilesAcross, numTilesDeep);
+}
+
+void V_Terrain::SetTextureCoordinateU(uint32_t texCoordSetIndex, uint32_t vertX, uint32_t vertY, float value)
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return;
+    V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[texCoordSetIndex];
+    V_ASSERT(vertX < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsAcross());
+    V_ASSERT(vertY < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsDeep());
+    if (vertX < set.GetNumVertsAcross() && vertY < set.GetNumVertsDeep())
+        set.SetCoordinate(vertY * set.GetNumVertsAcross() + vertX, 0, value);
+}
+
+void V_Terrain::SetTextureCoordinateV(uint32_t texCoordSetIndex, uint32_t vertX, uint32_t vertY, float value)
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return;
+    V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[texCoordSetIndex];
+    V_ASSERT(vertX < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsAcross());
+    V_ASSERT(vertY < m_pTextureCoordinateSets[texCoordSetIndex].GetNumVertsDeep());
+    if (vertX < set.GetNumVertsAcross() && vertY < set.GetNumVertsDeep())
+        set.SetCoordinate(vertY * set.GetNumVertsAcross() + vertX, 1, value);
+}
+
+// The leaf at the tile draws at least up to the last pass that uses the edited set.
+void V_Terrain::SetTextureOffsets(uint32_t texCoordSetIndex, uint32_t column, uint32_t row, float u, float v)
+{
+    V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
+    if (texCoordSetIndex >= m_NumTextureCoordinateSets)
+        return;
+    m_pTextureCoordinateSets[texCoordSetIndex].SetOffsetsAt(column, row, u, v);
+    V_TerrainSubQuadTreeLeafNode* pLeafNode = GetLeafNodeAt(column, row);
+    if (!pLeafNode)
+        return;
+    uint32_t passes = 1;
+    const uint32_t numPasses = std::min(m_NumDrawPasses, V_TERRAIN_MAX_DRAW_PASSES);
+    for (uint32_t pass = 0; pass < numPasses; ++pass)
+    {
+        const V_TerrainDrawPass& drawPass = m_pDrawPasses[pass];
+        for (uint32_t stage = 0; stage < drawPass.m_NumStages && stage < V_TERRAIN_MAX_TEXTURES_PER_PASS; ++stage)
+            if (drawPass.m_TextureCoordinateSetIndices[stage] == texCoordSetIndex)
+                passes = pass + 1;
+    }
+    pLeafNode->m_NumPassesToDraw = std::max(pLeafNode->m_NumPassesToDraw, passes);
+}
+
+void V_Terrain::SetTextureOffsetsAtPosition(uint32_t texCoordSetIndex, float x, float y, float u, float v)
+{
+    uint32_t tileX = 0, tileY = 0;
+    V_GetTerrainTileAt(this, x, y, tileX, tileY);
+    SetTextureOffsets(texCoordSetIndex, tileX, tileY, u, v);
+}
+
+// --- Leaf nodes -------------------------------------------------------------------------------------------------
+
+V_TerrainSubQuadTreeLeafNode* V_Terrain::GetLeafNodeAt(uint32_t column, uint32_t row)
+{
+    if (m_NumTilesAcrossPerSubQuadTree == 0 || m_NumTilesDeepPerSubQuadTree == 0 || column >= m_NumTilesAcross ||
+        row >= m_NumTilesDeep || m_SuperQuadTree.GetNumSubQuadTrees() == 0)
+        return nullptr;
+    const uint32_t i = column / m_NumTilesAcrossPerSubQuadTree, j = row / m_NumTilesDeepPerSubQuadTree;
+    V_TerrainSubQuadTree* pSubQuadTree = m_SuperQuadTree.GetSubQuadTree(i, j);
+    if (!pSubQuadTree)
+        return nullptr;
+    const uint32_t leafNodeIndex = pSubQuadTree->GetLeafNodeIndex(column - i * m_NumTilesAcrossPerSubQuadTree,
+                                                                  row - j * m_NumTilesDeepPerSubQuadTree);
+    return leafNodeIndex < pSubQuadTree->GetNumLeafNodesAssigned() ? pSubQuadTree->GetLeafNode(leafNodeIndex)
+                                                                   : nullptr;
+}
+
+void V_Terrain::SetLeafNodeSinglePass(uint32_t column, uint32_t row)
+{
+    if (V_TerrainSubQuadTreeLeafNode* pLeafNode = GetLeafNodeAt(column, row))
+        pLeafNode->m_NumPassesToDraw = 1;
+}
+
+void V_Terrain::SetLeafNodeSinglePassAt(float x, float y)
+{
+    SetLeafNodeSinglePass(ToColumn(x), ToRow(y));
+}
+
+void V_Terrain::RefreshLeafNodeTextures()
+{
+    const uint32_t across = m_NumTilesAcrossPerSubQuadTreeLeafNode, deep = m_NumTilesDeepPerSubQuadTreeLeafNode;
+    if (across == 0 || deep == 0 || m_SuperQuadTree.GetNumSubQuadTrees() == 0)
+        return;
+    for (uint32_t row = 0; row < m_NumTilesDeep; row += deep)
+        for (uint32_t column = 0; column < m_NumTilesAcross; column += across)
+            m_SuperQuadTree.UpdateLeafNodeTextures(column, row);
+}
+
+void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
+         pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
+        pSubQuadTree->UpdateBoundingSpheres();
+    UpdateVisibility();
+}
+
+void V_Terrain::UpdateSuperQuadTreeBounds()
+{
+    m_SuperQuadTree.UpdateBoundingSpheres();
+    UpdateVisibility();
+}
+
+void V_Terrain::UpdateVisibility()
+{
+    V_Frustum frustum;
+    V_Rasterizer::GetViewFrustum(frustum);
+    UpdateVisibility(frustum);
+}
+
+void V_Terrain::UpdateVisibility(const V_Frustum& frustum)
+{
+    m_SuperQuadTree.UpdateVisibility(frustum);
+    if (m_VisibleLeafNodes.GetSize() >= 2)
+        m_VisibleLeafNodes.Sort(true);
+}
+
+// --- Composition ------------------------------------------------------------------------------------------------
+
+uint32_t V_Terrain::GetNumTilesAcrossPerComposition() const
+{
+    return m_CompositionChannel.GetNumTilesAcrossPerComposition();
+}
+
+uint32_t V_Terrain::GetNumTilesDeepPerComposition() const
+{
+    return m_CompositionChannel.GetNumTilesDeepPerComposition();
+}
+
+void V_Terrain::SetComposition(uint32_t column, uint32_t row, uint8_t value)
+{
+    m_CompositionChannel.SetCompositionAtTile(column, row, value);
+}
+
+void V_Terrain::SetCompositionAt(float x, float y, uint8_t value)
+{
+    m_CompositionChannel.SetCompositionAt(x, y, value);
+}
+
+uint32_t V_Terrain::GetCompositionTypeValueAt(float x, float y) const
+{
+    const uint8_t key = m_CompositionChannel.GetCompositionAt(x, y);
+    const V_CopyList<V_TerrainCompositionType>::Node* hCompositionTypeNode = m_CompositionTypeTable[key];
+    // A key the terrain set does not define (painted under another set) has no value.
+    if (!hCompositionTypeNode)
+        return 0;
+    return hCompositionTypeNode->element.m_Value;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Handles the terrain keeps of the rasterizer's managers (nodes of their pools), and a terrain's draw pass.
+
+#include "V_Standard/V_Limits.h"
+#include "V_Standard/V_ListCore.h"
+
+#include <cstdint>
+
+class V_Material;
+class V_Texture;
+
+using V_TerrainTextureHandle = V_ListNode<V_Texture*>*;
+using V_TerrainMaterialHandle = V_ListNode<V_Material*>*;
+
+inline constexpr uint32_t V_TERRAIN_MAX_TEXTURES_PER_PASS = 16;
+inline constexpr uint32_t V_TERRAIN_MAX_DRAW_PASSES = 10;
+
+// One draw pass: a material, and per stage the texture channel and the texture coordinate set it draws with.
+class V_TerrainDrawPass
+{
+public:
+    V_TerrainMaterialHandle m_hMaterial = V_INVALID_HANDLE;
+    uint32_t m_TextureChannelIndices[V_TERRAIN_MAX_TEXTURES_PER_PASS];
+    uint32_t m_TextureCoordinateSetIndices[V_TERRAIN_MAX_TEXTURES_PER_PASS];
+    uint32_t m_NumStages = 0;
+
+    V_TerrainDrawPass() { ClearStages(); }
+    void ClearStages()
+    {
+        for (uint32_t stage = 0; stage < V_TERRAIN_MAX_TEXTURES_PER_PASS; ++stage)
+            m_TextureChannelIndices[stage] = m_TextureCoordinateSetIndices[stage] = V_MAX_ULONG;
+        m_NumStages = 0;
+    }
+};

@@ -1,0 +1,241 @@
+#include "TerrainTestBuilders.h"
+
+#include "V_Standard/V_Frustum.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainSubQuadTree.h"
+#include "V_Terrain/V_TerrainSuperQuadTree.h"
+#include "V_Terrain/V_TerrainTextureChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+using TerrainTest::MakeQuadTreeTerrain;
+using TerrainTest::Near;
+
+namespace
+{
+// The volume x0 ≤ x ≤ x1, y0 ≤ y ≤ y1, |z| ≤ 1000 as a frustum of six outward planes.
+V_Frustum BoxFrustum(float x0, float y0, float x1, float y1)
+{
+    V_Frustum frustum;
+    const V_Vector normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    const float distances[6] = {x0, -x1, y0, -y1, -1000, -1000};
+    for (int i = 0; i < 6; ++i)
+    {
+        frustum.m_Planes[i].m_Normal = normals[i];
+        frustum.m_Planes[i].d = distances[i];
+    }
+    return frustum;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> VisibleTiles(V_Terrain& terrain)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> tiles;
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hNode = nullptr;
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>& visible = terrain.GetVisibleLeafNodes();
+    for (V_TerrainSubQuadTreeLeafNode* pLeaf = visible.GetHead(hNode); pLeaf; pLeaf = visible.GetNextNode(hNode, hNode))
+        tiles.emplace_back(pLeaf->GetTileX(), pLeaf->GetTileY());
+    return tiles;
+}
+} // namespace
+
+// 96 × 64 tiles in sub-quad-trees of 32 with leaf nodes of 2.
+TEST(V_TerrainQuadTree, LayoutOfA96By64Terrain)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 96, 64, 32, 2));
+    EXPECT_EQ(terrain.GetNumTilesAcrossPerLeafNode(), 2u);
+    EXPECT_EQ(terrain.GetNumVertsPerLeafNode(), 9u);
+    EXPECT_EQ(terrain.GetNumIndicesPerLeafNode(), 24u);
+    EXPECT_EQ(terrain.GetNumVertsPerSubQuadTree(), 2304u);
+    EXPECT_EQ(terrain.GetNumIndicesPerSubQuadTree(), 6144u);
+
+    V_TerrainSuperQuadTree& super = terrain.GetSuperQuadTree();
+    EXPECT_EQ(terrain.GetNumSubQuadTreesAcross(), 3u);
+    EXPECT_EQ(terrain.GetNumSubQuadTreesDeep(), 2u);
+    EXPECT_EQ(terrain.GetNumSubQuadTrees(), 6u);
+    EXPECT_EQ(super.GetNumTotalNodes(), 20u);
+    EXPECT_EQ(super.GetNumLeafLevelNodes(), 16u);
+    EXPECT_EQ(super.GetFirstLeafLevelNode(), 4u);
+    uint32_t empty = 0;
+    for (uint32_t node = 4; node < 20; ++node)
+        if (super.GetNode(node).m_NodeFlags == V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
+            ++empty;
+        else
+            EXPECT_LT(super.GetNode(node).m_SubQuadTreeIndex, 6u);
+    EXPECT_EQ(empty, 10u);
+    // Bottom nodes in depth-first order: the four of root 0 hold sub-quad-trees 0, 1, 3 and 4.
+    EXPECT_EQ(super.GetNode(4).m_SubQuadTreeIndex, 0u);
+    EXPECT_EQ(super.GetNode(5).m_SubQuadTreeIndex, 1u);
+    EXPECT_EQ(super.GetNode(6).m_SubQuadTreeIndex, 3u);
+    EXPECT_EQ(super.GetNode(7).m_SubQuadTreeIndex, 4u);
+
+    V_TerrainSubQuadTree* pSub = terrain.GetSubQuadTree(2, 1);
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_EQ(pSub, super.GetSubQuadTree(5));
+    EXPECT_EQ(pSub->GetFirstTileX(), 64u);
+    EXPECT_EQ(pSub->GetFirstTileY(), 32u);
+    EXPECT_EQ(pSub->GetNumTotalNodes(), 340u);
+    EXPECT_EQ(pSub->GetFirstLeafLevelNode(), 84u);
+    EXPECT_EQ(pSub->GetNumLeafNodes(), 256u);
+    EXPECT_EQ(pSub->GetNumLeafNodesAssigned(), 256u);
+    EXPECT_EQ(terrain.GetNumLeafNodes(), 6u * 256u);
+
+    EXPECT_EQ(pSub->GetLeafNodeIndex(30, 30), 255u);
+    EXPECT_EQ(pSub->GetLeafNodeIndex(31, 31), 255u);
+    EXPECT_EQ(pSub->GetLeafNodeIndex(0, 0), 0u);
+    EXPECT_EQ(pSub->GetLeafNodeIndex(2, 0), 1u);
+    EXPECT_EQ(pSub->GetLeafNodeIndex(0, 2), 2u);
+    V_TerrainSubQuadTreeLeafNode* pLast = pSub->GetLeafNode(255);
+    EXPECT_EQ(pLast->m_TileOffsetX, 30u);
+    EXPECT_EQ(pLast->m_TileOffsetY, 30u);
+    EXPECT_EQ(pLast->GetTileX(), 94u);
+    EXPECT_EQ(pLast->GetTileY(), 62u);
+    EXPECT_EQ(terrain.GetLeafNodeAt(95, 63), pLast);
+
+    // A flat leaf of 2 × 2 tiles: centre in the middle, radius the half diagonal.
+    V_Vector centre;
+    float radius = 0;
+    pSub->GetLeafBoundingSphere(31, 30, centre, radius);
+    EXPECT_TRUE(Near(centre, V_Vector(95, 63, 0)));
+    EXPECT_NEAR(radius, std::sqrt(2.0f), 1e-5f);
+}
+
+TEST(V_TerrainQuadTree, OneSubQuadTreeLeavesThreeEmptySuperNodes)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 8, 8, 8, 2));
+    V_TerrainSuperQuadTree& super = terrain.GetSuperQuadTree();
+    EXPECT_EQ(super.GetNumTotalNodes(), 4u);
+    EXPECT_EQ(super.GetNode(0).m_SubQuadTreeIndex, 0u);
+    for (uint32_t node = 1; node < 4; ++node)
+    {
+        EXPECT_EQ(super.GetNode(node).m_NodeFlags, V_TERRAIN_SUBQUADTREE_EMPTY_NODE);
+        EXPECT_EQ(super.GetNodeSphereRadius(node), 0.0f);
+    }
+    // Spheres merge pairwise up the tree: leaf √2, then √2 + 2, √2 + 4 and √2 + 6 for the whole tree. The empty
+    // roots take part as points at the world origin, which here lies inside it.
+    V_TerrainSubQuadTree* pSub = super.GetSubQuadTree(0u);
+    EXPECT_TRUE(Near(pSub->GetBoundingSphereCenter(), V_Vector(4, 4, 0)));
+    EXPECT_NEAR(pSub->GetBoundingSphereRadius(), std::sqrt(2.0f) + 6.0f, 1e-4f);
+    EXPECT_EQ(super.GetBoundingSphereRadius(), pSub->GetBoundingSphereRadius());
+}
+
+TEST(V_TerrainQuadTree, EmptyQuadrantsPullSpheresTowardsTheOrigin)
+{
+    // 6 × 2 tiles in one sub-quad-tree of 8: the high-y roots hold no tile.
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 6, 2, 8, 2));
+    V_TerrainSubQuadTree* pSub = terrain.GetSubQuadTree(0, 0);
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_EQ(pSub->GetNumLeafNodesAssigned(), 3u);
+    // Root 2 holds no tile at all: its sphere is the zero sphere and the visibility pass never enters it.
+    EXPECT_EQ(pSub->GetNodeSphereRadius(2), 0.0f);
+    // Root 1 covers tiles 4 to 7 across, of which only 4 and 5 exist: its empty children count as the origin.
+    EXPECT_LE(pSub->GetNodeSphereCenter(1).Distance(V_Vector(0, 0, 0)) - pSub->GetNodeSphereRadius(1), 1e-4f);
+}
+
+TEST(V_TerrainQuadTree, VisibilityUnderAnInjectedFrustum)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 96, 64, 32, 2));
+
+    // A box over x 10 to 20, y 4 to 8: a leaf is seen when its sphere (radius √2 about the leaf's middle) reaches in.
+    terrain.UpdateVisibility(BoxFrustum(10, 4, 20, 8));
+    std::set<std::pair<uint32_t, uint32_t>> expected;
+    for (uint32_t y = 2; y <= 8; y += 2)
+        for (uint32_t x = 8; x <= 20; x += 2)
+            expected.emplace(x, y);
+    const std::vector<std::pair<uint32_t, uint32_t>> seen = VisibleTiles(terrain);
+    const std::set<std::pair<uint32_t, uint32_t>> seenSet(seen.begin(), seen.end());
+    EXPECT_EQ(seenSet, expected);
+    EXPECT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(terrain.GetMinVisibleTileX(), 8u);
+    EXPECT_EQ(terrain.GetMinVisibleTileY(), 2u);
+    EXPECT_EQ(terrain.GetMaxVisibleTileX(), 22u);
+    EXPECT_EQ(terrain.GetMaxVisibleTileY(), 10u);
+    ASSERT_EQ(terrain.GetVisibleSubQuadTrees().GetSize(), 1u);
+    EXPECT_EQ(terrain.GetVisibleSubQuadTrees().GetFirst(), terrain.GetSubQuadTree(0, 0));
+    EXPECT_EQ(terrain.GetSubQuadTree(0, 0)->GetVisibleLeafNodes().GetSize(), expected.size());
+
+    // Everything in view: every leaf, sub-quad-tree by sub-quad-tree in the super tree's depth-first order.
+    terrain.UpdateVisibility(BoxFrustum(-100, -100, 200, 200));
+    const std::vector<std::pair<uint32_t, uint32_t>> all = VisibleTiles(terrain);
+    ASSERT_EQ(all.size(), 6u * 256u);
+    const std::pair<uint32_t, uint32_t> firstOfEach[6] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}, {64, 0}, {64, 32}};
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(all[i * 256], firstOfEach[i]) << i;
+    EXPECT_EQ(all[1], (std::pair<uint32_t, uint32_t>(2, 0)));
+    EXPECT_EQ(terrain.GetVisibleSubQuadTrees().GetSize(), 6u);
+    EXPECT_EQ(terrain.GetMaxVisibleTileX(), 96u);
+    EXPECT_EQ(terrain.GetMaxVisibleTileY(), 64u);
+
+    // Nothing in view: the lists and bounds start afresh.
+    terrain.UpdateVisibility(BoxFrustum(500, 500, 600, 600));
+    EXPECT_EQ(terrain.GetVisibleLeafNodes().GetSize(), 0u);
+    EXPECT_EQ(terrain.GetVisibleSubQuadTrees().GetSize(), 0u);
+    EXPECT_EQ(terrain.GetMinVisibleTileX(), V_MAX_ULONG);
+    EXPECT_EQ(terrain.GetMaxVisibleTileX(), 0u);
+}
+
+// Visible leaves are sorted so that drawing meets equal textures together. A leaf is below another only when each
+// of its twelve pass and stage textures is, so here every pass and stage draws the one channel.
+TEST(V_TerrainQuadTree, VisibleLeavesAreSortedByTexture)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(TerrainTest::MakeGrid(terrain, 8, 8));
+    V_TerrainInitParams params;
+    TerrainTest::FillParams(params, {{2, 2, false}}, {{2, 2, false}});
+    ASSERT_TRUE(terrain.InitTextureChannels(params));
+    terrain.SetNumDrawPasses(V_TERRAIN_DRAW_PASSES);
+    for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
+    {
+        terrain.SetNumStages(pass, V_TERRAIN_DRAW_STAGES_PER_PASS);
+        for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
+            terrain.SetStageTextureChannel(pass, stage, 0);
+    }
+    ASSERT_TRUE(terrain.InitQuadTrees(8, 8, V_MAX_ULONG, V_MAX_ULONG));
+    ASSERT_EQ(terrain.GetNumTilesAcrossPerLeafNode(), 2u);
+
+    V_ListNode<V_Texture*> textures[2];
+    const V_TerrainTextureHandle low = &textures[0], high = &textures[1];
+    // Cells alternate by column: high textures on even cells, low on odd.
+    for (uint32_t y = 0; y < 8; y += 2)
+        for (uint32_t x = 0; x < 8; x += 2)
+            terrain.SetChannelTextureAt(0, x, y, (x / 2) % 2 == 0 ? high : low);
+    EXPECT_EQ(terrain.GetLeafNodeAt(0, 0)->GetTexture(0, 0), high);
+    EXPECT_EQ(terrain.GetLeafNodeAt(3, 0)->GetTexture(0, 0), low);
+
+    terrain.UpdateVisibility(BoxFrustum(-100, -100, 100, 100));
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>& visible = terrain.GetVisibleLeafNodes();
+    ASSERT_EQ(visible.GetSize(), 16u);
+    uint32_t index = 0;
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTreeLeafNode* pLeaf = visible.GetHead(hNode); pLeaf; pLeaf = visible.GetNextNode(hNode, hNode))
+        EXPECT_EQ(pLeaf->GetTexture(0, 0), index++ < 8 ? low : high) << index;
+}
+
+// A sub-quad-tree's refresh updates only its own spheres; the super tree keeps its copy until its own refresh.
+TEST(V_TerrainQuadTree, SphereRefreshesAfterAHeightEdit)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
+    V_TerrainSuperQuadTree& super = terrain.GetSuperQuadTree();
+    V_TerrainSubQuadTree* pSub = terrain.GetSubQuadTree(1, 0);
+    const float before = pSub->GetBoundingSphereRadius();
+    const float superBefore = super.GetNodeSphereRadius(1);
+    terrain.SetVertexHeight(12u, 4u, 40.0f);
+    terrain.RebuildSurface();
+
+    V_PointerList<V_TerrainSubQuadTree> touched;
+    touched.AddTail(pSub);
+    terrain.UpdateBoundingSpheres(touched);
+    EXPECT_GT(pSub->GetBoundingSphereRadius(), before);
+    EXPECT_EQ(super.GetNodeSphereRadius(1), superBefore);
+    terrain.UpdateSuperQuadTreeBounds();
+    EXPECT_EQ(super.GetNodeSphereRadius(1), pSub->GetBoundingSphereRadius());
+}

@@ -1,0 +1,466 @@
+// The device's vertex data and drawing: buffers, declarations, streams and indices, and the draw calls that feed
+// them to GL's fixed-function arrays.
+
+#include "d3d9/D3D9Buffer.h"
+#include "d3d9/D3D9Device.h"
+#include "d3d9/D3D9VertexDeclaration.h"
+#include "d3d9/GLStateMap.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+enum ArrayBit : uint32_t
+{
+    kVertexArray = 1u << 0,
+    kNormalArray = 1u << 1,
+    kColourArray = 1u << 2,
+    kSecondaryColourArray = 1u << 3,
+    kPretransformed = 1u << 4,
+    // One bit per texture unit from here.
+    kFirstTexCoordArray = 1u << 8,
+};
+
+// GL's primitive and the vertices (or indices) a Direct3D primitive count takes.
+bool PrimitiveShape(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, UINT& vertices)
+{
+    switch (type)
+    {
+    case D3DPT_POINTLIST:
+        mode = GL_POINTS;
+        vertices = primitives;
+        return true;
+    case D3DPT_LINELIST:
+        mode = GL_LINES;
+        vertices = primitives * 2;
+        return true;
+    case D3DPT_LINESTRIP:
+        mode = GL_LINE_STRIP;
+        vertices = primitives + 1;
+        return true;
+    case D3DPT_TRIANGLELIST:
+        mode = GL_TRIANGLES;
+        vertices = primitives * 3;
+        return true;
+    case D3DPT_TRIANGLESTRIP:
+        mode = GL_TRIANGLE_STRIP;
+        vertices = primitives + 2;
+        return true;
+    case D3DPT_TRIANGLEFAN:
+        mode = GL_TRIANGLE_FAN;
+        vertices = primitives + 2;
+        return true;
+    }
+    return false;
+}
+
+GLint FloatCount(uint8_t type)
+{
+    return type <= D3DDECLTYPE_FLOAT4 ? static_cast<GLint>(type) + 1 : 0;
+}
+
+const void* ByteOffset(size_t bytes)
+{
+    return reinterpret_cast<const void*>(bytes);
+}
+} // namespace
+
+HRESULT D3D9Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                       IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle)
+{
+    if (HRESULT forced = Enter(D3D9CALL_CreateVertexBuffer); forced != D3D_OK)
+        return forced;
+    if (ppVertexBuffer == nullptr)
+        return D3DERR_INVALIDCALL;
+    *ppVertexBuffer = nullptr;
+    const DWORD known = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING;
+    const bool dynamic = (Usage & D3DUSAGE_DYNAMIC) != 0;
+    std::vector<D3DVERTEXELEMENT9> elements;
+    if (Length == 0 || (Usage & ~known) != 0 || Pool > D3DPOOL_SYSTEMMEM || (dynamic && Pool == D3DPOOL_MANAGED) ||
+        pSharedHandle != nullptr || !D3D9VertexDeclaration::ElementsFromFVF(FVF, elements))
+        return D3DERR_INVALIDCALL;
+    const D3DVERTEXBUFFER_DESC desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, Usage, Pool, Length, FVF};
+    auto* buffer = new D3D9VertexBuffer(*this, desc, D3D9CALL_VertexBufferLock, D3D9CALL_VertexBufferUnlock);
+    if (!buffer->Storage().Create())
+    {
+        buffer->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *ppVertexBuffer = buffer;
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                      IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle)
+{
+    if (HRESULT forced = Enter(D3D9CALL_CreateIndexBuffer); forced != D3D_OK)
+        return forced;
+    if (ppIndexBuffer == nullptr)
+        return D3DERR_INVALIDCALL;
+    *ppIndexBuffer = nullptr;
+    const DWORD known = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING;
+    const bool dynamic = (Usage & D3DUSAGE_DYNAMIC) != 0;
+    if (Length == 0 || (Usage & ~known) != 0 || Pool > D3DPOOL_SYSTEMMEM || (dynamic && Pool == D3DPOOL_MANAGED) ||
+        pSharedHandle != nullptr || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    const D3DINDEXBUFFER_DESC desc = {Format, D3DRTYPE_INDEXBUFFER, Usage, Pool, Length};
+    auto* buffer = new D3D9IndexBuffer(*this, desc, D3D9CALL_IndexBufferLock, D3D9CALL_IndexBufferUnlock);
+    if (!buffer->Storage().Create())
+    {
+        buffer->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *ppIndexBuffer = buffer;
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                            IDirect3DVertexDeclaration9** ppDecl)
+{
+    if (HRESULT forced = Enter(D3D9CALL_CreateVertexDeclaration); forced != D3D_OK)
+        return forced;
+    if (ppDecl == nullptr)
+        return D3DERR_INVALIDCALL;
+    *ppDecl = nullptr;
+    std::vector<D3DVERTEXELEMENT9> elements;
+    if (!D3D9VertexDeclaration::ReadElements(pVertexElements, elements))
+        return D3DERR_INVALIDCALL;
+    *ppDecl = new D3D9VertexDeclaration(*this, std::move(elements));
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
+{
+    if (HRESULT forced = Enter(D3D9CALL_SetVertexDeclaration); forced != D3D_OK)
+        return forced;
+    auto* declaration = dynamic_cast<D3D9VertexDeclaration*>(pDecl);
+    if (pDecl != nullptr && (declaration == nullptr || !declaration->IsOwnedBy(*this)))
+        return D3DERR_INVALIDCALL;
+    m_pDeclaration = declaration;
+    m_FVF = 0;
+    m_FVFElements.clear();
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
+{
+    if (ppDecl == nullptr)
+        return D3DERR_INVALIDCALL;
+    *ppDecl = m_pDeclaration;
+    if (m_pDeclaration != nullptr)
+        m_pDeclaration->AddRef();
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::SetFVF(DWORD FVF)
+{
+    if (HRESULT forced = Enter(D3D9CALL_SetFVF); forced != D3D_OK)
+        return forced;
+    std::vector<D3DVERTEXELEMENT9> elements;
+    if (!D3D9VertexDeclaration::ElementsFromFVF(FVF, elements))
+        return D3DERR_INVALIDCALL;
+    m_FVF = FVF;
+    m_FVFElements = std::move(elements);
+    m_pDeclaration = nullptr;
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::GetFVF(DWORD* pFVF)
+{
+    if (pFVF == nullptr)
+        return D3DERR_INVALIDCALL;
+    *pFVF = m_FVF;
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                                    UINT Stride)
+{
+    if (HRESULT forced = Enter(D3D9CALL_SetStreamSource); forced != D3D_OK)
+        return forced;
+    auto* buffer = dynamic_cast<D3D9VertexBuffer*>(pStreamData);
+    if (StreamNumber >= D3D9_MAX_STREAMS || (pStreamData != nullptr && (buffer == nullptr || !buffer->IsOwnedBy(*this))))
+        return D3DERR_INVALIDCALL;
+    m_Streams[StreamNumber] = {buffer, OffsetInBytes, Stride};
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
+                                    UINT* pStride)
+{
+    if (StreamNumber >= D3D9_MAX_STREAMS || ppStreamData == nullptr || pOffsetInBytes == nullptr || pStride == nullptr)
+        return D3DERR_INVALIDCALL;
+    const StreamSource& stream = m_Streams[StreamNumber];
+    *ppStreamData = stream.buffer;
+    if (stream.buffer != nullptr)
+        stream.buffer->AddRef();
+    *pOffsetInBytes = stream.offset;
+    *pStride = stream.stride;
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* pIndexData)
+{
+    if (HRESULT forced = Enter(D3D9CALL_SetIndices); forced != D3D_OK)
+        return forced;
+    auto* buffer = dynamic_cast<D3D9IndexBuffer*>(pIndexData);
+    if (pIndexData != nullptr && (buffer == nullptr || !buffer->IsOwnedBy(*this)))
+        return D3DERR_INVALIDCALL;
+    m_pIndices = buffer;
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
+{
+    if (ppIndexData == nullptr)
+        return D3DERR_INVALIDCALL;
+    *ppIndexData = m_pIndices;
+    if (m_pIndices != nullptr)
+        m_pIndices->AddRef();
+    return D3D_OK;
+}
+
+HRESULT D3D9Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
+{
+    if (HRESULT forced = Enter(D3D9CALL_DrawPrimitive); forced != D3D_OK)
+        return forced;
+    GLenum mode = 0;
+    UINT vertices = 0;
+    if (!PrimitiveShape(PrimitiveType, PrimitiveCount, mode, vertices))
+        return D3DERR_INVALIDCALL;
+    return Draw(PrimitiveType, PrimitiveCount, 0, StartVertex, vertices, nullptr);
+}
+
+HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
+                                         UINT NumVertices, UINT startIndex, UINT primCount)
+{
+    if (HRESULT forced = Enter(D3D9CALL_DrawIndexedPrimitive); forced != D3D_OK)
+        return forced;
+    return Draw(PrimitiveType, primCount, BaseVertexIndex, MinVertexIndex, NumVertices, &startIndex);
+}
+
+const std::vector<D3DVERTEXELEMENT9>* D3D9Device::CurrentElements() const
+{
+    if (m_pDeclaration != nullptr)
+        return &m_pDeclaration->Elements();
+    return m_FVF != 0 ? &m_FVFElements : nullptr;
+}
+
+// Every element of vertices [first, end) lies inside its stream's buffer.
+bool D3D9Device::StreamsHold(const std::vector<D3DVERTEXELEMENT9>& elements, int64_t first, int64_t end) const
+{
+    if (first < 0 || end <= first)
+        return false;
+    for (const D3DVERTEXELEMENT9& e : elements)
+    {
+        const StreamSource& stream = m_Streams[e.Stream];
+        if (stream.buffer == nullptr)
+            return false;
+        const int64_t last = static_cast<int64_t>(stream.offset) + (end - 1) * static_cast<int64_t>(stream.stride) +
+                             e.Offset + D3D9VertexDeclaration::TypeSize(e.Type);
+        if (last > static_cast<int64_t>(stream.buffer->Storage().Size()))
+            return false;
+    }
+    return true;
+}
+
+HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex, UINT firstVertex, UINT vertexCount,
+                         const UINT* pStartIndex)
+{
+    GLenum mode = 0;
+    UINT indices = 0;
+    if (!m_InScene || primitives == 0 || !PrimitiveShape(type, primitives, mode, indices))
+        return D3DERR_INVALIDCALL;
+    const std::vector<D3DVERTEXELEMENT9>* elements = CurrentElements();
+    const int64_t first = static_cast<int64_t>(baseVertex) + firstVertex;
+    if (elements == nullptr || elements->empty() || !StreamsHold(*elements, first, first + vertexCount))
+        return D3DERR_INVALIDCALL;
+    UINT indexSize = 0;
+    if (pStartIndex != nullptr)
+    {
+        if (m_pIndices == nullptr)
+            return D3DERR_INVALIDCALL;
+        indexSize = m_pIndices->Description().Format == D3DFMT_INDEX32 ? 4 : 2;
+        const uint64_t end = (static_cast<uint64_t>(*pStartIndex) + indices) * indexSize;
+        if (end > m_pIndices->Storage().Size())
+            return D3DERR_INVALIDCALL;
+    }
+    // While lost, drawing succeeds without effect.
+    if (m_Cooperation != Cooperation::Operational)
+        return D3D_OK;
+    if (!MakeCurrent())
+        return D3DERR_DRIVERINTERNALERROR;
+
+    ApplyClipPlanes();
+    BindVertexArrays(*elements, static_cast<UINT>(first), static_cast<UINT>(first + vertexCount));
+    if (pStartIndex != nullptr)
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pIndices->Storage().GLName());
+        glDrawRangeElementsBaseVertex(mode, firstVertex, firstVertex + vertexCount - 1, static_cast<GLsizei>(indices),
+                                      indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      ByteOffset(static_cast<size_t>(*pStartIndex) * indexSize), baseVertex);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    else
+    {
+        glDrawArrays(mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(indices));
+    }
+    UnbindVertexArrays();
+    return D3D_OK;
+}
+
+void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements, UINT firstVertex, UINT endVertex)
+{
+    m_EnabledArrays = 0;
+    const D3DVERTEXELEMENT9* texCoords[8] = {};
+    for (const D3DVERTEXELEMENT9& e : elements)
+    {
+        const StreamSource& stream = m_Streams[e.Stream];
+        const GLsizei stride = static_cast<GLsizei>(stream.stride);
+        const void* pointer = ByteOffset(static_cast<size_t>(stream.offset) + e.Offset);
+        const GLint floats = FloatCount(e.Type);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Storage().GLName());
+        if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 && floats >= 2)
+        {
+            glVertexPointer(floats, GL_FLOAT, stride, pointer);
+            m_EnabledArrays |= kVertexArray;
+        }
+        else if (e.Usage == D3DDECLUSAGE_POSITIONT && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_FLOAT4)
+        {
+            // Screen positions with a reciprocal w: GL takes them as homogeneous points (x, y, z, 1) / rhw under a
+            // projection onto the target's pixels, which keeps the perspective-correct interpolation.
+            m_TransformedPositions.assign(static_cast<size_t>(endVertex) * 4, 0.0f);
+            const uint8_t* data = stream.buffer->Storage().Data() + stream.offset + e.Offset;
+            for (UINT v = firstVertex; v < endVertex; ++v)
+            {
+                float p[4];
+                std::memcpy(p, data + static_cast<size_t>(v) * stream.stride, sizeof(p));
+                const float w = p[3] != 0.0f ? 1.0f / p[3] : 1.0f;
+                float* out = &m_TransformedPositions[static_cast<size_t>(v) * 4];
+                out[0] = p[0] * w;
+                out[1] = p[1] * w;
+                out[2] = p[2] * w;
+                out[3] = w;
+            }
+            if (m_TransformedBuffer == 0)
+                glGenBuffers(1, &m_TransformedBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, m_TransformedBuffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_TransformedPositions.size() * sizeof(float)),
+                         m_TransformedPositions.data(), GL_STREAM_DRAW);
+            glVertexPointer(4, GL_FLOAT, 0, nullptr);
+            m_EnabledArrays |= kVertexArray | kPretransformed;
+        }
+        else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_FLOAT3)
+        {
+            glNormalPointer(GL_FLOAT, stride, pointer);
+            m_EnabledArrays |= kNormalArray;
+        }
+        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex <= 1 && e.Type == D3DDECLTYPE_D3DCOLOR)
+        {
+            // Direct3D's colours are bytes B, G, R, A in memory.
+            if (e.UsageIndex == 0)
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, pointer);
+            else
+                glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, pointer);
+            m_EnabledArrays |= e.UsageIndex == 0 ? kColourArray : kSecondaryColourArray;
+        }
+        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 8 && floats > 0)
+        {
+            texCoords[e.UsageIndex] = &e;
+        }
+        // Blend weights and indices, point sizes and the rest have no fixed-function input in GL; effects read them.
+    }
+
+    // A stage reads the coordinate set its TEXCOORDINDEX names.
+    const UINT units = std::min<UINT>(D3D9_MAX_TEXTURE_STAGES, m_Caps.MaxTextureBlendStages);
+    for (UINT unit = 0; unit < D3D9_MAX_TEXTURE_STAGES; ++unit)
+    {
+        const DWORD set = m_StageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+        const D3DVERTEXELEMENT9* e = unit < units && set < 8 ? texCoords[set] : nullptr;
+        m_DrawCoordinateCounts[unit] = e != nullptr ? static_cast<UINT>(FloatCount(e->Type)) : 0;
+        if (e == nullptr)
+            continue;
+        const StreamSource& stream = m_Streams[e->Stream];
+        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Storage().GLName());
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glTexCoordPointer(FloatCount(e->Type), GL_FLOAT, static_cast<GLsizei>(stream.stride),
+                          ByteOffset(static_cast<size_t>(stream.offset) + e->Offset));
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        m_EnabledArrays |= kFirstTexCoordArray << unit;
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    if ((m_EnabledArrays & kVertexArray) != 0)
+        glEnableClientState(GL_VERTEX_ARRAY);
+    if ((m_EnabledArrays & kNormalArray) != 0)
+        glEnableClientState(GL_NORMAL_ARRAY);
+    else
+        glNormal3f(0.0f, 0.0f, 0.0f);
+    // A vertex without colours is opaque white with no specular part, as Direct3D reads it.
+    if ((m_EnabledArrays & kColourArray) != 0)
+        glEnableClientState(GL_COLOR_ARRAY);
+    else
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if ((m_EnabledArrays & kSecondaryColourArray) != 0)
+        glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    else
+        glSecondaryColor3f(0.0f, 0.0f, 0.0f);
+
+    if ((m_EnabledArrays & kPretransformed) != 0)
+    {
+        // Pretransformed vertices are in the target's pixels, neither lit nor clipped by the user planes.
+        const float width = static_cast<float>(TargetWidth());
+        const float height = static_cast<float>(TargetHeight());
+        D3DMATRIX screen = {};
+        screen._11 = 2.0f / width;
+        screen._22 = -2.0f / height;
+        screen._33 = 1.0f;
+        screen._41 = 1.0f / width - 1.0f;
+        screen._42 = 1.0f - 1.0f / height;
+        screen._44 = 1.0f;
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&screen.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glViewport(0, 0, static_cast<GLsizei>(TargetWidth()), static_cast<GLsizei>(TargetHeight()));
+        glDepthRange(0.0, 1.0);
+        glDisable(GL_LIGHTING);
+        for (GLenum plane = 0; plane < D3D9_MAX_USER_CLIP_PLANES; ++plane)
+            glDisable(GL_CLIP_PLANE0 + plane);
+    }
+}
+
+void D3D9Device::UnbindVertexArrays()
+{
+    if ((m_EnabledArrays & kVertexArray) != 0)
+        glDisableClientState(GL_VERTEX_ARRAY);
+    if ((m_EnabledArrays & kNormalArray) != 0)
+        glDisableClientState(GL_NORMAL_ARRAY);
+    if ((m_EnabledArrays & kColourArray) != 0)
+        glDisableClientState(GL_COLOR_ARRAY);
+    if ((m_EnabledArrays & kSecondaryColourArray) != 0)
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    for (UINT unit = 0; unit < D3D9_MAX_TEXTURE_STAGES; ++unit)
+    {
+        if ((m_EnabledArrays & (kFirstTexCoordArray << unit)) == 0)
+            continue;
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    if ((m_EnabledArrays & kPretransformed) != 0)
+    {
+        ApplyTransform(D3DTS_WORLD);
+        ApplyViewport();
+        const GLStateTarget target = StateTarget();
+        GLStateMap::ApplyRenderState(D3DRS_LIGHTING, m_RenderStates.data(), target);
+        GLStateMap::ApplyRenderState(D3DRS_CLIPPLANEENABLE, m_RenderStates.data(), target);
+    }
+    m_EnabledArrays = 0;
+}

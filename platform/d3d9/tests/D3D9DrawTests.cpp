@@ -1,0 +1,327 @@
+#include "D3D9TestDevice.h"
+#include "d3d9/D3D9Testing.h"
+#include "d3d9/D3D9VertexDeclaration.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr DWORD kRed = 0xFFFF0000;
+constexpr DWORD kGreen = 0xFF00FF00;
+constexpr DWORD kBlue = 0xFF0000FF;
+constexpr DWORD kClear = 0xFF202020;
+
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    DWORD colour;
+};
+constexpr DWORD kScreenFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+struct Vertex
+{
+    float x, y, z;
+    DWORD colour;
+};
+constexpr DWORD kVertexFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+
+DWORD Rgb(DWORD pixel)
+{
+    return pixel | 0xFF000000;
+}
+
+class D3D9Draw : public D3D9Test::DeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        ASSERT_NE(m_pDevice, nullptr);
+        m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    }
+
+    void TearDown() override
+    {
+        for (IUnknown* resource : m_Resources)
+            resource->Release();
+        DeviceFixture::TearDown();
+    }
+
+    template <typename T> T* Keep(T* resource)
+    {
+        m_Resources.push_back(resource);
+        return resource;
+    }
+
+    template <typename V>
+    IDirect3DVertexBuffer9* MakeVertexBuffer(const std::vector<V>& vertices, DWORD fvf, bool dynamic = false)
+    {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        const UINT size = static_cast<UINT>(vertices.size() * sizeof(V));
+        EXPECT_EQ(m_pDevice->CreateVertexBuffer(size, dynamic ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : 0, fvf,
+                                                dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &buffer, nullptr),
+                  D3D_OK);
+        Fill(buffer, vertices, dynamic ? D3DLOCK_DISCARD : 0);
+        return Keep(buffer);
+    }
+
+    template <typename V> void Fill(IDirect3DVertexBuffer9* buffer, const std::vector<V>& vertices, DWORD flags)
+    {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, flags), D3D_OK);
+        std::memcpy(data, vertices.data(), vertices.size() * sizeof(V));
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    }
+
+    IDirect3DIndexBuffer9* MakeIndexBuffer(const std::vector<WORD>& indices)
+    {
+        IDirect3DIndexBuffer9* buffer = nullptr;
+        EXPECT_EQ(m_pDevice->CreateIndexBuffer(static_cast<UINT>(indices.size() * 2), 0, D3DFMT_INDEX16,
+                                               D3DPOOL_MANAGED, &buffer, nullptr),
+                  D3D_OK);
+        void* data = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, indices.data(), indices.size() * 2);
+        buffer->Unlock();
+        return Keep(buffer);
+    }
+
+    std::vector<IUnknown*> m_Resources;
+};
+
+// A screen triangle with its right angle at (x, y) and legs of the given length, clockwise on screen.
+std::vector<ScreenVertex> ScreenTriangle(float x, float y, float size, DWORD colour)
+{
+    return {{x, y, 0.5f, 1.0f, colour}, {x + size, y, 0.5f, 1.0f, colour}, {x, y + size, 0.5f, 1.0f, colour}};
+}
+} // namespace
+
+TEST_F(D3D9Draw, BufferLocksKeepToTheirRangeAndOneAtATime)
+{
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(80, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    Keep(buffer);
+    struct Case
+    {
+        UINT offset;
+        UINT size;
+        bool locks;
+    };
+    const Case cases[] = {{0, 0, true}, {40, 40, true}, {79, 1, true}, {40, 41, false}, {81, 0, false}, {80, 1, false}};
+    for (const Case& c : cases)
+    {
+        void* data = reinterpret_cast<void*>(1);
+        const HRESULT result = buffer->Lock(c.offset, c.size, &data, 0);
+        EXPECT_EQ(result == D3D_OK, c.locks) << c.offset << "+" << c.size;
+        EXPECT_EQ(data != nullptr, c.locks);
+        if (result == D3D_OK)
+        {
+            void* second = nullptr;
+            EXPECT_EQ(buffer->Lock(0, 0, &second, 0), D3DERR_INVALIDCALL) << "a second lock while one is open";
+            EXPECT_EQ(buffer->Unlock(), D3D_OK);
+        }
+    }
+    EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL);
+
+    // What a lock wrote is there for the next one: the buffer keeps its bytes between locks.
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(buffer->Lock(16, 4, reinterpret_cast<void**>(&bytes), 0), D3D_OK);
+    std::memcpy(bytes, "abcd", 4);
+    buffer->Unlock();
+    ASSERT_EQ(buffer->Lock(0, 0, reinterpret_cast<void**>(&bytes), D3DLOCK_NOOVERWRITE), D3D_OK);
+    EXPECT_EQ(std::memcmp(bytes + 16, "abcd", 4), 0);
+    buffer->Unlock();
+}
+
+TEST_F(D3D9Draw, ScreenTrianglesFilledThroughDiscardLocksLandOnTheirPixels)
+{
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(ScreenTriangle(4.4f, 4.4f, 20, kRed), kScreenFVF, true);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetFVF(kScreenFVF), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    // A discarding lock hands out fresh storage; the draw made before still shows the old triangle.
+    Fill(buffer, ScreenTriangle(36, 20, 20, kGreen), D3DLOCK_DISCARD);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    SaveFrame("d3d9-screen-triangles");
+
+    const std::vector<DWORD> frame = ReadBackBuffer();
+    auto at = [&](UINT x, UINT y) { return Rgb(frame[static_cast<size_t>(y) * kWidth + x]); };
+    // Pixel centres lie on whole coordinates: a corner at (4.4, 4.4) leaves pixel (4, 4) out and covers (5, 5).
+    EXPECT_EQ(at(5, 5), kRed);
+    EXPECT_EQ(at(10, 10), kRed);
+    EXPECT_EQ(at(4, 5), kClear);
+    EXPECT_EQ(at(5, 4), kClear);
+    EXPECT_EQ(at(20, 20), kClear) << "beyond the hypotenuse";
+    EXPECT_EQ(at(40, 24), kGreen);
+    EXPECT_EQ(at(60, 44), kClear);
+}
+
+TEST_F(D3D9Draw, ClockwiseTrianglesShowAndCounterClockwiseOnesAreCulled)
+{
+    // Identity transforms: positions are clip coordinates, +y up.
+    const std::vector<Vertex> vertices = {
+        {-1.0f, 1.0f, 0.5f, kRed},  {0.0f, 1.0f, 0.5f, kRed},   {-1.0f, 0.0f, 0.5f, kRed},   // clockwise, top left
+        {0.0f, -1.0f, 0.5f, kBlue}, {1.0f, -1.0f, 0.5f, kBlue}, {0.0f, 0.0f, 0.5f, kBlue}}; // counter-clockwise
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(vertices, kVertexFVF);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    m_pDevice->SetFVF(kVertexFVF);
+    m_pDevice->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(4, 4)), kRed);
+    EXPECT_EQ(Rgb(ReadPixel(kWidth - 20, kHeight - 4)), kClear);
+
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->BeginScene();
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(kWidth - 20, kHeight - 4)), kBlue);
+}
+
+TEST_F(D3D9Draw, IndexedDrawsAddTheBaseVertexAndStartAtTheirIndex)
+{
+    std::vector<ScreenVertex> vertices = ScreenTriangle(0, 0, 4, kRed);
+    const std::vector<ScreenVertex> second = ScreenTriangle(30, 10, 16, kGreen);
+    vertices.insert(vertices.end(), second.begin(), second.end());
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(vertices, kScreenFVF);
+    IDirect3DIndexBuffer9* indices = MakeIndexBuffer({9, 9, 9, 0, 1, 2});
+    m_pDevice->BeginScene();
+    m_pDevice->SetFVF(kScreenFVF);
+    m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+    ASSERT_EQ(m_pDevice->SetIndices(indices), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 3, 0, 3, 3, 1), D3D_OK);
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(32, 12)), kGreen);
+    EXPECT_EQ(Rgb(ReadPixel(1, 1)), kClear);
+}
+
+TEST_F(D3D9Draw, DeclarationOverTwoStreamsTakesPositionsAndColoursFromEach)
+{
+    const std::vector<float> positions = {10, 10, 0.5f, 1, 50, 10, 0.5f, 1, 10, 40, 0.5f, 1};
+    const std::vector<DWORD> colours = {kBlue, kBlue, kBlue};
+    IDirect3DVertexBuffer9* first = MakeVertexBuffer(positions, 0);
+    IDirect3DVertexBuffer9* second = MakeVertexBuffer(colours, 0);
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+        {1, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+        D3DDECL_END};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    Keep(declaration);
+    m_pDevice->BeginScene();
+    ASSERT_EQ(m_pDevice->SetVertexDeclaration(declaration), D3D_OK);
+    m_pDevice->SetStreamSource(0, first, 0, 16);
+    m_pDevice->SetStreamSource(1, second, 0, 4);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(15, 15)), kBlue);
+    DWORD fvf = 1;
+    m_pDevice->GetFVF(&fvf);
+    EXPECT_EQ(fvf, 0u) << "a declaration replaces the FVF";
+}
+
+TEST_F(D3D9Draw, RefusesDrawsItCannotReadAndDrawsNothingForThem)
+{
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(ScreenTriangle(0, 0, 40, kRed), kScreenFVF);
+    IDirect3DIndexBuffer9* indices = MakeIndexBuffer({0, 1, 2});
+    m_pDevice->SetFVF(kScreenFVF);
+    m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+    m_pDevice->SetIndices(indices);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "outside a scene";
+    m_pDevice->BeginScene();
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0), D3DERR_INVALIDCALL) << "no primitives";
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3DERR_INVALIDCALL) << "past the buffer's end";
+    EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 1, 1), D3DERR_INVALIDCALL)
+        << "indices past the index buffer's end";
+    EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 3, 0, 1), D3DERR_INVALIDCALL)
+        << "the base vertex moves the range past the end";
+    m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "stream 0 empty";
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(2, 2)), kClear);
+}
+
+TEST_F(D3D9Draw, AUserClipPlaneInWorldSpaceCutsTheTriangle)
+{
+    const std::vector<Vertex> vertices = {
+        {-1.0f, 1.0f, 0.5f, kRed}, {1.0f, 1.0f, 0.5f, kRed}, {-1.0f, -1.0f, 0.5f, kRed}};
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(vertices, kVertexFVF);
+    // Keeps x <= 0: the left half of the screen.
+    const float plane[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(m_pDevice->SetClipPlane(0, plane), D3D_OK);
+    m_pDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    m_pDevice->BeginScene();
+    m_pDevice->SetFVF(kVertexFVF);
+    m_pDevice->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+    m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(4, 2)), kRed);
+    EXPECT_EQ(Rgb(ReadPixel(kWidth / 2 + 4, 2)), kClear);
+}
+
+TEST(D3D9VertexDeclaration, FlexibleFormatsBecomeTheirElements)
+{
+    struct Case
+    {
+        DWORD fvf;
+        std::vector<D3DVERTEXELEMENT9> elements;
+    };
+    const Case cases[] = {
+        {0x142,
+         {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+          {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}}},
+        {D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_SPECULAR | D3DFVF_TEX2 |
+             D3DFVF_TEXCOORDSIZE1(1),
+         {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_BLENDWEIGHT, 0},
+          {0, 20, D3DDECLTYPE_UBYTE4, 0, D3DDECLUSAGE_BLENDINDICES, 0},
+          {0, 24, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+          {0, 36, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 1},
+          {0, 40, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+          {0, 48, D3DDECLTYPE_FLOAT1, 0, D3DDECLUSAGE_TEXCOORD, 1}}},
+        {D3DFVF_XYZRHW | D3DFVF_PSIZE,
+         {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+          {0, 16, D3DDECLTYPE_FLOAT1, 0, D3DDECLUSAGE_PSIZE, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<D3DVERTEXELEMENT9> elements;
+        ASSERT_TRUE(D3D9VertexDeclaration::ElementsFromFVF(c.fvf, elements)) << std::hex << c.fvf;
+        ASSERT_EQ(elements.size(), c.elements.size()) << std::hex << c.fvf;
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            const D3DVERTEXELEMENT9& got = elements[i];
+            const D3DVERTEXELEMENT9& want = c.elements[i];
+            EXPECT_EQ(std::tie(got.Stream, got.Offset, got.Type, got.Usage, got.UsageIndex),
+                      std::tie(want.Stream, want.Offset, want.Type, want.Usage, want.UsageIndex))
+                << std::hex << c.fvf << " element " << i;
+        }
+    }
+    IDirect3D9* d3d = D3D9Test::CreateObject();
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(8, 8);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+    // Five betas need the packed-index flag: four weights at most.
+    EXPECT_EQ(device->SetFVF(D3DFVF_XYZB5 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE), D3D_OK);
+    EXPECT_EQ(device->SetFVF(D3DFVF_XYZB5 | D3DFVF_DIFFUSE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetFVF(0x400C | D3DFVF_DIFFUSE), D3DERR_INVALIDCALL);
+    // A usage given twice and an unknown type are refused.
+    const D3DVERTEXELEMENT9 twice[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                       {1, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                       D3DDECL_END};
+    const D3DVERTEXELEMENT9 unknown[] = {{0, 0, 40, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    EXPECT_EQ(device->CreateVertexDeclaration(twice, &declaration), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateVertexDeclaration(unknown, &declaration), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
