@@ -73,6 +73,8 @@ public:
     // as the fuzz targets feed them. The bytes stay the caller's and must outlive every file opened over them; null
     // data takes the path away again.
     static void SetMemoryFile(const char16_t* path, const void* data, uint32_t size);
+    // Reads the caller's bytes in place under the given name; they must outlive the file's use.
+    bool OpenMemoryBlock(const void* data, uint32_t size, const char16_t* name);
     // Archive entries: by name with the archive's override rules (a null handle opens a disk file), or by entry
     // index (the resource identifier), named by the entry's full name. The archive must stay open meanwhile.
     bool OpenForReadFrom(const char16_t* path, V_ArkHandle hArchive);
@@ -191,6 +193,8 @@ public:
     static V_ArkHandle OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly);
     static void CloseArchive(V_ArkHandle hArchive);
     static V_Ark* GetArchive(V_ArkHandle hArchive);
+    // The table's handle of an open archive; null for one that is not in the table.
+    static V_ArkHandle FindArchive(const V_Ark* pArchive);
     static V_Ark* GetFirstArchive(V_ArkHandle& hNode);
     static V_Ark* GetNextArchive(V_ArkHandle& hNode);
     static void ShutdownArchives();
