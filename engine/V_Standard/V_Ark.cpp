@@ -55,6 +55,14 @@ bool IsContainedName(const char16_t* name)
     }
 }
 
+bool HasWildcard(const char16_t* name)
+{
+    for (const char16_t* p = name; *p != 0; ++p)
+        if (*p == u'*' || *p == u'?')
+            return true;
+    return false;
+}
+
 bool IsPlainFileName(const char16_t* name)
 {
     if (!IsContainedName(name))
@@ -496,7 +504,9 @@ bool V_Ark::FullEntryName(uint32_t index, V_String& name) const
 
 bool V_Ark::BuildLoosePath(const char16_t* name)
 {
-    if (m_OverrideFolder.IsEmpty() || !IsContainedName(name))
+    // No file is named with '*' or '?' (Windows allows neither), and the flat lookup's walk would take them as a
+    // pattern that finds some other file: such a name has no loose file.
+    if (m_OverrideFolder.IsEmpty() || !IsContainedName(name) || HasWildcard(name))
         return false;
     if (m_OverrideFolder.GetSize() + 1 + V_wcslen(name) > V_PATHNAME_CAPACITY)
         return false;

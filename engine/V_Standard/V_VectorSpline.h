@@ -81,6 +81,7 @@ public:
 private:
     bool ReadBody(V_File& file, uint32_t version);
     bool TableMatchesPoints() const;
+    bool ArcLengthsCoverTheTotal() const;
 
     bool m_IsArcLength = false;
     int32_t m_SplineType = 0;

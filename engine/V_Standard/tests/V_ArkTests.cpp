@@ -354,6 +354,26 @@ TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
     EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
 }
 
+TEST_F(V_ArkFixture, LooseNamesAreMatchedLiterallyNeverAsPatterns)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    WriteBytes(m_Folder.Path(u"Loose\\Textures\\notes.txt"), {'n'});
+    WriteBytes(m_Folder.Path(u"Loose\\Other\\diary.txt"), {'d'});
+    for (bool flat : {false, true})
+    {
+        V_Ark ark;
+        ASSERT_TRUE(ark.Open(path.c_str(), flat, false));
+        ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
+        EXPECT_EQ(ReadByName(ark, u"Textures\\notes.txt"), "n");
+        for (const char16_t* name : {u"*", u"Textures\\*.txt", u"Other\\?iary.txt", u"*\\diary.txt"})
+        {
+            EXPECT_EQ(ark.OpenFile(name), nullptr) << Text(name) << (flat ? " flat" : "");
+            EXPECT_FALSE(ark.FileExists(name)) << Text(name);
+        }
+        EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
+    }
+}
+
 TEST_F(V_ArkFixture, OverrideArchiveIsConsultedBeforeTheOwnTable)
 {
     const std::u16string path = Write(SampleWriter(0));
