@@ -242,14 +242,30 @@ void V_File::SetMemoryFile(const char16_t* path, const void* data, uint32_t size
         files.push_back({path, static_cast<uint8_t*>(const_cast<void*>(data)), size});
 }
 
+namespace
+{
+const MemoryFile* FindMemoryFile(const std::vector<MemoryFile>& files, const char16_t* path)
+{
+    for (const MemoryFile& file : files)
+        if (V_wcsicmp(file.m_Path.c_str(), path) == 0)
+            return &file;
+    return nullptr;
+}
+} // namespace
+
 bool V_File::OpenMemoryFile(const char16_t* path)
 {
     MemoryFiles& memory = GetMemoryFiles();
     std::lock_guard<std::mutex> guard(memory.m_Lock);
-    for (const MemoryFile& file : memory.m_Files)
-        if (V_wcsicmp(file.m_Path.c_str(), path) == 0)
-            return TakeMemory(file.m_pData, file.m_Size, false);
-    return false;
+    const MemoryFile* file = FindMemoryFile(memory.m_Files, path);
+    return file != nullptr && TakeMemory(file->m_pData, file->m_Size, false);
+}
+
+bool V_File::IsMemoryFile(const char16_t* path)
+{
+    MemoryFiles& memory = GetMemoryFiles();
+    std::lock_guard<std::mutex> guard(memory.m_Lock);
+    return FindMemoryFile(memory.m_Files, path) != nullptr;
 }
 
 bool V_File::OpenForRead(const char16_t* path)

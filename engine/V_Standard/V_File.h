@@ -203,6 +203,7 @@ public:
 private:
     bool OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
     bool OpenMemoryFile(const char16_t* path);
+    static bool IsMemoryFile(const char16_t* path);
     bool OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate);
     bool OpenReplacement(const char16_t* path, DWORD share, DWORD flags);
     bool OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags);

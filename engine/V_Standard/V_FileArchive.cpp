@@ -92,7 +92,9 @@ V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newe
     absolute = path;
     absolute.MakeAbsolute();
     V_ArkNode opening{nullptr, 1};
-    GetFileId(absolute.GetBuffer(), opening);
+    // A memory file is named by its text alone; probing the disk for it would only cost time.
+    if (!IsMemoryFile(absolute.GetBuffer()))
+        GetFileId(absolute.GetBuffer(), opening);
 
     std::lock_guard<std::recursive_mutex> guard(TableLock());
     V_PathName open;

@@ -222,14 +222,20 @@ bool V_VectorSpline::GetPoint(float u, V_Vector& out) const
     V_ASSERT(pData2);
     if (!pData1 || !pData2)
         return false;
+    const V_Vector p = PointBetween(*pData1, *pData2, s);
+    out.Set(p.x, p.y, p.z);
+    return true;
+}
+
+V_Vector V_VectorSpline::PointBetween(const V_VectorSplineControlPoint& a, const V_VectorSplineControlPoint& b,
+                                      float s) const
+{
     float h[4];
     V_Spline::HermiteBasis(s, h);
     const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
-    const V_Vector& t0 = kb ? pData1->m_OutTangent : pData1->m_Tangent;
-    const V_Vector& t1 = kb ? pData2->m_InTangent : pData2->m_Tangent;
-    const V_Vector p = pData1->m_Position * h[0] + pData2->m_Position * h[1] + t0 * h[2] + t1 * h[3];
-    out.Set(p.x, p.y, p.z);
-    return true;
+    const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
+    const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
+    return a.m_Position * h[0] + b.m_Position * h[1] + t0 * h[2] + t1 * h[3];
 }
 
 bool V_VectorSpline::GetPointAtFraction(float t, V_Vector& out) const
@@ -325,6 +331,10 @@ void V_VectorSpline::BuildArcLengthTable()
     m_ArcLengthSearchTable.resize(n - 1);
     float acc = 0.0f;
     Handle node = GetControlPoint(0);
+    // The segment each sample falls in is followed along the list rather than looked up from its head: the same
+    // points as GetPoint, without a walk of the list per sample.
+    Handle located = node;
+    uint32_t locatedIndex = 0;
     for (uint32_t j = 0; j + 1 < n; ++j, node = node->next)
     {
         node->element.m_ArcLength = acc;
@@ -334,8 +344,14 @@ void V_VectorSpline::BuildArcLengthTable()
             for (uint32_t l = 0; l < 100; ++l)
             {
                 const float u = static_cast<float>(j) + static_cast<float>(k) * 0.01f + static_cast<float>(l) * 0.0001f;
-                V_Vector p;
-                GetPoint(u, p);
+                uint32_t i = 0;
+                float s = 0.0f;
+                V_Spline::Locate(u, n, i, s);
+                if (i < locatedIndex)
+                    located = GetControlPoint(locatedIndex = i);
+                for (; locatedIndex < i; ++locatedIndex)
+                    located = located->next;
+                const V_Vector p = PointBetween(located->element, located->next->element, s);
                 acc += prev.Distance(p);
                 prev = p;
             }

@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a compressed block and as archives, and reads everything an open archive offers through
-// the archive and through V_File. The first byte chooses, by its remainder of 5 (its fifth picks V_File's read
-// paths):
+// the archive and through V_File. The first byte chooses, by its remainder of 5 (its fifth picks the flat lookup
+// or the shared table, and V_File's read paths):
 //   0 a compressed block (head and stored bytes);
 //   1 a whole archive file;
 //   2 an archive whose header and name tables are sound and whose file table and data are the input, so that entry
@@ -255,14 +255,18 @@ void FuzzArchive(const std::vector<std::vector<uint8_t>>& files, uint32_t choice
         else
             V_File::SetMemoryFile(subPath.c_str(), nullptr, 0);
     }
-    V_Ark ark;
-    if (ark.Open(path.c_str(), true, false))
-        ReadThroughArchive(ark, false);
-    ark.Close();
-    if (V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false))
+    // One opening per input: the flat lookup's, or the shared table's with every read path.
+    if (choice % 2 == 0)
+    {
+        V_Ark ark;
+        if (ark.Open(path.c_str(), true, false))
+            ReadThroughArchive(ark, false);
+        ark.Close();
+    }
+    else if (V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false))
     {
         ReadThroughArchive(*V_File::GetArchive(hArchive), true);
-        ReadThroughFiles(hArchive, choice);
+        ReadThroughFiles(hArchive, choice / 2);
         V_File::CloseArchive(hArchive);
     }
 }

@@ -24,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FuzzStartEngine();
     V_File::SetMemoryFile(RECORD, size != 0 ? data : reinterpret_cast<const uint8_t*>(""), uint32_t(size));
+    // The splines are made once: each read starts by emptying them.
+    static V_VectorSpline s_Vector;
+    static V_QuatSpline s_Quat;
     {
         V_File file;
-        V_VectorSpline spline;
+        V_VectorSpline& spline = s_Vector;
         if (Open(file) && spline.ReadFromFile(file) && spline.GetNumControlPoints() >= 2)
         {
             V_Vector p;
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     {
         V_File file;
-        V_QuatSpline spline;
+        V_QuatSpline& spline = s_Quat;
         if (Open(file) && spline.ReadFromFile(file) && spline.GetNumKeys() >= 2)
         {
             V_Quat q;
