@@ -4,6 +4,7 @@
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_Standard.h"
 #include "PeakMemory.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32Time.h"
@@ -372,6 +373,30 @@ TEST_F(V_ArkFixture, LooseNamesAreMatchedLiterallyNeverAsPatterns)
         }
         EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
     }
+}
+
+TEST_F(V_ArkFixture, EngineShutDownDestroysEveryArchiveStillOpen)
+{
+    ASSERT_EQ(V_Standard::GetStartCount(), 1) << "the test main starts the library once";
+    const std::u16string path = Write(SampleWriter(0));
+    const std::u16string other = Write(SampleWriter(0), u"Other.ark");
+    V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    ASSERT_EQ(V_File::OpenArchive(path.c_str(), false, false), hArchive); // held twice
+    ASSERT_NE(V_File::OpenArchive(other.c_str(), false, false), nullptr);
+
+    V_Standard::Shutdown();
+    V_ArkHandle hNode = nullptr;
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
+    // A handle kept past the shut-down no longer names an archive: closing it changes nothing.
+    V_File::CloseArchive(hArchive);
+    V_Standard::Init();
+
+    V_ArkHandle hAgain = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hAgain, nullptr);
+    EXPECT_EQ(ReadByName(*V_File::GetArchive(hAgain), u"Units\\a.dds"), Content(1, 3000, true));
+    V_File::CloseArchive(hAgain);
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
 }
 
 TEST_F(V_ArkFixture, OverrideArchiveIsConsultedBeforeTheOwnTable)
