@@ -201,6 +201,30 @@ V_Vector RandomVector(std::mt19937& random, float extent)
     return V_Vector(Uniform(random, -extent, extent), Uniform(random, -extent, extent), Uniform(random, -extent, extent));
 }
 
+// Holds a test to a reference that samples: a sample clearly inside demands a hit, no sample near demands a miss,
+// and cases too close to call are skipped. Both kinds must turn up often enough to mean something.
+class SamplingReference
+{
+public:
+    void Check(bool result, bool inside, bool near, int i)
+    {
+        if (inside)
+            EXPECT_TRUE(result) << i;
+        else if (!near)
+            EXPECT_FALSE(result) << i;
+        m_Hits += inside;
+        m_Misses += !near;
+    }
+    void ExpectBothKinds(int atLeast) const
+    {
+        EXPECT_GT(m_Hits, atLeast);
+        EXPECT_GT(m_Misses, atLeast);
+    }
+
+private:
+    int m_Hits = 0, m_Misses = 0;
+};
+
 // Inside the cone grown (margin > 0) or shrunk (margin < 0) by the margin, by its own definition.
 bool InsideCone(const V_Cone& cone, const V_Vector& p, float margin)
 {
@@ -216,7 +240,7 @@ bool InsideCone(const V_Cone& cone, const V_Vector& p, float margin)
 TEST(V_Intersection, ConesAgreeWithSamplingAlongTheRay)
 {
     std::mt19937 random(4021);
-    int hits = 0, misses = 0;
+    SamplingReference reference;
     for (int i = 0; i < 400; ++i)
     {
         V_Cone cone(Uniform(random, 0.2f, 3.0f), Uniform(random, 0.2f, 4.0f));
@@ -240,16 +264,9 @@ TEST(V_Intersection, ConesAgreeWithSamplingAlongTheRay)
             inside = InsideCone(cone, p, -kMargin);
             near = near || InsideCone(cone, p, kMargin);
         }
-        const bool result = V_Intersection::RayIntersectsCone(V_Ray(origin, direction), cone);
-        if (inside)
-            EXPECT_TRUE(result) << i;
-        else if (!near)
-            EXPECT_FALSE(result) << i;
-        hits += inside;
-        misses += !near;
+        reference.Check(V_Intersection::RayIntersectsCone(V_Ray(origin, direction), cone), inside, near, i);
     }
-    EXPECT_GT(hits, 60);
-    EXPECT_GT(misses, 60);
+    reference.ExpectBothKinds(60);
 }
 
 TEST(V_Intersection, SegmentsAgainstARectangle)
@@ -286,7 +303,7 @@ TEST(V_Intersection, SegmentsAgainstARectangle)
 TEST(V_Intersection, SegmentsAgainstRectanglesAgreeWithSampling)
 {
     std::mt19937 random(733);
-    int hits = 0, misses = 0;
+    SamplingReference reference;
     for (int i = 0; i < 2000; ++i)
     {
         const float left = Uniform(random, -5, 5), bottom = Uniform(random, -5, 5);
@@ -305,10 +322,7 @@ TEST(V_Intersection, SegmentsAgainstRectanglesAgreeWithSampling)
         }
         float x = 0, y = 0;
         const bool result = V_Intersection::SegmentIntersectsRect(rect, x0, y0, x1, y1, x, y);
-        if (inside)
-            EXPECT_TRUE(result) << i;
-        else if (!near)
-            EXPECT_FALSE(result) << i;
+        reference.Check(result, inside, near, i);
         if (result) // the hit lies on the segment and on the rectangle
         {
             EXPECT_TRUE(rect.x0 - kMargin <= x && x <= rect.x1 + kMargin && rect.y0 - kMargin <= y &&
@@ -317,11 +331,8 @@ TEST(V_Intersection, SegmentsAgainstRectanglesAgreeWithSampling)
             const float cross = (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0);
             EXPECT_NEAR(cross, 0.0f, 1e-3f * (1.0f + std::fabs(x1 - x0) + std::fabs(y1 - y0))) << i;
         }
-        hits += inside;
-        misses += !near;
     }
-    EXPECT_GT(hits, 200);
-    EXPECT_GT(misses, 200);
+    reference.ExpectBothKinds(200);
 }
 
 TEST(V_Rect, OverlapFlagsTellWhichSidesLieWithinTheOther)
