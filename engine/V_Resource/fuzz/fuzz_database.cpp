@@ -11,7 +11,6 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/fuzz/FuzzEngine.h"
-#include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
 
 #include <cstdint>
@@ -72,17 +71,6 @@ const uint8_t kPack[] = {
 // clang-format on
 static_assert(sizeof(kPack) == 59);
 
-// A text of the input's length (two bytes, up to the longest string the writers can write) in one of its letters.
-std::u16string LongName(const uint8_t*& data, size_t& size)
-{
-    if (size < 3)
-        return u"X";
-    const uint32_t length = V_ReadU16(data) % V_STRING_ABSOLUTE_LARGEST_STRING_SIZE;
-    const char16_t letter = static_cast<char16_t>(u'A' + data[2] % 26);
-    data += 3, size -= 3;
-    return std::u16string(length, letter);
-}
-
 void LoadAndQuery(const uint8_t* pack, size_t packSize, const uint8_t* table, size_t tableSize)
 {
     V_File::SetMemoryFile(PACK, pack, uint32_t(packSize));
@@ -94,26 +82,63 @@ void LoadAndQuery(const uint8_t* pack, size_t packSize, const uint8_t* table, si
     V_File::SetMemoryFile(TABLE, nullptr, 0);
 }
 
+// A name of the input's length (two bytes, up to the longest string) in one of its letters, as a narrow string
+// record (a flag, the count with the terminating zero, the characters).
+uint32_t PutLongName(std::vector<uint8_t>& out, const uint8_t*& data, size_t& size, char16_t& letter)
+{
+    uint32_t length = 1;
+    letter = u'X';
+    if (size >= 3)
+    {
+        length = V_ReadU16(data) % (V_STRING_ABSOLUTE_LARGEST_STRING_SIZE + 1);
+        letter = static_cast<char16_t>(u'A' + data[2] % 26);
+        data += 3, size -= 3;
+    }
+    out.push_back(1);
+    uint8_t count[4];
+    V_WriteU32(count, length + 1);
+    out.insert(out.end(), count, count + 4);
+    out.insert(out.end(), length, static_cast<uint8_t>(letter));
+    out.push_back(0);
+    return length;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    uint8_t bytes[4];
+    V_WriteU32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// A pack of one expansion and one table whose names come from the input, written directly so that each input
+// costs little, and one table file with a resource column, built once.
 void FuzzLongNames(const uint8_t* data, size_t size)
 {
-    ResourcePackExpansion expansion;
-    expansion.m_FirstNumber = 1;
-    expansion.m_Name = LongName(data, size);
-    expansion.m_ArkSuffix = LongName(data, size);
-    ResourcePackWriter pack;
-    pack.m_Expansions = {expansion};
-    const std::u16string tableName = LongName(data, size);
-    pack.m_TableNames = {tableName};
-    TableFileWriter table;
-    table.m_HasResource = true;
-    const std::u16string flagColumn = u"Version_" + expansion.m_Name;
-    table.m_Columns = {{flagColumn.substr(0, V_STRING_ABSOLUTE_LARGEST_STRING_SIZE - 1), 3}, {u"Filename", 2}};
-    table.m_Rows = {{1, u"MODEL_TREE", {TableCell::Integer(1), TableCell::Text(u"tree")}}};
-    const std::vector<uint8_t> packBytes = pack.Build(), tableBytes = table.Build();
+    static const std::vector<uint8_t> s_Table = []
+    {
+        TableFileWriter table;
+        table.m_HasResource = true;
+        table.m_Columns = {{u"Version_X1", 3}, {u"Filename", 2}};
+        table.m_Rows = {{1, u"MODEL_TREE", {TableCell::Integer(1), TableCell::Text(u"tree")}}};
+        return table.Build();
+    }();
+    std::vector<uint8_t> pack(kPack, kPack + 38); // the header and its languages
+    PutU32(pack, 1);
+    PutU32(pack, 101);
+    PutU32(pack, 1);
+    pack.push_back(0);
+    PutU32(pack, 1);
+    char16_t letter = 0;
+    PutLongName(pack, data, size, letter);
+    pack.insert(pack.end(), 5, 0); // no text
+    PutLongName(pack, data, size, letter);
+    PutU32(pack, 1);
+    PutU32(pack, 0);
+    const uint32_t tableLength = PutLongName(pack, data, size, letter);
     // The table file lies beside the pack, named after its table.
-    const std::u16string tablePath = u"\\fuzz\\" + tableName + u".vqr";
-    V_File::SetMemoryFile(tablePath.c_str(), tableBytes.data(), uint32_t(tableBytes.size()));
-    LoadAndQuery(packBytes.data(), packBytes.size(), tableBytes.data(), tableBytes.size());
+    const std::u16string tablePath = u"\\fuzz\\" + std::u16string(tableLength, letter) + u".vqr";
+    V_File::SetMemoryFile(tablePath.c_str(), s_Table.data(), uint32_t(s_Table.size()));
+    LoadAndQuery(pack.data(), pack.size(), s_Table.data(), s_Table.size());
     V_File::SetMemoryFile(tablePath.c_str(), nullptr, 0);
 }
 } // namespace
