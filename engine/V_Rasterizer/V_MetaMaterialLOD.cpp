@@ -39,7 +39,7 @@ int32_t V_MetaMaterialMethod::AddPass()
 
 bool V_MetaMaterialMethod::RemovePass(uint32_t index)
 {
-    return V_MetaMaterialRemoveAt(m_pPasses, m_NumPasses, index, kMethodSource, __LINE__);
+    return V_MetaMaterialRemoveAt(m_pPasses, m_NumPasses, index, 1, kMethodSource, __LINE__);
 }
 
 void V_MetaMaterialMethod::SetNumPasses(uint32_t count)
@@ -96,7 +96,7 @@ int32_t V_MetaMaterialLOD::AddMethod()
 
 bool V_MetaMaterialLOD::RemoveMethod(uint32_t index)
 {
-    return V_MetaMaterialRemoveAt(m_pMethods, m_NumMethods, index, kLODSource, __LINE__);
+    return V_MetaMaterialRemoveAt(m_pMethods, m_NumMethods, index, 1, kLODSource, __LINE__);
 }
 
 void V_MetaMaterialLOD::SetNumMethods(uint32_t count)

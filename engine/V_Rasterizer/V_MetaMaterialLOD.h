@@ -54,13 +54,15 @@ private:
     uint32_t m_NumMethods = 0;
 };
 
-// Removes element index of an array by building the array without it (nothing out of range or for the only one).
+// Removes element index of an array by building the array without it; nothing out of range, or when it would leave
+// fewer than minimum elements.
 template <typename T>
-bool V_MetaMaterialRemoveAt(T*& pArray, uint32_t& count, uint32_t index, const char16_t* sourceFile, int32_t line)
+bool V_MetaMaterialRemoveAt(T*& pArray, uint32_t& count, uint32_t index, uint32_t minimum, const char16_t* sourceFile,
+                            int32_t line)
 {
-    if (index >= count || count == 1)
+    if (index >= count || count <= minimum)
         return false;
-    T* pNew = V_NewArray<T>(count - 1, sourceFile, line);
+    T* pNew = count > 1 ? V_NewArray<T>(count - 1, sourceFile, line) : nullptr;
     std::copy(pArray, pArray + index, pNew);
     std::copy(pArray + index + 1, pArray + count, pNew + index);
     V_FreeArray(pArray);
