@@ -1,6 +1,7 @@
 #include "V_Rasterizer/V_Material.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_Texture.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
@@ -542,16 +543,30 @@ void V_Material::ApplyColorBlock(const V_ColorFloat& diffuse, const V_ColorFloat
     if (FAILED(result))
         V_Rasterizer::ReportError(102, result);
     StateCache& c = Cache();
+    // The shader-effect manager keeps the current colours for effects and hears of each change.
+    V_ShaderMaterial& shader = V_ShaderEffectManager::m_CurrentMaterial;
     if (!(c.diffuse == diffuse))
-        c.diffuse = diffuse;
+    {
+        c.diffuse = shader.m_Diffuse = diffuse;
+        V_ShaderEffectManager::MaterialDiffuseChanged();
+    }
     if (!(c.specular == specular))
-        c.specular = specular;
+    {
+        c.specular = shader.m_Specular = specular;
+        V_ShaderEffectManager::MaterialSpecularChanged();
+    }
     if (!(c.ambient == ambient))
-        c.ambient = ambient;
+    {
+        c.ambient = shader.m_Ambient = ambient;
+        V_ShaderEffectManager::MaterialAmbientChanged();
+    }
     if (!(c.emissive == emissive))
-        c.emissive = emissive;
+        c.emissive = shader.m_Emissive = emissive;
     if (c.power != power)
-        c.power = power;
+    {
+        c.power = shader.m_SpecularPower = power;
+        V_ShaderEffectManager::MaterialSpecularPowerChanged();
+    }
     DWORD (*const setters[4])(DWORD) = {&V_Rasterizer::SetDiffuseSource, &V_Rasterizer::SetSpecularSource,
                                         &V_Rasterizer::SetAmbientSource, &V_Rasterizer::SetEmissiveSource};
     for (int i = 0; i < 4; ++i)
@@ -609,6 +624,7 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
         const HRESULT result = device->SetTexture(stage, flat);
         if (FAILED(result))
             V_Rasterizer::ReportError(105, result);
+        V_ShaderEffectManager::SetSamplerTexture(stage, flat);
         // Of the generation modes, only camera-space positions apply to a flat texture.
         if (t < 8)
             index = stage < V_MATERIAL_TEXCOORD_TOTAL &&
@@ -621,6 +637,7 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
         const HRESULT result = device->SetTexture(stage, cube);
         if (FAILED(result))
             V_Rasterizer::ReportError(106, result);
+        V_ShaderEffectManager::SetSamplerTexture(stage, cube);
         if (t < 8)
         {
             const DWORD generation = m_TexCoords[t].TexCoordGeneration;
@@ -632,6 +649,7 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
         const HRESULT result = device->SetTexture(stage, nullptr);
         if (FAILED(result))
             V_Rasterizer::ReportError(109, result);
+        V_ShaderEffectManager::SetSamplerTexture(stage, nullptr);
         if (t < 8)
             index = t;
     }
@@ -665,6 +683,7 @@ void V_Material::ClearTextureFromStages(HVTEXTURE hTexture)
         c.texture = nullptr;
         if (device != nullptr)
             device->SetTexture(stage, nullptr);
+        V_ShaderEffectManager::SetSamplerTexture(stage, nullptr);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "V_Rasterizer/V_MetaMaterial.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_Texture.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
@@ -385,12 +386,14 @@ void V_MetaMaterial::BindSamplerTexture(const V_MetaMaterialPass& pass, uint32_t
         const HRESULT result = device->SetTexture(sampler, flat);
         if (FAILED(result))
             V_Rasterizer::ReportError(105, result);
+        V_ShaderEffectManager::SetSamplerTexture(sampler, flat);
     }
     else if (cube != nullptr)
     {
         const HRESULT result = device->SetTexture(sampler, cube);
         if (FAILED(result))
             V_Rasterizer::ReportError(106, result);
+        V_ShaderEffectManager::SetSamplerTexture(sampler, cube);
         // A cube map takes its coordinates from the record's generation mode, or from set 0 without one.
         if (t < pass.GetNumTexCoords())
         {
@@ -404,6 +407,7 @@ void V_MetaMaterial::BindSamplerTexture(const V_MetaMaterialPass& pass, uint32_t
         const HRESULT result = device->SetTexture(sampler, nullptr);
         if (FAILED(result))
             V_Rasterizer::ReportError(109, result);
+        V_ShaderEffectManager::SetSamplerTexture(sampler, nullptr);
     }
     if (t < pass.GetNumTexCoords())
         V_Rasterizer::SetTexCoordIndex(sampler, t, 107);
