@@ -1,5 +1,6 @@
 #include "game/Level_Envmap.h"
 
+#include "game/EnvironmentBuffers.h"
 #include "game/SkyBox.h"
 #include "game/SkyDome.h"
 #include "V_Rasterizer/V_MaterialManager.h"
@@ -87,10 +88,10 @@ void LevelEnvmap::CreateFromTexture(int32_t textureID)
     V_ASSERT(pSourceTexture);
     const uint32_t width = pSourceTexture != nullptr ? pSourceTexture->GetWidth() : 0;
     // Every face takes the whole image, so it must be square; the pixels are copied as 32-bit values.
-    const bool usable = pSourceTexture != nullptr && width > 0 && V_Math::NextPowerOfTwo(width) == width &&
-                        pSourceTexture->GetHeight() == width &&
-                        (pSourceTexture->GetFormat() == D3DFMT_A8R8G8B8 ||
-                         pSourceTexture->GetFormat() == D3DFMT_X8R8G8B8);
+    const bool usable =
+        pSourceTexture != nullptr && width > 0 && V_Math::NextPowerOfTwo(width) == width &&
+        pSourceTexture->GetHeight() == width &&
+        (pSourceTexture->GetFormat() == D3DFMT_A8R8G8B8 || pSourceTexture->GetFormat() == D3DFMT_X8R8G8B8);
     V_ASSERT_MSG(usable, u"NextPowerof2( width ) == width");
     if (!usable)
     {
@@ -102,9 +103,9 @@ void LevelEnvmap::CreateFromTexture(int32_t textureID)
     V_ASSERT(m_hCubeMap != V_INVALID_HANDLE);
     V_Texture* pCubeMap = V_TextureManager::GetTexture(m_hCubeMap);
     V_ASSERT(pCubeMap);
-    m_hSphereMap = pCubeMap != nullptr ? V_TextureManager::CreateTexture(m_SideLength, m_SideLength, D3DFMT_X8R8G8B8,
-                                                                         true, 1)
-                                       : nullptr;
+    m_hSphereMap = pCubeMap != nullptr
+                       ? V_TextureManager::CreateTexture(m_SideLength, m_SideLength, D3DFMT_X8R8G8B8, true, 1)
+                       : nullptr;
     V_ASSERT(m_hSphereMap != V_INVALID_HANDLE);
     V_LockedTexture source;
     const bool success = m_hSphereMap != nullptr && pSourceTexture->Lock(source, true, 0);
@@ -147,14 +148,10 @@ void LevelEnvmap::CreateRenderTargets(uint32_t sideLength)
 
 void LevelEnvmap::BuildSphereMapMesh()
 {
-    V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hVertexBuffer);
-    V_ASSERT(pVertexBuffer);
-    if (pVertexBuffer == nullptr)
+    const EnvironmentBuffers locked(m_hVertexBuffer, m_hIndexBuffer);
+    if (!locked.IsLocked())
         return;
-    auto* pVertexBufferData = static_cast<uint8_t*>(pVertexBuffer->LockAll(D3DLOCK_DISCARD));
-    V_ASSERT(pVertexBufferData);
-    if (pVertexBufferData == nullptr)
-        return;
+    uint8_t* pVertexBufferData = locked.GetVertices();
     std::memset(pVertexBufferData, 0, static_cast<size_t>(m_NumVertices) * kVertexSize);
     const float side = static_cast<float>(m_SideLength);
     for (uint32_t r = 0; r < m_NumRows; ++r)
@@ -169,8 +166,9 @@ void LevelEnvmap::BuildSphereMapMesh()
             const float sinPhi = V_Trig::Sin(phi);
             const float cosPhi = V_Trig::Cos(phi);
             const float texture[3] = {cosPhi * cosTheta, 1.0f - sinPhi * cosTheta, -sinTheta};
-            const float m = std::sqrt((1.0f + sinTheta) * (1.0f + sinTheta) + (sinPhi * cosTheta) * (sinPhi * cosTheta) +
-                                      (cosPhi * cosTheta) * (cosPhi * cosTheta));
+            const float m =
+                std::sqrt((1.0f + sinTheta) * (1.0f + sinTheta) + (sinPhi * cosTheta) * (sinPhi * cosTheta) +
+                          (cosPhi * cosTheta) * (cosPhi * cosTheta));
             // Row 0 repeats row 1's directions on a wider circle, so that the mesh reaches the square's corners.
             const float k = (r == 0 ? std::sqrt(2.0f) * 0.5f : 0.5f) / m;
             const float position[3] = {(k * cosPhi * cosTheta * 1.01f + 0.5f) * side, 0.0f,
@@ -180,16 +178,7 @@ void LevelEnvmap::BuildSphereMapMesh()
             std::memcpy(vertex + 12, texture, 12);
         }
     }
-    pVertexBuffer->Unlock();
-
-    V_IndexBuffer* pIndexBuffer = V_IndexBufferManager::GetIndexBuffer(m_hIndexBuffer);
-    V_ASSERT(pIndexBuffer);
-    if (pIndexBuffer == nullptr)
-        return;
-    auto* pIndexBufferData = static_cast<uint16_t*>(pIndexBuffer->LockAll(D3DLOCK_DISCARD));
-    V_ASSERT(pIndexBufferData);
-    if (pIndexBufferData == nullptr)
-        return;
+    uint16_t* pIndexBufferData = locked.GetIndices();
     const uint32_t columns = m_NumColumns;
     uint32_t n = 0;
     for (uint32_t i = 1; i < m_NumRows; ++i)
@@ -202,14 +191,14 @@ void LevelEnvmap::BuildSphereMapMesh()
                 pIndexBufferData[n++] = static_cast<uint16_t>(index);
         }
     }
-    pIndexBuffer->Unlock();
 }
 
 void LevelEnvmap::RenderCubeFace(const V_Vector& eye)
 {
     V_Rasterizer::BeginScene();
     V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    auto drawWith = [](DWORD cull, auto draw) {
+    auto drawWith = [](DWORD cull, auto draw)
+    {
         const DWORD previousCull = V_Rasterizer::SetCullMode(cull);
         const bool previousZWrites = V_Rasterizer::EnableZWrites(false);
         const bool previousLighting = V_Rasterizer::EnableLighting(false);
@@ -223,10 +212,12 @@ void LevelEnvmap::RenderCubeFace(const V_Vector& eye)
         V_Rasterizer::EnableAlphaTest(previousTest);
     };
     if (m_pSkyDome != nullptr)
-        drawWith(D3DCULL_CCW, [&] {
-            m_pSkyDome->SetPosition(eye);
-            m_pSkyDome->Draw();
-        });
+        drawWith(D3DCULL_CCW,
+                 [&]
+                 {
+                     m_pSkyDome->SetPosition(eye);
+                     m_pSkyDome->Draw();
+                 });
     if (m_pSkyBox != nullptr)
         drawWith(D3DCULL_NONE, [&] { m_pSkyBox->Draw(); });
     V_Rasterizer::EndScene();

@@ -1,5 +1,6 @@
 #include "game/SkyBox.h"
 
+#include "game/EnvironmentBuffers.h"
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_Texture.h"
@@ -13,9 +14,12 @@
 namespace
 {
 const char16_t* const kFaceAssertions[SKYBOX_SIDE_TOTAL] = {
-    u"m_hFaceTexture[ SKYBOX_SIDE_FRONT ] != V_INVALID_HANDLE", u"m_hFaceTexture[ SKYBOX_SIDE_RIGHT ] != V_INVALID_HANDLE",
-    u"m_hFaceTexture[ SKYBOX_SIDE_BACK ] != V_INVALID_HANDLE",  u"m_hFaceTexture[ SKYBOX_SIDE_LEFT ] != V_INVALID_HANDLE",
-    u"m_hFaceTexture[ SKYBOX_SIDE_TOP ] != V_INVALID_HANDLE",   u"m_hFaceTexture[ SKYBOX_SIDE_BOTTOM ] != V_INVALID_HANDLE"};
+    u"m_hFaceTexture[ SKYBOX_SIDE_FRONT ] != V_INVALID_HANDLE",
+    u"m_hFaceTexture[ SKYBOX_SIDE_RIGHT ] != V_INVALID_HANDLE",
+    u"m_hFaceTexture[ SKYBOX_SIDE_BACK ] != V_INVALID_HANDLE",
+    u"m_hFaceTexture[ SKYBOX_SIDE_LEFT ] != V_INVALID_HANDLE",
+    u"m_hFaceTexture[ SKYBOX_SIDE_TOP ] != V_INVALID_HANDLE",
+    u"m_hFaceTexture[ SKYBOX_SIDE_BOTTOM ] != V_INVALID_HANDLE"};
 } // namespace
 
 SkyBox::SkyBox()
@@ -166,25 +170,12 @@ void SkyBox::RestoreDeviceObjects()
 void SkyBox::BuildGeometry()
 {
     V_ASSERT(m_hVertexBuffer != V_INVALID_HANDLE);
-    V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hVertexBuffer);
-    V_ASSERT(pVertexBuffer);
-    if (pVertexBuffer == nullptr)
-        return;
-    auto* pVertexBufferData = static_cast<uint8_t*>(pVertexBuffer->LockAll(D3DLOCK_DISCARD));
-    V_ASSERT(pVertexBufferData);
-    if (pVertexBufferData == nullptr)
-        return;
     V_ASSERT(m_hIndexBuffer != V_INVALID_HANDLE);
-    V_IndexBuffer* pIndexBuffer = V_IndexBufferManager::GetIndexBuffer(m_hIndexBuffer);
-    V_ASSERT(pIndexBuffer);
-    auto* pIndexBufferData =
-        pIndexBuffer != nullptr ? static_cast<uint16_t*>(pIndexBuffer->LockAll(D3DLOCK_DISCARD)) : nullptr;
-    V_ASSERT(pIndexBufferData);
-    if (pIndexBufferData == nullptr)
-    {
-        pVertexBuffer->Unlock();
+    const EnvironmentBuffers locked(m_hVertexBuffer, m_hIndexBuffer);
+    if (!locked.IsLocked())
         return;
-    }
+    uint8_t* pVertexBufferData = locked.GetVertices();
+    uint16_t* pIndexBufferData = locked.GetIndices();
 
     const V_Vector& p = m_OffsetPercent;
     const float x0 = -10.0f * p.x, x1 = 10.0f - 10.0f * p.x;
@@ -236,8 +227,6 @@ void SkyBox::BuildGeometry()
                                      static_cast<uint16_t>(first + 1)};
         std::copy(std::begin(indices), std::end(indices), pIndexBufferData + 6 * f);
     }
-    pVertexBuffer->Unlock();
-    pIndexBuffer->Unlock();
 }
 
 void SkyBox::Draw()

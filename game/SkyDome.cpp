@@ -1,5 +1,6 @@
 #include "game/SkyDome.h"
 
+#include "game/EnvironmentBuffers.h"
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_TextureManager.h"
@@ -125,27 +126,15 @@ bool SkyDome::BuildGeometry()
     m_NumVertices = segments * rings + 1;
     m_NumIndices = (24 * rings - 12) * rings;
 
-    V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hVertexBuffer);
-    V_ASSERT(pVertexBuffer);
-    auto* pVertexData = pVertexBuffer != nullptr ? static_cast<uint8_t*>(pVertexBuffer->LockAll(D3DLOCK_DISCARD))
-                                                 : nullptr;
-    V_ASSERT(pVertexData);
-    V_IndexBuffer* pIndexBuffer = V_IndexBufferManager::GetIndexBuffer(m_hIndexBuffer);
-    V_ASSERT(pIndexBuffer);
-    auto* pIndexData =
-        pIndexBuffer != nullptr ? static_cast<uint16_t*>(pIndexBuffer->LockAll(D3DLOCK_DISCARD)) : nullptr;
-    V_ASSERT(pIndexData);
-    if (pVertexData == nullptr || pIndexData == nullptr)
-    {
-        if (pVertexData != nullptr)
-            pVertexBuffer->Unlock();
-        if (pIndexData != nullptr)
-            pIndexBuffer->Unlock();
+    const EnvironmentBuffers locked(m_hVertexBuffer, m_hIndexBuffer);
+    if (!locked.IsLocked())
         return false;
-    }
+    uint8_t* pVertexData = locked.GetVertices();
+    uint16_t* pIndexData = locked.GetIndices();
 
     const uint32_t color = m_Color.GetPacked();
-    auto vertex = [&](uint32_t index, const V_Vector& p) {
+    auto vertex = [&](uint32_t index, const V_Vector& p)
+    {
         V_Vector n = p;
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         n = n * (1.0f / length);
@@ -167,7 +156,8 @@ bool SkyDome::BuildGeometry()
     }
 
     uint32_t n = 0;
-    auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+    auto triangle = [&](uint32_t a, uint32_t b, uint32_t c)
+    {
         pIndexData[n++] = static_cast<uint16_t>(a);
         pIndexData[n++] = static_cast<uint16_t>(b);
         pIndexData[n++] = static_cast<uint16_t>(c);
@@ -187,8 +177,6 @@ bool SkyDome::BuildGeometry()
         triangle(a, b + j, a + j);
         triangle(a, b, b + j);
     }
-    pVertexBuffer->Unlock();
-    pIndexBuffer->Unlock();
     return true;
 }
 

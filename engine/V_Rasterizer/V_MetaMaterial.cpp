@@ -21,9 +21,8 @@ template <typename T> int32_t Append(T*& pArray, uint32_t& count, T item)
 // Sampler states as the material cache takes them; the texture is bound on its own.
 V_MaterialSampler DeviceSampler(const V_MetaMaterialSampler& s)
 {
-    return {nullptr,       s.AddressU,    s.AddressV,      s.AddressW,    s.BorderColor,   s.MagFilter,
-            s.MinFilter,   s.MipFilter,   s.MipMapLodBias, s.MaxMipLevel, s.MaxAnisotropy, s.SRGBTexture,
-            s.ElementIndex, s.DMapOffset};
+    return {nullptr,     s.AddressU,      s.AddressV,    s.AddressW,      s.BorderColor, s.MagFilter,    s.MinFilter,
+            s.MipFilter, s.MipMapLodBias, s.MaxMipLevel, s.MaxAnisotropy, s.SRGBTexture, s.ElementIndex, s.DMapOffset};
 }
 } // namespace
 

@@ -50,9 +50,10 @@ bool WritePass(V_File& file, const V_MetaMaterialPass& pass)
     for (uint32_t i = 0; i < pass.GetNumStages(); ++i)
     {
         const V_MetaMaterialStage& s = pass.GetStages()[i];
-        const uint32_t words[12] = {s.ColorOp,   s.AlphaOp,   s.ColorArg1,     s.ColorArg2,      s.ColorArg0,
-                                    s.AlphaArg1, s.AlphaArg2, s.AlphaArg0,     s.ResultArg,      s.TexCoordIndex,
-                                    s.TransformFlags,         static_cast<uint32_t>(s.ConstantColorIndex)};
+        const uint32_t words[12] = {s.ColorOp,       s.AlphaOp,        s.ColorArg1,
+                                    s.ColorArg2,     s.ColorArg0,      s.AlphaArg1,
+                                    s.AlphaArg2,     s.AlphaArg0,      s.ResultArg,
+                                    s.TexCoordIndex, s.TransformFlags, static_cast<uint32_t>(s.ConstantColorIndex)};
         for (uint32_t w = 0; w < 12; ++w)
             V_WriteU32(&stages[i * kStageRecord + 4 * w], words[w]);
     }
@@ -72,7 +73,8 @@ bool WritePass(V_File& file, const V_MetaMaterialPass& pass)
     reserved[0] = 0;
     for (uint32_t i = 1; i < kReservedBytes; ++i)
         reserved[i] = 0xFF;
-    const auto writeArray = [&file](uint32_t count, const std::vector<uint8_t>& bytes) {
+    const auto writeArray = [&file](uint32_t count, const std::vector<uint8_t>& bytes)
+    {
         return V_WriteU32(file, count) &&
                (bytes.empty() || file.Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size())));
     };

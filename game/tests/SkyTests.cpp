@@ -89,8 +89,7 @@ protected:
         }
         // A gradient, so that a face copied upside down or by the wrong pitch shows.
         textures.AddFile(u"Textures\\sky.tga",
-                         Image(256, 256, [](int x, int y) { return 0xFF000000u + (DWORD(y) << 8) + DWORD(x); }),
-                         false);
+                         Image(256, 256, [](int x, int y) { return 0xFF000000u + (DWORD(y) << 8) + DWORD(x); }), false);
         const std::u16string texturePath = m_Folder.Path(u"Textures.Ark");
         ASSERT_TRUE(textures.Write(texturePath.c_str()));
         m_hTextures = V_File::OpenArchive(texturePath.c_str(), false, false);
@@ -242,8 +241,8 @@ TEST_F(SkyFixture, DomeGeometryFollowsItsRingsAndAngle)
     std::vector<uint16_t> indices(2280);
     std::memcpy(indices.data(), indexBytes.data(), indexBytes.size());
     EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.begin() + 3)), (std::vector<uint16_t>{2, 0, 1}));
-    EXPECT_EQ((std::vector<uint16_t>(indices.begin() + 117, indices.begin() + 120)),
-              (std::vector<uint16_t>{1, 0, 40})) << "the last segment closes the ring";
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin() + 117, indices.begin() + 120)), (std::vector<uint16_t>{1, 0, 40}))
+        << "the last segment closes the ring";
     // Ring 1's last quad: a = 41, b = 1, j = 39.
     const size_t lastQuad = 120 + 39 * 6;
     EXPECT_EQ((std::vector<uint16_t>(indices.begin() + lastQuad, indices.begin() + lastQuad + 6)),
@@ -452,7 +451,8 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
     ASSERT_TRUE(m_Clouds.Create(0.0f, 0.0f, 0.99f));
     V_Texture* final = V_TextureManager::GetTexture(m_Clouds.GetTexture());
     ASSERT_NE(final, nullptr);
-    auto pixels = [&]() {
+    auto pixels = [&]()
+    {
         V_LockedTexture locked;
         std::vector<DWORD> row(4);
         EXPECT_TRUE(final->Lock(locked, true, 0));
@@ -460,7 +460,8 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
         final->Unlock();
         return row;
     };
-    auto grey = [](uint8_t red, float humidity) {
+    auto grey = [](uint8_t red, float humidity)
+    {
         const float lowered = std::fmin(std::fmax(float(red) - humidity * 255.0f, 0.0f), 255.0f);
         const float o = std::pow(0.99f, float(int(lowered)));
         const DWORD b = DWORD(96.0f + 159.0f * (1.0f - o));

@@ -364,7 +364,8 @@ TEST_F(TextureFixture, MetaMaterialFileRoundTripsWithTexturesByIdentifier)
 
     const std::vector<uint8_t> bytes = Written(written);
     const size_t names = (6 * 2 + 5) + (6 * 2 + 5) + (5 * 2 + 5);
-    EXPECT_EQ(bytes.size(), 4u + 84u + 4u + 2u * 4u + 4u + 4u + 4u + 4u + 4u + (4u + 2u * 48u + 4u + 2u * 56u + 4u + 8u + 1u + 12u) + names);
+    EXPECT_EQ(bytes.size(), 4u + 84u + 4u + 2u * 4u + 4u + 4u + 4u + 4u + 4u +
+                                (4u + 2u * 48u + 4u + 2u * 56u + 4u + 8u + 1u + 12u) + names);
     // The pass ends with its reserved byte 0 and three words of -1.
     EXPECT_EQ(bytes[bytes.size() - 13], 0u);
     EXPECT_EQ(bytes.back(), 0xFFu);
