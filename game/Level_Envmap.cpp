@@ -193,6 +193,45 @@ void LevelEnvmap::BuildSphereMapMesh()
     }
 }
 
+void LevelEnvmap::RenderSkyToCubeMap()
+{
+    struct FaceView
+    {
+        V_CUBE_MAP_SIDE side;
+        V_Vector direction;
+        V_Vector up;
+    };
+    static const FaceView kFaceViews[kFaces] = {
+        {V_CUBE_MAP_SIDE_POSITIVE_Y, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {V_CUBE_MAP_SIDE_POSITIVE_X, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        {V_CUBE_MAP_SIDE_NEGATIVE_Y, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+        {V_CUBE_MAP_SIDE_NEGATIVE_X, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        {V_CUBE_MAP_SIDE_POSITIVE_Z, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
+        {V_CUBE_MAP_SIDE_NEGATIVE_Z, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}},
+    };
+    if (m_hCubeMap == nullptr)
+        return;
+    V_ViewingParameters kept;
+    V_Rasterizer::GetViewingParameters(kept);
+    V_ProjectionParameters projection;
+    projection.m_FieldOfView = kPi / 2.0f;
+    projection.m_AspectRatio = 1.0f;
+    projection.m_Near = 0.01f;
+    projection.m_Far = 1000.0f;
+    V_Rasterizer::SetProjectionMatrix(projection);
+    V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+    const V_Vector origin(0.0f, 0.0f, 0.0f);
+    for (const FaceView& face : kFaceViews)
+    {
+        V_Rasterizer::SetRenderTarget(m_hCubeMap, face.side);
+        V_Rasterizer::SetViewDirection(origin, face.direction, face.up);
+        RenderCubeFace(kept.m_Eye);
+    }
+    V_Rasterizer::RestoreRenderTarget();
+    V_Rasterizer::SetViewMatrix(kept.m_Eye, kept.m_Target, kept.m_Up);
+    V_Rasterizer::SetProjectionMatrix(kept.m_Projection);
+}
+
 void LevelEnvmap::RenderCubeFace(const V_Vector& eye)
 {
     V_Rasterizer::BeginScene();

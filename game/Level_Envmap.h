@@ -31,6 +31,8 @@ public:
     void CreateFromTexture(int32_t textureID);
     void CreateRenderTargets(uint32_t sideLength);
     void BuildSphereMapMesh();
+    // Draws the sky around the current eye into the six faces of a cube map made by CreateRenderTargets.
+    void RenderSkyToCubeMap();
     // Draws the sky around the eye into the current render target: the dome, then the box; each draws only when
     // enabled.
     void RenderCubeFace(const V_Vector& eye);

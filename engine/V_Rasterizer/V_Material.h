@@ -174,6 +174,8 @@ public:
     static void SetCachedSamplerStates(uint32_t sampler, const V_MaterialSampler& states);
     static void SetCachedWrap(uint32_t record, DWORD wrap);
     static bool RecordStageTexture(uint32_t stage, HVTEXTURE hTexture);
+    // A stage's texture-transform flags set outside a material, through the same cache.
+    static void SetStageTransformFlags(uint32_t stage, DWORD flags, int32_t error);
     static void ResetStateCache();
     static void ResetTextureCoordinateIndexes();
     static float GetCurrentPower();

@@ -494,3 +494,48 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
     EXPECT_FALSE(m_Clouds.SetEnabled(true));
     EXPECT_EQ(pixels()[0], 0xFF606060u) << "switching on rebuilds at once";
 }
+
+TEST_F(SkyFixture, EnvironmentMapDrawsTheSkyBoxIntoEveryFace)
+{
+    ASSERT_TRUE(m_Dome.Create());
+    m_Dome.m_IsEnabled = false;
+    m_Box.SetEnabled(true);
+    m_Box.SetFaceTextures(kFaceIDs[0], kFaceIDs[1], kFaceIDs[2], kFaceIDs[3], kFaceIDs[4], kFaceIDs[5]);
+    m_Envmap.CreateBuffers();
+    m_Envmap.CreateRenderTargets(64);
+    m_Envmap.m_pSkyBox = &m_Box;
+    m_Envmap.m_pSkyDome = &m_Dome;
+    V_Rasterizer::SetViewMatrix(V_Vector(3.0f, 4.0f, 5.0f), V_Vector(3.0f, 9.0f, 5.0f), V_Vector(0.0f, 0.0f, 1.0f));
+    m_Envmap.RenderSkyToCubeMap();
+
+    // Each face shows the box face that lies in its direction.
+    const uint32_t expected[6] = {SKYBOX_SIDE_RIGHT, SKYBOX_SIDE_LEFT, SKYBOX_SIDE_FRONT,
+                                  SKYBOX_SIDE_BACK,  SKYBOX_SIDE_TOP,  SKYBOX_SIDE_BOTTOM};
+    IDirect3DCubeTexture9* cube = V_TextureManager::GetTexture(m_Envmap.GetCubeMap())->GetDeviceCubeMap();
+    ASSERT_NE(cube, nullptr);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(64, 64, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface), D3D_OK);
+        ASSERT_EQ(m_pDevice->GetRenderTargetData(surface, copy), D3D_OK);
+        surface->Release();
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        DWORD centre = 0;
+        std::memcpy(&centre, static_cast<const uint8_t*>(locked.pBits) + 32 * locked.Pitch + 32 * 4, 4);
+        VorneTest::SaveFramePng(("envmap-face-" + std::to_string(face)).c_str(), 64, 64,
+                                static_cast<const uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch));
+        copy->UnlockRect();
+        EXPECT_EQ(centre | 0xFF000000u, kFaceColours[expected[face]]) << face;
+    }
+    copy->Release();
+
+    // The main view's eye, target and projection are given back.
+    V_ViewingParameters after;
+    V_Rasterizer::GetViewingParameters(after);
+    EXPECT_EQ(after.m_Eye.x, 3.0f);
+    EXPECT_EQ(after.m_Target.y, 9.0f);
+    EXPECT_EQ(after.m_Projection.m_Near, 1.0f);
+}
