@@ -33,6 +33,18 @@ using namespace D3DX9EffectSource;
 
 constexpr UINT kMaxComponents = 16;
 
+// A float as an int parameter holds it: truncated, out-of-range values clamped, NaN as 0.
+int32_t ToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 struct EffectParameter : D3DXHANDLE_OBJECT
 {
     std::string name;
@@ -119,7 +131,7 @@ std::unique_ptr<EffectParameter> MakeAnnotation(const Annotation& a)
     p->type = a.type;
     p->flags = D3DX_PARAMETER_ANNOTATION;
     p->floats[0] = a.number;
-    p->ints[0] = static_cast<int32_t>(a.number);
+    p->ints[0] = ToInt(a.number);
     p->text = a.text;
     return p;
 }
@@ -327,12 +339,12 @@ public:
         const EffectParameter* p = AsValue(hParameter);
         if (p == nullptr || pn == nullptr)
             return D3DERR_INVALIDCALL;
-        *pn = p->type.type == D3DXPT_FLOAT ? static_cast<INT>(p->floats[0]) : p->ints[0];
+        *pn = p->type.type == D3DXPT_FLOAT ? ToInt(p->floats[0]) : p->ints[0];
         return D3D_OK;
     }
     HRESULT SetFloat(D3DXHANDLE hParameter, float f) override
     {
-        return SetScalar(D3D9CALL_EffectSetFloat, hParameter, f, static_cast<int32_t>(f));
+        return SetScalar(D3D9CALL_EffectSetFloat, hParameter, f, ToInt(f));
     }
     HRESULT GetFloat(D3DXHANDLE hParameter, float* pf) override
     {
@@ -520,7 +532,7 @@ private:
         for (UINT i = 0; i < count && i < kMaxComponents; ++i)
         {
             p.floats[i] = values[i];
-            p.ints[i] = static_cast<int32_t>(values[i]);
+            p.ints[i] = ToInt(values[i]);
         }
         ++p.serial;
     }
@@ -775,7 +787,7 @@ bool D3DX9Effect::Build(std::string& error)
         for (size_t i = 0; i < p.initial.size(); ++i)
         {
             parameter->floats[i] = p.initial[i];
-            parameter->ints[i] = static_cast<int32_t>(p.initial[i]);
+            parameter->ints[i] = ToInt(p.initial[i]);
         }
         m_Parameters.push_back(std::move(parameter));
     }

@@ -1,5 +1,6 @@
 #include "d3d9/D3DX9EffectSource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -9,6 +10,22 @@ namespace D3DX9EffectSource
 namespace
 {
 constexpr int kMaxIncludeDepth = 16;
+
+// Numbers of the source are doubles; what they become is clamped to the target's range.
+float ToFloat(double value)
+{
+    if (!(value == value))
+        return 0.0f;
+    return static_cast<float>(std::clamp(value, -3.4028234663852886e38, 3.4028234663852886e38));
+}
+
+DWORD ToStateValue(double value)
+{
+    if (!(value == value))
+        return 0;
+    const double clamped = std::clamp(value, -2147483648.0, 4294967295.0);
+    return clamped < 0 ? static_cast<DWORD>(static_cast<int32_t>(clamped)) : static_cast<DWORD>(clamped);
+}
 
 bool EqualNoCase(const std::string& a, const char* b)
 {
@@ -628,7 +645,7 @@ bool Reader::ParseAnnotations(std::vector<Annotation>& annotations)
             bool isInteger = false;
             if (!ParseSignedNumber(value, isInteger))
                 return false;
-            a.number = static_cast<float>(value);
+            a.number = ToFloat(value);
         }
         if (!Expect(";"))
             return false;
@@ -725,7 +742,7 @@ bool Reader::ParseParameter(Description& d, const Token& typeToken)
             bool isInteger = false;
             if (!ParseSignedNumber(value, isInteger))
                 return false;
-            p.initial.push_back(static_cast<float>(value));
+            p.initial.push_back(ToFloat(value));
             if (!braced || !IsSymbol(Peek(), ","))
                 break;
             Next();
@@ -920,12 +937,12 @@ bool Reader::ParseAssignment(const Description& d, Pass& pass)
                 return false;
             if (domain == Domain::Float)
             {
-                const float f = static_cast<float>(number);
+                const float f = ToFloat(number);
                 std::memcpy(&a.value, &f, sizeof(f));
             }
             else
             {
-                a.value = number < 0 ? static_cast<DWORD>(static_cast<int32_t>(number)) : static_cast<DWORD>(number);
+                a.value = ToStateValue(number);
             }
         }
     }
