@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace D3DX9EffectSource
 {
@@ -289,7 +290,7 @@ struct Token
 // Where each line of the expanded text came from.
 struct LineOrigin
 {
-    std::string file;
+    size_t file = 0;
     int line = 0;
 };
 
@@ -304,7 +305,7 @@ public:
 private:
     // Lexing over the expanded text.
     Token Next();
-    Token Peek();
+    const Token& Peek();
     bool Expect(const char* symbol);
     bool ExpectName(std::string& name, const char* what);
     bool IsSymbol(const Token& t, const char* symbol) const { return t.kind == Token::Symbol && t.text == symbol; }
@@ -328,6 +329,7 @@ private:
     std::string m_Text;
     std::vector<size_t> m_LineStarts;
     std::vector<LineOrigin> m_Origins;
+    std::vector<std::string> m_Files;
     size_t m_Position = 0;
     bool m_HasPeek = false;
     Token m_Peek;
@@ -335,6 +337,12 @@ private:
 
 bool Reader::Expand(const char* text, size_t size, const std::string& file, int depth)
 {
+    m_Files.push_back(file);
+    const size_t fileIndex = m_Files.size() - 1;
+    // One allocation for the text and the line tables of a typical effect.
+    m_Text.reserve(m_Text.size() + size + 1);
+    m_LineStarts.reserve(m_LineStarts.size() + size / 16 + 8);
+    m_Origins.reserve(m_Origins.size() + size / 16 + 8);
     size_t start = 0;
     int lineNumber = 0;
     while (start < size)
@@ -342,20 +350,20 @@ bool Reader::Expand(const char* text, size_t size, const std::string& file, int 
         size_t end = start;
         while (end < size && text[end] != '\n')
             ++end;
-        std::string line(text + start, end - start);
+        const std::string_view line(text + start, end - start);
         ++lineNumber;
         start = end + 1;
         size_t first = line.find_first_not_of(" \t\r");
-        if (first != std::string::npos && line.compare(first, 8, "#include") == 0)
+        if (first != std::string_view::npos && line.compare(first, 8, "#include") == 0)
         {
             const size_t open = line.find('"', first + 8);
-            const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-            if (close == std::string::npos)
+            const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+            if (close == std::string_view::npos)
             {
                 m_Error = file + "(" + std::to_string(lineNumber) + "): #include needs a quoted file name";
                 return false;
             }
-            const std::string name = line.substr(open + 1, close - open - 1);
+            const std::string name(line.substr(open + 1, close - open - 1));
             if (depth >= kMaxIncludeDepth)
             {
                 m_Error = file + "(" + std::to_string(lineNumber) + "): includes nest deeper than 16";
@@ -375,7 +383,7 @@ bool Reader::Expand(const char* text, size_t size, const std::string& file, int 
             continue;
         }
         m_LineStarts.push_back(m_Text.size());
-        m_Origins.push_back({file, lineNumber});
+        m_Origins.push_back({fileIndex, lineNumber});
         m_Text += line;
         m_Text += '\n';
     }
@@ -387,8 +395,9 @@ bool Reader::Fail(size_t position, const std::string& what)
     size_t index = 0;
     while (index + 1 < m_LineStarts.size() && m_LineStarts[index + 1] <= position)
         ++index;
-    const LineOrigin origin = index < m_Origins.size() ? m_Origins[index] : LineOrigin{"effect", 0};
-    m_Error = origin.file + "(" + std::to_string(origin.line) + "): " + what;
+    const LineOrigin origin = index < m_Origins.size() ? m_Origins[index] : LineOrigin{0, 0};
+    const std::string& file = origin.file < m_Files.size() ? m_Files[origin.file] : "effect";
+    m_Error = file + "(" + std::to_string(origin.line) + "): " + what;
     return false;
 }
 
@@ -458,8 +467,8 @@ Token Reader::Next()
             double value = 0.0;
             const auto [ptr, ec] = std::from_chars(begin, last, value);
             t.number = value;
-            const std::string spelled(begin, ptr);
-            t.isInteger = spelled.find_first_of(".eE") == std::string::npos;
+            t.isInteger = std::string_view(begin, static_cast<size_t>(ptr - begin)).find_first_of(".eE") ==
+                          std::string_view::npos;
             m_Position = static_cast<size_t>(ptr - m_Text.data());
             if (ec != std::errc())
                 t.kind = Token::End;
@@ -494,7 +503,7 @@ Token Reader::Next()
     return t;
 }
 
-Token Reader::Peek()
+const Token& Reader::Peek()
 {
     if (!m_HasPeek)
     {
