@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace
@@ -148,4 +149,40 @@ void PostQuitMessage(int exitCode)
     Queue().push_back(msg);
     if (wxTheApp != nullptr)
         wxTheApp->ExitMainLoop();
+}
+
+BOOL DragDetect(HWND window, POINT point)
+{
+    if (AfxFindRecord(window) == nullptr)
+        return FALSE;
+    const int dx = GetSystemMetrics(SM_CXDRAG);
+    const int dy = GetSystemMetrics(SM_CYDRAG);
+    ::SetCapture(window);
+    BOOL dragged = FALSE;
+    for (MSG msg = {}; ::GetCapture() == window && GetMessage(&msg, nullptr, 0, 0);)
+    {
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == window)
+        {
+            POINT screen = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            ::ClientToScreen(window, &screen);
+            if (std::abs(screen.x - point.x) > dx || std::abs(screen.y - point.y) > dy)
+            {
+                dragged = TRUE;
+                break;
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP ||
+            (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+            break;
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        DispatchMessage(&msg);
+    }
+    if (::GetCapture() == window)
+        ::ReleaseCapture();
+    return dragged;
 }
