@@ -14,6 +14,7 @@ TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
                             frame, AFX_IDW_PANE_FIRST));
     frame->RecalcLayout();
     frame->ShowWindow(SW_SHOW);
+    frame->BringWindowToTop();
     MfcTest::Pump(20);
 
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -33,9 +34,15 @@ TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
     view.GetClientRect(&client);
     EXPECT_EQ(p.BackBufferWidth, static_cast<UINT>(client.Width()));
     EXPECT_EQ(p.BackBufferHeight, static_cast<UINT>(client.Height()));
+    // The desktop may still paint the window's background over it once: the view shows the frame the device
+    // presents after the window settled, as the editor's view draws on every paint.
+    MfcTest::Pump(20);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02040, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    MfcTest::Pump(10);
+    // What shows on the screen there is the view, not another window left over the same place.
+    CPoint probe = client.CenterPoint();
+    view.ClientToScreen(&probe);
+    EXPECT_EQ(::WindowFromPoint(probe), view.m_hWnd);
     CPoint centre = client.CenterPoint();
     view.ClientToScreen(&centre);
     EXPECT_EQ(MfcTest::ScreenPixel(centre.x, centre.y), RGB(0xC0, 0x20, 0x40));
