@@ -133,7 +133,7 @@ void AfxTree::MakeCheckImages()
             wxMemoryDC dc(bitmap);
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
-            wxRendererNative::Get().DrawCheckBox(m_Tree, dc, wxRect(size), checked != 0 ? wxCONTROL_CHECKED : 0);
+            wxRendererNative::Get().DrawCheckBox(m_Tree, dc, wxRect(size), checked != 0 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
         }
         m_CheckImages->Add(bitmap);
     }
