@@ -24,4 +24,6 @@ private:
 void AddPlatformSeeds(FuzzSeedSet& seeds);
 void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
+void AddRasterizerSeeds(FuzzSeedSet& seeds);
+void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
