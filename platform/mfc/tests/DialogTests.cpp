@@ -55,7 +55,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(TestDialog, CDialog)
-    ON_WM_HSCROLL()
+ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CString TextOf(CWnd* dialog, int id)
@@ -83,25 +83,27 @@ TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndAFailedValidationKeepsItOp
     TestDialog dialog;
     bool shownValues = false;
     bool stayedOpen = false;
-    AfxRunWhenModal([&](CWnd* wnd) {
-        // Members reached the controls.
-        shownValues = TextOf(wnd, IDC_NAME) == CString(u"Probe") && TextOf(wnd, IDC_COUNT) == CString(u"3") &&
-                      wnd->IsDlgButtonChecked(IDC_ENABLED) == BST_CHECKED &&
-                      wnd->GetCheckedRadioButton(IDC_RADIO_A, IDC_RADIO_C) == static_cast<int>(IDC_RADIO_B) &&
-                      static_cast<CSliderCtrl*>(wnd->GetDlgItem(IDC_LEVEL))->GetPos() == 40 &&
-                      static_cast<CComboBox*>(wnd->GetDlgItem(IDC_CHOICE))->GetCurSel() == 2;
-        // An out-of-range count keeps the dialog open, with the focus on the count.
-        wnd->SetDlgItemText(IDC_COUNT, u"42");
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        stayedOpen = wnd->IsWindowVisible() && CWnd::GetFocus() == wnd->GetDlgItem(IDC_COUNT);
-        wnd->SetDlgItemText(IDC_COUNT, u"7");
-        wnd->SetDlgItemText(IDC_NAME, u"Renamed");
-        wnd->CheckDlgButton(IDC_ENABLED, BST_UNCHECKED);
-        wnd->SendDlgItemMessage(IDC_RADIO_C, BM_CLICK);
-        static_cast<CSliderCtrl*>(wnd->GetDlgItem(IDC_LEVEL))->SetPos(75);
-        static_cast<CComboBox*>(wnd->GetDlgItem(IDC_CHOICE))->SetCurSel(0);
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
+    AfxRunWhenModal(
+        [&](CWnd* wnd)
+        {
+            // Members reached the controls.
+            shownValues = TextOf(wnd, IDC_NAME) == CString(u"Probe") && TextOf(wnd, IDC_COUNT) == CString(u"3") &&
+                          wnd->IsDlgButtonChecked(IDC_ENABLED) == BST_CHECKED &&
+                          wnd->GetCheckedRadioButton(IDC_RADIO_A, IDC_RADIO_C) == static_cast<int>(IDC_RADIO_B) &&
+                          static_cast<CSliderCtrl*>(wnd->GetDlgItem(IDC_LEVEL))->GetPos() == 40 &&
+                          static_cast<CComboBox*>(wnd->GetDlgItem(IDC_CHOICE))->GetCurSel() == 2;
+            // An out-of-range count keeps the dialog open, with the focus on the count.
+            wnd->SetDlgItemText(IDC_COUNT, u"42");
+            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            stayedOpen = wnd->IsWindowVisible() && CWnd::GetFocus() == wnd->GetDlgItem(IDC_COUNT);
+            wnd->SetDlgItemText(IDC_COUNT, u"7");
+            wnd->SetDlgItemText(IDC_NAME, u"Renamed");
+            wnd->CheckDlgButton(IDC_ENABLED, BST_UNCHECKED);
+            wnd->SendDlgItemMessage(IDC_RADIO_C, BM_CLICK);
+            static_cast<CSliderCtrl*>(wnd->GetDlgItem(IDC_LEVEL))->SetPos(75);
+            static_cast<CComboBox*>(wnd->GetDlgItem(IDC_CHOICE))->SetCurSel(0);
+            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
     VorneTest::ExpectBox(u"MfcTestApp", u"Please enter an integer between 0 and 10.", IDOK);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(shownValues);
@@ -118,13 +120,15 @@ TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndAFailedValidationKeepsItOp
 TEST_F(DialogTest, TextThatIsNotANumberIsRefusedAndEscapeCancels)
 {
     TestDialog dialog;
-    AfxRunWhenModal([&](CWnd* wnd) {
-        wnd->SetDlgItemText(IDC_COUNT, u"12abc");
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        wnd->GetDlgItem(IDC_NAME)->SetFocus();
-        Pump();
-        PressKey(VK_ESCAPE);
-    });
+    AfxRunWhenModal(
+        [&](CWnd* wnd)
+        {
+            wnd->SetDlgItemText(IDC_COUNT, u"12abc");
+            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            wnd->GetDlgItem(IDC_NAME)->SetFocus();
+            Pump();
+            PressKey(VK_ESCAPE);
+        });
     VorneTest::ExpectBox(u"MfcTestApp", u"Please enter an integer.", IDOK);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.m_Count, 3) << "cancelled, the member keeps its value";
@@ -133,14 +137,16 @@ TEST_F(DialogTest, TextThatIsNotANumberIsRefusedAndEscapeCancels)
 TEST_F(DialogTest, SliderReportsTheScrollCodesOfKeysWithThePositionAlreadyMoved)
 {
     TestDialog dialog;
-    AfxRunWhenModal([&](CWnd* wnd) {
-        CWnd* level = wnd->GetDlgItem(IDC_LEVEL);
-        level->SetFocus();
-        Pump();
-        for (int key : {VK_RIGHT, VK_LEFT, VK_NEXT, VK_PRIOR, VK_END, VK_RIGHT, VK_HOME})
-            PressKey(key);
-        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
+    AfxRunWhenModal(
+        [&](CWnd* wnd)
+        {
+            CWnd* level = wnd->GetDlgItem(IDC_LEVEL);
+            level->SetFocus();
+            Pump();
+            for (int key : {VK_RIGHT, VK_LEFT, VK_NEXT, VK_PRIOR, VK_END, VK_RIGHT, VK_HOME})
+                PressKey(key);
+            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
     dialog.DoModal();
     struct Step
     {
@@ -149,8 +155,8 @@ TEST_F(DialogTest, SliderReportsTheScrollCodesOfKeysWithThePositionAlreadyMoved)
     };
     // Each key: its code with the new position, then TB_ENDTRACK as the key goes up; at the end of the range the
     // step reports the unchanged position.
-    const Step expected[] = {{TB_LINEDOWN, 41}, {TB_ENDTRACK, 41}, {TB_LINEUP, 40},  {TB_ENDTRACK, 40},
-                             {TB_PAGEDOWN, 50}, {TB_ENDTRACK, 50}, {TB_PAGEUP, 40},  {TB_ENDTRACK, 40},
+    const Step expected[] = {{TB_LINEDOWN, 41}, {TB_ENDTRACK, 41},  {TB_LINEUP, 40},    {TB_ENDTRACK, 40},
+                             {TB_PAGEDOWN, 50}, {TB_ENDTRACK, 50},  {TB_PAGEUP, 40},    {TB_ENDTRACK, 40},
                              {TB_BOTTOM, 100},  {TB_ENDTRACK, 100}, {TB_LINEDOWN, 100}, {TB_ENDTRACK, 100},
                              {TB_TOP, 0},       {TB_ENDTRACK, 0}};
     ASSERT_EQ(dialog.m_Scrolls.size(), std::size(expected));

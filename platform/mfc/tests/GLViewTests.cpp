@@ -10,8 +10,8 @@ TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
     auto* frame = new CFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, u"GL view", WS_OVERLAPPEDWINDOW, CRect(40, 40, 360, 300)));
     CWnd view;
-    ASSERT_TRUE(view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150),
-                            frame, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), frame,
+                            AFX_IDW_PANE_FIRST));
     frame->RecalcLayout();
     frame->ShowWindow(SW_SHOW);
     frame->BringWindowToTop();
@@ -29,7 +29,8 @@ TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
     p.hDeviceWindow = view.m_hWnd;
     IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view.m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view.m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
     CRect client;
     view.GetClientRect(&client);
     EXPECT_EQ(p.BackBufferWidth, static_cast<UINT>(client.Width()));

@@ -50,18 +50,37 @@ void ScheduleDrain()
     if (s_DrainScheduled || wxTheApp == nullptr)
         return;
     s_DrainScheduled = true;
-    wxTheApp->CallAfter([] {
-        s_DrainScheduled = false;
-        while (s_LoopDepth == 0 && !Queue().empty())
+    wxTheApp->CallAfter(
+        []
         {
-            MSG msg = Queue().front();
-            Queue().pop_front();
-            if (msg.message == WM_QUIT)
-                continue;
-            if (!AfxPreTranslateMessage(&msg))
-                AfxDispatchQueued(msg);
-        }
-    });
+            s_DrainScheduled = false;
+            while (s_LoopDepth == 0 && !Queue().empty())
+            {
+                MSG msg = Queue().front();
+                Queue().pop_front();
+                if (msg.message == WM_QUIT)
+                    continue;
+                if (!AfxPreTranslateMessage(&msg))
+                    AfxDispatchQueued(msg);
+            }
+        });
+}
+
+bool HasQueuedInput()
+{
+    for (const MSG& msg : Queue())
+        if ((msg.message >= WM_KEYDOWN && msg.message <= WM_UNICHAR) ||
+            (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL))
+            return true;
+    return false;
+}
+
+// Input that arrived while a loop of the code's own ran, and that the loop left, still reaches its window.
+void LeaveLoop()
+{
+    --s_LoopDepth;
+    if (s_LoopDepth == 0 && !Queue().empty())
+        ScheduleDrain();
 }
 
 void PumpOnce(bool wait)
@@ -85,9 +104,13 @@ void PumpOnce(bool wait)
 
 bool AfxQueueIfLooping(const MSG& msg)
 {
-    if (s_LoopDepth == 0)
+    // Outside a loop, input still queues behind input a loop left, so a release never overtakes the moves
+    // before it.
+    if (s_LoopDepth == 0 && !HasQueuedInput())
         return false;
     Queue().push_back(msg);
+    if (s_LoopDepth == 0)
+        ScheduleDrain();
     return true;
 }
 
@@ -102,7 +125,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax)
     ++s_LoopDepth;
     while (!Take(msg, window, filterMin, filterMax, true))
         PumpOnce(true);
-    --s_LoopDepth;
+    LeaveLoop();
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -112,7 +135,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT rem
     if (!Take(msg, window, filterMin, filterMax, false))
         PumpOnce(false);
     const bool found = Take(msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
-    --s_LoopDepth;
+    LeaveLoop();
     return found ? TRUE : FALSE;
 }
 
