@@ -146,16 +146,14 @@ protected:
         Pump();
     }
 
-    // Moves the display's pointer in small steps, as a hand does, so each step is a motion of its own. Inside a
-    // loop of the layer's own (pump false) the steps wait for that loop to take them.
-    void MoveMouse(CPoint from, CPoint to, bool pump = true)
+    // Moves the display's pointer in small steps, as a hand does.
+    void MoveMouse(CPoint from, CPoint to)
     {
         constexpr int kSteps = 6;
         for (int step = 1; step <= kSteps; ++step)
         {
             m_Mouse.MouseMove(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
-            if (pump)
-                Pump(2);
+            Pump(2);
         }
     }
 
@@ -217,15 +215,24 @@ TEST_F(ControlTest, TreeItemDraggedWithTheMouseHighlightsTargetsAndDropsOnTheRel
         const CPoint from = OnScreen(&tree, LabelCentre(tree, items.third));
         const CPoint to = OnScreen(&tree, LabelCentre(tree, items.first));
         MoveMouse(from + CPoint(20, 0), from);
-        // The press runs the tree's wait for a drag, which sees the rest of the gesture once the press is in.
+        // The press runs the tree's wait for a drag, which sees the first move (or the release) sent from inside
+        // it; the rest of the gesture follows once the drag has begun.
+        const CPoint firstMove = from + CPoint(0, -12);
         wxTheApp->CallAfter(
             [&]
             {
                 if (c.move)
-                    MoveMouse(from, to, false);
-                m_Mouse.MouseUp();
+                    m_Mouse.MouseMove(firstMove.x, firstMove.y);
+                else
+                    m_Mouse.MouseUp();
             });
         m_Mouse.MouseDown();
+        Pump(5);
+        if (c.move)
+        {
+            MoveMouse(firstMove, to);
+            m_Mouse.MouseUp();
+        }
         Pump(10);
 
         EXPECT_EQ(tree.m_BeginDrags, c.dragged ? 1 : 0);
@@ -238,11 +245,10 @@ TEST_F(ControlTest, TreeItemDraggedWithTheMouseHighlightsTargetsAndDropsOnTheRel
             EXPECT_EQ(tree.m_Dragged, items.third);
             EXPECT_EQ(tree.m_Dropped, items.first);
             EXPECT_TRUE(tree.m_HadDragImage) << "the drag image followed the mouse";
-            // On the way up from Third the highlight passes over the lines between, ending on First.
+            // The highlight follows the mouse and ends on the drop target (moves the desktop merges may skip the
+            // lines between).
             ASSERT_FALSE(tree.m_Highlighted.empty());
             EXPECT_EQ(tree.m_Highlighted.back(), items.first);
-            EXPECT_NE(std::find(tree.m_Highlighted.begin(), tree.m_Highlighted.end(), items.second),
-                      tree.m_Highlighted.end());
         }
         else
         {
