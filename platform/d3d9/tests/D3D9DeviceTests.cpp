@@ -248,7 +248,7 @@ TEST_F(DeviceFixture, ViewportAndScissorRectangleReachGLFromTheTop)
     int32_t box[4] = {};
     ASSERT_TRUE(D3D9GetGLIntegers(m_pDevice, 0x0BA2 /* GL_VIEWPORT */, box));
     EXPECT_EQ(box[0], 8);
-    EXPECT_EQ(box[1], 48 - 12);
+    EXPECT_EQ(box[1], 4) << "rows count from the top, as the colour buffers hold them";
     EXPECT_EQ(box[2], 16);
     EXPECT_EQ(box[3], 8);
     float range[2] = {};
@@ -259,7 +259,7 @@ TEST_F(DeviceFixture, ViewportAndScissorRectangleReachGLFromTheTop)
     const RECT scissor = {10, 5, 30, 25};
     ASSERT_EQ(m_pDevice->SetScissorRect(&scissor), D3D_OK);
     ASSERT_TRUE(D3D9GetGLIntegers(m_pDevice, 0x0C10 /* GL_SCISSOR_BOX */, box));
-    EXPECT_EQ(box[1], 48 - 25);
+    EXPECT_EQ(box[1], 5);
     EXPECT_EQ(box[3], 20);
     RECT back = {};
     m_pDevice->GetScissorRect(&back);
@@ -308,9 +308,12 @@ TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
     EXPECT_EQ(p.BackBufferHeight, 30u);
     EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    const D3DRECT topRows = {0, 0, 40, 5};
+    ASSERT_EQ(device->Clear(1, &topRows, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(window.Swaps(), 1);
-    EXPECT_EQ(window.ReadPixel(39, 0), kBlue);
+    EXPECT_EQ(window.ReadPixel(39, 0), kRed) << "the back buffer's first rows show at the top of the window";
+    EXPECT_EQ(window.ReadPixel(39, 29), kBlue);
 
     // A smaller, multisampled back buffer is resolved and stretched over the client area.
     DWORD levels = 0;

@@ -27,4 +27,5 @@ void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
+void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);

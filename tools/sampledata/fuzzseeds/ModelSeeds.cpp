@@ -1,0 +1,69 @@
+// Seeds of the model system's fuzz targets: the sample models' skeleton, meshes and weights, older layouts written
+// by the test writers, and model data files.
+#include "FuzzSeedSet.h"
+
+#include "sampledata/models/MeshFileWriter.h"
+#include "sampledata/models/ModelDataFileWriter.h"
+#include "sampledata/models/SampleModels.h"
+#include "sampledata/models/SkeletonFileWriter.h"
+
+void AddModelSeeds(FuzzSeedSet& seeds)
+{
+    const std::string files = "fuzz_model_data_files";
+    seeds.AddWithSelector(files, 0, SampleModels::ColumnSkeleton());
+    SkeletonFileWriter old;
+    old.version = 1.0f;
+    old.legacyValues = {1};
+    old.joints.resize(3);
+    old.joints[2].parent = 0;
+    SkeletonFileAnimation animation;
+    animation.joints.resize(3);
+    animation.joints[1].alphas = {0.0f, 1.0f};
+    animation.joints[1].translations = {{0, 0, 0, 1}, {1, 0, 0, 1}};
+    old.animations = {animation};
+    seeds.AddWithSelector(files, 0, old.Build());
+
+    seeds.AddWithSelector(files, 1, SampleModels::StaticBoxMesh());
+    seeds.AddWithSelector(files, 1, SampleModels::SkinnedColumnMesh());
+    MeshFileWriter animated;
+    animated.version = 1.5f;
+    animated.vertexTotal = 3;
+    animated.pools.positions = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
+    animated.vtp[0] = {0, 1, 2};
+    animated.DeriveRuns(0);
+    animated.faces = {0, 1, 2};
+    animated.legacyAnimatedSizes[0] = 2;
+    animated.animations[0].flags = 0x0101;
+    animated.animations[0].alphas = {0.0f, 1.0f};
+    animated.animations[0].frames.resize(1);
+    animated.animations[0].frames[0].positions = {0, 0, 1, 1, 1, 0, 1, 1};
+    seeds.AddWithSelector(files, 1, animated.Build());
+
+    seeds.AddWithSelector(files, 2, SampleModels::SkinnedColumnWeights());
+
+    // Model data files: a definition with most tables, and the oldest layout.
+    const std::string definitions = "fuzz_model_data";
+    ModelDataFileWriter model;
+    model.skeletonNames = {u"Skeletons\\a.skl"};
+    model.jointGroups.resize(1);
+    model.jointGroups[0].AddIndex(0);
+    model.jointProperties.resize(1);
+    model.meshes.resize(1);
+    model.meshes[0].AddAssetFileName(V_PathName(u"Meshes\\a.msh"), V_PathName(u"Weights\\a.wgt"));
+    model.materials.resize(1);
+    model.textures.resize(1);
+    model.textures[0].Init(true, 1);
+    model.models.resize(1);
+    model.effects.resize(1);
+    model.cloths.resize(1);
+    model.boxes.Init(1);
+    model.boxes.AddBox(0, V_LayerBox());
+    model.markers.resize(1);
+    model.scripts.resize(1);
+    model.scripts[0].SetLength(2);
+    model.compiledScripts = {7, 8};
+    model.meshVisible = {1};
+    seeds.Add(definitions, model.Build());
+    model.version = 1.0f;
+    seeds.Add(definitions, model.Build());
+}
