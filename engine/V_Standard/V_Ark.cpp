@@ -18,9 +18,6 @@ constexpr uint32_t ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'R', 'K');
 constexpr uint32_t SUB_ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'K', 'S');
 constexpr uint32_t SUB_ARCHIVE_FORMAT = 2;
 constexpr uint64_t FOUR_GIB = 0x100000000ull;
-// No imploded stream expands more than about 190 times (a 518-byte copy costs at least 22 bits), so a block that
-// claims more is refused before anything is allocated for it.
-constexpr uint64_t MAX_EXPANSION = 256;
 
 bool IsSeparator(char16_t c)
 {
@@ -66,7 +63,7 @@ bool FitsInFile(const V_ArkEntry& entry, uint64_t fileSize)
                                              : std::max(entry.m_StoredSize, entry.m_OriginalSize);
     if (entry.m_Offset > fileSize || fileSize - entry.m_Offset < need)
         return false;
-    return !entry.m_Compressed || entry.m_OriginalSize <= uint64_t(entry.m_StoredSize) * MAX_EXPANSION;
+    return !entry.m_Compressed || entry.m_OriginalSize <= uint64_t(entry.m_StoredSize) * V_COMPRESS_MAX_EXPANSION;
 }
 
 bool FindFirstLoose(const char16_t* path, void* userData, bool isFolder)
@@ -242,7 +239,7 @@ bool V_Ark::ReadNameTable(V_StringTable& table)
     V_CompressHeader head;
     head.ReadFromMemory(headBytes);
     if (head.m_StoredSize == 0 || head.m_StoredSize > remaining ||
-        head.m_OriginalSize > uint64_t(head.m_StoredSize) * MAX_EXPANSION)
+        head.m_OriginalSize > uint64_t(head.m_StoredSize) * V_COMPRESS_MAX_EXPANSION)
         return false;
     std::vector<uint8_t> stored(head.m_StoredSize);
     std::vector<uint8_t> original(std::max<uint32_t>(head.m_OriginalSize, 1));

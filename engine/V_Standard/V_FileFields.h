@@ -5,6 +5,7 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_Quat.h"
+#include "V_Standard/V_String.h"
 #include "V_Standard/V_Vector.h"
 
 #include <bit>
@@ -175,4 +176,19 @@ inline bool V_ReadCount(V_File& file, uint32_t bytesEach, uint32_t& count)
         return false;
     count = value;
     return true;
+}
+
+// A string record whose character count is checked against the bytes left (and against maxCount) before the string
+// grows to it.
+inline bool V_ReadCheckedString(V_File& file, V_String& text, uint64_t maxCount = UINT64_MAX)
+{
+    int64_t start = 0;
+    uint8_t head[5];
+    uint64_t remaining = 0;
+    if (!file.GetPosition(start) || !file.Read(head, 1, 5) || !V_GetRemainingBytes(file, remaining))
+        return false;
+    const uint64_t count = V_ReadU32(head + 1);
+    if (count > maxCount || (head[0] != 0 ? count : count * 2) > remaining)
+        return false;
+    return file.Seek(start) && text.ReadFromFile(file);
 }
