@@ -524,12 +524,12 @@ bool Level::GetCloudsEnabled(uint32_t terrainLayer) const
     return IsLayer(terrainLayer) && m_TerrainObjects[terrainLayer].m_CloudsEnabled != 0;
 }
 
-V_TerrainTextureHandle Level::GetCloudTexture(uint32_t terrainLayer) const
+HVTEXTURE Level::GetCloudTexture(uint32_t terrainLayer) const
 {
     return IsLayer(terrainLayer) ? m_TerrainObjects[terrainLayer].m_hCloudTexture : V_INVALID_HANDLE;
 }
 
-void Level::SetCloudTexture(uint32_t terrainLayer, V_TerrainTextureHandle hTexture)
+void Level::SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture)
 {
     if (!m_AnimateEnvironment || !CheckLayer(terrainLayer, __LINE__))
         return;

@@ -39,7 +39,7 @@ struct TerrainObjectStruct
     V_Terrain* m_pTerrainObject = nullptr;
     V_HyperTerrain2Layer* m_pHyperTerrainLayer = nullptr;
     uint32_t m_TerrainValue = V_MAX_ULONG;
-    V_TerrainTextureHandle m_hCloudTexture = V_INVALID_HANDLE;
+    HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudOffsetU = 0.0f, m_CloudOffsetV = 0.0f; // each in [0, 1)
     uint8_t m_CloudsEnabled = 1;
 };
@@ -151,8 +151,8 @@ public:
     float GetTopLayerWidth() const;
     float GetTopLayerDepth() const;
     bool GetCloudsEnabled(uint32_t terrainLayer) const;
-    V_TerrainTextureHandle GetCloudTexture(uint32_t terrainLayer) const;
-    void SetCloudTexture(uint32_t terrainLayer, V_TerrainTextureHandle hTexture);
+    HVTEXTURE GetCloudTexture(uint32_t terrainLayer) const;
+    void SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture);
     // Scrolls the cloud texture with the wind once per update interval.
     void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
 

@@ -3,6 +3,8 @@
 
 #include "V_Standard/V_Assert.h"
 
+#include <cmath>
+
 void V_Terrain::RebuildSurface()
 {
     V_ASSERT(m_pTerrainVertices);
@@ -31,13 +33,24 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
             RebuildNormal(*pIndex % m_NumVertsAcross, *pIndex / m_NumVertsAcross);
 }
 
+namespace
+{
+// A plane through the point with the normal (x, y, z) made unit length; z is never 0 for a terrain triangle.
+void SetPlane(V_Plane& plane, float x, float y, float z, const V_Vector& point)
+{
+    const float inverse = 1.0f / std::sqrt(x * x + y * y + z * z);
+    plane.m_Normal.Set(x * inverse, y * inverse, z * inverse);
+    plane.d = -plane.m_Normal.Dot(point);
+}
+} // namespace
+
 // The two triangles of the tile whose P00 the vertex is. On the last column and row the missing neighbours take
-// the vertex's own height; those planes are replaced when the normals are rebuilt.
+// the vertex's own height; those planes are replaced when the normals are rebuilt. The cross products are written
+// out: (P10 − P00) × (P01 − P00) for the lower-left triangle, (P11 − P10) × (P01 − P10) for the upper-right one.
 void V_Terrain::RebuildPlanes(uint32_t column, uint32_t row)
 {
     const float res = m_GridResolution;
     const float x0 = m_Origin.x + static_cast<float>(column) * res, y0 = m_Origin.y + static_cast<float>(row) * res;
-    const float x1 = x0 + res, y1 = y0 + res;
     const bool lastColumn = column == m_NumTilesAcross, lastRow = row == m_NumTilesDeep;
     const float h00 = GetWorldHeight(column, row);
     const float h10 = lastColumn ? h00 : GetWorldHeight(column + 1, row);
@@ -45,14 +58,9 @@ void V_Terrain::RebuildPlanes(uint32_t column, uint32_t row)
     const float h11 = lastColumn || lastRow ? h00 : GetWorldHeight(column + 1, row + 1);
 
     V_TerrainVertex& vertex = VertexAt(column, row);
-    V_Plane& lowerLeft = vertex.m_LowerLeftPlane;
-    lowerLeft.m_Normal = V_Cross(V_Vector(x1 - x0, 0.0f, h10 - h00), V_Vector(0.0f, y1 - y0, h01 - h00));
-    lowerLeft.m_Normal.Normalize();
-    lowerLeft.d = -lowerLeft.m_Normal.Dot(V_Vector(x0, y0, h00));
-    V_Plane& upperRight = vertex.m_UpperRightPlane;
-    upperRight.m_Normal = V_Cross(V_Vector(0.0f, y1 - y0, h11 - h10), V_Vector(x0 - x1, y1 - y0, h01 - h10));
-    upperRight.m_Normal.Normalize();
-    upperRight.d = -upperRight.m_Normal.Dot(V_Vector(x1, y1, h11));
+    SetPlane(vertex.m_LowerLeftPlane, -res * (h10 - h00), -res * (h01 - h00), res * res, V_Vector(x0, y0, h00));
+    SetPlane(vertex.m_UpperRightPlane, res * (h01 - h11), -res * (h11 - h10), res * res,
+             V_Vector(x0 + res, y0 + res, h11));
 }
 
 // The mean of the normals of the up to six triangles that touch the vertex. A vertex of the last column or row also
@@ -85,16 +93,25 @@ void V_Terrain::RebuildNormal(uint32_t column, uint32_t row)
     if (numberOfComponents)
     {
         sum /= static_cast<float>(numberOfComponents);
-        sum.Normalize();
+        const float length = std::sqrt(sum.MagnitudeSquared());
+        if (length > 0.0f)
+            sum *= 1.0f / length;
         vertex.m_Normal = sum;
     }
 
-    V_Vector position;
-    GetVertexPosition(column, row, position);
+    // The plane is set field by field: heights from a file may give a normal that is not unit length, which is
+    // no reason to stop.
+    const V_Vector position(m_Origin.x + static_cast<float>(column) * m_GridResolution,
+                            m_Origin.y + static_cast<float>(row) * m_GridResolution, vertex.m_Height + m_Origin.z);
+    const auto continuePlane = [&](const V_Plane& plane)
+    {
+        vertex.m_LowerLeftPlane.m_Normal = plane.m_Normal;
+        vertex.m_LowerLeftPlane.d = -plane.m_Normal.Dot(position);
+    };
     if (column == m_NumTilesAcross && column > 0)
-        vertex.m_LowerLeftPlane.Set(VertexAt(column - 1, row).m_UpperRightPlane.m_Normal, position);
+        continuePlane(VertexAt(column - 1, row).m_UpperRightPlane);
     if (row == m_NumTilesDeep && row > 0)
-        vertex.m_LowerLeftPlane.Set(VertexAt(column, row - 1).m_UpperRightPlane.m_Normal, position);
+        continuePlane(VertexAt(column, row - 1).m_UpperRightPlane);
 }
 
 void V_Terrain::SetShadowColor(const V_Color& color)

@@ -27,3 +27,4 @@ void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
+void AddTerrainSeeds(FuzzSeedSet& seeds);

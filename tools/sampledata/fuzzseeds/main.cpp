@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     AddRasterizerSeeds(seeds);
     AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
+    AddTerrainSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();
     if (!written)
