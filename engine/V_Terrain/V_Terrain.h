@@ -24,6 +24,8 @@ class V_File;
 class V_Frustum;
 class V_Terrain;
 class V_TerrainCoordinateLookupData;
+class V_TerrainGridShape;
+class V_TerrainGridSurface;
 class V_TerrainInitParams;
 class V_VertexHelper;
 class V_TerrainTextureChannel;
@@ -395,8 +397,8 @@ private:
     uint32_t ToColumn(float x) const;
     uint32_t ToRow(float y) const;
     float GetWorldHeight(uint32_t column, uint32_t row) const { return VertexAt(column, row).m_Height + m_Origin.z; }
-    void RebuildPlanes(uint32_t column, uint32_t row);
-    void RebuildNormal(uint32_t column, uint32_t row);
+    V_TerrainGridSurface GetGridSurface() const;
+    V_TerrainGridShape GetGridShape() const;
     bool IntersectTile(const V_Segment& segment, uint32_t column, uint32_t row, bool lowerLeftFirst, V_Vector& hit,
                        V_Vector* pNormal) const;
     bool CheckTextureChannel(uint32_t textureChannelIndex) const;

@@ -28,3 +28,4 @@ void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
 void AddTerrainSeeds(FuzzSeedSet& seeds);
+void AddWaterSeeds(FuzzSeedSet& seeds);
