@@ -94,6 +94,7 @@ void TerrainObjectStruct::Reset()
     m_hTerrainObject = V_INVALID_HANDLE;
     m_pTerrainObject = nullptr;
     m_pHyperTerrainLayer = nullptr;
+    m_HyperTerrainBlock.clear();
     m_TerrainValue = V_MAX_ULONG;
     m_hCloudTexture = V_INVALID_HANDLE;
     m_CloudOffsetU = m_CloudOffsetV = 0.0f;
@@ -471,6 +472,7 @@ bool Level::CreateTerrain(uint32_t terrainLayer)
         V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pTerrainObject", kSource, __LINE__, u"");
         return false;
     }
+    terrain.m_pTerrainObject->SetLayerIndex(terrainLayer);
     return true;
 }
 

@@ -358,6 +358,9 @@ public:
     V_CopyList<V_TerrainCompositionType>& GetCompositionTypes() { return m_CompositionTypes; }
     const V_String& GetTerrainSetName() const { return m_TerrainSetName; }
     uint32_t GetTerrainSetID() const { return m_TerrainSetID; }
+    // The level's terrain layer (0 top, 1 bottom), which the level stores when it creates the terrain.
+    uint32_t GetLayerIndex() const { return m_LayerIndex; }
+    void SetLayerIndex(uint32_t layerIndex) { m_LayerIndex = layerIndex; }
 
 private:
     friend class V_TerrainSubQuadTree;

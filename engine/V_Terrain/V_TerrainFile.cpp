@@ -12,6 +12,7 @@
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
+#include "V_Terrain/V_TerrainVertexBlock.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,7 +21,6 @@
 
 namespace
 {
-constexpr uint32_t VERTEX_RECORD_SIZE = 20;
 // A terrain set's name; far more than any real one.
 constexpr uint32_t MAX_NAME_LENGTH = 1024;
 // The legacy texture records fill three fixed channels by position; their expected cell sizes and flags.
@@ -96,28 +96,7 @@ bool V_Terrain::WriteToFile(V_File& file)
 // The five stored words of every vertex, as one compressed block.
 bool V_Terrain::WriteVertexBlock(V_File& file) const
 {
-    const uint32_t numVerts = m_pTerrainVertices ? m_NumVertsAcross * m_NumVertsDeep : 0;
-    std::vector<uint8_t> pVertDataBuffer(static_cast<size_t>(numVerts) * VERTEX_RECORD_SIZE);
-    for (uint32_t i = 0; i < numVerts; ++i)
-    {
-        const V_TerrainVertex& vertex = m_pTerrainVertices[i];
-        uint8_t* pRecord = pVertDataBuffer.data() + static_cast<size_t>(i) * VERTEX_RECORD_SIZE;
-        V_WriteU32(pRecord, std::bit_cast<uint32_t>(vertex.m_Height));
-        V_WriteU32(pRecord + 4, vertex.m_DiffuseColor.GetPacked());
-        V_WriteU32(pRecord + 8, vertex.m_SpecularColor.GetPacked());
-        V_WriteU32(pRecord + 12, vertex.m_Flags);
-        V_WriteU32(pRecord + 16, vertex.m_ApplicationFlags);
-    }
-    std::vector<uint8_t> pCompressedVertDataBuffer(pVertDataBuffer.size() + 1);
-    V_CompressHeader header;
-    const uint32_t storedSize = V_Compress::Compress(
-        pVertDataBuffer.data(), static_cast<uint32_t>(pVertDataBuffer.size()), pCompressedVertDataBuffer.data(),
-        static_cast<uint32_t>(pCompressedVertDataBuffer.size()), header);
-    if (storedSize == 0 && !pVertDataBuffer.empty())
-        return false;
-    uint8_t head[V_COMPRESS_HEADER_SIZE];
-    header.WriteToMemory(head);
-    return file.Write(head, 1, V_COMPRESS_HEADER_SIZE) && file.Write(pCompressedVertDataBuffer.data(), 1, storedSize);
+    return V_WriteVertexBlock(file, m_pTerrainVertices, m_pTerrainVertices ? m_NumVertsAcross * m_NumVertsDeep : 0);
 }
 
 // The materials are written as copies without textures: the file keeps none, and the live materials keep theirs,
@@ -241,35 +220,7 @@ bool V_Terrain::ReadSection(V_File& file, uint32_t version)
 // The block must expand to exactly the five words of every vertex.
 bool V_Terrain::ReadVertexBlock(V_File& file)
 {
-    uint8_t head[V_COMPRESS_HEADER_SIZE];
-    if (!file.Read(head, 1, V_COMPRESS_HEADER_SIZE))
-        return false;
-    V_CompressHeader header;
-    header.ReadFromMemory(head);
-    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
-    const uint64_t originalSize = uint64_t(numVerts) * VERTEX_RECORD_SIZE;
-    uint64_t remaining = 0;
-    if (header.m_OriginalSize != originalSize || header.m_StoredSize > header.m_OriginalSize ||
-        header.m_OriginalSize > uint64_t(header.m_StoredSize) * V_COMPRESS_MAX_EXPANSION ||
-        !V_GetRemainingBytes(file, remaining) || header.m_StoredSize > remaining)
-        return false;
-    std::vector<uint8_t> pCompressedVertexData(header.m_StoredSize);
-    std::vector<uint8_t> pRawVertexData(header.m_OriginalSize);
-    if (!file.Read(pCompressedVertexData.data(), 1, header.m_StoredSize) ||
-        V_Compress::Decompress(pCompressedVertexData.data(), header.m_StoredSize, pRawVertexData.data(),
-                               header.m_OriginalSize, header) != originalSize)
-        return false;
-    for (uint32_t i = 0; i < numVerts; ++i)
-    {
-        const uint8_t* pRecord = pRawVertexData.data() + static_cast<size_t>(i) * VERTEX_RECORD_SIZE;
-        V_TerrainVertex& vertex = m_pTerrainVertices[i];
-        vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
-        vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
-        vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
-        vertex.m_Flags = V_ReadU32(pRecord + 12);
-        vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
-    }
-    return true;
+    return V_ReadVertexBlock(file, m_pTerrainVertices, m_NumVertsAcross * m_NumVertsDeep);
 }
 
 // The count of channels that are not common is counted again from the channels themselves.

@@ -94,3 +94,19 @@ void V_TerrainGridSurface::Rebuild() const
         for (uint32_t column = 0; column <= m_NumTilesAcross; ++column)
             RebuildNormal(column, row);
 }
+
+void V_TerrainGridSurface::Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices) const
+{
+    V_ASSERT(m_pVertices);
+    if (!m_pVertices)
+        return;
+    const uint32_t across = m_NumTilesAcross + 1;
+    const uint32_t numVerts = across * (m_NumTilesDeep + 1);
+    V_CopyList<uint32_t>::Node* hNode = nullptr;
+    for (const uint32_t* pIndex = planeVertices.GetHead(hNode); pIndex; pIndex = planeVertices.GetNextNode(hNode))
+        if (*pIndex < numVerts)
+            RebuildPlanes(*pIndex % across, *pIndex / across);
+    for (const uint32_t* pIndex = normalVertices.GetHead(hNode); pIndex; pIndex = normalVertices.GetNextNode(hNode))
+        if (*pIndex < numVerts)
+            RebuildNormal(*pIndex % across, *pIndex / across);
+}

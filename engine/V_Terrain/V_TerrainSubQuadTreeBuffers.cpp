@@ -124,6 +124,13 @@ void WriteColor(uint8_t* pData, uint32_t vertex, uint32_t color)
     std::memcpy(pData + static_cast<size_t>(vertex) * 4, &color, 4);
 }
 
+// Each index a store of its own: built in a small array and copied, the words stalled the copy's reads.
+void WriteIndex(uint8_t* pData, uint32_t index, uint32_t vertex)
+{
+    const uint16_t value = static_cast<uint16_t>(vertex);
+    std::memcpy(pData + static_cast<size_t>(index) * 2, &value, 2);
+}
+
 // The diffuse colour under its shadow; the first map entry is white, which changes nothing.
 uint32_t ShadowedColor(const V_TerrainVertex& vertex, const V_Color* pShadowColorMap)
 {
@@ -230,43 +237,57 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     if (!vertices.Data() || !diffuse.Data() || !specular.Data() || !indices.Data())
         return;
 
-    // Position and normal are three floats each where the layout places them.
+    // Position and normal are three floats each where the layout places them. This runs for every sub-quad-tree
+    // a brush touches, so each row of a leaf is written from one row pointer, with plain stores.
     const uint32_t stride = pStaticVertexHelper->m_Stride;
     const uint32_t normalOffset = pStaticVertexHelper->m_NormalOffsets[0];
     const float res = terrain.m_GridResolution;
     const V_Color* pShadowColorMap = terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr;
     const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
+    const uint32_t numVerts = terrain.GetNumVertsPerSubQuadTree();
     const uint32_t numIndices = terrain.GetNumIndicesPerSubQuadTree();
+    const uint32_t across = terrain.m_NumVertsAcross;
+    uint8_t* pVertexData = vertices.Data();
+    uint8_t* pDiffuseData = diffuse.Data();
+    uint8_t* pSpecularData = specular.Data();
     uint8_t* pIndexData = indices.Data();
-    uint32_t n = 0;
-    ForEachBufferVertex(
-        [&](V_TerrainSubQuadTreeLeafNode& leaf, uint32_t k, const V_TerrainVertex& vertex, uint32_t column,
-            uint32_t row, uint32_t r, uint32_t c)
+    uint32_t k = 0, n = 0;
+    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
+    {
+        V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
+        if (k + m_NumVertsPerLeaf > numVerts)
+            break;
+        leaf.m_FirstIndex = n;
+        leaf.m_FirstVertex = k;
+        leaf.m_NumTriangles = 0;
+        const uint32_t tileX = leaf.GetTileX(), tileY = leaf.GetTileY();
+        for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
         {
-            if (r == 0 && c == 0)
+            const uint32_t row = std::min(tileY + r, terrain.m_NumVertsDeep - 1);
+            const V_TerrainVertex* pRow = terrain.m_pTerrainVertices + static_cast<size_t>(row) * across;
+            const float y = static_cast<float>(row) * res;
+            for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++k)
             {
-                leaf.m_FirstIndex = n;
-                leaf.m_FirstVertex = k;
-                leaf.m_NumTriangles = 0;
+                const uint32_t column = std::min(tileX + c, across - 1);
+                const V_TerrainVertex& vertex = pRow[column];
+                uint8_t* pVertex = pVertexData + static_cast<size_t>(k) * stride;
+                const float position[3] = {static_cast<float>(column) * res, y, vertex.m_Height};
+                std::memcpy(pVertex, position, sizeof(position));
+                std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
+                WriteColor(pDiffuseData, k, ShadowedColor(vertex, pShadowColorMap));
+                WriteColor(pSpecularData, k, vertex.m_SpecularColor.GetPacked());
+                if (r == 0 || c == 0 || n + 6 > numIndices || ((pRow - across)[column - 1].m_Flags & 1) != 0)
+                    continue;
+                WriteIndex(pIndexData, n++, k - width - 1);
+                WriteIndex(pIndexData, n++, k - width);
+                WriteIndex(pIndexData, n++, k - 1);
+                WriteIndex(pIndexData, n++, k - width);
+                WriteIndex(pIndexData, n++, k);
+                WriteIndex(pIndexData, n++, k - 1);
+                leaf.m_NumTriangles += 2;
             }
-            uint8_t* pVertex = vertices.Data() + static_cast<size_t>(k) * stride;
-            const float position[3] = {static_cast<float>(column) * res, static_cast<float>(row) * res, vertex.m_Height};
-            std::memcpy(pVertex, position, sizeof(position));
-            std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
-            WriteColor(diffuse.Data(), k, ShadowedColor(vertex, pShadowColorMap));
-            WriteColor(specular.Data(), k, vertex.m_SpecularColor.GetPacked());
-            if (r == 0 || c == 0 || n + 6 > numIndices)
-                return;
-            const V_TerrainVertex& tileVertex = terrain.m_pTerrainVertices[(row - 1) * terrain.m_NumVertsAcross + column - 1];
-            if ((tileVertex.m_Flags & 1) != 0)
-                return;
-            const uint16_t corners[6] = {static_cast<uint16_t>(k - width - 1), static_cast<uint16_t>(k - width),
-                                         static_cast<uint16_t>(k - 1),         static_cast<uint16_t>(k - width),
-                                         static_cast<uint16_t>(k),             static_cast<uint16_t>(k - 1)};
-            std::memcpy(pIndexData + static_cast<size_t>(n) * 2, corners, sizeof(corners));
-            n += 6;
-            leaf.m_NumTriangles += 2;
-        });
+        }
+    }
 }
 
 void V_TerrainSubQuadTree::UpdateStaticDiffuseBuffer()

@@ -17,15 +17,7 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
     V_ASSERT(m_pTerrainVertices);
     if (!m_pTerrainVertices)
         return;
-    const V_TerrainGridSurface surface = GetGridSurface();
-    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
-    V_CopyList<uint32_t>::Node* hNode = nullptr;
-    for (const uint32_t* pIndex = planeVertices.GetHead(hNode); pIndex; pIndex = planeVertices.GetNextNode(hNode))
-        if (*pIndex < numVerts)
-            surface.RebuildPlanes(*pIndex % m_NumVertsAcross, *pIndex / m_NumVertsAcross);
-    for (const uint32_t* pIndex = normalVertices.GetHead(hNode); pIndex; pIndex = normalVertices.GetNextNode(hNode))
-        if (*pIndex < numVerts)
-            surface.RebuildNormal(*pIndex % m_NumVertsAcross, *pIndex / m_NumVertsAcross);
+    GetGridSurface().Rebuild(planeVertices, normalVertices);
 }
 
 V_TerrainGridSurface V_Terrain::GetGridSurface() const
