@@ -13,8 +13,9 @@ namespace
 // display from under every other context, and it unloads the driver, whose allocations then lose their owner.
 std::mutex s_DisplayLock;
 EGLDisplay s_Display = EGL_NO_DISPLAY;
-// The context this thread made current. Only this file makes contexts current, and asking EGL costs a system call
-// (the dispatch library checks for a fork), which buffer locks would pay a few dozen times per brush step.
+// The context this thread made current here; whoever makes another one current calls ForgetCurrent. Asking EGL
+// costs a system call (the dispatch library checks for a fork), which buffer locks would pay a few dozen times per
+// brush step.
 thread_local EGLContext t_CurrentContext = EGL_NO_CONTEXT;
 
 bool HasExtension(const char* list, const char* name)
@@ -150,6 +151,11 @@ bool GLContext::MakeCurrent()
         return false;
     t_CurrentContext = m_Context;
     return true;
+}
+
+void GLContext::ForgetCurrent()
+{
+    t_CurrentContext = EGL_NO_CONTEXT;
 }
 
 void GLContext::ClearErrors()
