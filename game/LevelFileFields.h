@@ -51,7 +51,7 @@ inline bool WriteString(V_File& file, const V_String& text)
 // The string record, its character count checked against the bytes left before the string grows to it.
 inline bool ReadString(V_File& file, V_String& text)
 {
-    return V_ReadCheckedString(file, text);
+    return V_ReadStringRecord(file, text);
 }
 
 // The elements of a list from the head, for writers that hold the list const.

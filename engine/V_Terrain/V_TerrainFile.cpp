@@ -21,8 +21,6 @@
 
 namespace
 {
-// A terrain set's name; far more than any real one.
-constexpr uint32_t MAX_NAME_LENGTH = 1024;
 // The legacy texture records fill three fixed channels by position; their expected cell sizes and flags.
 struct LegacyChannel
 {
@@ -34,7 +32,7 @@ constexpr LegacyChannel LEGACY_CHANNELS[3] = {{0, 4, false}, {1, 64, true}, {3, 
 
 bool ReadName(V_File& file, V_String& name)
 {
-    return V_ReadCheckedString(file, name, MAX_NAME_LENGTH);
+    return V_ReadStringRecord(file, name);
 }
 
 bool SkipBytes(V_File& file, uint64_t bytes)

@@ -1,6 +1,7 @@
 #include "SampleDataGenerator.h"
 
 #include "SampleEditorTables.h"
+#include "SampleModelArchives.h"
 #include "SampleSounds.h"
 #include "SampleTextureAssets.h"
 
@@ -66,6 +67,12 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleSounds::AddSoundEffects(writer);
         else if (std::u16string(name) == u"SoundEvents")
             SampleSounds::AddSoundEvents(writer);
+        else if (std::u16string(name) == u"Meshes")
+            SampleModelArchives::AddMeshes(writer);
+        else if (std::u16string(name) == u"Skeletons")
+            SampleModelArchives::AddSkeletons(writer);
+        else if (std::u16string(name) == u"Weights")
+            SampleModelArchives::AddWeights(writer);
         if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }
