@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     AddRasterizerSeeds(seeds);
     AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
+    AddTerrainSeeds(seeds);
     AddModelSeeds(seeds);
     AddWaterSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
