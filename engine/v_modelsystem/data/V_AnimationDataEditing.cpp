@@ -6,6 +6,8 @@
 #include "V_Standard/V_MemoryManager.h"
 
 namespace Arrays = V_ModelDataArrays;
+using V_ModelDataArrays::Renumbered;
+using V_ModelDataArrays::Renumbering;
 
 namespace
 {
@@ -181,29 +183,6 @@ void ClearFunctionFlag(V_MeshKeyFrameData& record, uint32_t functionType)
         record.m_EnableChanged = 0;
     else if (functionType == V_MODEL_IS_FUNCTION_TYPE_COLOR)
         record.m_DataChanged = 0;
-}
-
-enum class Renumbering
-{
-    Swap,
-    Remove,
-    Insert
-};
-
-uint32_t Renumbered(uint32_t value, Renumbering how, uint32_t index, uint32_t other)
-{
-    if (value == V_MAX_ULONG)
-        return value;
-    switch (how)
-    {
-    case Renumbering::Swap:
-        return value == index ? other : value == other ? index : value;
-    case Renumbering::Remove:
-        return value == index ? V_MAX_ULONG : value > index ? value - 1 : value;
-    case Renumbering::Insert:
-        return value >= index ? value + 1 : value;
-    }
-    return value;
 }
 
 template <typename T> void InsertToolValue(T*& pArray, uint32_t count, uint32_t index, T value)

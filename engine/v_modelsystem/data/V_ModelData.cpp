@@ -388,7 +388,11 @@ bool V_ModelData::AreIndicesInRange() const
         const int32_t group = m_pClothAttachments[cloth].GetRigidBodyGroupIndex();
         if (group != -1 && (group < 0 || static_cast<uint32_t>(group) >= m_RigidBodyGroupCount))
             return false;
+        if (!IsIndexOrNone(m_pClothAttachments[cloth].m_ParentLinkIndex, m_JointGroupCount))
+            return false;
     }
+    if (m_MeshVisibility.GetNumBits() != m_MeshResourceCount)
+        return false;
     if (!IsIndexOrNone(m_MaterialIndex, m_MaterialResourceCount))
         return false;
     for (uint32_t stage = 0; stage < V_SAMPLER_STAGE_TOTAL; ++stage)

@@ -2,6 +2,7 @@
 // The array rule of a model definition's tables: every change builds a new array of exactly the new count, copies
 // the kept elements into it in order and only then frees the old one (so a value may come from the old array).
 
+#include "V_Standard/V_Limits.h"
 #include "V_Standard/V_MemoryManager.h"
 
 #include <cstdint>
@@ -63,5 +64,30 @@ template <typename T> void Clear(T*& pArray, uint32_t& count)
 {
     V_FreeArray(pArray);
     count = 0;
+}
+
+// How a stored index follows its table: two entries exchanged, one removed (its index becomes none), or one
+// inserted. None (V_MAX_ULONG) stays none.
+enum class Renumbering
+{
+    Swap,
+    Remove,
+    Insert
+};
+
+inline uint32_t Renumbered(uint32_t value, Renumbering how, uint32_t index, uint32_t other = 0)
+{
+    if (value == V_MAX_ULONG)
+        return value;
+    switch (how)
+    {
+    case Renumbering::Swap:
+        return value == index ? other : value == other ? index : value;
+    case Renumbering::Remove:
+        return value == index ? V_MAX_ULONG : value > index ? value - 1 : value;
+    case Renumbering::Insert:
+        return value >= index ? value + 1 : value;
+    }
+    return value;
 }
 } // namespace V_ModelDataArrays

@@ -52,11 +52,8 @@ TEST(V_AnimationDataEditing, KeyFramesInsertIntoATrackThatKeepsBothEnds)
         std::vector<float> alphas;
     };
     const Case cases[] = {
-        {0.5f, {0.0f, 0.5f, 1.0f}},
-        {0.0f, {0.0f, 1.0f}},
-        {1.0f, {0.0f, 1.0f}},
-        {1.5f, {0.0f, 1.0f, 1.5f}},
-        {-0.5f, {-0.5f, 0.0f, 1.0f}},
+        {0.5f, {0.0f, 0.5f, 1.0f}}, {0.0f, {0.0f, 1.0f}},         {1.0f, {0.0f, 1.0f}},
+        {1.5f, {0.0f, 1.0f, 1.5f}}, {-0.5f, {-0.5f, 0.0f, 1.0f}},
     };
     for (const Case& c : cases)
     {
