@@ -15,5 +15,7 @@
 #include "win32/Win32MessageBox.h"
 #include "win32/Win32MultimediaTimer.h"
 #include "win32/Win32Path.h"
+#include "win32/Win32Keyboard.h"
+#include "win32/Win32Profile.h"
 #include "win32/Win32Sync.h"
 #include "win32/Win32Time.h"

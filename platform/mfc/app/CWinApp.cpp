@@ -1,0 +1,689 @@
+#include "mfc/app/CWinApp.h"
+
+#include "mfc/app/CDocument.h"
+#include "mfc/app/CFrameWnd.h"
+#include "mfc/dialogs/CFileDialog.h"
+#include "mfc/window/AfxKeys.h"
+#include "mfc/window/AfxResources.h"
+#include "mfc/window/AfxUser32.h"
+#include "mfc/window/AfxWindowRecord.h"
+#include "mfc/window/CMenu.h"
+
+#include "win32/Win32CodePage.h"
+#include "win32/Win32Keyboard.h"
+#include "win32/Win32Path.h"
+#include "win32/Win32Profile.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+CWinApp* s_App = nullptr;
+bool s_WxStarted = false;
+
+void FeedKeyboard(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP)
+    {
+        auto& key = static_cast<wxKeyEvent&>(event);
+        if (const int vk = AfxVirtualKeyFromWx(key.GetKeyCode()))
+            Win32SetKeyState(vk, type == wxEVT_KEY_DOWN);
+        Win32SetKeyState(VK_SHIFT, key.ShiftDown());
+        Win32SetKeyState(VK_CONTROL, key.ControlDown());
+        Win32SetKeyState(VK_MENU, key.AltDown());
+    }
+    else if (type == wxEVT_CHAR_HOOK)
+    {
+        auto& key = static_cast<wxKeyEvent&>(event);
+        Win32SetKeyState(VK_SHIFT, key.ShiftDown());
+        Win32SetKeyState(VK_CONTROL, key.ControlDown());
+        Win32SetKeyState(VK_MENU, key.AltDown());
+    }
+    else if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
+        Win32SetKeyState(VK_LBUTTON, true);
+    else if (type == wxEVT_LEFT_UP)
+        Win32SetKeyState(VK_LBUTTON, false);
+    else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_DCLICK)
+        Win32SetKeyState(VK_RBUTTON, true);
+    else if (type == wxEVT_RIGHT_UP)
+        Win32SetKeyState(VK_RBUTTON, false);
+    else if (type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK)
+        Win32SetKeyState(VK_MBUTTON, true);
+    else if (type == wxEVT_MIDDLE_UP)
+        Win32SetKeyState(VK_MBUTTON, false);
+}
+
+class AfxWxApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        SetExitOnFrameDelete(false);
+        Bind(wxEVT_IDLE, &AfxWxApp::OnIdleEvent, this);
+        Bind(wxEVT_ACTIVATE_APP, &AfxWxApp::OnActivateApp, this);
+        return true;
+    }
+
+    // Every key and button event feeds the state GetAsyncKeyState reports, whichever window gets it.
+    int FilterEvent(wxEvent& event) override
+    {
+        FeedKeyboard(event);
+        return Event_Skip;
+    }
+
+private:
+    void OnIdleEvent(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (s_App == nullptr)
+            return;
+        if (s_App->OnIdle(m_IdleCount++))
+            event.RequestMore();
+        else
+            m_IdleCount = 0;
+    }
+
+    void OnActivateApp(wxActivateEvent& event)
+    {
+        event.Skip();
+        if (!event.GetActive())
+            Win32ResetKeyStates();
+        for (wxWindow* top : wxTopLevelWindows)
+            if (HWND window = AfxHandleOf(top))
+                ::SendMessage(window, WM_ACTIVATEAPP, event.GetActive() ? TRUE : FALSE, 0);
+    }
+
+    LONG m_IdleCount = 0;
+};
+
+std::u16string Widen(const char* text)
+{
+    return Win32Utf8ToUtf16(text);
+}
+} // namespace
+
+bool AfxInitialize(int argc, char** argv)
+{
+    if (s_WxStarted)
+        return true;
+    wxApp::SetInstance(new AfxWxApp());
+    int count = argc;
+    if (!wxEntryStart(count, argv))
+    {
+        delete wxApp::GetInstance();
+        wxApp::SetInstance(nullptr);
+        return false;
+    }
+    if (!wxTheApp->CallOnInit())
+    {
+        wxEntryCleanup();
+        return false;
+    }
+    wxInitAllImageHandlers();
+    s_WxStarted = true;
+    return true;
+}
+
+void AfxTerminate()
+{
+    if (!s_WxStarted)
+        return;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (HWND window = AfxHandleOf(top))
+            AfxDestroyWindow(window);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    s_WxStarted = false;
+}
+
+void AfxPumpMessages()
+{
+    if (wxTheApp == nullptr)
+        return;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop != nullptr)
+    {
+        while (loop->Pending())
+            loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        loop->ProcessIdle();
+    }
+    else
+    {
+        wxTheApp->Yield(true);
+    }
+}
+
+void AfxInstallMessageBoxes()
+{
+    SetMessageBoxHandler([](HWND owner, const std::u16string& text, const std::u16string& caption, UINT flags) {
+        if (wxTheApp == nullptr || !wxThread::IsMain())
+        {
+            const int answer = GetDefaultMessageBoxAnswer(flags);
+            std::fprintf(stderr, "[%s] %s\n(answered %d)\n", Win32Utf16ToUtf8(caption).c_str(),
+                         Win32Utf16ToUtf8(text).c_str(), answer);
+            if (wxTheApp != nullptr)
+            {
+                // Shown later, on the user-interface thread, for the user to read.
+                wxTheApp->CallAfter([text, caption] {
+                    wxMessageBox(AfxToWx(text), AfxToWx(caption), wxOK | wxICON_INFORMATION);
+                });
+            }
+            return answer;
+        }
+        long style = 0;
+        switch (flags & 0xF)
+        {
+        case MB_OKCANCEL:
+        case MB_RETRYCANCEL:
+            style = wxOK | wxCANCEL;
+            break;
+        case MB_YESNO:
+            style = wxYES_NO;
+            break;
+        case MB_YESNOCANCEL:
+        case MB_ABORTRETRYIGNORE:
+            style = wxYES_NO | wxCANCEL;
+            break;
+        default:
+            style = wxOK;
+            break;
+        }
+        switch (flags & 0xF0)
+        {
+        case MB_ICONHAND:
+            style |= wxICON_ERROR;
+            break;
+        case MB_ICONQUESTION:
+            style |= wxICON_QUESTION;
+            break;
+        case MB_ICONEXCLAMATION:
+            style |= wxICON_WARNING;
+            break;
+        case MB_ICONASTERISK:
+            style |= wxICON_INFORMATION;
+            break;
+        default:
+            break;
+        }
+        if ((flags & 0xF00) == MB_DEFBUTTON2)
+            style |= (style & wxYES_NO) != 0 ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
+        wxWindow* parent = AfxNativeOf(owner);
+        if (parent == nullptr && AfxGetMainWnd() != nullptr)
+            parent = AfxNativeOf(AfxGetMainWnd()->m_hWnd);
+        wxMessageDialog dialog(parent != nullptr ? wxGetTopLevelParent(parent) : nullptr, AfxToWx(text),
+                               AfxToWx(caption), style);
+        if ((flags & 0xF) == MB_ABORTRETRYIGNORE)
+            dialog.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+        else if ((flags & 0xF) == MB_RETRYCANCEL)
+            dialog.SetOKCancelLabels("&Retry", "Cancel");
+        AfxNoteBoxOpened(caption);
+        const int result = dialog.ShowModal();
+        AfxNoteBoxClosed(caption);
+        const UINT buttons = flags & 0xF;
+        switch (result)
+        {
+        case wxID_OK:
+            return buttons == MB_RETRYCANCEL ? IDRETRY : IDOK;
+        case wxID_YES:
+            return buttons == MB_ABORTRETRYIGNORE ? IDABORT : IDYES;
+        case wxID_NO:
+            return buttons == MB_ABORTRETRYIGNORE ? IDRETRY : IDNO;
+        case wxID_CANCEL:
+            return buttons == MB_ABORTRETRYIGNORE ? IDIGNORE : IDCANCEL;
+        default:
+            return GetDefaultMessageBoxAnswer(flags);
+        }
+    });
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return 1;
+    for (int i = 1; i < argc; ++i)
+        app->m_Arguments.push_back(Widen(argv[i]));
+    if (!AfxInitialize(argc, argv))
+    {
+        std::fprintf(stderr, "The window system could not be started (no display).\n");
+        return 1;
+    }
+    AfxInstallMessageBoxes();
+    int result = 0;
+    if (!app->InitInstance())
+    {
+        if (app->m_pMainWnd != nullptr)
+            app->m_pMainWnd->DestroyWindow();
+        result = app->ExitInstance();
+    }
+    else
+    {
+        result = app->Run();
+    }
+    AfxTerminate();
+    return result;
+}
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+{
+    if (lpszAppName != nullptr)
+        m_AppName = lpszAppName;
+    m_pszAppName = lpszAppName != nullptr ? m_AppName.c_str() : nullptr;
+    s_App = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (s_App == this)
+        s_App = nullptr;
+}
+
+CWinApp* AfxGetApp()
+{
+    return s_App;
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return s_App == nullptr ? nullptr : s_App->m_pMainWnd;
+}
+
+HINSTANCE AfxGetInstanceHandle()
+{
+    return s_App == nullptr ? nullptr : s_App->m_hInstance;
+}
+
+HINSTANCE AfxGetResourceHandle()
+{
+    return AfxGetInstanceHandle();
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::ExitInstance()
+{
+    if (m_RecentFiles != nullptr)
+        m_RecentFiles->WriteList();
+    return 0;
+}
+
+int CWinApp::Run()
+{
+    if (m_pMainWnd != nullptr && wxTheApp != nullptr)
+        wxTheApp->OnRun();
+    return ExitInstance();
+}
+
+BOOL CWinApp::OnIdle(LONG lCount)
+{
+    if (lCount <= 0)
+    {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame != nullptr && frame->m_hWnd != nullptr)
+        {
+            frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        }
+    }
+    return lCount < 0 ? TRUE : FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
+{
+    HWND stop = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    if (CWnd::WalkPreTranslateTree(stop, pMsg))
+        return TRUE;
+    // A modeless window's keys get the main window's accelerators as a last chance, unless a modal dialog runs.
+    if (m_pMainWnd != nullptr && m_pMainWnd->IsWindowEnabled())
+    {
+        CWnd* wnd = CWnd::FromHandle(pMsg->hwnd);
+        if (wnd != nullptr && wnd->GetTopLevelParent() != m_pMainWnd && wnd != m_pMainWnd)
+            return m_pMainWnd->PreTranslateMessage(pMsg);
+    }
+    return FALSE;
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+    m_RegistryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : u"";
+    m_pszRegistryKey = m_RegistryKey.c_str();
+    if (m_pszAppName == nullptr)
+    {
+        if (!AfxLoadString(AFX_IDS_APP_TITLE, m_AppName))
+            m_AppName = u"Application";
+        m_pszAppName = m_AppName.c_str();
+    }
+    m_pszProfileName = m_pszAppName;
+    m_ProfileFile = Win32ProfileFileForRegistryKey(m_RegistryKey, m_pszAppName);
+}
+
+namespace
+{
+std::u16string ProfileFileOf(CWinApp& app)
+{
+    if (!app.ProfileFile().empty())
+        return app.ProfileFile();
+    return Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+}
+} // namespace
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
+{
+    return GetPrivateProfileIntW(lpszSection, lpszEntry, nDefault, ProfileFileOf(*this).c_str());
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
+{
+    std::u16string text;
+    for (char c : std::to_string(nValue))
+        text += static_cast<char16_t>(c);
+    return WritePrivateProfileStringW(lpszSection, lpszEntry, text.c_str(), ProfileFileOf(*this).c_str());
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
+{
+    std::u16string value;
+    if (Win32ReadProfileString(ProfileFileOf(*this), lpszSection != nullptr ? lpszSection : u"",
+                               lpszEntry != nullptr ? lpszEntry : u"", value))
+        return value;
+    return lpszDefault != nullptr ? CString(lpszDefault) : CString();
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
+{
+    return WritePrivateProfileStringW(lpszSection, lpszEntry, lpszValue, ProfileFileOf(*this).c_str());
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    if (nMaxMRU == 0)
+        return;
+    m_RecentFiles = std::make_unique<CRecentFileList>(0, u"Recent File List", u"File%d",
+                                                      static_cast<int>(std::min<UINT>(nMaxMRU, 16)));
+    m_pRecentFileList = m_RecentFiles.get();
+    m_RecentFiles->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_RecentFiles != nullptr)
+        m_RecentFiles->WriteList();
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate != nullptr)
+        m_Templates.emplace_back(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetDocTemplate(size_t index) const
+{
+    return index < m_Templates.size() ? m_Templates[index].get() : nullptr;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (auto& t : m_Templates)
+        t->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (auto& t : m_Templates)
+        if (!t->SaveAllModified())
+            return FALSE;
+    return TRUE;
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    if (m_Templates.empty())
+        return nullptr;
+    CDocument* document = m_Templates.front()->OpenDocumentFile(lpszFileName);
+    if (document != nullptr && lpszFileName != nullptr)
+        AddToRecentFileList(document->GetPathName());
+    return document;
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
+{
+    if (m_RecentFiles != nullptr && lpszPathName != nullptr && *lpszPathName != 0)
+        m_RecentFiles->Add(lpszPathName);
+}
+
+int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
+{
+    HWND owner = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    return MessageBoxW(owner, lpszPrompt, m_pszAppName != nullptr ? m_pszAppName : u"", nType);
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
+{
+    if (CWinApp* app = AfxGetApp())
+        return app->DoMessageBox(lpszText, nType, nIDHelp);
+    return MessageBoxW(nullptr, lpszText, u"", nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    std::u16string text;
+    AfxLoadString(nIDPrompt, text);
+    return AfxMessageBox(text.c_str(), nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
+}
+
+void CCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL)
+{
+    if (bFlag || pszParam == nullptr || !m_strFileName.IsEmpty())
+        return;
+    std::u16string path = pszParam;
+    // A path from the shell is a path of this system: it becomes the Windows-shaped absolute path the program uses.
+    if (!path.empty() && path[0] != u'\\')
+    {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(Win32Utf16ToUtf8(path), error);
+        if (!error)
+            path = Win32FromNativePath(absolute.lexically_normal().string());
+    }
+    m_strFileName = path;
+    m_nShellCommand = FileOpen;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    for (size_t i = 0; i < m_Arguments.size(); ++i)
+    {
+        const std::u16string& argument = m_Arguments[i];
+        const bool flag = !argument.empty() && (argument[0] == u'-' || (argument[0] == u'/' && argument.size() < 4 && argument.find(u'/', 1) == std::u16string::npos));
+        rCmdInfo.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag, i + 1 == m_Arguments.size());
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand)
+    {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr ? TRUE : FALSE;
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                               CDocTemplate* pTemplate)
+{
+    CDocTemplate* source = pTemplate != nullptr ? pTemplate : GetDocTemplate(0);
+    std::u16string filter;
+    CString extension;
+    if (source != nullptr)
+    {
+        CString name;
+        if (source->GetDocString(name, CDocTemplate::filterName) &&
+            source->GetDocString(extension, CDocTemplate::filterExt) && !extension.IsEmpty())
+            filter = name.Str() + u"|*" + extension.Str() + u"|";
+    }
+    filter += u"All Files (*.*)|*.*||";
+    std::u16string title;
+    AfxLoadString(nIDSTitle, title);
+    CFileDialog dialog(bOpenFileDialog, extension.IsEmpty() ? nullptr : extension.GetString() + 1, fileName, lFlags,
+                       filter.c_str(), m_pMainWnd);
+    if (!title.empty())
+        dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    fileName = dialog.GetPathName();
+    return TRUE;
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_Templates.empty())
+        m_Templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CString name;
+    if (!DoPromptFileName(name, 0xF000 + 0x100, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
+        return;
+    OpenDocumentFile(name);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd != nullptr)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT nID)
+{
+    if (m_RecentFiles == nullptr)
+        return FALSE;
+    const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    if (index < 0 || index >= m_RecentFiles->GetCount())
+        return FALSE;
+    const CString path = (*m_RecentFiles)[index];
+    if (OpenDocumentFile(path) == nullptr)
+        m_RecentFiles->Remove(index);
+    return TRUE;
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
+{
+    if (m_RecentFiles == nullptr)
+        pCmdUI->Enable(FALSE);
+    else
+        m_RecentFiles->UpdateMenu(pCmdUI);
+}
+
+CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize)
+    : m_nStart(nStart), m_Section(lpszSection), m_EntryFormat(lpszEntryFormat), m_nSize(nSize)
+{
+}
+
+void CRecentFileList::Add(LPCTSTR lpszPathName)
+{
+    const std::u16string path = lpszPathName;
+    std::erase_if(m_Files, [&](const std::u16string& f) {
+        return Win32NativeNamesEqualNoCase(Win32Utf16ToUtf8(f), Win32Utf16ToUtf8(path));
+    });
+    m_Files.insert(m_Files.begin(), path);
+    if (static_cast<int>(m_Files.size()) > m_nSize)
+        m_Files.resize(static_cast<size_t>(m_nSize));
+}
+
+void CRecentFileList::Remove(int nIndex)
+{
+    if (nIndex >= 0 && nIndex < GetCount())
+        m_Files.erase(m_Files.begin() + nIndex);
+}
+
+namespace
+{
+std::u16string EntryName(int number)
+{
+    std::u16string name = u"File";
+    for (char c : std::to_string(number))
+        name += static_cast<char16_t>(c);
+    return name;
+}
+} // namespace
+
+void CRecentFileList::ReadList()
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    m_Files.clear();
+    for (int i = 1; i <= m_nSize; ++i)
+    {
+        CString file = app->GetProfileString(m_Section.c_str(), EntryName(i).c_str(), u"");
+        if (!file.IsEmpty())
+            m_Files.push_back(file.Str());
+    }
+}
+
+void CRecentFileList::WriteList()
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    for (int i = 1; i <= m_nSize; ++i)
+    {
+        const bool present = i <= GetCount();
+        app->WriteProfileString(m_Section.c_str(), EntryName(i).c_str(),
+                                present ? m_Files[static_cast<size_t>(i - 1)].c_str() : nullptr);
+    }
+}
+
+void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
+{
+    CMenu* menu = pCmdUI->m_pMenu;
+    if (menu == nullptr)
+    {
+        pCmdUI->Enable(!m_Files.empty());
+        return;
+    }
+    // The entries replace the placeholder item: "&1 path", "&2 path", ...
+    for (int i = 0; i < m_nSize; ++i)
+        menu->DeleteMenu(ID_FILE_MRU_FILE1 + static_cast<UINT>(i), MF_BYCOMMAND);
+    if (m_Files.empty())
+    {
+        menu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, u"Recent File");
+        return;
+    }
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        std::u16string label = u"&";
+        for (char c : std::to_string(i + 1 + static_cast<int>(m_nStart)))
+            label += static_cast<char16_t>(c);
+        label += u" " + m_Files[static_cast<size_t>(i)];
+        menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
+                         ID_FILE_MRU_FILE1 + static_cast<UINT>(i), label.c_str());
+    }
+    pCmdUI->m_nIndexMax = pCmdUI->m_nIndex + static_cast<UINT>(GetCount());
+    pCmdUI->m_bEnableChanged = TRUE;
+}

@@ -1,0 +1,3 @@
+#include "mfc/docking/COXCoolToolBar.h"
+
+IMPLEMENT_DYNAMIC(COXCoolToolBar, CToolBar)

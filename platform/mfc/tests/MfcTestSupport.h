@@ -1,0 +1,28 @@
+#pragma once
+// What the window-layer tests share: the window system started once for the whole run, a pump that lets pending
+// events through, and screenshots of the virtual display for the eye.
+
+#include "mfc/Mfc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace MfcTest
+{
+// Starts the window system once per process; false without a display.
+bool Start();
+// Lets every waiting event through, several rounds, so layouts and paints settle.
+void Pump(int rounds = 5);
+// Saves the whole screen as a PNG under $MFC_TEST_OUTPUT (the build folder's mfc-screens) and returns its path.
+std::string SaveScreen(const std::string& name);
+// The colour of a screen pixel.
+COLORREF ScreenPixel(int x, int y);
+} // namespace MfcTest
+
+#define MFC_REQUIRE_DISPLAY()                                                                                       \
+    do                                                                                                              \
+    {                                                                                                               \
+        if (!MfcTest::Start())                                                                                      \
+            GTEST_SKIP() << "no display";                                                                           \
+    } while (false)

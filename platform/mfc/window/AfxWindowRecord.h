@@ -1,0 +1,144 @@
+#pragma once
+// Internal to the window layer: the record behind each window handle, and the behaviour that gives a window kind
+// its wx widget and its default procedure. Only the layer's own sources include this header.
+
+#include "mfc/window/CWnd.h"
+
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AfxWindowRecord;
+
+// What a kind of window is: how its widget is made and what its default procedure does.
+class AfxWindowBehaviour
+{
+public:
+    virtual ~AfxWindowBehaviour() = default;
+    // Makes the widget as a child of parent (null for a top-level window). cs holds pixels.
+    virtual wxWindow* CreateNative(AfxWindowRecord& record, wxWindow* parent, const CREATESTRUCT& cs) = 0;
+    // The kind's own answer to a message that nobody handled before it; false leaves it to the widget.
+    virtual bool DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+    {
+        (void)record, (void)message, (void)wParam, (void)lParam, (void)result;
+        return false;
+    }
+    // Called once the widget exists and the record is registered (binding extra events, initial state).
+    virtual void Attached(AfxWindowRecord& record) { (void)record; }
+    // The widget whose events carry the window's mouse and key input (a composite control's inner widget).
+    virtual std::vector<wxWindow*> InputWidgets(AfxWindowRecord& record);
+    // True when the widget paints itself and a WM_PAINT that nobody handles must reach it.
+    virtual bool NativePaint() const { return true; }
+    // The object that stands for a window of this kind that nobody subclassed.
+    virtual std::unique_ptr<CWnd> MakeDefaultObject() { return std::make_unique<CWnd>(); }
+    // The kind's control class for DRAWITEMSTRUCT, 0 when not owner-drawn.
+    virtual UINT OwnerDrawType() const { return 0; }
+    // The system colour the default WM_ERASEBKGND fills with.
+    virtual int BackgroundSysColor() const { return COLOR_WINDOW; }
+};
+
+class AfxTimer : public wxTimer
+{
+public:
+    AfxTimer(HWND window, UINT_PTR id, void (*callback)(HWND, UINT, UINT_PTR, DWORD))
+        : m_Window(window), m_Id(id), m_Callback(callback)
+    {
+    }
+    void Notify() override;
+
+private:
+    HWND m_Window;
+    UINT_PTR m_Id;
+    void (*m_Callback)(HWND, UINT, UINT_PTR, DWORD);
+};
+
+struct AfxWindowRecord
+{
+    HWND handle = nullptr;
+    wxWindow* native = nullptr;
+    CWnd* wnd = nullptr;
+    std::unique_ptr<CWnd> defaultObject;
+    std::unique_ptr<AfxWindowBehaviour> behaviour;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    UINT classStyle = 0;
+    std::u16string text;
+    HFONT font = nullptr;
+    HMENU menu = nullptr;
+    bool topLevel = false;
+    bool destroying = false;
+    int redrawLocks = 0;
+    // Maximising is the window manager's to carry out; without one (a bare X server) the request stands for it.
+    bool maximizeRequested = false;
+    bool desktopReportsMaximize = false;
+    std::map<UINT_PTR, std::unique_ptr<AfxTimer>> timers;
+    // Scroll bars of the window itself: range, page and position as the window set them.
+    SCROLLINFO scroll[2] = {{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0}, {sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0}};
+    std::vector<HWND> children;
+};
+
+// The registry of live windows.
+AfxWindowRecord* AfxFindRecord(HWND window);
+AfxWindowRecord* AfxRecordFromNative(const wxWindow* native);
+wxWindow* AfxNativeOf(HWND window);
+HWND AfxHandleOf(const wxWindow* native);
+
+// Creates the window of a kind: registers the record, attaches the object (null: the kind's default object), makes
+// the widget, sends WM_CREATE (which may refuse) and the first WM_SIZE and WM_MOVE, and shows it with WS_VISIBLE.
+HWND AfxCreateWindow(CWnd* object, std::unique_ptr<AfxWindowBehaviour> behaviour, CREATESTRUCT& cs);
+// The behaviour of a class name ("BUTTON", "EDIT", ..., a registered class, or null for a plain window).
+std::unique_ptr<AfxWindowBehaviour> AfxBehaviourForClass(LPCTSTR className, DWORD style);
+// Tears a window and its children down: WM_DESTROY parents first, WM_NCDESTROY children first, then the widget.
+bool AfxDestroyWindow(HWND window);
+
+// Sends a message to the window's object (or its default procedure when it has none).
+LRESULT AfxCallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The kind's default procedure and the layer's common defaults.
+LRESULT AfxDefWindowProc(AfxWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Delivers a message that came from a widget event: input goes through the pre-translation of the window's
+// ancestors and the application first (true: taken there). The event is skipped (left to the widget) exactly when
+// the window's default procedure ran for it.
+void AfxDeliverEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, wxEvent* event);
+// Binds the widget's events to messages of the window.
+void AfxBindWindowEvents(AfxWindowRecord& record);
+
+// wx deleted a widget by itself: its window's records go too.
+void AfxForgetNative(const wxWindow* native);
+// The widget lost the mouse capture.
+void AfxCaptureLost(HWND window);
+// The message being handled (innermost), for Default and GetCurrentMessage.
+const MSG* AfxCurrentMessage();
+// The application's pre-translation of a message from the loop (accelerators, dialog keys, tool-tip relays).
+BOOL AfxPreTranslateMessage(MSG* msg);
+
+// The default procedure ran but refused the event (a character a control does not take): the widget must not
+// handle it either.
+void AfxKeepEventFromWidget();
+// Message boxes that are up, for FindWindow by title.
+void AfxNoteBoxOpened(const std::u16string& title);
+void AfxNoteBoxClosed(const std::u16string& title);
+// The cursor in screen coordinates; tests may place it without moving the pointer of the display.
+wxPoint AfxCursorPosition();
+void AfxSetCursorPosition(wxPoint point);
+
+// Placement of a window: show state and restored rectangle (work-area coordinates for top-level windows).
+BOOL AfxGetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+BOOL AfxSetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
+// Keeps the restored rectangle of a top-level window while it is neither maximised nor minimised.
+void AfxRememberNormalRect(HWND window);
+void AfxDragAcceptFiles(HWND window, bool accept);
+bool AfxIsMaximized(const AfxWindowRecord& record);
+
+// Text between the framework (UTF-16) and wx.
+std::u16string AfxFromWx(const wxString& text);
+wxString AfxToWx(const std::u16string& text);
+wxString AfxToWx(LPCTSTR text);

@@ -1,0 +1,26 @@
+#pragma once
+// Profile settings. The registry key of an application becomes one INI file under the user's configuration folder:
+// key "Vorne Entertainment\Ashen Crown" and application "ZYNEditor" give
+// $XDG_CONFIG_HOME/Vorne Entertainment/Ashen Crown/ZYNEditor.ini. Sections and entries are found regardless of
+// ASCII case; the file is UTF-8 and is replaced whole on every write, so a crash never leaves half a file.
+// Integers keep their sign, as registry DWORDs read back as signed values do.
+
+#include "win32/Win32Types.h"
+
+#include <string>
+
+// The INI file (Windows-shaped path) that stands for registry key + application name; empty when no
+// configuration folder can be found. Names that could leave the folder ("..", separators in the application
+// name) are refused.
+std::u16string Win32ProfileFileForRegistryKey(const std::u16string& registryKey, const std::u16string& appName);
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR entry, INT defaultValue, LPCWSTR fileName);
+// Copies at most size - 1 characters and a zero; returns the characters copied.
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName);
+// A null value removes the entry, a null entry removes the whole section. Creates the file's folders.
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, LPCWSTR fileName);
+
+// The same, for callers that hold strings.
+bool Win32ReadProfileString(const std::u16string& fileName, const std::u16string& section,
+                            const std::u16string& entry, std::u16string& value);

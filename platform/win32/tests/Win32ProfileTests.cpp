@@ -1,0 +1,106 @@
+#include "win32/Win32Profile.h"
+
+#include "win32/Win32Path.h"
+#include "Win32TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+class ProfileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", m_Folder.Native().c_str(), 1);
+        m_File = Win32ProfileFileForRegistryKey(u"Vorne Entertainment\\Ashen Crown", u"ZYNEditor");
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    std::string Contents() const
+    {
+        std::ifstream in(Win32ToNativePath(m_File));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    Win32TestFolder m_Folder;
+    std::u16string m_File;
+};
+} // namespace
+
+TEST_F(ProfileTest, RegistryKeyBecomesAnIniFileUnderTheConfigurationFolder)
+{
+    EXPECT_EQ(Win32ToNativePath(m_File), m_Folder.Native() + "/Vorne Entertainment/Ashen Crown/ZYNEditor.ini");
+    // Names that would leave the folder are refused.
+    EXPECT_TRUE(Win32ProfileFileForRegistryKey(u"Vorne\\..\\..", u"App").empty());
+    EXPECT_TRUE(Win32ProfileFileForRegistryKey(u"Vorne", u"../App").empty());
+    EXPECT_TRUE(Win32ProfileFileForRegistryKey(u"Vorne", u"").empty());
+}
+
+TEST_F(ProfileTest, ValuesWrittenAreReadBackWithTheirSign)
+{
+    struct Case
+    {
+        const char16_t* entry;
+        const char16_t* written;
+        UINT read;
+    };
+    const Case cases[] = {
+        {u"WindowStatus", u"3", 3u},
+        {u"WindowLeft", u"-1", static_cast<UINT>(-1)},
+        {u"Big", u"4294967295", 0xFFFFFFFFu},
+        {u"Garbage", u"12abc", 12u},
+        {u"Text", u"abc", 0u},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(WritePrivateProfileStringW(u"MainFrameSettings", c.entry, c.written, m_File.c_str()));
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileIntW(u"MainFrameSettings", c.entry, 77, m_File.c_str()), c.read)
+            << std::string(c.entry, c.entry + std::u16string(c.entry).size());
+    EXPECT_EQ(GetPrivateProfileIntW(u"MainFrameSettings", u"Missing", -1, m_File.c_str()), static_cast<UINT>(-1));
+    EXPECT_EQ(GetPrivateProfileIntW(u"Other", u"WindowStatus", 5, m_File.c_str()), 5u);
+}
+
+TEST_F(ProfileTest, SectionsAndEntriesIgnoreCaseAndStringsRoundTrip)
+{
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"1", m_File.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"SETTINGS", u"back up map", u"0", m_File.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntW(u"settings", u"BACK UP MAP", 9, m_File.c_str()), 0u);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Paths", u"Data", u"\\home\\ü\\data", m_File.c_str()));
+    char16_t buffer[64];
+    EXPECT_EQ(GetPrivateProfileStringW(u"Paths", u"Data", u"", buffer, 64, m_File.c_str()), 12u);
+    EXPECT_EQ(std::u16string(buffer), u"\\home\\ü\\data");
+    // A short buffer gets what fits and a zero.
+    EXPECT_EQ(GetPrivateProfileStringW(u"Paths", u"Data", u"", buffer, 5, m_File.c_str()), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"\\hom");
+    // A line break would split the entry; it is stored as a blank.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Paths", u"Two", u"a\nb", m_File.c_str()));
+    EXPECT_EQ(GetPrivateProfileStringW(u"Paths", u"Two", u"", buffer, 64, m_File.c_str()), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"a b");
+}
+
+TEST_F(ProfileTest, NullValueRemovesEntryAndNullEntryRemovesSection)
+{
+    WritePrivateProfileStringW(u"BrushFiles", u"File1", u"a", m_File.c_str());
+    WritePrivateProfileStringW(u"BrushFiles", u"File2", u"b", m_File.c_str());
+    WritePrivateProfileStringW(u"Settings", u"ViewOptions", u"7", m_File.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringW(u"BrushFiles", u"File1", nullptr, m_File.c_str()));
+    char16_t buffer[8];
+    GetPrivateProfileStringW(u"BrushFiles", u"File1", u"none", buffer, 8, m_File.c_str());
+    EXPECT_EQ(std::u16string(buffer), u"none");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"BrushFiles", nullptr, nullptr, m_File.c_str()));
+    EXPECT_EQ(Contents().find("BrushFiles"), std::string::npos);
+    EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"ViewOptions", 0, m_File.c_str()), 7u);
+    // No temporary file stays behind.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Win32ToNativePath(m_File)).parent_path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}
