@@ -2,6 +2,7 @@
 
 #include "SampleEditorTables.h"
 #include "SampleSounds.h"
+#include "SampleTerrainSets.h"
 
 #include "V_Standard/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
@@ -60,6 +61,8 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleSounds::AddSoundEffects(writer);
         else if (std::u16string(name) == u"SoundEvents")
             SampleSounds::AddSoundEvents(writer);
+        else if (std::u16string(name) == u"TerrainSets")
+            SampleTerrainSets::AddTerrainSets(writer);
         if (!writer.Write((root + u"\\Archives\\" + name + u".Ark").c_str()))
             return false;
     }
