@@ -305,9 +305,9 @@ bool CMedDoc::OpenLevel(const V_String& path)
     }
 
     m_NextGUID = m_LevelSystem.m_LastUniqueID;
-    const float width = m_LevelSystem.GetTopLayerWidth();
-    const float depth = m_LevelSystem.GetTopLayerDepth();
-    SetUpObjectSorts(width, depth);
+    // The culler and the sorts span the top layer; a level without it has no ground to place anything on.
+    if (m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP) != nullptr)
+        SetUpObjectSorts(m_LevelSystem.GetTopLayerWidth(), m_LevelSystem.GetTopLayerDepth());
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
     {
         V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);

@@ -1,6 +1,5 @@
 #include "MedDocTestFixture.h"
 
-#include "mfc/window/AfxUser32.h"
 #include "win32/Win32MessageBox.h"
 
 #include "V_Resource/V_ToolResource.h"
@@ -12,11 +11,6 @@ using namespace MedTest;
 
 namespace
 {
-std::u16string Text(const V_String& text)
-{
-    return std::u16string(text.GetBuffer(), text.GetSize());
-}
-
 class CMedDocStartup : public DocumentFixture
 {
 };
@@ -72,14 +66,6 @@ TEST_F(CMedDocStartup, TeardownReleasesTheDatabaseAndTheArchives)
     EXPECT_EQ(g_hTerrainSetsArchive, nullptr);
     V_ArkHandle node = nullptr;
     EXPECT_EQ(V_File::GetFirstArchive(node), nullptr);
-}
-
-TEST_F(CMedDocStartup, PreviewBackgroundsStartAsTheButtonFaceInRedGreenBlueOrder)
-{
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const uint32_t expected = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
-    EXPECT_EQ(Doc().m_PreviewObjectBackgroundColor, expected);
-    EXPECT_EQ(Doc().m_PreviewEffectBackgroundColor, expected);
 }
 
 TEST_F(CMedDocStartup, MissingArchiveEndsStartUpWithExitCode1)

@@ -21,6 +21,19 @@
 
 namespace MedTest
 {
+inline std::u16string Text(const V_String& text)
+{
+    return std::u16string(text.GetBuffer(), text.GetSize());
+}
+
+// A V_String holding the text as it stands (assigned, not formatted: a path may hold '%').
+inline V_String PathText(const std::u16string& text)
+{
+    V_String path;
+    path = text.c_str();
+    return path;
+}
+
 inline constexpr const char16_t* kRegistryKey = u"Vorne Entertainment\\Ashen Crown";
 inline constexpr const char16_t* kApplicationName = u"ZYNEditor";
 
