@@ -1,28 +1,25 @@
 #include "game/TerrainSet.h"
 
+#include "game/LevelFileFields.h"
+
 #include "V_Standard/V_FileFields.h"
 
 namespace
 {
-bool ReadU8(V_File& file, uint8_t& value)
-{
-    return file.Read(&value, 1, 1);
-}
-
 bool ReadTile(V_File& file, TerrainSetTile& tile)
 {
-    return V_ReadU32(file, tile.m_Value) && ReadU8(file, tile.m_IsUsed) && V_ReadF32(file, tile.m_OffsetU) &&
+    return V_ReadU32(file, tile.m_Value) && V_ReadU8(file, tile.m_IsUsed) && V_ReadF32(file, tile.m_OffsetU) &&
            V_ReadF32(file, tile.m_OffsetV) && V_ReadU32(file, tile.m_Amount) && V_ReadU32(file, tile.m_Index) &&
-           V_ReadU32(file, tile.m_ExtraValue) && tile.m_Name.ReadFromFile(file);
+           V_ReadU32(file, tile.m_ExtraValue) && LevelFile::ReadString(file, tile.m_Name);
 }
 
 bool ReadGroup(V_File& file, TerrainSetGroup& group)
 {
-    if (!group.m_Name.ReadFromFile(file) || !ReadU8(file, group.m_IsUsed) || !V_ReadU32(file, group.m_Index))
+    if (!LevelFile::ReadString(file, group.m_Name) || !V_ReadU8(file, group.m_IsUsed) || !V_ReadU32(file, group.m_Index))
         return false;
     for (auto& row : group.m_TextureNames)
         for (V_String& name : row)
-            if (!name.ReadFromFile(file))
+            if (!LevelFile::ReadString(file, name))
                 return false;
     return true;
 }
@@ -83,7 +80,7 @@ bool TerrainSet::Load(const char16_t* fileName, V_ArkHandle hArchive)
 
 bool TerrainSet::Read(V_File& file)
 {
-    if (!m_Name.ReadFromFile(file) || !V_ReadU32(file, m_NumTiles) || !V_ReadU32(file, m_HeaderValue1) ||
+    if (!LevelFile::ReadString(file, m_Name) || !V_ReadU32(file, m_NumTiles) || !V_ReadU32(file, m_HeaderValue1) ||
         !V_ReadU32(file, m_NumGroups) || !V_ReadU32(file, m_HeaderValue2))
         return false;
     for (TerrainSetTile& tile : m_Tiles)

@@ -25,3 +25,4 @@ void AddPlatformSeeds(FuzzSeedSet& seeds);
 void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
+void AddTerrainSetSeeds(FuzzSeedSet& seeds);

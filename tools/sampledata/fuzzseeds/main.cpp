@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     AddStandardSeeds(seeds);
     AddResourceSeeds(seeds);
     AddLevelSeeds(seeds);
+    AddTerrainSetSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();
     if (!written)
