@@ -91,6 +91,7 @@ TimeOfDayData::TimeOfDayData()
 
 void TerrainObjectStruct::Reset()
 {
+    m_hTerrainObject = V_INVALID_HANDLE;
     m_pTerrainObject = nullptr;
     m_pHyperTerrainLayer = nullptr;
     m_TerrainValue = V_MAX_ULONG;
@@ -111,7 +112,7 @@ Level::~Level()
 
 void Level::Shutdown()
 {
-    DestroyAllTerrains();
+    DestroyAllTerrains(false);
     ClearStorage();
     m_Lakes.FreeAll();
     m_LakeSectionValue = V_MAX_ULONG;
@@ -446,17 +447,55 @@ void Level::FreeCameraMeshData()
     }
 }
 
-void Level::DestroyAllTerrains()
+bool Level::CreateTerrain(uint32_t terrainLayer)
 {
-    // The terrain and hyper-terrain managers release their objects here once they own them.
-    for (TerrainObjectStruct& terrain : m_TerrainObjects)
-        terrain.Reset();
+    if (!IsLayer(terrainLayer))
+        return false;
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    if (terrain.m_hTerrainObject != V_INVALID_HANDLE)
+    {
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject == V_INVALID_HANDLE", kSource,
+                                __LINE__, u"");
+        return false;
+    }
+    terrain.m_hTerrainObject = V_TerrainManager::NewTerrain();
+    if (terrain.m_hTerrainObject == V_INVALID_HANDLE)
+    {
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject != V_INVALID_HANDLE", kSource,
+                                __LINE__, u"");
+        return false;
+    }
+    terrain.m_pTerrainObject = V_TerrainManager::GetTerrainObject(terrain.m_hTerrainObject);
+    if (!terrain.m_pTerrainObject)
+    {
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pTerrainObject", kSource, __LINE__, u"");
+        return false;
+    }
+    return true;
+}
+
+void Level::DestroyTerrain(uint32_t terrainLayer)
+{
+    if (!IsLayer(terrainLayer))
+        return;
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    // A manager that was shut down has taken its terrains with it; its handles no longer name anything.
+    if (terrain.m_hTerrainObject != V_INVALID_HANDLE && V_TerrainManager::GetNumTerrains() > 0)
+        V_TerrainManager::DestroyTerrain(terrain.m_hTerrainObject);
+    terrain.Reset();
+}
+
+void Level::DestroyAllTerrains(bool)
+{
+    // The layers' path data belongs to the pathing code, which keeps or releases it here once it is built.
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        DestroyTerrain(layer);
 }
 
 bool Level::DoesTerrainExist() const
 {
-    return m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject ||
-           m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_pTerrainObject;
+    return m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_hTerrainObject != V_INVALID_HANDLE ||
+           m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_hTerrainObject != V_INVALID_HANDLE;
 }
 
 V_Terrain* Level::GetTerrain(uint32_t terrainLayer) const

@@ -10,6 +10,7 @@
 #include "game/LevelEnvironment.h"
 #include "game/LevelMarkupRecords.h"
 
+#include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTypes.h"
 
 #include "V_Standard/V_File.h"
@@ -25,16 +26,16 @@ inline constexpr uint32_t V_TERRAIN_LAYER_BOTTOM = 1;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOTAL = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_INVALID = 0xFFFFFFFFu; // -1
 
-class V_Terrain;
 class V_HyperTerrain2Layer;
 
-// The ground of one layer. The handles of the terrain and hyper-terrain managers and the layer's pathing
-// categories join this record with the libraries that own them.
+// The ground of one layer. The hyper-terrain layer's handle and the layer's pathing categories join this record
+// with the libraries that own them.
 struct TerrainObjectStruct
 {
     // A layer without terrain; the path data is the pathing code's and outlives a reset when kept.
     void Reset();
 
+    HVTERRAIN m_hTerrainObject = V_INVALID_HANDLE;
     V_Terrain* m_pTerrainObject = nullptr;
     V_HyperTerrain2Layer* m_pHyperTerrainLayer = nullptr;
     uint32_t m_TerrainValue = V_MAX_ULONG;
@@ -140,7 +141,11 @@ public:
                            float* pData);
     void FreeCameraMeshData();
 
-    // Terrain layers.
+    // Terrain layers. A layer's terrain comes from the terrain manager and goes back to it.
+    bool CreateTerrain(uint32_t terrainLayer);
+    void DestroyTerrain(uint32_t terrainLayer);
+    // With the flag set, the layers' path data survives (a reader that is about to read new terrains).
+    void DestroyAllTerrains(bool keepPathData);
     bool DoesTerrainExist() const;
     V_Terrain* GetTerrain(uint32_t terrainLayer) const;
     float GetTopLayerWidth() const;
@@ -336,7 +341,6 @@ private:
     // The blocks of the terrain and hyper-terrain code inside the terrain-layers section.
     bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
     bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);
-    void DestroyAllTerrains();
 
     EnvironmentObjectStruct* Environment(uint32_t terrainLayer);
     const EnvironmentObjectStruct* Environment(uint32_t terrainLayer) const;

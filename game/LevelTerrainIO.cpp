@@ -96,7 +96,7 @@ bool Level::LoadTerrainLayers(V_File& file)
     uint32_t subVersion = 0;
     if (!V_ReadU32(file, subVersion) || subVersion == 0 || subVersion > kTerrainLayersSubVersion)
         return false;
-    DestroyAllTerrains();
+    DestroyAllTerrains(true);
     EnvironmentObjectStruct& top = m_EnvironmentObjects[V_TERRAIN_LAYER_TOP];
     TerrainObjectStruct& topTerrain = m_TerrainObjects[V_TERRAIN_LAYER_TOP];
     if (subVersion <= 2)

@@ -1,6 +1,8 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include "V_Rasterizer/V_LightManager.h"
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
@@ -338,7 +340,6 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
         return false;
     }
     RestoreDeviceResources();
-
     V_LightManager::RestoreLights();
 
     const V_Color ambientColor = m_RenderStates.m_AmbientColor;
@@ -349,6 +350,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
     ResetCachedState();
+    V_Material::ResetStateCache();
     RestoreMatrices();
 
     SetClearDepth(m_ClearDepth);
@@ -615,8 +617,11 @@ void V_Rasterizer::EvictManagedResources()
 uint32_t V_Rasterizer::GetMemorySize()
 {
     // The managers that hold device resources add their own sizes as they join.
+    const uint32_t sharedMaterials =
+        V_MaterialResourceManager::GetNumResources() > 0 ? V_MaterialResourceManager::GetMemoryUsage() : 0;
     return kRasterizerStateBytes + V_SwapChainManager::GetMemorySize() + V_VertexBufferManager::GetMemorySize() +
-           V_IndexBufferManager::GetMemorySize() + V_LightManager::GetMemorySize();
+           V_IndexBufferManager::GetMemorySize() + V_LightManager::GetMemorySize() + V_TextureManager::GetMemorySize() +
+           V_MaterialManager::GetMemorySize() + sharedMaterials;
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

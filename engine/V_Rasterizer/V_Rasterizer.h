@@ -4,6 +4,7 @@
 // reach the device, knows the adapter's formats and capabilities, and reports every failed device call.
 
 #include "V_Rasterizer/V_IndexBufferManager.h"
+#include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
 #include "V_Rasterizer/V_SwapChainManager.h"
 #include "V_Rasterizer/V_VertexBufferManager.h"
@@ -303,6 +304,23 @@ public:
     static void SetTextureRotation(DWORD stage, float radians);
     static void SetEnvironmentMapTransform(DWORD stage);
 
+    // Materials and the texture-coordinate indexes of the stages (V_RasterizerMaterials.cpp).
+    static void SetMaterial(HVMATERIAL hMaterial);
+    static void SetMaterial(const V_Material& material);
+    static void SetDefaultMaterial();
+    static void SetMaterialTexturesOnly(DWORD stage, const V_Material& material);
+    static void SetMaterialTexturesOnly(DWORD stage, HVMATERIAL hMaterial);
+    // Sent only when it differs from what this class last set; a failure reports the caller's code.
+    static void SetTexCoordIndex(DWORD stage, DWORD index, V_RASTERIZER_ERROR error);
+    static DWORD GetTexCoordIndex(DWORD stage);
+    // Records a value some other caller sent to the device.
+    static void RecordTexCoordIndex(DWORD stage, DWORD index);
+    // The view's rotation turned back to world space, for camera-space reflection vectors.
+    static void GetEnvironmentMapMatrix(V_Matrix& matrix);
+    // The surface drawing goes to.
+    static IDirect3DSurface9* GetCurrentRenderSurface();
+    static bool SaveScreenShot(const char16_t* path);
+
     // Fog.
     static bool EnableFog(bool enable);
     static bool EnableRangeFog(bool enable);
@@ -553,7 +571,6 @@ private:
     static void RestoreMatrices();
     static bool SendTransform(D3DTRANSFORMSTATETYPE state, const V_Matrix& matrix, V_RASTERIZER_ERROR error);
     static void UpdateViewFrustum();
-    static IDirect3DSurface9* GetCurrentRenderSurface();
     static V_Matrix m_WorldMatrix;
     static V_Matrix m_ViewMatrix;
     static V_Matrix m_ProjectionMatrix;
@@ -574,6 +591,7 @@ private:
     static V_Plane m_ReflectionPlane;
 
     static V_RenderStateSet m_RenderStates;
+    static DWORD m_TexCoordIndexes[V_MAX_TEXTURE_TRANSFORMS];
     static DWORD m_AmbientDeviceValue;
     static DWORD m_DiffuseSource;
     static DWORD m_SpecularSource;

@@ -4,6 +4,8 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 
 #include <algorithm>
@@ -41,6 +43,7 @@ void V_Rasterizer::StartManagers()
     V_VertexBufferManager::Init();
     V_IndexBufferManager::Init();
     V_VertexDeclarationManager::Init();
+    V_MaterialManager::Init();
 }
 
 void V_Rasterizer::KillManagers()
@@ -51,6 +54,9 @@ void V_Rasterizer::KillManagers()
     V_VertexBufferManager::Kill();
     V_IndexBufferManager::Kill();
     V_VertexDeclarationManager::Kill();
+    V_MaterialResourceManager::Kill();
+    V_MaterialManager::Kill();
+    V_TextureManager::Kill();
     ForgetStreamSources();
     m_pCurrentIndexBuffer = nullptr;
 }
@@ -60,6 +66,7 @@ void V_Rasterizer::ReleaseDeviceResources()
     V_SwapChainManager::ReleaseSwapChains();
     V_VertexBufferManager::ReleaseBuffers();
     V_IndexBufferManager::ReleaseBuffers();
+    V_TextureManager::ReleaseDefaultPoolTextures();
 }
 
 void V_Rasterizer::RestoreDeviceResources()
@@ -67,6 +74,7 @@ void V_Rasterizer::RestoreDeviceResources()
     V_SwapChainManager::RestoreSwapChains();
     V_VertexBufferManager::RestoreBuffers();
     V_IndexBufferManager::RestoreBuffers();
+    V_TextureManager::RecreateDefaultPoolTextures();
     // The reset device draws into its own back buffer again; the default swap chain takes drawing back.
     m_hCurrentSwapChain = V_INVALID_HANDLE;
     if (m_hDefaultSwapChain != V_INVALID_HANDLE)

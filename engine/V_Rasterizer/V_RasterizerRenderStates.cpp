@@ -514,16 +514,10 @@ void V_Rasterizer::SetTextureRotation(DWORD stage, float radians)
     SetTextureTransform(stage, rotation, V_TEXTURE_TRANSFORM_MATRIX);
 }
 
-// Camera-space reflection vectors back into world directions: the view's rotation inverted, with the third column
-// negated for the right-handed view.
 void V_Rasterizer::SetEnvironmentMapTransform(DWORD stage)
 {
-    V_Matrix environment = m_ViewMatrix;
-    environment.ClearTranslation();
-    environment.InvertOrthonormal();
-    environment.m[2] = -environment.m[2];
-    environment.m[6] = -environment.m[6];
-    environment.m[10] = -environment.m[10];
+    V_Matrix environment;
+    GetEnvironmentMapMatrix(environment);
     SetTextureTransform(stage, environment, V_TEXTURE_TRANSFORM_MATRIX);
 }
 
@@ -534,6 +528,7 @@ void V_Rasterizer::ResetCachedState()
     {
         m_RenderStates.m_TextureTransforms[stage].SetIdentity();
         m_RenderStates.m_TextureTransformKinds[stage] = V_TEXTURE_TRANSFORM_NONE;
+        m_TexCoordIndexes[stage] = 0xFFFFFFFF;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_SwapChainManager.h"
 #include "V_Rasterizer/V_SwivelCamera.h"
 #include "V_Standard/V_AABBox.h"
 #include "V_Standard/V_Assert.h"
@@ -219,7 +220,7 @@ void V_Rasterizer::UpdateViewFrustum()
 
 IDirect3DSurface9* V_Rasterizer::GetCurrentRenderSurface()
 {
-    return m_pRenderDefaultSurface;
+    return m_pRenderTargetSurface != nullptr ? m_pRenderTargetSurface : m_pRenderDefaultSurface;
 }
 
 void V_Rasterizer::SetViewport(const V_Viewport& viewport)
@@ -229,6 +230,8 @@ void V_Rasterizer::SetViewport(const V_Viewport& viewport)
         m_Viewport.m_Width = 1;
     if (m_Viewport.m_Height == 0)
         m_Viewport.m_Height = 1;
+    if (m_hCurrentSwapChain != V_INVALID_HANDLE && V_SwapChainManager::GetSwapChain(m_hCurrentSwapChain) == nullptr)
+        return;
     V_ASSERT(m_pDirect3DDevice);
     IDirect3DSurface9* pCurrentRenderSurface = GetCurrentRenderSurface();
     V_ASSERT(pCurrentRenderSurface);

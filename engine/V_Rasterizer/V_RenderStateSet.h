@@ -13,6 +13,8 @@ enum V_TEXTURE_TRANSFORM_KIND : DWORD
 {
     V_TEXTURE_TRANSFORM_NONE = 0,
     V_TEXTURE_TRANSFORM_TRANSLATION = 1,
+    // The materials' name for the same kind: only the u and v offsets differ from the identity.
+    V_TEXTURE_TRANSFORM_PAN = V_TEXTURE_TRANSFORM_TRANSLATION,
     V_TEXTURE_TRANSFORM_MATRIX = 2,
 };
 

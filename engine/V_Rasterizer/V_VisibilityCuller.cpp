@@ -1,6 +1,7 @@
 #include "V_Rasterizer/V_VisibilityCuller.h"
 
 #include "V_Rasterizer/V_CullableObject.h"
+#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_AABBox.h"
 #include "V_Standard/V_Assert.h"
@@ -471,4 +472,29 @@ void V_VisibilityCuller::FindVisibleObjects()
     m_Statistics = V_VisibilityCullerStatistics();
     for (uint32_t node = 0; node < 4; ++node)
         VisitNode(node);
+}
+
+void V_VisibilityCuller::DrawNode(uint32_t nodeIndex)
+{
+    const V_VisibilityCullerNode& node = m_pTree[nodeIndex];
+    bool isFullyInside = false;
+    if (node.m_IsEmpty || !V_Rasterizer::TestSphere(node.m_Centre, node.m_Radius, isFullyInside))
+        return;
+    V_Matrix world;
+    world.SetTranslation(node.m_Centre);
+    V_Rasterizer::SetWorldMatrix(world);
+    const V_Color colour = isFullyInside ? V_Color(1.0f, 1.0f, 1.0f, 1.0f) : V_Color(1.0f, 0.0f, 0.0f, 1.0f);
+    V_RUTSphere::DrawWire(node.m_Radius, colour, 10, 8, 20);
+    if (nodeIndex >= m_FirstLeafNode || isFullyInside)
+        return;
+    for (uint32_t child = 4 * nodeIndex + 4; child < 4 * nodeIndex + 8; ++child)
+        DrawNode(child);
+}
+
+void V_VisibilityCuller::DrawTree()
+{
+    if (m_pTree == nullptr)
+        return;
+    for (uint32_t node = 0; node < 4; ++node)
+        DrawNode(node);
 }

@@ -61,6 +61,9 @@ public:
     void UpdateDirtyNodes(bool keepShrinkingLocal);
     // Calls AddToVisibleList for every registered object in view, in tree order, most recently added first.
     void FindVisibleObjects();
+    // A debugging aid: wire spheres of the tree's visible nodes, white where wholly inside the view, red where partly,
+    // down to the leaves or the first node wholly inside.
+    void DrawTree();
 
     uint32_t GetGridWidth() const { return m_GridWidth; }
     uint32_t GetGridHeight() const { return m_GridHeight; }
@@ -89,6 +92,7 @@ private:
     void ComputeInner(uint32_t nodeIndex, V_Vector& centre, float& radius, bool& isEmpty) const;
     void VisitNode(uint32_t nodeIndex);
     void AddCellObjects(uint32_t gridIndex);
+    void DrawNode(uint32_t nodeIndex);
     // Every listed object forgets its registration, so that none keeps pointing at lists that are gone.
     void ReleaseObjects();
 

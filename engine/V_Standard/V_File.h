@@ -62,6 +62,8 @@ public:
     // Reads a whole, non-empty disk file into memory: into the caller's buffer when it is large enough, else into
     // a block the file owns (buffer null). The memory file's size is the file's size.
     bool OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path);
+    // Reads the caller's bytes in place under the given name; they must outlive the file's use.
+    bool OpenMemoryBlock(const void* data, uint32_t size, const char16_t* name);
     // Archive entries: by name with the archive's override rules (a null handle opens a disk file), or by entry
     // index (the resource identifier), named by the entry's full name. The archive must stay open meanwhile.
     bool OpenForReadFrom(const char16_t* path, V_ArkHandle hArchive);
@@ -180,6 +182,8 @@ public:
     static V_ArkHandle OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly);
     static void CloseArchive(V_ArkHandle hArchive);
     static V_Ark* GetArchive(V_ArkHandle hArchive);
+    // The table's handle of an open archive; null for one that is not in the table.
+    static V_ArkHandle FindArchive(const V_Ark* pArchive);
     static V_Ark* GetFirstArchive(V_ArkHandle& hNode);
     static V_Ark* GetNextArchive(V_ArkHandle& hNode);
     static void ShutdownArchives();

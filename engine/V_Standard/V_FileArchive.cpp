@@ -104,6 +104,16 @@ V_Ark* V_File::GetArchive(V_ArkHandle hArchive)
     return hArchive != V_INVALID_HANDLE ? hArchive->element->m_pArchive : nullptr;
 }
 
+V_ArkHandle V_File::FindArchive(const V_Ark* pArchive)
+{
+    ArchiveList::Node* hNode = nullptr;
+    for (V_ArkNode* pNode = OpenArchives().GetHead(hNode); pNode != nullptr && pArchive != nullptr;
+         pNode = OpenArchives().GetNextNode(hNode, hNode))
+        if (pNode->m_pArchive == pArchive)
+            return hNode;
+    return nullptr;
+}
+
 V_Ark* V_File::GetFirstArchive(V_ArkHandle& hNode)
 {
     const V_ArkNode* pNode = OpenArchives().GetHead(hNode);

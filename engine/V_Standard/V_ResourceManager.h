@@ -159,7 +159,7 @@ public:
     static uint32_t GetNumUsed() { return m_ResourcePool.GetUsedSize(); }
     static V_Ark* GetArchive() { return m_pArchive; }
 
-private:
+protected:
     // A free object, reset and then filled; it holds one reference, or goes back to the pool when filling fails.
     template <typename Fill> static Handle TakeFilled(Fill fill)
     {

@@ -4,6 +4,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_PathName.h"
+#include "V_Terrain/V_TerrainManager.h"
 #include "Win32TestFolder.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/level/SampleLevel.h"
@@ -417,4 +418,39 @@ TEST(LevelFile, ABareNameMissingHereOpensFromTheMultiplayerFolder)
     V_File::SetCurrentFolder(previous);
     EXPECT_TRUE(loadedBare);
     EXPECT_FALSE(loadedMissing);
+}
+
+TEST(LevelTerrain, LayersTakeTheirTerrainsFromTheManagerAndGiveThemBack)
+{
+    ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
+    {
+        Level level;
+        EXPECT_FALSE(level.DoesTerrainExist());
+        ASSERT_TRUE(level.CreateTerrain(V_TERRAIN_LAYER_BOTTOM));
+        EXPECT_TRUE(level.DoesTerrainExist());
+        EXPECT_NE(level.GetTerrain(V_TERRAIN_LAYER_BOTTOM), nullptr);
+        EXPECT_EQ(level.GetTerrain(V_TERRAIN_LAYER_TOP), nullptr);
+        EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 1u);
+
+        VorneTest::ExpectAssertion(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject == V_INVALID_HANDLE");
+        EXPECT_FALSE(level.CreateTerrain(V_TERRAIN_LAYER_BOTTOM));
+        VorneTest::ExpectAssertion(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject != V_INVALID_HANDLE");
+        EXPECT_FALSE(level.CreateTerrain(V_TERRAIN_LAYER_TOP));
+        EXPECT_FALSE(level.CreateTerrain(V_TERRAIN_LAYER_INVALID));
+
+        level.DestroyTerrain(V_TERRAIN_LAYER_BOTTOM);
+        EXPECT_FALSE(level.DoesTerrainExist());
+        EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 0u);
+        ASSERT_TRUE(level.CreateTerrain(V_TERRAIN_LAYER_TOP));
+        // The level gives its terrains back when it shuts down, as when a map is closed.
+    }
+    EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 0u);
+
+    // A manager shut down first has taken the terrain with it; the level only forgets its handle.
+    ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
+    {
+        Level level;
+        ASSERT_TRUE(level.CreateTerrain(V_TERRAIN_LAYER_TOP));
+        V_TerrainManager::Shutdown();
+    }
 }

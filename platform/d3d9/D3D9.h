@@ -55,6 +55,30 @@ struct IDirect3DSwapChain9 : IUnknown
     virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
 };
 
+struct IDirect3DBaseTexture9 : IDirect3DResource9
+{
+    virtual DWORD GetLevelCount() = 0;
+    // Fills the levels below the first from it.
+    virtual void GenerateMipSubLevels() = 0;
+};
+
+struct IDirect3DTexture9 : IDirect3DBaseTexture9
+{
+    virtual HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
+    virtual HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) = 0;
+    virtual HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
+    virtual HRESULT UnlockRect(UINT Level) = 0;
+};
+
+struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9
+{
+    virtual HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
+    virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface) = 0;
+    virtual HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                             DWORD Flags) = 0;
+    virtual HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) = 0;
+};
+
 struct IDirect3D9 : IUnknown
 {
     virtual UINT GetAdapterCount() = 0;
@@ -149,6 +173,22 @@ struct IDirect3DDevice9 : IUnknown
     virtual HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) = 0;
     virtual void SetCursorPosition(int X, int Y, DWORD Flags) = 0;
     virtual BOOL ShowCursor(BOOL bShow) = 0;
+
+    // Textures and materials.
+    virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                  IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) = 0;
+    virtual HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                      IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) = 0;
+    virtual HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                              D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
+                                              BOOL Discard, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) = 0;
+    virtual HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) = 0;
+    virtual HRESULT UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                                  IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) = 0;
+    virtual HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) = 0;
+    virtual HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) = 0;
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* pMaterial) = 0;
+    virtual HRESULT GetMaterial(D3DMATERIAL9* pMaterial) = 0;
 };
 
 // Null when no GL driver can be reached or the version is not D3D_SDK_VERSION.

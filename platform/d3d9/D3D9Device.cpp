@@ -4,6 +4,7 @@
 #include "d3d9/D3D9Format.h"
 #include "d3d9/D3D9Object.h"
 #include "d3d9/D3D9Surface.h"
+#include "d3d9/D3D9TextureStages.h"
 #include "d3d9/D3D9WindowSurface.h"
 #include "d3d9/GLContext.h"
 #include "d3d9/GLStateMap.h"
@@ -137,6 +138,7 @@ D3D9Device::~D3D9Device()
 {
     if (MakeCurrent())
     {
+        m_pTextureStages.reset();
         DestroyBuffers();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (m_Framebuffer != 0)
@@ -438,6 +440,7 @@ void D3D9Device::ResetState()
     m_Viewport = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     m_ScissorRect = {0, 0, static_cast<LONG>(TargetWidth()), static_cast<LONG>(TargetHeight())};
     m_InScene = false;
+    ResetTextures();
     m_Streams = {};
     m_pIndices = nullptr;
     m_pDeclaration = nullptr;

@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+class D3D9BaseTexture;
 class D3D9Object;
 class D3D9Surface;
+class D3D9TextureStages;
 class D3D9VertexDeclaration;
 template <typename Interface, typename Desc> class D3D9Buffer;
 using D3D9VertexBuffer = D3D9Buffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
@@ -127,6 +129,31 @@ public:
     bool IsOperational() const { return m_Cooperation == Cooperation::Operational; }
     const D3DPRESENT_PARAMETERS& Presentation() const { return m_Presentation; }
 
+    // Textures and materials (D3D9DeviceTextures.cpp).
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                              IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
+                                      DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
+                                      HANDLE* pSharedHandle) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                          IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* pMaterial) override;
+    HRESULT GetMaterial(D3DMATERIAL9* pMaterial) override;
+
+    // The draw path: the texture stages' fragment program and each stage's texture coordinates (generation and
+    // transform). GL coordinate set n carries the data of the set that stage n reads; coordinateSizes holds its
+    // float count per stage (0 when the vertex lacks the set).
+    void ApplyTextureStages(const UINT* coordinateSizes);
+    // Ends the stages' program, for drawing through an effect's own programs.
+    void EndTextureStages();
+    // A texture that goes away is unbound from every stage that holds it.
+    void ForgetTexture(const D3D9BaseTexture* texture);
+
     // What the surfaces ask of the device that holds their GL objects. Rows are top to bottom.
     bool MakeCurrent();
     HRESULT ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT pitch);
@@ -158,6 +185,10 @@ private:
     void DestroyBuffers();
     void ResetState();
     HRESULT BindTargets();
+    // A new or reset device has no texture bound.
+    void ResetTextures();
+    void UnbindTexture(DWORD stage);
+    void ApplyMaterial();
     // A query that copies one value out.
     template <typename T> HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
     GLStateTarget StateTarget() const;
@@ -213,6 +244,9 @@ private:
     static constexpr int kSamplerSlots = D3D9_MAX_PIXEL_SAMPLERS + 5;
     std::array<std::array<DWORD, D3D9_SAMPLERSTATE_LIMIT>, kSamplerSlots> m_SamplerStates = {};
     std::array<uint32_t, D3D9_MAX_PIXEL_SAMPLERS> m_Samplers = {};
+    std::array<D3D9BaseTexture*, D3D9_MAX_PIXEL_SAMPLERS> m_Textures = {};
+    D3DMATERIAL9 m_Material = {};
+    std::unique_ptr<D3D9TextureStages> m_pTextureStages;
     std::vector<D3DMATRIX> m_Transforms;
     D3DVIEWPORT9 m_Viewport = {};
     std::map<DWORD, DeviceLight> m_Lights;

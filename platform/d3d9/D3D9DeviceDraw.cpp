@@ -298,6 +298,7 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex,
 
     ApplyClipPlanes();
     BindVertexArrays(*elements, static_cast<UINT>(first), static_cast<UINT>(first + vertexCount));
+    ApplyTextureStages(m_DrawCoordinateCounts.data());
     if (pStartIndex != nullptr)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pIndices->Storage().GLName());

@@ -2,6 +2,11 @@
 
 #include "d3d9/D3D9Device.h"
 #include "d3d9/D3D9Format.h"
+#include "d3d9/D3D9Texture.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -9,7 +14,7 @@
 
 D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, bool implicit, bool lockable)
     : m_Device(device), m_Desc(desc), m_pFormat(D3D9Format::Find(desc.Format)), m_Storage(storage),
-      m_Implicit(implicit), m_Lockable(lockable)
+      m_Implicit(implicit), m_Lockable(lockable), m_Pitch(m_pFormat->Pitch(desc.Width))
 {
     if (storage == SystemMemory)
         m_Bits.assign(static_cast<size_t>(Pitch()) * m_pFormat->Rows(desc.Height), 0);
@@ -17,9 +22,30 @@ D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storag
         m_Device.AddRef();
 }
 
+D3D9Surface::D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, D3D9BaseTexture& container,
+                         UINT face, UINT level)
+    : m_Device(device), m_Desc(desc), m_pFormat(D3D9Format::Find(desc.Format)), m_Storage(storage),
+      m_Implicit(false), m_Lockable(storage == SystemMemory),
+      m_Pitch((m_pFormat->Pitch(desc.Width) + 15u) & ~15u), m_pContainer(&container), m_Face(face), m_Level(level)
+{
+    if (storage == SystemMemory)
+        m_Bits.assign(static_cast<size_t>(Pitch()) * m_pFormat->Rows(desc.Height), 0);
+}
+
 D3D9Surface::~D3D9Surface()
 {
-    m_Device.ReleaseSurfaceStorage(*this);
+    // A texture's GL object belongs to the texture; a level bound as a target is unbound all the same.
+    if (m_pContainer == nullptr)
+        m_Device.ReleaseSurfaceStorage(*this);
+    else
+        m_Device.ForgetResource(this);
+}
+
+uint32_t D3D9Surface::GLTarget() const
+{
+    if (m_pContainer != nullptr && m_pContainer->IsCubeMap())
+        return GL_TEXTURE_CUBE_MAP_POSITIVE_X + m_Face;
+    return GL_TEXTURE_2D;
 }
 
 void D3D9Surface::Destroy()
@@ -29,6 +55,8 @@ void D3D9Surface::Destroy()
 
 ULONG D3D9Surface::AddRef()
 {
+    if (m_pContainer != nullptr)
+        return m_pContainer->AddRefContainer();
     if (m_Implicit)
     {
         ++m_External;
@@ -39,6 +67,8 @@ ULONG D3D9Surface::AddRef()
 
 ULONG D3D9Surface::Release()
 {
+    if (m_pContainer != nullptr)
+        return m_pContainer->ReleaseContainer();
     if (m_Implicit)
     {
         if (m_External == 0)
@@ -78,16 +108,11 @@ HRESULT D3D9Surface::GetDesc(D3DSURFACE_DESC* pDesc)
     return D3D_OK;
 }
 
-UINT D3D9Surface::Pitch() const
-{
-    return m_pFormat->Pitch(m_Desc.Width);
-}
-
 HRESULT D3D9Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
 {
     if (pLockedRect == nullptr || m_Locked)
         return D3DERR_INVALIDCALL;
-    if (m_Storage == DepthBuffer || (m_Storage == ColourBuffer && !m_Lockable))
+    if (m_Storage == DepthBuffer || m_Storage == DeviceTexture || (m_Storage == ColourBuffer && !m_Lockable))
         return D3DERR_INVALIDCALL;
     RECT area = {0, 0, static_cast<LONG>(m_Desc.Width), static_cast<LONG>(m_Desc.Height)};
     if (pRect != nullptr)
@@ -122,8 +147,12 @@ HRESULT D3D9Surface::UnlockRect()
     if (!m_Locked)
         return D3DERR_INVALIDCALL;
     m_Locked = false;
-    if (m_Storage == ColourBuffer && (m_LockFlags & D3DLOCK_READONLY) == 0)
+    if ((m_LockFlags & D3DLOCK_READONLY) != 0)
+        return D3D_OK;
+    if (m_Storage == ColourBuffer)
         m_Device.WriteColourBuffer(*this, m_Bits.data(), Pitch());
+    else if (m_pContainer != nullptr)
+        m_pContainer->Upload(m_Face, m_Level);
     return D3D_OK;
 }
 
@@ -137,7 +166,7 @@ void D3D9Surface::Attach(uint32_t framebufferTarget, uint32_t attachment, bool a
 {
     const GLuint name = attach ? m_GLName : 0;
     if (m_GLTexture)
-        glFramebufferTexture2D(framebufferTarget, attachment, GL_TEXTURE_2D, name, 0);
+        glFramebufferTexture2D(framebufferTarget, attachment, GLTarget(), name, static_cast<GLint>(m_Level));
     else
         glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, name);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // A surface: system-memory pixels, or a colour or depth buffer of the device held by GL. The device's own back
-// buffer and depth buffer are implicit surfaces: references to them count on the device, which owns them.
+// buffer and depth buffer are implicit surfaces: references to them count on the device, which owns them. A level
+// of a texture is a surface whose references count on its texture, which owns it.
 
 #include "d3d9/D3D9.h"
 
 #include <atomic>
 #include <vector>
 
+class D3D9BaseTexture;
 class D3D9Device;
 struct D3D9Format;
 
@@ -18,10 +20,16 @@ public:
         SystemMemory,
         ColourBuffer,
         DepthBuffer,
+        // A level of a texture that only GL holds: neither lockable nor readable.
+        DeviceTexture,
     };
 
     // Implicit surfaces start without references; created ones with one, which also holds the device.
     D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, bool implicit, bool lockable);
+    // Level and face of a texture. Its rows are aligned to 16 bytes, as a driver lays out texture memory, so that
+    // callers must honour the pitch a lock gives.
+    D3D9Surface(D3D9Device& device, const D3DSURFACE_DESC& desc, Storage storage, D3D9BaseTexture& container,
+                UINT face, UINT level);
 
     ULONG AddRef() override;
     ULONG Release() override;
@@ -37,8 +45,15 @@ public:
     bool IsOwnedBy(const D3D9Device& device) const { return &m_Device == &device; }
     // References the program holds on an implicit surface; a reset needs them all given back.
     UINT ExternalReferences() const { return m_External; }
-    UINT Pitch() const;
+    UINT Pitch() const { return m_Pitch; }
     uint8_t* Bits() { return m_Bits.data(); }
+    bool HasBits() const { return !m_Bits.empty(); }
+
+    D3D9BaseTexture* Container() const { return m_pContainer; }
+    UINT Face() const { return m_Face; }
+    UINT Level() const { return m_Level; }
+    // GL_TEXTURE_2D, or the face's target for a level of a cube map.
+    uint32_t GLTarget() const;
 
     // The GL texture or renderbuffer behind a colour or depth buffer.
     uint32_t GLName() const { return m_GLName; }
@@ -59,6 +74,10 @@ private:
     Storage m_Storage;
     bool m_Implicit;
     bool m_Lockable;
+    UINT m_Pitch;
+    D3D9BaseTexture* m_pContainer = nullptr;
+    UINT m_Face = 0;
+    UINT m_Level = 0;
     bool m_Locked = false;
     DWORD m_LockFlags = 0;
     std::atomic<ULONG> m_References{1};

@@ -687,3 +687,23 @@ struct D3DADAPTER_IDENTIFIER9
     GUID DeviceIdentifier;
     DWORD WHQLLevel;
 };
+
+// Textures, cube maps and materials.
+enum D3DCUBEMAP_FACES : uint32_t
+{
+    D3DCUBEMAP_FACE_POSITIVE_X = 0,
+    D3DCUBEMAP_FACE_NEGATIVE_X = 1,
+    D3DCUBEMAP_FACE_POSITIVE_Y = 2,
+    D3DCUBEMAP_FACE_NEGATIVE_Y = 3,
+    D3DCUBEMAP_FACE_POSITIVE_Z = 4,
+    D3DCUBEMAP_FACE_NEGATIVE_Z = 5,
+};
+
+struct D3DMATERIAL9
+{
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Ambient;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Emissive;
+    float Power;
+};

@@ -1,5 +1,10 @@
 #include "win32/Win32CodePage.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+
 namespace
 {
 // Windows-1252 0x80..0x9F; 0 marks the five bytes the code page leaves undefined (they map to themselves).
@@ -13,6 +18,31 @@ char16_t AnsiToWide(unsigned char c)
     if (c >= 0x80 && c < 0xA0 && k1252High[c - 0x80] != 0)
         return k1252High[c - 0x80];
     return c;
+}
+
+// Another Windows code page through the C library's converters ("CP932" …), to UTF-16; false when the code page
+// is unknown here or the bytes are not text in it.
+bool OtherCodePageToWide(UINT codePage, const char* source, size_t bytes, std::u16string& wide)
+{
+    const std::string name = "CP" + std::to_string(codePage);
+    iconv_t converter = ::iconv_open("UTF-16LE", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string out(bytes * 4 + 4, '\0');
+    char* in = const_cast<char*>(source);
+    size_t inLeft = bytes;
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t result = ::iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(converter);
+    if (result == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
+    const size_t produced = (out.size() - outLeft) / 2;
+    wide.resize(produced);
+    for (size_t i = 0; i < produced; ++i)
+        wide[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
+                                        (static_cast<unsigned char>(out[2 * i + 1]) << 8));
+    return true;
 }
 
 // Returns -1 when the character has no byte in the code page.
@@ -133,12 +163,14 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR source, int sourceBytes, LP
     std::u16string wide;
     if (codePage == CP_UTF8)
         wide = Win32Utf8ToUtf16(std::string(source, n));
-    else
+    else if (codePage == CP_ACP || codePage == CP_1252)
     {
         wide.resize(n);
         for (size_t i = 0; i < n; ++i)
             wide[i] = AnsiToWide(static_cast<unsigned char>(source[i]));
     }
+    else if (!OtherCodePageToWide(codePage, source, n, wide))
+        return 0; // ERROR_NO_UNICODE_TRANSLATION or an unknown code page
     if (destChars == 0)
         return static_cast<int>(wide.size());
     if (!dest || wide.size() > static_cast<size_t>(destChars))
@@ -196,4 +228,19 @@ std::string Win32Utf16ToAnsi(const std::u16string& text)
         out[i] = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar)
+{
+    switch (codePage)
+    {
+    case 932:
+        return (testChar >= 0x81 && testChar <= 0x9F) || (testChar >= 0xE0 && testChar <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return testChar >= 0x81 && testChar <= 0xFE;
+    default:
+        return FALSE;
+    }
 }

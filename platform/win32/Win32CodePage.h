@@ -1,6 +1,7 @@
 #pragma once
 // Code-page conversion. The ANSI code page (CP_ACP) is Windows-1252; UTF-8 is offered for the Linux side
-// (file names, the terminal, the window framework).
+// (file names, the terminal, the window framework). Text in the other Windows code pages of keyboard layouts
+// (the double-byte 932, 936, 949 and 950 among them) converts to UTF-16 through the C library's converters.
 
 #include "win32/Win32Types.h"
 
@@ -15,6 +16,9 @@ constexpr UINT CP_UTF8 = 65001;
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR dest, int destChars);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR dest, int destBytes,
                         LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+// Whether the byte begins a two-byte character of a double-byte code page (932, 936, 949, 950).
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar);
 
 std::u16string Win32AnsiToUtf16(const std::string& ansi);
 std::string Win32Utf16ToAnsi(const std::u16string& text);

@@ -1,7 +1,9 @@
 #include "win32/Win32Keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -14,6 +16,33 @@ struct KeyState
 
 std::mutex s_Lock;
 std::array<KeyState, 256> s_Keys;
+
+struct Listener
+{
+    Win32KeyListener function;
+    void* context;
+};
+std::vector<Listener>& Listeners()
+{
+    static std::vector<Listener>* listeners = new std::vector<Listener>;
+    return *listeners;
+}
+
+// The key a feed of virtualKey sets: the generic modifiers stand for their left key.
+int KeySet(int virtualKey)
+{
+    switch (virtualKey)
+    {
+    case VK_SHIFT:
+        return VK_LSHIFT;
+    case VK_CONTROL:
+        return VK_LCONTROL;
+    case VK_MENU:
+        return VK_LMENU;
+    default:
+        return virtualKey;
+    }
+}
 
 void Set(int key, bool down)
 {
@@ -57,25 +86,21 @@ void Win32SetKeyState(int virtualKey, bool down)
 {
     if (virtualKey < 0 || virtualKey > 255)
         return;
-    std::lock_guard<std::mutex> lock(s_Lock);
-    switch (virtualKey)
+    const int key = KeySet(virtualKey);
+    std::vector<Listener> listeners;
     {
-    case VK_SHIFT:
-        Set(VK_LSHIFT, down);
-        break;
-    case VK_CONTROL:
-        Set(VK_LCONTROL, down);
-        break;
-    case VK_MENU:
-        Set(VK_LMENU, down);
-        break;
-    default:
-        Set(virtualKey, down);
-        break;
+        std::lock_guard<std::mutex> lock(s_Lock);
+        const bool changed = s_Keys[static_cast<size_t>(key)].down != down;
+        Set(key, down);
+        Combine(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
+        Combine(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+        Combine(VK_MENU, VK_LMENU, VK_RMENU);
+        if (changed)
+            listeners = Listeners();
     }
-    Combine(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
-    Combine(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
-    Combine(VK_MENU, VK_LMENU, VK_RMENU);
+    // Only a key that really went down or up is told, so repeated feeds of a held modifier reach no listener.
+    for (const Listener& listener : listeners)
+        listener.function(listener.context, key, down);
 }
 
 void Win32ResetKeyStates()
@@ -83,4 +108,19 @@ void Win32ResetKeyStates()
     std::lock_guard<std::mutex> lock(s_Lock);
     for (KeyState& state : s_Keys)
         state.down = state.pressedSinceQuery = false;
+}
+
+void Win32AddKeyListener(Win32KeyListener listener, void* context)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    Listeners().push_back({listener, context});
+}
+
+void Win32RemoveKeyListener(Win32KeyListener listener, void* context)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    std::vector<Listener>& listeners = Listeners();
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [&](const Listener& l) { return l.function == listener && l.context == context; }),
+                    listeners.end());
 }

@@ -81,3 +81,9 @@ SHORT GetKeyState(int virtualKey);
 void Win32SetKeyState(int virtualKey, bool down);
 // Every key up and no press remembered (a test's clean start, or the application losing the keyboard).
 void Win32ResetKeyStates();
+
+// Told of every key or button that goes down or up through Win32SetKeyState, with the key that changed (the left
+// key for a generic modifier): the keyboard devices of the DirectInput layer listen here.
+using Win32KeyListener = void (*)(void* context, int virtualKey, bool down);
+void Win32AddKeyListener(Win32KeyListener listener, void* context);
+void Win32RemoveKeyListener(Win32KeyListener listener, void* context);

@@ -88,6 +88,43 @@ bool Uses24Hour(const std::string& format)
 {
     return FindConversion(format, "Ilpr") == std::string::npos;
 }
+// The ANSI code page of a language: the double-byte pages of the East Asian languages and the single-byte pages of
+// the other scripts; 1252 for the rest and for the user's and system's defaults.
+const char* AnsiCodePageOf(LCID locale)
+{
+    const DWORD language = locale & 0xFFFF;
+    if (language == 0 || language == LOCALE_USER_DEFAULT || language == LOCALE_SYSTEM_DEFAULT)
+        return "1252";
+    switch (language & 0x3FF)
+    {
+    case 0x11:
+        return "932";
+    case 0x04:
+        return language == 0x0404 || language == 0x0C04 || language == 0x1404 ? "950" : "936";
+    case 0x12:
+        return "949";
+    case 0x1E:
+        return "874";
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1A: case 0x1B: case 0x24:
+        return "1250";
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F:
+        return "1251";
+    case 0x08:
+        return "1253";
+    case 0x1F:
+        return "1254";
+    case 0x0D:
+        return "1255";
+    case 0x01:
+        return "1256";
+    case 0x25: case 0x26: case 0x27:
+        return "1257";
+    case 0x2A:
+        return "1258";
+    default:
+        return "1252";
+    }
+}
 } // namespace
 
 void Win32SetTestLocaleFormats(const char* dateFormat, const char* timeFormat)
@@ -99,7 +136,7 @@ void Win32SetTestLocaleFormats(const char* dateFormat, const char* timeFormat)
     test.conventions.timeFormat = test.active ? timeFormat : "";
 }
 
-int GetLocaleInfoW(LCID, LCTYPE item, LPWSTR buffer, int bufferChars)
+int GetLocaleInfoW(LCID locale, LCTYPE item, LPWSTR buffer, int bufferChars)
 {
     const TimeConventions conventions = ReadConventions();
     std::string value;
@@ -118,7 +155,7 @@ int GetLocaleInfoW(LCID, LCTYPE item, LPWSTR buffer, int bufferChars)
         value = Separator(conventions.timeFormat, ":");
         break;
     case LOCALE_IDEFAULTANSICODEPAGE:
-        value = "1252";
+        value = AnsiCodePageOf(locale);
         break;
     default:
         SetLastError(ERROR_INVALID_FLAGS);

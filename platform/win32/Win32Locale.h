@@ -2,7 +2,8 @@
 // The user's locale conventions as GetLocaleInfoW reports them, read from the environment's time locale (LC_ALL,
 // LC_TIME, LANG) through its date and time formats: the order of day, month and year in the short date, its
 // separator, the time separator and whether the clock runs to 24 hours. The POSIX locale ("C") gives month, day,
-// year with '/' and a 24-hour clock. The ANSI code page is always 1252 (see Win32CodePage.h).
+// year with '/' and a 24-hour clock. The ANSI code page of the user's and system's defaults is 1252 (see
+// Win32CodePage.h); a given language (a keyboard layout's, say) reports its own.
 
 #include "win32/Win32Types.h"
 

@@ -1,7 +1,9 @@
 #include "V_RasterizerTestDevice.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "TestPng.h"
 #include "V_Rasterizer/V_CullableObject.h"
+#include "V_Rasterizer/V_RUT.h"
 #include "V_Rasterizer/V_VisibilityCuller.h"
 #include "V_Standard/V_AABBox.h"
 #include "V_Standard/V_File.h"
@@ -215,6 +217,49 @@ TEST_F(CullerFixture, ObjectsOfACellComeMostRecentFirstAndMovesChangeCells)
     EXPECT_EQ(seen.size(), 2u);
     pSecond->RemoveFromCuller();
     EXPECT_EQ(Query(), std::vector<const Placed*>{pFirst});
+}
+
+TEST_F(CullerFixture, DrawTreeDrawsTheVisibleNodesAsWireSpheres)
+{
+    ASSERT_TRUE(V_RUT::CreateBuffers());
+    V_RUT::ResetCaches();
+    V_Rasterizer::SetViewMatrix(V_Vector(40.0f, -60.0f, 40.0f), V_Vector(40.0f, 40.0f, 0.0f),
+                                V_Vector(0.0f, 0.0f, 1.0f));
+    m_Culler.UpdateDirtyNodes(false);
+    m_pCalls->Reset();
+    V_Rasterizer::BeginScene();
+    m_Culler.DrawTree();
+    V_Rasterizer::EndScene();
+    EXPECT_EQ(m_pCalls->Calls(D3D9CALL_DrawPrimitive), 0u) << "an empty tree draws nothing";
+
+    Place(V_Vector(20.0f, 20.0f, 0.0f), V_Vector(4.0f, 4.0f, 4.0f));
+    Place(V_Vector(60.0f, 30.0f, 0.0f), V_Vector(6.0f, 6.0f, 6.0f));
+    m_Culler.UpdateDirtyNodes(false);
+    // Close enough that the node holding both objects is only partly in view.
+    V_Rasterizer::SetViewMatrix(V_Vector(30.0f, -5.0f, 12.0f), V_Vector(30.0f, 30.0f, 0.0f),
+                                V_Vector(0.0f, 0.0f, 1.0f));
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableZBuffer(false);
+    V_Rasterizer::SetClearColor(V_Color(0xFF000000u));
+    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET);
+    V_Rasterizer::BeginScene();
+    m_Culler.DrawTree();
+    V_Rasterizer::EndScene();
+    EXPECT_GT(m_pCalls->Calls(D3D9CALL_DrawPrimitive) + m_pCalls->Calls(D3D9CALL_DrawIndexedPrimitive), 0u);
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, width, height);
+    VorneTest::SaveFramePng("visibility-culler-tree", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+    size_t white = 0;
+    size_t red = 0;
+    for (DWORD pixel : frame)
+    {
+        white += (pixel & 0x00FFFFFFu) == 0x00FFFFFFu ? 1 : 0;
+        red += (pixel & 0x00FFFFFFu) == 0x00FF0000u ? 1 : 0;
+    }
+    EXPECT_GT(white, 100u) << "nodes wholly in view";
+    EXPECT_GT(red, 100u) << "nodes partly in view";
 }
 
 TEST_F(CullerFixture, ReinitialisingForgetsEveryRegistration)

@@ -24,5 +24,7 @@ private:
 void AddPlatformSeeds(FuzzSeedSet& seeds);
 void AddStandardSeeds(FuzzSeedSet& seeds);
 void AddResourceSeeds(FuzzSeedSet& seeds);
+void AddRasterizerSeeds(FuzzSeedSet& seeds);
+void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
 void AddTerrainSetSeeds(FuzzSeedSet& seeds);

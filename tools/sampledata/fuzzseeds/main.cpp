@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     AddPlatformSeeds(seeds);
     AddStandardSeeds(seeds);
     AddResourceSeeds(seeds);
+    AddRasterizerSeeds(seeds);
+    AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
     AddTerrainSetSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);

@@ -3,6 +3,7 @@
 #include "SampleEditorTables.h"
 #include "SampleSounds.h"
 #include "SampleTerrainSets.h"
+#include "SampleTextureAssets.h"
 
 #include "V_Standard/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
@@ -53,9 +54,14 @@ bool SampleDataGenerator::Write(const std::u16string& root)
 
 bool SampleDataGenerator::WriteArchives(const std::u16string& root)
 {
-    // Each loader that joins the system adds what it reads.
+    // Each loader that joins the system adds what it reads; the textures and materials come from a device.
+    const std::u16string folder = root + u"\\Archives\\";
+    if (!SampleTextureAssets::Write(folder))
+        return false;
     for (const char16_t* name : kArchiveNames)
     {
+        if (std::u16string(name) == u"Textures" || std::u16string(name) == u"Materials")
+            continue;
         ArkWriter writer;
         if (std::u16string(name) == u"SoundEffects")
             SampleSounds::AddSoundEffects(writer);
@@ -63,7 +69,7 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleSounds::AddSoundEvents(writer);
         else if (std::u16string(name) == u"TerrainSets")
             SampleTerrainSets::AddTerrainSets(writer);
-        if (!writer.Write((root + u"\\Archives\\" + name + u".Ark").c_str()))
+        if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }
     return true;

@@ -1,12 +1,19 @@
 #include "SampleDataGenerator.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_TextureManager.h"
+#include "V_RasterizerTestDevice.h"
+#include "TestPng.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_PathName.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
 
 TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
 {
@@ -29,4 +36,100 @@ TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
         EXPECT_TRUE(ark.Open(folder.Path(u"Data\\Archives\\" + std::u16string(name) + u".Ark").c_str(), false, false))
             << VorneTest::ToUtf8(name);
     }
+}
+
+TEST(SampleDataGenerator, TexturesAndTheDefaultMaterialLoadFromTheirArchives)
+{
+    Win32TestFolder folder;
+    ASSERT_TRUE(SampleDataGenerator::Write(folder.Path(u"Data")));
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    V_RasterizerInitParams params;
+    params.m_Resolution = 2;
+    ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+    const V_ArkHandle hTextures =
+        V_File::OpenArchive(folder.Path(u"Data\\Archives\\Textures.Ark").c_str(), false, false);
+    const V_ArkHandle hMaterials =
+        V_File::OpenArchive(folder.Path(u"Data\\Archives\\Materials.Ark").c_str(), false, false);
+    ASSERT_NE(hTextures, nullptr);
+    ASSERT_NE(hMaterials, nullptr);
+    V_TextureManager::Init(8, 4, hTextures);
+    V_MaterialResourceManager::Initialize(2, 2, V_File::GetArchive(hMaterials));
+
+    // The entries follow the Textures table: the star cube map, the sky, the clouds and the scorch mark.
+    const HVTEXTURE hStars = V_TextureManager::LoadTexture(0);
+    ASSERT_NE(hStars, nullptr);
+    EXPECT_EQ(V_TextureManager::GetTexture(hStars)->GetType(), V_TEXTURE_TYPE_CUBE_MAP);
+    const HVTEXTURE hSky = V_TextureManager::LoadTexture(1);
+    ASSERT_NE(hSky, nullptr);
+    EXPECT_EQ(V_TextureManager::GetTexture(hSky)->GetFormat(), D3DFMT_DXT1);
+    EXPECT_EQ(V_TextureManager::GetTexture(hSky)->GetLevelCount(), 7u);
+    const HVTEXTURE hClouds = V_TextureManager::LoadTexture(2);
+    ASSERT_NE(hClouds, nullptr);
+    EXPECT_EQ(V_TextureManager::GetTexture(hClouds)->GetFormat(), D3DFMT_A8R8G8B8);
+    const HVMATERIALRESOURCE hTerrain = V_MaterialResourceManager::Acquire(0);
+    ASSERT_NE(hTerrain, nullptr);
+    const HVMATERIALRESOURCE hScorch = V_MaterialResourceManager::Acquire(1);
+    ASSERT_NE(hScorch, nullptr);
+    const V_Material& scorch = V_MaterialResourceManager::GetElement(hScorch)->GetMaterial();
+    EXPECT_EQ(scorch.GetTextureResourceID(0), 3);
+    EXPECT_EQ(scorch.m_Samplers[0].AddressU, DWORD(D3DTADDRESS_CLAMP));
+
+    // The sky, the clouds over a dark ground and the scorch decal side by side, for a person to look at.
+    const HVTEXTURE hScorchTexture = scorch.GetTexture(0);
+    const HVTEXTURE shown[3] = {hSky, hClouds, hScorchTexture};
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableZBuffer(false);
+    V_Rasterizer::SetClearColor(V_Color(0xFF203010u));
+    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET);
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    for (int i = 0; i < 3; ++i)
+    {
+        struct Vertex
+        {
+            float x, y, z, rhw;
+            DWORD colour;
+            float u, v;
+        };
+        const float left = 20.0f + 205.0f * static_cast<float>(i);
+        const float top = 140.0f;
+        const float size = 190.0f;
+        const Vertex quad[6] = {{left, top, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {left, top + size, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {left + size, top, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {left + size, top, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {left, top + size, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {left + size, top + size, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+        const HVVERTEXBUFFER hQuad = V_VertexBufferManager::CreateDynamicVertexBuffer(
+            D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, sizeof(Vertex), 6, true);
+        V_VertexBuffer* buffer = V_VertexBufferManager::GetVertexBuffer(hQuad);
+        ASSERT_NE(buffer, nullptr);
+        std::memcpy(buffer->LockAll(D3DLOCK_DISCARD), quad, sizeof(quad));
+        buffer->Unlock();
+        V_Material material;
+        material.Initialize();
+        material.SetSingleTexture(shown[i]);
+        V_Rasterizer::SetMaterial(material);
+        V_Rasterizer::DrawTriangleList(hQuad, 0, 2);
+        V_VertexBufferManager::DestroyVertexBuffer(hQuad);
+    }
+    V_Rasterizer::EndScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+    VorneTest::SaveFramePng("sample-textures", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+    // The scorch's centre is dark and opaque; its corner is transparent and shows the ground.
+    EXPECT_LT(frame[static_cast<size_t>(235) * width + 545] & 0xFF, 0x30u);
+    EXPECT_EQ(frame[static_cast<size_t>(145) * width + 455] & 0xFFFFFF, 0x203010u);
+    V_Rasterizer::SetDefaultMaterial();
+
+    V_TextureManager::ReleaseTexture(hStars);
+    V_TextureManager::ReleaseTexture(hSky);
+    V_TextureManager::ReleaseTexture(hClouds);
+    V_MaterialResourceManager::Kill();
+    V_TextureManager::Kill();
+    V_File::CloseArchive(hMaterials);
+    V_File::CloseArchive(hTextures);
+    V_Rasterizer::Kill();
 }

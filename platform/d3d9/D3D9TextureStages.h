@@ -1,0 +1,59 @@
+#pragma once
+// Direct3D's fixed-function texture stages over GL: the colour and alpha operations of the stages, up to the first
+// disabled one, become a fragment program generated from the stage states and kept per distinct set of states;
+// each stage's texture coordinates (which vertex set, camera-space generation, the texture transform with its
+// coordinate count and projection) become GL's texture-coordinate state of the unit of the same number. Vertex
+// processing (transforms, lighting, the fog distance) stays GL's fixed function; the program adds the specular
+// colour and the fog as Direct3D does after the stages.
+
+#include "d3d9/D3D9Types.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+class D3D9BaseTexture;
+
+class D3D9TextureStages
+{
+public:
+    using StageStates = std::array<std::array<DWORD, D3D9_TEXTURESTAGESTATE_LIMIT>, D3D9_MAX_TEXTURE_STAGES>;
+
+    // What decides the program: per stage its operations, arguments, destination, texture kind and projection,
+    // then the specular sum and the fog mode.
+    using Key = std::vector<uint32_t>;
+
+    D3D9TextureStages() = default;
+    // The device's context must be current.
+    ~D3D9TextureStages();
+    D3D9TextureStages(const D3D9TextureStages&) = delete;
+    D3D9TextureStages& operator=(const D3D9TextureStages&) = delete;
+
+    // Makes the program of these states current and gives it the texture factor and the stage constants. Stages
+    // whose texture is missing read opaque white as their texture, so an untextured stage that modulates passes
+    // the colour through. False when the program did not build; GL's own fixed function then draws.
+    bool Apply(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates);
+
+    static Key MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates);
+    static std::string Source(const Key& key);
+
+    // Texture-coordinate generation and the texture matrices of units 0 to units - 1, with the float count of each
+    // unit's coordinates. Direct3D fills a missing
+    // coordinate of a short set with 1 where GL fills the fourth; the matrix is adapted to the set's size so that
+    // the transform of a two-float set still translates by its third row.
+    static void ApplyCoordinates(const StageStates& stages, const D3DMATRIX* transforms, const UINT* coordinateSizes,
+                                 UINT units);
+
+private:
+    struct Program
+    {
+        uint32_t name = 0;
+        int32_t textureFactor = -1;
+        int32_t constants = -1;
+    };
+
+    Program* Find(const Key& key);
+
+    std::map<Key, Program> m_Programs;
+};
