@@ -3,7 +3,7 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainManager.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,6 +50,8 @@ protected:
     {
         if (m_Doc)
             m_Doc->m_LevelSystem.Shutdown();
+        if (m_TerrainsStarted)
+            V_TerrainManager::Shutdown();
         if (m_RasterizerStarted)
             V_Rasterizer::Kill();
         DocumentFixture::TearDown();
@@ -78,17 +80,21 @@ protected:
         return DataFolder().Path(name);
     }
 
-    // A level with ground on its top layer: enough for the save's checks, not for the terrain's own block.
+    // A level with ground on its top layer, from the terrain manager the 3D view starts: enough for the save's
+    // checks, not for the terrain's own block.
     void GiveTheLevelGround()
     {
-        Doc().m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject = &m_Ground;
-        Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP, &m_Ground, 0);
+        ASSERT_TRUE(V_TerrainManager::Init(2, V_TerrainArchives()));
+        m_TerrainsStarted = true;
+        ASSERT_TRUE(Doc().m_LevelSystem.CreateTerrain(V_TERRAIN_LAYER_TOP));
+        Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP,
+                                                   Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0);
         Doc().m_IsLevelLoaded = true;
         Doc().m_LevelSystem.m_MapName = u"Sample";
     }
 
-    V_Terrain m_Ground;
     bool m_RasterizerStarted = false;
+    bool m_TerrainsStarted = false;
 };
 } // namespace
 
