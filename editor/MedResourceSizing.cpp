@@ -2,6 +2,7 @@
 
 #include "editor/MedDatabase.h"
 
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Sound/V_SoundEventDataManager.h"
 #include "V_Standard/V_Assert.h"
@@ -129,9 +130,12 @@ void MedResourceSizing::SizeSoundEvents(uint32_t total)
     V_SoundEventDataManager::Init(total, total, g_hSoundEventsArchive);
 }
 
-// V_ShaderEffectManager: its earlier state shut down, then initialised for total shader effects on the
-// ShaderEffects archive with kNumShaderEffectLODLevels levels of detail.
-void MedResourceSizing::SizeShaderEffects(uint32_t) {}
+// V_ShaderEffectManager: its earlier state shut down (Init kills it first), then initialised for total shader
+// effects on the ShaderEffects archive with kNumShaderEffectLODLevels levels of detail.
+void MedResourceSizing::SizeShaderEffects(uint32_t total)
+{
+    V_ShaderEffectManager::Init(total, total, V_File::GetArchive(g_hShaderEffectsArchive), kNumShaderEffectLODLevels);
+}
 
 // The V_ResourceManager of V_UVAnimationData: Kill.
 void MedResourceSizing::ShutdownUVAnimations() {}

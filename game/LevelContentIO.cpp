@@ -6,6 +6,7 @@
 #include "game/LevelFileFields.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Terrain/V_WaterManager.h"
 
 #include <cfloat>
 
@@ -165,15 +166,27 @@ bool ReadLight(V_File& file, uint32_t subVersion, LightData& l)
            (subVersion < 3 || V_ReadU32(file, l.m_RoomGUID)) && (subVersion < 4 || V_ReadU8(file, l.m_LightFlag));
 }
 
-// The lake's water surface block is the water library's; it plugs in here.
-bool WriteLakeWater(V_File&, const LakeData&)
+// The lake's water surface travels as the water library's record; a lake read back takes a water from the water
+// manager, which must be running, and names it with the lake's identifier.
+bool WriteLakeWater(V_File& file, const LakeData& lake)
 {
-    return false;
+    return lake.m_hWaterObject->Save(file);
 }
 
-bool ReadLakeWater(V_File&, LakeData&)
+bool ReadLakeWater(V_File& file, LakeData& lake)
 {
-    return false;
+    const HVWATER hWater = V_WaterManager::NewWater();
+    V_Water* pWater = V_WaterManager::GetWaterObject(hWater);
+    if (!pWater)
+        return false;
+    if (!pWater->Load(file))
+    {
+        V_WaterManager::DestroyWater(hWater);
+        return false;
+    }
+    pWater->SetUserID(lake.m_LakeID);
+    lake.m_hWaterObject = pWater;
+    return true;
 }
 
 bool WriteLake(V_File& file, const LakeData& lake)

@@ -3,6 +3,7 @@
 #include "game/Level.h"
 
 #include "V_Standard/V_MemoryManager.h"
+#include "V_Terrain/V_WaterManager.h"
 
 namespace
 {
@@ -25,7 +26,13 @@ void Level::FreeSoundData() { FreeArray(m_pSoundData, m_NumSounds); }
 void Level::FreeCamWayPtData() { FreeArray(m_pCamWayPtData, m_NumCamWayPts); }
 void Level::FreeCameraPathData() { FreeArray(m_pCameraPathData, m_NumCameraPaths); }
 void Level::FreeCameraSceneData() { FreeArray(m_pCameraSceneData, m_NumCameraScenes); }
-void Level::FreeLakeData() { FreeArray(m_pLakeData, m_NumLakeStructs); }
+// A lake's water surface belongs to its record: freeing the lakes gives the surfaces back to the water manager.
+void Level::FreeLakeData()
+{
+    for (uint32_t i = 0; m_pLakeData && i < m_NumLakeStructs; ++i)
+        V_WaterManager::DestroyWater(m_pLakeData[i].m_hWaterObject);
+    FreeArray(m_pLakeData, m_NumLakeStructs);
+}
 void Level::FreeLightData() { FreeArray(m_pLightData, m_NumLights); }
 void Level::FreeCameraPlaneData() { FreeArray(m_pCameraPlaneData, m_NumCameraPlanes); }
 void Level::FreeCameraBoundaryData() { FreeArray(m_pCameraBoundaryData, m_NumCameraBoundaries); }

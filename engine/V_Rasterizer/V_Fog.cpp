@@ -1,5 +1,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_ShaderEffectManager.h"
+
 #include <bit>
 
 bool V_Rasterizer::EnableFog(bool enable)
@@ -47,7 +49,11 @@ DWORD V_Rasterizer::SetFogMode(DWORD mode)
 
 float V_Rasterizer::SetFogDensity(float density)
 {
-    return SetCachedState(m_RenderStates.m_FogDensity, density, D3DRS_FOGDENSITY, std::bit_cast<DWORD>(density), 212);
+    const float previous =
+        SetCachedState(m_RenderStates.m_FogDensity, density, D3DRS_FOGDENSITY, std::bit_cast<DWORD>(density), 212);
+    // Whether the device call failed or not.
+    V_ShaderEffectManager::SetFogDensity(density);
+    return previous;
 }
 
 void V_Rasterizer::SetFogDistances(float start, float end)
@@ -57,11 +63,13 @@ void V_Rasterizer::SetFogDistances(float start, float end)
         m_RenderStates.m_FogStart = start;
         if (!SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(start), 213))
             return;
+        V_ShaderEffectManager::SetFogStart(start);
     }
     if (end != m_RenderStates.m_FogEnd)
     {
         m_RenderStates.m_FogEnd = end;
-        SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(end), 214);
+        if (SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(end), 214))
+            V_ShaderEffectManager::SetFogEnd(end);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "V_Rasterizer/V_LightManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Standard/V_Assert.h"
 
 namespace
@@ -163,8 +164,11 @@ bool V_LightManager::EnableDeviceLight(const V_LightSlot& slot, bool enable, int
     return SUCCEEDED(result);
 }
 
-// The shader-effect manager is told here once it exists, so that effects see the device's lights.
-void V_LightManager::LightsChanged() {}
+// Effects see the device's lights through the shader-effect manager.
+void V_LightManager::LightsChanged()
+{
+    V_ShaderEffectManager::LightsChanged();
+}
 
 bool V_LightManager::ActivateLight(V_LightHandle hLight)
 {

@@ -57,6 +57,8 @@ public:
     // Device lights mirrored in the rasterizer's reflection plane; returns the former setting.
     static bool SetLightReflection(bool reflect);
     static bool IsLightReflectionEnabled() { return m_ReflectLights; }
+    // The device slots in use, in their list order (the shader lights are packed from them).
+    static V_PoolList<V_LightSlot>& GetDeviceSlots() { return m_Slots; }
 
 private:
     static V_LightSlot* FindSlot(V_LightHandle hLight, V_PoolList<V_LightSlot>::Node*& hSlot);

@@ -1,6 +1,7 @@
 #include "V_Rasterizer/V_Material.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_Texture.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
@@ -553,16 +554,30 @@ void V_Material::ApplyColors() const
     if (FAILED(result))
         V_Rasterizer::ReportError(102, result);
     StateCache& c = Cache();
+    // The shader-effect manager keeps the current colours for effects and hears of each change.
+    V_ShaderMaterial& shader = V_ShaderEffectManager::m_CurrentMaterial;
     if (!(c.diffuse == m_Diffuse))
-        c.diffuse = m_Diffuse;
+    {
+        c.diffuse = shader.m_Diffuse = m_Diffuse;
+        V_ShaderEffectManager::MaterialDiffuseChanged();
+    }
     if (!(c.specular == m_Specular))
-        c.specular = m_Specular;
+    {
+        c.specular = shader.m_Specular = m_Specular;
+        V_ShaderEffectManager::MaterialSpecularChanged();
+    }
     if (!(c.ambient == m_Ambient))
-        c.ambient = m_Ambient;
+    {
+        c.ambient = shader.m_Ambient = m_Ambient;
+        V_ShaderEffectManager::MaterialAmbientChanged();
+    }
     if (!(c.emissive == m_Emissive))
-        c.emissive = m_Emissive;
+        c.emissive = shader.m_Emissive = m_Emissive;
     if (c.power != m_Power)
-        c.power = m_Power;
+    {
+        c.power = shader.m_SpecularPower = m_Power;
+        V_ShaderEffectManager::MaterialSpecularPowerChanged();
+    }
     const DWORD sources[4] = {m_DiffuseSource, m_SpecularSource, m_AmbientSource, m_EmissiveSource};
     DWORD (*const setters[4])(DWORD) = {&V_Rasterizer::SetDiffuseSource, &V_Rasterizer::SetSpecularSource,
                                         &V_Rasterizer::SetAmbientSource, &V_Rasterizer::SetEmissiveSource};
@@ -621,6 +636,7 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
         const HRESULT result = device->SetTexture(stage, flat);
         if (FAILED(result))
             V_Rasterizer::ReportError(105, result);
+        V_ShaderEffectManager::SetSamplerTexture(stage, flat);
         // Of the generation modes, only camera-space positions apply to a flat texture.
         if (t < 8)
             index = stage < V_MATERIAL_TEXCOORD_TOTAL &&
@@ -633,6 +649,7 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
         const HRESULT result = device->SetTexture(stage, cube);
         if (FAILED(result))
             V_Rasterizer::ReportError(106, result);
+        V_ShaderEffectManager::SetSamplerTexture(stage, cube);
         if (t < 8)
         {
             const DWORD generation = m_TexCoords[t].TexCoordGeneration;
@@ -644,6 +661,7 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
         const HRESULT result = device->SetTexture(stage, nullptr);
         if (FAILED(result))
             V_Rasterizer::ReportError(109, result);
+        V_ShaderEffectManager::SetSamplerTexture(stage, nullptr);
         if (t < 8)
             index = t;
     }
@@ -677,6 +695,7 @@ void V_Material::ClearTextureFromStages(HVTEXTURE hTexture)
         c.texture = nullptr;
         if (device != nullptr)
             device->SetTexture(stage, nullptr);
+        V_ShaderEffectManager::SetSamplerTexture(stage, nullptr);
     }
 }
 

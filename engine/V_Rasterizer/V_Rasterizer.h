@@ -55,6 +55,7 @@ struct V_StreamSet
 
 class V_AABBox;
 class V_BBox;
+class V_ShaderEffect;
 class V_SwivelCamera;
 
 // What the caller asks of the device; the rasterizer keeps a copy as its current setting.
@@ -483,6 +484,8 @@ private:
     friend class V_VertexDeclaration;
     friend class V_VertexBufferManager;
     friend class V_SwapChainManager;
+    // The effect manager's value table points at the kept matrices, eye and texture transforms.
+    friend class V_ShaderEffectManager;
     static void ForgetSwapChain(HVSWAPCHAIN hSwapChain);
     static void ReleaseTextureTargetSurface();
     static void BindStreamBuffer(uint32_t stream, V_VertexBuffer* pVertexBuffer);
@@ -499,17 +502,25 @@ private:
     static void RestoreDeviceResources();
     static HRESULT DrawDirect(const DrawKind& kind, bool indexed, uint32_t start, uint32_t count, uint32_t minIndex,
                               uint32_t numVertices);
-    static void DrawHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count);
+    // The current shader effect when draws go through it (effects in use, no pass running, a technique chosen);
+    // the stages' coordinate indexes are then reset to their own numbers.
+    static V_ShaderEffect* GetShaderRoute();
+    // Each binds, then hands the draw to the effect through route when there is one, else draws.
+    template <typename Route>
+    static void DrawHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, uint32_t start, uint32_t count,
+                           Route route);
+    template <typename Route>
     static void DrawIndexedHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer,
-                                  uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices);
-    static void DrawIndexedHandle(const DrawKind& kind, HVVERTEXBUFFER hVertexBuffer, HVINDEXBUFFER hIndexBuffer,
-                                  uint32_t start, uint32_t count);
+                                  uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices,
+                                  Route route);
+    template <typename Route>
     static HRESULT DrawObject(const DrawKind& kind, V_VertexBuffer* pVertexBuffer, V_IndexBuffer* pIndexBuffer,
-                              uint32_t count);
+                              uint32_t count, Route route);
+    template <typename Route>
     static void DrawStreams(const DrawKind& kind, const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer,
-                            uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices);
-    static void DrawIndexedStreams(const DrawKind& kind, const V_StreamSet& streamSet, HVINDEXBUFFER hIndexBuffer,
-                                   uint32_t start, uint32_t count);
+                            uint32_t start, uint32_t count, uint32_t minIndex, uint32_t numVertices, Route route);
+    // The vertex format just made current goes to the current effect, which chooses its technique for it.
+    static void GiveVertexFlagsToShaderEffect(DWORD vertexFlags);
 
     // What the device forgets when it is created or reset: the cache takes the device's own starting values.
     static void ResetCachedState();

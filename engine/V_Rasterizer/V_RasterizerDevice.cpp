@@ -5,6 +5,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 
@@ -54,6 +55,8 @@ void V_Rasterizer::KillManagers()
     V_VertexBufferManager::Kill();
     V_IndexBufferManager::Kill();
     V_VertexDeclarationManager::Kill();
+    // Effects hold references on the textures they were given.
+    V_ShaderEffectManager::Kill();
     V_MaterialResourceManager::Kill();
     V_MaterialManager::Kill();
     V_TextureManager::Kill();
@@ -67,6 +70,7 @@ void V_Rasterizer::ReleaseDeviceResources()
     V_VertexBufferManager::ReleaseBuffers();
     V_IndexBufferManager::ReleaseBuffers();
     V_TextureManager::ReleaseDefaultPoolTextures();
+    V_ShaderEffectManager::OnLostDevice();
 }
 
 void V_Rasterizer::RestoreDeviceResources()
@@ -75,6 +79,7 @@ void V_Rasterizer::RestoreDeviceResources()
     V_VertexBufferManager::RestoreBuffers();
     V_IndexBufferManager::RestoreBuffers();
     V_TextureManager::RecreateDefaultPoolTextures();
+    V_ShaderEffectManager::OnResetDevice();
     // The reset device draws into its own back buffer again; the default swap chain takes drawing back.
     m_hCurrentSwapChain = V_INVALID_HANDLE;
     if (m_hDefaultSwapChain != V_INVALID_HANDLE)
@@ -288,16 +293,19 @@ void V_Rasterizer::SetFVFFlags()
     if (m_pDirect3DDevice == nullptr)
         return;
     const DWORD fvf = m_pStreamVertexBuffers[0] != nullptr ? m_pStreamVertexBuffers[0]->GetFVFFlags() : 0;
-    if (fvf == m_CurrentFVF)
-        return;
-    const HRESULT result = m_pDirect3DDevice->SetFVF(fvf);
-    if (FAILED(result))
+    if (fvf != m_CurrentFVF)
     {
-        ReportError(168, result);
-        return;
+        const HRESULT result = m_pDirect3DDevice->SetFVF(fvf);
+        if (FAILED(result))
+        {
+            ReportError(168, result);
+            return;
+        }
+        m_hCurrentVertexDeclaration = V_INVALID_HANDLE;
+        m_CurrentFVF = fvf;
     }
-    m_hCurrentVertexDeclaration = V_INVALID_HANDLE;
-    m_CurrentFVF = fvf;
+    // Also when unchanged: the current effect may have changed since the format was set.
+    GiveVertexFlagsToShaderEffect(fvf);
 }
 
 void V_Rasterizer::SetVertexDeclaration(HVVERTEXDECLARATION hVertexDeclaration)
@@ -309,16 +317,21 @@ void V_Rasterizer::SetVertexDeclaration(HVVERTEXDECLARATION hVertexDeclaration)
     V_ASSERT(pVertexDeclaration->m_pDirect3DVertexDeclaration);
     V_ASSERT(m_pDirect3DDevice);
     if (pVertexDeclaration == nullptr || pVertexDeclaration->m_pDirect3DVertexDeclaration == nullptr ||
-        m_pDirect3DDevice == nullptr || hVertexDeclaration == m_hCurrentVertexDeclaration)
+        m_pDirect3DDevice == nullptr)
         return;
-    const HRESULT result = m_pDirect3DDevice->SetVertexDeclaration(pVertexDeclaration->m_pDirect3DVertexDeclaration);
-    if (FAILED(result))
+    if (hVertexDeclaration != m_hCurrentVertexDeclaration)
     {
-        ReportError(175, result);
-        return;
+        const HRESULT result =
+            m_pDirect3DDevice->SetVertexDeclaration(pVertexDeclaration->m_pDirect3DVertexDeclaration);
+        if (FAILED(result))
+        {
+            ReportError(175, result);
+            return;
+        }
+        m_CurrentFVF = V_UNKNOWN_STATE;
+        m_hCurrentVertexDeclaration = hVertexDeclaration;
     }
-    m_CurrentFVF = V_UNKNOWN_STATE;
-    m_hCurrentVertexDeclaration = hVertexDeclaration;
+    GiveVertexFlagsToShaderEffect(pVertexDeclaration->GetFVFFlags());
 }
 
 void V_Rasterizer::SetUserClipPlane(const V_Plane& plane, uint32_t userClipPlane)

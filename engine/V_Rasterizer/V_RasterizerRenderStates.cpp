@@ -1,5 +1,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_ShaderEffectManager.h"
+
 #include "V_Standard/V_Assert.h"
 
 #include <algorithm>
@@ -226,7 +228,12 @@ bool V_Rasterizer::EnableVertexColoring(bool enable)
 
 V_Color V_Rasterizer::SetTextureFactor(const V_Color& color)
 {
-    return SetCachedState(m_RenderStates.m_TextureFactor, color, D3DRS_TEXTUREFACTOR, color.GetPacked(), 76);
+    const V_Color previous =
+        SetCachedState(m_RenderStates.m_TextureFactor, color, D3DRS_TEXTUREFACTOR, color.GetPacked(), 76);
+    if (!(previous == color))
+        V_ShaderEffectManager::SetTextureFactor(color.GetRed() / 255.0f, color.GetGreen() / 255.0f,
+                                                color.GetBlue() / 255.0f, color.GetAlpha() / 255.0f);
+    return previous;
 }
 
 bool V_Rasterizer::EnableAntialiasing(bool enable)
@@ -260,6 +267,9 @@ V_Color V_Rasterizer::SetAmbientLightColor(const V_Color& color)
         m_AmbientDeviceValue = deviceValue;
         SetRenderState(D3DRS_AMBIENT, deviceValue, 80);
     }
+    const V_Color sent(deviceValue);
+    V_ShaderEffectManager::SetAmbientColor(sent.GetRed() / 255.0f, sent.GetGreen() / 255.0f, sent.GetBlue() / 255.0f,
+                                           sent.GetAlpha() / 255.0f);
     return previous;
 }
 
@@ -491,6 +501,7 @@ void V_Rasterizer::SetTextureTransform(DWORD stage, const V_Matrix& matrix, DWOR
         m_pDirect3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &deviceMatrix);
     if (FAILED(result))
         ReportError(95, result);
+    V_ShaderEffectManager::TextureTransformChanged(stage);
 }
 
 void V_Rasterizer::SetTexturePan(DWORD stage, float u, float v)

@@ -3,6 +3,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_SwapChainManager.h"
 #include "V_Rasterizer/V_SwivelCamera.h"
 #include "V_Standard/V_AABBox.h"
@@ -136,6 +137,7 @@ void V_Rasterizer::SetWorldMatrix(const V_Matrix& matrix)
         m_WorldMatrix = matrix;
     }
     SendTransform(D3DTS_WORLD, m_WorldMatrix, 40);
+    V_ShaderEffectManager::WorldTransformChanged();
 }
 
 void V_Rasterizer::SetViewMatrix(const V_Vector& eye, const V_Vector& target, const V_Vector& up)
@@ -153,6 +155,7 @@ void V_Rasterizer::SetViewMatrix(const V_Vector& eye, const V_Vector& target, co
     m_Eye = eye;
     m_Target = target;
     m_Up = up;
+    V_ShaderEffectManager::ViewTransformChanged();
     UpdateViewFrustum();
     GetCameraUp(m_ViewMatrix, m_CameraUp);
     GetCameraDirection(m_ViewMatrix, m_CameraForward);
@@ -162,6 +165,7 @@ void V_Rasterizer::SetViewMatrix(const V_Vector& eye, const V_Vector& target, co
 void V_Rasterizer::SetCubeMapViewMatrix(const V_Matrix& matrix)
 {
     SendTransform(D3DTS_VIEW, matrix, 47);
+    V_ShaderEffectManager::ViewTransformChanged();
 }
 
 void V_Rasterizer::BuildProjectionMatrix(const V_ProjectionParameters& parameters, V_Matrix& matrix)
@@ -196,6 +200,7 @@ void V_Rasterizer::SetProjectionMatrix(const V_ProjectionParameters& parameters)
     m_IsProjectionOrthographic = false;
     m_NearPlaneHalfWidth = parameters.m_Near * std::tan(parameters.m_FieldOfView * 0.5f);
     m_NearPlaneHalfHeight = m_NearPlaneHalfWidth / parameters.m_AspectRatio;
+    V_ShaderEffectManager::ProjectionTransformChanged();
     UpdateViewFrustum();
 }
 
@@ -210,6 +215,7 @@ void V_Rasterizer::SetOrthographicProjectionMatrix(const V_ProjectionParameters&
     m_IsProjectionOrthographic = true;
     m_NearPlaneHalfWidth = parameters.m_Width * 0.5f;
     m_NearPlaneHalfHeight = parameters.m_Height * 0.5f;
+    V_ShaderEffectManager::ProjectionTransformChanged();
 }
 
 void V_Rasterizer::UpdateViewFrustum()

@@ -19,6 +19,8 @@
 
 class V_Frustum;
 class V_Terrain;
+class V_TerrainGridShape;
+class V_TerrainGridSurface;
 class V_TerrainInitParams;
 class V_TerrainTextureChannel;
 class V_TerrainTextureCoordinateSet;
@@ -314,6 +316,8 @@ private:
     uint32_t ToColumn(float x) const;
     uint32_t ToRow(float y) const;
     float GetWorldHeight(uint32_t column, uint32_t row) const { return VertexAt(column, row).m_Height + m_Origin.z; }
+    V_TerrainGridSurface GetGridSurface() const;
+    V_TerrainGridShape GetGridShape() const;
     void RebuildPlanes(uint32_t column, uint32_t row);
     void RebuildNormal(uint32_t column, uint32_t row);
     bool IntersectTile(const V_Segment& segment, uint32_t column, uint32_t row, bool lowerLeftFirst, V_Vector& hit,

@@ -3,32 +3,14 @@
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Intersection.h"
-#include "V_Terrain/V_TerrainGrid.h"
+#include "V_Terrain/V_TerrainGridWalk.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The far edges stay just inside, so that every index the walk computes names a tile.
-constexpr float EDGE_MARGIN = 0.01f;
-constexpr float TRIANGLE_TOLERANCE = 0.002f;
 constexpr float RAY_LENGTH = 1000.0f;
-
-// The segment crosses the triangle's plane inside the triangle; the hit is written only then.
-bool IntersectTriangle(const V_Segment& segment, const V_Vector& a, const V_Vector& b, const V_Vector& c,
-                       const V_Plane& plane, V_Vector& hit)
-{
-    const float d1 = plane.GetDistance(segment.m_Start), d2 = plane.GetDistance(segment.m_End);
-    if ((d1 > 0.0f && d2 > 0.0f) || (d1 < 0.0f && d2 < 0.0f))
-        return false;
-    const V_Vector crossing =
-        d1 == 0.0f ? segment.m_Start : segment.m_Start + (segment.m_End - segment.m_Start) * (d1 / (d1 - d2));
-    if (!V_Intersection::PointInTriangle(crossing, a, b, c, plane.m_Normal, TRIANGLE_TOLERANCE))
-        return false;
-    hit = crossing;
-    return true;
-}
 } // namespace
 
 bool V_Terrain::IntersectVerticalLine(const V_Segment& line, V_Vector& hit, V_Vector* pNormal) const
@@ -74,8 +56,8 @@ bool V_Terrain::IntersectTile(const V_Segment& segment, uint32_t column, uint32_
     {
         const bool lowerLeft = (attempt == 0) == lowerLeftFirst;
         const V_Plane& plane = lowerLeft ? vertex.m_LowerLeftPlane : vertex.m_UpperRightPlane;
-        const bool isHit = lowerLeft ? IntersectTriangle(segment, p00, p10, p01, plane, hit)
-                                     : IntersectTriangle(segment, p10, p11, p01, plane, hit);
+        const bool isHit = lowerLeft ? V_SegmentHitsGridTriangle(segment, p00, p10, p01, plane, hit)
+                                     : V_SegmentHitsGridTriangle(segment, p10, p11, p01, plane, hit);
         if (isHit)
         {
             if (pNormal)
@@ -86,63 +68,24 @@ bool V_Terrain::IntersectTile(const V_Segment& segment, uint32_t column, uint32_
     return false;
 }
 
-// Walks the tiles under the segment one strip at a time: rows when it runs more along x, else columns.
+V_TerrainGridShape V_Terrain::GetGridShape() const
+{
+    return V_TerrainGridShape{m_Origin.x,   m_Origin.y,       m_GridResolution, m_InvGridResolution,
+                              m_WorldWidth, m_WorldDepth,     m_NumTilesAcross, m_NumTilesDeep};
+}
+
 bool V_Terrain::IntersectLine(const V_Segment& line, V_Vector& hit, V_Vector* pNormal) const
 {
     if (!m_pTerrainVertices)
         return false;
+    const V_TerrainGridShape shape = GetGridShape();
     V_Segment s = line;
-    if (!V_Intersection::ClipSegmentToRangeX(s, m_Origin.x, m_Origin.x + m_WorldWidth - EDGE_MARGIN) ||
-        !V_Intersection::ClipSegmentToRangeY(s, m_Origin.y, m_Origin.y + m_WorldDepth - EDGE_MARGIN))
+    if (!shape.Clip(s))
         return false;
-    const float deltaX = s.m_End.x - s.m_Start.x, deltaY = s.m_End.y - s.m_Start.y;
-    if (deltaX == 0.0f && deltaY == 0.0f)
+    if (s.m_End.x == s.m_Start.x && s.m_End.y == s.m_Start.y)
         return IntersectVerticalLine(s, hit, pNormal);
-
-    // The walk runs along the major axis (a) inside strips of the minor axis (b).
-    const bool rows = std::fabs(deltaX) > std::fabs(deltaY);
-    const float a1 = (rows ? s.m_Start.x - m_Origin.x : s.m_Start.y - m_Origin.y);
-    const float a2 = (rows ? s.m_End.x - m_Origin.x : s.m_End.y - m_Origin.y);
-    const float b1 = (rows ? s.m_Start.y - m_Origin.y : s.m_Start.x - m_Origin.x);
-    const float b2 = (rows ? s.m_End.y - m_Origin.y : s.m_End.x - m_Origin.x);
-    const float da = a2 - a1, db = b2 - b1;
-    const uint32_t numA = rows ? m_NumTilesAcross : m_NumTilesDeep;
-    const uint32_t numB = rows ? m_NumTilesDeep : m_NumTilesAcross;
-    const auto toIndex = [&](float offset, uint32_t count)
-    {
-        const uint32_t index = V_ClampedTileIndex(offset * m_InvGridResolution);
-        return index >= count ? count - 1 : index;
-    };
-    const int32_t stepA = da > 0.0f ? 1 : -1, stepB = db > 0.0f ? 1 : -1;
-    const uint32_t strip1 = toIndex(b1, numB), strip2 = toIndex(b2, numB);
-    // Rows meet the lower-left triangle first going along +x; columns meet the upper-right first going along +y.
-    const bool lowerLeftFirst = rows ? deltaX > 0.0f : deltaY <= 0.0f;
-
-    float aStart = a1, aEnd = a2, advance = 0.0f;
-    if (db != 0.0f)
-    {
-        const float boundary = static_cast<float>(db > 0.0f ? strip1 + 1 : strip1) * m_GridResolution;
-        aEnd = a1 + da * (boundary - b1) / db;
-        advance = da / std::fabs(db) * m_GridResolution;
-    }
-    for (uint32_t strip = strip1; strip < numB; strip += stepB)
-    {
-        aEnd = da > 0.0f ? std::min(aEnd, a2) : std::max(aEnd, a2);
-        const uint32_t first = toIndex(aStart, numA), last = toIndex(aEnd, numA);
-        for (uint32_t tile = first; tile < numA; tile += stepA)
-        {
-            const uint32_t column = rows ? tile : strip, row = rows ? strip : tile;
-            if (IntersectTile(s, column, row, lowerLeftFirst, hit, pNormal))
-                return true;
-            if (tile == last)
-                break;
-        }
-        if (strip == strip2)
-            break;
-        aStart = aEnd;
-        aEnd += advance;
-    }
-    return false;
+    return shape.WalkSegment(s, [&](uint32_t column, uint32_t row, bool lowerLeftFirst)
+                             { return IntersectTile(s, column, row, lowerLeftFirst, hit, pNormal); });
 }
 
 bool V_Terrain::IntersectRay(const V_Vector& origin, const V_Vector& direction, V_Vector& hit, V_Vector* pNormal) const
@@ -152,18 +95,12 @@ bool V_Terrain::IntersectRay(const V_Vector& origin, const V_Vector& direction, 
 
 bool V_Terrain::IntersectSphere(const V_Vector& centre, float radius, V_Vector& hit, V_Vector* pNormal) const
 {
-    float minX = centre.x - radius - m_Origin.x, maxX = centre.x + radius - m_Origin.x;
-    float minY = centre.y - radius - m_Origin.y, maxY = centre.y + radius - m_Origin.y;
-    const float lastX = m_WorldWidth - EDGE_MARGIN, lastY = m_WorldDepth - EDGE_MARGIN;
-    if (maxX < 0.0f || minX > lastX || maxY < 0.0f || minY > lastY)
+    uint32_t colMin = 0, colMax = 0, rowMin = 0, rowMax = 0;
+    if (!GetGridShape().GetTilesUnderSphere(centre, radius, colMin, colMax, rowMin, rowMax))
         return false;
     V_ASSERT(m_pTerrainVertices);
     if (!m_pTerrainVertices)
         return false;
-    const auto toIndex = [&](float offset, float last, uint32_t count)
-    { return std::min(V_ClampedTileIndex(std::clamp(offset, 0.0f, last) * m_InvGridResolution), count - 1); };
-    const uint32_t colMin = toIndex(minX, lastX, m_NumTilesAcross), colMax = toIndex(maxX, lastX, m_NumTilesAcross);
-    const uint32_t rowMin = toIndex(minY, lastY, m_NumTilesDeep), rowMax = toIndex(maxY, lastY, m_NumTilesDeep);
     const float res = m_GridResolution;
     for (uint32_t row = rowMin; row <= rowMax; ++row)
     {

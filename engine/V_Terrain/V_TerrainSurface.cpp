@@ -2,6 +2,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Terrain/V_TerrainGridSurface.h"
 
 void V_Terrain::RebuildSurface()
 {
@@ -31,70 +32,19 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
             RebuildNormal(*pIndex % m_NumVertsAcross, *pIndex / m_NumVertsAcross);
 }
 
-// The two triangles of the tile whose P00 the vertex is. On the last column and row the missing neighbours take
-// the vertex's own height; those planes are replaced when the normals are rebuilt.
-void V_Terrain::RebuildPlanes(uint32_t column, uint32_t row)
+V_TerrainGridSurface V_Terrain::GetGridSurface() const
 {
-    const float res = m_GridResolution;
-    const float x0 = m_Origin.x + static_cast<float>(column) * res, y0 = m_Origin.y + static_cast<float>(row) * res;
-    const float x1 = x0 + res, y1 = y0 + res;
-    const bool lastColumn = column == m_NumTilesAcross, lastRow = row == m_NumTilesDeep;
-    const float h00 = GetWorldHeight(column, row);
-    const float h10 = lastColumn ? h00 : GetWorldHeight(column + 1, row);
-    const float h01 = lastRow ? h00 : GetWorldHeight(column, row + 1);
-    const float h11 = lastColumn || lastRow ? h00 : GetWorldHeight(column + 1, row + 1);
-
-    V_TerrainVertex& vertex = VertexAt(column, row);
-    V_Plane& lowerLeft = vertex.m_LowerLeftPlane;
-    lowerLeft.m_Normal = V_Cross(V_Vector(x1 - x0, 0.0f, h10 - h00), V_Vector(0.0f, y1 - y0, h01 - h00));
-    lowerLeft.m_Normal.Normalize();
-    lowerLeft.d = -lowerLeft.m_Normal.Dot(V_Vector(x0, y0, h00));
-    V_Plane& upperRight = vertex.m_UpperRightPlane;
-    upperRight.m_Normal = V_Cross(V_Vector(0.0f, y1 - y0, h11 - h10), V_Vector(x0 - x1, y1 - y0, h01 - h10));
-    upperRight.m_Normal.Normalize();
-    upperRight.d = -upperRight.m_Normal.Dot(V_Vector(x1, y1, h11));
+    return V_TerrainGridSurface{m_pTerrainVertices, m_Origin, m_GridResolution, m_NumTilesAcross, m_NumTilesDeep};
 }
 
-// The mean of the normals of the up to six triangles that touch the vertex. A vertex of the last column or row also
-// gets the plane that continues the last real triangle, so that height queries on the far edges stay continuous.
+void V_Terrain::RebuildPlanes(uint32_t column, uint32_t row)
+{
+    GetGridSurface().RebuildPlanes(column, row);
+}
+
 void V_Terrain::RebuildNormal(uint32_t column, uint32_t row)
 {
-    V_Vector sum;
-    uint32_t numberOfComponents = 0;
-    const auto add = [&](const V_Vector& normal)
-    {
-        sum += normal;
-        ++numberOfComponents;
-    };
-    if (row < m_NumTilesDeep && column < m_NumTilesAcross)
-        add(VertexAt(column, row).m_LowerLeftPlane.m_Normal);
-    if (row < m_NumTilesDeep && column > 0)
-    {
-        add(VertexAt(column - 1, row).m_LowerLeftPlane.m_Normal);
-        add(VertexAt(column - 1, row).m_UpperRightPlane.m_Normal);
-    }
-    if (row > 0 && column > 0)
-        add(VertexAt(column - 1, row - 1).m_UpperRightPlane.m_Normal);
-    if (row > 0 && column < m_NumTilesAcross)
-    {
-        add(VertexAt(column, row - 1).m_LowerLeftPlane.m_Normal);
-        add(VertexAt(column, row - 1).m_UpperRightPlane.m_Normal);
-    }
-    V_ASSERT(numberOfComponents);
-    V_TerrainVertex& vertex = VertexAt(column, row);
-    if (numberOfComponents)
-    {
-        sum /= static_cast<float>(numberOfComponents);
-        sum.Normalize();
-        vertex.m_Normal = sum;
-    }
-
-    V_Vector position;
-    GetVertexPosition(column, row, position);
-    if (column == m_NumTilesAcross && column > 0)
-        vertex.m_LowerLeftPlane.Set(VertexAt(column - 1, row).m_UpperRightPlane.m_Normal, position);
-    if (row == m_NumTilesDeep && row > 0)
-        vertex.m_LowerLeftPlane.Set(VertexAt(column, row - 1).m_UpperRightPlane.m_Normal, position);
+    GetGridSurface().RebuildNormal(column, row);
 }
 
 void V_Terrain::SetShadowColor(const V_Color& color)

@@ -89,15 +89,7 @@ TEST(LevelFile, SampleLevelSavesLoadsAndSavesAgainByteForByte)
     ASSERT_TRUE(LoadBytes(loaded, first, &unread));
     EXPECT_EQ(unread, 0u);
     loaded.SetStringBuffer(loaded.m_StringTable);
-    // A light's key frames come back in the reverse order; the editor's import and export turn them round again.
-    for (uint32_t i = 0; i < loaded.m_NumLights; ++i)
-    {
-        V_CopyList<LightKeyFrameData> reversed;
-        for (LightKeyFrameData* key = loaded.m_pLightData[i].m_KeyFrameList.GetFirst(); key;
-             key = loaded.m_pLightData[i].m_KeyFrameList.GetNext())
-            reversed.AddHead(*key);
-        loaded.m_pLightData[i].m_KeyFrameList = reversed;
-    }
+    SampleLevel::TurnLightKeyFramesRound(loaded);
     EXPECT_EQ(FirstDifference(SampleLevel::SaveToBytes(loaded), first), SIZE_MAX);
 
     // Byte identity alone would not see two fields read into each other's place and written back the same way.

@@ -28,3 +28,4 @@ void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
 void AddTerrainSetSeeds(FuzzSeedSet& seeds);
+void AddWaterSeeds(FuzzSeedSet& seeds);

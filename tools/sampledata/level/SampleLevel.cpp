@@ -526,4 +526,16 @@ std::vector<uint8_t> SaveToBytes(Level& level)
     std::filesystem::remove(native, error);
     return bytes;
 }
+
+void TurnLightKeyFramesRound(Level& level)
+{
+    for (uint32_t i = 0; i < level.m_NumLights; ++i)
+    {
+        V_CopyList<LightKeyFrameData> reversed;
+        for (LightKeyFrameData* key = level.m_pLightData[i].m_KeyFrameList.GetFirst(); key;
+             key = level.m_pLightData[i].m_KeyFrameList.GetNext())
+            reversed.AddHead(*key);
+        level.m_pLightData[i].m_KeyFrameList = reversed;
+    }
+}
 } // namespace SampleLevel

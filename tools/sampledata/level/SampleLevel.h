@@ -13,4 +13,7 @@ namespace SampleLevel
 void Fill(Level& level);
 // The level file's bytes, written through the level's own writer; empty when the save fails.
 std::vector<uint8_t> SaveToBytes(Level& level);
+// A light's key frames come back from a file in the reverse order; the editor's import and export turn them round
+// again, and so does this, so that a loaded level saves as it was read.
+void TurnLightKeyFramesRound(Level& level);
 } // namespace SampleLevel

@@ -1,0 +1,71 @@
+#include "V_Terrain/V_TerrainVertexBlock.h"
+
+#include "V_Standard/V_Compress.h"
+#include "V_Standard/V_FileFields.h"
+#include "V_Standard/V_LittleEndian.h"
+
+#include <bit>
+#include <vector>
+
+namespace
+{
+// No imploded stream expands more than about 190 times, so a block that claims more is refused unread.
+constexpr uint64_t MAX_EXPANSION = 256;
+} // namespace
+
+bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts)
+{
+    std::vector<uint8_t> pVertDataBuffer(static_cast<size_t>(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE);
+    for (uint32_t i = 0; i < numVerts; ++i)
+    {
+        const V_TerrainVertex& vertex = pVertices[i];
+        uint8_t* pRecord = pVertDataBuffer.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+        V_WriteU32(pRecord, std::bit_cast<uint32_t>(vertex.m_Height));
+        V_WriteU32(pRecord + 4, vertex.m_DiffuseColor.GetPacked());
+        V_WriteU32(pRecord + 8, vertex.m_SpecularColor.GetPacked());
+        V_WriteU32(pRecord + 12, vertex.m_Flags);
+        V_WriteU32(pRecord + 16, vertex.m_ApplicationFlags);
+    }
+    std::vector<uint8_t> pCompressedVertDataBuffer(pVertDataBuffer.size() + 1);
+    V_CompressHeader header;
+    const uint32_t storedSize = V_Compress::Compress(
+        pVertDataBuffer.data(), static_cast<uint32_t>(pVertDataBuffer.size()), pCompressedVertDataBuffer.data(),
+        static_cast<uint32_t>(pCompressedVertDataBuffer.size()), header);
+    if (storedSize == 0 && !pVertDataBuffer.empty())
+        return false;
+    uint8_t head[V_COMPRESS_HEADER_SIZE];
+    header.WriteToMemory(head);
+    return file.Write(head, 1, V_COMPRESS_HEADER_SIZE) && file.Write(pCompressedVertDataBuffer.data(), 1, storedSize);
+}
+
+bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts)
+{
+    uint8_t head[V_COMPRESS_HEADER_SIZE];
+    if (!file.Read(head, 1, V_COMPRESS_HEADER_SIZE))
+        return false;
+    V_CompressHeader header;
+    header.ReadFromMemory(head);
+    const uint64_t originalSize = uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE;
+    uint64_t remaining = 0;
+    if (header.m_OriginalSize != originalSize || header.m_StoredSize > header.m_OriginalSize ||
+        header.m_OriginalSize > uint64_t(header.m_StoredSize) * MAX_EXPANSION || !V_GetRemainingBytes(file, remaining) ||
+        header.m_StoredSize > remaining)
+        return false;
+    std::vector<uint8_t> pCompressedVertexData(header.m_StoredSize);
+    std::vector<uint8_t> pRawVertexData(header.m_OriginalSize);
+    if (!file.Read(pCompressedVertexData.data(), 1, header.m_StoredSize) ||
+        V_Compress::Decompress(pCompressedVertexData.data(), header.m_StoredSize, pRawVertexData.data(),
+                               header.m_OriginalSize, header) != originalSize)
+        return false;
+    for (uint32_t i = 0; i < numVerts; ++i)
+    {
+        const uint8_t* pRecord = pRawVertexData.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+        V_TerrainVertex& vertex = pVertices[i];
+        vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
+        vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
+        vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
+        vertex.m_Flags = V_ReadU32(pRecord + 12);
+        vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
+    }
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The compressed block of grid vertices that terrain and water records carry: per vertex its height, diffuse and
+// specular colours, flags and application flags (20 bytes), the whole run imploded as one block.
+
+#include "V_Standard/V_File.h"
+#include "V_Terrain/V_TerrainVertex.h"
+
+#include <cstdint>
+
+inline constexpr uint32_t V_TERRAIN_VERTEX_RECORD_SIZE = 20;
+
+bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts);
+// The block must expand to exactly the records of numVerts vertices; only the stored fields are set.
+bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts);
