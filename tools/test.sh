@@ -4,7 +4,7 @@
 # warnings. Every fuzz target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit
 # tests run last, so their summary and the time of each stage close the output.
 #
-# FUZZ_BUDGET  wall-clock seconds of fuzzing per core available, shared by all targets (default 240)
+# FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 240)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
 # JOBS         parallel jobs (default: the processors this process may use)
 set -uo pipefail
@@ -17,8 +17,25 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 stages=()
 stage_start=0
-begin() { stage_start=$(date +%s); echo "== $1"; }
-end() { stages+=("$(printf '%-12s %5d s' "$1" $(($(date +%s) - stage_start)))"); }
+stage_cpu=0
+# Processor seconds used so far by finished child processes: wall time on a loaded or smaller machine follows from
+# it, so the report gives both.
+# (times must run in this shell, not in a pipe or a substitution, to see this shell's children.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_now=0
+child_cpu() {
+    times > "$times_file"
+    cpu_now=$(awk 'NR == 2 {
+        n = 0
+        for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+        printf "%d", n }' "$times_file")
+}
+begin() { stage_start=$(date +%s); child_cpu; stage_cpu=$cpu_now; echo "== $1"; }
+end() {
+    child_cpu
+    stages+=("$(printf '%-12s %5d s  %6d processor-s' "$1" $(($(date +%s) - stage_start)) $((cpu_now - stage_cpu)))")
+}
 report() {
     echo
     echo "Stage times ($jobs jobs):"
@@ -63,8 +80,9 @@ if [ -s "$manifest" ]; then
     count=$(grep -c . "$manifest")
     budget=${FUZZ_BUDGET:-240}
     floor=${FUZZ_FLOOR:-10}
-    # Each core fuzzes for the budget; the targets share the cores' time, each at least the floor.
-    share=$((budget * jobs / count))
+    # The targets run in rounds of one per core; the rounds share the budget, each target at least the floor.
+    rounds=$(((count + jobs - 1) / jobs))
+    share=$((budget / rounds))
     ((share < floor)) && share=$floor
     echo "$count fuzz targets, $share s each, $jobs at a time"
     export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"

@@ -509,13 +509,7 @@ void V_Material::SetProjectedTextureTransform(uint32_t record, const V_Matrix& p
                                               const V_Matrix& projectorProjection)
 {
     V_Matrix scaleBias;
-    scaleBias.Clear();
-    scaleBias.m[0] = 0.5f;
-    scaleBias.m[5] = -0.5f;
-    scaleBias.m[12] = 0.5f;
-    scaleBias.m[13] = 0.5f;
-    scaleBias.m[14] = 1.0f;
-    scaleBias.m[15] = 1.0f;
+    V_Rasterizer::GetTextureScaleBias(0.5f, 0.5f, scaleBias);
     V_Matrix matrix = V_Rasterizer::GetViewMatrix();
     matrix.Invert();
     matrix.Multiply(matrix, projectorView);
@@ -682,6 +676,12 @@ void V_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
                       record.TransformFlags, 108);
         V_Rasterizer::SetTextureTransform(stage, record.Transform, record.TransformKind);
     }
+}
+
+void V_Material::SetStageTransformFlags(uint32_t stage, DWORD flags, int32_t error)
+{
+    if (stage < V_MATERIAL_STAGE_TOTAL)
+        SetStageState(stage, Cache().stages[stage].transformFlags, flags, D3DTSS_TEXTURETRANSFORMFLAGS, flags, error);
 }
 
 void V_Material::ClearTextureFromStages(HVTEXTURE hTexture)

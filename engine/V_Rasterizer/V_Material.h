@@ -164,6 +164,8 @@ public:
     void SetAsCurrentMaterial() const;
     void SetAsCurrentMaterialTextureOnly(uint32_t stage) const;
     static void ClearTextureFromStages(HVTEXTURE hTexture);
+    // A stage's texture-transform flags set outside a material, through the same cache.
+    static void SetStageTransformFlags(uint32_t stage, DWORD flags, int32_t error);
     static void ResetStateCache();
     static void ResetTextureCoordinateIndexes();
     static float GetCurrentPower();

@@ -50,6 +50,30 @@ bool V_RUT::CreateBuffers()
     return true;
 }
 
+bool V_RUT::GetBuffers(V_RUT_VERTEX_BUFFER_TYPE vertexType, V_RUT_INDEX_BUFFER_TYPE indexType,
+                       V_VertexBuffer*& pVertexBuffer, V_IndexBuffer*& pIndexBuffer)
+{
+    pVertexBuffer = V_VertexBufferManager::GetRUTVertexBuffer(vertexType);
+    pIndexBuffer = V_IndexBufferManager::GetRUTIndexBuffer(indexType);
+    V_ASSERT(pVertexBuffer);
+    V_ASSERT(pIndexBuffer);
+    return pVertexBuffer != nullptr && pIndexBuffer != nullptr;
+}
+
+void* V_RUT::LockAll(V_VertexBuffer* pVertexBuffer)
+{
+    void* pVerts = pVertexBuffer->LockAll(D3DLOCK_DISCARD);
+    V_ASSERT(pVerts);
+    return pVerts;
+}
+
+uint16_t* V_RUT::LockIndices(V_IndexBuffer* pIndexBuffer)
+{
+    auto* pIndices = static_cast<uint16_t*>(pIndexBuffer->LockAll(D3DLOCK_DISCARD));
+    V_ASSERT(pIndices);
+    return pIndices;
+}
+
 void V_RUT::ResetCaches()
 {
     V_RUTSphere::ResetCache();

@@ -43,6 +43,15 @@ struct V_RUTColorVertex
     DWORD color;
 };
 
+// A vertex of position, normal and diffuse colour (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE), the layout of the
+// lit solids.
+struct V_RUTLitVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    DWORD color;
+};
+
 class V_RUT
 {
 public:
@@ -55,6 +64,22 @@ public:
     // device-reset callback runs it once the shared buffers are back).
     static void ResetCaches();
     static V_RUTColorVertex MakeVertex(const V_Vector& p, DWORD color) { return {p.x, p.y, p.z, color}; }
+    static V_RUTLitVertex MakeVertex(const V_Vector& p, const V_Vector& n, DWORD color)
+    {
+        return {p.x, p.y, p.z, n.x, n.y, n.z, color};
+    }
+    // The shared buffers of a shape, asserted; false when either is missing.
+    static bool GetBuffers(V_RUT_VERTEX_BUFFER_TYPE vertexType, V_RUT_INDEX_BUFFER_TYPE indexType,
+                           V_VertexBuffer*& pVertexBuffer, V_IndexBuffer*& pIndexBuffer);
+    // Locks a whole shared buffer with the discard flag; null (after the assertion) when the lock fails.
+    template <typename Vertex> static Vertex* LockVertices(V_VertexBuffer* pVertexBuffer)
+    {
+        return static_cast<Vertex*>(LockAll(pVertexBuffer));
+    }
+    static uint16_t* LockIndices(V_IndexBuffer* pIndexBuffer);
+
+private:
+    static void* LockAll(V_VertexBuffer* pVertexBuffer);
 };
 
 // Fills a shared buffer of colour vertices through discarding locks and draws what it holds whenever it is full

@@ -7,16 +7,11 @@
 
 namespace
 {
-struct LitVertex
-{
-    float x, y, z;
-    float nx, ny, nz;
-    DWORD color;
-};
+using LitVertex = V_RUTLitVertex;
 
 LitVertex Vertex(const V_Vector& p, const V_Vector& n, DWORD color)
 {
-    return {p.x, p.y, p.z, n.x, n.y, n.z, color};
+    return V_RUT::MakeVertex(p, n, color);
 }
 
 V_VertexBuffer* BoneBuffer()
@@ -97,17 +92,21 @@ void V_RUTBone::DrawWire(float length, float width, const V_Color& color)
     V_Rasterizer::DrawLineStrip(pVertexBuffer, 12);
 }
 
-void V_RUTBone::DrawWireAtJoint(const V_Matrix& joint, const V_Color& color, float width)
+namespace
+{
+// Draws a bone at the joint, in the joint's frame under the kept world matrix, and puts the world matrix back.
+template <typename DrawBone> void AtJoint(const V_Matrix& joint, DrawBone draw)
 {
     const V_Matrix kept = V_Rasterizer::GetWorldMatrix();
     V_Matrix world;
     world.Multiply(joint, kept);
     V_Rasterizer::SetWorldMatrix(world);
-    DrawWire(0.0f, width, color);
+    draw(0.0f);
     V_Rasterizer::SetWorldMatrix(kept);
 }
 
-void V_RUTBone::DrawWireBetween(const V_Matrix& first, const V_Matrix& second, const V_Color& color, float width)
+// Draws a bone from the first joint to the second, both under the kept world matrix, and puts it back.
+template <typename DrawBone> void Between(const V_Matrix& first, const V_Matrix& second, DrawBone draw)
 {
     const V_Matrix kept = V_Rasterizer::GetWorldMatrix();
     V_Matrix a;
@@ -116,10 +115,38 @@ void V_RUTBone::DrawWireBetween(const V_Matrix& first, const V_Matrix& second, c
     b.Multiply(second, kept);
     V_Matrix bone;
     float length = 0.0f;
-    SetBoneTransform(a, b, bone, length);
+    V_RUTBone::SetBoneTransform(a, b, bone, length);
     V_Rasterizer::SetWorldMatrix(bone);
-    DrawWire(length, width, color);
+    draw(length);
     V_Rasterizer::SetWorldMatrix(kept);
+}
+} // namespace
+
+void V_RUTBone::DrawSolidAtJoint(const V_Matrix& joint, const V_Color& color, float width, HVMATERIAL hMaterial)
+{
+    AtJoint(joint, [&](float length) {
+        V_Rasterizer::SetMaterial(hMaterial);
+        DrawSolid(length, width, color);
+    });
+}
+
+void V_RUTBone::DrawWireAtJoint(const V_Matrix& joint, const V_Color& color, float width)
+{
+    AtJoint(joint, [&](float length) { DrawWire(length, width, color); });
+}
+
+void V_RUTBone::DrawSolidBetween(const V_Matrix& first, const V_Matrix& second, const V_Color& color, float width,
+                                 HVMATERIAL hMaterial)
+{
+    Between(first, second, [&](float length) {
+        V_Rasterizer::SetMaterial(hMaterial);
+        DrawSolid(length, width, color);
+    });
+}
+
+void V_RUTBone::DrawWireBetween(const V_Matrix& first, const V_Matrix& second, const V_Color& color, float width)
+{
+    Between(first, second, [&](float length) { DrawWire(length, width, color); });
 }
 
 void V_RUTBone::SetBoneTransform(const V_Matrix& first, const V_Matrix& second, V_Matrix& bone, float& length)

@@ -46,6 +46,20 @@ void DrawIndexedLines(V_RUT_VERTEX_BUFFER_TYPE vertexType, V_RUT_INDEX_BUFFER_TY
     V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, numIndices / 2);
 }
 
+// Each face: its outward normal and two edge directions whose cross product is the normal, so that the corners
+// taken in the order -u-v, +u-v, +u+v, -u+v run counter-clockwise seen from outside.
+struct Face
+{
+    V_Vector normal;
+    V_Vector u;
+    V_Vector v;
+};
+const Face kFaces[6] = {
+    {V_Vector(1, 0, 0), V_Vector(0, 1, 0), V_Vector(0, 0, 1)},  {V_Vector(-1, 0, 0), V_Vector(0, 0, 1), V_Vector(0, 1, 0)},
+    {V_Vector(0, 1, 0), V_Vector(0, 0, 1), V_Vector(1, 0, 0)},  {V_Vector(0, -1, 0), V_Vector(1, 0, 0), V_Vector(0, 0, 1)},
+    {V_Vector(0, 0, 1), V_Vector(1, 0, 0), V_Vector(0, 1, 0)},  {V_Vector(0, 0, -1), V_Vector(0, 1, 0), V_Vector(1, 0, 0)},
+};
+
 V_BBox FromAABBox(const V_AABBox& box)
 {
     V_BBox oriented;
@@ -53,6 +67,54 @@ V_BBox FromAABBox(const V_AABBox& box)
     return oriented;
 }
 } // namespace
+
+void V_RUTBox::DrawSolid(const V_BBox& box, const V_Color& color, HVMATERIAL hMaterial)
+{
+    V_VertexBuffer* pVertexBuffer = nullptr;
+    V_IndexBuffer* pIndexBuffer = nullptr;
+    if (!V_RUT::GetBuffers(V_RUT_VB_SOLID_BOX, V_RUT_IB_SOLID_BOX, pVertexBuffer, pIndexBuffer))
+        return;
+    V_Rasterizer::SetMaterial(hMaterial);
+    V_Vector axisX;
+    V_Vector axisY;
+    V_Vector axisZ;
+    box.GetAxes(axisX, axisY, axisZ);
+    const V_Vector& half = box.m_HalfDims;
+    auto* pVerts = V_RUT::LockVertices<V_RUTLitVertex>(pVertexBuffer);
+    if (pVerts == nullptr)
+        return;
+    const DWORD packed = color.GetPacked();
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (uint32_t f = 0; f < 6; ++f)
+    {
+        const Face& face = kFaces[f];
+        const V_Vector normal = axisX * face.normal.x + axisY * face.normal.y + axisZ * face.normal.z;
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            V_Vector local = face.normal + face.u * signs[k][0] + face.v * signs[k][1];
+            local.MultiplyComponents(half);
+            pVerts[f * 4 + k] = V_RUT::MakeVertex(ToWorld(box, axisX, axisY, axisZ, local), normal, packed);
+        }
+    }
+    pVertexBuffer->Unlock();
+    uint16_t* pIndices = V_RUT::LockIndices(pIndexBuffer);
+    if (pIndices == nullptr)
+        return;
+    for (uint16_t f = 0; f < 6; ++f)
+    {
+        const uint16_t first = static_cast<uint16_t>(f * 4);
+        const uint16_t face[6] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                  first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)};
+        std::copy(face, face + 6, pIndices + f * 6);
+    }
+    pIndexBuffer->Unlock();
+    V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, 12);
+}
+
+void V_RUTBox::DrawSolid(const V_AABBox& box, const V_Color& color, HVMATERIAL hMaterial)
+{
+    DrawSolid(FromAABBox(box), color, hMaterial);
+}
 
 void V_RUTBox::DrawWire(const V_BBox& box, const V_Color& color)
 {

@@ -8,15 +8,22 @@
 
 namespace
 {
-struct WireCache
+// What a form drew last: its values and its primitive count.
+struct CapsuleCache
 {
     float radius = 0.0f;
     float length = 0.0f;
     uint32_t segments = 0;
     DWORD color = V_COLOR_BLACK.GetPacked();
-    uint32_t lines = 0;
+    uint32_t primitives = 0;
+
+    bool Holds(float r, float l, uint32_t s, DWORD c) const
+    {
+        return radius == r && length == l && segments == s && color == c;
+    }
 };
-WireCache s_Wire;
+CapsuleCache s_Wire;
+CapsuleCache s_Solid;
 
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kTwoPi = 6.28318531f;
@@ -42,6 +49,87 @@ private:
 };
 } // namespace
 
+void V_RUTCapsule::DrawSolid(float radius, float length, uint32_t segments, const V_Color& color,
+                             HVMATERIAL hMaterial)
+{
+    if (radius <= 0.0f || length <= 2.0f * radius)
+        return;
+    segments = std::clamp<uint32_t>(segments, 3, 32);
+    V_VertexBuffer* pVertexBuffer = nullptr;
+    V_IndexBuffer* pIndexBuffer = nullptr;
+    if (!V_RUT::GetBuffers(V_RUT_VB_SOLID_CAPSULE, V_RUT_IB_SOLID_CAPSULE, pVertexBuffer, pIndexBuffer))
+        return;
+    V_Rasterizer::SetMaterial(hMaterial);
+    const DWORD packed = color.GetPacked();
+    if (s_Solid.Holds(radius, length, segments, packed))
+    {
+        V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, s_Solid.primitives);
+        return;
+    }
+
+    const CapsuleLayout layout(segments);
+    const float cylinderEnd = length / 2.0f - radius;
+    const float step = kHalfPi / static_cast<float>(segments - 2);
+    auto* pVerts = V_RUT::LockVertices<V_RUTLitVertex>(pVertexBuffer);
+    if (pVerts == nullptr)
+        return;
+    pVerts[layout.Pole(0)] = V_RUT::MakeVertex(V_Vector(length / 2.0f, 0.0f, 0.0f), V_Vector(1, 0, 0), packed);
+    pVerts[layout.Pole(1)] = V_RUT::MakeVertex(V_Vector(-length / 2.0f, 0.0f, 0.0f), V_Vector(-1, 0, 0), packed);
+    for (uint32_t cap = 0; cap < 2; ++cap)
+    {
+        const float sign = cap == 0 ? 1.0f : -1.0f;
+        for (uint32_t ring = 0; ring < layout.RingsPerCap(); ++ring)
+        {
+            const float polar = kHalfPi - static_cast<float>(ring) * step;
+            const float along = sign * std::cos(polar);
+            const float around = std::sin(polar);
+            for (uint32_t j = 0; j < segments; ++j)
+            {
+                const float azimuth = kTwoPi * static_cast<float>(j) / static_cast<float>(segments);
+                const V_Vector normal(along, around * std::cos(azimuth), around * std::sin(azimuth));
+                const V_Vector point(sign * cylinderEnd + radius * normal.x, radius * normal.y, radius * normal.z);
+                pVerts[layout.Ring(cap, ring, j)] = V_RUT::MakeVertex(point, normal, packed);
+            }
+        }
+    }
+    pVertexBuffer->Unlock();
+
+    uint16_t* pIndices = V_RUT::LockIndices(pIndexBuffer);
+    if (pIndices == nullptr)
+        return;
+    uint32_t n = 0;
+    auto triangle = [&](uint16_t a, uint16_t b, uint16_t c) {
+        pIndices[n++] = a;
+        pIndices[n++] = b;
+        pIndices[n++] = c;
+    };
+    // Between a ring at lower x and one at higher x, each quad runs counter-clockwise seen from outside when
+    // taken round the azimuth on the lower ring first.
+    auto band = [&](auto lower, auto higher) {
+        for (uint32_t j = 0; j < segments; ++j)
+        {
+            triangle(lower(j), lower(j + 1), higher(j + 1));
+            triangle(lower(j), higher(j + 1), higher(j));
+        }
+    };
+    const uint32_t last = layout.RingsPerCap() - 1;
+    band([&](uint32_t j) { return layout.Ring(1, 0, j); }, [&](uint32_t j) { return layout.Ring(0, 0, j); });
+    for (uint32_t ring = 0; ring < last; ++ring)
+    {
+        band([&](uint32_t j) { return layout.Ring(0, ring, j); }, [&](uint32_t j) { return layout.Ring(0, ring + 1, j); });
+        band([&](uint32_t j) { return layout.Ring(1, ring + 1, j); }, [&](uint32_t j) { return layout.Ring(1, ring, j); });
+    }
+    for (uint32_t j = 0; j < segments; ++j)
+    {
+        triangle(layout.Ring(0, last, j), layout.Ring(0, last, j + 1), layout.Pole(0));
+        triangle(layout.Pole(1), layout.Ring(1, last, j + 1), layout.Ring(1, last, j));
+    }
+    pIndexBuffer->Unlock();
+    const uint32_t triangles = n / 3;
+    V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, triangles);
+    s_Solid = {radius, length, segments, packed, triangles};
+}
+
 void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const V_Color& color)
 {
     if (radius <= 0.0f || length <= 2.0f * radius)
@@ -54,9 +142,9 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
     if (pVertexBuffer == nullptr || pIndexBuffer == nullptr)
         return;
     const DWORD packed = color.GetPacked();
-    if (s_Wire.radius == radius && s_Wire.length == length && s_Wire.segments == segments && s_Wire.color == packed)
+    if (s_Wire.Holds(radius, length, segments, packed))
     {
-        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_Wire.lines);
+        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_Wire.primitives);
         return;
     }
 
@@ -121,5 +209,6 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
 
 void V_RUTCapsule::ResetCache()
 {
-    s_Wire = WireCache();
+    s_Wire = CapsuleCache();
+    s_Solid = CapsuleCache();
 }

@@ -10,7 +10,67 @@ namespace
 {
 // Five lines of two indices per segment in an index buffer of 625.
 constexpr uint32_t kMaxWireSegments = 62;
+// Four vertices per segment besides the two centres in 512, and twelve indices per segment in 1,536.
+constexpr uint32_t kMaxSolidSegments = 127;
+constexpr float kTwoPi = 6.2831853f;
 } // namespace
+
+void V_RUTCylinder::DrawSolid(float radius, float height, uint32_t segments, const V_Color& color,
+                              bool baseAtOrigin, HVMATERIAL hMaterial)
+{
+    if (height <= 0.0f)
+        return;
+    segments = std::clamp<uint32_t>(segments, 3, kMaxSolidSegments);
+    V_VertexBuffer* pVertexBuffer = nullptr;
+    V_IndexBuffer* pIndexBuffer = nullptr;
+    if (!V_RUT::GetBuffers(V_RUT_VB_SOLID_CYLINDER, V_RUT_IB_SOLID_CYLINDER, pVertexBuffer, pIndexBuffer))
+        return;
+    V_Rasterizer::SetMaterial(hMaterial);
+    const float bottom = baseAtOrigin ? 0.0f : -height / 2.0f;
+    const float top = bottom + height;
+    const DWORD packed = color.GetPacked();
+    const V_Vector up(0.0f, 0.0f, 1.0f);
+    const V_Vector down(0.0f, 0.0f, -1.0f);
+    auto* pVerts = V_RUT::LockVertices<V_RUTLitVertex>(pVertexBuffer);
+    if (pVerts == nullptr)
+        return;
+    // The two centres, then per segment the side's top and bottom and the caps' top and bottom.
+    pVerts[0] = V_RUT::MakeVertex(V_Vector(0.0f, 0.0f, top), up, packed);
+    pVerts[1] = V_RUT::MakeVertex(V_Vector(0.0f, 0.0f, bottom), down, packed);
+    for (uint32_t i = 0; i < segments; ++i)
+    {
+        const float angle = kTwoPi * static_cast<float>(i) / static_cast<float>(segments);
+        const V_Vector radial(std::cos(angle), std::sin(angle), 0.0f);
+        const V_Vector rimTop(radius * radial.x, radius * radial.y, top);
+        const V_Vector rimBottom(radius * radial.x, radius * radial.y, bottom);
+        pVerts[2 + i * 4] = V_RUT::MakeVertex(rimTop, radial, packed);
+        pVerts[3 + i * 4] = V_RUT::MakeVertex(rimBottom, radial, packed);
+        pVerts[4 + i * 4] = V_RUT::MakeVertex(rimTop, up, packed);
+        pVerts[5 + i * 4] = V_RUT::MakeVertex(rimBottom, down, packed);
+    }
+    pVertexBuffer->Unlock();
+    uint16_t* pIndices = V_RUT::LockIndices(pIndexBuffer);
+    if (pIndices == nullptr)
+        return;
+    // Counter-clockwise seen from outside: the side from the bottom up, the top cap seen from above, the bottom
+    // cap from below.
+    for (uint32_t i = 0; i < segments; ++i)
+    {
+        const auto at = [&](uint32_t segment, uint32_t k) { return static_cast<uint16_t>(2 + (segment % segments) * 4 + k); };
+        const uint16_t triangles[12] = {at(i, 1), at(i + 1, 1), at(i + 1, 0), at(i, 1), at(i + 1, 0), at(i, 0),
+                                        0,        at(i, 2),     at(i + 1, 2), 1,        at(i + 1, 3), at(i, 3)};
+        std::copy(triangles, triangles + 12, pIndices + i * 12);
+    }
+    pIndexBuffer->Unlock();
+    V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, 4 * segments);
+}
+
+void V_RUTCylinder::DrawSolid(const V_Cylinder& cylinder, uint32_t segments, const V_Color& color,
+                              HVMATERIAL hMaterial)
+{
+    V_Rasterizer::SetWorldMatrix(V_Matrix(cylinder.m_Position, cylinder.m_Orientation));
+    DrawSolid(cylinder.m_Radius, cylinder.m_Height, segments, color, cylinder.m_IsBaseAtPosition, hMaterial);
+}
 
 void V_RUTCylinder::DrawWire(float radius, float height, uint32_t segments, const V_Color& color, bool baseAtOrigin)
 {

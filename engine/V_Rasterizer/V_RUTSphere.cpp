@@ -1,7 +1,9 @@
 #include "V_Rasterizer/V_RUTSphere.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/V_Assert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,6 +19,25 @@ struct WireCache
     bool fitsOneFill = false;
 };
 WireCache s_Wire;
+
+struct SolidCache
+{
+    V_SPHERE_RESOLUTION resolution = V_SPHERE_RESOLUTION_INVALID;
+    float radius = 0.0f;
+    DWORD diffuse = V_COLOR_BLACK.GetPacked();
+    DWORD specular = V_COLOR_BLACK.GetPacked();
+};
+SolidCache s_Solid;
+
+// D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1.
+struct SolidVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    DWORD diffuse;
+    DWORD specular;
+    float u, v;
+};
 
 constexpr float kPi = 3.14159265f;
 
@@ -74,7 +95,61 @@ void V_RUTSphere::DrawWire(float radius, const V_Color& color, uint32_t latitude
               pVertexBuffer != nullptr && lines * 2 <= pVertexBuffer->GetNumVertices()};
 }
 
+void V_RUTSphere::DrawSolid(V_SPHERE_RESOLUTION resolution, float radius, const V_Color& diffuse,
+                            const V_Color& specular, HVMATERIAL hMaterial)
+{
+    if (resolution < 0 || resolution >= V_SPHERE_RESOLUTION_TOTAL || radius <= 0.0f)
+        return;
+    const uint32_t numVertices = V_SphereGeometry::GetNumVertices(resolution);
+    const uint32_t numIndices = V_SphereGeometry::GetNumIndices(resolution);
+    const V_Vector* pSphereVertices = V_SphereGeometry::GetVertices(resolution);
+    const uint16_t* pSphereIndices = V_SphereGeometry::GetIndices(resolution);
+    const float* pUs = V_SphereGeometry::GetUs(resolution);
+    const float* pVs = V_SphereGeometry::GetVs(resolution);
+    V_ASSERT(numVertices);
+    V_ASSERT(numIndices);
+    V_ASSERT(pSphereVertices);
+    V_ASSERT(pSphereIndices);
+    V_VertexBuffer* pVertexBuffer = nullptr;
+    V_IndexBuffer* pIndexBuffer = nullptr;
+    if (numVertices == 0 || numIndices == 0 || pSphereVertices == nullptr || pSphereIndices == nullptr ||
+        pUs == nullptr || pVs == nullptr ||
+        !V_RUT::GetBuffers(V_RUT_VB_SOLID_SPHERE, V_RUT_IB_SOLID_SPHERE, pVertexBuffer, pIndexBuffer))
+        return;
+    V_Rasterizer::SetMaterial(hMaterial);
+    const DWORD packedDiffuse = diffuse.GetPacked();
+    const DWORD packedSpecular = specular.GetPacked();
+    if (s_Solid.resolution != resolution || s_Solid.radius != radius || s_Solid.diffuse != packedDiffuse ||
+        s_Solid.specular != packedSpecular)
+    {
+        auto* pVerts = V_RUT::LockVertices<SolidVertex>(pVertexBuffer);
+        if (pVerts == nullptr)
+            return;
+        for (uint32_t i = 0; i < numVertices; ++i)
+        {
+            const V_Vector& n = pSphereVertices[i];
+            pVerts[i] = {n.x * radius, n.y * radius, n.z * radius, n.x,   n.y,
+                         n.z,          packedDiffuse, packedSpecular, pUs[i], pVs[i]};
+        }
+        pVertexBuffer->Unlock();
+        uint16_t* pIndices = V_RUT::LockIndices(pIndexBuffer);
+        if (pIndices == nullptr)
+            return;
+        std::copy(pSphereIndices, pSphereIndices + numIndices, pIndices);
+        pIndexBuffer->Unlock();
+        s_Solid = {resolution, radius, packedDiffuse, packedSpecular};
+    }
+    V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, numIndices / 3);
+}
+
+void V_RUTSphere::DrawSolid(V_SPHERE_RESOLUTION resolution, float radius, const V_Color& diffuse,
+                            HVMATERIAL hMaterial)
+{
+    DrawSolid(resolution, radius, diffuse, V_Color(0u), hMaterial);
+}
+
 void V_RUTSphere::ResetCache()
 {
     s_Wire = WireCache();
+    s_Solid = SolidCache();
 }

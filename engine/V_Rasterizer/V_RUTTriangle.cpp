@@ -3,16 +3,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
 
-namespace
-{
-struct LitVertex
-{
-    float x, y, z;
-    float nx, ny, nz;
-    DWORD color;
-};
-} // namespace
-
 void V_RUTTriangle::Draw(const V_Vector& a, const V_Vector& b, const V_Vector& c, const V_Color& color)
 {
     V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetRUTVertexBuffer(V_RUT_VB_TRIANGLE);
@@ -26,13 +16,12 @@ void V_RUTTriangle::Draw(const V_Vector& a, const V_Vector& b, const V_Vector& c
     V_Vector n;
     n.Cross(ab, ac);
     n.Normalize();
-    auto* pVerts = static_cast<LitVertex*>(pVertexBuffer->LockAll(D3DLOCK_DISCARD));
-    V_ASSERT(pVerts);
+    auto* pVerts = V_RUT::LockVertices<V_RUTLitVertex>(pVertexBuffer);
     if (pVerts == nullptr)
         return;
     const V_Vector* corners[3] = {&a, &b, &c};
     for (uint32_t i = 0; i < 3; ++i)
-        pVerts[i] = {corners[i]->x, corners[i]->y, corners[i]->z, n.x, n.y, n.z, color.GetPacked()};
+        pVerts[i] = V_RUT::MakeVertex(*corners[i], n, color.GetPacked());
     pVertexBuffer->Unlock();
     V_Rasterizer::DrawTriangleStrip(pVertexBuffer, 1);
 }

@@ -308,6 +308,8 @@ void V_Rasterizer::ReleaseBufferSurfaces()
     m_ReplacementZBufferWidth = 0;
     m_ReplacementZBufferHeight = 0;
     m_pRenderDefaultSurface = nullptr;
+    m_pDefaultTargetTexture = nullptr;
+    m_pZBufferTexture = nullptr;
 }
 
 void V_Rasterizer::ReleaseDevice()

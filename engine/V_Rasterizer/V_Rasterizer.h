@@ -7,6 +7,7 @@
 #include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
 #include "V_Rasterizer/V_SwapChainManager.h"
+#include "V_Rasterizer/V_Texture.h"
 #include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Rasterizer/V_VertexDeclarationManager.h"
 #include "V_Rasterizer/V_ViewingParameters.h"
@@ -304,6 +305,12 @@ public:
     static void ResetTextureTransforms();
     static void SetTextureRotation(DWORD stage, float radians);
     static void SetEnvironmentMapTransform(DWORD stage);
+    // Clip space to texture space: x and y halved, y turned down, moved by (u, v); w kept for the projection.
+    static void GetTextureScaleBias(float u, float v, V_Matrix& matrix);
+    // Projects a texture from a projector (its view A and projection B) onto camera-space positions.
+    static void SetTextureReflection(DWORD stage, const V_Matrix& view, const V_Matrix& projection);
+    // Maps projected positions onto the texels of a render-target texture; nothing without a texture.
+    static void SetRenderTargetTextureTransform(DWORD stage, const V_Matrix& matrix, HVTEXTURE hTexture);
 
     // Materials and the texture-coordinate indexes of the stages (V_RasterizerMaterials.cpp).
     static void SetMaterial(HVMATERIAL hMaterial);
@@ -346,14 +353,21 @@ public:
     static void SetFVFFlags();
     static void SetVertexDeclaration(HVVERTEXDECLARATION hVertexDeclaration);
 
-    // Targets: where drawing goes and with which z buffer.
+    // Targets: where drawing goes and with which z buffer (V_RasterizerTargets.cpp). A texture target is refused
+    // when it is larger than the z buffer in use.
+    static bool SetRenderTarget(HVTEXTURE hTexture);
+    static bool SetRenderTarget(HVTEXTURE hTexture, V_CUBE_MAP_SIDE side);
+    static bool SetZBuffer(HVTEXTURE hTexture);
+    // The texture, or the frame buffer for the empty handle, that RestoreRenderTarget returns to.
+    static bool SetDefaultRenderTarget(HVTEXTURE hTexture);
     static bool SetSwapChain(HVSWAPCHAIN hSwapChain);
     static bool SetDefaultSwapChain(HVSWAPCHAIN hSwapChain);
     static HVSWAPCHAIN GetCurrentSwapChain() { return m_hCurrentSwapChain; }
     static void RestoreRenderTarget();
     static void RestoreZBuffer();
 
-    // The hardware cursor.
+    // The hardware cursor: a 32 x 32 image from a texture, every pixel not fully transparent made opaque.
+    static void SetCursorProperties(uint32_t xHotSpot, uint32_t yHotSpot, HVTEXTURE hTexture);
     static void SetCursorPosition(int32_t x, int32_t y, bool immediate);
     // True when the cursor was visible before.
     static bool ShowCursor(bool show);
@@ -487,6 +501,12 @@ private:
     // The effect manager's value table points at the kept matrices, eye and texture transforms.
     friend class V_ShaderEffectManager;
     static void ForgetSwapChain(HVSWAPCHAIN hSwapChain);
+    friend class V_Texture;
+    // A texture going away stops being a target, the default target or the z buffer.
+    static void ForgetTextureTarget(const V_Texture* pTexture);
+    static bool FitsZBuffer(const V_Texture& texture);
+    static bool SetTextureSurfaceTarget(const V_Texture* pTexture, IDirect3DSurface9* pSurface,
+                                        V_RASTERIZER_ERROR error);
     static void ReleaseTextureTargetSurface();
     static void BindStreamBuffer(uint32_t stream, V_VertexBuffer* pVertexBuffer);
     static void BindIndexBuffer(V_IndexBuffer* pIndexBuffer);
@@ -569,6 +589,11 @@ private:
     // The texture surface drawn into (one reference held), and a z buffer standing in for the device's own.
     static IDirect3DSurface9* m_pRenderTargetSurface;
     static IDirect3DSurface9* m_pReplacementZBufferSurface;
+    // The textures behind the held surface, the default target and the replacement z buffer.
+    static const V_Texture* m_pRenderTargetTexture;
+    static const V_Texture* m_pDefaultTargetTexture;
+    static const V_Texture* m_pZBufferTexture;
+    static HVTEXTURE m_hCursorTexture;
     static uint32_t m_ReplacementZBufferWidth;
     static uint32_t m_ReplacementZBufferHeight;
     static V_VertexBuffer* m_pStreamVertexBuffers[V_MAX_DATA_STREAMS];

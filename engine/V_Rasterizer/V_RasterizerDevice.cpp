@@ -12,12 +12,6 @@
 #include <algorithm>
 #include <iterator>
 
-HVSWAPCHAIN V_Rasterizer::m_hCurrentSwapChain = V_INVALID_HANDLE;
-HVSWAPCHAIN V_Rasterizer::m_hDefaultSwapChain = V_INVALID_HANDLE;
-IDirect3DSurface9* V_Rasterizer::m_pRenderTargetSurface = nullptr;
-IDirect3DSurface9* V_Rasterizer::m_pReplacementZBufferSurface = nullptr;
-uint32_t V_Rasterizer::m_ReplacementZBufferWidth = 0;
-uint32_t V_Rasterizer::m_ReplacementZBufferHeight = 0;
 V_VertexBuffer* V_Rasterizer::m_pStreamVertexBuffers[V_MAX_DATA_STREAMS] = {};
 V_IndexBuffer* V_Rasterizer::m_pCurrentIndexBuffer = nullptr;
 DWORD V_Rasterizer::m_CurrentFVF = V_UNKNOWN_STATE;
@@ -84,91 +78,6 @@ void V_Rasterizer::RestoreDeviceResources()
     m_hCurrentSwapChain = V_INVALID_HANDLE;
     if (m_hDefaultSwapChain != V_INVALID_HANDLE)
         SetSwapChain(m_hDefaultSwapChain);
-}
-
-void V_Rasterizer::ForgetSwapChain(HVSWAPCHAIN hSwapChain)
-{
-    if (m_hDefaultSwapChain == hSwapChain)
-        m_hDefaultSwapChain = V_INVALID_HANDLE;
-    if (m_hCurrentSwapChain == hSwapChain)
-    {
-        m_hCurrentSwapChain = V_INVALID_HANDLE;
-        if (m_pRenderDefaultSurface != nullptr && m_pZBufferSurface != nullptr)
-            RestoreRenderTarget();
-    }
-}
-
-void V_Rasterizer::ReleaseTextureTargetSurface()
-{
-    if (m_pRenderTargetSurface == nullptr)
-        return;
-    m_pRenderTargetSurface->Release();
-    m_pRenderTargetSurface = nullptr;
-}
-
-bool V_Rasterizer::SetSwapChain(HVSWAPCHAIN hSwapChain)
-{
-    V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(hSwapChain);
-    if (swapChain == nullptr || m_pDirect3DDevice == nullptr)
-        return false;
-    IDirect3DSurface9* backBuffer = swapChain->LockBackBuffer();
-    if (backBuffer == nullptr)
-        return false;
-    const HRESULT result = m_pDirect3DDevice->SetRenderTarget(0, backBuffer);
-    swapChain->UnlockBackBuffer(backBuffer);
-    if (FAILED(result))
-    {
-        ReportError(24, result);
-        return false;
-    }
-    m_hCurrentSwapChain = hSwapChain;
-    SetViewport(swapChain->GetViewport());
-    return true;
-}
-
-bool V_Rasterizer::SetDefaultSwapChain(HVSWAPCHAIN hSwapChain)
-{
-    if (hSwapChain != V_INVALID_HANDLE && SetSwapChain(hSwapChain))
-    {
-        m_hDefaultSwapChain = hSwapChain;
-        return true;
-    }
-    m_hDefaultSwapChain = V_INVALID_HANDLE;
-    RestoreRenderTarget();
-    return hSwapChain == V_INVALID_HANDLE;
-}
-
-void V_Rasterizer::RestoreRenderTarget()
-{
-    V_ASSERT(m_pRenderDefaultSurface);
-    V_ASSERT(m_pZBufferSurface);
-    if (m_pDirect3DDevice == nullptr || m_pRenderDefaultSurface == nullptr || m_pZBufferSurface == nullptr)
-        return;
-    ReleaseTextureTargetSurface();
-    if (m_hDefaultSwapChain != V_INVALID_HANDLE)
-    {
-        SetSwapChain(m_hDefaultSwapChain);
-    }
-    else
-    {
-        const HRESULT result = m_pDirect3DDevice->SetRenderTarget(0, m_pRenderDefaultSurface);
-        if (FAILED(result))
-            ReportError(17, result);
-        m_hCurrentSwapChain = V_INVALID_HANDLE;
-    }
-    RestoreZBuffer();
-}
-
-void V_Rasterizer::RestoreZBuffer()
-{
-    m_pReplacementZBufferSurface = nullptr;
-    m_ReplacementZBufferWidth = 0;
-    m_ReplacementZBufferHeight = 0;
-    if (m_pDirect3DDevice == nullptr)
-        return;
-    const HRESULT result = m_pDirect3DDevice->SetDepthStencilSurface(m_pZBufferSurface);
-    if (FAILED(result))
-        ReportError(18, result);
 }
 
 void V_Rasterizer::ForgetStreamSources()

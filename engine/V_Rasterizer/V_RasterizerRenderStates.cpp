@@ -1,7 +1,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include "V_Rasterizer/V_ShaderEffectManager.h"
-
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 
 #include <algorithm>
@@ -530,6 +530,45 @@ void V_Rasterizer::SetEnvironmentMapTransform(DWORD stage)
     V_Matrix environment;
     GetEnvironmentMapMatrix(environment);
     SetTextureTransform(stage, environment, V_TEXTURE_TRANSFORM_MATRIX);
+}
+
+void V_Rasterizer::GetTextureScaleBias(float u, float v, V_Matrix& matrix)
+{
+    matrix.Clear();
+    matrix.m[0] = 0.5f;
+    matrix.m[5] = -0.5f;
+    matrix.m[12] = u;
+    matrix.m[13] = v;
+    matrix.m[14] = 1.0f;
+    matrix.m[15] = 1.0f;
+}
+
+void V_Rasterizer::SetTextureReflection(DWORD stage, const V_Matrix& view, const V_Matrix& projection)
+{
+    V_Matrix matrix = m_ViewMatrix;
+    matrix.InvertOrthonormal();
+    matrix.Multiply(matrix, view);
+    matrix.Multiply(matrix, projection);
+    V_Matrix scaleBias;
+    GetTextureScaleBias(0.5f, 0.5f, scaleBias);
+    matrix.Multiply(matrix, scaleBias);
+    SetTextureTransform(stage, matrix, V_TEXTURE_TRANSFORM_MATRIX);
+    V_Material::SetStageTransformFlags(stage, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, 43);
+    SetTexCoordIndex(stage, D3DTSS_TCI_CAMERASPACEPOSITION, 42);
+}
+
+void V_Rasterizer::SetRenderTargetTextureTransform(DWORD stage, const V_Matrix& matrix, HVTEXTURE hTexture)
+{
+    const V_Texture* texture = V_TextureManager::GetTexture(hTexture);
+    if (texture == nullptr || texture->GetWidth() == 0 || texture->GetHeight() == 0)
+        return;
+    // Half a texel further, so that each pixel samples the texel drawn at its own position.
+    V_Matrix bias;
+    GetTextureScaleBias(0.5f + 0.5f / static_cast<float>(texture->GetWidth()),
+                        0.5f + 0.5f / static_cast<float>(texture->GetHeight()), bias);
+    V_Matrix transform;
+    transform.Multiply(matrix, bias);
+    SetTextureTransform(stage, transform, V_TEXTURE_TRANSFORM_MATRIX);
 }
 
 void V_Rasterizer::ResetCachedState()

@@ -99,6 +99,7 @@ void V_Texture::Reset()
 
 void V_Texture::ReleaseDeviceObjects(bool countMemory)
 {
+    V_Rasterizer::ForgetTextureTarget(this);
     if (countMemory)
         SubtractFromMemoryTotal(m_MemorySize);
     ReleaseObject(m_pDirect3DTexture);

@@ -16,6 +16,18 @@ constexpr int32_t V_TEXTURE_TYPE_2D = 0;
 constexpr int32_t V_TEXTURE_TYPE_CUBE_MAP = 1;
 constexpr int32_t V_TEXTURE_TYPE_Z_BUFFER = 2;
 
+// A face of a cube map, in the device's face order.
+enum V_CUBE_MAP_SIDE : uint32_t
+{
+    V_CUBE_MAP_SIDE_POSITIVE_X,
+    V_CUBE_MAP_SIDE_NEGATIVE_X,
+    V_CUBE_MAP_SIDE_POSITIVE_Y,
+    V_CUBE_MAP_SIDE_NEGATIVE_Y,
+    V_CUBE_MAP_SIDE_POSITIVE_Z,
+    V_CUBE_MAP_SIDE_NEGATIVE_Z,
+    V_CUBE_MAP_SIDE_TOTAL
+};
+
 struct V_LockedTexture
 {
     int32_t m_Pitch = 0;

@@ -50,13 +50,12 @@ GLsizei SampleCount(D3DMULTISAMPLE_TYPE type)
     return type == D3DMULTISAMPLE_NONMASKABLE ? 2 : static_cast<GLsizei>(type);
 }
 
-// Rows of Direct3D run top to bottom, GL's bottom to top.
-void CopyRowsFlipped(const uint8_t* source, UINT sourcePitch, uint8_t* target, UINT targetPitch, UINT rowBytes,
-                     UINT rows)
+// Colour buffers hold their rows in Direct3D's order (the upper-left clip origin), so copies keep the order.
+void CopyRows(const uint8_t* source, UINT sourcePitch, uint8_t* target, UINT targetPitch, UINT rowBytes, UINT rows)
 {
     for (UINT row = 0; row < rows; ++row)
-        std::memcpy(target + static_cast<size_t>(rows - 1 - row) * targetPitch,
-                    source + static_cast<size_t>(row) * sourcePitch, rowBytes);
+        std::memcpy(target + static_cast<size_t>(row) * targetPitch, source + static_cast<size_t>(row) * sourcePitch,
+                    rowBytes);
 }
 
 // A colour buffer bound for reading: attached to the device's read framebuffer, and for a multisampled buffer its
@@ -470,8 +469,7 @@ void D3D9Device::ResetState()
 
 void D3D9Device::ApplyViewport()
 {
-    const GLint y = static_cast<GLint>(TargetHeight()) - static_cast<GLint>(m_Viewport.Y + m_Viewport.Height);
-    glViewport(static_cast<GLint>(m_Viewport.X), y, static_cast<GLsizei>(m_Viewport.Width),
+    glViewport(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y), static_cast<GLsizei>(m_Viewport.Width),
                static_cast<GLsizei>(m_Viewport.Height));
     glDepthRange(m_Viewport.MinZ, m_Viewport.MaxZ);
     // The projection carries the viewport's half-pixel offset.
@@ -481,7 +479,7 @@ void D3D9Device::ApplyViewport()
 void D3D9Device::ApplyScissorRect()
 {
     const RECT& r = m_ScissorRect;
-    glScissor(r.left, static_cast<GLint>(TargetHeight()) - r.bottom, r.right - r.left, r.bottom - r.top);
+    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 HRESULT D3D9Device::TestCooperativeLevel()
@@ -620,13 +618,14 @@ HRESULT D3D9Device::Present(const RECT*, const RECT*, HWND, const void*)
     m_pWindow->GetClientSize(width, height);
     GLContext::ClearErrors();
     {
-        // The back buffer is stretched over the client area, as a windowed Direct3D device presents.
+        // The back buffer is stretched over the client area, as a windowed Direct3D device presents; the window's
+        // rows run from the bottom.
         ReadSource source(*m_pBackBuffer, m_ReadFramebuffer, m_ResolveFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_pWindow->GetFramebuffer());
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_pBackBuffer->Desc().Width),
-                          static_cast<GLint>(m_pBackBuffer->Desc().Height), 0, 0, static_cast<GLint>(width),
-                          static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          static_cast<GLint>(m_pBackBuffer->Desc().Height), 0, static_cast<GLint>(height),
+                          static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     const bool copied = glGetError() == GL_NO_ERROR;
     const bool shown = copied && m_pWindow->SwapBuffers();
@@ -730,7 +729,7 @@ HRESULT D3D9Device::ReadColourBuffer(D3D9Surface& surface, uint8_t* bits, UINT p
         glReadPixels(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height), format.pixelFormat,
                      format.pixelType, rows.data());
     }
-    CopyRowsFlipped(rows.data(), rowBytes, bits, pitch, rowBytes, desc.Height);
+    CopyRows(rows.data(), rowBytes, bits, pitch, rowBytes, desc.Height);
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     GLStateMap::ApplyRenderState(D3DRS_SCISSORTESTENABLE, m_RenderStates.data(), StateTarget());
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
@@ -744,7 +743,7 @@ void D3D9Device::WriteColourBuffer(D3D9Surface& surface, const uint8_t* bits, UI
     const D3D9Format& format = surface.Format();
     const UINT rowBytes = format.Pitch(desc.Width);
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * desc.Height);
-    CopyRowsFlipped(bits, pitch, rows.data(), rowBytes, rowBytes, desc.Height);
+    CopyRows(bits, pitch, rows.data(), rowBytes, rowBytes, desc.Height);
     glBindTexture(GL_TEXTURE_2D, surface.GLName());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height),
                     format.pixelFormat, format.pixelType, rows.data());
@@ -849,7 +848,6 @@ HRESULT D3D9Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
         glClearStencil(static_cast<GLint>(Stencil & 0xFF));
     }
     glEnable(GL_SCISSOR_TEST);
-    const GLint height = static_cast<GLint>(TargetHeight());
     const D3DRECT whole = {bounds.left, bounds.top, bounds.right, bounds.bottom};
     const DWORD areas = pRects != nullptr && Count > 0 ? Count : 1;
     for (DWORD i = 0; i < areas; ++i)
@@ -858,7 +856,7 @@ HRESULT D3D9Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
         RECT area = {asked.x1, asked.y1, asked.x2, asked.y2};
         if (!Intersect(area, bounds))
             continue;
-        glScissor(area.left, height - area.bottom, area.right - area.left, area.bottom - area.top);
+        glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
         glClear(mask);
     }
 
@@ -894,7 +892,7 @@ void D3D9Device::ApplyTransform(D3DTRANSFORMSTATETYPE state)
         // by half a pixel right and down so that vertices land where Direct3D puts them.
         D3DMATRIX offset = Identity();
         offset._41 = 1.0f / static_cast<float>(std::max<DWORD>(m_Viewport.Width, 1));
-        offset._42 = -1.0f / static_cast<float>(std::max<DWORD>(m_Viewport.Height, 1));
+        offset._42 = -kHalfPixelRows / static_cast<float>(std::max<DWORD>(m_Viewport.Height, 1));
         const D3DMATRIX projection = Multiply(m_Transforms[state], offset);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(&projection.m[0][0]);

@@ -194,6 +194,10 @@ private:
     GLStateTarget StateTarget() const;
     UINT TargetWidth() const;
     UINT TargetHeight() const;
+    // Pixel centres move half a pixel between Direct3D and GL. Vertically a hair less: with the rows in Direct3D's
+    // order GL takes centres that lie on a bottom edge where Direct3D takes those on a top edge, and the hair turns
+    // that choice round without moving any centre that is not on an edge.
+    static constexpr float kHalfPixelRows = 63.0f / 64.0f;
     void ApplyViewport();
     void ApplyScissorRect();
     void ApplyTransform(D3DTRANSFORMSTATETYPE state);

@@ -423,7 +423,7 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
         screen._22 = -2.0f / height;
         screen._33 = 1.0f;
         screen._41 = 1.0f / width - 1.0f;
-        screen._42 = 1.0f - 1.0f / height;
+        screen._42 = 1.0f - kHalfPixelRows / height;
         screen._44 = 1.0f;
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(&screen.m[0][0]);

@@ -200,8 +200,9 @@ HRESULT D3D9Device::PresentSurface(D3D9Surface& surface, HWND window)
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown->GetFramebuffer());
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(surface.Desc().Width), static_cast<GLint>(surface.Desc().Height), 0, 0,
-                      static_cast<GLint>(width), static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The window's rows run from the bottom.
+    glBlitFramebuffer(0, 0, static_cast<GLint>(surface.Desc().Width), static_cast<GLint>(surface.Desc().Height), 0,
+                      static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &read);
     const bool copied = glGetError() == GL_NO_ERROR;

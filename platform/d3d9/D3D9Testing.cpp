@@ -32,6 +32,17 @@ D3D9CallCounter* D3D9GetCallCounter(IDirect3DDevice9* device)
     return ours != nullptr ? &ours->Calls() : nullptr;
 }
 
+bool D3D9GetCursorImage(IDirect3DDevice9* device, UINT& hotSpotX, UINT& hotSpotY, std::vector<uint32_t>& image)
+{
+    D3D9Device* ours = Device(device);
+    if (ours == nullptr || !ours->Cursor().hasImage)
+        return false;
+    hotSpotX = ours->Cursor().hotSpotX;
+    hotSpotY = ours->Cursor().hotSpotY;
+    image = ours->Cursor().image;
+    return true;
+}
+
 void D3D9ForceDeviceLost(IDirect3DDevice9* device, UINT lostChecks)
 {
     if (D3D9Device* ours = Device(device))

@@ -29,6 +29,8 @@ void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes);
 bool D3D9GetGLIntegers(IDirect3DDevice9* device, uint32_t name, int32_t* values);
 bool D3D9GetGLFloats(IDirect3DDevice9* device, uint32_t name, float* values);
 bool D3D9IsGLEnabled(IDirect3DDevice9* device, uint32_t capability);
+// The cursor image last given (32-bit ARGB, rows from the top) and its hot spot; false before any image.
+bool D3D9GetCursorImage(IDirect3DDevice9* device, UINT& hotSpotX, UINT& hotSpotY, std::vector<uint32_t>& image);
 // Makes the device's context current, so that a test of the layer can draw with GL itself.
 bool D3D9MakeCurrent(IDirect3DDevice9* device);
 

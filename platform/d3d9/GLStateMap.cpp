@@ -525,7 +525,9 @@ GLint AddressMode(DWORD address)
 
 void GLStateMap::InitContext()
 {
-    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Colour buffers keep Direct3D's row order, first row on top, so that a texture drawn into is sampled the way
+    // a loaded one is; only presenting to a window turns the rows over. Facing is unchanged by the origin.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glFrontFace(GL_CW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -13,33 +13,10 @@
 #include <cmath>
 #include <vector>
 
-using V_RasterizerTest::RasterizerFixture;
 using V_RUTTestBuffers::Indices;
 using V_RUTTestBuffers::Vertices;
 
-namespace
-{
-class V_RUTSolidTest : public RasterizerFixture
-{
-protected:
-    void SetUp() override
-    {
-        RasterizerFixture::SetUp();
-        ASSERT_TRUE(V_RUT::CreateBuffers());
-        V_RUT::ResetCaches();
-        V_Rasterizer::BeginScene();
-        m_pCalls->Reset();
-    }
-
-    void TearDown() override
-    {
-        V_Rasterizer::EndScene();
-        RasterizerFixture::TearDown();
-    }
-
-    UINT Calls(D3D9CALL call) { return m_pCalls->Calls(call); }
-};
-} // namespace
+using V_RUTSolidTest = V_RUTTestBuffers::ShapeFixture;
 
 TEST_F(V_RUTSolidTest, AWireBoxJoinsItsCornersByTwelveEdges)
 {

@@ -1,5 +1,8 @@
 #pragma once
-// What the last fill left in the render utilities' shared buffers, read back through a lock.
+// The render utilities' shared buffers on a running rasterizer, inside a scene, with the device's calls counted
+// from the first shape on; and what the last fill left in them, read back through a lock.
+
+#include "V_RasterizerTestDevice.h"
 
 #include "V_Rasterizer/V_RUT.h"
 
@@ -7,6 +10,27 @@
 
 namespace V_RUTTestBuffers
 {
+class ShapeFixture : public V_RasterizerTest::RasterizerFixture
+{
+protected:
+    void SetUp() override
+    {
+        V_RasterizerTest::RasterizerFixture::SetUp();
+        ASSERT_TRUE(V_RUT::CreateBuffers());
+        V_RUT::ResetCaches();
+        V_Rasterizer::BeginScene();
+        m_pCalls->Reset();
+    }
+
+    void TearDown() override
+    {
+        V_Rasterizer::EndScene();
+        V_RasterizerTest::RasterizerFixture::TearDown();
+    }
+
+    UINT Calls(D3D9CALL call) { return m_pCalls->Calls(call); }
+};
+
 template <typename Vertex = V_RUTColorVertex>
 std::vector<Vertex> Vertices(V_RUT_VERTEX_BUFFER_TYPE type, uint32_t count)
 {

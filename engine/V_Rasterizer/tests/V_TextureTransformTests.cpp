@@ -158,3 +158,39 @@ TEST_F(TextureTransforms, EnvironmentMapTransformUndoesTheViewRotationWithDepthF
     EXPECT_EQ(V_Rasterizer::GetRenderStateSet().m_TextureTransformKinds[2],
               static_cast<DWORD>(V_TEXTURE_TRANSFORM_MATRIX));
 }
+
+TEST_F(TextureTransforms, ReflectionProjectsCameraSpacePositionsAndSetsItsStageOnce)
+{
+    V_Rasterizer::SetViewMatrix(V_Vector(10.0f, 0.0f, 5.0f), V_Vector(10.0f, 10.0f, 5.0f), V_Vector(0, 0, 1));
+    V_Matrix projectorView;
+    projectorView.SetTranslation(1.0f, 2.0f, 3.0f);
+    V_Matrix projectorProjection;
+    projectorProjection.m[0] = 2.0f;
+    V_Rasterizer::SetTextureReflection(1, projectorView, projectorProjection);
+
+    // A camera-space point goes back to the world, through the projector, and into texture space.
+    V_Matrix expected = V_Rasterizer::GetViewMatrix();
+    expected.InvertOrthonormal();
+    expected.Multiply(expected, projectorView);
+    expected.Multiply(expected, projectorProjection);
+    V_Matrix scaleBias;
+    scaleBias.Clear();
+    scaleBias.m[0] = 0.5f;
+    scaleBias.m[5] = -0.5f;
+    scaleBias.m[12] = scaleBias.m[13] = 0.5f;
+    scaleBias.m[14] = scaleBias.m[15] = 1.0f;
+    expected.Multiply(expected, scaleBias);
+    ExpectMatrix(DeviceTransform(1), expected);
+    DWORD flags = 0;
+    DWORD index = 0;
+    m_pDevice->GetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    m_pDevice->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &index);
+    EXPECT_EQ(flags, 0x103u);
+    EXPECT_EQ(index, 0x20000u);
+
+    const UINT stageStates = m_pCalls->Calls(D3D9CALL_SetTextureStageState);
+    const UINT transforms = Sent();
+    V_Rasterizer::SetTextureReflection(1, projectorView, projectorProjection);
+    EXPECT_EQ(Sent(), transforms + 1) << "a full matrix is always sent";
+    EXPECT_EQ(m_pCalls->Calls(D3D9CALL_SetTextureStageState), stageStates) << "the stage already projects";
+}

@@ -248,7 +248,7 @@ TEST_F(DeviceFixture, ViewportAndScissorRectangleReachGLFromTheTop)
     int32_t box[4] = {};
     ASSERT_TRUE(D3D9GetGLIntegers(m_pDevice, 0x0BA2 /* GL_VIEWPORT */, box));
     EXPECT_EQ(box[0], 8);
-    EXPECT_EQ(box[1], 48 - 12);
+    EXPECT_EQ(box[1], 4) << "rows count from the top, as the colour buffers hold them";
     EXPECT_EQ(box[2], 16);
     EXPECT_EQ(box[3], 8);
     float range[2] = {};
@@ -259,7 +259,7 @@ TEST_F(DeviceFixture, ViewportAndScissorRectangleReachGLFromTheTop)
     const RECT scissor = {10, 5, 30, 25};
     ASSERT_EQ(m_pDevice->SetScissorRect(&scissor), D3D_OK);
     ASSERT_TRUE(D3D9GetGLIntegers(m_pDevice, 0x0C10 /* GL_SCISSOR_BOX */, box));
-    EXPECT_EQ(box[1], 48 - 25);
+    EXPECT_EQ(box[1], 5);
     EXPECT_EQ(box[3], 20);
     RECT back = {};
     m_pDevice->GetScissorRect(&back);

@@ -156,6 +156,47 @@ TEST_F(StageFixture, TexturedQuadModulatedByTheDiffuseColourShowsTexelsTimesColo
     texture->Release();
 }
 
+// A texture drawn into keeps Direct3D's row order: sampled later, its first row is the top of what was drawn.
+TEST_F(StageFixture, RenderTargetTextureIsSampledTheWayItWasDrawn)
+{
+    IDirect3DTexture9* source = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                       nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetRenderTarget(0, level), D3D_OK);
+    m_pDevice->SetTexture(0, source);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawQuad(0xFFFFFFFF);
+    // A cleared rectangle lands where its rows say, too: the second row of the target turns black.
+    const D3DRECT row = {0, 1, 8, 2};
+    m_pDevice->Clear(1, &row, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const std::vector<DWORD> drawn = ReadSurface(level);
+    ExpectColour(drawn[0], 0xFFFF0000);
+    ExpectColour(drawn[8 + 1], 0xFF000000);
+    ExpectColour(drawn[7 * 8 + 7], 0xFFFFFFFF);
+
+    ASSERT_EQ(m_pDevice->SetRenderTarget(0, backBuffer), D3D_OK);
+    m_pDevice->SetTexture(0, target);
+    DrawQuad(0xFFFFFFFF);
+    ExpectColour(ReadPixel(16, 2), 0xFFFF0000);
+    ExpectColour(ReadPixel(48, 36), 0xFFFFFFFF);
+    ExpectColour(ReadPixel(16, 36), 0xFF0000FF);
+    ExpectColour(ReadPixel(48, 12), 0xFF00FF00);
+    ExpectColour(ReadPixel(16, 8), 0xFF000000);
+    SaveFrame("d3d9-render-target-texture");
+    m_pDevice->SetTexture(0, nullptr);
+    level->Release();
+    backBuffer->Release();
+    target->Release();
+    source->Release();
+}
+
 TEST_F(StageFixture, StageOperationsCombineTheirArguments)
 {
     IDirect3DTexture9* texture = MakeTexture(1, 1, {0x80402010});
