@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1u << 20)
         return 0;
     StartOnce();
-    TerrainSet set;
+    // One set for every input: its 300-odd strings are made once, and a read only overwrites them.
+    static TerrainSet set;
+    set.Reset();
     V_File file;
     if (file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.tst"))
         set.Read(file);
