@@ -2,10 +2,15 @@
 
 #include "game/LevelFileFields.h"
 
+#include "V_Standard/V_Assert.h"
 #include "V_Standard/V_FileFields.h"
+
+#include <cstring>
 
 namespace
 {
+constexpr const char16_t* kSource = u"TerrainSet.cpp";
+
 bool ReadTile(V_File& file, TerrainSetTile& tile)
 {
     return V_ReadU32(file, tile.m_Value) && V_ReadU8(file, tile.m_IsUsed) && V_ReadF32(file, tile.m_OffsetU) &&
@@ -22,6 +27,19 @@ bool ReadGroup(V_File& file, TerrainSetGroup& group)
             if (!LevelFile::ReadString(file, name))
                 return false;
     return true;
+}
+// A texture in the file's embedded form: a u32 the reader skips, then a DDS or a TGA image.
+HVTEXTURE LoadEmbeddedTexture(V_File& file)
+{
+    uint32_t skipped = 0;
+    int64_t start = 0;
+    if (!V_ReadU32(file, skipped) || !file.GetPosition(start))
+        return V_INVALID_HANDLE;
+    char magic[4] = {};
+    const bool isDDS = file.Read(magic, 1, sizeof(magic)) && std::memcmp(magic, "DDS ", 4) == 0;
+    if (!file.Seek(start))
+        return V_INVALID_HANDLE;
+    return isDDS ? V_TextureManager::LoadDDS(file) : V_TextureManager::LoadTGA(file);
 }
 } // namespace
 
@@ -90,4 +108,35 @@ bool TerrainSet::Read(V_File& file)
         if (!ReadGroup(file, group))
             return false;
     return true;
+}
+
+bool TerrainSet::LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive, HVTEXTURE& hBaseTexture,
+                                  HVTEXTURE& hAlphaTexture)
+{
+    V_File file;
+    if (!file.OpenMemoryFrom(nullptr, 0, fileName, hArchive))
+        return false;
+    // The tiles and groups are read past into a set of their own: the caller's set is not touched.
+    TerrainSet skipped;
+    bool loaded = skipped.Read(file);
+    if (loaded)
+    {
+        hBaseTexture = LoadEmbeddedTexture(file);
+        if (hBaseTexture == V_INVALID_HANDLE)
+        {
+            V_Assert::RaiseAndBreak(u"hBaseTexture != V_INVALID_HANDLE", kSource, __LINE__, u"");
+            loaded = false;
+        }
+    }
+    if (loaded)
+    {
+        hAlphaTexture = LoadEmbeddedTexture(file);
+        if (hAlphaTexture == V_INVALID_HANDLE)
+        {
+            V_Assert::RaiseAndBreak(u"hAlphaTexture != V_INVALID_HANDLE", kSource, __LINE__, u"");
+            loaded = false;
+        }
+    }
+    file.Close();
+    return loaded;
 }

@@ -4,6 +4,7 @@
 // plain little-endian stream without magic or version. What the unnamed tile and group values control belongs to
 // the terrain edit mode.
 
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_String.h"
 
@@ -57,6 +58,11 @@ public:
     bool Load(const char16_t* fileName, V_ArkHandle hArchive);
     // The same fields from a file already open, positioned at its start.
     bool Read(V_File& file);
+    // Creates the set's base (tile atlas) and alpha textures from the file, which the rasterizer's texture manager
+    // must be able to make; the set itself is left as it is. Each texture follows a skipped u32, as a DDS image
+    // (told by its magic) or else a TGA image. A base texture made before a failing alpha texture is the caller's.
+    static bool LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive, HVTEXTURE& hBaseTexture,
+                                 HVTEXTURE& hAlphaTexture);
 
     V_String m_Name;
     uint32_t m_NumTiles = kNumTiles;

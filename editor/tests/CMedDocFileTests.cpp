@@ -2,7 +2,10 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "game/TerrainSet.h"
+
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Terrain/V_TerrainManager.h"
 
 #include <filesystem>
@@ -348,4 +351,24 @@ TEST_F(CMedDocFile, NothingToAskAboutWithoutALevel)
     // No question box: a document without a level has nothing to save.
     EXPECT_TRUE(doc.SaveModified());
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CMedDocFile, SampleTerrainSetsLoadWithTheirTextures)
+{
+    CMedDoc& doc = Doc();
+    StartRasterizer();
+    ASSERT_TRUE(V_TextureManager::Init(8, 8, nullptr));
+    ASSERT_EQ(doc.m_TerrainSetFileNames.GetSize(), doc.m_NumEditorTerrainSetDatas);
+    for (const V_String* pFileName = doc.m_TerrainSetFileNames.GetFirst(); pFileName != nullptr;
+         pFileName = doc.m_TerrainSetFileNames.GetNext())
+    {
+        TerrainSet set;
+        EXPECT_TRUE(set.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive)) << VorneTest::ToUtf8(Text(*pFileName));
+        HVTEXTURE hBase = V_INVALID_HANDLE;
+        HVTEXTURE hAlpha = V_INVALID_HANDLE;
+        EXPECT_TRUE(TerrainSet::LoadBaseTextures(pFileName->GetBuffer(), g_hTerrainSetsArchive, hBase, hAlpha));
+        V_TextureManager::ReleaseTexture(hBase);
+        V_TextureManager::ReleaseTexture(hAlpha);
+    }
+    V_TextureManager::Kill();
 }

@@ -1,33 +1,19 @@
 // Reads arbitrary bytes as a terrain-set file, from memory: every outcome must be a clean true or false.
 #include "game/TerrainSet.h"
+#include "game/fuzz/GameFuzzStart.h"
 #include "V_Standard/V_File.h"
-#include "V_Standard/V_Standard.h"
-#include "win32/Win32MessageBox.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace
-{
-void StartOnce()
-{
-    static const bool started = []
-    {
-        V_Standard::Init();
-        // A string longer than any string may be raises its warning; it is answered Ignore.
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDIGNORE; });
-        return true;
-    }();
-    (void)started;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1u << 20)
         return 0;
-    StartOnce();
-    TerrainSet set;
+    StartGameFuzzOnce();
+    // One set for every input: its 300-odd strings are made once, and a read only overwrites them.
+    static TerrainSet set;
+    set.Reset();
     V_File file;
     if (file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.tst"))
         set.Read(file);

@@ -1,11 +1,16 @@
 #include "game/TerrainSet.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "sampledata/TerrainSetWriter.h"
 #include "sampledata/ark/ArkWriter.h"
+#include "sampledata/textures/TextureFileWriter.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -160,4 +165,132 @@ TEST(TerrainSet, LoadsFromTheArchiveOrALooseFile)
     TerrainSet loose;
     EXPECT_TRUE(loose.Load(folder.Path(u"Loose.tst").c_str(), nullptr));
     EXPECT_EQ(Text(loose.m_Name), u"Highlands");
+}
+
+namespace
+{
+// A 24-bit TGA image of width x 1 texels.
+Bytes TgaRow(int16_t width)
+{
+    TgaFile tga;
+    tga.m_Width = width;
+    tga.m_Height = 1;
+    tga.m_Body.assign(static_cast<size_t>(width) * 3, 0x40);
+    return tga.Build();
+}
+
+// A one-level DXT1 image of 8 x 4 texels.
+Bytes Dxt1Image()
+{
+    DdsFile dds;
+    dds.m_Width = 8;
+    dds.m_Height = 4;
+    dds.m_MipMapCount = 1;
+    dds.m_FourCC = DdsFile::FourCC('D', 'X', 'T', '1');
+    dds.m_Data.assign(16, 0x5A);
+    return dds.Build();
+}
+
+// The headless rasterizer and a texture manager without an archive, as the editor has them once its view runs.
+class TerrainSetTextures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        V_RasterizerInitParams params;
+        params.m_Resolution = 2;
+        params.m_IsWindowed = true;
+        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+        ASSERT_TRUE(V_TextureManager::Init(8, 8, nullptr));
+    }
+    void TearDown() override
+    {
+        V_TextureManager::Kill();
+        V_Rasterizer::Kill();
+    }
+
+    std::u16string WriteSet(const Bytes& base, const Bytes& alpha)
+    {
+        TerrainSetWriter set = DistinctSet();
+        set.m_BaseTexture = base;
+        set.m_AlphaTexture = alpha;
+        const Bytes bytes = set.Build();
+        const std::u16string path = m_Folder.Path(u"Textured.tst");
+        V_File::WriteFileFromBuffer(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return path;
+    }
+
+    Win32TestFolder m_Folder;
+};
+
+uint32_t Width(HVTEXTURE hTexture)
+{
+    const V_Texture* pTexture = V_TextureManager::GetTexture(hTexture);
+    return pTexture ? pTexture->GetWidth() : 0;
+}
+} // namespace
+
+TEST_F(TerrainSetTextures, BaseAndAlphaTexturesFollowTheGroupsAndLeaveTheSetAlone)
+{
+    // Either image form, in either place; the one after the first starts where the first ends.
+    const struct
+    {
+        Bytes base;
+        Bytes alpha;
+        uint32_t baseWidth;
+        uint32_t alphaWidth;
+    } cases[] = {
+        {TgaRow(4), TgaRow(2), 4, 2},
+        {Dxt1Image(), TgaRow(2), 8, 2},
+        {TgaRow(4), Dxt1Image(), 4, 8},
+    };
+    for (const auto& c : cases)
+    {
+        const std::u16string path = WriteSet(c.base, c.alpha);
+        TerrainSet set;
+        HVTEXTURE hBase = V_INVALID_HANDLE;
+        HVTEXTURE hAlpha = V_INVALID_HANDLE;
+        ASSERT_TRUE(TerrainSet::LoadBaseTextures(path.c_str(), nullptr, hBase, hAlpha));
+        EXPECT_EQ(Width(hBase), c.baseWidth);
+        EXPECT_EQ(Width(hAlpha), c.alphaWidth);
+        EXPECT_TRUE(Text(set.m_Name).empty());
+        EXPECT_EQ(set.m_Tiles[5].m_OffsetU, 0.25f);
+
+        // The textures are not read by a plain load.
+        ASSERT_TRUE(set.Load(path.c_str(), nullptr));
+        EXPECT_EQ(Text(set.m_Name), u"Highlands");
+        V_TextureManager::ReleaseTexture(hBase);
+        V_TextureManager::ReleaseTexture(hAlpha);
+    }
+}
+
+TEST_F(TerrainSetTextures, ABrokenTextureRaisesItsAssertionAndFails)
+{
+    const struct
+    {
+        Bytes base;
+        Bytes alpha;
+        const char16_t* assertion;
+        bool baseMade;
+    } cases[] = {
+        {Bytes{1, 2, 3}, TgaRow(2), u"hBaseTexture != V_INVALID_HANDLE", false},
+        {TgaRow(4), Bytes{}, u"hAlphaTexture != V_INVALID_HANDLE", true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::u16string path = WriteSet(c.base, c.alpha);
+        HVTEXTURE hBase = V_INVALID_HANDLE;
+        HVTEXTURE hAlpha = V_INVALID_HANDLE;
+        VorneTest::ExpectAssertion(c.assertion);
+        EXPECT_FALSE(TerrainSet::LoadBaseTextures(path.c_str(), nullptr, hBase, hAlpha));
+        // A base texture made before a failing alpha texture is the caller's to release.
+        EXPECT_EQ(hBase != V_INVALID_HANDLE, c.baseMade);
+        EXPECT_EQ(hAlpha, V_INVALID_HANDLE);
+        V_TextureManager::ReleaseTexture(hBase);
+    }
+    HVTEXTURE hBase = V_INVALID_HANDLE;
+    HVTEXTURE hAlpha = V_INVALID_HANDLE;
+    EXPECT_FALSE(TerrainSet::LoadBaseTextures(m_Folder.Path(u"Missing.tst").c_str(), nullptr, hBase, hAlpha));
 }
