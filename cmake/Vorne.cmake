@@ -28,12 +28,17 @@ function(vorne_apply_flags target)
   endif()
 endfunction()
 
-# vorne_library(<name> [INCLUDE_ROOT <dir>] [DEPS <targets...>] [SYSTEM_DEPS <targets...>])
-# Sources: every *.cpp / *.c in the calling folder (not in tests/, bench/ or fuzz/).
+# vorne_library(<name> [INCLUDE_ROOT <dir>] [SUBDIRS <dirs...>] [DEPS <targets...>] [SYSTEM_DEPS <targets...>])
+# Sources: every *.cpp / *.c in the calling folder (not in tests/, bench/ or fuzz/) and in the SUBDIRS a large
+# library groups its sources into.
 # Tests:   tests/*.cpp, linked with the shared test main, registered with CTest.
 function(vorne_library name)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;SYSTEM_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SUBDIRS;DEPS;SYSTEM_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub ${ARG_SUBDIRS})
+    file(GLOB subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND srcs ${subsrcs})
+  endforeach()
   if(NOT ARG_INCLUDE_ROOT)
     get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   endif()

@@ -51,15 +51,7 @@ inline bool WriteString(V_File& file, const V_String& text)
 // The string record, its character count checked against the bytes left before the string grows to it.
 inline bool ReadString(V_File& file, V_String& text)
 {
-    int64_t start = 0;
-    uint8_t head[5];
-    uint64_t remaining = 0;
-    if (!file.GetPosition(start) || !file.Read(head, 1, 5) || !V_GetRemainingBytes(file, remaining))
-        return false;
-    const uint64_t count = V_ReadU32(head + 1);
-    if ((head[0] != 0 ? count : count * 2) > remaining)
-        return false;
-    return file.Seek(start) && text.ReadFromFile(file);
+    return V_ReadStringRecord(file, text);
 }
 
 // The elements of a list from the head, for writers that hold the list const.

@@ -12,13 +12,13 @@ constexpr uint32_t kManagerFieldBytes = 8;
 constexpr uint32_t kMaterialBytes = 2848;
 } // namespace
 
-V_MaterialResource::~V_MaterialResource()
+V_SharedMaterial::~V_SharedMaterial()
 {
     ReleaseTextures();
     m_Material.SetDefaults();
 }
 
-void V_MaterialResource::ReleaseTextures()
+void V_SharedMaterial::ReleaseTextures()
 {
     for (uint32_t sampler = 0; sampler < V_SAMPLER_STAGE_TOTAL; ++sampler)
     {
@@ -27,24 +27,24 @@ void V_MaterialResource::ReleaseTextures()
     }
 }
 
-void V_MaterialResource::Reset()
+void V_SharedMaterial::Reset()
 {
     V_Resource::Reset();
     m_Material.SetDefaults();
 }
 
-void V_MaterialResource::ReleaseBuffer()
+void V_SharedMaterial::ReleaseBuffer()
 {
     ReleaseTextures();
 }
 
-bool V_MaterialResource::LoadFromFile(const V_String& fileName)
+bool V_SharedMaterial::LoadFromFile(const V_String& fileName)
 {
     V_File file;
     return file.OpenForRead(fileName.GetBuffer()) && m_Material.Read(file);
 }
 
-bool V_MaterialResource::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
+bool V_SharedMaterial::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
 {
     if (!m_Material.LoadFromArchive(resourceID, V_File::FindArchive(pArchive)))
         return false;
@@ -52,7 +52,7 @@ bool V_MaterialResource::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
     return true;
 }
 
-bool V_MaterialResource::SaveToFile(const V_String& fileName)
+bool V_SharedMaterial::SaveToFile(const V_String& fileName)
 {
     return m_Material.SaveToFile(fileName.GetBuffer());
 }
@@ -111,7 +111,7 @@ V_Material* V_MaterialManager::GetMaterial(HVMATERIAL hMaterial)
 
 HVMATERIAL V_MaterialManager::CreateMaterialFromResource(HVMATERIALRESOURCE hResource)
 {
-    const V_MaterialResource* resource = V_MaterialResourceManager::GetElement(hResource);
+    const V_SharedMaterial* resource = V_MaterialResourceManager::GetElement(hResource);
     HVMATERIAL hMaterial = nullptr;
     V_Material* material =
         resource != nullptr && m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;

@@ -8,13 +8,14 @@
 #include "V_Standard/V_Resource.h"
 #include "V_Standard/V_ResourceManager.h"
 
-// One material of the materials archive. The textures its samplers name were loaded by the reader, which took a
-// reference on each; releasing the resource gives them back.
-class V_MaterialResource : public V_Resource
+// One shared material of the materials archive (the model system's V_MaterialResource is a model's table of them).
+// The textures its samplers name were loaded by the reader, which took a reference on each; releasing the resource
+// gives them back.
+class V_SharedMaterial : public V_Resource
 {
 public:
-    V_MaterialResource() = default;
-    ~V_MaterialResource() override;
+    V_SharedMaterial() = default;
+    ~V_SharedMaterial() override;
 
     void Reset() override;
     void ReleaseBuffer() override;
@@ -30,7 +31,7 @@ private:
     V_Material m_Material;
 };
 
-using V_MaterialResourceManager = V_ResourceManager<V_MaterialResource>;
+using V_MaterialResourceManager = V_ResourceManager<V_SharedMaterial>;
 using HVMATERIALRESOURCE = V_MaterialResourceManager::Handle;
 
 class V_MaterialManager

@@ -207,6 +207,19 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
     s_Wire = {radius, length, segments, packed, lines};
 }
 
+void V_RUTCapsule::DrawSolid(const V_CapsuleShape& capsule, uint32_t segments, const V_Color& color,
+                             HVMATERIAL hMaterial)
+{
+    V_Rasterizer::SetWorldMatrix(V_Matrix(capsule.m_Position, capsule.m_Orientation));
+    DrawSolid(capsule.m_Radius, capsule.m_Length, segments, color, hMaterial);
+}
+
+void V_RUTCapsule::DrawWire(const V_CapsuleShape& capsule, uint32_t segments, const V_Color& color)
+{
+    V_Rasterizer::SetWorldMatrix(V_Matrix(capsule.m_Position, capsule.m_Orientation));
+    DrawWire(capsule.m_Radius, capsule.m_Length, segments, color);
+}
+
 void V_RUTCapsule::ResetCache()
 {
     s_Wire = CapsuleCache();

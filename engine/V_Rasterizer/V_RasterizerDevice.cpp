@@ -45,6 +45,8 @@ void V_Rasterizer::KillManagers()
 {
     m_hCurrentSwapChain = V_INVALID_HANDLE;
     m_hDefaultSwapChain = V_INVALID_HANDLE;
+    // The next device has no cursor image yet.
+    m_hCursorTexture = V_INVALID_HANDLE;
     V_SwapChainManager::Kill();
     V_VertexBufferManager::Kill();
     V_IndexBufferManager::Kill();

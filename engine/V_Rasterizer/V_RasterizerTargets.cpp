@@ -18,7 +18,6 @@ const V_Texture* V_Rasterizer::m_pDefaultTargetTexture = nullptr;
 const V_Texture* V_Rasterizer::m_pZBufferTexture = nullptr;
 HVTEXTURE V_Rasterizer::m_hCursorTexture = V_INVALID_HANDLE;
 
-
 void V_Rasterizer::ForgetSwapChain(HVSWAPCHAIN hSwapChain)
 {
     if (m_hDefaultSwapChain == hSwapChain)

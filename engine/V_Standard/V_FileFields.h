@@ -5,6 +5,7 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_Quat.h"
+#include "V_Standard/V_String.h"
 #include "V_Standard/V_Vector.h"
 
 #include <bit>
@@ -47,6 +48,13 @@ inline bool V_ReadExpectedU32(V_File& file, uint32_t expected)
 {
     uint32_t value = 0;
     return V_ReadU32(file, value) && value == expected;
+}
+
+inline bool V_WriteU64(V_File& file, uint64_t value)
+{
+    uint8_t bytes[8];
+    V_WriteU64(bytes, value);
+    return file.Write(bytes, 1, 8);
 }
 
 inline bool V_ReadU64(V_File& file, uint64_t& value)
@@ -175,4 +183,20 @@ inline bool V_ReadCount(V_File& file, uint32_t bytesEach, uint32_t& count)
         return false;
     count = value;
     return true;
+}
+
+// The string record of outside data: a character count the file does not hold, or one the string cannot take
+// (beyond a fixed string's capacity or the largest string), is refused before the string grows, with no report.
+inline bool V_ReadStringRecord(V_File& file, V_String& text)
+{
+    int64_t start = 0;
+    uint8_t head[5];
+    uint64_t remaining = 0;
+    if (!file.GetPosition(start) || !file.Read(head, 1, 5) || !V_GetRemainingBytes(file, remaining))
+        return false;
+    const uint64_t count = V_ReadU32(head + 1);
+    const uint64_t largest = text.IsDynamic() ? V_STRING_ABSOLUTE_LARGEST_STRING_SIZE : text.GetCapacity();
+    if ((head[0] != 0 ? count : count * 2) > remaining || (count > 0 && count - 1 > largest))
+        return false;
+    return file.Seek(start) && text.ReadFromFile(file);
 }

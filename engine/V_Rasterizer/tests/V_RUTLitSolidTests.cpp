@@ -302,3 +302,30 @@ TEST_F(V_RUTLitSolidTest, LitSolidsDrawnTogether)
     V_Rasterizer::BeginScene();
     V_LightManager::DestroyLight(hSun);
 }
+
+TEST_F(V_RUTLitSolidTest, RecordFormsPlaceTheWorldTransformAndLeaveIt)
+{
+    V_CapsuleShape capsule;
+    capsule.m_Position = V_Vector(1.0f, 2.0f, 3.0f);
+    capsule.m_Orientation = V_Quat(0.0f, 0.0f, 1.0f, 1.5707964f);
+    capsule.m_Length = 3.0f;
+    V_RUTCapsule::DrawSolid(capsule, 8, V_COLOR_WHITE, V_INVALID_HANDLE);
+    const V_Matrix& world = V_Rasterizer::GetWorldMatrix();
+    EXPECT_EQ(world.m[12], 1.0f);
+    EXPECT_EQ(world.m[14], 3.0f);
+    // The capsule's x axis turned a quarter round z: along world y.
+    const V_Vector pole = V_Vector(1.5f, 0.0f, 0.0f) * world;
+    EXPECT_NEAR(pole.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(pole.y - 2.0f), 1.5f, 1e-4f);
+    EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 1u);
+    capsule.m_Position = V_Vector(-1.0f, 0.0f, 0.0f);
+    V_RUTCapsule::DrawWire(capsule, 8, V_COLOR_WHITE);
+    EXPECT_EQ(V_Rasterizer::GetWorldMatrix().m[12], -1.0f);
+    EXPECT_EQ(Calls(D3D9CALL_DrawIndexedPrimitive), 2u);
+
+    V_Cylinder cylinder(0.5f, 2.0f);
+    cylinder.m_Position = V_Vector(3.0f, 4.0f, 5.0f);
+    V_RUTCylinder::DrawSolid(cylinder, 8, V_COLOR_WHITE, V_INVALID_HANDLE);
+    EXPECT_EQ(V_Rasterizer::GetWorldMatrix().m[13], 4.0f);
+    EXPECT_EQ(Vertices<V_RUTLitVertex>(V_RUT_VB_SOLID_CYLINDER, 1)[0].z, 2.0f) << "the base at the position";
+}

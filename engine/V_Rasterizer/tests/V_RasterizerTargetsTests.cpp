@@ -240,3 +240,27 @@ TEST_F(RenderTargetFixture, CursorImageMakesEveryVisiblePixelOpaqueAndScalesItsH
     EXPECT_EQ(m_pCalls->Calls(D3D9CALL_SetCursorProperties), calls) << "the same texture again does nothing";
     V_TextureManager::ReleaseTexture(hCursor);
 }
+
+TEST_F(RenderTargetFixture, AResetWithTextureTargetsHeldEndsOnTheFrameBuffer)
+{
+    const HVTEXTURE hTarget = V_TextureManager::CreateTexture(64, 64, D3DFMT_A8R8G8B8, true, 1);
+    const HVTEXTURE hDepth = V_TextureManager::CreateZBuffer(64, 64, D3DFMT_D24S8);
+    ASSERT_TRUE(V_Rasterizer::SetDefaultRenderTarget(hTarget));
+    ASSERT_TRUE(V_Rasterizer::SetZBuffer(hDepth));
+    V_RESOLUTION resolution = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    V_Rasterizer::GetCurrentResolution(resolution, format);
+    // The held surface must not keep the default-pool texture alive through the reset.
+    ASSERT_TRUE(V_Rasterizer::ResetDevice(resolution, format));
+    IDirect3DSurface9* backBuffer = nullptr;
+    m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    EXPECT_EQ(DeviceTarget(), backBuffer);
+    V_Rasterizer::RestoreRenderTarget();
+    EXPECT_EQ(DeviceTarget(), backBuffer) << "the texture is no longer the default";
+    backBuffer->Release();
+    EXPECT_NE(V_TextureManager::GetTexture(hTarget)->GetDeviceTexture(), nullptr) << "rebuilt after the reset";
+    EXPECT_TRUE(V_Rasterizer::SetRenderTarget(hTarget));
+    V_Rasterizer::RestoreRenderTarget();
+    V_TextureManager::ReleaseTexture(hDepth);
+    V_TextureManager::ReleaseTexture(hTarget);
+}

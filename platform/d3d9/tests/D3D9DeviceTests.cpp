@@ -308,9 +308,12 @@ TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
     EXPECT_EQ(p.BackBufferHeight, 30u);
     EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    const D3DRECT topRows = {0, 0, 40, 5};
+    ASSERT_EQ(device->Clear(1, &topRows, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(window.Swaps(), 1);
-    EXPECT_EQ(window.ReadPixel(39, 0), kBlue);
+    EXPECT_EQ(window.ReadPixel(39, 0), kRed) << "the back buffer's first rows show at the top of the window";
+    EXPECT_EQ(window.ReadPixel(39, 29), kBlue);
 
     // A smaller, multisampled back buffer is resolved and stretched over the client area.
     DWORD levels = 0;

@@ -97,8 +97,12 @@ TEST_F(D3D9Targets, TwoSwapChainsKeepTheirOwnBackBuffersAndPresentIndependently)
     EXPECT_EQ(first.Swaps(), 1);
     EXPECT_EQ(second.Swaps(), 0);
     EXPECT_EQ(first.ReadPixel(19, 9) | 0xFF000000, kRed);
+    // The second one's first row green: it shows at the top of its window.
+    const D3DRECT firstRow = {0, 0, 30, 1};
+    m_pDevice->Clear(1, &firstRow, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
     EXPECT_EQ(chains[1]->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-    EXPECT_EQ(second.ReadPixel(0, 0) | 0xFF000000, kBlue);
+    EXPECT_EQ(second.ReadPixel(0, 0) | 0xFF000000, kGreen);
+    EXPECT_EQ(second.ReadPixel(0, 11) | 0xFF000000, kBlue);
     EXPECT_EQ(first.ReadPixel(0, 0) | 0xFF000000, kRed);
     EXPECT_EQ(PixelOf(backBuffers[0], 3, 3), kRed);
 

@@ -28,4 +28,5 @@ void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
 void AddTerrainSetSeeds(FuzzSeedSet& seeds);
+void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
     AddTerrainSetSeeds(seeds);
+    AddModelSeeds(seeds);
     AddWaterSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();

@@ -1,6 +1,7 @@
 #include "SampleDataGenerator.h"
 
 #include "SampleEditorTables.h"
+#include "SampleModelArchives.h"
 #include "SampleSounds.h"
 #include "SampleTerrainSets.h"
 #include "SampleTextureAssets.h"
@@ -69,6 +70,12 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleSounds::AddSoundEvents(writer);
         else if (std::u16string(name) == u"TerrainSets")
             SampleTerrainSets::AddTerrainSets(writer);
+        else if (std::u16string(name) == u"Meshes")
+            SampleModelArchives::AddMeshes(writer);
+        else if (std::u16string(name) == u"Skeletons")
+            SampleModelArchives::AddSkeletons(writer);
+        else if (std::u16string(name) == u"Weights")
+            SampleModelArchives::AddWeights(writer);
         if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }

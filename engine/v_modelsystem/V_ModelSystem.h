@@ -1,0 +1,20 @@
+#pragma once
+// What every part of the model system shares: the empty index, the link types that tie attachments, bodies and
+// boxes to their parent, the tool-data switch and the checked reading helpers of its data files.
+
+#include "V_Standard/V_Limits.h"
+
+#include <cstdint>
+
+inline constexpr uint32_t V_MODEL_INVALID_INDEX = V_MAX_ULONG;
+
+inline constexpr uint32_t V_MODEL_LINK_TYPE_NONE = 0;
+inline constexpr uint32_t V_MODEL_LINK_TYPE_JOINT = 1;
+inline constexpr uint32_t V_MODEL_LINK_TYPE_JOINT_GROUP = 3;
+inline constexpr uint32_t V_MODEL_LINK_TYPE_TOTAL = 4;
+
+inline constexpr uint32_t V_TEXTURE_STAGE_TOTAL = 16;
+
+// Whether shared data keeps the tool values of its animations. Nothing in this system sets it, so the readers skip
+// the sized tool-data blocks of the data files.
+extern uint8_t g_KeepModelToolData;

@@ -1,0 +1,18 @@
+#pragma once
+// The model files of the sample data set: the Meshes archive holds a static box (entry 0) and a skinned column
+// (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0).
+
+class ArkWriter;
+
+class SampleModelArchives
+{
+public:
+    static constexpr unsigned kBoxMeshID = 0;
+    static constexpr unsigned kColumnMeshID = 1;
+    static constexpr unsigned kColumnSkeletonID = 0;
+    static constexpr unsigned kColumnWeightsID = 0;
+
+    static void AddMeshes(ArkWriter& writer);
+    static void AddSkeletons(ArkWriter& writer);
+    static void AddWeights(ArkWriter& writer);
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The small models of the sample data set, tests and fuzz seeds: a static box, and a skinned, animated column of
+// two joints that bends in its "bend" animation. Each file is returned as the bytes of its format.
+
+#include <cstdint>
+#include <vector>
+
+namespace SampleModels
+{
+// A unit box of 8 positions, 24 vertices (a normal per face) and one texture-coordinate set of 2 floats.
+std::vector<uint8_t> StaticBoxMesh();
+// A column of 8 positions round two joints: flag "skinned", the positions' weights split between the joints.
+std::vector<uint8_t> SkinnedColumnMesh();
+std::vector<uint8_t> SkinnedColumnWeights();
+// Root "base" and child "top"; animation 0 turns "top" a quarter turn and back over two seconds.
+std::vector<uint8_t> ColumnSkeleton();
+} // namespace SampleModels
