@@ -91,12 +91,24 @@ function(vorne_library name)
   endif()
 endfunction()
 
+# The test executable opens windows: it runs on a display of its own (xvfb-run).
+function(vorne_needs_display test_target)
+  if(TARGET ${test_target})
+    set_property(TARGET ${test_target} PROPERTY VORNE_NEEDS_DISPLAY ON)
+  endif()
+endfunction()
+
 # Links every test executable with the shared test main and registers it with CTest.
 function(vorne_register_pending_tests)
   get_property(pending GLOBAL PROPERTY VORNE_PENDING_TESTS)
   foreach(t ${pending})
     target_link_libraries(${t} PRIVATE vorne_testmain GTest::gtest GTest::gmock)
-    add_test(NAME ${t} COMMAND ${t})
+    get_property(display TARGET ${t} PROPERTY VORNE_NEEDS_DISPLAY)
+    if(display)
+      add_test(NAME ${t} COMMAND ${PROJECT_SOURCE_DIR}/platform/mfc/tests/with-display.sh $<TARGET_FILE:${t}>)
+    else()
+      add_test(NAME ${t} COMMAND ${t})
+    endif()
     set_tests_properties(${t} PROPERTIES ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;SDL_AUDIODRIVER=dummy")
   endforeach()

@@ -48,7 +48,6 @@ inline bool WriteString(V_File& file, const V_String& text)
     return text.WriteToFile(file);
 }
 
-// The string record, its character count checked against the bytes left before the string grows to it.
 inline bool ReadString(V_File& file, V_String& text)
 {
     return V_ReadStringRecord(file, text);

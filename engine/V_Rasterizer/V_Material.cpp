@@ -213,15 +213,7 @@ void V_Material::Clear()
 
 V_Material& V_Material::operator=(const V_Material& other)
 {
-    m_Diffuse = other.m_Diffuse;
-    m_Specular = other.m_Specular;
-    m_Ambient = other.m_Ambient;
-    m_Emissive = other.m_Emissive;
-    m_Power = other.m_Power;
-    m_DiffuseSource = other.m_DiffuseSource;
-    m_SpecularSource = other.m_SpecularSource;
-    m_AmbientSource = other.m_AmbientSource;
-    m_EmissiveSource = other.m_EmissiveSource;
+    V_CopyMaterialColors(*this, other);
     std::copy(std::begin(other.m_Stages), std::end(other.m_Stages), std::begin(m_Stages));
     std::copy(std::begin(other.m_Samplers), std::end(other.m_Samplers), std::begin(m_Samplers));
     for (uint32_t i = 0; i < V_MATERIAL_TEXCOORD_TOTAL; ++i)
@@ -237,10 +229,7 @@ V_Material& V_Material::operator=(const V_Material& other)
 
 bool V_Material::operator==(const V_Material& o) const
 {
-    if (!(m_Diffuse == o.m_Diffuse && m_Specular == o.m_Specular && m_Ambient == o.m_Ambient &&
-          m_Emissive == o.m_Emissive && m_Power == o.m_Power && m_DiffuseSource == o.m_DiffuseSource &&
-          m_SpecularSource == o.m_SpecularSource && m_AmbientSource == o.m_AmbientSource &&
-          m_EmissiveSource == o.m_EmissiveSource))
+    if (!V_SameMaterialColors(*this, o))
         return false;
     for (uint32_t i = 0; i < V_MATERIAL_STAGE_TOTAL; ++i)
     {
@@ -280,15 +269,7 @@ bool V_Material::operator==(const V_Material& o) const
 
 void V_Material::SetDefaults()
 {
-    m_Diffuse = V_ColorFloat(1.0f, 1.0f, 1.0f, 1.0f);
-    m_Specular = V_ColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
-    m_Ambient = V_ColorFloat(1.0f, 1.0f, 1.0f, 1.0f);
-    m_Emissive = V_ColorFloat(0.0f, 0.0f, 0.0f, 0.0f);
-    m_Power = 0.0f;
-    m_DiffuseSource = D3DMCS_COLOR1;
-    m_SpecularSource = D3DMCS_COLOR2;
-    m_AmbientSource = D3DMCS_MATERIAL;
-    m_EmissiveSource = D3DMCS_MATERIAL;
+    V_SetDefaultMaterialColors(*this);
     for (uint32_t i = 0; i < V_MATERIAL_STAGE_TOTAL; ++i)
     {
         V_MaterialStage& s = m_Stages[i];
@@ -538,41 +519,48 @@ DWORD V_Material::DeriveTransformKind(const V_Matrix& m)
 
 void V_Material::ApplyColors() const
 {
+    const DWORD sources[4] = {m_DiffuseSource, m_SpecularSource, m_AmbientSource, m_EmissiveSource};
+    ApplyColorBlock(m_Diffuse, m_Specular, m_Ambient, m_Emissive, m_Power, sources);
+}
+
+void V_Material::ApplyColorBlock(const V_ColorFloat& diffuse, const V_ColorFloat& specular,
+                                 const V_ColorFloat& ambient, const V_ColorFloat& emissive, float power,
+                                 const DWORD (&sources)[4])
+{
     IDirect3DDevice9* device = Device();
-    const D3DMATERIAL9 record = {{m_Diffuse.r, m_Diffuse.g, m_Diffuse.b, m_Diffuse.a},
-                                 {m_Ambient.r, m_Ambient.g, m_Ambient.b, m_Ambient.a},
-                                 {m_Specular.r, m_Specular.g, m_Specular.b, m_Specular.a},
-                                 {m_Emissive.r, m_Emissive.g, m_Emissive.b, m_Emissive.a},
-                                 m_Power};
+    const D3DMATERIAL9 record = {{diffuse.r, diffuse.g, diffuse.b, diffuse.a},
+                                 {ambient.r, ambient.g, ambient.b, ambient.a},
+                                 {specular.r, specular.g, specular.b, specular.a},
+                                 {emissive.r, emissive.g, emissive.b, emissive.a},
+                                 power};
     const HRESULT result = device->SetMaterial(&record);
     if (FAILED(result))
         V_Rasterizer::ReportError(102, result);
     StateCache& c = Cache();
     // The shader-effect manager keeps the current colours for effects and hears of each change.
     V_ShaderMaterial& shader = V_ShaderEffectManager::m_CurrentMaterial;
-    if (!(c.diffuse == m_Diffuse))
+    if (!(c.diffuse == diffuse))
     {
-        c.diffuse = shader.m_Diffuse = m_Diffuse;
+        c.diffuse = shader.m_Diffuse = diffuse;
         V_ShaderEffectManager::MaterialDiffuseChanged();
     }
-    if (!(c.specular == m_Specular))
+    if (!(c.specular == specular))
     {
-        c.specular = shader.m_Specular = m_Specular;
+        c.specular = shader.m_Specular = specular;
         V_ShaderEffectManager::MaterialSpecularChanged();
     }
-    if (!(c.ambient == m_Ambient))
+    if (!(c.ambient == ambient))
     {
-        c.ambient = shader.m_Ambient = m_Ambient;
+        c.ambient = shader.m_Ambient = ambient;
         V_ShaderEffectManager::MaterialAmbientChanged();
     }
-    if (!(c.emissive == m_Emissive))
-        c.emissive = shader.m_Emissive = m_Emissive;
-    if (c.power != m_Power)
+    if (!(c.emissive == emissive))
+        c.emissive = shader.m_Emissive = emissive;
+    if (c.power != power)
     {
-        c.power = shader.m_SpecularPower = m_Power;
+        c.power = shader.m_SpecularPower = power;
         V_ShaderEffectManager::MaterialSpecularPowerChanged();
     }
-    const DWORD sources[4] = {m_DiffuseSource, m_SpecularSource, m_AmbientSource, m_EmissiveSource};
     DWORD (*const setters[4])(DWORD) = {&V_Rasterizer::SetDiffuseSource, &V_Rasterizer::SetSpecularSource,
                                         &V_Rasterizer::SetAmbientSource, &V_Rasterizer::SetEmissiveSource};
     for (int i = 0; i < 4; ++i)
@@ -697,6 +685,55 @@ void V_Material::ClearTextureFromStages(HVTEXTURE hTexture)
             device->SetTexture(stage, nullptr);
         V_ShaderEffectManager::SetSamplerTexture(stage, nullptr);
     }
+}
+
+void V_Material::SetCachedStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    struct Entry
+    {
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD StageCache::*cached;
+        V_RASTERIZER_ERROR error;
+    };
+    static constexpr Entry kEntries[] = {
+        {D3DTSS_COLOROP, &StageCache::colorOp, 103},
+        {D3DTSS_ALPHAOP, &StageCache::alphaOp, 104},
+        {D3DTSS_COLORARG1, &StageCache::colorArg1, 110},
+        {D3DTSS_COLORARG2, &StageCache::colorArg2, 111},
+        {D3DTSS_COLORARG0, &StageCache::colorArg0, 112},
+        {D3DTSS_ALPHAARG1, &StageCache::alphaArg1, 113},
+        {D3DTSS_ALPHAARG2, &StageCache::alphaArg2, 114},
+        {D3DTSS_ALPHAARG0, &StageCache::alphaArg0, 115},
+        {D3DTSS_RESULTARG, &StageCache::resultArg, 116},
+        {D3DTSS_TEXTURETRANSFORMFLAGS, &StageCache::transformFlags, 108},
+        {D3DTSS_CONSTANT, &StageCache::constant, 133},
+    };
+    if (stage >= V_MATERIAL_STAGE_TOTAL)
+        return;
+    for (const Entry& entry : kEntries)
+    {
+        if (entry.type == type)
+            SetStageState(stage, Cache().stages[stage].*entry.cached, value, type, value, entry.error);
+    }
+}
+
+void V_Material::SetCachedSamplerStates(uint32_t sampler, const V_MaterialSampler& states)
+{
+    if (sampler < V_SAMPLER_STAGE_TOTAL)
+        SendSamplerStates(sampler, states);
+}
+
+void V_Material::SetCachedWrap(uint32_t record, DWORD wrap)
+{
+    SendWrap(record, wrap);
+}
+
+bool V_Material::RecordStageTexture(uint32_t stage, HVTEXTURE hTexture)
+{
+    if (stage >= V_MATERIAL_STAGE_TOTAL || Cache().stages[stage].texture == hTexture)
+        return false;
+    Cache().stages[stage].texture = hTexture;
+    return true;
 }
 
 void V_Material::ResetStateCache()

@@ -164,6 +164,16 @@ public:
     void SetAsCurrentMaterial() const;
     void SetAsCurrentMaterialTextureOnly(uint32_t stage) const;
     static void ClearTextureFromStages(HVTEXTURE hTexture);
+    // Single steps of applying, for the meta-materials' passes, which go through the same cache: a colour block,
+    // one cached texture-stage state (operations, arguments, result, transform flags, constant; other types are
+    // not cached and are ignored), a sampler's states, a record's wrap, and the texture recorded for a stage (false
+    // when that texture was recorded already).
+    static void ApplyColorBlock(const V_ColorFloat& diffuse, const V_ColorFloat& specular, const V_ColorFloat& ambient,
+                                const V_ColorFloat& emissive, float power, const DWORD (&sources)[4]);
+    static void SetCachedStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    static void SetCachedSamplerStates(uint32_t sampler, const V_MaterialSampler& states);
+    static void SetCachedWrap(uint32_t record, DWORD wrap);
+    static bool RecordStageTexture(uint32_t stage, HVTEXTURE hTexture);
     // A stage's texture-transform flags set outside a material, through the same cache.
     static void SetStageTransformFlags(uint32_t stage, DWORD flags, int32_t error);
     static void ResetStateCache();
@@ -195,3 +205,40 @@ private:
     void DisableStage(uint32_t stage);
     void ApplyColors() const;
 };
+
+// The colours, power and colour sources every material and meta-material starts from.
+template <typename T> void V_SetDefaultMaterialColors(T& m)
+{
+    m.m_Diffuse = V_ColorFloat(1.0f, 1.0f, 1.0f, 1.0f);
+    m.m_Specular = V_ColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+    m.m_Ambient = V_ColorFloat(1.0f, 1.0f, 1.0f, 1.0f);
+    m.m_Emissive = V_ColorFloat(0.0f, 0.0f, 0.0f, 0.0f);
+    m.m_Power = 0.0f;
+    m.m_DiffuseSource = D3DMCS_COLOR1;
+    m.m_SpecularSource = D3DMCS_COLOR2;
+    m.m_AmbientSource = D3DMCS_MATERIAL;
+    m.m_EmissiveSource = D3DMCS_MATERIAL;
+}
+
+// The colour block of one material or meta-material into another.
+template <typename T, typename U> void V_CopyMaterialColors(T& to, const U& from)
+{
+    to.m_Diffuse = from.m_Diffuse;
+    to.m_Specular = from.m_Specular;
+    to.m_Ambient = from.m_Ambient;
+    to.m_Emissive = from.m_Emissive;
+    to.m_Power = from.m_Power;
+    to.m_DiffuseSource = from.m_DiffuseSource;
+    to.m_SpecularSource = from.m_SpecularSource;
+    to.m_AmbientSource = from.m_AmbientSource;
+    to.m_EmissiveSource = from.m_EmissiveSource;
+}
+
+// Colours component by component, power as a float, and the four sources.
+template <typename T, typename U> bool V_SameMaterialColors(const T& a, const U& b)
+{
+    return a.m_Diffuse == b.m_Diffuse && a.m_Specular == b.m_Specular && a.m_Ambient == b.m_Ambient &&
+           a.m_Emissive == b.m_Emissive && a.m_Power == b.m_Power && a.m_DiffuseSource == b.m_DiffuseSource &&
+           a.m_SpecularSource == b.m_SpecularSource && a.m_AmbientSource == b.m_AmbientSource &&
+           a.m_EmissiveSource == b.m_EmissiveSource;
+}

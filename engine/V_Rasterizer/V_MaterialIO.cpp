@@ -2,6 +2,7 @@
 // writer writes version 5; the reader takes versions 1 to 5.
 #include "V_Rasterizer/V_Material.h"
 
+#include "V_Rasterizer/V_SamplerRecord.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
@@ -21,7 +22,7 @@ constexpr float kWrittenVersion = 5.0f;
 constexpr uint32_t kRecordSizes[6] = {0, 516, 612, 2360, 2848, 2976};
 
 constexpr uint32_t kStageRecord = 76;
-constexpr uint32_t kSamplerRecord = 56;
+constexpr uint32_t kSamplerRecord = V_SAMPLER_RECORD_SIZE;
 constexpr uint32_t kTexCoordRecord5 = 96;
 constexpr uint32_t kTexCoordRecord4 = 80;
 constexpr uint32_t kTexCoordRecord3 = 20;
@@ -144,37 +145,7 @@ void WriteStage(uint8_t* p, const V_MaterialStage& s)
 void ReadSampler(const uint8_t* p, V_MaterialSampler& s)
 {
     s.Texture = LoadTextureByID(static_cast<int32_t>(V_ReadU32(p + 0)));
-    s.AddressU = V_ReadU32(p + 4);
-    s.AddressV = V_ReadU32(p + 8);
-    s.AddressW = V_ReadU32(p + 12);
-    s.BorderColor = V_ReadU32(p + 16);
-    s.MagFilter = V_ReadU32(p + 20);
-    s.MinFilter = V_ReadU32(p + 24);
-    s.MipFilter = V_ReadU32(p + 28);
-    s.MipMapLodBias = ReadF32(p + 32);
-    s.MaxMipLevel = V_ReadU32(p + 36);
-    s.MaxAnisotropy = V_ReadU32(p + 40);
-    s.SRGBTexture = p[44] != 0;
-    s.ElementIndex = V_ReadU32(p + 48);
-    s.DMapOffset = V_ReadU32(p + 52);
-}
-
-void WriteSampler(uint8_t* p, const V_MaterialSampler& s, int32_t resourceID)
-{
-    V_WriteU32(p + 0, static_cast<uint32_t>(resourceID));
-    V_WriteU32(p + 4, s.AddressU);
-    V_WriteU32(p + 8, s.AddressV);
-    V_WriteU32(p + 12, s.AddressW);
-    V_WriteU32(p + 16, s.BorderColor);
-    V_WriteU32(p + 20, s.MagFilter);
-    V_WriteU32(p + 24, s.MinFilter);
-    V_WriteU32(p + 28, s.MipFilter);
-    WriteF32(p + 32, s.MipMapLodBias);
-    V_WriteU32(p + 36, s.MaxMipLevel);
-    V_WriteU32(p + 40, s.MaxAnisotropy);
-    p[44] = s.SRGBTexture ? 1 : 0;
-    V_WriteU32(p + 48, s.ElementIndex);
-    V_WriteU32(p + 52, s.DMapOffset);
+    V_ReadSamplerStates(p, s);
 }
 
 void ReadMatrix(const uint8_t* p, V_Matrix& matrix)
@@ -251,7 +222,7 @@ bool V_Material::Write(V_File& file) const
     for (uint32_t i = 0; i < V_MATERIAL_STAGE_TOTAL; ++i)
         WriteStage(p + kLayout5.stages + i * kStageRecord, m_Stages[i]);
     for (uint32_t j = 0; j < V_SAMPLER_STAGE_TOTAL; ++j)
-        WriteSampler(p + kLayout5.samplers + j * kSamplerRecord, m_Samplers[j], GetTextureResourceID(j));
+        V_WriteSamplerRecord(p + kLayout5.samplers + j * kSamplerRecord, m_Samplers[j], GetTextureResourceID(j));
     for (uint32_t n = 0; n < V_MATERIAL_TEXCOORD_TOTAL; ++n)
     {
         uint8_t* r = p + kLayout5.texCoords + n * kTexCoordRecord5;

@@ -55,9 +55,10 @@ void V_RUTBone::DrawSolid(float length, float width, const V_Color& color)
     lower[0] = Vertex(V_Vector(0, -w, 0), V_Vector(0, -1, 0), packed);
     for (uint32_t i = 0; i < 5; ++i)
     {
-        // The lower pyramid runs round the square the other way, so both face outwards.
-        const V_Vector& up = kSquareDirections[i % 4];
-        const V_Vector& down = kSquareDirections[(4 - i) % 4];
+        // Counter-clockwise seen from outside, as the engine's clockwise culling keeps faces: the upper fan runs
+        // round the square from +x through -z, the lower one the other way.
+        const V_Vector& up = kSquareDirections[(4 - i) % 4];
+        const V_Vector& down = kSquareDirections[i % 4];
         upper[i + 1] = Vertex(up * w, up, packed);
         lower[i + 1] = Vertex(down * w, down, packed);
     }

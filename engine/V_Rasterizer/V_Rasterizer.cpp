@@ -2,6 +2,7 @@
 
 #include "V_Rasterizer/V_LightManager.h"
 #include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_MetaMaterialManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_CPU.h"
@@ -623,7 +624,7 @@ uint32_t V_Rasterizer::GetMemorySize()
         V_MaterialResourceManager::GetNumResources() > 0 ? V_MaterialResourceManager::GetMemoryUsage() : 0;
     return kRasterizerStateBytes + V_SwapChainManager::GetMemorySize() + V_VertexBufferManager::GetMemorySize() +
            V_IndexBufferManager::GetMemorySize() + V_LightManager::GetMemorySize() + V_TextureManager::GetMemorySize() +
-           V_MaterialManager::GetMemorySize() + sharedMaterials;
+           V_MaterialManager::GetMemorySize() + V_MetaMaterialManager::GetMemorySize() + sharedMaterials;
 }
 
 void V_Rasterizer::GetGammaRamp(D3DGAMMARAMP& ramp)

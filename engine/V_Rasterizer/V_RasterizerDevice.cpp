@@ -5,6 +5,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_MetaMaterialManager.h"
 #include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Assert.h"
@@ -39,6 +40,7 @@ void V_Rasterizer::StartManagers()
     V_IndexBufferManager::Init();
     V_VertexDeclarationManager::Init();
     V_MaterialManager::Init();
+    V_MetaMaterialManager::Init();
 }
 
 void V_Rasterizer::KillManagers()
@@ -55,6 +57,7 @@ void V_Rasterizer::KillManagers()
     V_ShaderEffectManager::Kill();
     V_MaterialResourceManager::Kill();
     V_MaterialManager::Kill();
+    V_MetaMaterialManager::Kill();
     V_TextureManager::Kill();
     ForgetStreamSources();
     m_pCurrentIndexBuffer = nullptr;

@@ -3,6 +3,7 @@
 #include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Debug.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_MemoryManager.h"
 
@@ -301,10 +302,21 @@ bool V_ShaderEffect::CreateFromFile(V_File& file)
     V_ASSERT(pD3DDevice);
     V_ASSERT(m_pDirect3DEffect == nullptr);
     HRESULT result = E_FAIL;
+    ID3DXBuffer* pErrors = nullptr;
     if (pD3DDevice != nullptr && m_pDirect3DEffect == nullptr)
         result = D3DXCreateEffect(pD3DDevice, buffer.data(), size, nullptr, &m_IncludeHandler, 0, nullptr,
-                                  &m_pDirect3DEffect, nullptr);
+                                  &m_pDirect3DEffect, &pErrors);
     V_ShaderEffectIncludeHandler::m_ParentFileName.Clear();
+    // The compiler's message says where and what; the one who wrote the effect needs it.
+    if (pErrors != nullptr)
+    {
+        V_String message;
+        message.Format(u"Shader effect %s did not compile: ", name.GetBuffer());
+        message.AppendAnsi(static_cast<const char*>(pErrors->GetBufferPointer()));
+        message.AppendAnsi("\n");
+        V_Debug::OutputString(message.GetBuffer());
+        pErrors->Release();
+    }
     if (FAILED(result))
         return false;
     V_ASSERT(m_pDirect3DEffect);

@@ -88,6 +88,8 @@ public:
     static void OnResetDevice();
     static uint32_t GetMemorySize();
     static V_Ark* GetShaderEffectArchive() { return Pool::GetArchive(); }
+    // Effects loaded (held by someone).
+    using Pool::GetNumUsed;
     static void UploadDataToCurrentShader();
 
     // Change notifications.

@@ -227,7 +227,7 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
         ResetVersionAvailability();
     }
 
-    ok = ok && ReadTableList(file);
+    ok = ok && ReadTableList(file) && NamesFitTheirStrings();
     if (!ok)
         FreeTables();
     return ok;
@@ -249,6 +249,25 @@ bool V_ToolResource::ReadExpansion(V_File& file, V_ToolResourceExpansion& expans
     }
     return ReadString(file, expansion.m_Name) && ReadString(file, expansion.m_Text) &&
            ReadString(file, expansion.m_ArkSuffix);
+}
+
+// The names queries build from the pack's texts, "Version_" and an expansion's name and a table's name and an
+// expansion's archive suffix, must fit a string; a pack whose texts make them too long is refused here rather
+// than raising string-capacity assertions when its rows are fetched.
+bool V_ToolResource::NamesFitTheirStrings()
+{
+    const uint32_t flagPrefix = V_String(u"Version_").GetSize();
+    uint32_t longestSuffix = 0;
+    for (uint32_t i = 0; i < m_NumExpansions; ++i)
+    {
+        if (flagPrefix + m_pExpansions[i].m_Name.GetSize() > V_STRING_ABSOLUTE_LARGEST_STRING_SIZE)
+            return false;
+        longestSuffix = std::max(longestSuffix, m_pExpansions[i].m_ArkSuffix.GetSize());
+    }
+    for (uint32_t t = 0; t < m_NumTables; ++t)
+        if (m_pTableNames[t].GetSize() + longestSuffix > V_STRING_ABSOLUTE_LARGEST_STRING_SIZE)
+            return false;
+    return true;
 }
 
 bool V_ToolResource::ReadTableList(V_File& file)

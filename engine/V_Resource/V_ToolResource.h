@@ -119,6 +119,7 @@ private:
     static bool ReadResourcePackBody(V_File& file, uint32_t numHeaderStrings, uint32_t headerFieldSize);
     static bool ReadExpansion(V_File& file, V_ToolResourceExpansion& expansion);
     static bool ReadTableList(V_File& file);
+    static bool NamesFitTheirStrings();
     static void FreeTables();
 
     // Table files.

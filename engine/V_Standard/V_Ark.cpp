@@ -21,6 +21,12 @@ constexpr uint64_t FOUR_GIB = 0x100000000ull;
 // No imploded stream expands more than about 190 times (a 518-byte copy costs at least 22 bits), so a block that
 // claims more is refused before anything is allocated for it.
 constexpr uint64_t MAX_EXPANSION = 256;
+// A name table holds a name for each entry, at most a path long, and a few more: folders without files of their
+// own and the folders above the others. Tables that claim more are refused before they are expanded, so an
+// archive's names cost a small multiple of its file table.
+constexpr uint64_t SPARE_NAMES = 1024;
+constexpr uint64_t STRING_TABLE_HEAD_SIZE = 8;
+constexpr uint64_t LONGEST_NAME_BYTES = (V_PATHNAME_CAPACITY + 1) * 2;
 
 bool IsSeparator(char16_t c)
 {
@@ -47,6 +53,14 @@ bool IsContainedName(const char16_t* name)
             component = p + 1;
         }
     }
+}
+
+bool HasWildcard(const char16_t* name)
+{
+    for (const char16_t* p = name; *p != 0; ++p)
+        if (*p == u'*' || *p == u'?')
+            return true;
+    return false;
 }
 
 bool IsPlainFileName(const char16_t* name)
@@ -100,10 +114,11 @@ void V_ArkEntry::ReadFromMemory(const uint8_t* bytes)
     m_Check = V_ReadU32(bytes + 32);
 }
 
-V_PathName V_Ark::s_LoosePath;
+thread_local V_PathName V_Ark::s_LoosePath;
 
 V_Ark::V_Ark()
-    : m_pHeader(nullptr), m_pFileTable(nullptr), m_NumSubArchives(0), m_pSubArchives(nullptr), m_NumFolderParents(0),
+    : m_pHeader(nullptr), m_pFileTable(nullptr), m_NumSubArchives(0), m_SubArchiveCapacity(0),
+      m_pSubArchives(nullptr), m_NumFolderParents(0),
       m_pFolderParents(nullptr), m_pOverrideArchive(nullptr), m_pNameCallback(nullptr), m_pNameCallbackData(nullptr),
       m_FlatLookup(false), m_NewerOnly(false), m_CurrentFolder(-1), m_TrackAccess(false)
 {
@@ -241,14 +256,17 @@ bool V_Ark::ReadNameTable(V_StringTable& table)
         return false;
     V_CompressHeader head;
     head.ReadFromMemory(headBytes);
+    const uint64_t maxNames = uint64_t(m_pHeader->m_NumFiles) + SPARE_NAMES;
     if (head.m_StoredSize == 0 || head.m_StoredSize > remaining ||
-        head.m_OriginalSize > uint64_t(head.m_StoredSize) * MAX_EXPANSION)
+        head.m_OriginalSize > uint64_t(head.m_StoredSize) * MAX_EXPANSION ||
+        head.m_OriginalSize > STRING_TABLE_HEAD_SIZE + maxNames * LONGEST_NAME_BYTES)
         return false;
     std::vector<uint8_t> stored(head.m_StoredSize);
-    std::vector<uint8_t> original(std::max<uint32_t>(head.m_OriginalSize, 1));
+    std::vector<uint8_t> original(std::max<uint32_t>(head.m_OriginalSize, 4));
     return m_File.Read(stored.data(), head.m_StoredSize, 1) &&
            V_Compress::Decompress(stored.data(), head.m_StoredSize, original.data(),
                                   static_cast<uint32_t>(original.size()), head) == head.m_OriginalSize &&
+           head.m_OriginalSize >= 4 && V_ReadU32(original.data()) <= maxNames &&
            table.ReadFromMemory(original.data(), head.m_OriginalSize);
 }
 
@@ -260,57 +278,79 @@ bool V_Ark::OpenSubArchives()
     if (perSub == 0 || numFiles == 0)
         return false;
     const uint32_t numSubs = numFiles / perSub + (numFiles % perSub != 0 ? 1 : 0);
-    m_pSubArchives = V_NewArray<SubArchive>(numSubs, SOURCE, __LINE__);
-    m_NumSubArchives = numSubs;
+    for (uint32_t k = 0; k < numSubs; ++k)
+    {
+        auto* pSub = V_NewObject<SubArchive>(SOURCE, __LINE__);
+        if (!OpenSubArchive(k, *pSub))
+        {
+            V_DeleteObject(pSub);
+            return false;
+        }
+        AddSubArchive(pSub);
+    }
+    return true;
+}
 
-    V_String base, extension;
+bool V_Ark::OpenSubArchive(uint32_t k, SubArchive& sub)
+{
+    V_String extension;
     V_PathName withoutExtension = m_Path;
     m_Path.GetExtension(extension);
     withoutExtension.RemoveExtension();
-    for (uint32_t k = 0; k < numSubs; ++k)
-    {
-        SubArchive& sub = m_pSubArchives[k];
-        V_PathName subPath;
-        if (withoutExtension.GetSize() + extension.GetSize() + 9 > V_PATHNAME_CAPACITY)
-            return false;
-        subPath.Format(extension.IsEmpty() ? u"%s_Sub%04u" : u"%s_Sub%04u.%s", withoutExtension.GetBuffer(), k + 1,
-                       extension.GetBuffer());
-        V_FileHeader header;
-        uint8_t headerBytes[V_ArkHeader::SIZE];
-        if (!sub.m_File.OpenForRead(subPath.GetBuffer()) || !header.ReadFromFile(sub.m_File) ||
-            !header.IsType(SUB_ARCHIVE_TAG) || !SkipText(sub.m_File) ||
-            !sub.m_File.Read(headerBytes, sizeof(headerBytes), 1))
-            return false;
-        sub.m_Header.ReadFromMemory(headerBytes);
-        if (sub.m_Header.m_FormatNumber != SUB_ARCHIVE_FORMAT)
-            return false;
+    if (withoutExtension.GetSize() + extension.GetSize() + 9 > V_PATHNAME_CAPACITY)
+        return false;
+    V_PathName subPath;
+    subPath.Format(extension.IsEmpty() ? u"%s_Sub%04u" : u"%s_Sub%04u.%s", withoutExtension.GetBuffer(), k + 1,
+                   extension.GetBuffer());
+    V_FileHeader header;
+    uint8_t headerBytes[V_ArkHeader::SIZE];
+    if (!sub.m_File.OpenForRead(subPath.GetBuffer()) || !header.ReadFromFile(sub.m_File) ||
+        !header.IsType(SUB_ARCHIVE_TAG) || !SkipText(sub.m_File) || !sub.m_File.Read(headerBytes, sizeof(headerBytes), 1))
+        return false;
+    sub.m_Header.ReadFromMemory(headerBytes);
+    if (sub.m_Header.m_FormatNumber != SUB_ARCHIVE_FORMAT)
+        return false;
 
-        const uint32_t first = k * perSub;
-        const uint32_t count = std::min(perSub, numFiles - first);
-        uint64_t remaining = 0, fileSize = 0;
-        if (!V_GetRemainingBytes(sub.m_File, remaining) || uint64_t(count) * V_ArkEntry::SIZE > remaining ||
-            !sub.m_File.GetSize64(fileSize))
+    const uint32_t perSub = m_pHeader->m_NumFilesPerSubArchive;
+    const uint32_t first = k * perSub;
+    const uint32_t count = std::min(perSub, m_pHeader->m_NumFiles - first);
+    uint64_t remaining = 0, fileSize = 0;
+    if (!V_GetRemainingBytes(sub.m_File, remaining) || uint64_t(count) * V_ArkEntry::SIZE > remaining ||
+        !sub.m_File.GetSize64(fileSize))
+        return false;
+    std::vector<uint8_t> table(size_t(count) * V_ArkEntry::SIZE);
+    if (!sub.m_File.Read(table.data(), static_cast<uint32_t>(table.size()), 1))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        V_ArkEntry fromSub;
+        fromSub.ReadFromMemory(table.data() + size_t(i) * V_ArkEntry::SIZE);
+        V_ArkEntry& entry = m_pFileTable[first + i];
+        entry.m_OriginalSize = fromSub.m_OriginalSize;
+        entry.m_StoredSize = fromSub.m_StoredSize;
+        entry.m_Offset = fromSub.m_Offset;
+        entry.m_Check = fromSub.m_Check;
+        if (!entry.IsEmptySlot() && !FitsInFile(entry, fileSize))
             return false;
-        std::vector<uint8_t> table(size_t(count) * V_ArkEntry::SIZE);
-        if (!sub.m_File.Read(table.data(), static_cast<uint32_t>(table.size()), 1))
-            return false;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            V_ArkEntry fromSub;
-            fromSub.ReadFromMemory(table.data() + size_t(i) * V_ArkEntry::SIZE);
-            V_ArkEntry& entry = m_pFileTable[first + i];
-            entry.m_OriginalSize = fromSub.m_OriginalSize;
-            entry.m_StoredSize = fromSub.m_StoredSize;
-            entry.m_Offset = fromSub.m_Offset;
-            entry.m_Check = fromSub.m_Check;
-            if (!entry.IsEmptySlot() && !FitsInFile(entry, fileSize))
-                return false;
-        }
-        m_pHeader->m_NumDataEntries += sub.m_Header.m_NumDataEntries;
-        m_pHeader->m_HeaderByteTotal += sub.m_Header.m_HeaderByteTotal;
-        m_pHeader->m_TotalSize += sub.m_Header.m_TotalSize;
     }
+    m_pHeader->m_NumDataEntries += sub.m_Header.m_NumDataEntries;
+    m_pHeader->m_HeaderByteTotal += sub.m_Header.m_HeaderByteTotal;
+    m_pHeader->m_TotalSize += sub.m_Header.m_TotalSize;
     return true;
+}
+
+void V_Ark::AddSubArchive(SubArchive* pSub)
+{
+    if (m_NumSubArchives == m_SubArchiveCapacity)
+    {
+        const uint32_t capacity = std::max<uint32_t>(4, m_SubArchiveCapacity * 2);
+        auto** pGrown = V_NewArray<SubArchive*>(capacity, SOURCE, __LINE__);
+        std::copy_n(m_pSubArchives, m_NumSubArchives, pGrown);
+        V_DeleteArray(m_pSubArchives);
+        m_pSubArchives = pGrown;
+        m_SubArchiveCapacity = capacity;
+    }
+    m_pSubArchives[m_NumSubArchives++] = pSub;
 }
 
 // Every index points into its table, every parent is a folder, and every name stays inside the folder it is
@@ -336,13 +376,14 @@ bool V_Ark::CheckTables()
         const V_ArkEntry& entry = m_pFileTable[i];
         if (entry.IsEmptySlot())
             continue;
+        // Every entry that is not an empty slot has a name, and a raw entry stores exactly its original bytes, so
+        // that names, sizes and reads of an entry always agree.
         if ((entry.m_FolderIndex != V_ARK_NO_INDEX && entry.m_FolderIndex >= numFolders) ||
-            (entry.m_FileNameIndex != V_ARK_NO_INDEX && entry.m_FileNameIndex >= numNames))
+            entry.m_FileNameIndex >= numNames || (!entry.m_Compressed && entry.m_StoredSize != entry.m_OriginalSize))
             return false;
         const uint32_t folderLength =
             entry.m_FolderIndex == V_ARK_NO_INDEX ? 0 : m_FolderNames.GetString(entry.m_FolderIndex)->GetSize() + 1;
-        const uint32_t nameLength =
-            entry.m_FileNameIndex == V_ARK_NO_INDEX ? 0 : m_FileNames.GetString(entry.m_FileNameIndex)->GetSize();
+        const uint32_t nameLength = m_FileNames.GetString(entry.m_FileNameIndex)->GetSize();
         if (folderLength + nameLength > V_PATHNAME_CAPACITY)
             return false;
     }
@@ -357,9 +398,12 @@ void V_Ark::CloseAllFiles()
 
 void V_Ark::CloseSubArchives()
 {
+    for (uint32_t k = 0; k < m_NumSubArchives; ++k)
+        V_DeleteObject(m_pSubArchives[k]);
     V_DeleteArray(m_pSubArchives);
     m_pSubArchives = nullptr;
     m_NumSubArchives = 0;
+    m_SubArchiveCapacity = 0;
 }
 
 bool V_Ark::SkipFileTable()
@@ -460,7 +504,9 @@ bool V_Ark::FullEntryName(uint32_t index, V_String& name) const
 
 bool V_Ark::BuildLoosePath(const char16_t* name)
 {
-    if (m_OverrideFolder.IsEmpty() || !IsContainedName(name))
+    // No file is named with '*' or '?' (Windows allows neither), and the flat lookup's walk would take them as a
+    // pattern that finds some other file: such a name has no loose file.
+    if (m_OverrideFolder.IsEmpty() || !IsContainedName(name) || HasWildcard(name))
         return false;
     if (m_OverrideFolder.GetSize() + 1 + V_wcslen(name) > V_PATHNAME_CAPACITY)
         return false;
@@ -607,7 +653,7 @@ V_File* V_Ark::DataFile(uint32_t index)
         return &m_File;
     const uint32_t subArchiveIndex = index / m_pHeader->m_NumFilesPerSubArchive;
     V_ASSERT(subArchiveIndex < m_NumSubArchives);
-    return subArchiveIndex < m_NumSubArchives ? &m_pSubArchives[subArchiveIndex].m_File : nullptr;
+    return subArchiveIndex < m_NumSubArchives ? &m_pSubArchives[subArchiveIndex]->m_File : nullptr;
 }
 
 bool V_Ark::ReadEntry(uint32_t index, void* buffer, uint32_t bufferSize)

@@ -2,8 +2,9 @@
 // The engine's read-only asset archive: many entries, raw or compressed blocks, named by folder and file name and
 // numbered by index (the asset's resource identifier), optionally with their data in sub-archive files beside it.
 // Loose files in an override folder and an override archive take precedence over the archive's own entries.
-// Everything read from an archive file is checked against its tables and sizes; a bad archive does not open.
-// Use from one thread at a time.
+// Everything read from an archive file is checked against its tables and sizes; a bad archive does not open, and
+// what opening one reserves stays within a small multiple of its file's size. One archive is used from one thread
+// at a time; different archives may be read on different threads.
 
 #include "V_Standard/V_BitArray.h"
 #include "V_Standard/V_File.h"
@@ -187,6 +188,8 @@ private:
     bool ReadTables();
     bool ReadNameTable(V_StringTable& table);
     bool OpenSubArchives();
+    bool OpenSubArchive(uint32_t k, SubArchive& sub);
+    void AddSubArchive(SubArchive* pSub);
     bool CheckTables();
     static bool SkipText(V_File& file);
     void MarkAccessed(uint32_t index);
@@ -214,15 +217,18 @@ private:
     // The bytes a record of kind 2 or 3 can give.
     bool OwnSize(const V_ArkFile* pFile, uint32_t& size) const;
 
-    // The loose-file path of the last lookup, shared by every archive.
-    static V_PathName s_LoosePath;
+    // The loose-file path of the last lookup, shared by every archive read on the same thread.
+    static thread_local V_PathName s_LoosePath;
 
     V_File m_File;
     V_PathName m_Path;
     V_ArkHeader* m_pHeader;
     V_ArkEntry* m_pFileTable;
+    // Each sub-archive is allocated once it has opened and passed its checks, so a header that promises many
+    // sub-archives reserves nothing for those that do not exist.
     uint32_t m_NumSubArchives;
-    SubArchive* m_pSubArchives;
+    uint32_t m_SubArchiveCapacity;
+    SubArchive** m_pSubArchives;
     V_StringTable m_FolderNames;
     V_StringTable m_FileNames;
     uint32_t m_NumFolderParents;

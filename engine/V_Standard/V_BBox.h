@@ -54,6 +54,10 @@ public:
     {
         return IntersectsSegment(segment.m_Start, segment.m_End, hit, allowSSE);
     }
+    bool IntersectsSegment(const V_Segment& segment, bool allowSSE = false) const
+    {
+        return IntersectsSegment(segment.m_Start, segment.m_End, allowSSE);
+    }
     bool IntersectsRay2D(float ox, float oy, float dx, float dy, float& hitX, float& hitY) const;
     bool IntersectsSegment2D(float x0, float y0, float x1, float y1, float& hitX, float& hitY) const;
     bool IntersectsBBox(const V_BBox& other) const;

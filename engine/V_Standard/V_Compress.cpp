@@ -13,9 +13,11 @@ namespace
 constexpr uint32_t WORK_BUFFER_SIZE = 36320;
 static_assert(WORK_BUFFER_SIZE >= CMP_BUFFER_SIZE && WORK_BUFFER_SIZE >= EXP_BUFFER_SIZE);
 
-char g_WorkBuffer[WORK_BUFFER_SIZE];
-unsigned int g_DictionarySize = 1024;
-unsigned int g_CompressionType = CMP_BINARY;
+// Each call has its own work area, so blocks can be packed and unpacked on several threads at once.
+struct WorkArea
+{
+    alignas(8) char m_Buffer[WORK_BUFFER_SIZE];
+};
 
 struct Transfer
 {
@@ -62,16 +64,24 @@ void WriteOutput(char* buffer, unsigned int* size, void* param)
 // True when the library finished and every byte went in and came out.
 bool Implode(Transfer& transfer)
 {
-    g_DictionarySize = 1024;
+    WorkArea work;
+    unsigned int compressionType = CMP_BINARY;
+    unsigned int dictionarySize = 1024;
     const unsigned int result =
-        implode(ReadInput, WriteOutput, g_WorkBuffer, &transfer, &g_CompressionType, &g_DictionarySize);
+        implode(ReadInput, WriteOutput, work.m_Buffer, &transfer, &compressionType, &dictionarySize);
     return result == CMP_NO_ERROR && transfer.m_EndOfInput && transfer.m_Success;
+}
+
+// Whether the library finished; the caller decides whether every byte had to go in.
+bool ExplodeStream(Transfer& transfer)
+{
+    WorkArea work;
+    return explode(ReadInput, WriteOutput, work.m_Buffer, &transfer) == CMP_NO_ERROR && transfer.m_Success;
 }
 
 bool Explode(Transfer& transfer)
 {
-    const unsigned int result = explode(ReadInput, WriteOutput, g_WorkBuffer, &transfer);
-    return result == CMP_NO_ERROR && transfer.m_EndOfInput && transfer.m_Success;
+    return ExplodeStream(transfer) && transfer.m_EndOfInput;
 }
 
 bool Overlap(const void* a, uint32_t aSize, const void* b, uint32_t bSize)
@@ -156,8 +166,7 @@ uint32_t V_Compress::DecompressRaw(const void* input, uint32_t inputSize, void* 
         Overlap(input, inputSize, output, outputCapacity))
         return 0;
     Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};
-    const unsigned int result = explode(ReadInput, WriteOutput, g_WorkBuffer, &transfer);
-    return result == CMP_NO_ERROR && transfer.m_Success ? transfer.m_OutputPosition : 0;
+    return ExplodeStream(transfer) ? transfer.m_OutputPosition : 0;
 }
 
 uint32_t V_Compress::GetWorkBufferSize()

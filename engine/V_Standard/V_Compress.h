@@ -1,7 +1,7 @@
 #pragma once
 // The engine's compressed block: a twelve-byte head {stored size, original size, CRC-32 of the original bytes}
 // followed by the stored bytes, imploded (binary, 1024-byte dictionary) or, when that does not shrink them, raw.
-// One process-wide work area serves every call: use from one thread at a time.
+// Every call has a work area of its own, so calls on several threads do not disturb each other.
 
 #include <cstdint>
 

@@ -5,10 +5,12 @@
 #include "V_Standard/V_WideChar.h"
 #include "win32/Win32.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -163,6 +165,37 @@ bool CurrentFolderIsWithin(const V_PathName& folder)
            (current.GetSize() == n || current[n] == u'\\');
 }
 
+} // namespace
+
+// Where OpenForWrite's new contents wait, and the file they replace on Close. Only files being written have one,
+// so the many files that are only read stay small.
+struct V_FileReplacement
+{
+    V_PathName m_TemporaryName;
+    V_PathName m_ReplacedName;
+};
+
+namespace
+{
+struct MemoryFile
+{
+    std::u16string m_Path;
+    uint8_t* m_pData;
+    uint32_t m_Size;
+};
+
+struct MemoryFiles
+{
+    std::mutex m_Lock;
+    std::vector<MemoryFile> m_Files;
+};
+
+MemoryFiles& GetMemoryFiles()
+{
+    static MemoryFiles* s_pFiles = new MemoryFiles;
+    return *s_pFiles;
+}
+
 bool SetCalledFlag(const char16_t*, void* pParam, bool)
 {
     V_ASSERT(pParam);
@@ -174,8 +207,8 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
-      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pOldContents(nullptr),
-      m_OldSize(0), m_WriteFailed(false)
+      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pReplacement(nullptr),
+      m_pOldContents(nullptr), m_OldSize(0), m_WriteFailed(false)
 {
 }
 
@@ -194,13 +227,55 @@ bool V_File::OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD dis
     return true;
 }
 
+void V_File::SetMemoryFile(const char16_t* path, const void* data, uint32_t size)
+{
+    if (path == nullptr)
+        return;
+    MemoryFiles& memory = GetMemoryFiles();
+    std::lock_guard<std::mutex> guard(memory.m_Lock);
+    auto& files = memory.m_Files;
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const MemoryFile& file) { return V_wcsicmp(file.m_Path.c_str(), path) == 0; }),
+                files.end());
+    // Memory files are only ever read.
+    if (data != nullptr)
+        files.push_back({path, static_cast<uint8_t*>(const_cast<void*>(data)), size});
+}
+
+namespace
+{
+const MemoryFile* FindMemoryFile(const std::vector<MemoryFile>& files, const char16_t* path)
+{
+    for (const MemoryFile& file : files)
+        if (V_wcsicmp(file.m_Path.c_str(), path) == 0)
+            return &file;
+    return nullptr;
+}
+} // namespace
+
+bool V_File::OpenMemoryFile(const char16_t* path)
+{
+    MemoryFiles& memory = GetMemoryFiles();
+    std::lock_guard<std::mutex> guard(memory.m_Lock);
+    const MemoryFile* file = FindMemoryFile(memory.m_Files, path);
+    return file != nullptr && TakeMemory(file->m_pData, file->m_Size, false);
+}
+
+bool V_File::IsMemoryFile(const char16_t* path)
+{
+    MemoryFiles& memory = GetMemoryFiles();
+    std::lock_guard<std::mutex> guard(memory.m_Lock);
+    return FindMemoryFile(memory.m_Files, path) != nullptr;
+}
+
 bool V_File::OpenForRead(const char16_t* path)
 {
     Close();
     if (!FitsPathName(path))
         return false;
     m_FileName = path;
-    return !IsFolder(path) && OpenDisk(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    return OpenMemoryFile(path) ||
+           (!IsFolder(path) && OpenDisk(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
 }
 
 bool V_File::OpenForReadShared(const char16_t* path)
@@ -209,8 +284,9 @@ bool V_File::OpenForReadShared(const char16_t* path)
     if (!FitsPathName(path))
         return false;
     m_FileName = path;
-    return !IsFolder(path) &&
-           OpenDisk(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    return OpenMemoryFile(path) ||
+           (!IsFolder(path) &&
+            OpenDisk(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
 }
 
 bool V_File::OpenForWrite(const char16_t* path, bool writeThrough, bool shareRead)
@@ -274,8 +350,7 @@ bool V_File::OpenReplacement(const char16_t* path, DWORD share, DWORD flags)
             if (OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags))
             {
                 m_SaveMode = SAVE_REPLACE;
-                m_TemporaryName = temporary;
-                m_ReplacedName = replaced;
+                m_pReplacement = new V_FileReplacement{temporary, replaced};
                 return true;
             }
             // Anything but a name taken means no file can be made there (a folder this user may not write).
@@ -325,10 +400,10 @@ bool V_File::FinishWriting()
     if (m_SaveMode != SAVE_REPLACE)
         return written;
     const bool replaced =
-        written && ReplaceFileW(m_ReplacedName.GetBuffer(), m_TemporaryName.GetBuffer(), nullptr, 0, nullptr,
-                                nullptr) != FALSE;
+        written && ReplaceFileW(m_pReplacement->m_ReplacedName.GetBuffer(), m_pReplacement->m_TemporaryName.GetBuffer(),
+                                nullptr, 0, nullptr, nullptr) != FALSE;
     if (!replaced)
-        DeleteFileW(m_TemporaryName.GetBuffer());
+        DeleteFileW(m_pReplacement->m_TemporaryName.GetBuffer());
     return replaced;
 }
 
@@ -368,8 +443,8 @@ bool V_File::Close()
     {
         result = FinishWriting();
         m_SaveMode = SAVE_IN_PLACE;
-        m_TemporaryName.Clear();
-        m_ReplacedName.Clear();
+        delete m_pReplacement;
+        m_pReplacement = nullptr;
         delete[] m_pOldContents;
         m_pOldContents = nullptr;
         m_OldSize = 0;

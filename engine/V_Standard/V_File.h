@@ -24,6 +24,7 @@ constexpr uint32_t V_FOREACH_FOLDERS = 8;
 
 class V_Ark;
 struct V_ArkFile;
+struct V_FileReplacement;
 template <typename E> struct V_ListNode;
 
 // An element of the table of open archives (a V_PointerList); the archive handle is its list node, and
@@ -32,6 +33,11 @@ struct V_ArkNode
 {
     V_Ark* m_pArchive;
     uint32_t m_RefCount;
+    // The file the archive was opened from (its volume and index), which identifies it whatever the spelling of
+    // its path; an archive read from memory has none and is known by its path.
+    bool m_HasFileId = false;
+    uint32_t m_Volume = 0;
+    uint64_t m_FileIndex = 0;
 };
 using V_ArkHandle = V_ListNode<V_ArkNode*>*;
 
@@ -62,6 +68,11 @@ public:
     // Reads a whole, non-empty disk file into memory: into the caller's buffer when it is large enough, else into
     // a block the file owns (buffer null). The memory file's size is the file's size.
     bool OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path);
+    // Memory files that OpenForRead and OpenForReadShared find by path (any case) before the disk, so that readers
+    // which open their files by name (archives with their sub-archives, the game database) can be fed from memory,
+    // as the fuzz targets feed them. The bytes stay the caller's and must outlive every file opened over them; null
+    // data takes the path away again.
+    static void SetMemoryFile(const char16_t* path, const void* data, uint32_t size);
     // Reads the caller's bytes in place under the given name; they must outlive the file's use.
     bool OpenMemoryBlock(const void* data, uint32_t size, const char16_t* name);
     // Archive entries: by name with the archive's override rules (a null handle opens a disk file), or by entry
@@ -177,8 +188,8 @@ public:
     static bool ComputeFileCRC(uint32_t& crc, const char16_t* path);
     static bool ComputeFileCRCInArchive(uint32_t& crc, uint32_t index, V_ArkHandle hArchive);
 
-    // The table of open archives, shared by archive file name (compared case-insensitively): an open of an archive
-    // already in the table adds a reference (its lookup flags stay those of the first open).
+    // The table of open archives, shared by the file an archive's path resolves to: an open of an archive already
+    // in the table adds a reference (its lookup flags stay those of the first open). Safe to call from any thread.
     static V_ArkHandle OpenArchive(const char16_t* path, bool flatLookup, bool newerOnly);
     static void CloseArchive(V_ArkHandle hArchive);
     static V_Ark* GetArchive(V_ArkHandle hArchive);
@@ -191,6 +202,8 @@ public:
 
 private:
     bool OpenDisk(const char16_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+    bool OpenMemoryFile(const char16_t* path);
+    static bool IsMemoryFile(const char16_t* path);
     bool OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate);
     bool OpenReplacement(const char16_t* path, DWORD share, DWORD flags);
     bool OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags);
@@ -229,12 +242,11 @@ private:
     {
         SAVE_IN_PLACE,    // an existing file opened for update
         SAVE_NEW_FILE,    // a file the open created: removed again when a write failed
-        SAVE_REPLACE,     // m_TemporaryName replaces m_ReplacedName (m_FileName, or the target of its link)
+        SAVE_REPLACE,     // m_pReplacement's temporary file replaces m_FileName, or the target of its link
         SAVE_RESTORABLE,  // in place, with the old contents in m_pOldContents to put back when a write failed
     };
     SaveMode m_SaveMode;
-    V_PathName m_TemporaryName;
-    V_PathName m_ReplacedName;
+    V_FileReplacement* m_pReplacement;
     uint8_t* m_pOldContents;
     uint32_t m_OldSize;
     bool m_WriteFailed;

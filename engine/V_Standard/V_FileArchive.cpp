@@ -9,7 +9,10 @@
 #include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_WideChar.h"
 
+#include "win32/Win32.h"
+
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -21,6 +24,28 @@ ArchiveList& OpenArchives()
 {
     static ArchiveList s_Archives;
     return s_Archives;
+}
+
+// Archives are opened and closed on any thread; the table is changed under this lock.
+std::recursive_mutex& TableLock()
+{
+    static std::recursive_mutex s_Lock;
+    return s_Lock;
+}
+
+// The volume and index of the file a path resolves to, when it lies on disk.
+bool GetFileId(const char16_t* path, V_ArkNode& node)
+{
+    HANDLE probe = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    node.m_HasFileId = GetFileInformationByHandle(probe, &information) != FALSE;
+    CloseHandle(probe);
+    node.m_Volume = information.dwVolumeSerialNumber;
+    node.m_FileIndex = (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return node.m_HasFileId;
 }
 
 // A handle of the table, or null for one that is not (any more) in it.
@@ -66,12 +91,23 @@ V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newe
     V_PathName absolute;
     absolute = path;
     absolute.MakeAbsolute();
+    V_ArkNode opening{nullptr, 1};
+    // A memory file is named by its text alone; probing the disk for it would only cost time.
+    if (!IsMemoryFile(absolute.GetBuffer()))
+        GetFileId(absolute.GetBuffer(), opening);
+
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
     V_PathName open;
     ArchiveList& archives = OpenArchives();
     ArchiveList::Node* hNode = nullptr;
     for (V_ArkNode* pNode = archives.GetHead(hNode); pNode != nullptr; pNode = archives.GetNextNode(hNode, hNode))
     {
-        if (pNode->m_pArchive->GetArchivePath(open) && open.Compare(absolute, false) == 0)
+        // Two spellings of one file share the archive; two files whose names differ only in case do not.
+        const bool same = pNode->m_HasFileId || opening.m_HasFileId
+                              ? pNode->m_HasFileId && opening.m_HasFileId && pNode->m_Volume == opening.m_Volume &&
+                                    pNode->m_FileIndex == opening.m_FileIndex
+                              : pNode->m_pArchive->GetArchivePath(open) && open.Compare(absolute, false) == 0;
+        if (same)
         {
             ++pNode->m_RefCount;
             return hNode;
@@ -83,11 +119,13 @@ V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newe
         V_DeleteObject(pArchive);
         return V_INVALID_HANDLE;
     }
-    return archives.AddTail(V_NewObject<V_ArkNode>(SOURCE, __LINE__, V_ArkNode{pArchive, 1}));
+    opening.m_pArchive = pArchive;
+    return archives.AddTail(V_NewObject<V_ArkNode>(SOURCE, __LINE__, opening));
 }
 
 void V_File::CloseArchive(V_ArkHandle hArchive)
 {
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
     V_ArkNode* pNode = NodeOf(hArchive);
     if (hArchive == V_INVALID_HANDLE || pNode == nullptr)
         return;
@@ -131,6 +169,7 @@ V_Ark* V_File::GetNextArchive(V_ArkHandle& hNode)
 
 void V_File::ShutdownArchives()
 {
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
     ArchiveList& archives = OpenArchives();
     while (V_ArkNode* pNode = archives.RemoveHead())
     {
@@ -336,9 +375,9 @@ bool V_File::ComputeFileCRC(uint32_t& crc, const char16_t* path)
         return false;
     if (size == 0)
         return true;
+    // A file that cannot be read whole is a failed result, not a programming error.
     std::unique_ptr<uint8_t[]> pData(new uint8_t[size]);
     const bool res = ReadWholeFile(path, pData.get(), static_cast<uint32_t>(size)) == size;
-    V_ASSERT(res);
     crc = res ? V_Checksum::ComputeCRC(pData.get(), static_cast<uint32_t>(size)) : 0;
     return res;
 }
@@ -351,9 +390,9 @@ bool V_File::ComputeFileCRCInArchive(uint32_t& crc, uint32_t index, V_ArkHandle 
         return false;
     if (size == 0)
         return true;
+    // Damaged entry data is outside input: it fails the read, it is not a programming error.
     std::unique_ptr<uint8_t[]> pData(new uint8_t[size]);
     const bool res = ReadWholeFileInArchive(index, pData.get(), size, hArchive) == size;
-    V_ASSERT(res);
     crc = res ? V_Checksum::ComputeCRC(pData.get(), size) : 0;
     return res;
 }

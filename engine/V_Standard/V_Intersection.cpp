@@ -1,9 +1,12 @@
 #include "V_Standard/V_Intersection.h"
 
+#include "V_Standard/V_AABBox.h"
 #include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_Plane.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool V_Ray::IntersectsSphere(const V_Vector& centre, float radius, V_Vector& entry) const
 {
@@ -143,16 +146,21 @@ void V_Intersection::ClosestPointOnLine(const V_Segment& line, const V_Vector& p
     out = length2 > 0.0f ? line.m_Start + d * ((point - line.m_Start).Dot(d) / length2) : line.m_Start;
 }
 
+void V_AxialSolid::GetEnds(V_Vector& bottom, V_Vector& top, V_Vector& axis) const
+{
+    axis = V_VECTOR_Z_AXIS;
+    m_Orientation.RotateVector(axis);
+    bottom = m_IsBaseAtPosition ? m_Position : m_Position - axis * (m_Height * 0.5f);
+    top = bottom + axis * m_Height;
+}
+
 bool V_Intersection::RayIntersectsCylinder(const V_Ray& ray, const V_Cylinder& cylinder, V_Vector& hit)
 {
     const V_Vector& o = ray.m_Origin;
     const V_Vector& v = ray.m_Direction;
-    const float r = cylinder.m_Radius, h = cylinder.m_Height;
-    V_Vector a = V_VECTOR_Z_AXIS;
-    cylinder.m_Orientation.RotateVector(a);
-    const V_Vector bottom = cylinder.m_IsBaseAtPosition ? cylinder.m_Position : cylinder.m_Position - a * (h * 0.5f);
-    const V_Vector top =
-        cylinder.m_IsBaseAtPosition ? cylinder.m_Position + a * h : cylinder.m_Position + a * (h * 0.5f);
+    const float r = cylinder.m_Radius;
+    V_Vector bottom, top, a;
+    cylinder.GetEnds(bottom, top, a);
     const V_Plane caps[2] = {V_Plane(-a, bottom), V_Plane(a, top)};
 
     const V_Vector va = V_Cross(v, a);
@@ -216,6 +224,99 @@ bool V_Intersection::RayIntersectsCylinder(const V_Ray& ray, const V_Cylinder& c
         return false;
     if (entry >= 0.0f)
         hit = o + v * entry;
+    return true;
+}
+
+namespace
+{
+// Whether a t² + b t + c ≥ 0 somewhere in [low, high]; high may be infinite.
+bool QuadraticReachesZero(float a, float b, float c, float low, float high)
+{
+    auto q = [&](float t) { return (a * t + b) * t + c; };
+    if (q(low) >= 0.0f || (std::isfinite(high) && q(high) >= 0.0f))
+        return true;
+    if (!std::isfinite(high) && (a > 0.0f || (a == 0.0f && b > 0.0f)))
+        return true;
+    if (a < 0.0f)
+    {
+        const float top = -b / (2.0f * a);
+        return low < top && top < high && c - b * b / (4.0f * a) >= 0.0f;
+    }
+    return false;
+}
+} // namespace
+
+// Measured from the apex towards the base, at depth y along the axis the cone holds the points within y·r/h of the
+// axis: (1 + r²/h²) y² ≥ (distance from the apex)², 0 ≤ y ≤ h. Along the ray both sides are quadratic in t, and
+// the depth slab limits t to one interval, where the second nappe of the double cone lies outside.
+bool V_Intersection::RayIntersectsCone(const V_Ray& ray, const V_Cone& cone)
+{
+    const float r = cone.m_Radius, h = cone.m_Height;
+    if (!(r > 0.0f) || !(h > 0.0f))
+        return false;
+    V_Vector base, apex, axis;
+    cone.GetEnds(base, apex, axis);
+    const V_Vector down = -axis;
+    const V_Vector w = ray.m_Origin - apex;
+    const V_Vector& v = ray.m_Direction;
+    const float vd = v.Dot(down), wd = w.Dot(down);
+
+    float low = 0.0f, high = std::numeric_limits<float>::infinity();
+    if (vd == 0.0f)
+    {
+        if (wd < 0.0f || wd > h)
+            return false;
+    }
+    else
+    {
+        float t0 = -wd / vd, t1 = (h - wd) / vd;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+        if (low > high)
+            return false;
+    }
+    const float k = 1.0f + (r / h) * (r / h);
+    return QuadraticReachesZero(k * vd * vd - v.Dot(v), 2.0f * (k * vd * wd - v.Dot(w)), k * wd * wd - w.Dot(w), low,
+                                high);
+}
+
+bool V_Intersection::SegmentIntersectsRect(const V_Rect& rect, float x0, float y0, float x1, float y1)
+{
+    float hitX, hitY;
+    return SegmentIntersectsRect(rect, x0, y0, x1, y1, hitX, hitY);
+}
+
+// The slab test of a box of no depth. Unlike a ray, a segment ends: a crossing behind its start or beyond its end
+// is a miss, and a segment of no length meets the rectangle when its point lies within it.
+bool V_Intersection::SegmentIntersectsRect(const V_Rect& rect, float x0, float y0, float x1, float y1, float& hitX,
+                                           float& hitY)
+{
+    const float left = std::min(rect.x0, rect.x1), right = std::max(rect.x0, rect.x1);
+    const float bottom = std::min(rect.y0, rect.y1), top = std::max(rect.y0, rect.y1);
+    const V_AABBox box(V_Vector((right - left) * 0.5f, (top - bottom) * 0.5f, 0.0f),
+                       V_Vector((left + right) * 0.5f, (bottom + top) * 0.5f, 0.0f));
+    const V_Vector start(x0, y0, 0.0f), end(x1, y1, 0.0f);
+    V_Vector hit = start;
+    if (start == end)
+    {
+        if (!box.ContainsPoint(start))
+            return false;
+    }
+    else
+    {
+        V_Vector direction = end - start;
+        const float length = direction.Magnitude();
+        direction.Normalize();
+        if (!box.IntersectRay(start, direction, hit))
+            return false;
+        const float distance = (hit - start).Dot(direction);
+        if (distance < 0.0f || distance > length)
+            return false;
+    }
+    hitX = hit.x;
+    hitY = hit.y;
     return true;
 }
 

@@ -1,27 +1,46 @@
 #pragma once
-// Free-standing intersection tests over points, segments, rays, triangles, spheres and cylinders.
+// Free-standing intersection tests over points, segments, rays, triangles, spheres, rectangles, cylinders and cones.
 
 #include "V_Standard/V_Quat.h"
 #include "V_Standard/V_Ray.h"
+#include "V_Standard/V_Rect.h"
 #include "V_Standard/V_Vector.h"
 
 class V_Plane;
 
-// A cylinder along its local z axis, with its base at the position or centred on it.
-class V_Cylinder
+// A solid along its local z axis, with its base at the position or centred on it.
+class V_AxialSolid
 {
 public:
     V_Vector m_Position;
     V_Quat m_Orientation;
-    float m_Radius = 0.25f;
-    float m_Height = 1.0f;
+    float m_Radius;
+    float m_Height;
     bool m_IsBaseAtPosition = true;
 
-    V_Cylinder() = default;
-    V_Cylinder(float radius, float height) { SetRadius(radius), SetHeight(height); }
     // Only a positive value is kept; zero, a negative value or a NaN store 0.
     void SetRadius(float radius) { m_Radius = radius > 0.0f ? radius : 0.0f; }
     void SetHeight(float height) { m_Height = height > 0.0f ? height : 0.0f; }
+    // The centres of the bottom and the top, and the unit axis from the one to the other.
+    void GetEnds(V_Vector& bottom, V_Vector& top, V_Vector& axis) const;
+
+protected:
+    V_AxialSolid(float radius, float height) { SetRadius(radius), SetHeight(height); }
+};
+
+class V_Cylinder : public V_AxialSolid
+{
+public:
+    V_Cylinder() : V_AxialSolid(0.25f, 1.0f) {}
+    V_Cylinder(float radius, float height) : V_AxialSolid(radius, height) {}
+};
+
+// A cone standing on its base disc of the radius, its apex at the top.
+class V_Cone : public V_AxialSolid
+{
+public:
+    V_Cone() : V_AxialSolid(0.5f, 2.5f) {}
+    V_Cone(float radius, float height) : V_AxialSolid(radius, height) {}
 };
 
 class V_Intersection
@@ -47,6 +66,13 @@ public:
     static void ClosestPointOnLine(const V_Segment& line, const V_Vector& point, V_Vector& out);
     // The entry point; an origin inside the cylinder is a hit that writes no point.
     static bool RayIntersectsCylinder(const V_Ray& ray, const V_Cylinder& cylinder, V_Vector& hit);
+    // Whether any point of the ray at or beyond its origin lies in the solid cone (an origin inside counts).
+    static bool RayIntersectsCone(const V_Ray& ray, const V_Cone& cone);
+    // The segment (x0, y0)–(x1, y1) against the rectangle, either orientation of y; the hit is the first point of
+    // the segment within it, the start itself when that lies inside.
+    static bool SegmentIntersectsRect(const V_Rect& rect, float x0, float y0, float x1, float y1);
+    static bool SegmentIntersectsRect(const V_Rect& rect, float x0, float y0, float x1, float y1, float& hitX,
+                                      float& hitY);
     // Cut the segment to low ≤ coordinate ≤ high along one axis; false when nothing is left.
     static bool ClipSegmentToRangeX(V_Segment& segment, float low, float high);
     static bool ClipSegmentToRangeY(V_Segment& segment, float low, float high);

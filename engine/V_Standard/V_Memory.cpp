@@ -3,11 +3,15 @@
 #include "V_Standard/V_MemoryManager.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_CriticalSection.h"
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
 #include "V_Standard/V_String.h"
 #include "V_Standard/V_System.h"
 #include "win32/Win32.h"
+#include "win32/Win32Error.h"
+#include "win32/Win32File.h"
+#include "win32/Win32FileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,9 @@ struct TrackerState
 // Plain data, zero at load.
 TrackerState s_Tracker;
 
+// What tracking one block costs beside the caller's bytes: its node and its two guard bands.
+constexpr uint32_t kOverheadPerBlock = static_cast<uint32_t>(sizeof(V_MemoryTrackingNode)) + 2 * kGuardBytes;
+
 void Raise(const char16_t* expression, int32_t line, const char16_t* message)
 {
     V_Assert::RaiseAndBreak(expression, kSource, line, message);
@@ -81,6 +88,64 @@ bool GuardIntact(const uint8_t* at, uint32_t word)
 void* AllocateRaw(size_t size, bool aligned, size_t alignment)
 {
     return aligned ? V_MemoryManager::AllocateAlignedMemory(size, alignment) : V_MemoryManager::AllocateMemory(size);
+}
+
+// Each block counts towards the whole and towards the system its file belongs to.
+template <typename Change> void ForBothRecords(const V_MemoryTrackingNode* node, Change change)
+{
+    change(s_Tracker.total);
+    const uint32_t systemID = V_System::GetSystemIDFromFile(node->m_File);
+    if (systemID < kSystems)
+        change(s_Tracker.systems[systemID]);
+}
+
+void RaisePeak(uint32_t* record, uint32_t current, uint32_t peak)
+{
+    if (record[current] > record[peak])
+        record[peak] = record[current];
+}
+
+void CountAllocation(const V_MemoryTrackingNode* node)
+{
+    ForBothRecords(node,
+                   [node](uint32_t* record)
+                   {
+                       ++record[V_MEMORY_STATISTIC_CURRENT_NUMBER_OF_ALLOCATIONS];
+                       ++record[V_MEMORY_STATISTIC_TOTAL_NUMBER_OF_ALLOCATIONS];
+                       record[V_MEMORY_STATISTIC_CURRENT_BYTES_ALLOCATED] += node->m_ReportedSize;
+                       record[V_MEMORY_STATISTIC_TOTAL_LIFETIME_BYTES_ALLOCATED] += node->m_ReportedSize;
+                       record[V_MEMORY_STATISTIC_CURRENT_TRACKING_OVERHEAD] += kOverheadPerBlock;
+                       record[V_MEMORY_STATISTIC_CURRENT_COMBINED_BYTES] += node->m_ReportedSize + kOverheadPerBlock;
+                       RaisePeak(record, V_MEMORY_STATISTIC_CURRENT_NUMBER_OF_ALLOCATIONS,
+                                 V_MEMORY_STATISTIC_PEAK_NUMBER_OF_ALLOCATIONS);
+                       RaisePeak(record, V_MEMORY_STATISTIC_CURRENT_BYTES_ALLOCATED,
+                                 V_MEMORY_STATISTIC_PEAK_BYTES_ALLOCATED);
+                       RaisePeak(record, V_MEMORY_STATISTIC_CURRENT_TRACKING_OVERHEAD,
+                                 V_MEMORY_STATISTIC_PEAK_TRACKING_OVERHEAD);
+                       RaisePeak(record, V_MEMORY_STATISTIC_CURRENT_COMBINED_BYTES,
+                                 V_MEMORY_STATISTIC_PEAK_COMBINED_BYTES);
+                   });
+}
+
+void Subtract(uint32_t& counter, uint32_t amount)
+{
+    counter -= amount < counter ? amount : counter;
+}
+
+// A block freed with bytes still holding the fill pattern wasted them for its whole life.
+void CountRelease(const V_MemoryTrackingNode* node)
+{
+    const uint32_t wasted = V_MemoryManager::CountWastedBytes(node);
+    ForBothRecords(node,
+                   [node, wasted](uint32_t* record)
+                   {
+                       Subtract(record[V_MEMORY_STATISTIC_CURRENT_NUMBER_OF_ALLOCATIONS], 1);
+                       Subtract(record[V_MEMORY_STATISTIC_CURRENT_BYTES_ALLOCATED], node->m_ReportedSize);
+                       Subtract(record[V_MEMORY_STATISTIC_CURRENT_TRACKING_OVERHEAD], kOverheadPerBlock);
+                       Subtract(record[V_MEMORY_STATISTIC_CURRENT_COMBINED_BYTES],
+                                node->m_ReportedSize + kOverheadPerBlock);
+                       record[V_MEMORY_STATISTIC_TOTAL_BYTES_WASTED] += wasted;
+                   });
 }
 
 // Obtains size + 32 bytes; for the aligned form the caller part, 16 bytes in, lies on the alignment.
@@ -128,6 +193,7 @@ void* TrackedAllocate(const char16_t* sourceFile, size_t size, bool aligned, siz
     WriteWords(body + reported, kBackGuard, kGuardBytes / 4);
 
     V_LinkRecordAtHead(s_Tracker.buckets[BucketOf(node->m_pReportedAddress)], node);
+    CountAllocation(node);
     return node->m_pReportedAddress;
 }
 
@@ -159,6 +225,7 @@ void TrackedRelease(void* pointer, bool isArray)
     if (isArray != node->m_IsArray)
         Raise(u"( isArray == pMemoryNode->m_IsArray )", __LINE__,
               u"Memory created with new[] was released with delete, instead of delete[]. Or vice versa.");
+    CountRelease(node);
     std::free(node->m_pBlock);
     node->m_pNext = s_Tracker.spares;
     s_Tracker.spares = node;
@@ -177,6 +244,17 @@ template <typename Visit> void ForEachTrackedBlock(Visit visit)
         for (V_MemoryTrackingNode* node = bucket; node; node = node->m_pNext)
             if (!visit(node))
                 return;
+}
+
+constexpr const char16_t* kMemoryLogName = u"MemoryLog.txt";
+
+// The memory log: closed while null. Plain data, so it is usable before other globals are built.
+HANDLE s_MemoryLog;
+
+V_CriticalSection& MemoryLogLock()
+{
+    static V_CriticalSection s_Lock;
+    return s_Lock;
 }
 
 // Blocks of these files are left out of the leak list: they are known to live until the process ends.
@@ -238,6 +316,8 @@ void V_MemoryManager::InitTracker()
     s_Tracker.spares = nullptr;
     s_Tracker.deallocations = nullptr;
     s_Tracker.deallocationCount = 0;
+    std::memset(s_Tracker.total, 0, sizeof(s_Tracker.total));
+    std::memset(s_Tracker.systems, 0, sizeof(s_Tracker.systems));
     s_Tracker.started = true;
 }
 
@@ -392,4 +472,113 @@ void V_MemoryManager::ReportLeaks()
         });
     if (any)
         OutputDebugStringA("\n---------------------------------------\n");
+}
+
+bool V_MemoryManager::OpenMemoryLog()
+{
+    V_CriticalSectionLock lock(MemoryLogLock());
+    CloseMemoryLog();
+    const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    DeleteFileW(kMemoryLogName);
+    HANDLE file = CreateFileW(kMemoryLogName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    SetErrorMode(previousMode);
+    s_MemoryLog = file != INVALID_HANDLE_VALUE ? file : nullptr;
+    return s_MemoryLog != nullptr;
+}
+
+bool V_MemoryManager::WriteMemoryLog(const char* text, bool flush)
+{
+    V_CriticalSectionLock lock(MemoryLogLock());
+    if (s_MemoryLog == nullptr || text == nullptr)
+        return false;
+    const DWORD length = static_cast<DWORD>(std::strlen(text));
+    DWORD written = 0;
+    const bool ok = WriteFile(s_MemoryLog, text, length, &written, nullptr) && written == length;
+    return ok && (!flush || FlushFileBuffers(s_MemoryLog));
+}
+
+void V_MemoryManager::CloseMemoryLog()
+{
+    V_CriticalSectionLock lock(MemoryLogLock());
+    if (s_MemoryLog != nullptr)
+        CloseHandle(s_MemoryLog);
+    s_MemoryLog = nullptr;
+}
+
+namespace
+{
+constexpr const char* kRule = "\n------------------------------------------------------------------------------------------------\n";
+
+bool WriteReportLine(const char* label, uint32_t value)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "\t\t%-35s%11u\n", label, value);
+    return V_MemoryManager::WriteMemoryLog(line, true);
+}
+
+bool WriteReportLine(const char* label, double value, int decimals)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "\t\t%-35s%11.*f\n", label, decimals, value);
+    return V_MemoryManager::WriteMemoryLog(line, true);
+}
+
+double Ratio(uint32_t part, uint32_t whole)
+{
+    return static_cast<double>(part) / static_cast<double>(whole != 0 ? whole : 1);
+}
+} // namespace
+
+// kSystems: all systems together.
+bool V_MemoryManager::WriteUsageSummary(uint32_t systemID)
+{
+    auto get = [systemID](uint32_t desired)
+    { return systemID == kSystems ? GetTotalStatistic(desired) : GetStatistic(desired, systemID); };
+    const uint32_t allocations = get(V_MEMORY_STATISTIC_TOTAL_NUMBER_OF_ALLOCATIONS);
+    const uint32_t lifetimeBytes = get(V_MEMORY_STATISTIC_TOTAL_LIFETIME_BYTES_ALLOCATED);
+    const uint32_t wasted = get(V_MEMORY_STATISTIC_TOTAL_BYTES_WASTED);
+    const uint32_t applicationBytes = GetTotalStatistic(V_MEMORY_STATISTIC_TOTAL_LIFETIME_BYTES_ALLOCATED);
+    return WriteMemoryLog("\n\t(Performance Summary)\n", true) &&
+           WriteReportLine("Total Number of Allocations:", allocations) &&
+           WriteReportLine("Total Lifetime Bytes Allocated:", lifetimeBytes) &&
+           WriteReportLine("Average Allocation Size:", Ratio(lifetimeBytes, allocations), 1) &&
+           WriteReportLine("Total Bytes Wasted:", wasted) &&
+           WriteReportLine("Lifetime Bytes Wasted (%):", 100.0 * Ratio(wasted, lifetimeBytes), 2) &&
+           WriteReportLine("Share of Application Memory (%):", 100.0 * Ratio(lifetimeBytes, applicationBytes), 2) &&
+           WriteMemoryLog("\n\t(Peak Usage)\n", true) &&
+           WriteReportLine("Peak Number of Allocations:", get(V_MEMORY_STATISTIC_PEAK_NUMBER_OF_ALLOCATIONS)) &&
+           WriteReportLine("Peak Bytes Allocated:", get(V_MEMORY_STATISTIC_PEAK_BYTES_ALLOCATED)) &&
+           WriteMemoryLog("\n\t(Current Usage)\n", true) &&
+           WriteReportLine("Current Number of Allocations:", get(V_MEMORY_STATISTIC_CURRENT_NUMBER_OF_ALLOCATIONS)) &&
+           WriteReportLine("Current Bytes Allocated:", get(V_MEMORY_STATISTIC_CURRENT_BYTES_ALLOCATED)) &&
+           WriteReportLine("Current Bytes Wasted:", get(V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED)) &&
+           WriteMemoryLog("\n\t(Tracking/Checks Overhead and Totals)\n", true) &&
+           WriteReportLine("Current Tracking Overhead:", get(V_MEMORY_STATISTIC_CURRENT_TRACKING_OVERHEAD)) &&
+           WriteReportLine("Peak Tracking Overhead:", get(V_MEMORY_STATISTIC_PEAK_TRACKING_OVERHEAD)) &&
+           WriteReportLine("Current Combined Bytes:", get(V_MEMORY_STATISTIC_CURRENT_COMBINED_BYTES)) &&
+           WriteReportLine("Peak Combined Bytes:", get(V_MEMORY_STATISTIC_PEAK_COMBINED_BYTES));
+}
+
+bool V_MemoryManager::WriteUsageReport()
+{
+    V_CriticalSectionLock lock(MemoryLogLock());
+    const bool opened = s_MemoryLog == nullptr;
+    if (opened && !OpenMemoryLog())
+        return false;
+    bool ok = WriteMemoryLog(kRule, true) && WriteMemoryLog("MEMORY USAGE REPORT\n", true) && WriteMemoryLog(kRule, true);
+    for (uint32_t systemID = 0; ok && systemID < kSystems; ++systemID)
+    {
+        if (GetStatistic(V_MEMORY_STATISTIC_PEAK_NUMBER_OF_ALLOCATIONS, systemID) == 0)
+            continue;
+        const char16_t* name = V_System::GetSystemName(systemID);
+        const std::string heading = "System: " + Win32Utf16ToAnsi(std::u16string(name ? name : u"")) + "\n";
+        ok = WriteMemoryLog(kRule, true) && WriteMemoryLog(heading.c_str(), true) && WriteUsageSummary(systemID) &&
+             WriteMemoryLog(kRule, true);
+    }
+    ok = ok && WriteMemoryLog("TOTAL MEMORY USAGE\n\n", true) && WriteUsageSummary(kSystems) &&
+         WriteMemoryLog(kRule, true);
+    if (opened)
+        CloseMemoryLog();
+    return ok;
 }

@@ -159,11 +159,20 @@ public:
     static uint32_t GetStatistic(uint32_t desired, uint32_t systemID);
     static uint32_t GetTotalStatistic(uint32_t desired);
     static uint32_t GetTrackerMemoryUsage() { return 20569; }
+    // The statistics of every system that has allocated, then of all of them, appended to "MemoryLog.txt" (opened
+    // for the report when it is not open). False when the log cannot be opened or a write fails.
+    static bool WriteUsageReport();
+    // "MemoryLog.txt" in the current folder, made anew and readable by others while it is written. Every call holds
+    // the log's lock; a write answers true when every byte was written.
+    static bool OpenMemoryLog();
+    static bool WriteMemoryLog(const char* text, bool flush);
+    static void CloseMemoryLog();
 
 private:
     static void WriteEntry(const char* label, const V_MemoryAllocationRecord& record);
     static bool WriteStatistics(V_MemoryReportFile& file);
     static uint32_t ComputeStatistic(uint32_t desired, uint32_t* record, uint32_t systemID);
+    static bool WriteUsageSummary(uint32_t systemID);
 };
 
 // Allocation helpers for engine code: allocate, then register with the caller's file and line; withdraw, then free.

@@ -152,6 +152,12 @@ void V_Quat::GetAxisAngleDegrees(V_Vector& axis, float& degrees) const
     degrees = radians * V_RADIANS_TO_DEGREES;
 }
 
+void V_Quat::GetAxisAngleDegrees(float& ax, float& ay, float& az, float& degrees) const
+{
+    GetAxisAngle(ax, ay, az, degrees);
+    degrees *= V_RADIANS_TO_DEGREES;
+}
+
 float V_Quat::GetAngle(bool fast) const
 {
     return 2.0f * ArcCos(w, fast);

@@ -55,6 +55,7 @@ public:
     void GetAxisAngle(V_Vector& axis, float& radians) const;
     void GetAxisAngle(float& ax, float& ay, float& az, float& radians) const;
     void GetAxisAngleDegrees(V_Vector& axis, float& degrees) const;
+    void GetAxisAngleDegrees(float& ax, float& ay, float& az, float& degrees) const;
     float GetAngle(bool fast = false) const;
     float GetAngleDegrees(bool fast = false) const { return GetAngle(fast) * V_RADIANS_TO_DEGREES; }
 
@@ -74,6 +75,10 @@ public:
     static void RotateAboutAxisDegrees(V_Quat& q, const V_Vector& axis, float degrees)
     {
         RotateAboutAxis(q, axis, degrees * V_DEGREES_TO_RADIANS);
+    }
+    static void RotateAboutAxisDegrees(V_Quat& q, float ax, float ay, float az, float degrees)
+    {
+        RotateAboutAxisDegrees(q, V_Vector(ax, ay, az), degrees);
     }
     void SetHeadingPitch(float heading, float pitch);
     void SetHeadingPitchDegrees(float heading, float pitch)

@@ -13,11 +13,6 @@ namespace
 constexpr uint32_t LIST_SIZE = 16;
 constexpr uint32_t KEY_BYTES = 96;
 
-float V_ABS(float x)
-{
-    return std::fabs(x);
-}
-
 struct Four
 {
     float v[4] = {0, 0, 0, 0};
@@ -51,8 +46,13 @@ V_Quat KeySlerp(const V_Quat& a, V_Quat b, float x)
     {
         const float theta = static_cast<float>(std::acos(static_cast<double>(c)));
         const float s = V_Trig::Sin(theta);
-        k0 = V_Trig::Sin((1.0f - x) * theta) / s;
-        k1 = V_Trig::Sin(x * theta) / s;
+        // The table's sine of a very small angle can be 0: keys that close are interpolated along the chord,
+        // where dividing by it made every tangent NaN.
+        if (s > 1e-6f)
+        {
+            k0 = V_Trig::Sin((1.0f - x) * theta) / s;
+            k1 = V_Trig::Sin(x * theta) / s;
+        }
     }
     return V_Quat::FromComponents(k0 * a.w + k1 * b.w, k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z);
 }
@@ -62,8 +62,10 @@ V_Quat KeySlerp(const V_Quat& a, V_Quat b, float x)
 // identity key yields a point and no tangent becomes NaN.
 Four Map(const V_Quat& q, const Four& fallback)
 {
+    // A virtual end key of keys very close together is extrapolated along the chord and may come out a little
+    // longer than a unit, with w above 1: it is treated as lying at the pole, where the square root had no answer.
     const float tempDenom = 2.0f * (1.0f - q.w);
-    if (V_ABS(tempDenom) > 0.000001f)
+    if (tempDenom > 0.000001f)
     {
         const float s = std::sqrt(tempDenom);
         return Four(q.x / s, q.y / s, q.z / s, (1.0f - q.w) / s);
@@ -82,6 +84,14 @@ bool WriteKey(V_File& file, const V_QuatSplineControlPoint& k)
            V_WriteF32s(file, k.m_Mapped, 4) && V_WriteF32s(file, weights, 3);
 }
 
+bool AllFinite(const float* values, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
 bool ReadKey(V_File& file, V_QuatSplineControlPoint& k)
 {
     float weights[3];
@@ -92,7 +102,13 @@ bool ReadKey(V_File& file, V_QuatSplineControlPoint& k)
     k.m_Tension = weights[0];
     k.m_Continuity = weights[1];
     k.m_Bias = weights[2];
-    return true;
+    // A key whose numbers are not all finite is damaged: evaluation would turn them into rotations.
+    const float* fours[] = {k.m_Tangent, k.m_InTangent, k.m_OutTangent, k.m_Mapped};
+    for (const float* four : fours)
+        if (!AllFinite(four, 4))
+            return false;
+    const float rotation[4] = {k.m_Rotation.w, k.m_Rotation.x, k.m_Rotation.y, k.m_Rotation.z};
+    return AllFinite(rotation, 4) && AllFinite(weights, 3);
 }
 
 bool SameFour(const float* a, const float* b)
@@ -284,13 +300,15 @@ void V_QuatSpline::ComputeTangents()
 
 bool V_QuatSpline::GetRotation(float u, V_Quat& out) const
 {
+    // Fewer than two keys make no curve; files hold such splines, so this is no error.
     const uint32_t n = m_ControlPointList.GetSize();
+    if (n < 2)
+        return false;
     uint32_t i = 0;
     float s = 0.0f;
-    if (n >= 2)
-        V_Spline::Locate(u, n, i, s);
-    const V_QuatSplineControlPoint* pData1 = n >= 2 ? FindKey(i) : nullptr;
-    const V_QuatSplineControlPoint* pData2 = n >= 2 ? FindKey(i + 1) : nullptr;
+    V_Spline::Locate(u, n, i, s);
+    const V_QuatSplineControlPoint* pData1 = FindKey(i);
+    const V_QuatSplineControlPoint* pData2 = FindKey(i + 1);
     V_ASSERT(pData1);
     V_ASSERT(pData2);
     if (!pData1 || !pData2)
@@ -301,11 +319,10 @@ bool V_QuatSpline::GetRotation(float u, V_Quat& out) const
     const Four r = Four(pData1->m_Mapped) * h[0] + Four(pData2->m_Mapped) * h[1] +
                    Four(kb ? pData1->m_OutTangent : pData1->m_Tangent) * h[2] +
                    Four(kb ? pData2->m_InTangent : pData2->m_Tangent) * h[3];
+    // Between two keys on either side of the identity (a small swing through it), or between keys whose tangents
+    // were never computed, the curve passes through or near the sphere's centre, where the mapping has no
+    // direction: the answer there is the identity, and such data raises no assertion.
     const float tempDenom = r.Dot(r);
-    // The assertion's text is kept as it always read.
-    // clang-format off
-    V_ASSERT(V_ABS( tempDenom ) > 0.00001f);
-    // clang-format on
     if (!(tempDenom > 0.0f))
     {
         out.SetIdentity();
@@ -359,11 +376,10 @@ bool V_QuatSpline::ReadFromFile(V_File& file)
     uint32_t version = 0;
     if (!V_ReadU32(file, version))
         return false;
+    // A version this code does not know is a record it cannot read, as the vector spline's reader holds; the
+    // assertion it once raised was data reaching a programming-error report.
     if (version != VERSION)
-    {
-        V_ASSERT_MSG(false, u"Tried to load invalid Version");
         return false;
-    }
     uint32_t count = 0;
     if (!V_ReadI32(file, m_SplineType) || !V_ReadU32(file, m_TotalTime) || !V_ReadCount(file, KEY_BYTES, count))
         return false;

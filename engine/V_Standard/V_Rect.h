@@ -6,6 +6,15 @@
 
 #include <cstdint>
 
+// Which sides of two overlapping rectangles lie within the other's extent across them: a rectangle's x0 side when
+// the other's x0 ≤ x0 ≤ x1, its y0 side when the other's y0 ≤ y0 ≤ y1, and so on. The first four are the
+// rectangle asked, the last four the other one.
+struct V_RectOverlapFlags
+{
+    bool x0, y0, x1, y1;
+    bool otherX0, otherY0, otherX1, otherY1;
+};
+
 template <typename T> class V_RectT
 {
 public:
@@ -28,6 +37,16 @@ public:
     void Clear() { Set(T{}, T{}, T{}, T{}); }
 
     bool Overlaps(const V_RectT& b) const { return b.x0 <= x1 && x0 <= b.x1 && b.y0 <= y1 && y0 <= b.y1; }
+    // All clear, and false, when the two do not overlap.
+    bool GetOverlapFlags(const V_RectT& b, V_RectOverlapFlags& flags) const
+    {
+        flags = {};
+        if (!Overlaps(b))
+            return false;
+        flags = {Between(x0, b.x0, b.x1), Between(y0, b.y0, b.y1), Between(x1, b.x0, b.x1), Between(y1, b.y0, b.y1),
+                 Between(b.x0, x0, x1), Between(b.y0, y0, y1),     Between(b.x1, x0, x1), Between(b.y1, y0, y1)};
+        return true;
+    }
     bool Contains(const V_RectT& b) const { return b.x0 >= x0 && b.x1 <= x1 && b.y0 >= y0 && b.y1 <= y1; }
     // y0 ≤ y1 (y down, and the integer form).
     bool ContainsPoint(T x, T y) const { return x0 <= x && x <= x1 && y0 <= y && y <= y1; }
@@ -39,6 +58,9 @@ public:
     {
         return ContainsPointYUp(static_cast<T>(p.x), static_cast<T>(p.y));
     }
+
+private:
+    static bool Between(T value, T low, T high) { return low <= value && value <= high; }
 };
 
 using V_Rect = V_RectT<float>;

@@ -41,7 +41,8 @@ inline TangentWeights GetTangentWeights(float t, float c, float b)
 inline void Locate(float u, uint32_t n, uint32_t& i, float& s)
 {
     const float last = static_cast<float>(n - 1);
-    u = V_Clamp(u, 0.0f, last);
+    // Written so that a parameter that is not a number lands on 0 too: converted, it would be undefined.
+    u = u > 0.0f ? (u < last ? u : last) : 0.0f;
     i = static_cast<uint32_t>(u);
     if (i + 1 >= n)
         i = n - 2;

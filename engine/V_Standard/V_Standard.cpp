@@ -3,6 +3,7 @@
 #include "V_Standard/V_CPU.h"
 #include "V_Standard/V_Debug.h"
 #include "V_Standard/V_Fatal.h"
+#include "V_Standard/V_File.h"
 #include "V_Standard/V_LogFile.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "V_Standard/V_System.h"
@@ -48,6 +49,8 @@ constexpr void Set(std::array<Step, kStepCount>& steps, V_StartupStep step, V_St
 constexpr std::array<Step, kStepCount> MakeSteps()
 {
     std::array<Step, kStepCount> steps{};
+    // The table of open archives outlives the services; what is left open in it is destroyed at shut-down.
+    Set(steps, V_StartupStep::OpenArchives, nullptr, &V_File::ShutdownArchives);
     Set(steps, V_StartupStep::FloatingPointHandler, &V_Debug::InstallFloatingPointHandler, nullptr);
     Set(steps, V_StartupStep::ModuleRegistry, &V_System::Init, &V_System::Shutdown);
     // The logs start with the first one opened; they are closed after the trace output has stopped.

@@ -24,7 +24,6 @@ const char16_t* const kWillBeTruncated = u"WARNING: String will be truncated.";
 const char16_t* const kAboutToBeTruncated = u"WARNING: String is about to be truncated.";
 const char16_t* const kTooLarge = u"WARNING: String was truncated because we can't handle strings that large.";
 const char16_t* const kCannotGrow = u"WARNING: String was truncated because it cannot grow.";
-const char16_t* const kTooBigToFit = u"ERROR: V_String read from file is too big to fit.";
 
 // The shared buffers, taken while the conversion lock is held. A warning raised in the middle of an operation
 // formats its report on the same thread, under the same re-entrant lock: that inner use gets a buffer of its own
@@ -231,6 +230,15 @@ bool V_String::Grow(uint32_t sizeNeeded)
 bool V_String::CanHold(uint32_t length)
 {
     return length <= m_Capacity || Grow(length);
+}
+
+// A record read from a file is data, not a programming error: one that the string cannot hold is refused without
+// the warnings that growing past its limits raises.
+bool V_String::CanHoldRecord(uint32_t length)
+{
+    if (length <= m_Capacity)
+        return true;
+    return m_IsDynamic && length <= V_STRING_ABSOLUTE_LARGEST_STRING_SIZE && Grow(length);
 }
 
 void V_String::CopyIn(const char16_t* text, uint32_t length, const char16_t* truncationWarning)
@@ -915,11 +923,8 @@ bool V_String::ReadFromFile(V_File& file)
         return false;
     const uint32_t count = V_ReadU32(record.data() + 1);
     // Checked before the characters are read, so a damaged count never sizes a buffer.
-    if (count != 0 && !CanHold(count - 1))
-    {
-        V_WARNING(kTooBigToFit);
+    if (count != 0 && !CanHoldRecord(count - 1))
         return false;
-    }
     const uint32_t characterBytes = record[0] != 0 ? count : count * 2;
     record.resize(5 + characterBytes);
     uint32_t bytesRead = 0;
@@ -962,11 +967,8 @@ bool V_String::ReadFromMemory(const uint8_t* buffer, uint32_t bytesAvailable, ui
         return true;
     }
     // The record's count includes the terminating zero, so the longest string a writer writes fits exactly.
-    if (!CanHold(count - 1))
-    {
-        V_WARNING(kTooBigToFit);
+    if (!CanHoldRecord(count - 1))
         return false;
-    }
     const uint8_t* characters = buffer + 5;
     if (narrow)
     {

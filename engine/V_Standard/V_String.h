@@ -123,6 +123,7 @@ protected:
     void CopyIn(const char16_t* text, uint32_t length, const char16_t* truncationWarning);
     void SetFromAnsi(const char* text, uint32_t length, const char16_t* truncationWarning);
     bool CanHold(uint32_t length);
+    bool CanHoldRecord(uint32_t length);
 
     uint32_t m_Capacity;
     char16_t* m_pData;

@@ -4,7 +4,6 @@
 #include "V_Standard/V_WideChar.h"
 
 #include <atomic>
-#include <bitset>
 
 namespace
 {
@@ -25,6 +24,8 @@ struct ModuleMapping
     uint32_t systemID = kFreeSystemID;
 };
 
+constexpr uint32_t kSwitchWords = (V_MAX_VORNE_SYSTEMS_TO_TRACK + 31) / 32;
+
 // The caches are written by every successful lookup from any thread without a lock; a slot stored twice only costs
 // a later scan, so relaxed atomics are all they need.
 struct RegistryState
@@ -38,10 +39,17 @@ struct RegistryState
     std::atomic<uint32_t> nextFileSlot{0};
     std::atomic<const SystemEntry*> nameCache[kNameCacheSlots] = {};
     std::atomic<uint32_t> nextNameSlot{0};
-    std::bitset<V_MAX_VORNE_SYSTEMS_TO_TRACK> enabled;
+    // The trace switches: set from the user interface while other threads' trace lines read them.
+    std::atomic<uint32_t> enabled[kSwitchWords] = {};
 };
 
 RegistryState s_Registry;
+
+void SetAllSwitches(bool on)
+{
+    for (auto& word : s_Registry.enabled)
+        word.store(on ? ~0u : 0u, std::memory_order_relaxed);
+}
 
 void ClearCaches()
 {
@@ -90,7 +98,7 @@ void V_System::Init()
     ClearCaches();
     RegisterSystem(u"Unknown System");
     RegisterAllLibraries();
-    s_Registry.enabled.set();
+    SetAllSwitches(true);
     s_Registry.initialised = true;
 }
 
@@ -99,7 +107,7 @@ void V_System::Shutdown()
     if (!s_Registry.initialised)
         return;
     s_Registry.initialised = false;
-    s_Registry.enabled.reset();
+    SetAllSwitches(false);
     ClearCaches();
     delete[] s_Registry.systems;
     delete[] s_Registry.moduleMapping;
@@ -195,13 +203,19 @@ uint32_t V_System::HashFileName(const char16_t* name)
 
 void V_System::SetSystemEnabled(uint32_t systemID, bool enabled)
 {
-    if (s_Registry.initialised && systemID < V_MAX_VORNE_SYSTEMS_TO_TRACK)
-        s_Registry.enabled.set(systemID, enabled);
+    if (!s_Registry.initialised || systemID >= V_MAX_VORNE_SYSTEMS_TO_TRACK)
+        return;
+    const uint32_t bit = 1u << (systemID % 32);
+    if (enabled)
+        s_Registry.enabled[systemID / 32].fetch_or(bit, std::memory_order_relaxed);
+    else
+        s_Registry.enabled[systemID / 32].fetch_and(~bit, std::memory_order_relaxed);
 }
 
 bool V_System::IsSystemEnabled(uint32_t systemID)
 {
-    return s_Registry.initialised && systemID < V_MAX_VORNE_SYSTEMS_TO_TRACK && s_Registry.enabled.test(systemID);
+    return s_Registry.initialised && systemID < V_MAX_VORNE_SYSTEMS_TO_TRACK &&
+           (s_Registry.enabled[systemID / 32].load(std::memory_order_relaxed) & (1u << (systemID % 32))) != 0;
 }
 
 bool V_System::IsFileEnabled(const char16_t* sourcePath)

@@ -19,6 +19,12 @@ bool WritePoint(V_File& file, const V_VectorSplineControlPoint& p)
            V_WriteVector(file, p.m_InTangent) && V_WriteVector(file, p.m_OutTangent) && V_WriteF32s(file, weights, 3);
 }
 
+bool IsFinite(const V_Vector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A point whose numbers are not all finite is damaged: evaluation would turn them into positions and parameters.
 bool ReadPoint(V_File& file, V_VectorSplineControlPoint& p)
 {
     float weights[3];
@@ -28,7 +34,9 @@ bool ReadPoint(V_File& file, V_VectorSplineControlPoint& p)
     p.m_Tension = weights[0];
     p.m_Continuity = weights[1];
     p.m_Bias = weights[2];
-    return true;
+    return std::isfinite(p.m_ArcLength) && IsFinite(p.m_Position) && IsFinite(p.m_Tangent) &&
+           IsFinite(p.m_InTangent) && IsFinite(p.m_OutTangent) && std::isfinite(weights[0]) &&
+           std::isfinite(weights[1]) && std::isfinite(weights[2]);
 }
 
 V_VectorSplineControlPoint NewPoint(const V_Vector& position)
@@ -201,29 +209,39 @@ void V_VectorSpline::ComputeTangents(bool buildArcLengthTable)
 
 bool V_VectorSpline::GetPoint(float u, V_Vector& out) const
 {
+    // Fewer than two points make no curve; files hold such splines (a path being laid out), so this is no error.
     const uint32_t n = m_ControlPointList.GetSize();
+    if (n < 2)
+        return false;
     uint32_t i = 0;
     float s = 0.0f;
-    if (n >= 2)
-        V_Spline::Locate(u, n, i, s);
-    const V_VectorSplineControlPoint* pData1 = n >= 2 ? GetControlPointData(GetControlPoint(i)) : nullptr;
-    const V_VectorSplineControlPoint* pData2 = n >= 2 ? GetControlPointData(GetControlPoint(i + 1)) : nullptr;
+    V_Spline::Locate(u, n, i, s);
+    const V_VectorSplineControlPoint* pData1 = GetControlPointData(GetControlPoint(i));
+    const V_VectorSplineControlPoint* pData2 = GetControlPointData(GetControlPoint(i + 1));
     V_ASSERT(pData1);
     V_ASSERT(pData2);
     if (!pData1 || !pData2)
         return false;
-    float h[4];
-    V_Spline::HermiteBasis(s, h);
-    const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
-    const V_Vector& t0 = kb ? pData1->m_OutTangent : pData1->m_Tangent;
-    const V_Vector& t1 = kb ? pData2->m_InTangent : pData2->m_Tangent;
-    const V_Vector p = pData1->m_Position * h[0] + pData2->m_Position * h[1] + t0 * h[2] + t1 * h[3];
+    const V_Vector p = PointBetween(*pData1, *pData2, s);
     out.Set(p.x, p.y, p.z);
     return true;
 }
 
+V_Vector V_VectorSpline::PointBetween(const V_VectorSplineControlPoint& a, const V_VectorSplineControlPoint& b,
+                                      float s) const
+{
+    float h[4];
+    V_Spline::HermiteBasis(s, h);
+    const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
+    const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
+    const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
+    return a.m_Position * h[0] + b.m_Position * h[1] + t0 * h[2] + t1 * h[3];
+}
+
 bool V_VectorSpline::GetPointAtFraction(float t, V_Vector& out) const
 {
+    if (m_ControlPointList.GetSize() < 2)
+        return false;
     t = V_Clamp01(t);
     const float u = m_IsArcLength ? GetParameterAtArcLength(t * m_TotalArcLength)
                                   : t * static_cast<float>(m_ControlPointList.GetSize() - 1);
@@ -313,6 +331,10 @@ void V_VectorSpline::BuildArcLengthTable()
     m_ArcLengthSearchTable.resize(n - 1);
     float acc = 0.0f;
     Handle node = GetControlPoint(0);
+    // The segment each sample falls in is followed along the list rather than looked up from its head: the same
+    // points as GetPoint, without a walk of the list per sample.
+    Handle located = node;
+    uint32_t locatedIndex = 0;
     for (uint32_t j = 0; j + 1 < n; ++j, node = node->next)
     {
         node->element.m_ArcLength = acc;
@@ -322,8 +344,14 @@ void V_VectorSpline::BuildArcLengthTable()
             for (uint32_t l = 0; l < 100; ++l)
             {
                 const float u = static_cast<float>(j) + static_cast<float>(k) * 0.01f + static_cast<float>(l) * 0.0001f;
-                V_Vector p;
-                GetPoint(u, p);
+                uint32_t i = 0;
+                float s = 0.0f;
+                V_Spline::Locate(u, n, i, s);
+                if (i < locatedIndex)
+                    located = GetControlPoint(locatedIndex = i);
+                for (; locatedIndex < i; ++locatedIndex)
+                    located = located->next;
+                const V_Vector p = PointBetween(located->element, located->next->element, s);
                 acc += prev.Distance(p);
                 prev = p;
             }
@@ -397,6 +425,9 @@ bool V_VectorSpline::ReadBody(V_File& file, uint32_t version)
         {
             if (!V_ReadF32s(file, row.data(), SAMPLES_PER_SEGMENT))
                 return false;
+            for (float sample : row)
+                if (!std::isfinite(sample))
+                    return false;
         }
     }
 
@@ -412,9 +443,26 @@ bool V_VectorSpline::ReadBody(V_File& file, uint32_t version)
         m_ControlPointList.AddTail(point);
     }
 
+    // Fractions of the whole are lengths along it: an arc-length spline's total must be one.
+    if (m_IsArcLength && !(std::isfinite(m_TotalArcLength) && m_TotalArcLength >= 0.0f))
+        return false;
     m_ArcLengthSearchTable = std::move(table);
-    // A table that does not fit the points would be searched out of its rows: measure the curve again instead.
-    if (HasArcLengthTable() && !TableMatchesPoints())
+    // A table that does not fit the points, or points whose lengths do not cover 0 to the total, would be
+    // searched out of their rows: measure the curve again instead (positions too far apart to measure are damage).
+    if (HasArcLengthTable() && (!TableMatchesPoints() || !ArcLengthsCoverTheTotal()))
         BuildArcLengthTable();
-    return true;
+    return !m_IsArcLength || std::isfinite(m_TotalArcLength);
+}
+
+bool V_VectorSpline::ArcLengthsCoverTheTotal() const
+{
+    float previous = 0.0f;
+    for (Handle node = GetControlPoint(0); node; node = node->next)
+    {
+        const float arcLength = node->element.m_ArcLength;
+        if (node == GetControlPoint(0) ? arcLength > 0.0f : arcLength < previous)
+            return false;
+        previous = arcLength;
+    }
+    return previous >= m_TotalArcLength;
 }

@@ -81,6 +81,9 @@ public:
 private:
     bool ReadBody(V_File& file, uint32_t version);
     bool TableMatchesPoints() const;
+    bool ArcLengthsCoverTheTotal() const;
+    // The point at s (0 to 1) of the segment between two neighbouring points.
+    V_Vector PointBetween(const V_VectorSplineControlPoint& a, const V_VectorSplineControlPoint& b, float s) const;
 
     bool m_IsArcLength = false;
     int32_t m_SplineType = 0;

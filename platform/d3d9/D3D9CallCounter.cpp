@@ -22,4 +22,6 @@ void D3D9CallCounter::Reset()
 {
     m_Calls.fill(0);
     m_RenderStates.fill(0);
+    m_Trace.clear();
+    m_IsTracing = false;
 }

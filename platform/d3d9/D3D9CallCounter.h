@@ -5,6 +5,7 @@
 #include "d3d9/D3D9Types.h"
 
 #include <array>
+#include <vector>
 
 enum D3D9CALL : uint32_t
 {
@@ -74,13 +75,37 @@ enum D3D9CALL : uint32_t
     D3D9CALL_IndexBufferUnlock,
     D3D9CALL_SwapChainPresent,
     D3D9CALL_SwapChainGetBackBuffer,
+    // Calls on the device's shader effects.
+    D3D9CALL_EffectBegin,
+    D3D9CALL_EffectBeginPass,
+    D3D9CALL_EffectCommitChanges,
+    D3D9CALL_EffectEndPass,
+    D3D9CALL_EffectEnd,
+    D3D9CALL_EffectSetMatrix,
+    D3D9CALL_EffectSetVector,
+    D3D9CALL_EffectSetFloat,
+    D3D9CALL_EffectSetInt,
+    D3D9CALL_EffectSetBool,
+    D3D9CALL_EffectSetTexture,
     D3D9CALL_COUNT
 };
 
 class D3D9CallCounter
 {
 public:
-    void Count(D3D9CALL call) { ++m_Calls[call]; }
+    void Count(D3D9CALL call)
+    {
+        ++m_Calls[call];
+        if (m_IsTracing)
+            m_Trace.push_back(call);
+    }
+    // Records the calls in their order from now on, for tests of what comes before what.
+    void StartTrace()
+    {
+        m_Trace.clear();
+        m_IsTracing = true;
+    }
+    const std::vector<D3D9CALL>& Trace() const { return m_Trace; }
     void CountRenderState(D3DRENDERSTATETYPE state);
 
     UINT Calls(D3D9CALL call) const { return m_Calls[call]; }
@@ -91,4 +116,6 @@ public:
 private:
     std::array<UINT, D3D9CALL_COUNT> m_Calls = {};
     std::array<UINT, D3D9_RENDERSTATE_LIMIT> m_RenderStates = {};
+    bool m_IsTracing = false;
+    std::vector<D3D9CALL> m_Trace;
 };

@@ -151,6 +151,8 @@ public:
     void ApplyTextureStages(const UINT* coordinateSizes);
     // Ends the stages' program, for drawing through an effect's own programs.
     void EndTextureStages();
+    // While an effect pass runs, its GL program (0: none) draws in place of the texture stages' program.
+    void SetEffectProgram(uint32_t program) { m_EffectProgram = program; }
     // A texture that goes away is unbound from every stage that holds it.
     void ForgetTexture(const D3D9BaseTexture* texture);
 
@@ -251,6 +253,7 @@ private:
     std::array<D3D9BaseTexture*, D3D9_MAX_PIXEL_SAMPLERS> m_Textures = {};
     D3DMATERIAL9 m_Material = {};
     std::unique_ptr<D3D9TextureStages> m_pTextureStages;
+    uint32_t m_EffectProgram = 0;
     std::vector<D3DMATRIX> m_Transforms;
     D3DVIEWPORT9 m_Viewport = {};
     std::map<DWORD, DeviceLight> m_Lights;

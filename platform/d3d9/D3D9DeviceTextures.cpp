@@ -340,6 +340,11 @@ void D3D9Device::ApplyTextureStages(const UINT* coordinateSizes)
     for (DWORD stage = 0; stage < D3D9_MAX_TEXTURE_STAGES; ++stage)
         transforms[stage] = m_Transforms[D3DTS_TEXTURE0 + stage];
     D3D9TextureStages::ApplyCoordinates(m_StageStates, transforms, coordinateSizes, m_Caps.MaxTextureBlendStages);
+    if (m_EffectProgram != 0)
+    {
+        glUseProgram(m_EffectProgram);
+        return;
+    }
     m_pTextureStages->Apply(m_StageStates, textures, m_RenderStates.data());
 }
 

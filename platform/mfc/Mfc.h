@@ -26,6 +26,7 @@
 #include "mfc/dialogs/CDataExchange.h"
 #include "mfc/dialogs/CDialog.h"
 #include "mfc/dialogs/CFileDialog.h"
+#include "mfc/dialogs/CPropertySheet.h"
 
 #include "mfc/controls/CButton.h"
 #include "mfc/controls/CComboBox.h"
@@ -33,7 +34,10 @@
 #include "mfc/controls/CListBox.h"
 #include "mfc/controls/CSliderCtrl.h"
 #include "mfc/controls/CSpinButtonCtrl.h"
+#include "mfc/controls/CImageList.h"
 #include "mfc/controls/CStatic.h"
+#include "mfc/controls/CToolTipCtrl.h"
+#include "mfc/controls/CTreeCtrl.h"
 
 #include "mfc/docking/COXCoolToolBar.h"
 #include "mfc/docking/COXEdit.h"

@@ -74,9 +74,13 @@ std::string Normalise(const std::string& slashed)
     }
     std::string joined = absolute ? "/" : "";
     for (size_t i = 0; i < kept.size(); ++i)
-        joined += (i == 0 ? "" : "/") + kept[i];
+    {
+        if (i != 0)
+            joined += '/';
+        joined += kept[i];
+    }
     if (joined.empty())
-        joined = ".";
+        joined.push_back('.');
     if (slashed.back() == '/' && joined.back() != '/')
         joined += '/';
     return joined;

@@ -2,11 +2,9 @@
 // creation, on a headless device started once. No input may crash, read out of range or raise an assertion; a
 // texture that loads is released again.
 
-#include "V_Rasterizer/V_Rasterizer.h"
+#include "FuzzHeadlessRasterizer.h"
 #include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Standard.h"
 #include "d3d9/D3DX9.h"
-#include "win32/Win32MessageBox.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,21 +13,7 @@ namespace
 {
 bool Start()
 {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    V_Standard::Init();
-    // Texture errors are expected answers to bad files; an assertion is a fault.
-    SetMessageBoxHandler(
-        [](HWND, const std::u16string&, const std::u16string& caption, UINT flags)
-        {
-            if (caption == u"Vorne Assertion")
-                std::abort();
-            return GetDefaultMessageBoxAnswer(flags);
-        });
-    V_RasterizerInitParams params;
-    params.m_Resolution = 2;
-    if (!V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))))
-        std::abort();
+    FuzzStartHeadlessRasterizer();
     V_TextureManager::Init(4, 0, nullptr);
     return true;
 }

@@ -1,44 +1,9 @@
+#include "V_MaterialApplyFixture.h"
 #include "V_TextureTestData.h"
 
 #include <gtest/gtest.h>
 
-using V_TextureTest::TextureFixture;
-
-namespace
-{
-class MaterialApplyFixture : public TextureFixture
-{
-protected:
-    void SetUp() override
-    {
-        TextureFixture::SetUp();
-        V_Material::ResetStateCache();
-        m_pCalls->Reset();
-    }
-
-    void TearDown() override
-    {
-        V_Rasterizer::SetDefaultMaterial();
-        TextureFixture::TearDown();
-    }
-
-    DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type)
-    {
-        DWORD value = 0xDEADBEEF;
-        EXPECT_EQ(m_pDevice->GetTextureStageState(stage, type, &value), D3D_OK);
-        return value;
-    }
-
-    DWORD SamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type)
-    {
-        DWORD value = 0xDEADBEEF;
-        EXPECT_EQ(m_pDevice->GetSamplerState(sampler, type, &value), D3D_OK);
-        return value;
-    }
-
-    UINT Calls(D3D9CALL call) { return m_pCalls->Calls(call); }
-};
-} // namespace
+using V_TextureTest::MaterialApplyFixture;
 
 TEST_F(MaterialApplyFixture, DefaultMaterialDisablesStageZeroAndSetsTheWraps)
 {

@@ -253,6 +253,18 @@ TEST_F(V_RUTLitSolidTest, SolidBonesTakeTheMaterialAndPutTheWorldBack)
     V_RUTBone::DrawSolidAtJoint(first, V_COLOR_WHITE, 1.0f, V_INVALID_HANDLE);
     EXPECT_EQ(V_Rasterizer::GetWorldMatrix(), kept);
     EXPECT_EQ(Calls(D3D9CALL_DrawPrimitive), 4u);
+
+    // The lower fan, the last fill, faces outwards like the other solids; the upper one is built the same way.
+    V_RUTBone::DrawSolid(2.0f, 1.0f, V_COLOR_WHITE);
+    const std::vector<V_RUTLitVertex> fan = Vertices<V_RUTLitVertex>(V_RUT_VB_BONE, 6);
+    const V_Vector apex(fan[0].x, fan[0].y, fan[0].z);
+    for (size_t i = 1; i + 1 < fan.size(); ++i)
+    {
+        const V_Vector b(fan[i].x, fan[i].y, fan[i].z);
+        const V_Vector c(fan[i + 1].x, fan[i + 1].y, fan[i + 1].z);
+        const V_Vector centroid = (apex + b + c) * (1.0f / 3.0f);
+        EXPECT_GT(V_Cross(b - apex, c - apex).Dot(centroid), 0.0f) << "lower face " << i;
+    }
 }
 
 // The solids lit by a sun from the upper left, seen from above and in front, for a person to look at.
@@ -292,6 +304,9 @@ TEST_F(V_RUTLitSolidTest, LitSolidsDrawnTogether)
     world.SetTranslation(0.0f, -3.0f, 0.8f);
     V_Rasterizer::SetWorldMatrix(world);
     V_RUTCapsule::DrawSolid(0.8f, 5.0f, 16, V_Color(0xFFE0E040u), V_INVALID_HANDLE);
+    world.SetTranslation(4.0f, -3.0f, 0.0f);
+    V_Rasterizer::SetWorldMatrix(world);
+    V_RUTBone::DrawSolid(2.0f, 1.2f, V_Color(0xFFE080E0u));
     V_Rasterizer::EndScene();
 
     UINT width = 0;

@@ -560,3 +560,38 @@ TEST_F(V_ToolResourceTest, MissingTableFileFailsTheWholeDatabase)
     ExpectEmptyDatabase();
 }
 } // namespace
+
+TEST_F(V_ToolResourceTest, PacksWhoseNamesWouldOverflowAStringAreRefusedWhenTheyLoad)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string name, suffix;
+    };
+    const Case cases[] = {
+        {"an expansion name that makes its flag column's name too long", std::u16string(4090, u'n'), u"_X1"},
+        {"an archive suffix too long for a table's name in front of it", u"X1", std::u16string(4092, u's')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TableFileWriter models;
+        models.m_HasResource = true;
+        models.m_Columns = {{u"Version_X1", 3}, {u"Filename", 2}};
+        models.m_Rows = {{1, u"MODEL_TREE", {TableCell::Integer(1), TableCell::Text(u"tree")}}};
+        ResourcePackWriter pack;
+        pack.m_Expansions = {{101, 1, false, 1, c.name, u"", c.suffix}};
+        pack.m_TableNames = {u"Models"};
+        const bool opened = Open(pack, {{"Models", models.Build()}});
+        EXPECT_FALSE(opened);
+        if (opened && V_ToolResource::BeginQuery(0))
+        {
+            V_String latest, x1;
+            V_ToolResource::BindLatestArk(&latest);
+            V_ToolResource::BindVersionArk(1, &x1);
+            V_ToolResource::FetchRow();
+        }
+        V_ToolResource::Shutdown();
+        ExpectEmptyDatabase();
+    }
+}

@@ -1,24 +1,31 @@
-// Opens arbitrary bytes as a compressed block and as an archive, and reads everything an open archive offers.
-// The first byte chooses: 0 a compressed block (head and stored bytes); 1 a whole archive file; 2 an archive whose
-// header and name tables are sound and whose file table and data are the input, so that entry checks and reads
-// are reached without first guessing CRCs.
+// Opens arbitrary bytes as a compressed block and as archives, and reads everything an open archive offers through
+// the archive and through V_File. The first byte chooses, by its remainder of 5 (its fifth picks the flat lookup
+// or the shared table, and V_File's read paths):
+//   0 a compressed block (head and stored bytes);
+//   1 a whole archive file;
+//   2 an archive whose header and name tables are sound and whose file table and data are the input, so that entry
+//     checks and reads are reached without first guessing CRCs;
+//   3 a valid archive from the archive writer, damaged where the input says (mostly in its entries' data);
+//   4 the same with its entries in sub-archives, any of which the input may damage or cut short.
+// Archives are fed from memory; no input may crash, raise an assertion or allocate beyond the run's memory limit.
 #include "V_Standard/V_Ark.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_StringTable.h"
-#include "win32/Win32Path.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
+#include "sampledata/ark/ArkWriter.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
+constexpr const char16_t* ARCHIVE = u"\\fuzz\\Damaged.ark";
+constexpr uint32_t MAX_SUB_ARCHIVES = 4;
+
 void FuzzBlock(const uint8_t* data, size_t size)
 {
     if (size < V_COMPRESS_HEADER_SIZE)
@@ -94,17 +101,79 @@ std::vector<uint8_t> SoundFrame(const uint8_t* data, size_t size)
     return out;
 }
 
+// A valid archive as the writer builds it, with or without sub-archives: its files in order (the archive first)
+// and where its entry data begins.
+struct ValidArchive
+{
+    std::vector<std::vector<uint8_t>> m_Files;
+    uint32_t m_DataOffset = 0;
+};
+
+ValidArchive BuildValid(uint32_t filesPerSubArchive)
+{
+    ArkWriter writer;
+    std::string repetitive, noisy;
+    for (uint32_t i = 0; i < 600; ++i)
+    {
+        repetitive += "model effect texture "[i % 21];
+        noisy += static_cast<char>(i * 2654435761u >> 24);
+    }
+    writer.AddFile(u"Units\\a.dds", repetitive, true);
+    writer.AddFile(u"Props\\a.dds", noisy.substr(0, 200), false);
+    writer.AddFile(u"Units\\Tanks\\tank.mdl", repetitive + repetitive, true);
+    writer.AddEmptySlot();
+    writer.AddFile(u"readme.txt", "top level", false);
+    writer.AddFile(u"Props\\Trees\\oak.mdl", noisy.substr(0, 300), true);
+    writer.AddFile(u"Units\\Tanks\\tank.mtl", "", false);
+    writer.AddFile(u"Effects\\fire.fx", repetitive.substr(0, 400), true);
+    writer.AddFolder(u"Sounds\\Empty");
+    writer.SetFilesPerSubArchive(filesPerSubArchive);
+    ValidArchive valid;
+    std::vector<uint8_t> archive;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout layout;
+    if (!writer.Build(archive, subs, &layout) || subs.size() > MAX_SUB_ARCHIVES)
+        std::abort();
+    valid.m_Files.push_back(archive);
+    valid.m_Files.insert(valid.m_Files.end(), subs.begin(), subs.end());
+    valid.m_DataOffset = layout.m_DataOffset;
+    return valid;
+}
+
+// Damage from the input in records of six bytes: which file, where (below the data offset only when the offset's
+// top bit is set), and the bits to flip; flipping none cuts the file there instead.
+std::vector<std::vector<uint8_t>> Damage(const ValidArchive& valid, const uint8_t* data, size_t size)
+{
+    std::vector<std::vector<uint8_t>> files = valid.m_Files;
+    for (; size >= 6; data += 6, size -= 6)
+    {
+        std::vector<uint8_t>& file = files[data[0] % files.size()];
+        if (file.empty())
+            continue;
+        const uint32_t offset = V_ReadU32(data + 1);
+        const bool inData = (offset & 0x80000000u) == 0 && &file == &files[0] && valid.m_DataOffset < file.size();
+        const size_t at = inData ? valid.m_DataOffset + offset % (file.size() - valid.m_DataOffset)
+                                 : (offset & 0x7FFFFFFFu) % file.size();
+        if (data[5] == 0)
+            file.resize(at);
+        else
+            file[at] ^= data[5];
+    }
+    return files;
+}
+
 void Collect(const V_PathName& name, void* userData)
 {
     *static_cast<uint32_t*>(userData) += name.GetSize();
 }
 
-void ReadAll(V_Ark& ark)
+// Every entry is read once through the archive's records; the lookups and the browsing cost little.
+void ReadThroughArchive(V_Ark& ark, bool readEntries)
 {
     static std::vector<uint8_t> buffer;
     for (uint32_t i = 0; i < ark.GetNumFiles() && i < 64; ++i)
     {
-        V_ArkFile* pFile = ark.OpenFileByIndex(i);
+        V_ArkFile* pFile = readEntries ? ark.OpenFileByIndex(i) : nullptr;
         uint64_t size = 0;
         if (pFile != nullptr && ark.FileGetSize(pFile, size))
         {
@@ -131,27 +200,75 @@ void ReadAll(V_Ark& ark)
         std::abort();
 }
 
-// The archive is read from a file of this process's own, removed when the run ends.
-const std::string& ArchiveFile()
+// Each entry once more through one of V_File's read paths, a different one for each entry and each input.
+void ReadThroughFiles(V_ArkHandle hArchive, uint32_t choice)
 {
-    static const std::string native = "/tmp/fuzz_archive_" + std::to_string(getpid()) + ".ark";
-    static const bool removeAtExit = std::atexit([] { std::remove(ArchiveFile().c_str()); }) == 0;
-    (void)removeAtExit;
-    return native;
+    static std::vector<uint8_t> buffer;
+    V_Ark& ark = *V_File::GetArchive(hArchive);
+    for (uint32_t i = 0; i < ark.GetNumFiles() && i < 64; ++i)
+    {
+        uint32_t size = 0;
+        if (!V_File::GetFileSizeInArchive(size, i, hArchive))
+            continue;
+        buffer.resize(size_t(size) + 1);
+        V_File file;
+        V_PathName name;
+        uint32_t crc = 0;
+        switch ((i + choice) % 6)
+        {
+        case 0:
+            if (file.OpenInArchive(i, hArchive))
+                file.Read(buffer.data(), size, 1);
+            break;
+        case 1:
+            if (ark.GetEntryName(i, name) && file.OpenForReadFrom(name.GetBuffer(), hArchive))
+                file.Read(buffer.data(), size, 1);
+            break;
+        case 2:
+            if (file.OpenMemoryInArchive(nullptr, 0, i, hArchive))
+                file.Read(buffer.data(), size, 1);
+            break;
+        case 3:
+            V_File::ReadWholeFileInArchive(i, buffer.data(), size + 1, hArchive);
+            break;
+        case 4:
+            V_File::ComputeFileCRCInArchive(crc, i, hArchive);
+            break;
+        default:
+            ark.ReadEntry(i, buffer.data(), size);
+            break;
+        }
+    }
+    if (ark.GetNumOpenFiles() != 0)
+        std::abort();
 }
 
-void FuzzArchive(const std::vector<uint8_t>& bytes)
+void FuzzArchive(const std::vector<std::vector<uint8_t>>& files, uint32_t choice)
 {
-    const std::string& native = ArchiveFile();
+    const std::u16string path = ARCHIVE;
+    V_File::SetMemoryFile(path.c_str(), files[0].data(), uint32_t(files[0].size()));
+    for (uint32_t k = 0; k < MAX_SUB_ARCHIVES; ++k)
     {
-        std::ofstream out(native, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const std::u16string subPath = ArkWriter::SubArchivePath(path, k);
+        if (k + 1 < files.size())
+            V_File::SetMemoryFile(subPath.c_str(), files[k + 1].data(), uint32_t(files[k + 1].size()));
+        else
+            V_File::SetMemoryFile(subPath.c_str(), nullptr, 0);
     }
-    const std::u16string path = Win32FromNativePath(native);
-    V_Ark ark;
-    for (bool flat : {false, true})
-        if (ark.Open(path.c_str(), flat, false))
-            ReadAll(ark);
+    // One opening per input: the flat lookup's, or the shared table's with every read path.
+    if (choice % 2 == 0)
+    {
+        V_Ark ark;
+        if (ark.Open(path.c_str(), true, false))
+            ReadThroughArchive(ark, false);
+        ark.Close();
+    }
+    else if (V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false))
+    {
+        ReadThroughArchive(*V_File::GetArchive(hArchive), true);
+        ReadThroughFiles(hArchive, choice / 2);
+        V_File::CloseArchive(hArchive);
+    }
 }
 } // namespace
 
@@ -159,16 +276,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > (1u << 20))
         return 0;
-    switch (data[0] % 3)
+    FuzzStartEngine();
+    static const ValidArchive s_Single = BuildValid(0);
+    static const ValidArchive s_Split = BuildValid(3);
+    const uint32_t choice = data[0] / 5;
+    switch (data[0] % 5)
     {
     case 0:
         FuzzBlock(data + 1, size - 1);
         break;
     case 1:
-        FuzzArchive(std::vector<uint8_t>(data + 1, data + size));
+        FuzzArchive({std::vector<uint8_t>(data + 1, data + size)}, choice);
+        break;
+    case 2:
+        FuzzArchive({SoundFrame(data + 1, size - 1)}, choice);
+        break;
+    case 3:
+        FuzzArchive(Damage(s_Single, data + 1, size - 1), choice);
         break;
     default:
-        FuzzArchive(SoundFrame(data + 1, size - 1));
+        FuzzArchive(Damage(s_Split, data + 1, size - 1), choice);
         break;
     }
     return 0;

@@ -3,6 +3,9 @@
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_Standard.h"
+#include "PeakMemory.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32Time.h"
 #include "sampledata/ark/ArkWriter.h"
@@ -16,6 +19,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -351,6 +355,50 @@ TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
     EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
 }
 
+TEST_F(V_ArkFixture, LooseNamesAreMatchedLiterallyNeverAsPatterns)
+{
+    const std::u16string path = Write(SampleWriter(0));
+    WriteBytes(m_Folder.Path(u"Loose\\Textures\\notes.txt"), {'n'});
+    WriteBytes(m_Folder.Path(u"Loose\\Other\\diary.txt"), {'d'});
+    for (bool flat : {false, true})
+    {
+        V_Ark ark;
+        ASSERT_TRUE(ark.Open(path.c_str(), flat, false));
+        ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
+        EXPECT_EQ(ReadByName(ark, u"Textures\\notes.txt"), "n");
+        for (const char16_t* name : {u"*", u"Textures\\*.txt", u"Other\\?iary.txt", u"*\\diary.txt"})
+        {
+            EXPECT_EQ(ark.OpenFile(name), nullptr) << Text(name) << (flat ? " flat" : "");
+            EXPECT_FALSE(ark.FileExists(name)) << Text(name);
+        }
+        EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
+    }
+}
+
+TEST_F(V_ArkFixture, EngineShutDownDestroysEveryArchiveStillOpen)
+{
+    ASSERT_EQ(V_Standard::GetStartCount(), 1) << "the test main starts the library once";
+    const std::u16string path = Write(SampleWriter(0));
+    const std::u16string other = Write(SampleWriter(0), u"Other.ark");
+    V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    ASSERT_EQ(V_File::OpenArchive(path.c_str(), false, false), hArchive); // held twice
+    ASSERT_NE(V_File::OpenArchive(other.c_str(), false, false), nullptr);
+
+    V_Standard::Shutdown();
+    V_ArkHandle hNode = nullptr;
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
+    // A handle kept past the shut-down no longer names an archive: closing it changes nothing.
+    V_File::CloseArchive(hArchive);
+    V_Standard::Init();
+
+    V_ArkHandle hAgain = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hAgain, nullptr);
+    EXPECT_EQ(ReadByName(*V_File::GetArchive(hAgain), u"Units\\a.dds"), Content(1, 3000, true));
+    V_File::CloseArchive(hAgain);
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
+}
+
 TEST_F(V_ArkFixture, OverrideArchiveIsConsultedBeforeTheOwnTable)
 {
     const std::u16string path = Write(SampleWriter(0));
@@ -458,6 +506,9 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
         {"folder parent", put32(at.m_FolderParentsOffset + 4, 500)},
         {"parent count", put32(at.m_FolderParentsOffset, 0x40000000)},
         {"cut in the data", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"raw stored size below the original", put32(at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 20, 100)},
+        {"raw stored size above the original", put32(at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 20, 501)},
+        {"a folder without a file name", put32(entry2 + 8, 0xFFFFFFFF)},
         {"sub-archives with none per sub", [&](std::vector<uint8_t>& b) { b[at.m_ArchiveHeaderOffset + 32] = 1; }},
     };
     const std::u16string path = m_Folder.Path(u"Damaged.ark");
@@ -771,4 +822,236 @@ TEST_F(V_ArkFixture, ExtractsAndReadsWholeFilesFromEachSource)
     EXPECT_EQ(std::u16string(name.GetBuffer()), named);
     EXPECT_FALSE(ark.ExtractFile(u"Props\\none.dds", m_Folder.Path(u"Out\\none.bin").c_str()));
     EXPECT_FALSE(V_File::FileExists(m_Folder.Path(u"Out\\none.bin").c_str()));
+}
+
+namespace
+{
+// Every way an entry can be read, through the archive and through V_File; the names of those that succeeded.
+std::vector<std::string> ReadPathsThatSucceed(V_ArkHandle hArchive, uint32_t index, const std::u16string& outFolder)
+{
+    V_Ark& ark = *V_File::GetArchive(hArchive);
+    V_PathName entryName;
+    EXPECT_TRUE(ark.GetEntryName(index, entryName));
+    const char16_t* name = entryName.GetBuffer();
+    uint32_t size = 0;
+    EXPECT_TRUE(ark.GetEntrySize(index, size));
+    std::vector<uint8_t> buffer(size + 1);
+    const std::u16string target = outFolder + u"\\extracted.bin";
+    V_File::DeleteFile(target.c_str());
+    std::vector<std::string> succeeded;
+    auto check = [&](const char* what, bool ok)
+    {
+        if (ok)
+            succeeded.push_back(what);
+    };
+    auto readFile = [&](V_File& file, bool opened)
+    { return opened && file.Read(buffer.data(), size, 1) && file.Close(); };
+
+    V_File file;
+    check("V_File::OpenForReadFrom", readFile(file, file.OpenForReadFrom(name, hArchive)));
+    check("V_File::OpenInArchive", readFile(file, file.OpenInArchive(index, hArchive)));
+    check("V_File::OpenMemoryFrom", file.OpenMemoryFrom(nullptr, 0, name, hArchive));
+    file.Close();
+    check("V_File::OpenMemoryInArchive", file.OpenMemoryInArchive(buffer.data(), size + 1, index, hArchive));
+    file.Close();
+    check("V_File::ReadWholeFileFrom", V_File::ReadWholeFileFrom(name, buffer.data(), size + 1, hArchive) != 0);
+    check("V_File::ReadWholeFileInArchive", V_File::ReadWholeFileInArchive(index, buffer.data(), size + 1, hArchive));
+    uint32_t crc = 0;
+    check("V_File::ComputeFileCRCInArchive", V_File::ComputeFileCRCInArchive(crc, index, hArchive));
+    check("V_Ark::OpenFile", ReadRecord(ark, ark.OpenFile(name)).size() == size);
+    check("V_Ark::OpenFileByIndex", ReadRecord(ark, ark.OpenFileByIndex(index)).size() == size);
+    check("V_Ark::ReadEntry", ark.ReadEntry(index, buffer.data(), size + 1));
+    check("V_Ark::ReadWholeFile", ark.ReadWholeFile(name, buffer.data(), size + 1) != 0);
+    check("V_Ark::ReadWholeFileByIndex", ark.ReadWholeFileByIndex(index, buffer.data(), size + 1) != 0);
+    check("V_Ark::ExtractFile", ark.ExtractFile(name, target.c_str()));
+    check("V_Ark::ExtractFileByIndex", ark.ExtractFileByIndex(index, target.c_str()));
+    check("extracted file left behind", V_File::FileExists(target.c_str()));
+    EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
+    return succeeded;
+}
+
+// The entries of a damaged archive other than the damaged one still read whole, by name and by index.
+void ExpectOtherEntriesRead(V_ArkHandle hArchive, const std::vector<SampleEntry>& entries, uint32_t damaged)
+{
+    V_Ark& ark = *V_File::GetArchive(hArchive);
+    for (uint32_t i = 0; i < entries.size(); ++i)
+    {
+        if (i == damaged || entries[i].name.empty())
+            continue;
+        EXPECT_EQ(ReadByIndex(ark, i), entries[i].data) << "entry " << i;
+        EXPECT_EQ(ReadByName(ark, entries[i].name.c_str()), entries[i].data) << "entry " << i;
+        std::string whole(entries[i].data.size() + 1, '\0');
+        EXPECT_EQ(V_File::ReadWholeFileInArchive(i, whole.data(), uint32_t(whole.size()), hArchive),
+                  entries[i].data.size())
+            << "entry " << i;
+    }
+}
+} // namespace
+
+TEST_F(V_ArkFixture, DamagedEntryDataFailsEveryReadPathAndTheOtherEntriesStillRead)
+{
+    std::vector<SampleEntry> entries = SampleEntries();
+    entries.push_back({u"Props\\last.raw", Content(6, 300, false), false});
+    ArkWriter writer;
+    for (const SampleEntry& e : entries)
+    {
+        if (e.name.empty())
+            writer.AddEmptySlot();
+        else
+            writer.AddFile(e.name, e.data, e.compress);
+    }
+    std::vector<uint8_t> good;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout at;
+    ASSERT_TRUE(writer.Build(good, subs, &at));
+    const std::u16string outFolder = m_Folder.Path(u"Out");
+
+    // Each compressed entry in turn, with one byte of its stored stream flipped at its start, middle or end.
+    uint32_t damagedArchives = 0;
+    for (uint32_t i = 0; i < entries.size(); ++i)
+    {
+        const uint8_t* entry = good.data() + at.m_FileTableOffset + i * ArkWriter::ENTRY_SIZE;
+        if (entry[0] == 0)
+            continue;
+        const uint64_t offset = V_ReadU64(entry + 24);
+        const uint32_t stored = V_ReadU32(entry + 20);
+        // The last byte is left out: its high bits may follow the stream's end, where a flip changes nothing.
+        for (uint32_t at : {0u, stored / 3, stored * 2 / 3})
+        {
+            SCOPED_TRACE("entry " + std::to_string(i) + ", stored byte " + std::to_string(at));
+            std::vector<uint8_t> bytes = good;
+            bytes[offset + V_COMPRESS_HEADER_SIZE + at] ^= 0x5A;
+            const std::u16string path = m_Folder.Path(u"Damaged" + Wide(std::to_string(damagedArchives++)) + u".ark");
+            WriteBytes(path, bytes);
+            const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+            ASSERT_NE(hArchive, nullptr);
+            EXPECT_EQ(ReadPathsThatSucceed(hArchive, i, outFolder), std::vector<std::string>{});
+            ExpectOtherEntriesRead(hArchive, entries, i);
+            V_File::CloseArchive(hArchive);
+            EXPECT_FALSE(V_Ark::ExpandArchive(path.c_str(), m_Folder.Path(u"Expanded").c_str(), nullptr, nullptr));
+        }
+    }
+    EXPECT_EQ(damagedArchives, 9u);
+
+    // A raw entry whose bytes are cut off the end of the file after the archive was opened.
+    const std::u16string path = Write(writer, u"Cut.ark");
+    const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    std::filesystem::resize_file(Win32ToNativePath(path), good.size() - 1);
+    const uint32_t last = uint32_t(entries.size() - 1);
+    EXPECT_EQ(ReadPathsThatSucceed(hArchive, last, outFolder), std::vector<std::string>{});
+    ExpectOtherEntriesRead(hArchive, entries, last);
+    V_File::CloseArchive(hArchive);
+}
+
+TEST_F(V_ArkFixture, HostileArchivesAreRefusedBeforeTheyReserveMuchMemory)
+{
+    // A name table whose head claims 250 times its stored size, its stored bytes running to the end of the file.
+    ArkWriter names;
+    names.AddFile(u"Units\\big.bin", Content(9, 256 * 1024, false), false);
+    std::vector<uint8_t> claimsNames;
+    std::vector<std::vector<uint8_t>> subs;
+    ArkLayout at;
+    ASSERT_TRUE(names.Build(claimsNames, subs, &at));
+    const uint32_t stored = uint32_t(claimsNames.size()) - at.m_FolderNamesOffset - V_COMPRESS_HEADER_SIZE;
+    V_WriteU32(claimsNames.data() + at.m_FolderNamesOffset, stored);
+    V_WriteU32(claimsNames.data() + at.m_FolderNamesOffset + 4, stored * 250);
+
+    // Fifty thousand empty slots, one per sub-archive, and no sub-archive beside the archive.
+    ArkWriter slots;
+    for (int i = 0; i < 50000; ++i)
+        slots.AddEmptySlot();
+    slots.SetFilesPerSubArchive(1);
+    std::vector<uint8_t> manySubs;
+    ASSERT_TRUE(slots.Build(manySubs, subs));
+
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+    };
+    const Case cases[] = {{"a name table claiming more than its entries can name", claimsNames},
+                          {"sub-archives that do not exist", manySubs}};
+    for (const Case& c : cases)
+    {
+        const std::u16string path = m_Folder.Path(u"Hostile.ark");
+        WriteBytes(path, c.bytes);
+        const uint64_t bound = 4 * c.bytes.size() + 16 * 1024 * 1024;
+        V_MemoryManager::Init(true);
+        VorneTest::PeakMemoryProbe probe;
+        V_Ark ark;
+        EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << c.what;
+        EXPECT_LE(probe.GrowthBytes(), bound) << c.what;
+        EXPECT_LE(V_MemoryManager::GetCounters().peakBytes, bound) << c.what;
+        V_MemoryManager::Shutdown();
+    }
+}
+
+TEST_F(V_ArkFixture, TwoArchivesAreReadOnTwoThreadsAtOnce)
+{
+    std::vector<std::u16string> paths;
+    std::vector<std::vector<std::string>> contents(2);
+    for (uint32_t a = 0; a < 2; ++a)
+    {
+        ArkWriter writer;
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            contents[a].push_back(Content(a * 10 + i, 20000 + i * 777, true));
+            writer.AddFile(u"entry" + Wide(std::to_string(i)) + u".bin", contents[a].back(), true);
+        }
+        paths.push_back(Write(writer, u"Thread" + Wide(std::to_string(a)) + u".ark"));
+    }
+    std::vector<int> failures(2, 0);
+    auto reader = [&](uint32_t a)
+    {
+        const V_ArkHandle hArchive = V_File::OpenArchive(paths[a].c_str(), false, false);
+        if (hArchive == nullptr)
+        {
+            failures[a] = -1;
+            return;
+        }
+        std::string buffer(40000, '\0');
+        for (int round = 0; round < 40; ++round)
+            for (uint32_t i = 0; i < contents[a].size(); ++i)
+            {
+                const uint32_t size = uint32_t(contents[a][i].size());
+                if (V_File::ReadWholeFileInArchive(i, buffer.data(), uint32_t(buffer.size()), hArchive) != size ||
+                    buffer.compare(0, size, contents[a][i]) != 0)
+                    ++failures[a];
+            }
+        V_File::CloseArchive(hArchive);
+    };
+    std::thread first(reader, 0), second(reader, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, (std::vector<int>{0, 0}));
+}
+
+TEST_F(V_ArkFixture, ArchivesAreSharedByTheFileTheirPathsName)
+{
+    const std::u16string lower = Write(SampleWriter(0), u"pack.ark");
+    // Written under its own Linux name: a system path would find pack.ark under any case.
+    ArkWriter other;
+    other.AddFile(u"other.txt", "another archive", false);
+    std::vector<uint8_t> otherBytes;
+    std::vector<std::vector<uint8_t>> subs;
+    ASSERT_TRUE(other.Build(otherBytes, subs));
+    std::ofstream(m_Folder.Native() + "/PACK.ark", std::ios::binary)
+        .write(reinterpret_cast<const char*>(otherBytes.data()), std::streamsize(otherBytes.size()));
+    const std::u16string upper = m_Folder.Path(u"PACK.ark");
+    std::filesystem::create_hard_link(Win32ToNativePath(lower), m_Folder.Native() + "/linked.ark");
+
+    const V_ArkHandle hLower = V_File::OpenArchive(lower.c_str(), false, false);
+    const V_ArkHandle hUpper = V_File::OpenArchive(upper.c_str(), false, false);
+    const V_ArkHandle hLinked = V_File::OpenArchive(m_Folder.Path(u"linked.ark").c_str(), false, false);
+    ASSERT_NE(hLower, nullptr);
+    ASSERT_NE(hUpper, nullptr);
+    EXPECT_NE(hLower, hUpper);
+    EXPECT_EQ(hLinked, hLower) << "two names of one file are one archive";
+    EXPECT_EQ(ReadByName(*V_File::GetArchive(hUpper), u"other.txt"), "another archive");
+    EXPECT_EQ(hLower->element->m_RefCount, 2u);
+    for (V_ArkHandle h : {hLower, hUpper, hLinked})
+        V_File::CloseArchive(h);
+    V_ArkHandle hNode = nullptr;
+    EXPECT_EQ(V_File::GetFirstArchive(hNode), nullptr);
 }

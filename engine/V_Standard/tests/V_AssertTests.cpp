@@ -193,10 +193,11 @@ TEST_F(V_AssertTest, FatalBoxShowsMessageFunctionFileAndLineThenExits1)
 
 TEST(V_StackTrace, CompactAndLongFramesHaveTheirShapes)
 {
+    // Two frames: the trace's own and this test's, whose line is known in every build of the tests.
     V_String compact;
-    V_StackTrace::GetStackTrace(compact, 1, true);
+    V_StackTrace::GetStackTrace(compact, 2, true);
     const std::string c = ToUtf8(std::u16string(compact.GetBuffer(), compact.GetSize()));
-    EXPECT_NE(c.find("( line "), std::string::npos) << c;
+    EXPECT_NE(c.find("TestBody() ( line "), std::string::npos) << c;
     EXPECT_EQ(c.find("\t\t["), std::string::npos) << c;
 
     V_String full;

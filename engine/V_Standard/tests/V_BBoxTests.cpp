@@ -185,6 +185,8 @@ TEST(V_BBox, PartExamples)
     EXPECT_TRUE(box.IntersectsSegment(V_Vector(0.5f, 2, 3), V_Vector(1.5f, 2, 3)));
     EXPECT_FALSE(box.IntersectsSegment(V_Vector(3, 2, 3), V_Vector(4, 2, 3)));
     EXPECT_TRUE(box.IntersectsSegment(V_Vector(3, 2, 3), V_Vector(0, 2, 3), hit));
+    EXPECT_TRUE(box.IntersectsSegment(V_Segment(V_Vector(3, 2, 3), V_Vector(0, 2, 3))));
+    EXPECT_FALSE(box.IntersectsSegment(V_Segment(V_Vector(3, 2, 3), V_Vector(4, 2, 3))));
 
     // Face to face contact intersects.
     V_BBox touching;

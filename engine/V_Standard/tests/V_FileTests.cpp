@@ -615,3 +615,26 @@ TEST(V_File, AFailedWriteMakesCloseFailAndLeavesNoFileOrTheOldOne)
     }
     EXPECT_TRUE(std::filesystem::exists(native + "/updated.txt"));
 }
+
+TEST(V_File, MemoryFilesAreOpenedByPathBeforeTheDiskUntilTakenAway)
+{
+    Win32TestFolder folder;
+    const std::u16string path = folder.Path(u"Table.bin");
+    ASSERT_TRUE(WriteWhole(path, {'d', 'i', 's', 'k'}));
+    const uint8_t memory[] = {'m', 'e', 'm', 'o', 'r', 'y'};
+    V_File::SetMemoryFile(path.c_str(), memory, sizeof(memory));
+
+    V_File file;
+    ASSERT_TRUE(file.OpenForReadShared(folder.Path(u"TABLE.BIN").c_str()));
+    EXPECT_EQ(file.GetType(), V_FILE_TYPE_MEMORY);
+    uint8_t back[6] = {};
+    EXPECT_TRUE(file.Read(back, 1, 6));
+    EXPECT_TRUE(std::equal(back, back + 6, memory));
+    EXPECT_FALSE(file.Read(back, 1, 1));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(V_File::GetFileSize(path.c_str()), 4u) << "only opens see memory files";
+
+    V_File::SetMemoryFile(path.c_str(), nullptr, 0);
+    ASSERT_TRUE(file.OpenForRead(path.c_str()));
+    EXPECT_EQ(file.GetType(), V_FILE_TYPE_DISK);
+}

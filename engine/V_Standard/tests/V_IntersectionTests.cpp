@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using MathTest::Near;
 
@@ -143,6 +145,236 @@ TEST(V_Intersection, Cylinders)
         cylinder.SetHeight(c.value);
         EXPECT_EQ(cylinder.m_Radius, c.stored);
         EXPECT_EQ(cylinder.m_Height, c.stored);
+    }
+}
+
+TEST(V_Intersection, ConesAgainstAnAxisAlignedCone)
+{
+    V_Cone cone; // base of radius 0.5 at the origin, apex at height 2.5
+    EXPECT_EQ(cone.m_Radius, 0.5f);
+    EXPECT_EQ(cone.m_Height, 2.5f);
+    struct Case
+    {
+        const char* what;
+        V_Vector origin, direction;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"across the base", {-5, 0, 0.1f}, {1, 0, 0}, true},
+        {"across, just inside the slope at half height", {-5, 0.24f, 1.25f}, {1, 0, 0}, true},
+        {"across, just outside the slope at half height", {-5, 0.26f, 1.25f}, {1, 0, 0}, false},
+        {"above the apex", {-5, 0, 2.6f}, {1, 0, 0}, false},
+        {"below the base", {-5, 0, -0.1f}, {1, 0, 0}, false},
+        {"down the axis onto the apex", {0, 0, 9}, {0, 0, -1}, true},
+        {"up the axis into the base", {0, 0, -9}, {0, 0, 1}, true},
+        {"up the axis away from the apex", {0, 0, 3}, {0, 0, 1}, false},
+        {"pointing away from the cone", {-5, 0, 0.1f}, {-1, 0, 0}, false},
+        {"from inside, any way", {0.1f, 0, 0.5f}, {0, 1, 0}, true},
+        {"down a line through the other nappe only", {0, 0, 5}, {0.3f, 0, 1}, false},
+        {"the ray of no length inside", {0, 0, 1}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(V_Intersection::RayIntersectsCone(V_Ray(c.origin, c.direction), cone), c.hits) << c.what;
+
+    // Centred on its position, turned on its side (apex towards -x).
+    V_Cone lying(1.0f, 4.0f);
+    lying.m_IsBaseAtPosition = false;
+    lying.m_Orientation.SetAxisAngle(V_Vector(0, 1, 0), -1.5707964f);
+    V_Vector base, apex, axis;
+    lying.GetEnds(base, apex, axis);
+    ASSERT_TRUE(Near(base, V_Vector(2, 0, 0), 1e-5f) && Near(apex, V_Vector(-2, 0, 0), 1e-5f));
+    EXPECT_TRUE(V_Intersection::RayIntersectsCone(V_Ray(V_Vector(1.9f, -5, 0), V_Vector(0, 1, 0)), lying));
+    EXPECT_FALSE(V_Intersection::RayIntersectsCone(V_Ray(V_Vector(2.1f, -5, 0), V_Vector(0, 1, 0)), lying));
+    EXPECT_FALSE(V_Intersection::RayIntersectsCone(V_Ray(V_Vector(-1.5f, -5, 0.6f), V_Vector(0, 1, 0)), lying));
+    EXPECT_FALSE(V_Intersection::RayIntersectsCone(V_Ray(V_Vector(0, 0, 0), V_Vector(0, 1, 0)), V_Cone(0.0f, 1.0f)));
+}
+
+namespace
+{
+float Uniform(std::mt19937& random, float low, float high)
+{
+    return std::uniform_real_distribution<float>(low, high)(random);
+}
+
+V_Vector RandomVector(std::mt19937& random, float extent)
+{
+    return V_Vector(Uniform(random, -extent, extent), Uniform(random, -extent, extent), Uniform(random, -extent, extent));
+}
+
+// Holds a test to a reference that samples: a sample clearly inside demands a hit, no sample near demands a miss,
+// and cases too close to call are skipped. Both kinds must turn up often enough to mean something.
+class SamplingReference
+{
+public:
+    void Check(bool result, bool inside, bool near, int i)
+    {
+        if (inside)
+            EXPECT_TRUE(result) << i;
+        else if (!near)
+            EXPECT_FALSE(result) << i;
+        m_Hits += inside;
+        m_Misses += !near;
+    }
+    void ExpectBothKinds(int atLeast) const
+    {
+        EXPECT_GT(m_Hits, atLeast);
+        EXPECT_GT(m_Misses, atLeast);
+    }
+
+private:
+    int m_Hits = 0, m_Misses = 0;
+};
+
+// Inside the cone grown (margin > 0) or shrunk (margin < 0) by the margin, by its own definition.
+bool InsideCone(const V_Cone& cone, const V_Vector& p, float margin)
+{
+    V_Vector base, apex, axis;
+    cone.GetEnds(base, apex, axis);
+    const float height = (p - base).Dot(axis);
+    const float radial = (p - base - axis * height).Magnitude();
+    const float allowed = cone.m_Radius * (1.0f - height / cone.m_Height);
+    return -margin <= height && height <= cone.m_Height + margin && radial <= allowed + margin;
+}
+} // namespace
+
+TEST(V_Intersection, ConesAgreeWithSamplingAlongTheRay)
+{
+    std::mt19937 random(4021);
+    SamplingReference reference;
+    for (int i = 0; i < 400; ++i)
+    {
+        V_Cone cone(Uniform(random, 0.2f, 3.0f), Uniform(random, 0.2f, 4.0f));
+        cone.m_Position = RandomVector(random, 3.0f);
+        V_Vector turn = RandomVector(random, 1.0f);
+        turn.Normalize();
+        cone.m_Orientation.SetAxisAngle(turn, Uniform(random, -3.0f, 3.0f));
+        cone.m_IsBaseAtPosition = (random() & 1) != 0;
+        V_Vector direction = RandomVector(random, 1.0f);
+        if (direction.IsZero())
+            continue;
+        direction.Normalize();
+        // Aimed near the cone half of the time, so that hits and grazes are common.
+        const V_Vector origin = (random() & 1) ? RandomVector(random, 8.0f)
+                                               : cone.m_Position - direction * 6.0f + RandomVector(random, 1.5f);
+        constexpr float kStep = 0.005f, kMargin = 0.02f;
+        bool inside = false, near = false;
+        for (float t = 0.0f; t < 30.0f && !inside; t += kStep)
+        {
+            const V_Vector p = origin + direction * t;
+            inside = InsideCone(cone, p, -kMargin);
+            near = near || InsideCone(cone, p, kMargin);
+        }
+        reference.Check(V_Intersection::RayIntersectsCone(V_Ray(origin, direction), cone), inside, near, i);
+    }
+    reference.ExpectBothKinds(60);
+}
+
+TEST(V_Intersection, SegmentsAgainstARectangle)
+{
+    struct Case
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool hits;
+        float hitX, hitY;
+    };
+    const Case cases[] = {
+        {"crossing from the left", -2, 1, 2, 1, true, 0, 1},
+        {"crossing from above", 1, 5, 1, 0, true, 1, 3},
+        {"starting inside", 1, 1, 9, 9, true, 1, 1},
+        {"ending on the edge", -2, 1, 0, 1, true, 0, 1},
+        {"stopping short of it", -2, 1, -0.5f, 1, false, 0, 0},
+        {"pointing away from it", -2, 1, -4, 1, false, 0, 0},
+        {"passing beside it", -2, 4, 5, 4, false, 0, 0},
+        {"a point inside", 1, 2, 1, 2, true, 1, 2},
+        {"a point outside", 5, 2, 5, 2, false, 0, 0},
+    };
+    for (const V_Rect& rect : {V_Rect(0, 0, 2, 3), V_Rect(0, 3, 2, 0)}) // y down and y up
+        for (const Case& c : cases)
+        {
+            float x = 0, y = 0;
+            EXPECT_EQ(V_Intersection::SegmentIntersectsRect(rect, c.x0, c.y0, c.x1, c.y1, x, y), c.hits) << c.what;
+            EXPECT_EQ(V_Intersection::SegmentIntersectsRect(rect, c.x0, c.y0, c.x1, c.y1), c.hits) << c.what;
+            if (c.hits)
+                EXPECT_TRUE(std::fabs(x - c.hitX) < 1e-5f && std::fabs(y - c.hitY) < 1e-5f) << c.what;
+        }
+}
+
+TEST(V_Intersection, SegmentsAgainstRectanglesAgreeWithSampling)
+{
+    std::mt19937 random(733);
+    SamplingReference reference;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float left = Uniform(random, -5, 5), bottom = Uniform(random, -5, 5);
+        const V_Rect rect(left, bottom, left + Uniform(random, 0, 4), bottom + Uniform(random, 0, 4));
+        const float x0 = Uniform(random, -8, 8), y0 = Uniform(random, -8, 8);
+        const float x1 = Uniform(random, -8, 8), y1 = Uniform(random, -8, 8);
+        constexpr float kMargin = 0.02f;
+        bool inside = false, near = false;
+        for (int k = 0; k <= 4000 && !inside; ++k)
+        {
+            const float f = static_cast<float>(k) / 4000.0f;
+            const float x = x0 + (x1 - x0) * f, y = y0 + (y1 - y0) * f;
+            inside = rect.x0 + kMargin <= x && x <= rect.x1 - kMargin && rect.y0 + kMargin <= y && y <= rect.y1 - kMargin;
+            near = near || (rect.x0 - kMargin <= x && x <= rect.x1 + kMargin && rect.y0 - kMargin <= y &&
+                            y <= rect.y1 + kMargin);
+        }
+        float x = 0, y = 0;
+        const bool result = V_Intersection::SegmentIntersectsRect(rect, x0, y0, x1, y1, x, y);
+        reference.Check(result, inside, near, i);
+        if (result) // the hit lies on the segment and on the rectangle
+        {
+            EXPECT_TRUE(rect.x0 - kMargin <= x && x <= rect.x1 + kMargin && rect.y0 - kMargin <= y &&
+                        y <= rect.y1 + kMargin)
+                << i;
+            const float cross = (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0);
+            EXPECT_NEAR(cross, 0.0f, 1e-3f * (1.0f + std::fabs(x1 - x0) + std::fabs(y1 - y0))) << i;
+        }
+    }
+    reference.ExpectBothKinds(200);
+}
+
+TEST(V_Rect, OverlapFlagsTellWhichSidesLieWithinTheOther)
+{
+    struct Case
+    {
+        const char* what;
+        V_RectInt a, b;
+        bool overlaps;
+        V_RectOverlapFlags flags;
+    };
+    const Case cases[] = {
+        {"apart", {0, 0, 10, 10}, {11, 0, 20, 10}, false, {}},
+        {"the same", {0, 0, 10, 10}, {0, 0, 10, 10}, true, {true, true, true, true, true, true, true, true}},
+        {"the other inside", {0, 0, 10, 10}, {2, 2, 8, 8}, true, {false, false, false, false, true, true, true, true}},
+        {"inside the other", {2, 2, 8, 8}, {0, 0, 10, 10}, true, {true, true, true, true, false, false, false, false}},
+        {"over the right side", {0, 0, 10, 10}, {5, 2, 15, 8}, true, {false, false, true, false, true, true, false, true}},
+        {"corner over corner", {0, 0, 10, 10}, {5, 5, 15, 15}, true, {false, false, true, true, true, true, false, false}},
+        {"a cross", {0, 4, 10, 6}, {4, 0, 6, 10}, true, {false, true, false, true, true, false, true, false}},
+        {"edge to edge", {0, 0, 10, 10}, {10, 0, 20, 10}, true, {false, true, true, true, true, true, false, true}},
+    };
+    auto same = [](const V_RectOverlapFlags& f, const V_RectOverlapFlags& g)
+    {
+        return f.x0 == g.x0 && f.y0 == g.y0 && f.x1 == g.x1 && f.y1 == g.y1 && f.otherX0 == g.otherX0 &&
+               f.otherY0 == g.otherY0 && f.otherX1 == g.otherX1 && f.otherY1 == g.otherY1;
+    };
+    for (const Case& c : cases)
+    {
+        V_RectOverlapFlags flags;
+        std::memset(&flags, 1, sizeof(flags));
+        EXPECT_EQ(c.a.GetOverlapFlags(c.b, flags), c.overlaps) << c.what;
+        EXPECT_TRUE(same(flags, c.flags)) << c.what;
+        // The float form answers the same, shifted by half a unit.
+        const V_Rect a(c.a.x0 + 0.5f, c.a.y0 + 0.5f, c.a.x1 + 0.5f, c.a.y1 + 0.5f);
+        const V_Rect b(c.b.x0 + 0.5f, c.b.y0 + 0.5f, c.b.x1 + 0.5f, c.b.y1 + 0.5f);
+        EXPECT_EQ(a.GetOverlapFlags(b, flags), c.overlaps) << c.what;
+        EXPECT_TRUE(same(flags, c.flags)) << c.what;
+        // Asked the other way round, the halves change places.
+        const V_RectOverlapFlags swapped = {c.flags.otherX0, c.flags.otherY0, c.flags.otherX1, c.flags.otherY1,
+                                            c.flags.x0,      c.flags.y0,      c.flags.x1,      c.flags.y1};
+        c.b.GetOverlapFlags(c.a, flags);
+        EXPECT_TRUE(same(flags, swapped)) << c.what;
     }
 }
 

@@ -1,14 +1,20 @@
 #include "V_Standard/V_MemoryManager.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_File.h"
 #include "V_Standard/V_System.h"
+#include "Win32TestFolder.h"
 #include "win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using VorneTest::ExpectAssertion;
+using VorneTest::ToUtf8;
 
 namespace
 {
@@ -176,4 +182,133 @@ TEST_F(V_MemoryTrackerTest, WastedBytesOfOneSystemCountOnlyItsFiles)
     EXPECT_EQ(V_MemoryManager::GetTotalStatistic(V_MEMORY_STATISTIC_CURRENT_BYTES_WASTED), 52u);
     V_MemoryManager::ReleaseTracked(ours, false);
     V_MemoryManager::ReleaseTracked(theirs, false);
+}
+
+namespace
+{
+// Runs a test inside a temporary current folder, where the memory log is made.
+class V_MemoryLogTest : public V_MemoryTrackerTest
+{
+protected:
+    void SetUp() override
+    {
+        V_MemoryTrackerTest::SetUp();
+        // Counted from a fresh start, whatever earlier tests allocated.
+        V_MemoryManager::ShutdownTracker();
+        V_MemoryManager::InitTracker();
+        ASSERT_TRUE(V_File::GetCurrentFolder(m_Saved, 1024));
+        ASSERT_TRUE(V_File::SetCurrentFolder(m_Folder.Path().c_str()));
+    }
+    void TearDown() override
+    {
+        V_MemoryManager::CloseMemoryLog();
+        V_File::SetCurrentFolder(m_Saved);
+        V_MemoryTrackerTest::TearDown();
+    }
+    std::string ReadLog() const
+    {
+        std::ifstream in(m_Folder.Native() + "/MemoryLog.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Win32TestFolder m_Folder;
+    char16_t m_Saved[1024] = {};
+};
+
+// A report line: the label in a column of 35, the value right-aligned in 11.
+std::string Line(const std::string& label, const std::string& value)
+{
+    return "\t\t" + label + std::string(35 - label.size(), ' ') + std::string(11 - value.size(), ' ') + value + "\n";
+}
+
+// The text of a section, from its heading to the next rule.
+std::string Section(const std::string& report, const std::string& heading)
+{
+    const size_t start = report.find(heading);
+    if (start == std::string::npos)
+        return {};
+    return report.substr(start, report.find("\n----", start) - start);
+}
+} // namespace
+
+TEST_F(V_MemoryLogTest, LogIsMadeAnewAndTakesNarrowText)
+{
+    {
+        std::ofstream old(m_Folder.Native() + "/MemoryLog.txt");
+        old << "an older run's log";
+    }
+    EXPECT_FALSE(V_MemoryManager::WriteMemoryLog("not open\n", false));
+    ASSERT_TRUE(V_MemoryManager::OpenMemoryLog());
+    EXPECT_TRUE(V_MemoryManager::WriteMemoryLog("first\n", false));
+    EXPECT_TRUE(V_MemoryManager::WriteMemoryLog("second\n", true));
+    // Others may read the log while it is being written (a reader that shares its writing).
+    V_File reader;
+    EXPECT_TRUE(reader.OpenForReadShared(m_Folder.Path(u"MemoryLog.txt").c_str()));
+    reader.Close();
+    V_MemoryManager::CloseMemoryLog();
+    EXPECT_FALSE(V_MemoryManager::WriteMemoryLog("closed\n", true));
+    EXPECT_EQ(ReadLog(), "first\nsecond\n");
+
+    // A log that cannot be made (a folder holds its name) answers false, as does the report.
+    ASSERT_TRUE(std::filesystem::remove(m_Folder.Native() + "/MemoryLog.txt"));
+    std::filesystem::create_directory(m_Folder.Native() + "/MemoryLog.txt");
+    EXPECT_FALSE(V_MemoryManager::OpenMemoryLog());
+    EXPECT_FALSE(V_MemoryManager::WriteUsageReport());
+}
+
+TEST_F(V_MemoryLogTest, UsageReportGivesEachSystemThatAllocatedAndTheTotal)
+{
+    const uint32_t common = V_System::GetSystemIDFromFile(u"V_Random.cpp");
+    const uint32_t trig = V_System::GetSystemIDFromFile(u"V_Trig.cpp");
+    ASSERT_TRUE(common != trig && common != 0 && trig != 0);
+    // Two blocks of the first system, one freed with 4 of its 20 bytes never written; one block of the second.
+    void* kept = V_MemoryManager::AllocateTracked(u"C:\\src\\V_Random.cpp", 100, 1, false);
+    std::memset(kept, 0, 60);
+    void* freed = V_MemoryManager::AllocateTracked(u"C:\\src\\V_Random.cpp", 20, 2, false);
+    std::memset(freed, 0, 16);
+    V_MemoryManager::ReleaseTracked(freed, false);
+    void* other = V_MemoryManager::AllocateTracked(u"C:\\src\\V_Trig.cpp", 8, 3, false);
+    std::memset(other, 0, 8);
+
+    ASSERT_TRUE(V_MemoryManager::WriteUsageReport());
+    const std::string report = ReadLog();
+    const std::string rule = "\n" + std::string(96, '-') + "\n";
+    EXPECT_EQ(report.rfind(rule + "MEMORY USAGE REPORT\n" + rule, 0), 0u);
+    const std::string commonName = ToUtf8(V_System::GetSystemName(common));
+    const std::string trigName = ToUtf8(V_System::GetSystemName(trig));
+    EXPECT_EQ(report.find("System: " + commonName + "\n") < report.find("System: " + trigName + "\n"), common < trig);
+    EXPECT_EQ(report.find("System: " + ToUtf8(V_System::GetSystemName(0))), std::string::npos)
+        << "a system that never allocated is left out";
+
+    const std::string first = Section(report, "System: " + commonName + "\n");
+    for (const std::string& line :
+         {std::string("\n\t(Performance Summary)\n"), Line("Total Number of Allocations:", "2"),
+          Line("Total Lifetime Bytes Allocated:", "120"), Line("Average Allocation Size:", "60.0"),
+          Line("Total Bytes Wasted:", "4"), Line("Lifetime Bytes Wasted (%):", "3.33"),
+          Line("Share of Application Memory (%):", "93.75"), std::string("\n\t(Peak Usage)\n"),
+          Line("Peak Number of Allocations:", "2"), Line("Peak Bytes Allocated:", "120"),
+          Line("Current Number of Allocations:", "1"), Line("Current Bytes Allocated:", "100"),
+          Line("Current Bytes Wasted:", "40"), std::string("\n\t(Tracking/Checks Overhead and Totals)\n")})
+        EXPECT_NE(first.find(line), std::string::npos) << line;
+    const std::string second = Section(report, "System: " + trigName + "\n");
+    EXPECT_NE(second.find(Line("Total Number of Allocations:", "1")), std::string::npos);
+    EXPECT_NE(second.find(Line("Current Bytes Wasted:", "0")), std::string::npos);
+    const std::string total = Section(report, "TOTAL MEMORY USAGE\n\n");
+    EXPECT_NE(total.find(Line("Total Number of Allocations:", "3")), std::string::npos);
+    EXPECT_NE(total.find(Line("Peak Bytes Allocated:", "120")), std::string::npos);
+    EXPECT_NE(total.find(Line("Share of Application Memory (%):", "100.00")), std::string::npos);
+    EXPECT_NE(total.find(Line("Current Bytes Allocated:", "108")), std::string::npos);
+    // Combined: the callers' bytes and what tracking them costs.
+    const uint32_t overhead = V_MemoryManager::GetTotalStatistic(V_MEMORY_STATISTIC_CURRENT_TRACKING_OVERHEAD);
+    EXPECT_NE(total.find(Line("Current Combined Bytes:", std::to_string(108 + overhead))), std::string::npos);
+    EXPECT_EQ(report.substr(report.size() - rule.size()), rule);
+
+    // A log already open receives the report and stays open.
+    ASSERT_TRUE(V_MemoryManager::OpenMemoryLog());
+    ASSERT_TRUE(V_MemoryManager::WriteUsageReport());
+    EXPECT_TRUE(V_MemoryManager::WriteMemoryLog("after\n", false));
+    V_MemoryManager::CloseMemoryLog();
+    EXPECT_EQ(ReadLog(), report + "after\n");
+
+    V_MemoryManager::ReleaseTracked(kept, false);
+    V_MemoryManager::ReleaseTracked(other, false);
 }

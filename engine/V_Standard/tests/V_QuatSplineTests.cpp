@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 using MathTest::SameRotation;
 
@@ -124,11 +127,10 @@ TEST(V_QuatSpline, InsertingAndRemovingRenumbersKeys)
     EXPECT_EQ(three.FindKey(1)->m_Rotation, c);
     EXPECT_EQ(three.FindKey(2), nullptr);
 
+    // One key makes no curve; files hold such splines, so asking is no error.
     V_QuatSpline single;
     single.AddKey(a);
     V_Quat out = b;
-    VorneTest::ExpectAssertion(u"pData1");
-    VorneTest::ExpectAssertion(u"pData2");
     EXPECT_FALSE(single.GetRotation(0.0f, out));
     EXPECT_EQ(out, b);
     EXPECT_FALSE(single.GetRotationAtFraction(0.5f, out));
@@ -171,8 +173,8 @@ TEST(V_QuatSpline, BadRecordsAreRefused)
     unknown[0] = 102;
     V_QuatSpline reset;
     reset.SetTotalTime(5);
-    VorneTest::ExpectAssertion(u"Tried to load invalid Version");
-    EXPECT_FALSE(Read(unknown, reset));
+    EXPECT_FALSE(Read(unknown, reset)); // refused quietly: a version is data
+
     EXPECT_EQ(reset.GetTotalTime(), 1000u);
     EXPECT_EQ(reset.GetNumKeys(), 0u);
 
@@ -190,4 +192,62 @@ TEST(V_QuatSpline, BadRecordsAreRefused)
     std::vector<uint8_t> misnumbered = record;
     misnumbered[16 + 96] = 5; // the second key claims number 5
     EXPECT_FALSE(Read(misnumbered, reset));
+}
+
+TEST(V_QuatSpline, EveryRecordTheReaderAcceptsEvaluatesWithoutAnAssertion)
+{
+    V_QuatSpline two;
+    Fill(two, {Turn(0, 0, 1, 0.3f), Turn(1, 0, 0, 0.5f)});
+    const std::vector<uint8_t> record = Write(two);
+    constexpr size_t kFirstKey = 16, kMapped = 4 + 16 + 48; // index, rotation, three tangents
+
+    // Keys written before their tangents were computed: every number of them zero.
+    std::vector<uint8_t> zeroKeys = record;
+    std::fill(zeroKeys.begin() + kFirstKey, zeroKeys.end(), 0);
+    V_WriteU32(&zeroKeys[kFirstKey + 96], 1);
+    // A swing of a thousandth of a radian through the identity: the curve passes the mapping's centre.
+    V_QuatSpline swing;
+    Fill(swing, {Turn(0, 0, 1, 0.001f), Turn(0, 0, 1, -0.001f)});
+    V_QuatSpline single;
+    Fill(single, {Turn(0, 1, 0, 0.4f)});
+    const std::vector<std::vector<uint8_t>> accepted = {zeroKeys, Write(swing), Write(single)};
+    // Numbers that are not finite (a rotation, a mapped point, a weight) are damage the reader refuses.
+    for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        for (const size_t at : {kFirstKey + 4, kFirstKey + kMapped + 8, kFirstKey + 96 + 88})
+        {
+            std::vector<uint8_t> damaged = record;
+            V_WriteU32(&damaged[at], std::bit_cast<uint32_t>(bad));
+            V_QuatSpline spline;
+            EXPECT_FALSE(Read(damaged, spline)) << at;
+        }
+
+    for (const std::vector<uint8_t>& bytes : accepted)
+    {
+        SCOPED_TRACE(&bytes - accepted.data());
+        V_QuatSpline spline;
+        ASSERT_TRUE(Read(bytes, spline));
+        V_Quat q;
+        for (float u = -0.5f; u <= 1.5f; u += 0.05f)
+            if (spline.GetRotation(u, q))
+                EXPECT_NEAR(q.Dot(q), 1.0f, 1e-4f);
+        for (float t = 0.0f; t <= 1.0f; t += 0.05f)
+            EXPECT_EQ(spline.GetRotationAtFraction(t, q), spline.GetNumKeys() >= 2);
+    }
+    V_QuatSpline spline;
+    V_Quat q;
+    EXPECT_FALSE(spline.GetRotation(0.0f, q)) << "no keys make no curve";
+}
+
+TEST(V_QuatSpline, KeysVeryCloseTogetherGetFiniteTangents)
+{
+    V_QuatSpline swing;
+    Fill(swing, {Turn(0, 0, 1, 0.001f), Turn(0, 0, 1, -0.001f), Turn(0, 0, 1, 0.0012f)});
+    for (uint32_t i = 0; i < swing.GetNumKeys(); ++i)
+    {
+        const V_QuatSplineControlPoint& key = *swing.FindKey(i);
+        EXPECT_TRUE(Finite(key.m_Tangent) && Finite(key.m_InTangent) && Finite(key.m_OutTangent)) << i;
+    }
+    V_Quat q;
+    ASSERT_TRUE(swing.GetRotationAtFraction(0.25f, q));
+    EXPECT_NEAR(q.w, 1.0f, 1e-5f);
 }

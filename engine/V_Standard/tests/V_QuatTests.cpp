@@ -112,6 +112,15 @@ TEST(V_Quat, AxisAngleCases)
     V_Quat().GetAxisAngle(axis, angle);
     EXPECT_TRUE(Near(axis, V_Vector(0, 0, 1), 0.0f));
     EXPECT_EQ(angle, 0.0f);
+
+    // The three-float form in degrees: a 90-degree turn about -x.
+    float ax, ay, az, degrees;
+    AxisAngle(-2, 0, 0, PI / 2).GetAxisAngleDegrees(ax, ay, az, degrees);
+    EXPECT_TRUE(Near(V_Vector(ax, ay, az), V_Vector(-1, 0, 0), 1e-5f));
+    EXPECT_NEAR(degrees, 90.0f, 0.05f);
+    V_Quat().GetAxisAngleDegrees(ax, ay, az, degrees);
+    EXPECT_TRUE(Near(V_Vector(ax, ay, az), V_Vector(0, 0, 1), 0.0f));
+    EXPECT_EQ(degrees, 0.0f);
 }
 
 TEST(V_Quat, NormalizeOfZeroIsIdentity)
@@ -244,6 +253,10 @@ TEST(V_Quat, LocalAndWorldAxisTurns)
     V_Quat world = AxisAngle(0, 0, 1, -PI / 2);
     V_Quat::RotateAboutAxis(world, V_Vector(1, 0, 0), PI / 2);
     EXPECT_TRUE(Near(Rotated(world, V_Vector(0, 1, 0)), V_Vector(1, 0, 0), 1e-3f));
+    // The axis given as three floats, the angle in degrees: the same world turn.
+    V_Quat degrees = AxisAngle(0, 0, 1, -PI / 2);
+    V_Quat::RotateAboutAxisDegrees(degrees, 1, 0, 0, 90.0f);
+    EXPECT_TRUE(degrees.IsEqual(world, 1e-4f));
 }
 
 TEST(V_Quat, DirectionsAndArcs)

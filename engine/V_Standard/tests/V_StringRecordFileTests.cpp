@@ -101,7 +101,7 @@ TEST(V_StringRecordFile, DamagedRecordsFail)
     }
 }
 
-TEST(V_StringRecordFile, RecordTooBigForTheStringWarnsAndStopsAfterTheCount)
+TEST(V_StringRecordFile, RecordTooBigForTheStringFailsQuietlyAndStopsAfterTheCount)
 {
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"big.bin");
@@ -110,9 +110,8 @@ TEST(V_StringRecordFile, RecordTooBigForTheStringWarnsAndStopsAfterTheCount)
     WriteBytes(path, bytes);
     V_File file;
     ASSERT_TRUE(file.OpenForRead(path.c_str()));
+    // A record is data: one the string cannot hold fails without the warnings a programming error raises.
     V_String32 small;
-    ExpectAssertion(u"WARNING: Immutable V_String tried to grow.");
-    ExpectAssertion(u"ERROR: V_String read from file is too big to fit.");
     EXPECT_FALSE(small.ReadFromFile(file));
     int64_t position = 0;
     EXPECT_TRUE(file.GetPosition(position));
@@ -123,7 +122,5 @@ TEST(V_StringRecordFile, RecordTooBigForTheStringWarnsAndStopsAfterTheCount)
     WriteBytes(path, {0, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(file.OpenForRead(path.c_str()));
     V_String dynamic;
-    ExpectAssertion(u"V_String maximum size limit hit.");
-    ExpectAssertion(u"ERROR: V_String read from file is too big to fit.");
     EXPECT_FALSE(dynamic.ReadFromFile(file));
 }

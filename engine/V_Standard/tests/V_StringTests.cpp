@@ -1,6 +1,7 @@
 #include "V_Standard/V_String.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_StringFixed.h"
 #include "win32/Win32Clipboard.h"
 #include "win32/Win32Types.h"
@@ -290,15 +291,21 @@ TEST(V_String, BadRecordsAreRefused)
     EXPECT_TRUE(s.IsEmpty());
 }
 
-TEST(V_String, RecordTooBigForAFixedStringIsRefusedWithWarnings)
+TEST(V_String, RecordTooBigForTheStringIsRefusedQuietly)
 {
+    // Records are data; the capacity warnings stay for programming errors.
     const std::vector<uint8_t> bytes = Record(Make(std::u16string(100, u'w').c_str()));
-    V_String32 s;
+    V_String32 fixed(u"keep");
     uint32_t read = 0;
-    ExpectAssertion(u"WARNING: Immutable V_String tried to grow.");
-    ExpectAssertion(u"ERROR: V_String read from file is too big to fit.");
-    EXPECT_FALSE(s.ReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), read));
+    EXPECT_FALSE(fixed.ReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), read));
     EXPECT_EQ(read, 5u);
+    EXPECT_EQ(Text(fixed), u"keep");
+
+    std::vector<uint8_t> tooLong = {0, 0, 0, 0, 0};
+    V_WriteU32(tooLong.data() + 1, V_STRING_ABSOLUTE_LARGEST_STRING_SIZE + 2);
+    tooLong.resize(5 + 2 * (V_STRING_ABSOLUTE_LARGEST_STRING_SIZE + 2), 'w');
+    V_String dynamic;
+    EXPECT_FALSE(dynamic.ReadFromMemory(tooLong.data(), static_cast<uint32_t>(tooLong.size()), read));
 }
 
 TEST(V_String, WriteToMemoryNeedsRoomForTheRecord)

@@ -147,6 +147,24 @@ TEST_F(V_TraceTest, LinesFromTwoThreadsNeverMix)
     EXPECT_EQ(mixed, 0);
 }
 
+TEST_F(V_TraceTest, SystemsAreSwitchedWhileAnotherThreadTraces)
+{
+    const uint32_t quiet = QuietSystem();
+    std::atomic<bool> done{false};
+    std::thread switcher([&] {
+        for (int i = 0; i < 2000; ++i)
+            V_Trace::SetSystemEnabled(quiet, i % 2 == 0);
+        V_Trace::SetSystemEnabled(quiet, false);
+        done = true;
+    });
+    while (!done)
+        V_Trace::Write(u"quiet", u"F", u"/src/Quiet.cpp", 5);
+    switcher.join();
+    V_Trace::Write(u"marker", u"F", nullptr, 0);
+    V_Trace::Write(u"quiet", u"F", u"/src/Quiet.cpp", 5);
+    EXPECT_EQ(LineText(), u"marker\n");
+}
+
 TEST_F(V_TraceTest, TraceLogLiesBesideTheProgramAndStartsWithTheLogHeader)
 {
     for (const std::u16string& old : TraceLogs())

@@ -1,12 +1,14 @@
 #include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_VectorSpline.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 using MathTest::Near;
 
@@ -198,9 +200,8 @@ TEST(V_VectorSpline, ControlPointHandles)
     V_VectorSpline single;
     single.AddControlPoint(V_Vector(1, 1, 1));
     single.ComputeTangents(true);
+    // One point makes no curve; files hold such splines, so asking is no error.
     V_Vector out(5, 5, 5);
-    VorneTest::ExpectAssertion(u"pData1");
-    VorneTest::ExpectAssertion(u"pData2");
     EXPECT_FALSE(single.GetPoint(0.0f, out));
     EXPECT_EQ(out, V_Vector(5, 5, 5));
 }
@@ -272,4 +273,62 @@ TEST(V_VectorSpline, TableThatDoesNotFitThePointsIsRebuiltOrDropped)
     bytes[16] = 0; // arc-length mode off
     ASSERT_TRUE(Read(bytes, plain));
     EXPECT_FALSE(plain.HasArcLengthTable());
+}
+
+TEST(V_VectorSpline, EveryRecordTheReaderAcceptsEvaluatesWithoutAnAssertion)
+{
+    const V_VectorSpline curve = Curve();
+    const std::vector<uint8_t> record = Write(curve);
+    const size_t rows = curve.GetArcLengthTable().size();
+    const size_t firstPoint = 26 + rows * 400 + 4;
+    constexpr size_t kPointBytes = 80;
+    auto setF32 = [](std::vector<uint8_t>& bytes, size_t at, float value)
+    { V_WriteU32(&bytes[at], std::bit_cast<uint32_t>(value)); };
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // Damage: a negative or infinite total, an arc length of minus infinity, a position or a table sample that is
+    // not a number.
+    struct Damage
+    {
+        const char* what;
+        size_t at;
+        float value;
+    };
+    const Damage damage[] = {
+        {"negative total", 12, -5.0f},
+        {"infinite total", 12, inf},
+        {"arc length of minus infinity", firstPoint + kPointBytes, -inf},
+        {"position not a number", firstPoint + 4, std::numeric_limits<float>::quiet_NaN()},
+        {"table sample of infinity", 26 + 7 * 4, inf},
+    };
+    for (const Damage& d : damage)
+    {
+        std::vector<uint8_t> bytes = record;
+        setF32(bytes, d.at, d.value);
+        V_VectorSpline spline;
+        EXPECT_FALSE(Read(bytes, spline)) << d.what;
+    }
+
+    // Arc lengths of 0 under a total of 100: the curve is measured again.
+    std::vector<uint8_t> unmeasured = record;
+    setF32(unmeasured, 12, 100.0f);
+    for (uint32_t i = 0; i < curve.GetNumControlPoints(); ++i)
+        setF32(unmeasured, firstPoint + i * kPointBytes, 0.0f);
+    const V_VectorSpline single = MakeSpline({{1, 2, 3}}, 0, true);
+
+    const std::vector<uint8_t> accepted[] = {unmeasured, Write(single), Write(MakeSpline({}, 1, true))};
+    for (const std::vector<uint8_t>& bytes : accepted)
+    {
+        V_VectorSpline spline;
+        ASSERT_TRUE(Read(bytes, spline));
+        V_Vector p;
+        const bool curve2 = spline.GetNumControlPoints() >= 2;
+        for (float t = 0.0f; t <= 1.0f; t += 0.05f)
+            EXPECT_EQ(spline.GetPointAtFraction(t, p), curve2);
+        for (float u = -1.0f; u <= 3.0f; u += 0.25f)
+            EXPECT_EQ(spline.GetPoint(u, p), curve2);
+    }
+    V_VectorSpline remeasured;
+    ASSERT_TRUE(Read(unmeasured, remeasured));
+    EXPECT_NEAR(remeasured.GetTotalArcLength(), curve.GetTotalArcLength(), 1e-3f);
 }

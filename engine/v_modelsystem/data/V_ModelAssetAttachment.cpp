@@ -20,20 +20,6 @@ bool ReadDerivedVersion(V_File& file, uint32_t& version)
 {
     return V_ReadU32(file, version) && version >= kDerivedVersionOldest && version <= kDerivedVersion;
 }
-
-bool WriteFlag(V_File& file, bool flag)
-{
-    return V_WriteU8(file, flag ? 1 : 0);
-}
-
-bool ReadFlag(V_File& file, bool& flag)
-{
-    uint8_t value = 0;
-    if (!V_ReadU8(file, value))
-        return false;
-    flag = value != 0;
-    return true;
-}
 } // namespace
 
 V_ModelAssetAttachment& V_ModelAssetAttachment::operator=(const V_ModelAssetAttachment& other)
@@ -155,7 +141,7 @@ bool V_ModelAssetAttachment::ConvertToID(V_AssetNameToIDFunction pFunction, void
 
 bool V_ModelAssetAttachment::Write(V_File& file) const
 {
-    if (!V_WriteU32(file, kAttachmentVersion) || !WriteFlag(file, m_IsUsingIDs))
+    if (!V_WriteU32(file, kAttachmentVersion) || !V_ModelFile::WriteFlag(file, m_IsUsingIDs))
         return false;
     if (m_IsUsingIDs)
     {
@@ -169,7 +155,7 @@ bool V_ModelAssetAttachment::Write(V_File& file) const
             return false;
     }
     return V_WriteU32(file, m_ParentLinkType) && V_WriteU32(file, m_ParentLinkIndex) &&
-           WriteFlag(file, m_IsEnabledByDefault) && m_LODBits.WriteToFile(file) &&
+           V_ModelFile::WriteFlag(file, m_IsEnabledByDefault) && m_LODBits.WriteToFile(file) &&
            V_WriteU32(file, static_cast<uint32_t>(m_Flags)) && V_WriteU32(file, static_cast<uint32_t>(m_Flags >> 32)) &&
            V_WriteQuat(file, m_OffsetRotation) && V_WriteVector(file, m_OffsetPosition);
 }
@@ -179,7 +165,7 @@ bool V_ModelAssetAttachment::Read(V_File& file)
     uint32_t version = 0;
     bool usesIDs = true;
     if (!V_ReadU32(file, version) || version < kAttachmentVersionOldest || version > kAttachmentVersion ||
-        !ReadFlag(file, usesIDs))
+        !V_ModelFile::ReadFlag(file, usesIDs))
         return false;
     Clear(usesIDs);
     if (usesIDs)
@@ -196,7 +182,7 @@ bool V_ModelAssetAttachment::Read(V_File& file)
     uint32_t low = 0;
     uint32_t high = 0;
     if (!V_ReadU32(file, m_ParentLinkType) || !V_ReadU32(file, m_ParentLinkIndex) ||
-        !ReadFlag(file, m_IsEnabledByDefault) || !m_LODBits.ReadFromFile(file) || !V_ReadU32(file, low) ||
+        !V_ModelFile::ReadFlag(file, m_IsEnabledByDefault) || !m_LODBits.ReadFromFile(file) || !V_ReadU32(file, low) ||
         !V_ReadU32(file, high))
         return false;
     m_Flags = uint64_t{high} << 32 | low;
@@ -224,8 +210,8 @@ bool V_ModelAttachment::Write(V_File& file) const
 {
     return V_ModelAssetAttachment::Write(file) && V_WriteU32(file, kDerivedVersion) &&
            V_WriteU32(file, m_SelfLinkType) && V_WriteU32(file, m_SelfLinkIndex) &&
-           V_WriteU32(file, m_FallbackAnimationState) && WriteFlag(file, m_IsAnimationIndependent) &&
-           WriteFlag(file, m_UnusedFlag) && WriteFlag(file, m_IsSkeletonShared);
+           V_WriteU32(file, m_FallbackAnimationState) && V_ModelFile::WriteFlag(file, m_IsAnimationIndependent) &&
+           V_ModelFile::WriteFlag(file, m_UnusedFlag) && V_ModelFile::WriteFlag(file, m_IsSkeletonShared);
 }
 
 bool V_ModelAttachment::Read(V_File& file)
@@ -235,10 +221,10 @@ bool V_ModelAttachment::Read(V_File& file)
     // The base record must read whole: what follows a broken one is not this record's version.
     if (!V_ModelAssetAttachment::Read(file) || !ReadDerivedVersion(file, version) ||
         !V_ReadU32(file, m_SelfLinkType) || !V_ReadU32(file, m_SelfLinkIndex) ||
-        !V_ReadU32(file, m_FallbackAnimationState) || !ReadFlag(file, m_IsAnimationIndependent) ||
-        !ReadFlag(file, m_UnusedFlag))
+        !V_ReadU32(file, m_FallbackAnimationState) || !V_ModelFile::ReadFlag(file, m_IsAnimationIndependent) ||
+        !V_ModelFile::ReadFlag(file, m_UnusedFlag))
         return false;
-    return version < kDerivedVersion || ReadFlag(file, m_IsSkeletonShared);
+    return version < kDerivedVersion || V_ModelFile::ReadFlag(file, m_IsSkeletonShared);
 }
 
 void V_EffectAttachment::Reset(bool usesIdentifier)
@@ -257,7 +243,7 @@ void V_EffectAttachment::Clear(bool usesIdentifier)
 
 bool V_EffectAttachment::Write(V_File& file) const
 {
-    return V_ModelAssetAttachment::Write(file) && V_WriteU32(file, kDerivedVersion) && WriteFlag(file, m_HasTarget) &&
+    return V_ModelAssetAttachment::Write(file) && V_WriteU32(file, kDerivedVersion) && V_ModelFile::WriteFlag(file, m_HasTarget) &&
            V_WriteU32(file, m_TargetLinkType) && V_WriteU32(file, m_TargetLinkIndex);
 }
 
@@ -272,5 +258,5 @@ bool V_EffectAttachment::Read(V_File& file)
         m_TargetLinkType = 0;
         return true;
     }
-    return ReadFlag(file, m_HasTarget) && V_ReadU32(file, m_TargetLinkType) && V_ReadU32(file, m_TargetLinkIndex);
+    return V_ModelFile::ReadFlag(file, m_HasTarget) && V_ReadU32(file, m_TargetLinkType) && V_ReadU32(file, m_TargetLinkIndex);
 }

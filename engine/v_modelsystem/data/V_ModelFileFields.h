@@ -125,6 +125,21 @@ template <typename ToolData> bool ReadToolBlock(V_File& file, ToolData* pToolDat
            (!pFlag || V_ReadU8(file, *pFlag));
 }
 
+// A flag byte: 1 written, any non-zero byte read as set.
+inline bool WriteFlag(V_File& file, bool flag)
+{
+    return V_WriteU8(file, flag ? 1 : 0);
+}
+
+inline bool ReadFlag(V_File& file, bool& flag)
+{
+    uint8_t value = 0;
+    if (!V_ReadU8(file, value))
+        return false;
+    flag = value != 0;
+    return true;
+}
+
 // An asset name read from a data file stays under the data roots it is resolved against: no absolute name (a
 // leading separator or a drive) and no ".." component. An empty name means no asset.
 inline bool IsSafeAssetName(const V_String& name)

@@ -1,15 +1,17 @@
 #include "crt/Crt.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
 namespace
 {
-int g_Signals = 0;
+// Written by the signal handler behind the compiler's back.
+volatile std::sig_atomic_t g_Signals = 0;
 void CountSignal(int signalNumber)
 {
     EXPECT_EQ(signalNumber, 8);
-    ++g_Signals;
+    g_Signals = g_Signals + 1;
 }
 
 // Leaves the x87 control word and the SSE control register as each test found them.
@@ -74,9 +76,10 @@ TEST_F(CrtTest, AfterTheHandlerReturnsTheFaultingCodeGoesOnMasked)
     g_Signals = 0;
     ASSERT_TRUE(CrtSetFloatingPointHandler(&CountSignal));
     _mm_setcsr(_mm_getcsr() & ~0x0200u); // unmask zero divide
+    // Volatile on both sides, the division can be neither folded nor moved past the count it is checked by.
     volatile float numerator = 1.0f;
     volatile float zero = 0.0f;
-    const float quotient = numerator / zero;
+    volatile float quotient = numerator / zero;
     EXPECT_EQ(g_Signals, 1);
     EXPECT_TRUE(quotient > 1e30f);
     EXPECT_EQ(_mm_getcsr() & 0x1F80u, 0x1F80u);

@@ -5,9 +5,16 @@
 
 namespace
 {
+DWORD g_CallLine = 0;
+
+// Kept out of line, and kept from ending in a jump to the capture (which would leave its frame off the stack), at
+// every optimisation level.
 __attribute__((noinline)) USHORT CaptureHere(void** frames, ULONG count)
 {
-    return CaptureStackBackTrace(0, count, frames, nullptr);
+    g_CallLine = __LINE__ + 1;
+    const USHORT captured = CaptureStackBackTrace(0, count, frames, nullptr);
+    asm volatile("" ::: "memory");
+    return captured;
 }
 } // namespace
 
@@ -30,7 +37,7 @@ TEST(DbgHelp, CapturedFrameNamesItsFunctionFileAndLine)
     DWORD lineDisplacement = 0;
     ASSERT_TRUE(SymGetLineFromAddr64(GetCurrentProcess(), reinterpret_cast<DWORD64>(frames[0]), &lineDisplacement, &line));
     EXPECT_NE(std::string(line.FileName).find("DbgHelpTests.cpp"), std::string::npos) << line.FileName;
-    EXPECT_EQ(line.LineNumber, 10u); // the line of the call in CaptureHere
+    EXPECT_EQ(line.LineNumber, g_CallLine);
 
     IMAGEHLP_MODULE64 module = {};
     ASSERT_TRUE(SymGetModuleInfo64(GetCurrentProcess(), reinterpret_cast<DWORD64>(frames[0]), &module));

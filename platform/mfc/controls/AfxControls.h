@@ -23,6 +23,11 @@ std::unique_ptr<AfxWindowBehaviour> AfxMakeStatusBarWindow();
 std::unique_ptr<AfxWindowBehaviour> AfxMakeGLWindow(DWORD style);
 
 bool AfxIsButton(HWND window);
+
+// Image lists behind their handles, and the lists a window was given (by kind), for GetImageList.
+class wxImageList* AfxWxImageListOf(HIMAGELIST list);
+void AfxRememberImageList(HWND window, int type, HIMAGELIST list);
+HIMAGELIST AfxRememberedImageList(HWND window, int type);
 bool AfxIsPushButton(HWND window);
 
 // WM_COMMAND with the control's number and a notification code, to its parent.

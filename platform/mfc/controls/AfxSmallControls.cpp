@@ -412,13 +412,3 @@ BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask) const
     return static_cast<BOOL>(::SendMessage(m_hWnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpScrollInfo)));
 }
 
-// Filled in with the tree control and the GL view.
-std::unique_ptr<AfxWindowBehaviour> AfxMakeTreeView(DWORD)
-{
-    return std::make_unique<AfxPlainWindow>();
-}
-
-std::unique_ptr<AfxWindowBehaviour> AfxMakeGLWindow(DWORD)
-{
-    return std::make_unique<AfxPlainWindow>();
-}

@@ -834,7 +834,8 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd != nullptr ? pWnd->m_hWnd : nullptr
 {
     wxWindow* native = AfxNativeOf(m_hWnd);
     m_ps.hdc = m_hDC;
-    if (native == nullptr)
+    AfxWindowRecord* record = AfxFindRecord(m_hWnd);
+    if (native == nullptr || record == nullptr || !record->behaviour->DrawsWithGdi())
         return;
     if (wxDC* paint = AfxPaintScope::Find(native))
         AttachWx(paint, false);

@@ -230,5 +230,6 @@ TEST_F(FrameTest, PropertyTreeEditReachesHookAndRefusedValueIsRestored)
     PressKey(VK_RETURN);
     EXPECT_EQ(tree.GetPropertyValue(name), CString(u"Renamed"));
     EXPECT_EQ(tree.GetEditWnd(), nullptr);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"tree:changed Renamed from Probe", "tree:changed bad value from Renamed"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"tree:changed Renamed from Probe", "tree:changed bad value from Renamed"}));
 }

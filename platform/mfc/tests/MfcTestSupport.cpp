@@ -1,9 +1,10 @@
 #include "MfcTestSupport.h"
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,33 +32,56 @@ void Pump(int rounds)
     }
 }
 
+namespace
+{
+// The screen as the X server holds it now, read on a connection of its own: what the toolkit drew and flushed,
+// never a copy it kept.
+wxImage ReadScreen(int x, int y, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return wxImage();
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes = {};
+    XGetWindowAttributes(display, root, &attributes);
+    if (width <= 0)
+        width = attributes.width;
+    if (height <= 0)
+        height = attributes.height;
+    wxImage image(width, height);
+    if (XImage* pixels = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                   AllPlanes, ZPixmap))
+    {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const unsigned long pixel = XGetPixel(pixels, column, row);
+                image.SetRGB(column, row, static_cast<unsigned char>((pixel >> 16) & 0xFF),
+                             static_cast<unsigned char>((pixel >> 8) & 0xFF), static_cast<unsigned char>(pixel & 0xFF));
+            }
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+} // namespace
+
 std::string SaveScreen(const std::string& name)
 {
     const char* folder = std::getenv("MFC_TEST_OUTPUT");
     const std::filesystem::path directory = folder != nullptr ? folder : "mfc-screens";
     std::filesystem::create_directories(directory);
     Pump();
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
     const std::string path = (directory / (name + ".png")).string();
-    bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+    ReadScreen(0, 0, 0, 0).SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;
 }
 
 COLORREF ScreenPixel(int x, int y)
 {
-    wxScreenDC screen;
-    wxBitmap bitmap(1, 1, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, 1, 1, &screen, x, y);
-    }
-    const wxImage image = bitmap.ConvertToImage();
+    const wxImage image = ReadScreen(x, y, 1, 1);
+    if (!image.IsOk())
+        return 0xFFFFFFFF;
     return RGB(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
 }
 } // namespace MfcTest

@@ -19,8 +19,8 @@ std::vector<std::string>& Log()
 
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 BEGIN_MESSAGE_MAP(TestDoc, CDocument)
-    ON_COMMAND(ID_TEST_SHARED, OnShared)
-    ON_COMMAND(ID_TEST_DOCUMENT, OnDocument)
+ON_COMMAND(ID_TEST_SHARED, OnShared)
+ON_COMMAND(ID_TEST_DOCUMENT, OnDocument)
 END_MESSAGE_MAP()
 
 BOOL TestDoc::OnNewDocument()
@@ -43,12 +43,12 @@ void TestDoc::OnDocument()
 
 IMPLEMENT_DYNCREATE(TestView, CView)
 BEGIN_MESSAGE_MAP(TestView, CView)
-    ON_COMMAND(ID_TEST_SHARED, OnShared)
-    ON_COMMAND(ID_TEST_GREY, OnGrey)
-    ON_UPDATE_COMMAND_UI(ID_TEST_SHARED, OnUpdateShared)
-    ON_UPDATE_COMMAND_UI(ID_TEST_GREY, OnUpdateGrey)
-    ON_UPDATE_COMMAND_UI(ID_TEST_CHECK, OnUpdateCheck)
-    ON_UPDATE_COMMAND_UI(ID_TEST_TEXT, OnUpdateText)
+ON_COMMAND(ID_TEST_SHARED, OnShared)
+ON_COMMAND(ID_TEST_GREY, OnGrey)
+ON_UPDATE_COMMAND_UI(ID_TEST_SHARED, OnUpdateShared)
+ON_UPDATE_COMMAND_UI(ID_TEST_GREY, OnUpdateGrey)
+ON_UPDATE_COMMAND_UI(ID_TEST_CHECK, OnUpdateCheck)
+ON_UPDATE_COMMAND_UI(ID_TEST_TEXT, OnUpdateText)
 END_MESSAGE_MAP()
 
 void TestView::OnDraw(CDC* pDC)
@@ -63,8 +63,7 @@ void TestView::OnDraw(CDC* pDC)
 
 void TestView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
 {
-    Log().push_back("view:update " + std::to_string(lHint) + " " +
-                    std::to_string(reinterpret_cast<intptr_t>(pHint)));
+    Log().push_back("view:update " + std::to_string(lHint) + " " + std::to_string(reinterpret_cast<intptr_t>(pHint)));
     Invalidate(FALSE);
 }
 
@@ -106,7 +105,7 @@ void TestView::OnUpdateText(CCmdUI* pCmdUI)
 
 IMPLEMENT_DYNCREATE(TestPanel, CFormView)
 BEGIN_MESSAGE_MAP(TestPanel, CFormView)
-    ON_BN_CLICKED(IDC_PANEL_BUTTON, OnPress)
+ON_BN_CLICKED(IDC_PANEL_BUTTON, OnPress)
 END_MESSAGE_MAP()
 
 TestPanel::TestPanel() : CFormView(IDD_TESTPANEL) {}
@@ -134,9 +133,9 @@ BOOL TestPropertyTree::OnPropertyChanged(HPROPERTY, LPCTSTR lpszOldValue, LPCTST
 }
 
 BEGIN_MESSAGE_MAP(TestSizeBar, COXSizeControlBar)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
-    ON_WM_WINDOWPOSCHANGED()
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 int TestSizeBar::OnCreate(LPCREATESTRUCT lpcs)
@@ -169,9 +168,9 @@ void TestSizeBar::OnWindowPosChanged(WINDOWPOS* lpwndpos)
 
 IMPLEMENT_DYNCREATE(TestFrame, COXFrameWndSizeDock)
 BEGIN_MESSAGE_MAP(TestFrame, COXFrameWndSizeDock)
-    ON_WM_CREATE()
-    ON_COMMAND(ID_TEST_FRAME, OnFrame)
-    ON_COMMAND(ID_TEST_ACCELERATED, OnAccelerated)
+ON_WM_CREATE()
+ON_COMMAND(ID_TEST_FRAME, OnFrame)
+ON_COMMAND(ID_TEST_ACCELERATED, OnAccelerated)
 END_MESSAGE_MAP()
 
 int TestFrame::OnCreate(LPCREATESTRUCT lpcs)
@@ -222,7 +221,7 @@ void TestFrame::OnAccelerated()
 }
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-    ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 END_MESSAGE_MAP()
 
 bool TestApp::Open()

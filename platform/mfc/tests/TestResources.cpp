@@ -84,8 +84,8 @@ const AfxDialogItem kDialogItems[] = {
 
 const AfxDialogResource kDialogs[] = {
     {IDD_TESTPANEL, nullptr, WS_CHILD, 0, 0, 0, 120, 110, u"MS Sans Serif", 8, kPanelItems},
-    {IDD_TESTDIALOG, u"Test Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 150,
-     130, u"MS Sans Serif", 8, kDialogItems},
+    {IDD_TESTDIALOG, u"Test Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 150, 130,
+     u"MS Sans Serif", 8, kDialogItems},
 };
 
 const AfxResourceSet kResources = {kDialogs, kMenus, kAcceleratorTables, kStrings, kBitmaps};

@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace
@@ -49,18 +50,37 @@ void ScheduleDrain()
     if (s_DrainScheduled || wxTheApp == nullptr)
         return;
     s_DrainScheduled = true;
-    wxTheApp->CallAfter([] {
-        s_DrainScheduled = false;
-        while (s_LoopDepth == 0 && !Queue().empty())
+    wxTheApp->CallAfter(
+        []
         {
-            MSG msg = Queue().front();
-            Queue().pop_front();
-            if (msg.message == WM_QUIT)
-                continue;
-            if (!AfxPreTranslateMessage(&msg))
-                AfxDispatchQueued(msg);
-        }
-    });
+            s_DrainScheduled = false;
+            while (s_LoopDepth == 0 && !Queue().empty())
+            {
+                MSG msg = Queue().front();
+                Queue().pop_front();
+                if (msg.message == WM_QUIT)
+                    continue;
+                if (!AfxPreTranslateMessage(&msg))
+                    AfxDispatchQueued(msg);
+            }
+        });
+}
+
+bool HasQueuedInput()
+{
+    for (const MSG& msg : Queue())
+        if ((msg.message >= WM_KEYDOWN && msg.message <= WM_UNICHAR) ||
+            (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL))
+            return true;
+    return false;
+}
+
+// Input that arrived while a loop of the code's own ran, and that the loop left, still reaches its window.
+void LeaveLoop()
+{
+    --s_LoopDepth;
+    if (s_LoopDepth == 0 && !Queue().empty())
+        ScheduleDrain();
 }
 
 void PumpOnce(bool wait)
@@ -84,9 +104,13 @@ void PumpOnce(bool wait)
 
 bool AfxQueueIfLooping(const MSG& msg)
 {
-    if (s_LoopDepth == 0)
+    // Outside a loop, input still queues behind input a loop left, so a release never overtakes the moves
+    // before it.
+    if (s_LoopDepth == 0 && !HasQueuedInput())
         return false;
     Queue().push_back(msg);
+    if (s_LoopDepth == 0)
+        ScheduleDrain();
     return true;
 }
 
@@ -101,7 +125,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax)
     ++s_LoopDepth;
     while (!Take(msg, window, filterMin, filterMax, true))
         PumpOnce(true);
-    --s_LoopDepth;
+    LeaveLoop();
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -111,7 +135,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT rem
     if (!Take(msg, window, filterMin, filterMax, false))
         PumpOnce(false);
     const bool found = Take(msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
-    --s_LoopDepth;
+    LeaveLoop();
     return found ? TRUE : FALSE;
 }
 
@@ -148,4 +172,40 @@ void PostQuitMessage(int exitCode)
     Queue().push_back(msg);
     if (wxTheApp != nullptr)
         wxTheApp->ExitMainLoop();
+}
+
+BOOL DragDetect(HWND window, POINT point)
+{
+    if (AfxFindRecord(window) == nullptr)
+        return FALSE;
+    const int dx = GetSystemMetrics(SM_CXDRAG);
+    const int dy = GetSystemMetrics(SM_CYDRAG);
+    ::SetCapture(window);
+    BOOL dragged = FALSE;
+    for (MSG msg = {}; ::GetCapture() == window && GetMessage(&msg, nullptr, 0, 0);)
+    {
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == window)
+        {
+            POINT screen = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            ::ClientToScreen(window, &screen);
+            if (std::abs(screen.x - point.x) > dx || std::abs(screen.y - point.y) > dy)
+            {
+                dragged = TRUE;
+                break;
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP ||
+            (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+            break;
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        DispatchMessage(&msg);
+    }
+    if (::GetCapture() == window)
+        ::ReleaseCapture();
+    return dragged;
 }

@@ -5,7 +5,7 @@
 
 #include "mfc/core/AfxTypes.h"
 
-// True when a loop of the code's own is running and took the message.
+// True when the message was queued: a loop of the code's own is running, or input it left still waits.
 bool AfxQueueIfLooping(const MSG& msg);
 void AfxPostToQueue(const MSG& msg);
 LRESULT AfxDispatchQueued(const MSG& msg);

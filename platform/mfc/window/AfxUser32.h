@@ -9,6 +9,9 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Holds the mouse until it moves past the drag distance from the point (screen coordinates) with the left
+// button down (TRUE) or the button goes up or Escape is pressed (FALSE).
+BOOL DragDetect(HWND window, POINT point);
 void PostQuitMessage(int exitCode);
 
 constexpr UINT PM_NOREMOVE = 0x0000;

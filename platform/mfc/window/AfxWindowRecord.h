@@ -38,6 +38,8 @@ public:
     virtual std::unique_ptr<CWnd> MakeDefaultObject() { return std::make_unique<CWnd>(); }
     // The kind's control class for DRAWITEMSTRUCT, 0 when not owner-drawn.
     virtual UINT OwnerDrawType() const { return 0; }
+    // False for windows a GL device draws: their paint gets no drawing context.
+    virtual bool DrawsWithGdi() const { return true; }
     // The system colour the default WM_ERASEBKGND fills with.
     virtual int BackgroundSysColor() const { return COLOR_WINDOW; }
 };

@@ -56,7 +56,8 @@ TEST(Win32MultimediaTimer, OneShotFiresOnceAndAKillFromTheCallbackStops)
     EXPECT_EQ(once.calls.load(), 1);
     EXPECT_EQ(timeKillEvent(oneShot), TIMERR_NOERROR);
 
-    Counter self;
+    // A timer killed from its own callback is not waited for, so what the callback reads must outlive the test.
+    static Counter self;
     self.killFromCallback = true;
     ASSERT_NE(timeSetEvent(2, 0, CountCall, reinterpret_cast<DWORD_PTR>(&self), TIME_PERIODIC), 0u);
     EXPECT_EQ(WaitForCalls(self, 1), 1);

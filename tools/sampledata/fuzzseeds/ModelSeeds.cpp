@@ -1,8 +1,9 @@
-// Seeds of the model system's fuzz targets: the sample models' skeleton, meshes and weights, and older layouts
-// written by the test writers.
+// Seeds of the model system's fuzz targets: the sample models' skeleton, meshes and weights, older layouts written
+// by the test writers, and model data files.
 #include "FuzzSeedSet.h"
 
 #include "sampledata/models/MeshFileWriter.h"
+#include "sampledata/models/ModelDataFileWriter.h"
 #include "sampledata/models/SampleModels.h"
 #include "sampledata/models/SkeletonFileWriter.h"
 
@@ -39,4 +40,30 @@ void AddModelSeeds(FuzzSeedSet& seeds)
     seeds.AddWithSelector(files, 1, animated.Build());
 
     seeds.AddWithSelector(files, 2, SampleModels::SkinnedColumnWeights());
+
+    // Model data files: a definition with most tables, and the oldest layout.
+    const std::string definitions = "fuzz_model_data";
+    ModelDataFileWriter model;
+    model.skeletonNames = {u"Skeletons\\a.skl"};
+    model.jointGroups.resize(1);
+    model.jointGroups[0].AddIndex(0);
+    model.jointProperties.resize(1);
+    model.meshes.resize(1);
+    model.meshes[0].AddAssetFileName(V_PathName(u"Meshes\\a.msh"), V_PathName(u"Weights\\a.wgt"));
+    model.materials.resize(1);
+    model.textures.resize(1);
+    model.textures[0].Init(true, 1);
+    model.models.resize(1);
+    model.effects.resize(1);
+    model.cloths.resize(1);
+    model.boxes.Init(1);
+    model.boxes.AddBox(0, V_LayerBox());
+    model.markers.resize(1);
+    model.scripts.resize(1);
+    model.scripts[0].SetLength(2);
+    model.compiledScripts = {7, 8};
+    model.meshVisible = {1};
+    seeds.Add(definitions, model.Build());
+    model.version = 1.0f;
+    seeds.Add(definitions, model.Build());
 }

@@ -2,6 +2,7 @@
 #include "FuzzSeedSet.h"
 
 #include "pkware/PkWare.h"
+#include "sampledata/effects/SampleShaderEffects.h"
 
 #include <string>
 
@@ -27,4 +28,10 @@ void AddPlatformSeeds(FuzzSeedSet& seeds)
     const std::vector<uint8_t> text(kText.begin(), kText.end());
     for (uint8_t dictionary = 0; dictionary < 3; ++dictionary)
         seeds.AddWithSelector("fuzz_pkware_roundtrip", dictionary, text);
+    for (const auto* list : {&SampleShaderEffects::Effects(), &SampleShaderEffects::Includes()})
+        for (const SampleShaderEffect& effect : *list)
+        {
+            const std::string source = effect.m_Source;
+            seeds.Add("fuzz_effect_source", std::vector<uint8_t>(source.begin(), source.end()));
+        }
 }

@@ -2,6 +2,7 @@
 // texture creation, the first byte choosing the reader (0 TGA, 1 DDS, 2 utility library).
 #include "FuzzSeedSet.h"
 
+#include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/textures/TextureFileWriter.h"
 
 namespace
@@ -23,6 +24,56 @@ TgaFile Tga(int16_t width, int16_t height, uint8_t bits, uint8_t descriptor)
     tga.m_Descriptor = descriptor;
     tga.m_Body = Counting(static_cast<size_t>(width) * height * bits / 8);
     return tga;
+}
+
+// A meta-material file: one empty texture slot, one constant colour, one level with one method of one pass of two
+// stages, two samplers and one texture-coordinate record.
+std::vector<uint8_t> MetaMaterial()
+{
+    LittleEndianBuffer b;
+    b.AppendU32(100);
+    for (int i = 0; i < 16; ++i)
+        b.AppendF32(i % 4 == 3 ? 1.0f : 0.5f);
+    b.AppendF32(4.0f);
+    for (uint32_t source : {1u, 2u, 0u, 0u})
+        b.AppendU32(source);
+    b.AppendU32(1);
+    b.AppendI32(-1);
+    b.AppendString(u"Invalid Texture");
+    b.AppendU32(1);
+    b.AppendU32(0xFF000000);
+    b.AppendString(u"Default Black");
+    b.AppendU32(1);
+    b.AppendU32(1);
+    b.AppendU32(1);
+    b.AppendU32(2);
+    for (uint32_t stage = 0; stage < 2; ++stage)
+    {
+        const uint32_t op = stage == 0 ? 4 : 1;
+        for (uint32_t word : {op, op, 2u, 0u, 0u, 2u, 0u, 0u, 1u, 0u, 0u})
+            b.AppendU32(word);
+        b.AppendI32(stage == 1 ? 0 : -1);
+    }
+    b.AppendU32(2);
+    for (uint32_t sampler = 0; sampler < 2; ++sampler)
+    {
+        b.AppendI32(sampler == 0 ? 0 : -1);
+        for (uint32_t word : {1u, 1u, 1u, 0xFF000000u, 2u, 2u, 2u})
+            b.AppendU32(word);
+        b.AppendF32(0.0f);
+        b.AppendU32(0);
+        b.AppendU32(1);
+        b.AppendZeros(4);
+        b.AppendU32(0);
+        b.AppendU32(0);
+    }
+    b.AppendU32(1);
+    b.AppendU32(0);
+    b.AppendU32(0);
+    b.AppendU8(0);
+    for (int i = 0; i < 3; ++i)
+        b.AppendI32(-1);
+    return b.TakeBytes();
 }
 
 DdsFile Blocks(uint32_t fourCC, uint32_t width, uint32_t height, uint32_t levels, uint32_t bytes, uint32_t caps2 = 0)
@@ -77,4 +128,6 @@ void AddRasterizerSeeds(FuzzSeedSet& seeds)
     seeds.AddWithSelector(target, 2, grey.Build());
     seeds.AddWithSelector(target, 2, plain.Build());
     seeds.AddWithSelector(target, 2, Blocks(dxt5, 4, 4, 3, 48).Build());
+
+    seeds.Add("fuzz_meta_material", MetaMaterial());
 }

@@ -1,4 +1,5 @@
-// Seeds of the game database's fuzz target: a resource pack and table files of several versions.
+// Seeds of the game database's fuzz target: a resource pack, table files of several versions, and name lengths at
+// and past the string limits.
 #include "FuzzSeedSet.h"
 
 #include "sampledata/ResourcePackWriter.h"
@@ -8,7 +9,7 @@ void AddResourceSeeds(FuzzSeedSet& seeds)
 {
     ResourcePackWriter pack;
     pack.m_TableNames = {u"T"};
-    seeds.Add("fuzz_database", pack.Build());
+    seeds.AddWithSelector("fuzz_database", 0, pack.Build());
 
     for (uint32_t version : {100u, 103u, 106u, 108u})
     {
@@ -20,6 +21,13 @@ void AddResourceSeeds(FuzzSeedSet& seeds)
         table.m_EnumPrefix = u"T_";
         if (version >= 106)
             table.m_Conversions.push_back({u"Textures\\a.tga", u"a", u"b", u"c"});
-        seeds.Add("fuzz_database", table.Build());
+        seeds.AddWithSelector("fuzz_database", 4, table.Build());
+    }
+
+    // Lengths (two bytes) and letters of the expansion's name, its archive suffix and the table's name.
+    for (uint16_t nameLength : {uint16_t(3), uint16_t(4090), uint16_t(4095)})
+    {
+        const std::vector<uint8_t> lengths = {uint8_t(nameLength), uint8_t(nameLength >> 8), 13, 3, 0, 23, 6, 0, 19};
+        seeds.AddWithSelector("fuzz_database", 7, lengths);
     }
 }

@@ -90,8 +90,12 @@ void AddStandardSeeds(FuzzSeedSet& seeds)
         seeds.Add("fuzz_V_StringTable", tableBytes);
 
     seeds.AddWithSelector("fuzz_archive", 0, CompressedBlock(std::string(200, 'a') + "tail of the block"));
-    seeds.AddWithSelector("fuzz_archive", 1, Archive(false));
-    seeds.AddWithSelector("fuzz_archive", 1, Archive(true));
+    // 1: through the flat lookup, 6: through the shared table and V_File's read paths.
+    for (uint8_t selector : {1, 6})
+    {
+        seeds.AddWithSelector("fuzz_archive", selector, Archive(false));
+        seeds.AddWithSelector("fuzz_archive", selector, Archive(true));
+    }
 
     for (int32_t type = 0; type < 3; ++type)
     {

@@ -8,6 +8,7 @@
 
 #include "V_Standard/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
+#include "sampledata/effects/SampleShaderEffects.h"
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
 
@@ -32,6 +33,15 @@ const std::vector<SampleTable>& Tables()
         {u"SoundEvents", u"SOUND_EVENT_", SampleSounds::SoundEventRows()},
     };
     return tables;
+}
+
+// The effects in the rows' order (the resource identifiers), then the files they include, found by name.
+void AddShaderEffects(ArkWriter& writer)
+{
+    for (const SampleShaderEffect& effect : SampleShaderEffects::Effects())
+        writer.AddFile(effect.m_FileName, std::string(effect.m_Source), true);
+    for (const SampleShaderEffect& include : SampleShaderEffects::Includes())
+        writer.AddFile(include.m_FileName, std::string(include.m_Source), true);
 }
 
 V_String PathOf(const std::u16string& text)
@@ -76,6 +86,8 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleModelArchives::AddSkeletons(writer);
         else if (std::u16string(name) == u"Weights")
             SampleModelArchives::AddWeights(writer);
+        else if (std::u16string(name) == u"ShaderEffects")
+            AddShaderEffects(writer);
         if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }

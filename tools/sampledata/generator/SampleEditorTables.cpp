@@ -1,5 +1,7 @@
 #include "SampleEditorTables.h"
 
+#include "sampledata/effects/SampleShaderEffects.h"
+
 #include <initializer_list>
 
 namespace
@@ -86,7 +88,10 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
     Table(tables, u"GrassUVAs", u"GRASS_UVA_", {{u"UVA", kInt}, {u"Name", kText}})
         .Row(0, u"GRASS_UVA_SWAY", {I(1), T(u"Gentle Sway")});
     Table(tables, u"Effects", u"EFFECT_", {{u"Filename", kText}}).Row(0, u"EFFECT_CAMPFIRE", {T(u"Campfire.eft")});
-    Table(tables, u"ShaderEffects", u"SHADER_EFFECT_", {{u"Filename", kText}});
+    Table shaderEffects(tables, u"ShaderEffects", u"SHADER_EFFECT_", {{u"Filename", kText}});
+    uint32_t shaderEffect = 0;
+    for (const SampleShaderEffect& effect : SampleShaderEffects::Effects())
+        shaderEffects.Row(shaderEffect++, effect.m_Row, {T(effect.m_FileName)});
 }
 
 void AddObjectTables(std::vector<SampleTableFile>& tables)

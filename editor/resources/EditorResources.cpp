@@ -1,0 +1,222 @@
+#include "editor/resources/EditorResources.h"
+
+namespace
+{
+const AfxStringResource kStrings[] = {
+    {AFX_IDS_APP_TITLE, u"ZYNEditor"},
+    {AFX_IDS_IDLEMESSAGE, u"Ready"},
+    {IDR_MAINFRAME, u"ZYNEditor\n\nCartov\nZYNEditor  Files (*.hvm)\n.hvm\nCartovane.Document\nCartovane Document"},
+    {IDS_MODE_PANE, u"\tMODE: SELECT VERTS"},
+    {IDS_DEPTH_PANE, u"\tWater Depth: 888.88"},
+    {IDS_POSITION_PANE, u"\tmmmmmmmmmm"},
+    {IDS_OPENFILE_TITLE, u"Open"},
+    {ID_EDIT_TERRAIN, u"Edit Terrain (F1)\nEdit Terrain (F1)"},
+    {ID_EDIT_LAKES, u"Edit Lakes (F2)\nEdit Lakes (F2)"},
+    {ID_EDIT_PASSABILITY, u"Edit Passability (F3)\nEdit Passability (F3)"},
+    {ID_PLACE_OBJECTS, u"Place Objects (F4)\nPlace Objects (F4)"},
+    {ID_EDIT_LIGHTING, u"Edit Lighting (F5)\nEdit Lighting (F5)"},
+    {ID_PLACE_SOUNDS, u"Place Sounds (F6)\nPlace Sounds (F6)"},
+    {ID_PLACE_MARKERS, u"Place Markers (F7)\nPlace Markers (F7)"},
+    {ID_PLACE_CAMERA_PLANES, u"Place Camera Planes (F8)\nPlace Camera Planes (F8)"},
+    {ID_ANIMATE_WORLD, u"Animate the World (A)\nAnimate On/Off (A)"},
+    {ID_SELECTION_TOGGLE, u"Selection On/Off (SPACE)\nSelection On/Off (SPACE)"},
+};
+
+// Depth 0 is a popup of the bar, depth 1 its items, depth 2 the items of a sub-popup.
+const AfxMenuItemResource kMainMenu[] = {
+    {0, 0, u"&File", MF_POPUP},
+    {1, ID_FILE_NEW, u"&New\tCtrl+N", 0},
+    {1, ID_FILE_OPEN, u"&Open...\tCtrl+O", 0},
+    {1, ID_FILE_SAVE, u"&Save\tCtrl+S", 0},
+    {1, ID_FILE_SAVE_AS, u"Save &As... \tCtrl+Shift+S", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, ID_BATCH_MAP_CHECKER, u"&Batch Map Checker", MF_GRAYED},
+    {1, 32913, u"Save Object Stats...", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 32923, u"Import Markers...", 0},
+    {1, 32924, u"Export Markers...", 0},
+    {1, 32921, u"Import Camera Paths...", 0},
+    {1, 32922, u"Export Camera Paths...", 0},
+    {1, 32925, u"Import Sounds...", 0},
+    {1, 32926, u"Export Sounds...", 0},
+    {1, 32931, u"Import Camera Boundaries...", 0},
+    {1, 32932, u"Export Camera Boundaries...", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, ID_FILE_MRU_FILE1, u"Recent File", MF_GRAYED},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, ID_APP_EXIT, u"E&xit", 0},
+    {0, 0, u"&Edit", MF_POPUP},
+    {1, ID_EDIT_UNDO, u"&Undo\tCtrl+Z", 0},
+    {1, ID_EDIT_REDO, u"&Redo\tCtrl+Y", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, ID_EDIT_COPY, u"Copy\tCtrl+C", 0},
+    {1, ID_EDIT_PASTE, u"Paste\tCtrl+V", 0},
+    {0, 0, u"&View", MF_POPUP},
+    {1, ID_ANIMATE_WORLD, u"&Animate World\tA", 0},
+    {1, ID_WIREFRAME, u"&Wireframe\t\\", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 32821, u"Show &Clouds\tC", 0},
+    {1, 32893, u"Show Sky", 0},
+    {1, 372, u"Show Grass\tG", 0},
+    {1, 32818, u"Show &Water\tW", 0},
+    {1, 32935, u"Ripple Water With Mouse", 0},
+    {1, 32894, u"Show HyperTerrain\tH", 0},
+    {1, 32915, u"Show Borders", 0},
+    {1, 32938, u"Draw Terrain In Wireframe", MF_CHECKED},
+    {1, 373, u"Show Walkable Meshes", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 32845, u"Show &Object Models\tO", 0},
+    {1, 385, u"Show Object Decals", 0},
+    {1, 388, u"Show Stencil Shadows", 0},
+    {1, 32904, u"Show Cloth", 0},
+    {1, 32883, u"Show Locked Items\tX", 0},
+    {1, 32825, u"Show &Effects\tE", 0},
+    {1, 345, u"Show Effect Handles", 0},
+    {1, 32874, u"Show &Light Ranges\tL", 0},
+    {1, 32836, u"Show Sound Points\tS", 0},
+    {1, 32837, u"Show Sound Ranges", 0},
+    {1, 32822, u"Show &Markers\tM", 0},
+    {1, 32891, u"Show Marker Radii", 0},
+    {1, 32910, u"Show Trans Level Cylinders", MF_CHECKED},
+    {1, 32916, u"Show Traps", MF_CHECKED},
+    {1, 32953, u"Show Spawns", 0},
+    {1, 32902, u"Edit Dungeon", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 340, u"Show Camera Boundaries", 0},
+    {1, 32860, u"Show Camera Paths\tCtrl + P", 0},
+    {1, 32936, u"Show Camera Mesh", 0},
+    {1, 32937, u"Draw Camera Mesh In Wireframe", MF_CHECKED},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 32829, u"Goto &Map Center\tHOME", 0},
+    {1, 333, u"&Game Camera\tAlt+G", 0},
+    {1, 32939, u"Lock In Game Camera Mode\tCtrl+Alt+G", 0},
+    {1, 0, u"Camera Settings", MF_POPUP},
+    {2, 378, u"&Force 4:3 Aspect Ratio", 0},
+    {2, 387, u"&Letterbox Mode", 0},
+    {0, 0, u"&Map", MF_POPUP},
+    {1, 391, u"&Program Options...", 0},
+    {1, 393, u"Environment Settings...", 0},
+    {1, 32843, u"Level Settings...", 0},
+    {1, 32802, u"Player Settings...", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 361, u"Calculate shadows...", 0},
+    {1, 338, u"Camera Boundaries...", 0},
+    {1, 366, u"Switch Tilesets...", 0},
+    {0, 0, u"&Window", MF_POPUP},
+    {1, 344, u"Show Object and Effect View...", 0},
+    {1, 389, u"Show MiniMap View...\tCtrl+M", 0},
+    {1, 395, u"Show Brushes...\tCtrl+B", 0},
+    {1, ID_SHOW_HISTORY, u"Show &History...\tCtrl+H", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, ID_SHOW_TOOLBAR, u"Show Toolbar...\tCtrl+T", MF_CHECKED},
+    {1, ID_SHOW_PROPERTIES, u"Show Properties...", MF_CHECKED},
+    {0, 0, u"&Debug", MF_POPUP},
+    {1, 32804, u"Show Grid", 0},
+    {1, 32800, u"Show &Normals", 0},
+    {1, 365, u"Show Terrain QuadTree", 0},
+    {0, 0, u"&Help", MF_POPUP},
+    {1, ID_HELP_CONTENTS, u"ZYNEditor &Help...", 0},
+    {1, ID_APP_ABOUT, u"&About ZYNEditor...", 0},
+};
+
+const AfxMenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}};
+
+// The key table: letters are plain keys; the mode keys, the camera keys and the file and edit commands.
+const ACCEL kKeys[] = {
+    {FVIRTKEY, VK_F1, ID_EDIT_TERRAIN},
+    {FVIRTKEY, VK_F2, ID_EDIT_LAKES},
+    {FVIRTKEY, VK_F3, ID_EDIT_PASSABILITY},
+    {FVIRTKEY, VK_F4, ID_PLACE_OBJECTS},
+    {FVIRTKEY, VK_F5, ID_EDIT_LIGHTING},
+    {FVIRTKEY, VK_F6, ID_PLACE_SOUNDS},
+    {FVIRTKEY, VK_F7, ID_PLACE_MARKERS},
+    {FVIRTKEY, VK_F8, ID_PLACE_CAMERA_PLANES},
+    {FVIRTKEY, 'A', ID_ANIMATE_WORLD},
+    {FVIRTKEY, 'C', 32821},
+    {FVIRTKEY, 'E', 32825},
+    {FVIRTKEY, 'G', 372},
+    {FVIRTKEY, 'H', 32894},
+    {FVIRTKEY, 'L', 32874},
+    {FVIRTKEY, 'M', 32822},
+    {FVIRTKEY, 'O', 32845},
+    {FVIRTKEY, 'S', 32836},
+    {FVIRTKEY, 'W', 32818},
+    {FVIRTKEY, 'X', 32883},
+    {0, '\\', ID_WIREFRAME},
+    {FVIRTKEY, 192, 32905},
+    {FVIRTKEY, VK_HOME, 32829},
+    {FVIRTKEY | FALT, 'G', 333},
+    {FVIRTKEY | FCONTROL | FALT, 'G', 32939},
+    {FVIRTKEY | FALT, 'F', 378},
+    {FVIRTKEY | FALT, 'L', 387},
+    {FVIRTKEY | FCONTROL, 'B', 395},
+    {FVIRTKEY | FCONTROL, 'H', ID_SHOW_HISTORY},
+    {FVIRTKEY | FCONTROL, 'M', 389},
+    {FVIRTKEY | FCONTROL, 'P', 32942},
+    {FVIRTKEY | FCONTROL, 'T', 32838},
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'S', ID_FILE_SAVE_AS},
+};
+
+const AfxAcceleratorResource kAccelerators[] = {{IDR_MAINFRAME, kKeys}};
+
+// Thirteen tool images of 36 by 36: a framed tile in the colour of its mode, with a bar that marks the group
+// (edit modes, the two switches, the gameplay modes).
+void FillToolBar(uint32_t* pixels, int width, int height)
+{
+    constexpr uint32_t kColours[] = {0x8C6B3A, 0x2F6FC0, 0xB03030, 0x3C9A3C, 0xE0C040, 0x8A4FB8, 0xD07020,
+                                     0x40A0A0, 0x30C030, 0x505050, 0x903060, 0x607030, 0x304890};
+    constexpr int kSize = 36;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int image = x / kSize;
+            const int ix = x % kSize;
+            uint32_t pixel = 0xC0C0C0;
+            if (ix >= 3 && ix < kSize - 3 && y >= 3 && y < kSize - 3)
+            {
+                const bool frame = ix < 5 || ix >= kSize - 5 || y < 5 || y >= kSize - 5;
+                const bool mark = y >= kSize - 12 && y < kSize - 8 && ix >= 9 && ix < kSize - 9;
+                pixel = frame ? 0x202020 : mark ? 0xF0F0F0 : kColours[image % std::size(kColours)];
+            }
+            pixels[y * width + x] = pixel;
+        }
+}
+
+const AfxBitmapResource kBitmaps[] = {{IDB_MAINTOOLBAR, 468, 36, nullptr, FillToolBar}};
+
+const AfxDialogItem kAboutItems[] = {
+    {IDC_STATIC, u"STATIC", u"ZYNEditor", WS_VISIBLE | SS_LEFT, 0, 40, 10, 119, 8},
+    {IDC_STATIC, u"STATIC", u"Build:", WS_VISIBLE | SS_LEFT, 0, 40, 25, 30, 8},
+    {IDC_STATIC, u"STATIC", u"0.00.103", WS_VISIBLE | SS_LEFT, 0, 72, 25, 60, 8},
+    {IDOK, u"BUTTON", u"OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 178, 7, 50, 14},
+};
+
+// The objects panel's place in the splitter until the panel itself is built.
+const AfxDialogItem kObjectPanelItems[] = {
+    {IDC_STATIC, u"STATIC", u"Objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 100, 8},
+};
+
+const AfxDialogResource kDialogs[] = {
+    {IDD_ABOUTBOX, u"About ZYNEditor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 235, 55,
+     u"MS Sans Serif", 8, kAboutItems},
+    {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 200, u"MS Sans Serif", 8, kObjectPanelItems},
+};
+
+const AfxResourceSet kResources = {kDialogs, kMenus, kAccelerators, kStrings, kBitmaps};
+} // namespace
+
+void RegisterEditorResources()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AfxRegisterResources(kResources);
+}

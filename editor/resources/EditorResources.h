@@ -1,0 +1,42 @@
+#pragma once
+// The editor's resources as the window framework reads them: the main frame's template (menu, key table, document
+// string), the tool bar's bitmap, the status-bar and prompt strings and the dialog templates of the shell.
+
+#include "mfc/Mfc.h"
+
+// Main frame and its bars.
+inline constexpr UINT IDR_MAINFRAME = 128;
+inline constexpr UINT IDB_MAINTOOLBAR = 280;
+inline constexpr UINT IDD_ABOUTBOX = 100;
+inline constexpr UINT IDD_OBJECTVIEWPLACE = 320;
+inline constexpr UINT IDW_PROPERTIESBAR = 137;
+inline constexpr UINT IDS_MODE_PANE = 61207;
+inline constexpr UINT IDS_DEPTH_PANE = 1;
+inline constexpr UINT IDS_POSITION_PANE = 61208;
+inline constexpr UINT IDS_OPENFILE_TITLE = 61440;
+
+// Edit modes (tool-bar buttons and function keys).
+inline constexpr UINT ID_EDIT_TERRAIN = 1052;
+inline constexpr UINT ID_EDIT_LAKES = 1048;
+inline constexpr UINT ID_EDIT_PASSABILITY = 1060;
+inline constexpr UINT ID_PLACE_OBJECTS = 1042;
+inline constexpr UINT ID_EDIT_LIGHTING = 32831;
+inline constexpr UINT ID_PLACE_SOUNDS = 32830;
+inline constexpr UINT ID_PLACE_MARKERS = 1058;
+inline constexpr UINT ID_PLACE_CAMERA_PLANES = 32832;
+inline constexpr UINT ID_EDIT_TRAPS = 1098;
+inline constexpr UINT ID_EDIT_UNIT_MOVEMENT_PATHS = 1099;
+inline constexpr UINT ID_EDIT_MONSTER_SPAWNS = 1100;
+inline constexpr UINT ID_SELECTION_TOGGLE = 32900;
+
+// View and window toggles.
+inline constexpr UINT ID_ANIMATE_WORLD = 32810;
+inline constexpr UINT ID_WIREFRAME = 32773;
+inline constexpr UINT ID_SHOW_TOOLBAR = 32871;
+inline constexpr UINT ID_SHOW_PROPERTIES = 32872;
+inline constexpr UINT ID_SHOW_HISTORY = 32840;
+inline constexpr UINT ID_BATCH_MAP_CHECKER = 32835;
+inline constexpr UINT ID_HELP_CONTENTS = 32846;
+
+// Registers the editor's resources with the window framework (once; later calls do nothing).
+void RegisterEditorResources();

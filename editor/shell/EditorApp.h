@@ -1,0 +1,52 @@
+#pragma once
+// The application object: start-up registers the one document template (document, main frame, 3D view), reads
+// the command line, restores the two bars from the saved view flags and shows the main window. It also carries
+// File New, File Open and About.
+
+#include "mfc/Mfc.h"
+
+#include <string>
+
+// The command line: an optional level file, and "-data <folder>", the folder that holds the game data.
+class CEditorCommandLineInfo : public CCommandLineInfo
+{
+public:
+    void ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast) override;
+
+    // Windows-shaped and absolute; empty when the command line names none.
+    std::u16string m_DataFolder;
+
+private:
+    bool m_NextIsDataFolder = false;
+};
+
+class CEditorApp : public CWinApp
+{
+public:
+    CEditorApp();
+
+    BOOL InitInstance() override;
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppAbout();
+
+    // The folder the game data is read from: the command line's, else the one a run before was given, else the
+    // program's folder. It is the current folder while the editor runs.
+    const std::u16string& GetDataFolder() const { return m_DataFolder; }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Read-only levels are never offered for saving when they are replaced.
+    void ForgetChangesOfReadOnlyLevel();
+    void UseDataFolder(const std::u16string& commandLineFolder);
+
+    std::u16string m_DataFolder;
+};
+
+// The program's one application object (the executable defines it).
+extern CEditorApp theApp;
+
+// Where the data folder is remembered between runs.
+inline constexpr const char16_t* EDITORAPP_DATA_SECTION = u"Settings";
+inline constexpr const char16_t* EDITORAPP_DATA_ENTRY = u"DataFolder";

@@ -1,0 +1,281 @@
+#include "editor/shell/MainFrame.h"
+
+#include "editor/resources/EditorResources.h"
+#include "editor/shell/ObjectViewPlace.h"
+#include "editor/shell/RasterView.h"
+
+#include "V_Standard/V_Assert.h"
+
+#include <algorithm>
+
+CMainFrame* g_pMainFrame = nullptr;
+
+namespace
+{
+constexpr const char16_t* kSection = u"MainFrameSettings";
+constexpr UINT kFrameTimer5 = 5;
+constexpr UINT kFrameTimer6 = 6;
+
+// The tool bar, in order; ID_SEPARATOR is a gap. Images of bitmap 280 go to the buttons in order.
+constexpr UINT kToolBarButtons[] = {ID_EDIT_TERRAIN,       ID_EDIT_LAKES,
+                                    ID_EDIT_PASSABILITY,   ID_PLACE_OBJECTS,
+                                    ID_EDIT_LIGHTING,      ID_PLACE_SOUNDS,
+                                    ID_PLACE_MARKERS,      ID_PLACE_CAMERA_PLANES,
+                                    ID_SEPARATOR,          ID_ANIMATE_WORLD,
+                                    ID_SEPARATOR,          ID_SELECTION_TOGGLE,
+                                    ID_EDIT_TRAPS,         ID_EDIT_UNIT_MOVEMENT_PATHS,
+                                    ID_EDIT_MONSTER_SPAWNS};
+
+constexpr UINT kIndicators[] = {ID_SEPARATOR, IDS_MODE_PANE, IDS_DEPTH_PANE, IDS_POSITION_PANE};
+
+// The tips of the first ten buttons; after the eighth the step widens by the separator.
+constexpr const char16_t* kToolTips[] = {
+    u"Edit Terrain (F1)",  u"Edit Lakes (F2)",         u"Edit Passability (F3)", u"Place Objects (F4)",
+    u"Edit Lighting (F5)", u"Place Sounds (F6)",       u"Place Markers (F7)",    u"Place Camera Planes (F8)",
+    u"Animate On/Off (A)", u"Selection On/Off (SPACE)"};
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMainSplitterWnd, CSplitterWnd)
+ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+void CMainSplitterWnd::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    CWnd* panel = GetPane(0, 0);
+    if (panel == nullptr)
+    {
+        CSplitterWnd::OnLButtonDblClk(nFlags, point);
+        return;
+    }
+    // Narrow first, so the panel's scroll ranges tell its whole content.
+    SetColumnInfo(0, 20, 0);
+    RecalcLayout();
+    int minimum = 0;
+    int maximum = 0;
+    panel->GetScrollRange(SB_HORZ, &minimum, &maximum);
+    int width = maximum + 1;
+    if (CWnd* first = panel->GetWindow(GW_CHILD))
+    {
+        CWnd* control = first;
+        do
+        {
+            CRect rect;
+            control->GetClientRect(&rect);
+            control->MapWindowPoints(panel, &rect);
+            width = std::max(width, static_cast<int>(rect.right) + 2);
+            control = panel->GetNextDlgGroupItem(control);
+        } while (control != nullptr && control != first);
+    }
+    SCROLLINFO vertical = {};
+    vertical.cbSize = sizeof(vertical);
+    if (panel->GetScrollInfo(SB_VERT, &vertical, SIF_ALL) && vertical.nMax != vertical.nMin && vertical.nPage != 0 &&
+        static_cast<int>(vertical.nPage) < vertical.nMax - vertical.nMin)
+        width += ::GetSystemMetrics(SM_CXVSCROLL);
+    SetColumnInfo(0, width, 0);
+    RecalcLayout();
+    CSplitterWnd::OnLButtonDblClk(nFlags, point);
+}
+
+IMPLEMENT_DYNCREATE(CMainFrame, COXFrameWndSizeDock)
+
+BEGIN_MESSAGE_MAP(CMainFrame, COXFrameWndSizeDock)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    m_ToolTipsAdded = false;
+    // Nothing may reach a frame that is gone.
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+    COXFrameWndSizeDock::OnDestroy();
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    LoadWindowSettings();
+    MainFramePlacement& saved = m_SavedPlacement;
+    const int width = saved.right - saved.left;
+    const int height = saved.bottom - saved.top;
+    // A placement without a size is none at all.
+    if (saved.showCmd != -1 && width > 0 && height > 0)
+    {
+        CWinApp* pApp = AfxGetApp();
+        V_ASSERT(pApp);
+        if (pApp != nullptr)
+            pApp->m_nCmdShow = saved.showCmd;
+        cs.cx = width;
+        cs.cy = height;
+        RECT work = {};
+        ::GetWorkArea(&work);
+        saved.left += work.left;
+        saved.top += work.top;
+        cs.x = std::min(saved.left, ::GetSystemMetrics(SM_CXSCREEN) - ::GetSystemMetrics(SM_CXICON));
+        cs.y = std::min(saved.top, ::GetSystemMetrics(SM_CYSCREEN) - ::GetSystemMetrics(SM_CYICON));
+        // A window that would lie off every screen (a display since removed) comes back onto the work area.
+        const bool offScreen =
+            cs.x + cs.cx <= work.left || cs.y + cs.cy <= work.top || cs.x >= work.right || cs.y >= work.bottom;
+        if (offScreen)
+        {
+            cs.x = std::clamp(cs.x, static_cast<int>(work.left), std::max<int>(work.left, work.right - cs.cx));
+            cs.y = std::clamp(cs.y, static_cast<int>(work.top), std::max<int>(work.top, work.bottom - cs.cy));
+        }
+    }
+    return COXFrameWndSizeDock::PreCreateWindow(cs);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (COXFrameWndSizeDock::OnCreate(lpcs) == -1)
+        return -1;
+
+    if (!m_StatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | SBARS_SIZEGRIP, AFX_IDW_STATUS_BAR) ||
+        !m_StatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+        return -1;
+
+    const bool ret_val = m_ToolBar.CreateEx(this, TBSTYLE_FLAT,
+                                            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_SIZE_FIXED |
+                                                CBRS_TOOLTIPS | CBRS_FLYBY,
+                                            CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR);
+    V_ASSERT(ret_val);
+
+    if (!m_PropertiesBar.Create(this, u"Properties", IDW_PROPERTIESBAR,
+                                WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_SIZE_DYNAMIC, CRect(0, 0, 220, 200)))
+        return -1;
+
+    m_ToolBar.LoadBitmap(IDB_MAINTOOLBAR);
+    m_ToolBar.SetSizes(CSize(MAINTOOLBAR_BUTTON_WIDTH, MAINTOOLBAR_BUTTON_HEIGHT),
+                       CSize(MAINTOOLBAR_IMAGE_SIZE, MAINTOOLBAR_IMAGE_SIZE));
+    m_ToolBar.SetButtons(kToolBarButtons, static_cast<int>(std::size(kToolBarButtons)));
+
+    m_ToolBar.EnableDocking(CBRS_ALIGN_TOP);
+    m_PropertiesBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_ToolBar);
+    DockControlBar(&m_PropertiesBar, AFX_IDW_DOCKBAR_RIGHT);
+    TabDockControlBar(&m_PropertiesBar, AFX_IDW_DOCKBAR_RIGHT);
+
+    for (int pane = 1; pane <= 3; ++pane)
+        m_StatusBar.SetPaneText(pane, u"_");
+
+    AddToolTips(this, MAINTOOLBAR_BUTTON_WIDTH, MAINTOOLBAR_BUTTON_HEIGHT);
+
+    g_pMainFrame = this;
+    RecalcLayout();
+
+    CRect client;
+    GetClientRect(&client);
+    const int parts[] = {100, 200, 300, static_cast<int>(client.right)};
+    m_StatusBar.GetStatusBarCtrl().SetParts(static_cast<int>(std::size(parts)), parts);
+    return 0;
+}
+
+void CMainFrame::AddToolTips(CWnd* pFrame, int buttonWidth, int buttonHeight)
+{
+    if (m_ToolTipsAdded)
+        return;
+    m_ToolTipsAdded = true;
+    m_ToolTip.Create(pFrame);
+    m_ToolTip.Activate(TRUE);
+    int left = 0;
+    for (size_t i = 0; i < std::size(kToolTips); ++i)
+    {
+        const CRect rect(left, 0, left + buttonWidth, buttonHeight);
+        m_ToolTip.AddTool(&m_ToolBar, kToolTips[i], &rect, i + 1);
+        left += i == 7 ? buttonWidth + 5 : buttonWidth;
+    }
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
+{
+    m_Splitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
+    m_Splitter.CreateView(0, 1, RUNTIME_CLASS(CRasterView), CSize(0, 20), pContext);
+    m_Splitter.CreateView(0, 0, RUNTIME_CLASS(CObjectViewPlace), CSize(MAINFRAME_PANEL_WIDTH, 0), pContext);
+    m_Splitter.SetColumnInfo(0, MAINFRAME_PANEL_WIDTH, 0);
+    m_Timer5 = SetTimer(kFrameTimer5, 1, nullptr);
+    m_Timer6 = SetTimer(kFrameTimer6, 1, nullptr);
+    return TRUE;
+}
+
+void CMainFrame::ActivateFrame(int nCmdShow)
+{
+    if (nCmdShow == -1 && GetActiveDocument() == nullptr)
+        return;
+    COXFrameWndSizeDock::ActivateFrame(nCmdShow);
+}
+
+void CMainFrame::LoadWindowSettings()
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    auto read = [app](const char16_t* name, int32_t value)
+    { return static_cast<int32_t>(app->GetProfileInt(kSection, name, value)); };
+    m_SavedPlacement.showCmd = read(u"WindowStatus", m_SavedPlacement.showCmd);
+    m_SavedPlacement.left = read(u"WindowLeft", m_SavedPlacement.left);
+    m_SavedPlacement.top = read(u"WindowTop", m_SavedPlacement.top);
+    m_SavedPlacement.right = read(u"WindowRight", m_SavedPlacement.right);
+    m_SavedPlacement.bottom = read(u"WindowBottom", m_SavedPlacement.bottom);
+}
+
+void CMainFrame::SaveWindowSettings()
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    app->WriteProfileInt(kSection, u"WindowStatus", m_SavedPlacement.showCmd);
+    app->WriteProfileInt(kSection, u"WindowLeft", m_SavedPlacement.left);
+    app->WriteProfileInt(kSection, u"WindowTop", m_SavedPlacement.top);
+    app->WriteProfileInt(kSection, u"WindowRight", m_SavedPlacement.right);
+    app->WriteProfileInt(kSection, u"WindowBottom", m_SavedPlacement.bottom);
+}
+
+void CMainFrame::OnClose()
+{
+    auto* pDoc = static_cast<CMedDoc*>(GetActiveDocument());
+    V_ASSERT(pDoc);
+    if (pDoc != nullptr)
+        pDoc->UpdateAllViews(nullptr, 9, reinterpret_cast<CObject*>(static_cast<uintptr_t>(7)));
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof(placement);
+    if (GetWindowPlacement(&placement))
+    {
+        m_SavedPlacement.showCmd = static_cast<int32_t>(placement.showCmd);
+        m_SavedPlacement.left = placement.rcNormalPosition.left;
+        m_SavedPlacement.top = placement.rcNormalPosition.top;
+        m_SavedPlacement.right = placement.rcNormalPosition.right;
+        m_SavedPlacement.bottom = placement.rcNormalPosition.bottom;
+    }
+    SaveWindowSettings();
+    if (pDoc != nullptr)
+        pDoc->SaveSettings();
+    COXFrameWndSizeDock::OnClose();
+}
+
+void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuItem)
+{
+    const bool hidden = (pos.flags & SWP_HIDEWINDOW) != 0;
+    const bool shown = (pos.flags & SWP_SHOWWINDOW) != 0;
+    // The bars also show and hide while the frame is being built and taken down; only the running frame counts.
+    CMainFrame* frame = g_pMainFrame;
+    if ((!hidden && !shown) || frame == nullptr)
+        return;
+    auto* pDoc = static_cast<CMedDoc*>(frame->GetActiveDocument());
+    V_ASSERT(pDoc);
+    CMenu* pTempMenu = frame->GetMenu();
+    V_ASSERT(pTempMenu);
+    if (pDoc == nullptr || pTempMenu == nullptr)
+        return;
+    pDoc->*flag = shown;
+    pTempMenu->CheckMenuItem(menuItem, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+}

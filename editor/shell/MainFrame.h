@@ -1,0 +1,81 @@
+#pragma once
+// The editor's one top-level window: menu, tool bar, status bar, the docking Properties bar, and a splitter with
+// the current edit mode's panel on the left and the 3D view on the right. g_pMainFrame reaches it from anywhere
+// while it exists.
+
+#include "editor/shell/PropertySheet.h"
+#include "editor/shell/ShellDocument.h"
+#include "editor/shell/ToolBar.h"
+
+#include "mfc/Mfc.h"
+
+#include <cstdint>
+
+// The splitter of panel and view; a double click on its bar fits the panel's column to the panel's controls.
+class CMainSplitterWnd : public CSplitterWnd
+{
+public:
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The frame's placement as the settings keep it: the show command (-1: none saved) and the normal rectangle in
+// work-area coordinates.
+struct MainFramePlacement
+{
+    int32_t showCmd = -1;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+class CMainFrame : public COXFrameWndSizeDock
+{
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    void ActivateFrame(int nCmdShow = -1) override;
+
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnClose();
+    void OnDestroy();
+    void AddToolTips(CWnd* pFrame, int buttonWidth, int buttonHeight);
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+
+    // The document the frame works on; set by the 3D view's first update (and by start-up until that view exists).
+    CMedDoc* m_pDoc = nullptr;
+    CMainSplitterWnd m_Splitter;
+    CToolTipCtrl m_ToolTip;
+    MainFramePlacement m_SavedPlacement;
+    UINT_PTR m_Timer5 = 0;
+    UINT_PTR m_Timer6 = 0;
+    uint32_t m_CurrentPanel = 1042;
+    bool m_MenuLoopActive = false;
+    bool m_ToolTipsAdded = false;
+    CStatusBar m_StatusBar;
+    CMainToolBar m_ToolBar;
+    CPropertiesSheet m_PropertiesBar;
+    int32_t m_FrameFillMode = 3;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The main frame while it exists; null before it is created and after it is destroyed.
+extern CMainFrame* g_pMainFrame;
+
+// Keeps a view flag of the document and the check of its menu item in step with a bar being hidden or shown.
+void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuItem);
+
+// The splitter's left column and its width at start-up.
+inline constexpr int MAINFRAME_PANEL_WIDTH = 192;
+// The tool bar's buttons and images.
+inline constexpr int MAINTOOLBAR_BUTTON_WIDTH = 43;
+inline constexpr int MAINTOOLBAR_BUTTON_HEIGHT = 42;
+inline constexpr int MAINTOOLBAR_IMAGE_SIZE = 36;

@@ -1,0 +1,10 @@
+#include "editor/shell/RasterView.h"
+
+IMPLEMENT_DYNCREATE(CRasterView, CView)
+
+void CRasterView::OnDraw(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, RGB(64, 64, 64));
+}

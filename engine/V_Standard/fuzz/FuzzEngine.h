@@ -1,0 +1,27 @@
+#pragma once
+// What every engine fuzz target does once, before its first input: start the engine core library, and make any
+// message box end the run as a crash. Data never raises an assertion, so a box means the fuzzer found a fault.
+
+#include "V_Standard/V_Standard.h"
+#include "win32/Win32CodePage.h"
+#include "win32/Win32MessageBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+inline void FuzzStartEngine()
+{
+    static const bool s_Started = []
+    {
+        V_Standard::Init();
+        SetMessageBoxHandler(
+            [](HWND, const std::u16string& text, const std::u16string& caption, UINT) -> int
+            {
+                std::fprintf(stderr, "Message box [%s]: %s\n", Win32Utf16ToUtf8(caption).c_str(),
+                             Win32Utf16ToUtf8(text).c_str());
+                std::abort();
+            });
+        return true;
+    }();
+    (void)s_Started;
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The shared definition of one model: its resource tables, attachments, skeletons, joint groups and properties,
+// rigid-body groups, animation states with their lookup table, tool scripts and their compiled code, event markers,
+// render settings, box layers and shader. Read from one "0VMD" file, shared by reference, never copied.
+
+#include "v_modelsystem/V_ModelSystem.h"
+#include "v_modelsystem/data/V_AnimationState.h"
+#include "v_modelsystem/data/V_BBoxLayerSet.h"
+#include "v_modelsystem/data/V_ClothAttachment.h"
+#include "v_modelsystem/data/V_EventMarker.h"
+#include "v_modelsystem/data/V_JointProperties.h"
+#include "v_modelsystem/data/V_ModelAssetAttachment.h"
+#include "v_modelsystem/data/V_ModelAssetResource.h"
+#include "v_modelsystem/data/V_ModelIndexGroup.h"
+#include "v_modelsystem/data/V_ToolScriptEvent.h"
+
+#include "V_Standard/V_BitArray.h"
+#include "V_Standard/V_FileHeader.h"
+#include "V_Standard/V_Limits.h"
+#include "V_Standard/V_PathName.h"
+
+#include <cstdint>
+
+class V_File;
+template <typename E> struct V_ListNode;
+struct V_ArkNode;
+
+inline constexpr uint32_t V_MODEL_DATA_FILE_TAG = V_MakeFileTag('0', 'V', 'M', 'D');
+
+class V_ModelData
+{
+public:
+    V_ModelData() { SetDefaults(); }
+    V_ModelData(const V_ModelData&) = delete;
+    V_ModelData& operator=(const V_ModelData&) = delete;
+    ~V_ModelData() { Destroy(); }
+
+    void SetDefaults();
+    void Destroy();
+    void Reset();
+    void Init(uint32_t layerCount, bool isUsingIDs);
+
+    // The "0VMD" file, versions 1.0 to 6.0 read and 6.0 written. A file whose counts, indices or names do not fit
+    // the definition's own tables is refused and leaves the definition empty.
+    bool LoadFromFile(const char16_t* path);
+    bool LoadFromArchive(uint32_t resourceID, V_ListNode<V_ArkNode*>* hArchive);
+    bool Read(V_File& file);
+    // Writes through a temporary file that replaces the target only when the whole file was written.
+    bool SaveToFile(const char16_t* path) const;
+    bool Write(V_File& file) const;
+
+    bool ConvertToIDs(V_AssetNameToIDFunction pFunction, void* pContext);
+
+    uint32_t GetResourceID() const { return m_ResourceID; }
+    uint32_t GetModelClassIndex() const { return m_ModelClassIndex; }
+    void SetModelClassIndex(uint32_t index) { m_ModelClassIndex = index; }
+    bool IsUsingIDs() const { return m_IsUsingIDs; }
+
+    uint32_t GetAnimationStatesCount() const { return m_AnimationStatesCount; }
+    uint32_t GetSkeletonCount() const { return m_SkeletonCount; }
+    uint32_t GetJointGroupCount() const { return m_JointGroupCount; }
+    uint32_t GetJointPropertiesCount() const { return m_JointPropertiesCount; }
+    uint32_t GetMeshResourceCount() const { return m_MeshResourceCount; }
+    uint32_t GetMaterialResourceCount() const { return m_MaterialResourceCount; }
+    uint32_t GetTextureResourceCount() const { return m_TextureResourceCount; }
+    uint32_t GetDecalResourceCount() const { return m_DecalResourceCount; }
+    uint32_t GetModelAttachmentCount() const { return m_ModelAttachmentCount; }
+    uint32_t GetEffectAttachmentCount() const { return m_EffectAttachmentCount; }
+    uint32_t GetClothAttachmentCount() const { return m_ClothAttachmentCount; }
+    uint32_t GetRigidBodyCount() const { return m_RigidBodyCount; }
+    uint32_t GetRigidBodyGroupCount() const { return m_RigidBodyGroupCount; }
+    uint32_t GetEventMarkerCount() const { return m_EventMarkerCount; }
+    uint32_t GetToolScriptCount() const { return m_ToolScriptCount; }
+    uint32_t GetToolScriptCompiledBufferSize() const { return m_ToolScriptCompiledBufferSize; }
+    const uint8_t* GetToolScriptCompiledBuffer() const { return m_pToolScriptCompiledBuffer; }
+    uint32_t GetAnimationLookupTableSize() const { return m_AnimationLookupTableSize; }
+
+    const V_MeshResource& GetMeshResource(uint32_t index) const;
+    const V_MaterialResource& GetMaterialResource(uint32_t index) const;
+    const V_TextureResource& GetTextureResource(uint32_t index) const;
+    const V_DecalResource& GetDecalResource(uint32_t index) const;
+    const V_ModelAttachment& GetModelAttachment(uint32_t index) const;
+    const V_EffectAttachment& GetEffectAttachment(uint32_t index) const;
+    const V_ClothAttachment& GetClothAttachment(uint32_t index) const;
+    const V_ModelRigidBodyGroup& GetRigidBodyGroup(uint32_t index) const;
+    const V_JointGroup& GetJointGroup(uint32_t groupIndex) const;
+    const V_JointProperties& GetJointProperties(uint32_t index) const;
+    const V_EventMarker& GetEventMarker(uint32_t index) const;
+    const V_ToolScriptEvent& GetToolScript(uint32_t index) const;
+    const V_AnimationState& GetAnimationStateAt(uint32_t index) const;
+    uint32_t GetAnimationLookupEntry(uint32_t lookupIndex) const;
+    bool IsModelAttachmentInLOD(uint32_t index, uint32_t lod) const;
+    bool IsEffectAttachmentInLOD(uint32_t index, uint32_t lod) const;
+    bool IsClothAttachmentInLOD(uint32_t index, uint32_t lod) const;
+    bool GetMeshVisibility(uint32_t meshIndex) const;
+    uint32_t GetSamplerTextureIndex(uint32_t stage) const;
+    uint32_t GetTextureCoordinateSet(uint32_t stage) const;
+    void GetSkeletonName(uint32_t skeletonIndex, V_PathName& name) const;
+    uint32_t GetSkeletonID(uint32_t skeletonIndex) const;
+    void GetBoundingBox(uint32_t layerIndex, uint32_t boxIndex, V_LayerBox& box) const;
+    const V_BBoxLayerSet& GetBoxLayerSet() const { return m_BoxLayerSet; }
+
+    void SetMeshVisibility(uint32_t meshIndex, bool visible);
+    uint32_t GetMaterialIndex() const { return m_MaterialIndex; }
+    void SetMaterialIndex(uint32_t index) { m_MaterialIndex = index; }
+    void SetSamplerTextureIndex(uint32_t stage, uint32_t index);
+    uint32_t GetReservedIndex() const { return m_ReservedIndex; }
+    void SetReservedIndex(uint32_t value) { m_ReservedIndex = value; }
+    void SetTextureCoordinateSet(int32_t stage, int32_t set);
+    bool IsTextureLODOnDemand() const { return m_IsTextureLODOnDemand; }
+    bool IsMaterialLODOnDemand() const { return m_IsMaterialLODOnDemand; }
+    bool IsMeshLODOnDemand() const { return m_IsMeshLODOnDemand; }
+    void SetShaderFileName(const V_PathName& name);
+    void SetShaderID(uint32_t id);
+    void GetShaderFileName(V_PathName& name) const;
+    uint32_t GetShaderID() const { return m_IsShaderUsingID ? m_ShaderID : V_MAX_ULONG; }
+    bool IsShaderUsingID() const { return m_IsShaderUsingID; }
+
+    void SetBox(uint32_t layerIndex, uint32_t boxIndex, const V_LayerBox& box)
+    {
+        m_BoxLayerSet.SetBox(layerIndex, boxIndex, box);
+    }
+    void SwapBoxes(uint32_t layerIndex, uint32_t boxIndex1, uint32_t boxIndex2)
+    {
+        m_BoxLayerSet.SwapBoxes(layerIndex, boxIndex1, boxIndex2);
+    }
+    void AddBox(uint32_t layerIndex, const V_LayerBox& box) { m_BoxLayerSet.AddBox(layerIndex, box); }
+    void RemoveBox(uint32_t layerIndex, uint32_t boxIndex) { m_BoxLayerSet.RemoveBox(layerIndex, boxIndex); }
+    void SetBoxLayerCount(uint32_t count) { m_BoxLayerSet.SetLayerCount(count); }
+
+private:
+    bool ReadCounts(V_File& file, float version);
+    bool ReadTables(V_File& file, float version);
+    bool ReadRenderSettings(V_File& file, float version);
+    bool WriteCounts(V_File& file) const;
+    bool WriteTables(V_File& file) const;
+    bool WriteRenderSettings(V_File& file) const;
+    // Every index the file stored points into the tables it names.
+    bool AreIndicesInRange() const;
+    bool IsVariantInRange(const V_AnimationData& variant) const;
+
+    bool m_IsUsingIDs;
+    bool m_HeaderFlag;
+    uint32_t m_ResourceID;
+    uint32_t m_ModelClassIndex;
+    uint32_t m_AnimationStatesCount;
+    uint32_t m_SkeletonCount;
+    uint32_t m_JointGroupCount;
+    uint32_t m_JointPropertiesCount;
+    uint32_t m_MeshResourceCount;
+    uint32_t m_MaterialResourceCount;
+    uint32_t m_TextureResourceCount;
+    uint32_t m_DecalResourceCount;
+    uint32_t m_ModelAttachmentCount;
+    uint32_t m_EffectAttachmentCount;
+    uint32_t m_ClothAttachmentCount;
+    uint32_t m_RigidBodyCount;
+    uint32_t m_RigidBodyGroupCount;
+    uint32_t m_ToolScriptCompiledBufferSize;
+    uint32_t m_EventMarkerCount;
+    uint32_t m_ToolScriptCount;
+    V_BitArray m_MeshVisibility;
+    uint32_t m_MaterialIndex;
+    uint32_t m_SamplerTextureIndices[V_SAMPLER_STAGE_TOTAL];
+    uint32_t m_ReservedIndex;
+    uint32_t m_TextureCoordinateSets[V_TEXTURE_STAGE_TOTAL];
+    bool m_IsTextureLODOnDemand;
+    bool m_IsMaterialLODOnDemand;
+    bool m_IsMeshLODOnDemand;
+    bool m_IsShaderUsingID;
+    V_AnimationState* m_pAnimationStates;
+    V_PathName* m_pSkeletonNames;
+    V_JointGroup* m_pJointGroups;
+    V_JointProperties* m_pJointProperties;
+    V_MeshResource* m_pMeshResources;
+    V_MaterialResource* m_pMaterialResources;
+    V_TextureResource* m_pTextureResources;
+    V_DecalResource* m_pDecalResources;
+    V_ModelAttachment* m_pModelAttachments;
+    V_EffectAttachment* m_pEffectAttachments;
+    V_ClothAttachment* m_pClothAttachments;
+    V_ModelRigidBodyGroup* m_pRigidBodyGroups;
+    V_EventMarker* m_pEventMarkers;
+    V_ToolScriptEvent* m_pToolScripts;
+    uint8_t* m_pToolScriptCompiledBuffer;
+    V_BBoxLayerSet m_BoxLayerSet;
+    uint32_t* m_pSkeletonIDs;
+    uint32_t m_AnimationLookupTableSize;
+    uint32_t* m_pAnimationLookupTable;
+    // The shader: an identifier while m_IsShaderUsingID, else an owned path.
+    uint32_t m_ShaderID;
+    V_PathName* m_pShaderFileName;
+};

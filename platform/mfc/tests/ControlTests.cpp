@@ -1,0 +1,347 @@
+// Controls driven from the display's own mouse: a tree item dragged onto another the way the editor's trees drag
+// (drag image, capture, drop highlight, drop on release), and an owner-drawn list box whose owner measures and
+// paints the lines.
+
+#include "MfcTestSupport.h"
+
+#include <wx/app.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace MfcTest;
+
+namespace
+{
+constexpr UINT IDC_TREE = 2001;
+constexpr UINT IDC_OWNERLIST = 2002;
+
+// A tree that drags its items: the drag begins on the reflected TVN_BEGINDRAG, follows the mouse while captured,
+// highlights the item under it and drops on the left-button release.
+class DragTree : public CTreeCtrl
+{
+public:
+    HTREEITEM m_Dragged = nullptr;
+    HTREEITEM m_Dropped = nullptr;
+    std::vector<HTREEITEM> m_Highlighted;
+    int m_BeginDrags = 0;
+    bool m_HadDragImage = false;
+    bool m_Dragging = false;
+    CImageList* m_DragImage = nullptr;
+
+    void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        const auto* info = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+        *pResult = 0;
+        ++m_BeginDrags;
+        m_DragImage = CreateDragImage(info->itemNew.hItem);
+        if (m_DragImage == nullptr)
+            return;
+        CRect text;
+        GetItemRect(info->itemNew.hItem, &text, TRUE);
+        const CPoint drag(info->ptDrag.x, info->ptDrag.y);
+        SetCapture();
+        m_DragImage->BeginDrag(0, drag - text.TopLeft());
+        CImageList::DragEnter(this, drag);
+        m_Dragged = info->itemNew.hItem;
+        m_Dragging = true;
+    }
+
+    void OnMouseMove(UINT nFlags, CPoint point)
+    {
+        CTreeCtrl::OnMouseMove(nFlags, point);
+        if (!m_Dragging)
+            return;
+        CImageList::DragMove(point);
+        m_HadDragImage = m_HadDragImage || !CImageList::GetDragRect().IsRectEmpty();
+        UINT flags = 0;
+        HTREEITEM target = HitTest(point, &flags);
+        CImageList::DragShowNolock(FALSE);
+        SelectDropTarget(target);
+        CImageList::DragShowNolock(TRUE);
+        if (target != nullptr && (m_Highlighted.empty() || m_Highlighted.back() != target))
+            m_Highlighted.push_back(target);
+    }
+
+    void OnLButtonUp(UINT nFlags, CPoint point)
+    {
+        CTreeCtrl::OnLButtonUp(nFlags, point);
+        if (!m_Dragging)
+            return;
+        CImageList::DragLeave(this);
+        CImageList::EndDrag();
+        ReleaseCapture();
+        m_Dragging = false;
+        SelectDropTarget(nullptr);
+        delete m_DragImage;
+        m_DragImage = nullptr;
+        UINT flags = 0;
+        m_Dropped = HitTest(point, &flags);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DragTree, CTreeCtrl)
+ON_NOTIFY_REFLECT(TVN_BEGINDRAG, OnBeginDrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+// Lines of two heights, each painted in its own colour, the selected one in the highlight colour; every draw
+// request is kept.
+class ColourList : public CListBox
+{
+public:
+    static constexpr COLORREF kColours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200)};
+    std::vector<DRAWITEMSTRUCT> m_Draws;
+    std::vector<UINT> m_Measured;
+
+    static int HeightOf(UINT item) { return item % 2 == 0 ? 20 : 32; }
+
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override
+    {
+        m_Measured.push_back(lpMeasureItemStruct->itemID);
+        lpMeasureItemStruct->itemHeight = static_cast<UINT>(HeightOf(lpMeasureItemStruct->itemID));
+    }
+
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override
+    {
+        m_Draws.push_back(*lpDrawItemStruct);
+        if (static_cast<int>(lpDrawItemStruct->itemID) < 0)
+            return;
+        CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
+        const bool selected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
+        const COLORREF colour =
+            selected ? ::GetSysColor(COLOR_HIGHLIGHT) : kColours[lpDrawItemStruct->itemData % std::size(kColours)];
+        dc->FillSolidRect(&lpDrawItemStruct->rcItem, colour);
+    }
+};
+
+// The screen point of a client point of a window.
+CPoint OnScreen(CWnd* wnd, CPoint point)
+{
+    wnd->ClientToScreen(&point);
+    return point;
+}
+
+class ControlTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Start())
+            GTEST_SKIP() << "no display";
+        m_Frame = new CFrameWnd;
+        ASSERT_TRUE(m_Frame->Create(nullptr, u"Controls", WS_OVERLAPPEDWINDOW, CRect(40, 40, 540, 400)));
+        m_Frame->ShowWindow(SW_SHOW);
+        Pump(10);
+    }
+
+    void TearDown() override
+    {
+        if (m_Frame != nullptr)
+            m_Frame->DestroyWindow();
+        Pump();
+    }
+
+    // Moves the display's pointer in small steps, as a hand does.
+    void MoveMouse(CPoint from, CPoint to)
+    {
+        constexpr int kSteps = 6;
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            m_Mouse.MouseMove(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
+            Pump(2);
+        }
+    }
+
+    CFrameWnd* m_Frame = nullptr;
+    wxUIActionSimulator m_Mouse;
+};
+
+// A root with three children; the first child has a child of its own, shown.
+struct TreeItems
+{
+    HTREEITEM root, first, second, third, grandchild;
+};
+
+TreeItems FillTree(CTreeCtrl& tree)
+{
+    TreeItems items = {};
+    items.root = tree.InsertItem(u"Root");
+    items.first = tree.InsertItem(u"First", items.root);
+    items.grandchild = tree.InsertItem(u"Grandchild", items.first);
+    items.second = tree.InsertItem(u"Second", items.root);
+    items.third = tree.InsertItem(u"Third", items.root);
+    tree.Expand(items.root, TVE_EXPAND);
+    tree.Expand(items.first, TVE_EXPAND);
+    return items;
+}
+
+CPoint LabelCentre(CTreeCtrl& tree, HTREEITEM item)
+{
+    CRect rect;
+    tree.GetItemRect(item, &rect, TRUE);
+    return rect.CenterPoint();
+}
+} // namespace
+
+TEST_F(ControlTest, TreeItemDraggedWithTheMouseHighlightsTargetsAndDropsOnTheRelease)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD extraStyle;
+        bool move; // false: pressed and released in place
+        bool dragged;
+    };
+    const Case cases[] = {
+        {"drag to another item", 0, true, true},
+        {"press and release in place selects, no drag", 0, false, false},
+        {"drag and drop disabled", TVS_DISABLEDRAGDROP, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DragTree tree;
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                    TVS_SHOWSELALWAYS | c.extraStyle,
+                                CRect(10, 10, 300, 300), m_Frame, IDC_TREE));
+        const TreeItems items = FillTree(tree);
+        Pump(10);
+
+        const CPoint from = OnScreen(&tree, LabelCentre(tree, items.third));
+        const CPoint to = OnScreen(&tree, LabelCentre(tree, items.first));
+        MoveMouse(from + CPoint(20, 0), from);
+        // The press runs the tree's wait for a drag, which sees the first move (or the release) sent from inside
+        // it; the rest of the gesture follows once the drag has begun.
+        const CPoint firstMove = from + CPoint(0, -12);
+        wxTheApp->CallAfter(
+            [&]
+            {
+                if (c.move)
+                    m_Mouse.MouseMove(firstMove.x, firstMove.y);
+                else
+                    m_Mouse.MouseUp();
+            });
+        m_Mouse.MouseDown();
+        Pump(5);
+        if (c.move)
+        {
+            MoveMouse(firstMove, to);
+            m_Mouse.MouseUp();
+        }
+        Pump(10);
+
+        EXPECT_EQ(tree.m_BeginDrags, c.dragged ? 1 : 0);
+        EXPECT_FALSE(tree.m_Dragging) << "every release ends the drag";
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_EQ(tree.GetDropHilightItem(), nullptr) << "the highlight goes with the drag";
+        EXPECT_TRUE(CImageList::GetDragRect().IsRectEmpty());
+        if (c.dragged)
+        {
+            EXPECT_EQ(tree.m_Dragged, items.third);
+            EXPECT_EQ(tree.m_Dropped, items.first);
+            EXPECT_TRUE(tree.m_HadDragImage) << "the drag image followed the mouse";
+            // The highlight follows the mouse and ends on the drop target (moves the desktop merges may skip the
+            // lines between).
+            ASSERT_FALSE(tree.m_Highlighted.empty());
+            EXPECT_EQ(tree.m_Highlighted.back(), items.first);
+        }
+        else
+        {
+            EXPECT_EQ(tree.m_Dropped, nullptr);
+            if (!c.move)
+                EXPECT_EQ(tree.GetSelectedItem(), items.third) << "a click selects";
+        }
+        tree.DestroyWindow();
+        Pump();
+    }
+}
+
+// Heights are asked per line when variable, once for the whole list when fixed; each line is drawn by the owner
+// with its data, rectangle and selection state, and what the owner painted is what shows.
+void CheckOwnerDrawnList(CFrameWnd* frame, DWORD style, bool variable)
+{
+    ColourList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | style,
+                            CRect(10, 10, 210, 250), frame, IDC_OWNERLIST));
+    for (int i = 0; i < 5; ++i)
+    {
+        list.AddString(u"line");
+        list.SetItemData(i, static_cast<DWORD_PTR>(i));
+    }
+    list.SetCurSel(2);
+    list.RedrawWindow();
+    Pump(10);
+
+    // Heights: asked per line when variable, once for the whole list when fixed.
+    for (int i = 0; i < 5; ++i)
+    {
+        CRect rect;
+        ASSERT_NE(list.GetItemRect(i, &rect), LB_ERR);
+        EXPECT_EQ(rect.Height(), variable ? ColourList::HeightOf(static_cast<UINT>(i)) : ColourList::HeightOf(0))
+            << "line " << i;
+    }
+    if (variable)
+        EXPECT_EQ(list.m_Measured, (std::vector<UINT>{0, 1, 2, 3, 4}));
+    else
+        EXPECT_FALSE(list.m_Measured.empty());
+
+    // Every line was drawn whole, with its own data and rectangle; only the current line is selected.
+    ASSERT_FALSE(list.m_Draws.empty());
+    std::vector<bool> drawn(5, false);
+    for (const DRAWITEMSTRUCT& draw : list.m_Draws)
+    {
+        ASSERT_EQ(draw.CtlType, static_cast<UINT>(ODT_LISTBOX));
+        ASSERT_EQ(draw.CtlID, IDC_OWNERLIST);
+        ASSERT_LT(draw.itemID, 5u);
+        drawn[draw.itemID] = true;
+        EXPECT_EQ(draw.itemData, static_cast<DWORD_PTR>(draw.itemID));
+        EXPECT_EQ((draw.itemState & ODS_SELECTED) != 0, draw.itemID == 2) << "line " << draw.itemID;
+        CRect expected;
+        list.GetItemRect(static_cast<int>(draw.itemID), &expected);
+        EXPECT_EQ(CRect(draw.rcItem), expected) << "line " << draw.itemID;
+    }
+    EXPECT_EQ(drawn, std::vector<bool>(5, true));
+
+    // What the owner painted is what shows.
+    SaveScreen(variable ? "ownerdraw-variable" : "ownerdraw-fixed");
+    for (int i = 0; i < 5; ++i)
+    {
+        CRect rect;
+        list.GetItemRect(i, &rect);
+        const CPoint centre = OnScreen(&list, rect.CenterPoint());
+        const COLORREF want = i == 2 ? ::GetSysColor(COLOR_HIGHLIGHT) : ColourList::kColours[i % 3];
+        EXPECT_EQ(ScreenPixel(centre.x, centre.y), want) << "line " << i;
+    }
+
+    // A click on a line selects it and repaints it selected.
+    list.m_Draws.clear();
+    CRect fourth;
+    list.GetItemRect(4, &fourth);
+    const CPoint click = OnScreen(&list, fourth.CenterPoint());
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(click.x, click.y);
+    Pump(2);
+    mouse.MouseClick();
+    Pump(10);
+    EXPECT_EQ(list.GetCurSel(), 4);
+    EXPECT_NE(std::find_if(list.m_Draws.begin(), list.m_Draws.end(),
+                           [](const DRAWITEMSTRUCT& d) { return d.itemID == 4 && (d.itemState & ODS_SELECTED); }),
+              list.m_Draws.end());
+    list.DestroyWindow();
+    Pump();
+}
+
+TEST_F(ControlTest, OwnerDrawnListBoxOfVariableHeightsAsksAndPaintsEachLine)
+{
+    CheckOwnerDrawnList(m_Frame, LBS_OWNERDRAWVARIABLE, true);
+}
+
+TEST_F(ControlTest, OwnerDrawnListBoxOfFixedHeightAsksOnceAndPaintsEachLine)
+{
+    CheckOwnerDrawnList(m_Frame, LBS_OWNERDRAWFIXED, false);
+}
