@@ -116,6 +116,17 @@ public:
     uint32_t GetShaderID() const { return m_IsShaderUsingID ? m_ShaderID : V_MAX_ULONG; }
     bool IsShaderUsingID() const { return m_IsShaderUsingID; }
 
+    // Tool scripts, their compiled code and event markers; removals renumber the indices the variants hold.
+    void SetToolScript(uint32_t scriptIndex, const V_ToolScriptEvent& script);
+    void AddToolScript(const V_ToolScriptEvent& script);
+    void RemoveToolScript(uint32_t scriptIndex);
+    bool AppendToolScriptCode(const uint8_t* pCode, uint32_t length, uint32_t& offset);
+    void RemoveToolScriptCode(uint32_t offset, uint32_t length);
+    uint32_t GetToolScriptCode(uint32_t offset, uint32_t length, uint8_t* pDest, uint32_t destSize) const;
+    void SetEventMarker(uint32_t eventIndex, const V_EventMarker& marker);
+    void AddEventMarker(const V_EventMarker& marker);
+    void RemoveEventMarker(uint32_t eventIndex);
+
     void SetBox(uint32_t layerIndex, uint32_t boxIndex, const V_LayerBox& box)
     {
         m_BoxLayerSet.SetBox(layerIndex, boxIndex, box);
@@ -138,6 +149,8 @@ private:
     // Every index the file stored points into the tables it names.
     bool AreIndicesInRange() const;
     bool IsVariantInRange(const V_AnimationData& variant) const;
+    // Applies change to every variant of every animation state.
+    template <typename Change> void ForEachVariant(Change change);
 
     bool m_IsUsingIDs;
     bool m_HeaderFlag;

@@ -15,7 +15,7 @@ namespace
 {
 using ModelTest::kNone;
 
-V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks)
+V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks, std::vector<uint32_t> markers = {0})
 {
     ModelTest::Variant variant;
     variant.meshAnimations = std::vector<uint32_t>(meshTracks, kNone);
@@ -23,7 +23,7 @@ V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks)
     variant.meshTracks = std::vector<ModelTest::Track>(meshTracks);
     variant.meshTracks[0] = {0.0f, 1.0f};
     variant.toolScripts = std::move(toolScripts);
-    variant.markers = {0};
+    variant.markers = std::move(markers);
     variant.decalTracks = {{}};
     variant.modelTracks = {{0.5f}};
     variant.effectTracks = {{}};
@@ -261,4 +261,66 @@ TEST(V_ModelData, ConvertToIDsReplacesEveryNameOrStopsAtTheFirstUnknown)
     V_ModelData empty;
     empty.Init(0, true);
     EXPECT_TRUE(empty.ConvertToIDs(KnownNames, &all));
+}
+
+TEST(V_ModelData, RemovingScriptsAndMarkersRenumbersTheVariants)
+{
+    ModelDataFileWriter w = Populated();
+    w.scripts.resize(3);
+    const uint32_t ranges[3][2] = {{0, 10}, {10, 6}, {16, 4}};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        w.scripts[i].SetOffset(ranges[i][0]);
+        w.scripts[i].SetLength(ranges[i][1]);
+    }
+    w.compiledScripts.resize(20);
+    for (uint8_t i = 0; i < 20; ++i)
+        w.compiledScripts[i] = i;
+    w.markers.resize(4);
+    w.states[0].SetAnimationData(0, Variant({2, 0}, 2, {3, 1, 0}));
+    V_ModelData data;
+    ASSERT_TRUE(Read(data, w.Build()));
+
+    data.RemoveToolScript(1);
+    EXPECT_EQ(data.GetToolScriptCount(), 2u);
+    EXPECT_EQ(data.GetToolScriptCompiledBufferSize(), 14u);
+    EXPECT_EQ(data.GetToolScript(0).GetOffset(), 0u);
+    EXPECT_EQ(data.GetToolScript(1).GetOffset(), 10u);
+    EXPECT_EQ(data.GetToolScriptCompiledBuffer()[10], 16);
+    const V_AnimationData& variant = *data.GetAnimationStateAt(0).GetAnimation(0);
+    EXPECT_EQ(variant.GetToolScriptIndex(0), 1u);
+    EXPECT_EQ(variant.GetToolScriptIndex(1), 0u);
+
+    data.RemoveEventMarker(1);
+    EXPECT_EQ(data.GetEventMarkerCount(), 3u);
+    EXPECT_EQ(variant.GetEventMarkerIndex(0), 2u);
+    EXPECT_EQ(variant.GetEventMarkerIndex(1), 1u);
+    EXPECT_EQ(variant.GetEventMarkerIndex(2), 0u);
+
+    uint8_t code[10] = {};
+    EXPECT_EQ(data.GetToolScriptCode(10, 10, code, 10), 4u);
+    EXPECT_EQ(code[0], 16);
+    EXPECT_EQ(data.GetToolScriptCode(10, 10, code, 8), 0u);
+    uint32_t offset = 0;
+    const uint8_t more[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_FALSE(data.AppendToolScriptCode(more, 0, offset));
+    ASSERT_TRUE(data.AppendToolScriptCode(more, 8, offset));
+    EXPECT_EQ(offset, 14u);
+    EXPECT_EQ(data.GetToolScriptCompiledBufferSize(), 22u);
+    VorneTest::ExpectAssertion(u"( offset + length ) <= m_ToolScriptCompiledBufferSize");
+    data.RemoveToolScriptCode(4, 20);
+    EXPECT_EQ(data.GetToolScriptCompiledBufferSize(), 22u);
+
+    V_ModelData single;
+    ModelDataFileWriter one = Populated();
+    one.states[0].SetAnimationData(0, Variant({}, 2, {0}));
+    ASSERT_TRUE(Read(single, one.Build()));
+    single.RemoveToolScript(0);
+    EXPECT_EQ(single.GetToolScriptCount(), 0u);
+    EXPECT_EQ(single.GetToolScriptCompiledBufferSize(), 0u);
+    EXPECT_EQ(single.GetToolScriptCompiledBuffer(), nullptr);
+    V_ToolScriptEvent added;
+    added.SetUserValue(5);
+    single.AddToolScript(added);
+    EXPECT_EQ(single.GetToolScript(0).GetUserValue(), 5);
 }

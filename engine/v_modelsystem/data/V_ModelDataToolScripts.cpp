@@ -1,0 +1,171 @@
+#include "v_modelsystem/data/V_ModelData.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr const char16_t* kSource = u"V_ModelDataToolScripts.cpp";
+
+// The array rule of the definition's tables: a new array of exactly the new count replaces the old one.
+template <typename T> void AppendElement(T*& pArray, uint32_t& count, const T& value)
+{
+    T* pGrown = V_NewArray<T>(count + 1, kSource, __LINE__);
+    for (uint32_t i = 0; i < count; ++i)
+        pGrown[i] = pArray[i];
+    pGrown[count] = value;
+    V_FreeArray(pArray);
+    pArray = pGrown;
+    ++count;
+}
+
+template <typename T> void RemoveElement(T*& pArray, uint32_t& count, uint32_t index)
+{
+    T* pShrunk = nullptr;
+    if (count > 1)
+    {
+        pShrunk = V_NewArray<T>(count - 1, kSource, __LINE__);
+        for (uint32_t i = 0, to = 0; i < count; ++i)
+            if (i != index)
+                pShrunk[to++] = pArray[i];
+    }
+    V_FreeArray(pArray);
+    pArray = pShrunk;
+    --count;
+}
+} // namespace
+
+template <typename Change> void V_ModelData::ForEachVariant(Change change)
+{
+    V_ASSERT(m_pAnimationStates || m_AnimationStatesCount == 0);
+    if (!m_pAnimationStates)
+        return;
+    for (uint32_t state = 0; state < m_AnimationStatesCount; ++state)
+        for (uint32_t variant = 0; variant < m_pAnimationStates[state].GetAnimationCount(); ++variant)
+            change(*m_pAnimationStates[state].GetAnimation(variant));
+}
+
+void V_ModelData::SetToolScript(uint32_t scriptIndex, const V_ToolScriptEvent& script)
+{
+    V_ASSERT(scriptIndex < m_ToolScriptCount);
+    if (scriptIndex < m_ToolScriptCount)
+        m_pToolScripts[scriptIndex] = script;
+}
+
+void V_ModelData::AddToolScript(const V_ToolScriptEvent& script)
+{
+    V_ASSERT(m_pToolScripts || m_ToolScriptCount == 0);
+    AppendElement(m_pToolScripts, m_ToolScriptCount, script);
+}
+
+void V_ModelData::RemoveToolScript(uint32_t scriptIndex)
+{
+    V_ASSERT(scriptIndex < m_ToolScriptCount);
+    if (scriptIndex >= m_ToolScriptCount)
+        return;
+    const uint32_t offset = m_pToolScripts[scriptIndex].GetOffset();
+    const uint32_t length = m_pToolScripts[scriptIndex].GetLength();
+    if (length > 0)
+        RemoveToolScriptCode(offset, length);
+    else
+        V_ASSERT(length > 0);
+    const bool wasOnly = m_ToolScriptCount == 1;
+    RemoveElement(m_pToolScripts, m_ToolScriptCount, scriptIndex);
+    if (wasOnly)
+        return;
+    for (uint32_t script = 0; script < m_ToolScriptCount; ++script)
+    {
+        V_ToolScriptEvent& event = m_pToolScripts[script];
+        if (event.GetOffset() > offset)
+        {
+            event.SetOffset(event.GetOffset() - length);
+            V_ASSERT(event.GetOffset() < m_ToolScriptCompiledBufferSize);
+        }
+    }
+    ForEachVariant(
+        [&](V_AnimationData& variant)
+        {
+            for (uint32_t i = 0; i < variant.GetToolScriptCount(); ++i)
+                if (variant.GetToolScriptIndex(i) > scriptIndex)
+                    variant.SetToolScriptIndex(i, variant.GetToolScriptIndex(i) - 1);
+        });
+}
+
+bool V_ModelData::AppendToolScriptCode(const uint8_t* pCode, uint32_t length, uint32_t& offset)
+{
+    if (!pCode || length == 0 || length > UINT32_MAX - m_ToolScriptCompiledBufferSize)
+        return false;
+    uint8_t* pBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize + length, kSource, __LINE__);
+    if (m_pToolScriptCompiledBuffer)
+        std::memcpy(pBuffer, m_pToolScriptCompiledBuffer, m_ToolScriptCompiledBufferSize);
+    std::memcpy(pBuffer + m_ToolScriptCompiledBufferSize, pCode, length);
+    offset = m_ToolScriptCompiledBufferSize;
+    V_FreeArray(m_pToolScriptCompiledBuffer);
+    m_pToolScriptCompiledBuffer = pBuffer;
+    m_ToolScriptCompiledBufferSize += length;
+    return true;
+}
+
+void V_ModelData::RemoveToolScriptCode(uint32_t offset, uint32_t length)
+{
+    V_ASSERT(length > 0);
+    V_ASSERT(m_pToolScriptCompiledBuffer);
+    V_ASSERT(( offset + length ) <= m_ToolScriptCompiledBufferSize);
+    if (length == 0 || !m_pToolScriptCompiledBuffer || offset > m_ToolScriptCompiledBufferSize ||
+        length > m_ToolScriptCompiledBufferSize - offset)
+        return;
+    uint8_t* pBuffer = nullptr;
+    const uint32_t size = m_ToolScriptCompiledBufferSize - length;
+    if (size > 0)
+    {
+        pBuffer = V_NewArray<uint8_t>(size, kSource, __LINE__);
+        std::memcpy(pBuffer, m_pToolScriptCompiledBuffer, offset);
+        std::memcpy(pBuffer + offset, m_pToolScriptCompiledBuffer + offset + length, size - offset);
+    }
+    V_FreeArray(m_pToolScriptCompiledBuffer);
+    m_pToolScriptCompiledBuffer = pBuffer;
+    m_ToolScriptCompiledBufferSize = size;
+}
+
+uint32_t V_ModelData::GetToolScriptCode(uint32_t offset, uint32_t length, uint8_t* pDest, uint32_t destSize) const
+{
+    if (!m_pToolScriptCompiledBuffer || destSize < length || offset > m_ToolScriptCompiledBufferSize)
+        return 0;
+    const uint32_t copied = std::min(length, m_ToolScriptCompiledBufferSize - offset);
+    std::memcpy(pDest, m_pToolScriptCompiledBuffer + offset, copied);
+    return copied;
+}
+
+void V_ModelData::SetEventMarker(uint32_t eventIndex, const V_EventMarker& marker)
+{
+    V_ASSERT(eventIndex < m_EventMarkerCount);
+    if (eventIndex < m_EventMarkerCount)
+        m_pEventMarkers[eventIndex] = marker;
+}
+
+void V_ModelData::AddEventMarker(const V_EventMarker& marker)
+{
+    V_ASSERT(m_pEventMarkers || m_EventMarkerCount == 0);
+    AppendElement(m_pEventMarkers, m_EventMarkerCount, marker);
+}
+
+void V_ModelData::RemoveEventMarker(uint32_t eventIndex)
+{
+    V_ASSERT(eventIndex < m_EventMarkerCount);
+    if (eventIndex >= m_EventMarkerCount)
+        return;
+    const bool wasOnly = m_EventMarkerCount == 1;
+    RemoveElement(m_pEventMarkers, m_EventMarkerCount, eventIndex);
+    if (wasOnly)
+        return;
+    ForEachVariant(
+        [&](V_AnimationData& variant)
+        {
+            for (uint32_t i = 0; i < variant.GetEventMarkerCount(); ++i)
+                if (variant.GetEventMarkerIndex(i) > eventIndex)
+                    variant.SetEventMarkerIndex(i, variant.GetEventMarkerIndex(i) - 1);
+        });
+}
