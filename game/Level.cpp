@@ -94,6 +94,7 @@ void TerrainObjectStruct::Reset()
     m_hTerrainObject = V_INVALID_HANDLE;
     m_pTerrainObject = nullptr;
     m_pHyperTerrainLayer = nullptr;
+    m_HyperTerrainBlock.clear();
     m_TerrainValue = V_MAX_ULONG;
     m_hCloudTexture = V_INVALID_HANDLE;
     m_CloudOffsetU = m_CloudOffsetV = 0.0f;
@@ -471,6 +472,7 @@ bool Level::CreateTerrain(uint32_t terrainLayer)
         V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pTerrainObject", kSource, __LINE__, u"");
         return false;
     }
+    terrain.m_pTerrainObject->SetLayerIndex(terrainLayer);
     return true;
 }
 
@@ -524,12 +526,12 @@ bool Level::GetCloudsEnabled(uint32_t terrainLayer) const
     return IsLayer(terrainLayer) && m_TerrainObjects[terrainLayer].m_CloudsEnabled != 0;
 }
 
-V_TerrainTextureHandle Level::GetCloudTexture(uint32_t terrainLayer) const
+HVTEXTURE Level::GetCloudTexture(uint32_t terrainLayer) const
 {
     return IsLayer(terrainLayer) ? m_TerrainObjects[terrainLayer].m_hCloudTexture : V_INVALID_HANDLE;
 }
 
-void Level::SetCloudTexture(uint32_t terrainLayer, V_TerrainTextureHandle hTexture)
+void Level::SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture)
 {
     if (!m_AnimateEnvironment || !CheckLayer(terrainLayer, __LINE__))
         return;

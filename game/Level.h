@@ -19,6 +19,7 @@
 #include "V_Standard/V_StringTable.h"
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr uint32_t MAX_TERRAIN_LEVELS_PER_MAP = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOP = 0;
@@ -38,8 +39,11 @@ struct TerrainObjectStruct
     HVTERRAIN m_hTerrainObject = V_INVALID_HANDLE;
     V_Terrain* m_pTerrainObject = nullptr;
     V_HyperTerrain2Layer* m_pHyperTerrainLayer = nullptr;
+    // The layer's hyper-terrain block as the file gave it, written back unchanged until the hyper-terrain library
+    // owns the layer; empty for a layer without patches.
+    std::vector<uint8_t> m_HyperTerrainBlock;
     uint32_t m_TerrainValue = V_MAX_ULONG;
-    V_TerrainTextureHandle m_hCloudTexture = V_INVALID_HANDLE;
+    HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudOffsetU = 0.0f, m_CloudOffsetV = 0.0f; // each in [0, 1)
     uint8_t m_CloudsEnabled = 1;
 };
@@ -151,8 +155,8 @@ public:
     float GetTopLayerWidth() const;
     float GetTopLayerDepth() const;
     bool GetCloudsEnabled(uint32_t terrainLayer) const;
-    V_TerrainTextureHandle GetCloudTexture(uint32_t terrainLayer) const;
-    void SetCloudTexture(uint32_t terrainLayer, V_TerrainTextureHandle hTexture);
+    HVTEXTURE GetCloudTexture(uint32_t terrainLayer) const;
+    void SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture);
     // Scrolls the cloud texture with the wind once per update interval.
     void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
 

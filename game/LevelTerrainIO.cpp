@@ -5,6 +5,13 @@
 #include "game/Level.h"
 #include "game/LevelFileFields.h"
 
+#include "V_Standard/V_Compress.h"
+#include "V_Standard/V_LittleEndian.h"
+#include "V_Terrain/V_Terrain.h"
+
+#include <algorithm>
+#include <bit>
+
 namespace
 {
 constexpr uint32_t kTerrainLayersSubVersion = 6;
@@ -55,19 +62,127 @@ void CopyOldEnvironment(const EnvironmentObjectStruct& top, EnvironmentObjectStr
     bottom.m_FogOfWarColor = top.m_FogOfWarColor;
     bottom.m_FogOfWarValue = top.m_FogOfWarValue;
 }
-} // namespace
 
-bool Level::WriteLayerTerrain(V_File&, uint32_t) const
+bool Skip(V_File& file, uint64_t bytes)
 {
-    // The terrain and hyper-terrain blocks are written by their own libraries, which plug in here.
-    return false;
+    uint64_t remaining = 0;
+    return V_GetRemainingBytes(file, remaining) && bytes <= remaining && file.Skip(static_cast<int64_t>(bytes));
 }
 
-bool Level::ReadLayerTerrain(V_File&, uint32_t, uint32_t)
+// The hyper-terrain layer block: a version, a patch count and the patch records. A record of version 2 and later
+// holds its vertices as one compressed block behind a 12-byte head, older ones as 20 bytes a vertex.
+constexpr uint32_t kPatchHeadBytes = 72;
+constexpr uint32_t kPatchTailBytes = 20;
+const uint8_t kEmptyHyperTerrainBlock[8] = {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0}; // version 1.0, no patches
+
+bool WriteHyperTerrainBlock(V_File& file, const std::vector<uint8_t>& block)
 {
-    // Creating the layer's terrain and reading its terrain and hyper-terrain blocks (or discarding an old
-    // first-generation block) belong to their own libraries, which plug in here.
-    return false;
+    return block.empty() ? file.Write(kEmptyHyperTerrainBlock, 1, sizeof(kEmptyHyperTerrainBlock))
+                         : file.Write(block.data(), 1, static_cast<uint32_t>(block.size()));
+}
+
+// Walks the block to find its end, then keeps its bytes; a block that runs past the section fails.
+bool ReadHyperTerrainBlock(V_File& file, std::vector<uint8_t>& block)
+{
+    int64_t start = 0;
+    float version = 0.0f;
+    uint32_t count = 0;
+    if (!file.GetPosition(start) || !V_ReadF32(file, version) ||
+        !V_ReadCount(file, kPatchHeadBytes + kPatchTailBytes, count))
+        return false;
+    for (uint32_t patch = 0; patch < count; ++patch)
+    {
+        uint8_t head[kPatchHeadBytes];
+        if (!file.Read(head, 1, kPatchHeadBytes))
+            return false;
+        const float patchVersion = std::bit_cast<float>(V_ReadU32(head));
+        const uint64_t numVerts = V_ReadU32(head + 68);
+        uint8_t compressed[V_COMPRESS_HEADER_SIZE];
+        if (patchVersion >= 2.0f ? !file.Read(compressed, 1, V_COMPRESS_HEADER_SIZE) ||
+                                       !Skip(file, V_ReadU32(compressed))
+                                 : !Skip(file, numVerts * 20))
+            return false;
+        if (!Skip(file, kPatchTailBytes))
+            return false;
+    }
+    int64_t end = 0;
+    if (!file.GetPosition(end) || !file.Seek(start))
+        return false;
+    block.resize(static_cast<size_t>(end - start));
+    if (!file.Read(block.data(), 1, static_cast<uint32_t>(block.size())))
+        return false;
+    // A block with no patches is written back in its one form.
+    if (count == 0 && std::equal(block.begin(), block.end(), kEmptyHyperTerrainBlock))
+        block.clear();
+    return true;
+}
+
+// A float read from a file as a whole count, by truncation; false outside what a u32 holds.
+bool TruncatedCount(float value, uint32_t& count)
+{
+    if (!(value >= 0.0f && value < 4294967296.0f))
+        return false;
+    count = static_cast<uint32_t>(value);
+    return true;
+}
+
+// The first-generation hyper-terrain record of older files, read past: its vertices, its texture tiles, its
+// texture list and, in version 101, one visibility byte per texture tile.
+bool SkipFirstGenerationHyperTerrain(V_File& file)
+{
+    uint32_t version = 0;
+    float width = 0.0f, depth = 0.0f;
+    if (!V_ReadU32(file, version) || (version != 100 && version != 101) || !V_ReadF32(file, width) ||
+        !V_ReadF32(file, depth) || !Skip(file, 4))
+        return false;
+    uint32_t numHyperTerrainVerts = 0, numTextureTiles = 0, numTextures = 0;
+    uint32_t tilesAcrossPerTextureTile = 0, tilesDeepPerTextureTile = 0;
+    if (!V_ReadU32(file, numHyperTerrainVerts) || !Skip(file, 12) || !Skip(file, uint64_t(numHyperTerrainVerts) * 16) ||
+        !Skip(file, 48) || !V_ReadU32(file, numTextureTiles) || !Skip(file, uint64_t(numTextureTiles) * 8) ||
+        !Skip(file, 4) || !V_ReadU32(file, tilesAcrossPerTextureTile) || !V_ReadU32(file, tilesDeepPerTextureTile) ||
+        !Skip(file, 1024 + 36) || !V_ReadU32(file, numTextures) || !Skip(file, uint64_t(numTextures) * 4) ||
+        !Skip(file, 5))
+        return false;
+    if (version == 100)
+        return true;
+    uint32_t across = 0, deep = 0;
+    if (!TruncatedCount(width, across) || !TruncatedCount(depth, deep) || tilesAcrossPerTextureTile == 0 ||
+        tilesDeepPerTextureTile == 0)
+        return false;
+    return Skip(file, uint64_t(across / tilesAcrossPerTextureTile) * (deep / tilesDeepPerTextureTile));
+}
+} // namespace
+
+bool Level::WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const
+{
+    const TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    return terrain.m_pTerrainObject->WriteToFile(file) && WriteHyperTerrainBlock(file, terrain.m_HyperTerrainBlock) &&
+           V_WriteU32(file, terrain.m_TerrainValue);
+}
+
+bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion)
+{
+    if (!CreateTerrain(terrainLayer))
+        return false;
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    if (!terrain.m_pTerrainObject->ReadFromFile(file))
+        return false;
+    terrain.m_HyperTerrainBlock.clear();
+    if (subVersion >= 5)
+    {
+        if (!ReadHyperTerrainBlock(file, terrain.m_HyperTerrainBlock))
+            return false;
+    }
+    else
+    {
+        // Older files carry a first-generation record (behind a flag from sub-version 2 on), which nothing keeps:
+        // the layer starts with no patches.
+        uint8_t present = 1;
+        if ((subVersion >= 2 && !V_ReadU8(file, present)) || (present != 0 && !SkipFirstGenerationHyperTerrain(file)))
+            return false;
+    }
+    terrain.m_TerrainValue = V_MAX_ULONG;
+    return subVersion < 6 || V_ReadU32(file, terrain.m_TerrainValue);
 }
 
 bool Level::SaveTerrainLayers(V_File& file) const

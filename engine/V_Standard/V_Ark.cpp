@@ -18,9 +18,6 @@ constexpr uint32_t ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'R', 'K');
 constexpr uint32_t SUB_ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'K', 'S');
 constexpr uint32_t SUB_ARCHIVE_FORMAT = 2;
 constexpr uint64_t FOUR_GIB = 0x100000000ull;
-// No imploded stream expands more than about 190 times (a 518-byte copy costs at least 22 bits), so a block that
-// claims more is refused before anything is allocated for it.
-constexpr uint64_t MAX_EXPANSION = 256;
 // A name table holds a name for each entry, at most a path long, and a few more: folders without files of their
 // own and the folders above the others. Tables that claim more are refused before they are expanded, so an
 // archive's names cost a small multiple of its file table.
@@ -80,7 +77,7 @@ bool FitsInFile(const V_ArkEntry& entry, uint64_t fileSize)
                                              : std::max(entry.m_StoredSize, entry.m_OriginalSize);
     if (entry.m_Offset > fileSize || fileSize - entry.m_Offset < need)
         return false;
-    return !entry.m_Compressed || entry.m_OriginalSize <= uint64_t(entry.m_StoredSize) * MAX_EXPANSION;
+    return !entry.m_Compressed || entry.m_OriginalSize <= uint64_t(entry.m_StoredSize) * V_COMPRESS_MAX_EXPANSION;
 }
 
 bool FindFirstLoose(const char16_t* path, void* userData, bool isFolder)
@@ -258,7 +255,7 @@ bool V_Ark::ReadNameTable(V_StringTable& table)
     head.ReadFromMemory(headBytes);
     const uint64_t maxNames = uint64_t(m_pHeader->m_NumFiles) + SPARE_NAMES;
     if (head.m_StoredSize == 0 || head.m_StoredSize > remaining ||
-        head.m_OriginalSize > uint64_t(head.m_StoredSize) * MAX_EXPANSION ||
+        head.m_OriginalSize > uint64_t(head.m_StoredSize) * V_COMPRESS_MAX_EXPANSION ||
         head.m_OriginalSize > STRING_TABLE_HEAD_SIZE + maxNames * LONGEST_NAME_BYTES)
         return false;
     std::vector<uint8_t> stored(head.m_StoredSize);

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 constexpr uint32_t V_COMPRESS_HEADER_SIZE = 12;
+// No imploded stream expands more than about 190 times (a 518-byte copy costs at least 22 bits), so a block that
+// claims more can be refused before anything is allocated for it.
+constexpr uint64_t V_COMPRESS_MAX_EXPANSION = 256;
 
 // The block head, read and written field by field, little-endian.
 struct V_CompressHeader

@@ -1,6 +1,8 @@
 // Life cycle of a terrain and the set-up steps that creation and loading share.
 #include "V_Terrain/V_Terrain.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_VertexHelper.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Math.h"
 #include "V_Standard/V_MemoryManager.h"
@@ -34,6 +36,7 @@ bool IsUsableGrid(float gridResolution, float worldWidth, float worldDepth)
 V_Terrain::V_Terrain()
 {
     m_CompositionTypes.Init(128, 128);
+    m_pDrawCalls = V_NewArray<V_TerrainDrawCall>(V_TERRAIN_NUM_DRAW_CALLS, SOURCE, __LINE__);
     Kill();
     m_SpecularChanged = 1;
 }
@@ -41,6 +44,29 @@ V_Terrain::V_Terrain()
 V_Terrain::~V_Terrain()
 {
     Kill();
+    V_DeleteArray(m_pDrawCalls);
+}
+
+void V_Terrain::FreeBuffers()
+{
+    for (HVVERTEXBUFFER& hBuffer : m_hDynamicTextureCoordinateBuffers)
+    {
+        if (hBuffer != V_INVALID_HANDLE)
+            V_VertexBufferManager::DestroyVertexBuffer(hBuffer);
+        hBuffer = V_INVALID_HANDLE;
+    }
+    if (m_pStaticVertexHelper)
+        V_DeleteObject(m_pStaticVertexHelper);
+    m_pStaticVertexHelper = nullptr;
+    if (m_hVertexDeclaration != V_INVALID_HANDLE)
+        V_VertexDeclarationManager::DestroyVertexDeclaration(m_hVertexDeclaration);
+    m_hVertexDeclaration = V_INVALID_HANDLE;
+    for (uint32_t** ppArray : {&m_pBaseTextureChannelVertexX, &m_pBaseTextureChannelVertexY, &m_pTextureIndex})
+    {
+        if (*ppArray)
+            V_DeleteArray(*ppArray);
+        *ppArray = nullptr;
+    }
 }
 
 void V_Terrain::FreeTextureChannels()
@@ -62,8 +88,14 @@ void V_Terrain::FreeTextureCoordinateSets()
 
 void V_Terrain::Kill()
 {
+    FreeBuffers();
     for (V_TerrainDrawPass& pass : m_pDrawPasses)
+    {
+        if (pass.m_hMaterial != V_INVALID_HANDLE)
+            V_MaterialManager::DestroyMaterial(pass.m_hMaterial);
+        pass.m_hMaterial = V_INVALID_HANDLE;
         pass.ClearStages();
+    }
     m_NumDrawPasses = 0;
     m_GridResolution = m_InvGridResolution = 0.0f;
     m_WorldWidth = m_WorldDepth = 0.0f;
@@ -100,12 +132,81 @@ void V_Terrain::Kill()
     if (m_pShadowColorMap)
         V_DeleteArray(m_pShadowColorMap);
     m_pShadowColorMap = nullptr;
+    m_IsLitLeafNodeDrawerReady = 0;
+    m_DrawCallCounter = 0;
     m_ShowQuadTree = 0;
     m_ShowLeafNodeSpheres = 0;
+    m_BufferMemory = 0;
     m_IsVisible = 1;
 }
 
+// Every step of making a terrain from its parameters; the first that cannot be done fails the whole.
+bool V_Terrain::Init(const V_TerrainInitParams& initParams)
+{
+    Kill();
+    V_ASSERT(initParams.m_GridResolution < V_MAX_FLOAT);
+    V_ASSERT(initParams.m_GridResolution > 0.0f);
+    V_ASSERT(initParams.m_WorldWidth < V_MAX_FLOAT);
+    V_ASSERT(initParams.m_WorldDepth < V_MAX_FLOAT);
+    V_ASSERT(initParams.m_WorldWidth > 0.0f);
+    V_ASSERT(initParams.m_WorldDepth > 0.0f);
+    if (!AllocateGrid(initParams.m_GridResolution, initParams.m_WorldWidth, initParams.m_WorldDepth,
+                      initParams.m_Origin))
+        return false;
+    if (!InitTextureChannels(initParams) || !BuildShadowColorMap() || !InitTextureCoordinateSets(initParams))
+        return false;
+    m_NumActiveTextureCoordinateSets = initParams.m_NumActiveTextureCoordinateSets;
+    if (!m_CompositionChannel.Init(this, m_GridResolution, m_WorldWidth, m_WorldDepth,
+                                   initParams.m_NumTilesAcrossPerTerrainComposition,
+                                   initParams.m_NumTilesDeepPerTerrainComposition))
+        return false;
+    RebuildSurface();
+    if (!InitQuadTrees(initParams.m_NumTilesAcrossPerSubQuadTree, initParams.m_NumTilesDeepPerSubQuadTree,
+                       initParams.m_MaxTilesAcrossPerLeafNode, initParams.m_MaxTilesDeepPerLeafNode))
+        return false;
+    if (!CreatePassMaterials(0))
+        return false;
+    m_NumDrawPasses = 1;
+    m_pDrawPasses[0].m_NumStages = 1;
+    CreateBuffers();
+    for (uint32_t i = 0; i < V_TERRAIN_NUM_DRAW_CALLS; ++i)
+        m_pDrawCalls[i].Reset();
+    m_TerrainSetName = initParams.m_TerrainSetName;
+    m_TerrainSetID = initParams.m_TerrainSetID;
+    V_ASSERT(m_TerrainSetID < V_MAX_ULONG);
+    CopyCompositionTypes(initParams);
+    m_IsLitLeafNodeDrawerReady = 0;
+    return true;
+}
+
+// Every pass record from the first given on gets a material of its own.
+bool V_Terrain::CreatePassMaterials(uint32_t firstPass)
+{
+    for (uint32_t curPass = firstPass; curPass < V_TERRAIN_MAX_DRAW_PASSES; ++curPass)
+    {
+        m_pDrawPasses[curPass].m_hMaterial = V_MaterialManager::CreateMaterial();
+        V_ASSERT(m_pDrawPasses[curPass].m_hMaterial != V_INVALID_HANDLE);
+        if (m_pDrawPasses[curPass].m_hMaterial == V_INVALID_HANDLE)
+            return false;
+    }
+    return true;
+}
+
+void V_Terrain::SetNumDrawPasses(uint32_t numPasses)
+{
+    V_ASSERT(numPasses <= V_TERRAIN_MAX_DRAW_PASSES);
+    m_NumDrawPasses = std::min(numPasses, V_TERRAIN_MAX_DRAW_PASSES);
+}
+
 bool V_Terrain::InitGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin)
+{
+    if (!AllocateGrid(gridResolution, worldWidth, worldDepth, origin))
+        return false;
+    RebuildSurface();
+    return true;
+}
+
+bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin)
 {
     Kill();
     if (!IsUsableGrid(gridResolution, worldWidth, worldDepth))
@@ -120,7 +221,6 @@ bool V_Terrain::InitGrid(float gridResolution, float worldWidth, float worldDept
     m_NumVertsDeep = m_NumTilesDeep + 1;
     m_Origin.Set(origin.x, origin.y, origin.z);
     m_pTerrainVertices = V_NewArray<V_TerrainVertex>(m_NumVertsAcross * m_NumVertsDeep, SOURCE, __LINE__);
-    RebuildSurface();
     return true;
 }
 
@@ -151,8 +251,7 @@ bool V_Terrain::InitTextureCoordinateSets(const V_TerrainInitParams& initParams)
     if (initParams.m_NumTextureCoordinateSets == 0 || !initParams.m_pTextureCoordinateSetInfo)
         return false;
     m_NumTextureCoordinateSets = initParams.m_NumTextureCoordinateSets;
-    m_pTextureCoordinateSets =
-        V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, SOURCE, __LINE__);
+    m_pTextureCoordinateSets = V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, SOURCE, __LINE__);
     for (uint32_t i = 0; i < m_NumTextureCoordinateSets; ++i)
     {
         const V_TerrainTextureCoordinateSetInfo& info = initParams.m_pTextureCoordinateSetInfo[i];
@@ -169,16 +268,32 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
 {
     m_NumTilesAcrossPerSubQuadTree = numTilesAcrossPerSubQuadTree;
     m_NumTilesDeepPerSubQuadTree = numTilesDeepPerSubQuadTree;
-    V_ASSERT(m_NumTilesAcrossPerSubQuadTree > 0);
-    V_ASSERT(m_NumTilesDeepPerSubQuadTree > 0);
-    if (m_NumTilesAcrossPerSubQuadTree == 0 || m_NumTilesDeepPerSubQuadTree == 0 || !m_pTerrainVertices)
-        return false;
     m_MaxTilesAcrossPerLeafNode = maxTilesAcrossPerLeafNode;
     m_MaxTilesDeepPerLeafNode = maxTilesDeepPerLeafNode;
+    if (!m_pTerrainVertices)
+        return false;
     ComputeLeafNodeSize();
+    if (!IsSoundQuadTreeLayout())
+        return false;
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
     RefreshLeafNodeTextures();
     return true;
+}
+
+// The sub-quad-trees lay their bottom nodes out by halving their side, so their leaf nodes are the leaf size only
+// when a side is the leaf size times a power of two (at least 2) and the terrain is whole leaves; the 16-bit indices
+// reach 65,536 vertices of a sub-quad-tree; and the rasterizer's buffer pools hold a bounded number of them.
+bool V_Terrain::IsSoundQuadTreeLayout() const
+{
+    const uint32_t leafSize = m_NumTilesAcrossPerSubQuadTreeLeafNode;
+    const uint32_t side = m_NumTilesAcrossPerSubQuadTree;
+    if (leafSize == 0 || side != m_NumTilesDeepPerSubQuadTree || side % leafSize != 0)
+        return false;
+    const uint32_t leavesPerSide = side / leafSize;
+    const uint64_t numSubQuadTrees = uint64_t(V_CeilDivide(m_NumTilesAcross, side)) * V_CeilDivide(m_NumTilesDeep, side);
+    return leavesPerSide >= 2 && (leavesPerSide & (leavesPerSide - 1)) == 0 && m_NumTilesAcross % leafSize == 0 &&
+           m_NumTilesDeep % leafSize == 0 && uint64_t(m_NumVertsPerLeafNode) * leavesPerSide * leavesPerSide <= 65536 &&
+           numSubQuadTrees <= V_TERRAIN_MAX_SUB_QUAD_TREES;
 }
 
 // The leaf size lies inside one cell of every channel that is not common to the entire terrain: the greatest common

@@ -10,18 +10,24 @@
 #include "V_Standard/V_Ray.h"
 #include "V_Standard/V_String.h"
 #include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/V_VertexBufferManager.h"
+#include "V_Rasterizer/V_VertexDeclarationManager.h"
 #include "V_Terrain/V_TerrainCompositionChannel.h"
+#include "V_Terrain/V_TerrainDrawCall.h"
 #include "V_Terrain/V_TerrainSuperQuadTree.h"
 #include "V_Terrain/V_TerrainTypes.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
 
+class V_File;
 class V_Frustum;
 class V_Terrain;
+class V_TerrainCoordinateLookupData;
 class V_TerrainGridShape;
 class V_TerrainGridSurface;
 class V_TerrainInitParams;
+class V_VertexHelper;
 class V_TerrainTextureChannel;
 class V_TerrainTextureCoordinateSet;
 
@@ -31,9 +37,25 @@ inline constexpr uint32_t V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS = 16;
 inline constexpr uint32_t V_TERRAIN_MAX_STREAMED_COORDINATE_SETS = 8;
 // Position and normal, the layout of every sub-quad-tree's static vertex buffer.
 inline constexpr uint32_t V_TERRAIN_STATIC_VERTEX_FORMAT = 0x12;
+// One dynamic texture-coordinate buffer per draw pass, for the first eight passes.
+inline constexpr uint32_t V_TERRAIN_MAX_DYNAMIC_BUFFERS = 8;
+// Per vertex of a dynamic buffer: three (u, v) pairs.
+inline constexpr uint32_t V_TERRAIN_DYNAMIC_VERTEX_FORMAT = 0x300;
+inline constexpr uint32_t V_TERRAIN_DYNAMIC_VERTEX_STRIDE = 24;
+// The section of the level file written now.
+inline constexpr uint32_t V_TERRAIN_SECTION_VERSION = 105;
+
+// The coordinate lookups of every coordinate set, which the level data describes after a level is loaded.
+class V_TerrainCoordinateLookupInit
+{
+public:
+    uint32_t m_NumTextureCoordinateSets = 0;
+    const V_TerrainCoordinateLookupData* m_pLookupDataStructs = nullptr;
+};
 inline constexpr uint32_t V_TERRAIN_NUM_COMPOSITION_KEYS = 256;
 // Far beyond any level; it keeps a terrain read from a file within memory.
 inline constexpr uint32_t V_TERRAIN_MAX_TILES = 4096;
+inline constexpr uint32_t V_TERRAIN_MAX_SUB_QUAD_TREES = 1024;
 
 // The tile under a world position, for the grids of cells that ride on a terrain: a point before the origin is in
 // the first row or column; past the far edge the index runs on, for the grid to clamp. (0, 0) without a terrain.
@@ -49,6 +71,15 @@ public:
 
     // Releases everything the terrain owns and puts every member back to its empty default.
     void Kill();
+    // Makes the terrain from the parameters: grid, channels, coordinate sets, composition, quad trees, pass
+    // materials and buffers. False on a parameter that cannot make a terrain or a failed allocation.
+    bool Init(const V_TerrainInitParams& initParams);
+
+    // The level file's terrain section. Writing marks in the coordinate sets which leaves draw fewer passes;
+    // reading replaces the whole terrain and rebuilds everything derived. False on any failure; a terrain that
+    // failed to read is left partly filled for the caller to discard.
+    bool WriteToFile(V_File& file);
+    bool ReadFromFile(V_File& file);
 
     // --- Set-up steps shared by creation and loading -------------------------------------------------------------
     // Kill, then a grid of default vertices with its planes and normals: false for a resolution or extent that is
@@ -57,11 +88,34 @@ public:
     bool InitTextureChannels(const V_TerrainInitParams& initParams);
     bool InitTextureCoordinateSets(const V_TerrainInitParams& initParams);
     // The leaf size (from the channels and the limits) and the quad trees over the grid, with every leaf's
-    // textures. False for a sub-quad-tree size of 0.
+    // textures. False for a layout the trees cannot hold: square sub-quad-trees of the leaf size times a power of
+    // two (at least 2), whole leaves over the terrain, at most 65,536 vertices to a sub-quad-tree and
+    // V_TERRAIN_MAX_SUB_QUAD_TREES to the terrain.
     bool InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t numTilesDeepPerSubQuadTree,
                        uint32_t maxTilesAcrossPerLeafNode, uint32_t maxTilesDeepPerLeafNode);
     void ComputeLeafNodeSize();
     bool BuildShadowColorMap();
+    // The vertex layout, declaration and per-pass texture-coordinate buffers of the drawing, then every
+    // sub-quad-tree's static buffers.
+    void CreateBuffers();
+    // The coordinate sets' lookup tables from the level data, then the buffers and every leaf's lookups.
+    void InitTextureCoordinateLookups(const V_TerrainCoordinateLookupInit& initStruct);
+    // The terrain set by name and resource ID, its composition types read from the terrain-set archive.
+    void SetTerrainSet(const V_String& name, uint32_t ID);
+
+    // --- Static buffers of the sub-quad-trees (all, a list, or the visible ones) -------------------------------
+    void FillStaticBuffers();
+    void FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateStaticDiffuseBuffers();
+    void UpdateStaticDiffuseBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateVisibleStaticDiffuseBuffers();
+    void UpdateStaticSpecularBuffers();
+    void UpdateStaticSpecularBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateVisibleStaticSpecularBuffers();
+    const V_VertexHelper* GetStaticVertexHelper() const { return m_pStaticVertexHelper; }
+    HVVERTEXDECLARATION GetVertexDeclaration() const { return m_hVertexDeclaration; }
+    HVVERTEXBUFFER GetDynamicTextureCoordinateBuffer(uint32_t passIndex) const;
+    uint32_t GetBufferMemory() const { return m_BufferMemory; }
 
     // --- Grid geometry ------------------------------------------------------------------------------------------
     float GetGridResolution() const { return m_GridResolution; }
@@ -205,6 +259,11 @@ public:
     uint32_t GetMaxVisibleTileX() const { return m_MaxVisibleTileX; }
     uint32_t GetMaxVisibleTileY() const { return m_MaxVisibleTileY; }
     bool IsVisible() const { return m_IsVisible != 0; }
+    // Debug drawing: a red wire sphere around every visible leaf node while m_ShowLeafNodeSpheres is set.
+    void DrawLeafNodeSpheres();
+    void SetShowLeafNodeSpheres(bool show) { m_ShowLeafNodeSpheres = show ? 1 : 0; }
+    void SetShowQuadTree(bool show) { m_ShowQuadTree = show ? 1 : 0; }
+    bool GetShowQuadTree() const { return m_ShowQuadTree != 0; }
     void SetVisible(bool visible) { m_IsVisible = visible ? 1 : 0; }
     // Each leaf node fetches its textures again.
     void RefreshLeafNodeTextures();
@@ -217,9 +276,10 @@ public:
 
     // --- Draw passes ---------------------------------------------------------------------------------------------
     uint32_t GetNumDrawPasses() const { return m_NumDrawPasses; }
-    void SetNumDrawPasses(uint32_t numPasses) { m_NumDrawPasses = numPasses; }
+    // At most V_TERRAIN_MAX_DRAW_PASSES.
+    void SetNumDrawPasses(uint32_t numPasses);
     const V_TerrainDrawPass& GetDrawPassRecord(uint32_t passIndex) const { return m_pDrawPasses[passIndex]; }
-    V_TerrainMaterialHandle GetDrawPass(uint32_t passIndex) const;
+    HVMATERIAL GetDrawPass(uint32_t passIndex) const;
     uint32_t GetNumStages(uint32_t passIndex) const;
     uint32_t GetStageTextureChannel(uint32_t passIndex, uint32_t textureStage) const;
     uint32_t GetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage) const;
@@ -235,17 +295,16 @@ public:
     uint32_t GetNumTilesAcrossPerTexture(uint32_t textureChannelIndex) const;
     uint32_t GetNumTilesDeepPerTexture(uint32_t textureChannelIndex) const;
     bool IsChannelCommonToEntireTerrain(uint32_t textureChannelIndex) const;
-    V_TerrainTextureHandle GetChannelTextureAt(uint32_t textureChannelIndex, uint32_t x, uint32_t y) const;
+    HVTEXTURE GetChannelTextureAt(uint32_t textureChannelIndex, uint32_t x, uint32_t y) const;
     int32_t GetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY) const;
     int32_t GetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y) const;
     void SetChannelEnabled(uint32_t textureChannelIndex, bool enabled);
     void SetChannelTextureID(uint32_t textureChannelIndex, int32_t textureID);
     void SetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY, int32_t textureID);
     void SetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y, int32_t textureID);
-    void SetChannelTexture(uint32_t textureChannelIndex, V_TerrainTextureHandle hTexture);
-    void SetChannelTextureAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY,
-                             V_TerrainTextureHandle hTexture);
-    void SetChannelTextureAtPosition(uint32_t textureChannelIndex, float x, float y, V_TerrainTextureHandle hTexture);
+    void SetChannelTexture(uint32_t textureChannelIndex, HVTEXTURE hTexture);
+    void SetChannelTextureAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY, HVTEXTURE hTexture);
+    void SetChannelTextureAtPosition(uint32_t textureChannelIndex, float x, float y, HVTEXTURE hTexture);
     void SetChannelTilesPerTexture(uint32_t textureChannelIndex, uint32_t numTilesAcross, uint32_t numTilesDeep);
     void SwapTextureChannels(uint32_t sourceTextureChannelIndex, uint32_t targetTextureChannelIndex);
 
@@ -299,15 +358,40 @@ public:
     V_CopyList<V_TerrainCompositionType>& GetCompositionTypes() { return m_CompositionTypes; }
     const V_String& GetTerrainSetName() const { return m_TerrainSetName; }
     uint32_t GetTerrainSetID() const { return m_TerrainSetID; }
+    // The level's terrain layer (0 top, 1 bottom), which the level stores when it creates the terrain.
+    uint32_t GetLayerIndex() const { return m_LayerIndex; }
+    void SetLayerIndex(uint32_t layerIndex) { m_LayerIndex = layerIndex; }
 
 private:
     friend class V_TerrainSubQuadTree;
     friend class V_TerrainSuperQuadTree;
 
+    // Kill, then the grid and its default vertices, without planes: creation and loading rebuild them later.
+    bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin);
+    void FreeBuffers();
+    bool CreatePassMaterials(uint32_t firstPass);
+    bool IsSoundQuadTreeLayout() const;
+    void MarkPassesToDraw();
+    void RestorePassesToDraw();
+    void FinishLoad();
+    void LoadCompositionTypes();
+    void TableCompositionTypes();
+    bool ReadSection(V_File& file, uint32_t version);
+    bool ReadVertexBlock(V_File& file);
+    bool ReadTextureChannels(V_File& file);
+    bool ReadTextureCoordinateSets(V_File& file);
+    bool ReadLegacyTextures(V_File& file, uint32_t version);
+    bool ReadPasses(V_File& file);
+    bool ReadCompositionTypes(V_File& file);
+    bool WriteVertexBlock(V_File& file) const;
+    bool WritePasses(V_File& file) const;
     // The vertex at an index or at (column, row); null, after the assertion, outside the grid.
     V_TerrainVertex* FindVertex(uint32_t vertexIndex) const;
     V_TerrainVertex* FindVertex(uint32_t tileX, uint32_t tileY) const;
-    V_TerrainVertex& VertexAt(uint32_t column, uint32_t row) { return m_pTerrainVertices[row * m_NumVertsAcross + column]; }
+    V_TerrainVertex& VertexAt(uint32_t column, uint32_t row)
+    {
+        return m_pTerrainVertices[row * m_NumVertsAcross + column];
+    }
     const V_TerrainVertex& VertexAt(uint32_t column, uint32_t row) const
     {
         return m_pTerrainVertices[row * m_NumVertsAcross + column];
@@ -318,8 +402,6 @@ private:
     float GetWorldHeight(uint32_t column, uint32_t row) const { return VertexAt(column, row).m_Height + m_Origin.z; }
     V_TerrainGridSurface GetGridSurface() const;
     V_TerrainGridShape GetGridShape() const;
-    void RebuildPlanes(uint32_t column, uint32_t row);
-    void RebuildNormal(uint32_t column, uint32_t row);
     bool IntersectTile(const V_Segment& segment, uint32_t column, uint32_t row, bool lowerLeftFirst, V_Vector& hit,
                        V_Vector* pNormal) const;
     bool CheckTextureChannel(uint32_t textureChannelIndex) const;
@@ -373,6 +455,16 @@ private:
     uint32_t m_TextureCoordinateSetStreams[V_TERRAIN_MAX_ACTIVE_COORDINATE_SETS] = {};
     uint32_t m_StaticVertexFormat = 0;
     uint32_t m_DynamicVertexFormat = 0;
+    V_VertexHelper* m_pStaticVertexHelper = nullptr;
+    HVVERTEXDECLARATION m_hVertexDeclaration = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hDynamicTextureCoordinateBuffers[V_TERRAIN_MAX_DYNAMIC_BUFFERS] = {};
+    uint32_t* m_pBaseTextureChannelVertexX = nullptr;
+    uint32_t* m_pBaseTextureChannelVertexY = nullptr;
+    uint32_t* m_pTextureIndex = nullptr;
+    uint32_t m_BufferMemory = 0;
+    V_TerrainDrawCall* m_pDrawCalls = nullptr;
+    uint8_t m_IsLitLeafNodeDrawerReady = 0;
+    uint32_t m_DrawCallCounter = 0;
     float m_LowestVertexHeight = 0.0f;
     float m_HighestVertexHeight = 0.0f;
     uint32_t m_MinVisibleTileX = V_MAX_ULONG;

@@ -1,11 +1,19 @@
-// What the terrain's drawing needs: the coordinate sets it streams and their vertex layout.
+// What the terrain's drawing needs: the coordinate sets it streams, their vertex layout and the buffers.
 #include "V_Terrain/V_Terrain.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_VertexHelper.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <algorithm>
 #include <iterator>
+
+namespace
+{
+constexpr const char16_t* SOURCE = u"V_TerrainBuffers.cpp";
+}
 
 void V_Terrain::CollectActiveTextureCoordinateSets()
 {
@@ -75,4 +83,92 @@ void V_Terrain::UpdateTextureCoordinateLookups()
 void V_Terrain::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
 {
     V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(subQuadTrees);
+}
+
+// Four streams: position and normal, diffuse, specular, and one pass's three texture-coordinate pairs.
+void V_Terrain::CreateBuffers()
+{
+    FreeBuffers();
+    const uint32_t memoryBefore = V_VertexBufferManager::GetMemorySize();
+    CollectActiveTextureCoordinateSets();
+    m_pStaticVertexHelper = V_NewObject<V_VertexHelper>(SOURCE, __LINE__, static_cast<DWORD>(m_StaticVertexFormat));
+    const DWORD streams[V_MAX_DATA_STREAMS] = {V_TERRAIN_STATIC_VERTEX_FORMAT, V_FVF_DIFFUSE, V_FVF_SPECULAR,
+                                               V_TERRAIN_DYNAMIC_VERTEX_FORMAT};
+    m_hVertexDeclaration = V_VertexDeclarationManager::CreateVertexDeclaration(streams);
+    V_ASSERT(m_hVertexDeclaration != V_INVALID_HANDLE);
+    if (m_hVertexDeclaration == V_INVALID_HANDLE)
+        return;
+    for (uint32_t curPassIndex = 0; curPassIndex < std::min(m_NumDrawPasses, V_TERRAIN_MAX_DYNAMIC_BUFFERS);
+         ++curPassIndex)
+    {
+        m_hDynamicTextureCoordinateBuffers[curPassIndex] = V_VertexBufferManager::CreateDynamicVertexBuffer(
+            V_TERRAIN_DYNAMIC_VERTEX_FORMAT, V_TERRAIN_DYNAMIC_VERTEX_STRIDE, m_NumVertsPerSubQuadTree, true);
+        V_ASSERT(m_hDynamicTextureCoordinateBuffers[curPassIndex] != V_INVALID_HANDLE);
+    }
+    m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, SOURCE, __LINE__);
+    m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, SOURCE, __LINE__);
+    m_pTextureIndex = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, SOURCE, __LINE__);
+    m_BufferMemory = V_VertexBufferManager::GetMemorySize() - memoryBefore;
+    m_SuperQuadTree.CreateStaticBuffers();
+}
+
+HVVERTEXBUFFER V_Terrain::GetDynamicTextureCoordinateBuffer(uint32_t passIndex) const
+{
+    return passIndex < V_TERRAIN_MAX_DYNAMIC_BUFFERS ? m_hDynamicTextureCoordinateBuffers[passIndex] : V_INVALID_HANDLE;
+}
+
+void V_Terrain::InitTextureCoordinateLookups(const V_TerrainCoordinateLookupInit& initStruct)
+{
+    V_ASSERT(initStruct.m_NumTextureCoordinateSets == m_NumTextureCoordinateSets);
+    if (m_NumTextureCoordinateSets == 0)
+        return;
+    V_ASSERT(initStruct.m_pLookupDataStructs);
+    if (!initStruct.m_pLookupDataStructs)
+        return;
+    const uint32_t numSets = std::min(initStruct.m_NumTextureCoordinateSets, m_NumTextureCoordinateSets);
+    for (uint32_t i = 0; i < numSets; ++i)
+        m_pTextureCoordinateSets[i].InitCoordinateLookups(initStruct.m_pLookupDataStructs[i]);
+    CreateBuffers();
+    ResetTextureCoordinateLookups();
+    UpdateTextureCoordinateLookups();
+}
+
+void V_Terrain::FillStaticBuffers()
+{
+    m_SuperQuadTree.FillStaticBuffers();
+}
+
+void V_Terrain::FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    V_TerrainSuperQuadTree::FillStaticBuffers(subQuadTrees);
+}
+
+void V_Terrain::UpdateStaticDiffuseBuffers()
+{
+    m_SuperQuadTree.UpdateStaticDiffuseBuffers();
+}
+
+void V_Terrain::UpdateStaticDiffuseBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    V_TerrainSuperQuadTree::UpdateStaticDiffuseBuffers(subQuadTrees);
+}
+
+void V_Terrain::UpdateVisibleStaticDiffuseBuffers()
+{
+    V_TerrainSuperQuadTree::UpdateStaticDiffuseBuffers(m_VisibleSubQuadTrees);
+}
+
+void V_Terrain::UpdateStaticSpecularBuffers()
+{
+    m_SuperQuadTree.UpdateStaticSpecularBuffers();
+}
+
+void V_Terrain::UpdateStaticSpecularBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    V_TerrainSuperQuadTree::UpdateStaticSpecularBuffers(subQuadTrees);
+}
+
+void V_Terrain::UpdateVisibleStaticSpecularBuffers()
+{
+    V_TerrainSuperQuadTree::UpdateStaticSpecularBuffers(m_VisibleSubQuadTrees);
 }

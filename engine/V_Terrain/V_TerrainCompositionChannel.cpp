@@ -106,9 +106,9 @@ uint32_t V_TerrainCompositionChannel::GetCompositionQuad(uint32_t tileX, uint32_
     const uint32_t lastRow = m_NumCompositionsDeep >= 2 ? m_NumCompositionsDeep - 2 : 0;
     const uint32_t column = std::min(tileX / m_NumTilesAcrossPerTerrainComposition, lastColumn);
     const uint32_t row = std::min(tileY / m_NumTilesDeepPerTerrainComposition, lastRow);
-    return static_cast<uint32_t>(GetKey(column, row + 1)) << 24 | static_cast<uint32_t>(GetKey(column + 1, row + 1))
-                                                                      << 16 |
-           static_cast<uint32_t>(GetKey(column, row)) << 8 | GetKey(column + 1, row);
+    return static_cast<uint32_t>(GetKey(column, row + 1)) << 24 |
+           static_cast<uint32_t>(GetKey(column + 1, row + 1)) << 16 | static_cast<uint32_t>(GetKey(column, row)) << 8 |
+           GetKey(column + 1, row);
 }
 
 bool V_TerrainCompositionChannel::WriteToFile(V_File& file) const

@@ -2,6 +2,7 @@
 // The derived surface of a grid of vertex records, shared by the terrain and the water surfaces: the planes of each
 // tile's two triangles and the vertex normals, rebuilt from the heights.
 
+#include "V_Standard/V_CopyList.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     void RebuildNormal(uint32_t column, uint32_t row) const;
     // Both passes over the whole grid, planes first.
     void Rebuild() const;
+    // The planes of the listed vertices, then the normals of the others listed (row-major indices; an index past
+    // the grid is skipped).
+    void Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices) const;
 
 private:
     V_TerrainVertex& VertexAt(uint32_t column, uint32_t row) const

@@ -168,8 +168,9 @@ uint32_t V_TerrainInitParams::GetNumTextureCoordinates(uint32_t texCoordSetIndex
 uint32_t V_TerrainInitParams::GetTextureCoordinateSetTilesAcross(uint32_t texCoordSetIndex) const
 {
     V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
-    return texCoordSetIndex < m_NumTextureCoordinateSets ? m_pTextureCoordinateSetInfo[texCoordSetIndex].m_NumTilesAcross
-                                                         : 0;
+    return texCoordSetIndex < m_NumTextureCoordinateSets
+               ? m_pTextureCoordinateSetInfo[texCoordSetIndex].m_NumTilesAcross
+               : 0;
 }
 
 uint32_t V_TerrainInitParams::GetTextureCoordinateSetTilesDeep(uint32_t texCoordSetIndex) const
@@ -238,8 +239,9 @@ uint32_t V_TerrainInitParams::GetVertexModifierType(uint32_t vertModifierIndex) 
 {
     V_ASSERT(vertModifierIndex < m_NumVertexModifiers);
     V_ASSERT(m_pVertexModifierTypes);
-    return vertModifierIndex < m_NumVertexModifiers && m_pVertexModifierTypes ? m_pVertexModifierTypes[vertModifierIndex]
-                                                                              : V_MAX_ULONG;
+    return vertModifierIndex < m_NumVertexModifiers && m_pVertexModifierTypes
+               ? m_pVertexModifierTypes[vertModifierIndex]
+               : V_MAX_ULONG;
 }
 
 void V_TerrainInitParams::AddCompositionType(uint8_t compositionTypeKey, uint32_t value)

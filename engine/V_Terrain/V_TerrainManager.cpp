@@ -13,6 +13,15 @@ V_Terrain* V_TerrainManager::m_pTerrains = nullptr;
 V_PoolList<V_Terrain> V_TerrainManager::m_TerrainPool;
 V_TerrainArchives V_TerrainManager::m_Archives;
 
+template <typename Operation> void V_TerrainManager::ForEachTerrain(bool force, Operation operation)
+{
+    V_PoolList<V_Terrain>::Node* hNode = nullptr;
+    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain;
+         pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
+        if (force || pTerrain->IsVisible())
+            (pTerrain->*operation)();
+}
+
 bool V_TerrainManager::Init(uint32_t numTerrains, const V_TerrainArchives& archives)
 {
     Shutdown();
@@ -34,7 +43,8 @@ bool V_TerrainManager::Init(uint32_t numTerrains, const V_TerrainArchives& archi
 void V_TerrainManager::Shutdown()
 {
     V_PoolList<V_Terrain>::Node* hNode = nullptr;
-    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain; pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
+    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain;
+         pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
         pTerrain->Kill();
     m_TerrainPool.Destroy();
     if (m_pTerrains)
@@ -51,6 +61,18 @@ HVTERRAIN V_TerrainManager::NewTerrain()
     HVTERRAIN hTerrain = V_INVALID_HANDLE;
     m_TerrainPool.Acquire(hTerrain);
     return hTerrain;
+}
+
+HVTERRAIN V_TerrainManager::CreateTerrain(const V_TerrainInitParams& initParams)
+{
+    const HVTERRAIN hTerrain = NewTerrain();
+    V_Terrain* pTerrain = GetTerrainObject(hTerrain);
+    if (!pTerrain)
+        return V_INVALID_HANDLE;
+    if (pTerrain->Init(initParams))
+        return hTerrain;
+    m_TerrainPool.Release(hTerrain);
+    return V_INVALID_HANDLE;
 }
 
 void V_TerrainManager::DestroyTerrain(HVTERRAIN hTerrain)
@@ -84,16 +106,34 @@ void V_TerrainManager::SetVisible(HVTERRAIN hTerrain, bool visible)
 
 void V_TerrainManager::UpdateVisibility()
 {
-    V_PoolList<V_Terrain>::Node* hNode = nullptr;
-    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain; pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
-        if (pTerrain->IsVisible())
-            pTerrain->UpdateVisibility();
+    ForEachTerrain(false, static_cast<void (V_Terrain::*)()>(&V_Terrain::UpdateVisibility));
+}
+
+void V_TerrainManager::UpdateStaticBuffers(bool force)
+{
+    ForEachTerrain(force, static_cast<void (V_Terrain::*)()>(&V_Terrain::FillStaticBuffers));
+}
+
+void V_TerrainManager::UpdateStaticDiffuseBuffers(bool force)
+{
+    ForEachTerrain(force, static_cast<void (V_Terrain::*)()>(&V_Terrain::UpdateStaticDiffuseBuffers));
+}
+
+void V_TerrainManager::UpdateVisibleStaticDiffuseBuffers(bool force)
+{
+    ForEachTerrain(force, &V_Terrain::UpdateVisibleStaticDiffuseBuffers);
+}
+
+void V_TerrainManager::DrawLeafNodeSpheres()
+{
+    ForEachTerrain(true, &V_Terrain::DrawLeafNodeSpheres);
 }
 
 template <typename Test> bool V_TerrainManager::FirstHit(Test test)
 {
     V_PoolList<V_Terrain>::Node* hNode = nullptr;
-    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain; pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
+    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain;
+         pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
         if (pTerrain->IsVisible() && test(*pTerrain))
             return true;
     return false;
@@ -114,12 +154,12 @@ bool V_TerrainManager::IntersectSphere(const V_Vector& centre, float radius, V_V
     return FirstHit([&](const V_Terrain& terrain) { return terrain.IntersectSphere(centre, radius, hit, pNormal); });
 }
 
-bool V_TerrainManager::IntersectRay(const V_Vector& origin, const V_Vector& direction, V_Vector& hit,
-                                    V_Vector* pNormal)
+bool V_TerrainManager::IntersectRay(const V_Vector& origin, const V_Vector& direction, V_Vector& hit, V_Vector* pNormal)
 {
     float best = V_MAX_FLOAT;
     V_PoolList<V_Terrain>::Node* hNode = nullptr;
-    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain; pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
+    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain;
+         pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
     {
         V_Vector terrainHit, terrainNormal;
         if (!pTerrain->IsVisible() || !pTerrain->IntersectRay(origin, direction, terrainHit, &terrainNormal))

@@ -33,6 +33,8 @@ public:
     // A free terrain as it is, for a reader to fill; 0 when the pool is exhausted. The terrain given back last is
     // handed out first.
     static HVTERRAIN NewTerrain();
+    // A free terrain made from the parameters; 0, with the terrain back in the pool, when it cannot be made.
+    static HVTERRAIN CreateTerrain(const V_TerrainInitParams& initParams);
     static void DestroyTerrain(HVTERRAIN hTerrain);
     static V_Terrain* GetTerrainObject(HVTERRAIN hTerrain);
     static uint32_t GetNumTerrains();
@@ -41,6 +43,12 @@ public:
 
     // Over every live, visible terrain, the newest first.
     static void UpdateVisibility();
+    // Over every live terrain that is visible, or every one when forced.
+    static void UpdateStaticBuffers(bool force);
+    static void UpdateStaticDiffuseBuffers(bool force);
+    static void UpdateVisibleStaticDiffuseBuffers(bool force);
+    // Every live terrain, visible or not.
+    static void DrawLeafNodeSpheres();
     // True at the first terrain hit, with that terrain's answer.
     static bool IntersectVerticalLine(const V_Segment& segment, V_Vector& hit, V_Vector* pNormal = nullptr);
     static bool IntersectLineSegment(const V_Segment& segment, V_Vector& hit, V_Vector* pNormal = nullptr);
@@ -52,6 +60,7 @@ public:
 
 private:
     template <typename Test> static bool FirstHit(Test test);
+    template <typename Operation> static void ForEachTerrain(bool force, Operation operation);
 
     static uint32_t m_NumTerrains;
     static V_Terrain* m_pTerrains;

@@ -1,5 +1,7 @@
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
+#include "V_Rasterizer/V_RUTSphere.h"
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Frustum.h"
 #include "V_Standard/V_Geometry.h"
@@ -7,6 +9,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -32,6 +35,21 @@ void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector&
     radius = lowRadius;
 }
 
+bool V_DrawQuadTreeSphere(const V_Vector& centre, float radius, bool& fullyInside, uint32_t depth)
+{
+    const bool passed = fullyInside || V_Rasterizer::TestSphere(centre, radius, fullyInside);
+    static const V_Color DEPTH_COLORS[] = {
+        V_COLOR_CYAN, V_Color(1.0f, 0.5f, 0.0f, 1.0f), V_COLOR_YELLOW, V_COLOR_GREEN, V_COLOR_BLUE, V_COLOR_MAGENTA};
+    const V_Color color = !passed ? V_Color(0.75f, 0.75f, 0.75f, 1.0f)
+                                  : (depth < std::size(DEPTH_COLORS) ? DEPTH_COLORS[depth] : V_COLOR_RED);
+    V_Matrix world;
+    world.SetIdentity();
+    world.SetTranslation(centre);
+    V_Rasterizer::SetWorldMatrix(world);
+    V_RUTSphere::DrawWire(radius, color, 10, 8, 20);
+    return passed;
+}
+
 V_TerrainSubQuadTree::V_TerrainSubQuadTree()
 {
     Reset();
@@ -44,6 +62,7 @@ V_TerrainSubQuadTree::~V_TerrainSubQuadTree()
 
 void V_TerrainSubQuadTree::Reset()
 {
+    DestroyStaticBuffers();
     if (m_pLeafNodes)
         V_DeleteArray(m_pLeafNodes);
     if (m_pNodes)
@@ -98,8 +117,8 @@ void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32
 
     const uint32_t tilesAcross = pTerrain->m_NumTilesAcrossPerSubQuadTree;
     const uint32_t tilesDeep = pTerrain->m_NumTilesDeepPerSubQuadTree;
-    m_NumLeafNodesAcross = tilesAcross / m_NumTilesAcrossPerLeafNode +
-                           (m_NumTilesAcross % m_NumTilesAcrossPerLeafNode != 0 ? 1 : 0);
+    m_NumLeafNodesAcross =
+        tilesAcross / m_NumTilesAcrossPerLeafNode + (m_NumTilesAcross % m_NumTilesAcrossPerLeafNode != 0 ? 1 : 0);
     m_NumLeafNodesDeep =
         tilesDeep / m_NumTilesDeepPerLeafNode + (m_NumTilesDeep % m_NumTilesDeepPerLeafNode != 0 ? 1 : 0);
     m_NumLeafNodesInGrid = m_NumLeafNodesAcross * m_NumLeafNodesDeep;
@@ -226,7 +245,8 @@ void V_TerrainSubQuadTree::UpdateBoundingSpheres()
     V_ASSERT(m_pNodes);
     if (!m_pTerrain || !m_pNodes)
         return;
-    const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + m_pTerrain->m_NumTilesAcrossPerSubQuadTree,
+    const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY,
+                                   m_FirstTileX + m_pTerrain->m_NumTilesAcrossPerSubQuadTree,
                                    m_FirstTileY + m_pTerrain->m_NumTilesDeepPerSubQuadTree};
     for (uint32_t root = 0; root < 4; ++root)
         ComputeNodeSphere(root, whole.Quadrant(root));
@@ -323,4 +343,26 @@ void V_TerrainSubQuadTree::VisitNode(const V_Frustum& frustum, uint32_t nodeInde
     terrain.m_MinVisibleTileY = std::min(terrain.m_MinVisibleTileY, tileY);
     terrain.m_MaxVisibleTileX = std::max(terrain.m_MaxVisibleTileX, tileX + m_NumTilesAcrossPerLeafNode);
     terrain.m_MaxVisibleTileY = std::max(terrain.m_MaxVisibleTileY, tileY + m_NumTilesDeepPerLeafNode);
+}
+
+void V_TerrainSubQuadTree::DrawBoundingSpheres(bool fullyInside)
+{
+    for (uint32_t root = 0; m_pNodes && root < 4; ++root)
+        DrawNodeSphere(root, fullyInside, 0);
+}
+
+void V_TerrainSubQuadTree::DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth)
+{
+    if ((m_pNodes[nodeIndex].m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) || m_pSphereRadii[nodeIndex] == 0.0f)
+        return;
+    if (!V_DrawQuadTreeSphere(m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex], fullyInside, depth))
+        return;
+    if (nodeIndex >= m_FirstLeafLevelNode)
+    {
+        V_ASSERT(m_pNodes[nodeIndex].m_NodeFlags == 0);
+        V_ASSERT(m_pNodes[nodeIndex].m_LeafNodeIndex < V_MAX_ULONG);
+        return;
+    }
+    for (uint32_t child = 0; child < 4; ++child)
+        DrawNodeSphere(4 * nodeIndex + 4 + child, fullyInside, depth + 1);
 }

@@ -2,6 +2,8 @@
 // A block of the terrain's tiles culled as one complete quad tree whose bottom nodes hold its leaf nodes; it owns
 // the static buffers its leaf nodes draw from.
 
+#include "V_Rasterizer/V_IndexBufferManager.h"
+#include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_Vector.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
@@ -30,6 +32,10 @@ struct V_TerrainTileRange
     V_TerrainTileRange Quadrant(uint32_t child) const;
 };
 
+// A node sphere drawn as a wire sphere at its centre, in the colour of its depth, or grey when the view frustum
+// rejects it (fullyInside skips the test); false for a rejected sphere.
+bool V_DrawQuadTreeSphere(const V_Vector& centre, float radius, bool& fullyInside, uint32_t depth);
+
 // The sphere around four sibling spheres, merged as the trees do: 0 with 1, 2 with 3, then the two results.
 void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector& centre, float& radius);
 
@@ -53,6 +59,21 @@ public:
 
     // Appends the leaf nodes the frustum sees to the terrain's list and the tree's own.
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
+    // The node spheres as wire spheres, coloured by depth (grey where the view frustum rejects one).
+    void DrawBoundingSpheres(bool fullyInside);
+
+    // The four static buffers (positions and normals, diffuse and specular colours, indices), made and filled;
+    // refilled after edits; the colour streams alone after colour edits.
+    void CreateStaticBuffers();
+    void FillStaticBuffers();
+    void UpdateStaticDiffuseBuffer();
+    void UpdateStaticSpecularBuffer();
+    // The terrain's per-pass texture-coordinate buffers for this tree's visible leaf nodes, just before they draw.
+    void UpdateDynamicTextureCoordinates();
+    HVVERTEXBUFFER GetStaticVertexBuffer() const { return m_hStaticVertexBuffer; }
+    HVVERTEXBUFFER GetStaticDiffuseBuffer() const { return m_hStaticDiffuseBuffer; }
+    HVVERTEXBUFFER GetStaticSpecularBuffer() const { return m_hStaticSpecularBuffer; }
+    HVINDEXBUFFER GetStaticIndexBuffer() const { return m_hStaticIndexBuffer; }
 
     // Texture-coordinate lookups of the leaf nodes: every byte invalid, or each leaf's first vertex looked up in
     // the coordinate sets of the passes it draws.
@@ -88,6 +109,11 @@ private:
     // The bottom node laid out over a relative tile.
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
     void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
+    void DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth);
+    void DestroyStaticBuffers();
+    // Calls write(leaf, vertex number, terrain vertex, its column and row, its row and column in the leaf) for every
+    // vertex of every leaf in buffer order, within the count the buffers were made for.
+    template <typename Write> void ForEachBufferVertex(Write write);
 
     V_Terrain* m_pTerrain = nullptr;
     uint32_t m_FirstTileX = 0;
@@ -114,5 +140,9 @@ private:
     V_TerrainSubQuadTreeLeafNode* m_pLeafNodes = nullptr;
     V_Vector* m_pTempBoundingInfoVectors = nullptr;
     uint32_t m_MaxPassesToDraw = 0;
+    HVVERTEXBUFFER m_hStaticVertexBuffer = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hStaticDiffuseBuffer = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hStaticSpecularBuffer = V_INVALID_HANDLE;
+    HVINDEXBUFFER m_hStaticIndexBuffer = V_INVALID_HANDLE;
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
 };

@@ -1,11 +1,17 @@
-// The sub-quad-tree's drawing data: the leaf nodes' texture-coordinate lookups.
+// The sub-quad-tree's drawing data: its static buffers, the leaf nodes' texture-coordinate lookups and the
+// per-frame texture coordinates.
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
+#include "V_Rasterizer/V_IndexBuffer.h"
+#include "V_Rasterizer/V_VertexBuffer.h"
+#include "V_Rasterizer/V_VertexHelper.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 void V_TerrainSubQuadTree::ResetTextureCoordinateLookups()
 {
@@ -64,13 +70,308 @@ void V_TerrainSubQuadTree::UpdateTextureCoordinateLookups()
                     continue;
                 const V_TerrainTextureCoordinateSet& set = terrain.m_pTextureCoordinateSets[setIndex];
                 const uint32_t vertex = columns[stage] + rows[stage] * set.GetNumVertsAcross();
-                const float u = (set.UsesOffsets() ? set.GetUOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 0);
-                const float v = (set.UsesOffsets() ? set.GetVOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 1);
+                const float u =
+                    (set.UsesOffsets() ? set.GetUOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 0);
+                const float v =
+                    (set.UsesOffsets() ? set.GetVOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 1);
                 uint8_t index = 0;
                 if (set.FindULookupIndex(u, index))
                     lookupU = index;
                 if (set.FindVLookupIndex(v, index))
                     lookupV = index;
+            }
+        }
+    }
+}
+
+namespace
+{
+// Every write locks a whole buffer and replaces all of it that is in use.
+constexpr DWORD LOCK_DISCARD = 0x2000;
+
+// A vertex buffer locked whole for writing, unlocked when it goes; a lock that fails leaves Data() null.
+class BufferLock
+{
+public:
+    explicit BufferLock(V_VertexBuffer* pBuffer)
+        : m_pVertexBuffer(pBuffer), m_pData(pBuffer ? static_cast<uint8_t*>(pBuffer->LockAll(LOCK_DISCARD)) : nullptr)
+    {
+    }
+    explicit BufferLock(V_IndexBuffer* pBuffer)
+        : m_pIndexBuffer(pBuffer), m_pData(pBuffer ? static_cast<uint8_t*>(pBuffer->LockAll(LOCK_DISCARD)) : nullptr)
+    {
+    }
+    ~BufferLock()
+    {
+        if (m_pData && m_pVertexBuffer)
+            m_pVertexBuffer->Unlock();
+        if (m_pData && m_pIndexBuffer)
+            m_pIndexBuffer->Unlock();
+    }
+    BufferLock(const BufferLock&) = delete;
+    BufferLock& operator=(const BufferLock&) = delete;
+    uint8_t* Data() const { return m_pData; }
+
+private:
+    V_VertexBuffer* m_pVertexBuffer = nullptr;
+    V_IndexBuffer* m_pIndexBuffer = nullptr;
+    uint8_t* m_pData = nullptr;
+};
+
+// Vertex data goes to the device in the processor's own byte order.
+void WriteColor(uint8_t* pData, uint32_t vertex, uint32_t color)
+{
+    std::memcpy(pData + static_cast<size_t>(vertex) * 4, &color, 4);
+}
+
+// Each index a store of its own: built in a small array and copied, the words stalled the copy's reads.
+void WriteIndex(uint8_t* pData, uint32_t index, uint32_t vertex)
+{
+    const uint16_t value = static_cast<uint16_t>(vertex);
+    std::memcpy(pData + static_cast<size_t>(index) * 2, &value, 2);
+}
+
+// The diffuse colour under its shadow; the first map entry is white, which changes nothing.
+uint32_t ShadowedColor(const V_TerrainVertex& vertex, const V_Color* pShadowColorMap)
+{
+    const uint32_t shadow = vertex.GetShadowValue();
+    if (!pShadowColorMap || shadow == 0)
+        return vertex.m_DiffuseColor.GetPacked();
+    V_Color color = vertex.m_DiffuseColor;
+    color.Modulate(pShadowColorMap[shadow]);
+    return color.GetPacked();
+}
+} // namespace
+
+void V_TerrainSubQuadTree::DestroyStaticBuffers()
+{
+    for (HVVERTEXBUFFER* phBuffer : {&m_hStaticVertexBuffer, &m_hStaticDiffuseBuffer, &m_hStaticSpecularBuffer})
+    {
+        if (*phBuffer != V_INVALID_HANDLE)
+            V_VertexBufferManager::DestroyVertexBuffer(*phBuffer);
+        *phBuffer = V_INVALID_HANDLE;
+    }
+    if (m_hStaticIndexBuffer != V_INVALID_HANDLE)
+        V_IndexBufferManager::DestroyIndexBuffer(m_hStaticIndexBuffer);
+    m_hStaticIndexBuffer = V_INVALID_HANDLE;
+}
+
+void V_TerrainSubQuadTree::CreateStaticBuffers()
+{
+    V_ASSERT(m_pTerrain);
+    if (!m_pTerrain)
+        return;
+    DestroyStaticBuffers();
+    const uint32_t memoryBefore = V_VertexBufferManager::GetMemorySize();
+    const V_VertexHelper* pStaticVertexHelper = m_pTerrain->GetStaticVertexHelper();
+    V_ASSERT(pStaticVertexHelper);
+    if (!pStaticVertexHelper)
+        return;
+    const uint32_t numVerts = m_pTerrain->GetNumVertsPerSubQuadTree();
+    m_hStaticVertexBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(
+        pStaticVertexHelper->m_FVFFlags, pStaticVertexHelper->m_Stride, numVerts, true);
+    V_ASSERT(m_hStaticVertexBuffer != V_INVALID_HANDLE);
+    if (m_hStaticVertexBuffer == V_INVALID_HANDLE)
+        return;
+    m_hStaticDiffuseBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(V_FVF_DIFFUSE, 4, numVerts, true);
+    V_ASSERT(m_hStaticDiffuseBuffer != V_INVALID_HANDLE);
+    if (m_hStaticDiffuseBuffer == V_INVALID_HANDLE)
+        return;
+    m_hStaticSpecularBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(V_FVF_SPECULAR, 4, numVerts, true);
+    V_ASSERT(m_hStaticSpecularBuffer != V_INVALID_HANDLE);
+    if (m_hStaticSpecularBuffer == V_INVALID_HANDLE)
+        return;
+    m_hStaticIndexBuffer =
+        V_IndexBufferManager::CreateDynamicIndexBuffer(m_pTerrain->GetNumIndicesPerSubQuadTree(), true);
+    V_ASSERT(m_hStaticIndexBuffer != V_INVALID_HANDLE);
+    if (m_hStaticIndexBuffer == V_INVALID_HANDLE)
+        return;
+    FillStaticBuffers();
+    m_pTerrain->m_BufferMemory += V_VertexBufferManager::GetMemorySize() - memoryBefore;
+}
+
+template <typename Write> void V_TerrainSubQuadTree::ForEachBufferVertex(Write write)
+{
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t numVerts = terrain.GetNumVertsPerSubQuadTree();
+    uint32_t k = 0;
+    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
+    {
+        V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafIndex];
+        const uint32_t tileX = pLeafNode->GetTileX(), tileY = pLeafNode->GetTileY();
+        if (k + m_NumVertsPerLeaf > numVerts)
+            return;
+        for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
+        {
+            const uint32_t row = std::min(tileY + r, terrain.m_NumVertsDeep - 1);
+            for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++k)
+            {
+                const uint32_t column = std::min(tileX + c, terrain.m_NumVertsAcross - 1);
+                write(*pLeafNode, k, terrain.m_pTerrainVertices[row * terrain.m_NumVertsAcross + column], column, row,
+                      r, c);
+            }
+        }
+    }
+}
+
+// Positions relative to the terrain's origin and base height, which the drawing's world matrix adds. A leaf draws
+// its tiles that are not holes (bit 0 of the tile's first vertex), as one run of indices.
+void V_TerrainSubQuadTree::FillStaticBuffers()
+{
+    V_ASSERT(m_pTerrain);
+    V_ASSERT(m_hStaticVertexBuffer != V_INVALID_HANDLE);
+    V_ASSERT(m_hStaticDiffuseBuffer != V_INVALID_HANDLE);
+    V_ASSERT(m_hStaticSpecularBuffer != V_INVALID_HANDLE);
+    V_ASSERT(m_hStaticIndexBuffer != V_INVALID_HANDLE);
+    if (!m_pTerrain || !m_pLeafNodes)
+        return;
+    const V_Terrain& terrain = *m_pTerrain;
+    const V_VertexHelper* pStaticVertexHelper = terrain.GetStaticVertexHelper();
+    V_ASSERT(pStaticVertexHelper);
+    if (!pStaticVertexHelper)
+        return;
+    BufferLock vertices(V_VertexBufferManager::GetVertexBuffer(m_hStaticVertexBuffer));
+    BufferLock diffuse(V_VertexBufferManager::GetVertexBuffer(m_hStaticDiffuseBuffer));
+    BufferLock specular(V_VertexBufferManager::GetVertexBuffer(m_hStaticSpecularBuffer));
+    BufferLock indices(V_IndexBufferManager::GetIndexBuffer(m_hStaticIndexBuffer));
+    if (!vertices.Data() || !diffuse.Data() || !specular.Data() || !indices.Data())
+        return;
+
+    // Position and normal are three floats each where the layout places them. This runs for every sub-quad-tree
+    // a brush touches, so each row of a leaf is written from one row pointer, with plain stores.
+    const uint32_t stride = pStaticVertexHelper->m_Stride;
+    const uint32_t normalOffset = pStaticVertexHelper->m_NormalOffsets[0];
+    const float res = terrain.m_GridResolution;
+    const V_Color* pShadowColorMap = terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr;
+    const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
+    const uint32_t numVerts = terrain.GetNumVertsPerSubQuadTree();
+    const uint32_t numIndices = terrain.GetNumIndicesPerSubQuadTree();
+    const uint32_t across = terrain.m_NumVertsAcross;
+    uint8_t* pVertexData = vertices.Data();
+    uint8_t* pDiffuseData = diffuse.Data();
+    uint8_t* pSpecularData = specular.Data();
+    uint8_t* pIndexData = indices.Data();
+    uint32_t k = 0, n = 0;
+    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
+    {
+        V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
+        if (k + m_NumVertsPerLeaf > numVerts)
+            break;
+        leaf.m_FirstIndex = n;
+        leaf.m_FirstVertex = k;
+        leaf.m_NumTriangles = 0;
+        const uint32_t tileX = leaf.GetTileX(), tileY = leaf.GetTileY();
+        for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
+        {
+            const uint32_t row = std::min(tileY + r, terrain.m_NumVertsDeep - 1);
+            const V_TerrainVertex* pRow = terrain.m_pTerrainVertices + static_cast<size_t>(row) * across;
+            const float y = static_cast<float>(row) * res;
+            for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++k)
+            {
+                const uint32_t column = std::min(tileX + c, across - 1);
+                const V_TerrainVertex& vertex = pRow[column];
+                uint8_t* pVertex = pVertexData + static_cast<size_t>(k) * stride;
+                const float position[3] = {static_cast<float>(column) * res, y, vertex.m_Height};
+                std::memcpy(pVertex, position, sizeof(position));
+                std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
+                WriteColor(pDiffuseData, k, ShadowedColor(vertex, pShadowColorMap));
+                WriteColor(pSpecularData, k, vertex.m_SpecularColor.GetPacked());
+                if (r == 0 || c == 0 || n + 6 > numIndices || ((pRow - across)[column - 1].m_Flags & 1) != 0)
+                    continue;
+                WriteIndex(pIndexData, n++, k - width - 1);
+                WriteIndex(pIndexData, n++, k - width);
+                WriteIndex(pIndexData, n++, k - 1);
+                WriteIndex(pIndexData, n++, k - width);
+                WriteIndex(pIndexData, n++, k);
+                WriteIndex(pIndexData, n++, k - 1);
+                leaf.m_NumTriangles += 2;
+            }
+        }
+    }
+}
+
+void V_TerrainSubQuadTree::UpdateStaticDiffuseBuffer()
+{
+    V_ASSERT(m_pTerrain);
+    V_ASSERT(m_hStaticDiffuseBuffer != V_INVALID_HANDLE);
+    if (!m_pTerrain || !m_pLeafNodes)
+        return;
+    BufferLock diffuse(V_VertexBufferManager::GetVertexBuffer(m_hStaticDiffuseBuffer));
+    if (!diffuse.Data())
+        return;
+    const V_Color* pShadowColorMap = m_pTerrain->m_UseShadowColorMap ? m_pTerrain->m_pShadowColorMap : nullptr;
+    ForEachBufferVertex([&](V_TerrainSubQuadTreeLeafNode&, uint32_t k, const V_TerrainVertex& vertex, uint32_t,
+                            uint32_t, uint32_t, uint32_t)
+                        { WriteColor(diffuse.Data(), k, ShadowedColor(vertex, pShadowColorMap)); });
+}
+
+void V_TerrainSubQuadTree::UpdateStaticSpecularBuffer()
+{
+    V_ASSERT(m_pTerrain);
+    V_ASSERT(m_hStaticSpecularBuffer != V_INVALID_HANDLE);
+    if (!m_pTerrain || !m_pLeafNodes)
+        return;
+    BufferLock specular(V_VertexBufferManager::GetVertexBuffer(m_hStaticSpecularBuffer));
+    if (!specular.Data())
+        return;
+    ForEachBufferVertex([&](V_TerrainSubQuadTreeLeafNode&, uint32_t k, const V_TerrainVertex& vertex, uint32_t,
+                            uint32_t, uint32_t, uint32_t)
+                        { WriteColor(specular.Data(), k, vertex.m_SpecularColor.GetPacked()); });
+}
+
+// For each visible leaf and pass it draws, the vertex in column c and row r takes the U table entry c places after
+// the leaf's U index and the V entry r places before its V index.
+void V_TerrainSubQuadTree::UpdateDynamicTextureCoordinates()
+{
+    V_ASSERT(m_pTerrain);
+    if (!m_pTerrain)
+        return;
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t numPasses = std::min({m_MaxPassesToDraw, V_TERRAIN_MAX_DYNAMIC_BUFFERS, V_TERRAIN_DRAW_PASSES});
+    const uint32_t numStages = std::min(terrain.m_NumActiveTextureCoordinateSets, V_TERRAIN_DRAW_STAGES_PER_PASS);
+    std::optional<BufferLock> locks[V_TERRAIN_DRAW_PASSES];
+    for (uint32_t curPassIndex = 0; curPassIndex < numPasses; ++curPassIndex)
+        locks[curPassIndex].emplace(
+            V_VertexBufferManager::GetVertexBuffer(terrain.GetDynamicTextureCoordinateBuffer(curPassIndex)));
+
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTreeLeafNode* pLeaf = m_VisibleLeafNodes.GetHead(hNode); pLeaf;
+         pLeaf = m_VisibleLeafNodes.GetNextNode(hNode, hNode))
+    {
+        for (uint32_t pass = 0; pass < std::min(pLeaf->m_NumPassesToDraw, numPasses); ++pass)
+        {
+            uint8_t* pDynamicTextureCoordinateBufferData = locks[pass]->Data();
+            if (!pDynamicTextureCoordinateBufferData)
+                continue;
+            const V_TerrainDrawPass& drawPass = terrain.m_pDrawPasses[pass];
+            for (uint32_t stage = 0; stage < numStages; ++stage)
+            {
+                const uint32_t setIndex = drawPass.m_TextureCoordinateSetIndices[stage];
+                if (setIndex >= terrain.m_NumTextureCoordinateSets)
+                    continue;
+                const V_TerrainTextureCoordinateSet& set = terrain.m_pTextureCoordinateSets[setIndex];
+                const uint8_t baseLeafLookupU = pLeaf->m_BaseLookupU[pass][stage];
+                const uint8_t baseLeafLookupV = pLeaf->m_BaseLookupV[pass][stage];
+                V_ASSERT(baseLeafLookupU != V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE);
+                V_ASSERT(baseLeafLookupV != V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE);
+                if (baseLeafLookupU == V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE ||
+                    baseLeafLookupV == V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE)
+                    continue;
+                uint32_t vertex = pLeaf->m_FirstVertex;
+                for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
+                {
+                    // The table reads clamp at their ends; a V index below 0 stays at the first entry.
+                    const float v =
+                        set.GetVLookupValue(static_cast<uint8_t>(baseLeafLookupV >= r ? baseLeafLookupV - r : 0));
+                    for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++vertex)
+                    {
+                        const float u = set.GetULookupValue(static_cast<uint8_t>(std::min(baseLeafLookupU + c, 255u)));
+                        uint8_t* pPair = pDynamicTextureCoordinateBufferData +
+                                         static_cast<size_t>(vertex) * V_TERRAIN_DYNAMIC_VERTEX_STRIDE + stage * 8;
+                        const float pair[2] = {u, v};
+                        std::memcpy(pPair, pair, sizeof(pair));
+                    }
+                }
             }
         }
     }

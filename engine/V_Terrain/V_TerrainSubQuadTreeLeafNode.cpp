@@ -9,13 +9,13 @@
 namespace
 {
 // Handles compare as unsigned addresses.
-uintptr_t Key(V_TerrainTextureHandle h)
+uintptr_t Key(HVTEXTURE h)
 {
     return reinterpret_cast<uintptr_t>(h);
 }
 
-template <typename Compare> bool EveryHandle(const V_TerrainSubQuadTreeLeafNode& a, const V_TerrainSubQuadTreeLeafNode& b,
-                                             Compare compare)
+template <typename Compare>
+bool EveryHandle(const V_TerrainSubQuadTreeLeafNode& a, const V_TerrainSubQuadTreeLeafNode& b, Compare compare)
 {
     for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
         for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
@@ -76,7 +76,7 @@ void V_TerrainSubQuadTreeLeafNode::UpdateTextures()
     }
 }
 
-void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stageIndex, V_TerrainTextureHandle hTexture)
+void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stageIndex, HVTEXTURE hTexture)
 {
     V_ASSERT(passIndex < V_TERRAIN_DRAW_PASSES);
     V_ASSERT(stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS);
@@ -84,7 +84,7 @@ void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stage
         m_hTextures[passIndex][stageIndex] = hTexture;
 }
 
-V_TerrainTextureHandle V_TerrainSubQuadTreeLeafNode::GetTexture(uint32_t passIndex, uint32_t stageIndex) const
+HVTEXTURE V_TerrainSubQuadTreeLeafNode::GetTexture(uint32_t passIndex, uint32_t stageIndex) const
 {
     V_ASSERT(passIndex < V_TERRAIN_DRAW_PASSES);
     V_ASSERT(stageIndex < V_TERRAIN_DRAW_STAGES_PER_PASS);

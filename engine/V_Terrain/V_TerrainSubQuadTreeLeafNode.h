@@ -17,7 +17,7 @@ inline constexpr uint8_t V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE = 255;
 class V_TerrainSubQuadTreeLeafNode
 {
 public:
-    V_TerrainTextureHandle m_hTextures[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
+    HVTEXTURE m_hTextures[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
     uint8_t m_BaseLookupU[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
     uint8_t m_BaseLookupV[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS];
     uint32_t m_FirstVertex = 0;
@@ -35,8 +35,8 @@ public:
     void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
     // Fetches the texture of each of the first passes and stages at the leaf's first tile.
     void UpdateTextures();
-    void SetTexture(uint32_t passIndex, uint32_t stageIndex, V_TerrainTextureHandle hTexture);
-    V_TerrainTextureHandle GetTexture(uint32_t passIndex, uint32_t stageIndex) const;
+    void SetTexture(uint32_t passIndex, uint32_t stageIndex, HVTEXTURE hTexture);
+    HVTEXTURE GetTexture(uint32_t passIndex, uint32_t stageIndex) const;
     void ResetTextureCoordinateLookups();
     // The terrain tile of the leaf's first tile.
     uint32_t GetTileX() const;

@@ -257,22 +257,92 @@ void V_TerrainSuperQuadTree::VisitNode(const V_Frustum& frustum, uint32_t nodeIn
         VisitNode(frustum, 4 * nodeIndex + 4 + child, fullyInside);
 }
 
-void V_TerrainSuperQuadTree::ResetTextureCoordinateLookups()
+template <typename Operation> void V_TerrainSuperQuadTree::ForAll(Operation operation)
 {
     for (uint32_t i = 0; m_pSubQuadTrees && i < m_NumSubQuadTrees; ++i)
-        m_pSubQuadTrees[i].ResetTextureCoordinateLookups();
+        (m_pSubQuadTrees[i].*operation)();
 }
 
-void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
-{
-    for (uint32_t i = 0; m_pSubQuadTrees && i < m_NumSubQuadTrees; ++i)
-        m_pSubQuadTrees[i].UpdateTextureCoordinateLookups();
-}
-
-void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+template <typename Operation>
+void V_TerrainSuperQuadTree::ForList(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, Operation operation)
 {
     V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
     for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
          pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
-        pSubQuadTree->UpdateTextureCoordinateLookups();
+        (pSubQuadTree->*operation)();
+}
+
+void V_TerrainSuperQuadTree::ResetTextureCoordinateLookups()
+{
+    ForAll(&V_TerrainSubQuadTree::ResetTextureCoordinateLookups);
+}
+
+void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
+{
+    ForAll(&V_TerrainSubQuadTree::UpdateTextureCoordinateLookups);
+}
+
+void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    ForList(subQuadTrees, &V_TerrainSubQuadTree::UpdateTextureCoordinateLookups);
+}
+
+void V_TerrainSuperQuadTree::CreateStaticBuffers()
+{
+    ForAll(&V_TerrainSubQuadTree::CreateStaticBuffers);
+}
+
+void V_TerrainSuperQuadTree::FillStaticBuffers()
+{
+    ForAll(&V_TerrainSubQuadTree::FillStaticBuffers);
+}
+
+void V_TerrainSuperQuadTree::FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    ForList(subQuadTrees, &V_TerrainSubQuadTree::FillStaticBuffers);
+}
+
+void V_TerrainSuperQuadTree::UpdateStaticDiffuseBuffers()
+{
+    ForAll(&V_TerrainSubQuadTree::UpdateStaticDiffuseBuffer);
+}
+
+void V_TerrainSuperQuadTree::UpdateStaticDiffuseBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    ForList(subQuadTrees, &V_TerrainSubQuadTree::UpdateStaticDiffuseBuffer);
+}
+
+void V_TerrainSuperQuadTree::UpdateStaticSpecularBuffers()
+{
+    ForAll(&V_TerrainSubQuadTree::UpdateStaticSpecularBuffer);
+}
+
+void V_TerrainSuperQuadTree::UpdateStaticSpecularBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    ForList(subQuadTrees, &V_TerrainSubQuadTree::UpdateStaticSpecularBuffer);
+}
+
+void V_TerrainSuperQuadTree::DrawBoundingSpheres()
+{
+    for (uint32_t root = 0; m_pNodes && root < 4; ++root)
+        DrawNodeSphere(root, false, 0);
+}
+
+// A bottom node hands over to its sub-quad-tree, which starts again at depth 0.
+void V_TerrainSuperQuadTree::DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth)
+{
+    const V_TerrainSuperQuadTreeNode& node = m_pNodes[nodeIndex];
+    if ((node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) || m_pSphereRadii[nodeIndex] == 0.0f)
+        return;
+    if (!V_DrawQuadTreeSphere(m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex], fullyInside, depth))
+        return;
+    if (nodeIndex >= m_FirstLeafLevelNode)
+    {
+        V_ASSERT(m_pNodes[nodeIndex].m_SubQuadTreeIndex != V_MAX_ULONG);
+        m_pSubQuadTrees[node.m_SubQuadTreeIndex].DrawBoundingSpheres(fullyInside);
+        return;
+    }
+    V_ASSERT(m_pNodes[nodeIndex].m_SubQuadTreeIndex == V_MAX_ULONG);
+    for (uint32_t child = 0; child < 4; ++child)
+        DrawNodeSphere(4 * nodeIndex + 4 + child, fullyInside, depth + 1);
 }

@@ -36,11 +36,20 @@ public:
     uint32_t GetNumLeafNodes() const;
     // Fills the terrain's visible leaf-node and sub-quad-tree lists and its visible tile bounds.
     void UpdateVisibility(const V_Frustum& frustum);
+    // The spheres of both tree levels as wire spheres, for inspection.
+    void DrawBoundingSpheres();
 
     // The sub-quad-tree operations on every sub-quad-tree in index order, or on those of a list in list order.
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void CreateStaticBuffers();
+    void FillStaticBuffers();
+    static void FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateStaticDiffuseBuffers();
+    static void UpdateStaticDiffuseBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateStaticSpecularBuffers();
+    static void UpdateStaticSpecularBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
 
     uint32_t GetNumSubQuadTreesAcross() const { return m_NumSubQuadTreesAcross; }
     uint32_t GetNumSubQuadTreesDeep() const { return m_NumSubQuadTreesDeep; }
@@ -59,6 +68,10 @@ private:
     bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range, bool recompute);
     void ComputeSpheres(bool recompute);
     void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
+    void DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth);
+    template <typename Operation> void ForAll(Operation operation);
+    template <typename Operation>
+    static void ForList(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, Operation operation);
 
     V_Terrain* m_pTerrain = nullptr;
     uint32_t m_NumTilesAcrossPerSubQuadTree = 0;

@@ -9,12 +9,7 @@ void V_Terrain::RebuildSurface()
     V_ASSERT(m_pTerrainVertices);
     if (!m_pTerrainVertices)
         return;
-    for (uint32_t row = 0; row < m_NumVertsDeep; ++row)
-        for (uint32_t column = 0; column < m_NumVertsAcross; ++column)
-            RebuildPlanes(column, row);
-    for (uint32_t row = 0; row < m_NumVertsDeep; ++row)
-        for (uint32_t column = 0; column < m_NumVertsAcross; ++column)
-            RebuildNormal(column, row);
+    GetGridSurface().Rebuild();
 }
 
 void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices)
@@ -22,29 +17,12 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
     V_ASSERT(m_pTerrainVertices);
     if (!m_pTerrainVertices)
         return;
-    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
-    V_CopyList<uint32_t>::Node* hNode = nullptr;
-    for (const uint32_t* pIndex = planeVertices.GetHead(hNode); pIndex; pIndex = planeVertices.GetNextNode(hNode))
-        if (*pIndex < numVerts)
-            RebuildPlanes(*pIndex % m_NumVertsAcross, *pIndex / m_NumVertsAcross);
-    for (const uint32_t* pIndex = normalVertices.GetHead(hNode); pIndex; pIndex = normalVertices.GetNextNode(hNode))
-        if (*pIndex < numVerts)
-            RebuildNormal(*pIndex % m_NumVertsAcross, *pIndex / m_NumVertsAcross);
+    GetGridSurface().Rebuild(planeVertices, normalVertices);
 }
 
 V_TerrainGridSurface V_Terrain::GetGridSurface() const
 {
     return V_TerrainGridSurface{m_pTerrainVertices, m_Origin, m_GridResolution, m_NumTilesAcross, m_NumTilesDeep};
-}
-
-void V_Terrain::RebuildPlanes(uint32_t column, uint32_t row)
-{
-    GetGridSurface().RebuildPlanes(column, row);
-}
-
-void V_Terrain::RebuildNormal(uint32_t column, uint32_t row)
-{
-    GetGridSurface().RebuildNormal(column, row);
 }
 
 void V_Terrain::SetShadowColor(const V_Color& color)

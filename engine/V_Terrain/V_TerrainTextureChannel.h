@@ -18,7 +18,8 @@ public:
     V_TerrainTextureChannel() = default;
     ~V_TerrainTextureChannel() { Reset(); }
     V_TerrainTextureChannel(const V_TerrainTextureChannel&) = delete;
-    V_TerrainTextureChannel& operator=(const V_TerrainTextureChannel&) = delete;
+    // A copy loads its own reference for every cell with an identifier and shares the caller handles.
+    V_TerrainTextureChannel& operator=(const V_TerrainTextureChannel& channel);
 
     void Reset();
     // Every cell empty. A channel that is not common to the entire terrain has square cells. False for a cell or
@@ -39,13 +40,26 @@ public:
     // The cell of a tile; any tile past the grid is in the last row or column.
     uint32_t GetTextureIndex(uint32_t tileX, uint32_t tileY) const;
     int32_t GetTextureIDAt(uint32_t x, uint32_t y) const;
-    V_TerrainTextureHandle GetTextureAt(uint32_t x, uint32_t y) const;
+    HVTEXTURE GetTextureAt(uint32_t x, uint32_t y) const;
     // A caller's handle for the tile's cell; the leaf node there fetches its textures again.
-    void SetTextureAt(uint32_t tileX, uint32_t tileY, V_TerrainTextureHandle hTexture);
-    void SetTextureAtPosition(float x, float y, V_TerrainTextureHandle hTexture);
-    void SetAllTextures(V_TerrainTextureHandle hTexture);
+    void SetTextureAt(uint32_t tileX, uint32_t tileY, HVTEXTURE hTexture);
+    void SetTextureAtPosition(float x, float y, HVTEXTURE hTexture);
+    void SetAllTextures(HVTEXTURE hTexture);
+    // A texture by archive resource identifier for the tile's cell (or every cell), loaded through the texture
+    // manager; an identifier the cell already has changes nothing.
+    void SetTextureIDAt(uint32_t tileX, uint32_t tileY, int32_t textureID);
+    void SetTextureIDAtPosition(float x, float y, int32_t textureID);
+    void SetAllTextureIDs(int32_t textureID);
+    // Handles that agree with the identifiers again: caller handles are forgotten, missing loads retried.
+    void RestoreTextures();
+
+    // A cell's identifier as a file gives it, with the texture loaded for it; one that does not load leaves the
+    // cell without a handle (the identifier stays for a later restore).
+    void ReadTextureID(uint32_t textureIndex, int32_t textureID);
 
     bool WriteToFile(V_File& file) const;
+    // The cell count comes from the terrain's extent, so the terrain must be sized first.
+    bool ReadFromFile(V_Terrain* pTerrain, V_File& file);
 
 private:
     void ComputeCellGrid();
@@ -54,6 +68,10 @@ private:
     // The leaf node at the tile fetches its textures again; every cell's first tile for NotifyAll.
     void Notify(uint32_t tileX, uint32_t tileY) const;
     void NotifyAll() const;
+    // Gives back the reference a cell holds for its identifier; a caller's handle is only forgotten elsewhere.
+    void ReleaseCell(uint32_t textureIndex);
+    // The texture of the identifier into the cell, which must have no handle.
+    void LoadCell(uint32_t textureIndex, int32_t textureID);
 
     bool m_IsEnabled = true;
     bool m_IsCommonToEntireTerrain = false;
@@ -73,5 +91,5 @@ private:
     uint32_t m_NumTilesAcross = 0;
     uint32_t m_NumTilesDeep = 0;
     int32_t* m_pTextureIDs = nullptr;
-    V_TerrainTextureHandle* m_pTextureHandles = nullptr;
+    HVTEXTURE* m_pTextureHandles = nullptr;
 };

@@ -44,14 +44,12 @@ uint8_t FindNearest(const float* pTable, uint32_t size, float value)
     return std::fabs(value - pTable[low]) < std::fabs(value - pTable[high]) ? low : high;
 }
 
-void WriteFloats(std::vector<uint8_t>& bytes, const float* pValues, uint32_t count)
+// Little-endian floats at an offset of a buffer sized for them.
+size_t PutFloats(std::vector<uint8_t>& bytes, size_t offset, const float* pValues, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        uint8_t field[4];
-        V_WriteU32(field, std::bit_cast<uint32_t>(pValues[i]));
-        bytes.insert(bytes.end(), field, field + 4);
-    }
+    for (uint32_t i = 0; i < count; ++i, offset += 4)
+        V_WriteU32(bytes.data() + offset, std::bit_cast<uint32_t>(pValues[i]));
+    return offset;
 }
 
 bool ReadFloats(V_File& file, float* pValues, uint32_t count)
@@ -411,28 +409,26 @@ bool V_TerrainTextureCoordinateSet::WriteToFile(V_File& file) const
     V_ASSERT(file.IsOpenWritable());
     if (!file.IsOpenWritable())
         return false;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(21 + static_cast<size_t>(m_NumVertsTotal) * 8 + static_cast<size_t>(m_NumSetsTotal) * 8);
+    const bool writeOffsets = m_UsesOffsets && m_pTextureUOffsets && m_pTextureVOffsets;
+    std::vector<uint8_t> bytes(21 + static_cast<size_t>(m_NumVertsTotal) * 8 +
+                               (writeOffsets ? static_cast<size_t>(m_NumSetsTotal) * 8 : 0));
     const uint32_t head[5] = {V_TERRAIN_TEXTURE_COORDINATE_SET_VERSION, m_NumTilesAcross, m_NumTilesDeep,
                               V_TERRAIN_NUM_TEXTURE_COORDS, m_StreamIndex};
+    size_t offset = 0;
     for (uint32_t value : head)
     {
-        uint8_t field[4];
-        V_WriteU32(field, value);
-        bytes.insert(bytes.end(), field, field + 4);
+        V_WriteU32(bytes.data() + offset, value);
+        offset += 4;
     }
     for (uint32_t i = 0; i < m_NumVertsTotal; ++i)
     {
         const float uv[2] = {m_pTextureCoordinateSet[i].u, m_pTextureCoordinateSet[i].v};
-        WriteFloats(bytes, uv, 2);
+        offset = PutFloats(bytes, offset, uv, 2);
     }
-    const bool writeOffsets = m_UsesOffsets && m_pTextureUOffsets && m_pTextureVOffsets;
-    bytes.push_back(writeOffsets ? 1 : 0);
+    bytes[offset++] = writeOffsets ? 1 : 0;
     if (writeOffsets)
-    {
-        WriteFloats(bytes, m_pTextureUOffsets, m_NumSetsTotal);
-        WriteFloats(bytes, m_pTextureVOffsets, m_NumSetsTotal);
-    }
+        PutFloats(bytes, PutFloats(bytes, offset, m_pTextureUOffsets, m_NumSetsTotal), m_pTextureVOffsets,
+                  m_NumSetsTotal);
     return file.Write(bytes.data(), 1, static_cast<uint32_t>(bytes.size()));
 }
 

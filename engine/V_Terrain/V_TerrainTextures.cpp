@@ -2,6 +2,7 @@
 // tell what to draw.
 #include "V_Terrain/V_Terrain.h"
 
+#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Frustum.h"
@@ -14,7 +15,7 @@
 
 // --- Draw passes ------------------------------------------------------------------------------------------------
 
-V_TerrainMaterialHandle V_Terrain::GetDrawPass(uint32_t passIndex) const
+HVMATERIAL V_Terrain::GetDrawPass(uint32_t passIndex) const
 {
     V_ASSERT(passIndex < m_NumDrawPasses);
     return passIndex < m_NumDrawPasses && passIndex < V_TERRAIN_MAX_DRAW_PASSES ? m_pDrawPasses[passIndex].m_hMaterial
@@ -105,8 +106,9 @@ uint32_t V_Terrain::GetNumTilesAcrossPerTexture(uint32_t textureChannelIndex) co
 
 uint32_t V_Terrain::GetNumTilesDeepPerTexture(uint32_t textureChannelIndex) const
 {
-    return CheckTextureChannel(textureChannelIndex) ? m_pTextureChannels[textureChannelIndex].GetNumTilesDeepPerTexture()
-                                                    : 0;
+    return CheckTextureChannel(textureChannelIndex)
+               ? m_pTextureChannels[textureChannelIndex].GetNumTilesDeepPerTexture()
+               : 0;
 }
 
 bool V_Terrain::IsChannelCommonToEntireTerrain(uint32_t textureChannelIndex) const
@@ -115,7 +117,7 @@ bool V_Terrain::IsChannelCommonToEntireTerrain(uint32_t textureChannelIndex) con
            m_pTextureChannels[textureChannelIndex].IsCommonToEntireTerrain();
 }
 
-V_TerrainTextureHandle V_Terrain::GetChannelTextureAt(uint32_t textureChannelIndex, uint32_t x, uint32_t y) const
+HVTEXTURE V_Terrain::GetChannelTextureAt(uint32_t textureChannelIndex, uint32_t x, uint32_t y) const
 {
     return CheckTextureChannel(textureChannelIndex) ? m_pTextureChannels[textureChannelIndex].GetTextureAt(x, y)
                                                     : V_INVALID_HANDLE;
@@ -141,21 +143,53 @@ void V_Terrain::SetChannelEnabled(uint32_t textureChannelIndex, bool enabled)
         m_pTextureChannels[textureChannelIndex].SetEnabled(enabled);
 }
 
-void V_Terrain::SetChannelTexture(uint32_t textureChannelIndex, V_TerrainTextureHandle hTexture)
+void V_Terrain::SetChannelTextureID(uint32_t textureChannelIndex, int32_t textureID)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetAllTextureIDs(textureID);
+}
+
+void V_Terrain::SetChannelTextureIDAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY, int32_t textureID)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetTextureIDAt(tileX, tileY, textureID);
+}
+
+void V_Terrain::SetChannelTextureIDAtPosition(uint32_t textureChannelIndex, float x, float y, int32_t textureID)
+{
+    if (CheckTextureChannel(textureChannelIndex))
+        m_pTextureChannels[textureChannelIndex].SetTextureIDAtPosition(x, y, textureID);
+}
+
+// Through a temporary channel: each copy loads its own references by identifier.
+void V_Terrain::SwapTextureChannels(uint32_t sourceTextureChannelIndex, uint32_t targetTextureChannelIndex)
+{
+    V_ASSERT(sourceTextureChannelIndex < m_NumTextureChannels);
+    V_ASSERT(targetTextureChannelIndex < m_NumTextureChannels);
+    V_ASSERT(m_pTextureChannels);
+    if (sourceTextureChannelIndex >= m_NumTextureChannels || targetTextureChannelIndex >= m_NumTextureChannels ||
+        !m_pTextureChannels)
+        return;
+    V_TerrainTextureChannel temporary;
+    temporary = m_pTextureChannels[sourceTextureChannelIndex];
+    m_pTextureChannels[sourceTextureChannelIndex] = m_pTextureChannels[targetTextureChannelIndex];
+    m_pTextureChannels[targetTextureChannelIndex] = temporary;
+    temporary.Reset();
+}
+
+void V_Terrain::SetChannelTexture(uint32_t textureChannelIndex, HVTEXTURE hTexture)
 {
     if (CheckTextureChannel(textureChannelIndex))
         m_pTextureChannels[textureChannelIndex].SetAllTextures(hTexture);
 }
 
-void V_Terrain::SetChannelTextureAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY,
-                                    V_TerrainTextureHandle hTexture)
+void V_Terrain::SetChannelTextureAt(uint32_t textureChannelIndex, uint32_t tileX, uint32_t tileY, HVTEXTURE hTexture)
 {
     if (CheckTextureChannel(textureChannelIndex))
         m_pTextureChannels[textureChannelIndex].SetTextureAt(tileX, tileY, hTexture);
 }
 
-void V_Terrain::SetChannelTextureAtPosition(uint32_t textureChannelIndex, float x, float y,
-                                            V_TerrainTextureHandle hTexture)
+void V_Terrain::SetChannelTextureAtPosition(uint32_t textureChannelIndex, float x, float y, HVTEXTURE hTexture)
 {
     if (CheckTextureChannel(textureChannelIndex))
         m_pTextureChannels[textureChannelIndex].SetTextureAtPosition(x, y, hTexture);
@@ -183,9 +217,8 @@ V_TerrainTextureCoordinateSet* V_Terrain::GetTextureCoordinateSet(uint32_t texCo
 
 uint32_t V_Terrain::GetTexCoordSetTilesAcross(uint32_t texCoordSetIndex) const
 {
-    return CheckTextureCoordinateSet(texCoordSetIndex)
-               ? m_pTextureCoordinateSets[texCoordSetIndex].GetNumTilesAcross()
-               : 0;
+    return CheckTextureCoordinateSet(texCoordSetIndex) ? m_pTextureCoordinateSets[texCoordSetIndex].GetNumTilesAcross()
+                                                       : 0;
 }
 
 uint32_t V_Terrain::GetTexCoordSetTilesDeep(uint32_t texCoordSetIndex) const
@@ -252,8 +285,7 @@ void V_Terrain::ResetTextureCoordinateSet(uint32_t texCoordSetIndex)
         m_pTextureCoordinateSets[texCoordSetIndex].SetDefaultCoordinates();
 }
 
-void V_Terrain::SetTextureCoordinateRange(uint32_t texCoordSetIndex, float startU, float startV, float endU,
-                                          float endV)
+void V_Terrain::SetTextureCoordinateRange(uint32_t texCoordSetIndex, float startU, float startV, float endU, float endV)
 {
     if (CheckTextureCoordinateSet(texCoordSetIndex))
         m_pTextureCoordinateSets[texCoordSetIndex].SetCoordinateRange(startU, startV, endU, endV);
@@ -331,8 +363,7 @@ V_TerrainSubQuadTreeLeafNode* V_Terrain::GetLeafNodeAt(uint32_t column, uint32_t
         return nullptr;
     const uint32_t leafNodeIndex = pSubQuadTree->GetLeafNodeIndex(column - i * m_NumTilesAcrossPerSubQuadTree,
                                                                   row - j * m_NumTilesDeepPerSubQuadTree);
-    return leafNodeIndex < pSubQuadTree->GetNumLeafNodesAssigned() ? pSubQuadTree->GetLeafNode(leafNodeIndex)
-                                                                   : nullptr;
+    return leafNodeIndex < pSubQuadTree->GetNumLeafNodesAssigned() ? pSubQuadTree->GetLeafNode(leafNodeIndex) : nullptr;
 }
 
 void V_Terrain::SetLeafNodeSinglePass(uint32_t column, uint32_t row)
@@ -369,6 +400,29 @@ void V_Terrain::UpdateSuperQuadTreeBounds()
 {
     m_SuperQuadTree.UpdateBoundingSpheres();
     UpdateVisibility();
+}
+
+void V_Terrain::DrawLeafNodeSpheres()
+{
+    if (!m_ShowLeafNodeSpheres)
+        return;
+    const bool wasLit = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTreeLeafNode* pLeaf = m_VisibleLeafNodes.GetHead(hNode); pLeaf;
+         pLeaf = m_VisibleLeafNodes.GetNextNode(hNode, hNode))
+    {
+        V_Vector centre;
+        float radius = 0.0f;
+        pLeaf->m_pSubQuadTree->GetLeafBoundingSphere(pLeaf->m_TileOffsetX, pLeaf->m_TileOffsetY, centre, radius);
+        V_Matrix world;
+        world.SetIdentity();
+        world.Scale(radius, radius, radius);
+        world.SetTranslation(centre);
+        V_Rasterizer::SetWorldMatrix(world);
+        V_RUTSphere::DrawWire(1.0f, V_COLOR_RED, 10, 8, 20);
+    }
+    V_Rasterizer::EnableLighting(wasLit);
 }
 
 void V_Terrain::UpdateVisibility()

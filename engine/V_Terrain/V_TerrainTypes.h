@@ -1,16 +1,10 @@
 #pragma once
-// Handles the terrain keeps of the rasterizer's managers (nodes of their pools), and a terrain's draw pass.
+// A terrain's draw pass, and its limits.
 
+#include "V_Rasterizer/V_Material.h"
 #include "V_Standard/V_Limits.h"
-#include "V_Standard/V_ListCore.h"
 
 #include <cstdint>
-
-class V_Material;
-class V_Texture;
-
-using V_TerrainTextureHandle = V_ListNode<V_Texture*>*;
-using V_TerrainMaterialHandle = V_ListNode<V_Material*>*;
 
 inline constexpr uint32_t V_TERRAIN_MAX_TEXTURES_PER_PASS = 16;
 inline constexpr uint32_t V_TERRAIN_MAX_DRAW_PASSES = 10;
@@ -19,7 +13,7 @@ inline constexpr uint32_t V_TERRAIN_MAX_DRAW_PASSES = 10;
 class V_TerrainDrawPass
 {
 public:
-    V_TerrainMaterialHandle m_hMaterial = V_INVALID_HANDLE;
+    HVMATERIAL m_hMaterial = V_INVALID_HANDLE;
     uint32_t m_TextureChannelIndices[V_TERRAIN_MAX_TEXTURES_PER_PASS];
     uint32_t m_TextureCoordinateSetIndices[V_TERRAIN_MAX_TEXTURES_PER_PASS];
     uint32_t m_NumStages = 0;

@@ -7,12 +7,6 @@
 #include <bit>
 #include <vector>
 
-namespace
-{
-// No imploded stream expands more than about 190 times, so a block that claims more is refused unread.
-constexpr uint64_t MAX_EXPANSION = 256;
-} // namespace
-
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts)
 {
     std::vector<uint8_t> pVertDataBuffer(static_cast<size_t>(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE);
@@ -48,7 +42,7 @@ bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVer
     const uint64_t originalSize = uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE;
     uint64_t remaining = 0;
     if (header.m_OriginalSize != originalSize || header.m_StoredSize > header.m_OriginalSize ||
-        header.m_OriginalSize > uint64_t(header.m_StoredSize) * MAX_EXPANSION || !V_GetRemainingBytes(file, remaining) ||
+        header.m_OriginalSize > uint64_t(header.m_StoredSize) * V_COMPRESS_MAX_EXPANSION || !V_GetRemainingBytes(file, remaining) ||
         header.m_StoredSize > remaining)
         return false;
     std::vector<uint8_t> pCompressedVertexData(header.m_StoredSize);

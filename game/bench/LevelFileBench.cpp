@@ -1,38 +1,75 @@
-// Save and open of a level file against the floor of reading its bytes. The level holds a few records of every
-// kind and two mini-map images; terrain, water and path data join it when their blocks plug into the file.
+// Save and open of a level file against the floor of reading its bytes and exploding its compressed blocks. The
+// level holds a few records of every kind, two mini-map images and two 512 × 512 terrain layers; water and path data
+// join it when their blocks plug into the file.
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/V_Compress.h"
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Terrain/V_TerrainManager.h"
 #include "win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 namespace
 {
+constexpr float kTerrainSize = 512.0f;
+// A terrain's vertex block expands to five words a vertex.
+constexpr uint32_t kVertexBlockBytes = (512 + 1) * (512 + 1) * 20;
+
 struct BenchFiles
 {
     BenchFiles()
     {
+        // The software GL gives back and faults in its per-call memory unless glibc keeps it.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         V_Standard::Init();
-        native = std::filesystem::temp_directory_path() / ("level-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".hvm");
+        V_RasterizerInitParams params;
+        params.m_Resolution = 2;
+        params.m_IsWindowed = true;
+        ready = V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))) &&
+                V_TerrainManager::Init(4, V_TerrainArchives());
+        native = std::filesystem::temp_directory_path() /
+                 ("level-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                  ".hvm");
         path = Win32FromNativePath(native.string()).c_str();
         SampleLevel::Fill(level);
-        level.Save(path);
+        ready = ready && SampleLevel::AddTerrainLayers(level, 2, kTerrainSize, kTerrainSize) && level.Save(path);
         size = V_File::GetFileSize(path.GetBuffer());
+        // The compressed blocks, found by their heads: a stored size that fits and the vertex block's original size.
+        bytes.resize(size);
+        V_File::ReadWholeFile(path.GetBuffer(), bytes.data(), size);
+        for (uint32_t at = 0; at + V_COMPRESS_HEADER_SIZE <= size; ++at)
+            if (V_ReadU32(bytes.data() + at + 4) == kVertexBlockBytes &&
+                V_ReadU32(bytes.data() + at) <= size - at - V_COMPRESS_HEADER_SIZE)
+            {
+                blocks.push_back(at);
+                at += V_COMPRESS_HEADER_SIZE + V_ReadU32(bytes.data() + at) - 1;
+            }
+        ready = ready && blocks.size() == 2;
     }
     ~BenchFiles() { std::filesystem::remove(native); }
 
+    bool ready = false;
     std::filesystem::path native;
     V_String path;
     Level level;
     uint32_t size = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> blocks;
 };
 
 BenchFiles& Files()
@@ -41,32 +78,56 @@ BenchFiles& Files()
     return files;
 }
 
-void BM_ReadFileBytes(benchmark::State& state)
+bool Ready(benchmark::State& state, BenchFiles& files)
+{
+    if (!files.ready)
+        state.SkipWithError("the level could not be made");
+    return files.ready;
+}
+
+// The floor: the file's bytes read, and each compressed block exploded.
+void BM_ReadFileBytesAndExplodeBlocks(benchmark::State& state)
 {
     BenchFiles& files = Files();
-    std::vector<uint8_t> bytes(files.size);
+    if (!Ready(state, files))
+        return;
+    std::vector<uint8_t> bytes(files.size), original(kVertexBlockBytes);
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize(V_File::ReadWholeFile(files.path.GetBuffer(), bytes.data(), files.size));
+        for (const uint32_t at : files.blocks)
+        {
+            V_CompressHeader header;
+            header.ReadFromMemory(bytes.data() + at);
+            benchmark::DoNotOptimize(V_Compress::Decompress(bytes.data() + at + V_COMPRESS_HEADER_SIZE,
+                                                            files.size - at - V_COMPRESS_HEADER_SIZE,
+                                                            original.data(), kVertexBlockBytes, header));
+        }
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
-BENCHMARK(BM_ReadFileBytes);
+BENCHMARK(BM_ReadFileBytesAndExplodeBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLevel(benchmark::State& state)
 {
     BenchFiles& files = Files();
+    if (!Ready(state, files))
+        return;
     Level level;
     for (auto _ : state)
         benchmark::DoNotOptimize(level.Load(files.path));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
-BENCHMARK(BM_OpenLevel);
+BENCHMARK(BM_OpenLevel)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLevel(benchmark::State& state)
 {
     BenchFiles& files = Files();
+    if (!Ready(state, files))
+        return;
     for (auto _ : state)
         benchmark::DoNotOptimize(files.level.Save(files.path));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
-BENCHMARK(BM_SaveLevel);
+BENCHMARK(BM_SaveLevel)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -203,7 +203,10 @@ ULONG D3D9Device::Release()
 bool D3D9Device::MakeCurrent()
 {
     if (m_pWindow != nullptr)
+    {
+        GLContext::ForgetCurrent();
         return m_pWindow->MakeCurrent();
+    }
     return m_pContext != nullptr && m_pContext->MakeCurrent();
 }
 

@@ -13,6 +13,10 @@ namespace
 // display from under every other context, and it unloads the driver, whose allocations then lose their owner.
 std::mutex s_DisplayLock;
 EGLDisplay s_Display = EGL_NO_DISPLAY;
+// The context this thread made current here; whoever makes another one current calls ForgetCurrent. Asking EGL
+// costs a system call (the dispatch library checks for a fork), which buffer locks would pay a few dozen times per
+// brush step.
+thread_local EGLContext t_CurrentContext = EGL_NO_CONTEXT;
 
 bool HasExtension(const char* list, const char* name)
 {
@@ -130,6 +134,8 @@ void GLContext::Destroy()
     EGLDisplay display = s_Display;
     if (eglGetCurrentContext() == m_Context)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (t_CurrentContext == m_Context)
+        t_CurrentContext = nullptr;
     eglDestroyContext(display, m_Context);
     m_Context = nullptr;
 }
@@ -138,10 +144,18 @@ bool GLContext::MakeCurrent()
 {
     if (m_Context == nullptr)
         return false;
-    if (eglGetCurrentContext() == m_Context)
+    if (t_CurrentContext == m_Context)
         return true;
     eglBindAPI(EGL_OPENGL_API);
-    return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+    if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) != EGL_TRUE)
+        return false;
+    t_CurrentContext = m_Context;
+    return true;
+}
+
+void GLContext::ForgetCurrent()
+{
+    t_CurrentContext = EGL_NO_CONTEXT;
 }
 
 void GLContext::ClearErrors()

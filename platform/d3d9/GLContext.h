@@ -22,6 +22,9 @@ public:
     // Empties the error queue of the current context, so that the next check sees only the calls after it. A lost
     // context may answer an error every time, so the draining stops after a bound.
     static void ClearErrors();
+    // Another context was made current on this thread (a window's): the next MakeCurrent makes its own current
+    // again instead of trusting what it last made current.
+    static void ForgetCurrent();
 
 private:
     void* m_Context = nullptr;

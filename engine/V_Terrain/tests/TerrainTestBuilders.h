@@ -4,6 +4,7 @@
 #include "RecordFile.h"
 
 #include "V_Standard/V_FileFields.h"
+#include "V_Standard/V_Frustum.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
@@ -27,8 +28,7 @@ inline bool MakeGrid(V_Terrain& terrain, uint32_t across, uint32_t deep, float r
 
 // The grid with quad trees of sub-quad-trees of subSize tiles and leaf nodes of at most leafSize tiles, one draw
 // pass and no texture channel.
-inline bool MakeQuadTreeTerrain(V_Terrain& terrain, uint32_t across, uint32_t deep, uint32_t subSize,
-                                uint32_t leafSize)
+inline bool MakeQuadTreeTerrain(V_Terrain& terrain, uint32_t across, uint32_t deep, uint32_t subSize, uint32_t leafSize)
 {
     if (!MakeGrid(terrain, across, deep))
         return false;
@@ -105,6 +105,20 @@ inline bool ReadsExactly(const std::vector<uint8_t>& record, const std::function
                                      uint32_t next = 0;
                                      return read(file) && V_ReadU32(file, next) && next == SENTINEL;
                                  });
+}
+
+// The volume x0 ≤ x ≤ x1, y0 ≤ y ≤ y1, |z| ≤ 1000 as a frustum of six outward planes.
+inline V_Frustum BoxFrustum(float x0, float y0, float x1, float y1)
+{
+    V_Frustum frustum;
+    const V_Vector normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    const float distances[6] = {x0, -x1, y0, -y1, -1000, -1000};
+    for (int i = 0; i < 6; ++i)
+    {
+        frustum.m_Planes[i].m_Normal = normals[i];
+        frustum.m_Planes[i].d = distances[i];
+    }
+    return frustum;
 }
 
 inline ::testing::AssertionResult Near(const V_Vector& a, const V_Vector& b, float tolerance = 1e-5f)

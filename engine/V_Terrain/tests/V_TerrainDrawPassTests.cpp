@@ -16,8 +16,7 @@ protected:
     {
         ASSERT_TRUE(TerrainTest::MakeGrid(m_Terrain, 8, 8));
         V_TerrainInitParams params;
-        TerrainTest::FillParams(params, {{2, 2, true}, {4, 4, true}},
-                                {{2, 2, true}, {4, 4, true}, {8, 8, true}});
+        TerrainTest::FillParams(params, {{2, 2, true}, {4, 4, true}}, {{2, 2, true}, {4, 4, true}, {8, 8, true}});
         ASSERT_TRUE(m_Terrain.InitTextureChannels(params));
         ASSERT_TRUE(m_Terrain.InitTextureCoordinateSets(params));
         m_Terrain.SetNumDrawPasses(3);

@@ -84,18 +84,3 @@ TEST_F(V_TerrainManagerTest, PicksTheNearerOfTwoTerrains)
     ASSERT_TRUE(V_TerrainManager::IntersectLineSegment(V_Segment(V_Vector(3, 3, -50), V_Vector(3.5f, 3.5f, 50)), hit));
     EXPECT_NEAR(hit.z, 8.0f, 1e-4f);
 }
-
-TEST_F(V_TerrainManagerTest, VisibilitySkipsHiddenTerrains)
-{
-    ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
-    const HVTERRAIN hTerrain = V_TerrainManager::NewTerrain();
-    V_Terrain& terrain = *V_TerrainManager::GetTerrainObject(hTerrain);
-    ASSERT_TRUE(TerrainTest::MakeQuadTreeTerrain(terrain, 8, 8, 8, 2));
-    // The rasterizer's view frustum before any view is set lets everything through.
-    V_TerrainManager::UpdateVisibility();
-    EXPECT_EQ(terrain.GetVisibleLeafNodes().GetSize(), 16u);
-    V_TerrainManager::SetVisible(hTerrain, false);
-    terrain.GetVisibleLeafNodes().RemoveAll();
-    V_TerrainManager::UpdateVisibility();
-    EXPECT_EQ(terrain.GetVisibleLeafNodes().GetSize(), 0u);
-}

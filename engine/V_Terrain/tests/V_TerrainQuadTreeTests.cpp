@@ -13,25 +13,12 @@
 #include <utility>
 #include <vector>
 
+using TerrainTest::BoxFrustum;
 using TerrainTest::MakeQuadTreeTerrain;
 using TerrainTest::Near;
 
 namespace
 {
-// The volume x0 ≤ x ≤ x1, y0 ≤ y ≤ y1, |z| ≤ 1000 as a frustum of six outward planes.
-V_Frustum BoxFrustum(float x0, float y0, float x1, float y1)
-{
-    V_Frustum frustum;
-    const V_Vector normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    const float distances[6] = {x0, -x1, y0, -y1, -1000, -1000};
-    for (int i = 0; i < 6; ++i)
-    {
-        frustum.m_Planes[i].m_Normal = normals[i];
-        frustum.m_Planes[i].d = distances[i];
-    }
-    return frustum;
-}
-
 std::vector<std::pair<uint32_t, uint32_t>> VisibleTiles(V_Terrain& terrain)
 {
     std::vector<std::pair<uint32_t, uint32_t>> tiles;
@@ -202,7 +189,7 @@ TEST(V_TerrainQuadTree, VisibleLeavesAreSortedByTexture)
     ASSERT_EQ(terrain.GetNumTilesAcrossPerLeafNode(), 2u);
 
     V_ListNode<V_Texture*> textures[2];
-    const V_TerrainTextureHandle low = &textures[0], high = &textures[1];
+    const HVTEXTURE low = &textures[0], high = &textures[1];
     // Cells alternate by column: high textures on even cells, low on odd.
     for (uint32_t y = 0; y < 8; y += 2)
         for (uint32_t x = 0; x < 8; x += 2)

@@ -156,8 +156,8 @@ TEST_F(V_TerrainQueries, InterpolatedSpecularAlphaAcrossATile)
         float fx, fy;
         uint32_t alpha;
     };
-    for (const Case& k : {Case{0, 0, 0}, Case{0.5f, 0, 50}, Case{0, 0.5f, 100}, Case{0.5f, 0.5f, 85},
-                          Case{0.75f, 0.25f, 76}})
+    for (const Case& k :
+         {Case{0, 0, 0}, Case{0.5f, 0, 50}, Case{0, 0.5f, 100}, Case{0.5f, 0.5f, 85}, Case{0.75f, 0.25f, 76}})
     {
         V_Color color(0x11223344u);
         m_Terrain.GetInterpolatedSpecularAlpha(104.0f + 2 * k.fx, 52.0f + 2 * k.fy, color);
@@ -179,7 +179,8 @@ TEST_F(V_TerrainQueries, ShadowValuesClampTruncateAndKeepTheOtherBits)
         m_Terrain.SetShadowValue(4u, 3u, k.value);
         EXPECT_EQ(m_Terrain.GetShadowValue(4u, 3u), k.stored) << k.value;
         EXPECT_EQ(m_Terrain.GetShadowValue(3 * 11 + 4), k.stored);
-        EXPECT_EQ(m_Terrain.GetVertex(3 * 11 + 4)->m_Flags & ~V_TERRAIN_SHADOW_MASK, 0xFF00FFFFu & ~V_TERRAIN_SHADOW_MASK);
+        EXPECT_EQ(m_Terrain.GetVertex(3 * 11 + 4)->m_Flags & ~V_TERRAIN_SHADOW_MASK,
+                  0xFF00FFFFu & ~V_TERRAIN_SHADOW_MASK);
     }
     // The (column, row) forms stop at the last tile, so the last vertex row and column are not reached.
     m_Terrain.SetShadowValue(10u, 6u, 5.0f);

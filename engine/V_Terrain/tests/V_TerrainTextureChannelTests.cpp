@@ -84,7 +84,8 @@ TEST(V_TerrainTextureChannel, CallerHandlesReachTheLeafNodes)
     EXPECT_EQ(pLeaf->GetTexture(1, 0), V_INVALID_HANDLE);
 
     // Handles are not stored: a channel of caller handles writes no texture.
-    const std::vector<uint8_t> record = Record([&](V_File& file) { return terrain.GetTextureChannel(0)->WriteToFile(file); });
+    const std::vector<uint8_t> record =
+        Record([&](V_File& file) { return terrain.GetTextureChannel(0)->WriteToFile(file); });
     ASSERT_EQ(record.size(), 14u + 16u * 4u);
     EXPECT_EQ(V_ReadU32(record.data()), 102u);
     EXPECT_EQ(V_ReadU32(record.data() + 4), 4u);

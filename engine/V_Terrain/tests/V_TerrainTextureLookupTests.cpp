@@ -54,8 +54,8 @@ TEST(V_TerrainCoordinateStreams, DistinctSetsInOrderOfFirstUse)
     V_Terrain terrain;
     ASSERT_TRUE(TerrainTest::MakeGrid(terrain, 4, 4));
     V_TerrainInitParams params;
-    TerrainTest::FillParams(params, {{4, 4, true}}, {{1, 1, false}, {1, 1, false}, {1, 1, false}, {1, 1, false},
-                                                     {1, 1, false}, {1, 1, false}});
+    TerrainTest::FillParams(params, {{4, 4, true}},
+                            {{1, 1, false}, {1, 1, false}, {1, 1, false}, {1, 1, false}, {1, 1, false}, {1, 1, false}});
     ASSERT_TRUE(terrain.InitTextureCoordinateSets(params));
     terrain.SetNumDrawPasses(2);
     terrain.SetNumStages(0, 2);
@@ -109,10 +109,10 @@ TEST_F(V_TerrainTextureLookups, EachLeafIndexesItsFirstVertex)
     // Set 0 repeats every 4 tiles (5 entries), with U offset 0.25 in its patch (1, 0); set 2 spans the terrain (9
     // entries); V falls from 1 on the first row. A stage takes the leaf's place in the patch from the set streamed
     // at its position, the coordinates from its own set: pass 1 stage 0 reads set 1 (3 entries) at (2, 2).
-    for (const Case& k : {Case{0, 0, 0, 0, 0, 4}, Case{2, 0, 0, 0, 2, 4}, Case{6, 2, 0, 0, 3, 2},
-                          Case{4, 0, 0, 0, 1, 4}, Case{6, 4, 0, 1, 6, 4}, Case{0, 6, 0, 1, 0, 2},
-                          Case{2, 6, 1, 0, 2, 0}, Case{2, 6, 1, 1, 2, 2}, Case{0, 0, 1, 0, INVALID, INVALID},
-                          Case{0, 0, 0, 2, INVALID, INVALID}})
+    for (const Case& k :
+         {Case{0, 0, 0, 0, 0, 4}, Case{2, 0, 0, 0, 2, 4}, Case{6, 2, 0, 0, 3, 2}, Case{4, 0, 0, 0, 1, 4},
+          Case{6, 4, 0, 1, 6, 4}, Case{0, 6, 0, 1, 0, 2}, Case{2, 6, 1, 0, 2, 0}, Case{2, 6, 1, 1, 2, 2},
+          Case{0, 0, 1, 0, INVALID, INVALID}, Case{0, 0, 0, 2, INVALID, INVALID}})
     {
         const V_TerrainSubQuadTreeLeafNode* pLeaf = m_Terrain.GetLeafNodeAt(k.tileX, k.tileY);
         ASSERT_NE(pLeaf, nullptr);

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
     AddTerrainSetSeeds(seeds);
+    AddTerrainSeeds(seeds);
     AddModelSeeds(seeds);
     AddWaterSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);

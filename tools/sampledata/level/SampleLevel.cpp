@@ -1,9 +1,12 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Standard/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainInitParams.h"
 #include "win32/Win32Path.h"
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -503,6 +506,45 @@ void Fill(Level& level)
     FillCameras(c, level);
     FillMarkup(c, level);
     FillDungeonsTrapsSpawns(c, level);
+}
+
+bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth)
+{
+    for (uint32_t layer = 0; layer < numLayers && layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        V_TerrainInitParams params;
+        params.SetGridResolution(1.0f);
+        params.SetWorldSize(width, depth);
+        params.m_Origin.Set(-width * 0.5f, -depth * 0.5f, layer == V_TERRAIN_LAYER_TOP ? 0.0f : -40.0f);
+        params.SetNumTextureChannels(1);
+        params.SetTextureChannelCommon(0, true);
+        params.SetTextureChannelTiles(0, 2, 2);
+        params.SetNumTextureCoordinateSets(1);
+        params.SetNumTextureCoordinates(0, 2);
+        params.SetTextureCoordinateSetTiles(0, 2, 2);
+        params.SetNumTilesPerSubQuadTree(32, 32);
+        params.SetNumTilesPerTerrainComposition(2, 2);
+        params.m_MaxTilesAcrossPerLeafNode = params.m_MaxTilesDeepPerLeafNode = 2;
+        params.m_NumActiveTextureCoordinateSets = 1;
+        params.m_TerrainSetID = 0;
+        if (!level.CreateTerrain(layer))
+            return false;
+        V_Terrain* pTerrain = level.GetTerrain(layer);
+        if (!pTerrain->Init(params))
+            return false;
+        for (uint32_t i = 0; i < pTerrain->GetNumVertsAcross() * pTerrain->GetNumVertsDeep(); ++i)
+        {
+            V_TerrainVertex* pVertex = pTerrain->GetVertex(i);
+            pVertex->m_Height = std::sin(static_cast<float>(i) * 0.013f + static_cast<float>(layer)) * 8.0f;
+            pVertex->m_DiffuseColor = V_Color(0xFF000000u | (i * 2654435761u >> 8));
+            pVertex->m_Flags = (i % 97 == 0 ? 1u : 0u) | (i % 64) << 16;
+            pVertex->m_ApplicationFlags = (i % 5) << 16;
+        }
+        pTerrain->RebuildSurface();
+        pTerrain->SetCompositionAt(params.m_Origin.x + 3.0f, params.m_Origin.y + 5.0f, 3);
+        level.m_TerrainObjects[layer].m_TerrainValue = 7 + layer;
+    }
+    return true;
 }
 
 std::vector<uint8_t> SaveToBytes(Level& level)

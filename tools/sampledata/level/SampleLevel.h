@@ -11,6 +11,10 @@ namespace SampleLevel
 {
 // Fills the header, both environments and day cycles, the string table and its buffer, and every storage array.
 void Fill(Level& level);
+// Gives each of the first numLayers layers a terrain of width × depth tiles of one world unit, with heights,
+// colours, flags and a terrain value that vary, as a map's ground does. Needs a started rasterizer and terrain
+// manager; false when a terrain cannot be made.
+bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth);
 // The level file's bytes, written through the level's own writer; empty when the save fails.
 std::vector<uint8_t> SaveToBytes(Level& level);
 // A light's key frames come back from a file in the reverse order; the editor's import and export turn them round

@@ -1,0 +1,166 @@
+#pragma once
+// A started rasterizer (headless device, material manager, buffer managers) with a texture manager over a small
+// archive of textures and a terrain manager over an archive of one terrain set: what a terrain needs to be made,
+// drawn into buffers, written and read.
+
+#include "RecordFile.h"
+#include "TerrainTestBuilders.h"
+#include "Win32TestFolder.h"
+#include "sampledata/ark/ArkWriter.h"
+#include "sampledata/common/LittleEndianBuffer.h"
+#include "sampledata/textures/TextureFileWriter.h"
+
+#include "V_Rasterizer/V_IndexBuffer.h"
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/V_VertexBuffer.h"
+#include "V_Terrain/V_TerrainManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace TerrainTest
+{
+// Texture resource identifiers of the test archive.
+inline constexpr int32_t GRASS_TEXTURE = 0;
+inline constexpr int32_t ROCK_TEXTURE = 1;
+// The terrain set of the test archive and the composition types it gives.
+inline constexpr uint32_t TERRAIN_SET = 0;
+
+class TerrainDeviceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        V_RasterizerInitParams params;
+        params.m_Resolution = 2;
+        params.m_IsWindowed = true;
+        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+
+        ArkWriter textures;
+        for (uint8_t shade : {40, 200})
+        {
+            TgaFile tga;
+            tga.m_Width = tga.m_Height = 2;
+            tga.m_Body.assign(12, shade);
+            const std::vector<uint8_t> bytes = tga.Build();
+            textures.AddFile(shade == 40 ? u"Textures\\grass.tga" : u"Textures\\rock.tga",
+                             std::string(bytes.begin(), bytes.end()), false);
+        }
+        m_hTextures = OpenArchive(textures, u"Textures.Ark");
+        ASSERT_TRUE(V_TextureManager::Init(16, 8, m_hTextures));
+
+        ArkWriter sets;
+        sets.AddFile(u"Terrain\\Sets\\grassland.vts", TerrainSetFile(), false);
+        V_TerrainArchives archives;
+        archives.hTextureArchive = m_hTextures;
+        archives.hTerrainSetArchive = m_hTerrainSets = OpenArchive(sets, u"TerrainSets.Ark");
+        ASSERT_TRUE(V_TerrainManager::Init(2, archives));
+    }
+
+    void TearDown() override
+    {
+        V_TerrainManager::Shutdown();
+        V_TextureManager::Kill();
+        V_File::CloseArchive(m_hTerrainSets);
+        V_File::CloseArchive(m_hTextures);
+        V_Rasterizer::Kill();
+    }
+
+    V_ArkHandle OpenArchive(const ArkWriter& writer, const char16_t* name)
+    {
+        const std::u16string path = m_Folder.Path(name);
+        EXPECT_TRUE(writer.Write(path.c_str()));
+        return V_File::OpenArchive(path.c_str(), false, false);
+    }
+
+    // Two composition types, keys 3 and 200, in the layout the terrain reads for older sections.
+    static std::string TerrainSetFile()
+    {
+        LittleEndianBuffer out;
+        out.AppendU32(1);
+        out.AppendU32(2);
+        out.AppendString(u"Grassland");
+        out.AppendU32(2);
+        for (const auto& [key, value] : {std::pair<uint8_t, uint32_t>{3, 300}, {200, 2000}})
+        {
+            out.AppendString(u"type");
+            out.AppendU8(key);
+            out.AppendString(u"effect");
+            out.AppendU32(value);
+            out.AppendU32(0xFF00FF00u);
+        }
+        const std::vector<uint8_t>& bytes = out.GetBytes();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The editor's parameters for a new terrain layer: three channels common to the entire terrain, twelve
+    // coordinate sets, sub-quad-trees of 32 tiles, composition cells of 2, leaf nodes of at most 2, three active sets.
+    static void DefaultParams(V_TerrainInitParams& params, float width, float depth)
+    {
+        params.SetGridResolution(1.0f);
+        params.SetWorldSize(width, depth);
+        params.m_Origin.Set(-16.0f, 8.0f, 3.0f);
+        FillParams(params, {{2, 2, true}, {64, 64, true}, {2, 2, true}},
+                   {{2, 2, true},
+                    {2, 2, true},
+                    {2, 2, true},
+                    {2, 2, true},
+                    {2, 2, true},
+                    {2, 2, true},
+                    {2, 2, true},
+                    {2, 2, true},
+                    {64, 64, false},
+                    {64, 64, false},
+                    {64, 64, false},
+                    {64, 64, false}});
+        params.SetNumTilesPerSubQuadTree(32, 32);
+        params.SetNumTilesPerTerrainComposition(2, 2);
+        params.m_MaxTilesAcrossPerLeafNode = params.m_MaxTilesDeepPerLeafNode = 2;
+        params.m_NumActiveTextureCoordinateSets = 3;
+        params.m_TerrainSetName = u"Grassland";
+        params.m_TerrainSetID = TERRAIN_SET;
+        params.AddCompositionType(3, 300);
+        params.AddCompositionType(200, 2000);
+    }
+
+    V_Terrain* CreateTerrain(float width = 64.0f, float depth = 64.0f)
+    {
+        V_TerrainInitParams params;
+        DefaultParams(params, width, depth);
+        return V_TerrainManager::GetTerrainObject(V_TerrainManager::CreateTerrain(params));
+    }
+
+    // A buffer's bytes as the last write left them.
+    static std::vector<uint8_t> Contents(HVVERTEXBUFFER hBuffer)
+    {
+        V_VertexBuffer* pBuffer = V_VertexBufferManager::GetVertexBuffer(hBuffer);
+        if (!pBuffer)
+            return {};
+        const uint8_t* pData = static_cast<const uint8_t*>(pBuffer->LockAll(D3DLOCK_READONLY));
+        std::vector<uint8_t> bytes(pData, pData + size_t(pBuffer->GetNumVertices()) * pBuffer->GetStride());
+        pBuffer->Unlock();
+        return bytes;
+    }
+    static std::vector<uint16_t> Indices(HVINDEXBUFFER hBuffer)
+    {
+        V_IndexBuffer* pBuffer = V_IndexBufferManager::GetIndexBuffer(hBuffer);
+        if (!pBuffer)
+            return {};
+        const uint16_t* pData = static_cast<const uint16_t*>(pBuffer->LockAll(D3DLOCK_READONLY));
+        std::vector<uint16_t> indices(pData, pData + pBuffer->GetNumIndices());
+        pBuffer->Unlock();
+        return indices;
+    }
+
+    Win32TestFolder m_Folder;
+    V_ArkHandle m_hTextures = nullptr;
+    V_ArkHandle m_hTerrainSets = nullptr;
+};
+} // namespace TerrainTest

@@ -1,0 +1,310 @@
+#include "ScriptedMessageBoxes.h"
+#include "TerrainDeviceFixture.h"
+#include "TestFrame.h"
+#include "TestPng.h"
+
+#include "V_Rasterizer/V_RUT.h"
+#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Terrain/V_TerrainInitParams.h"
+#include "V_Terrain/V_TerrainTextureChannel.h"
+#include "V_Terrain/V_TerrainTextureCoordinateSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using TerrainTest::TerrainDeviceFixture;
+
+namespace
+{
+using V_TerrainBuffers = TerrainDeviceFixture;
+
+float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    float value = 0.0f;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+} // namespace
+
+// The document's parameters: leaf nodes of 2, so 256 leaves of 9 vertices and 24 indices per sub-quad-tree.
+TEST_F(V_TerrainBuffers, DefaultTerrainLayout)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    EXPECT_EQ(pTerrain->GetNumTilesAcross(), 64u);
+    EXPECT_EQ(pTerrain->GetNumVertsPerSubQuadTree(), 2304u);
+    EXPECT_EQ(pTerrain->GetNumIndicesPerSubQuadTree(), 6144u);
+    EXPECT_EQ(pTerrain->GetNumSubQuadTrees(), 4u);
+    EXPECT_EQ(pTerrain->GetNumDrawPasses(), 1u);
+    EXPECT_EQ(pTerrain->GetNumStages(0), 1u);
+    EXPECT_EQ(pTerrain->GetStageTextureChannel(0, 0), V_MAX_ULONG);
+    for (uint32_t pass = 0; pass < V_TERRAIN_MAX_DRAW_PASSES; ++pass)
+        EXPECT_NE(pTerrain->GetDrawPassRecord(pass).m_hMaterial, V_INVALID_HANDLE) << pass;
+    EXPECT_EQ(pTerrain->GetTerrainSetID(), TerrainTest::TERRAIN_SET);
+    EXPECT_EQ(pTerrain->GetCompositionTypeValueAt(-16.0f, 8.0f), 0u);
+    EXPECT_GT(pTerrain->GetBufferMemory(), 0u);
+
+    V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(1, 1);
+    const V_TerrainSubQuadTreeLeafNode* pLeaf = pSub->GetLeafNode(1);
+    EXPECT_EQ(pLeaf->m_FirstVertex, 9u);
+    EXPECT_EQ(pLeaf->m_FirstIndex, 24u);
+    EXPECT_EQ(pLeaf->m_NumTriangles, 8u);
+    const std::vector<uint16_t> indices = Indices(pSub->GetStaticIndexBuffer());
+    ASSERT_EQ(indices.size(), 6144u);
+    // The first tile of a leaf: (x0 y0, x1 y0, x0 y1) and (x1 y0, x1 y1, x0 y1) from vertex 0 of a 3-wide leaf.
+    const uint16_t firstTile[6] = {0, 1, 3, 1, 4, 3};
+    EXPECT_TRUE(std::equal(firstTile, firstTile + 6, indices.begin()));
+    // Positions are relative to the origin; leaf 1 of sub-quad-tree (1, 1) starts at tile (34, 32).
+    const std::vector<uint8_t> vertices = Contents(pSub->GetStaticVertexBuffer());
+    const uint32_t stride = pTerrain->GetStaticVertexHelper()->m_Stride;
+    EXPECT_EQ(FloatAt(vertices, 9 * stride), 34.0f);
+    EXPECT_EQ(FloatAt(vertices, 9 * stride + 4), 32.0f);
+    EXPECT_EQ(FloatAt(vertices, 9 * stride + 8), 0.0f);
+}
+
+TEST_F(V_TerrainBuffers, HoleDropsOnlyItsOwnTile)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    // Vertex (1, 0) makes its own tile a hole; the tile to its left, whose corner it also is, stays.
+    pTerrain->SetVertexFlags(1u, 0u, 1u);
+    V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(0, 0);
+    pSub->FillStaticBuffers();
+    const V_TerrainSubQuadTreeLeafNode* pLeaf = pSub->GetLeafNode(0);
+    EXPECT_EQ(pLeaf->m_NumTriangles, 6u);
+    EXPECT_EQ(pSub->GetLeafNode(1)->m_FirstIndex, 18u);
+    const std::vector<uint16_t> indices = Indices(pSub->GetStaticIndexBuffer());
+    // Tiles (0, 0), (0, 1) and (1, 1) of the leaf remain.
+    const uint16_t expected[18] = {0, 1, 3, 1, 4, 3, 3, 4, 6, 4, 7, 6, 4, 5, 7, 5, 8, 7};
+    EXPECT_TRUE(std::equal(expected, expected + 18, indices.begin()));
+
+    // A leaf of holes keeps its vertices and draws nothing.
+    for (uint32_t y = 2; y < 4; ++y)
+        for (uint32_t x = 2; x < 4; ++x)
+            pTerrain->SetVertexFlags(x, y, 1u);
+    pSub->FillStaticBuffers();
+    const uint32_t leaf = pSub->GetLeafNodeIndex(2, 2);
+    EXPECT_EQ(pSub->GetLeafNode(leaf)->m_NumTriangles, 0u);
+    EXPECT_EQ(pSub->GetLeafNode(leaf + 1)->m_FirstIndex, pSub->GetLeafNode(leaf)->m_FirstIndex);
+}
+
+TEST_F(V_TerrainBuffers, ColourStreamsCarryShadowsAndSpecular)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    pTerrain->SetDiffuseColor(0u, 0u, V_Color(0xFF808080u));
+    pTerrain->SetShadowValue(1u, 0u, 63.0f);
+    pTerrain->SetSpecularColor(1u, 0u, V_Color(0x20304050u));
+    V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(0, 0);
+    pSub->UpdateStaticDiffuseBuffer();
+    pSub->UpdateStaticSpecularBuffer();
+    const std::vector<uint8_t> diffuse = Contents(pSub->GetStaticDiffuseBuffer());
+    const std::vector<uint8_t> specular = Contents(pSub->GetStaticSpecularBuffer());
+    EXPECT_EQ(V_ReadU32(diffuse.data()), 0xFF808080u);
+    // White modulated by the full-shadow colour.
+    EXPECT_EQ(V_ReadU32(diffuse.data() + 4), 0xFF404040u);
+    EXPECT_EQ(V_ReadU32(specular.data() + 4), 0x20304050u);
+}
+
+// The list forms over the sub-quad-trees a brush touched leave the buffers exactly as a full rebuild does.
+TEST_F(V_TerrainBuffers, ListFormsMatchAFullRebuild)
+{
+    V_Terrain* pListed = CreateTerrain(96.0f, 64.0f);
+    V_Terrain* pFull = CreateTerrain(96.0f, 64.0f);
+    ASSERT_NE(pListed, nullptr);
+    ASSERT_NE(pFull, nullptr);
+    V_CopyList<uint32_t> planes, normals;
+    V_PointerList<V_TerrainSubQuadTree> touched;
+    const uint32_t across = pListed->GetNumVertsAcross();
+    // A brush over vertices 28 to 40 across and 20 to 36 deep: across the border of four sub-quad-trees.
+    for (uint32_t row = 20; row <= 36; ++row)
+        for (uint32_t column = 28; column <= 40; ++column)
+        {
+            const float height = std::sin(static_cast<float>(column * 7 + row)) * 4.0f;
+            pListed->SetVertexHeight(column, row, height);
+            pFull->SetVertexHeight(column, row, height);
+        }
+    for (uint32_t row = 19; row <= 37; ++row)
+        for (uint32_t column = 27; column <= 41; ++column)
+        {
+            normals.AddTail(row * across + column);
+            if (row <= 36 && column <= 40)
+                planes.AddTail(row * across + column);
+        }
+    for (uint32_t j = 0; j < 2; ++j)
+        for (uint32_t i = 0; i < 2; ++i)
+            touched.AddTail(pListed->GetSubQuadTree(i, j));
+    pListed->RebuildSurface(planes, normals);
+    pListed->FillStaticBuffers(touched);
+    pFull->RebuildSurface();
+    pFull->FillStaticBuffers();
+
+    for (uint32_t j = 0; j < 2; ++j)
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            V_TerrainSubQuadTree* pA = pListed->GetSubQuadTree(i, j);
+            V_TerrainSubQuadTree* pB = pFull->GetSubQuadTree(i, j);
+            EXPECT_EQ(Contents(pA->GetStaticVertexBuffer()), Contents(pB->GetStaticVertexBuffer())) << i << j;
+            EXPECT_EQ(Contents(pA->GetStaticDiffuseBuffer()), Contents(pB->GetStaticDiffuseBuffer())) << i << j;
+            EXPECT_EQ(Contents(pA->GetStaticSpecularBuffer()), Contents(pB->GetStaticSpecularBuffer())) << i << j;
+            EXPECT_EQ(Indices(pA->GetStaticIndexBuffer()), Indices(pB->GetStaticIndexBuffer())) << i << j;
+        }
+}
+
+// The per-frame coordinates of a visible leaf come from its lookup bytes: U grows along the columns, V falls along
+// the rows.
+TEST_F(V_TerrainBuffers, DynamicCoordinatesOfVisibleLeaves)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    pTerrain->SetNumStages(0, 3);
+    for (uint32_t stage = 0; stage < 3; ++stage)
+        pTerrain->SetStageTexCoordSet(0, stage, 8 + stage);
+    V_TerrainCoordinateLookupData lookups[12];
+    for (V_TerrainCoordinateLookupData& data : lookups)
+        data.m_NumTilesAcrossTotalTexture = data.m_NumTilesDeepTotalTexture = 64;
+    V_TerrainCoordinateLookupInit init;
+    init.m_NumTextureCoordinateSets = 12;
+    init.m_pLookupDataStructs = lookups;
+    pTerrain->InitTextureCoordinateLookups(init);
+    pTerrain->UpdateVisibility(TerrainTest::BoxFrustum(-1000, -1000, 1000, 1000));
+    V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(1, 0);
+    ASSERT_GT(pSub->GetVisibleLeafNodes().GetSize(), 0u);
+    pSub->UpdateDynamicTextureCoordinates();
+
+    const V_TerrainSubQuadTreeLeafNode* pLeaf = pSub->GetLeafNode(pSub->GetLeafNodeIndex(2, 4));
+    // Tile (34, 4) of a set spanning 64 tiles: U index 34, V index 64 − 4.
+    EXPECT_EQ(pLeaf->m_BaseLookupU[0][1], 34);
+    EXPECT_EQ(pLeaf->m_BaseLookupV[0][1], 60);
+    const std::vector<uint8_t> coordinates = Contents(pTerrain->GetDynamicTextureCoordinateBuffer(0));
+    const size_t vertex = size_t(pLeaf->m_FirstVertex) + 1 * 3 + 2;
+    EXPECT_FLOAT_EQ(FloatAt(coordinates, vertex * 24 + 8), 36.0f / 64.0f);
+    EXPECT_FLOAT_EQ(FloatAt(coordinates, vertex * 24 + 12), 59.0f / 64.0f);
+}
+
+TEST_F(V_TerrainBuffers, LayoutsTheTreesCannotHoldAreRefused)
+{
+    struct Case
+    {
+        float width;
+        uint32_t subQuadTree, leafLimit;
+    };
+    // Sides not the leaf size times a power of two (at least 2), terrains not whole leaves, too many vertices.
+    for (const Case& k : {Case{64, 24, 2}, Case{64, 2, 2}, Case{63, 32, 2}, Case{512, 256, 2}, Case{64, 32, 3}})
+    {
+        V_TerrainInitParams params;
+        DefaultParams(params, 64.0f, 64.0f);
+        params.m_WorldWidth = k.width;
+        params.m_NumTilesAcrossPerSubQuadTree = params.m_NumTilesDeepPerSubQuadTree = k.subQuadTree;
+        params.m_MaxTilesAcrossPerLeafNode = params.m_MaxTilesDeepPerLeafNode = k.leafLimit;
+        const uint32_t before = V_TerrainManager::GetNumTerrains();
+        EXPECT_EQ(V_TerrainManager::CreateTerrain(params), V_INVALID_HANDLE) << k.width << " " << k.subQuadTree;
+        EXPECT_EQ(V_TerrainManager::GetNumTerrains(), before);
+    }
+}
+
+// Non-common channels of 4 and 6 tiles give leaves of 2; one of 8 with limits of 4 gives 4; only common channels
+// with sub-quad-trees of 32 × 16 give 32.
+TEST(V_TerrainLeafSize, FromChannelsAndLimits)
+{
+    struct Case
+    {
+        std::initializer_list<TerrainTest::ChannelInfo> channels;
+        uint32_t subAcross, subDeep, limit, leafSize;
+    };
+    for (const Case& k :
+         {Case{{{4, 4, false}, {6, 6, false}}, 32, 32, V_MAX_ULONG, 2},
+          Case{{{8, 8, false}, {64, 16, true}}, 32, 32, 4, 4}, Case{{{2, 2, true}}, 32, 16, V_MAX_ULONG, 32}})
+    {
+        V_Terrain terrain;
+        ASSERT_TRUE(TerrainTest::MakeGrid(terrain, 64, 64));
+        V_TerrainInitParams params;
+        TerrainTest::FillParams(params, k.channels, {{2, 2, false}});
+        ASSERT_TRUE(terrain.InitTextureChannels(params));
+        terrain.InitQuadTrees(k.subAcross, k.subDeep, k.limit, k.limit);
+        EXPECT_EQ(terrain.GetNumTilesAcrossPerLeafNode(), k.leafSize);
+        EXPECT_EQ(terrain.GetNumVertsPerLeafNode(), (k.leafSize + 1) * (k.leafSize + 1));
+        EXPECT_EQ(terrain.GetNumIndicesPerLeafNode(), 6 * k.leafSize * k.leafSize);
+    }
+}
+
+TEST_F(V_TerrainBuffers, ManagerRefreshesBuffersOfVisibleTerrains)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    pTerrain->SetVertexHeight(5u, 5u, 9.0f);
+    pTerrain->SetDiffuseColor(5u, 5u, V_Color(0xFF102030u));
+    V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(0, 0);
+    const uint32_t leaf = pSub->GetLeafNodeIndex(4, 4);
+    const size_t vertex = size_t(pSub->GetLeafNode(leaf)->m_FirstVertex) + 1 * 3 + 1;
+    pTerrain->SetVisible(false);
+    V_TerrainManager::UpdateStaticBuffers(false);
+    V_TerrainManager::UpdateStaticDiffuseBuffers(false);
+    EXPECT_EQ(FloatAt(Contents(pSub->GetStaticVertexBuffer()), vertex * 24 + 8), 0.0f);
+    V_TerrainManager::UpdateStaticDiffuseBuffers(true);
+    EXPECT_EQ(V_ReadU32(Contents(pSub->GetStaticDiffuseBuffer()).data() + vertex * 4), 0xFF102030u);
+    V_TerrainManager::UpdateStaticBuffers(true);
+    EXPECT_EQ(FloatAt(Contents(pSub->GetStaticVertexBuffer()), vertex * 24 + 8), 9.0f);
+}
+
+// The manager's pass runs each visible terrain against the view: from high above, every leaf; looking away, none.
+TEST_F(V_TerrainBuffers, ManagerVisibilityFollowsTheView)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(16, 40, 300), V_Vector(16, 40, 0), V_Vector(0, 1, 0));
+    V_TerrainManager::UpdateVisibility();
+    EXPECT_EQ(pTerrain->GetVisibleLeafNodes().GetSize(), 4u * 256u);
+    EXPECT_EQ(pTerrain->GetVisibleSubQuadTrees().GetSize(), 4u);
+
+    V_Rasterizer::SetViewMatrix(V_Vector(16, 40, 300), V_Vector(16, 40, 600), V_Vector(0, 1, 0));
+    pTerrain->SetVisible(false);
+    V_TerrainManager::UpdateVisibility();
+    EXPECT_EQ(pTerrain->GetVisibleLeafNodes().GetSize(), 4u * 256u);
+    pTerrain->SetVisible(true);
+    V_TerrainManager::UpdateVisibility();
+    EXPECT_EQ(pTerrain->GetVisibleLeafNodes().GetSize(), 0u);
+}
+
+// The debug drawings: a red wire sphere around each visible leaf, and the quad trees' node spheres coloured by
+// depth. Both frames are kept as pictures when VORNE_TEST_PNG_DIR names a folder.
+TEST_F(V_TerrainBuffers, DebugSpheresDrawAroundTheLeavesAndNodes)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    ASSERT_TRUE(V_RUT::CreateBuffers());
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(-8, 16, 24), V_Vector(-8, 16, 3), V_Vector(0, 1, 0));
+    pTerrain->UpdateVisibility();
+    ASSERT_GT(pTerrain->GetVisibleLeafNodes().GetSize(), 0u);
+    IDirect3DDevice9* pDevice = V_Rasterizer::GetDirect3DDevice();
+    const auto drawn = [&](const char* name, auto draw)
+    {
+        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        draw();
+        V_Rasterizer::EndScene();
+        UINT width = 0, height = 0;
+        const std::vector<DWORD> frame = VorneTest::FrameBufferPixels(pDevice, width, height);
+        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                                static_cast<size_t>(width) * 4);
+        return frame;
+    };
+    const auto count = [](const std::vector<DWORD>& frame, DWORD colour)
+    { return std::count_if(frame.begin(), frame.end(), [colour](DWORD pixel) { return (pixel | 0xFF000000u) == colour; }); };
+
+    // Nothing while the switch is off.
+    const std::vector<DWORD> empty = drawn("terrain-no-spheres", [&] { pTerrain->DrawLeafNodeSpheres(); });
+    EXPECT_EQ(count(empty, 0xFF000000u), static_cast<std::ptrdiff_t>(empty.size()));
+    pTerrain->SetShowLeafNodeSpheres(true);
+    const std::vector<DWORD> leaves = drawn("terrain-leaf-spheres", [&] { V_TerrainManager::DrawLeafNodeSpheres(); });
+    EXPECT_GT(count(leaves, 0xFFFF0000u), 1000);
+    const std::vector<DWORD> nodes = drawn("terrain-quadtree-spheres", [&] { pTerrain->GetSuperQuadTree().DrawBoundingSpheres(); });
+    EXPECT_GT(count(nodes, 0xFF00FFFFu), 0) << "the roots, cyan";
+    EXPECT_GT(count(nodes, 0xFFFFFF00u), 0) << "depth 2, yellow";
+}

@@ -1,0 +1,250 @@
+#include "game/Level.h"
+
+#include "RecordFile.h"
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
+#include "V_Standard/V_FileFields.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainManager.h"
+#include "sampledata/common/LittleEndianBuffer.h"
+#include "sampledata/level/SampleLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+class LevelTerrainLayers : public V_RasterizerTest::RasterizerFixture
+{
+protected:
+    void SetUp() override
+    {
+        RasterizerFixture::SetUp();
+        ASSERT_TRUE(V_TerrainManager::Init(4, V_TerrainArchives()));
+    }
+    void TearDown() override
+    {
+        V_TerrainManager::Shutdown();
+        RasterizerFixture::TearDown();
+    }
+
+    static bool LoadBytes(Level& level, const Bytes& bytes, size_t size)
+    {
+        level.ClearStorage();
+        V_File file;
+        return file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(size), u"level.hvm") &&
+               level.LoadFromFile(file);
+    }
+
+    // Reads a terrain-layers section; unread gets what the reader left of it.
+    static bool LoadSection(Level& level, const Bytes& bytes, uint64_t& unread)
+    {
+        V_File file;
+        if (!file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"section.bin"))
+            return false;
+        const bool loaded = level.LoadTerrainLayers(file);
+        V_GetRemainingBytes(file, unread);
+        return loaded;
+    }
+
+    // The terrain block of a small terrain, as a layer record carries it.
+    static Bytes TerrainBlock()
+    {
+        Level level;
+        if (!SampleLevel::AddTerrainLayers(level, 1, 32.0f, 32.0f))
+            return {};
+        return VorneTest::Record([&](V_File& file) { return level.GetTerrain(V_TERRAIN_LAYER_TOP)->WriteToFile(file); });
+    }
+};
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A hyper-terrain layer block of two patches: one of version 2 whose vertices are a compressed block, one of
+// version 1 with two raw vertices.
+Bytes HyperTerrainBlock()
+{
+    LittleEndianBuffer b;
+    b.AppendF32(1.0f);
+    b.AppendU32(2);
+    for (const float version : {2.0f, 1.0f})
+    {
+        b.AppendF32(version);
+        for (int field = 0; field < 16; ++field)
+            b.AppendF32(static_cast<float>(field) + version);
+        b.AppendU32(2); // vertices
+        if (version >= 2.0f)
+        {
+            b.AppendU32(5); // stored size, original size, checksum, then the stored bytes
+            b.AppendU32(24);
+            b.AppendU32(0x12345678u);
+            b.AppendBytes("abcde", 5);
+        }
+        else
+            for (int i = 0; i < 10; ++i)
+                b.AppendF32(static_cast<float>(i));
+        for (int field = 0; field < 5; ++field)
+            b.AppendU32(100 + field);
+    }
+    return b.TakeBytes();
+}
+
+// A first-generation record: a 8 × 8 grid with two vertices, one texture tile, one texture and, in version 101,
+// one visibility byte for each of the (8 / 4) × (8 / 4) texture tiles.
+Bytes FirstGenerationRecord(uint32_t version)
+{
+    LittleEndianBuffer b;
+    b.AppendU32(version);
+    b.AppendF32(8.0f);
+    b.AppendF32(8.0f);
+    b.AppendU32(81);
+    b.AppendU32(2);
+    b.AppendU32(9);
+    b.AppendU32(9);
+    b.AppendF32(1.0f);
+    b.AppendBytes(Bytes(32, 0x11).data(), 32);
+    for (int field = 0; field < 12; ++field)
+        b.AppendU32(1);
+    b.AppendU32(1);
+    b.AppendBytes(Bytes(8, 0x22).data(), 8);
+    b.AppendU32(16);
+    b.AppendU32(4);
+    b.AppendU32(4);
+    b.AppendBytes(Bytes(1024, 0).data(), 1024);
+    for (int field = 0; field < 9; ++field)
+        b.AppendU32(0);
+    b.AppendU32(1);
+    b.AppendU32(5);
+    b.AppendU32(77);
+    b.AppendU8(1);
+    if (version == 101)
+        b.AppendBytes(Bytes(4, 1).data(), 4);
+    return b.TakeBytes();
+}
+
+Bytes Rects()
+{
+    return Bytes(4 * 16, 0);
+}
+} // namespace
+
+TEST_F(LevelTerrainLayers, OneAndTwoLayerLevelsSaveLoadAndSaveAgainByteForByte)
+{
+    for (const uint32_t numLayers : {1u, 2u})
+    {
+        SCOPED_TRACE(numLayers);
+        Level original;
+        SampleLevel::Fill(original);
+        ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, numLayers, 64.0f, 32.0f));
+        const Bytes first = SampleLevel::SaveToBytes(original);
+        ASSERT_FALSE(first.empty());
+
+        Level loaded;
+        ASSERT_TRUE(LoadBytes(loaded, first, first.size()));
+        EXPECT_EQ(loaded.m_MapWidth, 64u);
+        EXPECT_EQ(loaded.m_MapDepth, 32u);
+        for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        {
+            const V_Terrain* pTerrain = loaded.GetTerrain(layer);
+            ASSERT_EQ(pTerrain != nullptr, layer < numLayers);
+            if (!pTerrain)
+                continue;
+            EXPECT_EQ(pTerrain->GetLayerIndex(), layer);
+            EXPECT_EQ(loaded.m_TerrainObjects[layer].m_TerrainValue, 7 + layer);
+            EXPECT_EQ(pTerrain->GetNumTilesAcross(), 64u);
+            EXPECT_EQ(pTerrain->GetVertex(1000)->m_Height, original.GetTerrain(layer)->GetVertex(1000)->m_Height);
+        }
+        loaded.SetStringBuffer(loaded.m_StringTable);
+        SampleLevel::TurnLightKeyFramesRound(loaded);
+        EXPECT_EQ(SampleLevel::SaveToBytes(loaded), first);
+    }
+}
+
+TEST_F(LevelTerrainLayers, HyperTerrainPatchesComeBackAsTheyWereRead)
+{
+    Level original;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 1, 32.0f, 32.0f));
+    original.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock = HyperTerrainBlock();
+    const Bytes section = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
+
+    Level loaded;
+    uint64_t unread = 1;
+    ASSERT_TRUE(LoadSection(loaded, section, unread));
+    EXPECT_EQ(unread, 0u);
+    EXPECT_EQ(loaded.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock, HyperTerrainBlock());
+    EXPECT_EQ(VorneTest::Record([&](V_File& file) { return loaded.SaveTerrainLayers(file); }), section);
+
+    // A layer without patches writes the empty block: version 1.0 and a count of 0.
+    original.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock.clear();
+    const Bytes empty = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
+    EXPECT_EQ(section.size() - empty.size(), HyperTerrainBlock().size() - 8);
+}
+
+TEST_F(LevelTerrainLayers, OlderSubVersionsReadTheirHyperTerrainRecordsPast)
+{
+    const Bytes terrain = TerrainBlock();
+    ASSERT_FALSE(terrain.empty());
+    const Bytes noTerrain = {0, 1}; // the has-terrain flag 0, then the cloud flag
+    struct Case
+    {
+        const char* name;
+        uint32_t subVersion;
+        Bytes hyperTerrain;
+        bool loads;
+        bool endsAfterHyperTerrain = false;
+    };
+    const Case cases[] = {
+        {"first-generation record of version 101", 4, Concat({{1}, FirstGenerationRecord(101)}), true},
+        {"first-generation record of version 100", 4, Concat({{1}, FirstGenerationRecord(100)}), true},
+        {"no first-generation record", 4, {0}, true},
+        {"patch block, no terrain value", 5, HyperTerrainBlock(), true},
+        {"record of an unknown version", 4, Concat({{1}, FirstGenerationRecord(102)}), false},
+        {"record cut short", 4, Concat({{1}, FirstGenerationRecord(101)}), false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LittleEndianBuffer head;
+        head.AppendU32(c.subVersion);
+        head.AppendU32(2);
+        Bytes section = Concat({head.TakeBytes(), {1}, terrain, c.hyperTerrain, {1}, noTerrain, Rects()});
+        if (c.endsAfterHyperTerrain)
+            section.resize(section.size() - Rects().size() - noTerrain.size() - 1 - 2);
+        Level level;
+        uint64_t unread = 1;
+        ASSERT_EQ(LoadSection(level, section, unread), c.loads);
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(unread, 0u);
+        ASSERT_NE(level.GetTerrain(V_TERRAIN_LAYER_TOP), nullptr);
+        EXPECT_EQ(level.GetTerrain(V_TERRAIN_LAYER_BOTTOM), nullptr);
+        EXPECT_EQ(level.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_TerrainValue, V_MAX_ULONG);
+        EXPECT_EQ(level.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock,
+                  c.subVersion >= 5 ? HyperTerrainBlock() : Bytes());
+    }
+}
+
+TEST_F(LevelTerrainLayers, EveryCutOfALevelWithTerrainFailsAndGivesItsTerrainsBack)
+{
+    Level original;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 2, 32.0f, 32.0f));
+    original.m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_HyperTerrainBlock = HyperTerrainBlock();
+    const Bytes section = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
+    Level loaded;
+    for (size_t cut = 0; cut < section.size(); cut += (cut < 16 || section.size() - cut < 64) ? 1 : 151)
+    {
+        Bytes part(section.begin(), section.begin() + cut);
+        uint64_t unread = 0;
+        EXPECT_FALSE(LoadSection(loaded, part, unread)) << cut;
+    }
+    loaded.Shutdown();
+    EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 2u) << "the original's two";
+}
