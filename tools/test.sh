@@ -6,6 +6,7 @@
 #
 # FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 240)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
+# FUZZ_SEED    the fuzzers' random seed (default 1, so a failure found here shows again on the next run; 0 draws one)
 # JOBS         parallel jobs (default: the processors this process may use)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -80,6 +81,7 @@ if [ -s "$manifest" ]; then
     count=$(grep -c . "$manifest")
     budget=${FUZZ_BUDGET:-240}
     floor=${FUZZ_FLOOR:-10}
+    seed=${FUZZ_SEED:-1}
     # The targets run in rounds of one per core; the rounds share the budget, each target at least the floor.
     rounds=$(((count + jobs - 1) / jobs))
     share=$((budget / rounds))
@@ -90,11 +92,11 @@ if [ -s "$manifest" ]; then
     run_one() {
         local name=$1 exe=$2
         mkdir -p "$corpus/$name" "$seeds/$name"
-        "$exe" -max_total_time="$share" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+        "$exe" -seed="$seed" -max_total_time="$share" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
             -artifact_prefix="$crashes/$name-" "$corpus/$name" "$seeds/$name" > "$logs/$name.log" 2>&1
     }
     export -f run_one
-    export share seeds corpus crashes logs
+    export share seed seeds corpus crashes logs
     # A failed target leaves its log; the summary below names it and prints how to reproduce the crash.
     xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" || echo "$0" >> "'"$logs"'/failed"' < "$manifest"
     while read -r name exe; do

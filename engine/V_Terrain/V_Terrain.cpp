@@ -287,7 +287,7 @@ bool V_Terrain::IsSoundQuadTreeLayout() const
 {
     const uint32_t leafSize = m_NumTilesAcrossPerSubQuadTreeLeafNode;
     const uint32_t side = m_NumTilesAcrossPerSubQuadTree;
-    if (leafSize == 0 || side != m_NumTilesDeepPerSubQuadTree || side % leafSize != 0)
+    if (leafSize == 0 || side == 0 || side != m_NumTilesDeepPerSubQuadTree || side % leafSize != 0)
         return false;
     const uint32_t leavesPerSide = side / leafSize;
     const uint64_t numSubQuadTrees = uint64_t(V_CeilDivide(m_NumTilesAcross, side)) * V_CeilDivide(m_NumTilesDeep, side);

@@ -231,6 +231,17 @@ TEST(V_TerrainLeafSize, FromChannelsAndLimits)
     }
 }
 
+// A level file can name sub-quad-trees of no tiles while its channels still give a leaf size.
+TEST(V_TerrainLeafSize, SubQuadTreesOfNoTilesAreRefused)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(TerrainTest::MakeGrid(terrain, 64, 64));
+    V_TerrainInitParams params;
+    TerrainTest::FillParams(params, {{4, 4, false}}, {{2, 2, false}});
+    ASSERT_TRUE(terrain.InitTextureChannels(params));
+    EXPECT_FALSE(terrain.InitQuadTrees(0, 0, V_MAX_ULONG, V_MAX_ULONG));
+}
+
 TEST_F(V_TerrainBuffers, ManagerRefreshesBuffersOfVisibleTerrains)
 {
     V_Terrain* pTerrain = CreateTerrain();
