@@ -1,5 +1,7 @@
 #include "MedDocTestFixture.h"
 
+#include "FileSystemFaults.h"
+
 #include "sampledata/level/SampleLevel.h"
 
 #include "game/TerrainSet.h"
@@ -285,8 +287,14 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.SetModifiedFlag(TRUE);
+    // Nothing exports camera boundaries into the level yet; its writer says so and writes none.
+    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
     VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to", IDOK, MB_ICONSTOP);
-    EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
+    {
+        // Room for the backup of the old file, none for the level: the disk fills up during the write.
+        const VorneTest::ScopedFileSizeLimit fullDisk(old.size());
+        EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
+    }
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.hvm"), old);
     EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.bak"), old);
