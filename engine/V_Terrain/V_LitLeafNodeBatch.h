@@ -3,6 +3,7 @@
 // drawer's batches for one frame. The terrain and the water derive their batch managers' drawing from it.
 
 #include "V_Standard/V_CopyList.h"
+#include "V_Standard/V_PointerList.h"
 #include "V_Terrain/V_LightCombination.h"
 
 #include <cstdint>
@@ -32,6 +33,26 @@ public:
             return false;
         return pLeafNode->m_hLightCombination != V_INVALID_HANDLE &&
                HasLightCombination(pLeafNode->m_hLightCombination);
+    }
+    // Moves the leaf nodes the batch contains from one list to the tail of another (emptied first), in order.
+    template <typename LeafNode>
+    void TakeLeafNodes(V_PointerList<LeafNode>& leafNodes, V_PointerList<LeafNode>& batchLeafNodes) const
+    {
+        batchLeafNodes.RemoveAll();
+        typename V_PointerList<LeafNode>::Node* hLeaf = nullptr;
+        LeafNode* pLeaf = leafNodes.GetHead(hLeaf);
+        while (pLeaf)
+        {
+            typename V_PointerList<LeafNode>::Node* hNext = nullptr;
+            LeafNode* pNext = leafNodes.GetNextNode(hLeaf, hNext);
+            if (ContainsLeafNode(pLeaf))
+            {
+                batchLeafNodes.AddTail(pLeaf);
+                leafNodes.RemoveAt(hLeaf);
+            }
+            pLeaf = pNext;
+            hLeaf = hNext;
+        }
     }
     // All lights off, then the batch's lights on, through the drawer's callbacks.
     void ActivateLights();

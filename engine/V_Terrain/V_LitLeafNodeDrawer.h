@@ -4,6 +4,8 @@
 // application says which lights reach a leaf node.
 
 #include "V_Rasterizer/V_LightManager.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_Vector.h"
 #include "V_Terrain/V_LightCombinationManager.h"
 #include "V_Terrain/V_LitLeafNodeBatch.h"
@@ -72,4 +74,74 @@ protected:
 
 private:
     V_LightCombinationData m_ScratchData;
+};
+
+// The start-up, shut-down and combination lookup both drawers have alike, for an owner (a terrain or a water), its
+// leaf node type and its batch manager. Each instantiation keeps its own light list, shared by all drawers of it.
+template <typename Owner, typename LeafNode, typename BatchManager>
+class V_LitLeafNodeDrawerOf : public V_LitLeafNodeDrawer
+{
+public:
+    V_LitLeafNodeDrawerOf() { m_LeafNodes.Init(LEAF_LIST_SIZE, LEAF_LIST_SIZE); }
+    ~V_LitLeafNodeDrawerOf()
+    {
+        if (m_pOwner)
+            Shutdown();
+    }
+
+    bool Init(Owner* pOwner, uint32_t maxLights, V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
+              V_DeactivateAllLightsFunc pDeactivateAllLightsFunc, V_ActivateLightsFunc pActivateLightsFunc)
+    {
+        m_pOwner = pOwner;
+        V_ASSERT(pOwner);
+        if (!pOwner || !InitLighting(maxLights, pFindLightsAffectingLeafNodeFunc, pDeactivateAllLightsFunc,
+                                     pActivateLightsFunc, m_LightsAffectingLeafNodeList))
+            return false;
+        return m_BatchManager.Init(this);
+    }
+    void Shutdown()
+    {
+        m_pOwner = nullptr;
+        ShutdownLighting(m_LightsAffectingLeafNodeList);
+        m_BatchManager.Clear();
+        m_LeafNodes.RemoveAll();
+    }
+    void FindLightCombination(LeafNode* pLeafNode)
+    {
+        V_ASSERT(pLeafNode);
+        if (pLeafNode)
+            pLeafNode->m_hLightCombination =
+                V_LitLeafNodeDrawer::FindLightCombination(m_LightsAffectingLeafNodeList, m_MaxPerCombinationText);
+    }
+    BatchManager& GetBatchManager() { return m_BatchManager; }
+
+    BatchManager m_BatchManager;
+    // The leaf nodes still to draw.
+    V_PointerList<LeafNode> m_LeafNodes;
+    static inline V_LightIDList m_LightsAffectingLeafNodeList;
+
+protected:
+    static constexpr uint32_t LEAF_LIST_SIZE = 128;
+
+    // The leaf node's rectangle and sphere into the search record, and the combination of its lights into the leaf.
+    void FindLeafLights(V_LeafNodeSearchStruct& searchStruct, LeafNode* pLeafNode, float x, float y, float width,
+                        float depth)
+    {
+        V_Vector centre;
+        float radius = 0.0f;
+        if (pLeafNode->m_pSubQuadTree)
+            pLeafNode->m_pSubQuadTree->GetLeafBoundingSphere(pLeafNode->m_TileOffsetX, pLeafNode->m_TileOffsetY,
+                                                             centre, radius);
+        pLeafNode->m_hLightCombination = V_LitLeafNodeDrawer::FindLeafLights(searchStruct, x, y, width, depth, centre,
+                                                                             radius, m_MaxPerCombinationText);
+    }
+    void PrepareSearch(V_LeafNodeSearchStruct& searchStruct) const
+    {
+        searchStruct = V_LeafNodeSearchStruct();
+        searchStruct.m_pLightIDList = &m_LightsAffectingLeafNodeList;
+    }
+
+    Owner* m_pOwner = nullptr;
+    // The text of the assertion on the sixteen identifiers a combination holds, which names the owner's constant.
+    const char16_t* m_MaxPerCombinationText = u"";
 };

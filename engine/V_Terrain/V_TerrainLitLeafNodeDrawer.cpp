@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr uint32_t LEAF_LIST_SIZE = 128;
+constexpr uint32_t BATCH_LEAF_LIST_SIZE = 128;
 constexpr const char16_t* MAX_PER_COMBINATION_TEXT =
     u"m_LightsAffectingLeafNodeList.GetSize() <= V_TERRAIN_MAX_LIGHTS_PER_COMBINATION";
 
@@ -25,11 +25,9 @@ int32_t CompareFirstIndex(const V_TerrainSubQuadTreeLeafNode* pLeaf1, const V_Te
 using LeafList = V_PointerList<V_TerrainSubQuadTreeLeafNode>;
 } // namespace
 
-V_LightIDList V_TerrainLitLeafNodeDrawer::m_LightsAffectingLeafNodeList;
-
 V_TerrainLitLeafNodeBatchManager::V_TerrainLitLeafNodeBatchManager()
 {
-    m_BatchLeafNodes.Init(LEAF_LIST_SIZE, LEAF_LIST_SIZE);
+    m_BatchLeafNodes.Init(BATCH_LEAF_LIST_SIZE, BATCH_LEAF_LIST_SIZE);
     m_BatchLeafNodes.SetCompareFunc(CompareFirstIndex);
 }
 
@@ -48,21 +46,7 @@ void V_TerrainLitLeafNodeBatchManager::Draw(LeafList* pLeafNodeList, V_StreamSet
     for (V_LitLeafNodeBatch* pBatch = m_Batches.GetHead(hBatch); pBatch; pBatch = m_Batches.GetNextNode(hBatch))
     {
         pBatch->ActivateLights();
-        m_BatchLeafNodes.RemoveAll();
-        LeafList::Node* hLeaf = nullptr;
-        V_TerrainSubQuadTreeLeafNode* pLeaf = pLeafNodeList->GetHead(hLeaf);
-        while (pLeaf)
-        {
-            LeafList::Node* hNext = nullptr;
-            V_TerrainSubQuadTreeLeafNode* pNext = pLeafNodeList->GetNextNode(hLeaf, hNext);
-            if (pBatch->ContainsLeafNode(pLeaf))
-            {
-                m_BatchLeafNodes.AddTail(pLeaf);
-                pLeafNodeList->RemoveAt(hLeaf);
-            }
-            pLeaf = pNext;
-            hLeaf = hNext;
-        }
+        pBatch->TakeLeafNodes(*pLeafNodeList, m_BatchLeafNodes);
         DrawLeafNodes(pStreamSet);
     }
     V_ASSERT_MSG(m_pParentDrawer->m_pDeactivateAllLightsFunc, u"m_pParentDrawer->m_pDeactivateAllLightsFunc");
@@ -84,7 +68,7 @@ void V_TerrainLitLeafNodeBatchManager::DrawLeafNodes(V_StreamSet* pStreamSet)
     if (!pStreamSet || m_BatchLeafNodes.IsEmpty())
         return;
     V_TerrainLitLeafNodeDrawer* pDrawer = GetDrawer();
-    V_Terrain* pTerrain = pDrawer ? pDrawer->m_pTerrain : nullptr;
+    V_Terrain* pTerrain = pDrawer ? pDrawer->GetTerrain() : nullptr;
     V_ASSERT(pTerrain);
     if (!pTerrain)
         return;
@@ -131,74 +115,25 @@ void V_TerrainLitLeafNodeBatchManager::DrawLeafNodes(V_StreamSet* pStreamSet)
 
 V_TerrainLitLeafNodeDrawer::V_TerrainLitLeafNodeDrawer()
 {
-    m_LeafNodes.Init(LEAF_LIST_SIZE, LEAF_LIST_SIZE);
+    m_MaxPerCombinationText = MAX_PER_COMBINATION_TEXT;
 }
 
-V_TerrainLitLeafNodeDrawer::~V_TerrainLitLeafNodeDrawer()
+void V_TerrainLitLeafNodeDrawer::FindTerrainLeafLights(V_LeafNodeSearchStruct& searchStruct,
+                                                       V_TerrainSubQuadTreeLeafNode* pLeafNode)
 {
-    if (m_pTerrain)
-        Shutdown();
-}
-
-bool V_TerrainLitLeafNodeDrawer::Init(V_Terrain* pTerrain, uint32_t maxLights,
-                                      V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
-                                      V_DeactivateAllLightsFunc pDeactivateAllLightsFunc,
-                                      V_ActivateLightsFunc pActivateLightsFunc)
-{
-    m_pTerrain = pTerrain;
-    V_ASSERT(pTerrain);
-    if (!pTerrain)
-        return false;
-    if (!InitLighting(maxLights, pFindLightsAffectingLeafNodeFunc, pDeactivateAllLightsFunc, pActivateLightsFunc,
-                      m_LightsAffectingLeafNodeList))
-        return false;
-    return m_BatchManager.Init(this);
-}
-
-void V_TerrainLitLeafNodeDrawer::Shutdown()
-{
-    m_pTerrain = nullptr;
-    ShutdownLighting(m_LightsAffectingLeafNodeList);
-    m_BatchManager.Clear();
-    m_LeafNodes.RemoveAll();
-}
-
-void V_TerrainLitLeafNodeDrawer::FindLightCombination(V_TerrainSubQuadTreeLeafNode* pLeafNode)
-{
-    V_ASSERT(pLeafNode);
-    if (pLeafNode)
-        pLeafNode->m_hLightCombination =
-            V_LitLeafNodeDrawer::FindLightCombination(m_LightsAffectingLeafNodeList, MAX_PER_COMBINATION_TEXT);
-}
-
-void V_TerrainLitLeafNodeDrawer::PrepareSearch(V_LeafNodeSearchStruct& searchStruct) const
-{
-    searchStruct = V_LeafNodeSearchStruct();
-    searchStruct.m_pLightIDList = &m_LightsAffectingLeafNodeList;
-}
-
-void V_TerrainLitLeafNodeDrawer::FindLeafLights(V_LeafNodeSearchStruct& searchStruct,
-                                                V_TerrainSubQuadTreeLeafNode* pLeafNode)
-{
-    const V_Terrain& terrain = *m_pTerrain;
-    V_Vector centre;
-    float radius = 0.0f;
-    if (pLeafNode->m_pSubQuadTree)
-        pLeafNode->m_pSubQuadTree->GetLeafBoundingSphere(pLeafNode->m_TileOffsetX, pLeafNode->m_TileOffsetY, centre,
-                                                         radius);
+    const V_Terrain& terrain = *m_pOwner;
     float x = 0.0f;
     float y = 0.0f;
     terrain.GetTilePosition(pLeafNode->GetTileX(), pLeafNode->GetTileY(), x, y);
-    const float width = static_cast<float>(terrain.GetNumTilesAcrossPerLeafNode()) * terrain.GetGridResolution();
-    const float depth = static_cast<float>(terrain.GetNumTilesDeepPerLeafNode()) * terrain.GetGridResolution();
-    pLeafNode->m_hLightCombination =
-        V_LitLeafNodeDrawer::FindLeafLights(searchStruct, x, y, width, depth, centre, radius, MAX_PER_COMBINATION_TEXT);
+    FindLeafLights(searchStruct, pLeafNode, x, y,
+                   static_cast<float>(terrain.GetNumTilesAcrossPerLeafNode()) * terrain.GetGridResolution(),
+                   static_cast<float>(terrain.GetNumTilesDeepPerLeafNode()) * terrain.GetGridResolution());
 }
 
 void V_TerrainLitLeafNodeDrawer::Draw()
 {
-    V_ASSERT(m_pTerrain);
-    if (!m_pTerrain || m_pTerrain->GetVisibleSubQuadTrees().IsEmpty())
+    V_ASSERT(m_pOwner);
+    if (!m_pOwner || m_pOwner->GetVisibleSubQuadTrees().IsEmpty())
         return;
     if (!m_UseBatches)
     {
@@ -208,11 +143,11 @@ void V_TerrainLitLeafNodeDrawer::Draw()
     SaveActiveLights();
     V_LeafNodeSearchStruct searchStruct;
     PrepareSearch(searchStruct);
-    V_ASSERT_MSG(V_MaterialManager::GetMaterial(m_pTerrain->GetDrawPass(0)), u"pMaterial");
-    V_StreamSet* pStreamSet = m_pTerrain->GetStreamSet();
+    V_ASSERT_MSG(V_MaterialManager::GetMaterial(m_pOwner->GetDrawPass(0)), u"pMaterial");
+    V_StreamSet* pStreamSet = m_pOwner->GetStreamSet();
     V_ASSERT(pStreamSet);
-    pStreamSet->m_hVertexDeclaration = m_pTerrain->GetVertexDeclaration();
-    V_PointerList<V_TerrainSubQuadTree>& visible = m_pTerrain->GetVisibleSubQuadTrees();
+    pStreamSet->m_hVertexDeclaration = m_pOwner->GetVertexDeclaration();
+    V_PointerList<V_TerrainSubQuadTree>& visible = m_pOwner->GetVisibleSubQuadTrees();
     V_PointerList<V_TerrainSubQuadTree>::Node* hSub = nullptr;
     for (V_TerrainSubQuadTree* pSub = visible.GetHead(hSub); pSub; pSub = visible.GetNextNode(hSub, hSub))
     {
@@ -221,9 +156,9 @@ void V_TerrainLitLeafNodeDrawer::Draw()
         LeafList::Node* hLeaf = nullptr;
         for (V_TerrainSubQuadTreeLeafNode* pLeaf = leaves.GetHead(hLeaf); pLeaf;
              pLeaf = leaves.GetNextNode(hLeaf, hLeaf))
-            FindLeafLights(searchStruct, pLeaf);
+            FindTerrainLeafLights(searchStruct, pLeaf);
         m_LightCombinationManager.BuildBatches(&m_BatchManager);
-        m_pTerrain->FillStreamSet(pSub);
+        m_pOwner->FillStreamSet(pSub);
         m_LeafNodes.RemoveAll();
         for (V_TerrainSubQuadTreeLeafNode* pLeaf = leaves.GetHead(hLeaf); pLeaf;
              pLeaf = leaves.GetNextNode(hLeaf, hLeaf))
@@ -240,25 +175,25 @@ void V_TerrainLitLeafNodeDrawer::DrawUnbatched()
     V_LeafNodeSearchStruct searchStruct;
     PrepareSearch(searchStruct);
     m_LightCombinationManager.Clear();
-    LeafList& visibleLeaves = m_pTerrain->GetVisibleLeafNodes();
+    LeafList& visibleLeaves = m_pOwner->GetVisibleLeafNodes();
     LeafList::Node* hLeaf = nullptr;
     for (V_TerrainSubQuadTreeLeafNode* pLeaf = visibleLeaves.GetHead(hLeaf); pLeaf;
          pLeaf = visibleLeaves.GetNextNode(hLeaf, hLeaf))
-        FindLeafLights(searchStruct, pLeaf);
-    V_ASSERT_MSG(V_MaterialManager::GetMaterial(m_pTerrain->GetDrawPass(0)), u"pMaterial");
-    V_StreamSet* pStreamSet = m_pTerrain->GetStreamSet();
-    pStreamSet->m_hVertexDeclaration = m_pTerrain->GetVertexDeclaration();
-    V_PointerList<V_TerrainSubQuadTree>& visible = m_pTerrain->GetVisibleSubQuadTrees();
+        FindTerrainLeafLights(searchStruct, pLeaf);
+    V_ASSERT_MSG(V_MaterialManager::GetMaterial(m_pOwner->GetDrawPass(0)), u"pMaterial");
+    V_StreamSet* pStreamSet = m_pOwner->GetStreamSet();
+    pStreamSet->m_hVertexDeclaration = m_pOwner->GetVertexDeclaration();
+    V_PointerList<V_TerrainSubQuadTree>& visible = m_pOwner->GetVisibleSubQuadTrees();
     V_PointerList<V_TerrainSubQuadTree>::Node* hSub = nullptr;
     for (V_TerrainSubQuadTree* pSub = visible.GetHead(hSub); pSub; pSub = visible.GetNextNode(hSub, hSub))
     {
-        m_pTerrain->FillStreamSet(pSub);
+        m_pOwner->FillStreamSet(pSub);
         LeafList& leaves = pSub->GetVisibleLeafNodes();
         for (V_TerrainSubQuadTreeLeafNode* pLeaf = leaves.GetHead(hLeaf); pLeaf;
              pLeaf = leaves.GetNextNode(hLeaf, hLeaf))
         {
             ActivateLeafLights(pLeaf->m_hLightCombination, m_LightsAffectingLeafNodeList);
-            m_pTerrain->DrawLeafNodePasses(pLeaf);
+            m_pOwner->DrawLeafNodePasses(pLeaf);
         }
     }
     RestoreActiveLights();

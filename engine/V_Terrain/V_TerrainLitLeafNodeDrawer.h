@@ -30,32 +30,16 @@ private:
     V_TerrainLitLeafNodeDrawer* GetDrawer() const;
 };
 
-class V_TerrainLitLeafNodeDrawer : public V_LitLeafNodeDrawer
+class V_TerrainLitLeafNodeDrawer
+    : public V_LitLeafNodeDrawerOf<V_Terrain, V_TerrainSubQuadTreeLeafNode, V_TerrainLitLeafNodeBatchManager>
 {
 public:
     V_TerrainLitLeafNodeDrawer();
-    ~V_TerrainLitLeafNodeDrawer();
 
-    bool Init(V_Terrain* pTerrain, uint32_t maxLights,
-              V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
-              V_DeactivateAllLightsFunc pDeactivateAllLightsFunc, V_ActivateLightsFunc pActivateLightsFunc);
-    void Shutdown();
     void Draw();
-    void FindLightCombination(V_TerrainSubQuadTreeLeafNode* pLeafNode);
-
-    V_Terrain* GetTerrain() const { return m_pTerrain; }
-    V_TerrainLitLeafNodeBatchManager& GetBatchManager() { return m_BatchManager; }
-
-    V_Terrain* m_pTerrain = nullptr;
-    V_TerrainLitLeafNodeBatchManager m_BatchManager;
-    V_PointerList<V_TerrainSubQuadTreeLeafNode> m_LeafNodes;
-
-    // Shared by every terrain's drawer; used only while one draws.
-    static V_LightIDList m_LightsAffectingLeafNodeList;
+    V_Terrain* GetTerrain() const { return m_pOwner; }
 
 private:
     void DrawUnbatched();
-    // The search record's lights for one leaf node of a sub-quad-tree, into the leaf's combination.
-    void FindLeafLights(V_LeafNodeSearchStruct& searchStruct, V_TerrainSubQuadTreeLeafNode* pLeafNode);
-    void PrepareSearch(V_LeafNodeSearchStruct& searchStruct) const;
+    void FindTerrainLeafLights(V_LeafNodeSearchStruct& searchStruct, V_TerrainSubQuadTreeLeafNode* pLeafNode);
 };

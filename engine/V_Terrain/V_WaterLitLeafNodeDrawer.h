@@ -23,28 +23,14 @@ private:
     V_WaterLitLeafNodeDrawer* GetDrawer() const;
 };
 
-class V_WaterLitLeafNodeDrawer : public V_LitLeafNodeDrawer
+class V_WaterLitLeafNodeDrawer
+    : public V_LitLeafNodeDrawerOf<V_Water, V_WaterSubQuadTreeLeafNode, V_WaterLitLeafNodeBatchManager>
 {
 public:
     V_WaterLitLeafNodeDrawer();
-    ~V_WaterLitLeafNodeDrawer();
 
-    bool Init(V_Water* pWaterObject, uint32_t maxLights,
-              V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
-              V_DeactivateAllLightsFunc pDeactivateAllLightsFunc, V_ActivateLightsFunc pActivateLightsFunc);
-    void Shutdown();
     void Draw();
-    void FindLightCombination(V_WaterSubQuadTreeLeafNode* pLeafNode);
-
-    V_Water* GetWaterObject() const { return m_pWaterObject; }
-    V_WaterLitLeafNodeBatchManager& GetBatchManager() { return m_BatchManager; }
-
-    V_Water* m_pWaterObject = nullptr;
-    V_WaterLitLeafNodeBatchManager m_BatchManager;
-    V_PointerList<V_WaterSubQuadTreeLeafNode> m_LeafNodes;
-
-    // Shared by every water's drawer; used only while one draws.
-    static V_LightIDList m_LightsAffectingLeafNodeList;
+    V_Water* GetWaterObject() const { return m_pOwner; }
 
 private:
     void DrawUnbatched();

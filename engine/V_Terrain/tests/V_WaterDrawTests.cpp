@@ -252,16 +252,7 @@ TEST_F(V_WaterDraw, FrameOfATexturedTerrainWithALake)
     ASSERT_NE(hGround, V_INVALID_HANDLE);
     for (uint32_t pass = 0; pass < V_TERRAIN_MAX_DRAW_PASSES; ++pass)
         V_MaterialManager::GetMaterial(pTerrain->GetDrawPassRecord(pass).m_hMaterial)->SetSingleTexture(hGround);
-    pTerrain->SetNumStages(0, 3);
-    for (uint32_t stage = 0; stage < 3; ++stage)
-        pTerrain->SetStageTexCoordSet(0, stage, 8 + stage);
-    V_TerrainCoordinateLookupData lookups[12];
-    for (V_TerrainCoordinateLookupData& data : lookups)
-        data.m_NumTilesAcrossTotalTexture = data.m_NumTilesDeepTotalTexture = 64;
-    V_TerrainCoordinateLookupInit init;
-    init.m_NumTextureCoordinateSets = 12;
-    init.m_pLookupDataStructs = lookups;
-    pTerrain->InitTextureCoordinateLookups(init);
+    StreamSetsEightToTen(*pTerrain);
     pTerrain->FillStaticBuffers();
 
     // The lake: 24 × 24 tiles over the bowl at the base height, water only where the ground lies below it.
