@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterFile.cpp";
 constexpr uint32_t WATER_VERSION_100 = 100;
 constexpr uint32_t WATER_VERSION_101 = 101;
 // The least bytes of the nested records, so that counts are checked against the file before anything is made.
@@ -99,7 +98,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         m_NumVertsDeep != m_NumTilesDeep + 1)
         return false;
     SetFlatPlane();
-    m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), SOURCE, __LINE__);
+    m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), V_THIS_FILE, __LINE__);
     if (!V_ReadVertexBlock(file, m_pWaterVertices, GetNumVerts()))
         return false;
 
@@ -111,7 +110,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         return false;
     if (m_NumTextureChannels > 0)
     {
-        m_pTextureChannels = V_NewArray<V_WaterTextureChannel>(m_NumTextureChannels, SOURCE, __LINE__);
+        m_pTextureChannels = V_NewArray<V_WaterTextureChannel>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
         {
             if (!m_pTextureChannels[i].Load(this, file))
@@ -119,8 +118,8 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
             if (!m_pTextureChannels[i].IsCommonToEntireWaterObject())
                 ++m_NumNonCommonTextureChannels;
         }
-        m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumTextureChannels, SOURCE, __LINE__);
-        m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumTextureChannels, SOURCE, __LINE__);
+        m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
+        m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
     }
     if (numNonCommon != m_NumNonCommonTextureChannels)
         return false;
@@ -129,7 +128,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         return false;
     if (m_NumWaveFunctions > 0)
     {
-        m_pWaveFunctions = V_NewArray<V_WaterWaveFunction>(m_NumWaveFunctions, SOURCE, __LINE__);
+        m_pWaveFunctions = V_NewArray<V_WaterWaveFunction>(m_NumWaveFunctions, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumWaveFunctions; ++i)
             if (!m_pWaveFunctions[i].Load(this, file))
                 return false;
@@ -141,7 +140,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         return false;
     if (m_NumWaterEffects > 0)
     {
-        m_pWaterEffects = V_NewArray<V_WaterEffect>(m_NumWaterEffects, SOURCE, __LINE__);
+        m_pWaterEffects = V_NewArray<V_WaterEffect>(m_NumWaterEffects, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumWaterEffects; ++i)
             if (!m_pWaterEffects[i].Load(this, file))
                 return false;
@@ -181,7 +180,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
     if (m_SuperQuadTree.GetNumSubQuadTrees() == 0 || !CreateBuffers())
         return false;
     m_MaxDrawCalls = V_WATER_MAX_DRAW_CALLS;
-    m_pDrawCalls = V_NewArray<V_WaterDrawCall>(m_MaxDrawCalls, SOURCE, __LINE__);
+    m_pDrawCalls = V_NewArray<V_WaterDrawCall>(m_MaxDrawCalls, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_MaxDrawCalls; ++i)
         m_pDrawCalls[i].Init(m_NumTextureChannels);
     return true;
