@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterDraw.cpp";
 constexpr DWORD DISCARD = 0x2000;
 constexpr uint32_t DRAW_STENCIL_STRIDE = 16;
 constexpr uint32_t STENCIL_DIFFUSE = 0xFFFFFFFFu;
@@ -182,7 +181,7 @@ private:
             const V_WaterTextureChannel& channel = m_Water.m_pTextureChannels[i];
             const uint32_t numCoordinates = channel.GetNumTextureCoordinates();
             if (numCoordinates < 1 || numCoordinates > 4)
-                V_Fatal::FatalExit(u"Invalid number of texture coordinates", OperationName(m_Draw), SOURCE, __LINE__);
+                V_Fatal::FatalExit(u"Invalid number of texture coordinates", OperationName(m_Draw), V_THIS_FILE, __LINE__);
             if (!channel.IsEnabled() || m_Draw == WaterDraw::Stencil || numCoordinates == 3)
                 continue;
             const uint32_t record = (m_Water.m_pBaseTextureChannelVertexY[i] + r) * channel.GetNumVertsAcrossPerTexture() +
