@@ -11,7 +11,6 @@ using V_ModelDataArrays::Renumbering;
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_AnimationDataEditing.cpp";
 
 uint32_t CountBelow(const float* pAlphas, uint32_t count, float alpha)
 {
@@ -32,8 +31,8 @@ template <typename KeyFrame>
 void InsertPair(uint32_t& count, float*& pAlphas, KeyFrame*& pRecords, uint32_t position, float alpha,
                 const KeyFrame& data)
 {
-    float* pNewAlphas = V_NewArray<float>(count + 1, kSource, __LINE__);
-    KeyFrame* pNewRecords = V_NewArray<KeyFrame>(count + 1, kSource, __LINE__);
+    float* pNewAlphas = V_NewArray<float>(count + 1, V_THIS_FILE, __LINE__);
+    KeyFrame* pNewRecords = V_NewArray<KeyFrame>(count + 1, V_THIS_FILE, __LINE__);
     for (uint32_t frame = 0, from = 0; frame <= count; ++frame)
     {
         if (frame == position)
@@ -62,8 +61,8 @@ template <typename KeyFrame> void RemovePair(uint32_t& count, float*& pAlphas, K
         FreePairs(count, pAlphas, pRecords);
         return;
     }
-    float* pNewAlphas = V_NewArray<float>(count - 1, kSource, __LINE__);
-    KeyFrame* pNewRecords = V_NewArray<KeyFrame>(count - 1, kSource, __LINE__);
+    float* pNewAlphas = V_NewArray<float>(count - 1, V_THIS_FILE, __LINE__);
+    KeyFrame* pNewRecords = V_NewArray<KeyFrame>(count - 1, V_THIS_FILE, __LINE__);
     for (uint32_t frame = 0, to = 0; frame < count; ++frame)
     {
         if (frame == position)
@@ -96,8 +95,8 @@ int32_t InsertKeyFramePair(uint32_t& count, float*& pAlphas, KeyFrame*& pRecords
     }
     else
     {
-        pAlphas = V_NewArray<float>(2, kSource, __LINE__);
-        pRecords = V_NewArray<KeyFrame>(2, kSource, __LINE__);
+        pAlphas = V_NewArray<float>(2, V_THIS_FILE, __LINE__);
+        pRecords = V_NewArray<KeyFrame>(2, V_THIS_FILE, __LINE__);
         pAlphas[0] = 0.0f;
         pAlphas[1] = 1.0f;
         pRecords[0] = alpha == 0.0f ? data : first;

@@ -14,7 +14,6 @@ namespace Arrays = V_ModelDataArrays;
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelDataAnimations.cpp";
 
 // The distinct entries of a variant's list, highest first, so that removing one never renumbers a later one.
 std::vector<uint32_t> Descending(uint32_t count, const std::function<uint32_t(uint32_t)>& entry)
@@ -82,7 +81,7 @@ bool V_ModelData::BuildAnimationLookupTable(uint32_t size)
     m_AnimationLookupTableSize = size;
     if (size > 0)
     {
-        m_pAnimationLookupTable = V_NewArray<uint32_t>(size, kSource, __LINE__);
+        m_pAnimationLookupTable = V_NewArray<uint32_t>(size, V_THIS_FILE, __LINE__);
         std::fill_n(m_pAnimationLookupTable, size, V_MAX_ULONG);
     }
     for (uint32_t state = 0; state < m_AnimationStatesCount; ++state)
@@ -117,7 +116,7 @@ void V_ModelData::SetAnimationStateCount(uint32_t count)
         ClearAnimationStates();
         return;
     }
-    V_AnimationState* pStates = V_NewArray<V_AnimationState>(count, kSource, __LINE__);
+    V_AnimationState* pStates = V_NewArray<V_AnimationState>(count, V_THIS_FILE, __LINE__);
     for (uint32_t state = 0; state < std::min(count, m_AnimationStatesCount); ++state)
         pStates[state] = m_pAnimationStates[state];
     ClearAnimationStates();

@@ -10,14 +10,13 @@
 
 namespace V_ModelDataArrays
 {
-inline constexpr const char16_t* kSource = u"V_ModelData.cpp";
 
 // Inserts value at index (at most count; count appends).
 template <typename T> void Insert(T*& pArray, uint32_t& count, uint32_t index, const T& value)
 {
     if (index > count)
         index = count;
-    T* pGrown = V_NewArray<T>(count + 1, kSource, __LINE__);
+    T* pGrown = V_NewArray<T>(count + 1, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < index; ++i)
         pGrown[i] = pArray[i];
     pGrown[index] = value;
@@ -41,7 +40,7 @@ template <typename T> void Remove(T*& pArray, uint32_t& count, uint32_t index)
     T* pShrunk = nullptr;
     if (count > 1)
     {
-        pShrunk = V_NewArray<T>(count - 1, kSource, __LINE__);
+        pShrunk = V_NewArray<T>(count - 1, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0, to = 0; i < count; ++i)
             if (i != index)
                 pShrunk[to++] = pArray[i];

@@ -177,6 +177,6 @@ void V_ModelData::SetJointPropertiesCount(uint32_t count)
     ClearJointProperties();
     if (count == 0)
         return;
-    m_pJointProperties = V_NewArray<V_JointProperties>(count, V_ModelDataArrays::kSource, __LINE__);
+    m_pJointProperties = V_NewArray<V_JointProperties>(count, V_THIS_FILE, __LINE__);
     m_JointPropertiesCount = count;
 }

@@ -8,11 +8,6 @@
 
 namespace Arrays = V_ModelDataArrays;
 
-namespace
-{
-constexpr const char16_t* kSource = u"V_ModelDataToolScripts.cpp";
-} // namespace
-
 void V_ModelData::SetToolScript(uint32_t scriptIndex, const V_ToolScriptEvent& script)
 {
     V_ASSERT(scriptIndex < m_ToolScriptCount);
@@ -66,7 +61,7 @@ bool V_ModelData::AppendToolScriptCode(const uint8_t* pCode, uint32_t length, ui
 {
     if (!pCode || length == 0 || length > UINT32_MAX - m_ToolScriptCompiledBufferSize)
         return false;
-    uint8_t* pBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize + length, kSource, __LINE__);
+    uint8_t* pBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize + length, V_THIS_FILE, __LINE__);
     if (m_pToolScriptCompiledBuffer)
         std::memcpy(pBuffer, m_pToolScriptCompiledBuffer, m_ToolScriptCompiledBufferSize);
     std::memcpy(pBuffer + m_ToolScriptCompiledBufferSize, pCode, length);
@@ -89,7 +84,7 @@ void V_ModelData::RemoveToolScriptCode(uint32_t offset, uint32_t length)
     const uint32_t size = m_ToolScriptCompiledBufferSize - length;
     if (size > 0)
     {
-        pBuffer = V_NewArray<uint8_t>(size, kSource, __LINE__);
+        pBuffer = V_NewArray<uint8_t>(size, V_THIS_FILE, __LINE__);
         std::memcpy(pBuffer, m_pToolScriptCompiledBuffer, offset);
         std::memcpy(pBuffer + offset, m_pToolScriptCompiledBuffer + offset + length, size - offset);
     }

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelManager.cpp";
 
 // The table's dimensions come from the largest row identifiers of the database files; beyond this many entries
 // (64 MB) they are not a real game's and the table is refused rather than allocated.
@@ -99,7 +98,7 @@ bool V_ModelManager::CreateAnimationLookupTable(uint32_t classCount, uint32_t st
     const uint64_t entries = uint64_t{classCount} * stateCount;
     if (entries == 0 || entries > kMostLookupEntries)
         return entries == 0;
-    s_pAnimationLookupTable = V_NewArray<uint16_t>(static_cast<uint32_t>(entries), kSource, __LINE__);
+    s_pAnimationLookupTable = V_NewArray<uint16_t>(static_cast<uint32_t>(entries), V_THIS_FILE, __LINE__);
     std::fill_n(s_pAnimationLookupTable, entries, V_ANIMATION_LOOKUP_NONE);
     s_AnimationLookupClassCount = classCount;
     s_AnimationLookupStateCount = stateCount;
@@ -133,7 +132,7 @@ void V_ModelManager::SetList(OrderList& list, const uint32_t* pLevels, uint32_t 
     list.m_Count = 0;
     if (!pLevels || count == 0)
         return;
-    list.m_pLevels = V_NewArray<uint32_t>(count, kSource, __LINE__);
+    list.m_pLevels = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
     std::copy_n(pLevels, count, list.m_pLevels);
     list.m_Count = count;
 }
