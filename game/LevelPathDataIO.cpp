@@ -11,11 +11,11 @@ namespace
 {
 constexpr uint32_t kPathDataSubVersion = 2;
 // Least bytes of a category record: flag, identifier, empty name, two limits and four flags.
-constexpr uint32_t kCategoryRecordBytes = 1 + 4 + 5 + 4 + 4 + 4;
+constexpr uint32_t kPathCategoryRecordBytes = 1 + 4 + 5 + 4 + 4 + 4;
 
 // A flag and, when it is set, the block of a map the record may lack; the map is made when missing.
 template <typename Map>
-bool ReadOptional(V_File& file, uint8_t& flag, std::unique_ptr<Map>& pMap, bool (Map::*read)(V_File&))
+bool ReadOptionalPathMap(V_File& file, uint8_t& flag, std::unique_ptr<Map>& pMap, bool (Map::*read)(V_File&))
 {
     if (!V_ReadU8(file, flag))
         return false;
@@ -26,7 +26,7 @@ bool ReadOptional(V_File& file, uint8_t& flag, std::unique_ptr<Map>& pMap, bool 
     return ((*pMap).*read)(file);
 }
 
-bool WriteOptional(V_File& file, const V_BitArray* pMap)
+bool WriteOptionalPathMap(V_File& file, const V_BitArray* pMap)
 {
     return V_WriteU8(file, pMap ? 1 : 0) && (!pMap || pMap->WriteToFile(file));
 }
@@ -61,8 +61,8 @@ bool Level::WritePathDataLayer(V_File& file, uint32_t terrainLayer) const
             return false;
         const PassabilityMap* pPassMap = pPathingData->m_pPassMap.get();
         if (!V_WriteU8(file, pPassMap ? 1 : 0) || (pPassMap && !pPassMap->Save(file)) ||
-            !WriteOptional(file, pPathingData->m_pUserImpassabilityMap.get()) ||
-            !WriteOptional(file, pPathingData->m_pUserPassabilityMap.get()) ||
+            !WriteOptionalPathMap(file, pPathingData->m_pUserImpassabilityMap.get()) ||
+            !WriteOptionalPathMap(file, pPathingData->m_pUserPassabilityMap.get()) ||
             !V_WriteU8(file, pPathingData->m_HasRegions))
             return false;
         if (!pPathingData->m_HasRegions)
@@ -105,7 +105,7 @@ bool Level::ReadPathDataLayer(V_File& file, uint32_t terrainLayer)
         return false;
     if (!hasPathData)
         return true;
-    if (!V_ReadCount(file, kCategoryRecordBytes, stored))
+    if (!V_ReadCount(file, kPathCategoryRecordBytes, stored))
         return false;
     for (uint32_t i = 0; i < stored; ++i)
         if (!ReadPathingRecord(file, terrainLayer))
@@ -157,9 +157,9 @@ bool Level::ReadPathingRecord(V_File& file, uint32_t terrainLayer)
         std::unique_ptr<PassabilityMap> passMap;
         std::unique_ptr<V_BitArray> impassabilityMap, passabilityMap;
         Regions regions;
-        return ReadOptional(file, hasPassMap, passMap, &PassabilityMap::Load) &&
-               ReadOptional(file, hasImpassabilityMap, impassabilityMap, &V_BitArray::ReadFromFile) &&
-               ReadOptional(file, hasPassabilityMap, passabilityMap, &V_BitArray::ReadFromFile) &&
+        return ReadOptionalPathMap(file, hasPassMap, passMap, &PassabilityMap::Load) &&
+               ReadOptionalPathMap(file, hasImpassabilityMap, impassabilityMap, &V_BitArray::ReadFromFile) &&
+               ReadOptionalPathMap(file, hasPassabilityMap, passabilityMap, &V_BitArray::ReadFromFile) &&
                V_ReadU8(file, hasRegions) && (!hasRegions || (V_ReadU32(file, maxRegionSize) && regions.Load(file)));
     }
 
@@ -169,9 +169,9 @@ bool Level::ReadPathingRecord(V_File& file, uint32_t terrainLayer)
     pPathingData->m_MaxWaterDepth = maxWaterDepth;
     pPathingData->m_MaxSlope = maxSlope;
     pPathingData->m_IsEnabled = isEnabled;
-    if (!ReadOptional(file, hasPassMap, pPathingData->m_pPassMap, &PassabilityMap::Load) ||
-        !ReadOptional(file, hasImpassabilityMap, pPathingData->m_pUserImpassabilityMap, &V_BitArray::ReadFromFile) ||
-        !ReadOptional(file, hasPassabilityMap, pPathingData->m_pUserPassabilityMap, &V_BitArray::ReadFromFile))
+    if (!ReadOptionalPathMap(file, hasPassMap, pPathingData->m_pPassMap, &PassabilityMap::Load) ||
+        !ReadOptionalPathMap(file, hasImpassabilityMap, pPathingData->m_pUserImpassabilityMap, &V_BitArray::ReadFromFile) ||
+        !ReadOptionalPathMap(file, hasPassabilityMap, pPathingData->m_pUserPassabilityMap, &V_BitArray::ReadFromFile))
         return false;
     if (!hasPassabilityMap)
     {

@@ -14,20 +14,20 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelPathing.cpp";
+constexpr const char16_t* kPathingSource = u"LevelPathing.cpp";
 
-bool CheckLayer(uint32_t terrainLayer, int32_t line)
+bool CheckPathingLayer(uint32_t terrainLayer, int32_t line)
 {
     if (terrainLayer == V_TERRAIN_LAYER_INVALID)
-        V_Assert::RaiseAndBreak(u"terrainLayer != V_TERRAIN_LAYER_INVALID", kSource, line, u"");
+        V_Assert::RaiseAndBreak(u"terrainLayer != V_TERRAIN_LAYER_INVALID", kPathingSource, line, u"");
     else if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
-        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kSource, line, u"");
+        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kPathingSource, line, u"");
     return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP;
 }
 
 // A margin in whole tiles; 0 counts as 1, so the outermost ring is always closed. Values a tile count cannot
 // reach (and NaN, from a file) are held to a range the casts can take.
-int64_t MarginTiles(float value)
+int64_t PathingMarginTiles(float value)
 {
     const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0e9f, 1.0e9f);
     const int64_t tiles = static_cast<int64_t>(clamped);
@@ -54,7 +54,7 @@ bool HasRoadBlockInputs(const V_Terrain* pTerrain, const Regions* pRegions, cons
     return pTerrain && pRegions && pRoadBlockTempData;
 }
 
-uint32_t NumTiles(const V_Terrain* pTerrain)
+uint32_t PathingTileCount(const V_Terrain* pTerrain)
 {
     return pTerrain ? pTerrain->GetNumTilesAcross() * pTerrain->GetNumTilesDeep() : 0;
 }
@@ -64,13 +64,13 @@ void Level::AllocatePathData(uint32_t terrainLayer, uint32_t count)
 {
     if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
     {
-        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kPathingSource, __LINE__, u"");
         return;
     }
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
     if (layer.m_pPathData)
     {
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData == NULL", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData == NULL", kPathingSource, __LINE__, u"");
         return;
     }
     layer.m_NumPathDatas = count;
@@ -88,17 +88,17 @@ void Level::FreePathData(uint32_t terrainLayer)
 
 void Level::CreatePathData(uint32_t terrainLayer, const PathingCategory* pCategories, uint32_t count)
 {
-    if (!CheckLayer(terrainLayer, __LINE__))
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
         return;
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
     if (!layer.m_pPathData)
         AllocatePathData(terrainLayer, count);
     if (!layer.m_pPathData)
     {
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData", kPathingSource, __LINE__, u"");
         return;
     }
-    const uint32_t tiles = NumTiles(layer.m_pTerrainObject);
+    const uint32_t tiles = PathingTileCount(layer.m_pTerrainObject);
     for (uint32_t i = 0; i < count && i < layer.m_NumPathDatas && pCategories; ++i)
     {
         const PathingCategory& category = pCategories[i];
@@ -136,12 +136,12 @@ void Level::CreatePathData(uint32_t terrainLayer, const PathingCategory* pCatego
 
 uint32_t Level::FindPathingCategory(uint32_t terrainLayer, const V_String& name) const
 {
-    if (!CheckLayer(terrainLayer, __LINE__))
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
         return V_MAX_ULONG;
     const TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
     if (!layer.m_pPathData)
     {
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData", kPathingSource, __LINE__, u"");
         return V_MAX_ULONG;
     }
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
@@ -160,7 +160,7 @@ PathingData* Level::GetPathingData(uint32_t terrainLayer, uint32_t category) con
 
 namespace
 {
-template <typename Member> auto MemberOf(const PathingData* pData, Member member)
+template <typename Member> auto PathingMemberOf(const PathingData* pData, Member member)
 {
     return pData ? (pData->*member).get() : nullptr;
 }
@@ -168,33 +168,33 @@ template <typename Member> auto MemberOf(const PathingData* pData, Member member
 
 PassabilityMap* Level::GetPassMap(uint32_t terrainLayer, uint32_t category) const
 {
-    return MemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pPassMap);
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pPassMap);
 }
 
 V_BitArray* Level::GetUserImpassabilityMap(uint32_t terrainLayer, uint32_t category) const
 {
-    return MemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pUserImpassabilityMap);
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pUserImpassabilityMap);
 }
 
 V_BitArray* Level::GetUserPassabilityMap(uint32_t terrainLayer, uint32_t category) const
 {
-    return MemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pUserPassabilityMap);
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pUserPassabilityMap);
 }
 
 V_BitArray* Level::GetRoadBlockMap(uint32_t terrainLayer, uint32_t category) const
 {
-    return MemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pRoadBlockMap);
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pRoadBlockMap);
 }
 
 namespace
 {
 // Builds one record's map and closes its border margins (left MinX, right MaxX, top MaxY, bottom MinY).
-struct TileMargins
+struct PathingTileMargins
 {
     int64_t left, right, top, bottom;
 };
 
-void BuildRecordMap(const V_Terrain* pTerrain, const TileMargins& margins, PathingData& data,
+void BuildPathingRecordMap(const V_Terrain* pTerrain, const PathingTileMargins& margins, PathingData& data,
                     WaterDepthCallback pCallback, bool ignoreUserMaps)
 {
     PassabilityMap* pMap = data.m_pPassMap.get();
@@ -220,12 +220,12 @@ void BuildRecordMap(const V_Terrain* pTerrain, const TileMargins& margins, Pathi
 
 namespace
 {
-TileMargins MarginsOf(const Level& level, uint32_t terrainLayer)
+PathingTileMargins PathingMarginsOf(const Level& level, uint32_t terrainLayer)
 {
-    return {MarginTiles(level.GetPassabilityMarginMinX(terrainLayer)),
-            MarginTiles(level.GetPassabilityMarginMaxX(terrainLayer)),
-            MarginTiles(level.GetPassabilityMarginMaxY(terrainLayer)),
-            MarginTiles(level.GetPassabilityMarginMinY(terrainLayer))};
+    return {PathingMarginTiles(level.GetPassabilityMarginMinX(terrainLayer)),
+            PathingMarginTiles(level.GetPassabilityMarginMaxX(terrainLayer)),
+            PathingMarginTiles(level.GetPassabilityMarginMaxY(terrainLayer)),
+            PathingMarginTiles(level.GetPassabilityMarginMinY(terrainLayer))};
 }
 } // namespace
 
@@ -236,7 +236,7 @@ bool Level::BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterD
     const V_Terrain* pTerrain = GetTerrain(terrainLayer);
     if (!pData || !pTerrain)
         return false;
-    BuildRecordMap(pTerrain, MarginsOf(*this, terrainLayer), *pData, pCallback, ignoreUserMaps);
+    BuildPathingRecordMap(pTerrain, PathingMarginsOf(*this, terrainLayer), *pData, pCallback, ignoreUserMaps);
     RemoveBlockedRoadBlocks(terrainLayer);
     return true;
 }
@@ -249,7 +249,7 @@ bool Level::BuildPassabilityMaps(uint32_t terrainLayer, WaterDepthCallback pCall
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
         if (layer.m_pPathData[i].m_IsEnabled)
-            BuildRecordMap(pTerrain, MarginsOf(*this, terrainLayer), layer.m_pPathData[i], pCallback, ignoreUserMaps);
+            BuildPathingRecordMap(pTerrain, PathingMarginsOf(*this, terrainLayer), layer.m_pPathData[i], pCallback, ignoreUserMaps);
     RemoveBlockedRoadBlocks(terrainLayer);
     return true;
 }
@@ -354,7 +354,7 @@ bool Level::BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallbac
         return false;
     BuildPassabilityMaps(terrainLayer, pCallback, false);
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
-    const uint32_t tiles = NumTiles(pTerrain);
+    const uint32_t tiles = PathingTileCount(pTerrain);
     bool built = true;
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
     {
@@ -401,7 +401,7 @@ bool Level::BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallbac
 
 void Level::SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, uint32_t* pRoadBlockTempData) const
 {
-    if (!CheckLayer(terrainLayer, __LINE__))
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
         return;
     const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject;
     if (!HasRoadBlockInputs(pTerrain, pRegions, pRoadBlockTempData))
@@ -421,7 +421,7 @@ void Level::SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, 
 void Level::RestoreRoadBlockGroups(uint32_t terrainLayer, Regions* pRegions, const uint32_t* pRoadBlockTempData,
                                    uint32_t defaultGroup) const
 {
-    if (!CheckLayer(terrainLayer, __LINE__))
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
         return;
     const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject;
     if (!HasRoadBlockInputs(pTerrain, pRegions, pRoadBlockTempData))

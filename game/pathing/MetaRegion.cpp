@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr uint32_t kMetaRegionVersion = 100;
+constexpr uint32_t kMetaRegionRecordVersion = 100;
 }
 
 void MetaRegion::CreateFromMetaRegionEx(const MetaRegionEx* pMetaRegionEx)
@@ -39,7 +39,7 @@ void MetaRegion::Free()
 
 bool MetaRegion::Save(V_File& file) const
 {
-    if (!V_WriteU32(file, kMetaRegionVersion) || !V_WriteU32(file, m_MetaRegionID) ||
+    if (!V_WriteU32(file, kMetaRegionRecordVersion) || !V_WriteU32(file, m_MetaRegionID) ||
         !V_WriteU32(file, m_NumNeighbors) || !V_WriteI32(file, m_RoadblockGroupID))
         return false;
     for (uint32_t i = 0; i < m_NumNeighbors; ++i)
@@ -53,7 +53,7 @@ bool MetaRegion::Load(V_File& file)
 {
     Free();
     uint32_t count = 0;
-    if (!V_ReadExpectedU32(file, kMetaRegionVersion) || !V_ReadU32(file, m_MetaRegionID) ||
+    if (!V_ReadExpectedU32(file, kMetaRegionRecordVersion) || !V_ReadU32(file, m_MetaRegionID) ||
         !V_ReadCount(file, 4, count) || !V_ReadI32(file, m_RoadblockGroupID))
         return false;
     if (count == 0)

@@ -12,9 +12,9 @@
 
 namespace
 {
-constexpr uint32_t kRegionVersion = 101;
+constexpr uint32_t kRegionRecordVersion = 101;
 // Bytes of a neighbour record without its tiles, and of an edge record: every one of K takes at least both.
-constexpr uint32_t kNeighborBytes = 12 + 20;
+constexpr uint32_t kRegionNeighborBytes = 12 + 20;
 } // namespace
 
 bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross)
@@ -133,7 +133,7 @@ bool Region::Save(V_File& file) const
         if (!m_pNeighbors || !m_pNeighbors2)
             return false;
     }
-    if (!V_WriteU32(file, kRegionVersion) || !V_WriteI32(file, m_TerrainLayer) || !V_WriteU32(file, m_RegionID) ||
+    if (!V_WriteU32(file, kRegionRecordVersion) || !V_WriteI32(file, m_TerrainLayer) || !V_WriteU32(file, m_RegionID) ||
         !V_WriteU32(file, m_MetaRegionID) || !V_WriteU32(file, m_NumNeighbors) || !V_WriteVector(file, m_Center) ||
         !V_WriteU32(file, m_Color.GetPacked()) || !V_WriteU32(file, m_NumTiles) || !V_WriteU32(file, m_MinTileX) ||
         !V_WriteU32(file, m_MaxTileX) || !V_WriteU32(file, m_MinTileY) || !V_WriteU32(file, m_MaxTileY) ||
@@ -167,9 +167,9 @@ bool Region::Load(V_File& file)
     if (!V_ReadU32(file, version))
         return false;
     m_TerrainLayer = 0;
-    if (version >= kRegionVersion && !V_ReadI32(file, m_TerrainLayer))
+    if (version >= kRegionRecordVersion && !V_ReadI32(file, m_TerrainLayer))
         return false;
-    if (!V_ReadU32(file, m_RegionID) || !V_ReadU32(file, m_MetaRegionID) || !V_ReadCount(file, kNeighborBytes, count) ||
+    if (!V_ReadU32(file, m_RegionID) || !V_ReadU32(file, m_MetaRegionID) || !V_ReadCount(file, kRegionNeighborBytes, count) ||
         !V_ReadVector(file, m_Center) || !V_ReadU32(file, color) || !V_ReadU32(file, m_NumTiles) ||
         !V_ReadU32(file, m_MinTileX) || !V_ReadU32(file, m_MaxTileX) || !V_ReadU32(file, m_MinTileY) ||
         !V_ReadU32(file, m_MaxTileY) || !V_ReadI32(file, m_RoadblockGroupID))

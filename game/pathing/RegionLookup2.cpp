@@ -5,7 +5,7 @@
 
 namespace
 {
-void WriteRun(uint8_t*& out, uint16_t id, uint32_t count)
+void WriteRegionRun(uint8_t*& out, uint16_t id, uint32_t count)
 {
     V_WriteU16(out, id);
     V_WriteU16(out + 2, static_cast<uint16_t>(count));
@@ -65,11 +65,11 @@ void RegionLookup2::EncodeLine(uint32_t row, const uint16_t* pRegionMap, uint8_t
             ++count;
             continue;
         }
-        WriteRun(pLine, current, count);
+        WriteRegionRun(pLine, current, count);
         current = line[x];
         count = 0;
     }
-    WriteRun(pLine, current, count);
+    WriteRegionRun(pLine, current, count);
 }
 
 void RegionLookup2::Free()

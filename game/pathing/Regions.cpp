@@ -7,10 +7,10 @@
 
 namespace
 {
-constexpr uint32_t kRegionsVersion = 101;
+constexpr uint32_t kRegionsBlockVersion = 101;
 // Least bytes of a region record (version 100) and of a meta-region record.
-constexpr uint32_t kRegionBytes = 60;
-constexpr uint32_t kMetaRegionBytes = 16;
+constexpr uint32_t kRegionsLeastRegionBytes = 60;
+constexpr uint32_t kRegionsLeastMetaRegionBytes = 16;
 } // namespace
 
 Regions::~Regions()
@@ -92,7 +92,7 @@ bool Regions::Save(V_File& file) const
     V_ASSERT(m_pRegions);
     if (!file.IsOpenWritable() || !m_pRegions)
         return false;
-    if (!V_WriteU32(file, kRegionsVersion) || !V_WriteU32(file, m_NumTilesAcross) ||
+    if (!V_WriteU32(file, kRegionsBlockVersion) || !V_WriteU32(file, m_NumTilesAcross) ||
         !V_WriteU32(file, m_NumTilesDeep) || !V_WriteU32(file, GetNumRegions()) ||
         !V_WriteU32(file, GetNumMetaRegions()))
         return false;
@@ -114,11 +114,11 @@ bool Regions::Load(V_File& file)
 {
     Free();
     uint32_t version = 0;
-    if (!V_ReadU32(file, version) || version != kRegionsVersion)
+    if (!V_ReadU32(file, version) || version != kRegionsBlockVersion)
         return false; // 100 carries nothing this reader can use; any other version has an unknown layout
     uint32_t across = 0, deep = 0, numRegions = 0, numMetaRegions = 0;
-    if (!V_ReadU32(file, across) || !V_ReadU32(file, deep) || !V_ReadCount(file, kRegionBytes, numRegions) ||
-        !V_ReadCount(file, kMetaRegionBytes, numMetaRegions) || across == 0 || deep == 0)
+    if (!V_ReadU32(file, across) || !V_ReadU32(file, deep) || !V_ReadCount(file, kRegionsLeastRegionBytes, numRegions) ||
+        !V_ReadCount(file, kRegionsLeastMetaRegionBytes, numMetaRegions) || across == 0 || deep == 0)
         return false;
     m_NumTilesAcross = across;
     m_NumTilesDeep = deep;

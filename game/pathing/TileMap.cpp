@@ -15,7 +15,7 @@ TileMap::TileMap()
 namespace
 {
 // The unit step of length h from a to b and the number of samples along it, both ends included.
-uint32_t SampleSide(const V_Vector& a, const V_Vector& b, float h, V_Vector& step)
+uint32_t SampleFootprintSide(const V_Vector& a, const V_Vector& b, float h, V_Vector& step)
 {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -38,8 +38,8 @@ void TileMap::BuildFromFootprint(TileMap& tileList, const V_BBox& box, const V_T
     if (!(h > 0.0f))
         return;
     V_Vector stepA, stepB;
-    const uint32_t n = SampleSide(corners[0], corners[2], h, stepA);
-    const uint32_t m = SampleSide(corners[0], corners[1], h, stepB);
+    const uint32_t n = SampleFootprintSide(corners[0], corners[2], h, stepA);
+    const uint32_t m = SampleFootprintSide(corners[0], corners[1], h, stepB);
     for (uint32_t i = 0; i < n; ++i)
     {
         V_Vector p(corners[0].x + stepA.x * static_cast<float>(i), corners[0].y + stepA.y * static_cast<float>(i),
