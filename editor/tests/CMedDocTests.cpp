@@ -18,11 +18,14 @@ class CMedDocStartup : public DocumentFixture
 
 TEST_F(CMedDocStartup, BuildsAgainstTheSampleDataWithOneStartHistoryEntry)
 {
+    // The program lies elsewhere; the application has made the data folder current.
+    Win32TestFolder programFolder;
+    Win32SetTestModuleFileName(programFolder.Path(u"ZYNEditor").c_str());
     CMedDoc& doc = Doc();
     EXPECT_TRUE(VorneTest::Boxes().empty());
 
-    // The program's folder, with its separator, is the current folder and the engine's start folder.
-    EXPECT_EQ(Text(doc.m_ProgramFolder), DataFolder().Path() + u"\\");
+    // The program's folder is kept with its separator; the data folder stays current and is the start folder.
+    EXPECT_EQ(Text(doc.m_ProgramFolder), programFolder.Path() + u"\\");
     char16_t current[260] = {};
     ASSERT_TRUE(V_File::GetCurrentFolder(current, 260));
     EXPECT_EQ(std::u16string(current), DataFolder().Path());
