@@ -1,4 +1,5 @@
 #include "editor/CMedDoc.h"
+#include "editor/MedResourceSizing.h"
 
 #include "mfc/window/AfxUser32.h"
 #include "win32/Win32Folders.h"
@@ -85,6 +86,7 @@ CMedDoc::~CMedDoc()
     FreeTables();
     m_EditorObjectManager.Free();
     m_SoundManager.Free();
+    MedResourceSizing::ReleaseManagers();
     V_ToolResource::Shutdown();
 
     if (m_CameraBoundaryManager.IsInitialised())

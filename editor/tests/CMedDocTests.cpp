@@ -2,6 +2,8 @@
 
 #include "win32/Win32MessageBox.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/V_PathName.h"
 
@@ -63,8 +65,13 @@ TEST_F(CMedDocStartup, BuildsAgainstTheSampleDataWithOneStartHistoryEntry)
 
 TEST_F(CMedDocStartup, TeardownReleasesTheDatabaseAndTheArchives)
 {
-    Doc();
+    const MedResourceTotals totals = Doc().m_ResourceTotals;
+    EXPECT_EQ(V_TextureManager::GetNumResources(), totals.m_Textures);
+    EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), totals.m_Materials);
     m_Doc.reset();
+    // The managers the start-up sized are released with the database and the archives.
+    EXPECT_EQ(V_TextureManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), 0u);
     EXPECT_FALSE(V_ToolResource::IsInitialized());
     EXPECT_EQ(g_hTerrainSetsArchive, nullptr);
     V_ArkHandle node = nullptr;
