@@ -3,6 +3,7 @@
 
 #include "V_Effects/data/V_TextureAnimationData.h"
 
+#include "V_Effects/data/V_EffectFileIO.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_FileFields.h"
@@ -61,12 +62,7 @@ bool V_TextureAnimationData::WriteToFile(V_File& file) const
 
 bool V_TextureAnimationData::LoadFromFile(const V_String& fileName)
 {
-    V_File file;
-    if (!file.OpenForRead(fileName.GetBuffer()))
-        return false;
-    const bool read = ReadFromFile(file);
-    file.Close();
-    return read;
+    return V_ReadEffectFile(fileName, [this](V_File& file) { return ReadFromFile(file); });
 }
 
 bool V_TextureAnimationData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
@@ -76,27 +72,13 @@ bool V_TextureAnimationData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchiv
         V_Assert::RaiseAndBreak(u"hTextureAnimationDataArchive", kSource, __LINE__, u"");
         return false;
     }
-    V_File file;
-    const V_ArkHandle hArchive = V_File::FindArchive(pArchive);
-    if (!hArchive || !file.OpenInArchive(resourceID, hArchive))
+    if (!V_ReadEffectArchiveEntry(resourceID, pArchive, [this](V_File& file) { return ReadFromFile(file); }))
         return false;
-    const bool read = ReadFromFile(file);
-    file.Close();
-    if (read)
-        m_ResourceID = resourceID;
-    return read;
+    m_ResourceID = resourceID;
+    return true;
 }
 
 bool V_TextureAnimationData::SaveToFile(const V_String& fileName)
 {
-    V_File file;
-    if (!file.OpenForWrite(fileName.GetBuffer(), false, false))
-        return false;
-    if (!WriteToFile(file))
-    {
-        file.AbandonWriting();
-        file.Close();
-        return false;
-    }
-    return file.Close();
+    return V_WriteEffectFile(fileName, [this](V_File& file) { return WriteToFile(file); });
 }

@@ -5,6 +5,7 @@
 
 #include "V_Rasterizer/V_Texture.h"
 #include "V_Rasterizer/V_TextureManager.h"
+#include "V_Effects/data/V_EffectFileIO.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_FileFields.h"
@@ -168,12 +169,7 @@ bool V_UVAnimationData::WriteToFile(V_File& file) const
 
 bool V_UVAnimationData::LoadFromFile(const V_String& fileName)
 {
-    V_File file;
-    if (!file.OpenForRead(fileName.GetBuffer()))
-        return false;
-    const bool read = ReadFromFile(file);
-    file.Close();
-    return read;
+    return V_ReadEffectFile(fileName, [this](V_File& file) { return ReadFromFile(file); });
 }
 
 bool V_UVAnimationData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
@@ -183,27 +179,13 @@ bool V_UVAnimationData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
         V_Assert::RaiseAndBreak(u"hUVAnimationDataArchive", kSource, __LINE__, u"");
         return false;
     }
-    V_File file;
-    const V_ArkHandle hArchive = V_File::FindArchive(pArchive);
-    if (!hArchive || !file.OpenInArchive(resourceID, hArchive))
+    if (!V_ReadEffectArchiveEntry(resourceID, pArchive, [this](V_File& file) { return ReadFromFile(file); }))
         return false;
-    const bool read = ReadFromFile(file);
-    file.Close();
-    if (read)
-        m_ResourceID = resourceID;
-    return read;
+    m_ResourceID = resourceID;
+    return true;
 }
 
 bool V_UVAnimationData::SaveToFile(const V_String& fileName)
 {
-    V_File file;
-    if (!file.OpenForWrite(fileName.GetBuffer(), false, false))
-        return false;
-    if (!WriteToFile(file))
-    {
-        file.AbandonWriting();
-        file.Close();
-        return false;
-    }
-    return file.Close();
+    return V_WriteEffectFile(fileName, [this](V_File& file) { return WriteToFile(file); });
 }
