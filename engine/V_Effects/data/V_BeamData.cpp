@@ -73,7 +73,7 @@ bool V_BeamData::AddKeyFrame(float time)
 
 void V_BeamData::SetNumSides(int32_t sides)
 {
-    if (sides <= 1)
+    if (sides <= 1 || sides > V_BEAM_MAX_SIDES)
         return;
     m_NumSides = sides;
     if (sides > 2)

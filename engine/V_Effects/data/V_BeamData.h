@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// A tube of more sides would not fit one segment into the effect drawer's buffers.
+constexpr int32_t V_BEAM_MAX_SIDES = 64;
+
 class V_BeamData : public V_EffectObjectKeyFrameData<V_BeamDataKeyFrame>
 {
 public:
@@ -18,6 +21,9 @@ public:
     // Every own field but the noise scroll period.
     bool operator==(const V_BeamData& other) const;
     uint32_t GetMemorySize() const;
+    // The kind's record of the effect data file, with its key frames.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     // The first key frame of an empty definition places node definition 0.
     bool AddKeyFrame(float time);

@@ -17,4 +17,7 @@ public:
     void CopyFrom(const V_BeamNodeData& other);
     bool operator==(const V_BeamNodeData& other) const;
     uint32_t GetMemorySize() const;
+    // The kind's record of the effect data file, with its key frames.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 };

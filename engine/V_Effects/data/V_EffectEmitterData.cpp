@@ -44,6 +44,8 @@ void V_EffectEmitterData::CopyFrom(const V_EffectEmitterData& other)
         return;
     m_Name = other.m_Name;
     m_ObjectType = other.m_ObjectType;
+    // Kept too: the file stores it, and every add or removal of a definition copies all the others.
+    m_SecondObjectType = other.m_SecondObjectType;
     m_EmissionMode = other.m_EmissionMode;
     m_Life = other.m_Life;
     m_LifeSpread = other.m_LifeSpread;

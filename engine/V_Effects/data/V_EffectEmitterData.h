@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class V_File;
+
 // What an emitter emits.
 enum V_EffectObjectType : int32_t
 {
@@ -44,10 +46,12 @@ public:
     virtual void RemoveMotionKeyFrame(float time);
 
     void Reset();
-    // Every field but the second object type.
     void CopyFrom(const V_EffectEmitterData& other);
     bool operator==(const V_EffectEmitterData& other) const;
     uint32_t GetMemorySize() const;
+    // The emitter record the two kinds' records share.
+    bool ReadEmitterRecord(V_File& file);
+    bool WriteEmitterRecord(V_File& file) const;
 
     void SetLife(uint32_t ms);
     void SetLifeSpread(uint32_t ms);
@@ -70,7 +74,7 @@ public:
 
     V_String32 m_Name;
     int32_t m_ObjectType = V_EFFECT_OBJECT_NONE;
-    // Counted by the effect definition's counters; neither copied nor compared.
+    // Counted by the effect definition's counters; copied but not compared.
     int32_t m_SecondObjectType = V_EFFECT_OBJECT_NONE;
     // Set directly only by the file reader, which leaves the key frames' looping alone.
     int32_t m_EmissionMode = V_EMISSION_OVER_LIFE;
@@ -103,6 +107,9 @@ public:
     void CopyFrom(const V_EffectKeyFramedEmitterData& other);
     bool operator==(const V_EffectKeyFramedEmitterData& other) const;
     uint32_t GetMemorySize() const;
+    // The kind's record of the effect data file.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     V_EffectKeyFramedMovement& GetMovement() { return m_Movement; }
     const V_EffectKeyFramedMovement& GetMovement() const { return m_Movement; }
@@ -128,6 +135,9 @@ public:
     void CopyFrom(const V_EffectLaunchedEmitterData& other);
     bool operator==(const V_EffectLaunchedEmitterData& other) const;
     uint32_t GetMemorySize() const;
+    // The kind's record of the effect data file.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     V_EffectFlightPathData& GetFlightPathData() { return m_FlightPathData; }
     const V_EffectFlightPathData& GetFlightPathData() const { return m_FlightPathData; }

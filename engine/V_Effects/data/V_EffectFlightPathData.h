@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class V_File;
+
 class V_EffectFlightPathData
 {
 public:
@@ -19,6 +21,9 @@ public:
     void CopyFrom(const V_EffectFlightPathData& other);
     bool operator==(const V_EffectFlightPathData& other) const;
     uint32_t GetMemorySize() const;
+    // The flight-path record of the effect data file.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     // Out-of-range angles become the nearer bound: yaw and its spread 0..2 pi, pitch -pi/2..pi/2, pitch spread
     // 0..pi.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class V_File;
+
 class V_EffectKeyFramedMovement
 {
 public:
@@ -23,6 +25,9 @@ public:
         return m_KeyFrames.Add(time, &keyFrame) != nullptr;
     }
     void RemoveKeyFrame(float time) { m_KeyFrames.Remove(time); }
+    // The movement record of the effect data file.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     V_EffectKeyFrames<V_EffectKeyFramedMovementKeyFrame>& GetKeyFrames() { return m_KeyFrames; }
     const V_EffectKeyFrames<V_EffectKeyFramedMovementKeyFrame>& GetKeyFrames() const { return m_KeyFrames; }

@@ -36,12 +36,13 @@ public:
         m_Count = 0;
     }
 
-    // A copy of every record in its own array; the looping flag stays this list's own.
+    // A copy of every record in its own array, looping as the other does.
     void CopyFrom(const V_EffectKeyFrames& other)
     {
         if (&other == this)
             return;
         Clear();
+        m_List.SetLooping(other.m_List.IsLooping());
         if (other.m_Count == 0)
             return;
         m_pKeyFrames = V_NewArray<T>(other.m_Count, kSource, __LINE__);

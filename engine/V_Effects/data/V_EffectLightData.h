@@ -18,6 +18,9 @@ public:
     bool operator==(const V_EffectLightData& other) const;
     // Its own fields, list and key frames, without the shared part.
     uint32_t GetMemorySize() const;
+    // The kind's record of the effect data file, with its key frames.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     // The first key frame's flight-path twin orients the light along its path.
     bool AddKeyFrame(float time);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class V_File;
+
 // What happens at an object's events.
 enum V_EffectEventAction : int32_t
 {
@@ -95,6 +97,10 @@ public:
     V_CompositionData m_DefaultComposition;
 
 protected:
+    // The object record every kind's record carries: the shared fields, the compositions and the flight path.
+    bool ReadObjectRecord(V_File& file);
+    bool WriteObjectRecord(V_File& file) const;
+
     V_EffectFlightPathData m_FlightPathData;
 
 private:

@@ -18,6 +18,9 @@ public:
     // Of its own fields only the loops and the two spread flags take part.
     bool operator==(const V_ParticleData& other) const;
     uint32_t GetMemorySize() const;
+    // The kind's record of the effect data file, with its key frames.
+    bool Read(V_File& file);
+    bool Write(V_File& file) const;
 
     bool m_Loops = false;
     bool m_NewSpreadPerKeyFrame = false;
