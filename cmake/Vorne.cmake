@@ -61,6 +61,8 @@ function(vorne_library name)
       target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       # Parsing the test framework costs more than most test files themselves.
       target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
+      # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
+      set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
       vorne_apply_flags(${name}_tests)
       # The shared test main lives in testing/, which is added after the libraries; link it late.
       set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${name}_tests)
@@ -81,7 +83,7 @@ function(vorne_library name)
     file(GLOB fsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
     foreach(f ${fsrcs})
       get_filename_component(fname ${f} NAME_WE)
-      add_executable(${fname} ${f})
+      add_executable(${fname} ${f} ${PROJECT_SOURCE_DIR}/testing/FuzzOptions.cpp)
       target_link_libraries(${fname} PRIVATE ${name})
       target_compile_options(${fname} PRIVATE ${VORNE_WARNINGS} ${VORNE_FUZZ_FLAGS})
       target_link_options(${fname} PRIVATE ${VORNE_FUZZ_FLAGS})

@@ -9,12 +9,10 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"MedResourceSizing.cpp";
-
 void Check(bool condition, const char16_t* expression, int32_t line)
 {
     if (!condition)
-        V_Assert::RaiseAndBreak(expression, kSource, line, u"");
+        V_Assert::RaiseAndBreak(expression, V_THIS_FILE, line, u"");
 }
 
 // The one body of the seven totals.

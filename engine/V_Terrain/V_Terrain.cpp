@@ -10,13 +10,13 @@
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
+#include "V_Terrain/V_TerrainVertexBlock.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_Terrain.cpp";
 // The engine's colour of full shadow: a quarter grey, opaque.
 constexpr uint32_t DEFAULT_SHADOW_COLOR = 0xFF404040u;
 
@@ -36,7 +36,7 @@ bool IsUsableGrid(float gridResolution, float worldWidth, float worldDepth)
 V_Terrain::V_Terrain()
 {
     m_CompositionTypes.Init(128, 128);
-    m_pDrawCalls = V_NewArray<V_TerrainDrawCall>(V_TERRAIN_NUM_DRAW_CALLS, SOURCE, __LINE__);
+    m_pDrawCalls = V_NewArray<V_TerrainDrawCall>(V_TERRAIN_NUM_DRAW_CALLS, V_THIS_FILE, __LINE__);
     Kill();
     m_SpecularChanged = 1;
 }
@@ -132,7 +132,7 @@ void V_Terrain::Kill()
     if (m_pShadowColorMap)
         V_DeleteArray(m_pShadowColorMap);
     m_pShadowColorMap = nullptr;
-    m_IsLitLeafNodeDrawerReady = 0;
+    ShutdownLitLeafNodeDrawer();
     m_DrawCallCounter = 0;
     m_ShowQuadTree = 0;
     m_ShowLeafNodeSpheres = 0;
@@ -206,7 +206,8 @@ bool V_Terrain::InitGrid(float gridResolution, float worldWidth, float worldDept
     return true;
 }
 
-bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin)
+bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
+                             V_File* pVertexBlock)
 {
     Kill();
     if (!IsUsableGrid(gridResolution, worldWidth, worldDepth))
@@ -220,8 +221,12 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     m_NumVertsAcross = m_NumTilesAcross + 1;
     m_NumVertsDeep = m_NumTilesDeep + 1;
     m_Origin.Set(origin.x, origin.y, origin.z);
-    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(m_NumVertsAcross * m_NumVertsDeep, SOURCE, __LINE__);
-    return true;
+    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
+    V_CompressHeader blockHead;
+    if (pVertexBlock && !V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
+        return false;
+    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
+    return !pVertexBlock || V_ReadVertexBlockData(*pVertexBlock, blockHead, m_pTerrainVertices, numVerts);
 }
 
 bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)
@@ -231,7 +236,7 @@ bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)
     if (initParams.m_NumTextureChannels == 0 || !initParams.m_pTextureChannelInfo)
         return false;
     m_NumTextureChannels = initParams.m_NumTextureChannels;
-    m_pTextureChannels = V_NewArray<V_TerrainTextureChannel>(m_NumTextureChannels, SOURCE, __LINE__);
+    m_pTextureChannels = V_NewArray<V_TerrainTextureChannel>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
     {
         const V_TerrainTextureChannelInfo& info = initParams.m_pTextureChannelInfo[i];
@@ -251,7 +256,7 @@ bool V_Terrain::InitTextureCoordinateSets(const V_TerrainInitParams& initParams)
     if (initParams.m_NumTextureCoordinateSets == 0 || !initParams.m_pTextureCoordinateSetInfo)
         return false;
     m_NumTextureCoordinateSets = initParams.m_NumTextureCoordinateSets;
-    m_pTextureCoordinateSets = V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, SOURCE, __LINE__);
+    m_pTextureCoordinateSets = V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumTextureCoordinateSets; ++i)
     {
         const V_TerrainTextureCoordinateSetInfo& info = initParams.m_pTextureCoordinateSetInfo[i];
@@ -339,7 +344,7 @@ void V_Terrain::ComputeLeafNodeSize()
 bool V_Terrain::BuildShadowColorMap()
 {
     if (!m_pShadowColorMap)
-        m_pShadowColorMap = V_NewArray<V_Color>(V_TERRAIN_NUM_SHADOW_COLORS, SOURCE, __LINE__);
+        m_pShadowColorMap = V_NewArray<V_Color>(V_TERRAIN_NUM_SHADOW_COLORS, V_THIS_FILE, __LINE__);
     const float step = 1.0f / 63.0f;
     for (uint32_t i = 0; i + 1 < V_TERRAIN_NUM_SHADOW_COLORS; ++i)
         m_pShadowColorMap[i].Lerp(V_COLOR_WHITE, m_ShadowColor, static_cast<float>(i) * step);

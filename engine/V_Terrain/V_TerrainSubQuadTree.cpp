@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainSubQuadTree.cpp";
 }
 
 V_TerrainTileRange V_TerrainTileRange::Quadrant(uint32_t child) const
@@ -132,10 +131,10 @@ void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32
     }
     m_FirstLeafLevelNode = m_NumTotalNodes - m_NumLeafNodes;
 
-    m_pNodes = V_NewArray<V_TerrainSubQuadTreeNode>(m_NumTotalNodes, SOURCE, __LINE__);
-    m_pLeafNodes = V_NewArray<V_TerrainSubQuadTreeLeafNode>(m_NumLeafNodes, SOURCE, __LINE__);
+    m_pNodes = V_NewArray<V_TerrainSubQuadTreeNode>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
+    m_pLeafNodes = V_NewArray<V_TerrainSubQuadTreeLeafNode>(m_NumLeafNodes, V_THIS_FILE, __LINE__);
     m_pSphereCenters = new V_Vector[m_NumTotalNodes];
-    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, SOURCE, __LINE__);
+    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
 
     m_NumLeafNodesAssigned = 0;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainSuperQuadTree.cpp";
 }
 
 void V_TerrainSuperQuadTree::Reset()
@@ -59,7 +58,7 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
     m_NumSubQuadTrees = m_NumSubQuadTreesAcross * m_NumSubQuadTreesDeep;
     if (m_NumSubQuadTrees == 0)
         return;
-    m_pSubQuadTrees = V_NewArray<V_TerrainSubQuadTree>(m_NumSubQuadTrees, SOURCE, __LINE__);
+    m_pSubQuadTrees = V_NewArray<V_TerrainSubQuadTree>(m_NumSubQuadTrees, V_THIS_FILE, __LINE__);
 
     const uint32_t n = std::max(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep);
     m_NumTotalNodes = 4;
@@ -73,9 +72,9 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
     }
     m_NumLeafLevelNodesDeep = m_NumLeafLevelNodesAcross;
     m_FirstLeafLevelNode = m_NumTotalNodes - m_NumLeafLevelNodes;
-    m_pNodes = V_NewArray<V_TerrainSuperQuadTreeNode>(m_NumTotalNodes, SOURCE, __LINE__);
+    m_pNodes = V_NewArray<V_TerrainSuperQuadTreeNode>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
     m_pSphereCenters = new V_Vector[m_NumTotalNodes];
-    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, SOURCE, __LINE__);
+    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
 
     for (uint32_t j = 0; j < m_NumSubQuadTreesDeep; ++j)
     {

@@ -34,22 +34,31 @@ bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t
 
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts)
 {
+    V_CompressHeader header;
+    return V_ReadVertexBlockHead(file, numVerts, header) && V_ReadVertexBlockData(file, header, pVertices, numVerts);
+}
+
+bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& header)
+{
     uint8_t head[V_COMPRESS_HEADER_SIZE];
     if (!file.Read(head, 1, V_COMPRESS_HEADER_SIZE))
         return false;
-    V_CompressHeader header;
     header.ReadFromMemory(head);
-    const uint64_t originalSize = uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE;
     uint64_t remaining = 0;
-    if (header.m_OriginalSize != originalSize || header.m_StoredSize > header.m_OriginalSize ||
-        header.m_OriginalSize > uint64_t(header.m_StoredSize) * V_COMPRESS_MAX_EXPANSION || !V_GetRemainingBytes(file, remaining) ||
-        header.m_StoredSize > remaining)
-        return false;
+    return header.m_OriginalSize == uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE &&
+           header.m_StoredSize <= header.m_OriginalSize &&
+           header.m_OriginalSize <= uint64_t(header.m_StoredSize) * V_COMPRESS_MAX_EXPANSION &&
+           V_GetRemainingBytes(file, remaining) && header.m_StoredSize <= remaining;
+}
+
+bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices,
+                           uint32_t numVerts)
+{
     std::vector<uint8_t> pCompressedVertexData(header.m_StoredSize);
     std::vector<uint8_t> pRawVertexData(header.m_OriginalSize);
     if (!file.Read(pCompressedVertexData.data(), 1, header.m_StoredSize) ||
         V_Compress::Decompress(pCompressedVertexData.data(), header.m_StoredSize, pRawVertexData.data(),
-                               header.m_OriginalSize, header) != originalSize)
+                               header.m_OriginalSize, header) != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE)
         return false;
     for (uint32_t i = 0; i < numVerts; ++i)
     {

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterSubQuadTree.cpp";
 // Waves and ripples move the surface up to this far from its rest height.
 constexpr float WAVE_ALLOWANCE = 2.0f;
 } // namespace
@@ -84,10 +83,10 @@ void V_WaterSubQuadTree::Init(V_Water* pWater, uint32_t firstTileX, uint32_t fir
     }
     m_FirstLeafLevelNode = m_NumTotalNodes - m_NumLeafNodes;
 
-    m_pNodes = V_NewArray<V_TerrainSubQuadTreeNode>(m_NumTotalNodes, SOURCE, __LINE__);
-    m_pLeafNodes = V_NewArray<V_WaterSubQuadTreeLeafNode>(m_NumLeafNodes, SOURCE, __LINE__);
+    m_pNodes = V_NewArray<V_TerrainSubQuadTreeNode>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
+    m_pLeafNodes = V_NewArray<V_WaterSubQuadTreeLeafNode>(m_NumLeafNodes, V_THIS_FILE, __LINE__);
     m_pSphereCenters = new V_Vector[m_NumTotalNodes];
-    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, SOURCE, __LINE__);
+    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
 
     m_NumLeafNodesAssigned = 0;
     const V_TerrainTileRange whole = GetWholeRange();

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterSuperQuadTree.cpp";
 }
 
 void V_WaterSuperQuadTree::Reset()
@@ -51,7 +50,7 @@ void V_WaterSuperQuadTree::Init(V_Water* pWater)
     V_ASSERT(numSubQuadTrees > 0);
     if (numSubQuadTrees == 0)
         return;
-    m_pSubQuadTrees = V_NewArray<V_WaterSubQuadTree>(m_NumSubQuadTrees, SOURCE, __LINE__);
+    m_pSubQuadTrees = V_NewArray<V_WaterSubQuadTree>(m_NumSubQuadTrees, V_THIS_FILE, __LINE__);
 
     const uint32_t n = std::max(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep);
     m_NumTotalNodes = 4;
@@ -64,9 +63,9 @@ void V_WaterSuperQuadTree::Init(V_Water* pWater)
         m_NumTotalNodes += m_NumLeafLevelNodes;
     }
     m_FirstLeafLevelNode = m_NumTotalNodes - m_NumLeafLevelNodes;
-    m_pNodes = V_NewArray<V_TerrainSuperQuadTreeNode>(m_NumTotalNodes, SOURCE, __LINE__);
+    m_pNodes = V_NewArray<V_TerrainSuperQuadTreeNode>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
     m_pSphereCenters = new V_Vector[m_NumTotalNodes];
-    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, SOURCE, __LINE__);
+    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
 
     for (uint32_t j = 0; j < m_NumSubQuadTreesDeep; ++j)
     {
