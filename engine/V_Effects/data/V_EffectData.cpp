@@ -5,14 +5,13 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_EffectData.cpp";
 // The definition's own fields in the 32-bit layout the memory reports use.
 constexpr uint32_t kEffectDataBytes = 72;
 
 // A new array of count + 1 definitions: copies of the old ones, then the one given.
 template <typename T> void AppendCopy(T*& pArray, uint32_t& count, const T& data)
 {
-    T* pNewData = V_NewArray<T>(count + 1, kSource, __LINE__);
+    T* pNewData = V_NewArray<T>(count + 1, V_THIS_FILE, __LINE__);
     V_ASSERT(pNewData);
     for (uint32_t i = 0; i < count; ++i)
         pNewData[i].CopyFrom(pArray[i]);
@@ -28,7 +27,7 @@ template <typename T> void RemoveAt(T*& pArray, uint32_t& count, uint32_t index)
     T* pNewData = nullptr;
     if (count >= 2)
     {
-        pNewData = V_NewArray<T>(count - 1, kSource, __LINE__);
+        pNewData = V_NewArray<T>(count - 1, V_THIS_FILE, __LINE__);
         V_ASSERT(pNewData);
         for (uint32_t i = 0, kept = 0; i < count; ++i)
         {
@@ -45,7 +44,7 @@ template <typename T> T* CopyArray(const T* pSource, uint32_t count)
 {
     if (count == 0 || !pSource)
         return nullptr;
-    T* pCopy = V_NewArray<T>(count, kSource, __LINE__);
+    T* pCopy = V_NewArray<T>(count, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < count; ++i)
         pCopy[i].CopyFrom(pSource[i]);
     return pCopy;

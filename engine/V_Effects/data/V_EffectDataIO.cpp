@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_EffectDataIO.cpp";
-
 // The fewest bytes each kind's record takes: its own fixed part, an object record (148 bytes and a flight-path
 // record of 56), or an emitter record (96) with a movement (8) or a flight path (56).
 constexpr uint64_t kLeastObject = 148 + 56;
@@ -28,7 +26,7 @@ template <typename T> bool ReadArray(V_File& file, T*& pArray, uint32_t count)
 {
     if (count == 0)
         return true;
-    pArray = V_NewArray<T>(count, kSource, __LINE__);
+    pArray = V_NewArray<T>(count, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < count; ++i)
     {
         if (!pArray[i].Read(file))
@@ -122,7 +120,7 @@ bool V_EffectData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
 {
     if (!pArchive)
     {
-        V_Assert::RaiseAndBreak(u"hEffectDataArchive", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"hEffectDataArchive", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     if (!V_ReadEffectArchiveEntry(resourceID, pArchive, [this](V_File& file) { return ReadFromFile(file); }))

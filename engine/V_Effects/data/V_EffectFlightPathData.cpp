@@ -1,18 +1,14 @@
 #include "V_Effects/data/V_EffectFlightPathData.h"
 
-#include <numbers>
+#include "V_Standard/V_Clamp.h"
+#include "V_Standard/V_Math.h"
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
 // The 32-bit layout of the definition's own fields and of one flight-path key frame, for the memory reports.
 constexpr uint32_t kFlightPathDataBytes = 60;
 constexpr uint32_t kFlightPathKeyFrameBytes = 176;
 
-float Within(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 } // namespace
 
 void V_EffectFlightPathData::Reset()
@@ -69,20 +65,20 @@ uint32_t V_EffectFlightPathData::GetMemorySize() const
 
 void V_EffectFlightPathData::SetStartYaw(float yaw)
 {
-    m_StartYaw = Within(yaw, 0.0f, 2.0f * kPi);
+    m_StartYaw = V_Clamp(yaw, 0.0f, 2.0f * V_PI);
 }
 
 void V_EffectFlightPathData::SetStartYawSpread(float spread)
 {
-    m_StartYawSpread = Within(spread, 0.0f, 2.0f * kPi);
+    m_StartYawSpread = V_Clamp(spread, 0.0f, 2.0f * V_PI);
 }
 
 void V_EffectFlightPathData::SetStartPitch(float pitch)
 {
-    m_StartPitch = Within(pitch, -0.5f * kPi, 0.5f * kPi);
+    m_StartPitch = V_Clamp(pitch, -0.5f * V_PI, 0.5f * V_PI);
 }
 
 void V_EffectFlightPathData::SetStartPitchSpread(float spread)
 {
-    m_StartPitchSpread = Within(spread, 0.0f, kPi);
+    m_StartPitchSpread = V_Clamp(spread, 0.0f, V_PI);
 }

@@ -1,13 +1,14 @@
 #include "V_Effects/data/V_EffectKeyFrameRecords.h"
 
+#include "V_Standard/V_Clamp.h"
+#include "V_Standard/V_Math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
 
 float Mix(float current, float next, float alpha)
 {
@@ -47,10 +48,6 @@ float AtLeastZero(float value)
     return value < 0.0f ? 0.0f : value;
 }
 
-float Within(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 } // namespace
 
 void V_EffectIndexList::Add(int32_t index)
@@ -138,7 +135,7 @@ void V_EffectEmitterKeyFrame::SetSpeed(float speed)
 
 void V_EffectEmitterKeyFrame::SetSpeedSpread(float spread)
 {
-    m_SpeedSpread = Within(spread, 0.0f, 2.0f * m_Speed);
+    m_SpeedSpread = V_Clamp(spread, 0.0f, 2.0f * m_Speed);
 }
 
 void V_EffectEmitterKeyFrame::SetShape(int32_t shape)
@@ -189,12 +186,12 @@ void V_EffectEmitterKeyFrame::SetSize(const V_Vector& size)
 
 void V_EffectEmitterKeyFrame::SetConeAngleZ(float angle)
 {
-    m_ConeAngleZ = Within(angle, 0.0f, 2.0f * kPi);
+    m_ConeAngleZ = V_Clamp(angle, 0.0f, 2.0f * V_PI);
 }
 
 void V_EffectEmitterKeyFrame::SetConeAngleX(float angle)
 {
-    m_ConeAngleX = Within(angle, 0.0f, kPi);
+    m_ConeAngleX = V_Clamp(angle, 0.0f, V_PI);
 }
 
 void V_EffectEmitterKeyFrame::SetRingRadius(float radius)
@@ -230,14 +227,14 @@ void V_EffectLightDataKeyFrame::Blend(const V_EffectLightDataKeyFrame& c, const 
 
 void V_EffectLightDataKeyFrame::SetInnerAngle(float angle)
 {
-    m_InnerAngle = Within(angle, 0.0f, kPi);
+    m_InnerAngle = V_Clamp(angle, 0.0f, V_PI);
     if (m_InnerAngle > m_OuterAngle)
         m_OuterAngle = m_InnerAngle;
 }
 
 void V_EffectLightDataKeyFrame::SetOuterAngle(float angle)
 {
-    m_OuterAngle = Within(angle, 0.0f, kPi);
+    m_OuterAngle = V_Clamp(angle, 0.0f, V_PI);
     if (m_OuterAngle < m_InnerAngle)
         m_InnerAngle = m_OuterAngle;
 }
@@ -303,7 +300,7 @@ void V_BeamDataKeyFrame::SetNodeSpeed(float speed)
 
 void V_BeamDataKeyFrame::SetNodeSpeedSpread(float spread)
 {
-    m_NodeSpeedSpread = Within(spread, 0.0f, 2.0f * m_NodeSpeed);
+    m_NodeSpeedSpread = V_Clamp(spread, 0.0f, 2.0f * m_NodeSpeed);
 }
 
 void V_BeamNodeDataKeyFrame::Blend(const V_BeamNodeDataKeyFrame& c, const V_BeamNodeDataKeyFrame& n, float a,

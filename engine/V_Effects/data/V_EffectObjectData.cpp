@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_EffectObjectData.cpp";
 // The 32-bit layout of the definition's own fields, and the name's, for the memory reports.
 constexpr uint32_t kObjectDataBytes = 204;
 constexpr uint32_t kNameBytes = 76;
@@ -72,7 +71,7 @@ void V_EffectObjectData::CopyFrom(const V_EffectObjectData& other)
     V_PointerList<V_CompositionData>::Node* hNode = nullptr;
     for (V_CompositionData* pSource = other.m_Compositions.GetHead(hNode); pSource;
          pSource = other.m_Compositions.GetNextNode(hNode, hNode))
-        m_Compositions.AddTail(V_NewObject<V_CompositionData>(kSource, __LINE__, *pSource));
+        m_Compositions.AddTail(V_NewObject<V_CompositionData>(V_THIS_FILE, __LINE__, *pSource));
     m_FlightPathData.CopyFrom(other.m_FlightPathData);
 }
 
@@ -143,7 +142,7 @@ bool V_EffectObjectData::AppendComposition(const V_CompositionData& composition)
         if (p->m_CompositionIndex == composition.m_CompositionIndex)
             return false;
     }
-    m_Compositions.AddTail(V_NewObject<V_CompositionData>(kSource, __LINE__, composition));
+    m_Compositions.AddTail(V_NewObject<V_CompositionData>(V_THIS_FILE, __LINE__, composition));
     return true;
 }
 

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_TextureAnimationData.cpp";
 } // namespace
 
 V_TextureAnimationData::~V_TextureAnimationData()
@@ -53,8 +52,8 @@ bool V_TextureAnimationData::AllocateFrames(uint32_t count)
         return true;
     // Arrays held before would otherwise be lost with their texture references.
     ReleaseBuffer();
-    m_pTextureIDs = V_NewArray<int32_t>(count, kSource, __LINE__);
-    m_phTextures = V_NewArray<HVTEXTURE>(count, kSource, __LINE__);
+    m_pTextureIDs = V_NewArray<int32_t>(count, V_THIS_FILE, __LINE__);
+    m_phTextures = V_NewArray<HVTEXTURE>(count, V_THIS_FILE, __LINE__);
     V_ASSERT(m_pTextureIDs);
     V_ASSERT(m_phTextures);
     m_FrameCount = count;

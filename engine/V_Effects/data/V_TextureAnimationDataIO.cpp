@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_TextureAnimationDataIO.cpp";
 } // namespace
 
 bool V_TextureAnimationData::ReadFromFile(V_File& file)
@@ -69,7 +68,7 @@ bool V_TextureAnimationData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchiv
 {
     if (!pArchive)
     {
-        V_Assert::RaiseAndBreak(u"hTextureAnimationDataArchive", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"hTextureAnimationDataArchive", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     if (!V_ReadEffectArchiveEntry(resourceID, pArchive, [this](V_File& file) { return ReadFromFile(file); }))

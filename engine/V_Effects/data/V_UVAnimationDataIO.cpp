@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_UVAnimationDataIO.cpp";
-
 float ReadF32(const uint8_t* p)
 {
     return std::bit_cast<float>(V_ReadU32(p));
@@ -176,7 +174,7 @@ bool V_UVAnimationData::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
 {
     if (!pArchive)
     {
-        V_Assert::RaiseAndBreak(u"hUVAnimationDataArchive", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"hUVAnimationDataArchive", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     if (!V_ReadEffectArchiveEntry(resourceID, pArchive, [this](V_File& file) { return ReadFromFile(file); }))
