@@ -271,9 +271,10 @@ bool V_ModelData::ReadTables(V_File& file, float version)
         return false;
     if (m_AnimationStatesCount > 0)
     {
+        // A file may hold states without a lookup table (size 0); it reads on without one, and a file is no
+        // reason for an assertion.
         if (!V_ReadCount(file, 4, m_AnimationLookupTableSize))
             return false;
-        V_ASSERT(m_AnimationLookupTableSize);
         if (m_AnimationLookupTableSize > 0)
         {
             m_pAnimationLookupTable = V_NewArray<uint32_t>(m_AnimationLookupTableSize, V_THIS_FILE, __LINE__);

@@ -626,6 +626,16 @@ TEST(V_ModelData, AttachmentsAndGroupsKeepTheirLinks)
     EXPECT_EQ(empty.GetEffectAttachmentCount(), 0u);
 }
 
+// Found by fuzzing: states stored without a lookup table read back without one, and without an assertion.
+TEST(V_ModelData, StatesWithoutALookupTableReadBack)
+{
+    V_ModelData data;
+    data.SetAnimationStateCount(1);
+    V_ModelData back;
+    ASSERT_TRUE(Read(back, Bytes(data)));
+    EXPECT_EQ(back.GetAnimationStatesCount(), 1u);
+}
+
 namespace
 {
 // States with the given identifiers, one variant each, in a definition without a lookup table.
