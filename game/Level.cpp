@@ -93,8 +93,8 @@ void TerrainObjectStruct::Reset()
 {
     m_hTerrainObject = V_INVALID_HANDLE;
     m_pTerrainObject = nullptr;
+    m_hHyperTerrainLayer = V_INVALID_HANDLE;
     m_pHyperTerrainLayer = nullptr;
-    m_HyperTerrainBlock.clear();
     m_TerrainValue = V_MAX_ULONG;
     m_hCloudTexture = V_INVALID_HANDLE;
     m_CloudOffsetU = m_CloudOffsetV = 0.0f;
@@ -481,6 +481,7 @@ void Level::DestroyTerrain(uint32_t terrainLayer)
     if (!IsLayer(terrainLayer))
         return;
     TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    V_HyperTerrain2Manager::ReleaseLayer(terrain.m_hHyperTerrainLayer);
     // A manager that was shut down has taken its terrains with it; its handles no longer name anything.
     if (terrain.m_hTerrainObject != V_INVALID_HANDLE && V_TerrainManager::GetNumTerrains() > 0)
         V_TerrainManager::DestroyTerrain(terrain.m_hTerrainObject);

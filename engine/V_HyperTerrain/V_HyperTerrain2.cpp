@@ -335,58 +335,51 @@ void V_HyperTerrain2::MarkRaised(const V_HyperTerrain2Vertex& vertex)
 
 void V_HyperTerrain2::SetVertexColor(float x, float y, uint32_t color)
 {
-    const int32_t i = GetVertexIndex(x, y);
-    if (i >= 0)
-        m_pVertexHeightBuffer[i].m_Color = color;
+    if (V_HyperTerrain2Vertex* pVertex = VertexForEdit(x, y))
+        pVertex->m_Color = color;
 }
 
 void V_HyperTerrain2::AdjustAnimatedHeight(float x, float y, float delta)
 {
-    const int32_t i = GetVertexIndex(x, y);
-    if (i < 0)
+    V_HyperTerrain2Vertex* pVertex = VertexForEdit(x, y);
+    if (!pVertex)
         return;
-    V_HyperTerrain2Vertex& vertex = m_pVertexHeightBuffer[i];
-    vertex.m_AnimatedHeight += delta;
-    if (vertex.m_AnimatedHeight < vertex.m_TerrainHeight)
-        vertex.m_AnimatedHeight = vertex.m_TerrainHeight - 0.1f;
+    pVertex->m_AnimatedHeight += delta;
+    if (pVertex->m_AnimatedHeight < pVertex->m_TerrainHeight)
+        pVertex->m_AnimatedHeight = pVertex->m_TerrainHeight - 0.1f;
+}
+
+V_HyperTerrain2Vertex* V_HyperTerrain2::VertexForEdit(float x, float y)
+{
+    const int32_t i = GetVertexIndex(x, y);
+    return i >= 0 ? &m_pVertexHeightBuffer[i] : nullptr;
+}
+
+// A target under the ground stays just below it; edits that show at once move the animated and current heights too.
+void V_HyperTerrain2::SetTarget(V_HyperTerrain2Vertex& vertex, float target, float belowGround, bool showAtOnce)
+{
+    vertex.m_TargetHeight = target < vertex.m_TerrainHeight ? vertex.m_TerrainHeight - belowGround : target;
+    if (showAtOnce)
+        vertex.m_AnimatedHeight = vertex.m_CurrentHeight = vertex.m_TargetHeight;
+    MarkRaised(vertex);
 }
 
 void V_HyperTerrain2::SetHeight(float x, float y, float height)
 {
-    const int32_t i = GetVertexIndex(x, y);
-    if (i < 0)
-        return;
-    V_HyperTerrain2Vertex& vertex = m_pVertexHeightBuffer[i];
-    vertex.m_TargetHeight = height;
-    if (vertex.m_TargetHeight < vertex.m_TerrainHeight)
-        vertex.m_TargetHeight = vertex.m_TerrainHeight - 0.001f;
-    vertex.m_AnimatedHeight = vertex.m_CurrentHeight = vertex.m_TargetHeight;
-    MarkRaised(vertex);
+    if (V_HyperTerrain2Vertex* pVertex = VertexForEdit(x, y))
+        SetTarget(*pVertex, height, 0.001f, true);
 }
 
 void V_HyperTerrain2::AdjustTargetHeight(float x, float y, float delta)
 {
-    const int32_t i = GetVertexIndex(x, y);
-    if (i < 0)
-        return;
-    V_HyperTerrain2Vertex& vertex = m_pVertexHeightBuffer[i];
-    vertex.m_TargetHeight += delta;
-    if (vertex.m_TargetHeight < vertex.m_TerrainHeight)
-        vertex.m_TargetHeight = vertex.m_TerrainHeight - 0.1f;
-    MarkRaised(vertex);
+    if (V_HyperTerrain2Vertex* pVertex = VertexForEdit(x, y))
+        SetTarget(*pVertex, pVertex->m_TargetHeight + delta, 0.1f, false);
 }
 
 void V_HyperTerrain2::AdjustHeight(float x, float y, float delta)
 {
-    const int32_t i = GetVertexIndex(x, y);
-    if (i < 0)
-        return;
-    V_HyperTerrain2Vertex& vertex = m_pVertexHeightBuffer[i];
-    vertex.m_TargetHeight += delta;
-    if (vertex.m_TargetHeight < vertex.m_TerrainHeight)
-        vertex.m_TargetHeight = vertex.m_TerrainHeight - 0.001f;
-    vertex.m_AnimatedHeight = vertex.m_CurrentHeight = vertex.m_TargetHeight;
-    MarkRaised(vertex);
+    if (V_HyperTerrain2Vertex* pVertex = VertexForEdit(x, y))
+        SetTarget(*pVertex, pVertex->m_TargetHeight + delta, 0.001f, true);
 }
 
 // ---- Value readers -----------------------------------------------------------------------------------------------

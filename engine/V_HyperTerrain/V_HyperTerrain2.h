@@ -164,6 +164,8 @@ private:
 
     void ComputeNormalZ();
     const V_HyperTerrain2Vertex& VertexAt(float x, float y) const;
+    V_HyperTerrain2Vertex* VertexForEdit(float x, float y);
+    void SetTarget(V_HyperTerrain2Vertex& vertex, float target, float belowGround, bool showAtOnce);
     void MarkRaised(const V_HyperTerrain2Vertex& vertex);
     void MarkLayerDirtyWhenInView();
     void EditCircle(float x, float y, float radius, float amount, CircleTest test, VertexEdit edit);

@@ -117,6 +117,8 @@ public:
 
 private:
     using CircleEdit = void (V_HyperTerrain2::*)(float x, float y, float radius, float amount);
+    using PatchHeight = float (V_HyperTerrain2::*)(float x, float y) const;
+    using PatchNormal = void (V_HyperTerrain2::*)(float x, float y, V_Vector& normal) const;
     struct QueryRecord;
     struct RegionRecord;
 
@@ -127,6 +129,9 @@ private:
     V_HyperTerrain2* PatchOf(uint32_t id) const;
     // The first patch the sort reports that contains the point; null where none does.
     V_HyperTerrain2* FindPatchContaining(float x, float y);
+    // The patch's answer where one contains the point, else the terrain's.
+    float HeightAt(float x, float y, PatchHeight read);
+    void NormalAt(float x, float y, PatchNormal read, V_Vector& normal);
     // edit(patch, gx, gy) on every patch that holds the snapped point.
     template <typename Edit> void EditGridPoint(float x, float y, Edit edit);
     void EditGridReach(float x, float y, float radius, float amount, float cornerDistance, CircleEdit edit);

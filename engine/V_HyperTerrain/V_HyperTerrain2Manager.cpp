@@ -83,7 +83,12 @@ HVHYPERTERRAINLAYER V_HyperTerrain2Manager::LoadLayer(V_File& file, V_Terrain* p
 
 void V_HyperTerrain2Manager::ReleaseLayer(HVHYPERTERRAINLAYER hLayer)
 {
-    V_HyperTerrain2Layer* pLayer = GetLayer(hLayer);
+    // Only a handle the pool has out now: one kept across a shut-down no longer names a layer.
+    HVHYPERTERRAINLAYER hNode = nullptr;
+    for (m_LayerPool.GetHead(hNode); hNode && hNode != hLayer; m_LayerPool.GetNextNode(hNode, hNode))
+    {
+    }
+    V_HyperTerrain2Layer* pLayer = hNode ? GetLayer(hLayer) : nullptr;
     if (!pLayer)
         return;
     pLayer->Reset();

@@ -29,6 +29,7 @@ public:
     static HVHYPERTERRAINLAYER CreateLayer(V_Terrain* pTerrain);
     // Null also when the layer block does not read; the file is then at an undefined position.
     static HVHYPERTERRAINLAYER LoadLayer(V_File& file, V_Terrain* pTerrain);
+    // Nothing for a handle the pool does not have out (also after a shut-down).
     static void ReleaseLayer(HVHYPERTERRAINLAYER hLayer);
     static V_HyperTerrain2Layer* GetLayer(HVHYPERTERRAINLAYER hLayer);
     static uint32_t GetNumLayersInUse();

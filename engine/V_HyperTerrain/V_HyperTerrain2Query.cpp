@@ -51,46 +51,49 @@ uint32_t V_HyperTerrain2Layer::GetVertexColorAt(float x, float y)
     return pPatch ? pPatch->GetVertexColor(x, y) : 0xFFFFFFFFu;
 }
 
+float V_HyperTerrain2Layer::HeightAt(float x, float y, PatchHeight read)
+{
+    if (const V_HyperTerrain2* pPatch = FindPatchContaining(x, y))
+        return (pPatch->*read)(x, y);
+    return m_pTerrain ? m_pTerrain->GetHeightAt(x, y) : 0.0f;
+}
+
+void V_HyperTerrain2Layer::NormalAt(float x, float y, PatchNormal read, V_Vector& normal)
+{
+    if (const V_HyperTerrain2* pPatch = FindPatchContaining(x, y))
+        (pPatch->*read)(x, y, normal);
+    else if (m_pTerrain)
+        m_pTerrain->GetNormalAt(x, y, normal);
+    else
+        normal.Set(0.0f, 0.0f, 1.0f);
+}
+
 float V_HyperTerrain2Layer::GetTargetHeight(float x, float y)
 {
-    const V_HyperTerrain2* pPatch = FindPatchContaining(x, y);
-    return pPatch ? pPatch->GetTargetHeight(x, y) : (m_pTerrain ? m_pTerrain->GetHeightAt(x, y) : 0.0f);
+    return HeightAt(x, y, &V_HyperTerrain2::GetTargetHeight);
 }
 
 float V_HyperTerrain2Layer::GetHeight(float x, float y)
 {
-    const V_HyperTerrain2* pPatch = FindPatchContaining(x, y);
-    return pPatch ? pPatch->GetHeight(x, y) : (m_pTerrain ? m_pTerrain->GetHeightAt(x, y) : 0.0f);
+    return HeightAt(x, y, &V_HyperTerrain2::GetHeight);
 }
 
 float V_HyperTerrain2Layer::GetCurrentHeight(float x, float y)
 {
-    const V_HyperTerrain2* pPatch = FindPatchContaining(x, y);
-    return pPatch ? pPatch->GetCurrentHeight(x, y) : (m_pTerrain ? m_pTerrain->GetHeightAt(x, y) : 0.0f);
+    return HeightAt(x, y, &V_HyperTerrain2::GetCurrentHeight);
 }
 
 float V_HyperTerrain2Layer::GetAnimatedHeight(float x, float y)
 {
-    const V_HyperTerrain2* pPatch = FindPatchContaining(x, y);
-    return pPatch ? pPatch->GetAnimatedHeight(x, y) : (m_pTerrain ? m_pTerrain->GetHeightAt(x, y) : 0.0f);
+    return HeightAt(x, y, &V_HyperTerrain2::GetAnimatedHeight);
 }
 
 void V_HyperTerrain2Layer::GetNormalAt(float x, float y, V_Vector& normal)
 {
-    if (const V_HyperTerrain2* pPatch = FindPatchContaining(x, y))
-        pPatch->GetCurrentNormal(x, y, normal);
-    else if (m_pTerrain)
-        m_pTerrain->GetNormalAt(x, y, normal);
-    else
-        normal.Set(0.0f, 0.0f, 1.0f);
+    NormalAt(x, y, &V_HyperTerrain2::GetCurrentNormal, normal);
 }
 
 void V_HyperTerrain2Layer::GetAnimatedNormalAt(float x, float y, V_Vector& normal)
 {
-    if (const V_HyperTerrain2* pPatch = FindPatchContaining(x, y))
-        pPatch->GetAnimatedNormal(x, y, normal);
-    else if (m_pTerrain)
-        m_pTerrain->GetNormalAt(x, y, normal);
-    else
-        normal.Set(0.0f, 0.0f, 1.0f);
+    NormalAt(x, y, &V_HyperTerrain2::GetAnimatedNormal, normal);
 }
