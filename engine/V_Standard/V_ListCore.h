@@ -382,6 +382,9 @@ public:
     uint32_t GetInitialSize() const { return m_InitialSize; }
     uint32_t GetGrowSize() const { return m_GrowSize; }
     Node* GetIterator() const { return m_pImplicitNode; }
+    // The ends of the list without moving the implicit cursor, for walks over a const list (node->next, ->prev).
+    Node* GetHeadNode() const { return m_pUsedHead; }
+    Node* GetTailNode() const { return m_pUsedTail; }
 
     // Iteration through the implicit cursor; each returns the element (a pointer list's element pointer, the
     // address of a copy list's stored copy), null past either end.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,17 +145,36 @@ BOOL SetCurrentDirectoryW(LPCWSTR path)
     return TRUE;
 }
 
+namespace
+{
+std::optional<std::u16string> s_TestModuleFileName;
+} // namespace
+
+void Win32SetTestModuleFileName(const char16_t* path)
+{
+    if (path != nullptr)
+        s_TestModuleFileName = path;
+    else
+        s_TestModuleFileName.reset();
+}
+
 DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD bufferChars)
 {
-    char native[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", native, sizeof(native) - 1);
-    if (length < 0)
+    std::u16string path;
+    if (s_TestModuleFileName)
+        path = *s_TestModuleFileName;
+    else
     {
-        SetLastError(Win32ErrorFromErrno(errno));
-        return 0;
+        char native[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", native, sizeof(native) - 1);
+        if (length < 0)
+        {
+            SetLastError(Win32ErrorFromErrno(errno));
+            return 0;
+        }
+        native[length] = 0;
+        path = Win32FromNativePath(native);
     }
-    native[length] = 0;
-    const std::u16string path = Win32FromNativePath(native);
     if (buffer == nullptr || bufferChars == 0)
     {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

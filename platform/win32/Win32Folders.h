@@ -31,6 +31,9 @@ BOOL SetCurrentDirectoryW(LPCWSTR path);
 // The program file from /proc/self/exe; any module handle names the program. A path that does not fit is cut,
 // the size is returned and the error is ERROR_INSUFFICIENT_BUFFER, as on Windows.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD bufferChars);
+// Test seam: with a path given (Windows-shaped), GetModuleFileNameW names that file as the program; null restores
+// the real one.
+void Win32SetTestModuleFileName(const char16_t* path);
 
 // $TMPDIR, else /tmp, with a trailing '\'.
 DWORD GetTempPathW(DWORD bufferChars, LPWSTR buffer);

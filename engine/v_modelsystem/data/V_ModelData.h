@@ -127,6 +127,28 @@ public:
     void AddEventMarker(const V_EventMarker& marker);
     void RemoveEventMarker(uint32_t eventIndex);
 
+    // Skeletons, joint groups and joint properties; joint-group changes keep the cloth links in step.
+    void SetSkeletonID(uint32_t skeletonIndex, uint32_t id);
+    void SetSkeletonName(uint32_t skeletonIndex, const V_PathName& name);
+    void SwapSkeletons(uint32_t skeletonIndex1, uint32_t skeletonIndex2);
+    void InsertSkeletonID(uint32_t skeletonIndex, uint32_t id);
+    void InsertSkeletonName(uint32_t skeletonIndex, const V_PathName& name);
+    void RemoveSkeleton(uint32_t skeletonIndex);
+    void ClearSkeletons();
+    void SetJointGroup(uint32_t groupIndex, const V_JointGroup& group);
+    void SwapJointGroups(uint32_t groupIndex1, uint32_t groupIndex2);
+    void RemoveJointGroup(uint32_t groupIndex);
+    void InsertJointGroup(uint32_t groupIndex, const V_JointGroup& group);
+    void AddJointGroup(const V_JointGroup& group);
+    void ClearJointGroups();
+    void SetJointProperties(uint32_t jointIndex, const V_JointProperties& properties);
+    void SwapJointProperties(uint32_t jointIndex1, uint32_t jointIndex2);
+    void RemoveJointProperties(uint32_t jointIndex);
+    void InsertJointProperties(uint32_t jointIndex, const V_JointProperties& properties);
+    void AddJointProperties(const V_JointProperties& properties);
+    void ClearJointProperties();
+    void SetJointPropertiesCount(uint32_t count);
+
     void SetBox(uint32_t layerIndex, uint32_t boxIndex, const V_LayerBox& box)
     {
         m_BoxLayerSet.SetBox(layerIndex, boxIndex, box);
@@ -149,6 +171,9 @@ private:
     // Every index the file stored points into the tables it names.
     bool AreIndicesInRange() const;
     bool IsVariantInRange(const V_AnimationData& variant) const;
+    // The cloth links to joint groups after a group moved: change 0 swaps index and other, +1 makes room at
+    // index, -1 removes index (its cloth hangs on no group).
+    void RenumberClothJointGroups(uint32_t index, int32_t change, uint32_t other);
     // Applies change to every variant of every animation state.
     template <typename Change> void ForEachVariant(Change change);
 

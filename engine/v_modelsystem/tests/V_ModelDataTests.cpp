@@ -15,7 +15,8 @@ namespace
 {
 using ModelTest::kNone;
 
-V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks, std::vector<uint32_t> markers = {0})
+V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks, std::vector<uint32_t> markers = {0},
+                        uint32_t clothTracks = 1)
 {
     ModelTest::Variant variant;
     variant.meshAnimations = std::vector<uint32_t>(meshTracks, kNone);
@@ -27,7 +28,7 @@ V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks, 
     variant.decalTracks = {{}};
     variant.modelTracks = {{0.5f}};
     variant.effectTracks = {{}};
-    variant.clothTracks = {{}};
+    variant.clothTracks = std::vector<ModelTest::Track>(clothTracks);
     V_AnimationData data;
     EXPECT_TRUE(ModelTest::ReadAll(variant.Build(), [&](V_File& f) { return data.ReadFromFile(f); }));
     return data;
@@ -323,4 +324,80 @@ TEST(V_ModelData, RemovingScriptsAndMarkersRenumbersTheVariants)
     added.SetUserValue(5);
     single.AddToolScript(added);
     EXPECT_EQ(single.GetToolScript(0).GetUserValue(), 5);
+}
+
+TEST(V_ModelData, JointGroupChangesKeepTheClothLinks)
+{
+    struct Case
+    {
+        const char* what;
+        void (*edit)(V_ModelData&);
+        std::vector<uint32_t> links;
+        uint32_t groups;
+    };
+    const Case cases[] = {
+        {"remove group 1", [](V_ModelData& d) { d.RemoveJointGroup(1); }, {0, kNone, 1, kNone}, 2},
+        {"insert at 0", [](V_ModelData& d) { d.InsertJointGroup(0, V_JointGroup()); }, {1, 2, 3, kNone}, 4},
+        {"swap 0 and 2", [](V_ModelData& d) { d.SwapJointGroups(0, 2); }, {2, 1, 0, kNone}, 3},
+        {"add", [](V_ModelData& d) { d.AddJointGroup(V_JointGroup()); }, {0, 1, 2, kNone}, 4},
+        {"clear groups", [](V_ModelData& d) { d.ClearJointGroups(); }, {kNone, kNone, kNone, kNone}, 0},
+        {"clear skeletons", [](V_ModelData& d) { d.ClearSkeletons(); }, {kNone, kNone, kNone, kNone}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ModelDataFileWriter w = Populated();
+        w.jointGroups.resize(3);
+        w.cloths.resize(4);
+        const uint32_t links[4] = {0, 1, 2, kNone};
+        for (uint32_t i = 0; i < 4; ++i)
+            w.cloths[i].m_ParentLinkIndex = links[i];
+        w.states[0].SetAnimationData(0, Variant({0}, 2, {0}, 4));
+        V_ModelData data;
+        ASSERT_TRUE(Read(data, w.Build())) << c.what;
+        c.edit(data);
+        std::vector<uint32_t> after;
+        for (uint32_t i = 0; i < data.GetClothAttachmentCount(); ++i)
+            after.push_back(data.GetClothAttachment(i).m_ParentLinkIndex);
+        EXPECT_EQ(after, c.links) << c.what;
+        EXPECT_EQ(data.GetJointGroupCount(), c.groups) << c.what;
+    }
+}
+
+TEST(V_ModelData, SkeletonsAndJointPropertiesFollowTheArrayRule)
+{
+    V_ModelData data;
+    data.Init(0, false);
+    for (const char16_t* name : {u"a.skl", u"c.skl"})
+        data.InsertSkeletonName(data.GetSkeletonCount(), V_PathName(name));
+    data.InsertSkeletonName(1, V_PathName(u"b.skl"));
+    data.RemoveSkeleton(1);
+    V_PathName name;
+    data.GetSkeletonName(1, name);
+    EXPECT_TRUE(name.IsEqual(V_PathName(u"c.skl")));
+    data.SwapSkeletons(0, 1);
+    data.GetSkeletonName(0, name);
+    EXPECT_TRUE(name.IsEqual(V_PathName(u"c.skl")));
+    VorneTest::ExpectAssertion(u"!m_IsUsingIDs");
+    V_ModelData ids;
+    ids.Init(0, true);
+    ids.InsertSkeletonName(0, V_PathName(u"x.skl"));
+    EXPECT_EQ(ids.GetSkeletonCount(), 0u);
+    ids.InsertSkeletonID(0, 7);
+    ids.RemoveSkeleton(0);
+    EXPECT_EQ(ids.GetSkeletonCount(), 0u);
+
+    data.SetJointPropertiesCount(3);
+    V_JointProperties properties;
+    properties.SetParameter1(5.0f);
+    data.SetJointProperties(2, properties);
+    data.SwapJointProperties(0, 2);
+    EXPECT_EQ(data.GetJointProperties(0).GetParameter1(), 5.0f);
+    data.RemoveJointProperties(0);
+    data.InsertJointProperties(1, properties);
+    EXPECT_EQ(data.GetJointPropertiesCount(), 3u);
+    EXPECT_EQ(data.GetJointProperties(1).GetParameter1(), 5.0f);
+    data.ClearJointProperties();
+    EXPECT_EQ(data.GetJointPropertiesCount(), 0u);
+    data.AddJointProperties(properties);
+    EXPECT_EQ(data.GetJointPropertiesCount(), 1u);
 }

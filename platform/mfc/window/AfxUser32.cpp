@@ -426,6 +426,21 @@ DWORD GetSysColor(int index)
 {
     if (index < 0 || index >= wxSYS_COLOUR_MAX)
         return 0;
+    // Before the window system starts (or without a display) the desktop cannot be asked: the classic light-grey
+    // faces on white windows with black text.
+    if (wxTheApp == nullptr)
+    {
+        switch (index)
+        {
+        case COLOR_WINDOW:
+            return RGB(255, 255, 255);
+        case COLOR_WINDOWTEXT:
+        case COLOR_BTNTEXT:
+            return RGB(0, 0, 0);
+        default:
+            return RGB(240, 240, 240);
+        }
+    }
     const wxColour colour = wxSystemSettings::GetColour(static_cast<wxSystemColour>(index));
     return RGB(colour.Red(), colour.Green(), colour.Blue());
 }

@@ -27,6 +27,7 @@ void AddResourceSeeds(FuzzSeedSet& seeds);
 void AddRasterizerSeeds(FuzzSeedSet& seeds);
 void AddSoundSeeds(FuzzSeedSet& seeds);
 void AddLevelSeeds(FuzzSeedSet& seeds);
+void AddTerrainSetSeeds(FuzzSeedSet& seeds);
 void AddTerrainSeeds(FuzzSeedSet& seeds);
 void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);

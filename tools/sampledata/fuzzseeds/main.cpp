@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     AddRasterizerSeeds(seeds);
     AddSoundSeeds(seeds);
     AddLevelSeeds(seeds);
+    AddTerrainSetSeeds(seeds);
     AddTerrainSeeds(seeds);
     AddModelSeeds(seeds);
     AddWaterSeeds(seeds);

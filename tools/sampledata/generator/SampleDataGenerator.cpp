@@ -3,6 +3,7 @@
 #include "SampleEditorTables.h"
 #include "SampleModelArchives.h"
 #include "SampleSounds.h"
+#include "SampleTerrainSets.h"
 #include "SampleTextureAssets.h"
 
 #include "V_Standard/V_String.h"
@@ -77,6 +78,8 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleSounds::AddSoundEffects(writer);
         else if (std::u16string(name) == u"SoundEvents")
             SampleSounds::AddSoundEvents(writer);
+        else if (std::u16string(name) == u"TerrainSets")
+            SampleTerrainSets::AddTerrainSets(writer);
         else if (std::u16string(name) == u"Meshes")
             SampleModelArchives::AddMeshes(writer);
         else if (std::u16string(name) == u"Skeletons")

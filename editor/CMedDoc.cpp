@@ -1,0 +1,116 @@
+#include "editor/CMedDoc.h"
+
+#include "mfc/window/AfxUser32.h"
+#include "win32/Win32Folders.h"
+#include "win32/Win32Time.h"
+
+#include "V_Resource/V_ToolResource.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Fatal.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_PathName.h"
+#include "V_Standard/V_Trace.h"
+
+IMPLEMENT_DYNCREATE(CMedDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CMedDoc, CDocument)
+    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+END_MESSAGE_MAP()
+
+namespace
+{
+constexpr uint32_t kMaxPathChars = 260;
+
+// Windows colours keep red in the lowest byte; the document keeps 0x00RRGGBB.
+uint32_t ToRGB(COLORREF color)
+{
+    return ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+} // namespace
+
+CMedDoc::CMedDoc()
+{
+    m_History.Init(128, 128);
+    m_CameraWaypoints.Init(128, 128);
+    m_VisibleCameraWaypoints.Init(128, 128);
+    m_Random.Seed(timeGetTime());
+    ClearCameraWaypoints();
+
+    // The program's folder becomes the current folder: the database and the archives lie beside the program.
+    char16_t programPath[kMaxPathChars] = {};
+    GetModuleFileNameW(nullptr, programPath, kMaxPathChars);
+    m_ProgramFolder = programPath;
+    const uint32_t lastSeparator = m_ProgramFolder.FindFromRight(u'\\');
+    if (lastSeparator != V_STRING_NOT_FOUND)
+        m_ProgramFolder.TruncateAfter(lastSeparator);
+    bool success = SetCurrentDirectoryW(m_ProgramFolder.GetBuffer()) != FALSE;
+    V_ASSERT(success);
+    V_PathName::RefreshStartFolder();
+
+    m_UsedNames.Resize(100, 10);
+
+    V_PathName databasePath;
+    databasePath = GetDatabasePath(V_PathName::GetStartFolder()).GetBuffer();
+    success = V_ToolResource::Initialize(databasePath);
+    V_ASSERT(success);
+
+    LoadTerrainSetFileNames();
+    if (!OpenArchives())
+        V_Fatal::RunExitChainAndExit(u"OpenArchives() failed.\n", u"CMedDoc::CMedDoc", u"" __FILE__, __LINE__);
+
+    // The players' colours come from the team-colour table just loaded.
+    ResetPlayers();
+    m_WaterPatternTexture = u"waterpattern.tga";
+    m_PreviewObjectBackgroundColor = ToRGB(GetSysColor(COLOR_BTNFACE));
+    m_PreviewEffectBackgroundColor = m_PreviewObjectBackgroundColor;
+    LoadSettings();
+    ResetHistory(false);
+
+    if (!m_CameraBoundaryManager.IsInitialised())
+        m_CameraBoundaryManager.Init(this);
+    m_CameraPathManager.Reset(this);
+    m_UnitMovementPathManager.Reset(this);
+    m_TrapManager.Reset(this);
+    m_MonsterSpawnManager.Reset(this);
+    m_MaxHistorySize = 10;
+}
+
+CMedDoc::~CMedDoc()
+{
+    // The 3D view empties the history when it goes; without a view the commands would outlive the document.
+    ResetHistory(true);
+    ClearCameraWaypoints();
+    V_Trace::Write(u"~CMedDoc exiting ClearLightList\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);
+
+    FreeTables();
+    m_EditorObjectManager.Free();
+    m_SoundManager.Free();
+    V_ToolResource::Shutdown();
+
+    if (m_CameraBoundaryManager.IsInitialised())
+    {
+        m_CameraBoundaryManager.SetUninitialised();
+        m_CameraBoundaryManager.Clear();
+    }
+
+    CloseArchives();
+    V_Trace::Write(u"~CMedDoc: Close Archives\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);
+}
+
+V_String CMedDoc::GetDatabasePath(const V_String& startFolder)
+{
+    V_String path;
+    path = startFolder;
+    if (path.IsEmpty() || path[path.GetSize() - 1] != u'\\')
+        path.AppendWide(u"\\");
+    path.AppendWide(u"Database\\ZYN.vrp");
+    return path;
+}
+
+void CMedDoc::ClearCameraWaypoints()
+{
+    while (Editor_CameraPoint* waypoint = m_CameraWaypoints.RemoveHead())
+        V_DeleteObject(waypoint);
+    m_VisibleCameraWaypoints.RemoveAll();
+}

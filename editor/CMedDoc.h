@@ -1,0 +1,315 @@
+#pragma once
+// The editor's one document: built once at start-up with the game database, the archives and every table, it owns
+// the level, the undo history, the edit modes' managers and the user's settings, and is reused by New, Open, Save
+// and Close for every level.
+
+#include "editor/MedBrush.h"
+#include "editor/MedDatabase.h"
+#include "editor/UndoableCmd.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
+#include "mfc/app/CDocument.h"
+
+#include "V_Rasterizer/V_ObjectSort.h"
+#include "V_Rasterizer/V_VisibilityCuller.h"
+#include "V_Standard/V_BitArray.h"
+#include "V_Standard/V_Pool.h"
+#include "V_Standard/V_Random.h"
+
+#include <cstdint>
+
+class CRasterView;
+
+// What the New Level dialog hands the document: per terrain layer a row of the TerrainSets table (V_MAX_ULONG:
+// the bottom layer has none), a default tile and a height, and the map's size.
+struct MedNewLevelSettings
+{
+    uint32_t m_TerrainSet[V_TERRAIN_LAYER_TOTAL] = {0, V_MAX_ULONG};
+    uint32_t m_DefaultTile[V_TERRAIN_LAYER_TOTAL] = {};
+    float m_Height[V_TERRAIN_LAYER_TOTAL] = {};
+    uint32_t m_MapWidth = 0;
+    uint32_t m_MapDepth = 0;
+};
+
+// Asks the user for a new level's settings; false when the user cancels.
+class MedNewLevelSource
+{
+public:
+    virtual ~MedNewLevelSource() = default;
+    virtual bool AskNewLevel(MedNewLevelSettings& settings) = 0;
+};
+
+// The brush tools, in the order of m_BrushFileNames.
+enum MedBrushTool : uint32_t
+{
+    BRUSH_LAKE,
+    BRUSH_RIVER,
+    BRUSH_HEIGHT,
+    BRUSH_TEXTURE,
+    BRUSH_SMOOTH,
+    BRUSH_MOVE,
+    BRUSH_PAINT,
+    BRUSH_PATHDATA,
+    BRUSH_SELECT,
+    BRUSH_VEGGIE,
+    BRUSH_FLATTEN,
+    BRUSH_ROUGHEN,
+    BRUSH_TOOL_TOTAL
+};
+
+enum EditMode : uint32_t
+{
+    EDITMODE_OBJECTS = 256,
+};
+
+// The hints the views receive after New and Open.
+inline constexpr LPARAM MEDDOC_HINT_LEVEL = 1;
+inline constexpr uintptr_t MEDDOC_VIEW_CODE_LEVEL_LOADED = 54;
+inline constexpr uintptr_t MEDDOC_VIEW_CODE_OPEN_FAILED = 3;
+
+// The history holds at most this many bytes, counted as GetTotalMemorySize counts them, before its oldest command
+// goes.
+inline constexpr uint32_t MEDDOC_HISTORY_MEMORY_LIMIT = 20971520;
+
+class CMedDoc : public CDocument, public MedDatabase
+{
+    DECLARE_DYNCREATE(CMedDoc)
+public:
+    using HistoryNode = V_PointerList<UndoableCmd>::Node;
+
+    CMedDoc();
+    ~CMedDoc() override;
+
+    // Undo history.
+    // Runs the command and hands it to the history; a command whose Execute fails is destroyed instead. False then.
+    bool ExecuteCommand(UndoableCmd* pCmd, bool asChild);
+    // Takes ownership of a command that has been executed. A child joins the current command's stroke.
+    void AddCommand(UndoableCmd* pCmd, bool asChild);
+    // Deletes every command; unless noStart is set, the history starts again with "Start History".
+    void ResetHistory(bool noStart);
+    void Undo();
+    void Redo();
+    // Undoes or redoes one command at a time until the node is current.
+    void MoveHistoryTo(HistoryNode* pTarget);
+    void DeleteRedoCommands();
+    // Applies a lowered m_MaxHistorySize.
+    void TrimHistory();
+    bool IsAtOrBeforeCurrent(HistoryNode* pNode) const;
+    HistoryNode* GetCurrentHistoryNode() const { return m_pCurrentHistoryNode; }
+
+    // Registry settings.
+    void LoadSettings();
+    void SaveSettings();
+
+    // Framework overrides: the level file is read and written by the document itself.
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    BOOL SaveModified() override;
+    void SetTitle(LPCTSTR lpszTitle) override;
+    virtual void Serialize() {}
+    virtual void OnFileSave();
+    virtual void OnFileSaveAs();
+
+    bool CanBeSaved();
+    void ClearDocument();
+    void ResetPlayers();
+    void ExportPlayers();
+    void ImportPlayers();
+    void ClearCameraWaypoints();
+    // The game database's pack under the start folder, with exactly one separator before "Database".
+    static V_String GetDatabasePath(const V_String& startFolder);
+    // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
+    static V_String GetBackupPath(const V_String& path);
+
+    // The New Level dialog, until the shell gives the document its own.
+    void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
+
+    // The document services that their edit modes complete.
+    virtual void RebuildAllPassability();
+    virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
+    virtual void DropAllPlaceablesToTerrain();
+    bool CreateTerrainLayer(uint32_t terrainLayer, const V_Vector& position, uint32_t terrainSet);
+    void RestoreDeviceObjects();
+    void ApplyEnvironmentSky();
+    void InitCameraMesh(uint32_t terrainLayer);
+    void BuildCameraMesh(uint32_t terrainLayer);
+    void UpdateCameraMeshBuffers();
+    void ExportToLevel();
+    void ExportLakes();
+    void ImportFromLevel();
+    void ImportLakes();
+
+    // The framework's modified flag stays a plain stored bool; these are its framework shapes.
+    using CDocument::IsModified;
+    using CDocument::SetModifiedFlag;
+
+    uint32_t m_NextGUID = 1;
+    V_PointerList<UndoableCmd> m_History;
+    HistoryNode* m_pCurrentHistoryNode = nullptr;
+    CRasterView* m_pRasterView = nullptr;
+    V_Random m_Random;
+    uint32_t m_MaxHistorySize = 10;
+
+    // The cells under the current brush, filled by the 3D view.
+    static constexpr uint32_t kMaxBrushFootprint = 8100;
+    uint32_t m_BrushFootprint[kMaxBrushFootprint] = {};
+    uint32_t m_NumBrushFootprint = 0;
+    uint32_t m_BrushFootprintMode = 0;
+
+    bool m_IsLevelLoaded = false;
+    V_String m_ProgramFolder;
+    V_String m_BrushFileNames[BRUSH_TOOL_TOTAL];
+    V_String m_VDFPath;
+    MedBrush m_CurrentBrush{1};
+
+    // Edit state.
+    EditMode m_EditMode = EDITMODE_OBJECTS;
+    uint32_t m_TerrainTool = 128;
+    uint32_t m_PassabilityTool = 1;
+    uint32_t m_PlaceSelectMode = 1;
+    uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    bool m_DisplayPassability = false;
+    uint32_t m_SelectedRegion = V_MAX_ULONG;
+
+    // Settings the registry may override.
+    float m_BackClipPlane = 300.0f;
+    float m_NearClipPlane = 1.0f;
+    float m_ScrollSpeed = 2.0f;
+    float m_ZoomSpeed = 0.5f;
+    float m_RotateSpeed = 200.0f;
+    bool m_BackUpMap = false;
+    bool m_MuteSounds = false;
+    // Tool-window positions; -1 means the window has not been placed yet.
+    int32_t m_StatWindowX = -1, m_StatWindowY = -1;
+    int32_t m_PreviewWindowX = -1, m_PreviewWindowY = -1;
+    int32_t m_HistoryDialogX = -1, m_HistoryDialogY = -1;
+    int32_t m_BrushesDialogX = -1, m_BrushesDialogY = -1;
+    int32_t m_MiniMapDialogX = -1, m_MiniMapDialogY = -1;
+    int32_t m_CameraPathNodeDialogX = -1, m_CameraPathNodeDialogY = -1;
+    int32_t m_PropertySheetX = -1, m_PropertySheetY = -1;
+    // 0x00RRGGBB.
+    uint32_t m_PreviewObjectBackgroundColor = 0;
+    uint32_t m_PreviewEffectBackgroundColor = 0;
+    uint32_t m_CustomColors[16] = {};
+
+    // The View menu's switches, one bit each of the "ViewOptions" setting.
+    bool m_ShowObjectModels = true;
+    bool m_ShowClouds = true;
+    bool m_ShowEffects = true;
+    bool m_Force4To3AspectRatio = false;
+    bool m_ShowBrushesWindow = true;
+    bool m_ShowSoundPoints = true;
+    bool m_ShowMarkers = true;
+    bool m_ShowWater = true;
+    bool m_ViewOption8 = false; // toggled by a command without a menu entry
+    bool m_ShowSoundRanges = true;
+    bool m_ShowNormals = false;
+    bool m_ShowGrid = false;
+    bool m_AnimateWorld = true;
+    bool m_ShowCameraPaths = true;
+    bool m_ShowCameraBoundaries = true;
+    bool m_ShowPreviewWindow = true;
+    bool m_ShowEffectHandles = true;
+    bool m_ShowGrass = true;
+    bool m_ShowWalkableMeshes = false;
+    bool m_ShowCameraMesh = true;
+    bool m_ShowObjectDecals = true;
+    bool m_ShowStencilShadows = true;
+    bool m_ShowMiniMapWindow = true;
+    bool m_ShowToolbar = true;
+    bool m_ShowPropertiesBar = true;
+    bool m_ShowLightRanges = false;
+    bool m_ShowMarkerRadii = true;
+    bool m_ShowCloth = true;
+    bool m_ShowTraps = true;
+    bool m_ShowSpawns = true;
+
+    // Panel state.
+    float m_TerrainSlopeAngle = 0.2617994f;
+    float m_TerrainSlopeDirection = 1.5707964f;
+    float m_TerrainSlopeWidth = 5.0f;
+    float m_CameraSlopeDirection = 1.5707964f;
+    float m_CameraSlopeAngle = 0.2617994f;
+    float m_MaxLakeDepth = 32.0f;
+    float m_RoughenAmount = 0.5f;
+    int32_t m_WaterPointDensity = 80;
+    float m_FixedLakeAlpha = 0.4f;
+    float m_LakeRoughenRange = 0.2f;
+
+    PlayerData m_Players[MAX_PLAYERS];
+    Level m_LevelSystem;
+    Editor_TerrainManager m_TerrainManager;
+    V_String m_WaterPatternTexture;
+    V_Pool<V_String> m_UsedNames;
+    V_VisibilityCuller m_VisibilityCuller;
+    V_ObjectSort m_ObjectSorts[2];
+    Editor_LitObjectDrawer m_LitObjectDrawer;
+    Editor_CameraBoundaryManager m_CameraBoundaryManager;
+    Editor_WalkableMeshManager m_WalkableMeshManager;
+    Editor_PlaceableObjectsManager m_EditorObjectManager;
+    Editor_LightManager m_LightManager;
+    Editor_MarkerManager m_MarkerManager;
+    Editor_SoundManager m_SoundManager;
+    Editor_WaterManager m_WaterManager;
+    V_PointerList<Editor_CameraPoint> m_CameraWaypoints;
+    V_PointerList<Editor_CameraPoint> m_VisibleCameraWaypoints;
+    Editor_CameraPathManager m_CameraPathManager;
+    Editor_UnitMovementPathManager m_UnitMovementPathManager;
+    Editor_TrapManager m_TrapManager;
+    Editor_MonsterSpawnManager m_MonsterSpawnManager;
+
+    // File state.
+    bool m_IsReadOnly = false;
+    bool m_HasNoFile = false;
+    bool m_CheckFileOnFocus = false;
+    bool m_IsOpening = false;
+    bool m_FileChangedWarned = false;
+    V_String m_FilePath;
+    V_String m_FileDate;
+    V_String m_FileTime;
+    V_String m_PendingOpenPath;
+    bool m_SkipNextNewDialog = true;
+    V_BitArray m_SelectedTiles;
+
+protected:
+    // The load chain's hooks, answered by the document's own managers and level.
+    bool InitPlaceableObjects() override { return m_EditorObjectManager.Init(); }
+    bool InitWalkableMeshes() override { return m_WalkableMeshManager.Init(); }
+    bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(); }
+    bool InitializeSoundManager() override { return m_SoundManager.Initialize(); }
+    void FreePlaceableObjects() override { m_EditorObjectManager.Free(); }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Appends a top-level command, first removing the oldest one when the history is full.
+    void AppendToHistory(UndoableCmd* pCmd);
+    // Removes the oldest command after the head.
+    void RemoveOldestCommand();
+    // What the history window and the 3D view show after the history changed.
+    void RefreshHistoryWindow();
+    void RedrawView();
+    // Tool windows report where they stand before the settings are written.
+    void CaptureToolWindowPositions();
+
+    // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
+    bool OpenLevel(const V_String& path);
+    bool IsHistoryWindowVisible() const;
+    void SetUpObjectSorts(float width, float depth);
+    void RecordFileTimes(const V_String& path);
+    // The save's checks that only warn; each may leave the map without a game type.
+    void WarnAboutJumpLinks();
+    void WarnAboutStartPoints();
+    bool FindLayerTerrainSets();
+    void NotifyViews(uintptr_t code);
+
+    MedNewLevelSource* m_pNewLevelSource = nullptr;
+};

@@ -1,0 +1,382 @@
+#include "MedDocTestFixture.h"
+
+#include "FileSystemFaults.h"
+
+#include "sampledata/level/SampleLevel.h"
+
+#include "game/TerrainSet.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Terrain/V_TerrainManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadNative(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteNative(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The settings a New Level dialog hands over, or a cancel.
+class ScriptedNewLevel : public MedNewLevelSource
+{
+public:
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        ++m_Asked;
+        settings = m_Settings;
+        return m_Answer;
+    }
+    MedNewLevelSettings m_Settings;
+    bool m_Answer = false;
+    int m_Asked = 0;
+};
+
+class CMedDocFile : public DocumentFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Doc)
+            m_Doc->m_LevelSystem.Shutdown();
+        if (m_TerrainsStarted)
+            V_TerrainManager::Shutdown();
+        if (m_RasterizerStarted)
+            V_Rasterizer::Kill();
+        DocumentFixture::TearDown();
+    }
+
+    // The 3D view has started the rasterizer, as it has by the time the user opens a level.
+    void StartRasterizer()
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        V_RasterizerInitParams params;
+        params.m_Resolution = 2;
+        params.m_IsWindowed = true;
+        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+        m_RasterizerStarted = true;
+    }
+
+    // The sample level, with a few records of every kind and no terrain, as a file in the data folder.
+    std::u16string WriteSampleLevel(const std::u16string& name)
+    {
+        Level level;
+        SampleLevel::Fill(level);
+        const Bytes bytes = SampleLevel::SaveToBytes(level);
+        EXPECT_FALSE(bytes.empty());
+        WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
+        return DataFolder().Path(name);
+    }
+
+    // A level with ground on its top layer, from the terrain manager the 3D view starts: enough for the save's
+    // checks, not for the terrain's own block.
+    void GiveTheLevelGround()
+    {
+        ASSERT_TRUE(V_TerrainManager::Init(2, V_TerrainArchives()));
+        m_TerrainsStarted = true;
+        ASSERT_TRUE(Doc().m_LevelSystem.CreateTerrain(V_TERRAIN_LAYER_TOP));
+        Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP,
+                                                   Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0);
+        Doc().m_IsLevelLoaded = true;
+        Doc().m_LevelSystem.m_MapName = u"Sample";
+    }
+
+    bool m_RasterizerStarted = false;
+    bool m_TerrainsStarted = false;
+};
+} // namespace
+
+TEST(CMedDoc, BackupNameReplacesTheExtensionOfTheFileItself)
+{
+    const struct
+    {
+        const char16_t* path;
+        const char16_t* backup;
+    } cases[] = {
+        {u"\\maps\\a.hvm", u"\\maps\\a.bak"},
+        {u"\\maps\\my.maps\\level", u"\\maps\\my.maps\\level.bak"},
+        {u"\\maps\\a.b.hvm", u"\\maps\\a.b.bak"},
+        {u"level", u"level.bak"},
+        {u".hvm", u".bak"},
+        {u"\\maps\\.hvm", u"\\maps\\.bak"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(CMedDoc::GetBackupPath(PathText(c.path))), c.backup) << VorneTest::ToUtf8(c.path);
+}
+
+TEST_F(CMedDocFile, PlayersTakeTheFirstUsableTeamColourAtOrAfterTheirNumber)
+{
+    CMedDoc& doc = Doc();
+    ASSERT_GE(doc.m_NumEditorTeamColorDatas, 4u);
+    const uint32_t rows = doc.m_NumEditorTeamColorDatas;
+    for (uint32_t row = 0; row < rows; ++row)
+        doc.m_pEditorTeamColorData[row].m_IsValidEntry = row == 1 || row == 3;
+    doc.ResetPlayers();
+    EXPECT_EQ(doc.m_Players[0].m_Color, 1u);
+    EXPECT_EQ(doc.m_Players[1].m_Color, 1u);
+    EXPECT_EQ(doc.m_Players[2].m_Color, 3u);
+    EXPECT_EQ(doc.m_Players[3].m_Color, 3u);
+    EXPECT_EQ(doc.m_Players[4].m_Color, 0u);
+    for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
+    {
+        EXPECT_EQ(doc.m_Players[i].m_IsActive, i == 0 || i == 9) << i;
+        EXPECT_EQ(doc.m_Players[i].m_Control, i == 0 ? 0u : 1u) << i;
+        EXPECT_EQ(doc.m_Players[i].m_PlayerIndex, i == 0 || i == 9 ? i : V_MAX_ULONG) << i;
+        EXPECT_EQ(doc.m_Players[i].m_Alliances[4], 2u);
+    }
+}
+
+TEST_F(CMedDocFile, ActivePlayersGoToTheLevelAndComeBackToTheirSlots)
+{
+    CMedDoc& doc = Doc();
+    doc.m_Players[4].m_IsActive = 1;
+    doc.m_Players[4].m_Clan = 3;
+    doc.m_Players[4].m_Vector = V_Vector(1.0f, 2.0f, 3.0f);
+    doc.ExportPlayers();
+    ASSERT_EQ(doc.m_LevelSystem.m_NumPlayers, 3u);
+    EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData[1].m_PlayerIndex, 4u);
+    EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData[2].m_PlayerIndex, 9u);
+
+    // A stored slot number outside the ten slots is skipped.
+    doc.m_LevelSystem.m_pPlayerData[2].m_PlayerIndex = 10;
+    doc.ResetPlayers();
+    doc.ImportPlayers();
+    EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
+    EXPECT_EQ(doc.m_LevelSystem.m_NumPlayers, 0u);
+    EXPECT_TRUE(doc.m_Players[4].m_IsActive);
+    EXPECT_EQ(doc.m_Players[4].m_Clan, 3u);
+    EXPECT_EQ(doc.m_Players[4].m_Vector.y, 2.0f);
+    EXPECT_EQ(doc.m_Players[4].m_PlayerIndex, 4u);
+}
+
+TEST_F(CMedDocFile, NewWithoutALevelAndCancelledNewLeaveTheDocumentAlone)
+{
+    CMedDoc& doc = Doc();
+    ScriptedNewLevel dialog;
+    doc.SetNewLevelSource(&dialog);
+
+    // The program started without a file: no dialog, no level.
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(dialog.m_Asked, 0);
+    EXPECT_FALSE(doc.m_SkipNextNewDialog);
+    EXPECT_FALSE(doc.m_IsLevelLoaded);
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.m_strPathName = u"\\maps\\kept.hvm";
+    doc.SetModifiedFlag(TRUE);
+    doc.m_HasNoFile = false;
+    EXPECT_FALSE(doc.OnNewDocument());
+    EXPECT_EQ(dialog.m_Asked, 1);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_strPathName.Str(), u"\\maps\\kept.hvm");
+    EXPECT_FALSE(doc.m_HasNoFile);
+}
+
+TEST_F(CMedDocFile, OpenBeforeTheRasterizerRunsKeepsThePathForLater)
+{
+    CMedDoc& doc = Doc();
+    EXPECT_TRUE(doc.OnOpenDocument(u"\\nowhere\\later.hvm"));
+    EXPECT_EQ(Text(doc.m_PendingOpenPath), u"\\nowhere\\later.hvm");
+    EXPECT_FALSE(doc.m_IsOpening);
+    EXPECT_TRUE(doc.m_FilePath.IsEmpty());
+}
+
+TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
+{
+    StartRasterizer();
+    const std::u16string path = WriteSampleLevel(u"sample.hvm");
+    Level expected;
+    SampleLevel::Fill(expected);
+
+    CMedDoc& doc = Doc();
+    V_String oldName;
+    oldName = u"Old";
+    doc.m_History.GetHeadNode()->element->m_Name = oldName;
+    EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
+
+    EXPECT_EQ(Text(doc.m_History.GetHeadNode()->element->m_Name), u"Start History");
+    EXPECT_EQ(doc.m_History.GetSize(), 1u);
+    EXPECT_EQ(doc.m_NextGUID, expected.m_LastUniqueID);
+    EXPECT_EQ(Text(doc.m_FilePath), path);
+    EXPECT_FALSE(doc.m_FileDate.IsEmpty());
+    EXPECT_FALSE(doc.m_FileTime.IsEmpty());
+    EXPECT_FALSE(doc.m_HasNoFile);
+    EXPECT_TRUE(doc.m_CheckFileOnFocus);
+    EXPECT_FALSE(doc.m_IsReadOnly);
+    EXPECT_FALSE(doc.m_IsOpening);
+    // The sample level has no ground: nothing to edit.
+    EXPECT_FALSE(doc.m_IsLevelLoaded);
+    // Its players came back to their slots and left the level.
+    EXPECT_EQ(doc.m_LevelSystem.m_NumPlayers, 0u);
+    for (uint32_t i = 0; i < expected.m_NumPlayers; ++i)
+    {
+        const PlayerData& stored = expected.m_pPlayerData[i];
+        EXPECT_EQ(doc.m_Players[stored.m_PlayerIndex].m_Clan, stored.m_Clan);
+        EXPECT_EQ(doc.m_Players[stored.m_PlayerIndex].m_Color, stored.m_Color);
+    }
+}
+
+TEST_F(CMedDocFile, FailedOpenLeavesAnEmptyDocumentAndASilentNextNew)
+{
+    StartRasterizer();
+    WriteNative(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
+    CMedDoc& doc = Doc();
+    doc.m_SkipNextNewDialog = false;
+    EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"broken.hvm").c_str()));
+    EXPECT_TRUE(doc.m_SkipNextNewDialog);
+    EXPECT_FALSE(doc.m_IsLevelLoaded);
+    EXPECT_TRUE(doc.m_FilePath.IsEmpty());
+    EXPECT_EQ(doc.m_History.GetSize(), 1u);
+}
+
+TEST_F(CMedDocFile, ReadOnlyLevelOpensWithAWarningAndRefusesToOverwriteItself)
+{
+    StartRasterizer();
+    const std::u16string path = WriteSampleLevel(u"locked.hvm");
+    std::filesystem::permissions(DataFolder().Native() + "/locked.hvm", std::filesystem::perms::owner_read);
+    CMedDoc& doc = Doc();
+    VorneTest::ExpectBox(u"ZYNEditor", u"Warning - This map is read-only.  \nYou can not save changes to this map.",
+                         IDOK, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(doc.m_IsReadOnly);
+    EXPECT_FALSE(doc.IsModified());
+
+    GiveTheLevelGround();
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is read-only and therefore can not be saved.", IDOK,
+                         MB_ICONEXCLAMATION);
+    EXPECT_FALSE(doc.CanBeSaved());
+    std::u16string otherCase = path;
+    otherCase.replace(otherCase.size() - 10, 6, u"LOCKED");
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is read-only and therefore can not overwrite itself.", IDOK,
+                         MB_ICONEXCLAMATION);
+    EXPECT_FALSE(doc.OnSaveDocument(otherCase.c_str()));
+    EXPECT_TRUE(doc.m_IsReadOnly);
+}
+
+TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
+{
+    CMedDoc& doc = Doc();
+    EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"empty.hvm").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(DataFolder().Native() + "/empty.hvm"));
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK,
+                         MB_ICONEXCLAMATION);
+    EXPECT_FALSE(doc.CanBeSaved());
+}
+
+TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
+{
+    const Bytes old = {1, 2, 3, 4};
+    WriteNative(DataFolder().Native() + "/a.hvm", old);
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    doc.SetModifiedFlag(TRUE);
+    // Nothing exports camera boundaries into the level yet; its writer says so and writes none.
+    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+    VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to", IDOK, MB_ICONSTOP);
+    {
+        // Room for the backup of the old file, none for the level: the disk fills up during the write.
+        const VorneTest::ScopedFileSizeLimit fullDisk(old.size());
+        EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
+    }
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.hvm"), old);
+    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.bak"), old);
+    EXPECT_TRUE(doc.m_FilePath.IsEmpty());
+    // The storage the export filled is cleared again.
+    EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
+    EXPECT_EQ(doc.m_LevelSystem.m_LastUniqueID, doc.m_NextGUID);
+}
+
+TEST_F(CMedDocFile, SaveWarnsAboutAnUnnamedMapAndATerrainSetThatDoesNotLoad)
+{
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    doc.m_LevelSystem.m_MapName.Clear();
+    doc.m_LevelSystem.m_GameTypes = 5;
+    *doc.m_TerrainSetFileNames.GetFirst() = u"Missing.tst";
+    VorneTest::ExpectBox(u"ZYNEditor",
+                         u"The map is not named. \nPlease name the map in the level properties and try again.", IDOK,
+                         MB_ICONEXCLAMATION);
+    VorneTest::ExpectAssertion(u"success");
+    VorneTest::ExpectBox(u"ZYNEditor", u"TerrainSet failed to load!", IDOK, MB_ICONSTOP);
+    EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
+    EXPECT_EQ(doc.m_LevelSystem.m_GameTypes, 0u);
+    EXPECT_FALSE(std::filesystem::exists(DataFolder().Native() + "/a.hvm"));
+}
+
+TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
+{
+    const Bytes old = {9, 9, 9};
+    WriteNative(DataFolder().Native() + "/b.hvm", old);
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    doc.m_FilePath = PathText(DataFolder().Path(u"b.hvm"));
+    doc.m_HasNoFile = false;
+    doc.m_FileDate = u"1/2/1999";
+    doc.m_FileTime = u"10:00";
+    VorneTest::ExpectBox(u"ZYNEditor", u"has been modified in the background", IDNO, MB_YESNO | MB_ICONSTOP);
+    doc.OnFileSave();
+    EXPECT_TRUE(doc.m_FileChangedWarned);
+    EXPECT_EQ(ReadNative(DataFolder().Native() + "/b.hvm"), old);
+}
+
+TEST_F(CMedDocFile, CloseEmptiesTheDocumentAndItsHistory)
+{
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    doc.SetModifiedFlag(TRUE);
+    doc.m_NextGUID = 40;
+    doc.OnCloseDocument();
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.m_IsLevelLoaded);
+    EXPECT_EQ(doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), nullptr);
+    EXPECT_EQ(doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP), nullptr);
+    EXPECT_EQ(doc.m_NextGUID, 1u);
+    EXPECT_EQ(doc.m_History.GetSize(), 1u);
+}
+
+TEST_F(CMedDocFile, NothingToAskAboutWithoutALevel)
+{
+    CMedDoc& doc = Doc();
+    doc.SetModifiedFlag(TRUE);
+    // No question box: a document without a level has nothing to save.
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CMedDocFile, SampleTerrainSetsLoadWithTheirTextures)
+{
+    CMedDoc& doc = Doc();
+    StartRasterizer();
+    ASSERT_TRUE(V_TextureManager::Init(8, 8, nullptr));
+    ASSERT_EQ(doc.m_TerrainSetFileNames.GetSize(), doc.m_NumEditorTerrainSetDatas);
+    for (const V_String* pFileName = doc.m_TerrainSetFileNames.GetFirst(); pFileName != nullptr;
+         pFileName = doc.m_TerrainSetFileNames.GetNext())
+    {
+        TerrainSet set;
+        EXPECT_TRUE(set.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive)) << VorneTest::ToUtf8(Text(*pFileName));
+        HVTEXTURE hBase = V_INVALID_HANDLE;
+        HVTEXTURE hAlpha = V_INVALID_HANDLE;
+        EXPECT_TRUE(TerrainSet::LoadBaseTextures(pFileName->GetBuffer(), g_hTerrainSetsArchive, hBase, hAlpha));
+        V_TextureManager::ReleaseTexture(hBase);
+        V_TextureManager::ReleaseTexture(hAlpha);
+    }
+    V_TextureManager::Kill();
+}
