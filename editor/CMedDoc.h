@@ -25,6 +25,7 @@
 #include <cstdint>
 
 class CRasterView;
+class V_TerrainInitParams;
 
 // What the New Level dialog hands the document: per terrain layer a row of the TerrainSets table (V_MAX_ULONG:
 // the bottom layer has none), a default tile and a height, and the map's size.
@@ -136,7 +137,11 @@ public:
     virtual void RebuildAllPassability();
     virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
     virtual void DropAllPlaceablesToTerrain();
-    bool CreateTerrainLayer(uint32_t terrainLayer, const V_Vector& position, uint32_t terrainSet);
+    // The terrain set of a TerrainSets row (its ID, name and tile composition types) into the parameters.
+    bool SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID);
+    // A new engine terrain for the layer at the position, of the map's size, with the set of the row.
+    bool CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer, uint32_t terrainSetID, float width,
+                            float depth);
     void RestoreDeviceObjects();
     void ApplyEnvironmentSky();
     void InitCameraMesh(uint32_t terrainLayer);

@@ -199,16 +199,16 @@ BOOL CMedDoc::OnNewDocument()
 
     if (hasBottom)
     {
-        CreateTerrainLayer(V_TERRAIN_LAYER_BOTTOM, V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_BOTTOM]),
-                           settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM]);
+        CreateTerrainLayer(V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_BOTTOM]), V_TERRAIN_LAYER_BOTTOM,
+                           settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM], width, depth);
         V_Terrain* pBottomTerrain = m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM);
         V_ASSERT(pBottomTerrain);
         Editor_Terrain* pBottomEditorTerrain = m_TerrainManager.CreateEditorTerrain(
             V_TERRAIN_LAYER_BOTTOM, pBottomTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_BOTTOM]);
         V_ASSERT(pBottomEditorTerrain);
     }
-    CreateTerrainLayer(V_TERRAIN_LAYER_TOP, V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_TOP]),
-                       settings.m_TerrainSet[V_TERRAIN_LAYER_TOP]);
+    CreateTerrainLayer(V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_TOP]), V_TERRAIN_LAYER_TOP,
+                       settings.m_TerrainSet[V_TERRAIN_LAYER_TOP], width, depth);
     V_Terrain* pTopTerrain = m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
     V_ASSERT(pTopTerrain);
     if (pTopTerrain == nullptr)

@@ -1,5 +1,12 @@
 #include "editor/CMedDoc.h"
 
+#include "game/TerrainSet.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Terrain/V_TerrainInitParams.h"
+
+#include <iterator>
+
 // The document's services that belong to the edit modes and the 3D view. Each is completed where its subsystem
 // lands: until then it has nothing of that subsystem to work on.
 
@@ -21,10 +28,73 @@ void CMedDoc::DropAllPlaceablesToTerrain()
     // Every placed item re-seated on the ground, with the placeable managers.
 }
 
-bool CMedDoc::CreateTerrainLayer(uint32_t, const V_Vector&, uint32_t)
+bool CMedDoc::SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID)
 {
-    // The engine terrain of a layer, made with the terrain code from the terrain set of the row.
-    return false;
+    V_ASSERT(terrainSetID < m_NumEditorTerrainSetDatas);
+    if (terrainSetID == static_cast<uint32_t>(V_INVALID_RESOURCE_ID))
+        V_Assert::RaiseAndBreak(u"terrainSetID != V_INVALID_RESOURCE_ID", u"" __FILE__, __LINE__, u"");
+    initParams.m_CompositionTypes.Clear();
+    // The file names stand in the table's row order.
+    const V_String* pFileName = m_TerrainSetFileNames.GetFirst();
+    for (uint32_t row = 0; pFileName != nullptr && row < terrainSetID; ++row)
+        pFileName = m_TerrainSetFileNames.GetNext();
+    TerrainSet terrainSet;
+    const bool success = terrainSetID < m_NumEditorTerrainSetDatas && pFileName != nullptr &&
+                         terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
+    if (!success)
+    {
+        V_ASSERT(success);
+        return false;
+    }
+    initParams.m_TerrainSetID = terrainSetID;
+    initParams.m_TerrainSetName = terrainSet.m_Name;
+    for (uint32_t tile = 0; tile < TerrainSet::kNumTiles; ++tile)
+        if (terrainSet.m_Tiles[tile].m_IsUsed)
+            initParams.AddCompositionType(static_cast<uint8_t>(tile), terrainSet.m_Tiles[tile].m_Value);
+    return true;
+}
+
+bool CMedDoc::CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer, uint32_t terrainSetID, float width,
+                                 float depth)
+{
+    struct Tiles
+    {
+        uint32_t across;
+        bool flag;
+    };
+    // Per channel its tiles per texture; per coordinate set its tiles and whether it takes per-patch offsets.
+    static constexpr Tiles kChannels[] = {{2, true}, {64, true}, {2, true}};
+    static constexpr Tiles kCoordinateSets[] = {{2, true},  {2, true},  {2, true},  {2, true},
+                                                {2, true},  {2, true},  {2, true},  {2, true},
+                                                {64, false}, {64, false}, {64, false}, {64, false}};
+
+    V_TerrainInitParams initParams;
+    initParams.SetGridResolution(1.0f);
+    initParams.SetWorldSize(width, depth);
+    initParams.m_Origin.Set(position.x, position.y, position.z);
+    initParams.SetNumTextureChannels(std::size(kChannels));
+    for (uint32_t channel = 0; channel < std::size(kChannels); ++channel)
+    {
+        initParams.SetTextureChannelCommon(channel, kChannels[channel].flag);
+        initParams.SetTextureChannelTiles(channel, kChannels[channel].across, kChannels[channel].across);
+    }
+    initParams.SetNumTextureCoordinateSets(std::size(kCoordinateSets));
+    for (uint32_t set = 0; set < std::size(kCoordinateSets); ++set)
+    {
+        initParams.SetNumTextureCoordinates(set, 2);
+        initParams.SetTextureCoordinateSetUsesOffsets(set, kCoordinateSets[set].flag);
+        initParams.SetTextureCoordinateSetTiles(set, kCoordinateSets[set].across, kCoordinateSets[set].across);
+    }
+    initParams.SetNumTilesPerSubQuadTree(32, 32);
+    initParams.SetNumTilesPerTerrainComposition(2, 2);
+    initParams.m_MaxTilesAcrossPerLeafNode = initParams.m_MaxTilesDeepPerLeafNode = 2;
+    initParams.m_NumActiveTextureCoordinateSets = 3;
+    // A layer without the tiles of its set could be neither painted nor saved: none is made.
+    if (!SwitchTerrainSet(initParams, terrainSetID))
+        return false;
+    const bool success = m_LevelSystem.CreateTerrainFromDescription(terrainLayer, initParams);
+    V_ASSERT(success);
+    return success;
 }
 
 void CMedDoc::RestoreDeviceObjects()

@@ -452,14 +452,28 @@ bool Level::CreateTerrain(uint32_t terrainLayer)
 {
     if (!IsLayer(terrainLayer))
         return false;
-    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
-    if (terrain.m_hTerrainObject != V_INVALID_HANDLE)
+    if (m_TerrainObjects[terrainLayer].m_hTerrainObject != V_INVALID_HANDLE)
     {
         V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject == V_INVALID_HANDLE", kSource,
                                 __LINE__, u"");
         return false;
     }
-    terrain.m_hTerrainObject = V_TerrainManager::NewTerrain();
+    return AdoptTerrain(terrainLayer, V_TerrainManager::NewTerrain());
+}
+
+bool Level::CreateTerrainFromDescription(uint32_t terrainLayer, const V_TerrainInitParams& description)
+{
+    if (!IsLayer(terrainLayer))
+        return false;
+    // The layer's path data belongs to the pathing code, which releases it here once it is built.
+    DestroyTerrain(terrainLayer);
+    return AdoptTerrain(terrainLayer, V_TerrainManager::CreateTerrain(description));
+}
+
+bool Level::AdoptTerrain(uint32_t terrainLayer, HVTERRAIN hTerrain)
+{
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    terrain.m_hTerrainObject = hTerrain;
     if (terrain.m_hTerrainObject == V_INVALID_HANDLE)
     {
         V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject != V_INVALID_HANDLE", kSource,

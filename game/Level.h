@@ -145,6 +145,8 @@ public:
 
     // Terrain layers. A layer's terrain comes from the terrain manager and goes back to it.
     bool CreateTerrain(uint32_t terrainLayer);
+    // A new layer's terrain made from the description; whatever the layer held is released first.
+    bool CreateTerrainFromDescription(uint32_t terrainLayer, const V_TerrainInitParams& description);
     void DestroyTerrain(uint32_t terrainLayer);
     // With the flag set, the layers' path data survives (a reader that is about to read new terrains).
     void DestroyAllTerrains(bool keepPathData);
@@ -340,6 +342,8 @@ public:
     uint32_t m_StrBufferSize = 0;
 
 private:
+    // Stores a terrain the manager made as the layer's; false (with its assertion) when there is none.
+    bool AdoptTerrain(uint32_t terrainLayer, HVTERRAIN hTerrain);
     // The blocks of the terrain and hyper-terrain code inside the terrain-layers section.
     bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
     bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);

@@ -8,6 +8,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_TextureManager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 
 #include <filesystem>
@@ -83,6 +84,16 @@ protected:
         EXPECT_FALSE(bytes.empty());
         WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
         return DataFolder().Path(name);
+    }
+
+    // The terrain manager as the 3D view starts it, over the document's archives.
+    void StartTerrains()
+    {
+        V_TerrainArchives archives;
+        archives.hTextureArchive = g_hTexturesArchive;
+        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
+        ASSERT_TRUE(V_TerrainManager::Init(2, archives));
+        m_TerrainsStarted = true;
     }
 
     // A level with ground on its top layer, from the terrain manager the 3D view starts: enough for the save's
@@ -302,6 +313,85 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
     // The storage the export filled is cleared again.
     EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
     EXPECT_EQ(doc.m_LevelSystem.m_LastUniqueID, doc.m_NextGUID);
+}
+
+TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap)
+{
+    StartRasterizer();
+    CMedDoc& doc = Doc();
+    StartTerrains();
+    ScriptedNewLevel dialog;
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 1;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
+    dialog.m_Settings.m_Height[V_TERRAIN_LAYER_TOP] = 40.0f;
+    dialog.m_Settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
+    dialog.m_Settings.m_MapWidth = 64;
+    dialog.m_Settings.m_MapDepth = 96;
+    doc.SetNewLevelSource(&dialog);
+    ASSERT_TRUE(doc.OnNewDocument()); // the start-up New builds nothing
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(dialog.m_Asked, 1);
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    ASSERT_EQ(doc.m_TerrainManager.GetNumEditorTerrains(), 2u);
+    for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
+    {
+        const V_Terrain* pTerrain = doc.m_LevelSystem.GetTerrain(layer);
+        ASSERT_NE(pTerrain, nullptr);
+        EXPECT_EQ(pTerrain->GetWorldWidth(), 64.0f);
+        EXPECT_EQ(pTerrain->GetWorldDepth(), 96.0f);
+        EXPECT_EQ(pTerrain->GetOrigin().z, dialog.m_Settings.m_Height[layer]);
+        EXPECT_EQ(pTerrain->GetTerrainSetID(), dialog.m_Settings.m_TerrainSet[layer]);
+        EXPECT_FALSE(pTerrain->GetTerrainSetName().IsEmpty());
+    }
+    doc.m_LevelSystem.m_MapName = u"Round trip";
+
+    const std::string folder = DataFolder().Native();
+    const Bytes previous = {7, 7, 7};
+    WriteNative(folder + "/new.hvm", previous);
+    doc.m_BackUpMap = true;
+    // Nothing exports camera boundaries into the level yet; its writer says so at each save and writes none.
+    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+    ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ReadNative(folder + "/new.bak"), previous);
+    const Bytes saved = ReadNative(folder + "/new.hvm");
+    ASSERT_GT(saved.size(), 2u * 65u * 97u * 4u); // at least a height for every vertex of both layers
+
+    ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(u"new.hvm").c_str()));
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    ASSERT_EQ(doc.m_TerrainManager.GetNumEditorTerrains(), 2u);
+    doc.m_BackUpMap = false;
+    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+    ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"again.hvm").c_str()));
+    EXPECT_EQ(ReadNative(folder + "/again.hvm"), saved);
+
+    // Over its own file with Back Up Map off: the copy made before the write is gone after it.
+    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+    ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
+    EXPECT_EQ(ReadNative(folder + "/new.hvm"), saved);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.bak"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/again.bak"));
+}
+
+TEST_F(CMedDocFile, NewWithATerrainSetThatDoesNotLoadBuildsNoLevel)
+{
+    StartRasterizer();
+    CMedDoc& doc = Doc();
+    StartTerrains();
+    ScriptedNewLevel dialog;
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
+    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+    doc.SetNewLevelSource(&dialog);
+    ASSERT_TRUE(doc.OnNewDocument());
+    *doc.m_TerrainSetFileNames.GetFirst() = u"Missing.tst";
+    VorneTest::ExpectAssertion(u"success");
+    VorneTest::ExpectAssertion(u"pTopTerrain");
+    EXPECT_FALSE(doc.OnNewDocument());
+    EXPECT_FALSE(doc.m_IsLevelLoaded);
+    EXPECT_FALSE(doc.m_LevelSystem.DoesTerrainExist());
+    EXPECT_EQ(doc.m_TerrainManager.GetNumEditorTerrains(), 0u);
 }
 
 TEST_F(CMedDocFile, SaveWarnsAboutAnUnnamedMapAndATerrainSetThatDoesNotLoad)
