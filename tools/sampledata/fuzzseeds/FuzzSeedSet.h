@@ -31,3 +31,4 @@ void AddTerrainSetSeeds(FuzzSeedSet& seeds);
 void AddTerrainSeeds(FuzzSeedSet& seeds);
 void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);
+void AddHyperTerrainSeeds(FuzzSeedSet& seeds);
