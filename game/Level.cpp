@@ -550,8 +550,11 @@ void Level::SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture)
 {
     if (!m_AnimateEnvironment || !CheckLayer(terrainLayer, __LINE__))
         return;
-    // The terrain's pass materials and the hyper-terrain layer take the texture once those libraries are built.
-    m_TerrainObjects[terrainLayer].m_hCloudTexture = hTexture;
+    // The terrain's pass materials take the texture once the terrain's drawing is built.
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    terrain.m_hCloudTexture = hTexture;
+    if (terrain.m_pHyperTerrainLayer)
+        terrain.m_pHyperTerrainLayer->SetCloudTexture(hTexture);
 }
 
 void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
@@ -585,7 +588,9 @@ void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
     terrain.m_CloudOffsetV += direction.y * step;
     wrap(terrain.m_CloudOffsetU);
     wrap(terrain.m_CloudOffsetV);
-    // The pan reaches the terrain's pass materials and the hyper-terrain layer once those libraries are built.
+    // The pan reaches the terrain's pass materials once the terrain's drawing is built.
+    if (terrain.m_pHyperTerrainLayer)
+        terrain.m_pHyperTerrainLayer->SetCloudTexturePan(terrain.m_CloudOffsetU, terrain.m_CloudOffsetV);
     e.m_LastUpdateTime = now;
 }
 

@@ -1,6 +1,7 @@
 #include "game/Level.h"
 
 #include "RecordFile.h"
+#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Terrain/V_Terrain.h"
@@ -261,4 +262,32 @@ TEST_F(LevelTerrainLayers, EveryCutOfALevelWithTerrainFailsAndGivesItsTerrainsBa
     loaded.Shutdown();
     EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 2u) << "the original's two";
     EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 1u) << "the original's one";
+}
+
+// The environment hands the layer's cloud texture and its drifting offsets to the hyper-terrain layer's material.
+TEST_F(LevelTerrainLayers, CloudsReachTheHyperTerrainLayer)
+{
+    Level level;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(level, 1, 32.0f, 32.0f));
+    V_HyperTerrain2Layer* pLayer = AddPatches(level, V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(pLayer);
+    const V_Material& material = *V_MaterialManager::GetMaterial(pLayer->GetMaterial());
+    V_PoolList<V_Texture>::Node clouds;
+    level.m_AnimateEnvironment = 1;
+    level.SetCloudTexture(V_TERRAIN_LAYER_TOP, &clouds);
+    EXPECT_EQ(material.GetTexture(1), &clouds);
+
+    EnvironmentObjectStruct& e = level.m_EnvironmentObjects[V_TERRAIN_LAYER_TOP];
+    e.m_MinHumidity = 0.0f;
+    e.m_MaxHumidity = 1.0f;
+    e.m_MinWindSpeed = 0.0f;
+    e.m_MaxWindSpeed = 100.0f;
+    e.m_WindSpeed = 50.0f;
+    e.m_WindDirection.Set(1.0f, 0.0f, 0.0f);
+    e.m_UpdateInterval = 10;
+    level.UpdateEnvironment(V_TERRAIN_LAYER_TOP, 100);
+    const TerrainObjectStruct& terrain = level.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
+    EXPECT_FLOAT_EQ(terrain.m_CloudOffsetU, 0.999f);
+    EXPECT_FLOAT_EQ(material.GetTexturePanU(1), terrain.m_CloudOffsetU);
+    EXPECT_FLOAT_EQ(material.GetTexturePanV(1), terrain.m_CloudOffsetV);
 }
