@@ -132,7 +132,7 @@ void V_Terrain::Kill()
     if (m_pShadowColorMap)
         V_DeleteArray(m_pShadowColorMap);
     m_pShadowColorMap = nullptr;
-    m_IsLitLeafNodeDrawerReady = 0;
+    ShutdownLitLeafNodeDrawer();
     m_DrawCallCounter = 0;
     m_ShowQuadTree = 0;
     m_ShowLeafNodeSpheres = 0;

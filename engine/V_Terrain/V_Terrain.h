@@ -14,6 +14,7 @@
 #include "V_Rasterizer/V_VertexDeclarationManager.h"
 #include "V_Terrain/V_TerrainCompositionChannel.h"
 #include "V_Terrain/V_TerrainDrawCall.h"
+#include "V_Terrain/V_TerrainLitLeafNodeDrawer.h"
 #include "V_Terrain/V_TerrainSuperQuadTree.h"
 #include "V_Terrain/V_TerrainTypes.h"
 #include "V_Terrain/V_TerrainVertex.h"
@@ -274,6 +275,28 @@ public:
     void SetLeafNodeSinglePass(uint32_t column, uint32_t row);
     void SetLeafNodeSinglePassAt(float x, float y);
 
+    // --- Drawing (V_TerrainDraw.cpp) -------------------------------------------------------------------------------
+    // The visible leaf nodes from the static buffers, with the third pass record's material (passes change only the
+    // texture coordinates); through the lit drawer while lit drawing is on.
+    void Draw();
+    // Lit drawing with the caller's light limit and callbacks; on only when the drawer could start.
+    bool InitLitLeafNodeDrawer(uint32_t maxLights, V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
+                               V_DeactivateAllLightsFunc pDeactivateAllLightsFunc,
+                               V_ActivateLightsFunc pActivateLightsFunc);
+    void ShutdownLitLeafNodeDrawer();
+    bool IsLitLeafNodeDrawerReady() const { return m_IsLitLeafNodeDrawerReady != 0; }
+    V_TerrainLitLeafNodeDrawer& GetLitLeafNodeDrawer() { return m_LitLeafNodeDrawer; }
+    // Draw calls of the last Draw.
+    uint32_t GetDrawCallCounter() const { return m_DrawCallCounter; }
+    // What the drawers share: the stream set filled for a sub-quad-tree (with its leaves' texture coordinates of
+    // every pass, stream 3 on the first pass), stream 3 moved to a pass (false for a pass without a buffer), one
+    // leaf node's passes, and one counted draw of an index range of a sub-quad-tree.
+    V_StreamSet* GetStreamSet() { return &m_StreamSet; }
+    void FillStreamSet(V_TerrainSubQuadTree* pSubQuadTree);
+    bool SetPassStream(uint32_t passIndex);
+    void DrawLeafNodePasses(V_TerrainSubQuadTreeLeafNode* pLeafNode);
+    void DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles);
+
     // --- Draw passes ---------------------------------------------------------------------------------------------
     uint32_t GetNumDrawPasses() const { return m_NumDrawPasses; }
     // At most V_TERRAIN_MAX_DRAW_PASSES.
@@ -463,6 +486,8 @@ private:
     uint32_t* m_pTextureIndex = nullptr;
     uint32_t m_BufferMemory = 0;
     V_TerrainDrawCall* m_pDrawCalls = nullptr;
+    V_TerrainLitLeafNodeDrawer m_LitLeafNodeDrawer;
+    V_StreamSet m_StreamSet;
     uint8_t m_IsLitLeafNodeDrawerReady = 0;
     uint32_t m_DrawCallCounter = 0;
     float m_LowestVertexHeight = 0.0f;

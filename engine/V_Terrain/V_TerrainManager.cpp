@@ -124,6 +124,11 @@ void V_TerrainManager::UpdateVisibleStaticDiffuseBuffers(bool force)
     ForEachTerrain(force, &V_Terrain::UpdateVisibleStaticDiffuseBuffers);
 }
 
+void V_TerrainManager::DrawAll()
+{
+    ForEachTerrain(false, &V_Terrain::Draw);
+}
+
 void V_TerrainManager::DrawLeafNodeSpheres()
 {
     ForEachTerrain(true, &V_Terrain::DrawLeafNodeSpheres);

@@ -47,6 +47,8 @@ public:
     static void UpdateStaticBuffers(bool force);
     static void UpdateStaticDiffuseBuffers(bool force);
     static void UpdateVisibleStaticDiffuseBuffers(bool force);
+    // Every live, visible terrain.
+    static void DrawAll();
     // Every live terrain, visible or not.
     static void DrawLeafNodeSpheres();
     // True at the first terrain hit, with that terrain's answer.

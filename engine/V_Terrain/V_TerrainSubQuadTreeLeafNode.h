@@ -27,7 +27,7 @@ public:
     uint32_t m_NumTriangles = 0;
     V_TerrainSubQuadTree* m_pSubQuadTree = nullptr;
     uint32_t m_NumPassesToDraw = 1;
-    V_ListNode<V_LightCombination*>* m_hLightCombination = V_INVALID_HANDLE;
+    V_ListNode<V_LightCombination>* m_hLightCombination = V_INVALID_HANDLE;
 
     V_TerrainSubQuadTreeLeafNode() { Reset(); }
     // Keeps m_NumPassesToDraw and m_FirstVertex.

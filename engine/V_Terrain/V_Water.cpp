@@ -26,7 +26,7 @@ constexpr uint32_t RIPPLE_MARGIN = 2;
 V_Water::V_Water()
     : m_pTextureChannels(nullptr), m_pWaveFunctions(nullptr), m_pWaterEffects(nullptr), m_hWaterMaterial(nullptr),
       m_hVertexBufferStencil(nullptr), m_hVertexBuffer(nullptr), m_hIndexBuffer(nullptr), m_pVertexHelper(nullptr),
-      m_pDrawCalls(nullptr), m_pWaterVertices(nullptr), m_pBaseTextureChannelVertexX(nullptr),
+      m_pDrawCalls(nullptr), m_pWaterVertices(nullptr), m_IsLitDrawerActive(0), m_pBaseTextureChannelVertexX(nullptr),
       m_pBaseTextureChannelVertexY(nullptr)
 {
     m_Origin.Clear();

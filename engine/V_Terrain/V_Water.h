@@ -14,6 +14,7 @@
 #include "V_Terrain/V_TerrainVertex.h"
 #include "V_Terrain/V_WaterDrawCall.h"
 #include "V_Terrain/V_WaterEffect.h"
+#include "V_Terrain/V_WaterLitLeafNodeDrawer.h"
 #include "V_Terrain/V_WaterRippleManager.h"
 #include "V_Terrain/V_WaterSuperQuadTree.h"
 #include "V_Terrain/V_WaterTextureChannel.h"
@@ -62,8 +63,20 @@ public:
     bool Save(V_File& file);
     bool Load(V_File& file);
 
-    // Drawing (V_WaterDraw.cpp).
+    // Drawing (V_WaterDraw.cpp): the visible leaf nodes (through the lit drawer while lit drawing is on); a list of
+    // leaf nodes or one leaf node at the current world matrix (the lit drawer's draws); the plain draw with a
+    // projected reflection texture in channel 1 (projection: field of view, aspect ratio, near, far); positions
+    // only, counted into the stencil buffer.
     void Draw();
+    void DrawLeafNodeList(V_PointerList<V_WaterSubQuadTreeLeafNode>* pLeafNodeList);
+    void DrawLeafNode(V_WaterSubQuadTreeLeafNode* pLeafNode);
+    void DrawReflection(HVTEXTURE hReflectionTexture, const float* pProjectionParameters);
+    void DrawStencil();
+    // Lit drawing with the caller's light limit and callbacks; on only when the drawer could start.
+    bool InitLitDrawer(uint32_t maxLights, V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
+                       V_DeactivateAllLightsFunc pDeactivateAllLightsFunc, V_ActivateLightsFunc pActivateLightsFunc);
+    void ShutdownLitDrawer();
+    bool IsLitDrawerActive() const { return m_IsLitDrawerActive != 0; }
 
     // Vertices and the grid.
     V_WaterVertex* GetVertex(uint32_t vertexIndex);
@@ -219,6 +232,7 @@ public:
     uint32_t m_VertexCapacity;
     uint32_t m_NumIndices;
     V_WaterVertex* m_pWaterVertices;
+    V_WaterLitLeafNodeDrawer m_LitDrawer;
     uint8_t m_IsLitDrawerActive;
     uint32_t m_UserID;
     V_Plane m_FlatPlane;
@@ -243,6 +257,16 @@ private:
     // Calls visit(index, column, row) for every vertex of every visible leaf node's block.
     template <typename Visit> void ForEachVisibleVertex(Visit visit);
     bool LoadVersion(V_File& file, uint32_t version);
+    // The draws' shared engine (draw is the kind of draw of V_WaterDraw.cpp).
+    bool CheckDrawResources() const;
+    void SetWorldMatrixAtOrigin() const;
+    void DrawWithWorldMatrix(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes, uint32_t draw,
+                             HVTEXTURE hReflectionTexture, const float* pProjectionParameters);
+    void FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes, uint32_t draw, HVTEXTURE hReflectionTexture,
+                      const float* pProjectionParameters);
+    void FlushDrawCalls(uint32_t draw, HVTEXTURE hReflectionTexture, const float* pProjectionParameters);
+    void SetReflectionStage(V_Material& material, HVTEXTURE hReflectionTexture);
+    void SetReflectionTransform(HVTEXTURE hReflectionTexture, const float* pProjectionParameters);
     bool IntersectVerticalLineWith(const V_Segment& line, bool flat, V_Vector& hit, V_Vector* pNormal) const;
     bool IntersectLineWith(const V_Segment& line, bool flat, V_Vector& hit, V_Vector* pNormal) const;
     bool IntersectTileWith(uint32_t tileX, uint32_t tileY, const V_Segment& segment, bool lowerLeftFirst, bool flat,

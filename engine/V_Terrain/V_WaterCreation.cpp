@@ -86,7 +86,7 @@ void V_Water::Destroy()
     m_WindDamping = 0.0f;
     m_UserID = 0;
     m_IsVisible = 1;
-    m_IsLitDrawerActive = 0;
+    ShutdownLitDrawer();
     m_FlatPlane.Clear();
 }
 

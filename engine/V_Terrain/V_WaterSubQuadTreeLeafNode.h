@@ -38,7 +38,7 @@ public:
     uint32_t m_TileOffsetY = 0;
     V_WaterSubQuadTree* m_pSubQuadTree = nullptr;
     uint8_t m_HasNoDrawableTile = 0;
-    V_ListNode<V_LightCombination*>* m_hLightCombination = V_INVALID_HANDLE;
+    V_ListNode<V_LightCombination>* m_hLightCombination = V_INVALID_HANDLE;
 
 private:
     // The channel's place among the non-common channels, or V_MAX_ULONG for a common one.

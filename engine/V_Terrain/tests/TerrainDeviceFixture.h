@@ -16,6 +16,7 @@
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Rasterizer/V_VertexBuffer.h"
 #include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,21 @@ protected:
         params.m_TerrainSetID = TERRAIN_SET;
         params.AddCompositionType(3, 300);
         params.AddCompositionType(200, 2000);
+    }
+
+    // Pass 0 draws three stages from coordinate sets 8, 9 and 10 (sets of 64 tiles), their lookups made afresh.
+    static void StreamSetsEightToTen(V_Terrain& terrain)
+    {
+        terrain.SetNumStages(0, 3);
+        for (uint32_t stage = 0; stage < 3; ++stage)
+            terrain.SetStageTexCoordSet(0, stage, 8 + stage);
+        V_TerrainCoordinateLookupData lookups[12];
+        for (V_TerrainCoordinateLookupData& data : lookups)
+            data.m_NumTilesAcrossTotalTexture = data.m_NumTilesDeepTotalTexture = 64;
+        V_TerrainCoordinateLookupInit init;
+        init.m_NumTextureCoordinateSets = 12;
+        init.m_pLookupDataStructs = lookups;
+        terrain.InitTextureCoordinateLookups(init);
     }
 
     V_Terrain* CreateTerrain(float width = 64.0f, float depth = 64.0f)

@@ -160,16 +160,7 @@ TEST_F(V_TerrainBuffers, DynamicCoordinatesOfVisibleLeaves)
 {
     V_Terrain* pTerrain = CreateTerrain();
     ASSERT_NE(pTerrain, nullptr);
-    pTerrain->SetNumStages(0, 3);
-    for (uint32_t stage = 0; stage < 3; ++stage)
-        pTerrain->SetStageTexCoordSet(0, stage, 8 + stage);
-    V_TerrainCoordinateLookupData lookups[12];
-    for (V_TerrainCoordinateLookupData& data : lookups)
-        data.m_NumTilesAcrossTotalTexture = data.m_NumTilesDeepTotalTexture = 64;
-    V_TerrainCoordinateLookupInit init;
-    init.m_NumTextureCoordinateSets = 12;
-    init.m_pLookupDataStructs = lookups;
-    pTerrain->InitTextureCoordinateLookups(init);
+    StreamSetsEightToTen(*pTerrain);
     pTerrain->UpdateVisibility(TerrainTest::BoxFrustum(-1000, -1000, 1000, 1000));
     V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(1, 0);
     ASSERT_GT(pSub->GetVisibleLeafNodes().GetSize(), 0u);
