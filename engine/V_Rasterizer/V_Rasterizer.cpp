@@ -80,6 +80,7 @@ bool V_Rasterizer::Init(const V_RasterizerInitParams& params, HWND outputWindow)
     m_IsDeviceLost = false;
     ResetMaterialSourceCache();
     ResetCachedState();
+    ResetStartValues();
 
     InitDisplayModes();
     if (GetNumDisplayModes() == 0)
@@ -114,6 +115,15 @@ void V_Rasterizer::Kill()
     m_pDirect3DObject = nullptr;
     m_hOutputWindow = nullptr;
     m_IsDeviceLost = false;
+    ResetStartValues();
+}
+
+void V_Rasterizer::ResetStartValues()
+{
+    m_ClearColor = V_COLOR_BLACK;
+    m_ClearDepth = 1.0f;
+    m_ClearStencil = 0;
+    m_IsReflectionEnabled = false;
 }
 
 bool V_Rasterizer::IsInitialized()
@@ -353,6 +363,7 @@ bool V_Rasterizer::ResetDevice(V_RESOLUTION resolution, D3DFORMAT frameBufferFor
     SetAmbientLightIntensity(ambientIntensity);
     ResetMaterialSourceCache();
     ResetCachedState();
+    ResetStartValues();
     V_Material::ResetStateCache();
     RestoreMatrices();
 

@@ -544,6 +544,8 @@ private:
 
     // What the device forgets when it is created or reset: the cache takes the device's own starting values.
     static void ResetCachedState();
+    // What a reset keeps but a new start does not: the clear values and the reflection switch.
+    static void ResetStartValues();
     static bool GetBufferSurfaces();
     static void ReleaseBufferSurfaces();
     static void ReleaseDevice();

@@ -203,11 +203,11 @@ bool V_AABBox::IntersectSegment(const V_Vector& start, const V_Vector& end, V_Ve
 {
     if (start == end)
         return false;
-    V_Vector direction = end - start;
-    const float length = direction.Magnitude();
-    direction.Normalize();
-    float distance;
-    return RayHit(start, direction, hit, distance) && distance <= length;
+    // Along the whole segment rather than a unit direction, so that t is a fraction of it and a segment ending
+    // exactly on a face reaches it without rounding. The slab test also finds faces behind the origin; a segment
+    // only reaches what lies ahead of its start.
+    float t;
+    return RayHit(start, end - start, hit, t) && t >= 0.0f && t <= 1.0f;
 }
 
 bool V_AABBox::GetSurfacePoint(const V_Vector& point, V_Vector& hit) const

@@ -424,16 +424,6 @@ bool V_File::OpenMemory(void* buffer, uint32_t bufferSize, const char16_t* path)
     return OpenMemoryFrom(buffer, bufferSize, path, nullptr);
 }
 
-bool V_File::OpenMemoryBlock(const void* data, uint32_t size, const char16_t* name)
-{
-    Close();
-    if (data == nullptr && size > 0)
-        return false;
-    m_FileName = name != nullptr ? name : u"";
-    // Memory files are only read: the bytes are never written through.
-    return TakeMemory(static_cast<uint8_t*>(const_cast<void*>(data)), size, false);
-}
-
 bool V_File::Close()
 {
     if (!IsOpen())

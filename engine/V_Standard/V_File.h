@@ -73,15 +73,14 @@ public:
     // as the fuzz targets feed them. The bytes stay the caller's and must outlive every file opened over them; null
     // data takes the path away again.
     static void SetMemoryFile(const char16_t* path, const void* data, uint32_t size);
-    // Reads the caller's bytes in place under the given name; they must outlive the file's use.
-    bool OpenMemoryBlock(const void* data, uint32_t size, const char16_t* name);
     // Archive entries: by name with the archive's override rules (a null handle opens a disk file), or by entry
     // index (the resource identifier), named by the entry's full name. The archive must stay open meanwhile.
     bool OpenForReadFrom(const char16_t* path, V_ArkHandle hArchive);
     bool OpenInArchive(uint32_t index, V_ArkHandle hArchive);
     bool OpenMemoryFrom(void* buffer, uint32_t bufferSize, const char16_t* path, V_ArkHandle hArchive);
     bool OpenMemoryInArchive(void* buffer, uint32_t bufferSize, uint32_t index, V_ArkHandle hArchive);
-    // Reads bytes the caller holds, without copying them; they must outlive the file's use.
+    // Reads bytes the caller holds in place under the given name, without copying them; they must outlive the
+    // file's use.
     bool OpenMemoryBytes(const void* data, uint32_t size, const char16_t* name);
     // Collects what is written in a growing block of memory the file owns, so that a writer can put the whole
     // contents on disk in one write; GetMemoryData and GetSize give them until Close.

@@ -304,17 +304,8 @@ bool V_Intersection::SegmentIntersectsRect(const V_Rect& rect, float x0, float y
         if (!box.ContainsPoint(start))
             return false;
     }
-    else
-    {
-        V_Vector direction = end - start;
-        const float length = direction.Magnitude();
-        direction.Normalize();
-        if (!box.IntersectRay(start, direction, hit))
-            return false;
-        const float distance = (hit - start).Dot(direction);
-        if (distance < 0.0f || distance > length)
-            return false;
-    }
+    else if (!box.IntersectSegment(start, end, hit))
+        return false;
     hitX = hit.x;
     hitY = hit.y;
     return true;

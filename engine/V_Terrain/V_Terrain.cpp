@@ -10,6 +10,7 @@
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
+#include "V_Terrain/V_TerrainVertexBlock.h"
 
 #include <algorithm>
 #include <iterator>
@@ -206,7 +207,8 @@ bool V_Terrain::InitGrid(float gridResolution, float worldWidth, float worldDept
     return true;
 }
 
-bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin)
+bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
+                             V_File* pVertexBlock)
 {
     Kill();
     if (!IsUsableGrid(gridResolution, worldWidth, worldDepth))
@@ -220,8 +222,12 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     m_NumVertsAcross = m_NumTilesAcross + 1;
     m_NumVertsDeep = m_NumTilesDeep + 1;
     m_Origin.Set(origin.x, origin.y, origin.z);
-    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(m_NumVertsAcross * m_NumVertsDeep, SOURCE, __LINE__);
-    return true;
+    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
+    V_CompressHeader blockHead;
+    if (pVertexBlock && !V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
+        return false;
+    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, SOURCE, __LINE__);
+    return !pVertexBlock || V_ReadVertexBlockData(*pVertexBlock, blockHead, m_pTerrainVertices, numVerts);
 }
 
 bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)

@@ -389,8 +389,10 @@ private:
     friend class V_TerrainSubQuadTree;
     friend class V_TerrainSuperQuadTree;
 
-    // Kill, then the grid and its default vertices, without planes: creation and loading rebuild them later.
-    bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin);
+    // Kill, then the grid and its default vertices, without planes: creation and loading rebuild them later. With a
+    // file, the vertices come from its vertex block, whose head is checked before the grid is allocated.
+    bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
+                      V_File* pVertexBlock = nullptr);
     void FreeBuffers();
     bool CreatePassMaterials(uint32_t firstPass);
     bool IsSoundQuadTreeLayout() const;
@@ -400,7 +402,6 @@ private:
     void LoadCompositionTypes();
     void TableCompositionTypes();
     bool ReadSection(V_File& file, uint32_t version);
-    bool ReadVertexBlock(V_File& file);
     bool ReadTextureChannels(V_File& file);
     bool ReadTextureCoordinateSets(V_File& file);
     bool ReadLegacyTextures(V_File& file, uint32_t version);

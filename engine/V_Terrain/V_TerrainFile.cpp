@@ -174,7 +174,7 @@ bool V_Terrain::ReadSection(V_File& file, uint32_t version)
         !V_ReadVector(file, origin) || !ReadName(file, name) || !V_ReadU32(file, terrainSetID) ||
         (version >= 102 && !V_ReadU32(file, shadowColor)))
         return false;
-    if (!AllocateGrid(resolution, width, depth, origin))
+    if (!AllocateGrid(resolution, width, depth, origin, &file))
         return false;
     m_Origin = origin;
     m_TerrainSetName = name;
@@ -186,7 +186,7 @@ bool V_Terrain::ReadSection(V_File& file, uint32_t version)
         m_NumActiveTextureCoordinateSets = 0;
     }
     uint8_t reserved = 0;
-    if (!ReadVertexBlock(file) || (version >= 104 && !V_ReadU8(file, reserved)))
+    if (version >= 104 && !V_ReadU8(file, reserved))
         return false;
     if (version <= 102)
         return ReadLegacyTextures(file, version);
@@ -213,12 +213,6 @@ bool V_Terrain::ReadSection(V_File& file, uint32_t version)
         return false;
     FinishLoad();
     return m_SuperQuadTree.GetNumSubQuadTrees() > 0;
-}
-
-// The block must expand to exactly the five words of every vertex.
-bool V_Terrain::ReadVertexBlock(V_File& file)
-{
-    return V_ReadVertexBlock(file, m_pTerrainVertices, m_NumVertsAcross * m_NumVertsDeep);
 }
 
 // The count of channels that are not common is counted again from the channels themselves.

@@ -21,23 +21,31 @@ bool V_WriteCompressedBlock(V_File& file, const std::vector<uint8_t>& raw)
     return file.Write(head, 1, V_COMPRESS_HEADER_SIZE) && file.Write(pCompressedVertDataBuffer.data(), 1, storedSize);
 }
 
-bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw)
+bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHeader& header)
 {
     uint8_t head[V_COMPRESS_HEADER_SIZE];
     if (!file.Read(head, 1, V_COMPRESS_HEADER_SIZE))
         return false;
-    V_CompressHeader header;
     header.ReadFromMemory(head);
     uint64_t remaining = 0;
-    if (header.m_OriginalSize != originalSize || header.m_StoredSize > header.m_OriginalSize ||
-        header.m_OriginalSize > uint64_t(header.m_StoredSize) * V_COMPRESS_MAX_EXPANSION ||
-        !V_GetRemainingBytes(file, remaining) || header.m_StoredSize > remaining)
-        return false;
+    return header.m_OriginalSize == originalSize && header.m_StoredSize <= header.m_OriginalSize &&
+           header.m_OriginalSize <= uint64_t(header.m_StoredSize) * V_COMPRESS_MAX_EXPANSION &&
+           V_GetRemainingBytes(file, remaining) && header.m_StoredSize <= remaining;
+}
+
+bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std::vector<uint8_t>& raw)
+{
     std::vector<uint8_t> stored(header.m_StoredSize);
     raw.assign(header.m_OriginalSize, 0);
     return file.Read(stored.data(), 1, header.m_StoredSize) &&
            V_Compress::Decompress(stored.data(), header.m_StoredSize, raw.data(), header.m_OriginalSize, header) ==
-               originalSize;
+               header.m_OriginalSize;
+}
+
+bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw)
+{
+    V_CompressHeader header;
+    return V_ReadCompressedBlockHead(file, originalSize, header) && V_ReadCompressedBlockData(file, header, raw);
 }
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts)
@@ -58,8 +66,21 @@ bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t
 
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts)
 {
+    V_CompressHeader header;
+    return V_ReadVertexBlockHead(file, numVerts, header) && V_ReadVertexBlockData(file, header, pVertices, numVerts);
+}
+
+bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& header)
+{
+    return V_ReadCompressedBlockHead(file, uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE, header);
+}
+
+bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices,
+                           uint32_t numVerts)
+{
     std::vector<uint8_t> pRawVertexData;
-    if (!V_ReadCompressedBlock(file, uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE, pRawVertexData))
+    if (header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE ||
+        !V_ReadCompressedBlockData(file, header, pRawVertexData))
         return false;
     for (uint32_t i = 0; i < numVerts; ++i)
     {

@@ -2,6 +2,7 @@
 // The compressed block of grid vertices that terrain and water records carry: per vertex its height, diffuse and
 // specular colours, flags and application flags (20 bytes), the whole run imploded as one block.
 
+#include "V_Standard/V_Compress.h"
 #include "V_Standard/V_File.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
@@ -15,7 +16,15 @@ bool V_WriteCompressedBlock(V_File& file, const std::vector<uint8_t>& raw);
 // The block must expand to exactly originalSize bytes; its stored size is checked against the bytes left and the
 // largest expansion before anything is allocated.
 bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw);
+// Its two halves: the head checked, then the stored bytes expanded.
+bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHeader& header);
+bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std::vector<uint8_t>& raw);
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts);
 // The block must expand to exactly the records of numVerts vertices; only the stored fields are set.
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts);
+// The two halves of V_ReadVertexBlock, so that a reader can refuse a block whose head does not fit the bytes present
+// before it allocates the vertices the head claims.
+bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& header);
+bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices,
+                           uint32_t numVerts);

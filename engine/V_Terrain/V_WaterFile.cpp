@@ -94,13 +94,19 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         !V_ReadF32(file, m_WorldDepth) || !V_ReadU32(file, m_NumTilesAcross) || !V_ReadU32(file, m_NumTilesDeep) ||
         !V_ReadU32(file, m_NumVertsAcross) || !V_ReadU32(file, m_NumVertsDeep) || !V_ReadVector(file, m_Origin))
         return false;
-    if (!(m_GridResolution > 0.0f) || !std::isfinite(m_InvGridResolution) || !IsGridSize(m_NumTilesAcross) ||
+    // A surface height that is not finite has no flat plane: refused here rather than asserted on later.
+    if (!(m_GridResolution > 0.0f) || !std::isfinite(m_InvGridResolution) || !std::isfinite(m_Origin.z) ||
+        !IsGridSize(m_NumTilesAcross) ||
         !IsGridSize(m_NumTilesDeep) || m_NumVertsAcross != m_NumTilesAcross + 1 ||
         m_NumVertsDeep != m_NumTilesDeep + 1)
         return false;
     SetFlatPlane();
+    // The block's head is checked against the bytes present before the grid it claims is allocated.
+    V_CompressHeader vertexBlock;
+    if (!V_ReadVertexBlockHead(file, GetNumVerts(), vertexBlock))
+        return false;
     m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), SOURCE, __LINE__);
-    if (!V_ReadVertexBlock(file, m_pWaterVertices, GetNumVerts()))
+    if (!V_ReadVertexBlockData(file, vertexBlock, m_pWaterVertices, GetNumVerts()))
         return false;
 
     uint32_t numNonCommon = 0;

@@ -9,12 +9,30 @@
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace
 {
 std::recursive_mutex g_Lock;
 DWORD g_Options = 0;
 Dwfl* g_Dwfl = nullptr;
+
+// Looking an address up walks the module's symbol and line tables; a program that reports from the same places again
+// and again (assertions raised by data, under a fuzzer) would pay that for every report. Found answers are kept
+// until SymCleanup.
+struct SymbolAnswer
+{
+    std::string name;
+    DWORD64 start;
+};
+struct LineAnswer
+{
+    std::string file;
+    DWORD line;
+    DWORD64 address;
+};
+std::unordered_map<DWORD64, SymbolAnswer> g_Symbols;
+std::unordered_map<DWORD64, LineAnswer> g_Lines;
 
 char* g_DebugInfoPath = nullptr;
 const Dwfl_Callbacks g_Callbacks = {
@@ -56,6 +74,54 @@ std::string WindowsShaped(std::string path)
             c = '\\';
     return path;
 }
+
+bool LookUpSymbol(DWORD64 address, SymbolAnswer& answer)
+{
+    Dwfl_Module* module = ModuleAt(address);
+    const char* name = nullptr;
+    DWORD64 start = 0;
+    if (module)
+    {
+        GElf_Sym sym;
+        GElf_Off offset = 0;
+        name = dwfl_module_addrinfo(module, static_cast<GElf_Addr>(address), &offset, &sym, nullptr, nullptr,
+                                    nullptr);
+        start = address - offset;
+    }
+    if (!name)
+    {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(address), &info) && info.dli_sname)
+        {
+            name = info.dli_sname;
+            start = reinterpret_cast<DWORD64>(info.dli_saddr);
+        }
+    }
+    if (!name)
+        return false;
+    answer.name = Demangle(name);
+    answer.start = start;
+    return true;
+}
+
+bool LookUpLine(DWORD64 address, LineAnswer& answer)
+{
+    Dwfl_Module* module = ModuleAt(address);
+    if (!module)
+        return false;
+    Dwfl_Line* info = dwfl_module_getsrc(module, static_cast<Dwarf_Addr>(address));
+    if (!info)
+        return false;
+    Dwarf_Addr lineAddress = 0;
+    int lineNumber = 0;
+    const char* file = dwfl_lineinfo(info, &lineAddress, &lineNumber, nullptr, nullptr, nullptr);
+    if (!file)
+        return false;
+    answer.file = WindowsShaped(file);
+    answer.line = static_cast<DWORD>(lineNumber);
+    answer.address = lineAddress;
+    return true;
+}
 } // namespace
 
 HANDLE GetCurrentProcess()
@@ -81,6 +147,9 @@ BOOL SymInitialize(HANDLE, const char*, BOOL)
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     if (g_Dwfl)
         return TRUE;
+    // Answers found through the dynamic linker alone give way to the symbol tables.
+    g_Symbols.clear();
+    g_Lines.clear();
     g_Dwfl = dwfl_begin(&g_Callbacks);
     if (!g_Dwfl)
         return FALSE;
@@ -99,6 +168,8 @@ BOOL SymCleanup(HANDLE)
     if (g_Dwfl)
         dwfl_end(g_Dwfl);
     g_Dwfl = nullptr;
+    g_Symbols.clear();
+    g_Lines.clear();
     return TRUE;
 }
 
@@ -107,56 +178,40 @@ BOOL SymFromAddr(HANDLE, DWORD64 address, DWORD64* displacement, SYMBOL_INFO* sy
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     if (!symbol)
         return FALSE;
-    Dwfl_Module* module = ModuleAt(address);
-    const char* name = nullptr;
-    DWORD64 start = 0;
-    if (module)
+    auto known = g_Symbols.find(address);
+    if (known == g_Symbols.end())
     {
-        GElf_Sym sym;
-        GElf_Off offset = 0;
-        name = dwfl_module_addrinfo(module, static_cast<GElf_Addr>(address), &offset, &sym, nullptr, nullptr,
-                                    nullptr);
-        start = address - offset;
+        SymbolAnswer answer;
+        if (!LookUpSymbol(address, answer))
+            return FALSE;
+        known = g_Symbols.emplace(address, std::move(answer)).first;
     }
-    if (!name)
-    {
-        Dl_info info;
-        if (dladdr(reinterpret_cast<void*>(address), &info) && info.dli_sname)
-        {
-            name = info.dli_sname;
-            start = reinterpret_cast<DWORD64>(info.dli_saddr);
-        }
-    }
-    if (!name)
-        return FALSE;
-    const std::string text = Demangle(name);
-    CopyTruncated(symbol->Name, symbol->MaxNameLen, text);
+    CopyTruncated(symbol->Name, symbol->MaxNameLen, known->second.name);
     symbol->NameLen = static_cast<ULONG>(std::strlen(symbol->Name));
-    symbol->Address = start;
+    symbol->Address = known->second.start;
     if (displacement)
-        *displacement = address - start;
+        *displacement = address - known->second.start;
     return TRUE;
 }
 
 BOOL SymGetLineFromAddr64(HANDLE, DWORD64 address, DWORD* displacement, IMAGEHLP_LINE64* line)
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
-    Dwfl_Module* module = ModuleAt(address);
-    if (!module || !line)
+    if (!line)
         return FALSE;
-    Dwfl_Line* info = dwfl_module_getsrc(module, static_cast<Dwarf_Addr>(address));
-    if (!info)
-        return FALSE;
-    Dwarf_Addr lineAddress = 0;
-    int lineNumber = 0;
-    const char* file = dwfl_lineinfo(info, &lineAddress, &lineNumber, nullptr, nullptr, nullptr);
-    if (!file)
-        return FALSE;
-    CopyTruncated(line->FileName, sizeof(line->FileName), WindowsShaped(file));
-    line->LineNumber = static_cast<DWORD>(lineNumber);
-    line->Address = lineAddress;
+    auto known = g_Lines.find(address);
+    if (known == g_Lines.end())
+    {
+        LineAnswer answer;
+        if (!LookUpLine(address, answer))
+            return FALSE;
+        known = g_Lines.emplace(address, std::move(answer)).first;
+    }
+    CopyTruncated(line->FileName, sizeof(line->FileName), known->second.file);
+    line->LineNumber = known->second.line;
+    line->Address = known->second.address;
     if (displacement)
-        *displacement = static_cast<DWORD>(address - lineAddress);
+        *displacement = static_cast<DWORD>(address - known->second.address);
     return TRUE;
 }
 

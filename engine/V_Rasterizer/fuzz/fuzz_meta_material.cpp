@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     V_File file;
-    if (!file.OpenMemoryBlock(data, static_cast<uint32_t>(size), u"fuzz.mm"))
+    if (!file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.mm"))
         return 0;
     uint32_t version = 0;
     V_MetaMaterial meta;

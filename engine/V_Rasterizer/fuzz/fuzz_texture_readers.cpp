@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     V_File file;
-    file.OpenMemoryBlock(bytes, count, reader == 0 ? u"fuzz.tga" : u"fuzz.dds");
+    file.OpenMemoryBytes(bytes, count, reader == 0 ? u"fuzz.tga" : u"fuzz.dds");
     const HVTEXTURE hTexture = reader == 0 ? V_TextureManager::LoadTGA(file) : V_TextureManager::LoadDDS(file);
     V_TextureManager::ReleaseTexture(hTexture);
     return 0;

@@ -49,7 +49,7 @@ std::vector<uint8_t> Written(const V_MetaMaterial& meta)
 bool ReadBytes(V_MetaMaterial& meta, const std::vector<uint8_t>& bytes)
 {
     V_File file;
-    if (!file.OpenMemoryBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), u"meta.mm"))
+    if (!file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"meta.mm"))
         return false;
     uint32_t version = 0;
     return V_ReadU32(file, version) && version == 100 && meta.Read(file);

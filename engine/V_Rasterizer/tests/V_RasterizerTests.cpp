@@ -119,6 +119,27 @@ TEST_F(RasterizerFixture, ClearValuesAreClamped)
     EXPECT_EQ(V_Rasterizer::SetClearStencil(0), 0);
 }
 
+TEST_F(RasterizerFixture, NewStartForgetsTheClearValuesAndTheReflectionOfTheLastOne)
+{
+    V_Rasterizer::SetClearColor(0xFF336699);
+    V_Rasterizer::SetClearDepth(0.25f);
+    V_Rasterizer::SetClearStencil(7);
+    V_Rasterizer::EnableReflection(true);
+    V_Rasterizer::Kill();
+    ASSERT_TRUE(V_Rasterizer::Init(Params(), FakeWindow()));
+    m_pDevice = V_Rasterizer::GetDirect3DDevice();
+
+    EXPECT_EQ(V_Rasterizer::SetClearColor(V_COLOR_BLACK).GetPacked(), V_COLOR_BLACK.GetPacked());
+    EXPECT_EQ(V_Rasterizer::SetClearDepth(1.0f), 1.0f);
+    EXPECT_EQ(V_Rasterizer::SetClearStencil(0), 0);
+    EXPECT_FALSE(V_Rasterizer::EnableReflection(false));
+    // A world matrix set now is not mirrored.
+    V_Matrix world;
+    world.SetTranslation(0.0f, 0.0f, 5.0f);
+    V_Rasterizer::SetWorldMatrix(world);
+    EXPECT_EQ(V_Rasterizer::GetWorldMatrix().m[14], 5.0f);
+}
+
 TEST(V_RasterizerInit, StencilClearWithoutStencilMakesNoDeviceCall)
 {
     unsetenv("DISPLAY");

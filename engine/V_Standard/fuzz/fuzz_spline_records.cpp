@@ -24,12 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FuzzStartEngine();
     V_File::SetMemoryFile(RECORD, size != 0 ? data : reinterpret_cast<const uint8_t*>(""), uint32_t(size));
-    // The splines are made once: each read starts by emptying them.
-    static V_VectorSpline s_Vector;
-    static V_QuatSpline s_Quat;
+    // The splines live for one input, so that what an input allocates it also frees: libFuzzer runs an input
+    // whose allocations and frees do not balance a second time, under the leak checker.
     {
         V_File file;
-        V_VectorSpline& spline = s_Vector;
+        V_VectorSpline spline;
         if (Open(file) && spline.ReadFromFile(file) && spline.GetNumControlPoints() >= 2)
         {
             V_Vector p;
@@ -44,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     {
         V_File file;
-        V_QuatSpline& spline = s_Quat;
+        V_QuatSpline spline;
         if (Open(file) && spline.ReadFromFile(file) && spline.GetNumKeys() >= 2)
         {
             V_Quat q;

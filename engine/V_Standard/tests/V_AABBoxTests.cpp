@@ -74,7 +74,7 @@ TEST(V_AABBox, SpheresAndPlanes)
     }
 }
 
-TEST(V_AABBox, RaysSegmentsAndTriangles)
+TEST(V_AABBox, Rays)
 {
     V_Vector hit;
     EXPECT_TRUE(kUnit.IntersectRay(V_Vector(0.5f, 0, 0), V_Vector(1, 0, 0), hit));
@@ -82,12 +82,41 @@ TEST(V_AABBox, RaysSegmentsAndTriangles)
     EXPECT_TRUE(kUnit.IntersectRay(V_Vector(-5, 0.5f, 0), V_Vector(1, 0, 0), hit));
     EXPECT_TRUE(Near(hit, V_Vector(-1, 0.5f, 0), 1e-6f));
     EXPECT_FALSE(kUnit.IntersectRay(V_Vector(-5, 1.5f, 0), V_Vector(1, 0, 0), hit));
+}
 
-    EXPECT_FALSE(kUnit.IntersectSegment(V_Vector(-5, 0, 0), V_Vector(-5, 0, 0)));
-    EXPECT_FALSE(kUnit.IntersectSegment(V_Vector(-5, 0, 0), V_Vector(-2, 0, 0)));
-    EXPECT_TRUE(kUnit.IntersectSegment(V_Vector(-5, 0, 0), V_Vector(-0.5f, 0, 0), hit));
-    EXPECT_TRUE(Near(hit, V_Vector(-1, 0, 0), 1e-6f));
+TEST(V_AABBox, SegmentsHitOnlyWhatLiesBetweenTheirEnds)
+{
+    struct Case
+    {
+        const char* name;
+        V_Vector start, end;
+        bool expected;
+        V_Vector hit;
+    };
+    const Case cases[] = {
+        {"in front, reaching the box", {-5, 0, 0}, {-0.5f, 0, 0}, true, {-1, 0, 0}},
+        {"in front, crossing the box", {0, 0, 5}, {0, 0, -5}, true, {0, 0, 1}},
+        {"in front, ending short", {-5, 0, 0}, {-2, 0, 0}, false, {}},
+        {"box behind the start", {5, 0, 0}, {10, 0, 0}, false, {}},
+        {"box behind, off axis", {3, 0.5f, 0}, {6, 2, 0}, false, {}},
+        {"starting inside", {0.5f, 0, 0}, {5, 0, 0}, true, {0.5f, 0, 0}},
+        {"starting on a face, leaving", {1, 0, 0}, {5, 0, 0}, true, {1, 0, 0}},
+        {"parallel, outside", {-5, 2, 0}, {5, 2, 0}, false, {}},
+        {"parallel, along a face", {-5, 1, 0}, {5, 1, 0}, true, {-1, 1, 0}},
+        {"no length", {-5, 0, 0}, {-5, 0, 0}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        V_Vector hit(99, 99, 99);
+        EXPECT_EQ(kUnit.IntersectSegment(c.start, c.end, hit), c.expected) << c.name;
+        if (c.expected)
+            EXPECT_TRUE(Near(hit, c.hit, 1e-6f)) << c.name;
+    }
+}
 
+TEST(V_AABBox, SurfacePointsAndTriangles)
+{
+    V_Vector hit;
     EXPECT_TRUE(kUnit.GetSurfacePoint(V_Vector(0, 5, 0), hit));
     EXPECT_TRUE(Near(hit, V_Vector(0, 1, 0), 1e-6f));
 

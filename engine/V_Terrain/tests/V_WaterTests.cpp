@@ -361,6 +361,8 @@ TEST_F(WaterFixture, MalformedRecordsFailToLoad)
         {"unknown version", 0, 102},
         {"vertices across not tiles + 1", 28, 16},
         {"no tiles", 20, 0},
+        {"surface height not a number", 44, 0x7FC00000u},
+        {"surface height infinite", 44, 0x7F800000u},
     };
     for (const Patch& patch : patches)
     {
