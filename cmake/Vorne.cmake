@@ -61,6 +61,8 @@ function(vorne_library name)
       target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       # Parsing the test framework costs more than most test files themselves.
       target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
+      # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
+      set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
       vorne_apply_flags(${name}_tests)
       # The shared test main lives in testing/, which is added after the libraries; link it late.
       set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${name}_tests)

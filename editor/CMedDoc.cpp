@@ -1,4 +1,5 @@
 #include "editor/CMedDoc.h"
+#include "editor/MedResourceSizing.h"
 
 #include "mfc/window/AfxUser32.h"
 #include "win32/Win32Folders.h"
@@ -37,22 +38,21 @@ CMedDoc::CMedDoc()
     m_Random.Seed(timeGetTime());
     ClearCameraWaypoints();
 
-    // The program's folder becomes the current folder: the database and the archives lie beside the program.
+    // The database and the archives lie in the current folder, which the application has made the game data
+    // folder (the program's folder unless the user named another) before it built the document; it stays current.
     char16_t programPath[kMaxPathChars] = {};
     GetModuleFileNameW(nullptr, programPath, kMaxPathChars);
     m_ProgramFolder = programPath;
     const uint32_t lastSeparator = m_ProgramFolder.FindFromRight(u'\\');
     if (lastSeparator != V_STRING_NOT_FOUND)
         m_ProgramFolder.TruncateAfter(lastSeparator);
-    bool success = SetCurrentDirectoryW(m_ProgramFolder.GetBuffer()) != FALSE;
-    V_ASSERT(success);
     V_PathName::RefreshStartFolder();
 
     m_UsedNames.Resize(100, 10);
 
     V_PathName databasePath;
     databasePath = GetDatabasePath(V_PathName::GetStartFolder()).GetBuffer();
-    success = V_ToolResource::Initialize(databasePath);
+    const bool success = V_ToolResource::Initialize(databasePath);
     V_ASSERT(success);
 
     LoadTerrainSetFileNames();
@@ -86,6 +86,7 @@ CMedDoc::~CMedDoc()
     FreeTables();
     m_EditorObjectManager.Free();
     m_SoundManager.Free();
+    MedResourceSizing::ReleaseManagers();
     V_ToolResource::Shutdown();
 
     if (m_CameraBoundaryManager.IsInitialised())

@@ -230,7 +230,7 @@ public:
     bool m_ShowStencilShadows = true;
     bool m_ShowMiniMapWindow = true;
     bool m_ShowToolbar = true;
-    bool m_ShowPropertiesBar = true;
+    bool m_ShowProperties = true;
     bool m_ShowLightRanges = false;
     bool m_ShowMarkerRadii = true;
     bool m_ShowCloth = true;

@@ -50,7 +50,7 @@ const ViewFlagBit kViewFlags[] = {
     {19, &CMedDoc::m_ShowWalkableMeshes},  {20, &CMedDoc::m_ShowCameraMesh},
     {21, &CMedDoc::m_ShowObjectDecals},    {22, &CMedDoc::m_ShowStencilShadows},
     {24, &CMedDoc::m_ShowMiniMapWindow},   {25, &CMedDoc::m_ShowToolbar},
-    {26, &CMedDoc::m_ShowPropertiesBar},   {27, &CMedDoc::m_ShowLightRanges},
+    {26, &CMedDoc::m_ShowProperties},      {27, &CMedDoc::m_ShowLightRanges},
     {28, &CMedDoc::m_ShowMarkerRadii},     {29, &CMedDoc::m_ShowCloth},
     {30, &CMedDoc::m_ShowTraps},           {31, &CMedDoc::m_ShowSpawns},
 };

@@ -2,19 +2,19 @@
 
 #include "editor/MedDatabase.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_ShaderEffectManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Sound/V_SoundEventDataManager.h"
 #include "V_Standard/V_Assert.h"
 
 namespace
 {
-constexpr const char16_t* kSource = u"MedResourceSizing.cpp";
-
 void Check(bool condition, const char16_t* expression, int32_t line)
 {
     if (!condition)
-        V_Assert::RaiseAndBreak(expression, kSource, line, u"");
+        V_Assert::RaiseAndBreak(expression, V_THIS_FILE, line, u"");
 }
 
 // The one body of the seven totals.
@@ -109,11 +109,17 @@ MedResourceTotals MedResourceSizing::SizeManagers()
 
 // Each manager below is wired in as its subsystem lands; until then its sizing call does nothing.
 
-// The V_ResourceManager of V_Material: Initialize(total, total, the Materials archive).
-void MedResourceSizing::SizeMaterials(uint32_t) {}
+// The shared material resources: one per Materials row, read from the Materials archive.
+void MedResourceSizing::SizeMaterials(uint32_t total)
+{
+    V_MaterialResourceManager::Initialize(total, total, V_File::GetArchive(g_hMaterialsArchive));
+}
 
-// V_TextureManager's initialisation: a pool of total textures over total resource IDs on the Textures archive.
-void MedResourceSizing::SizeTextures(uint32_t) {}
+// The texture manager: a pool of total textures over total resource IDs on the Textures archive.
+void MedResourceSizing::SizeTextures(uint32_t total)
+{
+    V_TextureManager::Init(total, total, g_hTexturesArchive);
+}
 
 // The V_ResourceManager of V_EffectData: Initialize(total, total, the Effects archive).
 void MedResourceSizing::SizeEffects(uint32_t) {}
@@ -139,3 +145,13 @@ void MedResourceSizing::SizeShaderEffects(uint32_t total)
 
 // The V_ResourceManager of V_UVAnimationData: Kill.
 void MedResourceSizing::ShutdownUVAnimations() {}
+
+// What SizeManagers sized, released again; the rasterizer's shutdown releases textures and materials once more, which
+// does nothing to an empty manager.
+void MedResourceSizing::ReleaseManagers()
+{
+    V_MaterialResourceManager::Kill();
+    V_TextureManager::Kill();
+    V_SoundEventDataManager::Shutdown();
+    V_ShaderEffectManager::Kill();
+}

@@ -37,6 +37,8 @@ public:
     static MedResourceTotals SizeManagers();
     // The UV-animation data manager, shut down when the archives close.
     static void ShutdownUVAnimations();
+    // Every manager SizeManagers sized, released when the document goes.
+    static void ReleaseManagers();
 
 private:
     static void SizeMaterials(uint32_t total);

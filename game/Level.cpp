@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"Level.cpp";
-
 bool IsLayer(uint32_t terrainLayer)
 {
     return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP;
@@ -20,9 +18,9 @@ bool IsLayer(uint32_t terrainLayer)
 bool CheckLayer(uint32_t terrainLayer, int32_t line)
 {
     if (terrainLayer == V_TERRAIN_LAYER_INVALID)
-        V_Assert::RaiseAndBreak(u"terrainLayer != V_TERRAIN_LAYER_INVALID", kSource, line, u"");
+        V_Assert::RaiseAndBreak(u"terrainLayer != V_TERRAIN_LAYER_INVALID", V_THIS_FILE, line, u"");
     else if (!IsLayer(terrainLayer))
-        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kSource, line, u"");
+        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", V_THIS_FILE, line, u"");
     return IsLayer(terrainLayer);
 }
 
@@ -454,7 +452,7 @@ bool Level::CreateTerrain(uint32_t terrainLayer)
         return false;
     if (m_TerrainObjects[terrainLayer].m_hTerrainObject != V_INVALID_HANDLE)
     {
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject == V_INVALID_HANDLE", kSource,
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject == V_INVALID_HANDLE", V_THIS_FILE,
                                 __LINE__, u"");
         return false;
     }
@@ -476,14 +474,14 @@ bool Level::AdoptTerrain(uint32_t terrainLayer, HVTERRAIN hTerrain)
     terrain.m_hTerrainObject = hTerrain;
     if (terrain.m_hTerrainObject == V_INVALID_HANDLE)
     {
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject != V_INVALID_HANDLE", kSource,
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_hTerrainObject != V_INVALID_HANDLE", V_THIS_FILE,
                                 __LINE__, u"");
         return false;
     }
     terrain.m_pTerrainObject = V_TerrainManager::GetTerrainObject(terrain.m_hTerrainObject);
     if (!terrain.m_pTerrainObject)
     {
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pTerrainObject", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pTerrainObject", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     terrain.m_pTerrainObject->SetLayerIndex(terrainLayer);
@@ -524,7 +522,7 @@ float Level::GetTopLayerWidth() const
 {
     const V_Terrain* pTerrain = m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject;
     if (!pTerrain)
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", V_THIS_FILE, __LINE__, u"");
     return pTerrain ? pTerrain->GetWorldWidth() : 0.0f;
 }
 
@@ -532,7 +530,7 @@ float Level::GetTopLayerDepth() const
 {
     const V_Terrain* pTerrain = m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject;
     if (!pTerrain)
-        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", V_THIS_FILE, __LINE__, u"");
     return pTerrain ? pTerrain->GetWorldDepth() : 0.0f;
 }
 
@@ -567,7 +565,7 @@ void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
     if (!(e.m_MaxHumidity > e.m_MinHumidity))
         V_Assert::RaiseAndBreak(u"m_EnvironmentObjects[ terrainLayer ].m_MaxHumidity > "
                                 u"m_EnvironmentObjects[ terrainLayer ].m_MinHumidity",
-                                kSource, __LINE__, u"");
+                                V_THIS_FILE, __LINE__, u"");
     e.m_Humidity = V_Clamp(e.m_Humidity, e.m_MinHumidity, e.m_MaxHumidity);
     e.m_WindSpeed = V_Clamp(e.m_WindSpeed, e.m_MinWindSpeed, e.m_MaxWindSpeed);
     e.m_CurrentWindSpeed = e.m_WindSpeed;

@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelCameraIO.cpp";
-
 constexpr uint32_t kWaypointSubVersion = 1;
 constexpr uint32_t kCameraPathSubVersion = 3;
 constexpr uint32_t kCameraMeshSubVersion = 2;
@@ -139,7 +137,7 @@ bool Level::LoadCameraWaypoints(V_File& file)
     bool present = false;
     if (!LevelFile::ReadListHead(file, subVersion, present))
         return false;
-    return !present || LevelFile::LoadListRecords(file, kWaypointBytes, m_pCamWayPtData, m_NumCamWayPts, kSource,
+    return !present || LevelFile::LoadListRecords(file, kWaypointBytes, m_pCamWayPtData, m_NumCamWayPts, V_THIS_FILE,
                                                   __LINE__,
                                                   [&](CamWayPtData& waypoint) { return ReadWaypoint(file, waypoint); });
 }
@@ -157,7 +155,7 @@ bool Level::LoadCameraPaths(V_File& file)
     if (!LevelFile::ReadListHead(file, subVersion, present) || subVersion == 0 || subVersion > kCameraPathSubVersion)
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinCameraPathBytes, m_pCameraPathData, m_NumCameraPaths, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinCameraPathBytes, m_pCameraPathData, m_NumCameraPaths, V_THIS_FILE, __LINE__,
                                       [&](CameraPathData& path) { return ReadCameraPath(file, subVersion, path); });
 }
 
@@ -224,7 +222,7 @@ bool Level::LoadCameraMeshes(V_File& file)
         uint64_t remaining = 0;
         if (!V_GetRemainingBytes(file, remaining) || numHeights * 4 > remaining)
             return false;
-        m_pCameraMeshData[layer] = V_NewArray<float>(static_cast<uint32_t>(numHeights), kSource, __LINE__);
+        m_pCameraMeshData[layer] = V_NewArray<float>(static_cast<uint32_t>(numHeights), V_THIS_FILE, __LINE__);
         if (!V_ReadF32s(file, m_pCameraMeshData[layer], static_cast<int>(numHeights)))
             return false;
     }
@@ -234,9 +232,9 @@ bool Level::LoadCameraMeshes(V_File& file)
 bool Level::SaveCameraBoundaries(V_File& file) const
 {
     if (m_NumCameraBoundaries == 0)
-        V_Assert::RaiseAndBreak(u"m_NumCameraBoundaries", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_NumCameraBoundaries", V_THIS_FILE, __LINE__, u"");
     else if (!m_pCameraBoundaryData)
-        V_Assert::RaiseAndBreak(u"m_pCameraBoundaryData", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_pCameraBoundaryData", V_THIS_FILE, __LINE__, u"");
     const uint32_t count = m_pCameraBoundaryData ? m_NumCameraBoundaries : 0;
     if (!V_WriteU32(file, kBoundarySubVersion) || !V_WriteU32(file, count))
         return false;
@@ -250,13 +248,13 @@ bool Level::LoadCameraBoundaries(V_File& file)
 {
     if (m_pCameraBoundaryData)
     {
-        V_Assert::RaiseAndBreak(u"m_pCameraBoundaryData == NULL", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"m_pCameraBoundaryData == NULL", V_THIS_FILE, __LINE__, u"");
         FreeCameraBoundaryData();
     }
     uint32_t subVersion = 0;
     if (!V_ReadU32(file, subVersion) || subVersion == 0 || subVersion > kBoundarySubVersion)
         return false;
-    return LevelFile::LoadListRecords(file, kBoundaryBytesOld, m_pCameraBoundaryData, m_NumCameraBoundaries, kSource,
+    return LevelFile::LoadListRecords(file, kBoundaryBytesOld, m_pCameraBoundaryData, m_NumCameraBoundaries, V_THIS_FILE,
                                       __LINE__, [&](CameraBoundaryData& boundary)
                                       { return ReadBoundary(file, subVersion, boundary); });
 }
@@ -275,7 +273,7 @@ bool Level::LoadCameraScenes(V_File& file)
     if (!LevelFile::ReadListHead(file, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kSceneBytes, m_pCameraSceneData, m_NumCameraScenes, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kSceneBytes, m_pCameraSceneData, m_NumCameraScenes, V_THIS_FILE, __LINE__,
                                       [&](CameraSceneData& scene)
                                       { return V_ReadU32(file, scene.m_SceneID) && V_ReadU32(file, scene.m_NameID); });
 }
@@ -288,7 +286,7 @@ bool Level::LoadCameraPlanes(V_File& file)
         return false;
     const uint32_t numValues = subVersion >= 2 ? NUM_CAMERA_PLANE_VALUES : NUM_CAMERA_PLANE_VALUES - 1;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinPlaneBytes, m_pCameraPlaneData, m_NumCameraPlanes, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinPlaneBytes, m_pCameraPlaneData, m_NumCameraPlanes, V_THIS_FILE, __LINE__,
                                       [&](CameraPlaneData& plane)
                                       { return LevelFile::ReadU32s(file, plane.m_Values, numValues); });
 }

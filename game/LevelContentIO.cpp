@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelContentIO.cpp";
-
 constexpr uint32_t kObjectSubVersion = 10;
 constexpr uint32_t kEffectSubVersion = 3;
 constexpr uint32_t kSoundSubVersion = 6;
@@ -120,7 +118,7 @@ bool ReadSound(V_File& file, uint32_t subVersion, SoundData& s)
     if (!V_ReadCount(file, kSoundNodeBytes, numNodes))
         return false;
     V_DeleteArray(s.m_pSoundNodes);
-    s.m_pSoundNodes = numNodes ? V_NewArray<SoundNodeData>(numNodes, kSource, __LINE__) : nullptr;
+    s.m_pSoundNodes = numNodes ? V_NewArray<SoundNodeData>(numNodes, V_THIS_FILE, __LINE__) : nullptr;
     s.m_NumSoundNodes = numNodes;
     for (uint32_t i = 0; i < numNodes; ++i)
     {
@@ -134,7 +132,7 @@ bool ReadSound(V_File& file, uint32_t subVersion, SoundData& s)
 bool WriteLight(V_File& file, const LightData& l)
 {
     if (l.m_KeyFrameList.GetSize() == 0)
-        V_Assert::RaiseAndBreak(u"pKeyFrame", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"pKeyFrame", V_THIS_FILE, __LINE__, u"");
     return V_WriteVector(file, l.m_Position) && V_WriteU32(file, l.m_NameID) && V_WriteF32(file, l.m_HeightOffset) &&
            V_WriteU32(file, l.m_KeyFrameList.GetSize()) &&
            LevelFile::ForEach(l.m_KeyFrameList, [&](const LightKeyFrameData& key) { return key.Write(file, true); }) &&
@@ -311,7 +309,7 @@ bool Level::LoadObjects(V_File& file)
     if (!LevelFile::ReadListHead(file, kObjectSubVersion, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinObjectBytes, m_pObjectData, m_NumObjects, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinObjectBytes, m_pObjectData, m_NumObjects, V_THIS_FILE, __LINE__,
                                       [&](ObjectData& object) { return ReadObjectRecord(file, subVersion, object); });
 }
 
@@ -328,7 +326,7 @@ bool Level::LoadEffects(V_File& file)
     if (!LevelFile::ReadListHead(file, kEffectSubVersion, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinEffectBytes, m_pEffectData, m_NumEffects, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinEffectBytes, m_pEffectData, m_NumEffects, V_THIS_FILE, __LINE__,
                                       [&](EffectData& effect) { return ReadEffect(file, subVersion, effect); });
 }
 
@@ -345,7 +343,7 @@ bool Level::LoadDecals(V_File& file)
     if (!LevelFile::ReadListHead(file, kDecalSubVersion, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinDecalBytes, m_pDecalData, m_NumDecals, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinDecalBytes, m_pDecalData, m_NumDecals, V_THIS_FILE, __LINE__,
                                       [&](DecalData& decal) { return ReadDecal(file, subVersion, decal); });
 }
 
@@ -366,10 +364,10 @@ bool Level::LoadSounds(V_File& file)
     if (subVersion <= 1)
     {
         // The sounds of such a file are still in the stream: the sections after them cannot be read.
-        V_Assert::RaiseAndBreak(u"subVersion > 1", kSource, __LINE__, u"This map too old to load");
+        V_Assert::RaiseAndBreak(u"subVersion > 1", V_THIS_FILE, __LINE__, u"This map too old to load");
         return false;
     }
-    return LevelFile::LoadListRecords(file, kMinSoundBytes, m_pSoundData, m_NumSounds, kSource, __LINE__,
+    return LevelFile::LoadListRecords(file, kMinSoundBytes, m_pSoundData, m_NumSounds, V_THIS_FILE, __LINE__,
                                       [&](SoundData& sound) { return ReadSound(file, subVersion, sound); });
 }
 
@@ -386,7 +384,7 @@ bool Level::LoadLights(V_File& file)
     if (!LevelFile::ReadListHead(file, kLightSubVersion, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinLightBytes, m_pLightData, m_NumLights, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinLightBytes, m_pLightData, m_NumLights, V_THIS_FILE, __LINE__,
                                       [&](LightData& light) { return ReadLight(file, subVersion, light); });
 }
 
@@ -406,7 +404,7 @@ bool Level::LoadLakes(V_File& file)
     if (!LevelFile::ReadListHead(file, kLakeSubVersion, subVersion, present))
         return false;
     return !present ||
-           (LevelFile::LoadListRecords(file, kMinLakeBytes, m_pLakeData, m_NumLakeStructs, kSource, __LINE__,
+           (LevelFile::LoadListRecords(file, kMinLakeBytes, m_pLakeData, m_NumLakeStructs, V_THIS_FILE, __LINE__,
                                        [&](LakeData& lake) { return ReadLake(file, subVersion, lake); }) &&
             V_ReadU32(file, m_LakeSectionValue));
 }

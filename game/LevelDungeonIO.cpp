@@ -8,14 +8,12 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelDungeonIO.cpp";
-
 constexpr uint32_t kDungeonSubVersion = 1;
 constexpr uint32_t kRoomSubVersion = 1;
 constexpr uint32_t kCapSubVersion = 1;
 constexpr uint32_t kTrapSubVersion = 6;
 constexpr uint32_t kSpawnSubVersion = 3;
-constexpr uint32_t kObjectSubVersion = 10;
+constexpr uint32_t kDungeonObjectSubVersion = 10;
 // Player 8 owns the traps of files older than the owner field.
 constexpr uint32_t kDefaultTrapPlayer = 8;
 
@@ -69,7 +67,7 @@ bool ReadPlacement(V_File& file, uint32_t& guid, uint32_t& nameID, uint32_t& ter
 
 bool WriteObject(V_File& file, const ObjectData& object)
 {
-    return V_WriteU32(file, kObjectSubVersion) && Level::WriteObjectRecord(file, object);
+    return V_WriteU32(file, kDungeonObjectSubVersion) && Level::WriteObjectRecord(file, object);
 }
 
 bool ReadObject(V_File& file, ObjectData& object)
@@ -122,7 +120,7 @@ bool ReadRoom(V_File& file, DungeonRoomData& r)
         !ReadPlacement(file, r.m_GUID, r.m_NameID, r.m_TerrainLayer, r.m_Position, r.m_Scale, r.m_RotationAngles,
                        r.m_Rotation) ||
         !LevelFile::ReadU32s(file, r.m_RoomValues, NUM_DUNGEON_ROOM_VALUES) || !ReadObject(file, r.m_Object) ||
-        !LevelFile::AllocateRecords(file, kMinCapBytes, r.m_pCaps, r.m_NumCaps, kSource, __LINE__))
+        !LevelFile::AllocateRecords(file, kMinCapBytes, r.m_pCaps, r.m_NumCaps, V_THIS_FILE, __LINE__))
         return false;
     for (uint32_t i = 0; i < r.m_NumCaps; ++i)
         if (!ReadCap(file, r.m_pCaps[i]))
@@ -144,7 +142,7 @@ bool WriteDungeon(V_File& file, const DungeonData& d)
 bool ReadDungeon(V_File& file, DungeonData& d)
 {
     if (!V_ReadU32(file, d.m_GUID) || !V_ReadU32(file, d.m_NameID) ||
-        !LevelFile::AllocateRecords(file, kMinRoomBytes, d.m_pRooms, d.m_NumRooms, kSource, __LINE__))
+        !LevelFile::AllocateRecords(file, kMinRoomBytes, d.m_pRooms, d.m_NumRooms, V_THIS_FILE, __LINE__))
         return false;
     for (uint32_t i = 0; i < d.m_NumRooms; ++i)
         if (!ReadRoom(file, d.m_pRooms[i]))
@@ -306,7 +304,7 @@ bool Level::LoadDungeons(V_File& file)
     if (!V_GetRemainingBytes(file, remaining) || static_cast<uint64_t>(count) * kMinDungeonBytes > remaining)
         return false;
     V_DeleteArray(m_pDungeonData);
-    m_pDungeonData = count ? V_NewArray<DungeonData>(count, kSource, __LINE__) : nullptr;
+    m_pDungeonData = count ? V_NewArray<DungeonData>(count, V_THIS_FILE, __LINE__) : nullptr;
     m_NumDungeons = count;
     for (uint32_t i = 0; i < count; ++i)
         if (!ReadDungeon(file, m_pDungeonData[i]))
@@ -326,7 +324,7 @@ bool Level::LoadTraps(V_File& file)
     bool present = false;
     if (!LevelFile::ReadListHead(file, kTrapSubVersion, subVersion, present))
         return false;
-    return !present || LevelFile::LoadListRecords(file, kMinTrapBytes, m_pTrapData, m_NumTraps, kSource, __LINE__,
+    return !present || LevelFile::LoadListRecords(file, kMinTrapBytes, m_pTrapData, m_NumTraps, V_THIS_FILE, __LINE__,
                                                   [&](TrapData& trap) { return ReadTrap(file, subVersion, trap); });
 }
 
@@ -343,6 +341,6 @@ bool Level::LoadMonsterSpawns(V_File& file)
     if (!LevelFile::ReadListHead(file, kSpawnSubVersion, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinSpawnBytes, m_pMonsterSpawnData, m_NumMonsterSpawns, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinSpawnBytes, m_pMonsterSpawnData, m_NumMonsterSpawns, V_THIS_FILE, __LINE__,
                                       [&](MonsterSpawnData& spawn) { return ReadSpawn(file, subVersion, spawn); });
 }

@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelFile.cpp";
-
 constexpr uint32_t kHeaderSubVersion = 4;
 constexpr uint32_t kStringTableSubVersion = 1;
 constexpr uint32_t kPlayersSubVersion = 1;
@@ -103,7 +101,7 @@ bool Level::Save(const V_String& path)
     V_File file;
     if (!file.OpenForWrite(path.GetBuffer(), false, false))
     {
-        V_Assert::RaiseAndBreak(u"success", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     // The sections are put together in memory and reach the disk in one write; what a failed section leaves never
@@ -156,7 +154,7 @@ bool Level::LoadFromFile(V_File& file)
 {
     if (!file.IsOpen())
     {
-        V_Assert::RaiseAndBreak(u"file.IsOpen()", kSource, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"file.IsOpen()", V_THIS_FILE, __LINE__, u"");
         return false;
     }
     uint32_t version = 0;
@@ -221,7 +219,7 @@ bool Level::SaveStringBuffer(V_File& file) const
         return V_WriteU32(file, m_StrBufferSize) && file.Write(m_pStrBuffer, 1, m_StrBufferSize);
     // No buffer was set for this save: the level's own table is the one the indices refer to.
     const uint32_t size = m_StringTable.GetBufferSize();
-    uint8_t* buffer = V_NewArray<uint8_t>(size, kSource, __LINE__);
+    uint8_t* buffer = V_NewArray<uint8_t>(size, V_THIS_FILE, __LINE__);
     const bool written = m_StringTable.WriteToBuffer(buffer, size) && V_WriteU32(file, size) &&
                          file.Write(buffer, 1, size);
     V_DeleteArray(buffer);
@@ -235,7 +233,7 @@ bool Level::LoadStringBuffer(V_File& file, V_StringTable& table)
     if (!V_ReadU32(file, subVersion) || !V_ReadCount(file, 1, size))
         return false;
     V_DeleteArray(m_pStrBuffer);
-    m_pStrBuffer = V_NewArray<uint8_t>(size, kSource, __LINE__);
+    m_pStrBuffer = V_NewArray<uint8_t>(size, V_THIS_FILE, __LINE__);
     m_StrBufferSize = size;
     const bool read = file.Read(m_pStrBuffer, 1, size);
     if (read)
@@ -258,6 +256,6 @@ bool Level::LoadPlayers(V_File& file)
     bool present = false;
     if (!LevelFile::ReadListHead(file, subVersion, present))
         return false;
-    return !present || LevelFile::LoadListRecords(file, kPlayerRecordSize, m_pPlayerData, m_NumPlayers, kSource,
+    return !present || LevelFile::LoadListRecords(file, kPlayerRecordSize, m_pPlayerData, m_NumPlayers, V_THIS_FILE,
                                                   __LINE__, [&](PlayerData& player) { return ReadPlayer(file, player); });
 }

@@ -8,14 +8,12 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelMarkupIO.cpp";
-
 constexpr uint32_t kMarkerSubVersion = 2;
 constexpr uint32_t kSlopeNodeSetSubVersion = 3;
 constexpr uint32_t kNexusGridSubVersion = 3;
 constexpr uint32_t kCylinderSubVersion = 1;
 constexpr uint32_t kUnitPathSubVersion = 2;
-constexpr uint32_t kObjectSubVersion = 10;
+constexpr uint32_t kMarkupObjectSubVersion = 10;
 
 constexpr uint32_t kMinMarkerBytes = 36;
 constexpr uint32_t kMinSlopeNodeSetBytes = 12;
@@ -152,7 +150,7 @@ bool ReadCylinder(V_File& file, TransLevelCylinderData& c)
 
 bool WriteNexusGrid(V_File& file, const NexusGridData& g)
 {
-    return V_WriteU32(file, kObjectSubVersion) && V_WriteU32(file, g.m_GUID) && V_WriteU32(file, g.m_NameID) &&
+    return V_WriteU32(file, kMarkupObjectSubVersion) && V_WriteU32(file, g.m_GUID) && V_WriteU32(file, g.m_NameID) &&
            Level::WriteObjectRecord(file, g.m_Object) && V_WriteU32(file, g.m_GridType);
 }
 
@@ -188,10 +186,10 @@ bool Level::LoadMarkers(V_File& file)
     if (subVersion <= 1)
     {
         // The markers of such a file are still in the stream: the sections after them cannot be read.
-        V_Assert::RaiseAndBreak(u"subVersion > 1", kSource, __LINE__, u"This map too old to load...");
+        V_Assert::RaiseAndBreak(u"subVersion > 1", V_THIS_FILE, __LINE__, u"This map too old to load...");
         return false;
     }
-    return LevelFile::LoadListRecords(file, kMinMarkerBytes, m_pMarkerDataVersion2, m_NumMarkers, kSource, __LINE__,
+    return LevelFile::LoadListRecords(file, kMinMarkerBytes, m_pMarkerDataVersion2, m_NumMarkers, V_THIS_FILE, __LINE__,
                                       [&](MarkerData& marker) { return ReadMarker(file, marker); });
 }
 
@@ -208,7 +206,7 @@ bool Level::LoadSlopeNodeSets(V_File& file)
     if (!LevelFile::ReadListHead(file, kSlopeNodeSetSubVersion, subVersion, present))
         return false;
     return !present || LevelFile::LoadListRecords(file, kMinSlopeNodeSetBytes, m_pSlopeNodeSetData, m_NumSlopeNodeSets,
-                                                  kSource, __LINE__, [&](SlopeNodeSetData& set)
+                                                  V_THIS_FILE, __LINE__, [&](SlopeNodeSetData& set)
                                                   { return ReadSlopeNodeSet(file, subVersion, set); });
 }
 
@@ -225,7 +223,7 @@ bool Level::LoadNexusGrids(V_File& file)
     if (!LevelFile::ReadListHead(file, kNexusGridSubVersion, subVersion, present))
         return false;
     return !present ||
-           LevelFile::LoadListRecords(file, kMinNexusGridBytes, m_pNexusGridData, m_NumNexusGrids, kSource, __LINE__,
+           LevelFile::LoadListRecords(file, kMinNexusGridBytes, m_pNexusGridData, m_NumNexusGrids, V_THIS_FILE, __LINE__,
                                       [&](NexusGridData& grid) { return ReadNexusGrid(file, subVersion, grid); });
 }
 
@@ -243,7 +241,7 @@ bool Level::LoadTransLevelCylinders(V_File& file)
         return false;
     return !present ||
            LevelFile::LoadListRecords(file, kCylinderBytes, m_pTransLevelCylinderData, m_NumTransLevelCylinders,
-                                      kSource, __LINE__,
+                                      V_THIS_FILE, __LINE__,
                                       [&](TransLevelCylinderData& cylinder) { return ReadCylinder(file, cylinder); });
 }
 
@@ -260,7 +258,7 @@ bool Level::LoadUnitMovementPaths(V_File& file)
     if (!LevelFile::ReadListHead(file, kUnitPathSubVersion, subVersion, present))
         return false;
     return !present || LevelFile::LoadListRecords(file, kMinUnitPathBytes, m_pUnitMovementPathData,
-                                                  m_NumUnitMovementPaths, kSource, __LINE__,
+                                                  m_NumUnitMovementPaths, V_THIS_FILE, __LINE__,
                                                   [&](UnitMovementPathData& path)
                                                   { return ReadUnitPath(file, subVersion, path); });
 }

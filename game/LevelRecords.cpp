@@ -11,14 +11,12 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelRecords.cpp";
-
 // A deep copy of an owned array of count elements; null for none.
 template <typename T> T* CopyArray(const T* source, uint32_t count)
 {
     if (!source || count == 0)
         return nullptr;
-    T* copy = V_NewArray<T>(count, kSource, __LINE__);
+    T* copy = V_NewArray<T>(count, V_THIS_FILE, __LINE__);
     std::copy(source, source + count, copy);
     return copy;
 }
@@ -98,8 +96,8 @@ void ObjectData::AllocateJoints(uint32_t count)
     m_NumJoints = count;
     if (count == 0)
         return;
-    m_JointIndices = V_NewArray<uint32_t>(count, kSource, __LINE__);
-    m_ScriptNameIDs = V_NewArray<uint32_t>(count, kSource, __LINE__);
+    m_JointIndices = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
+    m_ScriptNameIDs = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
 }
 
 void ObjectData::FreeJoints()

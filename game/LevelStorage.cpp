@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"LevelStorage.cpp";
-
 template <typename T> void FreeArray(T*& array, uint32_t& count)
 {
     V_DeleteArray(array);
@@ -75,6 +73,6 @@ bool Level::SetStringBuffer(const V_StringTable& table)
 {
     FreeArray(m_pStrBuffer, m_StrBufferSize);
     m_StrBufferSize = table.GetBufferSize();
-    m_pStrBuffer = V_NewArray<uint8_t>(m_StrBufferSize, kSource, __LINE__);
+    m_pStrBuffer = V_NewArray<uint8_t>(m_StrBufferSize, V_THIS_FILE, __LINE__);
     return table.WriteToBuffer(m_pStrBuffer, m_StrBufferSize);
 }

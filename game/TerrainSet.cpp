@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"TerrainSet.cpp";
-
 bool ReadTile(V_File& file, TerrainSetTile& tile)
 {
     return V_ReadU32(file, tile.m_Value) && V_ReadU8(file, tile.m_IsUsed) && V_ReadF32(file, tile.m_OffsetU) &&
@@ -124,7 +122,7 @@ bool TerrainSet::LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive
         hBaseTexture = LoadEmbeddedTexture(file);
         if (hBaseTexture == V_INVALID_HANDLE)
         {
-            V_Assert::RaiseAndBreak(u"hBaseTexture != V_INVALID_HANDLE", kSource, __LINE__, u"");
+            V_Assert::RaiseAndBreak(u"hBaseTexture != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
             loaded = false;
         }
     }
@@ -133,7 +131,7 @@ bool TerrainSet::LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive
         hAlphaTexture = LoadEmbeddedTexture(file);
         if (hAlphaTexture == V_INVALID_HANDLE)
         {
-            V_Assert::RaiseAndBreak(u"hAlphaTexture != V_INVALID_HANDLE", kSource, __LINE__, u"");
+            V_Assert::RaiseAndBreak(u"hAlphaTexture != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
             loaded = false;
         }
     }

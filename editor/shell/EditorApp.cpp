@@ -50,7 +50,7 @@ BOOL CEditorApp::InitInstance()
     ParseCommandLine(cmdInfo);
     UseDataFolder(cmdInfo.m_DataFolder);
 
-    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CShellDocument), RUNTIME_CLASS(CMainFrame),
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMedDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CRasterView)));
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);

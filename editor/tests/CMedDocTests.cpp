@@ -2,6 +2,8 @@
 
 #include "win32/Win32MessageBox.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/V_PathName.h"
 
@@ -18,11 +20,14 @@ class CMedDocStartup : public DocumentFixture
 
 TEST_F(CMedDocStartup, BuildsAgainstTheSampleDataWithOneStartHistoryEntry)
 {
+    // The program lies elsewhere; the application has made the data folder current.
+    Win32TestFolder programFolder;
+    Win32SetTestModuleFileName(programFolder.Path(u"ZYNEditor").c_str());
     CMedDoc& doc = Doc();
     EXPECT_TRUE(VorneTest::Boxes().empty());
 
-    // The program's folder, with its separator, is the current folder and the engine's start folder.
-    EXPECT_EQ(Text(doc.m_ProgramFolder), DataFolder().Path() + u"\\");
+    // The program's folder is kept with its separator; the data folder stays current and is the start folder.
+    EXPECT_EQ(Text(doc.m_ProgramFolder), programFolder.Path() + u"\\");
     char16_t current[260] = {};
     ASSERT_TRUE(V_File::GetCurrentFolder(current, 260));
     EXPECT_EQ(std::u16string(current), DataFolder().Path());
@@ -60,8 +65,13 @@ TEST_F(CMedDocStartup, BuildsAgainstTheSampleDataWithOneStartHistoryEntry)
 
 TEST_F(CMedDocStartup, TeardownReleasesTheDatabaseAndTheArchives)
 {
-    Doc();
+    const MedResourceTotals totals = Doc().m_ResourceTotals;
+    EXPECT_EQ(V_TextureManager::GetNumResources(), totals.m_Textures);
+    EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), totals.m_Materials);
     m_Doc.reset();
+    // The managers the start-up sized are released with the database and the archives.
+    EXPECT_EQ(V_TextureManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), 0u);
     EXPECT_FALSE(V_ToolResource::IsInitialized());
     EXPECT_EQ(g_hTerrainSetsArchive, nullptr);
     V_ArkHandle node = nullptr;

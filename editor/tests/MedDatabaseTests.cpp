@@ -1,7 +1,10 @@
 #include "MedTestDatabase.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "editor/MedResourceSizing.h"
 #include "game/GameConstants.h"
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Ark.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,13 @@ TEST(MedDatabase, SampleDataLoadsEveryTableInOrderAndSizesTheManagers)
     EXPECT_EQ(totals.m_ShaderEffects, TableTotal(u"ShaderEffects"));
     EXPECT_GT(totals.m_Materials, 0u);
     EXPECT_GT(totals.m_SoundEvents, 0u);
+    // The managers hold one slot per row ID of their table and read from their archive.
+    EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), totals.m_Materials);
+    EXPECT_EQ(V_MaterialResourceManager::GetMaxResourceIDs(), totals.m_Materials);
+    EXPECT_EQ(V_MaterialResourceManager::GetArchive(), V_File::GetArchive(g_hMaterialsArchive));
+    EXPECT_EQ(V_TextureManager::GetNumResources(), totals.m_Textures);
+    EXPECT_EQ(V_TextureManager::GetMaxResourceIDs(), totals.m_Textures);
+    EXPECT_EQ(V_TextureManager::GetTextureArchive(), g_hTexturesArchive);
 
     // Every table array holds its table's total, and the rows the editor looks up by name are there.
     EXPECT_EQ(db.m_NumEditorTextureDatas, totals.m_Textures);
@@ -124,6 +134,9 @@ TEST(MedDatabase, SampleDataLoadsEveryTableInOrderAndSizesTheManagers)
     EXPECT_LT(aboveGround, db.m_NumEditorGameCameraDatas);
     EXPECT_LT(db.GetGameCameraSettingForLayer(1), db.m_NumEditorGameCameraDatas);
 
+    MedResourceSizing::ReleaseManagers();
+    EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_TextureManager::GetNumResources(), 0u);
     db.CloseArchives();
     EXPECT_EQ(db.m_Calls.back(), "free placeables");
     for (V_ArkHandle handle : {g_hMaterialsArchive, g_hTexturesArchive, g_hShaderEffectsArchive})

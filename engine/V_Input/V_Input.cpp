@@ -31,7 +31,7 @@ struct InputState
     int32_t m_PendingLeadByte = -1;
 };
 
-InputState& State()
+InputState& InputDeviceState()
 {
     static InputState* state = new InputState;
     return *state;
@@ -49,7 +49,7 @@ int32_t HighWord(uintptr_t value)
 
 void ClearTables()
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     s.m_MouseEvents.Reset(s.m_BufferSize ? s.m_BufferSize : 1, kCharacterGrowth);
     s.m_Characters.Reset(s.m_BufferSize ? s.m_BufferSize : 1, kCharacterGrowth);
     s.m_CharacterCallback = nullptr;
@@ -62,7 +62,7 @@ void ClearTables()
 
 bool V_Input::Init(HINSTANCE hInstance, HWND hWnd, uint32_t keyboardBufferSize)
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (s.m_IsInitialized)
     {
         V_WARNING(u"V_Input::Init() - Input system already initialized");
@@ -97,7 +97,7 @@ bool V_Input::Init(HINSTANCE hInstance, HWND hWnd, uint32_t keyboardBufferSize)
 
 void V_Input::Shutdown()
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (!s.m_IsInitialized)
         return;
     V_InputJoystick::Release();
@@ -115,17 +115,17 @@ void V_Input::Shutdown()
 
 bool V_Input::IsInitialized()
 {
-    return State().m_IsInitialized;
+    return InputDeviceState().m_IsInitialized;
 }
 
 bool V_Input::IsInputActive()
 {
-    return State().m_IsInputActive;
+    return InputDeviceState().m_IsInputActive;
 }
 
 void V_Input::QueueMouseEvent(const V_MouseEvent& event)
 {
-    V_CopyList<V_MouseEvent>& queue = State().m_MouseEvents;
+    V_CopyList<V_MouseEvent>& queue = InputDeviceState().m_MouseEvents;
     // Nothing may dispatch the queue for a long time: it keeps the newest events.
     if (queue.GetSize() >= kMostMouseEvents)
         queue.RemoveHead();
@@ -134,7 +134,7 @@ void V_Input::QueueMouseEvent(const V_MouseEvent& event)
 
 void V_Input::QueueCharacter(char16_t character)
 {
-    V_CopyList<char16_t>& queue = State().m_Characters;
+    V_CopyList<char16_t>& queue = InputDeviceState().m_Characters;
     if (queue.GetSize() >= kMostCharacters)
         queue.RemoveHead();
     queue.AddTail(character);
@@ -142,7 +142,7 @@ void V_Input::QueueCharacter(char16_t character)
 
 LRESULT V_Input::OnWindowMessage(LPARAM lParam, UINT message, WPARAM wParam)
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (!s.m_IsInitialized)
         return 1;
     switch (message)
@@ -205,7 +205,7 @@ LRESULT V_Input::OnWindowMessage(LPARAM lParam, UINT message, WPARAM wParam)
 bool V_Input::ConvertAndQueue(const char* bytes, int count)
 {
     char16_t unit = 0;
-    if (MultiByteToWideChar(State().m_CodePage, 0, bytes, count, &unit, 1) != 1)
+    if (MultiByteToWideChar(InputDeviceState().m_CodePage, 0, bytes, count, &unit, 1) != 1)
         return false;
     QueueCharacter(unit);
     return true;
@@ -213,7 +213,7 @@ bool V_Input::ConvertAndQueue(const char* bytes, int count)
 
 LRESULT V_Input::OnCharacter(uint8_t character)
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (!s.m_IsInputActive)
         return 0;
     if (s.m_PendingLeadByte >= 0)
@@ -237,7 +237,7 @@ LRESULT V_Input::OnCharacter(uint8_t character)
 
 LRESULT V_Input::OnDoubleCharacter(uint16_t character)
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (!s.m_IsInputActive)
         return 0;
     const char bytes[2] = {static_cast<char>(character >> 8), static_cast<char>(character & 0xFF)};
@@ -247,7 +247,7 @@ LRESULT V_Input::OnDoubleCharacter(uint16_t character)
 
 bool V_Input::DispatchEvents()
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (!s.m_IsInitialized)
     {
         V_WARNING(u"V_Input::DispatchEvents() - Input system not initialized.");
@@ -273,7 +273,7 @@ bool V_Input::DispatchEvents()
 
 bool V_Input::FlushEvents()
 {
-    InputState& s = State();
+    InputState& s = InputDeviceState();
     if (!s.m_IsInitialized)
     {
         V_WARNING(u"V_Input::FlushEvents() - Input system not initialized.");
@@ -291,8 +291,8 @@ bool V_Input::SetCharacterCallback(V_CharacterCallback callback, uintptr_t userV
 {
     if (!V_InputKeyboard::IsCreated())
         return false;
-    State().m_CharacterCallback = callback;
-    State().m_CharacterUserValue = userValue;
+    InputDeviceState().m_CharacterCallback = callback;
+    InputDeviceState().m_CharacterUserValue = userValue;
     return true;
 }
 
@@ -303,17 +303,17 @@ bool V_Input::ClearCharacterCallback()
 
 LRESULT V_Input::SetKeyboardAcquired(bool acquired)
 {
-    if (State().m_IsInitialized)
+    if (InputDeviceState().m_IsInitialized)
         V_InputKeyboard::Acquire(acquired);
     return 1;
 }
 
 uint32_t V_Input::GetNumMouseEvents()
 {
-    return State().m_MouseEvents.GetSize();
+    return InputDeviceState().m_MouseEvents.GetSize();
 }
 
 uint32_t V_Input::GetNumCharacters()
 {
-    return State().m_Characters.GetSize();
+    return InputDeviceState().m_Characters.GetSize();
 }

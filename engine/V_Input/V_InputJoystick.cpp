@@ -14,7 +14,7 @@ struct JoystickState
     IDirectInput8W* m_pDirectInput = nullptr;
 };
 
-JoystickState& State()
+JoystickState& JoystickInputState()
 {
     static JoystickState* state = new JoystickState;
     return *state;
@@ -39,7 +39,7 @@ V_JoystickData& V_InputJoystick::ClearDeviceRecord(V_JoystickData& record)
 
 void V_InputJoystick::Shutdown()
 {
-    JoystickState& s = State();
+    JoystickState& s = JoystickInputState();
     s.m_pDirectInput = nullptr;
     s.m_NumJoysticks = 0;
     for (V_JoystickData& record : s.m_JoystickData)
@@ -60,7 +60,7 @@ void V_InputJoystick::Release()
 
 BOOL V_InputJoystick::OnEnumDevice(const DIDEVICEINSTANCEW* pInstance, void*)
 {
-    JoystickState& s = State();
+    JoystickState& s = JoystickInputState();
     if (!s.m_pDirectInput || s.m_NumJoysticks >= kMostJoysticks)
         return DIENUM_STOP;
     if (pInstance)
@@ -111,7 +111,7 @@ bool V_InputJoystick::SetUp(V_JoystickData& record, HWND hWnd)
 void V_InputJoystick::Create(IDirectInput8W* pDirectInput, HWND hWnd)
 {
     Release();
-    JoystickState& s = State();
+    JoystickState& s = JoystickInputState();
     if (!hWnd || !pDirectInput || !V_Input::IsInitialized())
         return;
     s.m_pDirectInput = pDirectInput;
@@ -129,13 +129,13 @@ void V_InputJoystick::Create(IDirectInput8W* pDirectInput, HWND hWnd)
 
 bool V_InputJoystick::IsUsed(uint32_t joystick)
 {
-    const JoystickState& s = State();
+    const JoystickState& s = JoystickInputState();
     return joystick < s.m_NumJoysticks && s.m_JoystickData[joystick].m_pDirectInputJoystick != nullptr;
 }
 
 void V_InputJoystick::Poll()
 {
-    JoystickState& s = State();
+    JoystickState& s = JoystickInputState();
     for (uint32_t i = 0; i < s.m_NumJoysticks; ++i)
     {
         V_JoystickData& record = s.m_JoystickData[i];
@@ -150,7 +150,7 @@ void V_InputJoystick::Poll()
 
 void V_InputJoystick::Acquire(uint32_t joystick)
 {
-    JoystickState& s = State();
+    JoystickState& s = JoystickInputState();
     if (!IsUsed(joystick))
         return;
     for (uint32_t i = 0; i < s.m_NumJoysticks; ++i)
@@ -170,7 +170,7 @@ uint32_t V_InputJoystick::GetButtons(uint32_t count, uint32_t joystick, uint8_t*
 {
     if (!IsUsed(joystick) || !pButtons)
         return 0;
-    const V_JoystickData& record = State().m_JoystickData[joystick];
+    const V_JoystickData& record = JoystickInputState().m_JoystickData[joystick];
     std::memset(pButtons, 0, count);
     uint32_t n = count < 32 ? count : 32;
     n = n < record.m_NumButtons ? n : record.m_NumButtons;
@@ -183,7 +183,7 @@ void V_InputJoystick::GetAxes(uint32_t count, uint32_t joystick, float* pAxes)
 {
     if (!IsUsed(joystick) || !pAxes)
         return;
-    const V_JoystickData& record = State().m_JoystickData[joystick];
+    const V_JoystickData& record = JoystickInputState().m_JoystickData[joystick];
     for (uint32_t i = 0; i < count; ++i)
         pAxes[i] = 0.0f;
     const LONG axes[6] = {record.m_State.lX,  record.m_State.lY,  record.m_State.lZ,
@@ -196,10 +196,10 @@ void V_InputJoystick::GetAxes(uint32_t count, uint32_t joystick, float* pAxes)
 
 uint32_t V_InputJoystick::GetNumJoysticks()
 {
-    return State().m_NumJoysticks;
+    return JoystickInputState().m_NumJoysticks;
 }
 
 const V_JoystickData& V_InputJoystick::GetData(uint32_t joystick)
 {
-    return State().m_JoystickData[joystick < kMostJoysticks ? joystick : 0];
+    return JoystickInputState().m_JoystickData[joystick < kMostJoysticks ? joystick : 0];
 }

@@ -44,7 +44,7 @@ struct KeyboardState
     ModifierSlot m_ModifierCallbacks[V_KEY_COUNT][16];
 };
 
-KeyboardState& State()
+KeyboardState& KeyboardInputState()
 {
     static KeyboardState* state = new KeyboardState;
     return *state;
@@ -103,7 +103,7 @@ bool Fail(const char16_t* message)
 
 bool V_InputKeyboard::Create(HWND hWnd, HINSTANCE hInstance, IDirectInput8W* pDirectInput, uint32_t bufferSize)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (!pDirectInput)
     {
         V_WARNING(u"InitializeKeyboard() : Invalid DirectInput pointer was passed in");
@@ -148,7 +148,7 @@ bool V_InputKeyboard::Create(HWND hWnd, HINSTANCE hInstance, IDirectInput8W* pDi
 // The texts of the cooperative-level failures name their caller.
 bool V_InputKeyboard::SetCooperativeLevel(const char16_t* caller)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     const HRESULT hr = s.m_pDIKeyboard->SetCooperativeLevel(s.m_hWnd, s.m_CooperativeFlags);
     if (SUCCEEDED(hr))
         return true;
@@ -164,7 +164,7 @@ bool V_InputKeyboard::SetCooperativeLevel(const char16_t* caller)
 
 void V_InputKeyboard::Release()
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (s.m_pDIKeyboard)
     {
         s.m_pDIKeyboard->Unacquire();
@@ -182,22 +182,22 @@ void V_InputKeyboard::Release()
 
 bool V_InputKeyboard::IsCreated()
 {
-    return State().m_IsCreated;
+    return KeyboardInputState().m_IsCreated;
 }
 
 bool V_InputKeyboard::IsAcquired()
 {
-    return State().m_IsAcquired;
+    return KeyboardInputState().m_IsAcquired;
 }
 
 HANDLE V_InputKeyboard::GetEvent()
 {
-    return State().m_hEvent;
+    return KeyboardInputState().m_hEvent;
 }
 
 bool V_InputKeyboard::Acquire(bool acquire)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (!s.m_IsCreated)
         return false;
     if (!acquire)
@@ -224,7 +224,7 @@ bool V_InputKeyboard::Acquire(bool acquire)
 // An immediate read, once more after a re-acquisition when the input was lost.
 bool V_InputKeyboard::ReadImmediate(uint8_t* pState)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (!s.m_pDIKeyboard)
         return false;
     HRESULT hr = s.m_pDIKeyboard->GetDeviceState(V_KEY_COUNT, pState);
@@ -270,7 +270,7 @@ uint32_t V_InputKeyboard::GetModifierSlot(bool pressed, uint8_t modifiers)
 
 void V_InputKeyboard::ProcessKey(uint32_t key, bool down)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (key >= V_KEY_COUNT)
         return;
     int32_t& state = s.m_KeyState[key];
@@ -302,13 +302,13 @@ void V_InputKeyboard::ProcessKey(uint32_t key, bool down)
 
 void V_InputKeyboard::ClearTouchedKeys()
 {
-    if (State().m_TouchedKeys.GetNumBits() != 0)
-        State().m_TouchedKeys.ClearAll();
+    if (KeyboardInputState().m_TouchedKeys.GetNumBits() != 0)
+        KeyboardInputState().m_TouchedKeys.ClearAll();
 }
 
 bool V_InputKeyboard::SendKeyboardEvents()
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (!s.m_IsCreated)
         return false;
     V_ASSERT_MSG(s.m_pDIKeyboard != NULL,
@@ -346,7 +346,7 @@ bool V_InputKeyboard::SendKeyboardEvents()
 
 bool V_InputKeyboard::FlushKeyboardEvents()
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (!s.m_IsCreated)
         return false;
     DWORD count = 0xFFFFFFFF;
@@ -356,7 +356,7 @@ bool V_InputKeyboard::FlushKeyboardEvents()
 
 bool V_InputKeyboard::PollKeyboard()
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     uint8_t state[V_KEY_COUNT] = {};
     if (!s.m_IsCreated || !ReadImmediate(state))
         return false;
@@ -369,7 +369,7 @@ bool V_InputKeyboard::PollKeyboard()
 
 int32_t V_InputKeyboard::GetKeyStateValue(uint32_t key)
 {
-    return key < V_KEY_COUNT ? State().m_KeyState[key] : V_KEY_STATE_UP;
+    return key < V_KEY_COUNT ? KeyboardInputState().m_KeyState[key] : V_KEY_STATE_UP;
 }
 
 bool V_InputKeyboard::GetKeyState(uint32_t key, bool& down, uint8_t& modifiers)
@@ -411,19 +411,19 @@ bool V_InputKeyboard::RegisterKeyPress(uint32_t key, V_KeyPressCallback callback
         V_WARNING(u"INPUT DEVICE : KEYBOARD - Invalid key parameter for RegisterKeyPress");
         return false;
     }
-    State().m_PressCallbacks[key] = {callback, userValue};
+    KeyboardInputState().m_PressCallbacks[key] = {callback, userValue};
     return true;
 }
 
 void V_InputKeyboard::UnregisterKeyPress(uint32_t key)
 {
     if (key < V_KEY_COUNT)
-        State().m_PressCallbacks[key] = {};
+        KeyboardInputState().m_PressCallbacks[key] = {};
 }
 
 void V_InputKeyboard::ClearKeyPresses()
 {
-    for (PressSlot& slot : State().m_PressCallbacks)
+    for (PressSlot& slot : KeyboardInputState().m_PressCallbacks)
         slot = {};
 }
 
@@ -435,7 +435,7 @@ bool V_InputKeyboard::RegisterKeyPressEx(uint32_t key, bool pressed, uint8_t mod
         V_WARNING(u"INPUT - Invalid key parameter for RegisterKeyPressEx");
         return false;
     }
-    State().m_ModifierCallbacks[key][GetModifierSlot(pressed, modifiers) / 2] = {callback, userValue};
+    KeyboardInputState().m_ModifierCallbacks[key][GetModifierSlot(pressed, modifiers) / 2] = {callback, userValue};
     return true;
 }
 
@@ -446,20 +446,20 @@ bool V_InputKeyboard::UnregisterKeyPressEx(uint32_t key, bool pressed, uint8_t m
         V_WARNING(u"INPUT - Invalid key parameter for UnregisterKeyPressEx");
         return false;
     }
-    State().m_ModifierCallbacks[key][GetModifierSlot(pressed, modifiers) / 2] = {};
+    KeyboardInputState().m_ModifierCallbacks[key][GetModifierSlot(pressed, modifiers) / 2] = {};
     return true;
 }
 
 void V_InputKeyboard::ClearKeyPressesEx()
 {
-    for (auto& slots : State().m_ModifierCallbacks)
+    for (auto& slots : KeyboardInputState().m_ModifierCallbacks)
         for (ModifierSlot& slot : slots)
             slot = {};
 }
 
 bool V_InputKeyboard::DisableWindowKeys(bool disable)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     if (!s.m_IsCreated)
     {
         V_WARNING(u"INPUT DEVICE : KEYBOARD - Input system not initialized.");
@@ -479,19 +479,19 @@ bool V_InputKeyboard::DisableWindowKeys(bool disable)
 
 void V_InputKeyboard::UpdateKeyboardLayout()
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     s.m_hLayout = GetKeyboardLayout(0);
     s.m_CodePage = ReadCodePage(s.m_hLayout);
 }
 
 bool V_InputKeyboard::GetCodePage(uint32_t& codePage)
 {
-    codePage = State().m_CodePage;
-    return State().m_IsCreated;
+    codePage = KeyboardInputState().m_CodePage;
+    return KeyboardInputState().m_IsCreated;
 }
 
 uint32_t V_InputKeyboard::ScanCodeToVirtualKey(uint32_t scanCode)
 {
-    KeyboardState& s = State();
+    KeyboardState& s = KeyboardInputState();
     return s.m_IsCreated ? MapVirtualKeyExW(scanCode, MAPVK_VSC_TO_VK, s.m_hLayout) : 0;
 }

@@ -23,7 +23,7 @@ struct MouseState
     uintptr_t m_WheelUserValue = 0;
 };
 
-MouseState& State()
+MouseState& MouseInputState()
 {
     static MouseState* state = new MouseState;
     return *state;
@@ -38,12 +38,12 @@ bool IsButtonKind(int32_t kind)
 void V_InputMouse::Create(HWND hWnd)
 {
     V_ASSERT_MSG(hWnd != NULL, u"V_InputMouse::Create(), hWnd == NULL, Invalid Window handle passed in.");
-    State().m_hWnd = hWnd;
+    MouseInputState().m_hWnd = hWnd;
 }
 
 void V_InputMouse::Release()
 {
-    State() = MouseState();
+    MouseInputState() = MouseState();
 }
 
 bool V_InputMouse::RegisterButtonCallback(uint32_t button, V_MouseButtonCallback callback, uintptr_t userValue,
@@ -54,8 +54,8 @@ bool V_InputMouse::RegisterButtonCallback(uint32_t button, V_MouseButtonCallback
     V_ASSERT(button < V_MOUSE_BUTTON_COUNT);
     if (button >= V_MOUSE_BUTTON_COUNT || !IsButtonKind(kind))
         return false;
-    State().m_Buttons[button].callbacks[kind] = callback;
-    State().m_Buttons[button].userValues[kind] = userValue;
+    MouseInputState().m_Buttons[button].callbacks[kind] = callback;
+    MouseInputState().m_Buttons[button].userValues[kind] = userValue;
     return true;
 }
 
@@ -68,7 +68,7 @@ bool V_InputMouse::ClearButtonCallbacks()
 {
     if (!V_Input::IsInitialized())
         return false;
-    for (ButtonCallbacks& button : State().m_Buttons)
+    for (ButtonCallbacks& button : MouseInputState().m_Buttons)
         button = ButtonCallbacks();
     return true;
 }
@@ -77,8 +77,8 @@ bool V_InputMouse::SetMoveCallback(V_MouseMoveCallback callback, uintptr_t userV
 {
     if (!V_Input::IsInitialized())
         return false;
-    State().m_MoveCallback = callback;
-    State().m_MoveUserValue = userValue;
+    MouseInputState().m_MoveCallback = callback;
+    MouseInputState().m_MoveUserValue = userValue;
     return true;
 }
 
@@ -91,8 +91,8 @@ bool V_InputMouse::SetWheelCallback(V_MouseWheelCallback callback, uintptr_t use
 {
     if (!V_Input::IsInitialized())
         return false;
-    State().m_WheelCallback = callback;
-    State().m_WheelUserValue = userValue;
+    MouseInputState().m_WheelCallback = callback;
+    MouseInputState().m_WheelUserValue = userValue;
     return true;
 }
 
@@ -103,7 +103,7 @@ bool V_InputMouse::ClearWheelCallback()
 
 void V_InputMouse::Dispatch(const V_MouseEvent& event)
 {
-    const MouseState& s = State();
+    const MouseState& s = MouseInputState();
     if (IsButtonKind(event.m_Kind) && event.m_Button >= 0 &&
         static_cast<uint32_t>(event.m_Button) < V_MOUSE_BUTTON_COUNT)
     {
@@ -133,7 +133,7 @@ bool V_InputMouse::GetCursorPosition(int32_t& x, int32_t& y)
     if (!V_Input::IsInitialized())
         return false;
     POINT point{};
-    if (!GetCursorPos(&point) || !ScreenToClient(State().m_hWnd, &point))
+    if (!GetCursorPos(&point) || !ScreenToClient(MouseInputState().m_hWnd, &point))
         return false;
     x = point.x;
     y = point.y;
@@ -145,5 +145,5 @@ bool V_InputMouse::SetCursorPosition(int32_t x, int32_t y)
     if (!V_Input::IsInitialized())
         return false;
     POINT point{x, y};
-    return ClientToScreen(State().m_hWnd, &point) && SetCursorPos(point.x, point.y);
+    return ClientToScreen(MouseInputState().m_hWnd, &point) && SetCursorPos(point.x, point.y);
 }

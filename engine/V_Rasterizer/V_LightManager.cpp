@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr const char16_t* kSourceFile = u"V_LightManager.cpp";
 // Sizes of the 32-bit layouts the memory reports count: one light, and the manager's own static members.
 constexpr uint32_t kLightBytes = 160;
 constexpr uint32_t kManagerBytes = 464;
@@ -31,7 +30,7 @@ void V_LightManager::Init(bool ownsLights)
     m_AvailableLights.Init(m_MaxLights, m_MaxLights);
     if (m_OwnsLights)
     {
-        m_pOwnedLights = V_NewArray<V_Light>(m_MaxLights, kSourceFile, __LINE__);
+        m_pOwnedLights = V_NewArray<V_Light>(m_MaxLights, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_MaxLights; ++i)
             m_AvailableLights.AddTail(&m_pOwnedLights[i]);
     }

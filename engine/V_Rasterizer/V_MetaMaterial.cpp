@@ -8,12 +8,10 @@
 
 namespace
 {
-constexpr const char16_t* kSourceFile = u"V_MetaMaterial.cpp";
-
 template <typename T> int32_t Append(T*& pArray, uint32_t& count, T item)
 {
     const uint32_t index = count;
-    V_MetaMaterialResize(pArray, count, index + 1, kSourceFile, __LINE__);
+    V_MetaMaterialResize(pArray, count, index + 1, V_THIS_FILE, __LINE__);
     pArray[index] = std::move(item);
     return static_cast<int32_t>(index);
 }
@@ -47,13 +45,13 @@ V_MetaMaterial& V_MetaMaterial::operator=(const V_MetaMaterial& other)
         return *this;
     Clear();
     V_CopyMaterialColors(*this, other);
-    V_MetaMaterialAssign(m_pTexturePool, m_NumTextures, other.m_pTexturePool, other.m_NumTextures, kSourceFile,
+    V_MetaMaterialAssign(m_pTexturePool, m_NumTextures, other.m_pTexturePool, other.m_NumTextures, V_THIS_FILE,
                          __LINE__);
     V_MetaMaterialAssign(m_pConstantColorPool, m_NumConstantColors, other.m_pConstantColorPool,
-                         other.m_NumConstantColors, kSourceFile, __LINE__);
-    V_MetaMaterialAssign(m_pLODs, m_NumLODs, other.m_pLODs, other.m_NumLODs, kSourceFile, __LINE__);
+                         other.m_NumConstantColors, V_THIS_FILE, __LINE__);
+    V_MetaMaterialAssign(m_pLODs, m_NumLODs, other.m_pLODs, other.m_NumLODs, V_THIS_FILE, __LINE__);
     V_MetaMaterialAssign(m_pSelectedPasses, m_NumSelectedPasses, other.m_pSelectedPasses, other.m_NumSelectedPasses,
-                         kSourceFile, __LINE__);
+                         V_THIS_FILE, __LINE__);
     return *this;
 }
 
@@ -119,7 +117,7 @@ int32_t V_MetaMaterial::AddLOD()
 
 bool V_MetaMaterial::RemoveLOD(uint32_t lod)
 {
-    return V_MetaMaterialRemoveAt(m_pLODs, m_NumLODs, lod, 1, kSourceFile, __LINE__);
+    return V_MetaMaterialRemoveAt(m_pLODs, m_NumLODs, lod, 1, V_THIS_FILE, __LINE__);
 }
 
 int32_t V_MetaMaterial::AddMethod(uint32_t lod)
@@ -175,7 +173,7 @@ int32_t V_MetaMaterial::AddInvalidTexture()
 
 bool V_MetaMaterial::RemoveTexture(uint32_t index)
 {
-    if (!V_MetaMaterialRemoveAt(m_pTexturePool, m_NumTextures, index, 0, kSourceFile, __LINE__))
+    if (!V_MetaMaterialRemoveAt(m_pTexturePool, m_NumTextures, index, 0, V_THIS_FILE, __LINE__))
         return false;
     // Every sampler lets go of the item, the last one too, so that a later item never takes its place unasked.
     ForEachPass([index](V_MetaMaterialPass& pass) { pass.RenumberTextureIndex(static_cast<int32_t>(index)); });
@@ -226,7 +224,7 @@ int32_t V_MetaMaterial::AddDefaultConstantColor()
 
 bool V_MetaMaterial::RemoveConstantColor(uint32_t index)
 {
-    if (!V_MetaMaterialRemoveAt(m_pConstantColorPool, m_NumConstantColors, index, 0, kSourceFile, __LINE__))
+    if (!V_MetaMaterialRemoveAt(m_pConstantColorPool, m_NumConstantColors, index, 0, V_THIS_FILE, __LINE__))
         return false;
     ForEachPass([index](V_MetaMaterialPass& pass) { pass.RenumberConstantColorIndex(static_cast<int32_t>(index)); });
     return true;
@@ -268,7 +266,7 @@ void V_MetaMaterial::SetSelection(uint32_t lod, uint32_t method, uint32_t firstP
 {
     V_FreeArray(m_pSelectedPasses);
     m_NumSelectedPasses = 0;
-    V_MetaMaterialResize(m_pSelectedPasses, m_NumSelectedPasses, passCount, kSourceFile, __LINE__);
+    V_MetaMaterialResize(m_pSelectedPasses, m_NumSelectedPasses, passCount, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < passCount; ++i)
         m_pSelectedPasses[i] = {lod, method, firstPass + i};
 }

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr uint32_t kVersion = 100;
-constexpr uint32_t kStageRecord = 48;
+constexpr uint32_t kMetaMaterialVersion = 100;
+constexpr uint32_t kMetaStageRecord = 48;
 constexpr uint32_t kTexCoordRecord = 8;
 // The smallest records the counts can stand for: an identifier or colour with an empty name (a 5-byte string
 // record), a count, and a pass with empty arrays and its reserved bytes.
@@ -46,7 +46,7 @@ bool ReadRecords(V_File& file, uint32_t recordSize, uint32_t limit, std::vector<
 
 bool WritePass(V_File& file, const V_MetaMaterialPass& pass)
 {
-    std::vector<uint8_t> stages(static_cast<size_t>(pass.GetNumStages()) * kStageRecord);
+    std::vector<uint8_t> stages(static_cast<size_t>(pass.GetNumStages()) * kMetaStageRecord);
     for (uint32_t i = 0; i < pass.GetNumStages(); ++i)
     {
         const V_MetaMaterialStage& s = pass.GetStages()[i];
@@ -55,7 +55,7 @@ bool WritePass(V_File& file, const V_MetaMaterialPass& pass)
                                     s.AlphaArg2,     s.AlphaArg0,      s.ResultArg,
                                     s.TexCoordIndex, s.TransformFlags, static_cast<uint32_t>(s.ConstantColorIndex)};
         for (uint32_t w = 0; w < 12; ++w)
-            V_WriteU32(&stages[i * kStageRecord + 4 * w], words[w]);
+            V_WriteU32(&stages[i * kMetaStageRecord + 4 * w], words[w]);
     }
     std::vector<uint8_t> samplers(static_cast<size_t>(pass.GetNumSamplers()) * V_SAMPLER_RECORD_SIZE);
     for (uint32_t i = 0; i < pass.GetNumSamplers(); ++i)
@@ -86,12 +86,12 @@ bool ReadPass(V_File& file, V_MetaMaterialPass& pass)
 {
     std::vector<uint8_t> bytes;
     uint32_t count = 0;
-    if (!ReadRecords(file, kStageRecord, V_META_MATERIAL_MAX_STAGES, bytes, count))
+    if (!ReadRecords(file, kMetaStageRecord, V_META_MATERIAL_MAX_STAGES, bytes, count))
         return false;
     std::vector<V_MetaMaterialStage> stages(count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        const uint8_t* p = &bytes[i * kStageRecord];
+        const uint8_t* p = &bytes[i * kMetaStageRecord];
         V_MetaMaterialStage& s = stages[i];
         s = {V_ReadU32(p),      V_ReadU32(p + 4),  V_ReadU32(p + 8),  V_ReadU32(p + 12),
              V_ReadU32(p + 16), V_ReadU32(p + 20), V_ReadU32(p + 24), V_ReadU32(p + 28),
@@ -124,7 +124,7 @@ bool ReadPass(V_File& file, V_MetaMaterialPass& pass)
 
 bool V_MetaMaterial::Write(V_File& file) const
 {
-    if (!V_WriteU32(file, kVersion) || !WriteColour4(file, m_Diffuse) || !WriteColour4(file, m_Specular) ||
+    if (!V_WriteU32(file, kMetaMaterialVersion) || !WriteColour4(file, m_Diffuse) || !WriteColour4(file, m_Specular) ||
         !WriteColour4(file, m_Ambient) || !WriteColour4(file, m_Emissive) || !V_WriteF32(file, m_Power) ||
         !V_WriteU32(file, m_DiffuseSource) || !V_WriteU32(file, m_SpecularSource) ||
         !V_WriteU32(file, m_AmbientSource) || !V_WriteU32(file, m_EmissiveSource))
@@ -254,7 +254,7 @@ bool V_MetaMaterial::LoadFromFile(const char16_t* path, V_ArkHandle hArchive)
     V_File file;
     if ((hArchive == nullptr || !file.OpenForReadFrom(path, hArchive)) && !file.OpenForRead(path))
         return false;
-    return V_ReadExpectedU32(file, kVersion) && Read(file);
+    return V_ReadExpectedU32(file, kMetaMaterialVersion) && Read(file);
 }
 
 bool V_MetaMaterial::LoadFromArchive(uint32_t resourceID, V_ArkHandle hMetaMaterialArchive)
@@ -263,5 +263,5 @@ bool V_MetaMaterial::LoadFromArchive(uint32_t resourceID, V_ArkHandle hMetaMater
     if (hMetaMaterialArchive == nullptr)
         return false;
     V_File file;
-    return file.OpenInArchive(resourceID, hMetaMaterialArchive) && V_ReadExpectedU32(file, kVersion) && Read(file);
+    return file.OpenInArchive(resourceID, hMetaMaterialArchive) && V_ReadExpectedU32(file, kMetaMaterialVersion) && Read(file);
 }

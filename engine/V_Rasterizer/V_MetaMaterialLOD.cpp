@@ -5,7 +5,6 @@
 namespace
 {
 constexpr const char16_t* kMethodSource = u"V_MetaMaterialMethod.cpp";
-constexpr const char16_t* kLODSource = u"V_MetaMaterialLOD.cpp";
 } // namespace
 
 V_MetaMaterialMethod::V_MetaMaterialMethod()
@@ -83,25 +82,25 @@ V_MetaMaterialLOD::V_MetaMaterialLOD(const V_MetaMaterialLOD& other)
 V_MetaMaterialLOD& V_MetaMaterialLOD::operator=(const V_MetaMaterialLOD& other)
 {
     if (this != &other)
-        V_MetaMaterialAssign(m_pMethods, m_NumMethods, other.m_pMethods, other.m_NumMethods, kLODSource, __LINE__);
+        V_MetaMaterialAssign(m_pMethods, m_NumMethods, other.m_pMethods, other.m_NumMethods, V_THIS_FILE, __LINE__);
     return *this;
 }
 
 int32_t V_MetaMaterialLOD::AddMethod()
 {
     const uint32_t index = m_NumMethods;
-    V_MetaMaterialResize(m_pMethods, m_NumMethods, index + 1, kLODSource, __LINE__);
+    V_MetaMaterialResize(m_pMethods, m_NumMethods, index + 1, V_THIS_FILE, __LINE__);
     return static_cast<int32_t>(index);
 }
 
 bool V_MetaMaterialLOD::RemoveMethod(uint32_t index)
 {
-    return V_MetaMaterialRemoveAt(m_pMethods, m_NumMethods, index, 1, kLODSource, __LINE__);
+    return V_MetaMaterialRemoveAt(m_pMethods, m_NumMethods, index, 1, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialLOD::SetNumMethods(uint32_t count)
 {
     V_FreeArray(m_pMethods);
     m_NumMethods = 0;
-    V_MetaMaterialResize(m_pMethods, m_NumMethods, count, kLODSource, __LINE__);
+    V_MetaMaterialResize(m_pMethods, m_NumMethods, count, V_THIS_FILE, __LINE__);
 }

@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr const char16_t* kSourceFile = u"V_MetaMaterialPass.cpp";
 // The operations that mix colour with alpha or bump the texture coordinates: they have no alpha form.
 constexpr DWORD kFirstColourOnlyOp = 18;
 constexpr DWORD kLastColourOnlyOp = 23;
@@ -119,7 +118,7 @@ int32_t V_MetaMaterialPass::AddStage()
     if (m_NumStages >= V_META_MATERIAL_MAX_STAGES)
         return -1;
     const uint32_t index = m_NumStages;
-    V_MetaMaterialResize(m_pStages, m_NumStages, index + 1, kSourceFile, __LINE__);
+    V_MetaMaterialResize(m_pStages, m_NumStages, index + 1, V_THIS_FILE, __LINE__);
     m_pStages[index] = DefaultStage(index == 0);
     return static_cast<int32_t>(index);
 }
@@ -129,7 +128,7 @@ int32_t V_MetaMaterialPass::AddSampler()
     if (m_NumSamplers >= V_META_MATERIAL_MAX_SAMPLERS)
         return -1;
     const uint32_t index = m_NumSamplers;
-    V_MetaMaterialResize(m_pSamplers, m_NumSamplers, index + 1, kSourceFile, __LINE__);
+    V_MetaMaterialResize(m_pSamplers, m_NumSamplers, index + 1, V_THIS_FILE, __LINE__);
     m_pSamplers[index] = DefaultSampler();
     return static_cast<int32_t>(index);
 }
@@ -139,7 +138,7 @@ int32_t V_MetaMaterialPass::AddTexCoord()
     if (m_NumTexCoords >= V_META_MATERIAL_MAX_TEXCOORDS)
         return -1;
     const uint32_t index = m_NumTexCoords;
-    V_MetaMaterialResize(m_pTexCoords, m_NumTexCoords, index + 1, kSourceFile, __LINE__);
+    V_MetaMaterialResize(m_pTexCoords, m_NumTexCoords, index + 1, V_THIS_FILE, __LINE__);
     m_pTexCoords[index] = {0, 0};
     return static_cast<int32_t>(index);
 }
@@ -147,20 +146,20 @@ int32_t V_MetaMaterialPass::AddTexCoord()
 void V_MetaMaterialPass::RemoveLastStage()
 {
     if (m_NumStages > 0)
-        V_MetaMaterialResize(m_pStages, m_NumStages, m_NumStages - 1, kSourceFile, __LINE__);
+        V_MetaMaterialResize(m_pStages, m_NumStages, m_NumStages - 1, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialPass::RemoveLastSampler()
 {
     if (m_NumSamplers > 0)
-        V_MetaMaterialResize(m_pSamplers, m_NumSamplers, m_NumSamplers - 1, kSourceFile, __LINE__);
+        V_MetaMaterialResize(m_pSamplers, m_NumSamplers, m_NumSamplers - 1, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialPass::RemoveLastTexCoord()
 {
     if (m_NumTexCoords <= 1)
         return;
-    V_MetaMaterialResize(m_pTexCoords, m_NumTexCoords, m_NumTexCoords - 1, kSourceFile, __LINE__);
+    V_MetaMaterialResize(m_pTexCoords, m_NumTexCoords, m_NumTexCoords - 1, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumStages; ++i)
         m_pStages[i].TexCoordIndex = std::min<DWORD>(m_pStages[i].TexCoordIndex, m_NumTexCoords - 1);
 }
@@ -200,17 +199,17 @@ bool V_MetaMaterialPass::SetMaxAnisotropy(uint32_t i, DWORD anisotropy)
 
 void V_MetaMaterialPass::SetStages(const V_MetaMaterialStage* pStages, uint32_t count)
 {
-    V_MetaMaterialAssign(m_pStages, m_NumStages, pStages, count, kSourceFile, __LINE__);
+    V_MetaMaterialAssign(m_pStages, m_NumStages, pStages, count, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialPass::SetSamplers(const V_MetaMaterialSampler* pSamplers, uint32_t count)
 {
-    V_MetaMaterialAssign(m_pSamplers, m_NumSamplers, pSamplers, count, kSourceFile, __LINE__);
+    V_MetaMaterialAssign(m_pSamplers, m_NumSamplers, pSamplers, count, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialPass::SetTexCoords(const V_MetaMaterialTexCoord* pTexCoords, uint32_t count)
 {
-    V_MetaMaterialAssign(m_pTexCoords, m_NumTexCoords, pTexCoords, count, kSourceFile, __LINE__);
+    V_MetaMaterialAssign(m_pTexCoords, m_NumTexCoords, pTexCoords, count, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialPass::RenumberTextureIndex(int32_t removed)

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* kSourceFile = u"V_ObjectSort.cpp";
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kNoID = 0xFFFF;
 // Query windows reach this many quanta further than the largest object needs, so that rounding a coordinate to
@@ -121,18 +120,18 @@ void V_ObjectSort::Init(float mapWidth, float mapHeight, float markerSpacing, ui
         return;
     }
 
-    m_pFreeSlots = V_NewArray<uint16_t>(std::max(maxSortable, 1u), kSourceFile, __LINE__);
+    m_pFreeSlots = V_NewArray<uint16_t>(std::max(maxSortable, 1u), V_THIS_FILE, __LINE__);
     for (uint32_t k = 0; k < maxSortable; ++k)
         m_pFreeSlots[k] = static_cast<uint16_t>(2 * k);
     m_FreeIndex = 0;
-    m_pXNodes = V_NewArray<V_ObjectSortNode>(2 * maxSortable + m_NumXMarkers, kSourceFile, __LINE__);
-    m_pYNodes = V_NewArray<V_ObjectSortNode>(2 * maxSortable + m_NumYMarkers, kSourceFile, __LINE__);
+    m_pXNodes = V_NewArray<V_ObjectSortNode>(2 * maxSortable + m_NumXMarkers, V_THIS_FILE, __LINE__);
+    m_pYNodes = V_NewArray<V_ObjectSortNode>(2 * maxSortable + m_NumYMarkers, V_THIS_FILE, __LINE__);
     InitAxis(m_pXNodes, m_NumXMarkers, m_XMarkerSpacing);
     InitAxis(m_pYNodes, m_NumYMarkers, m_YMarkerSpacing);
     m_NumIDWords = maxID / 8 + 1;
-    m_pIDBitsA = V_NewArray<uint32_t>(m_NumIDWords, kSourceFile, __LINE__);
-    m_pIDBitsB = V_NewArray<uint32_t>(m_NumIDWords, kSourceFile, __LINE__);
-    m_pIDDistance = V_NewArray<uint16_t>(std::max(maxID, 1u), kSourceFile, __LINE__);
+    m_pIDBitsA = V_NewArray<uint32_t>(m_NumIDWords, V_THIS_FILE, __LINE__);
+    m_pIDBitsB = V_NewArray<uint32_t>(m_NumIDWords, V_THIS_FILE, __LINE__);
+    m_pIDDistance = V_NewArray<uint16_t>(std::max(maxID, 1u), V_THIS_FILE, __LINE__);
 }
 
 void V_ObjectSort::SetMarkerSpacing(float spacing)

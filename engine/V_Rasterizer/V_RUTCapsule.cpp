@@ -22,11 +22,10 @@ struct CapsuleCache
         return radius == r && length == l && segments == s && color == c;
     }
 };
-CapsuleCache s_Wire;
-CapsuleCache s_Solid;
+CapsuleCache s_CapsuleWire;
+CapsuleCache s_CapsuleSolid;
 
 constexpr float kHalfPi = 1.57079633f;
-constexpr float kTwoPi = 6.28318531f;
 
 // Vertex layout: the +x pole, the -x pole, then per cap (+x first) its end ring and its further rings towards the
 // pole, each ring of one vertex per azimuth.
@@ -61,9 +60,9 @@ void V_RUTCapsule::DrawSolid(float radius, float length, uint32_t segments, cons
         return;
     V_Rasterizer::SetMaterial(hMaterial);
     const DWORD packed = color.GetPacked();
-    if (s_Solid.Holds(radius, length, segments, packed))
+    if (s_CapsuleSolid.Holds(radius, length, segments, packed))
     {
-        V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, s_Solid.primitives);
+        V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, s_CapsuleSolid.primitives);
         return;
     }
 
@@ -85,7 +84,7 @@ void V_RUTCapsule::DrawSolid(float radius, float length, uint32_t segments, cons
             const float around = std::sin(polar);
             for (uint32_t j = 0; j < segments; ++j)
             {
-                const float azimuth = kTwoPi * static_cast<float>(j) / static_cast<float>(segments);
+                const float azimuth = V_TWO_PI * static_cast<float>(j) / static_cast<float>(segments);
                 const V_Vector normal(along, around * std::cos(azimuth), around * std::sin(azimuth));
                 const V_Vector point(sign * cylinderEnd + radius * normal.x, radius * normal.y, radius * normal.z);
                 pVerts[layout.Ring(cap, ring, j)] = V_RUT::MakeVertex(point, normal, packed);
@@ -127,7 +126,7 @@ void V_RUTCapsule::DrawSolid(float radius, float length, uint32_t segments, cons
     pIndexBuffer->Unlock();
     const uint32_t triangles = n / 3;
     V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, triangles);
-    s_Solid = {radius, length, segments, packed, triangles};
+    s_CapsuleSolid = {radius, length, segments, packed, triangles};
 }
 
 void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const V_Color& color)
@@ -142,9 +141,9 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
     if (pVertexBuffer == nullptr || pIndexBuffer == nullptr)
         return;
     const DWORD packed = color.GetPacked();
-    if (s_Wire.Holds(radius, length, segments, packed))
+    if (s_CapsuleWire.Holds(radius, length, segments, packed))
     {
-        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_Wire.primitives);
+        V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, s_CapsuleWire.primitives);
         return;
     }
 
@@ -168,7 +167,7 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
             const float around = radius * std::sin(polar);
             for (uint32_t j = 0; j < segments; ++j)
             {
-                const float azimuth = kTwoPi * static_cast<float>(j) / static_cast<float>(segments);
+                const float azimuth = V_TWO_PI * static_cast<float>(j) / static_cast<float>(segments);
                 pVerts[layout.Ring(cap, ring, j)] = {x, around * std::cos(azimuth), around * std::sin(azimuth),
                                                      packed};
             }
@@ -204,7 +203,7 @@ void V_RUTCapsule::DrawWire(float radius, float length, uint32_t segments, const
     pIndexBuffer->Unlock();
     const uint32_t lines = n / 2;
     V_Rasterizer::DrawLineList(pVertexBuffer, pIndexBuffer, lines);
-    s_Wire = {radius, length, segments, packed, lines};
+    s_CapsuleWire = {radius, length, segments, packed, lines};
 }
 
 void V_RUTCapsule::DrawSolid(const V_CapsuleShape& capsule, uint32_t segments, const V_Color& color,
@@ -222,6 +221,6 @@ void V_RUTCapsule::DrawWire(const V_CapsuleShape& capsule, uint32_t segments, co
 
 void V_RUTCapsule::ResetCache()
 {
-    s_Wire = CapsuleCache();
-    s_Solid = CapsuleCache();
+    s_CapsuleWire = CapsuleCache();
+    s_CapsuleSolid = CapsuleCache();
 }

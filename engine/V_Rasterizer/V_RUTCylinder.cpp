@@ -12,7 +12,6 @@ namespace
 constexpr uint32_t kMaxWireSegments = 62;
 // Four vertices per segment besides the two centres in 512, and twelve indices per segment in 1,536.
 constexpr uint32_t kMaxSolidSegments = 127;
-constexpr float kTwoPi = 6.2831853f;
 } // namespace
 
 void V_RUTCylinder::DrawSolid(float radius, float height, uint32_t segments, const V_Color& color,
@@ -39,7 +38,7 @@ void V_RUTCylinder::DrawSolid(float radius, float height, uint32_t segments, con
     pVerts[1] = V_RUT::MakeVertex(V_Vector(0.0f, 0.0f, bottom), down, packed);
     for (uint32_t i = 0; i < segments; ++i)
     {
-        const float angle = kTwoPi * static_cast<float>(i) / static_cast<float>(segments);
+        const float angle = V_TWO_PI * static_cast<float>(i) / static_cast<float>(segments);
         const V_Vector radial(std::cos(angle), std::sin(angle), 0.0f);
         const V_Vector rimTop(radius * radial.x, radius * radial.y, top);
         const V_Vector rimBottom(radius * radial.x, radius * radial.y, bottom);

@@ -18,7 +18,7 @@ struct WireCache
     uint32_t lines = 0;
     bool fitsOneFill = false;
 };
-WireCache s_Wire;
+WireCache s_SphereWire;
 
 struct SolidCache
 {
@@ -27,7 +27,7 @@ struct SolidCache
     DWORD diffuse = V_COLOR_BLACK.GetPacked();
     DWORD specular = V_COLOR_BLACK.GetPacked();
 };
-SolidCache s_Solid;
+SolidCache s_SphereSolid;
 
 // D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1.
 struct SolidVertex
@@ -54,12 +54,12 @@ void V_RUTSphere::DrawWire(float radius, const V_Color& color, uint32_t latitude
     if (latitudeDivisions < 3 || meridians == 0 || ringSegments == 0)
         return;
     const DWORD packed = color.GetPacked();
-    const bool same = s_Wire.radius == radius && s_Wire.color == packed && s_Wire.divisions == latitudeDivisions &&
-                      s_Wire.meridians == meridians && s_Wire.segments == ringSegments;
+    const bool same = s_SphereWire.radius == radius && s_SphereWire.color == packed && s_SphereWire.divisions == latitudeDivisions &&
+                      s_SphereWire.meridians == meridians && s_SphereWire.segments == ringSegments;
     V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetRUTVertexBuffer(V_RUT_VB_WIRE_SPHERE);
-    if (same && s_Wire.fitsOneFill && pVertexBuffer != nullptr)
+    if (same && s_SphereWire.fitsOneFill && pVertexBuffer != nullptr)
     {
-        V_Rasterizer::DrawLineList(pVertexBuffer, s_Wire.lines);
+        V_Rasterizer::DrawLineList(pVertexBuffer, s_SphereWire.lines);
         return;
     }
     // Half the ring segments, rounded up to an even number, make one meridian.
@@ -91,7 +91,7 @@ void V_RUTSphere::DrawWire(float radius, const V_Color& color, uint32_t latitude
             }
         }
     }
-    s_Wire = {radius, packed, latitudeDivisions, meridians, ringSegments, lines,
+    s_SphereWire = {radius, packed, latitudeDivisions, meridians, ringSegments, lines,
               pVertexBuffer != nullptr && lines * 2 <= pVertexBuffer->GetNumVertices()};
 }
 
@@ -119,8 +119,8 @@ void V_RUTSphere::DrawSolid(V_SPHERE_RESOLUTION resolution, float radius, const 
     V_Rasterizer::SetMaterial(hMaterial);
     const DWORD packedDiffuse = diffuse.GetPacked();
     const DWORD packedSpecular = specular.GetPacked();
-    if (s_Solid.resolution != resolution || s_Solid.radius != radius || s_Solid.diffuse != packedDiffuse ||
-        s_Solid.specular != packedSpecular)
+    if (s_SphereSolid.resolution != resolution || s_SphereSolid.radius != radius || s_SphereSolid.diffuse != packedDiffuse ||
+        s_SphereSolid.specular != packedSpecular)
     {
         auto* pVerts = V_RUT::LockVertices<SolidVertex>(pVertexBuffer);
         if (pVerts == nullptr)
@@ -137,7 +137,7 @@ void V_RUTSphere::DrawSolid(V_SPHERE_RESOLUTION resolution, float radius, const 
             return;
         std::copy(pSphereIndices, pSphereIndices + numIndices, pIndices);
         pIndexBuffer->Unlock();
-        s_Solid = {resolution, radius, packedDiffuse, packedSpecular};
+        s_SphereSolid = {resolution, radius, packedDiffuse, packedSpecular};
     }
     V_Rasterizer::DrawTriangleList(pVertexBuffer, pIndexBuffer, numIndices / 3);
 }
@@ -150,6 +150,6 @@ void V_RUTSphere::DrawSolid(V_SPHERE_RESOLUTION resolution, float radius, const 
 
 void V_RUTSphere::ResetCache()
 {
-    s_Wire = WireCache();
-    s_Solid = SolidCache();
+    s_SphereWire = WireCache();
+    s_SphereSolid = SolidCache();
 }

@@ -16,7 +16,6 @@ V_PathName V_ShaderEffectIncludeHandler::m_ParentFileName;
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ShaderEffect.cpp";
 constexpr uint32_t kMaxParameterMappings = V_SHADER_EFFECT_PARAMETER_TOTAL;
 
 // Object kinds of the "Object" annotation.
@@ -235,7 +234,7 @@ bool V_ShaderEffect::AllocateTechniqueLists()
     const uint32_t levels = V_ShaderEffectManager::m_MaxLODLevels;
     if (m_pTechniqueDataLists != nullptr || levels == 0 || levels == V_MAX_ULONG)
         return false;
-    m_pTechniqueDataLists = V_NewArray<V_CopyList<V_TechniqueData>>(levels, kSource, __LINE__);
+    m_pTechniqueDataLists = V_NewArray<V_CopyList<V_TechniqueData>>(levels, V_THIS_FILE, __LINE__);
     V_ASSERT(m_pTechniqueDataLists);
     if (m_pTechniqueDataLists == nullptr)
         return false;
@@ -772,7 +771,7 @@ HRESULT V_ShaderEffectIncludeHandler::Open(D3DXINCLUDE_TYPE, LPCSTR pFileName, L
         V_ASSERT_MSG(sized, u"success");
         if (!sized)
             return E_FAIL;
-        char* pFileBuffer = V_NewArray<char>(size + 1, kSource, __LINE__);
+        char* pFileBuffer = V_NewArray<char>(size + 1, V_THIS_FILE, __LINE__);
         V_ASSERT(pFileBuffer);
         if (pFileBuffer == nullptr)
             return E_FAIL;

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 } // namespace
 
 V_SwivelCamera::V_SwivelCamera()
@@ -31,12 +30,12 @@ void V_SwivelCamera::SetYaw(float yaw)
     // Stepping by whole turns never ends for a huge or infinite angle; the remainder is the same angle.
     if (!std::isfinite(yaw))
         yaw = 0.0f;
-    else if (std::fabs(yaw) >= 4.0f * kTwoPi)
-        yaw = std::fmod(yaw, kTwoPi);
+    else if (std::fabs(yaw) >= 4.0f * V_TWO_PI)
+        yaw = std::fmod(yaw, V_TWO_PI);
     while (yaw < 0.0f)
-        yaw += kTwoPi;
-    while (yaw >= kTwoPi)
-        yaw -= kTwoPi;
+        yaw += V_TWO_PI;
+    while (yaw >= V_TWO_PI)
+        yaw -= V_TWO_PI;
     m_Yaw = yaw;
 }
 

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr uint32_t kMagic = MakeFourCC('D', 'D', 'S', ' ');
-constexpr uint32_t kHeaderSize = 124;
+constexpr uint32_t kDdsHeaderSize = 124;
 constexpr uint32_t kFourCCFlag = 0x4;
 constexpr uint32_t kAllCubeFaces = 0xFE00;
 
@@ -55,8 +55,8 @@ uint64_t LevelBytes(uint32_t width, uint32_t height, uint32_t blockBytes)
 bool V_TextureDDS::Read(V_Texture& texture, V_File& file, const char16_t* fileName, V_ArkHandle, bool dynamic)
 {
     uint8_t magic[4];
-    uint8_t header[kHeaderSize];
-    if (!file.Read(magic, 1, 4) || V_ReadU32(magic) != kMagic || !file.Read(header, 1, kHeaderSize))
+    uint8_t header[kDdsHeaderSize];
+    if (!file.Read(magic, 1, 4) || V_ReadU32(magic) != kMagic || !file.Read(header, 1, kDdsHeaderSize))
         return false;
     const uint32_t height = V_ReadU32(header + 8);
     const uint32_t width = V_ReadU32(header + 12);

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr const char16_t* kManagerSource = u"V_TextureManager.cpp";
 constexpr uint32_t kDefaultScratchSide = 512;
 constexpr uint32_t kLargestScratchSide = 4096;
 // The manager's own fields in the 32-bit layout the memory reports use.
@@ -155,7 +154,7 @@ void V_TextureManager::EnsureScratchBuffer(uint32_t width, uint32_t height)
     FreeScratchBuffer();
     m_ScratchWidth = std::clamp(width, 1u, kLargestScratchSide);
     m_ScratchHeight = std::clamp(height, 1u, kLargestScratchSide);
-    m_pScratchBuffer = V_NewArray<uint32_t>(m_ScratchWidth * m_ScratchHeight, kManagerSource, 662);
+    m_pScratchBuffer = V_NewArray<uint32_t>(m_ScratchWidth * m_ScratchHeight, V_THIS_FILE, 662);
 }
 
 void V_TextureManager::FreeScratchBuffer()

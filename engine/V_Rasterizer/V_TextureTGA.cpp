@@ -12,19 +12,19 @@
 
 namespace
 {
-constexpr uint32_t kHeaderSize = 18;
+constexpr uint32_t kTgaHeaderSize = 18;
 constexpr uint8_t kTrueColour = 2;
 constexpr uint8_t kRightToLeft = 0x10;
 constexpr uint8_t kTopToBottom = 0x20;
 // Images wider or higher than this are refused; the scratch buffer holds no more.
 constexpr int32_t kLargestSide = 4096;
-constexpr uint32_t kDefaultScratchSide = 512;
+constexpr uint32_t kTgaScratchSide = 512;
 } // namespace
 
 bool V_TextureTGA::Read(V_Texture& texture, V_File& file, bool dynamic)
 {
-    uint8_t header[kHeaderSize];
-    if (!file.Read(header, 1, kHeaderSize) || !file.Skip(header[0]))
+    uint8_t header[kTgaHeaderSize];
+    if (!file.Read(header, 1, kTgaHeaderSize) || !file.Skip(header[0]))
         return false;
     // A colour map in a true-colour file precedes the pixels: its entries are skipped.
     if (header[1] == 1)
@@ -100,10 +100,10 @@ bool V_TextureTGA::Read(V_Texture& texture, V_File& file, bool dynamic)
         }
     }
     texture.Unlock();
-    if (w > kDefaultScratchSide || h > kDefaultScratchSide)
+    if (w > kTgaScratchSide || h > kTgaScratchSide)
     {
         V_TextureManager::FreeScratchBuffer();
-        V_TextureManager::EnsureScratchBuffer(kDefaultScratchSide, kDefaultScratchSide);
+        V_TextureManager::EnsureScratchBuffer(kTgaScratchSide, kTgaScratchSide);
     }
     // Create counted nothing for a plain texture; the load counts its pixels.
     texture.m_MemorySize = pixelBytes;
@@ -132,13 +132,13 @@ bool V_TextureTGA::Write(V_Texture& texture, const char16_t* path)
         file.Close();
         return false;
     }
-    uint8_t header[kHeaderSize] = {};
+    uint8_t header[kTgaHeaderSize] = {};
     header[2] = kTrueColour;
     V_WriteU16(header + 12, static_cast<uint16_t>(locked.m_Width));
     V_WriteU16(header + 14, static_cast<uint16_t>(locked.m_Height));
     header[16] = static_cast<uint8_t>(bits);
     header[17] = bits == 32 ? 8 : 0;
-    if (!file.Write(header, 1, kHeaderSize))
+    if (!file.Write(header, 1, kTgaHeaderSize))
     {
         texture.Unlock();
         file.Close();

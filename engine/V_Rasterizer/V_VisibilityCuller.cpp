@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* kSourceFile = u"V_VisibilityCuller.cpp";
 constexpr uint32_t V_MAX_USHORT = 0xFFFF;
 constexpr uint16_t kNoEntry = 0xFFFF;
 // Tree indices are kept in 16 bits: seven levels (a 128 by 128 grid) is the most that fits.
@@ -87,19 +86,19 @@ void V_VisibilityCuller::Init(float mapWidth, float mapHeight, uint32_t numQuadT
     m_GridNodeWidth = mapWidth / static_cast<float>(side);
     m_GridNodeHeight = mapHeight / static_cast<float>(side);
 
-    m_ppGridObjects = V_NewArray<V_CullableObject*>(m_NumGridNodes, kSourceFile, __LINE__);
+    m_ppGridObjects = V_NewArray<V_CullableObject*>(m_NumGridNodes, V_THIS_FILE, __LINE__);
     BuildTree();
-    m_pDirtyBits = V_NewArray<uint32_t>(m_NumDirtyWords, kSourceFile, __LINE__);
+    m_pDirtyBits = V_NewArray<uint32_t>(m_NumDirtyWords, V_THIS_FILE, __LINE__);
     m_IsInitialised = true;
 }
 
 void V_VisibilityCuller::BuildTree()
 {
-    m_pTree = V_NewArray<V_VisibilityCullerNode>(m_NumTreeNodes, kSourceFile, __LINE__);
+    m_pTree = V_NewArray<V_VisibilityCullerNode>(m_NumTreeNodes, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumTreeNodes; ++i)
         m_pTree[i].m_Index = static_cast<int32_t>(i);
-    m_pGridToTree = V_NewArray<uint16_t>(m_NumGridNodes, kSourceFile, __LINE__);
-    m_pTreeToGrid = V_NewArray<uint16_t>(m_NumGridNodes, kSourceFile, __LINE__);
+    m_pGridToTree = V_NewArray<uint16_t>(m_NumGridNodes, V_THIS_FILE, __LINE__);
+    m_pTreeToGrid = V_NewArray<uint16_t>(m_NumGridNodes, V_THIS_FILE, __LINE__);
     std::fill(m_pGridToTree, m_pGridToTree + m_NumGridNodes, kNoEntry);
     std::fill(m_pTreeToGrid, m_pTreeToGrid + m_NumGridNodes, kNoEntry);
     CellRange root = {0, m_GridWidth - 1, 0, m_GridHeight - 1};

@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_FileCache.cpp";
-
 template <typename List> typename List::Node* HeadOf(List& list)
 {
     typename List::Node* hHead = nullptr;
@@ -57,7 +55,7 @@ bool V_FileCache::SetSize(uint32_t bytes)
     m_Hits = m_Misses = m_OverflowLoads = m_OverflowBytesTotal = m_OverflowBytesNow = m_OverflowBytesPeak = 0;
     if (bytes != 0)
     {
-        m_pMemory = V_NewArray<uint8_t>(bytes, kSource, __LINE__);
+        m_pMemory = V_NewArray<uint8_t>(bytes, V_THIS_FILE, __LINE__);
         m_Blocks.AddTail({0, bytes, 0, 0, nullptr});
     }
     return true;
@@ -257,7 +255,7 @@ bool V_FileCache::LoadIntoOverflow(V_FileCacheHandle hFile, const uint8_t*& pDat
     V_FileCacheFile* pNode = Unloaded(hFile);
     if (pNode->m_Size == 0)
         return false;
-    uint8_t* pBuffer = V_NewArray<uint8_t>(pNode->m_Size, kSource, __LINE__);
+    uint8_t* pBuffer = V_NewArray<uint8_t>(pNode->m_Size, V_THIS_FILE, __LINE__);
     if (!ReadFile(*pNode, pBuffer))
     {
         V_DeleteArray(pBuffer);

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_Sound.cpp";
-
 struct SoundState
 {
     IDirectSound8* m_pDirectSound = nullptr;
@@ -38,7 +36,7 @@ struct SoundState
 };
 
 // Built once and never destroyed: channels and lists must not be torn down by the order of exit.
-SoundState& State()
+SoundState& SoundDeviceState()
 {
     static SoundState* state = new SoundState;
     return *state;
@@ -51,7 +49,7 @@ DWORD Apply(bool deferred)
 
 bool ListenerIsLive()
 {
-    const SoundState& s = State();
+    const SoundState& s = SoundDeviceState();
     return s.m_IsInitialized && s.m_Using3DSubsystem && s.m_p3DListener != nullptr;
 }
 
@@ -65,7 +63,7 @@ template <typename T> void ReleaseInterface(T*& p)
 // Everything Init made, in reverse; also the clean-up of a failed Init.
 void ReleaseDevice()
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_pEAXChannel = nullptr;
     for (uint32_t i = 0; i < s.m_NumChannels; ++i)
         s.m_pChannels[i].Release();
@@ -95,7 +93,7 @@ bool Fail(int32_t error, HRESULT result)
 
 bool V_Sound::Init(const V_SoundInitInfo& info)
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     if (s.m_IsInitialized)
         return false;
     V_ASSERT(info.m_hWnd);
@@ -145,7 +143,7 @@ bool V_Sound::Init(const V_SoundInitInfo& info)
     for (uint32_t i = 0; i < info.m_NumBufferTypes; ++i)
         total += info.m_pBufferCount[i];
     s.m_NumChannels = total;
-    s.m_pChannels = total ? V_NewArray<V_SoundChannel>(total, kSource, __LINE__) : nullptr;
+    s.m_pChannels = total ? V_NewArray<V_SoundChannel>(total, V_THIS_FILE, __LINE__) : nullptr;
     uint32_t next = 0;
     for (uint32_t group = 0; group < info.m_NumBufferTypes; ++group)
     {
@@ -190,7 +188,7 @@ bool V_Sound::Init(const V_SoundInitInfo& info)
 
 void V_Sound::Shutdown()
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     if (!s.m_IsInitialized)
         return;
     V_ASSERT(s.m_pDirectSound);
@@ -203,12 +201,12 @@ void V_Sound::Shutdown()
 
 bool V_Sound::IsInitialized()
 {
-    return State().m_IsInitialized;
+    return SoundDeviceState().m_IsInitialized;
 }
 
 void V_Sound::Set3DListenerPosition(const V_Vector& position, bool deferred)
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_ListenerPosition = position;
     if (!ListenerIsLive())
         return;
@@ -219,7 +217,7 @@ void V_Sound::Set3DListenerPosition(const V_Vector& position, bool deferred)
 
 void V_Sound::SetListenerOrientation(const V_Vector& front, const V_Vector& top, bool deferred)
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_ListenerFront = front;
     s.m_ListenerTop = top;
     if (!ListenerIsLive())
@@ -231,7 +229,7 @@ void V_Sound::SetListenerOrientation(const V_Vector& front, const V_Vector& top,
 
 void V_Sound::SetListenerVelocity(const V_Vector& velocity, bool deferred)
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_ListenerVelocity = velocity;
     if (!ListenerIsLive())
         return;
@@ -243,7 +241,7 @@ void V_Sound::SetListenerVelocity(const V_Vector& velocity, bool deferred)
 void V_Sound::SetDistanceFactor(float factor, bool deferred)
 {
     V_ASSERT(factor >= DS3D_MINDISTANCEFACTOR && factor <= DS3D_MAXDISTANCEFACTOR);
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_DistanceFactor = factor;
     if (!ListenerIsLive())
         return;
@@ -255,7 +253,7 @@ void V_Sound::SetDistanceFactor(float factor, bool deferred)
 void V_Sound::SetDopplerFactor(float factor, bool deferred)
 {
     V_ASSERT(factor >= DS3D_MINDOPPLERFACTOR && factor <= DS3D_MAXDOPPLERFACTOR);
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_DopplerFactor = factor;
     if (!ListenerIsLive())
         return;
@@ -267,7 +265,7 @@ void V_Sound::SetDopplerFactor(float factor, bool deferred)
 void V_Sound::SetRolloffFactor(float factor, bool deferred)
 {
     V_ASSERT(factor >= DS3D_MINROLLOFFFACTOR && factor <= DS3D_MAXROLLOFFFACTOR);
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_RolloffFactor = factor;
     if (!ListenerIsLive())
         return;
@@ -278,38 +276,38 @@ void V_Sound::SetRolloffFactor(float factor, bool deferred)
 
 const V_Vector& V_Sound::Get3DListenerPosition()
 {
-    return State().m_ListenerPosition;
+    return SoundDeviceState().m_ListenerPosition;
 }
 
 void V_Sound::GetListenerOrientation(V_Vector& front, V_Vector& top)
 {
-    front = State().m_ListenerFront;
-    top = State().m_ListenerTop;
+    front = SoundDeviceState().m_ListenerFront;
+    top = SoundDeviceState().m_ListenerTop;
 }
 
 const V_Vector& V_Sound::GetListenerVelocity()
 {
-    return State().m_ListenerVelocity;
+    return SoundDeviceState().m_ListenerVelocity;
 }
 
 float V_Sound::GetDistanceFactor()
 {
-    return State().m_DistanceFactor;
+    return SoundDeviceState().m_DistanceFactor;
 }
 
 float V_Sound::GetDopplerFactor()
 {
-    return State().m_DopplerFactor;
+    return SoundDeviceState().m_DopplerFactor;
 }
 
 float V_Sound::GetRolloffFactor()
 {
-    return State().m_RolloffFactor;
+    return SoundDeviceState().m_RolloffFactor;
 }
 
 void V_Sound::CommitDeferredSettings()
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     if (!s.m_IsInitialized)
         return;
     V_ASSERT(s.m_Using3DSubsystem);
@@ -323,7 +321,7 @@ void V_Sound::CommitDeferredSettings()
 
 V_SoundChannel* V_Sound::AcquireChannel(uint32_t type)
 {
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     V_PointerList<V_SoundChannel>::Node* hNode = nullptr;
     for (V_SoundChannel* pChannel = s.m_FreeChannels.GetHead(hNode); pChannel;
          pChannel = s.m_FreeChannels.GetNextNode(hNode, hNode))
@@ -343,36 +341,36 @@ void V_Sound::ReleaseChannel(V_SoundChannel* pChannel)
     V_ASSERT(pChannel);
     if (!pChannel)
         return;
-    SoundState& s = State();
+    SoundState& s = SoundDeviceState();
     s.m_UsedChannels.RemovePtr(pChannel);
     s.m_FreeChannels.AddHead(pChannel);
 }
 
 void V_Sound::SetEnvironment(int32_t environment)
 {
-    if (V_SoundChannel* pChannel = State().m_pEAXChannel)
+    if (V_SoundChannel* pChannel = SoundDeviceState().m_pEAXChannel)
         pChannel->SetEnvironment(environment);
 }
 
 bool V_Sound::EnableEAX(bool enable)
 {
-    V_SoundChannel* pChannel = State().m_pEAXChannel;
+    V_SoundChannel* pChannel = SoundDeviceState().m_pEAXChannel;
     return pChannel ? pChannel->EnableEAX(enable) : false;
 }
 
 uint32_t V_Sound::RandomInt(uint32_t range)
 {
-    return State().m_Random.GetInteger(range);
+    return SoundDeviceState().m_Random.GetInteger(range);
 }
 
 float V_Sound::RandomFloat(float low, float high)
 {
-    return State().m_Random.GetFloat(low, high);
+    return SoundDeviceState().m_Random.GetFloat(low, high);
 }
 
 void V_Sound::SeedRandom(uint32_t seed)
 {
-    State().m_Random.Seed(seed);
+    SoundDeviceState().m_Random.Seed(seed);
 }
 
 int32_t V_Sound::RoundToInt(double x)

@@ -13,7 +13,7 @@ constexpr ULONG kEAXListenerAllParameters = 1;
 constexpr ULONG kEAXListenerRoom = 2;
 constexpr ULONG kEAXListenerEnvironment = 11;
 
-DWORD Apply(bool deferred)
+DWORD ApplyToChannel(bool deferred)
 {
     return deferred ? DS3D_DEFERRED : DS3D_IMMEDIATE;
 }
@@ -333,12 +333,12 @@ void V_SoundChannel::Set3DProperties(const V_SoundProperties& properties, bool d
     parameters.flMinDistance = properties.m_MinDistance;
     parameters.flMaxDistance = properties.m_MaxDistance;
     parameters.dwMode = DS3DMODE_NORMAL;
-    Call3D(29, [&](IDirectSound3DBuffer& b) { return b.SetAllParameters(&parameters, Apply(deferred)); });
+    Call3D(29, [&](IDirectSound3DBuffer& b) { return b.SetAllParameters(&parameters, ApplyToChannel(deferred)); });
 }
 
 void V_SoundChannel::Set3DPosition(const V_Vector& v, bool deferred)
 {
-    Call3D(30, [&](IDirectSound3DBuffer& b) { return b.SetPosition(v.x, v.z, v.y, Apply(deferred)); });
+    Call3D(30, [&](IDirectSound3DBuffer& b) { return b.SetPosition(v.x, v.z, v.y, ApplyToChannel(deferred)); });
 }
 
 V_Vector V_SoundChannel::Get3DPosition()
@@ -349,7 +349,7 @@ V_Vector V_SoundChannel::Get3DPosition()
 
 void V_SoundChannel::Set3DVelocity(const V_Vector& v, bool deferred)
 {
-    Call3D(32, [&](IDirectSound3DBuffer& b) { return b.SetVelocity(v.x, v.z, v.y, Apply(deferred)); });
+    Call3D(32, [&](IDirectSound3DBuffer& b) { return b.SetVelocity(v.x, v.z, v.y, ApplyToChannel(deferred)); });
 }
 
 V_Vector V_SoundChannel::Get3DVelocity()
@@ -361,7 +361,7 @@ V_Vector V_SoundChannel::Get3DVelocity()
 void V_SoundChannel::Set3DMinDistance(float distance, bool deferred)
 {
     V_ASSERT(distance > 0.0f);
-    Call3D(34, [&](IDirectSound3DBuffer& b) { return b.SetMinDistance(distance, Apply(deferred)); });
+    Call3D(34, [&](IDirectSound3DBuffer& b) { return b.SetMinDistance(distance, ApplyToChannel(deferred)); });
 }
 
 float V_SoundChannel::Get3DMinDistance()
@@ -373,7 +373,7 @@ float V_SoundChannel::Get3DMinDistance()
 void V_SoundChannel::Set3DMaxDistance(float distance, bool deferred)
 {
     V_ASSERT(distance >= 0.0f);
-    Call3D(36, [&](IDirectSound3DBuffer& b) { return b.SetMaxDistance(distance, Apply(deferred)); });
+    Call3D(36, [&](IDirectSound3DBuffer& b) { return b.SetMaxDistance(distance, ApplyToChannel(deferred)); });
 }
 
 float V_SoundChannel::Get3DMaxDistance()
@@ -386,7 +386,7 @@ void V_SoundChannel::Set3DConeAngles(uint32_t inside, uint32_t outside, bool def
 {
     V_ASSERT(inside <= outside);
     V_ASSERT(inside <= 360 && outside <= 360);
-    Call3D(38, [&](IDirectSound3DBuffer& b) { return b.SetConeAngles(inside, outside, Apply(deferred)); });
+    Call3D(38, [&](IDirectSound3DBuffer& b) { return b.SetConeAngles(inside, outside, ApplyToChannel(deferred)); });
 }
 
 void V_SoundChannel::Get3DConeAngles(uint32_t& inside, uint32_t& outside)
@@ -400,7 +400,7 @@ void V_SoundChannel::Get3DConeAngles(uint32_t& inside, uint32_t& outside)
 
 void V_SoundChannel::Set3DConeOrientation(const V_Vector& v, bool deferred)
 {
-    Call3D(40, [&](IDirectSound3DBuffer& b) { return b.SetConeOrientation(v.x, v.z, v.y, Apply(deferred)); });
+    Call3D(40, [&](IDirectSound3DBuffer& b) { return b.SetConeOrientation(v.x, v.z, v.y, ApplyToChannel(deferred)); });
 }
 
 V_Vector V_SoundChannel::Get3DConeOrientation()
@@ -413,7 +413,7 @@ V_Vector V_SoundChannel::Get3DConeOrientation()
 void V_SoundChannel::Set3DConeOutsideVolume(int32_t volume, bool deferred)
 {
     V_ASSERT(volume >= DSBVOLUME_MIN && volume <= DSBVOLUME_MAX);
-    Call3D(42, [&](IDirectSound3DBuffer& b) { return b.SetConeOutsideVolume(volume, Apply(deferred)); });
+    Call3D(42, [&](IDirectSound3DBuffer& b) { return b.SetConeOutsideVolume(volume, ApplyToChannel(deferred)); });
 }
 
 int32_t V_SoundChannel::Get3DConeOutsideVolume()

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundEffectManager.cpp";
 // One sound event does not start twice within this many seconds.
 constexpr float kSimultaneousWindow = 0.1f;
 
@@ -31,7 +30,7 @@ struct EffectState
 };
 
 // Built once and never destroyed, like the sound manager's state.
-EffectState& State()
+EffectState& EffectManagerState()
 {
     static EffectState* state = new EffectState;
     return *state;
@@ -42,7 +41,7 @@ using EffectNode = V_PoolList<V_SoundEffect>::Node;
 EffectNode* FirstLive()
 {
     EffectNode* hNode = nullptr;
-    State().m_Pool.GetHead(hNode);
+    EffectManagerState().m_Pool.GetHead(hNode);
     return hNode;
 }
 
@@ -55,7 +54,7 @@ float SecondsSince(uint32_t tick)
 bool V_SoundEffectManager::Init(uint32_t numSoundEffects, uint32_t numSimultaneousIDs, uint32_t cacheSize,
                                 V_SoundEffectPositionCallback callback, void* pUserData)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     if (s.m_IsInitialized)
         return false;
@@ -65,12 +64,12 @@ bool V_SoundEffectManager::Init(uint32_t numSoundEffects, uint32_t numSimultaneo
     V_ASSERT(cacheSize > 0);
     if (!V_SoundManager::IsInitialized() || numSoundEffects == 0 || numSimultaneousIDs == 0 || cacheSize == 0)
         return false;
-    s.m_pSoundEffects = V_NewArray<V_SoundEffect>(numSoundEffects, kSource, __LINE__);
+    s.m_pSoundEffects = V_NewArray<V_SoundEffect>(numSoundEffects, V_THIS_FILE, __LINE__);
     s.m_NumSoundEffects = numSoundEffects;
     s.m_Pool.Init(numSoundEffects);
     for (uint32_t i = 0; i < numSoundEffects; ++i)
         s.m_Pool.AddToPool(&s.m_pSoundEffects[i]);
-    s.m_pSimultaneousCounter = V_NewArray<uint8_t>(numSimultaneousIDs, kSource, __LINE__);
+    s.m_pSimultaneousCounter = V_NewArray<uint8_t>(numSimultaneousIDs, V_THIS_FILE, __LINE__);
     s.m_NumSimultaneousIDs = numSimultaneousIDs;
     const bool success = s.m_SoundCache.SetSize(cacheSize);
     V_ASSERT(success);
@@ -84,7 +83,7 @@ bool V_SoundEffectManager::Init(uint32_t numSoundEffects, uint32_t numSimultaneo
 
 void V_SoundEffectManager::Shutdown()
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     if (!s.m_IsInitialized)
         return;
@@ -115,22 +114,22 @@ void V_SoundEffectManager::Shutdown()
 
 bool V_SoundEffectManager::IsInitialized()
 {
-    return State().m_IsInitialized;
+    return EffectManagerState().m_IsInitialized;
 }
 
 V_CriticalSection& V_SoundEffectManager::GetLock()
 {
-    return State().m_Lock;
+    return EffectManagerState().m_Lock;
 }
 
 V_FileCache& V_SoundEffectManager::GetCache()
 {
-    return State().m_SoundCache;
+    return EffectManagerState().m_SoundCache;
 }
 
 uint8_t V_SoundEffectManager::GetSimultaneousCount(int32_t simultaneousID)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     if (simultaneousID < 0 || static_cast<uint32_t>(simultaneousID) >= s.m_NumSimultaneousIDs)
         return 0;
     return s.m_pSimultaneousCounter[simultaneousID];
@@ -139,7 +138,7 @@ uint8_t V_SoundEffectManager::GetSimultaneousCount(int32_t simultaneousID)
 V_SoundEffect* V_SoundEffectManager::FindEffect(uint32_t handle)
 {
     V_ASSERT(handle != V_SOUND_INVALID_HANDLE);
-    if (!State().m_IsInitialized || handle == V_SOUND_INVALID_HANDLE)
+    if (!EffectManagerState().m_IsInitialized || handle == V_SOUND_INVALID_HANDLE)
         return nullptr;
     for (EffectNode* hNode = FirstLive(); hNode; hNode = hNode->next)
         if (hNode->element->m_Handle == handle)
@@ -149,7 +148,7 @@ V_SoundEffect* V_SoundEffectManager::FindEffect(uint32_t handle)
 
 V_SoundEffect* V_SoundEffectManager::FindEffectLocked(uint32_t handle)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     return FindEffect(handle);
 }
 
@@ -160,7 +159,7 @@ bool V_SoundEffectManager::IsEffectActive(uint32_t handle)
 
 bool V_SoundEffectManager::IsAnyEffectActive()
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     for (EffectNode* hNode = FirstLive(); hNode; hNode = hNode->next)
         if (hNode->element->m_State != V_SOUND_EFFECT_STATE_FREE)
@@ -170,7 +169,7 @@ bool V_SoundEffectManager::IsAnyEffectActive()
 
 V_SoundEffect* V_SoundEffectManager::Allocate(uint32_t priority)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     for (;;)
     {
         EffectNode* hNode = nullptr;
@@ -202,12 +201,12 @@ V_SoundEffect* V_SoundEffectManager::Allocate(uint32_t priority)
 
 void V_SoundEffectManager::Free(V_SoundEffect* pEffect)
 {
-    State().m_Pool.RemovePtr(pEffect);
+    EffectManagerState().m_Pool.RemovePtr(pEffect);
 }
 
 void V_SoundEffectManager::ReleaseCounter(V_SoundEffect* pEffect)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     const int32_t id = pEffect->m_SimultaneousID;
     if (id >= 0 && static_cast<uint32_t>(id) < s.m_NumSimultaneousIDs && s.m_pSimultaneousCounter[id] > 0)
         --s.m_pSimultaneousCounter[id];
@@ -218,7 +217,7 @@ void V_SoundEffectManager::ResetEffect(V_SoundEffect* pEffect)
 {
     V_ASSERT(pEffect->m_hSound == V_SOUND_INVALID_HANDLE);
     if (pEffect->m_LockedCache)
-        State().m_SoundCache.Unlock(pEffect->m_hCacheFile);
+        EffectManagerState().m_SoundCache.Unlock(pEffect->m_hCacheFile);
     pEffect->Clear();
 }
 
@@ -227,7 +226,7 @@ uint32_t V_SoundEffectManager::Play(const V_SoundProperties& properties, Registe
                                     uint32_t maxSimultaneous, int32_t simultaneousID, float fadeIn, bool positional,
                                     uintptr_t ownerValue)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     if (!s.m_IsInitialized)
         return V_SOUND_INVALID_HANDLE;
@@ -285,7 +284,7 @@ uint32_t V_SoundEffectManager::PlayEffect(const V_SoundProperties& properties, c
 
 bool V_SoundEffectManager::IsBlocked(const V_SoundEffect* pEffect)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_ASSERT(pEffect);
     V_ASSERT(s.m_pSimultaneousCounter);
     const int32_t id = pEffect->m_SimultaneousID;
@@ -310,7 +309,7 @@ bool V_SoundEffectManager::IsBlocked(const V_SoundEffect* pEffect)
 
 bool V_SoundEffectManager::WorkOutDuration(V_SoundEffect* pEffect)
 {
-    V_FileCache& cache = State().m_SoundCache;
+    V_FileCache& cache = EffectManagerState().m_SoundCache;
     const uint8_t* pData = nullptr;
     uint32_t size = 0;
     if (cache.Lock(pEffect->m_hCacheFile, pData, size))
@@ -323,7 +322,7 @@ bool V_SoundEffectManager::WorkOutDuration(V_SoundEffect* pEffect)
 
 bool V_SoundEffectManager::CallPositionCallback(V_SoundEffect* pEffect, float& fade)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     fade = 0.0f;
     if (!pEffect->m_IsPositional || !s.m_pPositionCallback)
         return false;
@@ -341,7 +340,7 @@ bool V_SoundEffectManager::CallPositionCallback(V_SoundEffect* pEffect, float& f
 
 uint32_t V_SoundEffectManager::Start(V_SoundEffect* pEffect)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     if (pEffect->m_Handle == V_SOUND_INVALID_HANDLE)
         pEffect->m_Handle = ++s.m_LastHandle;
 
@@ -413,7 +412,7 @@ uint32_t V_SoundEffectManager::Start(V_SoundEffect* pEffect)
 
 void V_SoundEffectManager::OnSoundFinished(uint32_t, void* pData)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     const uint32_t handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pData));
     if (!s.m_IsInitialized || handle == V_SOUND_INVALID_HANDLE)
@@ -456,14 +455,14 @@ void V_SoundEffectManager::Stop(V_SoundEffect* pEffect, float fade)
 
 void V_SoundEffectManager::StopEffect(uint32_t handle, float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     if (V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr)
         Stop(pEffect, fade);
 }
 
 void V_SoundEffectManager::StopAllEffects(float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     for (EffectNode* hNode = FirstLive(); hNode; hNode = hNode->next)
         if (hNode->element->m_State != V_SOUND_EFFECT_STATE_FREE)
             Stop(hNode->element, fade);
@@ -471,7 +470,7 @@ void V_SoundEffectManager::StopAllEffects(float fade)
 
 void V_SoundEffectManager::PauseEffect(uint32_t handle, float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     if (V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr)
         if (pEffect->m_hSound != V_SOUND_INVALID_HANDLE)
             V_SoundManager::PauseSound(pEffect->m_hSound, fade);
@@ -479,7 +478,7 @@ void V_SoundEffectManager::PauseEffect(uint32_t handle, float fade)
 
 void V_SoundEffectManager::ResumeEffect(uint32_t handle, float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     if (V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr)
         if (pEffect->m_hSound != V_SOUND_INVALID_HANDLE)
             V_SoundManager::ResumeSound(pEffect->m_hSound, fade);
@@ -487,7 +486,7 @@ void V_SoundEffectManager::ResumeEffect(uint32_t handle, float fade)
 
 void V_SoundEffectManager::PauseAllEffects(float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     for (EffectNode* hNode = FirstLive(); hNode; hNode = hNode->next)
         if (hNode->element->m_hSound != V_SOUND_INVALID_HANDLE)
             V_SoundManager::PauseSound(hNode->element->m_hSound, fade);
@@ -495,7 +494,7 @@ void V_SoundEffectManager::PauseAllEffects(float fade)
 
 void V_SoundEffectManager::ResumeAllEffects(float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     for (EffectNode* hNode = FirstLive(); hNode; hNode = hNode->next)
         if (hNode->element->m_hSound != V_SOUND_INVALID_HANDLE)
             V_SoundManager::ResumeSound(hNode->element->m_hSound, fade);
@@ -503,7 +502,7 @@ void V_SoundEffectManager::ResumeAllEffects(float fade)
 
 void V_SoundEffectManager::SetEffectVolume(uint32_t handle, float volume, bool setBaseVolume, float fade)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr;
     if (!pEffect)
         return;
@@ -517,7 +516,7 @@ void V_SoundEffectManager::SetEffectVolume(uint32_t handle, float volume, bool s
 
 void V_SoundEffectManager::SetEffectPan(uint32_t handle, float pan)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr;
     if (!pEffect || (pEffect->m_Properties.m_Type & V_SOUND_TYPE_3D) != 0)
         return;
@@ -528,7 +527,7 @@ void V_SoundEffectManager::SetEffectPan(uint32_t handle, float pan)
 
 void V_SoundEffectManager::SetEffectPitch(uint32_t handle, float pitch)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr;
     if (!pEffect)
         return;
@@ -539,7 +538,7 @@ void V_SoundEffectManager::SetEffectPitch(uint32_t handle, float pitch)
 
 void V_SoundEffectManager::SetEffectPosition(uint32_t handle, const V_Vector& position)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr;
     if (!pEffect)
         return;
@@ -550,7 +549,7 @@ void V_SoundEffectManager::SetEffectPosition(uint32_t handle, const V_Vector& po
 
 bool V_SoundEffectManager::GetEffectPosition(uint32_t handle, V_Vector& position)
 {
-    V_CriticalSectionLock lock(State().m_Lock);
+    V_CriticalSectionLock lock(EffectManagerState().m_Lock);
     const V_SoundEffect* pEffect = handle ? FindEffect(handle) : nullptr;
     if (pEffect)
         position = pEffect->GetEffectivePosition();
@@ -559,7 +558,7 @@ bool V_SoundEffectManager::GetEffectPosition(uint32_t handle, V_Vector& position
 
 bool V_SoundEffectManager::PrepareFile(uint32_t entry, V_ArkHandle hArchive)
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     V_FileCacheHandle hFile = s.m_SoundCache.AddFile(entry, hArchive);
     const uint8_t* pData = nullptr;
@@ -591,7 +590,7 @@ void V_SoundEffectManager::SetEffectsMuted(bool mute)
 
 void V_SoundEffectManager::Update()
 {
-    EffectState& s = State();
+    EffectState& s = EffectManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     if (!s.m_IsInitialized)
         return;

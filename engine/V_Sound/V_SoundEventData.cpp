@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundEventData.cpp";
 }
 
 V_SoundEventData::V_SoundEventData(const V_SoundEventData& other) : V_Resource()
@@ -23,7 +22,7 @@ V_SoundEventData& V_SoundEventData::operator=(const V_SoundEventData& other)
     m_SoundTotal = other.m_SoundTotal;
     if (other.m_pSoundArray && m_SoundTotal != 0)
     {
-        m_pSoundArray = V_NewArray<V_SoundEventSound>(m_SoundTotal, kSource, __LINE__);
+        m_pSoundArray = V_NewArray<V_SoundEventSound>(m_SoundTotal, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_SoundTotal; ++i)
             m_pSoundArray[i] = other.m_pSoundArray[i];
     }
@@ -97,7 +96,7 @@ const V_SoundEventSound* V_SoundEventData::FindSound(const V_SoundEventSound& so
 
 void V_SoundEventData::AddSound(const V_SoundEventSound& sound)
 {
-    V_SoundEventSound* pNewSoundArray = V_NewArray<V_SoundEventSound>(m_SoundTotal + 1, kSource, __LINE__);
+    V_SoundEventSound* pNewSoundArray = V_NewArray<V_SoundEventSound>(m_SoundTotal + 1, V_THIS_FILE, __LINE__);
     V_ASSERT(pNewSoundArray);
     for (uint32_t i = 0; m_pSoundArray && i < m_SoundTotal; ++i)
         pNewSoundArray[i] = m_pSoundArray[i];
@@ -117,7 +116,7 @@ void V_SoundEventData::RemoveSound(const V_SoundEventSound& sound)
     V_SoundEventSound* pNewSoundArray = nullptr;
     if (m_SoundTotal > 1)
     {
-        pNewSoundArray = V_NewArray<V_SoundEventSound>(m_SoundTotal - 1, kSource, __LINE__);
+        pNewSoundArray = V_NewArray<V_SoundEventSound>(m_SoundTotal - 1, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0, k = 0; i < m_SoundTotal; ++i)
             if (i != removed)
                 pNewSoundArray[k++] = m_pSoundArray[i];

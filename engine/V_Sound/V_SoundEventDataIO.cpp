@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundEventDataIO.cpp";
-
 float ReadF32(const uint8_t* p)
 {
     return std::bit_cast<float>(V_ReadU32(p));
@@ -41,7 +39,7 @@ bool V_SoundEventData::ReadFromMemory(const uint8_t* pBytes, uint32_t size)
         return false;
     FreeSounds();
     m_SoundTotal = count;
-    m_pSoundArray = count ? V_NewArray<V_SoundEventSound>(count, kSource, __LINE__) : nullptr;
+    m_pSoundArray = count ? V_NewArray<V_SoundEventSound>(count, V_THIS_FILE, __LINE__) : nullptr;
     const uint8_t* p = pBytes + 16;
     for (uint32_t i = 0; i < count; ++i, p += V_SOUND_EVENT_SOUND_SIZE)
     {

@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundEventDataManager.cpp";
-
 using Manager = V_ResourceManager<V_SoundEventData>;
 
 V_SoundEventDataHandle* m_pLoadedDatas = nullptr;
@@ -21,7 +19,7 @@ void V_SoundEventDataManager::Init(uint32_t count, uint32_t maxIDs, V_ArkHandle 
     m_IsInitialized = true;
     if (!hArchive || maxIDs == 0)
         return;
-    m_pLoadedDatas = V_NewArray<V_SoundEventDataHandle>(maxIDs, kSource, __LINE__);
+    m_pLoadedDatas = V_NewArray<V_SoundEventDataHandle>(maxIDs, V_THIS_FILE, __LINE__);
     m_NumLoadedDatas = maxIDs;
     for (uint32_t id = 0; id < maxIDs; ++id)
         m_pLoadedDatas[id] = Manager::Acquire(id);

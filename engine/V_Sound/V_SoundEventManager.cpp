@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundEventManager.cpp";
-
 struct EventState
 {
     bool m_IsInitialized = false;
@@ -22,7 +20,7 @@ struct EventState
     uint32_t m_LastHandle = 0;
 };
 
-EventState& State()
+EventState& EventManagerState()
 {
     static EventState* state = new EventState;
     return *state;
@@ -31,10 +29,10 @@ EventState& State()
 
 void V_SoundEventManager::Init()
 {
-    EventState& s = State();
+    EventState& s = EventManagerState();
     if (s.m_IsInitialized)
         return;
-    s.m_pEvents = V_NewArray<V_SoundEvent>(s.m_NumEvents, kSource, __LINE__);
+    s.m_pEvents = V_NewArray<V_SoundEvent>(s.m_NumEvents, V_THIS_FILE, __LINE__);
     s.m_ActiveEvents.Init(s.m_NumEvents, 1);
     s.m_FreeEvents.Init(s.m_NumEvents, 1);
     for (uint32_t i = 0; i < s.m_NumEvents; ++i)
@@ -45,15 +43,15 @@ void V_SoundEventManager::Init()
 
 void V_SoundEventManager::InitWithCount(uint32_t count, V_ArkHandle hArchive, V_SoundEventFillCallback fill)
 {
-    State().m_NumEvents = count;
+    EventManagerState().m_NumEvents = count;
     Init();
     AddArchive(hArchive);
-    State().m_pFillCallback = fill;
+    EventManagerState().m_pFillCallback = fill;
 }
 
 void V_SoundEventManager::Shutdown()
 {
-    EventState& s = State();
+    EventState& s = EventManagerState();
     if (!s.m_IsInitialized)
         return;
     for (uint32_t i = 0; i < s.m_NumEvents; ++i)
@@ -69,12 +67,12 @@ void V_SoundEventManager::Shutdown()
 
 bool V_SoundEventManager::IsInitialized()
 {
-    return State().m_IsInitialized;
+    return EventManagerState().m_IsInitialized;
 }
 
 void V_SoundEventManager::AddArchive(V_ArkHandle hArchive)
 {
-    State().m_Archives.AddTail(hArchive);
+    EventManagerState().m_Archives.AddTail(hArchive);
 }
 
 V_ArkHandle V_SoundEventManager::GetArchive(int32_t index)
@@ -82,16 +80,16 @@ V_ArkHandle V_SoundEventManager::GetArchive(int32_t index)
     if (index < 0)
         return nullptr;
     V_CopyList<V_ArkHandle>::Node* hNode = nullptr;
-    V_ArkHandle* pArchive = State().m_Archives.GetHead(hNode);
+    V_ArkHandle* pArchive = EventManagerState().m_Archives.GetHead(hNode);
     for (int32_t i = 0; pArchive && i < index; ++i)
-        pArchive = State().m_Archives.GetNextNode(hNode);
+        pArchive = EventManagerState().m_Archives.GetNextNode(hNode);
     return pArchive ? *pArchive : nullptr;
 }
 
 V_SoundEventDataHandle V_SoundEventManager::DataFromRecord(int32_t eventID)
 {
     V_SoundEventRecord record;
-    if (!State().m_pFillCallback(eventID, record))
+    if (!EventManagerState().m_pFillCallback(eventID, record))
         return nullptr;
     const V_SoundEventDataHandle hData = V_SoundEventDataManager::CreateData();
     V_SoundEventData* pData = V_SoundEventDataManager::GetData(hData);
@@ -114,7 +112,7 @@ V_SoundEventDataHandle V_SoundEventManager::DataFromRecord(int32_t eventID)
 
 uint32_t V_SoundEventManager::Start(const Binding& binding, const V_SoundEventStart& start, const Placement& placement)
 {
-    EventState& s = State();
+    EventState& s = EventManagerState();
     if (!s.m_IsInitialized)
     {
         V_SoundEventDataManager::ReleaseData(binding.hData);
@@ -274,7 +272,7 @@ uint32_t V_SoundEventManager::PlayEvent(V_SoundEventDataHandle hData, const V_So
 
 V_SoundEvent* V_SoundEventManager::FindEvent(uint32_t handle)
 {
-    EventState& s = State();
+    EventState& s = EventManagerState();
     if (!s.m_IsInitialized || handle == V_SOUND_INVALID_HANDLE)
         return nullptr;
     V_PointerList<V_SoundEvent>::Node* hNode = nullptr;
@@ -319,12 +317,12 @@ bool V_SoundEventManager::IsEventPlaying(uint32_t handle)
 
 uint32_t V_SoundEventManager::GetNumActiveEvents()
 {
-    return State().m_ActiveEvents.GetSize();
+    return EventManagerState().m_ActiveEvents.GetSize();
 }
 
 void V_SoundEventManager::Update()
 {
-    EventState& s = State();
+    EventState& s = EventManagerState();
     if (!s.m_IsInitialized)
         return;
     V_PointerList<V_SoundEvent>::Node* hNode = nullptr;

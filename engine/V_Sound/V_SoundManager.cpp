@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundManager.cpp";
 constexpr uint32_t kMasterGroup = 1;
 
 struct VolumeGroup
@@ -40,7 +39,7 @@ struct ManagerState
 };
 
 // Built once and never destroyed, so the timer thread never meets a lock torn down by the order of exit.
-ManagerState& State()
+ManagerState& SoundManagerState()
 {
     static ManagerState* state = new ManagerState;
     return *state;
@@ -49,8 +48,8 @@ ManagerState& State()
 VolumeGroup* FindGroup(uint32_t bits)
 {
     V_CopyList<VolumeGroup>::Node* hNode = nullptr;
-    for (VolumeGroup* pGroup = State().m_VolumeGroups.GetHead(hNode); pGroup;
-         pGroup = State().m_VolumeGroups.GetNextNode(hNode))
+    for (VolumeGroup* pGroup = SoundManagerState().m_VolumeGroups.GetHead(hNode); pGroup;
+         pGroup = SoundManagerState().m_VolumeGroups.GetNextNode(hNode))
         if (pGroup->m_Bits == bits)
             return pGroup;
     return nullptr;
@@ -104,7 +103,7 @@ struct ArchiveSource
 
 template <typename Source> float DurationOf(const Source& source)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     uint32_t type = 0;
     int32_t format = V_SOUND_FORMAT_INVALID;
@@ -121,7 +120,7 @@ template <typename Source> float DurationOf(const Source& source)
 // The node of an active handle under the lock, handed to use; neutral when there is none.
 template <typename Result, typename Use> Result WithNode(uint32_t handle, Result neutral, Use use)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (!s.m_IsInitialized)
         return neutral;
     V_CriticalSectionLock lock(s.m_Lock);
@@ -146,7 +145,7 @@ template <typename Use> void WithNode(uint32_t handle, Use use)
 
 bool V_SoundManager::Init(const V_SoundInitInfo& info)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (s.m_IsInitialized)
         return false;
     V_ASSERT(info.m_TimerPeriod > 0);
@@ -162,9 +161,9 @@ bool V_SoundManager::Init(const V_SoundInitInfo& info)
     if (total == 0)
         return false;
     s.m_SoundTotal = total;
-    s.m_pSoundNodes = V_NewArray<V_SoundNode>(total, kSource, __LINE__);
+    s.m_pSoundNodes = V_NewArray<V_SoundNode>(total, V_THIS_FILE, __LINE__);
     V_ASSERT(s.m_pSoundNodes);
-    s.m_pFinished = V_NewArray<V_SoundFinish>(total, kSource, __LINE__);
+    s.m_pFinished = V_NewArray<V_SoundFinish>(total, V_THIS_FILE, __LINE__);
     s.m_ActiveNodes.Init(total, 1);
     s.m_FreeNodes.Init(total, 1);
     uint32_t next = 0;
@@ -204,7 +203,7 @@ bool V_SoundManager::Init(const V_SoundInitInfo& info)
 
 void V_SoundManager::Shutdown()
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (!s.m_IsInitialized)
         return;
     V_ASSERT(s.m_pSoundNodes);
@@ -240,29 +239,29 @@ void V_SoundManager::Shutdown()
 
 bool V_SoundManager::IsInitialized()
 {
-    return State().m_IsInitialized;
+    return SoundManagerState().m_IsInitialized;
 }
 
 V_CriticalSection& V_SoundManager::GetLock()
 {
-    return State().m_Lock;
+    return SoundManagerState().m_Lock;
 }
 
 uint32_t V_SoundManager::GetTimerPeriod()
 {
-    return State().m_TimerPeriod;
+    return SoundManagerState().m_TimerPeriod;
 }
 
 uint32_t V_SoundManager::GetNumActiveSounds()
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     V_CriticalSectionLock lock(s.m_Lock);
     return s.m_ActiveNodes.GetSize();
 }
 
 V_SoundNode* V_SoundManager::AcquireNode(uint32_t type, uint32_t priority, V_SoundFinish& stolen)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     V_PointerList<V_SoundNode>::Node* hNode = nullptr;
     for (V_SoundNode* pNode = s.m_FreeNodes.GetHead(hNode); pNode; pNode = s.m_FreeNodes.GetNextNode(hNode, hNode))
         if (pNode->GetType() == type)
@@ -302,7 +301,7 @@ template <typename Source>
 uint32_t V_SoundManager::PlayLocked(const Source& source, V_SoundProperties& properties, V_SoundFinishCallback callback,
                                     void* pData, float fadeIn, float startTime, V_SoundFinish& stolen)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (!s.m_IsInitialized)
         return V_SOUND_INVALID_HANDLE;
     V_CriticalSectionLock lock(s.m_Lock);
@@ -353,7 +352,7 @@ uint32_t V_SoundManager::PlaySound(uint32_t entry, V_ArkHandle hArchive, V_Sound
 
 void V_SoundManager::OnTimer(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (!s.m_IsInitialized)
         return;
     V_CriticalSectionLock lock(s.m_Lock);
@@ -372,7 +371,7 @@ void V_SoundManager::OnTimer(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
 
 void V_SoundManager::Update()
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (!s.m_IsInitialized)
         return;
     uint32_t finished = 0;
@@ -615,12 +614,12 @@ void V_SoundManager::AddVolumeGroup(uint32_t bits, float volume)
 {
     // Groups are found by their bits, so a second group of the same bits could never be reached.
     if (!FindGroup(bits))
-        State().m_VolumeGroups.AddTail({bits, volume, volume, false});
+        SoundManagerState().m_VolumeGroups.AddTail({bits, volume, volume, false});
 }
 
 float V_SoundManager::GetGroupVolume(uint32_t bits)
 {
-    if (!State().m_IsInitialized)
+    if (!SoundManagerState().m_IsInitialized)
         return 1.0f;
     const VolumeGroup* pGroup = FindGroup(bits);
     if (!pGroup)
@@ -632,8 +631,8 @@ float V_SoundManager::GetGroupFactor(uint32_t groups)
 {
     float factor = 1.0f;
     V_CopyList<VolumeGroup>::Node* hNode = nullptr;
-    for (VolumeGroup* pGroup = State().m_VolumeGroups.GetHead(hNode); pGroup;
-         pGroup = State().m_VolumeGroups.GetNextNode(hNode))
+    for (VolumeGroup* pGroup = SoundManagerState().m_VolumeGroups.GetHead(hNode); pGroup;
+         pGroup = SoundManagerState().m_VolumeGroups.GetNextNode(hNode))
         if ((pGroup->m_Bits & groups) != 0)
             factor *= pGroup->m_Volume;
     return factor;
@@ -641,7 +640,7 @@ float V_SoundManager::GetGroupFactor(uint32_t groups)
 
 void V_SoundManager::SetGroupVolume(uint32_t bits, float volume)
 {
-    ManagerState& s = State();
+    ManagerState& s = SoundManagerState();
     if (!s.m_IsInitialized)
         return;
     volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
@@ -671,7 +670,7 @@ bool V_SoundManager::IsSoundTypeMuted(uint32_t bits)
 
 void V_SoundManager::SetSoundTypeMuted(uint32_t bits, bool mute)
 {
-    if (!State().m_IsInitialized)
+    if (!SoundManagerState().m_IsInitialized)
         return;
     VolumeGroup* pGroup = FindGroup(bits);
     if (!pGroup || pGroup->m_IsMuted == mute)

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SoundWaveFile.cpp";
 constexpr uint32_t kRiff = V_MakeFileTag('R', 'I', 'F', 'F');
 constexpr uint32_t kWave = V_MakeFileTag('W', 'A', 'V', 'E');
 constexpr uint32_t kFormatChunk = V_MakeFileTag('f', 'm', 't', ' ');
@@ -87,7 +86,7 @@ bool V_SoundWaveFile::ReadFormat(uint32_t offset, uint32_t size)
     if (extraBytes > size - 18 && extraBytes != 0)
         return false;
     auto* pFormat = reinterpret_cast<WAVEFORMATEX*>(
-        V_NewArray<uint8_t>(static_cast<uint32_t>(sizeof(WAVEFORMATEX)) + extraBytes, kSource, __LINE__));
+        V_NewArray<uint8_t>(static_cast<uint32_t>(sizeof(WAVEFORMATEX)) + extraBytes, V_THIS_FILE, __LINE__));
     pFormat->wFormatTag = V_ReadU16(head);
     pFormat->nChannels = V_ReadU16(head + 2);
     pFormat->nSamplesPerSec = V_ReadU32(head + 4);

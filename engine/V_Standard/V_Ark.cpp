@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_Ark.cpp";
 constexpr uint32_t ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'R', 'K');
 constexpr uint32_t SUB_ARCHIVE_TAG = V_MakeFileTag('V', 'A', 'K', 'S');
 constexpr uint32_t SUB_ARCHIVE_FORMAT = 2;
@@ -205,11 +204,11 @@ bool V_Ark::ReadTables()
         std::vector<uint8_t> table(size_t(numFiles) * V_ArkEntry::SIZE);
         if (!m_File.Read(table.data(), static_cast<uint32_t>(table.size()), 1))
             return false;
-        m_pFileTable = V_NewArray<V_ArkEntry>(numFiles, SOURCE, __LINE__);
+        m_pFileTable = V_NewArray<V_ArkEntry>(numFiles, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < numFiles; ++i)
             m_pFileTable[i].ReadFromMemory(table.data() + size_t(i) * V_ArkEntry::SIZE);
     }
-    m_pHeader = V_NewObject<V_ArkHeader>(SOURCE, __LINE__, archiveHeader);
+    m_pHeader = V_NewObject<V_ArkHeader>(V_THIS_FILE, __LINE__, archiveHeader);
 
     if (!ReadNameTable(m_FolderNames) || !ReadNameTable(m_FileNames))
         return false;
@@ -222,7 +221,7 @@ bool V_Ark::ReadTables()
         std::vector<uint8_t> parents(size_t(numParents) * 4);
         if (!m_File.Read(parents.data(), static_cast<uint32_t>(parents.size()), 1))
             return false;
-        m_pFolderParents = V_NewArray<uint32_t>(numParents, SOURCE, __LINE__);
+        m_pFolderParents = V_NewArray<uint32_t>(numParents, V_THIS_FILE, __LINE__);
         m_NumFolderParents = numParents;
         for (uint32_t i = 0; i < numParents; ++i)
             m_pFolderParents[i] = V_ReadU32(parents.data() + size_t(i) * 4);
@@ -277,7 +276,7 @@ bool V_Ark::OpenSubArchives()
     const uint32_t numSubs = numFiles / perSub + (numFiles % perSub != 0 ? 1 : 0);
     for (uint32_t k = 0; k < numSubs; ++k)
     {
-        auto* pSub = V_NewObject<SubArchive>(SOURCE, __LINE__);
+        auto* pSub = V_NewObject<SubArchive>(V_THIS_FILE, __LINE__);
         if (!OpenSubArchive(k, *pSub))
         {
             V_DeleteObject(pSub);
@@ -341,7 +340,7 @@ void V_Ark::AddSubArchive(SubArchive* pSub)
     if (m_NumSubArchives == m_SubArchiveCapacity)
     {
         const uint32_t capacity = std::max<uint32_t>(4, m_SubArchiveCapacity * 2);
-        auto** pGrown = V_NewArray<SubArchive*>(capacity, SOURCE, __LINE__);
+        auto** pGrown = V_NewArray<SubArchive*>(capacity, V_THIS_FILE, __LINE__);
         std::copy_n(m_pSubArchives, m_NumSubArchives, pGrown);
         V_DeleteArray(m_pSubArchives);
         m_pSubArchives = pGrown;
@@ -565,13 +564,13 @@ V_ArkFile* V_Ark::Track(V_ArkFile* pFile)
 
 V_ArkFile* V_Ark::OpenDisk(const char16_t* path)
 {
-    auto* pDisk = V_NewObject<V_File>(SOURCE, __LINE__);
+    auto* pDisk = V_NewObject<V_File>(V_THIS_FILE, __LINE__);
     if (!pDisk->OpenForRead(path))
     {
         V_DeleteObject(pDisk);
         return nullptr;
     }
-    auto* pFile = V_NewObject<V_ArkFile>(SOURCE, __LINE__);
+    auto* pFile = V_NewObject<V_ArkFile>(V_THIS_FILE, __LINE__);
     pFile->m_Kind = V_ArkFile::KIND_DISK;
     pFile->m_pOverDisk = pDisk;
     return Track(pFile);
@@ -581,7 +580,7 @@ V_ArkFile* V_Ark::WrapOverride(V_ArkFile* pOver)
 {
     if (pOver == nullptr)
         return nullptr;
-    auto* pFile = V_NewObject<V_ArkFile>(SOURCE, __LINE__);
+    auto* pFile = V_NewObject<V_ArkFile>(V_THIS_FILE, __LINE__);
     pFile->m_Kind = V_ArkFile::KIND_OVERRIDE;
     pFile->m_hOverArchive = pOver;
     return Track(pFile);
@@ -594,12 +593,12 @@ V_ArkFile* V_Ark::OpenOwnEntry(uint32_t index)
     if (!IsOwnEntry(index))
         return nullptr;
     const V_ArkEntry& entry = m_pFileTable[index];
-    auto* pFile = V_NewObject<V_ArkFile>(SOURCE, __LINE__);
+    auto* pFile = V_NewObject<V_ArkFile>(V_THIS_FILE, __LINE__);
     pFile->m_EntryIndex = index;
     if (entry.m_Compressed)
     {
         pFile->m_Kind = V_ArkFile::KIND_MEMORY;
-        pFile->Memory.m_pData = V_NewArray<uint8_t>(std::max<uint32_t>(entry.m_OriginalSize, 1), SOURCE, __LINE__);
+        pFile->Memory.m_pData = V_NewArray<uint8_t>(std::max<uint32_t>(entry.m_OriginalSize, 1), V_THIS_FILE, __LINE__);
         pFile->Memory.m_Size = entry.m_OriginalSize;
         if (!ReadEntry(index, pFile->Memory.m_pData, entry.m_OriginalSize))
         {

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr uint64_t FOUR_GIB = 0x100000000ull;
+constexpr uint64_t EXTRACT_SIZE_LIMIT = 0x100000000ull;
 } // namespace
 
 bool V_Ark::ExtractEntry(uint32_t index, const char16_t* targetPath)
@@ -34,7 +34,7 @@ bool V_Ark::ExtractFile(const char16_t* name, const char16_t* targetPath)
     if (LooseFileApplies(name, size))
     {
         V_PathName loose = s_LoosePath;
-        return size < FOUR_GIB && V_File::CopyFile(loose.GetBuffer(), targetPath);
+        return size < EXTRACT_SIZE_LIMIT && V_File::CopyFile(loose.GetBuffer(), targetPath);
     }
     if (m_pOverrideArchive != nullptr && m_pOverrideArchive->FileExists(name))
         return m_pOverrideArchive->ExtractFile(name, targetPath);
@@ -50,7 +50,7 @@ bool V_Ark::ExtractFileByIndex(uint32_t index, const char16_t* targetPath)
     if (LooseFileAppliesForIndex(index, size))
     {
         V_PathName loose = s_LoosePath;
-        return size < FOUR_GIB && V_File::CopyFile(loose.GetBuffer(), targetPath);
+        return size < EXTRACT_SIZE_LIMIT && V_File::CopyFile(loose.GetBuffer(), targetPath);
     }
     if (m_pOverrideArchive != nullptr && m_pOverrideArchive->EntryExists(index))
         return m_pOverrideArchive->ExtractFileByIndex(index, targetPath);
@@ -66,7 +66,7 @@ uint32_t V_Ark::ReadWholeFile(const char16_t* name, void* buffer, uint32_t buffe
         return 0;
     uint64_t size = 0;
     if (LooseFileApplies(name, size))
-        return size < FOUR_GIB ? V_File::ReadWholeFile(s_LoosePath.GetBuffer(), buffer, bufferSize) : 0;
+        return size < EXTRACT_SIZE_LIMIT ? V_File::ReadWholeFile(s_LoosePath.GetBuffer(), buffer, bufferSize) : 0;
     if (m_pOverrideArchive != nullptr && m_pOverrideArchive->FileExists(name))
         return m_pOverrideArchive->ReadWholeFile(name, buffer, bufferSize);
     uint32_t index = 0;
@@ -81,7 +81,7 @@ uint32_t V_Ark::ReadWholeFileByIndex(uint32_t index, void* buffer, uint32_t buff
         return 0;
     uint64_t size = 0;
     if (LooseFileAppliesForIndex(index, size))
-        return size < FOUR_GIB ? V_File::ReadWholeFile(s_LoosePath.GetBuffer(), buffer, bufferSize) : 0;
+        return size < EXTRACT_SIZE_LIMIT ? V_File::ReadWholeFile(s_LoosePath.GetBuffer(), buffer, bufferSize) : 0;
     if (m_pOverrideArchive != nullptr && m_pOverrideArchive->EntryExists(index))
         return m_pOverrideArchive->ReadWholeFileByIndex(index, buffer, bufferSize);
     if (IsOwnEntry(index))

@@ -11,12 +11,11 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_BitArray.cpp";
 constexpr uint32_t kHeaderBytes = 8;
 
 uint32_t* NewWords(uint32_t count)
 {
-    return V_NewArray<uint32_t>(count, kSource, __LINE__);
+    return V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
 }
 } // namespace
 

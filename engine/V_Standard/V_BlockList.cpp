@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_BlockList.cpp";
-
 void* NextOf(void* element)
 {
     void* next;
@@ -49,8 +47,8 @@ bool V_BlockList::Grow(uint32_t size)
         V_ASSERT_MSG(size != 0, u"WARNING: Cannot grow with a size of 0.");
         return false;
     }
-    auto* record = V_NewObject<BlockRecord>(kSource, __LINE__);
-    record->memory = V_NewArray<uint8_t>(size * m_ElementSize, kSource, __LINE__, m_Name);
+    auto* record = V_NewObject<BlockRecord>(V_THIS_FILE, __LINE__);
+    record->memory = V_NewArray<uint8_t>(size * m_ElementSize, V_THIS_FILE, __LINE__, m_Name);
     record->next = m_pBlocks;
     m_pBlocks = record;
     // Threaded in address order, so a fresh block hands its elements out front to back.

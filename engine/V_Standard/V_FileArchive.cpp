@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_FileArchive.cpp";
-
 using ArchiveList = V_PointerList<V_ArkNode>;
 
 ArchiveList& OpenArchives()
@@ -113,14 +111,14 @@ V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newe
             return hNode;
         }
     }
-    V_Ark* pArchive = V_NewObject<V_Ark>(SOURCE, __LINE__);
+    V_Ark* pArchive = V_NewObject<V_Ark>(V_THIS_FILE, __LINE__);
     if (!pArchive->Open(absolute.GetBuffer(), flatLookup, newerOnly))
     {
         V_DeleteObject(pArchive);
         return V_INVALID_HANDLE;
     }
     opening.m_pArchive = pArchive;
-    return archives.AddTail(V_NewObject<V_ArkNode>(SOURCE, __LINE__, opening));
+    return archives.AddTail(V_NewObject<V_ArkNode>(V_THIS_FILE, __LINE__, opening));
 }
 
 void V_File::CloseArchive(V_ArkHandle hArchive)

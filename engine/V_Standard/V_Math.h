@@ -7,6 +7,8 @@
 // forms that return degrees multiply the radian result by the second.
 constexpr float V_DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float V_RADIANS_TO_DEGREES = 57.29578f;
+constexpr float V_PI = 3.1415927f;
+constexpr float V_TWO_PI = 6.2831855f;
 
 class V_Math
 {

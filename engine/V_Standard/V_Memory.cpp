@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_Memory.cpp";
 constexpr uint32_t kBuckets = 2048;
 constexpr uint32_t kGuardBytes = 16;
 constexpr uint32_t kFrontGuard = 0xB4DAC0DEu;
@@ -56,7 +55,7 @@ constexpr uint32_t kOverheadPerBlock = static_cast<uint32_t>(sizeof(V_MemoryTrac
 
 void Raise(const char16_t* expression, int32_t line, const char16_t* message)
 {
-    V_Assert::RaiseAndBreak(expression, kSource, line, message);
+    V_Assert::RaiseAndBreak(expression, V_THIS_FILE, line, message);
 }
 
 uint32_t BucketOf(const void* reported)
@@ -277,7 +276,7 @@ void* V_MemoryManager::AllocateMemory(size_t size)
 {
     void* p = std::malloc(size ? size : 1);
     if (!p)
-        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateMemory", kSource, __LINE__);
+        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateMemory", V_THIS_FILE, __LINE__);
     return p;
 }
 
@@ -293,7 +292,7 @@ void* V_MemoryManager::AllocateAlignedMemory(size_t size, size_t alignment)
     if (posix_memalign(&p, align, size ? size : 1) != 0)
         p = nullptr;
     if (!p)
-        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateAlignedMemory", kSource, __LINE__);
+        V_Fatal::RunExitChainAndExit(u"Out of memory.", u"V_MemoryManager::AllocateAlignedMemory", V_THIS_FILE, __LINE__);
     return p;
 }
 

@@ -20,8 +20,6 @@ namespace
 constexpr uint32_t kTextChars = 64;
 constexpr const char* kAllocatingLabel = "Allocating ";
 constexpr const char* kReleasingLabel = "Releasing  ";
-constexpr const char16_t* kSource = u"V_MemoryManager.cpp";
-
 struct RegistryState
 {
     bool tracking;
@@ -54,7 +52,7 @@ private:
 
 void RaiseAt(const char16_t* expression, int32_t line)
 {
-    V_Assert::RaiseAndBreak(expression, kSource, line, u"");
+    V_Assert::RaiseAndBreak(expression, V_THIS_FILE, line, u"");
 }
 
 bool WriteText(V_MemoryReportFile& file, const char* text)

@@ -175,6 +175,10 @@ private:
     static bool WriteUsageSummary(uint32_t systemID);
 };
 
+// The name of the source file that uses it, as the allocation registry reports it. A macro rather than a constant
+// per file, so that files compiled together in one unit do not clash.
+#define V_THIS_FILE (u"" __FILE_NAME__)
+
 // Allocation helpers for engine code: allocate, then register with the caller's file and line; withdraw, then free.
 template <typename T>
 T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const char16_t* userText = nullptr)

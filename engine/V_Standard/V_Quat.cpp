@@ -18,8 +18,6 @@ float V_FABS(float x)
     return std::fabs(x);
 }
 
-constexpr float PI = 3.1415927f;
-constexpr float TWO_PI = 6.2831855f;
 
 float ArcCos(float c, bool fast)
 {
@@ -260,7 +258,7 @@ float V_Quat::GetPitch(bool fast) const
     V_Vector f;
     GetForwardVector(f);
     const float pitch = V_Vector(f.x, f.y, 0.0f).GetSignedAngleBetween(f, fast);
-    return pitch > PI ? pitch - TWO_PI : pitch;
+    return pitch > V_PI ? pitch - V_TWO_PI : pitch;
 }
 
 void V_Quat::GetHeadingAndPitch(float& heading, float& pitch, bool fast) const

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t LIST_SIZE = 16;
+constexpr uint32_t QUAT_LIST_SIZE = 16;
 constexpr uint32_t KEY_BYTES = 96;
 
 struct Four
@@ -127,7 +127,7 @@ bool V_QuatSplineControlPoint::operator==(const V_QuatSplineControlPoint& o) con
 
 V_QuatSpline::V_QuatSpline()
 {
-    m_ControlPointList.Init(LIST_SIZE, LIST_SIZE);
+    m_ControlPointList.Init(QUAT_LIST_SIZE, QUAT_LIST_SIZE);
     Reset();
 }
 
@@ -138,7 +138,7 @@ V_QuatSpline::~V_QuatSpline()
 
 void V_QuatSpline::Reset()
 {
-    m_ControlPointList.Reset(LIST_SIZE, LIST_SIZE);
+    m_ControlPointList.Reset(QUAT_LIST_SIZE, QUAT_LIST_SIZE);
     m_SplineType = 0;
     m_TotalTime = 1000;
 }

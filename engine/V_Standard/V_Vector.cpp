@@ -14,8 +14,6 @@
 namespace
 {
 constexpr float HALF_PI = 1.5707964f;
-constexpr float PI = 3.1415927f;
-constexpr float TWO_PI = 6.2831855f;
 
 } // namespace
 
@@ -173,7 +171,7 @@ float V_Vector::GetAngleBetween(const V_Vector& b, bool fast) const
     if (b.IsEqual(a, 0.01f))
         return 0.0f;
     if (b.IsEqual(-a, 0.01f))
-        return PI;
+        return V_PI;
     const float lengths = a.Magnitude() * b.Magnitude();
     if (lengths == 0.0f)
         return HALF_PI;
@@ -188,9 +186,9 @@ float V_Vector::GetSignedAngleBetween(const V_Vector& b, bool fast) const
     V_Vector p;
     p.Cross(b, *this);
     if (std::fabs(p.z) >= 0.0001f)
-        return p.z >= 0.0f ? angle : TWO_PI - angle;
+        return p.z >= 0.0f ? angle : V_TWO_PI - angle;
     const float d = std::fabs(p.x) < 0.0001f ? p.y : p.x;
-    return d <= 0.0f ? angle : TWO_PI - angle;
+    return d <= 0.0f ? angle : V_TWO_PI - angle;
 }
 
 float V_Vector::GetAngleAroundAxis(const V_Vector& b, const V_Vector& axis, bool fast) const
@@ -198,7 +196,7 @@ float V_Vector::GetAngleAroundAxis(const V_Vector& b, const V_Vector& axis, bool
     const float angle = GetAngleBetween(b, fast);
     V_Vector p;
     p.Cross(b, *this);
-    return p.Dot(axis) >= 0.0f ? angle : TWO_PI - angle;
+    return p.Dot(axis) >= 0.0f ? angle : V_TWO_PI - angle;
 }
 
 void V_Vector::GetHeadingAndPitch(const V_Vector& direction, float& heading, float& pitch, bool fast)

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr uint32_t LIST_SIZE = 16;
+constexpr uint32_t VECTOR_LIST_SIZE = 16;
 constexpr uint32_t OLD_VERSION = 101;
 constexpr uint32_t POINT_BYTES = 80;
 
@@ -56,7 +56,7 @@ bool V_VectorSplineControlPoint::operator==(const V_VectorSplineControlPoint& o)
 
 V_VectorSpline::V_VectorSpline()
 {
-    m_ControlPointList.Init(LIST_SIZE, LIST_SIZE);
+    m_ControlPointList.Init(VECTOR_LIST_SIZE, VECTOR_LIST_SIZE);
     Reset();
 }
 
@@ -92,7 +92,7 @@ V_VectorSpline& V_VectorSpline::operator=(const V_VectorSpline& spline)
 void V_VectorSpline::Reset()
 {
     FreeArcLengthTable();
-    m_ControlPointList.Reset(LIST_SIZE, LIST_SIZE);
+    m_ControlPointList.Reset(VECTOR_LIST_SIZE, VECTOR_LIST_SIZE);
     m_SplineType = 0;
     m_IsArcLength = false;
     m_TotalTime = 1000;

@@ -8,14 +8,14 @@
 
 namespace
 {
-constexpr uint32_t LIST_SIZE = 32;
+constexpr uint32_t MANAGER_LIST_SIZE = 32;
 } // namespace
 
 V_LightCombinationManager::V_LightCombinationManager()
 {
-    m_LightCombinations.Init(LIST_SIZE, LIST_SIZE);
-    m_UnassignedCombinations.Init(LIST_SIZE, LIST_SIZE);
-    m_CandidateCombinations.Init(LIST_SIZE, LIST_SIZE);
+    m_LightCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
+    m_UnassignedCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
+    m_CandidateCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
 }
 
 bool V_LightCombinationManager::Init(uint32_t maxLights)
@@ -29,9 +29,9 @@ bool V_LightCombinationManager::Init(uint32_t maxLights)
     V_ASSERT(m_MaxLightsPerLeafNode > 0);
     if (m_MaxLightsPerLeafNode == 0)
         return false;
-    m_LightCombinations.Init(LIST_SIZE, LIST_SIZE);
-    m_UnassignedCombinations.Init(LIST_SIZE, LIST_SIZE);
-    m_CandidateCombinations.Init(LIST_SIZE, LIST_SIZE);
+    m_LightCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
+    m_UnassignedCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
+    m_CandidateCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
     return true;
 }
 

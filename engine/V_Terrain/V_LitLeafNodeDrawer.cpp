@@ -8,7 +8,7 @@
 namespace
 {
 constexpr uint32_t SAVED_LIGHTS_SIZE = 16;
-constexpr uint32_t LIGHT_LIST_SIZE = 32;
+constexpr uint32_t DRAWER_LIGHT_LIST_SIZE = 32;
 } // namespace
 
 V_LitLeafNodeDrawer::V_LitLeafNodeDrawer()
@@ -29,7 +29,7 @@ bool V_LitLeafNodeDrawer::InitLighting(uint32_t maxLights,
     V_ASSERT(m_pDeactivateAllLightsFunc);
     m_pActivateLightsFunc = pActivateLightsFunc;
     V_ASSERT(m_pActivateLightsFunc);
-    lightsAffectingLeafNodeList.Init(LIGHT_LIST_SIZE, LIGHT_LIST_SIZE);
+    lightsAffectingLeafNodeList.Init(DRAWER_LIGHT_LIST_SIZE, DRAWER_LIGHT_LIST_SIZE);
     if (!m_pFindLightsAffectingLeafNodeFunc || !m_pDeactivateAllLightsFunc || !m_pActivateLightsFunc)
         return false;
     return m_LightCombinationManager.Init(maxLights);

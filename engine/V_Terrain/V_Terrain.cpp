@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_Terrain.cpp";
 // The engine's colour of full shadow: a quarter grey, opaque.
 constexpr uint32_t DEFAULT_SHADOW_COLOR = 0xFF404040u;
 
@@ -37,7 +36,7 @@ bool IsUsableGrid(float gridResolution, float worldWidth, float worldDepth)
 V_Terrain::V_Terrain()
 {
     m_CompositionTypes.Init(128, 128);
-    m_pDrawCalls = V_NewArray<V_TerrainDrawCall>(V_TERRAIN_NUM_DRAW_CALLS, SOURCE, __LINE__);
+    m_pDrawCalls = V_NewArray<V_TerrainDrawCall>(V_TERRAIN_NUM_DRAW_CALLS, V_THIS_FILE, __LINE__);
     Kill();
     m_SpecularChanged = 1;
 }
@@ -226,7 +225,7 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     V_CompressHeader blockHead;
     if (pVertexBlock && !V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
         return false;
-    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, SOURCE, __LINE__);
+    m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
     return !pVertexBlock || V_ReadVertexBlockData(*pVertexBlock, blockHead, m_pTerrainVertices, numVerts);
 }
 
@@ -237,7 +236,7 @@ bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)
     if (initParams.m_NumTextureChannels == 0 || !initParams.m_pTextureChannelInfo)
         return false;
     m_NumTextureChannels = initParams.m_NumTextureChannels;
-    m_pTextureChannels = V_NewArray<V_TerrainTextureChannel>(m_NumTextureChannels, SOURCE, __LINE__);
+    m_pTextureChannels = V_NewArray<V_TerrainTextureChannel>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
     {
         const V_TerrainTextureChannelInfo& info = initParams.m_pTextureChannelInfo[i];
@@ -257,7 +256,7 @@ bool V_Terrain::InitTextureCoordinateSets(const V_TerrainInitParams& initParams)
     if (initParams.m_NumTextureCoordinateSets == 0 || !initParams.m_pTextureCoordinateSetInfo)
         return false;
     m_NumTextureCoordinateSets = initParams.m_NumTextureCoordinateSets;
-    m_pTextureCoordinateSets = V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, SOURCE, __LINE__);
+    m_pTextureCoordinateSets = V_NewArray<V_TerrainTextureCoordinateSet>(m_NumTextureCoordinateSets, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumTextureCoordinateSets; ++i)
     {
         const V_TerrainTextureCoordinateSetInfo& info = initParams.m_pTextureCoordinateSetInfo[i];
@@ -345,7 +344,7 @@ void V_Terrain::ComputeLeafNodeSize()
 bool V_Terrain::BuildShadowColorMap()
 {
     if (!m_pShadowColorMap)
-        m_pShadowColorMap = V_NewArray<V_Color>(V_TERRAIN_NUM_SHADOW_COLORS, SOURCE, __LINE__);
+        m_pShadowColorMap = V_NewArray<V_Color>(V_TERRAIN_NUM_SHADOW_COLORS, V_THIS_FILE, __LINE__);
     const float step = 1.0f / 63.0f;
     for (uint32_t i = 0; i + 1 < V_TERRAIN_NUM_SHADOW_COLORS; ++i)
         m_pShadowColorMap[i].Lerp(V_COLOR_WHITE, m_ShadowColor, static_cast<float>(i) * step);

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainBuffers.cpp";
 }
 
 void V_Terrain::CollectActiveTextureCoordinateSets()
@@ -91,7 +90,7 @@ void V_Terrain::CreateBuffers()
     FreeBuffers();
     const uint32_t memoryBefore = V_VertexBufferManager::GetMemorySize();
     CollectActiveTextureCoordinateSets();
-    m_pStaticVertexHelper = V_NewObject<V_VertexHelper>(SOURCE, __LINE__, static_cast<DWORD>(m_StaticVertexFormat));
+    m_pStaticVertexHelper = V_NewObject<V_VertexHelper>(V_THIS_FILE, __LINE__, static_cast<DWORD>(m_StaticVertexFormat));
     const DWORD streams[V_MAX_DATA_STREAMS] = {V_TERRAIN_STATIC_VERTEX_FORMAT, V_FVF_DIFFUSE, V_FVF_SPECULAR,
                                                V_TERRAIN_DYNAMIC_VERTEX_FORMAT};
     m_hVertexDeclaration = V_VertexDeclarationManager::CreateVertexDeclaration(streams);
@@ -105,9 +104,9 @@ void V_Terrain::CreateBuffers()
             V_TERRAIN_DYNAMIC_VERTEX_FORMAT, V_TERRAIN_DYNAMIC_VERTEX_STRIDE, m_NumVertsPerSubQuadTree, true);
         V_ASSERT(m_hDynamicTextureCoordinateBuffers[curPassIndex] != V_INVALID_HANDLE);
     }
-    m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, SOURCE, __LINE__);
-    m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, SOURCE, __LINE__);
-    m_pTextureIndex = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, SOURCE, __LINE__);
+    m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
+    m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
+    m_pTextureIndex = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
     m_BufferMemory = V_VertexBufferManager::GetMemorySize() - memoryBefore;
     m_SuperQuadTree.CreateStaticBuffers();
 }

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainCompositionChannel.cpp";
 }
 
 void V_TerrainCompositionChannel::Reset()
@@ -55,7 +54,7 @@ bool V_TerrainCompositionChannel::Init(V_Terrain* pTerrain, float gridResolution
     V_ASSERT(totalTerrainCompositions > 0);
     if (totalTerrainCompositions == 0)
         return false;
-    m_pCompositions = V_NewArray<uint8_t>(totalTerrainCompositions, SOURCE, __LINE__);
+    m_pCompositions = V_NewArray<uint8_t>(totalTerrainCompositions, V_THIS_FILE, __LINE__);
     return true;
 }
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainExtensionChannel.cpp";
 }
 
 void V_TerrainExtensionChannel::Reset()
@@ -56,9 +55,9 @@ bool V_TerrainExtensionChannel::Init(V_Terrain* pTerrain, float gridResolution, 
     V_ASSERT(totalTerrainExtensions > 0);
     if (totalTerrainExtensions == 0)
         return false;
-    m_pTerrainExtensionModelIDs = V_NewArray<uint32_t>(totalTerrainExtensions, SOURCE, __LINE__);
+    m_pTerrainExtensionModelIDs = V_NewArray<uint32_t>(totalTerrainExtensions, V_THIS_FILE, __LINE__);
     std::fill_n(m_pTerrainExtensionModelIDs, totalTerrainExtensions, V_MAX_ULONG);
-    m_pTerrainExtensionChars = V_NewArray<uint8_t>(totalTerrainExtensions, SOURCE, __LINE__);
+    m_pTerrainExtensionChars = V_NewArray<uint8_t>(totalTerrainExtensions, V_THIS_FILE, __LINE__);
     return true;
 }
 

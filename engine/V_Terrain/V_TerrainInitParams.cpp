@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainInitParams.cpp";
 constexpr float V_SMALL_NUMBER = 1e-8f;
 
 bool IsWithinRange(float value, float low, float high)
@@ -75,7 +74,7 @@ void V_TerrainInitParams::SetNumTextureChannels(uint32_t numChannels)
     m_pTextureChannelInfo = nullptr;
     m_NumTextureChannels = numChannels;
     if (numChannels > 0)
-        m_pTextureChannelInfo = V_NewArray<V_TerrainTextureChannelInfo>(numChannels, SOURCE, __LINE__);
+        m_pTextureChannelInfo = V_NewArray<V_TerrainTextureChannelInfo>(numChannels, V_THIS_FILE, __LINE__);
 }
 
 void V_TerrainInitParams::SetTextureChannelTiles(uint32_t textureChannelIndex, uint32_t numTilesAcross,
@@ -128,7 +127,7 @@ void V_TerrainInitParams::SetNumTextureCoordinateSets(uint32_t numSets)
     m_pTextureCoordinateSetInfo = nullptr;
     m_NumTextureCoordinateSets = numSets;
     if (numSets > 0)
-        m_pTextureCoordinateSetInfo = V_NewArray<V_TerrainTextureCoordinateSetInfo>(numSets, SOURCE, __LINE__);
+        m_pTextureCoordinateSetInfo = V_NewArray<V_TerrainTextureCoordinateSetInfo>(numSets, V_THIS_FILE, __LINE__);
 }
 
 void V_TerrainInitParams::SetTextureCoordinateSetTiles(uint32_t texCoordSetIndex, uint32_t numTilesAcross,
@@ -222,7 +221,7 @@ void V_TerrainInitParams::SetNumVertexModifiers(uint32_t numModifiers)
     m_NumVertexModifiers = numModifiers;
     if (numModifiers == 0)
         return;
-    m_pVertexModifierTypes = V_NewArray<uint32_t>(numModifiers, SOURCE, __LINE__);
+    m_pVertexModifierTypes = V_NewArray<uint32_t>(numModifiers, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < numModifiers; ++i)
         m_pVertexModifierTypes[i] = V_MAX_ULONG;
 }

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainManager.cpp";
 }
 
 uint32_t V_TerrainManager::m_NumTerrains = 0;
@@ -28,7 +27,7 @@ bool V_TerrainManager::Init(uint32_t numTerrains, const V_TerrainArchives& archi
     m_NumTerrains = numTerrains;
     if (numTerrains > 0)
     {
-        m_pTerrains = V_NewArray<V_Terrain>(numTerrains, SOURCE, __LINE__);
+        m_pTerrains = V_NewArray<V_Terrain>(numTerrains, V_THIS_FILE, __LINE__);
         V_ASSERT(m_pTerrains);
         if (!m_pTerrains)
             return false;

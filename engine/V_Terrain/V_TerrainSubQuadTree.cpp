@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainSubQuadTree.cpp";
 }
 
 bool V_DrawQuadTreeSphere(const V_Vector& centre, float radius, bool& fullyInside, uint32_t depth)
@@ -94,8 +93,8 @@ void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32
         tilesDeep / m_NumTilesDeepPerLeafNode + (m_NumTilesDeep % m_NumTilesDeepPerLeafNode != 0 ? 1 : 0);
     m_NumLeafNodesInGrid = m_NumLeafNodesAcross * m_NumLeafNodesDeep;
 
-    m_Layout.Allocate(m_NumLeafNodesInGrid, SOURCE);
-    m_pLeafNodes = V_NewArray<V_TerrainSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), SOURCE, __LINE__);
+    m_Layout.Allocate(m_NumLeafNodesInGrid, V_THIS_FILE);
+    m_pLeafNodes = V_NewArray<V_TerrainSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), V_THIS_FILE, __LINE__);
 
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainSuperQuadTree.cpp";
 }
 
 void V_TerrainSuperQuadTree::Reset()
@@ -49,7 +48,7 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
     m_NumSubQuadTrees = m_NumSubQuadTreesAcross * m_NumSubQuadTreesDeep;
     if (m_NumSubQuadTrees == 0)
         return;
-    m_pSubQuadTrees = V_NewArray<V_TerrainSubQuadTree>(m_NumSubQuadTrees, SOURCE, __LINE__);
+    m_pSubQuadTrees = V_NewArray<V_TerrainSubQuadTree>(m_NumSubQuadTrees, V_THIS_FILE, __LINE__);
 
     for (uint32_t j = 0; j < m_NumSubQuadTreesDeep; ++j)
     {
@@ -63,7 +62,7 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
         }
     }
 
-    m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, SOURCE);
+    m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, V_THIS_FILE);
     // The sub-quad-trees computed their spheres as they were made.
     ComputeSpheres(false);
 }

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainTextureChannel.cpp";
 }
 
 void V_TerrainTextureChannel::FreeCells()
@@ -105,8 +104,8 @@ bool V_TerrainTextureChannel::AllocateCells()
     // The terrain's own size bounds a channel; a cell grid beyond it cannot come from a sound terrain.
     if (numTotalTextures > uint64_t(V_TERRAIN_MAX_TILES) * V_TERRAIN_MAX_TILES)
         return false;
-    m_pTextureIDs = V_NewArray<int32_t>(static_cast<uint32_t>(numTotalTextures), SOURCE, __LINE__);
-    m_pTextureHandles = V_NewArray<HVTEXTURE>(static_cast<uint32_t>(numTotalTextures), SOURCE, __LINE__);
+    m_pTextureIDs = V_NewArray<int32_t>(static_cast<uint32_t>(numTotalTextures), V_THIS_FILE, __LINE__);
+    m_pTextureHandles = V_NewArray<HVTEXTURE>(static_cast<uint32_t>(numTotalTextures), V_THIS_FILE, __LINE__);
     std::fill_n(m_pTextureIDs, numTotalTextures, V_INVALID_RESOURCE_ID);
     return true;
 }

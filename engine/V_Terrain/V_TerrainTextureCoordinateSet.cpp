@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_TerrainTextureCoordinateSet.cpp";
 // Far beyond any patch a level uses (64 × 64 tiles); it keeps a set read from a file within memory.
 constexpr uint32_t MAX_VERTS_PER_PATCH = 1u << 20;
 
@@ -102,7 +101,7 @@ void V_TerrainTextureCoordinateSet::AllocateCoordinates()
     m_NumVertsTotal = m_NumVertsAcross * m_NumVertsDeep;
     m_InvNumTilesAcross = 1.0f / static_cast<float>(m_NumTilesAcross);
     m_InvNumTilesDeep = 1.0f / static_cast<float>(m_NumTilesDeep);
-    m_pTextureCoordinateSet = V_NewArray<V_UV>(m_NumVertsTotal, SOURCE, __LINE__);
+    m_pTextureCoordinateSet = V_NewArray<V_UV>(m_NumVertsTotal, V_THIS_FILE, __LINE__);
 }
 
 void V_TerrainTextureCoordinateSet::ComputeNumSets()
@@ -116,8 +115,8 @@ void V_TerrainTextureCoordinateSet::ComputeNumSets()
 
 void V_TerrainTextureCoordinateSet::AllocateOffsets()
 {
-    m_pTextureUOffsets = V_NewArray<float>(m_NumSetsTotal, SOURCE, __LINE__);
-    m_pTextureVOffsets = V_NewArray<float>(m_NumSetsTotal, SOURCE, __LINE__);
+    m_pTextureUOffsets = V_NewArray<float>(m_NumSetsTotal, V_THIS_FILE, __LINE__);
+    m_pTextureVOffsets = V_NewArray<float>(m_NumSetsTotal, V_THIS_FILE, __LINE__);
 }
 
 bool V_TerrainTextureCoordinateSet::Init(V_Terrain* pTerrain, uint32_t numTilesAcross, uint32_t numTilesDeep,
@@ -319,8 +318,8 @@ void V_TerrainTextureCoordinateSet::InitCoordinateLookups(const V_TerrainCoordin
         return;
     }
     m_UsesCoordinateLookups = true;
-    m_pUCoordLookup = V_NewArray<float>(m_LookupSizeU, SOURCE, __LINE__);
-    m_pVCoordLookup = V_NewArray<float>(m_LookupSizeV, SOURCE, __LINE__);
+    m_pUCoordLookup = V_NewArray<float>(m_LookupSizeU, V_THIS_FILE, __LINE__);
+    m_pVCoordLookup = V_NewArray<float>(m_LookupSizeV, V_THIS_FILE, __LINE__);
     FillLookupTable(m_pUCoordLookup, m_LookupSizeU, lookupData.m_NumTilesAcrossTotalTexture,
                     lookupData.m_UsesCells ? lookupData.m_NumCellsAcross : 0, lookupData.m_TextureWidth);
     FillLookupTable(m_pVCoordLookup, m_LookupSizeV, lookupData.m_NumTilesDeepTotalTexture,

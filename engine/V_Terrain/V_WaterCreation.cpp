@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterCreation.cpp";
 // Position, normal, diffuse and specular; the texture-set count goes in the bits of 256.
 constexpr uint32_t WATER_BASE_FORMAT = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR;
 constexpr uint32_t TEXTURE_SET_COUNT_SHIFT = 8;
@@ -24,7 +23,7 @@ constexpr uint32_t STENCIL_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr uint32_t STENCIL_STRIDE = 16;
 // Vertices one dynamic buffer fill holds, in whole leaf blocks.
 constexpr uint32_t VERTICES_PER_FILL = 1200;
-constexpr uint32_t UNSET = 0xFFFFFFFF;
+constexpr uint32_t UNSET_CREATION = 0xFFFFFFFF;
 constexpr uint32_t MAX_VERTICES_PER_LEAF = 65536;
 
 // The two format bits of a set of 1 to 4 coordinates.
@@ -115,7 +114,7 @@ bool V_Water::Init(const V_WaterInitParams& params)
     m_NumVertsDeep = m_NumTilesDeep + 1;
     m_Origin = params.m_Position;
     SetFlatPlane();
-    m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), SOURCE, __LINE__);
+    m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), V_THIS_FILE, __LINE__);
     CalculatePlanesAndNormals();
 
     // Each channel takes a coordinate set of the vertex layout, which has eight.
@@ -125,7 +124,7 @@ bool V_Water::Init(const V_WaterInitParams& params)
         return false;
     if (m_NumTextureChannels > 0)
     {
-        m_pTextureChannels = V_NewArray<V_WaterTextureChannel>(m_NumTextureChannels, SOURCE, __LINE__);
+        m_pTextureChannels = V_NewArray<V_WaterTextureChannel>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
         {
             const V_WaterTextureChannelParams& channel = params.GetTextureChannel(i);
@@ -137,15 +136,15 @@ bool V_Water::Init(const V_WaterInitParams& params)
             if (!channel.m_IsCommonToEntireWaterObject)
                 ++m_NumNonCommonTextureChannels;
         }
-        m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumTextureChannels, SOURCE, __LINE__);
-        m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumTextureChannels, SOURCE, __LINE__);
+        m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
+        m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
     }
     ResetBaseTextureCoordinates();
 
     m_NumWaveFunctions = params.m_NumWaveFunctions;
     if (m_NumWaveFunctions > 0)
     {
-        m_pWaveFunctions = V_NewArray<V_WaterWaveFunction>(m_NumWaveFunctions, SOURCE, __LINE__);
+        m_pWaveFunctions = V_NewArray<V_WaterWaveFunction>(m_NumWaveFunctions, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumWaveFunctions; ++i)
         {
             const V_WaterWaveFunctionParams& wave = params.GetWaveFunction(i);
@@ -163,7 +162,7 @@ bool V_Water::Init(const V_WaterInitParams& params)
     m_NumWaterEffects = params.m_NumWaterEffects;
     if (m_NumWaterEffects > 0)
     {
-        m_pWaterEffects = V_NewArray<V_WaterEffect>(m_NumWaterEffects, SOURCE, __LINE__);
+        m_pWaterEffects = V_NewArray<V_WaterEffect>(m_NumWaterEffects, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumWaterEffects; ++i)
         {
             const V_WaterEffectParams& source = params.GetWaterEffect(i);
@@ -212,7 +211,7 @@ bool V_Water::Init(const V_WaterInitParams& params)
         return false;
 
     m_MaxDrawCalls = V_WATER_MAX_DRAW_CALLS;
-    m_pDrawCalls = V_NewArray<V_WaterDrawCall>(m_MaxDrawCalls, SOURCE, __LINE__);
+    m_pDrawCalls = V_NewArray<V_WaterDrawCall>(m_MaxDrawCalls, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_MaxDrawCalls; ++i)
         m_pDrawCalls[i].Init(m_NumTextureChannels);
     m_IsLitDrawerActive = 0;
@@ -222,14 +221,14 @@ bool V_Water::Init(const V_WaterInitParams& params)
 // The leaf must not cross a texture cell of a non-common channel: it takes the greatest common size of their cells.
 void V_Water::ComputeLeafNodeSize(uint32_t maxTilesAcrossPerLeaf, uint32_t maxTilesDeepPerLeaf)
 {
-    uint32_t tileSize = UNSET;
+    uint32_t tileSize = UNSET_CREATION;
     for (uint32_t curTextureChannel = 0; curTextureChannel < m_NumTextureChannels; ++curTextureChannel)
     {
         const V_WaterTextureChannel& channel = m_pTextureChannels[curTextureChannel];
         if (channel.IsCommonToEntireWaterObject())
             continue;
         const uint32_t across = channel.GetNumTilesAcrossPerTexture();
-        if (tileSize == UNSET)
+        if (tileSize == UNSET_CREATION)
         {
             tileSize = across;
             V_ASSERT(tileSize == m_pTextureChannels[curTextureChannel].GetNumTilesDeepPerTexture());
@@ -240,12 +239,12 @@ void V_Water::ComputeLeafNodeSize(uint32_t maxTilesAcrossPerLeaf, uint32_t maxTi
         }
     }
     uint32_t leafSize = 0;
-    if (tileSize != UNSET)
+    if (tileSize != UNSET_CREATION)
     {
         V_ASSERT(tileSize > 0);
         leafSize = tileSize;
     }
-    else if (maxTilesAcrossPerLeaf == UNSET || maxTilesDeepPerLeaf == UNSET)
+    else if (maxTilesAcrossPerLeaf == UNSET_CREATION || maxTilesDeepPerLeaf == UNSET_CREATION)
     {
         leafSize = std::max(m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
     }
@@ -288,7 +287,7 @@ bool V_Water::CreateBuffers()
     m_hIndexBuffer = nullptr;
 
     m_VertexFormat = GetVertexFormat();
-    m_pVertexHelper = V_NewObject<V_VertexHelper>(SOURCE, __LINE__, static_cast<DWORD>(m_VertexFormat));
+    m_pVertexHelper = V_NewObject<V_VertexHelper>(V_THIS_FILE, __LINE__, static_cast<DWORD>(m_VertexFormat));
     // A leaf's vertices are indexed with 16 bits.
     const uint32_t verticesPerLeaf = m_NumVertsPerLeafNode;
     if (verticesPerLeaf == 0 || verticesPerLeaf > MAX_VERTICES_PER_LEAF)

@@ -16,9 +16,8 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterDraw.cpp";
 constexpr DWORD DISCARD = 0x2000;
-constexpr uint32_t STENCIL_STRIDE = 16;
+constexpr uint32_t DRAW_STENCIL_STRIDE = 16;
 constexpr uint32_t STENCIL_DIFFUSE = 0xFFFFFFFFu;
 constexpr uint32_t REFLECTION_CHANNEL = 1;
 
@@ -53,7 +52,6 @@ uint32_t StripPrimitives(uint32_t numIndices)
 {
     return numIndices > 2 ? numIndices - 2 : 0;
 }
-} // namespace
 
 // One discard-locked fill of the vertex and index buffers: the leaves written so far and the strip being built.
 class V_WaterBufferFill
@@ -154,7 +152,7 @@ private:
 
     void WriteStencilVertex(uint32_t k, float x, float y, float z)
     {
-        uint8_t* pVertex = m_pVertexData + static_cast<size_t>(k) * STENCIL_STRIDE;
+        uint8_t* pVertex = m_pVertexData + static_cast<size_t>(k) * DRAW_STENCIL_STRIDE;
         const float position[3] = {x, y, z};
         std::memcpy(pVertex, position, sizeof(position));
         std::memcpy(pVertex + sizeof(position), &STENCIL_DIFFUSE, sizeof(STENCIL_DIFFUSE));
@@ -183,7 +181,7 @@ private:
             const V_WaterTextureChannel& channel = m_Water.m_pTextureChannels[i];
             const uint32_t numCoordinates = channel.GetNumTextureCoordinates();
             if (numCoordinates < 1 || numCoordinates > 4)
-                V_Fatal::FatalExit(u"Invalid number of texture coordinates", OperationName(m_Draw), SOURCE, __LINE__);
+                V_Fatal::FatalExit(u"Invalid number of texture coordinates", OperationName(m_Draw), V_THIS_FILE, __LINE__);
             if (!channel.IsEnabled() || m_Draw == WaterDraw::Stencil || numCoordinates == 3)
                 continue;
             const uint32_t record = (m_Water.m_pBaseTextureChannelVertexY[i] + r) * channel.GetNumVertsAcrossPerTexture() +
@@ -274,6 +272,7 @@ private:
     uint32_t m_NumIndices = 0;
     bool m_IsFirstLeafOfCall = true;
 };
+} // namespace
 
 bool V_Water::InitLitDrawer(uint32_t maxLights, V_FindLightsAffectingLeafNodeFunc pFindLightsAffectingLeafNodeFunc,
                             V_DeactivateAllLightsFunc pDeactivateAllLightsFunc, V_ActivateLightsFunc pActivateLightsFunc)

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterFile.cpp";
 constexpr uint32_t WATER_VERSION_100 = 100;
 constexpr uint32_t WATER_VERSION_101 = 101;
 // The least bytes of the nested records, so that counts are checked against the file before anything is made.
@@ -105,7 +104,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
     V_CompressHeader vertexBlock;
     if (!V_ReadVertexBlockHead(file, GetNumVerts(), vertexBlock))
         return false;
-    m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), SOURCE, __LINE__);
+    m_pWaterVertices = V_NewArray<V_WaterVertex>(GetNumVerts(), V_THIS_FILE, __LINE__);
     if (!V_ReadVertexBlockData(file, vertexBlock, m_pWaterVertices, GetNumVerts()))
         return false;
 
@@ -117,7 +116,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         return false;
     if (m_NumTextureChannels > 0)
     {
-        m_pTextureChannels = V_NewArray<V_WaterTextureChannel>(m_NumTextureChannels, SOURCE, __LINE__);
+        m_pTextureChannels = V_NewArray<V_WaterTextureChannel>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
         {
             if (!m_pTextureChannels[i].Load(this, file))
@@ -125,8 +124,8 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
             if (!m_pTextureChannels[i].IsCommonToEntireWaterObject())
                 ++m_NumNonCommonTextureChannels;
         }
-        m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumTextureChannels, SOURCE, __LINE__);
-        m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumTextureChannels, SOURCE, __LINE__);
+        m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
+        m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumTextureChannels, V_THIS_FILE, __LINE__);
     }
     if (numNonCommon != m_NumNonCommonTextureChannels)
         return false;
@@ -135,7 +134,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         return false;
     if (m_NumWaveFunctions > 0)
     {
-        m_pWaveFunctions = V_NewArray<V_WaterWaveFunction>(m_NumWaveFunctions, SOURCE, __LINE__);
+        m_pWaveFunctions = V_NewArray<V_WaterWaveFunction>(m_NumWaveFunctions, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumWaveFunctions; ++i)
             if (!m_pWaveFunctions[i].Load(this, file))
                 return false;
@@ -147,7 +146,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
         return false;
     if (m_NumWaterEffects > 0)
     {
-        m_pWaterEffects = V_NewArray<V_WaterEffect>(m_NumWaterEffects, SOURCE, __LINE__);
+        m_pWaterEffects = V_NewArray<V_WaterEffect>(m_NumWaterEffects, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumWaterEffects; ++i)
             if (!m_pWaterEffects[i].Load(this, file))
                 return false;
@@ -187,7 +186,7 @@ bool V_Water::LoadVersion(V_File& file, uint32_t version)
     if (m_SuperQuadTree.GetNumSubQuadTrees() == 0 || !CreateBuffers())
         return false;
     m_MaxDrawCalls = V_WATER_MAX_DRAW_CALLS;
-    m_pDrawCalls = V_NewArray<V_WaterDrawCall>(m_MaxDrawCalls, SOURCE, __LINE__);
+    m_pDrawCalls = V_NewArray<V_WaterDrawCall>(m_MaxDrawCalls, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_MaxDrawCalls; ++i)
         m_pDrawCalls[i].Init(m_NumTextureChannels);
     return true;

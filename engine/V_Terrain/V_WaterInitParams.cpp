@@ -11,14 +11,13 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterInitParams.cpp";
 constexpr float V_SMALL_NUMBER = 1e-8f;
-constexpr uint32_t UNSET = 0xFFFFFFFF;
+constexpr uint32_t UNSET_PARAM = 0xFFFFFFFF;
 constexpr uint32_t DEFAULT_SUB_QUAD_TREE_SIZE = 32;
 
 template <typename T> T* Allocate(uint32_t count)
 {
-    return count > 0 ? V_NewArray<T>(count, SOURCE, __LINE__) : nullptr;
+    return count > 0 ? V_NewArray<T>(count, V_THIS_FILE, __LINE__) : nullptr;
 }
 
 // 0 stands for 1; otherwise no more than the grid has.
@@ -46,7 +45,7 @@ void V_WaterInitParams::Reset()
     m_WorldWidth = m_WorldDepth = 0.0f;
     m_Position.x = m_Position.y = m_Position.z = 0.0f;
     m_NumTilesAcrossPerSubQuadTree = m_NumTilesDeepPerSubQuadTree = DEFAULT_SUB_QUAD_TREE_SIZE;
-    m_NumTilesAcrossPerSubQuadTreeLeafNode = m_NumTilesDeepPerSubQuadTreeLeafNode = UNSET;
+    m_NumTilesAcrossPerSubQuadTreeLeafNode = m_NumTilesDeepPerSubQuadTreeLeafNode = UNSET_PARAM;
     m_NumTextureChannels = m_NumWaveFunctions = m_NumWaterEffects = 0;
     V_FreeArray(m_pTextureChannels);
     V_FreeArray(m_pWaveFunctions);
@@ -112,7 +111,7 @@ void V_WaterInitParams::SetSubQuadTreeSize(uint32_t numTilesAcross, uint32_t num
     m_NumTilesAcrossPerSubQuadTree = LimitTiles(numTilesAcross, GetTilesAcross());
     m_NumTilesDeepPerSubQuadTree = LimitTiles(numTilesDeep, GetTilesDeep());
     const uint32_t leafAcross = m_NumTilesAcrossPerSubQuadTreeLeafNode, leafDeep = m_NumTilesDeepPerSubQuadTreeLeafNode;
-    if (leafAcross == 0 || leafDeep == 0 || leafAcross == UNSET || leafDeep == UNSET)
+    if (leafAcross == 0 || leafDeep == 0 || leafAcross == UNSET_PARAM || leafDeep == UNSET_PARAM)
         return;
     const uint32_t across = V_Math::NextPowerOfTwo(std::max(m_NumTilesAcrossPerSubQuadTree, 2 * leafAcross));
     const uint32_t deep = V_Math::NextPowerOfTwo(std::max(m_NumTilesDeepPerSubQuadTree, 2 * leafDeep));

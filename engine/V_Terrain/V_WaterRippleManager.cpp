@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterRippleManager.cpp";
 constexpr uint32_t RIPPLE_VERSION_100 = 100;
 constexpr uint32_t RIPPLE_VERSION_101 = 101;
 constexpr float MIN_DAMPING = 0.001f;
@@ -64,9 +63,9 @@ bool V_WaterRippleManager::AllocateBuffers()
     const uint32_t numVerts = GetNumVerts();
     if (numVerts == 0)
         return false;
-    m_pPrevBuffer = V_NewArray<float>(numVerts, SOURCE, __LINE__);
-    m_pCurrentBuffer = V_NewArray<float>(numVerts, SOURCE, __LINE__);
-    m_pTempBuffer = V_NewArray<float>(numVerts, SOURCE, __LINE__);
+    m_pPrevBuffer = V_NewArray<float>(numVerts, V_THIS_FILE, __LINE__);
+    m_pCurrentBuffer = V_NewArray<float>(numVerts, V_THIS_FILE, __LINE__);
+    m_pTempBuffer = V_NewArray<float>(numVerts, V_THIS_FILE, __LINE__);
     return true;
 }
 

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterSubQuadTree.cpp";
 // Waves and ripples move the surface up to this far from its rest height.
 constexpr float WAVE_ALLOWANCE = 2.0f;
 } // namespace
@@ -65,8 +64,8 @@ void V_WaterSubQuadTree::Init(V_Water* pWater, uint32_t firstTileX, uint32_t fir
         tilesDeep / m_NumTilesDeepPerLeafNode + (m_NumTilesDeep % m_NumTilesDeepPerLeafNode != 0 ? 1 : 0);
     m_NumLeafNodesInGrid = m_NumLeafNodesAcross * m_NumLeafNodesDeep;
 
-    m_Layout.Allocate(m_NumLeafNodesInGrid, SOURCE);
-    m_pLeafNodes = V_NewArray<V_WaterSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), SOURCE, __LINE__);
+    m_Layout.Allocate(m_NumLeafNodesInGrid, V_THIS_FILE);
+    m_pLeafNodes = V_NewArray<V_WaterSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), V_THIS_FILE, __LINE__);
 
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterSuperQuadTree.cpp";
 }
 
 void V_WaterSuperQuadTree::Reset()
@@ -47,7 +46,7 @@ void V_WaterSuperQuadTree::Init(V_Water* pWater)
     V_ASSERT(numSubQuadTrees > 0);
     if (numSubQuadTrees == 0)
         return;
-    m_pSubQuadTrees = V_NewArray<V_WaterSubQuadTree>(m_NumSubQuadTrees, SOURCE, __LINE__);
+    m_pSubQuadTrees = V_NewArray<V_WaterSubQuadTree>(m_NumSubQuadTrees, V_THIS_FILE, __LINE__);
 
     for (uint32_t j = 0; j < m_NumSubQuadTreesDeep; ++j)
     {
@@ -60,7 +59,7 @@ void V_WaterSuperQuadTree::Init(V_Water* pWater)
         }
     }
 
-    m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, SOURCE);
+    m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, V_THIS_FILE);
     // The sub-quad-trees computed their spheres as they were made.
     ComputeSpheres(false);
 }

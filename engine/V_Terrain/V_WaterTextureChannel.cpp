@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* SOURCE = u"V_WaterTextureChannel.cpp";
 constexpr uint32_t CHANNEL_VERSION_100 = 100;
 constexpr uint32_t CHANNEL_VERSION_101 = 101;
 constexpr uint32_t CHANNEL_VERSION_102 = 102;
@@ -78,9 +77,9 @@ bool V_WaterTextureChannel::AllocateBaseUVs()
     V_ASSERT(numVerts > 0);
     if (numVerts == 0)
         return false;
-    m_ppBaseUVSet = V_NewArray<float*>(numVerts, SOURCE, __LINE__);
+    m_ppBaseUVSet = V_NewArray<float*>(numVerts, V_THIS_FILE, __LINE__);
     for (uint32_t vertex = 0; vertex < numVerts; ++vertex)
-        m_ppBaseUVSet[vertex] = V_NewArray<float>(std::max(m_NumTextureCoordinates, 1u), SOURCE, __LINE__);
+        m_ppBaseUVSet[vertex] = V_NewArray<float>(std::max(m_NumTextureCoordinates, 1u), V_THIS_FILE, __LINE__);
     return true;
 }
 
@@ -102,8 +101,8 @@ bool V_WaterTextureChannel::Size(uint32_t numTilesAcross, uint32_t numTilesDeep)
     m_NumTexturesAcross = std::max(V_CeilDivide(m_pWater->m_NumTilesAcross, numTilesAcross), 1u);
     m_NumTexturesDeep = std::max(V_CeilDivide(m_pWater->m_NumTilesDeep, numTilesDeep), 1u);
     const uint32_t numTextures = GetNumTextures();
-    m_pTextureIDs = V_NewArray<int32_t>(numTextures, SOURCE, __LINE__);
-    m_pTextureHandles = V_NewArray<HVTEXTURE>(numTextures, SOURCE, __LINE__);
+    m_pTextureIDs = V_NewArray<int32_t>(numTextures, V_THIS_FILE, __LINE__);
+    m_pTextureHandles = V_NewArray<HVTEXTURE>(numTextures, V_THIS_FILE, __LINE__);
     std::fill_n(m_pTextureIDs, numTextures, -1);
     return AllocateBaseUVs();
 }
@@ -312,9 +311,9 @@ V_WaterTextureChannel& V_WaterTextureChannel::operator=(const V_WaterTextureChan
     const uint32_t numTextures = GetNumTextures();
     if (channel.m_pTextureIDs && numTextures > 0)
     {
-        m_pTextureIDs = V_NewArray<int32_t>(numTextures, SOURCE, __LINE__);
+        m_pTextureIDs = V_NewArray<int32_t>(numTextures, V_THIS_FILE, __LINE__);
         std::copy_n(channel.m_pTextureIDs, numTextures, m_pTextureIDs);
-        m_pTextureHandles = V_NewArray<HVTEXTURE>(numTextures, SOURCE, __LINE__);
+        m_pTextureHandles = V_NewArray<HVTEXTURE>(numTextures, V_THIS_FILE, __LINE__);
         for (uint32_t cell = 0; cell < numTextures; ++cell)
         {
             const HVTEXTURE hSource = channel.m_pTextureHandles ? channel.m_pTextureHandles[cell] : V_INVALID_HANDLE;

@@ -17,7 +17,6 @@ constexpr float MAX_AMPLITUDE = 10.0f;
 constexpr float MAX_WAVELENGTH = 10.0f;
 constexpr float MIN_SPEED = 0.01f;
 constexpr float MAX_SPEED = 10.0f;
-constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 // Depth below which a depth-limited wave loses amplitude, a third of it per unit of depth.
 constexpr float FULL_AMPLITUDE_DEPTH = 3.0f;
 constexpr float AMPLITUDE_PER_DEPTH = 0.33333334f;
@@ -77,8 +76,8 @@ void V_WaterWaveFunction::SetSpeed(float value)
 void V_WaterWaveFunction::AdvancePhase(uint32_t elapsedMs)
 {
     m_Phase += static_cast<float>(elapsedMs) * 0.001f * m_Speed;
-    if (m_Phase >= TWO_PI || m_Phase < 0.0f)
-        m_Phase = std::fmod(m_Phase, TWO_PI);
+    if (m_Phase >= V_TWO_PI || m_Phase < 0.0f)
+        m_Phase = std::fmod(m_Phase, V_TWO_PI);
 }
 
 // The outer ring of vertices, and vertices flagged out of the water or its border, never move. A wave without a
@@ -127,7 +126,7 @@ void V_WaterWaveFunction::ApplyDisplacement()
                 {
                     amplitude = wind * m_Amplitude;
                 }
-                const float angle = std::fmod((y * m_Direction.y + x * m_Direction.x) * k - m_Phase, TWO_PI);
+                const float angle = std::fmod((y * m_Direction.y + x * m_Direction.x) * k - m_Phase, V_TWO_PI);
                 if (!std::isfinite(angle))
                     continue;
                 vertex.m_Height += V_Trig::SinNearest(angle) * amplitude;

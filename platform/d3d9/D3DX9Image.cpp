@@ -38,10 +38,6 @@ uint32_t Read32(const uint8_t* p)
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 void Write32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 {
@@ -205,10 +201,10 @@ bool D3DXParseTGA(const uint8_t* data, size_t size, D3DXImage& image)
     const uint8_t idLength = data[0];
     const uint8_t mapType = data[1];
     const uint8_t type = data[2];
-    const UINT mapLength = Read16(data + 5);
+    const UINT mapLength = D3DXReadLE16(data + 5);
     const UINT mapEntryBits = data[7];
-    const UINT width = Read16(data + 12);
-    const UINT height = Read16(data + 14);
+    const UINT width = D3DXReadLE16(data + 12);
+    const UINT height = D3DXReadLE16(data + 14);
     const UINT bits = data[16];
     const uint8_t descriptor = data[17];
     const bool encoded = type == 10 || type == 11;

@@ -60,16 +60,12 @@ D3DXColour Blend(const D3DXColour& a, const D3DXColour& b, float wa, float wb)
     return {a.r * wa + b.r * wb, a.g * wa + b.g * wb, a.b * wa + b.b * wb, 1.0f};
 }
 
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // The colour half of a block: two 5:6:5 end points and sixteen two-bit indices.
 void DecodeColours(const uint8_t* block, bool threeColourMode, D3DXColour out[16])
 {
-    const uint16_t c0 = Read16(block);
-    const uint16_t c1 = Read16(block + 2);
+    const uint16_t c0 = D3DXReadLE16(block);
+    const uint16_t c1 = D3DXReadLE16(block + 2);
     D3DXColour palette[4];
     palette[0] = From565(c0);
     palette[1] = From565(c1);

@@ -6,6 +6,12 @@
 
 #include <vector>
 
+// Image files store their fields little-endian.
+inline uint16_t D3DXReadLE16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
 struct D3DXColour
 {
     float r;

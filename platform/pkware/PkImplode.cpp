@@ -16,10 +16,10 @@ constexpr unsigned kChainSlots = kMaxDistance; // chain links are only followed 
 constexpr unsigned kMaxChain = 32;             // candidates tried per position
 constexpr unsigned kLazyLimit = 32;            // a match this long is taken without looking one byte further
 
-constexpr unsigned kHistory = kMaxDistance;
+constexpr unsigned kImplodeHistory = kMaxDistance;
 constexpr unsigned kLookahead = kMaxLength + 2; // a full match at the next position, for the lazy step
-constexpr unsigned kChunk = 8192;
-constexpr unsigned kWindowSize = kHistory + kChunk + kLookahead;
+constexpr unsigned kImplodeChunk = 8192;
+constexpr unsigned kImplodeWindowSize = kImplodeHistory + kImplodeChunk + kLookahead;
 constexpr unsigned kOutputSize = 2048;
 
 // Window positions go into the tables plus one, so that 0 means "none".
@@ -39,11 +39,11 @@ struct ImplodeState
     unsigned outLen;
     uint16_t head[kHashSize];
     uint16_t prev[kChainSlots];
-    uint8_t window[kWindowSize];
+    uint8_t window[kImplodeWindowSize];
     uint8_t out[kOutputSize];
 };
 static_assert(sizeof(ImplodeState) + alignof(ImplodeState) - 1 <= CMP_BUFFER_SIZE);
-static_assert(kWindowSize < 0xFFFF, "window positions plus one must fit the 16-bit tables");
+static_assert(kImplodeWindowSize < 0xFFFF, "window positions plus one must fit the 16-bit tables");
 
 struct Match
 {
@@ -172,16 +172,16 @@ void Slide(ImplodeState& s, unsigned shift)
 
 void Refill(ImplodeState& s)
 {
-    if (s.pos > kHistory)
-        Slide(s, s.pos - kHistory);
-    while (!s.inputDone && s.end < kWindowSize)
+    if (s.pos > kImplodeHistory)
+        Slide(s, s.pos - kImplodeHistory);
+    while (!s.inputDone && s.end < kImplodeWindowSize)
     {
-        unsigned int size = kWindowSize - s.end;
+        unsigned int size = kImplodeWindowSize - s.end;
         const unsigned int given = s.read(reinterpret_cast<char*>(s.window + s.end), &size, s.param);
         if (given == 0)
             s.inputDone = true;
         else
-            s.end += given < kWindowSize - s.end ? given : kWindowSize - s.end;
+            s.end += given < kImplodeWindowSize - s.end ? given : kImplodeWindowSize - s.end;
     }
 }
 

@@ -4,13 +4,13 @@
 
 namespace
 {
-std::mutex s_Lock;
+std::mutex s_CursorLock;
 Win32CursorServices s_Services;
 POINT s_Cursor = {0, 0};
 
 Win32CursorServices Services()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_CursorLock);
     return s_Services;
 }
 
@@ -23,7 +23,7 @@ bool ClientOrigin(HWND window, POINT& origin)
 
 Win32CursorServices Win32SetCursorServices(Win32CursorServices services)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_CursorLock);
     Win32CursorServices previous = std::move(s_Services);
     s_Services = std::move(services);
     return previous;
@@ -36,7 +36,7 @@ __attribute__((weak)) BOOL GetCursorPos(POINT* point)
     const Win32CursorServices services = Services();
     if (services.getCursorPos)
         return services.getCursorPos(*point) ? TRUE : FALSE;
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_CursorLock);
     *point = s_Cursor;
     return TRUE;
 }
@@ -46,7 +46,7 @@ __attribute__((weak)) BOOL SetCursorPos(int x, int y)
     const Win32CursorServices services = Services();
     if (services.setCursorPos)
         return services.setCursorPos(x, y) ? TRUE : FALSE;
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_CursorLock);
     s_Cursor = {x, y};
     return TRUE;
 }

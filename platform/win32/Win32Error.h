@@ -42,6 +42,13 @@ constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+// Sets the thread's last error and returns false, the shape of every failing call of the layer.
+inline bool Win32Fail(DWORD error)
+{
+    SetLastError(error);
+    return false;
+}
+
 // Linux shows no system error boxes, so the mode is only recorded; the previous mode is returned as on Windows.
 UINT SetErrorMode(UINT mode);
 UINT GetErrorMode();

@@ -94,11 +94,6 @@ Win32DiskFile* GetDiskFile(HANDLE handle)
     return Win32GetHandleObjectAs<Win32DiskFile>(handle);
 }
 
-bool Fail(DWORD error)
-{
-    SetLastError(error);
-    return false;
-}
 
 // Moves the whole count, retrying after signals and short transfers; a read ends early at the end of the file.
 bool TransferAll(int fd, bool writing, uint8_t* buffer, DWORD count, DWORD* done)
@@ -111,9 +106,9 @@ bool TransferAll(int fd, bool writing, uint8_t* buffer, DWORD count, DWORD* done
         if (moved < 0 && errno == EINTR)
             continue;
         if (moved < 0)
-            return Fail(Win32ErrorFromErrno(errno));
+            return Win32Fail(Win32ErrorFromErrno(errno));
         if (moved == 0)
-            return writing ? Fail(ERROR_DISK_FULL) : true;
+            return writing ? Win32Fail(ERROR_DISK_FULL) : true;
         *done += static_cast<DWORD>(moved);
     }
     return true;
@@ -128,9 +123,9 @@ BOOL TransferFile(HANDLE handle, bool writing, uint8_t* buffer, DWORD count, DWO
     if (file == nullptr)
         return FALSE;
     if (overlapped != nullptr || (buffer == nullptr && count != 0))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     if ((file->m_Access & (writing ? GENERIC_WRITE : GENERIC_READ)) == 0)
-        return Fail(ERROR_ACCESS_DENIED);
+        return Win32Fail(ERROR_ACCESS_DENIED);
     const bool ok = TransferAll(file->m_Fd, writing, buffer, count, &done);
     if (doneOut != nullptr)
         *doneOut = done;
@@ -149,20 +144,20 @@ bool TargetPosition(const Win32DiskFile& file, int64_t distance, DWORD moveMetho
         base = ::fstat(file.m_Fd, &status) == 0 ? status.st_size : -1;
     }
     else if (moveMethod != FILE_BEGIN)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     if (base < 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     if (__builtin_add_overflow(base, distance, target))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     if (*target < 0)
-        return Fail(ERROR_NEGATIVE_SEEK);
+        return Win32Fail(ERROR_NEGATIVE_SEEK);
     return true;
 }
 
 bool MoveTo(const Win32DiskFile& file, int64_t target)
 {
     if (::lseek(file.m_Fd, target, SEEK_SET) < 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     return true;
 }
 } // namespace
@@ -344,10 +339,10 @@ BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size)
     if (file == nullptr)
         return FALSE;
     if (size == nullptr)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     struct stat status;
     if (::fstat(file->m_Fd, &status) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     size->QuadPart = status.st_size;
     return TRUE;
 }
@@ -369,10 +364,10 @@ BOOL SetEndOfFile(HANDLE handle)
     if (file == nullptr)
         return FALSE;
     if ((file->m_Access & GENERIC_WRITE) == 0)
-        return Fail(ERROR_ACCESS_DENIED);
+        return Win32Fail(ERROR_ACCESS_DENIED);
     const off_t position = ::lseek(file->m_Fd, 0, SEEK_CUR);
     if (position < 0 || ::ftruncate(file->m_Fd, position) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     return TRUE;
 }
 
@@ -382,9 +377,9 @@ BOOL FlushFileBuffers(HANDLE handle)
     if (file == nullptr)
         return FALSE;
     if ((file->m_Access & GENERIC_WRITE) == 0)
-        return Fail(ERROR_ACCESS_DENIED);
+        return Win32Fail(ERROR_ACCESS_DENIED);
     if (::fsync(file->m_Fd) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     return TRUE;
 }
 
@@ -394,13 +389,13 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     if (file == nullptr)
         return FALSE;
     if (information == nullptr)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     Win32FileInfo info;
     struct stat status;
     if (!Win32GetFileInfo(file->m_Fd, file->m_NativePath, &info))
         return FALSE;
     if (::fstat(file->m_Fd, &status) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     const uint64_t device = status.st_dev;
     const uint64_t inode = status.st_ino;
     information->dwFileAttributes = info.attributes;
@@ -478,6 +473,6 @@ BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccessTime,
         times[i].tv_nsec = static_cast<decltype(times[i].tv_nsec)>(nanoseconds);
     }
     if (::futimens(file->m_Fd, times) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Win32Fail(Win32ErrorFromErrno(errno));
     return TRUE;
 }

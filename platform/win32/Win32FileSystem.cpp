@@ -18,15 +18,10 @@
 
 namespace
 {
-BOOL Fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
 
 BOOL FailErrno(const std::string& nativePath)
 {
-    return Fail(Win32ErrorFromErrno(errno, nativePath));
+    return Win32Fail(Win32ErrorFromErrno(errno, nativePath));
 }
 
 bool IsReadOnlyFile(const struct stat& status)
@@ -59,7 +54,7 @@ BOOL CopyContents(int source, const struct stat& sourceStatus, const std::string
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     const int target = ::open(targetPath.c_str(), flags, 0600);
     if (target < 0)
-        return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno(targetPath);
+        return errno == EEXIST ? Win32Fail(ERROR_FILE_EXISTS) : FailErrno(targetPath);
     char buffer[65536];
     bool ok = true;
     for (;;)
@@ -95,7 +90,7 @@ BOOL CopyContents(int source, const struct stat& sourceStatus, const std::string
     {
         // A half-written copy is worse than none.
         ::unlink(targetPath.c_str());
-        return Fail(error);
+        return Win32Fail(error);
     }
     return TRUE;
 }
@@ -151,19 +146,19 @@ BOOL CopyNative(const std::string& sourcePath, const std::string& targetPath, bo
     if (::stat(sourcePath.c_str(), &sourceStatus) != 0)
         return FailErrno(sourcePath);
     if (S_ISDIR(sourceStatus.st_mode))
-        return Fail(ERROR_ACCESS_DENIED);
+        return Win32Fail(ERROR_ACCESS_DENIED);
     if (::stat(targetPath.c_str(), &targetStatus) == 0)
     {
         if (failIfExists)
-            return Fail(ERROR_FILE_EXISTS);
+            return Win32Fail(ERROR_FILE_EXISTS);
         if (S_ISDIR(targetStatus.st_mode) || IsReadOnlyFile(targetStatus))
-            return Fail(ERROR_ACCESS_DENIED);
+            return Win32Fail(ERROR_ACCESS_DENIED);
         if (SameFile(sourceStatus, targetStatus))
-            return Fail(ERROR_SHARING_VIOLATION);
+            return Win32Fail(ERROR_SHARING_VIOLATION);
     }
     if (Win32CheckFileShare(sourcePath, GENERIC_READ, FILE_SHARE_READ) != ERROR_SUCCESS ||
         Win32CheckFileShare(targetPath, GENERIC_WRITE, 0) != ERROR_SUCCESS)
-        return Fail(ERROR_SHARING_VIOLATION);
+        return Win32Fail(ERROR_SHARING_VIOLATION);
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return FailErrno(sourcePath);
@@ -177,7 +172,7 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
 {
     const std::string nativePath = Win32ToNativePath(path);
     if (nativePath.empty())
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     if (::mkdir(nativePath.c_str(), 0777) != 0)
         return FailErrno(nativePath);
     return TRUE;
@@ -188,9 +183,9 @@ BOOL CreateDirectoryExW(LPCWSTR templateFolder, LPCWSTR path, SECURITY_ATTRIBUTE
     const std::string templatePath = Win32ToNativePath(templateFolder);
     struct stat status;
     if (templatePath.empty() || ::stat(templatePath.c_str(), &status) != 0)
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     if (!S_ISDIR(status.st_mode))
-        return Fail(ERROR_DIRECTORY);
+        return Win32Fail(ERROR_DIRECTORY);
     return CreateDirectoryW(path, securityAttributes);
 }
 
@@ -198,9 +193,9 @@ BOOL RemoveDirectoryW(LPCWSTR path)
 {
     const std::string nativePath = Win32ToNativePath(path);
     if (nativePath.empty())
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     if (::rmdir(nativePath.c_str()) != 0)
-        return errno == ENOTDIR ? Fail(ERROR_DIRECTORY) : FailErrno(nativePath);
+        return errno == ENOTDIR ? Win32Fail(ERROR_DIRECTORY) : FailErrno(nativePath);
     return TRUE;
 }
 
@@ -209,14 +204,14 @@ BOOL DeleteFileW(LPCWSTR path)
     const std::string nativePath = Win32ToNativePath(path);
     struct stat status;
     if (nativePath.empty())
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     if (::lstat(nativePath.c_str(), &status) != 0)
         return FailErrno(nativePath);
     if (S_ISDIR(status.st_mode) || IsReadOnlyFile(status))
-        return Fail(ERROR_ACCESS_DENIED);
+        return Win32Fail(ERROR_ACCESS_DENIED);
     if (Win32CheckFileShare(nativePath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) !=
         ERROR_SUCCESS)
-        return Fail(ERROR_SHARING_VIOLATION);
+        return Win32Fail(ERROR_SHARING_VIOLATION);
     if (::unlink(nativePath.c_str()) != 0)
         return FailErrno(nativePath);
     return TRUE;
@@ -227,7 +222,7 @@ BOOL CopyFileW(LPCWSTR existingPath, LPCWSTR newPath, BOOL failIfExists)
     const std::string sourcePath = Win32ToNativePath(existingPath);
     const std::string targetPath = Win32ToNativePath(newPath);
     if (sourcePath.empty() || targetPath.empty())
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     return CopyNative(sourcePath, targetPath, failIfExists != FALSE);
 }
 
@@ -241,7 +236,7 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
     const std::string sourcePath = Win32ToNativePath(existingPath);
     std::string targetPath = Win32ToNativePath(newPath);
     if (sourcePath.empty() || targetPath.empty())
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     struct stat sourceStatus, targetStatus;
     if (::lstat(sourcePath.c_str(), &sourceStatus) != 0)
         return FailErrno(sourcePath);
@@ -256,16 +251,16 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
                 return TRUE;
         }
         else if ((flags & MOVEFILE_REPLACE_EXISTING) == 0)
-            return Fail(ERROR_ALREADY_EXISTS);
+            return Win32Fail(ERROR_ALREADY_EXISTS);
         else if (sourceIsFolder || S_ISDIR(targetStatus.st_mode) || IsReadOnlyFile(targetStatus))
-            return Fail(ERROR_ACCESS_DENIED);
+            return Win32Fail(ERROR_ACCESS_DENIED);
         else if (Win32CheckFileShare(targetPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) !=
                  ERROR_SUCCESS)
-            return Fail(ERROR_SHARING_VIOLATION);
+            return Win32Fail(ERROR_SHARING_VIOLATION);
     }
     if (!sourceIsFolder && Win32CheckFileShare(sourcePath, DELETE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) != ERROR_SUCCESS)
-        return Fail(ERROR_SHARING_VIOLATION);
+        return Win32Fail(ERROR_SHARING_VIOLATION);
     if (::rename(sourcePath.c_str(), targetPath.c_str()) == 0)
         return TRUE;
     if (errno != EXDEV || sourceIsFolder || (flags & MOVEFILE_COPY_ALLOWED) == 0)
@@ -280,16 +275,16 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
 BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD, LPVOID, LPVOID)
 {
     if (backupPath != nullptr)
-        return Fail(ERROR_NOT_SUPPORTED);
+        return Win32Fail(ERROR_NOT_SUPPORTED);
     const std::string replaced = Win32ToNativePath(replacedPath);
     const std::string replacement = Win32ToNativePath(replacementPath);
     struct stat old, fresh;
     if (replaced.empty() || replacement.empty() || ::lstat(replaced.c_str(), &old) != 0)
-        return Fail(ERROR_FILE_NOT_FOUND);
+        return Win32Fail(ERROR_FILE_NOT_FOUND);
     if (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))
-        return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        return Win32Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
     if (::lstat(replacement.c_str(), &fresh) != 0 || S_ISDIR(fresh.st_mode))
-        return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return Win32Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     if (!S_ISLNK(old.st_mode) && !S_ISLNK(fresh.st_mode))
     {
         // The owner first: changing it clears the set-user bits that the mode then brings back.
@@ -310,7 +305,7 @@ BOOL Win32RemoveTree(LPCWSTR path)
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
     const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
     if (name.empty() || name == "." || name == "..")
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return FailErrno(nativePath);
@@ -321,7 +316,7 @@ BOOL Win32RemoveTree(LPCWSTR path)
     const int error = errno;
     ::close(folderFd);
     if (!removed)
-        return Fail(error == EBUSY ? ERROR_SHARING_VIOLATION : Win32ErrorFromErrno(error, nativePath));
+        return Win32Fail(error == EBUSY ? ERROR_SHARING_VIOLATION : Win32ErrorFromErrno(error, nativePath));
     return TRUE;
 }
 
@@ -338,7 +333,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
     const std::string nativePath = Win32ToNativePath(path);
     struct stat status;
     if (nativePath.empty())
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return Win32Fail(ERROR_PATH_NOT_FOUND);
     if (::stat(nativePath.c_str(), &status) != 0)
         return FailErrno(nativePath);
     if (S_ISDIR(status.st_mode))
@@ -353,7 +348,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
 BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID information)
 {
     if (infoLevel != GetFileExInfoStandard || information == nullptr)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Win32Fail(ERROR_INVALID_PARAMETER);
     Win32FileInfo info;
     if (!Win32GetFileInfo(Win32ToNativePath(path), &info))
         return FALSE;

@@ -14,7 +14,7 @@ struct KeyState
     bool toggled = false;
 };
 
-std::mutex s_Lock;
+std::mutex s_KeyboardLock;
 std::array<KeyState, 256> s_Keys;
 
 struct Listener
@@ -66,7 +66,7 @@ SHORT GetAsyncKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey > 255)
         return 0;
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_KeyboardLock);
     KeyState& state = s_Keys[static_cast<size_t>(virtualKey)];
     const SHORT result = static_cast<SHORT>((state.down ? 0x8000 : 0) | (state.pressedSinceQuery ? 1 : 0));
     state.pressedSinceQuery = false;
@@ -77,7 +77,7 @@ SHORT GetKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey > 255)
         return 0;
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_KeyboardLock);
     const KeyState& state = s_Keys[static_cast<size_t>(virtualKey)];
     return static_cast<SHORT>((state.down ? 0x8000 : 0) | (state.toggled ? 1 : 0));
 }
@@ -89,7 +89,7 @@ void Win32SetKeyState(int virtualKey, bool down)
     const int key = KeySet(virtualKey);
     std::vector<Listener> listeners;
     {
-        std::lock_guard<std::mutex> lock(s_Lock);
+        std::lock_guard<std::mutex> lock(s_KeyboardLock);
         const bool changed = s_Keys[static_cast<size_t>(key)].down != down;
         Set(key, down);
         Combine(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
@@ -105,20 +105,20 @@ void Win32SetKeyState(int virtualKey, bool down)
 
 void Win32ResetKeyStates()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_KeyboardLock);
     for (KeyState& state : s_Keys)
         state.down = state.pressedSinceQuery = false;
 }
 
 void Win32AddKeyListener(Win32KeyListener listener, void* context)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_KeyboardLock);
     Listeners().push_back({listener, context});
 }
 
 void Win32RemoveKeyListener(Win32KeyListener listener, void* context)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_KeyboardLock);
     std::vector<Listener>& listeners = Listeners();
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
                                    [&](const Listener& l) { return l.function == listener && l.context == context; }),

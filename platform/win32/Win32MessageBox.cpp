@@ -11,7 +11,7 @@ namespace
 std::mutex g_HandlerLock;
 MessageBoxHandler g_Handler;
 
-std::u16string FromNullable(LPCWSTR text)
+std::u16string MessageTextOrEmpty(LPCWSTR text)
 {
     return text ? std::u16string(text) : std::u16string();
 }
@@ -45,8 +45,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags)
         std::lock_guard<std::mutex> lock(g_HandlerLock);
         handler = g_Handler;
     }
-    const std::u16string t = FromNullable(text);
-    const std::u16string c = FromNullable(caption);
+    const std::u16string t = MessageTextOrEmpty(text);
+    const std::u16string c = MessageTextOrEmpty(caption);
     if (handler)
         return handler(owner, t, c, flags);
 

@@ -15,7 +15,7 @@
 
 namespace
 {
-std::mutex s_Lock;
+std::mutex s_ProfileLock;
 
 struct IniEntry
 {
@@ -121,7 +121,7 @@ IniEntry* FindEntry(IniSection& section, const std::u16string& name)
     return nullptr;
 }
 
-std::u16string FromNullable(LPCWSTR text)
+std::u16string ProfileTextOrEmpty(LPCWSTR text)
 {
     return text == nullptr ? std::u16string() : std::u16string(text);
 }
@@ -162,7 +162,7 @@ std::u16string Win32ProfileFileForRegistryKey(const std::u16string& registryKey,
 bool Win32ReadProfileString(const std::u16string& fileName, const std::u16string& section,
                             const std::u16string& entry, std::u16string& value)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
     IniFile file = Load(Win32ToNativePath(fileName));
     IniSection* found = FindSection(file, section);
     IniEntry* item = found == nullptr ? nullptr : FindEntry(*found, entry);
@@ -175,7 +175,7 @@ bool Win32ReadProfileString(const std::u16string& fileName, const std::u16string
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR entry, INT defaultValue, LPCWSTR fileName)
 {
     std::u16string text;
-    if (!Win32ReadProfileString(FromNullable(fileName), FromNullable(section), FromNullable(entry), text))
+    if (!Win32ReadProfileString(ProfileTextOrEmpty(fileName), ProfileTextOrEmpty(section), ProfileTextOrEmpty(entry), text))
         return static_cast<UINT>(defaultValue);
     // Leading decimal digits with an optional sign; anything else reads as 0, as the INI reader does.
     size_t i = 0;
@@ -194,8 +194,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultVa
     if (buffer == nullptr || size == 0)
         return 0;
     std::u16string text;
-    if (!Win32ReadProfileString(FromNullable(fileName), FromNullable(section), FromNullable(entry), text))
-        text = FromNullable(defaultValue);
+    if (!Win32ReadProfileString(ProfileTextOrEmpty(fileName), ProfileTextOrEmpty(section), ProfileTextOrEmpty(entry), text))
+        text = ProfileTextOrEmpty(defaultValue);
     const size_t count = std::min<size_t>(text.size(), size - 1);
     std::copy_n(text.begin(), count, buffer);
     buffer[count] = 0;
@@ -206,8 +206,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
 {
     if (section == nullptr || fileName == nullptr)
         return FALSE;
-    std::lock_guard<std::mutex> lock(s_Lock);
-    const std::string native = Win32ToNativePath(FromNullable(fileName));
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
+    const std::string native = Win32ToNativePath(ProfileTextOrEmpty(fileName));
     IniFile file = Load(native);
     IniSection* found = FindSection(file, section);
     if (entry == nullptr)
@@ -223,7 +223,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
         found = &file.back();
     }
     // Line breaks would split the entry into lines of their own.
-    std::u16string text = FromNullable(value);
+    std::u16string text = ProfileTextOrEmpty(value);
     for (char16_t& c : text)
         if (c == u'\n' || c == u'\r')
             c = u' ';

@@ -2,6 +2,7 @@
 // bar, status panes, Properties bar and splitter; the settings a close writes and the next start reads.
 
 #include "MfcTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
 #include "editor/resources/EditorResources.h"
@@ -10,7 +11,14 @@
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
+#include "SampleDataGenerator.h"
+#include "sampledata/level/SampleLevel.h"
+
+#include "V_Resource/V_ToolResource.h"
+#include "V_Standard/V_File.h"
+
 #include "win32/Win32CodePage.h"
+#include "win32/Win32MessageBox.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +38,7 @@ protected:
         if (!Start())
             GTEST_SKIP() << "no display";
         setenv("XDG_CONFIG_HOME", m_Config.Native().c_str(), 1);
+        ASSERT_TRUE(SampleDataGenerator::Write(m_Data.Path()));
     }
 
     void TearDown() override
@@ -163,6 +172,65 @@ TEST_F(EditorShellTest, StartsWithTheFrameItsBarsAndTheObjectsPanel)
     EXPECT_NE(settings.find("[MainFrameSettings]"), std::string::npos);
     EXPECT_NE(settings.find("WindowStatus=1"), std::string::npos) << settings;
     EXPECT_NE(settings.find("ViewOptions="), std::string::npos) << settings;
+}
+
+TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsReachIt)
+{
+    ASSERT_TRUE(StartEditor());
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(pDoc, dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()));
+    // The data folder stays current: the database, the archives and the tables come from it.
+    char16_t current[260] = {};
+    ASSERT_TRUE(V_File::GetCurrentFolder(current, 260));
+    EXPECT_EQ(std::u16string(current), Win32FromNativePath(m_Data.Native()));
+    EXPECT_TRUE(V_ToolResource::IsInitialized());
+    EXPECT_NE(g_hTerrainSetsArchive, nullptr);
+    EXPECT_EQ(pDoc->m_NumEditorTerrainSetDatas, 2u);
+    EXPECT_FALSE(pDoc->m_IsLevelLoaded);
+    EXPECT_FALSE(pDoc->IsModified());
+
+    // File Open names a level; until the 3D view runs the engine, the document keeps it for the view to open.
+    Level level;
+    SampleLevel::Fill(level);
+    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(level);
+    ASSERT_FALSE(bytes.empty());
+    std::ofstream(m_Data.Native() + "/Sample.hvm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
+    EXPECT_EQ(m_App->OpenDocumentFile(levelPath.c_str()), pDoc);
+    EXPECT_EQ(std::u16string(pDoc->m_PendingOpenPath.GetBuffer()), levelPath);
+    CString title;
+    g_pMainFrame->GetWindowText(title);
+    EXPECT_NE(std::u16string(title.GetString()).find(u"Sample"), std::u16string::npos) << "title";
+
+    // Save without ground on the map says so and writes nothing; File New without the New Level dialog changes
+    // nothing.
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_FALSE(std::filesystem::exists(m_Data.Native() + "/Sample.bak"));
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_EQ(g_pMainFrame->m_pDoc, pDoc);
+    EXPECT_FALSE(pDoc->m_IsLevelLoaded);
+
+    // Closing the frame closes the document: the database and the archives are let go.
+    CloseEditor();
+    EXPECT_FALSE(V_ToolResource::IsInitialized());
+    EXPECT_EQ(g_hTerrainSetsArchive, nullptr);
+}
+
+TEST_F(EditorShellTest, MissingArchiveEndsStartUpWithExitCode1AndTheMessage)
+{
+    std::filesystem::remove(m_Data.Native() + "/Archives/Weights.Ark");
+    // A fresh process for the start-up that ends: the display connection of this one stays untouched.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The box is printed, as it is with no desktop to show it.
+            SetMessageBoxHandler({});
+            StartEditor();
+        },
+        testing::ExitedWithCode(1), "Vorne Fatal(.|\n)*OpenArchives\\(\\) failed\\.(.|\n)*CMedDoc::CMedDoc");
 }
 
 TEST_F(EditorShellTest, PlacementSavedMaximisedComesBackMaximisedWithItsNormalRectangle)

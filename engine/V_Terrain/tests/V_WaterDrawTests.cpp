@@ -177,6 +177,37 @@ TEST_F(V_WaterDraw, DifferentTexturesMakeSeparateCalls)
     EXPECT_EQ(m_pCalls->Calls(D3D9CALL_IndexBufferLock), 1u) << "one fill";
 }
 
+// A fill ends at its hundredth call or when the next leaf's vertices would not fit: 120 leaves whose textures
+// alternate are 120 calls in two fills; leaves of 33 × 33 vertices (more than half the buffer's 1,200) take a fill
+// each.
+TEST_F(V_WaterDraw, FillsEndAtAHundredCallsOrAFullBuffer)
+{
+    V_Water* pWater = MakeWater(40, 12, 2, {2, 2}, 2);
+    ASSERT_NE(pWater, nullptr);
+    const HVTEXTURE hA = MakeTexture(2, [](uint32_t, uint32_t) { return 0xFF0000FFu; });
+    const HVTEXTURE hB = MakeTexture(2, [](uint32_t, uint32_t) { return 0xFF00FF00u; });
+    pWater->m_VisibleLeafNodes.RemoveAll();
+    for (uint32_t y = 0; y < 12; y += 2)
+        for (uint32_t x = 0; x < 40; x += 2)
+        {
+            pWater->SetTextureAt(1, x, y, (x / 2) % 2 ? hA : hB);
+            V_WaterSubQuadTree* pTree = pWater->GetSubQuadTree(x / 4, y / 4);
+            V_WaterSubQuadTreeLeafNode* pLeaf = pTree->GetLeafNode(pTree->GetLeafNodeIndex(x % 4, y % 4));
+            pLeaf->UpdateTextures();
+            pWater->m_VisibleLeafNodes.AddTail(pLeaf);
+        }
+    EXPECT_EQ(DrawAndCount(*pWater), 120u);
+    EXPECT_EQ(m_pCalls->Calls(D3D9CALL_IndexBufferLock), 2u);
+    V_WaterManager::DestroyWater(pWater);
+
+    pWater = MakeWater(64, 32, 32, {2}, 32);
+    ASSERT_NE(pWater, nullptr);
+    EXPECT_EQ(pWater->m_VertexCapacity, 33u * 33u);
+    ShowLeavesAt(*pWater, {{0, 0}, {32, 0}});
+    EXPECT_EQ(DrawAndCount(*pWater), 2u);
+    EXPECT_EQ(m_pCalls->Calls(D3D9CALL_IndexBufferLock), 2u);
+}
+
 // A lit water draws its batches through the leaf-list draw and, unbatched, leaf by leaf.
 TEST_F(V_WaterDraw, LitWaterDrawsByBatchOrByLeaf)
 {
@@ -199,6 +230,32 @@ TEST_F(V_WaterDraw, LitWaterDrawsByBatchOrByLeaf)
     EXPECT_EQ(TheScript().activations, (std::vector<std::vector<uint16_t>>{{1}, {2}}));
     pWater->ShutdownLitDrawer();
     EXPECT_EQ(DrawAndCount(*pWater), 1u);
+}
+
+// The reflection draw puts the reflection texture in stage 1, modulated and last, with its coordinates projected
+// from the camera-space position.
+TEST_F(V_WaterDraw, ReflectionDrawProjectsTheTextureInStageOne)
+{
+    V_Water* pWater = MakeWater(4, 4, 2, {2, 2}, 2);
+    ASSERT_NE(pWater, nullptr);
+    const HVTEXTURE hReflection = MakeTexture(4, [](uint32_t, uint32_t) { return 0xFF808080u; });
+    ShowLeavesAt(*pWater, {{0, 0}});
+    const float projection[4] = {1.2f, 1.0f, 1.0f, 500.0f};
+    m_pCalls->Reset();
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    pWater->DrawReflection(hReflection, projection);
+    V_Rasterizer::EndScene();
+    EXPECT_EQ(m_pCalls->Calls(D3D9CALL_DrawIndexedPrimitive), 1u);
+    IDirect3DDevice9* pDevice = V_Rasterizer::GetDirect3DDevice();
+    DWORD value = 0;
+    pDevice->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTSS_TCI_CAMERASPACEPOSITION));
+    pDevice->GetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTTFF_COUNT3 | D3DTTFF_PROJECTED));
+    pDevice->GetTextureStageState(1, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_MODULATE));
+    pDevice->GetTextureStageState(2, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_DISABLE));
 }
 
 // The stencil draw writes positions and white into its own buffer and counts into the stencil buffer.

@@ -11,8 +11,7 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_AnimationData.cpp";
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kAnimationDataVersion = 3;
 constexpr uint32_t kVersionOldest = 1;
 
 // The smallest record of each key-frame kind, so that a frame count is checked against the bytes left.
@@ -25,11 +24,11 @@ template <> constexpr uint32_t kSmallestRecord<V_ClothKeyFrameData> = 50;
 template <> constexpr uint32_t kSmallestRecord<V_SetResourceDataBlock> = 13;
 template <> constexpr uint32_t kSmallestRecord<V_SetTextureDataBlock> = 12;
 
-template <typename T> T* Duplicate(const T* pSource, uint32_t count)
+template <typename T> T* DuplicateAnimationArray(const T* pSource, uint32_t count)
 {
     if (!pSource || count == 0)
         return nullptr;
-    T* pCopy = V_NewArray<T>(count, kSource, __LINE__);
+    T* pCopy = V_NewArray<T>(count, V_THIS_FILE, __LINE__);
     std::copy_n(pSource, count, pCopy);
     return pCopy;
 }
@@ -41,8 +40,8 @@ template <typename KeyFrame> bool ReadPairs(V_File& file, uint32_t count, float*
         return true;
     if (!V_ModelFile::HasBytes(file, count, 4 + kSmallestRecord<KeyFrame>))
         return false;
-    pAlphas = V_NewArray<float>(count, kSource, __LINE__);
-    pRecords = V_NewArray<KeyFrame>(count, kSource, __LINE__);
+    pAlphas = V_NewArray<float>(count, V_THIS_FILE, __LINE__);
+    pRecords = V_NewArray<KeyFrame>(count, V_THIS_FILE, __LINE__);
     for (uint32_t frame = 0; frame < count; ++frame)
         if (!V_ReadF32(file, pAlphas[frame]) || !pRecords[frame].ReadFromFile(file))
             return false;
@@ -65,7 +64,7 @@ void V_InPlaceList::Create(uint32_t count, uint32_t value)
     m_Value = count == 1 ? value : 0;
     if (count >= 2)
     {
-        m_pValues = V_NewArray<uint32_t>(count, kSource, __LINE__);
+        m_pValues = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
         std::fill_n(m_pValues, count, value);
     }
 }
@@ -81,7 +80,7 @@ void V_InPlaceList::Copy(const V_InPlaceList& other, uint32_t count)
     Free();
     m_Value = other.m_Value;
     if (count >= 2)
-        m_pValues = Duplicate(other.m_pValues, count);
+        m_pValues = DuplicateAnimationArray(other.m_pValues, count);
 }
 
 uint32_t V_InPlaceList::Get(uint32_t count, uint32_t index) const
@@ -112,7 +111,7 @@ void V_InPlaceList::Insert(uint32_t count, uint32_t index, uint32_t value)
         m_Value = value;
         return;
     }
-    uint32_t* pValues = V_NewArray<uint32_t>(newCount, kSource, __LINE__);
+    uint32_t* pValues = V_NewArray<uint32_t>(newCount, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0, from = 0; i < newCount; ++i)
         pValues[i] = i == index ? value : Get(count, from++);
     V_FreeArray(m_pValues);
@@ -138,7 +137,7 @@ void V_InPlaceList::Remove(uint32_t count, uint32_t index)
         m_Value = kept;
         return;
     }
-    uint32_t* pValues = V_NewArray<uint32_t>(newCount, kSource, __LINE__);
+    uint32_t* pValues = V_NewArray<uint32_t>(newCount, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0, to = 0; i < count; ++i)
         if (i != index)
             pValues[to++] = m_pValues[i];
@@ -151,8 +150,8 @@ template <typename KeyFrame> void V_AnimationTracks<KeyFrame>::Create(uint32_t t
     m_FrameCount.Create(trackCount, 0);
     if (trackCount == 0)
         return;
-    m_ppFrameAlphas = V_NewArray<float*>(trackCount, kSource, __LINE__);
-    m_ppKeyFrameData = V_NewArray<KeyFrame*>(trackCount, kSource, __LINE__);
+    m_ppFrameAlphas = V_NewArray<float*>(trackCount, V_THIS_FILE, __LINE__);
+    m_ppKeyFrameData = V_NewArray<KeyFrame*>(trackCount, V_THIS_FILE, __LINE__);
 }
 
 template <typename KeyFrame> void V_AnimationTracks<KeyFrame>::Free(uint32_t trackCount)
@@ -183,8 +182,8 @@ void V_AnimationTracks<KeyFrame>::Copy(const V_AnimationTracks& other, uint32_t 
     for (uint32_t track = 0; track < trackCount; ++track)
     {
         const uint32_t count = GetFrameCount(trackCount, track);
-        m_ppFrameAlphas[track] = Duplicate(other.GetFrameAlphas(track), count);
-        m_ppKeyFrameData[track] = Duplicate(other.GetKeyFrameData(track), count);
+        m_ppFrameAlphas[track] = DuplicateAnimationArray(other.GetFrameAlphas(track), count);
+        m_ppKeyFrameData[track] = DuplicateAnimationArray(other.GetKeyFrameData(track), count);
     }
 }
 
@@ -241,8 +240,8 @@ template <typename KeyFrame> void V_AnimationTrack<KeyFrame>::Copy(const V_Anima
 {
     Free();
     m_FrameCount = other.m_FrameCount;
-    m_pFrameAlphas = Duplicate(other.m_pFrameAlphas, other.m_FrameCount);
-    m_pKeyFrameData = Duplicate(other.m_pKeyFrameData, other.m_FrameCount);
+    m_pFrameAlphas = DuplicateAnimationArray(other.m_pFrameAlphas, other.m_FrameCount);
+    m_pKeyFrameData = DuplicateAnimationArray(other.m_pKeyFrameData, other.m_FrameCount);
 }
 
 template <typename KeyFrame> bool V_AnimationTrack<KeyFrame>::Write(V_File& file) const
@@ -278,9 +277,9 @@ void V_AnimationToolData::CreateArrays(uint32_t meshCount, uint32_t value1, uint
     FreeArrays();
     if (meshCount == 0)
         return;
-    m_pMeshToolValues1 = V_NewArray<uint32_t>(meshCount, kSource, __LINE__);
-    m_pMeshToolValues2 = V_NewArray<uint32_t>(meshCount, kSource, __LINE__);
-    m_pMeshToolFlags = V_NewArray<uint8_t>(meshCount, kSource, __LINE__);
+    m_pMeshToolValues1 = V_NewArray<uint32_t>(meshCount, V_THIS_FILE, __LINE__);
+    m_pMeshToolValues2 = V_NewArray<uint32_t>(meshCount, V_THIS_FILE, __LINE__);
+    m_pMeshToolFlags = V_NewArray<uint8_t>(meshCount, V_THIS_FILE, __LINE__);
     std::fill_n(m_pMeshToolValues1, meshCount, value1);
     std::fill_n(m_pMeshToolValues2, meshCount, value2);
     std::fill_n(m_pMeshToolFlags, meshCount, flag);
@@ -291,15 +290,15 @@ void V_AnimationToolData::Copy(const V_AnimationToolData& other, uint32_t meshCo
     FreeArrays();
     m_SkeletonToolValue1 = other.m_SkeletonToolValue1;
     m_SkeletonToolValue2 = other.m_SkeletonToolValue2;
-    m_pMeshToolValues1 = Duplicate(other.m_pMeshToolValues1, meshCount);
-    m_pMeshToolValues2 = Duplicate(other.m_pMeshToolValues2, meshCount);
-    m_pMeshToolFlags = Duplicate(other.m_pMeshToolFlags, meshCount);
+    m_pMeshToolValues1 = DuplicateAnimationArray(other.m_pMeshToolValues1, meshCount);
+    m_pMeshToolValues2 = DuplicateAnimationArray(other.m_pMeshToolValues2, meshCount);
+    m_pMeshToolFlags = DuplicateAnimationArray(other.m_pMeshToolFlags, meshCount);
 }
 
 V_AnimationData::V_AnimationData()
 {
     if (g_KeepModelToolData)
-        m_pToolData = V_NewObject<V_AnimationToolData>(kSource, __LINE__);
+        m_pToolData = V_NewObject<V_AnimationToolData>(V_THIS_FILE, __LINE__);
 }
 
 V_AnimationData::V_AnimationData(const V_AnimationData& data) : V_AnimationData()
@@ -333,7 +332,7 @@ void V_AnimationData::Reset()
     if (m_pToolData)
     {
         V_DeleteObject(m_pToolData);
-        m_pToolData = V_NewObject<V_AnimationToolData>(kSource, __LINE__);
+        m_pToolData = V_NewObject<V_AnimationToolData>(V_THIS_FILE, __LINE__);
     }
     FreeTracks();
     m_Weight = 0;
@@ -374,7 +373,7 @@ V_AnimationData& V_AnimationData::operator=(const V_AnimationData& data)
     if (data.m_pToolData)
     {
         if (!m_pToolData)
-            m_pToolData = V_NewObject<V_AnimationToolData>(kSource, __LINE__);
+            m_pToolData = V_NewObject<V_AnimationToolData>(V_THIS_FILE, __LINE__);
         m_pToolData->Copy(*data.m_pToolData, m_MeshCount);
     }
     else if (m_pToolData)
@@ -640,7 +639,7 @@ bool ReadList(V_File& file, V_InPlaceList& list, uint32_t count)
 
 bool V_AnimationData::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU32(file, m_Weight) && V_WriteU32(file, m_MeshCount) &&
+    return V_WriteU32(file, kAnimationDataVersion) && V_WriteU32(file, m_Weight) && V_WriteU32(file, m_MeshCount) &&
            V_WriteU32(file, m_ToolScriptCount) && V_WriteU32(file, m_EventMarkerCount) &&
            V_WriteU32(file, m_SkeletonAnimationIndex) && WriteList(file, m_MeshAnimationIndices, m_MeshCount) &&
            WriteList(file, m_ToolScriptIndices, m_ToolScriptCount) &&
@@ -681,7 +680,7 @@ bool V_AnimationData::ReadFromFile(V_File& file)
 {
     Reset();
     uint32_t version = 0;
-    if (!V_ReadU32(file, version) || version < kVersionOldest || version > kVersion)
+    if (!V_ReadU32(file, version) || version < kVersionOldest || version > kAnimationDataVersion)
         return false;
     uint32_t meshCount = 0;
     uint32_t toolScriptCount = 0;

@@ -10,8 +10,7 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_AnimationState.cpp";
-constexpr uint32_t kVersion = 100;
+constexpr uint32_t kAnimationStateVersion = 100;
 // The smallest variant record (version 1 with empty lists and bit arrays).
 constexpr uint32_t kSmallestVariant = 6 * 4 + 3 * 8;
 } // namespace
@@ -27,7 +26,7 @@ V_AnimationState& V_AnimationState::operator=(const V_AnimationState& state)
     m_Flags = state.m_Flags;
     if (m_AnimationCount > 0)
     {
-        m_pAnimationData = V_NewArray<V_AnimationData>(m_AnimationCount, kSource, __LINE__);
+        m_pAnimationData = V_NewArray<V_AnimationData>(m_AnimationCount, V_THIS_FILE, __LINE__);
         for (uint32_t animation = 0; animation < m_AnimationCount; ++animation)
             m_pAnimationData[animation] = state.m_pAnimationData[animation];
     }
@@ -77,7 +76,7 @@ bool V_AnimationState::AddAnimationData(const V_AnimationData& data)
 {
     if (data.GetSkeletonAnimationIndex() == V_MAX_ULONG && !data.IsAnyMeshAnimated())
         return false;
-    V_AnimationData* pVariants = V_NewArray<V_AnimationData>(m_AnimationCount + 1, kSource, __LINE__);
+    V_AnimationData* pVariants = V_NewArray<V_AnimationData>(m_AnimationCount + 1, V_THIS_FILE, __LINE__);
     V_ASSERT(m_pAnimationData || m_AnimationCount == 0);
     for (uint32_t animation = 0; animation < m_AnimationCount; ++animation)
         pVariants[animation] = m_pAnimationData[animation];
@@ -97,7 +96,7 @@ void V_AnimationState::RemoveAnimationData(uint32_t animationIndex)
     V_AnimationData* pVariants = nullptr;
     if (m_AnimationCount > 1)
     {
-        pVariants = V_NewArray<V_AnimationData>(m_AnimationCount - 1, kSource, __LINE__);
+        pVariants = V_NewArray<V_AnimationData>(m_AnimationCount - 1, V_THIS_FILE, __LINE__);
         for (uint32_t animation = 0, to = 0; animation < m_AnimationCount; ++animation)
             if (animation != animationIndex)
                 pVariants[to++] = m_pAnimationData[animation];
@@ -128,7 +127,7 @@ void V_AnimationState::UpdateTotalWeight()
 
 bool V_AnimationState::WriteToFile(V_File& file) const
 {
-    if (!V_WriteU32(file, kVersion) || !V_WriteU32(file, m_AnimationStateID) || !V_WriteU32(file, m_TotalWeight) ||
+    if (!V_WriteU32(file, kAnimationStateVersion) || !V_WriteU32(file, m_AnimationStateID) || !V_WriteU32(file, m_TotalWeight) ||
         !V_WriteU32(file, m_AnimationCount) || !V_WriteU32(file, m_Flags))
         return false;
     V_ASSERT(m_pAnimationData || m_AnimationCount == 0);
@@ -142,13 +141,13 @@ bool V_AnimationState::ReadFromFile(V_File& file)
 {
     Reset();
     uint32_t count = 0;
-    if (!V_ReadExpectedU32(file, kVersion) || !V_ReadU32(file, m_AnimationStateID) ||
+    if (!V_ReadExpectedU32(file, kAnimationStateVersion) || !V_ReadU32(file, m_AnimationStateID) ||
         !V_ReadU32(file, m_TotalWeight) || !V_ReadU32(file, count) || !V_ReadU32(file, m_Flags) ||
         !V_ModelFile::HasBytes(file, count, kSmallestVariant))
         return false;
     if (count > 0)
     {
-        m_pAnimationData = V_NewArray<V_AnimationData>(count, kSource, __LINE__);
+        m_pAnimationData = V_NewArray<V_AnimationData>(count, V_THIS_FILE, __LINE__);
         m_AnimationCount = count;
         for (uint32_t animation = 0; animation < count; ++animation)
             if (!m_pAnimationData[animation].ReadFromFile(file))

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_BBoxLayerSet.cpp";
 constexpr uint32_t kSetVersion = 100;
 constexpr uint32_t kBoxVersion = 101;
 constexpr uint32_t kBoxRecordSize = 4 + 4 + 4 + 1 + 48;
@@ -22,7 +21,7 @@ V_LayerBox* CopyBoxes(const V_LayerBox* pBoxes, uint32_t count)
 {
     if (count == 0)
         return nullptr;
-    V_LayerBox* pCopy = V_NewArray<V_LayerBox>(count, kSource, __LINE__);
+    V_LayerBox* pCopy = V_NewArray<V_LayerBox>(count, V_THIS_FILE, __LINE__);
     std::copy_n(pBoxes, count, pCopy);
     return pCopy;
 }
@@ -82,8 +81,8 @@ void V_BBoxLayerSet::Init(uint32_t layerCount)
     m_LayerCount = layerCount;
     if (layerCount == 0)
         return;
-    m_pBoxCounts = V_NewArray<uint32_t>(layerCount, kSource, __LINE__);
-    m_ppBoxes = V_NewArray<V_LayerBox*>(layerCount, kSource, __LINE__);
+    m_pBoxCounts = V_NewArray<uint32_t>(layerCount, V_THIS_FILE, __LINE__);
+    m_ppBoxes = V_NewArray<V_LayerBox*>(layerCount, V_THIS_FILE, __LINE__);
 }
 
 void V_BBoxLayerSet::SetLayerCount(uint32_t layerCount)
@@ -95,8 +94,8 @@ void V_BBoxLayerSet::SetLayerCount(uint32_t layerCount)
         Reset();
         return;
     }
-    uint32_t* pBoxCounts = V_NewArray<uint32_t>(layerCount, kSource, __LINE__);
-    V_LayerBox** ppBoxes = V_NewArray<V_LayerBox*>(layerCount, kSource, __LINE__);
+    uint32_t* pBoxCounts = V_NewArray<uint32_t>(layerCount, V_THIS_FILE, __LINE__);
+    V_LayerBox** ppBoxes = V_NewArray<V_LayerBox*>(layerCount, V_THIS_FILE, __LINE__);
     const uint32_t kept = std::min(layerCount, m_LayerCount);
     for (uint32_t layer = 0; layer < kept; ++layer)
     {
@@ -151,7 +150,7 @@ void V_BBoxLayerSet::AddBox(uint32_t layerIndex, const V_LayerBox& box)
 {
     V_ASSERT(layerIndex < m_LayerCount);
     const uint32_t count = m_pBoxCounts[layerIndex];
-    V_LayerBox* pBoxes = V_NewArray<V_LayerBox>(count + 1, kSource, __LINE__);
+    V_LayerBox* pBoxes = V_NewArray<V_LayerBox>(count + 1, V_THIS_FILE, __LINE__);
     if (count > 0)
         std::copy_n(m_ppBoxes[layerIndex], count, pBoxes);
     pBoxes[count] = box;
@@ -169,7 +168,7 @@ void V_BBoxLayerSet::RemoveBox(uint32_t layerIndex, uint32_t boxIndex)
     V_LayerBox* pBoxes = nullptr;
     if (count > 1)
     {
-        pBoxes = V_NewArray<V_LayerBox>(count - 1, kSource, __LINE__);
+        pBoxes = V_NewArray<V_LayerBox>(count - 1, V_THIS_FILE, __LINE__);
         std::copy_n(pOld, boxIndex, pBoxes);
         std::copy(pOld + boxIndex + 1, pOld + count, pBoxes + boxIndex);
     }
@@ -216,7 +215,7 @@ bool V_BBoxLayerSet::ReadFromFile(V_File& file)
     // Every layer gets its array before any box is read, so that a record cut short leaves counts that match.
     for (uint32_t layer = 0; layer < layerCount; ++layer)
         if (m_pBoxCounts[layer] > 0)
-            m_ppBoxes[layer] = V_NewArray<V_LayerBox>(m_pBoxCounts[layer], kSource, __LINE__);
+            m_ppBoxes[layer] = V_NewArray<V_LayerBox>(m_pBoxCounts[layer], V_THIS_FILE, __LINE__);
     for (uint32_t layer = 0; layer < layerCount; ++layer)
         for (uint32_t box = 0; box < m_pBoxCounts[layer]; ++box)
             if (!m_ppBoxes[layer][box].ReadFromFile(file))

@@ -10,9 +10,8 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_KeyFrameData.cpp";
-constexpr uint32_t kVersion = 1;
-constexpr uint32_t kMeshVersion = 2;
+constexpr uint32_t kKeyFrameVersion = 1;
+constexpr uint32_t kKeyFrameMeshVersion = 2;
 
 bool ReadVersionUpTo(V_File& file, uint32_t lowest, uint32_t highest, uint32_t& version)
 {
@@ -32,7 +31,7 @@ bool ReadBytes(V_File& file, uint8_t* bytes, uint32_t count)
 template <typename Block>
 bool WriteColorBlock(V_File& file, const Block& block, uint32_t channels)
 {
-    if (!V_WriteU32(file, kVersion) || !WriteBytes(file, block.Switches(), Block::kSwitchCount))
+    if (!V_WriteU32(file, kKeyFrameVersion) || !WriteBytes(file, block.Switches(), Block::kSwitchCount))
         return false;
     for (uint32_t channel = 0; channel < channels; ++channel)
         if (!block.m_Colors[channel].WriteToFile(file))
@@ -43,7 +42,7 @@ bool WriteColorBlock(V_File& file, const Block& block, uint32_t channels)
 template <typename Block>
 bool ReadColorBlock(V_File& file, Block& block, uint32_t channels)
 {
-    if (!V_ReadExpectedU32(file, kVersion) || !ReadBytes(file, block.Switches(), Block::kSwitchCount))
+    if (!V_ReadExpectedU32(file, kKeyFrameVersion) || !ReadBytes(file, block.Switches(), Block::kSwitchCount))
         return false;
     for (uint32_t channel = 0; channel < channels; ++channel)
         if (!block.m_Colors[channel].ReadFromFile(file))
@@ -63,23 +62,23 @@ void LerpColorBlock(const Block& first, const Block& second, float t, Block& out
 
 bool V_EnableDataBlock::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU8(file, m_Enabled);
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU8(file, m_Enabled);
 }
 
 bool V_EnableDataBlock::ReadFromFile(V_File& file)
 {
     uint32_t version = 0;
-    return ReadVersionUpTo(file, 0, kVersion, version) && V_ReadU8(file, m_Enabled);
+    return ReadVersionUpTo(file, 0, kKeyFrameVersion, version) && V_ReadU8(file, m_Enabled);
 }
 
 bool V_DetachDataBlock::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU8(file, m_Detached);
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU8(file, m_Detached);
 }
 
 bool V_DetachDataBlock::ReadFromFile(V_File& file)
 {
-    return V_ReadExpectedU32(file, kVersion) && V_ReadU8(file, m_Detached);
+    return V_ReadExpectedU32(file, kKeyFrameVersion) && V_ReadU8(file, m_Detached);
 }
 
 void V_ColorDataBlock::CopySwitches(const V_ColorDataBlock& source)
@@ -134,7 +133,7 @@ void V_MeshKeyFrameData::CopyChangeFlags(const V_MeshKeyFrameData& source, V_Mes
 
 bool V_MeshKeyFrameData::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kMeshVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DataChanged) &&
+    return V_WriteU32(file, kKeyFrameMeshVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DataChanged) &&
            m_Enable.WriteToFile(file) && m_ColorData.WriteToFile(file) && V_WriteU8(file, m_DetachChanged) &&
            m_Detach.WriteToFile(file);
 }
@@ -142,7 +141,7 @@ bool V_MeshKeyFrameData::WriteToFile(V_File& file) const
 bool V_MeshKeyFrameData::ReadFromFile(V_File& file)
 {
     uint32_t version = 0;
-    if (!ReadVersionUpTo(file, 1, kMeshVersion, version) || !V_ReadU8(file, m_EnableChanged) ||
+    if (!ReadVersionUpTo(file, 1, kKeyFrameMeshVersion, version) || !V_ReadU8(file, m_EnableChanged) ||
         !V_ReadU8(file, m_DataChanged) || !m_Enable.ReadFromFile(file) || !m_ColorData.ReadFromFile(file))
         return false;
     return version < 2 || (V_ReadU8(file, m_DetachChanged) && m_Detach.ReadFromFile(file));
@@ -158,14 +157,14 @@ void V_ModelKeyFrameData::CopyChangeFlags(const V_ModelKeyFrameData& source, V_M
 
 bool V_ModelKeyFrameData::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DetachChanged) &&
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DetachChanged) &&
            V_WriteU8(file, m_DataChanged) && m_Enable.WriteToFile(file) && m_Detach.WriteToFile(file) &&
            m_ColorData.WriteToFile(file);
 }
 
 bool V_ModelKeyFrameData::ReadFromFile(V_File& file)
 {
-    return V_ReadExpectedU32(file, kVersion) && V_ReadU8(file, m_EnableChanged) && V_ReadU8(file, m_DetachChanged) &&
+    return V_ReadExpectedU32(file, kKeyFrameVersion) && V_ReadU8(file, m_EnableChanged) && V_ReadU8(file, m_DetachChanged) &&
            V_ReadU8(file, m_DataChanged) && m_Enable.ReadFromFile(file) && m_Detach.ReadFromFile(file) &&
            m_ColorData.ReadFromFile(file);
 }
@@ -180,14 +179,14 @@ void V_EffectKeyFrameData::CopyChangeFlags(const V_EffectKeyFrameData& source, V
 
 bool V_EffectKeyFrameData::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DetachChanged) &&
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DetachChanged) &&
            V_WriteU8(file, m_DataChanged) && m_Enable.WriteToFile(file) && m_Detach.WriteToFile(file) &&
            m_EffectData.WriteToFile(file);
 }
 
 bool V_EffectKeyFrameData::ReadFromFile(V_File& file)
 {
-    return V_ReadExpectedU32(file, kVersion) && V_ReadU8(file, m_EnableChanged) && V_ReadU8(file, m_DetachChanged) &&
+    return V_ReadExpectedU32(file, kKeyFrameVersion) && V_ReadU8(file, m_EnableChanged) && V_ReadU8(file, m_DetachChanged) &&
            V_ReadU8(file, m_DataChanged) && m_Enable.ReadFromFile(file) && m_Detach.ReadFromFile(file) &&
            m_EffectData.ReadFromFile(file);
 }
@@ -201,13 +200,13 @@ void V_ClothKeyFrameData::CopyChangeFlags(const V_ClothKeyFrameData& source, V_C
 
 bool V_ClothKeyFrameData::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DataChanged) &&
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU8(file, m_EnableChanged) && V_WriteU8(file, m_DataChanged) &&
            m_Enable.WriteToFile(file) && m_ColorData.WriteToFile(file);
 }
 
 bool V_ClothKeyFrameData::ReadFromFile(V_File& file)
 {
-    return V_ReadExpectedU32(file, kVersion) && V_ReadU8(file, m_EnableChanged) && V_ReadU8(file, m_DataChanged) &&
+    return V_ReadExpectedU32(file, kKeyFrameVersion) && V_ReadU8(file, m_EnableChanged) && V_ReadU8(file, m_DataChanged) &&
            m_Enable.ReadFromFile(file) && m_ColorData.ReadFromFile(file);
 }
 
@@ -218,32 +217,32 @@ void V_DecalKeyFrameData::CopyChangeFlags(const V_DecalKeyFrameData& source, V_D
 
 bool V_DecalKeyFrameData::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU8(file, m_EnableChanged) && m_Enable.WriteToFile(file);
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU8(file, m_EnableChanged) && m_Enable.WriteToFile(file);
 }
 
 bool V_DecalKeyFrameData::ReadFromFile(V_File& file)
 {
-    return V_ReadExpectedU32(file, kVersion) && V_ReadU8(file, m_EnableChanged) && m_Enable.ReadFromFile(file);
+    return V_ReadExpectedU32(file, kKeyFrameVersion) && V_ReadU8(file, m_EnableChanged) && m_Enable.ReadFromFile(file);
 }
 
 bool V_SetResourceDataBlock::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU32(file, kVersion) && V_WriteU32(file, m_ResourceIndex) &&
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU32(file, kKeyFrameVersion) && V_WriteU32(file, m_ResourceIndex) &&
            V_WriteU8(file, m_IsRecursive);
 }
 
 bool V_SetResourceDataBlock::ReadFromFile(V_File& file)
 {
     uint32_t version = 0;
-    return V_ReadExpectedU32(file, kVersion) && ReadVersionUpTo(file, 0, kVersion, version) &&
+    return V_ReadExpectedU32(file, kKeyFrameVersion) && ReadVersionUpTo(file, 0, kKeyFrameVersion, version) &&
            V_ReadU32(file, m_ResourceIndex) && V_ReadU8(file, m_IsRecursive);
 }
 
 V_SetTextureDataBlock::V_SetTextureDataBlock()
 {
-    m_pIsStageUsed = V_NewArray<uint8_t>(V_SAMPLER_STAGE_TOTAL, kSource, __LINE__);
-    m_pResourceIndex = V_NewArray<uint32_t>(V_SAMPLER_STAGE_TOTAL, kSource, __LINE__);
-    m_pIsRecursive = V_NewArray<uint8_t>(V_SAMPLER_STAGE_TOTAL, kSource, __LINE__);
+    m_pIsStageUsed = V_NewArray<uint8_t>(V_SAMPLER_STAGE_TOTAL, V_THIS_FILE, __LINE__);
+    m_pResourceIndex = V_NewArray<uint32_t>(V_SAMPLER_STAGE_TOTAL, V_THIS_FILE, __LINE__);
+    m_pIsRecursive = V_NewArray<uint8_t>(V_SAMPLER_STAGE_TOTAL, V_THIS_FILE, __LINE__);
     Clear();
 }
 
@@ -324,7 +323,7 @@ void V_SetTextureDataBlock::SetRecursive(uint32_t stage, bool recursive)
 
 bool V_SetTextureDataBlock::WriteToFile(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteU32(file, kVersion) && V_WriteU32(file, V_SAMPLER_STAGE_TOTAL) &&
+    return V_WriteU32(file, kKeyFrameVersion) && V_WriteU32(file, kKeyFrameVersion) && V_WriteU32(file, V_SAMPLER_STAGE_TOTAL) &&
            WriteBytes(file, m_pIsStageUsed, V_SAMPLER_STAGE_TOTAL) &&
            V_ModelFile::WriteU32s(file, m_pResourceIndex, V_SAMPLER_STAGE_TOTAL) &&
            WriteBytes(file, m_pIsRecursive, V_SAMPLER_STAGE_TOTAL);
@@ -335,7 +334,7 @@ bool V_SetTextureDataBlock::ReadFromFile(V_File& file)
     Clear();
     uint32_t count = 0;
     // The count is checked against the bytes present: the entries beyond 16 are read only to be dropped.
-    if (!V_ReadExpectedU32(file, kVersion) || !V_ReadExpectedU32(file, kVersion) || !V_ReadCount(file, 6, count))
+    if (!V_ReadExpectedU32(file, kKeyFrameVersion) || !V_ReadExpectedU32(file, kKeyFrameVersion) || !V_ReadCount(file, 6, count))
         return false;
     const uint32_t kept = std::min(count, V_SAMPLER_STAGE_TOTAL);
     const int64_t dropped = static_cast<int64_t>(count - kept);

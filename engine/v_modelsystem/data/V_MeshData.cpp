@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_MeshData.cpp";
-
 // Sizes of the 32-bit layouts the memory reports count.
 constexpr uint32_t kMeshDataSize = 420;
 constexpr uint32_t kPrimitiveSize = 16;
@@ -173,7 +171,7 @@ bool V_MeshData::ReadPrimitives(V_File& file)
 {
     if (!V_ModelFile::HasBytes(file, m_PrimitiveTotal, 12))
         return false;
-    m_pPrimitiveData = V_NewArray<V_MeshDataPrimitive>(m_PrimitiveTotal, kSource, __LINE__);
+    m_pPrimitiveData = V_NewArray<V_MeshDataPrimitive>(m_PrimitiveTotal, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_PrimitiveTotal; ++i)
     {
         V_MeshDataPrimitive& primitive = m_pPrimitiveData[i];
@@ -182,7 +180,7 @@ bool V_MeshData::ReadPrimitives(V_File& file)
             return false;
         if (primitive.m_IndexCount == 0)
             continue;
-        primitive.m_pIndices = V_NewArray<uint16_t>(primitive.m_IndexCount, kSource, __LINE__);
+        primitive.m_pIndices = V_NewArray<uint16_t>(primitive.m_IndexCount, V_THIS_FILE, __LINE__);
         if (!V_ModelFile::ReadU16s(file, primitive.m_pIndices, primitive.m_IndexCount))
             return false;
         for (uint32_t index = 0; index < primitive.m_IndexCount; ++index)
@@ -212,14 +210,14 @@ bool V_MeshData::ReadPools(V_File& file, float version)
     bool all[V_MESH_CHANNEL_TOTAL];
     for (bool& wanted : all)
         wanted = true;
-    return m_StaticPools.Read(file, all, m_PoolSizes, m_TextureCoordinateDimensions, kSource);
+    return m_StaticPools.Read(file, all, m_PoolSizes, m_TextureCoordinateDimensions, V_THIS_FILE);
 }
 
 bool V_MeshData::ReadTables(V_File& file)
 {
     if (!V_ModelFile::HasBytes(file, m_FaceTotal, 6))
         return false;
-    m_pFaces = V_NewArray<uint16_t>(m_FaceTotal * 3, kSource, __LINE__);
+    m_pFaces = V_NewArray<uint16_t>(m_FaceTotal * 3, V_THIS_FILE, __LINE__);
     if (!V_ModelFile::ReadU16s(file, m_pFaces, m_FaceTotal * 3))
         return false;
     for (uint32_t i = 0; i < m_FaceTotal * 3; ++i)
@@ -233,7 +231,7 @@ bool V_MeshData::ReadTables(V_File& file)
             continue;
         if (!V_ModelFile::HasBytes(file, m_VertexTotal, 4))
             return false;
-        m_pVTP[channel] = V_NewArray<uint32_t>(m_VertexTotal, kSource, __LINE__);
+        m_pVTP[channel] = V_NewArray<uint32_t>(m_VertexTotal, V_THIS_FILE, __LINE__);
         if (!V_ModelFile::ReadU32s(file, m_pVTP[channel], m_VertexTotal))
             return false;
         for (uint32_t vertex = 0; vertex < m_VertexTotal; ++vertex)
@@ -250,8 +248,8 @@ bool V_MeshData::ReadTables(V_File& file)
             continue;
         if (!V_ModelFile::HasBytes(file, uint64_t{poolSize} + m_VertexTotal, 4))
             return false;
-        m_pPTVCounts[channel] = V_NewArray<uint32_t>(poolSize, kSource, __LINE__);
-        m_pPTVIndices[channel] = V_NewArray<uint32_t>(m_VertexTotal, kSource, __LINE__);
+        m_pPTVCounts[channel] = V_NewArray<uint32_t>(poolSize, V_THIS_FILE, __LINE__);
+        m_pPTVIndices[channel] = V_NewArray<uint32_t>(m_VertexTotal, V_THIS_FILE, __LINE__);
         if (!V_ModelFile::ReadU32s(file, m_pPTVCounts[channel], poolSize) ||
             !V_ModelFile::ReadU32s(file, m_pPTVIndices[channel], m_VertexTotal))
             return false;
@@ -271,7 +269,7 @@ bool V_MeshData::ReadAnimations(V_File& file, float version)
 {
     if (!V_ModelFile::HasBytes(file, m_AnimationTotal, kAnimationRecordMinSize))
         return false;
-    m_pAnimationData = V_NewArray<V_MeshDataAnimation>(m_AnimationTotal, kSource, __LINE__);
+    m_pAnimationData = V_NewArray<V_MeshDataAnimation>(m_AnimationTotal, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_AnimationTotal; ++i)
         if (!m_pAnimationData[i].ReadFromFile(file, version, *this))
             return false;
@@ -287,7 +285,7 @@ bool V_MeshData::ReadFaceData(V_File& file)
         return true;
     if (!V_ModelFile::HasBytes(file, m_FaceTotal, 4))
         return false;
-    uint32_t* values = V_NewArray<uint32_t>(m_FaceTotal, kSource, __LINE__);
+    uint32_t* values = V_NewArray<uint32_t>(m_FaceTotal, V_THIS_FILE, __LINE__);
     const bool read = V_ModelFile::ReadU32s(file, values, m_FaceTotal);
     if (read)
         ComputeFaceData(values);
@@ -298,12 +296,12 @@ bool V_MeshData::ReadFaceData(V_File& file)
 void V_MeshData::MakeSinglePrimitive()
 {
     V_FreeArray(m_pPrimitiveData);
-    m_pPrimitiveData = V_NewArray<V_MeshDataPrimitive>(1, kSource, __LINE__);
+    m_pPrimitiveData = V_NewArray<V_MeshDataPrimitive>(1, V_THIS_FILE, __LINE__);
     V_MeshDataPrimitive& primitive = m_pPrimitiveData[0];
     primitive.m_Type = V_MESH_PRIMITIVE_TRIANGLE_LIST;
     primitive.m_PrimitiveCount = m_FaceTotal;
     primitive.m_IndexCount = m_FaceTotal * 3;
-    primitive.m_pIndices = V_NewArray<uint16_t>(primitive.m_IndexCount, kSource, __LINE__);
+    primitive.m_pIndices = V_NewArray<uint16_t>(primitive.m_IndexCount, V_THIS_FILE, __LINE__);
     std::memcpy(primitive.m_pIndices, m_pFaces, sizeof(uint16_t) * primitive.m_IndexCount);
     m_PrimitiveTotal = 1;
 }
@@ -509,7 +507,7 @@ void V_MeshData::ComputeFaceData(const uint32_t* pValues)
 {
     if (m_pFaceData || !m_pFaces)
         return;
-    m_pFaceData = V_NewArray<V_MeshFaceData>(m_FaceTotal, kSource, __LINE__);
+    m_pFaceData = V_NewArray<V_MeshFaceData>(m_FaceTotal, V_THIS_FILE, __LINE__);
     const V_Vector* pPositions = m_StaticPools.m_pPositionPool;
     for (uint32_t face = 0; face < m_FaceTotal; ++face)
     {

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_MeshDataAnimation.cpp";
 constexpr const char16_t* kFrameSource = u"V_MeshDataFrame.cpp";
 
 // Sizes of the 32-bit layouts the memory reports count.
@@ -72,7 +71,7 @@ uint32_t V_MeshDataFrame::GetMemorySize() const
 
 V_MeshAnimationToolData* V_MeshDataAnimation::NewToolData()
 {
-    return V_NewObject<V_MeshAnimationToolData>(kSource, __LINE__);
+    return V_NewObject<V_MeshAnimationToolData>(V_THIS_FILE, __LINE__);
 }
 
 V_MeshDataAnimation::V_MeshDataAnimation()
@@ -155,7 +154,7 @@ bool V_MeshDataAnimation::ReadFromFile(V_File& file, float version, V_MeshData& 
         !V_ModelFile::HasBytes(file, frameTotal, 4))
         return false;
     m_FrameTotal = frameTotal;
-    m_pFrameAlphas = V_NewArray<float>(frameTotal, kSource, __LINE__);
+    m_pFrameAlphas = V_NewArray<float>(frameTotal, V_THIS_FILE, __LINE__);
     if (!V_ModelFile::ReadFloats(file, m_pFrameAlphas, frameTotal) ||
         !V_ModelFile::AreAlphasAscending(m_pFrameAlphas, frameTotal))
         return false;
@@ -194,12 +193,12 @@ bool V_MeshDataAnimation::ReadFromFile(V_File& file, float version, V_MeshData& 
 
     bool present[V_MESH_CHANNEL_TOTAL];
     GetPresentChannels(version, V_MESH_ANIMATION_OWN_POOL_SHIFT, m_OwnTextureMappingSets, meshData, present);
-    if (!m_OwnPools.Read(file, present, m_PoolSizes, meshData.GetTextureCoordinateDimensions(), kSource))
+    if (!m_OwnPools.Read(file, present, m_PoolSizes, meshData.GetTextureCoordinateDimensions(), V_THIS_FILE))
         return false;
 
     if (m_FrameTotal > 1)
     {
-        m_pFrames = V_NewArray<V_MeshDataFrame>(m_FrameTotal - 1, kSource, __LINE__);
+        m_pFrames = V_NewArray<V_MeshDataFrame>(m_FrameTotal - 1, V_THIS_FILE, __LINE__);
         for (uint32_t frame = 0; frame + 1 < m_FrameTotal; ++frame)
             if (!m_pFrames[frame].ReadFromFile(file, version, meshData, *this))
                 return false;

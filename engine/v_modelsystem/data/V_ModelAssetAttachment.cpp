@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelAssetAttachment.cpp";
 constexpr uint32_t kAttachmentVersion = 106;
 constexpr uint32_t kAttachmentVersionOldest = 105;
 constexpr uint32_t kDerivedVersion = 101;
@@ -34,7 +33,7 @@ V_ModelAssetAttachment& V_ModelAssetAttachment::operator=(const V_ModelAssetAtta
     if (!m_IsUsingIDs)
     {
         V_ASSERT(other.m_pFileName);
-        m_pFileName = V_NewObject<V_PathName>(kSource, __LINE__);
+        m_pFileName = V_NewObject<V_PathName>(V_THIS_FILE, __LINE__);
         if (other.m_pFileName)
             *m_pFileName = *other.m_pFileName;
     }
@@ -115,7 +114,7 @@ void V_ModelAssetAttachment::SetResourceID(uint32_t resourceID)
 void V_ModelAssetAttachment::SetFileName(const V_PathName& name)
 {
     if (!m_pFileName)
-        m_pFileName = V_NewObject<V_PathName>(kSource, __LINE__);
+        m_pFileName = V_NewObject<V_PathName>(V_THIS_FILE, __LINE__);
     *m_pFileName = name;
     m_IsUsingIDs = false;
     m_ResourceID = V_MAX_ULONG;
@@ -175,7 +174,7 @@ bool V_ModelAssetAttachment::Read(V_File& file)
     }
     else
     {
-        m_pFileName = V_NewObject<V_PathName>(kSource, __LINE__);
+        m_pFileName = V_NewObject<V_PathName>(V_THIS_FILE, __LINE__);
         if (!V_ModelFile::ReadAssetName(file, *m_pFileName))
             return false;
     }

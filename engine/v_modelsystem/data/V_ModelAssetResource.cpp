@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelAssetResource.cpp";
 constexpr uint32_t kResourceVersion = 102;
 constexpr uint32_t kMeshVersion = 100;
 constexpr uint32_t kTextureVersion = 101;
@@ -27,7 +26,7 @@ template <typename T> T* CopyWithout(const T* pSource, uint32_t count, uint32_t 
 {
     if (count <= 1)
         return nullptr;
-    T* pCopy = V_NewArray<T>(count - 1, kSource, __LINE__);
+    T* pCopy = V_NewArray<T>(count - 1, V_THIS_FILE, __LINE__);
     std::copy_n(pSource, skip, pCopy);
     std::copy(pSource + skip + 1, pSource + count, pCopy + skip);
     return pCopy;
@@ -35,7 +34,7 @@ template <typename T> T* CopyWithout(const T* pSource, uint32_t count, uint32_t 
 
 template <typename T> T* CopyGrown(const T* pSource, uint32_t count, const T& last)
 {
-    T* pCopy = V_NewArray<T>(count + 1, kSource, __LINE__);
+    T* pCopy = V_NewArray<T>(count + 1, V_THIS_FILE, __LINE__);
     if (pSource)
         std::copy_n(pSource, count, pCopy);
     pCopy[count] = last;
@@ -46,7 +45,7 @@ template <typename T> T* Duplicate(const T* pSource, uint32_t count)
 {
     if (!pSource || count == 0)
         return nullptr;
-    T* pCopy = V_NewArray<T>(count, kSource, __LINE__);
+    T* pCopy = V_NewArray<T>(count, V_THIS_FILE, __LINE__);
     std::copy_n(pSource, count, pCopy);
     return pCopy;
 }
@@ -106,7 +105,7 @@ void V_ModelAssetResource::SetLODCount(uint32_t count)
     uint32_t* pLOD = nullptr;
     if (count > 0)
     {
-        pLOD = V_NewArray<uint32_t>(count, kSource, __LINE__);
+        pLOD = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
         std::fill_n(pLOD, count, V_MAX_ULONG);
         if (m_pLOD)
             std::copy_n(m_pLOD, std::min(count, m_LODCount), pLOD);
@@ -264,7 +263,7 @@ bool V_ModelAssetResource::RemoveAsset(uint32_t assetIndex)
 uint32_t* V_ModelAssetResource::ConvertNames(const V_PathName* pNames, uint32_t count,
                                              V_AssetNameToIDFunction pFunction, void* pContext)
 {
-    uint32_t* pIDs = V_NewArray<uint32_t>(count, kSource, __LINE__);
+    uint32_t* pIDs = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
     for (uint32_t asset = 0; asset < count; ++asset)
     {
         if (pNames[asset].IsEmpty())
@@ -332,10 +331,10 @@ bool V_ModelAssetResource::ReadNames(V_File& file, bool usesIDs, uint32_t*& pIDs
         return false;
     if (usesIDs)
     {
-        pIDs = V_NewArray<uint32_t>(count, kSource, __LINE__);
+        pIDs = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
         return V_ModelFile::ReadU32s(file, pIDs, count);
     }
-    pNames = V_NewArray<V_PathName>(count, kSource, __LINE__);
+    pNames = V_NewArray<V_PathName>(count, V_THIS_FILE, __LINE__);
     for (uint32_t asset = 0; asset < count; ++asset)
         if (!V_ModelFile::ReadAssetName(file, pNames[asset]))
             return false;
@@ -609,7 +608,7 @@ void V_TextureResource::FreeStages()
 void V_TextureResource::CreateStages()
 {
     FreeStages();
-    m_pTextureStageUsed = V_NewArray<uint8_t>(kTextureStageTotal, kSource, __LINE__);
+    m_pTextureStageUsed = V_NewArray<uint8_t>(kTextureStageTotal, V_THIS_FILE, __LINE__);
     m_TextureStageCount = kTextureStageTotal;
 }
 

@@ -12,8 +12,7 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelData.cpp";
-constexpr float kVersion = 6.0f;
+constexpr float kModelDataVersion = 6.0f;
 constexpr float kOldestVersion = 1.0f;
 
 // The smallest record of each table, so that a count is checked against the bytes left before it is allocated.
@@ -40,7 +39,7 @@ bool ReadArray(V_File& file, T*& pArray, uint32_t count, uint32_t smallestRecord
         return true;
     if (!V_ModelFile::HasBytes(file, count, smallestRecord))
         return false;
-    pArray = V_NewArray<T>(count, kSource, __LINE__);
+    pArray = V_NewArray<T>(count, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < count; ++i)
         if (!readOne(pArray[i]))
             return false;
@@ -212,7 +211,7 @@ bool V_ModelData::Read(V_File& file)
     if (!header.ReadFromFile(file) || !header.IsType(V_MODEL_DATA_FILE_TAG))
         return false;
     const float version = header.GetVersion();
-    if (!(version >= kOldestVersion && version <= kVersion))
+    if (!(version >= kOldestVersion && version <= kModelDataVersion))
         return false;
     if (!ReadCounts(file, version) || !ReadTables(file, version) || !ReadRenderSettings(file, version) ||
         !AreIndicesInRange())
@@ -277,7 +276,7 @@ bool V_ModelData::ReadTables(V_File& file, float version)
         V_ASSERT(m_AnimationLookupTableSize);
         if (m_AnimationLookupTableSize > 0)
         {
-            m_pAnimationLookupTable = V_NewArray<uint32_t>(m_AnimationLookupTableSize, kSource, __LINE__);
+            m_pAnimationLookupTable = V_NewArray<uint32_t>(m_AnimationLookupTableSize, V_THIS_FILE, __LINE__);
             if (!V_ModelFile::ReadU32s(file, m_pAnimationLookupTable, m_AnimationLookupTableSize))
                 return false;
         }
@@ -300,7 +299,7 @@ bool V_ModelData::ReadTables(V_File& file, float version)
                        [&](V_ToolScriptEvent& script) { return script.Read(file); }) ||
             m_ToolScriptCompiledBufferSize == 0 || !V_ModelFile::HasBytes(file, m_ToolScriptCompiledBufferSize, 1))
             return false;
-        m_pToolScriptCompiledBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize, kSource, __LINE__);
+        m_pToolScriptCompiledBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize, V_THIS_FILE, __LINE__);
         if (!file.Read(m_pToolScriptCompiledBuffer, 1, m_ToolScriptCompiledBufferSize))
             return false;
     }
@@ -335,13 +334,13 @@ bool V_ModelData::ReadRenderSettings(V_File& file, float version)
     if (version >= 4.0f && (!V_ModelFile::ReadFlag(file, m_IsTextureLODOnDemand) || !V_ModelFile::ReadFlag(file, m_IsMaterialLODOnDemand) ||
                             !V_ModelFile::ReadFlag(file, m_IsMeshLODOnDemand)))
         return false;
-    if (version < kVersion)
+    if (version < kModelDataVersion)
         return true;
     if (!V_ModelFile::ReadFlag(file, m_IsShaderUsingID))
         return false;
     if (m_IsShaderUsingID)
         return V_ReadU32(file, m_ShaderID);
-    m_pShaderFileName = V_NewObject<V_PathName>(kSource, __LINE__);
+    m_pShaderFileName = V_NewObject<V_PathName>(V_THIS_FILE, __LINE__);
     return V_ModelFile::ReadAssetName(file, *m_pShaderFileName);
 }
 
@@ -403,7 +402,7 @@ bool V_ModelData::AreIndicesInRange() const
 bool V_ModelData::Write(V_File& file) const
 {
     V_FileHeader header;
-    header.Set(V_MODEL_DATA_FILE_TAG, kVersion);
+    header.Set(V_MODEL_DATA_FILE_TAG, kModelDataVersion);
     return header.WriteToFile(file) && WriteCounts(file) && WriteTables(file) && WriteRenderSettings(file);
 }
 
@@ -531,7 +530,7 @@ bool V_ModelData::ConvertToIDs(V_AssetNameToIDFunction pFunction, void* pContext
     V_ASSERT(m_pSkeletonNames);
     if (!m_pSkeletonNames)
         return false;
-    uint32_t* pIDs = V_NewArray<uint32_t>(m_SkeletonCount, kSource, __LINE__);
+    uint32_t* pIDs = V_NewArray<uint32_t>(m_SkeletonCount, V_THIS_FILE, __LINE__);
     for (uint32_t skeleton = 0; skeleton < m_SkeletonCount; ++skeleton)
     {
         pIDs[skeleton] = V_MAX_ULONG;
@@ -662,7 +661,7 @@ void V_ModelData::GetBoundingBox(uint32_t layerIndex, uint32_t boxIndex, V_Layer
 void V_ModelData::SetShaderFileName(const V_PathName& name)
 {
     if (!m_pShaderFileName)
-        m_pShaderFileName = V_NewObject<V_PathName>(kSource, __LINE__);
+        m_pShaderFileName = V_NewObject<V_PathName>(V_THIS_FILE, __LINE__);
     *m_pShaderFileName = name;
     m_IsShaderUsingID = false;
     m_ShaderID = V_MAX_ULONG;

@@ -8,12 +8,10 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelDataToolScripts.cpp";
-
 // The array rule of the definition's tables: a new array of exactly the new count replaces the old one.
 template <typename T> void AppendElement(T*& pArray, uint32_t& count, const T& value)
 {
-    T* pGrown = V_NewArray<T>(count + 1, kSource, __LINE__);
+    T* pGrown = V_NewArray<T>(count + 1, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < count; ++i)
         pGrown[i] = pArray[i];
     pGrown[count] = value;
@@ -27,7 +25,7 @@ template <typename T> void RemoveElement(T*& pArray, uint32_t& count, uint32_t i
     T* pShrunk = nullptr;
     if (count > 1)
     {
-        pShrunk = V_NewArray<T>(count - 1, kSource, __LINE__);
+        pShrunk = V_NewArray<T>(count - 1, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0, to = 0; i < count; ++i)
             if (i != index)
                 pShrunk[to++] = pArray[i];
@@ -98,7 +96,7 @@ bool V_ModelData::AppendToolScriptCode(const uint8_t* pCode, uint32_t length, ui
 {
     if (!pCode || length == 0 || length > UINT32_MAX - m_ToolScriptCompiledBufferSize)
         return false;
-    uint8_t* pBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize + length, kSource, __LINE__);
+    uint8_t* pBuffer = V_NewArray<uint8_t>(m_ToolScriptCompiledBufferSize + length, V_THIS_FILE, __LINE__);
     if (m_pToolScriptCompiledBuffer)
         std::memcpy(pBuffer, m_pToolScriptCompiledBuffer, m_ToolScriptCompiledBufferSize);
     std::memcpy(pBuffer + m_ToolScriptCompiledBufferSize, pCode, length);
@@ -121,7 +119,7 @@ void V_ModelData::RemoveToolScriptCode(uint32_t offset, uint32_t length)
     const uint32_t size = m_ToolScriptCompiledBufferSize - length;
     if (size > 0)
     {
-        pBuffer = V_NewArray<uint8_t>(size, kSource, __LINE__);
+        pBuffer = V_NewArray<uint8_t>(size, V_THIS_FILE, __LINE__);
         std::memcpy(pBuffer, m_pToolScriptCompiledBuffer, offset);
         std::memcpy(pBuffer + offset, m_pToolScriptCompiledBuffer + offset + length, size - offset);
     }

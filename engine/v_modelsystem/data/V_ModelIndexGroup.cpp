@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_ModelIndexGroup.cpp";
 // 1.1 as the files hold it; every comparison with 1.1 uses this single-precision value.
 const float kVersion11 = std::bit_cast<float>(0x3F8CCCCDu);
 constexpr float kJointGroupPrefix = 2.0f;
@@ -25,7 +24,7 @@ V_ModelIndexGroup& V_ModelIndexGroup::operator=(const V_ModelIndexGroup& other)
     Clear();
     if (other.m_IndexCount > 0)
     {
-        m_pIndices = V_NewArray<uint32_t>(other.m_IndexCount, kSource, __LINE__);
+        m_pIndices = V_NewArray<uint32_t>(other.m_IndexCount, V_THIS_FILE, __LINE__);
         std::copy_n(other.m_pIndices, other.m_IndexCount, m_pIndices);
         m_IndexCount = other.m_IndexCount;
     }
@@ -72,7 +71,7 @@ void V_ModelIndexGroup::InsertIndex(uint32_t index, uint32_t positionInGroup)
 {
     // A position past the end appends rather than writing outside the new array.
     positionInGroup = std::min(positionInGroup, m_IndexCount);
-    uint32_t* pIndices = V_NewArray<uint32_t>(m_IndexCount + 1, kSource, __LINE__);
+    uint32_t* pIndices = V_NewArray<uint32_t>(m_IndexCount + 1, V_THIS_FILE, __LINE__);
     if (m_pIndices)
     {
         std::copy_n(m_pIndices, positionInGroup, pIndices);
@@ -95,7 +94,7 @@ void V_ModelIndexGroup::RemoveIndex(uint32_t positionInGroup)
     uint32_t* pIndices = nullptr;
     if (m_IndexCount > 1)
     {
-        pIndices = V_NewArray<uint32_t>(m_IndexCount - 1, kSource, __LINE__);
+        pIndices = V_NewArray<uint32_t>(m_IndexCount - 1, V_THIS_FILE, __LINE__);
         std::copy_n(m_pIndices, positionInGroup, pIndices);
         std::copy(m_pIndices + positionInGroup + 1, m_pIndices + m_IndexCount, pIndices + positionInGroup);
     }
@@ -128,7 +127,7 @@ bool V_ModelIndexGroup::ReadAfterVersion(V_File& file, float version)
         return false;
     if (count > 0)
     {
-        m_pIndices = V_NewArray<uint32_t>(count, kSource, __LINE__);
+        m_pIndices = V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
         m_IndexCount = count;
         if (!V_ModelFile::ReadU32s(file, m_pIndices, count))
             return false;

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SkeletonData.cpp";
-
 // Sizes of the 32-bit layouts the memory reports count.
 constexpr uint32_t kSkeletonDataSize = 40;
 constexpr uint32_t kJointRecordSize = 40;
@@ -112,9 +110,9 @@ bool V_SkeletonData::ReadFromFile(V_File& file)
 
     Reset();
     m_JointCount = jointCount;
-    m_pNormalizedTranslations = V_NewArray<V_Vector>(jointCount, kSource, __LINE__);
-    m_pOriginalTranslations = V_NewArray<V_Vector>(jointCount, kSource, __LINE__);
-    m_pOriginalRotations = V_NewArray<V_Quat>(jointCount, kSource, __LINE__);
+    m_pNormalizedTranslations = V_NewArray<V_Vector>(jointCount, V_THIS_FILE, __LINE__);
+    m_pOriginalTranslations = V_NewArray<V_Vector>(jointCount, V_THIS_FILE, __LINE__);
+    m_pOriginalRotations = V_NewArray<V_Quat>(jointCount, V_THIS_FILE, __LINE__);
     if (!V_ModelFile::ReadVectors(file, m_pNormalizedTranslations, jointCount) ||
         !V_ModelFile::ReadVectors(file, m_pOriginalTranslations, jointCount) ||
         !V_ModelFile::ReadQuats(file, m_pOriginalRotations, jointCount) || !ReadJoints(file, version))
@@ -128,7 +126,7 @@ bool V_SkeletonData::ReadFromFile(V_File& file)
         if (!V_ModelFile::HasBytes(file, animationCount, AnimationRecordMinSize(version, jointCount)))
             return false;
         m_AnimationCount = animationCount;
-        m_pAnimations = V_NewArray<V_SkeletonDataAnimation>(animationCount, kSource, __LINE__);
+        m_pAnimations = V_NewArray<V_SkeletonDataAnimation>(animationCount, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < animationCount; ++i)
             if (!m_pAnimations[i].ReadFromFile(file, version, m_JointCount, m_RootJointCount))
                 return false;
@@ -138,7 +136,7 @@ bool V_SkeletonData::ReadFromFile(V_File& file)
 
 bool V_SkeletonData::ReadJoints(V_File& file, float version)
 {
-    m_pJoints = V_NewArray<V_SkeletonJoint>(m_JointCount, kSource, __LINE__);
+    m_pJoints = V_NewArray<V_SkeletonJoint>(m_JointCount, V_THIS_FILE, __LINE__);
     for (uint32_t joint = 0; joint < m_JointCount; ++joint)
     {
         V_SkeletonJoint& record = m_pJoints[joint];
@@ -365,10 +363,10 @@ void V_SkeletonData::SetJointCount(uint32_t count)
     V_FreeArray(m_pOriginalRotations);
     if (count == 0)
         return;
-    m_pJoints = V_NewArray<V_SkeletonJoint>(count, kSource, __LINE__);
-    m_pNormalizedTranslations = V_NewArray<V_Vector>(count, kSource, __LINE__);
-    m_pOriginalTranslations = V_NewArray<V_Vector>(count, kSource, __LINE__);
-    m_pOriginalRotations = V_NewArray<V_Quat>(count, kSource, __LINE__);
+    m_pJoints = V_NewArray<V_SkeletonJoint>(count, V_THIS_FILE, __LINE__);
+    m_pNormalizedTranslations = V_NewArray<V_Vector>(count, V_THIS_FILE, __LINE__);
+    m_pOriginalTranslations = V_NewArray<V_Vector>(count, V_THIS_FILE, __LINE__);
+    m_pOriginalRotations = V_NewArray<V_Quat>(count, V_THIS_FILE, __LINE__);
 }
 
 void V_SkeletonData::SetAnimationCount(uint32_t count)
@@ -376,7 +374,7 @@ void V_SkeletonData::SetAnimationCount(uint32_t count)
     m_AnimationCount = count;
     V_FreeArray(m_pAnimations);
     if (count)
-        m_pAnimations = V_NewArray<V_SkeletonDataAnimation>(count, kSource, __LINE__);
+        m_pAnimations = V_NewArray<V_SkeletonDataAnimation>(count, V_THIS_FILE, __LINE__);
 }
 
 uint32_t V_SkeletonData::ComputeJointDepths()
@@ -386,7 +384,7 @@ uint32_t V_SkeletonData::ComputeJointDepths()
     if (m_JointCount == 0)
         return 0;
     V_ASSERT(m_pJoints);
-    m_pJointDepths = V_NewArray<uint32_t>(m_JointCount, kSource, __LINE__);
+    m_pJointDepths = V_NewArray<uint32_t>(m_JointCount, V_THIS_FILE, __LINE__);
     for (uint32_t joint = 0; joint < m_JointCount; ++joint)
     {
         // Edited joints may name any parent: a chain longer than the joint count is a circle and ends there.

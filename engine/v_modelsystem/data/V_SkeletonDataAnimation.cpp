@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_SkeletonDataAnimation.cpp";
 constexpr const char16_t* kJointSource = u"V_JointDataAnimation.cpp";
 
 // Sizes of the 32-bit layouts the memory reports count.
@@ -23,7 +22,7 @@ constexpr uint32_t kToolValuesSize = 12;
 // Net motion smaller than this is taken for none.
 constexpr float kNetTranslationThreshold = 0.01f;
 // The least a joint-data record takes: the frame count and both flags.
-constexpr uint32_t kJointRecordMinSize = 6;
+constexpr uint32_t kAnimationJointRecordMinSize = 6;
 
 V_Vector* NewTranslations(uint32_t count, const char16_t* source, int32_t line)
 {
@@ -247,7 +246,7 @@ void V_JointDataAnimation::ConcatenateWith(const V_JointDataAnimation& other)
 
 V_SkeletonAnimationToolData* V_SkeletonDataAnimation::NewToolData()
 {
-    return V_NewObject<V_SkeletonAnimationToolData>(kSource, __LINE__);
+    return V_NewObject<V_SkeletonAnimationToolData>(V_THIS_FILE, __LINE__);
 }
 
 V_SkeletonDataAnimation::V_SkeletonDataAnimation()
@@ -306,7 +305,7 @@ void V_SkeletonDataAnimation::SetJointCount(uint32_t count)
 {
     V_FreeArray(m_pJointDataAnimation);
     if (count)
-        m_pJointDataAnimation = V_NewArray<V_JointDataAnimation>(count, kSource, __LINE__);
+        m_pJointDataAnimation = V_NewArray<V_JointDataAnimation>(count, V_THIS_FILE, __LINE__);
 }
 
 bool V_SkeletonDataAnimation::ReadFromFile(V_File& file, float version, uint32_t jointCount, uint32_t rootCount)
@@ -323,9 +322,9 @@ bool V_SkeletonDataAnimation::ReadFromFile(V_File& file, float version, uint32_t
         return false;
     if (jointCount > 0)
     {
-        if (!V_ModelFile::HasBytes(file, jointCount, kJointRecordMinSize))
+        if (!V_ModelFile::HasBytes(file, jointCount, kAnimationJointRecordMinSize))
             return false;
-        m_pJointDataAnimation = V_NewArray<V_JointDataAnimation>(jointCount, kSource, __LINE__);
+        m_pJointDataAnimation = V_NewArray<V_JointDataAnimation>(jointCount, V_THIS_FILE, __LINE__);
         for (uint32_t joint = 0; joint < jointCount; ++joint)
             if (!m_pJointDataAnimation[joint].ReadFromFile(file))
                 return false;
@@ -396,11 +395,11 @@ void V_SkeletonDataAnimation::ComputeNetMotion()
         return;
     if (UsesFlagArrays())
     {
-        m_pHasNetTranslation = V_NewArray<uint8_t>(m_RootJointCount, kSource, __LINE__);
-        m_pHasNetRotation = V_NewArray<uint8_t>(m_RootJointCount, kSource, __LINE__);
+        m_pHasNetTranslation = V_NewArray<uint8_t>(m_RootJointCount, V_THIS_FILE, __LINE__);
+        m_pHasNetRotation = V_NewArray<uint8_t>(m_RootJointCount, V_THIS_FILE, __LINE__);
     }
-    m_pNetTranslation = NewTranslations(m_RootJointCount, kSource, __LINE__);
-    m_pNetRotation = NewRotations(m_RootJointCount, kSource, __LINE__);
+    m_pNetTranslation = NewTranslations(m_RootJointCount, V_THIS_FILE, __LINE__);
+    m_pNetRotation = NewRotations(m_RootJointCount, V_THIS_FILE, __LINE__);
     for (uint32_t root = 0; root < m_RootJointCount; ++root)
     {
         const V_JointDataAnimation& joint = m_pJointDataAnimation[root];

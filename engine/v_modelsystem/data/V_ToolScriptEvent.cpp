@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kToolScriptEventVersion = 1;
 }
 
 bool V_ToolScriptEvent::IsTriggered(float currentAlpha, float previousAlpha, bool isForward, bool isLooping) const
@@ -28,7 +28,7 @@ bool V_ToolScriptEvent::IsTriggered(float currentAlpha, float previousAlpha, boo
 
 bool V_ToolScriptEvent::Write(V_File& file) const
 {
-    return V_WriteU32(file, kVersion) && V_WriteI32(file, m_UserValue) && V_WriteF32(file, m_TriggerAlpha) &&
+    return V_WriteU32(file, kToolScriptEventVersion) && V_WriteI32(file, m_UserValue) && V_WriteF32(file, m_TriggerAlpha) &&
            V_WriteU32(file, m_Length) && V_WriteU32(file, m_Offset) && V_WriteU8(file, m_RaisesFlag) &&
            V_WriteU8(file, m_PassesFilter);
 }

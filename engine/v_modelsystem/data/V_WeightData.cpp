@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"V_WeightData.cpp";
 } // namespace
 
 void V_WeightData::Clear()
@@ -60,9 +59,9 @@ bool V_WeightData::ReadFromFile(V_File& file)
     m_VertexCount = vertexCount;
     m_WeightCount = weightCount;
     m_BindPoseVectorCount = vectorCount;
-    m_pVertexInfo = V_NewArray<V_WeightVertexInfo>(vertexCount, kSource, __LINE__);
-    m_pVertexWeights = V_NewArray<V_VertexWeight>(weightCount, kSource, __LINE__);
-    m_pBindPoseVectors = V_NewArray<V_Vector>(vectorCount, kSource, __LINE__);
+    m_pVertexInfo = V_NewArray<V_WeightVertexInfo>(vertexCount, V_THIS_FILE, __LINE__);
+    m_pVertexWeights = V_NewArray<V_VertexWeight>(weightCount, V_THIS_FILE, __LINE__);
+    m_pBindPoseVectors = V_NewArray<V_Vector>(vectorCount, V_THIS_FILE, __LINE__);
     static_assert(sizeof(V_WeightVertexInfo) == 8 && sizeof(V_VertexWeight) == 8);
     if (!V_ModelFile::ReadU32s(file, &m_pVertexInfo[0].weightOffsetIndex, vertexCount * 2) ||
         !V_ModelFile::ReadU32s(file, &m_pVertexWeights[0].jointIndex, weightCount * 2) ||

@@ -10,7 +10,7 @@ IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
 
 namespace
 {
-std::function<BOOL(CHOOSECOLOR&)>& Answer()
+std::function<BOOL(CHOOSECOLOR&)>& ColorAnswer()
 {
     static std::function<BOOL(CHOOSECOLOR&)> answer;
     return answer;
@@ -19,15 +19,15 @@ std::function<BOOL(CHOOSECOLOR&)>& Answer()
 
 void AfxSetColorDialogAnswer(std::function<BOOL(CHOOSECOLOR& choice)> answer)
 {
-    Answer() = std::move(answer);
+    ColorAnswer() = std::move(answer);
 }
 
 BOOL ChooseColor(CHOOSECOLOR* choice)
 {
     if (choice == nullptr)
         return FALSE;
-    if (Answer())
-        return Answer()(*choice);
+    if (ColorAnswer())
+        return ColorAnswer()(*choice);
     if (wxTheApp == nullptr)
         return FALSE;
     wxColourData data;

@@ -14,7 +14,7 @@ IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
 namespace
 {
-std::function<bool(const AfxFileDialogRequest&, std::string&)>& Answer()
+std::function<bool(const AfxFileDialogRequest&, std::string&)>& FileAnswer()
 {
     static std::function<bool(const AfxFileDialogRequest&, std::string&)> answer;
     return answer;
@@ -38,7 +38,7 @@ std::u16string LastPart(const std::u16string& path)
 
 void AfxSetFileDialogAnswer(std::function<bool(const AfxFileDialogRequest&, std::string& nativePath)> answer)
 {
-    Answer() = std::move(answer);
+    FileAnswer() = std::move(answer);
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
@@ -66,9 +66,9 @@ INT_PTR CFileDialog::DoModal()
     for (;;)
     {
         std::string native;
-        if (Answer())
+        if (FileAnswer())
         {
-            if (!Answer()(request, native))
+            if (!FileAnswer()(request, native))
                 return IDCANCEL;
         }
         else

@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kSource = u"SampleLevel.cpp";
-
 // Distinct values, so that a field read into the wrong place shows.
 struct Counter
 {
@@ -32,7 +30,7 @@ struct Counter
 
 template <typename T> T* NewArray(uint32_t count)
 {
-    return V_NewArray<T>(count, kSource, __LINE__);
+    return V_NewArray<T>(count, V_THIS_FILE, __LINE__);
 }
 
 void FillObject(Counter& c, ObjectData& o, uint32_t numJoints)
