@@ -18,6 +18,8 @@ class V_Terrain;
 inline constexpr float V_HYPER_TERRAIN_GRID_STEP = 0.125f;
 inline constexpr float V_HYPER_TERRAIN_CELLS_PER_UNIT = 8.0f;
 inline constexpr uint32_t V_HYPER_TERRAIN_NO_TEXTURE = 0xFFFFFFFFu;
+// The largest patch of the manager's size table; larger sizes are refused.
+inline constexpr int32_t V_HYPER_TERRAIN_LARGEST_PATCH_SIZE = 46;
 // Bytes of one vertex of the mesh (position, normal, diffuse, specular, three coordinate pairs) and its format.
 inline constexpr uint32_t V_HYPER_TERRAIN_MESH_VERTEX_SIZE = 56;
 inline constexpr DWORD V_HYPER_TERRAIN_MESH_FVF = 978;

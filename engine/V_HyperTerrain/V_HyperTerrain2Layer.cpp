@@ -13,8 +13,7 @@ namespace
 {
 constexpr float kSortMarkerSpacing = 5.0f;
 constexpr DWORD kLockDiscard = 0x2000;
-// The largest patch of the manager's size table.
-constexpr int32_t kLargestPatchSize = 46;
+
 } // namespace
 
 V_HyperTerrain2Layer::V_HyperTerrain2Layer() = default;
@@ -124,7 +123,7 @@ HVHYPERTERRAIN V_HyperTerrain2Layer::CreatePatch(float x0, float y0, int32_t siz
 {
     // The patch grid is indexed by the origin's cell, so an origin off it is refused rather than written past.
     if (!m_pTerrain || m_PatchList.GetSize() >= V_HYPER_TERRAIN_MAX_PATCHES || !IsOnPatchGrid(x0, y0) || size < 1 ||
-        size > kLargestPatchSize)
+        size > V_HYPER_TERRAIN_LARGEST_PATCH_SIZE)
         return V_INVALID_HANDLE;
     V_HyperTerrain2* pPatch = V_NewObject<V_HyperTerrain2>(u"V_HyperTerrain2Layer.cpp", __LINE__);
     V_ASSERT_MSG(pPatch, u"pHyperTerrain");
@@ -145,7 +144,7 @@ HVHYPERTERRAIN V_HyperTerrain2Layer::LoadPatch(V_File& file)
     V_HyperTerrain2* pPatch = V_NewObject<V_HyperTerrain2>(u"V_HyperTerrain2Layer.cpp", __LINE__);
     V_ASSERT_MSG(pPatch, u"pHyperTerrain");
     if (!pPatch->Load(file, this, m_pTerrain) || !IsOnPatchGrid(pPatch->GetX(), pPatch->GetY()) ||
-        pPatch->GetSize() > kLargestPatchSize)
+        pPatch->GetSize() > V_HYPER_TERRAIN_LARGEST_PATCH_SIZE)
     {
         V_DeleteObject(pPatch);
         return V_INVALID_HANDLE;

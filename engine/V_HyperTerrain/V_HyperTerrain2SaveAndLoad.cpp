@@ -24,7 +24,7 @@ constexpr uint32_t kCompressedVertexSize = 12;
 constexpr uint32_t kRawVertexSize = 20;
 // Head (version to vertex count), an empty compressed block and the tail: the least a patch record takes.
 constexpr uint32_t kSmallestPatchRecord = 72 + 12 + 20;
-constexpr int32_t kLargestPatchSize = 46;
+
 } // namespace
 
 bool V_HyperTerrain2::Write(V_File& file) const
@@ -103,7 +103,7 @@ bool V_HyperTerrain2::Read(V_File& file)
     m_Radius = shape[10];
     // The grid, the edits and the mesh all derive the vertex layout from the size: a record whose counts or extent
     // disagree with it is corrupt.
-    if (m_Size < 1 || m_Size > kLargestPatchSize)
+    if (m_Size < 1 || m_Size > V_HYPER_TERRAIN_LARGEST_PATCH_SIZE)
         return false;
     const float size = static_cast<float>(m_Size);
     const uint32_t across = static_cast<uint32_t>(m_Size) * 8 + 1;
