@@ -112,6 +112,9 @@ Level::~Level()
 void Level::Shutdown()
 {
     DestroyAllTerrains(false);
+    m_pStartRegionID.reset();
+    m_pStartMetaRegionID.reset();
+    m_NumStartIDs = 0;
     ClearStorage();
     m_Lakes.FreeAll();
     m_LakeSectionValue = V_MAX_ULONG;
@@ -492,19 +495,25 @@ void Level::DestroyTerrain(uint32_t terrainLayer)
 {
     if (!IsLayer(terrainLayer))
         return;
+    ReleaseTerrain(terrainLayer, false);
+}
+
+void Level::ReleaseTerrain(uint32_t terrainLayer, bool keepPathData)
+{
     TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
     V_HyperTerrain2Manager::ReleaseLayer(terrain.m_hHyperTerrainLayer);
     // A manager that was shut down has taken its terrains with it; its handles no longer name anything.
     if (terrain.m_hTerrainObject != V_INVALID_HANDLE && V_TerrainManager::GetNumTerrains() > 0)
         V_TerrainManager::DestroyTerrain(terrain.m_hTerrainObject);
     terrain.Reset();
+    if (!keepPathData)
+        FreePathData(terrainLayer);
 }
 
-void Level::DestroyAllTerrains(bool)
+void Level::DestroyAllTerrains(bool keepPathData)
 {
-    // The layers' path data belongs to the pathing code, which keeps or releases it here once it is built.
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-        DestroyTerrain(layer);
+        ReleaseTerrain(layer, keepPathData);
 }
 
 bool Level::DoesTerrainExist() const

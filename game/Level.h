@@ -9,17 +9,20 @@
 #include "game/LevelDungeonRecords.h"
 #include "game/LevelEnvironment.h"
 #include "game/LevelMarkupRecords.h"
+#include "game/pathing/PathingData.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTypes.h"
 
 #include "V_Standard/V_File.h"
+#include "V_Standard/V_Limits.h"
 #include "V_Standard/V_Rect.h"
 #include "V_Standard/V_String.h"
 #include "V_Standard/V_StringTable.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 inline constexpr uint32_t MAX_TERRAIN_LEVELS_PER_MAP = 2;
@@ -44,6 +47,16 @@ struct TerrainObjectStruct
     HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudOffsetU = 0.0f, m_CloudOffsetV = 0.0f; // each in [0, 1)
     uint8_t m_CloudsEnabled = 1;
+    // One record per pathing category; released with the terrain unless a reader keeps it.
+    uint32_t m_NumPathDatas = 0;
+    std::unique_ptr<PathingData[]> m_pPathData;
+};
+
+// A roadblock group and the IDs of its regions, ascending; the list of groups is kept ascending by group.
+struct RoadblockGroupStruct
+{
+    int32_t m_GroupID = -1;
+    std::vector<uint32_t> m_RegionIDs;
 };
 
 // The lakes the running level knows by ID, for the water-depth query of the terrain.
@@ -159,6 +172,38 @@ public:
     void SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture);
     // Scrolls the cloud texture with the wind once per update interval.
     void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
+
+    // Pathing data (game/LevelPathing.cpp): one record per layer and pathing category, the passability maps with
+    // their border margins, regions with IDs that run on from the top layer into the bottom one, and roadblock
+    // groups kept by tile across rebuilds.
+    void AllocatePathData(uint32_t terrainLayer, uint32_t count);
+    void CreatePathData(uint32_t terrainLayer, const PathingCategory* pCategories, uint32_t count);
+    void FreePathData(uint32_t terrainLayer);
+    uint32_t FindPathingCategory(uint32_t terrainLayer, const V_String& name) const;
+    PathingData* GetPathingData(uint32_t terrainLayer, uint32_t category) const;
+    PassabilityMap* GetPassMap(uint32_t terrainLayer, uint32_t category) const;
+    V_BitArray* GetUserImpassabilityMap(uint32_t terrainLayer, uint32_t category) const;
+    V_BitArray* GetUserPassabilityMap(uint32_t terrainLayer, uint32_t category) const;
+    V_BitArray* GetRoadBlockMap(uint32_t terrainLayer, uint32_t category) const;
+    bool BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterDepthCallback pCallback,
+                             bool ignoreUserMaps);
+    bool BuildPassabilityMaps(uint32_t terrainLayer, WaterDepthCallback pCallback, bool ignoreUserMaps);
+    bool BuildAllPassabilityMaps(WaterDepthCallback pCallback, bool ignoreUserMaps);
+    bool RemoveBlockedRoadBlocks(uint32_t terrainLayer);
+    void MarkRoadBlocksFromRegions(uint32_t terrainLayer);
+    bool BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup);
+    bool BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallback, uint32_t* pNextRegionIDs,
+                           uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
+    void SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, uint32_t* pRoadBlockTempData) const;
+    void RestoreRoadBlockGroups(uint32_t terrainLayer, Regions* pRegions, const uint32_t* pRoadBlockTempData,
+                                uint32_t defaultGroup) const;
+    bool CollectRoadblockGroups(uint32_t terrainLayer, uint32_t category,
+                                std::vector<RoadblockGroupStruct>& groups) const;
+    bool MergeRoadblockGroups(uint32_t terrainLayer, uint32_t category, std::vector<RoadblockGroupStruct>& groups);
+    uint32_t GetUnusedRoadblockGroupID() const;
+    // The first region (meta-region) ID of a layer and category from the last region build; 0 when none.
+    uint32_t GetStartRegionID(uint32_t terrainLayer, uint32_t category) const;
+    uint32_t GetStartMetaRegionID(uint32_t terrainLayer, uint32_t category) const;
 
     // Names by index; null past the table.
     const V_String* GetString(uint32_t index) const;
@@ -341,7 +386,20 @@ public:
     uint32_t m_NumMonsterSpawns = 0;
     uint32_t m_StrBufferSize = 0;
 
+    // Two rows (layers) of m_NumStartIDs entries (categories), filled by BuildRegions.
+    std::unique_ptr<uint32_t[]> m_pStartRegionID;
+    std::unique_ptr<uint32_t[]> m_pStartMetaRegionID;
+    uint32_t m_NumStartIDs = 0;
+
 private:
+    // The path-data section's layer block and category record.
+    bool WritePathDataLayer(V_File& file, uint32_t terrainLayer) const;
+    bool ReadPathDataLayer(V_File& file, uint32_t terrainLayer);
+    bool ReadPathingRecord(V_File& file, uint32_t terrainLayer);
+    void ReleaseTerrain(uint32_t terrainLayer, bool keepPathData);
+    // The region of a global ID in a layer and category, or null.
+    Region* FindRegionByID(uint32_t terrainLayer, uint32_t category, uint32_t regionID) const;
+
     // Stores a terrain the manager made as the layer's; false (with its assertion) when there is none.
     bool AdoptTerrain(uint32_t terrainLayer, HVTERRAIN hTerrain);
     // The blocks of the terrain and hyper-terrain code inside the terrain-layers section.

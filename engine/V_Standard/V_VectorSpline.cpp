@@ -351,9 +351,23 @@ void V_VectorSpline::BuildArcLengthTable()
                     located = GetControlPoint(locatedIndex = i);
                 for (; locatedIndex < i; ++locatedIndex)
                     located = located->next;
-                const V_Vector p = PointBetween(located->element, located->next->element, s);
-                acc += prev.Distance(p);
-                prev = p;
+                // PointBetween and Distance written out in their own order of operations, so the table stays bit
+                // for bit what they give: this loop runs 10,000 times a segment and the calls dominated it.
+                const V_VectorSplineControlPoint& a = located->element;
+                const V_VectorSplineControlPoint& b = located->next->element;
+                const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
+                const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
+                const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
+                float h[4];
+                V_Spline::HermiteBasis(s, h);
+                const float px = a.m_Position.x * h[0] + b.m_Position.x * h[1] + t0.x * h[2] + t1.x * h[3];
+                const float py = a.m_Position.y * h[0] + b.m_Position.y * h[1] + t0.y * h[2] + t1.y * h[3];
+                const float pz = a.m_Position.z * h[0] + b.m_Position.z * h[1] + t0.z * h[2] + t1.z * h[3];
+                const float dx = prev.x - px, dy = prev.y - py, dz = prev.z - pz;
+                acc += std::sqrt(dx * dx + dy * dy + dz * dz);
+                prev.x = px;
+                prev.y = py;
+                prev.z = pz;
             }
             m_ArcLengthSearchTable[j][k] = acc;
         }

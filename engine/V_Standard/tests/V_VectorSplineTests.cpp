@@ -183,6 +183,37 @@ TEST(V_VectorSpline, ArcLengthTable)
     EXPECT_EQ(copy.GetParameterAtArcLength(0.0f), 0.0f); // nothing to search, nothing read out of bounds
 }
 
+// The table is defined by GetPoint: row j, sample k is the length summed over the steps of 0.0001 from the first point.
+TEST(V_VectorSpline, ArcLengthTableSumsTheStepsBetweenGetPointSamples)
+{
+    for (const V_VectorSpline& spline :
+         {MakeSpline({{0, 0, 0}, {4, 1, 0}, {6, 5, 2}, {2, 8, 1}}, 0, true), Curve(true)})
+    {
+        ASSERT_TRUE(spline.HasArcLengthTable());
+        const uint32_t segments = spline.GetNumControlPoints() - 1;
+        float acc = 0.0f;
+        V_Vector prev;
+        for (uint32_t j = 0; j < segments; ++j)
+        {
+            prev = spline.GetControlPointData(spline.GetControlPoint(j))->m_Position;
+            for (uint32_t k = 0; k < V_VectorSpline::SAMPLES_PER_SEGMENT; ++k)
+            {
+                for (uint32_t l = 0; l < 100; ++l)
+                {
+                    const float u =
+                        static_cast<float>(j) + static_cast<float>(k) * 0.01f + static_cast<float>(l) * 0.0001f;
+                    V_Vector p;
+                    spline.GetPoint(u, p);
+                    acc += prev.Distance(p);
+                    prev = p;
+                }
+                ASSERT_EQ(spline.GetArcLengthTable()[j][k], acc) << j << " " << k;
+            }
+        }
+        EXPECT_EQ(spline.GetTotalArcLength(), acc);
+    }
+}
+
 TEST(V_VectorSpline, ControlPointHandles)
 {
     V_VectorSpline spline = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});

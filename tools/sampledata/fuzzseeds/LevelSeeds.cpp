@@ -6,8 +6,39 @@
 #include "sampledata/level/SampleLevel.h"
 #include "win32/Win32MessageBox.h"
 
+namespace
+{
+// The path-data section of a level over the 16 x 16 grids the path-data target reads into, with the sample
+// categories (or the first count of them), roadblocks, forbidden tiles and built regions.
+std::vector<uint8_t> PathDataSection(uint32_t count)
+{
+    V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
+    Level level;
+    SampleLevel::AttachGrids(level, grids, MAX_TERRAIN_LEVELS_PER_MAP, 16.0f, 16.0f);
+    const std::vector<PathingCategory> categories = SampleLevel::PathingCategories();
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        level.CreatePathData(layer, categories.data(), count);
+    for (uint32_t y = 3; y < 12; ++y)
+    {
+        level.GetRoadBlockMap(0, 0)->SetBit(y * 16 + 9, false);
+        level.GetUserImpassabilityMap(1, 0)->SetBit(y * 16 + 12, false);
+    }
+    level.BuildRegions(SampleLevel::SampleWaterDepth, 0);
+    std::vector<uint8_t> bytes;
+    V_File file;
+    uint64_t size = 0;
+    if (file.OpenMemoryForWrite(u"path.bin") && level.SavePathData(file) && file.GetSize64(size))
+        bytes.assign(file.GetMemoryData(), file.GetMemoryData() + size);
+    SampleLevel::DetachGrids(level);
+    return bytes;
+}
+} // namespace
+
 void AddLevelSeeds(FuzzSeedSet& seeds)
 {
+    seeds.Add("fuzz_path_data", PathDataSection(4));
+    seeds.Add("fuzz_path_data", PathDataSection(2));
+
     Level full;
     SampleLevel::Fill(full);
     seeds.Add("fuzz_level_file", SampleLevel::SaveToBytes(full));

@@ -545,6 +545,59 @@ bool AddTerrainLayers(Level& level, uint32_t numLayers, float width, float depth
     return true;
 }
 
+std::vector<PathingCategory> PathingCategories()
+{
+    std::vector<PathingCategory> categories(4);
+    categories[0] = {u"Infantry", 11, 1.0f, 40.0f, true, 16, true};
+    categories[1] = {u"Vehicle", 12, 0.5f, 25.0f, true, V_MAX_ULONG, true};
+    categories[2] = {u"Flyer", 13, 100.0f, 90.0f, false, V_MAX_ULONG, true};
+    categories[3] = {u"Unused", 14, 0.0f, 0.0f, true, V_MAX_ULONG, false};
+    return categories;
+}
+
+void AddPathData(Level& level)
+{
+    const std::vector<PathingCategory> categories = PathingCategories();
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        level.CreatePathData(layer, categories.data(), static_cast<uint32_t>(categories.size()));
+}
+
+void AttachGrids(Level& level, V_Terrain* grids, uint32_t numLayers, float width, float depth)
+{
+    for (uint32_t layer = 0; layer < numLayers && layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        V_Terrain& grid = grids[layer];
+        if (!grid.InitGrid(1.0f, width, depth, V_Vector(0.0f, 0.0f, layer == V_TERRAIN_LAYER_TOP ? 0.0f : -40.0f)))
+            continue;
+        grid.SetLayerIndex(layer);
+        const uint32_t across = grid.GetNumVertsAcross();
+        for (uint32_t i = 0; i < across * grid.GetNumVertsDeep(); ++i)
+        {
+            const float x = static_cast<float>(i % across), y = static_cast<float>(i / across);
+            V_TerrainVertex* pVertex = grid.GetVertex(i);
+            pVertex->m_Height = 3.0f * std::sin(x * 0.21f + static_cast<float>(layer)) * std::cos(y * 0.17f) +
+                                2.0f * std::sin((x + y) * 0.05f);
+            // A lake every 64 tiles, 10 tiles across.
+            const float lx = std::fmod(x, 64.0f) - 32.0f, ly = std::fmod(y, 64.0f) - 32.0f;
+            pVertex->m_ApplicationFlags = lx * lx + ly * ly < 25.0f ? (1u + static_cast<uint32_t>(x) / 64) << 16 : 0;
+        }
+        grid.RebuildSurface();
+        level.m_TerrainObjects[layer].m_pTerrainObject = &grid;
+    }
+}
+
+void DetachGrids(Level& level)
+{
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        if (level.m_TerrainObjects[layer].m_hTerrainObject == V_INVALID_HANDLE)
+            level.m_TerrainObjects[layer].m_pTerrainObject = nullptr;
+}
+
+float SampleWaterDepth(float, float)
+{
+    return 1.5f;
+}
+
 std::vector<uint8_t> SaveToBytes(Level& level)
 {
     static std::atomic<uint32_t> s_Serial{0};

@@ -1,0 +1,554 @@
+// The level's pathing operations: creating the pathing records of a layer from the categories, building the
+// passability maps with their border margins, building the regions of every layer and category with IDs that run on
+// from the top layer into the bottom one, and keeping the roadblock groups of regions stable across rebuilds.
+
+#include "game/Level.h"
+
+#include "game/pathing/RegionsEx.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr const char16_t* kPathingSource = u"LevelPathing.cpp";
+
+bool CheckPathingLayer(uint32_t terrainLayer, int32_t line)
+{
+    if (terrainLayer == V_TERRAIN_LAYER_INVALID)
+        V_Assert::RaiseAndBreak(u"terrainLayer != V_TERRAIN_LAYER_INVALID", kPathingSource, line, u"");
+    else if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
+        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kPathingSource, line, u"");
+    return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP;
+}
+
+// A margin in whole tiles; 0 counts as 1, so the outermost ring is always closed. Values a tile count cannot
+// reach (and NaN, from a file) are held to a range the casts can take.
+int64_t PathingMarginTiles(float value)
+{
+    const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0e9f, 1.0e9f);
+    const int64_t tiles = static_cast<int64_t>(clamped);
+    return tiles == 0 ? 1 : tiles;
+}
+
+// Visits every tile index of the region's rectangle that lies on a map of across x deep tiles, row by row.
+template <typename Visit> void ForEachRegionTile(const Region& region, uint32_t across, uint32_t deep, Visit visit)
+{
+    if (across == 0 || deep == 0 || region.m_MinTileX >= across || region.m_MinTileY >= deep)
+        return;
+    const uint32_t maxX = std::min(region.m_MaxTileX, across - 1), maxY = std::min(region.m_MaxTileY, deep - 1);
+    for (uint32_t y = region.m_MinTileY; y <= maxY; ++y)
+        for (uint32_t x = region.m_MinTileX; x <= maxX; ++x)
+            visit(y * across + x);
+}
+
+// The inputs both roadblock-group steps need, each reported when missing.
+bool HasRoadBlockInputs(const V_Terrain* pTerrain, const Regions* pRegions, const uint32_t* pRoadBlockTempData)
+{
+    V_ASSERT(pTerrain);
+    V_ASSERT(pRegions);
+    V_ASSERT(pRoadBlockTempData);
+    return pTerrain && pRegions && pRoadBlockTempData;
+}
+
+uint32_t PathingTileCount(const V_Terrain* pTerrain)
+{
+    return pTerrain ? pTerrain->GetNumTilesAcross() * pTerrain->GetNumTilesDeep() : 0;
+}
+} // namespace
+
+void Level::AllocatePathData(uint32_t terrainLayer, uint32_t count)
+{
+    if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
+    {
+        V_Assert::RaiseAndBreak(u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", kPathingSource, __LINE__, u"");
+        return;
+    }
+    TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    if (layer.m_pPathData)
+    {
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData == NULL", kPathingSource, __LINE__, u"");
+        return;
+    }
+    layer.m_NumPathDatas = count;
+    if (count > 0)
+        layer.m_pPathData = std::make_unique<PathingData[]>(count);
+}
+
+void Level::FreePathData(uint32_t terrainLayer)
+{
+    if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
+        return;
+    m_TerrainObjects[terrainLayer].m_pPathData.reset();
+    m_TerrainObjects[terrainLayer].m_NumPathDatas = 0;
+}
+
+void Level::CreatePathData(uint32_t terrainLayer, const PathingCategory* pCategories, uint32_t count)
+{
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
+        return;
+    TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    if (!layer.m_pPathData)
+        AllocatePathData(terrainLayer, count);
+    if (!layer.m_pPathData)
+    {
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData", kPathingSource, __LINE__, u"");
+        return;
+    }
+    const uint32_t tiles = PathingTileCount(layer.m_pTerrainObject);
+    for (uint32_t i = 0; i < count && i < layer.m_NumPathDatas && pCategories; ++i)
+    {
+        const PathingCategory& category = pCategories[i];
+        PathingData& data = layer.m_pPathData[i];
+        data.m_IsEnabled = category.m_IsEnabled ? 1 : 0;
+        if (!data.m_IsEnabled)
+            continue;
+        data.m_Name = category.m_Name;
+        data.m_CategoryID = category.m_CategoryID;
+        data.m_MaxWaterDepth = category.m_MaxWaterDepth;
+        data.m_MaxSlope = category.m_MaxSlope;
+        data.m_HasRegions = category.m_HasRegions ? 1 : 0;
+        data.m_MaxRegionSize = category.m_MaxRegionSize;
+        data.m_pPassMap = std::make_unique<PassabilityMap>();
+        data.m_pUserImpassabilityMap = std::make_unique<V_BitArray>();
+        data.m_pUserPassabilityMap = std::make_unique<V_BitArray>();
+        if (data.m_HasRegions)
+            data.m_pRoadBlockMap = std::make_unique<V_BitArray>();
+        if (tiles > 0)
+        {
+            data.m_pUserImpassabilityMap->Create(tiles);
+            data.m_pUserImpassabilityMap->SetAll();
+            data.m_pUserPassabilityMap->Create(tiles);
+            data.m_pUserPassabilityMap->ClearAll();
+            if (data.m_pRoadBlockMap)
+            {
+                data.m_pRoadBlockMap->Create(tiles);
+                data.m_pRoadBlockMap->SetAll();
+            }
+        }
+        if (data.m_HasRegions)
+            data.m_pRegions = std::make_unique<Regions>();
+    }
+}
+
+uint32_t Level::FindPathingCategory(uint32_t terrainLayer, const V_String& name) const
+{
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
+        return V_MAX_ULONG;
+    const TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    if (!layer.m_pPathData)
+    {
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ terrainLayer ].m_pPathData", kPathingSource, __LINE__, u"");
+        return V_MAX_ULONG;
+    }
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+        if (layer.m_pPathData[i].m_IsEnabled && layer.m_pPathData[i].m_Name == name)
+            return i;
+    return V_MAX_ULONG;
+}
+
+PathingData* Level::GetPathingData(uint32_t terrainLayer, uint32_t category) const
+{
+    if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
+        return nullptr;
+    const TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    return layer.m_pPathData && category < layer.m_NumPathDatas ? &layer.m_pPathData[category] : nullptr;
+}
+
+namespace
+{
+template <typename Member> auto PathingMemberOf(const PathingData* pData, Member member)
+{
+    return pData ? (pData->*member).get() : nullptr;
+}
+} // namespace
+
+PassabilityMap* Level::GetPassMap(uint32_t terrainLayer, uint32_t category) const
+{
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pPassMap);
+}
+
+V_BitArray* Level::GetUserImpassabilityMap(uint32_t terrainLayer, uint32_t category) const
+{
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pUserImpassabilityMap);
+}
+
+V_BitArray* Level::GetUserPassabilityMap(uint32_t terrainLayer, uint32_t category) const
+{
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pUserPassabilityMap);
+}
+
+V_BitArray* Level::GetRoadBlockMap(uint32_t terrainLayer, uint32_t category) const
+{
+    return PathingMemberOf(GetPathingData(terrainLayer, category), &PathingData::m_pRoadBlockMap);
+}
+
+namespace
+{
+// Builds one record's map and closes its border margins (left MinX, right MaxX, top MaxY, bottom MinY).
+struct PathingTileMargins
+{
+    int64_t left, right, top, bottom;
+};
+
+void BuildPathingRecordMap(const V_Terrain* pTerrain, const PathingTileMargins& margins, PathingData& data,
+                    WaterDepthCallback pCallback, bool ignoreUserMaps)
+{
+    PassabilityMap* pMap = data.m_pPassMap.get();
+    if (!pMap)
+        return;
+    pMap->Build(pTerrain, data.m_MaxSlope, data.m_MaxWaterDepth, pCallback,
+                ignoreUserMaps ? nullptr : data.m_pUserImpassabilityMap.get(),
+                ignoreUserMaps ? nullptr : data.m_pUserPassabilityMap.get());
+    const int64_t across = pMap->GetNumTilesAcross(), deep = pMap->GetNumTilesDeep();
+    const auto [left, right, top, bottom] = margins;
+    const auto close = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1)
+    {
+        for (int64_t y = std::max<int64_t>(y0, 0); y < std::min(y1, deep); ++y)
+            for (int64_t x = std::max<int64_t>(x0, 0); x < std::min(x1, across); ++x)
+                pMap->SetImpassable(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    };
+    close(0, across, 0, bottom);
+    close(0, across, deep - top, deep);
+    close(0, left, 0, deep);
+    close(across - right, across, 0, deep);
+}
+} // namespace
+
+namespace
+{
+PathingTileMargins PathingMarginsOf(const Level& level, uint32_t terrainLayer)
+{
+    return {PathingMarginTiles(level.GetPassabilityMarginMinX(terrainLayer)),
+            PathingMarginTiles(level.GetPassabilityMarginMaxX(terrainLayer)),
+            PathingMarginTiles(level.GetPassabilityMarginMaxY(terrainLayer)),
+            PathingMarginTiles(level.GetPassabilityMarginMinY(terrainLayer))};
+}
+} // namespace
+
+bool Level::BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterDepthCallback pCallback,
+                                bool ignoreUserMaps)
+{
+    PathingData* pData = GetPathingData(terrainLayer, category);
+    const V_Terrain* pTerrain = GetTerrain(terrainLayer);
+    if (!pData || !pTerrain)
+        return false;
+    BuildPathingRecordMap(pTerrain, PathingMarginsOf(*this, terrainLayer), *pData, pCallback, ignoreUserMaps);
+    RemoveBlockedRoadBlocks(terrainLayer);
+    return true;
+}
+
+bool Level::BuildPassabilityMaps(uint32_t terrainLayer, WaterDepthCallback pCallback, bool ignoreUserMaps)
+{
+    const V_Terrain* pTerrain = GetTerrain(terrainLayer);
+    if (!pTerrain || !m_TerrainObjects[terrainLayer].m_pPathData)
+        return false;
+    TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+        if (layer.m_pPathData[i].m_IsEnabled)
+            BuildPathingRecordMap(pTerrain, PathingMarginsOf(*this, terrainLayer), layer.m_pPathData[i], pCallback, ignoreUserMaps);
+    RemoveBlockedRoadBlocks(terrainLayer);
+    return true;
+}
+
+bool Level::BuildAllPassabilityMaps(WaterDepthCallback pCallback, bool ignoreUserMaps)
+{
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        if (!BuildPassabilityMaps(layer, pCallback, ignoreUserMaps))
+            return false;
+    return true;
+}
+
+// Roadblocks stay only on tiles a unit may enter.
+bool Level::RemoveBlockedRoadBlocks(uint32_t terrainLayer)
+{
+    if (!GetTerrain(terrainLayer))
+        return false;
+    const TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    for (uint32_t i = 0; i < layer.m_NumPathDatas && layer.m_pPathData; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        V_BitArray* pRoadBlocks = data.m_pRoadBlockMap.get();
+        if (!data.m_HasRegions || !pRoadBlocks)
+            continue;
+        for (uint32_t tile = 0; tile < pRoadBlocks->GetNumBits(); ++tile)
+        {
+            if (pRoadBlocks->IsBitSet(tile))
+                continue;
+            if ((data.m_pPassMap && !data.m_pPassMap->IsPassable(tile)) ||
+                !IsMapBitSet(data.m_pUserImpassabilityMap.get(), tile, true))
+                pRoadBlocks->SetBit(tile, true);
+        }
+    }
+    return true;
+}
+
+void Level::MarkRoadBlocksFromRegions(uint32_t terrainLayer)
+{
+    const V_Terrain* pTerrain = GetTerrain(terrainLayer);
+    if (!pTerrain)
+        return;
+    const TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    const uint32_t across = pTerrain->GetNumTilesAcross(), deep = pTerrain->GetNumTilesDeep();
+    for (uint32_t i = 0; i < layer.m_NumPathDatas && layer.m_pPathData; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        V_BitArray* pRoadBlocks = data.m_pRoadBlockMap.get();
+        if (!data.m_HasRegions || !data.m_pRegions || !pRoadBlocks)
+            continue;
+        for (uint32_t r = 0; r < data.m_pRegions->GetNumRegions(); ++r)
+        {
+            const Region& region = *data.m_pRegions->GetRegion(r);
+            if (region.m_RoadblockGroupID == -1)
+                continue;
+            ForEachRegionTile(region, across, deep,
+                              [&](uint32_t tile)
+                              {
+                                  if (tile < pRoadBlocks->GetNumBits())
+                                      pRoadBlocks->SetBit(tile, false);
+                              });
+        }
+    }
+}
+
+bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
+{
+    const uint32_t n =
+        m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pPathData ? m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_NumPathDatas : 0;
+    m_NumStartIDs = n;
+    m_pStartRegionID = std::make_unique<uint32_t[]>(2 * static_cast<size_t>(n));
+    m_pStartMetaRegionID = std::make_unique<uint32_t[]>(2 * static_cast<size_t>(n));
+    // The counters cover the bottom layer's categories too when it has more than the top one; only the first n
+    // record their start IDs.
+    const uint32_t counters = std::max(n, m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_NumPathDatas);
+    std::vector<uint32_t> nextRegionIDs(counters, 0), nextMetaRegionIDs(counters, 0);
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        if (!BuildLayerRegions(layer, pCallback, nextRegionIDs.data(), nextMetaRegionIDs.data(), defaultGroup))
+            continue;
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            const PathingData* pData = GetPathingData(layer, j);
+            const Regions* pRegions = pData && pData->m_pRegions ? pData->m_pRegions.get() : nullptr;
+            m_pStartRegionID[layer * n + j] = nextRegionIDs[j] - (pRegions ? pRegions->GetNumRegions() : 0);
+            m_pStartMetaRegionID[layer * n + j] = nextMetaRegionIDs[j] - (pRegions ? pRegions->GetNumMetaRegions() : 0);
+        }
+    }
+    std::vector<RoadblockGroupStruct> groups;
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        for (uint32_t j = 0; j < m_TerrainObjects[layer].m_NumPathDatas; ++j)
+            do
+                groups.clear();
+            while (CollectRoadblockGroups(layer, j, groups) && MergeRoadblockGroups(layer, j, groups));
+    return true;
+}
+
+bool Level::BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallback, uint32_t* pNextRegionIDs,
+                              uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup)
+{
+    const V_Terrain* pTerrain = GetTerrain(terrainLayer);
+    if (!pTerrain || !m_TerrainObjects[terrainLayer].m_pPathData)
+        return false;
+    BuildPassabilityMaps(terrainLayer, pCallback, false);
+    TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    const uint32_t tiles = PathingTileCount(pTerrain);
+    bool built = true;
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        if (!data.m_IsEnabled || !data.m_HasRegions)
+            continue;
+        data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
+        Regions* pRgn = data.m_pRegions.get();
+        PassabilityMap* pPassMap = data.m_pPassMap.get();
+        V_BitArray* pRoadBlockMap = data.m_pRoadBlockMap.get();
+        V_ASSERT(pRgn);
+        V_ASSERT(pPassMap);
+        V_ASSERT(pRoadBlockMap);
+        if (!pRgn || !pPassMap || !pRoadBlockMap)
+            return false;
+        RegionsEx builder;
+        if (data.m_MaxRegionSize != V_MAX_ULONG)
+            builder.SetMaxRegionSize(data.m_MaxRegionSize);
+        SaveRoadBlockGroups(terrainLayer, pRgn, data.m_pTempRoadBlockData.get());
+        if (builder.Build(pTerrain, pPassMap, pRoadBlockMap, pNextRegionIDs[i], pNextMetaRegionIDs[i]))
+            pRgn->CreateFromRegionsEx(&builder);
+        else
+        {
+            // Region IDs of this category ran out of their 16 bits: it has no regions rather than wrong ones.
+            pRgn->Free();
+            built = false;
+        }
+    }
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        if (!data.m_IsEnabled || !data.m_HasRegions)
+            continue;
+        if (!data.m_pRegions)
+            return false;
+        V_ASSERT(data.m_pTempRoadBlockData);
+        if (!data.m_pTempRoadBlockData)
+            continue;
+        RestoreRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
+        data.m_pTempRoadBlockData.reset();
+    }
+    return built;
+}
+
+void Level::SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, uint32_t* pRoadBlockTempData) const
+{
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
+        return;
+    const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject;
+    if (!HasRoadBlockInputs(pTerrain, pRegions, pRoadBlockTempData))
+        return;
+    const uint32_t across = pTerrain->GetNumTilesAcross(), deep = pTerrain->GetNumTilesDeep();
+    std::fill_n(pRoadBlockTempData, static_cast<size_t>(across) * deep, V_MAX_ULONG);
+    for (uint32_t r = 0; r < pRegions->GetNumRegions(); ++r)
+    {
+        const Region& region = *pRegions->GetRegion(r);
+        if (region.m_RoadblockGroupID != -1)
+            ForEachRegionTile(region, across, deep,
+                              [&](uint32_t tile)
+                              { pRoadBlockTempData[tile] = static_cast<uint32_t>(region.m_RoadblockGroupID); });
+    }
+}
+
+void Level::RestoreRoadBlockGroups(uint32_t terrainLayer, Regions* pRegions, const uint32_t* pRoadBlockTempData,
+                                   uint32_t defaultGroup) const
+{
+    if (!CheckPathingLayer(terrainLayer, __LINE__))
+        return;
+    const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject;
+    if (!HasRoadBlockInputs(pTerrain, pRegions, pRoadBlockTempData))
+        return;
+    const uint32_t across = pTerrain->GetNumTilesAcross(), deep = pTerrain->GetNumTilesDeep();
+    for (uint32_t r = 0; r < pRegions->GetNumRegions(); ++r)
+    {
+        Region& region = *pRegions->GetRegion(r);
+        if (region.m_RoadblockGroupID == -1)
+            continue;
+        uint32_t group = defaultGroup;
+        ForEachRegionTile(region, across, deep,
+                          [&](uint32_t tile)
+                          {
+                              if (pRoadBlockTempData[tile] != V_MAX_ULONG && pRoadBlockTempData[tile] != defaultGroup)
+                                  group = pRoadBlockTempData[tile];
+                          });
+        region.m_RoadblockGroupID = static_cast<int32_t>(group);
+    }
+}
+
+bool Level::CollectRoadblockGroups(uint32_t terrainLayer, uint32_t category,
+                                   std::vector<RoadblockGroupStruct>& groups) const
+{
+    const PathingData* pData = GetPathingData(terrainLayer, category);
+    if (!pData || !pData->m_pRegions)
+        return false;
+    const Regions& regions = *pData->m_pRegions;
+    for (uint32_t r = 0; r < regions.GetNumRegions(); ++r)
+    {
+        const Region& region = *regions.GetRegion(r);
+        if (region.m_RoadblockGroupID == -1)
+            continue;
+        auto entry = std::lower_bound(groups.begin(), groups.end(), region.m_RoadblockGroupID,
+                                      [](const RoadblockGroupStruct& g, int32_t id) { return g.m_GroupID < id; });
+        if (entry == groups.end() || entry->m_GroupID != region.m_RoadblockGroupID)
+            entry = groups.insert(entry, RoadblockGroupStruct{region.m_RoadblockGroupID, {}});
+        auto& ids = entry->m_RegionIDs;
+        ids.insert(std::upper_bound(ids.begin(), ids.end(), region.m_RegionID), region.m_RegionID);
+    }
+    return true;
+}
+
+Region* Level::FindRegionByID(uint32_t terrainLayer, uint32_t category, uint32_t regionID) const
+{
+    const PathingData* pData = GetPathingData(terrainLayer, category);
+    if (!pData || !pData->m_pRegions || pData->m_pRegions->GetNumRegions() == 0)
+        return nullptr;
+    // Element i has the ID of element 0 plus i.
+    Region* pFirst = pData->m_pRegions->GetRegion(0);
+    Region* pRegion = pData->m_pRegions->GetRegion(regionID - pFirst->m_RegionID);
+    return pRegion && pRegion->m_RegionID == regionID ? pRegion : nullptr;
+}
+
+// Gives the regions of the first group found touching another group that group's number; true when it did.
+bool Level::MergeRoadblockGroups(uint32_t terrainLayer, uint32_t category, std::vector<RoadblockGroupStruct>& groups)
+{
+    const PathingData* pData = GetPathingData(terrainLayer, category);
+    if (!pData || !pData->m_pRegions)
+        return false;
+    for (const RoadblockGroupStruct& group : groups)
+    {
+        for (uint32_t regionID : group.m_RegionIDs)
+        {
+            const Region* pRegion = FindRegionByID(terrainLayer, category, regionID);
+            V_ASSERT(pRegion);
+            if (!pRegion)
+                continue;
+            for (uint32_t k = 0; k < pRegion->m_NumNeighbors; ++k)
+            {
+                const Region* pNeighbor = FindRegionByID(terrainLayer, category, pRegion->m_pNeighbors[k].m_RegionID);
+                if (!pNeighbor || pNeighbor->m_RoadblockGroupID == -1 ||
+                    pNeighbor->m_RoadblockGroupID == pRegion->m_RoadblockGroupID)
+                    continue;
+                const int32_t other = pNeighbor->m_RoadblockGroupID;
+                auto found =
+                    std::lower_bound(groups.begin(), groups.end(), other,
+                                     [](const RoadblockGroupStruct& g, int32_t id) { return g.m_GroupID < id; });
+                const bool hFoundRoadblockGroupStruct = found != groups.end() && found->m_GroupID == other;
+                V_ASSERT(hFoundRoadblockGroupStruct);
+                if (!hFoundRoadblockGroupStruct)
+                    return false;
+                for (uint32_t memberID : found->m_RegionIDs)
+                    if (Region* pMember = FindRegionByID(terrainLayer, category, memberID))
+                        pMember->m_RoadblockGroupID = pRegion->m_RoadblockGroupID;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint32_t Level::GetUnusedRoadblockGroupID() const
+{
+    std::vector<uint32_t> used;
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        for (uint32_t j = 0; j < m_TerrainObjects[layer].m_NumPathDatas; ++j)
+        {
+            const PathingData* pData = GetPathingData(layer, j);
+            if (!pData || !pData->m_pRegions)
+                continue;
+            for (uint32_t r = 0; r < pData->m_pRegions->GetNumRegions(); ++r)
+                if (const int32_t group = pData->m_pRegions->GetRegion(r)->m_RoadblockGroupID; group >= 0)
+                    used.push_back(static_cast<uint32_t>(group));
+        }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    uint32_t unused = 0;
+    for (uint32_t group : used)
+    {
+        if (group != unused)
+            break;
+        ++unused;
+    }
+    return unused;
+}
+
+uint32_t Level::GetStartRegionID(uint32_t terrainLayer, uint32_t category) const
+{
+    return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP && category < m_NumStartIDs && m_pStartRegionID
+               ? m_pStartRegionID[terrainLayer * m_NumStartIDs + category]
+               : 0;
+}
+
+uint32_t Level::GetStartMetaRegionID(uint32_t terrainLayer, uint32_t category) const
+{
+    return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP && category < m_NumStartIDs && m_pStartMetaRegionID
+               ? m_pStartMetaRegionID[terrainLayer * m_NumStartIDs + category]
+               : 0;
+}

@@ -1,0 +1,59 @@
+// Reads arbitrary bytes as the path-data section of a level whose two layers have small terrain grids and the
+// sample pathing categories, then rebuilds the regions and writes the section again, as opening and saving a level
+// do. Every outcome must be a clean true or false with no report: any message box aborts.
+#include "game/Level.h"
+#include "sampledata/level/SampleLevel.h"
+
+#include "V_Standard/V_File.h"
+#include "V_Standard/V_Standard.h"
+#include "win32/Win32MessageBox.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr float kGridTiles = 16.0f;
+
+struct Grids
+{
+    Grids()
+    {
+        V_Standard::Init();
+        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { std::abort(); });
+        level = std::make_unique<Level>();
+        SampleLevel::AttachGrids(*level, terrains, MAX_TERRAIN_LEVELS_PER_MAP, kGridTiles, kGridTiles);
+    }
+    V_Terrain terrains[MAX_TERRAIN_LEVELS_PER_MAP];
+    // One level for every input (it is large to make); each input starts from fresh path data.
+    std::unique_ptr<Level> level;
+};
+
+Grids& SharedGrids()
+{
+    static Grids grids;
+    return grids;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
+    Level* level = SharedGrids().level.get();
+    SampleLevel::AddPathData(*level);
+    V_File file;
+    if (file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.bin") && level->LoadPathData(file))
+    {
+        level->BuildRegions(SampleLevel::SampleWaterDepth, 0);
+        V_File output;
+        if (output.OpenMemoryForWrite(u"out.bin"))
+            level->SavePathData(output);
+    }
+    // What one input allocated is all freed before the next.
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        level->FreePathData(layer);
+    return 0;
+}

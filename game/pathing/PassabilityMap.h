@@ -1,0 +1,54 @@
+#pragma once
+// Which tiles of one terrain layer a unit of one pathing category can stand on: built from the slope of each tile's
+// two triangles, the lakes and their water depth, and the two maps the designer paints.
+
+#include "V_Standard/V_BitArray.h"
+
+#include <cstdint>
+
+class V_File;
+class V_Terrain;
+
+// Region IDs live in 16 bits; this one marks a tile in no region.
+inline constexpr uint32_t INVALID_REGION_ID = 0xFFFF;
+
+// The water depth at a world position (0 on dry land).
+using WaterDepthCallback = float (*)(float x, float y);
+
+// A bit of a painted map, with the value a tile beyond the map has: a map of another size than the terrain
+// (a stored one) neither forbids nor forces what it does not cover.
+inline bool IsMapBitSet(const V_BitArray* pMap, uint32_t index, bool beyond)
+{
+    return pMap && index < pMap->GetNumBits() ? pMap->IsBitSet(index) : beyond;
+}
+
+class PassabilityMap
+{
+public:
+    // Either painted map may be null; slopes in degrees, depths in world units.
+    void Build(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
+               WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
+               const V_BitArray* pUserPassabilityMap);
+    void Generate(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
+                  WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
+                  const V_BitArray* pUserPassabilityMap);
+
+    // A tile outside the map (or beyond a stored map's bits) is not passable.
+    bool IsPassable(uint32_t tileX, uint32_t tileY) const;
+    bool IsPassable(uint32_t mapBitIndex) const;
+    void SetImpassable(uint32_t tileX, uint32_t tileY);
+    void Free();
+
+    bool Save(V_File& file) const;
+    // The bit count of the record, not the tile counts, sizes the map.
+    bool Load(V_File& file);
+
+    uint32_t GetNumTilesAcross() const { return m_NumTilesAcross; }
+    uint32_t GetNumTilesDeep() const { return m_NumTilesDeep; }
+    const V_BitArray& GetMap() const { return m_Map; }
+
+private:
+    uint32_t m_NumTilesAcross = 0;
+    uint32_t m_NumTilesDeep = 0;
+    V_BitArray m_Map;
+};

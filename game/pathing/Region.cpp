@@ -1,0 +1,204 @@
+#include "game/pathing/Region.h"
+
+#include "game/pathing/RegionEx.h"
+
+#include "V_Terrain/V_Terrain.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_FileFields.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr uint32_t kRegionRecordVersion = 101;
+// Bytes of a neighbour record without its tiles, and of an edge record: every one of K takes at least both.
+constexpr uint32_t kRegionNeighborBytes = 12 + 20;
+} // namespace
+
+bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross)
+{
+    V_ASSERT(pTerrain);
+    V_ASSERT(pRegionEx);
+    Free();
+    if (!pTerrain || !pRegionEx)
+        return false;
+    const float r = pTerrain->GetGridResolution();
+    m_TerrainLayer = static_cast<int32_t>(pTerrain->GetLayerIndex());
+    m_RegionID = pRegionEx->m_RegionID;
+    m_MetaRegionID = pRegionEx->m_MetaRegionID;
+    m_Center = pRegionEx->m_Center;
+    m_Color = pRegionEx->m_Color;
+    m_NumTiles = pRegionEx->m_NumTiles;
+    m_MinTileX = pRegionEx->m_MinTileX;
+    m_MaxTileX = pRegionEx->m_MaxTileX;
+    m_MinTileY = pRegionEx->m_MinTileY;
+    m_MaxTileY = pRegionEx->m_MaxTileY;
+    m_RoadblockGroupID = pRegionEx->m_RoadblockGroupID;
+    const uint32_t count = static_cast<uint32_t>(pRegionEx->m_Neighbors.size());
+    if (count == 0)
+        return true;
+    m_NumNeighbors = count;
+    m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
+    m_pNeighbors2 = std::make_unique<RegionNeighborEdge[]>(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RegionNeighborTiles& source = pRegionEx->m_Neighbors[i];
+        RegionNeighbor& neighbor = m_pNeighbors[i];
+        neighbor.m_RegionID = source.m_RegionID;
+        neighbor.m_NumTiles = static_cast<uint32_t>(source.m_Tiles.size());
+        neighbor.m_pTiles = std::make_unique<uint16_t[]>(neighbor.m_NumTiles);
+        uint32_t nx0 = UINT32_MAX, nx1 = 0, ny0 = UINT32_MAX, ny1 = 0;
+        for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
+        {
+            const RegionTile& tile = source.m_Tiles[t];
+            neighbor.m_pTiles[t] = static_cast<uint16_t>(tile.m_TileY * numTilesAcross + tile.m_TileX);
+            nx0 = std::min(nx0, tile.m_TileX);
+            nx1 = std::max(nx1, tile.m_TileX);
+            ny0 = std::min(ny0, tile.m_TileY);
+            ny1 = std::max(ny1, tile.m_TileY);
+        }
+        const auto at = [r](uint32_t tiles) { return static_cast<float>(tiles) * r; };
+        RegionNeighborEdge& edge = m_pNeighbors2[i];
+        edge.m_RegionID = source.m_RegionID;
+        if (ny1 < m_MinTileY)
+        {
+            edge.m_X1 = at(std::max(m_MinTileX, nx0));
+            edge.m_Y1 = edge.m_Y2 = at(ny1 + 1);
+            edge.m_X2 = at(std::min(m_MaxTileX, nx1) + 1);
+        }
+        else if (ny0 > m_MaxTileY)
+        {
+            edge.m_X1 = at(std::max(m_MinTileX, nx0));
+            edge.m_Y1 = edge.m_Y2 = at(ny0);
+            edge.m_X2 = at(std::min(m_MaxTileX, nx1) + 1);
+        }
+        else if (nx1 < m_MinTileX)
+        {
+            edge.m_X1 = edge.m_X2 = at(nx1 + 1);
+            edge.m_Y1 = at(std::min(m_MaxTileY, ny1) + 1);
+            edge.m_Y2 = at(std::max(m_MinTileY, ny0));
+        }
+        else
+        {
+            V_ASSERT(nx0 > m_MaxTileX);
+            edge.m_X1 = edge.m_X2 = at(nx0);
+            edge.m_Y1 = at(std::min(m_MaxTileY, ny1) + 1);
+            edge.m_Y2 = at(std::max(m_MinTileY, ny0));
+        }
+    }
+    return true;
+}
+
+void Region::ComputeNeighborDistances(const Region* pRegions, uint32_t numRegions, uint32_t firstRegionID)
+{
+    V_ASSERT(pRegions);
+    if (!pRegions)
+        return;
+    for (uint32_t i = 0; i < m_NumNeighbors; ++i)
+    {
+        RegionNeighbor& neighbor = m_pNeighbors[i];
+        const uint32_t index = neighbor.m_RegionID - firstRegionID;
+        const bool pNeighboringRegion = neighbor.m_RegionID >= firstRegionID && index < numRegions;
+        V_ASSERT(pNeighboringRegion);
+        if (!pNeighboringRegion)
+            continue;
+        const V_Vector& other = pRegions[index].m_Center;
+        const float dx = other.x - m_Center.x, dy = other.y - m_Center.y, dz = other.z - m_Center.z;
+        neighbor.m_Distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+}
+
+void Region::Free()
+{
+    m_TerrainLayer = -1;
+    m_RegionID = m_MetaRegionID = INVALID_REGION_ID;
+    m_NumNeighbors = 0;
+    m_Center = V_Vector(0.0f, 0.0f, 0.0f, 0.0f);
+    m_Color = V_Color(0u);
+    m_NumTiles = 0;
+    m_MinTileX = m_MaxTileX = m_MinTileY = m_MaxTileY = 0;
+    m_RoadblockGroupID = -1;
+    m_pNeighbors.reset();
+    m_pNeighbors2.reset();
+}
+
+bool Region::Save(V_File& file) const
+{
+    if (m_NumNeighbors > 0)
+    {
+        V_ASSERT(m_pNeighbors);
+        V_ASSERT(m_pNeighbors2);
+        if (!m_pNeighbors || !m_pNeighbors2)
+            return false;
+    }
+    if (!V_WriteU32(file, kRegionRecordVersion) || !V_WriteI32(file, m_TerrainLayer) || !V_WriteU32(file, m_RegionID) ||
+        !V_WriteU32(file, m_MetaRegionID) || !V_WriteU32(file, m_NumNeighbors) || !V_WriteVector(file, m_Center) ||
+        !V_WriteU32(file, m_Color.GetPacked()) || !V_WriteU32(file, m_NumTiles) || !V_WriteU32(file, m_MinTileX) ||
+        !V_WriteU32(file, m_MaxTileX) || !V_WriteU32(file, m_MinTileY) || !V_WriteU32(file, m_MaxTileY) ||
+        !V_WriteI32(file, m_RoadblockGroupID))
+        return false;
+    for (uint32_t i = 0; i < m_NumNeighbors; ++i)
+    {
+        const RegionNeighbor& neighbor = m_pNeighbors[i];
+        if (!V_WriteU32(file, neighbor.m_RegionID) || !V_WriteF32(file, neighbor.m_Distance) ||
+            !V_WriteU32(file, neighbor.m_NumTiles))
+            return false;
+        for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
+            if (!V_WriteU16(file, neighbor.m_pTiles[t]))
+                return false;
+    }
+    for (uint32_t i = 0; i < m_NumNeighbors; ++i)
+    {
+        const RegionNeighborEdge& edge = m_pNeighbors2[i];
+        if (!V_WriteU32(file, edge.m_RegionID) || !V_WriteF32(file, edge.m_X1) || !V_WriteF32(file, edge.m_Y1) ||
+            !V_WriteF32(file, edge.m_X2) || !V_WriteF32(file, edge.m_Y2))
+            return false;
+    }
+    return true;
+}
+
+// Records below version 101 have no layer (the top layer).
+bool Region::Load(V_File& file)
+{
+    Free();
+    uint32_t version = 0, count = 0, color = 0;
+    if (!V_ReadU32(file, version))
+        return false;
+    m_TerrainLayer = 0;
+    if (version >= kRegionRecordVersion && !V_ReadI32(file, m_TerrainLayer))
+        return false;
+    if (!V_ReadU32(file, m_RegionID) || !V_ReadU32(file, m_MetaRegionID) || !V_ReadCount(file, kRegionNeighborBytes, count) ||
+        !V_ReadVector(file, m_Center) || !V_ReadU32(file, color) || !V_ReadU32(file, m_NumTiles) ||
+        !V_ReadU32(file, m_MinTileX) || !V_ReadU32(file, m_MaxTileX) || !V_ReadU32(file, m_MinTileY) ||
+        !V_ReadU32(file, m_MaxTileY) || !V_ReadI32(file, m_RoadblockGroupID))
+        return false;
+    m_Color.SetPacked(color);
+    if (count == 0)
+        return true;
+    m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
+    m_pNeighbors2 = std::make_unique<RegionNeighborEdge[]>(count);
+    m_NumNeighbors = count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RegionNeighbor& neighbor = m_pNeighbors[i];
+        uint32_t tiles = 0;
+        if (!V_ReadU32(file, neighbor.m_RegionID) || !V_ReadF32(file, neighbor.m_Distance) ||
+            !V_ReadCount(file, 2, tiles))
+            return false;
+        neighbor.m_pTiles = std::make_unique<uint16_t[]>(tiles);
+        neighbor.m_NumTiles = tiles;
+        for (uint32_t t = 0; t < tiles; ++t)
+            if (!V_ReadU16(file, neighbor.m_pTiles[t]))
+                return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RegionNeighborEdge& edge = m_pNeighbors2[i];
+        if (!V_ReadU32(file, edge.m_RegionID) || !V_ReadF32(file, edge.m_X1) || !V_ReadF32(file, edge.m_Y1) ||
+            !V_ReadF32(file, edge.m_X2) || !V_ReadF32(file, edge.m_Y2))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A finished region of the regions container: a rectangle of tiles with its centre, display colour, roadblock
+// group and the regions it touches (with the touching tiles and the shared edge of each). Reads and writes its
+// record of the regions block.
+
+#include "game/pathing/PassabilityMap.h"
+
+#include "V_Standard/V_Color.h"
+#include "V_Standard/V_Vector.h"
+
+#include <cstdint>
+#include <memory>
+
+class RegionEx;
+class V_File;
+class V_Terrain;
+
+struct RegionNeighbor
+{
+    uint32_t m_RegionID = INVALID_REGION_ID;
+    float m_Distance = 0.0f;
+    uint32_t m_NumTiles = 0;
+    // Tile indices (row x tiles across + column) kept to their low 16 bits.
+    std::unique_ptr<uint16_t[]> m_pTiles;
+};
+
+// The part of this region's boundary that faces a neighbour, in world units from the tile (0, 0) corner.
+struct RegionNeighborEdge
+{
+    uint32_t m_RegionID = INVALID_REGION_ID;
+    float m_X1 = 0.0f, m_Y1 = 0.0f, m_X2 = 0.0f, m_Y2 = 0.0f;
+};
+
+class Region
+{
+public:
+    bool CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross);
+    // The neighbour of ID i is element i - firstRegionID of the array.
+    void ComputeNeighborDistances(const Region* pRegions, uint32_t numRegions, uint32_t firstRegionID);
+    void Free();
+
+    bool Save(V_File& file) const;
+    bool Load(V_File& file);
+
+    int32_t m_TerrainLayer = -1;
+    uint32_t m_RegionID = INVALID_REGION_ID;
+    uint32_t m_MetaRegionID = INVALID_REGION_ID;
+    uint32_t m_NumNeighbors = 0;
+    V_Vector m_Center = V_Vector(0.0f, 0.0f, 0.0f, 0.0f);
+    V_Color m_Color = V_Color(0u);
+    uint32_t m_NumTiles = 0;
+    uint32_t m_MinTileX = 0, m_MaxTileX = 0, m_MinTileY = 0, m_MaxTileY = 0;
+    int32_t m_RoadblockGroupID = -1;
+    std::unique_ptr<RegionNeighbor[]> m_pNeighbors;
+    std::unique_ptr<RegionNeighborEdge[]> m_pNeighbors2;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The region tile map in run-length form, row by row: each run is a 16-bit region ID and its length minus one.
+// Built after every region build and kept in the regions block of the level file.
+
+#include <cstdint>
+
+class V_File;
+
+class RegionLookup2
+{
+public:
+    RegionLookup2() = default;
+    RegionLookup2(const RegionLookup2&) = delete;
+    RegionLookup2& operator=(const RegionLookup2&) = delete;
+    ~RegionLookup2() { Free(); }
+
+    void Build(uint32_t TileWidth, uint32_t TileHeight, const uint16_t* pRegionMap);
+    uint32_t CountRuns(uint32_t row, const uint16_t* pRegionMap) const;
+    void EncodeLine(uint32_t row, const uint16_t* pRegionMap, uint8_t* pLine) const;
+    void Free();
+
+    bool Save(V_File& file) const;
+    // Every line length is checked against the bytes left and must hold whole runs.
+    bool Load(V_File& file);
+
+    uint32_t GetTileWidth() const { return m_TileWidth; }
+    uint32_t GetTileHeight() const { return m_TileHeight; }
+    uint32_t GetLineLength(uint32_t row) const { return row < m_TileHeight ? m_pLineLengths[row] : 0; }
+    const uint8_t* GetLine(uint32_t row) const { return row < m_TileHeight ? m_ppData[row] : nullptr; }
+
+private:
+    uint32_t m_TileWidth = 0;
+    uint32_t m_TileHeight = 0;
+    uint32_t* m_pLineLengths = nullptr;
+    uint8_t** m_ppData = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "game/pathing/Regions.h"
+
+#include "game/pathing/RegionsEx.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_FileFields.h"
+
+namespace
+{
+constexpr uint32_t kRegionsBlockVersion = 101;
+// Least bytes of a region record (version 100) and of a meta-region record.
+constexpr uint32_t kRegionsLeastRegionBytes = 60;
+constexpr uint32_t kRegionsLeastMetaRegionBytes = 16;
+} // namespace
+
+Regions::~Regions()
+{
+    m_pTerrain = nullptr;
+    Free();
+}
+
+void Regions::SetTerrain(const V_Terrain* pTerrain)
+{
+    V_ASSERT(pTerrain);
+    m_pTerrain = pTerrain;
+}
+
+void Regions::Free()
+{
+    m_pRegions.reset();
+    m_pMetaRegions.reset();
+    m_pMasterMetaLinks.reset();
+    m_pCurrentMetaLinks.reset();
+    m_NumTilesAcross = m_NumTilesDeep = 0;
+    m_NumRegions = m_NumMetaRegions = 0;
+    m_RegionLookup.Free();
+}
+
+void Regions::CreateFromRegionsEx(const RegionsEx* pRegionsEx)
+{
+    Free();
+    V_ASSERT(pRegionsEx);
+    if (!pRegionsEx)
+        return;
+    m_pTerrain = pRegionsEx->GetTerrain();
+    V_ASSERT(m_pTerrain);
+    m_NumTilesAcross = pRegionsEx->GetNumTilesAcross();
+    m_NumTilesDeep = pRegionsEx->GetNumTilesDeep();
+    V_ASSERT(m_NumTilesAcross > 0);
+    V_ASSERT(m_NumTilesDeep > 0);
+    if (!m_pTerrain || !m_NumTilesAcross || !m_NumTilesDeep)
+        return;
+
+    const RegionsEx::RegionList& regions = pRegionsEx->GetRegions();
+    m_NumRegions = static_cast<uint32_t>(regions.size());
+    m_pRegions = std::make_unique<Region[]>(m_NumRegions);
+    for (const auto& region : regions)
+    {
+        const uint32_t index = region->m_RegionID - pRegionsEx->GetFirstRegionID();
+        if (index < m_NumRegions)
+            m_pRegions[index].CreateFromRegionEx(m_pTerrain, region.get(), m_NumTilesAcross);
+    }
+    const MetaRegionEx::List& metaRegions = pRegionsEx->GetMetaRegions();
+    m_NumMetaRegions = static_cast<uint32_t>(metaRegions.size());
+    m_pMetaRegions = std::make_unique<MetaRegion[]>(m_NumMetaRegions);
+    for (const auto& metaRegion : metaRegions)
+    {
+        const uint32_t index = metaRegion->m_MetaRegionID - pRegionsEx->GetFirstMetaRegionID();
+        if (index < m_NumMetaRegions)
+            m_pMetaRegions[index].CreateFromMetaRegionEx(metaRegion.get());
+    }
+    m_pMasterMetaLinks = std::make_unique<V_BitArray>();
+    m_pCurrentMetaLinks = std::make_unique<V_BitArray>();
+    if (pRegionsEx->GetMasterMetaLinks())
+        *m_pMasterMetaLinks = *pRegionsEx->GetMasterMetaLinks();
+    if (pRegionsEx->GetCurrentMetaLinks())
+        *m_pCurrentMetaLinks = *pRegionsEx->GetCurrentMetaLinks();
+    ComputeNeighborDistances(pRegionsEx->GetFirstRegionID());
+    m_RegionLookup.Build(m_NumTilesAcross, m_NumTilesDeep, pRegionsEx->GetRegionTileMap());
+}
+
+void Regions::ComputeNeighborDistances(uint32_t firstRegionID)
+{
+    V_ASSERT(m_pRegions);
+    for (uint32_t i = 0; i < GetNumRegions(); ++i)
+        m_pRegions[i].ComputeNeighborDistances(m_pRegions.get(), m_NumRegions, firstRegionID);
+}
+
+bool Regions::Save(V_File& file) const
+{
+    V_ASSERT(file.IsOpenWritable());
+    V_ASSERT(m_pRegions);
+    if (!file.IsOpenWritable() || !m_pRegions)
+        return false;
+    if (!V_WriteU32(file, kRegionsBlockVersion) || !V_WriteU32(file, m_NumTilesAcross) ||
+        !V_WriteU32(file, m_NumTilesDeep) || !V_WriteU32(file, GetNumRegions()) ||
+        !V_WriteU32(file, GetNumMetaRegions()))
+        return false;
+    for (uint32_t i = 0; i < GetNumRegions(); ++i)
+        if (!m_pRegions[i].Save(file))
+            return false;
+    for (uint32_t i = 0; i < GetNumMetaRegions(); ++i)
+        if (!m_pMetaRegions[i].Save(file))
+            return false;
+    const bool hasLinks = m_pMasterMetaLinks && m_pCurrentMetaLinks;
+    if (!V_WriteU8(file, hasLinks ? 1 : 0))
+        return false;
+    if (hasLinks && (!m_pCurrentMetaLinks->WriteToFile(file) || !m_pMasterMetaLinks->WriteToFile(file)))
+        return false;
+    return m_RegionLookup.Save(file);
+}
+
+bool Regions::Load(V_File& file)
+{
+    Free();
+    uint32_t version = 0;
+    if (!V_ReadU32(file, version) || version != kRegionsBlockVersion)
+        return false; // 100 carries nothing this reader can use; any other version has an unknown layout
+    uint32_t across = 0, deep = 0, numRegions = 0, numMetaRegions = 0;
+    if (!V_ReadU32(file, across) || !V_ReadU32(file, deep) || !V_ReadCount(file, kRegionsLeastRegionBytes, numRegions) ||
+        !V_ReadCount(file, kRegionsLeastMetaRegionBytes, numMetaRegions) || across == 0 || deep == 0)
+        return false;
+    m_NumTilesAcross = across;
+    m_NumTilesDeep = deep;
+    m_pRegions = std::make_unique<Region[]>(numRegions);
+    m_NumRegions = numRegions;
+    for (uint32_t i = 0; i < numRegions; ++i)
+    {
+        const Region& region = m_pRegions[i];
+        if (!m_pRegions[i].Load(file) || region.m_MinTileX > region.m_MaxTileX || region.m_MaxTileX >= across ||
+            region.m_MinTileY > region.m_MaxTileY || region.m_MaxTileY >= deep)
+            return false;
+    }
+    m_pMetaRegions = std::make_unique<MetaRegion[]>(numMetaRegions);
+    m_NumMetaRegions = numMetaRegions;
+    for (uint32_t i = 0; i < numMetaRegions; ++i)
+        if (!m_pMetaRegions[i].Load(file))
+            return false;
+    uint8_t hasLinks = 0;
+    if (!V_ReadU8(file, hasLinks))
+        return false;
+    if (hasLinks)
+    {
+        const uint64_t numBits = uint64_t{numMetaRegions} * numMetaRegions;
+        m_pCurrentMetaLinks = std::make_unique<V_BitArray>();
+        m_pMasterMetaLinks = std::make_unique<V_BitArray>();
+        if (!m_pCurrentMetaLinks->ReadFromFile(file) || m_pCurrentMetaLinks->GetNumBits() != numBits ||
+            !m_pMasterMetaLinks->ReadFromFile(file) || m_pMasterMetaLinks->GetNumBits() != numBits)
+            return false;
+    }
+    return m_RegionLookup.Load(file) && m_RegionLookup.GetTileWidth() == across &&
+           m_RegionLookup.GetTileHeight() == deep;
+}

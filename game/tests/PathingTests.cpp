@@ -1,0 +1,752 @@
+#include "game/Level.h"
+#include "game/pathing/RegionLookup2.h"
+#include "game/pathing/Regions.h"
+#include "game/pathing/RegionsEx.h"
+
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
+#include "V_Standard/V_FileFields.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainManager.h"
+#include "ScriptedMessageBoxes.h"
+#include "sampledata/level/SampleLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kTiles = 32;
+
+// Bytes a writer puts into a memory file.
+Bytes Written(const std::function<bool(V_File&)>& write)
+{
+    V_File file;
+    if (!file.OpenMemoryForWrite(u"record.bin") || !write(file))
+        return {};
+    uint64_t size = 0;
+    file.GetSize64(size);
+    return Bytes(file.GetMemoryData(), file.GetMemoryData() + size);
+}
+
+// Runs a reader over bytes; unread gets what it left.
+bool ReadBytes(const Bytes& bytes, size_t size, const std::function<bool(V_File&)>& read, uint64_t* unread = nullptr)
+{
+    V_File file;
+    if (!file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(size), u"record.bin"))
+        return false;
+    const bool result = read(file);
+    if (unread)
+        V_GetRemainingBytes(file, *unread);
+    return result;
+}
+
+TEST(RegionsEx, RectanglesScoreSquaresAboveLinesOfTheSameArea)
+{
+    const struct
+    {
+        uint32_t width, height;
+        uint64_t score;
+    } cases[] = {{1, 1, 1}, {4, 1, 8}, {1, 4, 8}, {2, 2, 10}, {10, 1, 50}, {3, 3, 58}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RegionsEx::ScoreRectangle(c.width, c.height), c.score) << c.width << " x " << c.height;
+    // A whole 512 x 512 map scores past 32 bits without wrapping.
+    EXPECT_GT(RegionsEx::ScoreRectangle(512, 512), RegionsEx::ScoreRectangle(512, 511));
+    EXPECT_GT(RegionsEx::ScoreRectangle(512, 512), uint64_t{1} << 32);
+}
+
+TEST(RegionLookup2, RowsBecomeRunsOfEqualIDs)
+{
+    const uint16_t map[] = {7, 7, 7, 0xFFFF, 9, /**/ 3, 3, 3, 3, 3, /**/ 1, 2, 1, 2, 1};
+    RegionLookup2 lookup;
+    lookup.Build(5, 3, map);
+    const Bytes first = {7, 0, 2, 0, 0xFF, 0xFF, 0, 0, 9, 0, 0, 0};
+    ASSERT_EQ(lookup.GetLineLength(0), 12u);
+    EXPECT_EQ(Bytes(lookup.GetLine(0), lookup.GetLine(0) + 12), first);
+    ASSERT_EQ(lookup.GetLineLength(1), 4u);
+    EXPECT_EQ(Bytes(lookup.GetLine(1), lookup.GetLine(1) + 4), (Bytes{3, 0, 4, 0}));
+    EXPECT_EQ(lookup.GetLineLength(2), 20u);
+
+    const Bytes saved = Written([&](V_File& file) { return lookup.Save(file); });
+    RegionLookup2 loaded;
+    ASSERT_TRUE(ReadBytes(saved, saved.size(), [&](V_File& file) { return loaded.Load(file); }));
+    EXPECT_EQ(Written([&](V_File& file) { return loaded.Save(file); }), saved);
+    // Cut anywhere, or with a line length that is not whole runs, the record is refused.
+    for (size_t cut = 0; cut < saved.size(); ++cut)
+        EXPECT_FALSE(ReadBytes(saved, cut, [&](V_File& file) { return loaded.Load(file); })) << cut;
+    Bytes odd = saved;
+    odd[8] = 13;
+    EXPECT_FALSE(ReadBytes(odd, odd.size(), [&](V_File& file) { return loaded.Load(file); }));
+}
+
+float g_Depth = 0.0f;
+uint32_t g_DepthCalls = 0;
+float CountedDepth(float, float)
+{
+    ++g_DepthCalls;
+    return g_Depth;
+}
+
+// A roadblock map of the test terrains without a roadblock.
+V_BitArray NoRoadblocks()
+{
+    V_BitArray roadblocks;
+    roadblocks.Create(kTiles * kTiles);
+    roadblocks.SetAll();
+    return roadblocks;
+}
+
+class Pathing : public V_RasterizerTest::RasterizerFixture
+{
+protected:
+    void SetUp() override
+    {
+        RasterizerFixture::SetUp();
+        ASSERT_TRUE(V_TerrainManager::Init(4, V_TerrainArchives()));
+        g_Depth = 0.0f;
+        g_DepthCalls = 0;
+    }
+    void TearDown() override
+    {
+        m_Level.Shutdown();
+        V_TerrainManager::Shutdown();
+        RasterizerFixture::TearDown();
+    }
+
+    // Flat, dry terrains of 32 x 32 tiles, the pathing categories on both layers and margins that close nothing
+    // but the outermost ring.
+    void MakeLevel(uint32_t layers, const std::vector<PathingCategory>& categories)
+    {
+        ASSERT_TRUE(SampleLevel::AddTerrainLayers(m_Level, layers, kTiles, kTiles));
+        for (uint32_t layer = 0; layer < layers; ++layer)
+        {
+            V_Terrain* pTerrain = m_Level.GetTerrain(layer);
+            for (uint32_t i = 0; i < pTerrain->GetNumVertsAcross() * pTerrain->GetNumVertsDeep(); ++i)
+            {
+                pTerrain->GetVertex(i)->m_Height = 0.0f;
+                pTerrain->GetVertex(i)->m_ApplicationFlags = 0;
+            }
+            pTerrain->RebuildSurface();
+        }
+        for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+            m_Level.CreatePathData(layer, categories.data(), static_cast<uint32_t>(categories.size()));
+    }
+
+    static std::vector<PathingCategory> OneCategory(uint32_t maxRegionSize = V_MAX_ULONG)
+    {
+        return {{u"Infantry", 11, 1.0f, 40.0f, true, maxRegionSize, true}};
+    }
+
+    V_Terrain* Terrain(uint32_t layer = 0) { return m_Level.GetTerrain(layer); }
+
+    // Clears the user impassability bits of a rectangle of tiles.
+    void Forbid(uint32_t layer, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t category = 0)
+    {
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                m_Level.GetUserImpassabilityMap(layer, category)->SetBit(y * kTiles + x, false);
+    }
+    void Roadblock(uint32_t layer, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1)
+    {
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                m_Level.GetRoadBlockMap(layer, 0)->SetBit(y * kTiles + x, false);
+    }
+    Region* RegionAt(uint32_t layer, uint32_t x, uint32_t y)
+    {
+        const Regions* pRegions = m_Level.GetPathingData(layer, 0)->m_pRegions.get();
+        for (uint32_t r = 0; r < pRegions->GetNumRegions(); ++r)
+        {
+            Region* pRegion = pRegions->GetRegion(r);
+            if (x >= pRegion->m_MinTileX && x <= pRegion->m_MaxTileX && y >= pRegion->m_MinTileY &&
+                y <= pRegion->m_MaxTileY)
+                return pRegion;
+        }
+        return nullptr;
+    }
+
+    Level m_Level;
+};
+
+TEST_F(Pathing, SlopeAndWaterDecideWhichTilesArePassable)
+{
+    MakeLevel(1, OneCategory());
+    V_Terrain* pTerrain = Terrain();
+    // Column 10 of vertices rises by one unit: tiles 9 and 10 slope at 45 degrees; tile (20, 20)'s corner is in a lake.
+    for (uint32_t row = 0; row <= kTiles; ++row)
+        pTerrain->GetVertex(row * (kTiles + 1) + 10)->m_Height = 1.0f;
+    pTerrain->GetVertex(20 * (kTiles + 1) + 20)->m_ApplicationFlags = 3u << 16;
+    pTerrain->RebuildSurface();
+
+    const struct
+    {
+        float maxSlope, maxWaterDepth, depth;
+        bool slopePassable, lakePassable;
+    } cases[] = {
+        {45.01f, 2.0f, 2.0f, true, true},    // depth equal to the limit passes
+        {44.99f, 2.0f, 2.01f, false, false}, // steeper than the limit, deeper than the limit
+        {90.0f, 0.0f, 0.0f, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        PassabilityMap map;
+        g_Depth = c.depth;
+        g_DepthCalls = 0;
+        map.Build(pTerrain, c.maxSlope, c.maxWaterDepth, CountedDepth, nullptr, nullptr);
+        ASSERT_EQ(map.GetNumTilesAcross(), kTiles);
+        EXPECT_EQ(map.IsPassable(9, 5), c.slopePassable) << c.maxSlope;
+        EXPECT_EQ(map.IsPassable(10, 5), c.slopePassable) << c.maxSlope;
+        EXPECT_TRUE(map.IsPassable(8, 5));
+        EXPECT_EQ(map.IsPassable(20, 20), c.lakePassable) << c.depth;
+        // Only the lake tile is asked about its water.
+        EXPECT_EQ(g_DepthCalls, 1u);
+    }
+
+    // The painted maps: a forbidden tile stays closed on flat dry ground unless it is also forced open.
+    V_BitArray impassable, passable;
+    impassable.Create(kTiles * kTiles);
+    impassable.SetAll();
+    passable.Create(kTiles * kTiles);
+    impassable.SetBit(3 * kTiles + 3, false);
+    impassable.SetBit(3 * kTiles + 4, false);
+    passable.SetBit(3 * kTiles + 4, true);
+    passable.SetBit(5 * kTiles + 9, true);
+    PassabilityMap map;
+    map.Build(pTerrain, 30.0f, 2.0f, CountedDepth, &impassable, &passable);
+    EXPECT_FALSE(map.IsPassable(3, 3));
+    EXPECT_TRUE(map.IsPassable(4, 3));
+    EXPECT_TRUE(map.IsPassable(9, 5)); // forced open on a slope
+}
+
+TEST_F(Pathing, MarginsCloseTheBorderAndRoadblocksLeaveClosedTiles)
+{
+    MakeLevel(1, OneCategory());
+    m_Level.SetPassabilityMarginMinX(0, 3.0f);
+    Forbid(0, 10, 10, 10, 10);
+    Roadblock(0, 10, 11, 10, 10);
+    ASSERT_TRUE(m_Level.BuildPassabilityMap(0, 0, CountedDepth, false));
+    const PassabilityMap* pMap = m_Level.GetPassMap(0, 0);
+    for (uint32_t y = 0; y < kTiles; ++y)
+        for (uint32_t x = 0; x < kTiles; ++x)
+        {
+            const bool border = x < 3 || x == kTiles - 1 || y == 0 || y == kTiles - 1 || (x == 10 && y == 10);
+            EXPECT_EQ(pMap->IsPassable(x, y), !border) << x << ", " << y;
+        }
+    // The roadblock on the forbidden tile is gone; the one beside it stays.
+    EXPECT_TRUE(m_Level.GetRoadBlockMap(0, 0)->IsBitSet(10 * kTiles + 10));
+    EXPECT_FALSE(m_Level.GetRoadBlockMap(0, 0)->IsBitSet(10 * kTiles + 11));
+    EXPECT_FALSE(m_Level.BuildPassabilityMap(0, 1, CountedDepth, false));
+    EXPECT_FALSE(m_Level.BuildPassabilityMap(1, 0, CountedDepth, false));
+}
+
+TEST_F(Pathing, AnOpenMapIsOneRegionOrSquaresOfTheSizeLimit)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap open;
+    open.Build(Terrain(), 40.0f, 1.0f, CountedDepth, nullptr, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+
+    const struct
+    {
+        uint32_t limit, regions, x1, y2;
+    } cases[] = {{V_MAX_ULONG, 1, 0, kTiles - 1}, {0, 1, 0, kTiles - 1}, {8, 16, kTiles - 8, 7}};
+    for (const auto& c : cases)
+    {
+        RegionsEx builder;
+        if (c.limit != V_MAX_ULONG)
+            builder.SetMaxRegionSize(c.limit);
+        uint32_t nextRegion = 5, nextMeta = 2;
+        ASSERT_TRUE(builder.Build(Terrain(), &open, &roadblocks, nextRegion, nextMeta));
+        EXPECT_EQ(nextRegion, 5 + c.regions);
+        // The first region is the square at the highest columns and lowest rows.
+        const RegionEx* pFirst = builder.FindRegion(5);
+        ASSERT_NE(pFirst, nullptr);
+        EXPECT_EQ(pFirst->m_MinTileX, c.x1);
+        EXPECT_EQ(pFirst->m_MaxTileX, kTiles - 1);
+        EXPECT_EQ(pFirst->m_MinTileY, 0u);
+        EXPECT_EQ(pFirst->m_MaxTileY, c.y2);
+        EXPECT_EQ(nextMeta, 3u); // one open area, one meta region
+        EXPECT_EQ(builder.GetMasterMetaLinks()->GetNumBits(), 1u);
+        EXPECT_TRUE(builder.GetMasterMetaLinks()->IsBitSet(0));
+    }
+}
+
+TEST_F(Pathing, RegionsAreNumberedLargestFirstAndTouchAtEdgesAndCorners)
+{
+    MakeLevel(1, OneCategory());
+    V_BitArray impassable;
+    impassable.Create(kTiles * kTiles);
+    impassable.ClearAll();
+    const auto open = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1)
+    {
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                impassable.SetBit(y * kTiles + x, true);
+    };
+    open(2, 5, 2, 5);     // B, 4 x 4
+    open(6, 9, 5, 5);     // L, a line on B's right side
+    open(6, 6, 6, 6);     // W, above L's first tile, at B's corner
+    open(10, 10, 6, 6);   // T, at L's corner with both tiles beside the corner closed
+    open(20, 22, 20, 22); // I, an island of 3 x 3
+    PassabilityMap map;
+    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &impassable, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+    RegionsEx builder;
+    uint32_t nextRegion = 0, nextMeta = 0;
+    ASSERT_TRUE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
+    ASSERT_EQ(nextRegion, 5u);
+    EXPECT_EQ(nextMeta, 3u); // B, L and W; T; I
+    const RegionEx* pB = builder.FindRegion(0);
+    const RegionEx* pI = builder.FindRegion(1);
+    const RegionEx* pL = builder.FindRegion(2);
+    ASSERT_TRUE(pB && pI && pL);
+    EXPECT_EQ(pB->m_NumTiles, 16u);
+    EXPECT_EQ(pI->m_NumTiles, 9u);
+    EXPECT_EQ(pL->m_NumTiles, 4u);
+    EXPECT_EQ(pL->m_MinTileX, 6u);
+    const uint16_t* tileMap = builder.GetRegionTileMap();
+    const uint32_t w = tileMap[6 * kTiles + 6], t = tileMap[6 * kTiles + 10];
+    EXPECT_NE(pB->FindNeighbor(w), nullptr); // corner, beside a tile of L
+    EXPECT_EQ(pL->FindNeighbor(t), nullptr); // corner, nothing beside it
+    EXPECT_EQ(pI->m_Neighbors.size(), 0u);
+    EXPECT_EQ(pL->m_Center.x, 8.0f);
+    EXPECT_EQ(pL->m_Center.y, 5.5f);
+    EXPECT_FLOAT_EQ(pL->m_Center.z, 0.075f);
+
+    Regions regions;
+    regions.CreateFromRegionsEx(&builder);
+    ASSERT_EQ(regions.GetNumRegions(), 5u);
+    const Region& line = *regions.GetRegion(2);
+    ASSERT_EQ(line.m_NumNeighbors, 2u);
+    // The neighbour found last comes first: W, found after B walking L's first tile.
+    EXPECT_EQ(line.m_pNeighbors[0].m_RegionID, w);
+    EXPECT_EQ(line.m_pNeighbors[1].m_RegionID, 0u);
+    const struct
+    {
+        float x1, y1, x2, y2, distance;
+    } edges[] = {{6.0f, 6.0f, 7.0f, 6.0f, std::hypot(1.5f, 1.0f)}, {6.0f, 6.0f, 6.0f, 5.0f, std::hypot(4.0f, 1.5f)}};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(line.m_pNeighbors2[i].m_X1, edges[i].x1) << i;
+        EXPECT_EQ(line.m_pNeighbors2[i].m_Y1, edges[i].y1) << i;
+        EXPECT_EQ(line.m_pNeighbors2[i].m_X2, edges[i].x2) << i;
+        EXPECT_EQ(line.m_pNeighbors2[i].m_Y2, edges[i].y2) << i;
+        EXPECT_FLOAT_EQ(line.m_pNeighbors[i].m_Distance, edges[i].distance) << i;
+    }
+    // B touches L at (5, 5) along the edge and at (5, 4) across the corner beside it.
+    ASSERT_EQ(line.m_pNeighbors[1].m_NumTiles, 2u);
+    EXPECT_EQ(line.m_pNeighbors[1].m_pTiles[0], 4 * kTiles + 5);
+    EXPECT_EQ(line.m_pNeighbors[1].m_pTiles[1], 5 * kTiles + 5);
+    EXPECT_NE(line.m_Color.GetPacked(), regions.GetRegion(0)->m_Color.GetPacked());
+    EXPECT_EQ(regions.GetNumMetaRegions(), 3u);
+    EXPECT_EQ(regions.GetMasterMetaLinks()->GetNumSet(), 3u); // three islands, each linked to itself
+}
+
+TEST_F(Pathing, ARoadblockStripMakesThreeMetaRegionsAllLinked)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap map;
+    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, nullptr, nullptr);
+    V_BitArray roadblocks = NoRoadblocks();
+    for (uint32_t y = 0; y < kTiles; ++y)
+        roadblocks.SetBit(y * kTiles + 15, false);
+    RegionsEx builder;
+    uint32_t nextRegion = 0, nextMeta = 0;
+    ASSERT_TRUE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
+    ASSERT_EQ(nextMeta, 3u);
+    const RegionEx* pStrip = nullptr;
+    for (uint32_t id = 0; id < nextRegion; ++id)
+        if (builder.FindRegion(id)->m_RoadblockGroupID == 0)
+            pStrip = builder.FindRegion(id);
+        else
+            EXPECT_EQ(builder.FindRegion(id)->m_RoadblockGroupID, -1);
+    ASSERT_NE(pStrip, nullptr);
+    EXPECT_EQ(pStrip->m_MinTileX, 15u);
+    EXPECT_EQ(pStrip->m_NumTiles, kTiles);
+    const MetaRegionEx& stripMeta = *builder.GetMetaRegions()[pStrip->m_MetaRegionID];
+    EXPECT_EQ(stripMeta.m_Neighbors.size(), 2u);
+    for (const auto& meta : builder.GetMetaRegions())
+        if (meta.get() != &stripMeta)
+            EXPECT_EQ(meta->m_Neighbors, std::vector<uint32_t>{stripMeta.m_MetaRegionID});
+    EXPECT_EQ(builder.GetMasterMetaLinks()->GetNumSet(), 9u);
+    EXPECT_EQ(builder.GetCurrentMetaLinks()->GetNumSet(), 9u);
+}
+
+TEST_F(Pathing, BuildsRefuseRegionIDsPastSixteenBits)
+{
+    MakeLevel(1, OneCategory());
+    PassabilityMap map;
+    V_BitArray impassable;
+    impassable.Create(kTiles * kTiles);
+    impassable.ClearAll();
+    impassable.SetBit(1 * kTiles + 1, true);
+    impassable.SetBit(5 * kTiles + 5, true);
+    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &impassable, nullptr);
+    const V_BitArray roadblocks = NoRoadblocks();
+    RegionsEx builder;
+    uint32_t nextRegion = 0xFFFE, nextMeta = 7;
+    EXPECT_FALSE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
+    EXPECT_EQ(nextRegion, 0xFFFEu);
+    EXPECT_EQ(nextMeta, 7u);
+    EXPECT_EQ(builder.GetRegions().size(), 0u);
+    nextRegion = 0xFFFD;
+    EXPECT_TRUE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
+    EXPECT_EQ(nextRegion, 0xFFFFu);
+}
+
+TEST_F(Pathing, BottomLayerRegionIDsContinueFromTheTopLayer)
+{
+    MakeLevel(2, OneCategory(8));
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    // 30 x 30 open tiles under a limit of 8: columns 6 + 8 + 8 + 8, rows 8 + 8 + 8 + 6: sixteen regions.
+    const Regions* pTop = m_Level.GetPathingData(0, 0)->m_pRegions.get();
+    const Regions* pBottom = m_Level.GetPathingData(1, 0)->m_pRegions.get();
+    ASSERT_EQ(pTop->GetNumRegions(), 16u);
+    EXPECT_EQ(pTop->GetRegion(0)->m_RegionID, 0u);
+    EXPECT_EQ(pBottom->GetRegion(0)->m_RegionID, 16u);
+    EXPECT_EQ(pBottom->GetRegion(0)->m_TerrainLayer, 1);
+    EXPECT_EQ(m_Level.GetStartRegionID(0, 0), 0u);
+    EXPECT_EQ(m_Level.GetStartRegionID(1, 0), 16u);
+    EXPECT_EQ(m_Level.GetStartMetaRegionID(1, 0), 1u);
+    EXPECT_EQ(pBottom->GetRegion(0)->m_NumTiles, 64u);
+}
+
+TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
+{
+    MakeLevel(1, OneCategory());
+    EXPECT_EQ(m_Level.GetUnusedRoadblockGroupID(), 0u);
+    // An L of roadblock tiles: a 2 x 6 bar and a 2 x 2 foot; a lone roadblock apart from them.
+    Roadblock(0, 10, 11, 10, 15);
+    Roadblock(0, 12, 13, 10, 11);
+    Roadblock(0, 20, 20, 20, 20);
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    Region* pBar = RegionAt(0, 10, 15);
+    Region* pFoot = RegionAt(0, 13, 10);
+    Region* pLone = RegionAt(0, 20, 20);
+    ASSERT_TRUE(pBar && pFoot && pLone);
+    ASSERT_NE(pBar, pFoot);
+    EXPECT_EQ(pBar->m_RoadblockGroupID, 0);
+    pBar->m_RoadblockGroupID = 4;
+    pFoot->m_RoadblockGroupID = 7;
+    pLone->m_RoadblockGroupID = 1;
+    EXPECT_EQ(m_Level.GetUnusedRoadblockGroupID(), 0u);
+
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    EXPECT_EQ(RegionAt(0, 10, 15)->m_RoadblockGroupID, 4);
+    EXPECT_EQ(RegionAt(0, 13, 10)->m_RoadblockGroupID, 4);
+    EXPECT_EQ(RegionAt(0, 20, 20)->m_RoadblockGroupID, 1);
+    EXPECT_EQ(RegionAt(0, 5, 5)->m_RoadblockGroupID, -1);
+    RegionAt(0, 20, 20)->m_RoadblockGroupID = 3;
+    RegionAt(0, 13, 10)->m_RoadblockGroupID = 0; // 0, 3 and 4 in use
+    EXPECT_EQ(m_Level.GetUnusedRoadblockGroupID(), 1u);
+    RegionAt(0, 10, 15)->m_RoadblockGroupID = 1;
+    EXPECT_EQ(m_Level.GetUnusedRoadblockGroupID(), 2u);
+}
+
+TEST_F(Pathing, CategoriesWithoutRegionsGetNoRoadblockMapOrRegions)
+{
+    MakeLevel(1, SampleLevel::PathingCategories());
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    const PathingData* pFlyer = m_Level.GetPathingData(0, 2);
+    EXPECT_EQ(pFlyer->m_pRoadBlockMap, nullptr);
+    EXPECT_EQ(pFlyer->m_pRegions, nullptr);
+    EXPECT_NE(pFlyer->m_pPassMap, nullptr);
+    const PathingData* pUnused = m_Level.GetPathingData(0, 3);
+    EXPECT_EQ(pUnused->m_IsEnabled, 0);
+    EXPECT_EQ(pUnused->m_pPassMap, nullptr);
+    EXPECT_EQ(m_Level.FindPathingCategory(0, u"Unused"), V_MAX_ULONG);
+    EXPECT_EQ(m_Level.FindPathingCategory(0, u"Flyer"), 2u);
+    EXPECT_EQ(m_Level.GetPathingData(0, 4), nullptr);
+    EXPECT_EQ(m_Level.GetPathingData(V_TERRAIN_LAYER_INVALID, 0), nullptr);
+}
+// The greedy search as plainly as it can be written: every seed sweeps the whole map, columns from the highest
+// down, with a stack over per-row run lengths. Gives the tile map of region IDs after renumbering (largest first,
+// equal sizes in the order found), which a faster search must reproduce exactly.
+std::vector<uint16_t> ReferenceRegions(const V_BitArray& passable, const V_BitArray& roadblocks, uint32_t across,
+                                       uint32_t deep, uint32_t limit)
+{
+    std::vector<uint16_t> map(across * deep, 0xFFFF);
+    std::vector<std::vector<uint32_t>> regions; // tile indices, in the order created
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto isFree = [&](uint32_t i)
+        { return map[i] == 0xFFFF && passable.IsBitSet(i) && (pass == 1 || !roadblocks.IsBitSet(i)); };
+        for (;;)
+        {
+            std::vector<uint32_t> cache(deep + 1, 0);
+            std::vector<std::pair<uint32_t, uint32_t>> stack;
+            RegionSeed seed;
+            uint64_t best = 0;
+            bool found = false, done = false;
+            for (uint32_t x = across; x-- > 0 && !done;)
+            {
+                for (uint32_t y = 0; y < deep; ++y)
+                    cache[y] = isFree(y * across + x) ? cache[y] + 1 : 0;
+                cache[deep] = 0;
+                uint32_t w = 0;
+                for (uint32_t y = 0; y <= deep && !done; ++y)
+                {
+                    const uint32_t c = cache[y];
+                    if (c > w)
+                    {
+                        stack.emplace_back(w, y);
+                        w = c;
+                        found = true;
+                    }
+                    else if (c < w)
+                    {
+                        found = true;
+                        std::pair<uint32_t, uint32_t> popped;
+                        do
+                        {
+                            popped = stack.back();
+                            stack.pop_back();
+                            RegionSeed candidate{x, x + w - 1, popped.second, y - 1};
+                            const uint64_t score = RegionsEx::ScoreRectangle(w, y - popped.second);
+                            const bool cutX = w > limit, cutY = y - popped.second > limit;
+                            if (cutX)
+                                candidate.m_TileX1 = candidate.m_TileX2 - limit + 1;
+                            if (cutY)
+                                candidate.m_TileY2 = candidate.m_TileY1 + limit - 1;
+                            if (cutX && cutY)
+                            {
+                                seed = candidate;
+                                done = true;
+                                break;
+                            }
+                            if (score > best)
+                            {
+                                best = score;
+                                seed = candidate;
+                            }
+                            w = popped.first;
+                        } while (c < w);
+                        if (done)
+                            break;
+                        w = c;
+                        if (c != 0)
+                            stack.push_back(popped);
+                    }
+                }
+            }
+            if (!found)
+                break;
+            regions.emplace_back();
+            for (uint32_t y = seed.m_TileY1; y <= seed.m_TileY2; ++y)
+                for (uint32_t x = seed.m_TileX1; x <= seed.m_TileX2; ++x)
+                {
+                    map[y * across + x] = 0;
+                    regions.back().push_back(y * across + x);
+                }
+        }
+    }
+    std::stable_sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (uint32_t id = 0; id < regions.size(); ++id)
+        for (uint32_t tile : regions[id])
+            map[tile] = static_cast<uint16_t>(id);
+    return map;
+}
+
+TEST_F(Pathing, TheSeedSearchGivesTheRectanglesOfThePlainSearch)
+{
+    // Hills, lakes and painted tiles of the sample grids, which make many small regions of every shape.
+    V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
+    Level level;
+    SampleLevel::AttachGrids(level, grids, 1, 56.0f, 40.0f);
+    const uint32_t across = grids[0].GetNumTilesAcross(), deep = grids[0].GetNumTilesDeep();
+    V_BitArray impassable, roadblocks;
+    impassable.Create(across * deep);
+    impassable.SetAll();
+    roadblocks.Create(across * deep);
+    roadblocks.SetAll();
+    for (uint32_t i = 0; i < across * deep; ++i)
+    {
+        const uint32_t hash = i * 2654435761u;
+        if (hash % 7 == 0)
+            impassable.SetBit(i, false);
+        if ((i % across) / 5 == 3 || hash % 13 == 0)
+            roadblocks.SetBit(i, false);
+    }
+    for (float maxSlope : {20.0f, 35.0f})
+        for (uint32_t limit : {V_MAX_ULONG, 3u, 9u})
+        {
+            PassabilityMap map;
+            map.Build(&grids[0], maxSlope, 1.0f, SampleLevel::SampleWaterDepth, &impassable, nullptr);
+            V_BitArray passable;
+            passable.Create(across * deep);
+            for (uint32_t i = 0; i < across * deep; ++i)
+                passable.SetBit(i, map.IsPassable(i));
+            RegionsEx builder;
+            if (limit != V_MAX_ULONG)
+                builder.SetMaxRegionSize(limit);
+            uint32_t nextRegion = 0, nextMeta = 0;
+            ASSERT_TRUE(builder.Build(&grids[0], &map, &roadblocks, nextRegion, nextMeta));
+            const std::vector<uint16_t> expected =
+                ReferenceRegions(passable, roadblocks, across, deep, limit == V_MAX_ULONG ? 0xFFFFFFFFu : limit);
+            EXPECT_GT(nextRegion, 60u);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), builder.GetRegionTileMap()))
+                << maxSlope << ", " << limit;
+        }
+    SampleLevel::DetachGrids(level);
+}
+
+// A level with both layers' categories built, roadblocks painted and tiles forbidden, for the section tests.
+class PathDataSection : public Pathing
+{
+protected:
+    void SetUp() override
+    {
+        Pathing::SetUp();
+        MakeLevel(2, SampleLevel::PathingCategories());
+        Roadblock(0, 10, 11, 10, 15);
+        Roadblock(1, 3, 3, 3, 20);
+        Forbid(0, 5, 8, 20, 22);
+        Forbid(1, 12, 12, 2, 30, 1);
+        ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+        m_Saved = Written([&](V_File& file) { return m_Level.SavePathData(file); });
+        ASSERT_FALSE(m_Saved.empty());
+    }
+    void TearDown() override
+    {
+        m_Other.Shutdown();
+        Pathing::TearDown();
+    }
+
+    // A second level over terrains of the same size with the given categories.
+    void MakeOther(const std::vector<PathingCategory>& categories)
+    {
+        ASSERT_TRUE(SampleLevel::AddTerrainLayers(m_Other, 2, kTiles, kTiles));
+        for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+            m_Other.CreatePathData(layer, categories.data(), static_cast<uint32_t>(categories.size()));
+    }
+    // Reads bytes followed by a marker into the other level; true when the read succeeded and stopped at the marker.
+    bool LoadAligned(const Bytes& bytes)
+    {
+        Bytes marked = bytes;
+        marked.insert(marked.end(), {0xAB, 0xCD, 0xEF, 0x01});
+        uint64_t unread = 0;
+        return ReadBytes(
+                   marked, marked.size(), [&](V_File& file) { return m_Other.LoadPathData(file); }, &unread) &&
+               unread == 4;
+    }
+    static Bytes MapBytes(const PassabilityMap* pMap)
+    {
+        return pMap ? Written([&](V_File& file) { return pMap->Save(file); }) : Bytes{};
+    }
+
+    Level m_Other;
+    Bytes m_Saved;
+};
+
+TEST_F(PathDataSection, SavesLoadsAndSavesAgainBitForBit)
+{
+    MakeOther(SampleLevel::PathingCategories());
+    ASSERT_TRUE(LoadAligned(m_Saved));
+    EXPECT_EQ(Written([&](V_File& file) { return m_Other.SavePathData(file); }), m_Saved);
+    // The roadblock maps are rebuilt from the regions that carry a roadblock.
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        const V_BitArray* pBuilt = m_Level.GetRoadBlockMap(layer, 0);
+        const V_BitArray* pRead = m_Other.GetRoadBlockMap(layer, 0);
+        ASSERT_TRUE(pBuilt && pRead);
+        ASSERT_EQ(pRead->GetNumBits(), kTiles * kTiles);
+        for (uint32_t tile = 0; tile < kTiles * kTiles; ++tile)
+            ASSERT_EQ(pRead->IsBitSet(tile), pBuilt->IsBitSet(tile)) << layer << ": " << tile;
+        EXPECT_LT(pRead->GetNumSet(), kTiles * kTiles);
+    }
+    EXPECT_EQ(m_Other.GetPathingData(1, 1)->m_pRegions->GetTerrain(), m_Other.GetTerrain(1));
+
+    // The regions block alone comes back as it was written.
+    const Regions& regions = *m_Level.GetPathingData(0, 0)->m_pRegions;
+    const Bytes block = Written([&](V_File& file) { return regions.Save(file); });
+    Regions loaded;
+    ASSERT_TRUE(ReadBytes(block, block.size(), [&](V_File& file) { return loaded.Load(file); }));
+    EXPECT_EQ(Written([&](V_File& file) { return loaded.Save(file); }), block);
+    EXPECT_EQ(loaded.GetNumRegions(), regions.GetNumRegions());
+}
+
+TEST_F(PathDataSection, ARemovedOrAddedCategoryKeepsTheSectionAligned)
+{
+    const std::vector<PathingCategory> all = SampleLevel::PathingCategories();
+    // Vehicle is gone from the game data: its stored record is read past.
+    MakeOther({all[0], all[2]});
+    ASSERT_TRUE(LoadAligned(m_Saved));
+    EXPECT_EQ(MapBytes(m_Other.GetPassMap(0, 1)), MapBytes(m_Level.GetPassMap(0, 2)));
+    EXPECT_EQ(MapBytes(m_Other.GetPassMap(1, 0)), MapBytes(m_Level.GetPassMap(1, 0)));
+    m_Other.Shutdown();
+
+    // A category the file does not know takes the first category's maps.
+    std::vector<PathingCategory> more = all;
+    more.push_back({u"Cavalry", 15, 0.7f, 30.0f, true, 4, true});
+    MakeOther(more);
+    ASSERT_TRUE(LoadAligned(m_Saved));
+    EXPECT_EQ(MapBytes(m_Other.GetPassMap(0, 4)), MapBytes(m_Level.GetPassMap(0, 0)));
+    EXPECT_EQ(m_Other.GetRoadBlockMap(0, 4)->GetNumSet(), kTiles * kTiles);
+    m_Other.Shutdown();
+
+    // A level without categories reads every record past.
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(m_Other, 2, kTiles, kTiles));
+    ASSERT_TRUE(LoadAligned(m_Saved));
+    EXPECT_EQ(m_Other.GetPathingData(0, 0), nullptr);
+}
+
+TEST_F(PathDataSection, OlderAndOddLayerCountsReadTheirBlocks)
+{
+    MakeOther(SampleLevel::PathingCategories());
+    const Bytes topOnly = {1, 0, 0, 0, 0};
+    EXPECT_TRUE(LoadAligned(topOnly));
+    const Bytes threeLayers = {2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(LoadAligned(threeLayers));
+    // Layers past the second, with path data, are read and dropped.
+    Bytes four = m_Saved;
+    four[4] = 4;
+    four.insert(four.end(), m_Saved.begin() + 8, m_Saved.end());
+    EXPECT_TRUE(LoadAligned(four));
+    for (const Bytes& bad : {Bytes{3, 0, 0, 0, 0}, Bytes{0, 0, 0, 0, 0}, Bytes{2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}})
+        EXPECT_FALSE(LoadAligned(bad));
+}
+
+TEST_F(PathDataSection, EveryCutAndUnknownRegionsVersionFails)
+{
+    MakeOther(SampleLevel::PathingCategories());
+    for (size_t cut = 0; cut < m_Saved.size(); cut += 1 + cut / 64)
+        EXPECT_FALSE(ReadBytes(m_Saved, cut, [&](V_File& file) { return m_Other.LoadPathData(file); })) << cut;
+
+    const Regions& regions = *m_Level.GetPathingData(0, 0)->m_pRegions;
+    const Bytes block = Written([&](V_File& file) { return regions.Save(file); });
+    Regions loaded;
+    const auto loads = [&](const Bytes& bytes)
+    { return ReadBytes(bytes, bytes.size(), [&](V_File& file) { return loaded.Load(file); }); };
+    // An old or unknown version, a zero tile count, a region past the tiles.
+    const uint32_t regionRecords = 20;
+    Bytes version = block, zeroTiles = block, outside = block;
+    version[0] = 100;
+    zeroTiles[4] = 0;
+    V_WriteU32(outside.data() + regionRecords + 48, kTiles); // first region's highest column
+    EXPECT_FALSE(loads(version));
+    EXPECT_FALSE(loads(zeroTiles));
+    EXPECT_FALSE(loads(outside));
+    version[0] = 102;
+    EXPECT_FALSE(loads(version));
+    EXPECT_TRUE(loads(block));
+}
+
+TEST_F(PathDataSection, ALevelWithPathDataSavesLoadsAndSavesAgainByteForByte)
+{
+    SampleLevel::Fill(m_Level);
+    const Bytes file = SampleLevel::SaveToBytes(m_Level);
+    ASSERT_FALSE(file.empty());
+    SampleLevel::AddPathData(m_Other);
+    V_File input;
+    ASSERT_TRUE(input.OpenMemoryBytes(file.data(), static_cast<uint32_t>(file.size()), u"level.hvm"));
+    ASSERT_TRUE(m_Other.LoadFromFile(input));
+    SampleLevel::TurnLightKeyFramesRound(m_Other);
+    ASSERT_TRUE(m_Other.SetStringBuffer(m_Other.m_StringTable));
+    EXPECT_EQ(SampleLevel::SaveToBytes(m_Other), file);
+    EXPECT_GT(m_Other.GetPathingData(1, 0)->m_pRegions->GetNumRegions(), 0u);
+}
+} // namespace
