@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-namespace
-{
-constexpr const char16_t* kMethodSource = u"V_MetaMaterialMethod.cpp";
-} // namespace
-
 V_MetaMaterialMethod::V_MetaMaterialMethod()
 {
     AddPass();
@@ -25,27 +20,27 @@ V_MetaMaterialMethod::V_MetaMaterialMethod(const V_MetaMaterialMethod& other)
 V_MetaMaterialMethod& V_MetaMaterialMethod::operator=(const V_MetaMaterialMethod& other)
 {
     if (this != &other)
-        V_MetaMaterialAssign(m_pPasses, m_NumPasses, other.m_pPasses, other.m_NumPasses, kMethodSource, __LINE__);
+        V_MetaMaterialAssign(m_pPasses, m_NumPasses, other.m_pPasses, other.m_NumPasses, V_THIS_FILE, __LINE__);
     return *this;
 }
 
 int32_t V_MetaMaterialMethod::AddPass()
 {
     const uint32_t index = m_NumPasses;
-    V_MetaMaterialResize(m_pPasses, m_NumPasses, index + 1, kMethodSource, __LINE__);
+    V_MetaMaterialResize(m_pPasses, m_NumPasses, index + 1, V_THIS_FILE, __LINE__);
     return static_cast<int32_t>(index);
 }
 
 bool V_MetaMaterialMethod::RemovePass(uint32_t index)
 {
-    return V_MetaMaterialRemoveAt(m_pPasses, m_NumPasses, index, 1, kMethodSource, __LINE__);
+    return V_MetaMaterialRemoveAt(m_pPasses, m_NumPasses, index, 1, V_THIS_FILE, __LINE__);
 }
 
 void V_MetaMaterialMethod::SetNumPasses(uint32_t count)
 {
     V_FreeArray(m_pPasses);
     m_NumPasses = 0;
-    V_MetaMaterialResize(m_pPasses, m_NumPasses, count, kMethodSource, __LINE__);
+    V_MetaMaterialResize(m_pPasses, m_NumPasses, count, V_THIS_FILE, __LINE__);
 }
 
 uint32_t V_MetaMaterialMethod::GetMaxStageCount() const

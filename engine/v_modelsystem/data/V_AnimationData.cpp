@@ -743,3 +743,15 @@ bool V_AnimationData::ReadToolData(V_File& file, uint32_t version)
         return false;
     return file.Seek(start + size);
 }
+
+// The editing members live in V_AnimationDataEditing.cpp and use these.
+template void V_AnimationTracks<V_MeshKeyFrameData>::Create(uint32_t);
+template void V_AnimationTracks<V_DecalKeyFrameData>::Create(uint32_t);
+template void V_AnimationTracks<V_ModelKeyFrameData>::Create(uint32_t);
+template void V_AnimationTracks<V_EffectKeyFrameData>::Create(uint32_t);
+template void V_AnimationTracks<V_ClothKeyFrameData>::Create(uint32_t);
+template void V_AnimationTracks<V_MeshKeyFrameData>::Free(uint32_t);
+template void V_AnimationTracks<V_DecalKeyFrameData>::Free(uint32_t);
+template void V_AnimationTracks<V_ModelKeyFrameData>::Free(uint32_t);
+template void V_AnimationTracks<V_EffectKeyFrameData>::Free(uint32_t);
+template void V_AnimationTracks<V_ClothKeyFrameData>::Free(uint32_t);

@@ -12,6 +12,14 @@
 
 class V_File;
 
+// The kind of change a key frame carries, as a tool strips it from a track.
+inline constexpr uint32_t V_MODEL_IS_FUNCTION_TYPE_ENABLE = 0;
+inline constexpr uint32_t V_MODEL_IS_FUNCTION_TYPE_DETACH = 1;
+inline constexpr uint32_t V_MODEL_IS_FUNCTION_TYPE_SET_RESOURCE = 2;
+inline constexpr uint32_t V_MODEL_IS_FUNCTION_TYPE_SET_TEXTURE = 3;
+inline constexpr uint32_t V_MODEL_IS_FUNCTION_TYPE_COLOR = 4;
+inline constexpr uint32_t V_MODEL_IS_FUNCTION_TYPE_EFFECT = 5;
+
 // A u32 list whose length is kept by its owner: with fewer than two entries the single value lives in the object
 // and nothing is allocated.
 class V_InPlaceList
@@ -56,6 +64,18 @@ template <typename KeyFrame> struct V_AnimationTracks
     KeyFrame* GetKeyFrameData(uint32_t track) const { return m_ppKeyFrameData ? m_ppKeyFrameData[track] : nullptr; }
     bool Write(V_File& file, uint32_t trackCount) const;
     bool Read(V_File& file, uint32_t trackCount);
+
+    // Editing (trackCount is the count before the change).
+    void InsertTrack(uint32_t trackCount, uint32_t index);
+    void RemoveTrack(uint32_t trackCount, uint32_t index);
+    void SwapTracks(uint32_t trackCount, uint32_t index1, uint32_t index2);
+    void ClearTrack(uint32_t trackCount, uint32_t track);
+    bool InsertKeyFrame(uint32_t trackCount, uint32_t track, float alpha, const KeyFrame& data, const KeyFrame& first);
+    bool SetKeyFrameData(uint32_t trackCount, uint32_t track, float alpha, const KeyFrame& data);
+    void RemoveKeyFrameAt(uint32_t trackCount, uint32_t track, uint32_t frameIndex);
+    bool RemoveKeyFrame(uint32_t trackCount, uint32_t track, float alpha);
+    void ClearFunction(uint32_t trackCount, uint32_t track, uint32_t functionType);
+    void SpreadChangeFlags(uint32_t trackCount, uint32_t track, uint32_t keptFrame, const KeyFrame& data);
 };
 
 // A model-wide track (material or texture): one alpha and one record per key frame.
@@ -69,6 +89,13 @@ template <typename KeyFrame> struct V_AnimationTrack
     void Copy(const V_AnimationTrack& other);
     bool Write(V_File& file) const;
     bool Read(V_File& file);
+
+    bool InsertKeyFrame(float alpha, const KeyFrame& data);
+    bool SetKeyFrameData(float alpha, const KeyFrame& data);
+    void RemoveKeyFrameAt(uint32_t frameIndex);
+    bool RemoveKeyFrame(float alpha);
+    // Removes every key frame, the last first.
+    void ClearKeyFrames();
 };
 
 // Tool values kept for a model tool while g_KeepModelToolData was on when the variant was made.
@@ -87,7 +114,31 @@ struct V_AnimationToolData
     void FreeArrays();
     void CreateArrays(uint32_t meshCount, uint32_t value1, uint32_t value2, uint8_t flag);
     void Copy(const V_AnimationToolData& other, uint32_t meshCount);
+    // A mesh's values added at index, removed or exchanged (meshCount is the count before the change).
+    void InsertMesh(uint32_t meshCount, uint32_t index, uint32_t value1, uint32_t value2, uint8_t flag);
+    void RemoveMesh(uint32_t meshCount, uint32_t index);
+    void SwapMeshes(uint32_t meshCount, uint32_t index1, uint32_t index2);
 };
+
+// The key-frame editing of one track kind (index names the track).
+#define V_ANIMATION_KEY_FRAME_EDITING(Kind)                                                                            \
+    bool Insert##Kind##KeyFrame(uint32_t index, float alpha, const V_##Kind##KeyFrameData& data);                      \
+    bool Set##Kind##KeyFrameData(uint32_t index, float alpha, const V_##Kind##KeyFrameData& data);                     \
+    void Remove##Kind##KeyFrameAt(uint32_t index, uint32_t frameIndex);                                                \
+    bool Remove##Kind##KeyFrame(uint32_t index, float alpha);                                                          \
+    void Clear##Kind##Track(uint32_t index);                                                                           \
+    void Clear##Kind##Function(uint32_t functionType, uint32_t index);                                                 \
+    void Spread##Kind##ChangeFlags(uint32_t index, uint32_t keptFrame, const V_##Kind##KeyFrameData& data);
+
+// The track editing of an attachment kind, whose tracks each carry an enable bit.
+#define V_ANIMATION_TRACK_EDITING(Kind)                                                                                \
+    void Set##Kind##Count(uint32_t count);                                                                             \
+    void Free##Kind##Tracks();                                                                                         \
+    void Insert##Kind##Track(uint32_t index, bool enabled);                                                            \
+    void Append##Kind##Track(bool enabled);                                                                            \
+    void Remove##Kind##Track(uint32_t index);                                                                          \
+    void Swap##Kind##Tracks(uint32_t index1, uint32_t index2);                                                         \
+    V_ANIMATION_KEY_FRAME_EDITING(Kind)
 
 class V_AnimationData
 {
@@ -203,6 +254,45 @@ public:
     void SetMeshAnimationIndex(uint32_t meshResourceIndex, uint32_t index, uint32_t toolValue1, uint32_t toolValue2,
                                uint8_t toolFlag);
 
+    // Editing: sizes and moves tracks as the model definition's tables change and builds key-frame animation.
+    V_ANIMATION_TRACK_EDITING(Cloth)
+    V_ANIMATION_TRACK_EDITING(Effect)
+    V_ANIMATION_TRACK_EDITING(Model)
+    V_ANIMATION_TRACK_EDITING(Decal)
+    V_ANIMATION_KEY_FRAME_EDITING(Mesh)
+
+    void SetMeshCount(uint32_t count);
+    void FreeMeshTracks();
+    void AddMesh(uint32_t animationIndex, uint32_t toolValue1, uint32_t toolValue2, uint8_t toolFlag);
+    void RemoveMesh(uint32_t meshResourceIndex);
+    void SwapMeshes(uint32_t meshResourceIndex1, uint32_t meshResourceIndex2);
+
+    bool InsertMaterialKeyFrame(float alpha, const V_SetResourceDataBlock& data);
+    bool SetMaterialKeyFrameData(float alpha, const V_SetResourceDataBlock& data);
+    void RemoveMaterialKeyFrameAt(uint32_t frameIndex);
+    bool RemoveMaterialKeyFrame(float alpha);
+    void ClearMaterialFunction(uint32_t functionType);
+    bool InsertTextureKeyFrame(float alpha, const V_SetTextureDataBlock& data);
+    bool SetTextureKeyFrameData(float alpha, const V_SetTextureDataBlock& data);
+    void RemoveTextureKeyFrameAt(uint32_t frameIndex);
+    bool RemoveTextureKeyFrame(float alpha);
+    void ClearTextureFunction(uint32_t functionType);
+
+    // The material and texture resources the key frames name, renumbered as their tables change.
+    void SwapMaterialResources(uint32_t index1, uint32_t index2);
+    void RemoveMaterialResource(uint32_t index);
+    void InsertMaterialResource(uint32_t index);
+    void SwapTextureResources(uint32_t index1, uint32_t index2);
+    void RemoveTextureResource(uint32_t index);
+    void InsertTextureResource(uint32_t index);
+
+    bool AddEventMarker(uint32_t eventIndex);
+    bool RemoveEventMarker(uint32_t index);
+    void ClearEventMarkers();
+    bool AddToolScript(uint32_t scriptIndex);
+    bool RemoveToolScript(uint32_t index);
+    void ClearToolScripts();
+
 private:
     static void SetAll(V_BitArray& bits, bool enabled)
     {
@@ -217,6 +307,14 @@ private:
     void FreeTracks();
     bool ReadToolData(V_File& file, uint32_t version);
     bool WriteToolData(V_File& file) const;
+
+    // The record a new track's first key frame starts from: nothing changes, the enabled value is the track's.
+    template <typename KeyFrame> static KeyFrame FirstRecord(bool enabled)
+    {
+        KeyFrame record;
+        record.m_Enable.m_Enabled = enabled ? 1 : 0;
+        return record;
+    }
 
     uint32_t m_Weight = 0;
     uint32_t m_MeshCount = 0;

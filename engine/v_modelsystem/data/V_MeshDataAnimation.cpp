@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr const char16_t* kFrameSource = u"V_MeshDataFrame.cpp";
-
 // Sizes of the 32-bit layouts the memory reports count.
 constexpr uint32_t kAnimationSize = 164;
 constexpr uint32_t kFrameSize = 52;
@@ -45,7 +43,7 @@ bool V_MeshDataFrame::ReadFromFile(V_File& file, float version, const V_MeshData
     bool present[V_MESH_CHANNEL_TOTAL];
     animation.GetPresentChannels(version, V_MESH_ANIMATION_PER_FRAME_SHIFT, animation.m_AnimatedTextureMappingSets,
                                  meshData, present);
-    if (!Read(file, present, animation.m_PoolSizes, meshData.GetTextureCoordinateDimensions(), kFrameSource))
+    if (!Read(file, present, animation.m_PoolSizes, meshData.GetTextureCoordinateDimensions(), V_THIS_FILE))
         return false;
     m_pAnimation = &animation;
     return true;

@@ -271,9 +271,10 @@ bool V_ModelData::ReadTables(V_File& file, float version)
         return false;
     if (m_AnimationStatesCount > 0)
     {
+        // A file may hold states without a lookup table (size 0); it reads on without one, and a file is no
+        // reason for an assertion.
         if (!V_ReadCount(file, 4, m_AnimationLookupTableSize))
             return false;
-        V_ASSERT(m_AnimationLookupTableSize);
         if (m_AnimationLookupTableSize > 0)
         {
             m_pAnimationLookupTable = V_NewArray<uint32_t>(m_AnimationLookupTableSize, V_THIS_FILE, __LINE__);
@@ -387,7 +388,11 @@ bool V_ModelData::AreIndicesInRange() const
         const int32_t group = m_pClothAttachments[cloth].GetRigidBodyGroupIndex();
         if (group != -1 && (group < 0 || static_cast<uint32_t>(group) >= m_RigidBodyGroupCount))
             return false;
+        if (!IsIndexOrNone(m_pClothAttachments[cloth].m_ParentLinkIndex, m_JointGroupCount))
+            return false;
     }
+    if (m_MeshVisibility.GetNumBits() != m_MeshResourceCount)
+        return false;
     if (!IsIndexOrNone(m_MaterialIndex, m_MaterialResourceCount))
         return false;
     for (uint32_t stage = 0; stage < V_SAMPLER_STAGE_TOTAL; ++stage)

@@ -11,9 +11,11 @@
 #include "v_modelsystem/data/V_JointProperties.h"
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelAssetResource.h"
+#include "v_modelsystem/data/V_ModelDataArrays.h"
 #include "v_modelsystem/data/V_ModelIndexGroup.h"
 #include "v_modelsystem/data/V_ToolScriptEvent.h"
 
+#include "V_Standard/V_Assert.h"
 #include "V_Standard/V_BitArray.h"
 #include "V_Standard/V_FileHeader.h"
 #include "V_Standard/V_Limits.h"
@@ -89,6 +91,15 @@ public:
     const V_ToolScriptEvent& GetToolScript(uint32_t index) const;
     const V_AnimationState& GetAnimationStateAt(uint32_t index) const;
     uint32_t GetAnimationLookupEntry(uint32_t lookupIndex) const;
+    // Lookups by animation state identifier, translated through the model class's row of the process-wide
+    // lookup table when that table has rows.
+    uint32_t GetAnimationLookupIndex(uint32_t animationStateID) const;
+    uint32_t GetAnimationStateIndex(uint32_t animationStateID) const;
+    bool HasAnimationState(uint32_t animationStateID) const;
+    const V_AnimationState* GetAnimationState(uint32_t animationStateID) const;
+    const V_AnimationData* GetAnimationVariant(uint32_t animationStateID, uint32_t variant) const;
+    uint32_t GetAnimationVariantCount(uint32_t animationStateID) const;
+    uint32_t GetFirstAnimationStateID() const;
     bool IsModelAttachmentInLOD(uint32_t index, uint32_t lod) const;
     bool IsEffectAttachmentInLOD(uint32_t index, uint32_t lod) const;
     bool IsClothAttachmentInLOD(uint32_t index, uint32_t lod) const;
@@ -149,6 +160,61 @@ public:
     void ClearJointProperties();
     void SetJointPropertiesCount(uint32_t count);
 
+    // Resource tables; every animation variant's tracks and resource references follow them.
+    void SetMeshResource(uint32_t index, const V_MeshResource& resource);
+    void SwapMeshResources(uint32_t index1, uint32_t index2);
+    void RemoveMeshResource(uint32_t index);
+    void AddMeshResource(const V_MeshResource& resource);
+    void SetMaterialResource(uint32_t index, const V_MaterialResource& resource);
+    void SwapMaterialResources(uint32_t index1, uint32_t index2);
+    void RemoveMaterialResource(uint32_t index);
+    void AddMaterialResource(const V_MaterialResource& resource);
+    void SetTextureResource(uint32_t index, const V_TextureResource& resource);
+    void SwapTextureResources(uint32_t index1, uint32_t index2);
+    void RemoveTextureResource(uint32_t index);
+    void AddTextureResource(const V_TextureResource& resource);
+
+    // Attachment tables; every variant keeps one track and one enable bit per attachment.
+    void SetModelAttachment(uint32_t modelIndex, const V_ModelAttachment& attachment);
+    void SwapModelAttachments(uint32_t index1, uint32_t index2);
+    void RemoveModelAttachment(uint32_t modelIndex);
+    void AddModelAttachment(const V_ModelAttachment& attachment);
+    void SetEffectAttachment(uint32_t index, const V_EffectAttachment& attachment);
+    void SwapEffectAttachments(uint32_t index1, uint32_t index2);
+    void RemoveEffectAttachment(uint32_t index);
+    void AddEffectAttachment(const V_EffectAttachment& attachment);
+    void SetClothAttachment(uint32_t clothIndex, const V_ClothAttachment& attachment);
+    void SwapClothAttachments(uint32_t index1, uint32_t index2);
+    void RemoveClothAttachment(uint32_t clothIndex);
+    void AddClothAttachment(const V_ClothAttachment& attachment);
+    void InitAnimationDataEnableStates(V_AnimationData& data) const;
+
+    // Rigid-body groups; the cloth attachments' links follow them.
+    void SetRigidBodyGroup(uint32_t groupIndex, const V_ModelRigidBodyGroup& group);
+    void SwapRigidBodyGroups(uint32_t groupIndex1, uint32_t groupIndex2);
+    void RemoveRigidBodyGroup(uint32_t groupIndex);
+    void InsertRigidBodyGroup(uint32_t groupIndex, const V_ModelRigidBodyGroup& group);
+    void AddRigidBodyGroup(const V_ModelRigidBodyGroup& group);
+    void ClearRigidBodyGroups();
+
+    // Animation states, their variants and the lookup table from identifier to state.
+    bool BuildAnimationLookupTable(uint32_t size);
+    void ClearAnimationStates();
+    void SetAnimationStateCount(uint32_t count);
+    void AddAnimation(uint32_t animationStateID, const V_AnimationData& data);
+    void SetAnimation(uint32_t animationStateID, uint32_t variantIndex, const V_AnimationData& data);
+    void RemoveAnimation(uint32_t stateIndex, uint32_t variantIndex);
+    void RemoveAnimationState(uint32_t stateIndex);
+    void RemoveAnimationByLookup(uint32_t animationStateID, uint32_t variantIndex);
+    void RemoveAnimationStateByLookup(uint32_t animationStateID);
+    bool RemoveAnimationStatesNotInClass(uint32_t classIndex);
+    // Sizes a new variant to this definition's tables, attachments enabled as they are by default.
+    void InitAnimationData(V_AnimationData& data) const;
+
+    // Every index the definition holds points into the table it names and every variant has one track per
+    // element: what the file reader demands and every editing operation keeps.
+    bool AreIndicesInRange() const;
+
     void SetBox(uint32_t layerIndex, uint32_t boxIndex, const V_LayerBox& box)
     {
         m_BoxLayerSet.SetBox(layerIndex, boxIndex, box);
@@ -168,14 +234,22 @@ private:
     bool WriteCounts(V_File& file) const;
     bool WriteTables(V_File& file) const;
     bool WriteRenderSettings(V_File& file) const;
-    // Every index the file stored points into the tables it names.
-    bool AreIndicesInRange() const;
     bool IsVariantInRange(const V_AnimationData& variant) const;
-    // The cloth links to joint groups after a group moved: change 0 swaps index and other, +1 makes room at
-    // index, -1 removes index (its cloth hangs on no group).
-    void RenumberClothJointGroups(uint32_t index, int32_t change, uint32_t other);
+    // The cloth links to joint groups and to rigid-body groups after a group moved.
+    void RenumberClothJointGroups(V_ModelDataArrays::Renumbering how, uint32_t index, uint32_t other);
+    void RenumberClothRigidBodyGroups(V_ModelDataArrays::Renumbering how, uint32_t index, uint32_t other);
     // Applies change to every variant of every animation state.
-    template <typename Change> void ForEachVariant(Change change);
+    template <typename Change> void ForEachVariant(Change change)
+    {
+        V_ASSERT(m_pAnimationStates || m_AnimationStatesCount == 0);
+        if (!m_pAnimationStates)
+            return;
+        for (uint32_t state = 0; state < m_AnimationStatesCount; ++state)
+            for (uint32_t variant = 0; variant < m_pAnimationStates[state].GetAnimationCount(); ++variant)
+                change(*m_pAnimationStates[state].GetAnimation(variant));
+    }
+    // Drops state stateIndex from the array, moving the lookup entries of the later states down.
+    void RemoveStateEntry(uint32_t stateIndex);
 
     bool m_IsUsingIDs;
     bool m_HeaderFlag;

@@ -2,6 +2,7 @@
 // The array rule of a model definition's tables: every change builds a new array of exactly the new count, copies
 // the kept elements into it in order and only then frees the old one (so a value may come from the old array).
 
+#include "V_Standard/V_Limits.h"
 #include "V_Standard/V_MemoryManager.h"
 
 #include <cstdint>
@@ -9,14 +10,13 @@
 
 namespace V_ModelDataArrays
 {
-inline constexpr const char16_t* kSource = u"V_ModelData.cpp";
 
 // Inserts value at index (at most count; count appends).
 template <typename T> void Insert(T*& pArray, uint32_t& count, uint32_t index, const T& value)
 {
     if (index > count)
         index = count;
-    T* pGrown = V_NewArray<T>(count + 1, kSource, __LINE__);
+    T* pGrown = V_NewArray<T>(count + 1, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < index; ++i)
         pGrown[i] = pArray[i];
     pGrown[index] = value;
@@ -40,7 +40,7 @@ template <typename T> void Remove(T*& pArray, uint32_t& count, uint32_t index)
     T* pShrunk = nullptr;
     if (count > 1)
     {
-        pShrunk = V_NewArray<T>(count - 1, kSource, __LINE__);
+        pShrunk = V_NewArray<T>(count - 1, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0, to = 0; i < count; ++i)
             if (i != index)
                 pShrunk[to++] = pArray[i];
@@ -63,5 +63,30 @@ template <typename T> void Clear(T*& pArray, uint32_t& count)
 {
     V_FreeArray(pArray);
     count = 0;
+}
+
+// How a stored index follows its table: two entries exchanged, one removed (its index becomes none), or one
+// inserted. None (V_MAX_ULONG) stays none.
+enum class Renumbering
+{
+    Swap,
+    Remove,
+    Insert
+};
+
+inline uint32_t Renumbered(uint32_t value, Renumbering how, uint32_t index, uint32_t other = 0)
+{
+    if (value == V_MAX_ULONG)
+        return value;
+    switch (how)
+    {
+    case Renumbering::Swap:
+        return value == index ? other : value == other ? index : value;
+    case Renumbering::Remove:
+        return value == index ? V_MAX_ULONG : value > index ? value - 1 : value;
+    case Renumbering::Insert:
+        return value >= index ? value + 1 : value;
+    }
+    return value;
 }
 } // namespace V_ModelDataArrays

@@ -69,20 +69,13 @@ void V_ModelData::ClearSkeletons()
     ClearJointGroups();
 }
 
-void V_ModelData::RenumberClothJointGroups(uint32_t index, int32_t change, uint32_t other)
+void V_ModelData::RenumberClothJointGroups(Arrays::Renumbering how, uint32_t index, uint32_t other)
 {
     V_ASSERT(m_pClothAttachments || m_ClothAttachmentCount == 0);
     for (uint32_t cloth = 0; cloth < m_ClothAttachmentCount; ++cloth)
     {
         uint32_t& link = m_pClothAttachments[cloth].m_ParentLinkIndex;
-        if (link == V_MAX_ULONG)
-            continue;
-        if (change == 0)
-            link = link == index ? other : link == other ? index : link;
-        else if (change > 0 && link >= index)
-            ++link;
-        else if (change < 0 && link >= index)
-            link = link == index ? V_MAX_ULONG : link - 1;
+        link = Arrays::Renumbered(link, how, index, other);
     }
 }
 
@@ -100,7 +93,7 @@ void V_ModelData::SwapJointGroups(uint32_t groupIndex1, uint32_t groupIndex2)
     V_ASSERT(groupIndex2 < m_JointGroupCount);
     if (groupIndex1 >= m_JointGroupCount || groupIndex2 >= m_JointGroupCount)
         return;
-    RenumberClothJointGroups(groupIndex1, 0, groupIndex2);
+    RenumberClothJointGroups(Arrays::Renumbering::Swap, groupIndex1, groupIndex2);
     Arrays::Swap(m_pJointGroups, m_JointGroupCount, groupIndex1, groupIndex2);
 }
 
@@ -112,7 +105,7 @@ void V_ModelData::RemoveJointGroup(uint32_t groupIndex)
     V_ASSERT(m_pJointGroups);
     if (groupIndex >= m_JointGroupCount)
         return;
-    RenumberClothJointGroups(groupIndex, -1, 0);
+    RenumberClothJointGroups(Arrays::Renumbering::Remove, groupIndex, 0);
     Arrays::Remove(m_pJointGroups, m_JointGroupCount, groupIndex);
 }
 
@@ -120,7 +113,7 @@ void V_ModelData::InsertJointGroup(uint32_t groupIndex, const V_JointGroup& grou
 {
     V_ASSERT(m_pJointGroups || m_JointGroupCount == 0);
     groupIndex = groupIndex > m_JointGroupCount ? m_JointGroupCount : groupIndex;
-    RenumberClothJointGroups(groupIndex, 1, 0);
+    RenumberClothJointGroups(Arrays::Renumbering::Insert, groupIndex, 0);
     Arrays::Insert(m_pJointGroups, m_JointGroupCount, groupIndex, group);
 }
 
@@ -184,6 +177,6 @@ void V_ModelData::SetJointPropertiesCount(uint32_t count)
     ClearJointProperties();
     if (count == 0)
         return;
-    m_pJointProperties = V_NewArray<V_JointProperties>(count, V_ModelDataArrays::kSource, __LINE__);
+    m_pJointProperties = V_NewArray<V_JointProperties>(count, V_THIS_FILE, __LINE__);
     m_JointPropertiesCount = count;
 }

@@ -6,45 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-// The array rule of the definition's tables: a new array of exactly the new count replaces the old one.
-template <typename T> void AppendElement(T*& pArray, uint32_t& count, const T& value)
-{
-    T* pGrown = V_NewArray<T>(count + 1, V_THIS_FILE, __LINE__);
-    for (uint32_t i = 0; i < count; ++i)
-        pGrown[i] = pArray[i];
-    pGrown[count] = value;
-    V_FreeArray(pArray);
-    pArray = pGrown;
-    ++count;
-}
-
-template <typename T> void RemoveElement(T*& pArray, uint32_t& count, uint32_t index)
-{
-    T* pShrunk = nullptr;
-    if (count > 1)
-    {
-        pShrunk = V_NewArray<T>(count - 1, V_THIS_FILE, __LINE__);
-        for (uint32_t i = 0, to = 0; i < count; ++i)
-            if (i != index)
-                pShrunk[to++] = pArray[i];
-    }
-    V_FreeArray(pArray);
-    pArray = pShrunk;
-    --count;
-}
-} // namespace
-
-template <typename Change> void V_ModelData::ForEachVariant(Change change)
-{
-    V_ASSERT(m_pAnimationStates || m_AnimationStatesCount == 0);
-    if (!m_pAnimationStates)
-        return;
-    for (uint32_t state = 0; state < m_AnimationStatesCount; ++state)
-        for (uint32_t variant = 0; variant < m_pAnimationStates[state].GetAnimationCount(); ++variant)
-            change(*m_pAnimationStates[state].GetAnimation(variant));
-}
+namespace Arrays = V_ModelDataArrays;
 
 void V_ModelData::SetToolScript(uint32_t scriptIndex, const V_ToolScriptEvent& script)
 {
@@ -56,7 +18,7 @@ void V_ModelData::SetToolScript(uint32_t scriptIndex, const V_ToolScriptEvent& s
 void V_ModelData::AddToolScript(const V_ToolScriptEvent& script)
 {
     V_ASSERT(m_pToolScripts || m_ToolScriptCount == 0);
-    AppendElement(m_pToolScripts, m_ToolScriptCount, script);
+    Arrays::Append(m_pToolScripts, m_ToolScriptCount, script);
 }
 
 void V_ModelData::RemoveToolScript(uint32_t scriptIndex)
@@ -70,10 +32,7 @@ void V_ModelData::RemoveToolScript(uint32_t scriptIndex)
         RemoveToolScriptCode(offset, length);
     else
         V_ASSERT(length > 0);
-    const bool wasOnly = m_ToolScriptCount == 1;
-    RemoveElement(m_pToolScripts, m_ToolScriptCount, scriptIndex);
-    if (wasOnly)
-        return;
+    Arrays::Remove(m_pToolScripts, m_ToolScriptCount, scriptIndex);
     for (uint32_t script = 0; script < m_ToolScriptCount; ++script)
     {
         V_ToolScriptEvent& event = m_pToolScripts[script];
@@ -83,12 +42,18 @@ void V_ModelData::RemoveToolScript(uint32_t scriptIndex)
             V_ASSERT(event.GetOffset() < m_ToolScriptCompiledBufferSize);
         }
     }
+    // A variant that ran the removed script no longer lists it; later scripts move down.
     ForEachVariant(
         [&](V_AnimationData& variant)
         {
-            for (uint32_t i = 0; i < variant.GetToolScriptCount(); ++i)
-                if (variant.GetToolScriptIndex(i) > scriptIndex)
-                    variant.SetToolScriptIndex(i, variant.GetToolScriptIndex(i) - 1);
+            for (uint32_t i = variant.GetToolScriptCount(); i-- > 0;)
+            {
+                const uint32_t script = variant.GetToolScriptIndex(i);
+                if (script == scriptIndex)
+                    variant.RemoveToolScript(i);
+                else if (script > scriptIndex)
+                    variant.SetToolScriptIndex(i, script - 1);
+            }
         });
 }
 
@@ -147,7 +112,7 @@ void V_ModelData::SetEventMarker(uint32_t eventIndex, const V_EventMarker& marke
 void V_ModelData::AddEventMarker(const V_EventMarker& marker)
 {
     V_ASSERT(m_pEventMarkers || m_EventMarkerCount == 0);
-    AppendElement(m_pEventMarkers, m_EventMarkerCount, marker);
+    Arrays::Append(m_pEventMarkers, m_EventMarkerCount, marker);
 }
 
 void V_ModelData::RemoveEventMarker(uint32_t eventIndex)
@@ -155,15 +120,17 @@ void V_ModelData::RemoveEventMarker(uint32_t eventIndex)
     V_ASSERT(eventIndex < m_EventMarkerCount);
     if (eventIndex >= m_EventMarkerCount)
         return;
-    const bool wasOnly = m_EventMarkerCount == 1;
-    RemoveElement(m_pEventMarkers, m_EventMarkerCount, eventIndex);
-    if (wasOnly)
-        return;
+    Arrays::Remove(m_pEventMarkers, m_EventMarkerCount, eventIndex);
     ForEachVariant(
         [&](V_AnimationData& variant)
         {
-            for (uint32_t i = 0; i < variant.GetEventMarkerCount(); ++i)
-                if (variant.GetEventMarkerIndex(i) > eventIndex)
-                    variant.SetEventMarkerIndex(i, variant.GetEventMarkerIndex(i) - 1);
+            for (uint32_t i = variant.GetEventMarkerCount(); i-- > 0;)
+            {
+                const uint32_t marker = variant.GetEventMarkerIndex(i);
+                if (marker == eventIndex)
+                    variant.RemoveEventMarker(i);
+                else if (marker > eventIndex)
+                    variant.SetEventMarkerIndex(i, marker - 1);
+            }
         });
 }

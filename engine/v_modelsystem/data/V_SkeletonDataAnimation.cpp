@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr const char16_t* kJointSource = u"V_JointDataAnimation.cpp";
-
 // Sizes of the 32-bit layouts the memory reports count.
 constexpr uint32_t kJointDataAnimationSize = 20;
 constexpr uint32_t kSkeletonDataAnimationSize = 168;
@@ -65,7 +63,7 @@ void V_JointDataAnimation::Init(uint32_t frameCount)
     Reset();
     m_FrameCount = frameCount;
     if (frameCount > 1)
-        m_pFrameAlphas = V_NewArray<float>(frameCount, kJointSource, __LINE__);
+        m_pFrameAlphas = V_NewArray<float>(frameCount, V_THIS_FILE, __LINE__);
 }
 
 void V_JointDataAnimation::SetFrameAlphas(const float* values)
@@ -95,7 +93,7 @@ uint32_t V_JointDataAnimation::SetTranslations(const V_Vector* values)
         return 0;
     }
     if (!m_pTranslations && m_FrameCount)
-        m_pTranslations = NewTranslations(m_FrameCount, kJointSource, __LINE__);
+        m_pTranslations = NewTranslations(m_FrameCount, V_THIS_FILE, __LINE__);
     std::memcpy(static_cast<void*>(m_pTranslations), values, sizeof(V_Vector) * m_FrameCount);
     return 16 * m_FrameCount;
 }
@@ -108,7 +106,7 @@ void V_JointDataAnimation::SetRotations(const V_Quat* values)
         return;
     }
     if (!m_pRotations && m_FrameCount)
-        m_pRotations = NewRotations(m_FrameCount, kJointSource, __LINE__);
+        m_pRotations = NewRotations(m_FrameCount, V_THIS_FILE, __LINE__);
     std::memcpy(static_cast<void*>(m_pRotations), values, sizeof(V_Quat) * m_FrameCount);
 }
 
@@ -184,13 +182,13 @@ bool V_JointDataAnimation::ReadFromFile(V_File& file)
         return false;
     if (hasTranslations)
     {
-        m_pTranslations = NewTranslations(frameCount, kJointSource, __LINE__);
+        m_pTranslations = NewTranslations(frameCount, V_THIS_FILE, __LINE__);
         if (!V_ModelFile::ReadVectors(file, m_pTranslations, frameCount))
             return false;
     }
     if (hasRotations)
     {
-        m_pRotations = NewRotations(frameCount, kJointSource, __LINE__);
+        m_pRotations = NewRotations(frameCount, V_THIS_FILE, __LINE__);
         if (!V_ModelFile::ReadQuats(file, m_pRotations, frameCount))
             return false;
     }
@@ -213,8 +211,8 @@ void V_JointDataAnimation::ConcatenateWith(const V_JointDataAnimation& other)
 {
     if (m_FrameCount == 0)
         return;
-    V_Vector* translations = NewTranslations(m_FrameCount, kJointSource, __LINE__);
-    V_Quat* rotations = NewRotations(m_FrameCount, kJointSource, __LINE__);
+    V_Vector* translations = NewTranslations(m_FrameCount, V_THIS_FILE, __LINE__);
+    V_Quat* rotations = NewRotations(m_FrameCount, V_THIS_FILE, __LINE__);
     V_Matrix q;
     for (uint32_t frame = 0; frame < m_FrameCount; ++frame)
     {

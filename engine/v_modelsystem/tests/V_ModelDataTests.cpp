@@ -5,6 +5,7 @@
 #include "Win32TestFolder.h"
 #include "sampledata/models/ModelDataFileWriter.h"
 #include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/instance/V_ModelManager.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -292,11 +293,12 @@ TEST(V_ModelData, RemovingScriptsAndMarkersRenumbersTheVariants)
     EXPECT_EQ(variant.GetToolScriptIndex(0), 1u);
     EXPECT_EQ(variant.GetToolScriptIndex(1), 0u);
 
+    // The variant stops listing the removed marker.
     data.RemoveEventMarker(1);
     EXPECT_EQ(data.GetEventMarkerCount(), 3u);
+    ASSERT_EQ(variant.GetEventMarkerCount(), 2u);
     EXPECT_EQ(variant.GetEventMarkerIndex(0), 2u);
-    EXPECT_EQ(variant.GetEventMarkerIndex(1), 1u);
-    EXPECT_EQ(variant.GetEventMarkerIndex(2), 0u);
+    EXPECT_EQ(variant.GetEventMarkerIndex(1), 0u);
 
     uint8_t code[10] = {};
     EXPECT_EQ(data.GetToolScriptCode(10, 10, code, 10), 4u);
@@ -400,4 +402,391 @@ TEST(V_ModelData, SkeletonsAndJointPropertiesFollowTheArrayRule)
     EXPECT_EQ(data.GetJointPropertiesCount(), 0u);
     data.AddJointProperties(properties);
     EXPECT_EQ(data.GetJointPropertiesCount(), 1u);
+}
+
+namespace
+{
+V_AnimationData KeyFramedVariant(const V_ModelData& data, uint32_t material, uint32_t texture)
+{
+    V_AnimationData variant;
+    data.InitAnimationData(variant);
+    variant.SetSkeletonAnimation(0, kNone, kNone);
+    V_SetResourceDataBlock materialFrame;
+    materialFrame.m_ResourceIndex = material;
+    EXPECT_TRUE(variant.InsertMaterialKeyFrame(0.5f, materialFrame));
+    V_SetTextureDataBlock textureFrame;
+    textureFrame.SetStageUsed(0, true);
+    textureFrame.SetResourceIndex(0, texture);
+    EXPECT_TRUE(variant.InsertTextureKeyFrame(0.25f, textureFrame));
+    return variant;
+}
+
+// The populated definition grown by its own operations: three meshes, materials, cloths and rigid-body groups,
+// four textures, two model attachments, two states (identifiers 4 and 6) whose variants name materials, textures,
+// scripts and markers, and a lookup table of eight entries.
+void MakeEditable(V_ModelData& data)
+{
+    ModelDataFileWriter w = Populated();
+    w.jointGroups.resize(2);
+    w.cloths.resize(3);
+    w.cloths[1].m_ParentLinkIndex = 1;
+    w.cloths[1].SetRigidBodyGroupIndex(1);
+    w.cloths[2].m_ParentLinkIndex = 0;
+    w.cloths[2].SetRigidBodyGroupIndex(-1);
+    w.rigidBodyGroups.resize(3);
+    w.states[0].SetAnimationData(0, Variant({0}, 2, {0}, 3));
+    ASSERT_TRUE(Read(data, w.Build()));
+    ASSERT_TRUE(data.BuildAnimationLookupTable(8));
+    data.AddMeshResource(V_MeshResource());
+    for (uint32_t i = 0; i < 2; ++i)
+        data.AddMaterialResource(data.GetMaterialResource(0));
+    for (uint32_t i = 0; i < 3; ++i)
+        data.AddTextureResource(data.GetTextureResource(0));
+    data.AddModelAttachment(data.GetModelAttachment(0));
+    data.AddEventMarker(V_EventMarker());
+    data.SetMaterialIndex(2);
+    data.SetSamplerTextureIndex(0, 1);
+    data.SetSamplerTextureIndex(1, 3);
+    V_AnimationData variant = KeyFramedVariant(data, 2, 3);
+    variant.AddToolScript(0);
+    variant.AddEventMarker(1);
+    data.AddAnimation(4, variant);
+    data.AddAnimation(6, KeyFramedVariant(data, 0, 1));
+}
+
+// What the file reader demands holds after the edit, and the definition writes a file that reads back the same.
+void ExpectConsistent(const V_ModelData& data, const char* what)
+{
+    EXPECT_TRUE(data.AreIndicesInRange()) << what;
+    const std::vector<uint8_t> bytes = Bytes(data);
+    V_ModelData copy;
+    ASSERT_TRUE(Read(copy, bytes)) << what;
+    EXPECT_EQ(Bytes(copy), bytes) << what;
+}
+} // namespace
+
+TEST(V_ModelData, EveryEditKeepsTheTablesAndTheVariantsInStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(V_ModelData&)> edit;
+    };
+    const Case cases[] = {
+        {"nothing", [](V_ModelData&) {}},
+        {"set mesh", [](V_ModelData& d) { d.SetMeshResource(1, d.GetMeshResource(0)); }},
+        {"swap meshes", [](V_ModelData& d) { d.SwapMeshResources(0, 2); }},
+        {"remove mesh", [](V_ModelData& d) { d.RemoveMeshResource(0); }},
+        {"add mesh", [](V_ModelData& d) { d.AddMeshResource(V_MeshResource()); }},
+        {"set material", [](V_ModelData& d) { d.SetMaterialResource(2, d.GetMaterialResource(0)); }},
+        {"swap materials", [](V_ModelData& d) { d.SwapMaterialResources(0, 2); }},
+        {"remove material", [](V_ModelData& d) { d.RemoveMaterialResource(2); }},
+        {"remove first material", [](V_ModelData& d) { d.RemoveMaterialResource(0); }},
+        {"add material", [](V_ModelData& d) { d.AddMaterialResource(V_MaterialResource()); }},
+        {"set texture", [](V_ModelData& d) { d.SetTextureResource(0, d.GetTextureResource(3)); }},
+        {"swap textures", [](V_ModelData& d) { d.SwapTextureResources(1, 3); }},
+        {"remove texture", [](V_ModelData& d) { d.RemoveTextureResource(3); }},
+        {"add texture", [](V_ModelData& d) { d.AddTextureResource(d.GetTextureResource(0)); }},
+        {"set model", [](V_ModelData& d) { d.SetModelAttachment(1, d.GetModelAttachment(0)); }},
+        {"swap models", [](V_ModelData& d) { d.SwapModelAttachments(0, 1); }},
+        {"remove model", [](V_ModelData& d) { d.RemoveModelAttachment(0); }},
+        {"add model", [](V_ModelData& d) { d.AddModelAttachment(d.GetModelAttachment(0)); }},
+        {"set effect", [](V_ModelData& d) { d.SetEffectAttachment(0, d.GetEffectAttachment(0)); }},
+        {"remove effect", [](V_ModelData& d) { d.RemoveEffectAttachment(0); }},
+        {"add effect", [](V_ModelData& d) { d.AddEffectAttachment(d.GetEffectAttachment(0)); }},
+        {"swap effects", [](V_ModelData& d) { d.AddEffectAttachment(V_EffectAttachment()), d.SwapEffectAttachments(0, 1); }},
+        {"set cloth", [](V_ModelData& d) { d.SetClothAttachment(0, d.GetClothAttachment(2)); }},
+        {"swap cloths", [](V_ModelData& d) { d.SwapClothAttachments(0, 2); }},
+        {"remove cloth", [](V_ModelData& d) { d.RemoveClothAttachment(1); }},
+        {"add cloth", [](V_ModelData& d) { d.AddClothAttachment(d.GetClothAttachment(1)); }},
+        {"set rigid-body group", [](V_ModelData& d) { d.SetRigidBodyGroup(0, d.GetRigidBodyGroup(1)); }},
+        {"swap rigid-body groups", [](V_ModelData& d) { d.SwapRigidBodyGroups(0, 2); }},
+        {"remove rigid-body group", [](V_ModelData& d) { d.RemoveRigidBodyGroup(0); }},
+        {"insert rigid-body group", [](V_ModelData& d) { d.InsertRigidBodyGroup(1, V_ModelRigidBodyGroup()); }},
+        {"add rigid-body group", [](V_ModelData& d) { d.AddRigidBodyGroup(V_ModelRigidBodyGroup()); }},
+        {"clear rigid-body groups", [](V_ModelData& d) { d.ClearRigidBodyGroups(); }},
+        {"remove joint group", [](V_ModelData& d) { d.RemoveJointGroup(0); }},
+        {"insert joint group", [](V_ModelData& d) { d.InsertJointGroup(0, V_JointGroup()); }},
+        {"clear skeletons", [](V_ModelData& d) { d.ClearSkeletons(); }},
+        {"remove script", [](V_ModelData& d) { d.RemoveToolScript(0); }},
+        {"remove marker", [](V_ModelData& d) { d.RemoveEventMarker(0); }},
+        {"add variant", [](V_ModelData& d) { d.AddAnimation(6, KeyFramedVariant(d, 1, 2)); }},
+        {"add state", [](V_ModelData& d) { d.AddAnimation(0, KeyFramedVariant(d, 1, 2)); }},
+        {"set variant", [](V_ModelData& d) { d.SetAnimation(4, 1, KeyFramedVariant(d, 0, 0)); }},
+        {"remove variant", [](V_ModelData& d) { d.RemoveAnimation(0, 1); }},
+        {"remove state", [](V_ModelData& d) { d.RemoveAnimationState(0); }},
+        {"remove by lookup", [](V_ModelData& d) { d.RemoveAnimationByLookup(6, 0); }},
+        {"remove state by lookup", [](V_ModelData& d) { d.RemoveAnimationStateByLookup(4); }},
+        {"fewer states", [](V_ModelData& d) { d.SetAnimationStateCount(1), d.BuildAnimationLookupTable(8); }},
+        {"clear states", [](V_ModelData& d) { d.ClearAnimationStates(); }},
+    };
+    for (const Case& c : cases)
+    {
+        V_ModelData data;
+        MakeEditable(data);
+        c.edit(data);
+        ExpectConsistent(data, c.what);
+    }
+}
+
+TEST(V_ModelData, TablesRenumberTheReferencesTheyHold)
+{
+    V_ModelData data;
+    MakeEditable(data);
+    data.SetMeshVisibility(0, true);
+    data.SetMeshVisibility(1, true);
+    const V_AnimationData& firstVariant = *data.GetAnimationVariant(4, 1);
+
+    data.AddMeshResource(V_MeshResource());
+    ASSERT_EQ(data.GetMeshResourceCount(), 4u);
+    EXPECT_FALSE(data.GetMeshVisibility(3));
+    EXPECT_TRUE(data.GetMeshVisibility(1));
+    EXPECT_EQ(data.GetAnimationVariant(4, 1)->GetMeshCount(), 4u);
+    data.SwapMeshResources(0, 3);
+    EXPECT_FALSE(data.GetMeshVisibility(0));
+    EXPECT_TRUE(data.GetMeshVisibility(3));
+
+    // Model material 2 and key frames naming 2 follow a swap of 0 and 2; sampler stages 1 and 3 of 1 and 3.
+    data.SwapMaterialResources(0, 2);
+    EXPECT_EQ(data.GetMaterialIndex(), 0u);
+    EXPECT_EQ(data.GetAnimationVariant(4, 1)->GetMaterialKeyFrameData()[1].m_ResourceIndex, 0u);
+    data.SwapMaterialResources(1, 2);
+    EXPECT_EQ(data.GetMaterialIndex(), 0u);
+    data.SwapTextureResources(1, 3);
+    EXPECT_EQ(data.GetSamplerTextureIndex(0), 3u);
+    EXPECT_EQ(data.GetSamplerTextureIndex(1), 1u);
+    EXPECT_EQ(data.GetAnimationVariant(6, 0)->GetTextureKeyFrameData()[1].GetResourceIndex(0), 3u);
+
+    // Removing the model material leaves none; a later one moves down.
+    data.RemoveMaterialResource(0);
+    EXPECT_EQ(data.GetMaterialIndex(), kNone);
+    data.RemoveTextureResource(0);
+    EXPECT_EQ(data.GetSamplerTextureIndex(0), 2u);
+    EXPECT_EQ(data.GetSamplerTextureIndex(1), 0u);
+    EXPECT_EQ(&firstVariant, data.GetAnimationVariant(4, 1));
+
+    V_ModelData single;
+    single.Init(0, true);
+    single.AddMeshResource(V_MeshResource());
+    single.RemoveMeshResource(0);
+    EXPECT_EQ(single.GetMeshResourceCount(), 0u);
+    EXPECT_TRUE(single.AreIndicesInRange());
+}
+
+TEST(V_ModelData, AttachmentsAndGroupsKeepTheirLinks)
+{
+    V_ModelData data;
+    MakeEditable(data);
+    V_ClothAttachment hidden = data.GetClothAttachment(0);
+    hidden.m_IsEnabledByDefault = false;
+    data.AddClothAttachment(hidden);
+    // Existing variants show the new cloth; a new variant takes every cloth's default.
+    EXPECT_TRUE(data.GetAnimationVariant(4, 0)->IsClothEnabled(3));
+    std::vector<bool> defaults = {true, false, true, false};
+    for (uint32_t cloth = 0; cloth < 4; ++cloth)
+    {
+        V_ClothAttachment attachment = data.GetClothAttachment(cloth);
+        attachment.m_IsEnabledByDefault = defaults[cloth];
+        data.SetClothAttachment(cloth, attachment);
+    }
+    V_AnimationData variant;
+    data.InitAnimationData(variant);
+    ASSERT_EQ(variant.GetClothCount(), 4u);
+    for (uint32_t cloth = 0; cloth < 4; ++cloth)
+        EXPECT_EQ(variant.IsClothEnabled(cloth), defaults[cloth]) << cloth;
+    EXPECT_EQ(variant.GetMeshCount(), data.GetMeshResourceCount());
+    EXPECT_EQ(variant.GetModelCount(), data.GetModelAttachmentCount());
+
+    auto rigidLinks = [&]()
+    {
+        std::vector<int32_t> links;
+        for (uint32_t cloth = 0; cloth < data.GetClothAttachmentCount(); ++cloth)
+            links.push_back(data.GetClothAttachment(cloth).GetRigidBodyGroupIndex());
+        return links;
+    };
+    EXPECT_EQ(rigidLinks(), (std::vector<int32_t>{0, 1, -1, 0}));
+    data.InsertRigidBodyGroup(1, V_ModelRigidBodyGroup());
+    EXPECT_EQ(rigidLinks(), (std::vector<int32_t>{0, 2, -1, 0}));
+    data.SwapRigidBodyGroups(0, 2);
+    EXPECT_EQ(rigidLinks(), (std::vector<int32_t>{2, 0, -1, 2}));
+    data.RemoveRigidBodyGroup(2);
+    EXPECT_EQ(rigidLinks(), (std::vector<int32_t>{-1, 0, -1, -1}));
+    data.ClearRigidBodyGroups();
+    EXPECT_EQ(rigidLinks(), (std::vector<int32_t>{-1, -1, -1, -1}));
+
+    data.RemoveClothAttachment(0);
+    EXPECT_EQ(data.GetAnimationVariant(6, 0)->GetClothCount(), 3u);
+    EXPECT_FALSE(data.GetAnimationVariant(6, 0)->IsClothEnabled(0));
+    EXPECT_TRUE(data.AreIndicesInRange());
+
+    V_ModelData empty;
+    empty.RemoveClothAttachment(0);
+    VorneTest::ExpectAssertion(u"index < m_EffectAttachmentCount");
+    empty.RemoveEffectAttachment(0);
+    EXPECT_EQ(empty.GetEffectAttachmentCount(), 0u);
+}
+
+// Found by fuzzing: states stored without a lookup table read back without one, and without an assertion.
+TEST(V_ModelData, StatesWithoutALookupTableReadBack)
+{
+    V_ModelData data;
+    data.SetAnimationStateCount(1);
+    V_ModelData back;
+    ASSERT_TRUE(Read(back, Bytes(data)));
+    EXPECT_EQ(back.GetAnimationStatesCount(), 1u);
+}
+
+namespace
+{
+// States with the given identifiers, one variant each, in a definition without a lookup table.
+void AddStates(V_ModelData& data, const std::vector<uint32_t>& ids)
+{
+    ASSERT_TRUE(data.BuildAnimationLookupTable(256));
+    for (uint32_t id : ids)
+    {
+        V_AnimationData variant;
+        data.InitAnimationData(variant);
+        variant.SetSkeletonAnimation(id, kNone, kNone);
+        data.AddAnimation(id, variant);
+    }
+}
+
+std::vector<uint32_t> StateIDs(const V_ModelData& data)
+{
+    std::vector<uint32_t> ids;
+    for (uint32_t state = 0; state < data.GetAnimationStatesCount(); ++state)
+        ids.push_back(data.GetAnimationStateAt(state).GetAnimationStateID());
+    return ids;
+}
+} // namespace
+
+TEST(V_ModelData, LookupTableBuildFailsWithCodeFive)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> ids;
+        uint32_t size;
+        bool built;
+    };
+    const Case cases[] = {
+        {"fits", {3, 7}, 8, true},
+        {"second state beyond the table", {3, 7}, 7, false},
+        {"shared identifier", {3, 3}, 8, false},
+        {"no identifier", {3, kNone}, 8, false},
+        {"no states", {}, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        V_ModelData data;
+        data.Init(0, true);
+        data.SetAnimationStateCount(static_cast<uint32_t>(c.ids.size()));
+        for (uint32_t state = 0; state < c.ids.size(); ++state)
+            const_cast<V_AnimationState&>(data.GetAnimationStateAt(state)).SetAnimationStateID(c.ids[state]);
+        g_ModelErrorCode = V_MODEL_ERROR_NONE;
+        EXPECT_EQ(data.BuildAnimationLookupTable(c.size), c.built) << c.what;
+        EXPECT_EQ(g_ModelErrorCode, c.built ? V_MODEL_ERROR_NONE : V_MODEL_ERROR_ANIMATION_LOOKUP_TABLE) << c.what;
+    }
+
+    V_ModelData data;
+    data.Init(0, true);
+    data.SetAnimationStateCount(2);
+    const_cast<V_AnimationState&>(data.GetAnimationStateAt(0)).SetAnimationStateID(3);
+    const_cast<V_AnimationState&>(data.GetAnimationStateAt(1)).SetAnimationStateID(7);
+    ASSERT_TRUE(data.BuildAnimationLookupTable(8));
+    for (uint32_t entry = 0; entry < 8; ++entry)
+        EXPECT_EQ(data.GetAnimationLookupEntry(entry), entry == 3 ? 0u : entry == 7 ? 1u : kNone) << entry;
+    EXPECT_EQ(data.GetFirstAnimationStateID(), 3u);
+    EXPECT_EQ(data.GetAnimationVariantCount(8), 0u);
+    EXPECT_EQ(data.GetAnimationState(9), nullptr);
+
+    // Through a class row of the process-wide table: identifier 12 has no entry in class 1.
+    ASSERT_TRUE(V_ModelManager::CreateAnimationLookupTable(2, 16));
+    data.SetModelClassIndex(1);
+    data.SetAnimationStateCount(1);
+    const_cast<V_AnimationState&>(data.GetAnimationStateAt(0)).SetAnimationStateID(12);
+    EXPECT_FALSE(data.BuildAnimationLookupTable(8));
+    EXPECT_TRUE(data.BuildAnimationLookupTable(0x10000));
+    EXPECT_EQ(data.GetAnimationStateIndex(12), 0u);
+    V_ModelManager::FreeAnimationLookupTable();
+}
+
+TEST(V_ModelData, AnimationStatesAreAddedAndRemovedWithTheirLookupEntries)
+{
+    V_ModelData data;
+    data.Init(0, true);
+    AddStates(data, {10, 20, 30, 20});
+    EXPECT_EQ(StateIDs(data), (std::vector<uint32_t>{10, 20, 30}));
+    EXPECT_EQ(data.GetAnimationVariantCount(20), 2u);
+
+    data.RemoveAnimation(0, 0);
+    EXPECT_EQ(StateIDs(data), (std::vector<uint32_t>{20, 30}));
+    EXPECT_EQ(data.GetAnimationStateIndex(10), kNone);
+    EXPECT_EQ(data.GetAnimationStateIndex(20), 0u);
+    EXPECT_EQ(data.GetAnimationStateIndex(30), 1u);
+    EXPECT_FALSE(data.HasAnimationState(10));
+
+    // A variant that animates nothing still makes its state and lookup entry.
+    V_AnimationData still;
+    data.InitAnimationData(still);
+    data.AddAnimation(40, still);
+    EXPECT_TRUE(data.HasAnimationState(40));
+    EXPECT_EQ(data.GetAnimationVariantCount(40), 0u);
+
+    data.RemoveAnimationStateByLookup(20);
+    EXPECT_EQ(StateIDs(data), (std::vector<uint32_t>{30, 40}));
+    data.RemoveAnimationStateByLookup(40);
+    EXPECT_EQ(StateIDs(data), (std::vector<uint32_t>{30}));
+    data.AddAnimation(40, still);
+    EXPECT_EQ(data.GetAnimationStateIndex(40), 1u);
+
+    AddStates(data, {50});
+    data.SetAnimationStateCount(2);
+    EXPECT_EQ(StateIDs(data), (std::vector<uint32_t>{30, 40}));
+    EXPECT_EQ(data.GetAnimationStateIndex(30), kNone);
+    ASSERT_TRUE(data.BuildAnimationLookupTable(64));
+    EXPECT_EQ(data.GetAnimationStateIndex(30), 0u);
+
+    // Only classes the process-wide table knows keep their states.
+    EXPECT_FALSE(data.RemoveAnimationStatesNotInClass(0));
+    ASSERT_TRUE(V_ModelManager::CreateAnimationLookupTable(1, 64));
+    EXPECT_TRUE(data.RemoveAnimationStatesNotInClass(0));
+    EXPECT_EQ(data.GetAnimationStatesCount(), 0u);
+    V_ModelManager::FreeAnimationLookupTable();
+}
+
+TEST(V_ModelData, RemovingAVariantRemovesItsScriptsAndMarkersHighestFirst)
+{
+    ModelDataFileWriter w = Populated();
+    w.scripts.resize(6);
+    w.compiledScripts.resize(18);
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        w.scripts[i].SetOffset(i * 3);
+        w.scripts[i].SetLength(3);
+        w.scripts[i].SetUserValue(static_cast<int32_t>(i));
+    }
+    w.markers.resize(3);
+    w.states[0].SetAnimationData(0, Variant({2, 5}, 2, {0, 2}));
+    V_ModelData data;
+    ASSERT_TRUE(Read(data, w.Build()));
+    ASSERT_TRUE(data.BuildAnimationLookupTable(8));
+    V_AnimationData other = *data.GetAnimationStateAt(0).GetAnimation(0);
+    other.ClearToolScripts();
+    other.AddToolScript(4);
+    other.ClearEventMarkers();
+    other.AddEventMarker(1);
+    data.AddAnimation(4, other);
+
+    data.RemoveAnimation(0, 0);
+    std::vector<int32_t> kept;
+    for (uint32_t script = 0; script < data.GetToolScriptCount(); ++script)
+        kept.push_back(data.GetToolScript(script).GetUserValue());
+    EXPECT_EQ(kept, (std::vector<int32_t>{0, 1, 3, 4}));
+    EXPECT_EQ(data.GetToolScriptCompiledBufferSize(), 12u);
+    EXPECT_EQ(data.GetEventMarkerCount(), 1u);
+    const V_AnimationData& left = *data.GetAnimationVariant(4, 0);
+    EXPECT_EQ(left.GetToolScriptIndex(0), 3u);
+    EXPECT_EQ(left.GetEventMarkerIndex(0), 0u);
+    EXPECT_TRUE(data.AreIndicesInRange());
 }

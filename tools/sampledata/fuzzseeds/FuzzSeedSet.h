@@ -32,3 +32,4 @@ void AddTerrainSeeds(FuzzSeedSet& seeds);
 void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);
 void AddHyperTerrainSeeds(FuzzSeedSet& seeds);
+void AddEffectSeeds(FuzzSeedSet& seeds);

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     AddModelSeeds(seeds);
     AddWaterSeeds(seeds);
     AddHyperTerrainSeeds(seeds);
+    AddEffectSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();
     if (!written)

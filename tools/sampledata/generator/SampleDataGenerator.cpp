@@ -8,6 +8,7 @@
 
 #include "V_Standard/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
+#include "sampledata/effects/SampleEffects.h"
 #include "sampledata/effects/SampleShaderEffects.h"
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
@@ -36,6 +37,25 @@ const std::vector<SampleTable>& Tables()
 }
 
 // The effects in the rows' order (the resource identifiers), then the files they include, found by name.
+void AddBytes(ArkWriter& writer, const char16_t* name, const std::vector<uint8_t>& bytes)
+{
+    writer.AddFile(name, bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+}
+
+// Entries in the order of the Effects table's rows, each written by the engine's own save.
+void AddEffects(ArkWriter& writer)
+{
+    AddBytes(writer, u"Campfire.eft", SampleEffects::CampfireFile());
+    AddBytes(writer, u"Lightning.eft", SampleEffects::LightningFile());
+    AddBytes(writer, u"Fireworks.eft", SampleEffects::FireworksFile());
+}
+
+void AddUVAnimations(ArkWriter& writer)
+{
+    AddBytes(writer, u"WaterBump.uvad", SampleEffects::WaterBumpUVAFile());
+    AddBytes(writer, u"GrassSway.uvad", SampleEffects::GrassSwayUVAFile());
+}
+
 void AddShaderEffects(ArkWriter& writer)
 {
     for (const SampleShaderEffect& effect : SampleShaderEffects::Effects())
@@ -88,6 +108,12 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleModelArchives::AddWeights(writer);
         else if (std::u16string(name) == u"ShaderEffects")
             AddShaderEffects(writer);
+        else if (std::u16string(name) == u"Effects")
+            AddEffects(writer);
+        else if (std::u16string(name) == u"UVAs")
+            AddUVAnimations(writer);
+        else if (std::u16string(name) == u"TextureAnimations")
+            AddBytes(writer, u"StillWater01.tanm", SampleEffects::StillWaterTextureAnimationFile());
         if (!writer.Write((folder + name + u".Ark").c_str()))
             return false;
     }

@@ -87,7 +87,10 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
         .Row(1, u"UVA_GRASS_SWAY", {T(u"GrassSway.uvad")});
     Table(tables, u"GrassUVAs", u"GRASS_UVA_", {{u"UVA", kInt}, {u"Name", kText}})
         .Row(0, u"GRASS_UVA_SWAY", {I(1), T(u"Gentle Sway")});
-    Table(tables, u"Effects", u"EFFECT_", {{u"Filename", kText}}).Row(0, u"EFFECT_CAMPFIRE", {T(u"Campfire.eft")});
+    Table(tables, u"Effects", u"EFFECT_", {{u"Filename", kText}})
+        .Row(0, u"EFFECT_CAMPFIRE", {T(u"Campfire.eft")})
+        .Row(1, u"EFFECT_LIGHTNING", {T(u"Lightning.eft")})
+        .Row(2, u"EFFECT_FIREWORKS", {T(u"Fireworks.eft")});
     Table shaderEffects(tables, u"ShaderEffects", u"SHADER_EFFECT_", {{u"Filename", kText}});
     uint32_t shaderEffect = 0;
     for (const SampleShaderEffect& effect : SampleShaderEffects::Effects())
