@@ -155,7 +155,7 @@ V_ObjectSort* V_HyperTerrain2::GetSortAt(uint32_t index) const
 void V_HyperTerrain2::InitVertices(float offset)
 {
     V_FreeArray(m_pVertexHeightBuffer);
-    m_pVertexHeightBuffer = V_NewArray<V_HyperTerrain2Vertex>(m_NumVerts, u"V_HyperTerrain2.cpp", __LINE__);
+    m_pVertexHeightBuffer = V_NewArray<V_HyperTerrain2Vertex>(m_NumVerts, V_THIS_FILE, __LINE__);
     V_ASSERT_MSG(m_pVertexHeightBuffer, u"m_pVertexHeightBuffer");
     if (!m_pVertexHeightBuffer)
         return;

@@ -50,7 +50,7 @@ bool V_HyperTerrain2Layer::AllocatePatchGrid()
     const uint32_t numCells = m_NumCellsAcross * m_NumCellsDeep;
     if (numCells == 0)
         return true;
-    m_pPatchGrid = V_NewArray<HVHYPERTERRAIN>(numCells, u"V_HyperTerrain2Layer.cpp", __LINE__);
+    m_pPatchGrid = V_NewArray<HVHYPERTERRAIN>(numCells, V_THIS_FILE, __LINE__);
     return m_pPatchGrid != nullptr;
 }
 
@@ -125,7 +125,7 @@ HVHYPERTERRAIN V_HyperTerrain2Layer::CreatePatch(float x0, float y0, int32_t siz
     if (!m_pTerrain || m_PatchList.GetSize() >= V_HYPER_TERRAIN_MAX_PATCHES || !IsOnPatchGrid(x0, y0) || size < 1 ||
         size > V_HYPER_TERRAIN_LARGEST_PATCH_SIZE)
         return V_INVALID_HANDLE;
-    V_HyperTerrain2* pPatch = V_NewObject<V_HyperTerrain2>(u"V_HyperTerrain2Layer.cpp", __LINE__);
+    V_HyperTerrain2* pPatch = V_NewObject<V_HyperTerrain2>(V_THIS_FILE, __LINE__);
     V_ASSERT_MSG(pPatch, u"pHyperTerrain");
     if (!pPatch->Create(this, m_pTerrain, x0, y0, size, initialHeightOffset, type, updateInterval, textureID))
     {
@@ -141,7 +141,7 @@ HVHYPERTERRAIN V_HyperTerrain2Layer::LoadPatch(V_File& file)
 {
     if (!m_pTerrain || m_PatchList.GetSize() >= V_HYPER_TERRAIN_MAX_PATCHES)
         return V_INVALID_HANDLE;
-    V_HyperTerrain2* pPatch = V_NewObject<V_HyperTerrain2>(u"V_HyperTerrain2Layer.cpp", __LINE__);
+    V_HyperTerrain2* pPatch = V_NewObject<V_HyperTerrain2>(V_THIS_FILE, __LINE__);
     V_ASSERT_MSG(pPatch, u"pHyperTerrain");
     if (!pPatch->Load(file, this, m_pTerrain) || !IsOnPatchGrid(pPatch->GetX(), pPatch->GetY()) ||
         pPatch->GetSize() > V_HYPER_TERRAIN_LARGEST_PATCH_SIZE)
@@ -278,7 +278,7 @@ void V_HyperTerrain2Layer::AddTextureID(uint32_t textureID)
 {
     if (HasTextureID(textureID))
         return;
-    uint32_t* pIDs = V_NewArray<uint32_t>(m_NumTextureIDs + 1, u"V_HyperTerrain2Layer.cpp", __LINE__);
+    uint32_t* pIDs = V_NewArray<uint32_t>(m_NumTextureIDs + 1, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumTextureIDs; ++i)
         pIDs[i] = m_pTextureIDs[i];
     pIDs[m_NumTextureIDs] = textureID;

@@ -47,7 +47,7 @@ void V_HyperTerrain2::InitMeshDepths()
     V_FreeArray(m_pSplitDistances);
     if (m_MaxDepth == 0)
         return;
-    m_pSplitDistances = V_NewArray<float>(m_MaxDepth, u"V_HyperTerrain2Mesh.cpp", __LINE__);
+    m_pSplitDistances = V_NewArray<float>(m_MaxDepth, V_THIS_FILE, __LINE__);
     const float step = 100.0f / static_cast<float>(m_MaxDepth - m_MinDepth);
     float running = 100.0f;
     for (uint32_t i = m_MinDepth; i < m_MaxDepth; ++i)

@@ -60,7 +60,7 @@ bool V_HyperTerrain2::ReadVertices(V_File& file, float version)
         if (!V_GetRemainingBytes(file, remaining) || remaining < uint64_t(m_NumVerts) * kRawVertexSize)
             return false;
         m_pVertexHeightBuffer =
-            V_NewArray<V_HyperTerrain2Vertex>(m_NumVerts, u"V_HyperTerrain2SaveAndLoad.cpp", __LINE__);
+            V_NewArray<V_HyperTerrain2Vertex>(m_NumVerts, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < m_NumVerts; ++i)
         {
             V_HyperTerrain2Vertex& vertex = m_pVertexHeightBuffer[i];
@@ -74,7 +74,7 @@ bool V_HyperTerrain2::ReadVertices(V_File& file, float version)
     std::vector<uint8_t> pRawVertexData;
     if (!V_ReadCompressedBlock(file, uint64_t(m_NumVerts) * kCompressedVertexSize, pRawVertexData))
         return false;
-    m_pVertexHeightBuffer = V_NewArray<V_HyperTerrain2Vertex>(m_NumVerts, u"V_HyperTerrain2SaveAndLoad.cpp", __LINE__);
+    m_pVertexHeightBuffer = V_NewArray<V_HyperTerrain2Vertex>(m_NumVerts, V_THIS_FILE, __LINE__);
     for (uint32_t i = 0; i < m_NumVerts; ++i)
     {
         const uint8_t* pRecord = pRawVertexData.data() + static_cast<size_t>(i) * kCompressedVertexSize;
