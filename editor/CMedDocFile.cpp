@@ -312,7 +312,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
         V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);
         if (pTerrain == nullptr)
             continue;
-        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, 0);
+        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, V_MAX_ULONG);
         V_ASSERT(pEditorTerrain);
     }
 

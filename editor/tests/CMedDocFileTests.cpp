@@ -67,6 +67,14 @@ public:
     int m_Asked = 0;
 };
 
+// A dialog that answers a square 64 x 64 map with only a top layer of the set's row.
+void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
+{
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = terrainSet;
+    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+}
+
 class CMedDocFile : public DocumentFixture
 {
 protected:
@@ -366,7 +374,10 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
         EXPECT_EQ(pTerrain->GetOrigin().z, dialog.m_Settings.m_Height[layer]);
         EXPECT_EQ(pTerrain->GetTerrainSetID(), dialog.m_Settings.m_TerrainSet[layer]);
         EXPECT_FALSE(pTerrain->GetTerrainSetName().IsEmpty());
+        // Each new layer has its hyper-terrain layer, which the save writes and the open reads back.
+        EXPECT_NE(doc.m_LevelSystem.m_TerrainObjects[layer].m_pHyperTerrainLayer, nullptr);
     }
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 2u);
     doc.m_LevelSystem.m_MapName = u"Round trip";
     const auto boundaryNames = [&doc]
     {
@@ -395,6 +406,9 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
     ASSERT_TRUE(doc.m_IsLevelLoaded);
     ASSERT_EQ(doc.m_TerrainManager.GetNumEditorTerrains(), 2u);
     EXPECT_EQ(boundaryNames(), defaults);
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 2u); // the new level's went with it
+    for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
+        EXPECT_NE(doc.m_LevelSystem.m_TerrainObjects[layer].m_pHyperTerrainLayer, nullptr);
     // The two boundaries read back took new ids: the counter moved on by two, and that is all that differs.
     EXPECT_EQ(doc.m_NextGUID, savedCounter + 2);
     doc.m_BackUpMap = false;
@@ -418,9 +432,7 @@ TEST_F(CMedDocFile, NewOpenAndSaveGiveTheLevelItsPathingCategoriesAndRegions)
     // The second row stands for one the database marks unused.
     doc.m_pEditorPathingCategoryData[1].m_IsValidEntry = false;
     ScriptedNewLevel dialog;
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 1;
-    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+    AnswerTopLayerOnly(dialog, 1);
     doc.SetNewLevelSource(&dialog);
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_TRUE(doc.OnNewDocument());
@@ -468,9 +480,7 @@ TEST_F(CMedDocFile, NewWithATerrainSetThatDoesNotLoadBuildsNoLevel)
     CMedDoc& doc = Doc();
     StartTerrains();
     ScriptedNewLevel dialog;
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
-    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+    AnswerTopLayerOnly(dialog, 0);
     doc.SetNewLevelSource(&dialog);
     ASSERT_TRUE(doc.OnNewDocument());
     *doc.m_TerrainSetFileNames.GetFirst() = u"Missing.tst";
