@@ -6,12 +6,14 @@
 #include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_Vector.h"
+#include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 
 #include <cstdint>
 
 class V_Frustum;
 class V_Terrain;
+class V_VertexHelper;
 
 // Node flags of both quad-tree levels.
 inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE = 1;
@@ -66,6 +68,13 @@ public:
     // refilled after edits; the colour streams alone after colour edits.
     void CreateStaticBuffers();
     void FillStaticBuffers();
+    // What changed since the buffers were last filled, so that the next fill rewrites only the leaves that hold it:
+    // the values of vertices in columns and rows first to last, or something (holes) that needs a whole fill.
+    void NoteVerticesChanged(const V_TerrainVertexRect& vertices)
+    {
+        m_ChangedVertices.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
+    }
+    void NoteBuffersStale() { m_BuffersCurrent = false; }
     void UpdateStaticDiffuseBuffer();
     void UpdateStaticSpecularBuffer();
     // The terrain's per-pass texture-coordinate buffers for this tree's visible leaf nodes, just before they draw.
@@ -111,6 +120,7 @@ private:
     void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
     void DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth);
     void DestroyStaticBuffers();
+    void FillChangedLeaves(const V_VertexHelper& staticVertexHelper);
     // Calls write(leaf, vertex number, terrain vertex, its column and row, its row and column in the leaf) for every
     // vertex of every leaf in buffer order, within the count the buffers were made for.
     template <typename Write> void ForEachBufferVertex(Write write);
@@ -145,4 +155,11 @@ private:
     HVVERTEXBUFFER m_hStaticSpecularBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hStaticIndexBuffer = V_INVALID_HANDLE;
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+
+    // The buffers hold a whole fill of the first leaves made on the device of that serial; the terrain vertices
+    // whose values changed since.
+    bool m_BuffersCurrent = false;
+    uint32_t m_BuffersDeviceSerial = 0;
+    uint32_t m_NumLeafNodesFilled = 0;
+    V_TerrainVertexRect m_ChangedVertices;
 };
