@@ -7,6 +7,8 @@
 
 #include "V_Standard/V_FileFields.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr uint32_t kEnvironmentSubVersion = 8;
@@ -233,8 +235,12 @@ bool Level::LoadGrassSettings(V_File& file)
     if (subVersion >= 3 && (!V_ReadU32(file, count) || count == 0 || count > MAX_TERRAIN_LEVELS_PER_MAP))
         return false;
     for (uint32_t i = 0; i < count; ++i)
+    {
         if (!ReadGrass(file, m_GrassSettings[i]))
             return false;
+        // The grass manager's pattern table and thinning masks hold densities 1 to 8.
+        m_GrassSettings[i].m_Density = std::clamp<uint32_t>(m_GrassSettings[i].m_Density, 1, 8);
+    }
     for (uint32_t i = count; i < MAX_TERRAIN_LEVELS_PER_MAP; ++i)
         m_GrassSettings[i] = m_GrassSettings[V_TERRAIN_LAYER_TOP];
     if (subVersion < 2)

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float kSkyDomePi = 3.14159265f;
+constexpr float kDegreesToRadians = kSkyDomePi / 180.0f;
 
 void WriteVertex(uint8_t* p, const V_Vector& position, uint32_t color, float u, float v)
 {
@@ -138,8 +138,8 @@ bool SkyDome::BuildGeometry()
         V_Vector n = p;
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         n = n * (1.0f / length);
-        const float u = std::asin(n.x) * m_WrapU / kPi + 0.5f;
-        const float v = std::asin(n.y) * m_WrapV / kPi + 0.5f;
+        const float u = std::asin(n.x) * m_WrapU / kSkyDomePi + 0.5f;
+        const float v = std::asin(n.y) * m_WrapV / kSkyDomePi + 0.5f;
         WriteVertex(pVertexData + static_cast<size_t>(index) * kVertexSize, p, color, u, v);
     };
     vertex(0, V_Vector(0.0f, 0.0f, 1.0f));
@@ -148,7 +148,7 @@ bool SkyDome::BuildGeometry()
         const float polar = static_cast<float>(i + 1) / static_cast<float>(rings) * m_DomeAngle * kDegreesToRadians;
         for (uint32_t j = 0; j < segments; ++j)
         {
-            const float azimuth = static_cast<float>(j) / static_cast<float>(segments) * 2.0f * kPi;
+            const float azimuth = static_cast<float>(j) / static_cast<float>(segments) * 2.0f * kSkyDomePi;
             const float s = V_Trig::Sin(polar);
             vertex(1 + segments * i + j,
                    V_Vector(s * V_Trig::Cos(azimuth), s * V_Trig::Sin(azimuth), V_Trig::Cos(polar)));
@@ -271,7 +271,7 @@ void SkyDome::Draw()
     V_ViewingParameters kept;
     V_Rasterizer::GetViewingParameters(kept);
     V_ProjectionParameters projection;
-    projection.m_FieldOfView = kPi / 2.0f;
+    projection.m_FieldOfView = kSkyDomePi / 2.0f;
     projection.m_AspectRatio = 1.0f;
     projection.m_Near = 0.01f;
     projection.m_Far = 1000.0f;
@@ -286,7 +286,7 @@ void SkyDome::Draw()
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (length > 0.0f)
         direction = direction * (1.0f / length);
-    const float reach = 2.0f * std::sin(kPi / 4.0f) / (2.0f * std::tan(kPi / 4.0f));
+    const float reach = 2.0f * std::sin(kSkyDomePi / 4.0f) / (2.0f * std::tan(kSkyDomePi / 4.0f));
     V_Rasterizer::SetViewMatrix(m_Position, m_Position + direction * reach, kept.m_Up);
 
     V_Rasterizer::DrawTriangleList(m_hVertexBuffer, m_hIndexBuffer, 0, m_NumIndices / 3);

@@ -28,6 +28,8 @@ public:
     V_TerrainSubQuadTree* m_pSubQuadTree = nullptr;
     uint32_t m_NumPassesToDraw = 1;
     V_ListNode<V_LightCombination>* m_hLightCombination = V_INVALID_HANDLE;
+    // The grass manager's: the list node of the grass clump this leaf holds, or null.
+    void* m_hGrassNode = nullptr;
 
     V_TerrainSubQuadTreeLeafNode() { Reset(); }
     // Keeps m_NumPassesToDraw and m_FirstVertex.

@@ -151,7 +151,7 @@ void FillHeaderAndEnvironment(Counter& c, Level& level)
         TimeOfDayData& t = level.m_TimeOfDayData[layer];
         t.m_DayDuration = c.F32();
         t.m_KeyFrameList.AddTail(KeyFrame(c));
-        level.m_GrassSettings[layer].m_Density = c.U32();
+        level.m_GrassSettings[layer].m_Density = 1 + c.U32() % 8; // the densities grass can draw
     }
     level.m_NumTimeOfDayDatas = 2;
     level.m_LakeSectionValue = V_MAX_ULONG;
