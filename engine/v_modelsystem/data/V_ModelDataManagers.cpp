@@ -63,7 +63,7 @@ void V_ModelDataManager::DebugDump() const
     V_SharedDataManager::DebugDump(u"DebugDump_ModelDataManager_", u"ModelData Count : ");
 }
 
-void V_MeshDataManager::Init(const V_MeshDrawer* pMeshDrawer, uint32_t verticesPerMesh)
+void V_MeshDataManager::Init(V_MeshDrawer* pMeshDrawer, uint32_t verticesPerMesh)
 {
     V_SharedDataManager::Init();
     FreeWorkingArrays();
@@ -103,8 +103,8 @@ void V_MeshDataManager::FreeWorkingArrays()
     for (float*& pCoordinates : m_pTextureCoordinates)
         V_FreeArray(pCoordinates);
     m_VerticesPerMeshMax = 0;
-    m_pVertexHelper = nullptr;
     m_pMeshDrawer = nullptr;
+    m_pVertexHelper = nullptr;
 }
 
 float* V_MeshDataManager::GetTextureCoordinates(uint32_t coordinateSet) const
@@ -135,6 +135,14 @@ void V_MeshDataManager::CheckWorkingArrays(const V_MeshData* pData) const
 {
     if (pData)
         V_ASSERT(!pData->IsAnimated() || pData->GetVertexTotal() <= m_VerticesPerMeshMax);
+}
+
+void V_MeshDataManager::CreateVertexBuffers()
+{
+    if (!m_pVertexHelper)
+        return;
+    const DWORD flags = m_pVertexHelper->m_FVFFlags;
+    ForEach([flags](V_MeshData& data) { data.UpdateNormalBuffer(flags); });
 }
 
 void V_MeshDataManager::FillBuffers()

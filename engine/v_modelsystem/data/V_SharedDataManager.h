@@ -99,6 +99,14 @@ public:
         V_DeleteObject(pObject);
     }
     uint32_t GetObjectCount() const { return m_List.GetSize(); }
+    // The objects someone still holds a reference on.
+    uint32_t GetHeldObjectCount() const
+    {
+        uint32_t held = 0;
+        for (Node* hNode = m_List.GetHeadNode(); hNode; hNode = hNode->next)
+            held += hNode->element->m_ReferenceCount > 0;
+        return held;
+    }
     // The holders of data of this manager; 0 for data it does not hold.
     uint32_t GetReferenceCount(const Data* pData) const
     {
@@ -168,9 +176,9 @@ protected:
     // load(data, path) or load(data) loads the data of a new key; false leaves no object behind.
     template <typename Load> Data* GetByName(const V_PathName& path, Load load)
     {
-        ListObject* pKey = V_NewObject<ListObject>(u"V_SharedDataManager.h", __LINE__);
+        ListObject* pKey = V_NewObject<ListObject>(V_THIS_FILE, __LINE__);
         pKey->m_IsUsingID = false;
-        pKey->m_pFileName = V_NewObject<V_PathName>(u"V_SharedDataManager.h", __LINE__);
+        pKey->m_pFileName = V_NewObject<V_PathName>(V_THIS_FILE, __LINE__);
         V_String fileName;
         path.GetFileName(fileName, true);
         *pKey->m_pFileName = fileName;
@@ -178,7 +186,7 @@ protected:
     }
     template <typename Load> Data* GetByID(uint32_t resourceID, Load load)
     {
-        ListObject* pKey = V_NewObject<ListObject>(u"V_SharedDataManager.h", __LINE__);
+        ListObject* pKey = V_NewObject<ListObject>(V_THIS_FILE, __LINE__);
         pKey->m_ResourceID = resourceID;
         return Get(pKey, load);
     }
