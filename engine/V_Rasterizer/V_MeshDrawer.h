@@ -78,11 +78,6 @@ public:
     Node* AddMesh(const V_MeshDrawingData& request, V_StreamSet*& pStreamSet);
     // The index of an equal material already in the batch, or of a copy of this one; -1 for none.
     int32_t AddMaterial(const V_Material* pMaterial);
-    // A record queued since the last flush, in the order queued; null beyond them.
-    const V_MeshDrawing* GetDrawing(uint32_t index) const
-    {
-        return m_pDrawingList != nullptr && index < m_NumDrawings ? &m_pDrawingList[index] : nullptr;
-    }
     void Flush();
 
     // Depth fog for every drawer; returns the former setting.
