@@ -113,22 +113,7 @@ void V_Mesh::Reset()
 bool V_Mesh::Init(const V_PathName& path, V_MeshDataManager* pManager, V_WeightData* pWeightData, bool requestSkinning)
 {
     V_ASSERT(pManager);
-    if (!pManager)
-        return false;
-    if (m_IsInitialized)
-        Reset();
-    m_pManager = pManager;
-    m_pMeshData = pManager->GetMeshData(path, requestSkinning);
-    if (!m_pMeshData)
-    {
-        SetDefaults();
-        return false;
-    }
-    m_pWeightData = pWeightData;
-    InitTimers();
-    CreateBuffers();
-    m_IsInitialized = 1;
-    return true;
+    return pManager && InitWith(pManager, pWeightData, [&] { return pManager->GetMeshData(path, requestSkinning); });
 }
 
 bool V_Mesh::Init(uint32_t resourceID, V_MeshDataManager* pManager, V_WeightData* pWeightData,
@@ -136,12 +121,17 @@ bool V_Mesh::Init(uint32_t resourceID, V_MeshDataManager* pManager, V_WeightData
 {
     V_ASSERT(pManager);
     V_ASSERT(hArchive);
-    if (!pManager || !hArchive)
-        return false;
+    return pManager && hArchive &&
+           InitWith(pManager, pWeightData,
+                    [&] { return pManager->GetMeshData(resourceID, hArchive, requestSkinning); });
+}
+
+template <typename Get> bool V_Mesh::InitWith(V_MeshDataManager* pManager, V_WeightData* pWeightData, Get get)
+{
     if (m_IsInitialized)
         Reset();
     m_pManager = pManager;
-    m_pMeshData = pManager->GetMeshData(resourceID, hArchive, requestSkinning);
+    m_pMeshData = get();
     if (!m_pMeshData)
     {
         SetDefaults();

@@ -171,6 +171,7 @@ public:
     uint8_t m_HasIntermediateTextureCoordinates[V_TEXTURE_COORDINATE_SET_TOTAL];
 
 private:
+    template <typename Get> bool InitWith(V_MeshDataManager* pManager, V_WeightData* pWeightData, Get get);
     // One kind of vertex value as vertex animation handles it, in 32-bit words: floats, or one packed colour.
     enum StreamKind : uint32_t
     {

@@ -71,27 +71,33 @@ bool MeshSkinJoint(const MeshSkin& skin, uint32_t joint)
     return joint < skin.jointCount;
 }
 
-// Scalar forms: three components.
-void MeshDeformPointScalar(const MeshSkin& skin, uint32_t position, const float* p, float* out)
+// Scalar forms: three components. A point takes the bind-pose vector and the translation, a normal neither.
+void MeshDeformScalar(const MeshSkin& skin, uint32_t position, const float* v, float* out, bool point)
 {
     const V_WeightVertexInfo& info = skin.pInfo[position];
     auto transform = [&](uint32_t joint, float* r)
     {
-        const V_Vector& b = skin.pBindPose[joint];
         const float* m = skin.pTransforms[joint].m;
-        const float x = p[0] + b.x, y = p[1] + b.y, z = p[2] + b.z;
-        r[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
-        r[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
-        r[2] = x * m[2] + y * m[6] + z * m[10] + m[14];
+        float x = v[0], y = v[1], z = v[2];
+        if (point)
+        {
+            const V_Vector& b = skin.pBindPose[joint];
+            x += b.x;
+            y += b.y;
+            z += b.z;
+        }
+        r[0] = x * m[0] + y * m[4] + z * m[8] + (point ? m[12] : 0.0f);
+        r[1] = x * m[1] + y * m[5] + z * m[9] + (point ? m[13] : 0.0f);
+        r[2] = x * m[2] + y * m[6] + z * m[10] + (point ? m[14] : 0.0f);
     };
     if (info.weightCount == 1)
     {
-        // One pair moves the point whole, whatever its weight.
+        // One pair moves the value whole, whatever its weight.
         const uint32_t joint = skin.pWeights[info.weightOffsetIndex].jointIndex;
         if (MeshSkinJoint(skin, joint))
             transform(joint, out);
         else
-            std::copy(p, p + 3, out);
+            std::copy(v, v + 3, out);
         return;
     }
     out[0] = out[1] = out[2] = 0.0f;
@@ -108,37 +114,14 @@ void MeshDeformPointScalar(const MeshSkin& skin, uint32_t position, const float*
     }
 }
 
+void MeshDeformPointScalar(const MeshSkin& skin, uint32_t position, const float* p, float* out)
+{
+    MeshDeformScalar(skin, position, p, out, true);
+}
+
 void MeshDeformNormalScalar(const MeshSkin& skin, uint32_t position, const float* n, float* out)
 {
-    const V_WeightVertexInfo& info = skin.pInfo[position];
-    auto transform = [&](uint32_t joint, float* r)
-    {
-        const float* m = skin.pTransforms[joint].m;
-        r[0] = n[0] * m[0] + n[1] * m[4] + n[2] * m[8];
-        r[1] = n[0] * m[1] + n[1] * m[5] + n[2] * m[9];
-        r[2] = n[0] * m[2] + n[1] * m[6] + n[2] * m[10];
-    };
-    if (info.weightCount == 1)
-    {
-        const uint32_t joint = skin.pWeights[info.weightOffsetIndex].jointIndex;
-        if (MeshSkinJoint(skin, joint))
-            transform(joint, out);
-        else
-            std::copy(n, n + 3, out);
-        return;
-    }
-    out[0] = out[1] = out[2] = 0.0f;
-    for (uint32_t k = 0; k < info.weightCount; ++k)
-    {
-        const V_VertexWeight& pair = skin.pWeights[info.weightOffsetIndex + k];
-        if (!MeshSkinJoint(skin, pair.jointIndex))
-            continue;
-        float r[3];
-        transform(pair.jointIndex, r);
-        out[0] += pair.weightValue * r[0];
-        out[1] += pair.weightValue * r[1];
-        out[2] += pair.weightValue * r[2];
-    }
+    MeshDeformScalar(skin, position, n, out, false);
 }
 
 // Four-lane forms: the point and the running sum each in one register.

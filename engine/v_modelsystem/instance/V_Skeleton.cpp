@@ -81,29 +81,21 @@ void V_Skeleton::Clear()
 bool V_Skeleton::InitFromFile(const V_PathName& path, V_SkeletonDataManager* pManager)
 {
     V_ASSERT(pManager);
-    if (!pManager)
-        return false;
-    Release();
-    m_pManager = pManager;
-    m_pSkeletonData = pManager->GetSkeletonData(path);
-    if (!m_pSkeletonData)
-    {
-        Release();
-        return false;
-    }
-    InitBuffers();
-    return true;
+    return pManager && InitWith(pManager, [&] { return pManager->GetSkeletonData(path); });
 }
 
 bool V_Skeleton::InitFromArchive(uint32_t resourceID, V_SkeletonDataManager* pManager, V_ListNode<V_ArkNode*>* hArchive)
 {
     V_ASSERT(pManager);
     V_ASSERT(hArchive);
-    if (!pManager || !hArchive)
-        return false;
+    return pManager && hArchive && InitWith(pManager, [&] { return pManager->GetSkeletonData(resourceID, hArchive); });
+}
+
+template <typename Get> bool V_Skeleton::InitWith(V_SkeletonDataManager* pManager, Get get)
+{
     Release();
     m_pManager = pManager;
-    m_pSkeletonData = pManager->GetSkeletonData(resourceID, hArchive);
+    m_pSkeletonData = get();
     if (!m_pSkeletonData)
     {
         Release();
@@ -785,45 +777,30 @@ void V_Skeleton::SetBlendDuration(float seconds)
 void V_Skeleton::GetNormalizedPoseTransform(uint32_t joint, V_Matrix& out) const
 {
     V_ASSERT(m_pSkeletonData);
-    if (!m_pSkeletonData || joint >= m_pSkeletonData->GetJointCount() || !m_pSkeletonData->GetOriginalRotations() ||
-        !m_pSkeletonData->GetNormalizedTranslations())
-    {
-        V_ASSERT(m_pSkeletonData && m_pSkeletonData->GetOriginalRotations() &&
-                 m_pSkeletonData->GetNormalizedTranslations());
-        out.SetIdentity();
-        return;
-    }
-    out.SetIdentity();
-    out.SetRotationAndTranslation(m_pSkeletonData->GetOriginalRotations()[joint],
-                                  m_pSkeletonData->GetNormalizedTranslations()[joint]);
-    const int32_t parent = m_pSkeletonData->GetJoint(joint).m_ParentIndex;
-    if (joint != 0 && parent >= 0 && static_cast<uint32_t>(parent) < joint)
-    {
-        V_Matrix parentTransform;
-        GetNormalizedPoseTransform(static_cast<uint32_t>(parent), parentTransform);
-        out.Multiply(out, parentTransform);
-    }
+    GetPoseTransform(joint, m_pSkeletonData ? m_pSkeletonData->GetNormalizedTranslations() : nullptr, out);
 }
 
 void V_Skeleton::GetOriginalPoseTransform(uint32_t joint, V_Matrix& out) const
 {
     V_ASSERT(m_pSkeletonData);
-    if (!m_pSkeletonData || joint >= m_pSkeletonData->GetJointCount() || !m_pSkeletonData->GetOriginalRotations() ||
-        !m_pSkeletonData->GetOriginalTranslations())
-    {
-        V_ASSERT(m_pSkeletonData && m_pSkeletonData->GetOriginalRotations() &&
-                 m_pSkeletonData->GetOriginalTranslations());
-        out.SetIdentity();
-        return;
-    }
+    GetPoseTransform(joint, m_pSkeletonData ? m_pSkeletonData->GetOriginalTranslations() : nullptr, out);
+}
+
+// The base rotation and the given base translation of the joint, under those of its parents.
+void V_Skeleton::GetPoseTransform(uint32_t joint, const V_Vector* pTranslations, V_Matrix& out) const
+{
     out.SetIdentity();
-    out.SetRotationAndTranslation(m_pSkeletonData->GetOriginalRotations()[joint],
-                                  m_pSkeletonData->GetOriginalTranslations()[joint]);
+    const V_Quat* pOriginalRotations = m_pSkeletonData ? m_pSkeletonData->GetOriginalRotations() : nullptr;
+    V_ASSERT(pOriginalRotations);
+    V_ASSERT(pTranslations);
+    if (!pOriginalRotations || !pTranslations || joint >= m_pSkeletonData->GetJointCount())
+        return;
+    out.SetRotationAndTranslation(pOriginalRotations[joint], pTranslations[joint]);
     const int32_t parent = m_pSkeletonData->GetJoint(joint).m_ParentIndex;
     if (joint != 0 && parent >= 0 && static_cast<uint32_t>(parent) < joint)
     {
         V_Matrix parentTransform;
-        GetOriginalPoseTransform(static_cast<uint32_t>(parent), parentTransform);
+        GetPoseTransform(static_cast<uint32_t>(parent), pTranslations, parentTransform);
         out.Multiply(out, parentTransform);
     }
 }

@@ -140,6 +140,8 @@ private:
         uint8_t& wasPaused;
         bool visual;
     };
+    template <typename Get> bool InitWith(V_SkeletonDataManager* pManager, Get get);
+    void GetPoseTransform(uint32_t joint, const V_Vector* pTranslations, V_Matrix& out) const;
     State GetState(bool visual);
     const V_Matrix& NetTransform(bool visual) const { return visual ? m_VisualNetTransform : m_NetTransform; }
 

@@ -42,31 +42,22 @@ void V_Weight::Reset()
 bool V_Weight::LoadFromFile(const V_PathName& path, V_WeightDataManager* pManager)
 {
     V_ASSERT(pManager);
-    if (!pManager)
-        return false;
-    if (m_IsLoaded)
-        Reset();
-    m_pManager = pManager;
-    m_pWeightData = pManager->GetWeightData(path);
-    if (!m_pWeightData)
-    {
-        m_pManager = nullptr;
-        return false;
-    }
-    m_IsLoaded = 1;
-    return true;
+    return pManager && LoadWith(pManager, [&] { return pManager->GetWeightData(path); });
 }
 
 bool V_Weight::LoadFromArchive(uint32_t resourceID, V_WeightDataManager* pManager, V_ListNode<V_ArkNode*>* hArchive)
 {
     V_ASSERT(pManager);
     V_ASSERT(hArchive);
-    if (!pManager || !hArchive)
-        return false;
+    return pManager && hArchive && LoadWith(pManager, [&] { return pManager->GetWeightData(resourceID, hArchive); });
+}
+
+template <typename Get> bool V_Weight::LoadWith(V_WeightDataManager* pManager, Get get)
+{
     if (m_IsLoaded)
         Reset();
     m_pManager = pManager;
-    m_pWeightData = pManager->GetWeightData(resourceID, hArchive);
+    m_pWeightData = get();
     if (!m_pWeightData)
     {
         m_pManager = nullptr;

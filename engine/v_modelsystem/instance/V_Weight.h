@@ -30,4 +30,7 @@ public:
     uint8_t m_IsLoaded = 0;
     V_WeightDataManager* m_pManager = nullptr;
     V_WeightData* m_pWeightData = nullptr;
+
+private:
+    template <typename Get> bool LoadWith(V_WeightDataManager* pManager, Get get);
 };
