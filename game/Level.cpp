@@ -91,8 +91,8 @@ void TerrainObjectStruct::Reset()
 {
     m_hTerrainObject = V_INVALID_HANDLE;
     m_pTerrainObject = nullptr;
+    m_hHyperTerrainLayer = V_INVALID_HANDLE;
     m_pHyperTerrainLayer = nullptr;
-    m_HyperTerrainBlock.clear();
     m_TerrainValue = V_MAX_ULONG;
     m_hCloudTexture = V_INVALID_HANDLE;
     m_CloudOffsetU = m_CloudOffsetV = 0.0f;
@@ -501,6 +501,7 @@ void Level::DestroyTerrain(uint32_t terrainLayer)
 void Level::ReleaseTerrain(uint32_t terrainLayer, bool keepPathData)
 {
     TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    V_HyperTerrain2Manager::ReleaseLayer(terrain.m_hHyperTerrainLayer);
     // A manager that was shut down has taken its terrains with it; its handles no longer name anything.
     if (terrain.m_hTerrainObject != V_INVALID_HANDLE && V_TerrainManager::GetNumTerrains() > 0)
         V_TerrainManager::DestroyTerrain(terrain.m_hTerrainObject);
@@ -556,8 +557,11 @@ void Level::SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture)
 {
     if (!m_AnimateEnvironment || !CheckLayer(terrainLayer, __LINE__))
         return;
-    // The terrain's pass materials and the hyper-terrain layer take the texture once those libraries are built.
-    m_TerrainObjects[terrainLayer].m_hCloudTexture = hTexture;
+    // The terrain's pass materials take the texture once the terrain's drawing is built.
+    TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
+    terrain.m_hCloudTexture = hTexture;
+    if (terrain.m_pHyperTerrainLayer)
+        terrain.m_pHyperTerrainLayer->SetCloudTexture(hTexture);
 }
 
 void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
@@ -591,7 +595,9 @@ void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
     terrain.m_CloudOffsetV += direction.y * step;
     wrap(terrain.m_CloudOffsetU);
     wrap(terrain.m_CloudOffsetV);
-    // The pan reaches the terrain's pass materials and the hyper-terrain layer once those libraries are built.
+    // The pan reaches the terrain's pass materials once the terrain's drawing is built.
+    if (terrain.m_pHyperTerrainLayer)
+        terrain.m_pHyperTerrainLayer->SetCloudTexturePan(terrain.m_CloudOffsetU, terrain.m_CloudOffsetV);
     e.m_LastUpdateTime = now;
 }
 

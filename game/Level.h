@@ -11,6 +11,7 @@
 #include "game/LevelMarkupRecords.h"
 #include "game/pathing/PathingData.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTypes.h"
 
@@ -30,8 +31,6 @@ inline constexpr uint32_t V_TERRAIN_LAYER_BOTTOM = 1;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOTAL = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_INVALID = 0xFFFFFFFFu; // -1
 
-class V_HyperTerrain2Layer;
-
 // The ground of one layer. The hyper-terrain layer's handle and the layer's pathing categories join this record
 // with the libraries that own them.
 struct TerrainObjectStruct
@@ -41,10 +40,9 @@ struct TerrainObjectStruct
 
     HVTERRAIN m_hTerrainObject = V_INVALID_HANDLE;
     V_Terrain* m_pTerrainObject = nullptr;
+    // The layer's hyper-terrain patches; none for a terrain made in code, which then writes an empty block.
+    HVHYPERTERRAINLAYER m_hHyperTerrainLayer = V_INVALID_HANDLE;
     V_HyperTerrain2Layer* m_pHyperTerrainLayer = nullptr;
-    // The layer's hyper-terrain block as the file gave it, written back unchanged until the hyper-terrain library
-    // owns the layer; empty for a layer without patches.
-    std::vector<uint8_t> m_HyperTerrainBlock;
     uint32_t m_TerrainValue = V_MAX_ULONG;
     HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudOffsetU = 0.0f, m_CloudOffsetV = 0.0f; // each in [0, 1)

@@ -5,12 +5,7 @@
 #include "game/Level.h"
 #include "game/LevelFileFields.h"
 
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_LittleEndian.h"
 #include "V_Terrain/V_Terrain.h"
-
-#include <algorithm>
-#include <bit>
 
 namespace
 {
@@ -69,53 +64,8 @@ bool Skip(V_File& file, uint64_t bytes)
     return V_GetRemainingBytes(file, remaining) && bytes <= remaining && file.Skip(static_cast<int64_t>(bytes));
 }
 
-// The hyper-terrain layer block: a version, a patch count and the patch records. A record of version 2 and later
-// holds its vertices as one compressed block behind a 12-byte head, older ones as 20 bytes a vertex.
-constexpr uint32_t kPatchHeadBytes = 72;
-constexpr uint32_t kPatchTailBytes = 20;
-const uint8_t kEmptyHyperTerrainBlock[8] = {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0}; // version 1.0, no patches
-
-bool WriteHyperTerrainBlock(V_File& file, const std::vector<uint8_t>& block)
-{
-    return block.empty() ? file.Write(kEmptyHyperTerrainBlock, 1, sizeof(kEmptyHyperTerrainBlock))
-                         : file.Write(block.data(), 1, static_cast<uint32_t>(block.size()));
-}
-
-// Walks the block to find its end, then keeps its bytes; a block that runs past the section fails.
-bool ReadHyperTerrainBlock(V_File& file, std::vector<uint8_t>& block)
-{
-    int64_t start = 0;
-    float version = 0.0f;
-    uint32_t count = 0;
-    if (!file.GetPosition(start) || !V_ReadF32(file, version) ||
-        !V_ReadCount(file, kPatchHeadBytes + kPatchTailBytes, count))
-        return false;
-    for (uint32_t patch = 0; patch < count; ++patch)
-    {
-        uint8_t head[kPatchHeadBytes];
-        if (!file.Read(head, 1, kPatchHeadBytes))
-            return false;
-        const float patchVersion = std::bit_cast<float>(V_ReadU32(head));
-        const uint64_t numVerts = V_ReadU32(head + 68);
-        uint8_t compressed[V_COMPRESS_HEADER_SIZE];
-        if (patchVersion >= 2.0f ? !file.Read(compressed, 1, V_COMPRESS_HEADER_SIZE) ||
-                                       !Skip(file, V_ReadU32(compressed))
-                                 : !Skip(file, numVerts * 20))
-            return false;
-        if (!Skip(file, kPatchTailBytes))
-            return false;
-    }
-    int64_t end = 0;
-    if (!file.GetPosition(end) || !file.Seek(start))
-        return false;
-    block.resize(static_cast<size_t>(end - start));
-    if (!file.Read(block.data(), 1, static_cast<uint32_t>(block.size())))
-        return false;
-    // A block with no patches is written back in its one form.
-    if (count == 0 && std::equal(block.begin(), block.end(), kEmptyHyperTerrainBlock))
-        block.clear();
-    return true;
-}
+// The block of a layer without hyper-terrain: version 1.0 and no patches.
+const uint8_t kEmptyHyperTerrainBlock[8] = {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0};
 
 // A float read from a file as a whole count, by truncation; false outside what a u32 holds.
 bool TruncatedCount(float value, uint32_t& count)
@@ -156,7 +106,10 @@ bool SkipFirstGenerationHyperTerrain(V_File& file)
 bool Level::WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const
 {
     const TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
-    return terrain.m_pTerrainObject->WriteToFile(file) && WriteHyperTerrainBlock(file, terrain.m_HyperTerrainBlock) &&
+    V_HyperTerrain2Layer* pHyperTerrain = terrain.m_pHyperTerrainLayer;
+    return terrain.m_pTerrainObject->WriteToFile(file) &&
+           (pHyperTerrain ? pHyperTerrain->Write(file)
+                          : file.Write(kEmptyHyperTerrainBlock, 1, sizeof(kEmptyHyperTerrainBlock))) &&
            V_WriteU32(file, terrain.m_TerrainValue);
 }
 
@@ -167,12 +120,8 @@ bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVe
     TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
     if (!terrain.m_pTerrainObject->ReadFromFile(file))
         return false;
-    terrain.m_HyperTerrainBlock.clear();
     if (subVersion >= 5)
-    {
-        if (!ReadHyperTerrainBlock(file, terrain.m_HyperTerrainBlock))
-            return false;
-    }
+        terrain.m_hHyperTerrainLayer = V_HyperTerrain2Manager::LoadLayer(file, terrain.m_pTerrainObject);
     else
     {
         // Older files carry a first-generation record (behind a flag from sub-version 2 on), which nothing keeps:
@@ -180,7 +129,13 @@ bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVe
         uint8_t present = 1;
         if ((subVersion >= 2 && !V_ReadU8(file, present)) || (present != 0 && !SkipFirstGenerationHyperTerrain(file)))
             return false;
+        terrain.m_hHyperTerrainLayer = V_HyperTerrain2Manager::CreateLayer(terrain.m_pTerrainObject);
     }
+    // A block that does not read, or no free layer, fails the section: the reader would be misaligned or the
+    // layer's patches lost on the next save.
+    terrain.m_pHyperTerrainLayer = V_HyperTerrain2Manager::GetLayer(terrain.m_hHyperTerrainLayer);
+    if (!terrain.m_pHyperTerrainLayer)
+        return false;
     terrain.m_TerrainValue = V_MAX_ULONG;
     return subVersion < 6 || V_ReadU32(file, terrain.m_TerrainValue);
 }

@@ -6,6 +6,7 @@
 
 #include "game/TerrainSet.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Terrain/V_Terrain.h"
@@ -57,7 +58,10 @@ protected:
         if (m_Doc)
             m_Doc->m_LevelSystem.Shutdown();
         if (m_TerrainsStarted)
+        {
+            V_HyperTerrain2Manager::Shutdown();
             V_TerrainManager::Shutdown();
+        }
         if (m_RasterizerStarted)
             V_Rasterizer::Kill();
         DocumentFixture::TearDown();
@@ -86,13 +90,14 @@ protected:
         return DataFolder().Path(name);
     }
 
-    // The terrain manager as the 3D view starts it, over the document's archives.
+    // The terrain and hyper-terrain managers as the 3D view starts them, over the document's archives.
     void StartTerrains()
     {
         V_TerrainArchives archives;
         archives.hTextureArchive = g_hTexturesArchive;
         archives.hTerrainSetArchive = g_hTerrainSetsArchive;
         ASSERT_TRUE(V_TerrainManager::Init(2, archives));
+        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
         m_TerrainsStarted = true;
     }
 

@@ -6,6 +6,7 @@
 #include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_Vector.h"
+#include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 
 #include <cstdint>
@@ -13,31 +14,18 @@
 class V_Frustum;
 class V_Terrain;
 
-// Node flags of both quad-tree levels.
-inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE = 1;
-inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_EMPTY_NODE = 2;
-
-class V_TerrainSubQuadTreeNode
-{
-public:
-    uint32_t m_LeafNodeIndex = V_MAX_ULONG;
-    uint8_t m_NodeFlags = 0;
-};
-
-// The tile range [x0, x1) × [y0, y1) a node covers.
-struct V_TerrainTileRange
-{
-    uint32_t x0, y0, x1, y1;
-    // The four quadrants in child order: low x low y, high x low y, low x high y, high x high y.
-    V_TerrainTileRange Quadrant(uint32_t child) const;
-};
-
 // A node sphere drawn as a wire sphere at its centre, in the colour of its depth, or grey when the view frustum
 // rejects it (fullyInside skips the test); false for a rejected sphere.
 bool V_DrawQuadTreeSphere(const V_Vector& centre, float radius, bool& fullyInside, uint32_t depth);
-
-// The sphere around four sibling spheres, merged as the trees do: 0 with 1, 2 with 3, then the two results.
-void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector& centre, float& radius);
+// Every node sphere of a layout so drawn; bottom(item, fullyInside) goes on below a bottom node that was drawn.
+template <typename Bottom> void V_DrawQuadTreeSpheres(const V_QuadTreeLayout& layout, bool fullyInside, Bottom bottom)
+{
+    layout.Walk(
+        fullyInside,
+        [&](uint32_t nodeIndex, uint32_t depth, bool& inside)
+        { return V_DrawQuadTreeSphere(layout.GetSphereCenter(nodeIndex), layout.GetSphereRadius(nodeIndex), inside, depth); },
+        bottom);
+}
 
 class V_TerrainSubQuadTree
 {
@@ -88,28 +76,24 @@ public:
     uint32_t GetNumTilesDeep() const { return m_NumTilesDeep; }
     uint32_t GetNumLeafNodesAcross() const { return m_NumLeafNodesAcross; }
     uint32_t GetNumLeafNodesDeep() const { return m_NumLeafNodesDeep; }
-    uint32_t GetNumTotalNodes() const { return m_NumTotalNodes; }
-    uint32_t GetNumLeafNodes() const { return m_NumLeafNodes; }
+    uint32_t GetNumTotalNodes() const { return m_Layout.GetNumTotalNodes(); }
+    uint32_t GetNumLeafNodes() const { return m_Layout.GetNumBottomNodes(); }
     uint32_t GetNumLeafNodesInGrid() const { return m_NumLeafNodesInGrid; }
     uint32_t GetNumLeafNodesAssigned() const { return m_NumLeafNodesAssigned; }
-    uint32_t GetFirstLeafLevelNode() const { return m_FirstLeafLevelNode; }
-    const V_TerrainSubQuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_pNodes[nodeIndex]; }
+    uint32_t GetFirstLeafLevelNode() const { return m_Layout.GetFirstBottomNode(); }
+    const V_QuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_Layout.GetNode(nodeIndex); }
     V_TerrainSubQuadTreeLeafNode* GetLeafNode(uint32_t leafNodeIndex) { return &m_pLeafNodes[leafNodeIndex]; }
-    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_pSphereCenters[nodeIndex]; }
-    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_pSphereRadii[nodeIndex]; }
+    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_Layout.GetSphereCenter(nodeIndex); }
+    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_Layout.GetSphereRadius(nodeIndex); }
     const V_Vector& GetBoundingSphereCenter() const { return m_BoundingSphereCenter; }
     float GetBoundingSphereRadius() const { return m_BoundingSphereRadius; }
     V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes() { return m_VisibleLeafNodes; }
 
 private:
-    V_TerrainTileRange GetRootRange(uint32_t root, uint32_t originX, uint32_t originY) const;
-    void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range);
-    void ComputeLeafSphere(uint32_t nodeIndex, uint32_t leafNodeIndex);
-    bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range);
+    void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     // The bottom node laid out over a relative tile.
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
-    void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
-    void DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth);
+    void AddVisibleLeafNode(uint32_t leafNodeIndex);
     void DestroyStaticBuffers();
     // Calls write(leaf, vertex number, terrain vertex, its column and row, its row and column in the leaf) for every
     // vertex of every leaf in buffer order, within the count the buffers were made for.
@@ -127,16 +111,11 @@ private:
     uint32_t m_NumVertsPerLeaf = 0;
     float m_InvTilesAcrossPerLeafNode = 0.0f;
     float m_InvTilesDeepPerLeafNode = 0.0f;
-    uint32_t m_NumTotalNodes = 0;
-    uint32_t m_NumLeafNodes = 0;
     uint32_t m_NumLeafNodesInGrid = 0;
-    uint32_t m_FirstLeafLevelNode = 0;
     uint32_t m_NumLeafNodesAssigned = 0;
-    V_Vector* m_pSphereCenters = nullptr;
-    float* m_pSphereRadii = nullptr;
+    V_QuadTreeLayout m_Layout;
     float m_BoundingSphereRadius = 0.0f;
     V_Vector m_BoundingSphereCenter;
-    V_TerrainSubQuadTreeNode* m_pNodes = nullptr;
     V_TerrainSubQuadTreeLeafNode* m_pLeafNodes = nullptr;
     V_Vector* m_pTempBoundingInfoVectors = nullptr;
     uint32_t m_MaxPassesToDraw = 0;

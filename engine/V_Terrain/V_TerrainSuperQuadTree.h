@@ -10,13 +10,6 @@
 class V_Frustum;
 class V_Terrain;
 
-class V_TerrainSuperQuadTreeNode
-{
-public:
-    uint32_t m_SubQuadTreeIndex = V_MAX_ULONG;
-    uint8_t m_NodeFlags = 0;
-};
-
 class V_TerrainSuperQuadTree
 {
 public:
@@ -54,21 +47,17 @@ public:
     uint32_t GetNumSubQuadTreesAcross() const { return m_NumSubQuadTreesAcross; }
     uint32_t GetNumSubQuadTreesDeep() const { return m_NumSubQuadTreesDeep; }
     uint32_t GetNumSubQuadTrees() const { return m_NumSubQuadTrees; }
-    uint32_t GetNumTotalNodes() const { return m_NumTotalNodes; }
-    uint32_t GetNumLeafLevelNodes() const { return m_NumLeafLevelNodes; }
-    uint32_t GetFirstLeafLevelNode() const { return m_FirstLeafLevelNode; }
-    const V_TerrainSuperQuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_pNodes[nodeIndex]; }
-    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_pSphereCenters[nodeIndex]; }
-    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_pSphereRadii[nodeIndex]; }
+    uint32_t GetNumTotalNodes() const { return m_Layout.GetNumTotalNodes(); }
+    uint32_t GetNumLeafLevelNodes() const { return m_Layout.GetNumBottomNodes(); }
+    uint32_t GetFirstLeafLevelNode() const { return m_Layout.GetFirstBottomNode(); }
+    const V_QuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_Layout.GetNode(nodeIndex); }
+    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_Layout.GetSphereCenter(nodeIndex); }
+    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_Layout.GetSphereRadius(nodeIndex); }
     const V_Vector& GetBoundingSphereCenter() const { return m_BoundingSphereCenter; }
     float GetBoundingSphereRadius() const { return m_BoundingSphereRadius; }
 
 private:
-    void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range);
-    bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range, bool recompute);
     void ComputeSpheres(bool recompute);
-    void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
-    void DrawNodeSphere(uint32_t nodeIndex, bool fullyInside, uint32_t depth);
     template <typename Operation> void ForAll(Operation operation);
     template <typename Operation>
     static void ForList(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, Operation operation);
@@ -80,16 +69,9 @@ private:
     float m_InvTilesDeepPerSubQuadTree = 0.0f;
     uint32_t m_NumSubQuadTreesAcross = 0;
     uint32_t m_NumSubQuadTreesDeep = 0;
-    uint32_t m_NumTotalNodes = 0;
-    uint32_t m_NumLeafLevelNodes = 0;
     uint32_t m_NumSubQuadTrees = 0;
-    uint32_t m_FirstLeafLevelNode = 0;
-    uint32_t m_NumLeafLevelNodesAcross = 0;
-    uint32_t m_NumLeafLevelNodesDeep = 0;
-    V_Vector* m_pSphereCenters = nullptr;
-    float* m_pSphereRadii = nullptr;
+    V_QuadTreeLayout m_Layout;
     V_Vector m_BoundingSphereCenter;
     float m_BoundingSphereRadius = 0.0f;
-    V_TerrainSuperQuadTreeNode* m_pNodes = nullptr;
     V_TerrainSubQuadTree* m_pSubQuadTrees = nullptr;
 };

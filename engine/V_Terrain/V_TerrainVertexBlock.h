@@ -7,8 +7,18 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr uint32_t V_TERRAIN_VERTEX_RECORD_SIZE = 20;
+
+// One compressed block of records: the 12-byte header, then the stored bytes.
+bool V_WriteCompressedBlock(V_File& file, const std::vector<uint8_t>& raw);
+// The block must expand to exactly originalSize bytes; its stored size is checked against the bytes left and the
+// largest expansion before anything is allocated.
+bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw);
+// Its two halves: the head checked, then the stored bytes expanded.
+bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHeader& header);
+bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std::vector<uint8_t>& raw);
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts);
 // The block must expand to exactly the records of numVerts vertices; only the stored fields are set.

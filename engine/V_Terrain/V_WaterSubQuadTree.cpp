@@ -17,11 +17,8 @@ constexpr float WAVE_ALLOWANCE = 2.0f;
 void V_WaterSubQuadTree::Reset()
 {
     V_FreeArray(m_pLeafNodes);
-    V_FreeArray(m_pNodes);
-    V_FreeArray(m_pSphereRadii);
-    delete[] m_pSphereCenters;
+    m_Layout.Reset();
     delete[] m_pTempBoundingInfoVectors;
-    m_pSphereCenters = nullptr;
     m_pTempBoundingInfoVectors = nullptr;
     m_pWater = nullptr;
     m_FirstTileX = m_FirstTileY = 0;
@@ -30,16 +27,9 @@ void V_WaterSubQuadTree::Reset()
     m_InvTilesAcrossPerLeafNode = m_InvTilesDeepPerLeafNode = 0.0f;
     m_NumLeafNodesAcross = m_NumLeafNodesDeep = 0;
     m_NumVertsPerLeaf = 0;
-    m_NumTotalNodes = m_NumLeafNodes = m_NumLeafNodesInGrid = 0;
-    m_FirstLeafLevelNode = m_NumLeafNodesAssigned = 0;
+    m_NumLeafNodesInGrid = m_NumLeafNodesAssigned = 0;
     m_BoundingSphereRadius = 0.0f;
     m_BoundingSphereCenter.Clear();
-}
-
-V_TerrainTileRange V_WaterSubQuadTree::GetWholeRange() const
-{
-    return {m_FirstTileX, m_FirstTileY, m_FirstTileX + m_pWater->m_NumTilesAcrossPerSubQuadTree,
-            m_FirstTileY + m_pWater->m_NumTilesDeepPerSubQuadTree};
 }
 
 void V_WaterSubQuadTree::Init(V_Water* pWater, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
@@ -74,57 +64,21 @@ void V_WaterSubQuadTree::Init(V_Water* pWater, uint32_t firstTileX, uint32_t fir
         tilesDeep / m_NumTilesDeepPerLeafNode + (m_NumTilesDeep % m_NumTilesDeepPerLeafNode != 0 ? 1 : 0);
     m_NumLeafNodesInGrid = m_NumLeafNodesAcross * m_NumLeafNodesDeep;
 
-    m_NumTotalNodes = 4;
-    m_NumLeafNodes = 4;
-    while (m_NumLeafNodes < m_NumLeafNodesInGrid)
-    {
-        m_NumLeafNodes *= 4;
-        m_NumTotalNodes += m_NumLeafNodes;
-    }
-    m_FirstLeafLevelNode = m_NumTotalNodes - m_NumLeafNodes;
+    m_Layout.Allocate(m_NumLeafNodesInGrid, V_THIS_FILE);
+    m_pLeafNodes = V_NewArray<V_WaterSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), V_THIS_FILE, __LINE__);
 
-    m_pNodes = V_NewArray<V_TerrainSubQuadTreeNode>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
-    m_pLeafNodes = V_NewArray<V_WaterSubQuadTreeLeafNode>(m_NumLeafNodes, V_THIS_FILE, __LINE__);
-    m_pSphereCenters = new V_Vector[m_NumTotalNodes];
-    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
-
-    m_NumLeafNodesAssigned = 0;
-    const V_TerrainTileRange whole = GetWholeRange();
-    for (uint32_t root = 0; root < 4; ++root)
-        LayOutNode(root, whole.Quadrant(root));
+    const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
+    m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
+                                                   [this](uint32_t leaf, uint32_t x, uint32_t y)
+                                                   { m_pLeafNodes[leaf].Init(this, x, y); });
     UpdateBoundingSpheres();
-}
-
-void V_WaterSubQuadTree::LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range)
-{
-    V_ASSERT(nodeIndex < m_NumTotalNodes);
-    V_TerrainSubQuadTreeNode& node = m_pNodes[nodeIndex];
-    node.m_NodeFlags = 0;
-    node.m_LeafNodeIndex = V_MAX_ULONG;
-    if (nodeIndex < m_FirstLeafLevelNode)
-    {
-        node.m_NodeFlags = V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE;
-        for (uint32_t child = 0; child < 4; ++child)
-            LayOutNode(4 * nodeIndex + 4 + child, range.Quadrant(child));
-        return;
-    }
-    if (range.x0 < m_FirstTileX + m_NumTilesAcross && range.y0 < m_FirstTileY + m_NumTilesDeep)
-    {
-        node.m_LeafNodeIndex = m_NumLeafNodesAssigned++;
-        m_pLeafNodes[node.m_LeafNodeIndex].Init(this, range.x0 - m_FirstTileX, range.y0 - m_FirstTileY);
-    }
-    else
-    {
-        node.m_NodeFlags = V_TERRAIN_SUBQUADTREE_EMPTY_NODE;
-    }
 }
 
 // The sphere of the leaf's vertices at the water level, with room for the waves above and below. The first vertex
 // also gives the leaf its textures, and the first vertices of its tiles tell whether it has a tile to draw.
-void V_WaterSubQuadTree::ComputeLeafSphere(uint32_t nodeIndex, uint32_t leafNodeIndex)
+void V_WaterSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& sphereCentre, float& sphereRadius)
 {
-    V_ASSERT(nodeIndex < m_NumTotalNodes);
-    V_ASSERT(leafNodeIndex < m_NumLeafNodes);
+    V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
     V_WaterSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
     const V_Water& water = *m_pWater;
     const uint32_t tileX = pLeafNode->GetTileX(), tileY = pLeafNode->GetTileY();
@@ -151,76 +105,36 @@ void V_WaterSubQuadTree::ComputeLeafSphere(uint32_t nodeIndex, uint32_t leafNode
     }
     V_Vector centre = sum;
     centre /= static_cast<float>(m_NumVertsPerLeaf);
-    m_pSphereCenters[nodeIndex] = centre;
-    m_pSphereRadii[nodeIndex] =
-        V_Geometry::GetBoundingRadiusWithHeight(centre, m_pTempBoundingInfoVectors, count, WAVE_ALLOWANCE);
+    sphereCentre = centre;
+    sphereRadius = V_Geometry::GetBoundingRadiusWithHeight(centre, m_pTempBoundingInfoVectors, count, WAVE_ALLOWANCE);
     pLeafNode->m_HasNoDrawableTile = hasDrawableTile ? 0 : 1;
-}
-
-bool V_WaterSubQuadTree::ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range)
-{
-    V_ASSERT(nodeIndex < m_NumTotalNodes);
-    const V_TerrainSubQuadTreeNode& node = m_pNodes[nodeIndex];
-    if (node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
-        return false;
-    if (nodeIndex >= m_FirstLeafLevelNode)
-    {
-        ComputeLeafSphere(nodeIndex, node.m_LeafNodeIndex);
-        return true;
-    }
-    V_Vector centres[4];
-    float radii[4] = {};
-    for (uint32_t child = 0; child < 4; ++child)
-    {
-        const uint32_t childIndex = 4 * nodeIndex + 4 + child;
-        if (ComputeNodeSphere(childIndex, range.Quadrant(child)))
-        {
-            centres[child] = m_pSphereCenters[childIndex];
-            radii[child] = m_pSphereRadii[childIndex];
-        }
-    }
-    V_MergeQuadSpheres(centres, radii, m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex]);
-    return true;
 }
 
 void V_WaterSubQuadTree::UpdateBoundingSpheres()
 {
     V_ASSERT(m_pWater);
-    V_ASSERT(m_pNodes);
-    if (!m_pWater || !m_pNodes || !m_pWater->m_pWaterVertices)
+    V_ASSERT(m_Layout.IsAllocated());
+    if (!m_pWater || !m_Layout.IsAllocated() || !m_pWater->m_pWaterVertices)
         return;
-    const V_TerrainTileRange whole = GetWholeRange();
-    for (uint32_t root = 0; root < 4; ++root)
-        ComputeNodeSphere(root, whole.Quadrant(root));
-    V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, m_BoundingSphereCenter, m_BoundingSphereRadius);
+    m_Layout.ComputeSpheres([this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+                            { ComputeLeafSphere(leafNodeIndex, centre, radius); },
+                            m_BoundingSphereCenter, m_BoundingSphereRadius);
 }
 
 uint32_t V_WaterSubQuadTree::FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const
 {
-    V_TerrainTileRange range{0, 0, m_pWater->m_NumTilesAcrossPerSubQuadTree, m_pWater->m_NumTilesDeepPerSubQuadTree};
-    uint32_t first = 0;
-    for (;;)
-    {
-        const uint32_t xm = range.x0 + (range.x1 - range.x0) / 2;
-        const uint32_t ym = range.y0 + (range.y1 - range.y0) / 2;
-        const uint32_t child = (relativeTileX >= xm ? 1 : 0) + (relativeTileY >= ym ? 2 : 0);
-        const uint32_t curNodeIndex = first + child;
-        if (curNodeIndex >= m_FirstLeafLevelNode)
-            return curNodeIndex;
-        range = range.Quadrant(child);
-        first = 4 * curNodeIndex + 4;
-    }
+    return m_Layout.FindBottomNode(m_FirstTileX + relativeTileX, m_FirstTileY + relativeTileY);
 }
 
 uint32_t V_WaterSubQuadTree::GetLeafNodeIndex(uint32_t relativeTileX, uint32_t relativeTileY) const
 {
     V_ASSERT(relativeTileX < m_NumTilesAcross);
     V_ASSERT(relativeTileY < m_NumTilesDeep);
-    if (!m_pNodes || relativeTileX >= m_NumTilesAcross || relativeTileY >= m_NumTilesDeep)
+    if (!m_Layout.IsAllocated() || relativeTileX >= m_NumTilesAcross || relativeTileY >= m_NumTilesDeep)
         return V_MAX_ULONG;
-    const uint32_t curNodeIndex = FindBottomNode(relativeTileX, relativeTileY);
-    V_ASSERT(m_pNodes[curNodeIndex].m_NodeFlags == 0);
-    return m_pNodes[curNodeIndex].m_LeafNodeIndex;
+    const V_QuadTreeNode& node = m_Layout.GetNode(FindBottomNode(relativeTileX, relativeTileY));
+    V_ASSERT(node.m_NodeFlags == 0);
+    return node.m_ItemIndex;
 }
 
 void V_WaterSubQuadTree::GetLeafBoundingSphere(uint32_t relativeTileX, uint32_t relativeTileY, V_Vector& centre,
@@ -228,12 +142,12 @@ void V_WaterSubQuadTree::GetLeafBoundingSphere(uint32_t relativeTileX, uint32_t 
 {
     V_ASSERT(relativeTileX < m_NumTilesAcross);
     V_ASSERT(relativeTileY < m_NumTilesDeep);
-    if (!m_pNodes || relativeTileX >= m_NumTilesAcross || relativeTileY >= m_NumTilesDeep)
+    if (!m_Layout.IsAllocated() || relativeTileX >= m_NumTilesAcross || relativeTileY >= m_NumTilesDeep)
         return;
     const uint32_t curNodeIndex = FindBottomNode(relativeTileX, relativeTileY);
-    V_ASSERT(m_pNodes[ curNodeIndex ].m_NodeFlags == 0);
-    centre = m_pSphereCenters[curNodeIndex];
-    radius = m_pSphereRadii[curNodeIndex];
+    V_ASSERT(m_Layout.GetNode(curNodeIndex).m_NodeFlags == 0);
+    centre = m_Layout.GetSphereCenter(curNodeIndex);
+    radius = m_Layout.GetSphereRadius(curNodeIndex);
 }
 
 void V_WaterSubQuadTree::UpdateLeafNodeTextures(uint32_t relativeTileX, uint32_t relativeTileY)
@@ -250,29 +164,11 @@ void V_WaterSubQuadTree::UpdateLeafNodeTextures(uint32_t relativeTileX, uint32_t
 
 void V_WaterSubQuadTree::UpdateVisibility(const V_Frustum& frustum, bool fullyInside)
 {
-    if (!m_pNodes)
-        return;
-    for (uint32_t root = 0; root < 4; ++root)
-        VisitNode(frustum, root, fullyInside);
-}
-
-void V_WaterSubQuadTree::VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside)
-{
-    const V_TerrainSubQuadTreeNode& node = m_pNodes[nodeIndex];
-    if ((node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) || m_pSphereRadii[nodeIndex] == 0.0f)
-        return;
-    if (!fullyInside && !frustum.TestSphere(m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex], fullyInside))
-        return;
-    if (nodeIndex < m_FirstLeafLevelNode)
-    {
-        V_ASSERT(m_pNodes[nodeIndex].m_NodeFlags & V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE);
-        for (uint32_t child = 0; child < 4; ++child)
-            VisitNode(frustum, 4 * nodeIndex + 4 + child, fullyInside);
-        return;
-    }
-    V_ASSERT(m_pNodes[nodeIndex].m_NodeFlags == 0);
-    V_ASSERT(m_pNodes[nodeIndex].m_LeafNodeIndex < V_MAX_ULONG);
-    V_WaterSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[node.m_LeafNodeIndex];
-    if (!pLeafNode->m_HasNoDrawableTile)
-        m_pWater->m_VisibleLeafNodes.AddTail(pLeafNode);
+    m_Layout.VisitVisible(frustum, fullyInside,
+                          [this](uint32_t leafNodeIndex, bool)
+                          {
+                              V_WaterSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
+                              if (!pLeafNode->m_HasNoDrawableTile)
+                                  m_pWater->m_VisibleLeafNodes.AddTail(pLeafNode);
+                          });
 }

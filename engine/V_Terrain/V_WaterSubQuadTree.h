@@ -1,9 +1,9 @@
 #pragma once
 // A block of a water surface's tiles culled as one complete quad tree whose bottom nodes hold its leaf nodes. The
-// node numbering and layout are the terrain's; the water trees own no buffers.
+// node layout is the one every ground tree shares; the water trees own no buffers.
 
 #include "V_Standard/V_Vector.h"
-#include "V_Terrain/V_TerrainSubQuadTree.h"
+#include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_WaterSubQuadTreeLeafNode.h"
 
 #include <cstdint>
@@ -33,8 +33,8 @@ public:
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
 
     V_WaterSubQuadTreeLeafNode* GetLeafNode(uint32_t leafNodeIndex) { return &m_pLeafNodes[leafNodeIndex]; }
-    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_pSphereCenters[nodeIndex]; }
-    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_pSphereRadii[nodeIndex]; }
+    const V_Vector& GetNodeSphereCenter(uint32_t nodeIndex) const { return m_Layout.GetSphereCenter(nodeIndex); }
+    float GetNodeSphereRadius(uint32_t nodeIndex) const { return m_Layout.GetSphereRadius(nodeIndex); }
 
     V_Water* m_pWater;
     uint32_t m_FirstTileX;
@@ -48,24 +48,15 @@ public:
     uint32_t m_NumLeafNodesAcross;
     uint32_t m_NumLeafNodesDeep;
     uint32_t m_NumVertsPerLeaf;
-    uint32_t m_NumTotalNodes;
-    uint32_t m_NumLeafNodes;
     uint32_t m_NumLeafNodesInGrid;
-    uint32_t m_FirstLeafLevelNode;
     uint32_t m_NumLeafNodesAssigned;
-    V_Vector* m_pSphereCenters = nullptr;
-    float* m_pSphereRadii = nullptr;
+    V_QuadTreeLayout m_Layout;
     float m_BoundingSphereRadius;
     V_Vector m_BoundingSphereCenter;
-    V_TerrainSubQuadTreeNode* m_pNodes = nullptr;
     V_WaterSubQuadTreeLeafNode* m_pLeafNodes = nullptr;
     V_Vector* m_pTempBoundingInfoVectors = nullptr;
 
 private:
-    V_TerrainTileRange GetWholeRange() const;
-    void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range);
-    void ComputeLeafSphere(uint32_t nodeIndex, uint32_t leafNodeIndex);
-    bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range);
+    void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
-    void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
 };

@@ -14,16 +14,12 @@ namespace
 
 void V_WaterSuperQuadTree::Reset()
 {
-    delete[] m_pSphereCenters;
-    m_pSphereCenters = nullptr;
-    V_FreeArray(m_pSphereRadii);
-    V_FreeArray(m_pNodes);
+    m_Layout.Reset();
     V_FreeArray(m_pSubQuadTrees);
     m_pWater = nullptr;
     m_NumTilesAcrossPerSubQuadTree = m_NumTilesDeepPerSubQuadTree = 0;
     m_NumSubQuadTreesAcross = m_NumSubQuadTreesDeep = 0;
-    m_NumTotalNodes = m_NumLeafLevelNodes = m_NumSubQuadTrees = m_FirstLeafLevelNode = 0;
-    m_NumLeafLevelNodesAcross = 0;
+    m_NumSubQuadTrees = 0;
     m_BoundingSphereCenter.Clear();
     m_BoundingSphereRadius = 0.0f;
 }
@@ -52,21 +48,6 @@ void V_WaterSuperQuadTree::Init(V_Water* pWater)
         return;
     m_pSubQuadTrees = V_NewArray<V_WaterSubQuadTree>(m_NumSubQuadTrees, V_THIS_FILE, __LINE__);
 
-    const uint32_t n = std::max(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep);
-    m_NumTotalNodes = 4;
-    m_NumLeafLevelNodes = 4;
-    m_NumLeafLevelNodesAcross = 2;
-    while (m_NumLeafLevelNodes < n * n)
-    {
-        m_NumLeafLevelNodes *= 4;
-        m_NumLeafLevelNodesAcross *= 2;
-        m_NumTotalNodes += m_NumLeafLevelNodes;
-    }
-    m_FirstLeafLevelNode = m_NumTotalNodes - m_NumLeafLevelNodes;
-    m_pNodes = V_NewArray<V_TerrainSuperQuadTreeNode>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
-    m_pSphereCenters = new V_Vector[m_NumTotalNodes];
-    m_pSphereRadii = V_NewArray<float>(m_NumTotalNodes, V_THIS_FILE, __LINE__);
-
     for (uint32_t j = 0; j < m_NumSubQuadTreesDeep; ++j)
     {
         for (uint32_t i = 0; i < m_NumSubQuadTreesAcross; ++i)
@@ -78,74 +59,23 @@ void V_WaterSuperQuadTree::Init(V_Water* pWater)
         }
     }
 
-    const V_TerrainTileRange whole{0, 0, m_NumLeafLevelNodesAcross, m_NumLeafLevelNodesAcross};
-    for (uint32_t root = 0; root < 4; ++root)
-        LayOutNode(root, whole.Quadrant(root));
+    m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, V_THIS_FILE);
     // The sub-quad-trees computed their spheres as they were made.
     ComputeSpheres(false);
 }
 
-void V_WaterSuperQuadTree::LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range)
-{
-    V_ASSERT(nodeIndex < m_NumTotalNodes);
-    V_TerrainSuperQuadTreeNode& node = m_pNodes[nodeIndex];
-    if (nodeIndex < m_FirstLeafLevelNode)
-    {
-        node.m_SubQuadTreeIndex = V_MAX_ULONG;
-        node.m_NodeFlags = V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE;
-        for (uint32_t child = 0; child < 4; ++child)
-            LayOutNode(4 * nodeIndex + 4 + child, range.Quadrant(child));
-        return;
-    }
-    const bool inGrid = range.x0 < m_NumSubQuadTreesAcross && range.y0 < m_NumSubQuadTreesDeep;
-    node.m_SubQuadTreeIndex = inGrid ? range.x0 + range.y0 * m_NumSubQuadTreesAcross : V_MAX_ULONG;
-    node.m_NodeFlags = inGrid ? 0 : V_TERRAIN_SUBQUADTREE_EMPTY_NODE;
-}
-
-bool V_WaterSuperQuadTree::ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range, bool recompute)
-{
-    V_ASSERT(nodeIndex < m_NumTotalNodes);
-    const V_TerrainSuperQuadTreeNode& node = m_pNodes[nodeIndex];
-    if (nodeIndex >= m_FirstLeafLevelNode)
-    {
-        if (node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
-            return false;
-        V_ASSERT(m_pNodes[nodeIndex].m_SubQuadTreeIndex < V_MAX_ULONG);
-        V_WaterSubQuadTree& subQuadTree = m_pSubQuadTrees[node.m_SubQuadTreeIndex];
-        if (recompute)
-            subQuadTree.UpdateBoundingSpheres();
-        m_pSphereCenters[nodeIndex] = subQuadTree.m_BoundingSphereCenter;
-        m_pSphereRadii[nodeIndex] = subQuadTree.m_BoundingSphereRadius;
-        return true;
-    }
-    V_Vector centres[4];
-    float radii[4] = {};
-    for (uint32_t child = 0; child < 4; ++child)
-    {
-        const uint32_t childIndex = 4 * nodeIndex + 4 + child;
-        if (ComputeNodeSphere(childIndex, range.Quadrant(child), recompute))
-        {
-            centres[child] = m_pSphereCenters[childIndex];
-            radii[child] = m_pSphereRadii[childIndex];
-        }
-    }
-    V_MergeQuadSpheres(centres, radii, m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex]);
-    return true;
-}
-
 void V_WaterSuperQuadTree::ComputeSpheres(bool recompute)
 {
-    if (!m_pNodes)
-        return;
-    for (uint32_t i = 0; i < m_NumTotalNodes; ++i)
-    {
-        m_pSphereCenters[i].Clear();
-        m_pSphereRadii[i] = 0.0f;
-    }
-    const V_TerrainTileRange whole{0, 0, m_NumLeafLevelNodesAcross, m_NumLeafLevelNodesAcross};
-    for (uint32_t root = 0; root < 4; ++root)
-        ComputeNodeSphere(root, whole.Quadrant(root), recompute);
-    V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, m_BoundingSphereCenter, m_BoundingSphereRadius);
+    m_Layout.ComputeSpheres(
+        [this, recompute](uint32_t, uint32_t subQuadTreeIndex, V_Vector& centre, float& radius)
+        {
+            V_WaterSubQuadTree& subQuadTree = m_pSubQuadTrees[subQuadTreeIndex];
+            if (recompute)
+                subQuadTree.UpdateBoundingSpheres();
+            centre = subQuadTree.m_BoundingSphereCenter;
+            radius = subQuadTree.m_BoundingSphereRadius;
+        },
+        m_BoundingSphereCenter, m_BoundingSphereRadius);
 }
 
 void V_WaterSuperQuadTree::UpdateBoundingSpheres()
@@ -192,26 +122,6 @@ void V_WaterSuperQuadTree::UpdateVisibility(const V_Frustum& frustum)
     if (!m_pWater)
         return;
     m_pWater->m_VisibleLeafNodes.RemoveAll();
-    if (!m_pNodes)
-        return;
-    for (uint32_t root = 0; root < 4; ++root)
-        VisitNode(frustum, root, false);
-}
-
-void V_WaterSuperQuadTree::VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside)
-{
-    const V_TerrainSuperQuadTreeNode& node = m_pNodes[nodeIndex];
-    if ((node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) || m_pSphereRadii[nodeIndex] == 0.0f)
-        return;
-    if (!fullyInside && !frustum.TestSphere(m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex], fullyInside))
-        return;
-    if (nodeIndex >= m_FirstLeafLevelNode)
-    {
-        V_ASSERT(m_pNodes[nodeIndex].m_SubQuadTreeIndex != V_MAX_ULONG);
-        m_pSubQuadTrees[node.m_SubQuadTreeIndex].UpdateVisibility(frustum, fullyInside);
-        return;
-    }
-    V_ASSERT(m_pNodes[nodeIndex].m_SubQuadTreeIndex == V_MAX_ULONG);
-    for (uint32_t child = 0; child < 4; ++child)
-        VisitNode(frustum, 4 * nodeIndex + 4 + child, fullyInside);
+    m_Layout.VisitVisible(frustum, false, [&](uint32_t subQuadTreeIndex, bool fullyInside)
+                          { m_pSubQuadTrees[subQuadTreeIndex].UpdateVisibility(frustum, fullyInside); });
 }

@@ -3,7 +3,7 @@
 // water's list of visible leaf nodes.
 
 #include "V_Standard/V_Vector.h"
-#include "V_Terrain/V_TerrainSuperQuadTree.h"
+#include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_WaterSubQuadTree.h"
 
 #include <cstdint>
@@ -37,25 +37,16 @@ public:
     float GetBoundingSphereRadius() const { return m_BoundingSphereRadius; }
 
 private:
-    void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range);
-    bool ComputeNodeSphere(uint32_t nodeIndex, const V_TerrainTileRange& range, bool recompute);
     void ComputeSpheres(bool recompute);
-    void VisitNode(const V_Frustum& frustum, uint32_t nodeIndex, bool fullyInside);
 
     V_Water* m_pWater = nullptr;
     uint32_t m_NumTilesAcrossPerSubQuadTree = 0;
     uint32_t m_NumTilesDeepPerSubQuadTree = 0;
     uint32_t m_NumSubQuadTreesAcross = 0;
     uint32_t m_NumSubQuadTreesDeep = 0;
-    uint32_t m_NumTotalNodes = 0;
-    uint32_t m_NumLeafLevelNodes = 0;
     uint32_t m_NumSubQuadTrees = 0;
-    uint32_t m_FirstLeafLevelNode = 0;
-    uint32_t m_NumLeafLevelNodesAcross = 0;
-    V_Vector* m_pSphereCenters = nullptr;
-    float* m_pSphereRadii = nullptr;
+    V_QuadTreeLayout m_Layout;
     V_Vector m_BoundingSphereCenter;
     float m_BoundingSphereRadius = 0.0f;
-    V_TerrainSuperQuadTreeNode* m_pNodes = nullptr;
     V_WaterSubQuadTree* m_pSubQuadTrees = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_File.h"
@@ -41,7 +42,7 @@ struct BenchFiles
         params.m_Resolution = 2;
         params.m_IsWindowed = true;
         ready = V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))) &&
-                V_TerrainManager::Init(4, V_TerrainArchives());
+                V_TerrainManager::Init(4, V_TerrainArchives()) && V_HyperTerrain2Manager::Init();
         native = std::filesystem::temp_directory_path() /
                  ("level-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
                   ".hvm");

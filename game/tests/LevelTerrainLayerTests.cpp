@@ -1,6 +1,7 @@
 #include "game/Level.h"
 
 #include "RecordFile.h"
+#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Terrain/V_Terrain.h"
@@ -24,9 +25,11 @@ protected:
     {
         RasterizerFixture::SetUp();
         ASSERT_TRUE(V_TerrainManager::Init(4, V_TerrainArchives()));
+        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
     }
     void TearDown() override
     {
+        V_HyperTerrain2Manager::Shutdown();
         V_TerrainManager::Shutdown();
         RasterizerFixture::TearDown();
     }
@@ -58,6 +61,32 @@ protected:
             return {};
         return VorneTest::Record([&](V_File& file) { return level.GetTerrain(V_TERRAIN_LAYER_TOP)->WriteToFile(file); });
     }
+
+    // Gives the layer's terrain a hyper-terrain layer with two raised patches (origins on the patch grid, which
+    // starts at world (0, 0)) and one flat patch, which is not written.
+    static V_HyperTerrain2Layer* AddPatches(Level& level, uint32_t layer)
+    {
+        TerrainObjectStruct& terrain = level.m_TerrainObjects[layer];
+        terrain.m_hHyperTerrainLayer = V_HyperTerrain2Manager::CreateLayer(terrain.m_pTerrainObject);
+        terrain.m_pHyperTerrainLayer = V_HyperTerrain2Manager::GetLayer(terrain.m_hHyperTerrainLayer);
+        V_HyperTerrain2Layer* pLayer = terrain.m_pHyperTerrainLayer;
+        if (!pLayer)
+            return nullptr;
+        pLayer->CreatePatch(8.0f, 8.0f, 2, 0.0f, 3, 40, V_HYPER_TERRAIN_NO_TEXTURE)->element->AdjustHeight(9.0f, 9.5f, 1.5f);
+        pLayer->CreatePatch(0.0f, 0.0f, 8, 0.0f, 4, 40, V_HYPER_TERRAIN_NO_TEXTURE)->element->SetHeight(1.0f, 1.0f, 9.0f);
+        pLayer->CreatePatch(8.0f, 0.0f, 2, 0.0f, 5, 40, V_HYPER_TERRAIN_NO_TEXTURE);
+        return pLayer;
+    }
+
+    // The hyper-terrain layer block of AddPatches over a 32 × 32 terrain.
+    static Bytes HyperTerrainBlock()
+    {
+        Level level;
+        if (!SampleLevel::AddTerrainLayers(level, 1, 32.0f, 32.0f) || !AddPatches(level, V_TERRAIN_LAYER_TOP))
+            return {};
+        return VorneTest::Record([&](V_File& file)
+                                 { return level.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pHyperTerrainLayer->Write(file); });
+    }
 };
 
 Bytes Concat(std::initializer_list<Bytes> parts)
@@ -66,35 +95,6 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     for (const Bytes& part : parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
-}
-
-// A hyper-terrain layer block of two patches: one of version 2 whose vertices are a compressed block, one of
-// version 1 with two raw vertices.
-Bytes HyperTerrainBlock()
-{
-    LittleEndianBuffer b;
-    b.AppendF32(1.0f);
-    b.AppendU32(2);
-    for (const float version : {2.0f, 1.0f})
-    {
-        b.AppendF32(version);
-        for (int field = 0; field < 16; ++field)
-            b.AppendF32(static_cast<float>(field) + version);
-        b.AppendU32(2); // vertices
-        if (version >= 2.0f)
-        {
-            b.AppendU32(5); // stored size, original size, checksum, then the stored bytes
-            b.AppendU32(24);
-            b.AppendU32(0x12345678u);
-            b.AppendBytes("abcde", 5);
-        }
-        else
-            for (int i = 0; i < 10; ++i)
-                b.AppendF32(static_cast<float>(i));
-        for (int field = 0; field < 5; ++field)
-            b.AppendU32(100 + field);
-    }
-    return b.TakeBytes();
 }
 
 // A first-generation record: a 8 × 8 grid with two vertices, one texture tile, one texture and, in version 101,
@@ -144,6 +144,8 @@ TEST_F(LevelTerrainLayers, OneAndTwoLayerLevelsSaveLoadAndSaveAgainByteForByte)
         Level original;
         SampleLevel::Fill(original);
         ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, numLayers, 64.0f, 32.0f));
+        for (uint32_t layer = 0; layer < numLayers; ++layer)
+            ASSERT_TRUE(AddPatches(original, layer));
         const Bytes first = SampleLevel::SaveToBytes(original);
         ASSERT_FALSE(first.empty());
 
@@ -161,6 +163,8 @@ TEST_F(LevelTerrainLayers, OneAndTwoLayerLevelsSaveLoadAndSaveAgainByteForByte)
             EXPECT_EQ(loaded.m_TerrainObjects[layer].m_TerrainValue, 7 + layer);
             EXPECT_EQ(pTerrain->GetNumTilesAcross(), 64u);
             EXPECT_EQ(pTerrain->GetVertex(1000)->m_Height, original.GetTerrain(layer)->GetVertex(1000)->m_Height);
+            ASSERT_TRUE(loaded.m_TerrainObjects[layer].m_pHyperTerrainLayer);
+            EXPECT_EQ(loaded.m_TerrainObjects[layer].m_pHyperTerrainLayer->GetNumPatches(), 2u);
         }
         loaded.SetStringBuffer(loaded.m_StringTable);
         SampleLevel::TurnLightKeyFramesRound(loaded);
@@ -168,24 +172,33 @@ TEST_F(LevelTerrainLayers, OneAndTwoLayerLevelsSaveLoadAndSaveAgainByteForByte)
     }
 }
 
-TEST_F(LevelTerrainLayers, HyperTerrainPatchesComeBackAsTheyWereRead)
+TEST_F(LevelTerrainLayers, HyperTerrainPatchesGoThroughTheirLayer)
 {
     Level original;
     ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 1, 32.0f, 32.0f));
-    original.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock = HyperTerrainBlock();
+    // Without a hyper-terrain layer the layer writes the empty block: version 1.0 and a count of 0.
+    const Bytes empty = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
+    ASSERT_TRUE(AddPatches(original, V_TERRAIN_LAYER_TOP));
     const Bytes section = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
+    EXPECT_EQ(section.size() - empty.size(), HyperTerrainBlock().size() - 8);
 
     Level loaded;
     uint64_t unread = 1;
     ASSERT_TRUE(LoadSection(loaded, section, unread));
     EXPECT_EQ(unread, 0u);
-    EXPECT_EQ(loaded.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock, HyperTerrainBlock());
+    V_HyperTerrain2Layer* pLayer = loaded.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pHyperTerrainLayer;
+    ASSERT_TRUE(pLayer);
+    EXPECT_EQ(pLayer->GetNumPatches(), 2u);
+    EXPECT_EQ(pLayer->GetPatchTypeAt(9.0f, 9.5f), 3);
+    EXPECT_FLOAT_EQ(pLayer->GetTargetHeight(9.0f, 9.5f),
+                    loaded.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(9.0f, 9.5f) + 1.5f);
+    EXPECT_FLOAT_EQ(pLayer->GetTargetHeight(1.0f, 1.0f), 9.0f);
     EXPECT_EQ(VorneTest::Record([&](V_File& file) { return loaded.SaveTerrainLayers(file); }), section);
 
-    // A layer without patches writes the empty block: version 1.0 and a count of 0.
-    original.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock.clear();
-    const Bytes empty = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
-    EXPECT_EQ(section.size() - empty.size(), HyperTerrainBlock().size() - 8);
+    // The level gives its layers back with its terrains.
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 2u);
+    loaded.Shutdown();
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 1u);
 }
 
 TEST_F(LevelTerrainLayers, OlderSubVersionsReadTheirHyperTerrainRecordsPast)
@@ -227,8 +240,9 @@ TEST_F(LevelTerrainLayers, OlderSubVersionsReadTheirHyperTerrainRecordsPast)
         ASSERT_NE(level.GetTerrain(V_TERRAIN_LAYER_TOP), nullptr);
         EXPECT_EQ(level.GetTerrain(V_TERRAIN_LAYER_BOTTOM), nullptr);
         EXPECT_EQ(level.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_TerrainValue, V_MAX_ULONG);
-        EXPECT_EQ(level.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_HyperTerrainBlock,
-                  c.subVersion >= 5 ? HyperTerrainBlock() : Bytes());
+        const V_HyperTerrain2Layer* pLayer = level.m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pHyperTerrainLayer;
+        ASSERT_TRUE(pLayer);
+        EXPECT_EQ(pLayer->GetNumPatches(), c.subVersion >= 5 ? 2u : 0u);
     }
 }
 
@@ -236,7 +250,7 @@ TEST_F(LevelTerrainLayers, EveryCutOfALevelWithTerrainFailsAndGivesItsTerrainsBa
 {
     Level original;
     ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 2, 32.0f, 32.0f));
-    original.m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_HyperTerrainBlock = HyperTerrainBlock();
+    ASSERT_TRUE(AddPatches(original, V_TERRAIN_LAYER_BOTTOM));
     const Bytes section = VorneTest::Record([&](V_File& file) { return original.SaveTerrainLayers(file); });
     Level loaded;
     for (size_t cut = 0; cut < section.size(); cut += (cut < 16 || section.size() - cut < 64) ? 1 : 151)
@@ -247,4 +261,33 @@ TEST_F(LevelTerrainLayers, EveryCutOfALevelWithTerrainFailsAndGivesItsTerrainsBa
     }
     loaded.Shutdown();
     EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 2u) << "the original's two";
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 1u) << "the original's one";
+}
+
+// The environment hands the layer's cloud texture and its drifting offsets to the hyper-terrain layer's material.
+TEST_F(LevelTerrainLayers, CloudsReachTheHyperTerrainLayer)
+{
+    Level level;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(level, 1, 32.0f, 32.0f));
+    V_HyperTerrain2Layer* pLayer = AddPatches(level, V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(pLayer);
+    const V_Material& material = *V_MaterialManager::GetMaterial(pLayer->GetMaterial());
+    V_PoolList<V_Texture>::Node clouds;
+    level.m_AnimateEnvironment = 1;
+    level.SetCloudTexture(V_TERRAIN_LAYER_TOP, &clouds);
+    EXPECT_EQ(material.GetTexture(1), &clouds);
+
+    EnvironmentObjectStruct& e = level.m_EnvironmentObjects[V_TERRAIN_LAYER_TOP];
+    e.m_MinHumidity = 0.0f;
+    e.m_MaxHumidity = 1.0f;
+    e.m_MinWindSpeed = 0.0f;
+    e.m_MaxWindSpeed = 100.0f;
+    e.m_WindSpeed = 50.0f;
+    e.m_WindDirection.Set(1.0f, 0.0f, 0.0f);
+    e.m_UpdateInterval = 10;
+    level.UpdateEnvironment(V_TERRAIN_LAYER_TOP, 100);
+    const TerrainObjectStruct& terrain = level.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
+    EXPECT_FLOAT_EQ(terrain.m_CloudOffsetU, 0.999f);
+    EXPECT_FLOAT_EQ(material.GetTexturePanU(1), terrain.m_CloudOffsetU);
+    EXPECT_FLOAT_EQ(material.GetTexturePanV(1), terrain.m_CloudOffsetV);
 }

@@ -3,6 +3,7 @@
 #include "game/pathing/Regions.h"
 #include "game/pathing/RegionsEx.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Terrain/V_Terrain.h"
@@ -107,12 +108,15 @@ protected:
     {
         RasterizerFixture::SetUp();
         ASSERT_TRUE(V_TerrainManager::Init(4, V_TerrainArchives()));
+        // A level's terrain layers open with their hyper-terrain layers.
+        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
         g_Depth = 0.0f;
         g_DepthCalls = 0;
     }
     void TearDown() override
     {
         m_Level.Shutdown();
+        V_HyperTerrain2Manager::Shutdown();
         V_TerrainManager::Shutdown();
         RasterizerFixture::TearDown();
     }

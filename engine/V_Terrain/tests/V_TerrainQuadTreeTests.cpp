@@ -53,13 +53,13 @@ TEST(V_TerrainQuadTree, LayoutOfA96By64Terrain)
         if (super.GetNode(node).m_NodeFlags == V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
             ++empty;
         else
-            EXPECT_LT(super.GetNode(node).m_SubQuadTreeIndex, 6u);
+            EXPECT_LT(super.GetNode(node).m_ItemIndex, 6u);
     EXPECT_EQ(empty, 10u);
     // Bottom nodes in depth-first order: the four of root 0 hold sub-quad-trees 0, 1, 3 and 4.
-    EXPECT_EQ(super.GetNode(4).m_SubQuadTreeIndex, 0u);
-    EXPECT_EQ(super.GetNode(5).m_SubQuadTreeIndex, 1u);
-    EXPECT_EQ(super.GetNode(6).m_SubQuadTreeIndex, 3u);
-    EXPECT_EQ(super.GetNode(7).m_SubQuadTreeIndex, 4u);
+    EXPECT_EQ(super.GetNode(4).m_ItemIndex, 0u);
+    EXPECT_EQ(super.GetNode(5).m_ItemIndex, 1u);
+    EXPECT_EQ(super.GetNode(6).m_ItemIndex, 3u);
+    EXPECT_EQ(super.GetNode(7).m_ItemIndex, 4u);
 
     V_TerrainSubQuadTree* pSub = terrain.GetSubQuadTree(2, 1);
     ASSERT_NE(pSub, nullptr);
@@ -98,7 +98,7 @@ TEST(V_TerrainQuadTree, OneSubQuadTreeLeavesThreeEmptySuperNodes)
     ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 8, 8, 8, 2));
     V_TerrainSuperQuadTree& super = terrain.GetSuperQuadTree();
     EXPECT_EQ(super.GetNumTotalNodes(), 4u);
-    EXPECT_EQ(super.GetNode(0).m_SubQuadTreeIndex, 0u);
+    EXPECT_EQ(super.GetNode(0).m_ItemIndex, 0u);
     for (uint32_t node = 1; node < 4; ++node)
     {
         EXPECT_EQ(super.GetNode(node).m_NodeFlags, V_TERRAIN_SUBQUADTREE_EMPTY_NODE);

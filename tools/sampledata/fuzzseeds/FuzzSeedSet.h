@@ -31,4 +31,5 @@ void AddTerrainSetSeeds(FuzzSeedSet& seeds);
 void AddTerrainSeeds(FuzzSeedSet& seeds);
 void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);
+void AddHyperTerrainSeeds(FuzzSeedSet& seeds);
 void AddEffectSeeds(FuzzSeedSet& seeds);

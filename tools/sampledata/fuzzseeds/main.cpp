@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     AddTerrainSeeds(seeds);
     AddModelSeeds(seeds);
     AddWaterSeeds(seeds);
+    AddHyperTerrainSeeds(seeds);
     AddEffectSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();

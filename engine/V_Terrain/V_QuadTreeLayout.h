@@ -1,0 +1,203 @@
+#pragma once
+// The node layout that every quad tree of the ground shares: one complete tree in one array (roots 0 to 3, the
+// children of node i at 4i + 4 to 4i + 7: low x and low y, high x and low y, low x and high y, high x and high y),
+// laid over a range of cells, a bounding sphere per node merged from the bottom up, and the walk that the
+// visibility pass and the debug drawing take. The bottom nodes hold the index of an item the owner keeps (a leaf
+// node, a sub-quad-tree) or are empty.
+
+#include "V_Standard/V_Frustum.h"
+#include "V_Standard/V_Limits.h"
+#include "V_Standard/V_Vector.h"
+
+#include <cstdint>
+
+// Node flags of every quad-tree level.
+inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE = 1;
+inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_EMPTY_NODE = 2;
+
+struct V_QuadTreeNode
+{
+    uint32_t m_ItemIndex = V_MAX_ULONG;
+    uint8_t m_NodeFlags = 0;
+};
+
+// The cell range [x0, x1) × [y0, y1) a node covers.
+struct V_TerrainTileRange
+{
+    uint32_t x0, y0, x1, y1;
+    // The four quadrants in child order.
+    V_TerrainTileRange Quadrant(uint32_t child) const;
+};
+
+// The sphere around four sibling spheres, merged as the trees do: 0 with 1, 2 with 3, then the two results.
+void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector& centre, float& radius);
+
+class V_QuadTreeLayout
+{
+public:
+    V_QuadTreeLayout() = default;
+    ~V_QuadTreeLayout() { Reset(); }
+    V_QuadTreeLayout(const V_QuadTreeLayout&) = delete;
+    V_QuadTreeLayout& operator=(const V_QuadTreeLayout&) = delete;
+
+    void Reset();
+    // As many levels as give the bottom at least minBottomNodes nodes (at least one level of four); the nodes and
+    // spheres start cleared.
+    void Allocate(uint32_t minBottomNodes, const char16_t* sourceFile);
+    // The tree over a grid of items (the sub-quad-trees of a super tree), item x + y × across in the bottom node of
+    // cell (x, y); the bottom level is square.
+    void LayOutGrid(uint32_t across, uint32_t deep, const char16_t* sourceFile);
+    // Lays the nodes over whole: a bottom node takes item(its range), V_MAX_ULONG leaving it empty.
+    template <typename Item> void LayOut(const V_TerrainTileRange& whole, Item item);
+    // The tree over a block of tiles cut into leaf nodes: the bottom nodes whose first tile lies within the block's
+    // first numTilesAcross × numTilesDeep tiles take leaf numbers in layout order, each announced as
+    // init(leaf, first tile x, first tile y) relative to the block; the others stay empty. Returns the leaves
+    // numbered.
+    template <typename Init>
+    uint32_t LayOutLeaves(const V_TerrainTileRange& whole, uint32_t numTilesAcross, uint32_t numTilesDeep, Init init)
+    {
+        uint32_t numLeaves = 0;
+        LayOut(whole,
+               [&](const V_TerrainTileRange& range)
+               {
+                   if (range.x0 >= whole.x0 + numTilesAcross || range.y0 >= whole.y0 + numTilesDeep)
+                       return V_MAX_ULONG;
+                   init(numLeaves, range.x0 - whole.x0, range.y0 - whole.y0);
+                   return numLeaves++;
+               });
+        return numLeaves;
+    }
+    // Every node's sphere from the bottom up; bottomSphere(node, item, centre, radius) gives those of the bottom
+    // nodes with an item. A child without a sphere takes part as a point at the world origin. The whole tree's
+    // sphere is the four roots' merged.
+    template <typename BottomSphere> void ComputeSpheres(BottomSphere bottomSphere, V_Vector& centre, float& radius);
+    // The bottom node over a cell of the whole range.
+    uint32_t FindBottomNode(uint32_t x, uint32_t y) const;
+    // The walk from the roots, past empty nodes and nodes without a sphere: enter(node, depth, fullyInside) says
+    // whether to go on below a node (it may set fullyInside for the subtree), bottom(item, fullyInside) takes the
+    // items reached.
+    template <typename Enter, typename Bottom> void Walk(bool fullyInside, Enter enter, Bottom bottom) const;
+    // The walk of the visibility pass: bottom(item, fullyInside) for the items whose spheres the frustum reaches; a
+    // node wholly inside passes its whole subtree without more tests.
+    template <typename Bottom> void VisitVisible(const V_Frustum& frustum, bool fullyInside, Bottom bottom) const
+    {
+        Walk(
+            fullyInside,
+            [&](uint32_t nodeIndex, uint32_t, bool& inside)
+            { return inside || frustum.TestSphere(m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex], inside); },
+            bottom);
+    }
+
+    bool IsAllocated() const { return m_pNodes != nullptr; }
+    uint32_t GetNumTotalNodes() const { return m_NumTotalNodes; }
+    uint32_t GetNumBottomNodes() const { return m_NumBottomNodes; }
+    uint32_t GetNumBottomNodesAcross() const { return m_NumBottomNodesAcross; }
+    uint32_t GetFirstBottomNode() const { return m_FirstBottomNode; }
+    const V_QuadTreeNode& GetNode(uint32_t nodeIndex) const { return m_pNodes[nodeIndex]; }
+    const V_Vector& GetSphereCenter(uint32_t nodeIndex) const { return m_pSphereCenters[nodeIndex]; }
+    float GetSphereRadius(uint32_t nodeIndex) const { return m_pSphereRadii[nodeIndex]; }
+
+private:
+    template <typename Item> void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range, Item& item);
+    template <typename BottomSphere> bool ComputeNodeSphere(uint32_t nodeIndex, BottomSphere& bottomSphere);
+    template <typename Enter, typename Bottom>
+    void WalkNode(uint32_t nodeIndex, uint32_t depth, bool fullyInside, Enter& enter, Bottom& bottom) const;
+    bool IsSkipped(uint32_t nodeIndex) const
+    {
+        return (m_pNodes[nodeIndex].m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) || m_pSphereRadii[nodeIndex] == 0.0f;
+    }
+
+    V_TerrainTileRange m_Whole{0, 0, 0, 0};
+    uint32_t m_NumTotalNodes = 0;
+    uint32_t m_NumBottomNodes = 0;
+    uint32_t m_NumBottomNodesAcross = 0;
+    uint32_t m_FirstBottomNode = 0;
+    V_QuadTreeNode* m_pNodes = nullptr;
+    V_Vector* m_pSphereCenters = nullptr;
+    float* m_pSphereRadii = nullptr;
+};
+
+template <typename Item> void V_QuadTreeLayout::LayOut(const V_TerrainTileRange& whole, Item item)
+{
+    m_Whole = whole;
+    for (uint32_t root = 0; m_pNodes && root < 4; ++root)
+        LayOutNode(root, whole.Quadrant(root), item);
+}
+
+template <typename Item>
+void V_QuadTreeLayout::LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range, Item& item)
+{
+    V_QuadTreeNode& node = m_pNodes[nodeIndex];
+    node.m_ItemIndex = V_MAX_ULONG;
+    if (nodeIndex < m_FirstBottomNode)
+    {
+        node.m_NodeFlags = V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE;
+        for (uint32_t child = 0; child < 4; ++child)
+            LayOutNode(4 * nodeIndex + 4 + child, range.Quadrant(child), item);
+        return;
+    }
+    node.m_ItemIndex = item(range);
+    node.m_NodeFlags = node.m_ItemIndex == V_MAX_ULONG ? V_TERRAIN_SUBQUADTREE_EMPTY_NODE : 0;
+}
+
+template <typename BottomSphere>
+void V_QuadTreeLayout::ComputeSpheres(BottomSphere bottomSphere, V_Vector& centre, float& radius)
+{
+    if (!m_pNodes)
+        return;
+    for (uint32_t i = 0; i < m_NumTotalNodes; ++i)
+    {
+        m_pSphereCenters[i].Clear();
+        m_pSphereRadii[i] = 0.0f;
+    }
+    for (uint32_t root = 0; root < 4; ++root)
+        ComputeNodeSphere(root, bottomSphere);
+    V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, centre, radius);
+}
+
+template <typename BottomSphere> bool V_QuadTreeLayout::ComputeNodeSphere(uint32_t nodeIndex, BottomSphere& bottomSphere)
+{
+    const V_QuadTreeNode& node = m_pNodes[nodeIndex];
+    if (node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
+        return false;
+    if (nodeIndex >= m_FirstBottomNode)
+    {
+        bottomSphere(nodeIndex, node.m_ItemIndex, m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex]);
+        return true;
+    }
+    V_Vector centres[4];
+    float radii[4] = {};
+    for (uint32_t child = 0; child < 4; ++child)
+    {
+        const uint32_t childIndex = 4 * nodeIndex + 4 + child;
+        if (ComputeNodeSphere(childIndex, bottomSphere))
+        {
+            centres[child] = m_pSphereCenters[childIndex];
+            radii[child] = m_pSphereRadii[childIndex];
+        }
+    }
+    V_MergeQuadSpheres(centres, radii, m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex]);
+    return true;
+}
+
+template <typename Enter, typename Bottom>
+void V_QuadTreeLayout::Walk(bool fullyInside, Enter enter, Bottom bottom) const
+{
+    for (uint32_t root = 0; m_pNodes && root < 4; ++root)
+        WalkNode(root, 0, fullyInside, enter, bottom);
+}
+
+template <typename Enter, typename Bottom>
+void V_QuadTreeLayout::WalkNode(uint32_t nodeIndex, uint32_t depth, bool fullyInside, Enter& enter,
+                                Bottom& bottom) const
+{
+    if (IsSkipped(nodeIndex) || !enter(nodeIndex, depth, fullyInside))
+        return;
+    if (nodeIndex >= m_FirstBottomNode)
+    {
+        bottom(m_pNodes[nodeIndex].m_ItemIndex, fullyInside);
+        return;
+    }
+    for (uint32_t child = 0; child < 4; ++child)
+        WalkNode(4 * nodeIndex + 4 + child, depth + 1, fullyInside, enter, bottom);
+}
