@@ -1,5 +1,6 @@
 #include "V_Cloth/V_ClothClass.h"
 
+#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 
@@ -37,6 +38,12 @@ void V_ClothClass::FreeArrays()
 
 void V_ClothClass::Destroy()
 {
+    DestroyBuffers();
+    ReleaseUVAnimations();
+    if (m_hMaterial != V_INVALID_HANDLE)
+        V_MaterialManager::DestroyMaterial(m_hMaterial);
+    m_hMaterial = V_INVALID_HANDLE;
+    m_TextureSetCount = 0;
     if (m_IsCreated)
     {
         V_ASSERT(m_pSprings);
@@ -61,7 +68,8 @@ void V_ClothClass::Destroy()
     m_MaterialResourceID = 0;
 }
 
-bool V_ClothClass::Create(const V_ClothCreationProperties& creationProperties)
+bool V_ClothClass::Create(const V_ClothCreationProperties& creationProperties, V_MeshDrawer* pMeshDrawer,
+                          V_ArkHandle hMaterialArchive)
 {
     V_ASSERT(!m_IsCreated);
     V_ASSERT(creationProperties.m_ClothRows > 0);
@@ -75,13 +83,20 @@ bool V_ClothClass::Create(const V_ClothCreationProperties& creationProperties)
     m_Properties.m_DefaultNodeDistance = creationProperties.m_DefaultNodeDistance;
     m_Properties.m_ClothRows = creationProperties.m_ClothRows;
     m_Properties.m_ClothColumns = creationProperties.m_ClothColumns;
-    if (!CreateNodes(creationProperties) || !CreateSprings(creationProperties))
+    if (!CreateNodes(creationProperties) || !CreateSprings(creationProperties) || !Finish())
     {
-        FreeArrays();
         Destroy();
         return false;
     }
-    return Finish();
+    m_pMeshDrawer = pMeshDrawer;
+    m_hMaterialArchiveHandle = hMaterialArchive;
+    m_Version = 0;
+    if (pMeshDrawer && !FinishDrawing(true))
+    {
+        Destroy();
+        return false;
+    }
+    return true;
 }
 
 // What creation and loading share once the nodes and springs exist.

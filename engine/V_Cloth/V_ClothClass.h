@@ -3,6 +3,10 @@
 // cloth manager. Nodes are stored row by row (storage index r * C + c); their vertex numbers count column by
 // column (c * R + r), the order of the vertex buffers and the index strip.
 
+#include "V_Effects/V_UVAnimation.h"
+#include "V_Rasterizer/V_IndexBufferManager.h"
+#include "V_Rasterizer/V_Material.h"
+#include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_RigidBody/V_RigidBody.h"
 #include "V_Standard/V_BBox.h"
 #include "V_Standard/V_Color.h"
@@ -112,6 +116,8 @@ struct V_ClothAttachmentPair
     bool operator<(const V_ClothAttachmentPair& other) const { return m_VertexNumber < other.m_VertexNumber; }
 };
 
+class V_MeshDrawer;
+
 class V_ClothClass
 {
 public:
@@ -120,13 +126,16 @@ public:
     V_ClothClass(const V_ClothClass&) = delete;
     V_ClothClass& operator=(const V_ClothClass&) = delete;
 
-    bool Create(const V_ClothCreationProperties& creationProperties);
+    // Without a mesh drawer the cloth is simulated but has no buffers, material or texture stages to draw with.
+    bool Create(const V_ClothCreationProperties& creationProperties, V_MeshDrawer* pMeshDrawer = nullptr,
+                V_ArkHandle hMaterialArchive = nullptr);
     void Destroy();
     bool IsCreated() const { return m_IsCreated != 0; }
 
     // The cloth file: versions 100 to 104 are read, 104 written. A file that fails leaves the cloth destroyed.
-    bool LoadFromArchive(const char16_t* entryName, V_ArkHandle hArchive);
-    bool LoadFromFile(const char16_t* path);
+    bool LoadFromArchive(const char16_t* entryName, V_ArkHandle hArchive, V_ArkHandle hMaterialArchive = nullptr,
+                         V_MeshDrawer* pMeshDrawer = nullptr);
+    bool LoadFromFile(const char16_t* path, V_ArkHandle hMaterialArchive = nullptr, V_MeshDrawer* pMeshDrawer = nullptr);
     bool Load(V_File& file);
     bool SaveToFile(const char16_t* path) const;
     bool Save(V_File& file) const;
@@ -177,6 +186,51 @@ public:
     uint32_t GetPrimitiveCount() const { return m_NumIndices >= 2 ? m_NumIndices - 2 : 0; }
     uint32_t GetVertexCount() const { return m_VertexCount; }
 
+    // Drawing: both sides of the grid (vertex v the front of node v, N + v its back) through the mesh drawer.
+    bool CreateVertexBuffers();
+    void DestroyBuffers();
+    void Draw();
+    void FillPositionsAndNormals();
+    void FillTextureCoordinates();
+    void FillTextureSet(uint32_t set, float left, float top, float right, float bottom);
+    void SetupMaterial(bool copyColors);
+    void SetUVAnimation(uint32_t stage, uint32_t resourceID);
+    // 0xFFFFFFFF keeps the material's defaults with the oldest files' render settings.
+    bool SetMaterial(uint32_t resourceID);
+    void UpdateMaterialColors();
+    void DrawBoundingBox();
+    void RefreshIndices() { m_IsIndexRefreshNeeded = 1; }
+    HVMATERIAL GetMaterial() const { return m_hMaterial; }
+    HVVERTEXBUFFER GetPositionBuffer() const { return m_hPositionBuffer; }
+    HVVERTEXBUFFER GetTextureMappingBuffer(uint32_t set) const
+    {
+        return set < V_CLOTH_TEXTURE_SET_TOTAL ? m_hTextureMappingBuffer[set] : V_INVALID_HANDLE;
+    }
+    uint32_t GetTextureSetCount() const { return m_TextureSetCount; }
+
+    void SetColor(const V_ColorFloat& color, DWORD source);
+    void SetAmbient(const V_ColorFloat& color, DWORD source);
+    void SetSpecular(const V_ColorFloat& color, DWORD source);
+    void SetEmissive(const V_ColorFloat& color, DWORD source);
+    void SetAlpha(float alpha);
+    void SetOpacity(float opacity);
+    void SetDiffuseSource(DWORD source);
+    void SetAmbientSource(DWORD source);
+    void SetSpecularSource(DWORD source);
+    void SetEmissiveSource(DWORD source);
+    void SetRecordColor(const V_Color& color) { SetTint(m_RecordColor, color); }
+    void SetDiffuseTint(const V_Color& color) { SetTint(m_DiffuseTint, color); }
+    void SetAmbientTint(const V_Color& color) { SetTint(m_AmbientTint, color); }
+    void SetSpecularTint(const V_Color& color) { SetTint(m_SpecularTint, color); }
+    void SetEmissiveTint(const V_Color& color) { SetTint(m_EmissiveTint, color); }
+    void SetExtraColor(const V_Color& color) { SetTint(m_ExtraColor, color); }
+    void SetAmbientScale(float scale);
+    void SetPower(float power);
+    void SetAmbientAlpha(float alpha);
+    void SetSpecularAlpha(float alpha);
+    void SetEmissiveAlpha(float alpha);
+    const V_Color& GetRecordColor() const { return m_RecordColor; }
+
     uint32_t GetUVAnimationID(uint32_t stage) const { return stage < V_CLOTH_TEXTURE_SET_TOTAL ? m_UVIDs[stage] : 0; }
     uint32_t GetMaterialResourceID() const { return m_MaterialResourceID; }
     uint32_t GetClothID() const { return m_ClothID; }
@@ -193,6 +247,16 @@ private:
     void FreeArrays();
     bool Finish();
     bool IsSpringActive(const V_ClothSpring& spring, uint32_t springLOD) const;
+
+    void SetTint(V_Color& tint, const V_Color& color)
+    {
+        tint = color;
+        m_IsMaterialRefreshNeeded = 1;
+    }
+    V_Material* GetMaterialObject();
+    bool CreateMaterial();
+    bool FinishDrawing(bool copyColors);
+    void ReleaseUVAnimations();
 
     bool ReadProperties100(V_File& file);
     bool ReadProperties104(V_File& file);
@@ -220,4 +284,32 @@ private:
     uint8_t m_IsIndexRefreshNeeded = 0;
     uint32_t m_UVIDs[V_CLOTH_TEXTURE_SET_TOTAL];
     uint32_t m_MaterialResourceID = 0;
+    uint32_t m_Version = 0;
+
+    HVVERTEXBUFFER m_hTextureMappingBuffer[V_CLOTH_TEXTURE_SET_TOTAL] = {};
+    HVVERTEXBUFFER m_hDiffuseBuffer = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hSpecularBuffer = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hNormalBuffer = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hPositionBuffer = V_INVALID_HANDLE;
+    HVINDEXBUFFER m_hIndexBuffer = V_INVALID_HANDLE;
+    V_ArkHandle m_hMaterialArchiveHandle = nullptr;
+    uint8_t m_IsMaterialRefreshNeeded = 0;
+    V_MeshDrawer* m_pMeshDrawer = nullptr;
+    V_ColorFloat m_BaseDiffuse;
+    V_ColorFloat m_BaseAmbient;
+    V_ColorFloat m_BaseSpecular;
+    V_ColorFloat m_BaseEmissive;
+    float m_BasePower = 0.0f;
+    V_Color m_RecordColor{0xFFFFFFFFu};
+    V_Color m_DiffuseTint{0xFFFFFFFFu};
+    V_Color m_AmbientTint{0xFFFFFFFFu};
+    V_Color m_SpecularTint{0xFFFFFFFFu};
+    V_Color m_EmissiveTint{0xFFFFFFFFu};
+    V_Color m_ExtraColor{0xFFFFFFFFu};
+    float m_AmbientScale = 1.0f;
+    V_UVAnimation m_UVA[V_CLOTH_TEXTURE_SET_TOTAL];
+    // The references the stages hold on their definitions.
+    V_UVAnimationDataHandle m_hUVAData[V_CLOTH_TEXTURE_SET_TOTAL] = {};
+    uint32_t m_TextureSetCount = 0;
+    HVMATERIAL m_hMaterial = V_INVALID_HANDLE;
 };

@@ -37,22 +37,37 @@ bool ClothWriteZeros(V_File& file, uint32_t bytes)
 }
 } // namespace
 
-bool V_ClothClass::LoadFromArchive(const char16_t* entryName, V_ArkHandle hArchive)
+bool V_ClothClass::LoadFromArchive(const char16_t* entryName, V_ArkHandle hArchive, V_ArkHandle hMaterialArchive,
+                                   V_MeshDrawer* pMeshDrawer)
 {
     V_ASSERT(!m_IsCreated);
     V_File file;
-    if (m_IsCreated || !file.OpenForReadFrom(entryName, hArchive))
+    if (m_IsCreated || !file.OpenForReadFrom(entryName, hArchive) || !Load(file))
         return false;
-    return Load(file);
+    m_hMaterialArchiveHandle = hMaterialArchive;
+    m_pMeshDrawer = pMeshDrawer;
+    if (pMeshDrawer && !FinishDrawing(true))
+    {
+        Destroy();
+        return false;
+    }
+    return true;
 }
 
-bool V_ClothClass::LoadFromFile(const char16_t* path)
+bool V_ClothClass::LoadFromFile(const char16_t* path, V_ArkHandle hMaterialArchive, V_MeshDrawer* pMeshDrawer)
 {
     V_ASSERT(!m_IsCreated);
     V_File file;
-    if (m_IsCreated || !file.OpenForRead(path))
+    if (m_IsCreated || !file.OpenForRead(path) || !Load(file))
         return false;
-    return Load(file);
+    m_hMaterialArchiveHandle = hMaterialArchive;
+    m_pMeshDrawer = pMeshDrawer;
+    if (pMeshDrawer && !FinishDrawing(true))
+    {
+        Destroy();
+        return false;
+    }
+    return true;
 }
 
 bool V_ClothClass::SaveToFile(const char16_t* path) const
@@ -290,10 +305,10 @@ bool V_ClothClass::Load(V_File& file)
         read = m_pClothNodes[i].m_Index == (i % columns) * rows + i / columns;
     if (!read)
     {
-        FreeArrays();
         Destroy();
         return false;
     }
+    m_Version = version;
     if (version <= 102)
     {
         // These versions kept storage indices in their attachments: each becomes the vertex number stored there.

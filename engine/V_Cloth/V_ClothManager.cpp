@@ -1,5 +1,6 @@
 #include "V_Cloth/V_ClothManager.h"
 
+#include "V_Rasterizer/V_VertexDeclarationManager.h"
 #include "V_RigidBody/V_RigidBodyManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
@@ -24,13 +25,29 @@ struct ClothManagerState
     uint32_t m_ScratchCapacity = 0;
     uint8_t m_IsDrawingOn = 1;
     uint8_t m_IsSimulationOn = 1;
+    uint8_t m_AreBuffersDeferred = 0;
     uint32_t m_SimulationTime = 0;
+    uint32_t m_DrawingTime = 0;
+    uint32_t m_NextCapacity = V_CLOTH_POOL_SIZE;
+    V_MeshDrawer m_MeshDrawer;
+    HVVERTEXDECLARATION m_hStreamDeclaration = V_INVALID_HANDLE;
+    V_PointerList<V_ClothClass> m_DrawQueue;
 };
 
 ClothManagerState& ClothManager()
 {
     static ClothManagerState state;
     return state;
+}
+
+void ClothManagerCreateStreamDeclaration()
+{
+    ClothManagerState& state = ClothManager();
+    const V_VertexHelper& helper = state.m_MeshDrawer.GetVertexHelper();
+    DWORD components[V_VERTEX_COMPONENT_TOTAL + 1] = {};
+    for (uint32_t i = 0; i < helper.m_NumComponents && i < V_VERTEX_COMPONENT_TOTAL; ++i)
+        components[i] = helper.m_Components[i];
+    state.m_hStreamDeclaration = V_VertexDeclarationManager::CreateVertexDeclaration(components);
 }
 
 // The pooled cloth back in the pool after a build or load that failed.
@@ -44,10 +61,17 @@ V_ClothClass* ClothManagerKeep(V_ClothClass* pCloth, V_PoolList<V_ClothClass>::N
 }
 } // namespace
 
-void V_ClothManager::Init(V_ArkHandle hClothArchive, V_ArkHandle hMaterialArchive, uint32_t capacity)
+void V_ClothManager::SetCapacity(uint32_t capacity)
+{
+    ClothManager().m_NextCapacity = capacity;
+}
+
+void V_ClothManager::Init(V_ArkHandle hClothArchive, V_ArkHandle hMaterialArchive, uint32_t meshDrawerCapacity,
+                          bool deferredBuffers)
 {
     Shutdown();
     ClothManagerState& state = ClothManager();
+    const uint32_t capacity = state.m_NextCapacity;
     state.m_pCloths = V_NewArray<V_ClothClass>(capacity, V_THIS_FILE, __LINE__);
     state.m_Capacity = capacity;
     state.m_Pool.Init(capacity);
@@ -57,13 +81,32 @@ void V_ClothManager::Init(V_ArkHandle hClothArchive, V_ArkHandle hMaterialArchiv
     state.m_hClothArchive = hClothArchive;
     state.m_hMaterialArchive = hMaterialArchive;
     V_RigidBodyManager::Init();
+    state.m_AreBuffersDeferred = deferredBuffers ? 1 : 0;
+    state.m_MeshDrawer.Init(V_CLOTH_VERTEX_FLAGS, meshDrawerCapacity, deferredBuffers);
+    if (!deferredBuffers)
+        ClothManagerCreateStreamDeclaration();
+    state.m_DrawQueue.Init(64, 64);
     state.m_IsDrawingOn = 1;
     state.m_IsSimulationOn = 1;
+}
+
+void V_ClothManager::CreateDeferredBuffers()
+{
+    ClothManagerState& state = ClothManager();
+    if (!state.m_AreBuffersDeferred)
+        return;
+    state.m_MeshDrawer.CreateBuffers();
+    ClothManagerCreateStreamDeclaration();
+    state.m_AreBuffersDeferred = 0;
 }
 
 void V_ClothManager::Shutdown()
 {
     ClothManagerState& state = ClothManager();
+    state.m_MeshDrawer.Kill();
+    if (state.m_hStreamDeclaration != V_INVALID_HANDLE)
+        V_VertexDeclarationManager::DestroyVertexDeclaration(state.m_hStreamDeclaration);
+    state.m_hStreamDeclaration = V_INVALID_HANDLE;
     if (state.m_pCloths)
     {
         for (V_ClothClass* pCloth = state.m_Pool.GetFirst(); pCloth; pCloth = state.m_Pool.GetNext())
@@ -73,6 +116,8 @@ void V_ClothManager::Shutdown()
         V_RigidBodyManager::Shutdown();
     }
     state.m_Capacity = 0;
+    state.m_DrawQueue.FreeAll();
+    state.m_AreBuffersDeferred = 0;
     V_FreeArray(state.m_pScratchNodes);
     state.m_NumScratchNodes = 0;
     state.m_ScratchCapacity = 0;
@@ -215,7 +260,10 @@ V_ClothClass* V_ClothManager::CreateClothFromArchive(const char16_t* entryName)
     ClothManagerState& state = ClothManager();
     V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
     V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
-    return pCloth ? ClothManagerKeep(pCloth, hCloth, pCloth->LoadFromArchive(entryName, state.m_hClothArchive)) : nullptr;
+    return pCloth ? ClothManagerKeep(pCloth, hCloth,
+                                     pCloth->LoadFromArchive(entryName, state.m_hClothArchive,
+                                                             state.m_hMaterialArchive, &state.m_MeshDrawer))
+                  : nullptr;
 }
 
 V_ClothClass* V_ClothManager::CreateClothFromFile(const char16_t* path)
@@ -223,7 +271,9 @@ V_ClothClass* V_ClothManager::CreateClothFromFile(const char16_t* path)
     ClothManagerState& state = ClothManager();
     V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
     V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
-    return pCloth ? ClothManagerKeep(pCloth, hCloth, pCloth->LoadFromFile(path)) : nullptr;
+    return pCloth ? ClothManagerKeep(pCloth, hCloth,
+                                     pCloth->LoadFromFile(path, state.m_hMaterialArchive, &state.m_MeshDrawer))
+                  : nullptr;
 }
 
 V_ClothClass* V_ClothManager::CreateCloth(const V_ClothCreationProperties& creationProperties)
@@ -231,7 +281,9 @@ V_ClothClass* V_ClothManager::CreateCloth(const V_ClothCreationProperties& creat
     ClothManagerState& state = ClothManager();
     V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
     V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
-    return pCloth ? ClothManagerKeep(pCloth, hCloth, pCloth->Create(creationProperties)) : nullptr;
+    return pCloth ? ClothManagerKeep(pCloth, hCloth,
+                                     pCloth->Create(creationProperties, &state.m_MeshDrawer, state.m_hMaterialArchive))
+                  : nullptr;
 }
 
 void V_ClothManager::DestroyCloth(V_ClothClass* pCloth)
@@ -242,8 +294,64 @@ void V_ClothManager::DestroyCloth(V_ClothClass* pCloth)
     ClothManagerState& state = ClothManager();
     V_PoolList<V_ClothClass>::Node* hCloth = state.m_pCloths ? state.m_Pool.RemovePtr(pCloth) : nullptr;
     V_ASSERT_MSG(hCloth != V_INVALID_HANDLE, u"Cloth node doesn't exist, already deleted?");
-    if (hCloth)
-        pCloth->Destroy();
+    if (!hCloth)
+        return;
+    // A queued cloth must not be drawn after it is gone.
+    while (auto* hQueued = state.m_DrawQueue.FindPtr(pCloth))
+        state.m_DrawQueue.RemoveAt(hQueued);
+    pCloth->Destroy();
+}
+
+void V_ClothManager::QueueCloth(V_ClothClass* pCloth)
+{
+    ClothManagerState& state = ClothManager();
+    if (!state.m_IsDrawingOn)
+        return;
+    V_ASSERT(pCloth);
+    V_ASSERT(pCloth->IsCreated());
+    if (pCloth && pCloth->IsCreated())
+        state.m_DrawQueue.AddTail(pCloth);
+}
+
+void V_ClothManager::DrawCloths()
+{
+    ClothManagerState& state = ClothManager();
+    if (!state.m_IsDrawingOn)
+    {
+        state.m_DrawQueue.RemoveAll();
+        return;
+    }
+    if (state.m_DrawQueue.IsEmpty())
+        return;
+    const uint32_t started = GetTickCount();
+    while (V_ClothClass* pCloth = state.m_DrawQueue.RemoveHead())
+        pCloth->Draw();
+    state.m_MeshDrawer.Flush();
+    state.m_DrawingTime += GetTickCount() - started;
+}
+
+uint32_t V_ClothManager::GetQueuedCount()
+{
+    return ClothManager().m_DrawQueue.GetSize();
+}
+
+V_MeshDrawer& V_ClothManager::GetMeshDrawer()
+{
+    return ClothManager().m_MeshDrawer;
+}
+
+HVVERTEXDECLARATION V_ClothManager::GetStreamDeclaration()
+{
+    return ClothManager().m_hStreamDeclaration;
+}
+
+void V_ClothManager::RefreshTextureCoordinates()
+{
+    for (V_ClothClass* pCloth = GetFirstCloth(); pCloth; pCloth = GetNextCloth())
+    {
+        pCloth->FillTextureCoordinates();
+        pCloth->RefreshIndices();
+    }
 }
 
 V_ClothClass* V_ClothManager::GetFirstCloth()
@@ -280,9 +388,16 @@ void V_ClothManager::EnableSimulation(bool enable)
 void V_ClothManager::EnableDrawing(bool enable)
 {
     ClothManager().m_IsDrawingOn = enable ? 1 : 0;
+    if (!enable)
+        ClothManager().m_DrawQueue.RemoveAll();
 }
 
 uint32_t V_ClothManager::GetSimulationTime()
 {
     return ClothManager().m_SimulationTime;
+}
+
+uint32_t V_ClothManager::GetDrawingTime()
+{
+    return ClothManager().m_DrawingTime;
 }

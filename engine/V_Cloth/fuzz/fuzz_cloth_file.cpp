@@ -18,7 +18,8 @@ void StartOnce()
     {
         V_Standard::Init();
         SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
-        V_ClothManager::Init(nullptr, nullptr, 1);
+        V_ClothManager::SetCapacity(1);
+        V_ClothManager::Init(nullptr, nullptr, 1, true);
         return true;
     }();
     (void)started;

@@ -1,9 +1,12 @@
 #include "ScriptedMessageBoxes.h"
+#include "TestPng.h"
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Cloth/V_ClothManager.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -220,9 +223,27 @@ void LogStep(const V_Vector&, V_Vector&, void* pContext)
 }
 } // namespace
 
-TEST(V_ClothManager, SubStepsSplitTheElapsedTimeEvenly)
+namespace
 {
-    V_ClothManager::Init(V_INVALID_HANDLE, V_INVALID_HANDLE);
+// The manager on a running rasterizer, as the 3D view starts it.
+class V_ClothManagerTest : public V_RasterizerTest::RasterizerFixture
+{
+protected:
+    void SetUp() override
+    {
+        V_RasterizerTest::RasterizerFixture::SetUp();
+        V_ClothManager::Init(V_INVALID_HANDLE, V_INVALID_HANDLE);
+    }
+    void TearDown() override
+    {
+        V_ClothManager::Shutdown();
+        V_RasterizerTest::RasterizerFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(V_ClothManagerTest, SubStepsSplitTheElapsedTimeEvenly)
+{
     V_ClothClass* cloth = V_ClothManager::CreateCloth(Grid(3, 3));
     ASSERT_NE(cloth, nullptr);
     StepLog log{cloth, {}};
@@ -245,12 +266,10 @@ TEST(V_ClothManager, SubStepsSplitTheElapsedTimeEvenly)
     EXPECT_EQ(V_ClothManager::Update(400, true), 0u);
     EXPECT_EQ(cloth->GetNode(0)->m_pPhysics->m_Position, pinned);
     EXPECT_LT(cloth->GetNode(8)->m_pPhysics->m_Position.z, before);
-    V_ClothManager::Shutdown();
 }
 
-TEST(V_ClothManager, PoolHoldsThreeHundredCloths)
+TEST_F(V_ClothManagerTest, PoolHoldsThreeHundredCloths)
 {
-    V_ClothManager::Init(V_INVALID_HANDLE, V_INVALID_HANDLE);
     std::vector<V_ClothClass*> cloths;
     for (uint32_t i = 0; i < V_CLOTH_POOL_SIZE; ++i)
     {
@@ -266,7 +285,90 @@ TEST(V_ClothManager, PoolHoldsThreeHundredCloths)
     V_ClothManager::DestroyCloth(cloths[0]);
     VorneTest::ExpectAssertion(u"Cloth node doesn't exist, already deleted?");
     V_ClothManager::DestroyCloth(cloths[0]);
-    V_ClothManager::Shutdown();
+}
+
+TEST_F(V_ClothManagerTest, ClothsAreDrawnOnlyInTheFrameTheyWereQueuedFor)
+{
+    V_ClothClass* cloth = V_ClothManager::CreateCloth(Grid(3, 3));
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_NE(cloth->GetPositionBuffer(), nullptr);
+    EXPECT_NE(cloth->GetMaterial(), nullptr);
+    V_ClothManager::EnableDrawing(false);
+    V_ClothManager::QueueCloth(cloth);
+    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 0u);
+    V_ClothManager::EnableDrawing(true);
+    V_ClothManager::QueueCloth(cloth);
+    V_ClothManager::QueueCloth(cloth);
+    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 2u);
+    V_ClothManager::EnableDrawing(false);
+    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 0u);
+    V_ClothManager::EnableDrawing(true);
+    V_ClothManager::QueueCloth(cloth);
+    V_Rasterizer::BeginScene();
+    m_pCalls->Reset();
+    V_ClothManager::DrawCloths();
+    V_Rasterizer::EndScene();
+    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 0u);
+    EXPECT_EQ(m_pCalls->Calls(D3D9CALL_DrawIndexedPrimitive), 1u);
+    // A destroyed cloth leaves the queue with it.
+    V_ClothManager::QueueCloth(cloth);
+    V_ClothManager::DestroyCloth(cloth);
+    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 0u);
+}
+
+// A cloth pinned along its top edge, fallen for a second under gravity and drawn unlit: both sides of the grid
+// show where its nodes hang, and nothing beside it.
+TEST_F(V_ClothManagerTest, HangingClothIsDrawnWhereItsNodesAre)
+{
+    V_ClothCreationProperties properties = Grid(9, 9);
+    properties.m_Origin = V_Vector(0.0f, 0.0f, 0.0f);
+    properties.m_Orientation = 2;
+    properties.m_DefaultNodeDistance = 0.5f;
+    properties.m_StructuralStiffness = 20.0f;
+    V_ClothClass* cloth = V_ClothManager::CreateCloth(properties);
+    ASSERT_NE(cloth, nullptr);
+    // The highest row in z is row 8; pin it.
+    for (uint32_t c = 0; c < 9; ++c)
+        cloth->AddAttachment(c * 9 + 8, c);
+    for (int step = 0; step < 25; ++step)
+        V_ClothManager::Update(40, true);
+
+    V_Rasterizer::SetClearColor(V_Color(0xFF203040u));
+    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(true);
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::EnableAlphaBlend(false);
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -8.0f, 0.5f), V_Vector(0.0f, 0.0f, -0.5f), V_Vector(0, 0, 1));
+    V_Rasterizer::BeginScene();
+    V_ClothManager::QueueCloth(cloth);
+    V_ClothManager::DrawCloths();
+    V_Rasterizer::EndScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, width, height);
+    VorneTest::SaveFramePng("hanging-cloth", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+
+    uint32_t count = 0;
+    const V_ClothNodePhysics* nodes = cloth->GetNodesPhysics(count);
+    const auto pixel = [&](const V_Vector& at)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        V_Rasterizer::GetScreenPosition(at, x, y);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height));
+        return frame[static_cast<size_t>(std::clamp<int32_t>(y, 0, height - 1)) * width +
+                     static_cast<size_t>(std::clamp<int32_t>(x, 0, width - 1))];
+    };
+    // The middle node fell below the pinned row, and the cloth covers it.
+    EXPECT_LT(nodes[4 * 9 + 4].m_Position.z, 0.0f);
+    EXPECT_EQ(pixel(nodes[4 * 9 + 4].m_Position), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel((nodes[1 * 9 + 1].m_Position + nodes[2 * 9 + 2].m_Position) * 0.5f), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(V_Vector(4.0f, 0.0f, 0.0f)), 0xFF203040u);
+    EXPECT_EQ(pixel(V_Vector(0.0f, 0.0f, -4.0f)), 0xFF203040u);
 }
 
 TEST(V_ClothFile, Version104SavesAndLoadsIdentical)
