@@ -313,3 +313,60 @@ TEST_F(V_ModelTest, ColourSettersReachEveryMeshOfTheTreeAndClampWhatTheyStore)
     VorneTest::ExpectAssertion(u"meshIndex < m_MeshCount");
     copy.SetMeshPower(2, 1.0f);
 }
+
+TEST_F(V_ModelTest, AMaterialCopiesItsColoursIntoEveryMeshAndMinusOneReleasesIt)
+{
+    V_MaterialResourceManager::Initialize(4, 8, nullptr);
+    {
+        V_Material red;
+        red.SetDefaults();
+        red.m_Diffuse = V_ColorFloat(1.0f, 0.0f, 0.0f, 1.0f);
+        red.m_Power = 12.0f;
+        ASSERT_TRUE(red.SaveToFile(m_Folder.Path(u"red.mat").c_str()));
+        V_ModelData data;
+        data.Init(1, false);
+        V_MeshResource mesh;
+        mesh.Init(false, 1);
+        mesh.AddAssetFileName(V_PathName(u"trunk.msh"), V_PathName());
+        mesh.SetLODEntry(0, 0);
+        data.AddMeshResource(mesh);
+        for (const char16_t* file : {u"red.mat", u"missing.mat"})
+        {
+            V_MaterialResource material;
+            material.Init(false, 1);
+            material.AddAssetFileName(V_PathName(file));
+            material.SetLODEntry(0, 0);
+            data.AddMaterialResource(material);
+        }
+        data.SetMaterialIndex(0);
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"tree.mdl").c_str()));
+    }
+    {
+        V_Model model;
+        ASSERT_TRUE(Init(model, u"tree.mdl"));
+        EXPECT_EQ(model.GetMaterialIndex(), 0);
+        ASSERT_NE(model.GetLoadedMaterial(), nullptr);
+        EXPECT_EQ(model.GetColorData(0)->m_Diffuse.g, 0.0f);
+        EXPECT_EQ(model.GetColorData(0)->m_Power, 12.0f);
+        EXPECT_EQ(V_MaterialResourceManager::GetNumUsed(), 1u);
+
+        V_Model copy(model);
+        EXPECT_EQ(copy.GetLoadedMaterial(), model.GetLoadedMaterial());
+        copy.Reset();
+        EXPECT_EQ(V_MaterialResourceManager::GetNumUsed(), 1u);
+
+        // The same index again changes nothing; -1 releases the material and keeps the colours.
+        model.SetMaterial(0, false, true);
+        model.SetMaterial(-1, false, true);
+        EXPECT_EQ(model.GetLoadedMaterial(), nullptr);
+        EXPECT_EQ(V_MaterialResourceManager::GetNumUsed(), 0u);
+        EXPECT_EQ(model.GetColorData(0)->m_Power, 12.0f);
+        VorneTest::ExpectAssertion(u"hMaterial");
+        model.SetMaterial(1, false, false);
+        EXPECT_EQ(model.GetMaterialIndex(), 1);
+        EXPECT_EQ(model.GetLoadedMaterial(), nullptr);
+        model.SetMaterial(5, false, false);
+        EXPECT_EQ(model.GetMaterialIndex(), 1);
+    }
+    V_MaterialResourceManager::Kill();
+}
