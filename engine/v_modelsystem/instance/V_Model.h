@@ -329,6 +329,21 @@ public:
     int32_t FindClothAttachmentByFlags(uint32_t flags1, uint32_t flags2) const;
     void SetModelAttachmentDrawOrder(uint32_t attachmentIndex, uint32_t drawOrderIndex);
 
+    // Detaching leaves a dependant where it is; the alpha is where its detach began (its first frozen pose).
+    void SetMeshDetached(uint32_t attachmentIndex, bool detached, float alpha);
+    void SetModelAttachmentDetached(uint32_t attachmentIndex, bool detached, float alpha);
+    void SetEffectAttachmentDetached(uint32_t attachmentIndex, bool detached, float alpha);
+    void SetMeshesDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha);
+    void SetModelAttachmentsDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha);
+    void SetEffectAttachmentsDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha);
+    // Everything attached again, the flags of the last update kept as the previous ones; no detach pending.
+    void ResetDetachStates();
+    bool IsModelAttachmentAttached(uint32_t index) const { return m_ModelsAttached.Get(index); }
+    float GetModelAttachmentDetachAlpha(uint32_t index) const
+    {
+        return index < m_ModelAttachmentCount && m_pModelDetachAlpha ? m_pModelDetachAlpha[index] : -1.0f;
+    }
+
     const V_ModelAttachment& GetModelAttachmentData(uint32_t index) const;
     const V_JointGroup& GetJointGroup(uint32_t groupIndex) const;
     bool HasAnimationState(uint32_t animationStateID) const;
@@ -390,6 +405,8 @@ private:
     void SetAttachmentEnabled(AttachmentKind kind, bool userLayer, uint32_t index, bool enabled);
     void SetAttachmentsEnabledByFlags(AttachmentKind kind, bool userLayer, uint32_t flags1, uint32_t flags2,
                                       bool enabled);
+    static void SetDetached(V_ModelFlagSet& attached, float* pDetachAlpha, uint32_t index, bool detached,
+                            float alpha);
     bool BeginInit(V_ModelManager* pManager, uint32_t lod, bool requestSkinning, uint32_t textureLOD,
                    uint32_t materialLOD, uint32_t meshLOD);
     bool InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchive, const V_ModelInitOptions* pOptions);

@@ -7,6 +7,8 @@
 
 #include "V_Standard/V_Assert.h"
 
+#include <algorithm>
+
 namespace
 {
 // Every bit of one layer on or off.
@@ -185,4 +187,77 @@ void V_Model::SetModelAttachmentDrawOrder(uint32_t attachmentIndex, uint32_t dra
     if (attachmentIndex < m_ModelAttachmentCount && drawOrderIndex < m_ModelAttachmentCount &&
         m_pModelAttachmentDrawOrder)
         m_pModelAttachmentDrawOrder[drawOrderIndex] = attachmentIndex;
+}
+
+// A detach records the alpha it began at only when the entry was attached; re-attaching, or detaching what is
+// detached already, records nothing.
+void V_Model::SetDetached(V_ModelFlagSet& attached, float* pDetachAlpha, uint32_t index, bool detached, float alpha)
+{
+    const bool wasAttached = attached.Get(index);
+    attached.Set(index, !detached);
+    if (wasAttached && detached)
+    {
+        V_ASSERT(pDetachAlpha);
+        if (pDetachAlpha)
+            pDetachAlpha[index] = alpha;
+    }
+}
+
+void V_Model::SetMeshDetached(uint32_t attachmentIndex, bool detached, float alpha)
+{
+    V_ASSERT(attachmentIndex < m_MeshCount);
+    if (attachmentIndex < m_MeshCount)
+        SetDetached(m_MeshesAttached, m_pMeshDetachAlpha, attachmentIndex, detached, alpha);
+}
+
+void V_Model::SetModelAttachmentDetached(uint32_t attachmentIndex, bool detached, float alpha)
+{
+    V_ASSERT(attachmentIndex < m_ModelAttachmentCount);
+    if (attachmentIndex < m_ModelAttachmentCount)
+        SetDetached(m_ModelsAttached, m_pModelDetachAlpha, attachmentIndex, detached, alpha);
+}
+
+void V_Model::SetEffectAttachmentDetached(uint32_t attachmentIndex, bool detached, float alpha)
+{
+    V_ASSERT(attachmentIndex < m_EffectAttachmentCount);
+    if (attachmentIndex < m_EffectAttachmentCount)
+        SetDetached(m_EffectsAttached, m_pEffectDetachAlpha, attachmentIndex, detached, alpha);
+}
+
+void V_Model::SetMeshesDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha)
+{
+    const uint64_t mask = V_ModelSelectionMask(flags1, flags2);
+    for (uint32_t mesh = 0; m_pModelData && mesh < m_MeshCount; ++mesh)
+        if (m_pModelData->GetMeshResource(mesh).HasFlags(mask))
+            SetMeshDetached(mesh, detached, alpha);
+}
+
+void V_Model::SetModelAttachmentsDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha)
+{
+    const uint64_t mask = V_ModelSelectionMask(flags1, flags2);
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        if (m_pModelData->GetModelAttachment(i).HasFlags(mask))
+            SetModelAttachmentDetached(i, detached, alpha);
+}
+
+void V_Model::SetEffectAttachmentsDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha)
+{
+    const uint64_t mask = V_ModelSelectionMask(flags1, flags2);
+    for (uint32_t i = 0; i < m_EffectAttachmentCount; ++i)
+        if (m_pModelData->GetEffectAttachment(i).HasFlags(mask))
+            SetEffectAttachmentDetached(i, detached, alpha);
+}
+
+void V_Model::ResetDetachStates()
+{
+    const auto reset = [](V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pAlphas, uint32_t count)
+    {
+        wereAttached = attached;
+        attached.SetAll();
+        if (pAlphas)
+            std::fill_n(pAlphas, count, -1.0f);
+    };
+    reset(m_MeshesAttached, m_MeshesWereAttached, m_pMeshDetachAlpha, m_MeshCount);
+    reset(m_ModelsAttached, m_ModelsWereAttached, m_pModelDetachAlpha, m_ModelAttachmentCount);
+    reset(m_EffectsAttached, m_EffectsWereAttached, m_pEffectDetachAlpha, m_EffectAttachmentCount);
 }

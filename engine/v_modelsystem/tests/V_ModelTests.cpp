@@ -450,3 +450,28 @@ TEST_F(V_ModelTest, EffectSlotsStartSwitchedOnByTheCallerAndOffByTheVariant)
     VorneTest::ExpectAssertion(u"attachmentIndex < m_EffectAttachmentCount");
     torch.SetEffectAttachmentEnabled(true, 2, true);
 }
+
+TEST_F(V_ModelTest, ADetachRecordsTheAlphaItBeganAtOnlyOnce)
+{
+    Write(u"leaf.mdl");
+    Write(u"tree.mdl", {u"leaf.mdl", u"leaf.mdl"});
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"tree.mdl"));
+    EXPECT_TRUE(model.IsModelAttachmentAttached(0));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), -1.0f);
+    model.SetModelAttachmentDetached(0, true, 0.25f);
+    model.SetModelAttachmentDetached(0, true, 0.5f);
+    EXPECT_FALSE(model.IsModelAttachmentAttached(0));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), 0.25f);
+    // Re-attaching records nothing; the by-flags form reaches every matching attachment.
+    model.SetModelAttachmentDetached(0, false, 0.75f);
+    EXPECT_TRUE(model.IsModelAttachmentAttached(0));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), 0.25f);
+    model.SetModelAttachmentsDetachedByFlags(0, 0, true, 0.5f);
+    EXPECT_FALSE(model.IsModelAttachmentAttached(1));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(1), 0.5f);
+    model.ResetDetachStates();
+    EXPECT_TRUE(model.IsModelAttachmentAttached(1));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), -1.0f);
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(1), -1.0f);
+}
