@@ -265,3 +265,58 @@ TEST_F(V_HyperTerrainDraw, AMoundDrawsAboveTheBase)
     EXPECT_GT(Lit(base), static_cast<std::ptrdiff_t>(base.size() / 4));
     EXPECT_GT(Lit(mound), Lit(base) + 2000) << "the mound rises above the horizon";
 }
+
+// Unlit ground (specular alpha below 254) keeps showing the previous level; lit ground the current one, which then
+// becomes the previous.
+TEST_F(V_HyperTerrainDraw, TheAnimatedFillShowsThePreviousLevelWhereTheGroundIsUnlit)
+{
+    V_HyperTerrain* pGrid = GridInView();
+    ASSERT_TRUE(pGrid);
+    ViewOnlyLeafAt(10, 10);
+    for (uint32_t column = 10; column <= 12; ++column)
+        for (uint32_t row = 10; row <= 11; ++row)
+            m_pTerrain->SetSpecularColor(column, row, V_Color(0x00000000u));
+    V_HyperTerrainVertex* pVertices = pGrid->GetVertices();
+    for (uint32_t i = 0; i < pGrid->GetNumVertices(); ++i)
+    {
+        pVertices[i].m_TargetLevel = pVertices[i].m_CurrentLevel = 10;
+        pVertices[i].m_PreviousLevel = 0;
+    }
+    pGrid->UpdateTextureTileLODs();
+    pGrid->SetLOD(V_HYPER_TERRAIN_COARSEST_LOD);
+    pGrid->FillVertexBufferAnimated();
+    const std::vector<uint8_t> positions = Contents(pGrid->GetPositionVertexBuffer());
+    V_HyperTerrainPositionVertex unlit, lit;
+    std::memcpy(&unlit, positions.data(), sizeof(unlit));                // tile (10, 10), its corner
+    std::memcpy(&lit, positions.data() + 15 * sizeof(lit), sizeof(lit)); // tile (11, 11), far corner (12, 12)
+    EXPECT_FLOAT_EQ(unlit.z, 0.01f);
+    EXPECT_EQ(pVertices[pGrid->GetVertexIndexAt(10.0f, 10.0f)].m_PreviousLevel, 0);
+    EXPECT_NEAR(lit.z, 1.01f, 1e-4f);
+    EXPECT_EQ(pVertices[pGrid->GetVertexIndexAt(12.0f, 12.0f)].m_PreviousLevel, 10);
+
+    // The animated draw steps the levels first: step time 100, two steps 250 ms on.
+    pVertices[0].m_TargetLevel = 20;
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    pGrid->DrawAnimated(pGrid->GetLastAnimationTime() + 250);
+    V_Rasterizer::EndScene();
+    EXPECT_EQ(pVertices[0].m_CurrentLevel, 12);
+    EXPECT_EQ(pGrid->GetLOD(), 0u);
+}
+
+TEST_F(V_HyperTerrainDraw, LeafNodesResampleTheirBaseHeights)
+{
+    V_HyperTerrain* pGrid = GridInView();
+    ASSERT_TRUE(pGrid);
+    V_HyperTerrainVertex* pVertices = pGrid->GetVertices();
+    for (uint32_t i = 0; i < pGrid->GetNumVertices(); ++i)
+        pVertices[i].m_BaseHeight = 99.0f;
+    ViewOnlyLeafAt(10, 10);
+    pGrid->ResampleLeafNode(m_pTerrain->GetVisibleLeafNodes().GetHeadNode()->element);
+    EXPECT_FLOAT_EQ(pGrid->GetBaseHeightAt(10.0f, 10.0f), 0.0f);
+    EXPECT_FLOAT_EQ(pGrid->GetBaseHeightAt(11.9f, 11.9f), 0.0f);
+    EXPECT_FLOAT_EQ(pGrid->GetBaseHeightAt(12.5f, 10.0f), 99.0f);
+    pGrid->ResampleSubQuadTrees(&m_pTerrain->GetVisibleSubQuadTrees());
+    EXPECT_FLOAT_EQ(pGrid->GetBaseHeightAt(40.5f, 60.5f), 0.0f);
+    pGrid->ResampleLeafNode(nullptr);
+    pGrid->ResampleSubQuadTrees(nullptr);
+}

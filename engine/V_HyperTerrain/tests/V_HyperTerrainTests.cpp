@@ -135,20 +135,21 @@ TEST_F(V_HyperTerrainGrid, LevelsSpanTheHeightsAndAnimateInSteps)
     pVertices[1].m_CurrentLevel = 10;
     pVertices[1].m_TargetLevel = 5;
     pGrid->ClearDirty();
-    // Step time 100 from time 0: nothing at 100, three steps at 300.
-    pGrid->AnimateHeights(100);
+    // Step time 100 (the time starts where the pool's object last animated): nothing 100 ms on, three steps 300 on.
+    const uint32_t start = pGrid->GetLastAnimationTime();
+    pGrid->AnimateHeights(start + 100);
     EXPECT_EQ(pVertices[0].m_CurrentLevel, 3);
     EXPECT_FALSE(pGrid->IsDirty());
-    pGrid->AnimateHeights(300);
+    pGrid->AnimateHeights(start + 300);
     EXPECT_EQ(pVertices[0].m_CurrentLevel, 5);
     EXPECT_EQ(pVertices[1].m_CurrentLevel, 7);
     EXPECT_TRUE(pGrid->IsDirty());
-    EXPECT_EQ(pGrid->GetLastAnimationTime(), 300u);
+    EXPECT_EQ(pGrid->GetLastAnimationTime(), start + 300);
 
     // A step time of 0 reaches every target at once.
     pGrid->SetAnimationStepTime(0);
     pVertices[2].m_TargetLevel = 250;
-    pGrid->AnimateHeights(301);
+    pGrid->AnimateHeights(start + 301);
     EXPECT_EQ(pVertices[1].m_CurrentLevel, 5);
     EXPECT_EQ(pVertices[2].m_CurrentLevel, 250);
 }
