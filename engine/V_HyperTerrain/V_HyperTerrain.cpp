@@ -214,7 +214,7 @@ void V_HyperTerrain::AnimateHeights(uint32_t time)
             vertex.m_CurrentLevel = static_cast<uint8_t>(
                 std::min<uint32_t>(uint32_t(vertex.m_CurrentLevel) + std::min(steps, 255u), vertex.m_TargetLevel));
         else
-            vertex.m_CurrentLevel = vertex.m_CurrentLevel - vertex.m_TargetLevel > steps
+            vertex.m_CurrentLevel = uint32_t(vertex.m_CurrentLevel - vertex.m_TargetLevel) > steps
                                         ? static_cast<uint8_t>(vertex.m_CurrentLevel - steps)
                                         : vertex.m_TargetLevel;
         m_IsDirty = true;
