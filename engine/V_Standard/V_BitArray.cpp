@@ -5,7 +5,6 @@
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_MemoryManager.h"
 
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +15,15 @@ constexpr uint32_t kHeaderBytes = 8;
 uint32_t* NewWords(uint32_t count)
 {
     return V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
+}
+
+// Set bits of a word, counted in the word itself: the build targets processors without a population-count
+// instruction, where std::popcount is a library call per word.
+uint32_t BitArrayPopCount(uint32_t word)
+{
+    word -= (word >> 1) & 0x55555555u;
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 } // namespace
 
@@ -299,10 +307,18 @@ bool V_BitArray::ReadFromFile(V_File& file)
     if (!file.GetPosition(position) || !file.GetSize64(size) || position < 0 ||
         static_cast<uint64_t>(position) > size || size - static_cast<uint64_t>(position) < wordBytes)
         return false;
-    std::vector<uint8_t> words(static_cast<size_t>(wordBytes));
-    if (!words.empty() && !file.Read(words.data(), 1, static_cast<uint32_t>(wordBytes)))
+    // The words are read in one block straight into the array, then put in the processor's byte order.
+    Create(numBits);
+    uint32_t* bits = Words();
+    if (wordBytes != 0 && !file.Read(bits, 1, static_cast<uint32_t>(wordBytes)))
+    {
+        Release();
         return false;
-    TakeWords(numBits, words.data());
+    }
+    for (uint32_t i = 0; i < GetWordCount(numBits); ++i)
+        bits[i] = V_ReadU32(reinterpret_cast<const uint8_t*>(bits + i));
+    // The stored set count is not trusted: every operation relies on it being exact.
+    m_NumSet = CountSetBits();
     return true;
 }
 
@@ -327,7 +343,7 @@ uint32_t V_BitArray::CountSetBits() const
         const uint32_t bitsInWord = (i + 1 == wordCount && m_NumBits % 32) ? m_NumBits % 32 : 32;
         if (bitsInWord < 32)
             word &= (1u << bitsInWord) - 1;
-        count += static_cast<uint32_t>(std::popcount(word));
+        count += BitArrayPopCount(word);
     }
     return count;
 }
