@@ -5,6 +5,7 @@
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_MemoryManager.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -285,8 +286,20 @@ bool V_BitArray::ReadFromMemory(const uint8_t* buffer, uint32_t size, uint32_t& 
     return true;
 }
 
+// Maps of a large level are megabytes of words: on a little-endian processor they are written as they lie, in one
+// block after the head.
 bool V_BitArray::WriteToFile(V_File& file) const
 {
+    if (!HasStorage())
+        return false;
+    const uint32_t wordCount = GetWordCount(m_NumBits);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        uint8_t head[kHeaderBytes];
+        V_WriteU32(head, m_NumSet);
+        V_WriteU32(head + 4, m_NumBits);
+        return file.Write(head, 1, kHeaderBytes) && (wordCount == 0 || file.Write(Words(), 4, wordCount));
+    }
     std::vector<uint8_t> record(GetRecordSize());
     uint32_t bytesWritten = 0;
     return WriteToMemory(record.data(), static_cast<uint32_t>(record.size()), bytesWritten) &&
