@@ -87,6 +87,12 @@ public:
     uint32_t GetNumMaterials() const { return m_CurrentMaterialListCount; }
     HVVERTEXDECLARATION GetVertexDeclaration() const { return m_hVertexDeclaration; }
     HVVERTEXDECLARATION GetDeformationVertexDeclaration() const { return m_hDeformationVertexDeclaration; }
+    const V_VertexHelper& GetVertexHelper() const { return m_VertexHelper; }
+    // A record queued since the last flush, in the order queued; null beyond them.
+    const V_MeshDrawing* GetDrawing(uint32_t index) const
+    {
+        return m_pDrawingList != nullptr && index < m_NumDrawings ? &m_pDrawingList[index] : nullptr;
+    }
 
 private:
     V_VertexHelper m_VertexHelper;

@@ -9,7 +9,13 @@ V_MetaMaterialMethod::V_MetaMaterialMethod()
 
 V_MetaMaterialMethod::~V_MetaMaterialMethod()
 {
+    FreePasses();
+}
+
+void V_MetaMaterialMethod::FreePasses()
+{
     V_FreeArray(m_pPasses);
+    m_NumPasses = 0;
 }
 
 V_MetaMaterialMethod::V_MetaMaterialMethod(const V_MetaMaterialMethod& other)
@@ -38,12 +44,11 @@ bool V_MetaMaterialMethod::RemovePass(uint32_t index)
 
 void V_MetaMaterialMethod::SetNumPasses(uint32_t count)
 {
-    V_FreeArray(m_pPasses);
-    m_NumPasses = 0;
+    FreePasses();
     V_MetaMaterialResize(m_pPasses, m_NumPasses, count, V_THIS_FILE, __LINE__);
 }
 
-uint32_t V_MetaMaterialMethod::GetMaxStageCount() const
+uint32_t V_MetaMaterialMethod::GetMaxTextureStageCount() const
 {
     uint32_t most = 0;
     for (uint32_t i = 0; i < m_NumPasses; ++i)
@@ -51,11 +56,11 @@ uint32_t V_MetaMaterialMethod::GetMaxStageCount() const
     return most;
 }
 
-uint32_t V_MetaMaterialMethod::GetHighestUsedSampler() const
+uint32_t V_MetaMaterialMethod::GetMaxSamplerIndex() const
 {
     uint32_t highest = 0;
     for (uint32_t i = 0; i < m_NumPasses; ++i)
-        highest = std::max(highest, m_pPasses[i].GetHighestUsedSampler());
+        highest = std::max(highest, m_pPasses[i].GetLastUsedSampler());
     return highest;
 }
 

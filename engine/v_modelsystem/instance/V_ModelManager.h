@@ -1,15 +1,65 @@
 #pragma once
-// The context model instances are built in. Beside it, process-wide state every model definition and instance
-// reads: the animation lookup table, which maps a model class and an animation state of the game database to a row
+// The context model instances are built in: the mesh drawer that batches their meshes, the four managers that
+// share model data, skeletons, meshes and weights between them, the archives those load from and the random
+// generators that pick animation variants. Beside it, process-wide state every model definition and instance reads: the animation lookup table, which maps a model class and an animation state of the game database to a row
 // of that class's lookup table, and the level order lists that send a missing level of detail to an earlier one.
+
+#include "v_modelsystem/data/V_ModelDataManagers.h"
+
+#include "V_Rasterizer/V_MeshDrawer.h"
+#include "V_Standard/V_File.h"
 
 #include <cstdint>
 
+class V_Random;
+
 inline constexpr uint16_t V_ANIMATION_LOOKUP_NONE = 0xFFFF;
+
+// The archive slots a model manager keeps; instances load from the first four.
+inline constexpr uint32_t V_MODEL_ARCHIVE_MODELS = 0;
+inline constexpr uint32_t V_MODEL_ARCHIVE_SKELETONS = 1;
+inline constexpr uint32_t V_MODEL_ARCHIVE_MESHES = 2;
+inline constexpr uint32_t V_MODEL_ARCHIVE_WEIGHTS = 3;
+inline constexpr uint32_t V_MODEL_ARCHIVE_TOTAL = 8;
 
 class V_ModelManager
 {
 public:
+    V_ModelManager();
+    ~V_ModelManager();
+    V_ModelManager(const V_ModelManager&) = delete;
+    V_ModelManager& operator=(const V_ModelManager&) = delete;
+
+    // Resets, then starts the drawer and the data managers; false (and the manager left reset) without both
+    // random generators.
+    bool Init(V_Random* pRandom, V_Random* pSecondaryRandom, bool deferBuffers,
+              const V_ArkHandle (&archives)[V_MODEL_ARCHIVE_TOTAL], DWORD fvfFlags, uint32_t verticesPerMesh,
+              uint32_t drawRecords);
+    void Reset();
+    // Every shared object of every data manager goes, whatever its holders.
+    void DestroyAll();
+
+    // A value below range from the first (or second) generator; false and V_MAX_ULONG without one.
+    bool GetRandomIndex(uint32_t range, uint32_t& index) const;
+    bool GetSecondaryRandomIndex(uint32_t range, uint32_t& index) const;
+    void SetAutoDelete(bool autoDelete);
+    void FlushDrawer() { m_MeshDrawer.Flush(); }
+    void CreateDeferredBuffers();
+    void CreateMeshVertexBuffers() { m_MeshDataManager.CreateVertexBuffers(); }
+    void FillBuffers();
+    void DebugDumpWeightData() const { m_WeightDataManager.DebugDump(); }
+    void DebugDumpMeshData() const { m_MeshDataManager.DebugDump(); }
+    void DebugDumpSkeletonData() const { m_SkeletonDataManager.DebugDump(); }
+    void DebugDumpModelData() const { m_ModelDataManager.DebugDump(); }
+    void DebugDumpAll() const;
+
+    V_ArkHandle GetArchive(uint32_t slot) const { return slot < V_MODEL_ARCHIVE_TOTAL ? m_Archives[slot] : nullptr; }
+    V_MeshDrawer& GetMeshDrawer() { return m_MeshDrawer; }
+    V_ModelDataManager& GetModelDataManager() { return m_ModelDataManager; }
+    V_SkeletonDataManager& GetSkeletonDataManager() { return m_SkeletonDataManager; }
+    V_MeshDataManager& GetMeshDataManager() { return m_MeshDataManager; }
+    V_WeightDataManager& GetWeightDataManager() { return m_WeightDataManager; }
+
     // Built from the game database's "ModelClasses", "AnimationStates" and the classes' lookup tables.
     static bool LoadAnimationLookupTable();
     // classCount rows of stateCount entries, all none; false (and no table) when it would be too large to hold.
@@ -38,6 +88,16 @@ public:
     static const uint32_t* GetMeshOrderList(uint32_t& count);
 
 private:
+    V_Random* m_pRandom = nullptr;
+    V_Random* m_pSecondaryRandom = nullptr;
+    bool m_IsDeferringBuffers = false;
+    V_MeshDrawer m_MeshDrawer;
+    V_ModelDataManager m_ModelDataManager;
+    V_SkeletonDataManager m_SkeletonDataManager;
+    V_MeshDataManager m_MeshDataManager;
+    V_WeightDataManager m_WeightDataManager;
+    V_ArkHandle m_Archives[V_MODEL_ARCHIVE_TOTAL] = {};
+
     struct OrderList
     {
         uint32_t* m_pLevels = nullptr;

@@ -1,4 +1,10 @@
+#include "Win32TestFolder.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
+
+#include "V_Standard/V_PathName.h"
+
+#include "V_Standard/V_Limits.h"
+#include "V_Standard/V_Random.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -42,4 +48,44 @@ TEST(V_ModelManager, OrderListsKeepTheirOwnCopies)
     V_ModelManager::SetMeshOrderList(levels.data(), 1);
     EXPECT_EQ(V_ModelManager::GetMeshOrderList(count)[0], 0u);
     V_ModelManager::SetMeshOrderList(nullptr, 0);
+}
+
+TEST(V_ModelManager, InitNeedsBothRandomGeneratorsAndResetsFirst)
+{
+    V_ModelManager manager;
+    V_Random random;
+    random.Seed(7);
+    const V_ArkHandle archives[V_MODEL_ARCHIVE_TOTAL] = {};
+    uint32_t index = 0;
+    EXPECT_FALSE(manager.GetRandomIndex(4, index));
+    EXPECT_EQ(index, V_MAX_ULONG);
+
+    EXPECT_FALSE(manager.Init(&random, nullptr, true, archives, 0x252, 6100, 1));
+    EXPECT_FALSE(manager.GetSecondaryRandomIndex(4, index));
+    EXPECT_EQ(manager.GetMeshDataManager().GetPositions(), nullptr);
+
+    // The editor's layout: normals, diffuse colours and two coordinate sets.
+    ASSERT_TRUE(manager.Init(&random, &random, true, archives, 0x252, 6100, 1));
+    EXPECT_TRUE(manager.GetSecondaryRandomIndex(4, index));
+    EXPECT_LT(index, 4u);
+    const V_MeshDataManager& meshes = manager.GetMeshDataManager();
+    EXPECT_EQ(meshes.GetVerticesPerMeshMax(), 6100u);
+    EXPECT_NE(meshes.GetNormals(), nullptr);
+    EXPECT_NE(meshes.GetDiffuse(), nullptr);
+    EXPECT_EQ(meshes.GetSpecular(), nullptr);
+    EXPECT_NE(meshes.GetTextureCoordinates(1), nullptr);
+    EXPECT_EQ(meshes.GetTextureCoordinates(2), nullptr);
+
+    // A second Init destroys what the first one loaded.
+    Win32TestFolder folder;
+    V_ModelData definition;
+    definition.Init(1, true);
+    ASSERT_TRUE(definition.SaveToFile(folder.Path(u"tree.mdl").c_str()));
+    ASSERT_NE(manager.GetModelDataManager().GetModelData(V_PathName(folder.Path(u"tree.mdl").c_str())), nullptr);
+    manager.SetAutoDelete(false);
+    ASSERT_TRUE(manager.Init(&random, &random, true, archives, 0x112, 2000, 50));
+    EXPECT_EQ(manager.GetModelDataManager().GetObjectCount(), 0u);
+    EXPECT_TRUE(manager.GetModelDataManager().GetAutoDelete());
+    EXPECT_EQ(manager.GetMeshDataManager().GetDiffuse(), nullptr);
+    EXPECT_EQ(manager.GetMeshDataManager().GetTextureCoordinates(1), nullptr);
 }

@@ -114,9 +114,26 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
         .Row(0, u"MODEL_EVENT_FOREST", forest);
 
     Table(tables, u"ModelClasses", u"MODEL_CLASS_",
-          {{u"Name", kText}, {u"DefaultAnimationState", kInt}, {u"AnimationStateTable", kText}})
-        .Row(0, u"MODEL_CLASS_STATIC", {T(u"Static"), I(0), T(u"StaticStates")})
-        .Row(1, u"MODEL_CLASS_SWAYING", {T(u"Swaying"), I(12), T(u"SwayStates")});
+          {{u"Name", kText},
+           {u"DefaultAnimationState", kInt},
+           {u"AnimationStateTable", kText},
+           {u"AnimationLookupTable", kText}})
+        .Row(0, u"MODEL_CLASS_STATIC", {T(u"Static"), I(0), T(u"StaticStates"), T(u"StaticAnimationLookup")})
+        .Row(1, u"MODEL_CLASS_SWAYING", {T(u"Swaying"), I(12), T(u"SwayStates"), T(u"SwayAnimationLookup")});
+
+    // The game's animation states, and per model class the rows its models play them by: a later row naming the
+    // same state wins, a state beyond the table names nothing.
+    Table(tables, u"AnimationStates", u"ANIMATION_STATE_", {{u"Name", kText}})
+        .Row(0, u"ANIMATION_STATE_IDLE", {T(u"Idle")})
+        .Row(12, u"ANIMATION_STATE_SWAY", {T(u"Sway")})
+        .Row(13, u"ANIMATION_STATE_FALL", {T(u"Fall")});
+    Table(tables, u"StaticAnimationLookup", u"STATIC_ANIMATION_", {{u"AnimationState", kInt}})
+        .Row(0, u"STATIC_ANIMATION_IDLE", {I(0)});
+    Table(tables, u"SwayAnimationLookup", u"SWAY_ANIMATION_", {{u"AnimationState", kInt}})
+        .Row(0, u"SWAY_ANIMATION_IDLE", {I(0)})
+        .Row(1, u"SWAY_ANIMATION_SWAY", {I(12)})
+        .Row(2, u"SWAY_ANIMATION_GUST", {I(12)})
+        .Row(3, u"SWAY_ANIMATION_UNKNOWN", {I(40)});
 
     Table(tables, u"Decals", u"DECAL_",
           {{u"Name", kText},
