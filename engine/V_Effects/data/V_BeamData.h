@@ -42,6 +42,8 @@ public:
     void SetFacingAsRead(int32_t sides, bool nodeOrientation, bool faceViewer, bool faceTarget);
 
     int32_t m_BeamMode = 0;
+    // The modes in which the beam runs to the effect's target.
+    static bool IsTargetMode(int32_t mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 6; }
     int32_t m_NodeDirectionMode = 1;
     bool m_Continuous = false;
     bool m_TextureStretch = false;

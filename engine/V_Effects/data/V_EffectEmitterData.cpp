@@ -157,3 +157,12 @@ uint32_t V_EffectLaunchedEmitterData::GetMemorySize() const
 {
     return kLaunchedEmitterBytes + m_FlightPathData.GetMemorySize() + V_EffectEmitterData::GetMemorySize();
 }
+
+uint32_t V_EffectEmitterData::GetMaxObjects(float detail) const
+{
+    if (m_MaxObjects <= 0)
+        return 0;
+    const float scaled = ((m_MaxObjectsDetailFactor - 1.0f) * (1.0f - detail) + 1.0f) * static_cast<float>(m_MaxObjects);
+    const uint32_t count = scaled <= 0.0f ? 0u : static_cast<uint32_t>(scaled + 0.5f);
+    return count != 0 ? count : 1;
+}

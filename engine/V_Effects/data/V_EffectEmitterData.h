@@ -60,6 +60,9 @@ public:
     // Continuous emission loops the key frames.
     void SetEmissionMode(int32_t mode);
     int32_t GetEmissionMode() const { return m_EmissionMode; }
+    // The most objects at a detail level (1 full): scaled by the maximum-objects factor, at least 1 unless the
+    // defined maximum is 0.
+    uint32_t GetMaxObjects(float detail) const;
     bool IsContinuousOrKeepFull() const
     {
         return m_EmissionMode == V_EMISSION_CONTINUOUS || m_EmissionMode == V_EMISSION_KEEP_FULL;

@@ -32,6 +32,27 @@ public:
     V_EffectKeyFrames<V_EffectKeyFramedMovementKeyFrame>& GetKeyFrames() { return m_KeyFrames; }
     const V_EffectKeyFrames<V_EffectKeyFramedMovementKeyFrame>& GetKeyFrames() const { return m_KeyFrames; }
     uint32_t GetCount() const { return m_KeyFrames.GetCount(); }
+    // The position and rotation at a fraction of the effect's life, blended toward the next key frame when the one
+    // in effect interpolates; false, leaving both alone, without a key frame.
+    bool GetPlacement(float time, V_Vector& position, V_Quat& rotation)
+    {
+        V_EffectKeyFramedMovementKeyFrame* pCurrent = nullptr;
+        V_EffectKeyFramedMovementKeyFrame* pNext = nullptr;
+        const float alpha = m_KeyFrames.GetKeyFramesAndAlpha(time, &pCurrent, &pNext);
+        if (!pCurrent)
+            return false;
+        if (pCurrent->m_Interpolate && pNext)
+        {
+            V_Vector::Lerp(pCurrent->m_Position, pNext->m_Position, alpha, position);
+            V_Quat::Slerp(pCurrent->m_Rotation, pNext->m_Rotation, alpha, rotation);
+        }
+        else
+        {
+            position = pCurrent->m_Position;
+            rotation = pCurrent->m_Rotation;
+        }
+        return true;
+    }
     bool operator==(const V_EffectKeyFramedMovement& other) const { return m_KeyFrames == other.m_KeyFrames; }
 
 private:

@@ -2,6 +2,7 @@
 // compositions and flight path, then each kind's own record and key frames. Particle and beam key frames embed a
 // whole "UVAD" image.
 
+#include "V_Effects/V_EffectModelPool.h"
 #include "V_Effects/data/V_BeamData.h"
 #include "V_Effects/data/V_BeamNodeData.h"
 #include "V_Effects/data/V_EffectLightData.h"
@@ -84,9 +85,10 @@ bool ReadParticleKeyFrame(V_File& file, V_ParticleDataKeyFrame& k)
     k.m_Interpolate = b[5] != 0;
     k.m_Time = V_ReadF32(b + 8);
     k.m_RenderKind = V_ReadI32(b + 12);
-    // The model-data identifier is kept; the effect model pool gives the model when the effect system runs.
+    // The identifier is kept even when the effect model pool has no model to give, so a save keeps the model.
     k.m_EffectModelID = V_ReadI32(b + 16);
-    k.m_hEffectModel = nullptr;
+    k.m_hEffectModel =
+        k.m_EffectModelID >= 0 ? V_EffectModelPool::AcquireModel(static_cast<uint32_t>(k.m_EffectModelID)) : nullptr;
     k.m_Size.Set(V_ReadF32(b + 20), V_ReadF32(b + 24), V_ReadF32(b + 28));
     k.m_SizeSpread.Set(V_ReadF32(b + 32), V_ReadF32(b + 36), V_ReadF32(b + 40));
     k.m_Color = ReadColor(b + 44);
