@@ -26,6 +26,7 @@ D3DCAPS9 V_Rasterizer::m_DeviceCaps = {};
 bool V_Rasterizer::m_IsMultisamplingSupported = false;
 DWORD V_Rasterizer::m_MultisampleQuality = 0;
 bool V_Rasterizer::m_IsDeviceLost = false;
+uint32_t V_Rasterizer::m_DeviceSerial = 0;
 volatile bool V_Rasterizer::m_IsDeviceResetting = false;
 V_DeviceResetCallback V_Rasterizer::m_pDeviceResetCallback = nullptr;
 uintptr_t V_Rasterizer::m_DeviceResetContext = 0;
@@ -141,6 +142,7 @@ bool V_Rasterizer::CreateDevice()
     V_ASSERT(m_pDirect3DObject);
     if (m_pDirect3DObject == nullptr)
         return false;
+    ++m_DeviceSerial;
 
     if (!m_Setting.m_IsWindowed && !IsDisplayModeSupported({m_Setting.m_Resolution, m_Setting.m_FrameBufferFormat}))
     {

@@ -127,6 +127,9 @@ public:
     static D3DFORMAT GetCurrentZBufferFormat() { return m_Setting.m_ZBufferFormat; }
     // A swap chain found the device lost: the next present resets it.
     static void MarkDeviceLost() { m_IsDeviceLost = true; }
+    // Counts the devices made (each reset makes one): contents written into default-pool buffers are gone when it
+    // moves on, so a cache of what a buffer holds keeps the serial it was written under.
+    static uint32_t GetDeviceSerial() { return m_DeviceSerial; }
     static uint32_t GetFrameBufferBitDepth();
     static void ToggleFullScreen(V_RESOLUTION resolution, D3DFORMAT frameBufferFormat);
     static uint32_t GetAvailableTextureMemory();
@@ -579,6 +582,7 @@ private:
     static bool m_IsMultisamplingSupported;
     static DWORD m_MultisampleQuality;
     static bool m_IsDeviceLost;
+    static uint32_t m_DeviceSerial;
     static volatile bool m_IsDeviceResetting;
     static V_DeviceResetCallback m_pDeviceResetCallback;
     static uintptr_t m_DeviceResetContext;

@@ -75,6 +75,8 @@ public:
     static HVSHADEREFFECT LoadShaderEffect(uint32_t resourceID);
     static HVSHADEREFFECT LoadShaderEffectFromFile(const V_String& fileName);
     static void ReleaseShaderEffect(HVSHADEREFFECT hShaderEffect);
+    // One more reference on a loaded shader effect; the empty handle stays empty.
+    static HVSHADEREFFECT AddShaderEffectReference(HVSHADEREFFECT hShaderEffect) { return Pool::AddRef(hShaderEffect); }
     static bool ReloadShaderEffects();
     static V_ShaderEffect* GetShaderEffect(HVSHADEREFFECT hShaderEffect);
     // Returns the former current effect.

@@ -349,6 +349,7 @@ bool V_Terrain::BuildShadowColorMap()
     for (uint32_t i = 0; i + 1 < V_TERRAIN_NUM_SHADOW_COLORS; ++i)
         m_pShadowColorMap[i].Lerp(V_COLOR_WHITE, m_ShadowColor, static_cast<float>(i) * step);
     m_pShadowColorMap[V_TERRAIN_NUM_SHADOW_COLORS - 1] = m_ShadowColor;
+    NoteAllVerticesChanged();
     return true;
 }
 

@@ -412,6 +412,18 @@ private:
     // The vertex at an index or at (column, row); null, after the assertion, outside the grid.
     V_TerrainVertex* FindVertex(uint32_t vertexIndex) const;
     V_TerrainVertex* FindVertex(uint32_t tileX, uint32_t tileY) const;
+    // Fills of the static buffers rewrite only what changed since the last: every writer of vertex records notes
+    // what it writes, as values the buffers copy or as holes (which change the index runs and need whole fills).
+    // FindVertex for a writer, noting the vertex.
+    V_TerrainVertex* ChangeVertex(uint32_t vertexIndex, bool holes);
+    V_TerrainVertex* ChangeVertex(uint32_t tileX, uint32_t tileY, bool holes);
+    void NoteVertexChanged(uint32_t column, uint32_t row, bool holes)
+    {
+        (holes ? m_ChangedHoles : m_ChangedVertices).Add(column, row, column, row);
+    }
+    void NoteAllVerticesChanged();
+    // Hands the notes to the sub-quad-trees that hold the vertices, before one fills its buffers.
+    void DistributeVertexChanges();
     V_TerrainVertex& VertexAt(uint32_t column, uint32_t row)
     {
         return m_pTerrainVertices[row * m_NumVertsAcross + column];
@@ -498,6 +510,9 @@ private:
     uint32_t m_MaxVisibleTileX = 0;
     uint32_t m_MaxVisibleTileY = 0;
     V_TerrainVertex* m_pTerrainVertices = nullptr;
+    // Vertices changed since the sub-quad-trees last heard of it.
+    V_TerrainVertexRect m_ChangedVertices;
+    V_TerrainVertexRect m_ChangedHoles;
     uint32_t m_LayerIndex = 0;
     V_Color* m_pShadowColorMap = nullptr;
     uint8_t m_ShowQuadTree = 0;

@@ -36,3 +36,18 @@ inline uint32_t V_CeilDivide(uint32_t count, uint32_t size)
 {
     return count / size + (count % size != 0 ? 1 : 0);
 }
+
+// A rectangle of grid vertices, both ends included; empty while first > last.
+struct V_TerrainVertexRect
+{
+    uint32_t x0 = V_MAX_ULONG, y0 = V_MAX_ULONG, x1 = 0, y1 = 0;
+    bool IsEmpty() const { return x0 > x1 || y0 > y1; }
+    void Add(uint32_t ax0, uint32_t ay0, uint32_t ax1, uint32_t ay1)
+    {
+        x0 = ax0 < x0 ? ax0 : x0;
+        y0 = ay0 < y0 ? ay0 : y0;
+        x1 = ax1 > x1 ? ax1 : x1;
+        y1 = ay1 > y1 ? ay1 : y1;
+    }
+    void Clear() { *this = V_TerrainVertexRect(); }
+};

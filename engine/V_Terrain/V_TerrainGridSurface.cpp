@@ -2,7 +2,10 @@
 
 #include "V_Standard/V_Assert.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -12,6 +15,42 @@ void SetPlane(V_Plane& plane, float x, float y, float z, const V_Vector& point)
     const float inverse = 1.0f / std::sqrt(x * x + y * y + z * z);
     plane.m_Normal.Set(x * inverse, y * inverse, z * inverse);
     plane.d = -plane.m_Normal.Dot(point);
+}
+
+// The row passes below work on four vertices at a time. Every lane performs the same operations in the same order
+// as the one-vertex forms above, and SSE arithmetic rounds exactly as scalar arithmetic does, so both give the same
+// bits; the one-vertex forms serve the grid's last row and column and the ends of runs.
+constexpr uint32_t GRID_SURFACE_LANES = 4;
+
+__m128 GridSurfaceHeights(const V_TerrainVertex* pFirst)
+{
+    return _mm_setr_ps(pFirst[0].m_Height, pFirst[1].m_Height, pFirst[2].m_Height, pFirst[3].m_Height);
+}
+
+// ((x·x + y·y) + z·z), as V_Vector::MagnitudeSquared adds.
+__m128 GridSurfaceMagnitudeSquared(__m128 x, __m128 y, __m128 z)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+}
+
+// SetPlane for four lanes: the unit normal and d of each lane's plane, stored into the lanes' planes.
+void GridSurfaceSetPlanes(V_TerrainVertex* pFirst, V_Plane V_TerrainVertex::*plane, __m128 x, __m128 y, __m128 z,
+                          __m128 px, __m128 py, __m128 pz)
+{
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(GridSurfaceMagnitudeSquared(x, y, z)));
+    const __m128 nx = _mm_mul_ps(x, inverse), ny = _mm_mul_ps(y, inverse), nz = _mm_mul_ps(z, inverse);
+    const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, px), _mm_mul_ps(ny, py)), _mm_mul_ps(nz, pz));
+    alignas(16) float lanes[4][GRID_SURFACE_LANES];
+    _mm_store_ps(lanes[0], nx);
+    _mm_store_ps(lanes[1], ny);
+    _mm_store_ps(lanes[2], nz);
+    _mm_store_ps(lanes[3], _mm_xor_ps(dot, _mm_set1_ps(-0.0f)));
+    for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+    {
+        V_Plane& target = pFirst[lane].*plane;
+        target.m_Normal.Set(lanes[0][lane], lanes[1][lane], lanes[2][lane]);
+        target.d = lanes[3][lane];
+    }
 }
 } // namespace
 
@@ -82,31 +121,141 @@ void V_TerrainGridSurface::RebuildNormal(uint32_t column, uint32_t row) const
         continuePlane(VertexAt(column, row - 1).m_UpperRightPlane);
 }
 
+template <typename Visit> void V_TerrainGridSurface::ForEachRun(V_CopyList<uint32_t>& vertices, Visit rebuild) const
+{
+    const uint32_t across = m_NumTilesAcross + 1;
+    const uint32_t numVerts = across * (m_NumTilesDeep + 1);
+    uint32_t row = 0, first = 0, end = 0;
+    V_CopyList<uint32_t>::Node* hNode = nullptr;
+    for (const uint32_t* pIndex = vertices.GetHead(hNode); pIndex; pIndex = vertices.GetNextNode(hNode))
+    {
+        const uint32_t index = *pIndex;
+        if (index >= numVerts)
+            continue;
+        if (end > first && index == row * across + end && end < across)
+        {
+            ++end;
+            continue;
+        }
+        if (end > first)
+            rebuild(row, first, end);
+        row = index / across;
+        first = index - row * across;
+        end = first + 1;
+    }
+    if (end > first)
+        rebuild(row, first, end);
+}
+
 void V_TerrainGridSurface::Rebuild() const
 {
     V_ASSERT(m_pVertices);
     if (!m_pVertices)
         return;
     for (uint32_t row = 0; row <= m_NumTilesDeep; ++row)
-        for (uint32_t column = 0; column <= m_NumTilesAcross; ++column)
-            RebuildPlanes(column, row);
+        RebuildPlanesOfRun(row, 0, m_NumTilesAcross + 1);
     for (uint32_t row = 0; row <= m_NumTilesDeep; ++row)
-        for (uint32_t column = 0; column <= m_NumTilesAcross; ++column)
-            RebuildNormal(column, row);
+        RebuildNormalsOfRun(row, 0, m_NumTilesAcross + 1);
 }
 
-void V_TerrainGridSurface::Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices) const
+void V_TerrainGridSurface::Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
+                                   V_TerrainVertexRect* pNormalsRebuilt) const
 {
     V_ASSERT(m_pVertices);
     if (!m_pVertices)
         return;
-    const uint32_t across = m_NumTilesAcross + 1;
-    const uint32_t numVerts = across * (m_NumTilesDeep + 1);
-    V_CopyList<uint32_t>::Node* hNode = nullptr;
-    for (const uint32_t* pIndex = planeVertices.GetHead(hNode); pIndex; pIndex = planeVertices.GetNextNode(hNode))
-        if (*pIndex < numVerts)
-            RebuildPlanes(*pIndex % across, *pIndex / across);
-    for (const uint32_t* pIndex = normalVertices.GetHead(hNode); pIndex; pIndex = normalVertices.GetNextNode(hNode))
-        if (*pIndex < numVerts)
-            RebuildNormal(*pIndex % across, *pIndex / across);
+    // Each vertex's planes depend on heights alone and its normal on planes alone, so the listed vertices are
+    // rebuilt run by run: consecutive indices within a row go to the row passes together.
+    ForEachRun(planeVertices,
+               [this](uint32_t row, uint32_t first, uint32_t end) { RebuildPlanesOfRun(row, first, end); });
+    ForEachRun(normalVertices,
+               [this, pNormalsRebuilt](uint32_t row, uint32_t first, uint32_t end)
+               {
+                   RebuildNormalsOfRun(row, first, end);
+                   if (pNormalsRebuilt)
+                       pNormalsRebuilt->Add(first, row, end - 1, row);
+               });
+}
+
+void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const
+{
+    uint32_t column = first;
+    // Four lanes need the heights one column and one row further, which the last column and row do not have.
+    if (row < m_NumTilesDeep)
+    {
+        const float res = m_GridResolution;
+        const __m128 resolution = _mm_set1_ps(res), negativeResolution = _mm_set1_ps(-res);
+        const __m128 z = _mm_set1_ps(res * res), base = _mm_set1_ps(m_Origin.z);
+        const __m128 y0 = _mm_set1_ps(m_Origin.y + static_cast<float>(row) * res);
+        const __m128 y1 = _mm_add_ps(y0, resolution);
+        V_TerrainVertex* pRow = &VertexAt(0, row);
+        const V_TerrainVertex* pNextRow = pRow + m_NumTilesAcross + 1;
+        for (; column + GRID_SURFACE_LANES <= end && column + GRID_SURFACE_LANES <= m_NumTilesAcross;
+             column += GRID_SURFACE_LANES)
+        {
+            const __m128 h00 = _mm_add_ps(GridSurfaceHeights(pRow + column), base);
+            const __m128 h10 = _mm_add_ps(GridSurfaceHeights(pRow + column + 1), base);
+            const __m128 h01 = _mm_add_ps(GridSurfaceHeights(pNextRow + column), base);
+            const __m128 h11 = _mm_add_ps(GridSurfaceHeights(pNextRow + column + 1), base);
+            const __m128 columns = _mm_cvtepi32_ps(
+                _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(column)), _mm_setr_epi32(0, 1, 2, 3)));
+            const __m128 x0 = _mm_add_ps(_mm_set1_ps(m_Origin.x), _mm_mul_ps(columns, resolution));
+            GridSurfaceSetPlanes(pRow + column, &V_TerrainVertex::m_LowerLeftPlane,
+                                 _mm_mul_ps(negativeResolution, _mm_sub_ps(h10, h00)),
+                                 _mm_mul_ps(negativeResolution, _mm_sub_ps(h01, h00)), z, x0, y0, h00);
+            GridSurfaceSetPlanes(
+                pRow + column, &V_TerrainVertex::m_UpperRightPlane, _mm_mul_ps(resolution, _mm_sub_ps(h01, h11)),
+                _mm_mul_ps(negativeResolution, _mm_sub_ps(h11, h10)), z, _mm_add_ps(x0, resolution), y1, h11);
+        }
+    }
+    for (; column < end; ++column)
+        RebuildPlanes(column, row);
+}
+
+// Inside the grid every vertex has all six triangles; the sums are made per vertex in the order RebuildNormal adds,
+// then scaled and made unit length four at a time.
+void V_TerrainGridSurface::RebuildNormalsOfRun(uint32_t row, uint32_t first, uint32_t end) const
+{
+    uint32_t column = first;
+    if (row > 0 && row < m_NumTilesDeep)
+    {
+        const uint32_t stop = std::min(end, m_NumTilesAcross);
+        for (; column < stop && column == 0; ++column)
+            RebuildNormal(column, row);
+        V_TerrainVertex* pRow = &VertexAt(0, row);
+        const V_TerrainVertex* pLastRow = pRow - (m_NumTilesAcross + 1);
+        const __m128 inverseCount = _mm_set1_ps(1.0f / 6.0f);
+        for (; column + GRID_SURFACE_LANES <= stop; column += GRID_SURFACE_LANES)
+        {
+            __m128 sums[GRID_SURFACE_LANES];
+            for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+            {
+                const uint32_t c = column + lane;
+                __m128 sum = _mm_setzero_ps();
+                sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c].m_LowerLeftPlane.m_Normal.x));
+                sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c - 1].m_LowerLeftPlane.m_Normal.x));
+                sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c - 1].m_UpperRightPlane.m_Normal.x));
+                sum = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c - 1].m_UpperRightPlane.m_Normal.x));
+                sum = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c].m_LowerLeftPlane.m_Normal.x));
+                sums[lane] = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c].m_UpperRightPlane.m_Normal.x));
+            }
+            _MM_TRANSPOSE4_PS(sums[0], sums[1], sums[2], sums[3]);
+            const __m128 x = _mm_mul_ps(sums[0], inverseCount), y = _mm_mul_ps(sums[1], inverseCount);
+            const __m128 z = _mm_mul_ps(sums[2], inverseCount);
+            const __m128 length = _mm_sqrt_ps(GridSurfaceMagnitudeSquared(x, y, z));
+            // A zero length keeps the mean as it is; its lane divides by 1 instead, so no lane divides by zero.
+            const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
+            const __m128 scale = _mm_div_ps(
+                _mm_set1_ps(1.0f), _mm_or_ps(_mm_and_ps(positive, length), _mm_andnot_ps(positive, _mm_set1_ps(1.0f))));
+            const auto scaled = [&](__m128 value)
+            { return _mm_or_ps(_mm_and_ps(positive, _mm_mul_ps(value, scale)), _mm_andnot_ps(positive, value)); };
+            // The normal's fourth float is the zero of a fresh vector, as RebuildNormal stores it.
+            __m128 normals[GRID_SURFACE_LANES] = {scaled(x), scaled(y), scaled(z), _mm_setzero_ps()};
+            _MM_TRANSPOSE4_PS(normals[0], normals[1], normals[2], normals[3]);
+            for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+                _mm_storeu_ps(&pRow[column + lane].m_Normal.x, normals[lane]);
+        }
+    }
+    for (; column < end; ++column)
+        RebuildNormal(column, row);
 }

@@ -3,6 +3,7 @@
 // tile's two triangles and the vertex normals, rebuilt from the heights.
 
 #include "V_Standard/V_CopyList.h"
+#include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
@@ -28,9 +29,17 @@ public:
     void Rebuild() const;
     // The planes of the listed vertices, then the normals of the others listed (row-major indices; an index past
     // the grid is skipped).
-    void Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices) const;
+    // The rectangle around the normals rebuilt grows to hold them, when asked for.
+    void Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
+                 V_TerrainVertexRect* pNormalsRebuilt = nullptr) const;
 
 private:
+    // Calls rebuild(row, first column, end column) for each run of consecutive listed vertices within one row.
+    template <typename Visit> void ForEachRun(V_CopyList<uint32_t>& vertices, Visit rebuild) const;
+    // The planes or normals of columns [first, end) of one row.
+    void RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const;
+    void RebuildNormalsOfRun(uint32_t row, uint32_t first, uint32_t end) const;
+
     V_TerrainVertex& VertexAt(uint32_t column, uint32_t row) const
     {
         return m_pVertices[column + row * (m_NumTilesAcross + 1)];

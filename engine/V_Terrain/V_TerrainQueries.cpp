@@ -37,6 +37,59 @@ V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
     return &m_pTerrainVertices[tileY * m_NumVertsAcross + tileX];
 }
 
+V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t vertexIndex, bool holes)
+{
+    V_TerrainVertex* pVertex = FindVertex(vertexIndex);
+    if (pVertex)
+        NoteVertexChanged(vertexIndex % m_NumVertsAcross, vertexIndex / m_NumVertsAcross, holes);
+    return pVertex;
+}
+
+V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t tileX, uint32_t tileY, bool holes)
+{
+    V_TerrainVertex* pVertex = FindVertex(tileX, tileY);
+    if (pVertex)
+        NoteVertexChanged(tileX, tileY, holes);
+    return pVertex;
+}
+
+void V_Terrain::NoteAllVerticesChanged()
+{
+    if (m_NumVertsAcross > 0 && m_NumVertsDeep > 0)
+        m_ChangedHoles.Add(0, 0, m_NumVertsAcross - 1, m_NumVertsDeep - 1);
+}
+
+// A sub-quad-tree holds the vertices of its tiles and of their far edge, so a vertex on a border belongs to the
+// trees on both sides.
+void V_Terrain::DistributeVertexChanges()
+{
+    const uint32_t tilesAcross = m_NumTilesAcrossPerSubQuadTree, tilesDeep = m_NumTilesDeepPerSubQuadTree;
+    const uint32_t treesAcross = m_SuperQuadTree.GetNumSubQuadTreesAcross();
+    const uint32_t treesDeep = m_SuperQuadTree.GetNumSubQuadTreesDeep();
+    for (V_TerrainVertexRect* pChanged : {&m_ChangedVertices, &m_ChangedHoles})
+    {
+        const V_TerrainVertexRect changed = *pChanged;
+        pChanged->Clear();
+        if (changed.IsEmpty() || tilesAcross == 0 || tilesDeep == 0 || treesAcross == 0 || treesDeep == 0)
+            continue;
+        const uint32_t i0 = changed.x0 == 0 ? 0 : (changed.x0 - 1) / tilesAcross;
+        const uint32_t j0 = changed.y0 == 0 ? 0 : (changed.y0 - 1) / tilesDeep;
+        const uint32_t i1 = std::min(changed.x1 / tilesAcross, treesAcross - 1);
+        const uint32_t j1 = std::min(changed.y1 / tilesDeep, treesDeep - 1);
+        for (uint32_t j = j0; j <= j1; ++j)
+            for (uint32_t i = i0; i <= i1; ++i)
+            {
+                V_TerrainSubQuadTree* pSubQuadTree = m_SuperQuadTree.GetSubQuadTree(i, j);
+                if (!pSubQuadTree)
+                    continue;
+                if (pChanged == &m_ChangedHoles)
+                    pSubQuadTree->NoteBuffersStale();
+                else
+                    pSubQuadTree->NoteVerticesChanged(changed);
+            }
+    }
+}
+
 // --- World to grid ----------------------------------------------------------------------------------------------
 
 void V_GetTerrainTileAt(const V_Terrain* pTerrain, float x, float y, uint32_t& tileX, uint32_t& tileY)
@@ -230,13 +283,13 @@ void V_Terrain::GetInterpolatedSpecularAlpha(float x, float y, V_Color& color) c
 
 void V_Terrain::SetVertexHeight(uint32_t vertIndex, float height)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(vertIndex))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, false))
         pVertex->m_Height = height;
 }
 
 void V_Terrain::SetVertexHeight(uint32_t tileX, uint32_t tileY, float height)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(tileX, tileY))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
         pVertex->m_Height = height;
 }
 
@@ -264,13 +317,13 @@ void V_Terrain::GetDiffuseColorAt(float x, float y, V_Color& color) const
 
 void V_Terrain::SetDiffuseColor(uint32_t vertexIndex, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(vertexIndex))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, false))
         pVertex->m_DiffuseColor = color;
 }
 
 void V_Terrain::SetDiffuseColor(uint32_t tileX, uint32_t tileY, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(tileX, tileY))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
         pVertex->m_DiffuseColor = color;
 }
 
@@ -298,13 +351,13 @@ float V_Terrain::GetDiffuseAlphaAt(float x, float y) const
 
 void V_Terrain::SetDiffuseAlpha(uint32_t vertexIndex, float alpha)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(vertexIndex))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, false))
         pVertex->m_DiffuseColor.SetAlpha(alpha);
 }
 
 void V_Terrain::SetDiffuseAlpha(uint32_t tileX, uint32_t tileY, float alpha)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(tileX, tileY))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
         pVertex->m_DiffuseColor.SetAlpha(alpha);
 }
 
@@ -333,13 +386,13 @@ void V_Terrain::GetSpecularColorAt(float x, float y, V_Color& color) const
 // Checked like the other colour setters: an index past the grid writes nothing.
 void V_Terrain::SetSpecularColor(uint32_t vertexIndex, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(vertexIndex))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, false))
         pVertex->m_SpecularColor = color;
 }
 
 void V_Terrain::SetSpecularColor(uint32_t tileX, uint32_t tileY, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(tileX, tileY))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
         pVertex->m_SpecularColor = color;
 }
 
@@ -350,7 +403,7 @@ void V_Terrain::SetSpecularColorAt(float x, float y, const V_Color& color)
 
 void V_Terrain::SetVertexFlags(uint32_t tileX, uint32_t tileY, uint32_t flags)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(tileX, tileY))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, true))
         pVertex->m_Flags = flags;
 }
 
@@ -378,7 +431,7 @@ void V_Terrain::SetApplicationFlagsAt(float x, float y, uint32_t flags)
 
 V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex)
 {
-    return FindVertex(vertexIndex);
+    return ChangeVertex(vertexIndex, true);
 }
 
 const V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex) const
@@ -389,7 +442,7 @@ const V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex) const
 void V_Terrain::SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex)
 {
     V_ASSERT(pVertex);
-    V_TerrainVertex* pTarget = FindVertex(vertexIndex);
+    V_TerrainVertex* pTarget = ChangeVertex(vertexIndex, true);
     if (!pVertex || !pTarget)
         return;
     pTarget->m_Height = pVertex->m_Height;
@@ -443,6 +496,7 @@ void V_Terrain::SetShadowValue(uint32_t tileX, uint32_t tileY, float value)
     tileX = std::min(tileX, m_NumTilesAcross - 1);
     tileY = std::min(tileY, m_NumTilesDeep - 1);
     StoreShadowValue(VertexAt(tileX, tileY), value);
+    NoteVertexChanged(tileX, tileY, false);
 }
 
 void V_Terrain::SetShadowValueAt(float x, float y, float value)
@@ -454,12 +508,13 @@ void V_Terrain::SetShadowValueAt(float x, float y, float value)
 
 void V_Terrain::SetShadowValue(uint32_t vertIndex, float value)
 {
-    if (V_TerrainVertex* pVertex = FindVertex(vertIndex))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, false))
         StoreShadowValue(*pVertex, value);
 }
 
 void V_Terrain::ClearShadowValues()
 {
+    NoteAllVerticesChanged();
     for (uint32_t i = 0; m_pTerrainVertices && i < m_NumVertsAcross * m_NumVertsDeep; ++i)
         m_pTerrainVertices[i].m_Flags &= ~V_TERRAIN_SHADOW_MASK;
 }

@@ -7,12 +7,14 @@
 #include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_Vector.h"
 #include "V_Terrain/V_QuadTreeLayout.h"
+#include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 
 #include <cstdint>
 
 class V_Frustum;
 class V_Terrain;
+class V_VertexHelper;
 
 // A node sphere drawn as a wire sphere at its centre, in the colour of its depth, or grey when the view frustum
 // rejects it (fullyInside skips the test); false for a rejected sphere.
@@ -54,6 +56,13 @@ public:
     // refilled after edits; the colour streams alone after colour edits.
     void CreateStaticBuffers();
     void FillStaticBuffers();
+    // What changed since the buffers were last filled, so that the next fill rewrites only the leaves that hold it:
+    // the values of vertices in columns and rows first to last, or something (holes) that needs a whole fill.
+    void NoteVerticesChanged(const V_TerrainVertexRect& vertices)
+    {
+        m_ChangedVertices.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
+    }
+    void NoteBuffersStale() { m_BuffersCurrent = false; }
     void UpdateStaticDiffuseBuffer();
     void UpdateStaticSpecularBuffer();
     // The terrain's per-pass texture-coordinate buffers for this tree's visible leaf nodes, just before they draw.
@@ -95,6 +104,7 @@ private:
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
     void AddVisibleLeafNode(uint32_t leafNodeIndex);
     void DestroyStaticBuffers();
+    void FillChangedLeaves(const V_VertexHelper& staticVertexHelper);
     // Calls write(leaf, vertex number, terrain vertex, its column and row, its row and column in the leaf) for every
     // vertex of every leaf in buffer order, within the count the buffers were made for.
     template <typename Write> void ForEachBufferVertex(Write write);
@@ -124,4 +134,11 @@ private:
     HVVERTEXBUFFER m_hStaticSpecularBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hStaticIndexBuffer = V_INVALID_HANDLE;
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+
+    // The buffers hold a whole fill of the first leaves made on the device of that serial; the terrain vertices
+    // whose values changed since.
+    bool m_BuffersCurrent = false;
+    uint32_t m_BuffersDeviceSerial = 0;
+    uint32_t m_NumLeafNodesFilled = 0;
+    V_TerrainVertexRect m_ChangedVertices;
 };

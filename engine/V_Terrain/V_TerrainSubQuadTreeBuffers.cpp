@@ -3,6 +3,7 @@
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
 #include "V_Rasterizer/V_IndexBuffer.h"
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/V_VertexBuffer.h"
 #include "V_Rasterizer/V_VertexHelper.h"
 #include "V_Standard/V_Assert.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 void V_TerrainSubQuadTree::ResetTextureCoordinateLookups()
 {
@@ -97,6 +99,12 @@ public:
         : m_pVertexBuffer(pBuffer), m_pData(pBuffer ? static_cast<uint8_t*>(pBuffer->LockAll(LOCK_DISCARD)) : nullptr)
     {
     }
+    // A range of a vertex buffer, locked to be changed in place: the rest of the buffer keeps its contents.
+    BufferLock(V_VertexBuffer* pBuffer, uint32_t firstVertex, uint32_t numVertices)
+        : m_pVertexBuffer(pBuffer),
+          m_pData(pBuffer ? static_cast<uint8_t*>(pBuffer->Lock(firstVertex, numVertices, 0)) : nullptr)
+    {
+    }
     explicit BufferLock(V_IndexBuffer* pBuffer)
         : m_pIndexBuffer(pBuffer), m_pData(pBuffer ? static_cast<uint8_t*>(pBuffer->LockAll(LOCK_DISCARD)) : nullptr)
     {
@@ -145,6 +153,7 @@ uint32_t ShadowedColor(const V_TerrainVertex& vertex, const V_Color* pShadowColo
 
 void V_TerrainSubQuadTree::DestroyStaticBuffers()
 {
+    m_BuffersCurrent = false;
     for (HVVERTEXBUFFER* phBuffer : {&m_hStaticVertexBuffer, &m_hStaticDiffuseBuffer, &m_hStaticSpecularBuffer})
     {
         if (*phBuffer != V_INVALID_HANDLE)
@@ -214,8 +223,103 @@ template <typename Write> void V_TerrainSubQuadTree::ForEachBufferVertex(Write w
     }
 }
 
+namespace
+{
+// What one terrain vertex puts into the buffers, gathered once for every leaf that repeats it.
+struct V_TerrainStagedVertex
+{
+    float m_Position[3];
+    float m_Normal[3];
+    uint32_t m_Diffuse;
+    uint32_t m_Specular;
+    // Bit 0 of the flags of the vertex one row and one column back: the hole bit of the tile this vertex closes.
+    uint32_t m_ClosesHole;
+};
+
+// Leaves repeat their border vertices and would walk the 112-byte vertex records three at a time, so the vertices
+// they need are first read row by row into a small grid of what the buffers take, with the shadowed colour made
+// once per vertex. A vertex past the terrain's last row or column is that last one, as the leaves read it.
+class V_TerrainStagingGrid
+{
+public:
+    void Stage(const V_Terrain& terrain, uint32_t firstTileX, uint32_t firstTileY, const V_TerrainVertexRect& range,
+               const V_Color* pShadowColorMap)
+    {
+        m_Range = range;
+        m_Pitch = range.x1 - range.x0 + 1;
+        m_Vertices.resize(static_cast<size_t>(m_Pitch) * (range.y1 - range.y0 + 1));
+        const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
+        const float res = terrain.GetGridResolution();
+        const V_TerrainVertex* pVertices = terrain.GetVertex(0);
+        V_TerrainStagedVertex* pStaged = m_Vertices.data();
+        for (uint32_t j = range.y0; j <= range.y1; ++j)
+        {
+            const uint32_t row = std::min(firstTileY + j, deep - 1);
+            const V_TerrainVertex* pRow = pVertices + static_cast<size_t>(row) * across;
+            const float y = static_cast<float>(row) * res;
+            for (uint32_t i = range.x0; i <= range.x1; ++i, ++pStaged)
+            {
+                const uint32_t column = std::min(firstTileX + i, across - 1);
+                const V_TerrainVertex& vertex = pRow[column];
+                pStaged->m_Position[0] = static_cast<float>(column) * res;
+                pStaged->m_Position[1] = y;
+                pStaged->m_Position[2] = vertex.m_Height;
+                pStaged->m_Normal[0] = vertex.m_Normal.x;
+                pStaged->m_Normal[1] = vertex.m_Normal.y;
+                pStaged->m_Normal[2] = vertex.m_Normal.z;
+                pStaged->m_Diffuse = ShadowedColor(vertex, pShadowColorMap);
+                pStaged->m_Specular = vertex.m_SpecularColor.GetPacked();
+                pStaged->m_ClosesHole = row > 0 && column > 0 ? (pRow - across)[column - 1].m_Flags & 1 : 0;
+            }
+        }
+    }
+    // The vertex at leaf-relative offsets (x, y), which must lie in the staged range.
+    const V_TerrainStagedVertex& At(uint32_t x, uint32_t y) const
+    {
+        return m_Vertices[static_cast<size_t>(y - m_Range.y0) * m_Pitch + (x - m_Range.x0)];
+    }
+
+private:
+    std::vector<V_TerrainStagedVertex> m_Vertices;
+    V_TerrainVertexRect m_Range;
+    uint32_t m_Pitch = 0;
+};
+
+// Where a fill writes the three vertex streams.
+struct V_TerrainBufferWrite
+{
+    uint8_t* pVertexData;
+    uint8_t* pDiffuseData;
+    uint8_t* pSpecularData;
+    uint32_t stride;
+    uint32_t normalOffset;
+};
+
+// Position, normal and the two colours of one buffer vertex; position and normal are three floats each where the
+// layout places them.
+inline void WriteBufferVertex(const V_TerrainBufferWrite& write, uint32_t k, const V_TerrainStagedVertex& staged)
+{
+    uint8_t* pVertex = write.pVertexData + static_cast<size_t>(k) * write.stride;
+    std::memcpy(pVertex, staged.m_Position, sizeof(staged.m_Position));
+    std::memcpy(pVertex + write.normalOffset, staged.m_Normal, sizeof(staged.m_Normal));
+    WriteColor(write.pDiffuseData, k, staged.m_Diffuse);
+    WriteColor(write.pSpecularData, k, staged.m_Specular);
+}
+
+// One grid serves every tree: fills run on the user-interface thread only.
+V_TerrainStagingGrid& TerrainStagingGrid()
+{
+    static V_TerrainStagingGrid s_Grid;
+    return s_Grid;
+}
+} // namespace
+
 // Positions relative to the terrain's origin and base height, which the drawing's world matrix adds. A leaf draws
 // its tiles that are not holes (bit 0 of the tile's first vertex), as one run of indices.
+//
+// This runs for every sub-quad-tree an edit touches. Once the buffers hold a whole fill made on the current device,
+// the next fills rewrite only the leaves whose vertices changed since (the terrain notes them), through a lock of the
+// vertex range those leaves hold that keeps the rest; a change of holes or of the device brings a whole fill again.
 void V_TerrainSubQuadTree::FillStaticBuffers()
 {
     V_ASSERT(m_pTerrain);
@@ -230,6 +334,13 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     V_ASSERT(pStaticVertexHelper);
     if (!pStaticVertexHelper)
         return;
+    m_pTerrain->DistributeVertexChanges();
+    if (m_BuffersCurrent && m_BuffersDeviceSerial == V_Rasterizer::GetDeviceSerial())
+    {
+        FillChangedLeaves(*pStaticVertexHelper);
+        return;
+    }
+    m_BuffersCurrent = false;
     BufferLock vertices(V_VertexBufferManager::GetVertexBuffer(m_hStaticVertexBuffer));
     BufferLock diffuse(V_VertexBufferManager::GetVertexBuffer(m_hStaticDiffuseBuffer));
     BufferLock specular(V_VertexBufferManager::GetVertexBuffer(m_hStaticSpecularBuffer));
@@ -237,21 +348,27 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     if (!vertices.Data() || !diffuse.Data() || !specular.Data() || !indices.Data())
         return;
 
-    // Position and normal are three floats each where the layout places them. This runs for every sub-quad-tree
-    // a brush touches, so each row of a leaf is written from one row pointer, with plain stores.
-    const uint32_t stride = pStaticVertexHelper->m_Stride;
-    const uint32_t normalOffset = pStaticVertexHelper->m_NormalOffsets[0];
-    const float res = terrain.m_GridResolution;
-    const V_Color* pShadowColorMap = terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr;
+    V_TerrainVertexRect range;
+    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
+    {
+        const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
+        range.Add(leaf.m_TileOffsetX, leaf.m_TileOffsetY, leaf.m_TileOffsetX + m_NumTilesAcrossPerLeafNode,
+                  leaf.m_TileOffsetY + m_NumTilesDeepPerLeafNode);
+    }
+    if (range.IsEmpty())
+        return;
+    V_TerrainStagingGrid& grid = TerrainStagingGrid();
+    grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
+               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr);
+
+    const V_TerrainBufferWrite write{vertices.Data(), diffuse.Data(), specular.Data(), pStaticVertexHelper->m_Stride,
+                                     pStaticVertexHelper->m_NormalOffsets[0]};
     const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
     const uint32_t numVerts = terrain.GetNumVertsPerSubQuadTree();
     const uint32_t numIndices = terrain.GetNumIndicesPerSubQuadTree();
-    const uint32_t across = terrain.m_NumVertsAcross;
-    uint8_t* pVertexData = vertices.Data();
-    uint8_t* pDiffuseData = diffuse.Data();
-    uint8_t* pSpecularData = specular.Data();
     uint8_t* pIndexData = indices.Data();
     uint32_t k = 0, n = 0;
+    m_NumLeafNodesFilled = 0;
     for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
     {
         V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
@@ -260,23 +377,12 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
         leaf.m_FirstIndex = n;
         leaf.m_FirstVertex = k;
         leaf.m_NumTriangles = 0;
-        const uint32_t tileX = leaf.GetTileX(), tileY = leaf.GetTileY();
         for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
-        {
-            const uint32_t row = std::min(tileY + r, terrain.m_NumVertsDeep - 1);
-            const V_TerrainVertex* pRow = terrain.m_pTerrainVertices + static_cast<size_t>(row) * across;
-            const float y = static_cast<float>(row) * res;
             for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++k)
             {
-                const uint32_t column = std::min(tileX + c, across - 1);
-                const V_TerrainVertex& vertex = pRow[column];
-                uint8_t* pVertex = pVertexData + static_cast<size_t>(k) * stride;
-                const float position[3] = {static_cast<float>(column) * res, y, vertex.m_Height};
-                std::memcpy(pVertex, position, sizeof(position));
-                std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
-                WriteColor(pDiffuseData, k, ShadowedColor(vertex, pShadowColorMap));
-                WriteColor(pSpecularData, k, vertex.m_SpecularColor.GetPacked());
-                if (r == 0 || c == 0 || n + 6 > numIndices || ((pRow - across)[column - 1].m_Flags & 1) != 0)
+                const V_TerrainStagedVertex& staged = grid.At(leaf.m_TileOffsetX + c, leaf.m_TileOffsetY + r);
+                WriteBufferVertex(write, k, staged);
+                if (r == 0 || c == 0 || n + 6 > numIndices || staged.m_ClosesHole != 0)
                     continue;
                 WriteIndex(pIndexData, n++, k - width - 1);
                 WriteIndex(pIndexData, n++, k - width);
@@ -286,7 +392,75 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
                 WriteIndex(pIndexData, n++, k - 1);
                 leaf.m_NumTriangles += 2;
             }
-        }
+        m_NumLeafNodesFilled = leafIndex + 1;
+    }
+    m_BuffersCurrent = true;
+    m_BuffersDeviceSerial = V_Rasterizer::GetDeviceSerial();
+    m_ChangedVertices.Clear();
+}
+
+// The leaves whose vertices (clamped to the terrain as they read them) meet the changed rectangle are written
+// again where the last whole fill put them; their index runs stay, as no hole changed.
+void V_TerrainSubQuadTree::FillChangedLeaves(const V_VertexHelper& staticVertexHelper)
+{
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t lastColumn = terrain.m_NumVertsAcross - 1, lastRow = terrain.m_NumVertsDeep - 1;
+    const V_TerrainVertexRect changed = m_ChangedVertices;
+    m_ChangedVertices.Clear();
+    const auto touched = [&](const V_TerrainSubQuadTreeLeafNode& leaf)
+    {
+        const uint32_t x0 = std::min(m_FirstTileX + leaf.m_TileOffsetX, lastColumn);
+        const uint32_t y0 = std::min(m_FirstTileY + leaf.m_TileOffsetY, lastRow);
+        const uint32_t x1 = std::min(m_FirstTileX + leaf.m_TileOffsetX + m_NumTilesAcrossPerLeafNode, lastColumn);
+        const uint32_t y1 = std::min(m_FirstTileY + leaf.m_TileOffsetY + m_NumTilesDeepPerLeafNode, lastRow);
+        return x0 <= changed.x1 && x1 >= changed.x0 && y0 <= changed.y1 && y1 >= changed.y0;
+    };
+    V_TerrainVertexRect range;
+    uint32_t firstVertex = V_MAX_ULONG, endVertex = 0;
+    for (uint32_t leafIndex = 0; !changed.IsEmpty() && leafIndex < m_NumLeafNodesFilled; ++leafIndex)
+    {
+        const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
+        if (!touched(leaf))
+            continue;
+        range.Add(leaf.m_TileOffsetX, leaf.m_TileOffsetY, leaf.m_TileOffsetX + m_NumTilesAcrossPerLeafNode,
+                  leaf.m_TileOffsetY + m_NumTilesDeepPerLeafNode);
+        firstVertex = std::min(firstVertex, leaf.m_FirstVertex);
+        endVertex = std::max(endVertex, leaf.m_FirstVertex + m_NumVertsPerLeaf);
+    }
+    if (range.IsEmpty())
+        return;
+
+    const uint32_t numVerts = endVertex - firstVertex;
+    V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hStaticVertexBuffer);
+    V_VertexBuffer* pDiffuseBuffer = V_VertexBufferManager::GetVertexBuffer(m_hStaticDiffuseBuffer);
+    V_VertexBuffer* pSpecularBuffer = V_VertexBufferManager::GetVertexBuffer(m_hStaticSpecularBuffer);
+    BufferLock vertices(pVertexBuffer, firstVertex, numVerts);
+    BufferLock diffuse(pDiffuseBuffer, firstVertex, numVerts);
+    BufferLock specular(pSpecularBuffer, firstVertex, numVerts);
+    if (!vertices.Data() || !diffuse.Data() || !specular.Data())
+    {
+        // What was not written is no longer known to be current.
+        m_BuffersCurrent = false;
+        return;
+    }
+    V_TerrainStagingGrid& grid = TerrainStagingGrid();
+    grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
+               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr);
+    // The locked ranges start at the first vertex written.
+    const uint32_t stride = staticVertexHelper.m_Stride;
+    const V_TerrainBufferWrite write{vertices.Data() - static_cast<size_t>(firstVertex) * stride,
+                                     diffuse.Data() - static_cast<size_t>(firstVertex) * 4,
+                                     specular.Data() - static_cast<size_t>(firstVertex) * 4, stride,
+                                     staticVertexHelper.m_NormalOffsets[0]};
+    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesFilled; ++leafIndex)
+    {
+        const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
+        if (!touched(leaf))
+            continue;
+        uint32_t k = leaf.m_FirstVertex;
+        for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
+            for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++k)
+                WriteBufferVertex(write, k, grid.At(leaf.m_TileOffsetX + c, leaf.m_TileOffsetY + r));
     }
 }
 

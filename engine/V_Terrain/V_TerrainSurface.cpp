@@ -10,6 +10,7 @@ void V_Terrain::RebuildSurface()
     if (!m_pTerrainVertices)
         return;
     GetGridSurface().Rebuild();
+    NoteAllVerticesChanged();
 }
 
 void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices)
@@ -17,7 +18,8 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
     V_ASSERT(m_pTerrainVertices);
     if (!m_pTerrainVertices)
         return;
-    GetGridSurface().Rebuild(planeVertices, normalVertices);
+    // Planes do not reach the buffers; the normals do.
+    GetGridSurface().Rebuild(planeVertices, normalVertices, &m_ChangedVertices);
 }
 
 V_TerrainGridSurface V_Terrain::GetGridSurface() const
@@ -38,6 +40,7 @@ void V_Terrain::ApplyShadowColorMap()
     V_ASSERT(m_pShadowColorMap);
     if (!m_pTerrainVertices || !m_pShadowColorMap)
         return;
+    NoteAllVerticesChanged();
     for (uint32_t i = 0; i < m_NumVertsAcross * m_NumVertsDeep; ++i)
     {
         V_TerrainVertex* pVertex = &m_pTerrainVertices[i];

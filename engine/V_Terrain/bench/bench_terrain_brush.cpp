@@ -106,7 +106,7 @@ void BrushStep(benchmark::State& state)
 }
 BENCHMARK(BrushStep)->Unit(benchmark::kMicrosecond);
 
-// Its parts: the planes and normals alone, and the buffers alone.
+// Its parts: heights with the planes and normals, and heights with the buffers.
 void BrushSurface(benchmark::State& state)
 {
     Brush brush;
@@ -118,11 +118,15 @@ void BrushSurface(benchmark::State& state)
 }
 BENCHMARK(BrushSurface)->Unit(benchmark::kMicrosecond);
 
+// The buffers refresh what changed since their last fill, so they are measured after the heights alone.
 void BrushBuffers(benchmark::State& state)
 {
     Brush brush;
     for (auto _ : state)
+    {
+        brush.Raise();
         brush.pTerrain->FillStaticBuffers(brush.touched);
+    }
 }
 BENCHMARK(BrushBuffers)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -14,12 +14,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using TerrainTest::TerrainDeviceFixture;
 
 namespace
 {
-using V_TerrainBuffers = TerrainDeviceFixture;
+class V_TerrainBuffers : public TerrainDeviceFixture
+{
+protected:
+    static void ExpectBuffersAsLaidOut(V_Terrain& terrain);
+};
 
 float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -152,6 +158,153 @@ TEST_F(V_TerrainBuffers, ListFormsMatchAFullRebuild)
             EXPECT_EQ(Contents(pA->GetStaticSpecularBuffer()), Contents(pB->GetStaticSpecularBuffer())) << i << j;
             EXPECT_EQ(Indices(pA->GetStaticIndexBuffer()), Indices(pB->GetStaticIndexBuffer())) << i << j;
         }
+}
+
+// Every buffer of every sub-quad-tree as the layout says a whole fill leaves it, from the vertex records: leaf after
+// leaf, row after row, the vertex at (tile + offset) clamped to the terrain; position relative to the origin,
+// normal, shadowed diffuse, specular; six indices for each tile whose first vertex is not a hole.
+void V_TerrainBuffers::ExpectBuffersAsLaidOut(V_Terrain& terrain)
+{
+    const V_Terrain& records = terrain;
+    const uint32_t stride = terrain.GetStaticVertexHelper()->m_Stride;
+    const uint32_t normalOffset = terrain.GetStaticVertexHelper()->m_NormalOffsets[0];
+    const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
+    const uint32_t leafAcross = terrain.GetNumTilesAcrossPerLeafNode(), leafDeep = terrain.GetNumTilesDeepPerLeafNode();
+    for (uint32_t tree = 0; tree < terrain.GetNumSubQuadTrees(); ++tree)
+    {
+        V_TerrainSubQuadTree* pSub = terrain.GetSubQuadTree(tree % terrain.GetNumSubQuadTreesAcross(),
+                                                            tree / terrain.GetNumSubQuadTreesAcross());
+        ASSERT_NE(pSub, nullptr);
+        std::vector<uint8_t> vertices = Contents(pSub->GetStaticVertexBuffer());
+        std::vector<uint8_t> diffuse = Contents(pSub->GetStaticDiffuseBuffer());
+        std::vector<uint8_t> specular = Contents(pSub->GetStaticSpecularBuffer());
+        const std::vector<uint16_t> indices = Indices(pSub->GetStaticIndexBuffer());
+        std::vector<uint8_t> expectedVertices = vertices, expectedDiffuse = diffuse, expectedSpecular = specular;
+        std::vector<uint16_t> expectedIndices = indices;
+        uint32_t k = 0, n = 0;
+        for (uint32_t leafIndex = 0; leafIndex < pSub->GetNumLeafNodesAssigned(); ++leafIndex)
+        {
+            const V_TerrainSubQuadTreeLeafNode& leaf = *pSub->GetLeafNode(leafIndex);
+            EXPECT_EQ(leaf.m_FirstVertex, k);
+            EXPECT_EQ(leaf.m_FirstIndex, n);
+            for (uint32_t r = 0; r <= leafDeep; ++r)
+                for (uint32_t c = 0; c <= leafAcross; ++c, ++k)
+                {
+                    const uint32_t column = std::min(leaf.GetTileX() + c, across - 1);
+                    const uint32_t row = std::min(leaf.GetTileY() + r, deep - 1);
+                    const V_TerrainVertex& vertex = *records.GetVertex(row * across + column);
+                    const float position[3] = {static_cast<float>(column), static_cast<float>(row), vertex.m_Height};
+                    std::memcpy(&expectedVertices[k * stride], position, 12);
+                    std::memcpy(&expectedVertices[k * stride + normalOffset], &vertex.m_Normal.x, 12);
+                    V_Color color = vertex.m_DiffuseColor;
+                    if (terrain.GetUseShadowColorMap() && vertex.GetShadowValue() != 0)
+                        color.Modulate(terrain.GetShadowColorMap()[vertex.GetShadowValue()]);
+                    const uint32_t packed = color.GetPacked(), packedSpecular = vertex.m_SpecularColor.GetPacked();
+                    std::memcpy(&expectedDiffuse[k * 4], &packed, 4);
+                    std::memcpy(&expectedSpecular[k * 4], &packedSpecular, 4);
+                    if (r == 0 || c == 0 || (records.GetVertex((row - 1) * across + column - 1)->m_Flags & 1) != 0)
+                        continue;
+                    for (const uint32_t index :
+                         {k - leafAcross - 2, k - leafAcross - 1, k - 1, k - leafAcross - 1, k, k - 1})
+                        expectedIndices[n++] = static_cast<uint16_t>(index);
+                }
+        }
+        EXPECT_EQ(vertices, expectedVertices) << tree;
+        EXPECT_EQ(diffuse, expectedDiffuse) << tree;
+        EXPECT_EQ(specular, expectedSpecular) << tree;
+        EXPECT_EQ(indices, expectedIndices) << tree;
+    }
+}
+
+// A fill after an edit rewrites only the leaves whose vertices the terrain noted as changed, or everything when holes
+// or the device changed: whatever the edit, the buffers end as the layout says. The terrain is 80 × 48 tiles, so
+// its last sub-quad-trees are short and their leaves read the clamped last row and column.
+TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
+{
+    struct Edit
+    {
+        const char* name;
+        std::function<void(V_Terrain&)> apply;
+    };
+    V_CopyList<uint32_t> noPlanes;
+    const std::vector<Edit> edits = {
+        {"nothing", [](V_Terrain&) {}},
+        {"height on a corner of four trees", [](V_Terrain& t) { t.SetVertexHeight(32u, 32u, 2.5f); }},
+        {"height by index", [](V_Terrain& t) { t.SetVertexHeight(40u * t.GetNumVertsAcross() + 64u, -1.0f); }},
+        {"height on the last column and row", [](V_Terrain& t) { t.SetVertexHeight(80u, 48u, 4.0f); }},
+        {"diffuse colour", [](V_Terrain& t) { t.SetDiffuseColor(31u, 5u, V_Color(0xFF102030u)); }},
+        {"diffuse colour by index", [](V_Terrain& t) { t.SetDiffuseColor(81u * 3u + 64u, V_Color(0x80405060u)); }},
+        {"diffuse alpha", [](V_Terrain& t) { t.SetDiffuseAlpha(64u, 47u, 0.25f); }},
+        {"specular colour", [](V_Terrain& t) { t.SetSpecularColor(0u, 48u, V_Color(0x11223344u)); }},
+        {"shadow value", [](V_Terrain& t) { t.SetShadowValue(33u, 31u, 40.0f); }},
+        {"shadow value by index", [](V_Terrain& t) { t.SetShadowValue(81u * 32u + 79u, 63.0f); }},
+        {"shadow colour", [](V_Terrain& t) { t.SetShadowColor(V_Color(0xFF204080u)); }},
+        {"cleared shadows", [](V_Terrain& t) { t.ClearShadowValues(); }},
+        {"a hole", [](V_Terrain& t) { t.SetVertexFlags(64u, 16u, 1u); }},
+        {"a whole vertex",
+         [](V_Terrain& t)
+         {
+             V_TerrainVertex vertex = *static_cast<const V_Terrain&>(t).GetVertex(0);
+             vertex.m_Height = 9.0f;
+             vertex.m_Flags = 1;
+             t.SetVertex(81u * 20u + 32u, &vertex);
+         }},
+        {"a write through a vertex pointer", [](V_Terrain& t) { t.GetVertex(81u * 2u + 3u)->m_Flags = 1; }},
+        {"normals of a brush",
+         [](V_Terrain& t)
+         {
+             V_CopyList<uint32_t> planes, normals;
+             for (uint32_t row = 28; row <= 36; ++row)
+                 for (uint32_t column = 60; column <= 68; ++column)
+                 {
+                     t.SetVertexHeight(column, row, static_cast<float>(column % 3) - 1.0f);
+                     planes.AddTail(row * t.GetNumVertsAcross() + column);
+                     normals.AddTail(row * t.GetNumVertsAcross() + column);
+                 }
+             t.RebuildSurface(planes, normals);
+         }},
+        {"whole surface",
+         [](V_Terrain& t)
+         {
+             t.SetVertexHeight(10u, 10u, 3.0f);
+             t.RebuildSurface();
+         }},
+        {"a device reset",
+         [](V_Terrain& t)
+         {
+             t.SetVertexHeight(50u, 20u, 1.0f);
+             ASSERT_TRUE(V_Rasterizer::ResetDevice(2, D3DFMT_X8R8G8B8));
+         }},
+    };
+    V_Terrain* pTerrain = CreateTerrain(80.0f, 48.0f);
+    ASSERT_NE(pTerrain, nullptr);
+    ASSERT_EQ(pTerrain->GetNumSubQuadTrees(), 6u);
+    // Uneven ground, colours and shadows, and a first hole.
+    const uint32_t across = pTerrain->GetNumVertsAcross();
+    for (uint32_t i = 0; i < across * pTerrain->GetNumVertsDeep(); ++i)
+    {
+        pTerrain->SetVertexHeight(i, std::sin(static_cast<float>(i) * 0.37f) * 3.0f);
+        pTerrain->SetDiffuseColor(i, V_Color(0xFF000000u | (i * 2654435761u >> 8)));
+        pTerrain->SetShadowValue(i, static_cast<float>(i % 64));
+    }
+    pTerrain->SetVertexFlags(3u, 3u, 1u);
+    pTerrain->RebuildSurface();
+    pTerrain->FillStaticBuffers();
+    ExpectBuffersAsLaidOut(*pTerrain);
+    for (const Edit& edit : edits)
+    {
+        SCOPED_TRACE(edit.name);
+        edit.apply(*pTerrain);
+        pTerrain->FillStaticBuffers();
+        ExpectBuffersAsLaidOut(*pTerrain);
+        // The list form over one tree leaves the others to their own next fill, which still sees the change.
+        pTerrain->SetSpecularColor(32u, 16u, V_Color(0x01020304u + static_cast<uint32_t>(edit.name[0])));
+        V_PointerList<V_TerrainSubQuadTree> first;
+        first.AddTail(pTerrain->GetSubQuadTree(0u, 0u));
+        pTerrain->FillStaticBuffers(first);
+        pTerrain->FillStaticBuffers();
+        ExpectBuffersAsLaidOut(*pTerrain);
+    }
 }
 
 // The per-frame coordinates of a visible leaf come from its lookup bytes: U grows along the columns, V falls along

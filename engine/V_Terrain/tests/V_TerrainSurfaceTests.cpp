@@ -2,10 +2,12 @@
 #include "TerrainTestBuilders.h"
 
 #include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainGridSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using TerrainTest::MakeGrid;
@@ -186,4 +188,74 @@ TEST(V_TerrainSurface, ApplyShadowColorMapModulatesByEachShadowValue)
     EXPECT_EQ(color.GetPacked(), 0xFF404040u);
     // The shadow values stay.
     EXPECT_EQ(terrain.GetShadowValue(2u), 63.0f);
+}
+
+namespace
+{
+// Normal (with its fourth float), plane normals and distances, bit for bit: -0 and 0 differ here.
+void ExpectSameBits(const V_TerrainVertex& a, const V_TerrainVertex& b, uint32_t index)
+{
+    EXPECT_EQ(std::memcmp(&a.m_Normal, &b.m_Normal, sizeof(V_Vector)), 0) << index;
+    EXPECT_EQ(std::memcmp(&a.m_LowerLeftPlane.m_Normal, &b.m_LowerLeftPlane.m_Normal, sizeof(V_Vector)), 0) << index;
+    EXPECT_EQ(std::memcmp(&a.m_UpperRightPlane.m_Normal, &b.m_UpperRightPlane.m_Normal, sizeof(V_Vector)), 0) << index;
+    EXPECT_EQ(std::memcmp(&a.m_LowerLeftPlane.d, &b.m_LowerLeftPlane.d, 4), 0) << index;
+    EXPECT_EQ(std::memcmp(&a.m_UpperRightPlane.d, &b.m_UpperRightPlane.d, 4), 0) << index;
+}
+} // namespace
+
+// The rebuilds work along rows, four vertices at a time; they give the very bits of the one-vertex forms, on grids
+// of odd widths, flat stretches (whose normals hold negative zeros), edges, and for lists of scattered runs.
+TEST(V_TerrainSurface, RowRebuildsGiveTheBitsOfTheOneVertexForms)
+{
+    struct Size
+    {
+        uint32_t across, deep;
+    };
+    for (const Size size : {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << size.across << " x " << size.deep);
+        V_Terrain rows, single;
+        ASSERT_TRUE(MakeGrid(rows, size.across, size.deep, 1.5f, V_Vector(1, 2, 3)));
+        ASSERT_TRUE(MakeGrid(single, size.across, size.deep, 1.5f, V_Vector(1, 2, 3)));
+        const uint32_t across = rows.GetNumVertsAcross(), numVerts = across * rows.GetNumVertsDeep();
+        // Hills with a flat strip along the second row.
+        for (uint32_t i = 0; i < numVerts; ++i)
+        {
+            const float h = i / across == 1 ? 0.0f : std::sin(static_cast<float>(i) * 0.7f) * 3.0f;
+            rows.SetVertexHeight(i, h);
+            single.SetVertexHeight(i, h);
+        }
+        rows.RebuildSurface();
+        const V_TerrainGridSurface surface{single.GetVertex(0), single.GetOrigin(), 1.5f, size.across, size.deep};
+        for (uint32_t i = 0; i < numVerts; ++i)
+            surface.RebuildPlanes(i % across, i / across);
+        for (uint32_t i = 0; i < numVerts; ++i)
+            surface.RebuildNormal(i % across, i / across);
+        for (uint32_t i = 0; i < numVerts; ++i)
+            ExpectSameBits(*static_cast<const V_Terrain&>(rows).GetVertex(i),
+                           *static_cast<const V_Terrain&>(single).GetVertex(i), i);
+
+        // New heights, then lists with runs broken by gaps, rows and an index past the grid.
+        V_CopyList<uint32_t> planes, normals;
+        for (uint32_t i = 0; i < numVerts; i += 1 + i % 3)
+        {
+            rows.SetVertexHeight(i, static_cast<float>(i % 5));
+            single.SetVertexHeight(i, static_cast<float>(i % 5));
+            planes.AddTail(i);
+            normals.AddTail(numVerts - 1 - i);
+        }
+        for (uint32_t i = 0; i < numVerts; ++i)
+            normals.AddTail(i);
+        planes.AddTail(numVerts + 4);
+        rows.RebuildSurface(planes, normals);
+        V_CopyList<uint32_t>::Node* hNode = nullptr;
+        for (const uint32_t* pIndex = planes.GetHead(hNode); pIndex; pIndex = planes.GetNextNode(hNode))
+            if (*pIndex < numVerts)
+                surface.RebuildPlanes(*pIndex % across, *pIndex / across);
+        for (const uint32_t* pIndex = normals.GetHead(hNode); pIndex; pIndex = normals.GetNextNode(hNode))
+            surface.RebuildNormal(*pIndex % across, *pIndex / across);
+        for (uint32_t i = 0; i < numVerts; ++i)
+            ExpectSameBits(*static_cast<const V_Terrain&>(rows).GetVertex(i),
+                           *static_cast<const V_Terrain&>(single).GetVertex(i), i);
+    }
 }

@@ -1,0 +1,478 @@
+#pragma once
+// One placed, animated model: a counted reference to a shared model definition and the per-instance objects built
+// from it at one level of detail (skeleton, meshes and weights, attached models, attachment slots, colour records
+// and the key timers of the current animation variant).
+
+#include "v_modelsystem/V_ModelSystem.h"
+#include "v_modelsystem/instance/V_ModelColorData.h"
+#include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
+
+#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/V_ShaderEffectManager.h"
+#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Standard/V_AlignedHeap.h"
+#include "V_Standard/V_BitArray.h"
+#include "V_Standard/V_Matrix.h"
+#include "V_Standard/V_Quat.h"
+#include "V_Standard/V_Vector.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class V_AnimationData;
+class V_AnimationState;
+class V_JointGroup;
+class V_Material;
+class V_Mesh;
+class V_ModelAttachment;
+class V_ModelData;
+class V_ModelManager;
+class V_PathName;
+class V_Skeleton;
+class V_String;
+class V_Weight;
+template <typename E> struct V_ListNode;
+struct V_ArkNode;
+
+inline constexpr uint32_t V_MODEL_MAX_SHADOW_GROUPS = 1;
+inline constexpr uint32_t V_MODEL_TEXTURE_COORDINATE_SETS = 8;
+inline constexpr char16_t V_MODEL_SOURCE_FILE[] = u"V_Model";
+
+// The four switches a caller may pass to Init.
+struct V_ModelInitOptions
+{
+    uint8_t m_SkipMeshes = 0;
+    uint8_t m_SkipWeights = 0;
+    uint8_t m_SkipModelAttachments = 0;
+    uint8_t m_SkipRigidBodiesAndCloth = 0;
+};
+
+// A caller's material and which of its values replace the model's own when it draws.
+struct V_ModelOverrideDrawParams
+{
+    V_Material* m_pOverrideMaterial = nullptr;
+    uint8_t m_Textures = 0;
+    uint8_t m_TextureCoordinateSets = 0;
+    uint8_t m_TextureTransforms = 0;
+    uint8_t m_DiffuseSource = 0;
+    uint8_t m_Diffuse = 0;
+    uint8_t m_AmbientSource = 0;
+    uint8_t m_Ambient = 0;
+    uint8_t m_Power = 0;
+    uint8_t m_SpecularSource = 0;
+    uint8_t m_Specular = 0;
+    uint8_t m_EmissiveSource = 0;
+    uint8_t m_Emissive = 0;
+};
+
+// A per-entry flag set that keeps up to 32 entries in its own word and one byte per entry beyond; all set at first.
+class V_ModelFlagSet
+{
+public:
+    V_ModelFlagSet() = default;
+    V_ModelFlagSet(const V_ModelFlagSet& other) { *this = other; }
+    V_ModelFlagSet& operator=(const V_ModelFlagSet& other);
+    ~V_ModelFlagSet() { Free(); }
+
+    // count entries, all set.
+    void Create(uint32_t count);
+    void Free();
+    bool Get(uint32_t index) const;
+    void Set(uint32_t index, bool value);
+    void SetAll();
+    uint32_t GetCount() const { return m_Count; }
+
+private:
+    uint32_t m_Count = 0;
+    uint32_t m_Bits = 0xFFFFFFFF;
+    uint8_t* m_pBytes = nullptr;
+};
+
+class V_Model : public V_AlignedHeap<V_MODEL_SOURCE_FILE>
+{
+public:
+    V_Model();
+    V_Model(const V_Model& other);
+    V_Model& operator=(const V_Model& other);
+    ~V_Model();
+
+    // Builds the model from the definition stored under resourceID in hArchive (null: the manager's models
+    // archive). False resets the model; g_ModelErrorCode says which step failed (-1 when the definition did not
+    // load). pOptions may be null.
+    bool Init(uint32_t resourceID, V_ModelManager* pManager, uint32_t lod, bool requestSkinning,
+              V_ListNode<V_ArkNode*>* hArchive, const V_ModelInitOptions* pOptions, uint32_t textureLOD,
+              uint32_t materialLOD, uint32_t meshLOD);
+    bool Init(const V_PathName& path, V_ModelManager* pManager, uint32_t lod, bool requestSkinning,
+              const V_ModelInitOptions* pOptions, uint32_t textureLOD, uint32_t materialLOD, uint32_t meshLOD);
+    // Releases everything held; flags, indices and times keep their values until SetDefaults.
+    void Destroy();
+    void Reset();
+    void SetDefaults();
+    // Reports the last failed step with detail as a trace line and an assertion, then clears the code.
+    static void ProcessError(const V_String& detail);
+
+    // Binds texture resource resourceIndex (-1: none) to a texture stage; with force even when it is bound already.
+    void SetStageTextureResource(int32_t resourceIndex, uint32_t stage, bool force, bool recursive);
+    // Binds it to the first stage it is made for.
+    void SetTextureResource(int32_t resourceIndex, bool force, bool recursive);
+    // Loads the definition's shader effect unless the model owns one already.
+    void InitShaderEffect(bool recursive);
+
+    // Materials: the material resource of an index (-1: none), by the selection flags, at a level of detail.
+    void SetMaterial(int32_t materialIndex, bool force, bool recursive);
+    void LoadDefaultMaterial();
+    void SetMaterialByFlags(uint32_t flags1, uint32_t flags2, bool force, bool recursive);
+    void SetMaterialLOD(uint32_t materialLOD);
+    // A shader effect given here stays the caller's.
+    void SetShaderEffect(HVSHADEREFFECT hShaderEffect, bool recursive);
+
+    // Textures given here stay the caller's: marked shared, never released by the model.
+    void SetTexture(HVTEXTURE hTexture, uint32_t stage, bool recursive);
+    void SetLODTexture(HVTEXTURE hTexture, uint32_t stage, uint32_t textureLOD, bool recursive);
+    void SetTextureCoordinateSet(uint32_t stage, uint32_t set, bool recursive);
+    void ResetTextureCoordinateSets();
+    void SetTextureTransform(uint32_t set, const V_Matrix& matrix, bool recursive);
+    void SetTexturePan(uint32_t set, float u, float v, bool recursive);
+    void SetTexturePanU(uint32_t set, float u, bool recursive);
+    void SetTexturePanV(uint32_t set, float v, bool recursive);
+
+    void SetUseFallbackMaterial(bool useFallback) { m_UseFallbackMaterial = useFallback; }
+    void SetFallbackMaterial(HVMATERIAL hMaterial) { m_hFallbackMaterial = hMaterial; }
+    void SetFallbackTexture(HVTEXTURE hTexture, uint32_t stage);
+    void SetFallbackTextureCoordinateSet(uint32_t stage, uint32_t set);
+    void SetFallbackTextureTransform(uint32_t set, const V_Matrix& matrix);
+    void SetFallbackTexturePan(uint32_t set, float u, float v);
+    void SetFallbackTexturePanU(uint32_t set, float u);
+    void SetFallbackTexturePanV(uint32_t set, float v);
+
+    void SetOverrideMaterial(V_Material* pMaterial, bool recursive);
+    void SetOverrideTextures(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Textures, value, recursive);
+    }
+    void SetOverrideTextureCoordinateSets(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_TextureCoordinateSets, value, recursive);
+    }
+    void SetOverrideTextureTransforms(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_TextureTransforms, value, recursive);
+    }
+    void SetOverrideDiffuseSource(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_DiffuseSource, value, recursive);
+    }
+    void SetOverrideDiffuseColor(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Diffuse, value, recursive);
+    }
+    void SetOverrideAmbientSource(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_AmbientSource, value, recursive);
+    }
+    void SetOverrideAmbientColor(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Ambient, value, recursive);
+    }
+    void SetOverridePower(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Power, value, recursive);
+    }
+    void SetOverrideSpecularSource(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_SpecularSource, value, recursive);
+    }
+    void SetOverrideSpecularColor(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Specular, value, recursive);
+    }
+    void SetOverrideEmissiveSource(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_EmissiveSource, value, recursive);
+    }
+    void SetOverrideEmissiveColor(bool value, bool recursive)
+    {
+        SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Emissive, value, recursive);
+    }
+    const V_ModelOverrideDrawParams& GetOverrideDrawParams() const { return m_OverrideDrawParams; }
+
+    // Clamped to [0, 1] here; attached models clamp the value they are given themselves.
+    void SetDrawFactor(float drawFactor);
+    float GetDrawFactor() const { return m_DrawFactor; }
+    // The mesh's bit for the mesh drawer; -1 for every mesh.
+    void SetMeshDynamic(int32_t meshIndex, bool dynamic, bool recursive);
+
+    // The colour records: one mesh, or every mesh of the model (and of the tree with recursive).
+    void SetMeshSpecular(uint32_t meshIndex, const V_ColorFloat& color, uint32_t source);
+    void SetMeshEmissive(uint32_t meshIndex, const V_ColorFloat& color, uint32_t source);
+    void SetMeshSpecularAlpha(uint32_t meshIndex, uint32_t source, float alpha);
+    void SetMeshEmissiveAlpha(uint32_t meshIndex, uint32_t source, float alpha);
+    void SetMeshPower(uint32_t meshIndex, float power);
+    void SetMeshTintColor(uint32_t meshIndex, V_Color color);
+    // The tint's alpha: opacity 0..1 (clamped) as 0..255.
+    void SetMeshOpacity(uint32_t meshIndex, float opacity);
+    void SetMeshDiffuseSource(uint32_t meshIndex, uint32_t source)
+    {
+        SetMeshSource(meshIndex, &V_ModelColorData::m_DiffuseSource, source);
+    }
+    void SetMeshAmbientSource(uint32_t meshIndex, uint32_t source)
+    {
+        SetMeshSource(meshIndex, &V_ModelColorData::m_AmbientSource, source);
+    }
+    void SetMeshSpecularSource(uint32_t meshIndex, uint32_t source)
+    {
+        SetMeshSource(meshIndex, &V_ModelColorData::m_SpecularSource, source);
+    }
+    void SetMeshEmissiveSource(uint32_t meshIndex, uint32_t source)
+    {
+        SetMeshSource(meshIndex, &V_ModelColorData::m_EmissiveSource, source);
+    }
+    void SetSpecular(const V_ColorFloat& color, uint32_t source, bool recursive);
+    void SetEmissive(const V_ColorFloat& color, uint32_t source, bool recursive);
+    void SetSpecularAlpha(uint32_t source, float alpha, bool recursive);
+    void SetEmissiveAlpha(uint32_t source, float alpha, bool recursive);
+    void SetPower(float power, bool recursive);
+    void SetTintColor(V_Color color, bool recursive);
+    void SetOpacity(float opacity, bool recursive);
+    void SetDiffuseSource(uint32_t source, bool recursive)
+    {
+        SetSource(&V_ModelColorData::m_DiffuseSource, source, recursive);
+    }
+    void SetAmbientSource(uint32_t source, bool recursive)
+    {
+        SetSource(&V_ModelColorData::m_AmbientSource, source, recursive);
+    }
+    void SetSpecularSource(uint32_t source, bool recursive)
+    {
+        SetSource(&V_ModelColorData::m_SpecularSource, source, recursive);
+    }
+    void SetEmissiveSource(uint32_t source, bool recursive)
+    {
+        SetSource(&V_ModelColorData::m_EmissiveSource, source, recursive);
+    }
+
+    HVTEXTURE GetStageTexture(uint32_t stage) const
+    {
+        return stage < V_TEXTURE_STAGE_TOTAL && m_phCurrentTextures ? m_phCurrentTextures[stage] : nullptr;
+    }
+    uint32_t GetStageTextureResource(uint32_t stage) const
+    {
+        return stage < V_TEXTURE_STAGE_TOTAL ? m_TextureResourceIndices[stage] : V_MAX_ULONG;
+    }
+    HVMATERIALRESOURCE GetLoadedMaterial() const { return m_hLoadedMaterial; }
+    int32_t GetMaterialIndex() const { return m_MaterialIndex; }
+    HVSHADEREFFECT GetShaderEffect() const { return m_hShaderEffect; }
+    uint32_t GetTotalTextureLODs() const { return m_TotalTextureLODs; }
+    uint32_t GetTotalMaterialLODs() const { return m_TotalMaterialLODs; }
+
+    // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
+    int32_t PickRandomVariant(const V_AnimationState& state) const;
+
+    // The two enable layers: the caller's (user) and the current variant's.
+    bool IsMeshEnabled(uint32_t meshIndex) const
+    {
+        return m_MeshesEnabled.IsBitSet(meshIndex) && m_MeshEnableStates.IsBitSet(meshIndex);
+    }
+    bool IsModelAttachmentEnabled(uint32_t index) const
+    {
+        return m_ModelAttachmentsEnabled.IsBitSet(index) && m_ModelEnableStates.IsBitSet(index);
+    }
+    bool IsEffectAttachmentEnabled(uint32_t index) const
+    {
+        return m_EffectAttachmentsEnabled.IsBitSet(index) && m_EffectEnableStates.IsBitSet(index);
+    }
+    bool IsClothAttachmentEnabled(uint32_t index) const
+    {
+        return m_ClothAttachmentsEnabled.IsBitSet(index) && m_ClothEnableStates.IsBitSet(index);
+    }
+    void SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer);
+    void SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer);
+    void SetEffectAttachmentEnabled(uint32_t index, bool enabled, bool userLayer);
+    void SetClothAttachmentEnabled(uint32_t index, bool enabled, bool userLayer);
+
+    const V_ModelAttachment& GetModelAttachmentData(uint32_t index) const;
+    const V_JointGroup& GetJointGroup(uint32_t groupIndex) const;
+    bool HasAnimationState(uint32_t animationStateID) const;
+    uint32_t GetAnimationVariantCount(uint32_t animationStateID) const;
+    float GetSkeletonBlendFactor() const;
+    bool IsMeshLODOnDemand() const;
+    bool IsTextureLODOnDemand() const;
+    bool IsMaterialLODOnDemand() const;
+
+    bool IsInitialized() const { return m_IsInitialized != 0; }
+    const V_ModelData* GetModelData() const { return m_pModelData; }
+    V_ModelManager* GetManager() const { return m_pManager; }
+    uint32_t GetMeshCount() const { return m_MeshCount; }
+    uint32_t GetModelAttachmentCount() const { return m_ModelAttachmentCount; }
+    uint32_t GetEffectAttachmentCount() const { return m_EffectAttachmentCount; }
+    uint32_t GetClothAttachmentCount() const { return m_ClothAttachmentCount; }
+    // The attached model at index, in the block of attached models; null beyond the count.
+    V_Model* GetModelAttachment(uint32_t index) const
+    {
+        return index < m_ModelAttachmentCount ? &m_pModelAttachments[index] : nullptr;
+    }
+    uint32_t GetModelAttachmentDrawOrder(uint32_t position) const;
+    V_Skeleton* GetSkeleton() const { return m_pSkeleton; }
+    V_Mesh* GetMesh(uint32_t meshIndex) const;
+    const V_ModelColorData* GetColorData(uint32_t meshIndex) const;
+    int32_t GetCurrentAnimationState() const { return m_CurrentAnimationState; }
+    int32_t GetCurrentAnimationVariant() const { return m_CurrentAnimationVariant; }
+    int32_t GetNextAnimationVariant() const { return m_NextAnimationVariant; }
+    const V_AnimationData* GetCurrentVariant() const { return m_pCurrentVariant; }
+    uint32_t GetLOD() const { return m_LOD; }
+    uint32_t GetMeshLOD() const { return m_MeshLOD; }
+    uint32_t GetTextureLOD() const { return m_TextureLOD; }
+    uint32_t GetMaterialLOD() const { return m_MaterialLOD; }
+    float GetAnimationSpeed() const { return m_AnimationSpeed; }
+    bool IsRequestingSkinning() const { return m_RequestSkinning != 0; }
+    bool IsUsingSecondRandom() const { return m_UseSecondRandom != 0; }
+    void SetUseSecondRandom(bool useSecond) { m_UseSecondRandom = useSecond; }
+    bool IsHoldingVariant() const { return m_HoldVariant != 0; }
+    const V_ModelKeyFrameTimer* GetModelKeyTimer(uint32_t index) const
+    {
+        return index < m_ModelAttachmentCount && m_pModelKeyTimers ? &m_pModelKeyTimers[index] : nullptr;
+    }
+    const V_Matrix& GetTransform() const { return m_Transform; }
+    const V_Vector& GetScale() const { return m_Scale; }
+    uintptr_t GetToolScriptUserData() const { return m_pToolScriptUserData; }
+    void SetToolScriptUserData(uintptr_t userData) { m_pToolScriptUserData = userData; }
+
+    // The model-system error code (V_MODEL_ERROR_*), shared with the model definitions.
+    static int32_t& s_ErrorCode;
+
+private:
+    bool BeginInit(V_ModelManager* pManager, uint32_t lod, bool requestSkinning, uint32_t textureLOD,
+                   uint32_t materialLOD, uint32_t meshLOD);
+    bool InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchive, const V_ModelInitOptions* pOptions);
+    bool InitMeshes(V_ListNode<V_ArkNode*>* hArchive);
+    void DestroyMeshes();
+    bool InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive);
+    void InitEffectAttachments();
+    void InitColorData();
+    void InitTextures();
+    void InitMaterials();
+    void InitStageTextures();
+    void DestroyTextures();
+    void DestroyMaterials();
+    void CopyTexturesAndMaterials(const V_Model& model);
+    // The texture of a resource at a level (or the first level that has one); null when there is none.
+    HVTEXTURE LoadTextureResource(uint32_t resourceIndex, uint32_t level) const;
+    HVMATERIALRESOURCE LoadMaterialResource(uint32_t resourceIndex, uint32_t level) const;
+    void CopyLoadedMaterialColors();
+    void SetOverrideSwitch(uint8_t V_ModelOverrideDrawParams::*pSwitch, bool value, bool recursive);
+    V_ModelColorData* MeshColors(uint32_t meshIndex);
+    void SetMeshSource(uint32_t meshIndex, uint32_t V_ModelColorData::*pSource, uint32_t source);
+    void SetSource(uint32_t V_ModelColorData::*pSource, uint32_t source, bool recursive);
+    template <typename SetMesh> void ForTree(bool recursive, bool meshesFirst, SetMesh setMesh);
+    void DestroyModelAttachments();
+    void DestroyEffectAttachments();
+    void DestroyClothAttachments();
+
+    uint8_t m_IsInitialized;
+    uint8_t m_IsBlendingEnabled;
+    uint8_t m_ChooseNextVariant;
+    uint8_t m_UseSecondRandom;
+    uint8_t m_ToolScriptsEnabled;
+    uint8_t m_AllowDeformation;
+    uint8_t m_RequestSkinning;
+    uint8_t m_IsVisible;
+    uint8_t m_ShadowsVisible;
+    uint8_t m_IsAnimationLooping;
+    uint8_t m_HoldVariant;
+    uint8_t m_ToolScriptsPending;
+    uint8_t m_EffectsEnabled;
+    uint8_t m_OwnsShaderEffect;
+    int32_t m_CurrentAnimationState;
+    int32_t m_CurrentAnimationVariant;
+    int32_t m_NextAnimationVariant;
+    uint32_t m_LOD;
+    uint32_t m_TextureLOD;
+    uint32_t m_MaterialLOD;
+    uint32_t m_MeshLOD;
+    uint32_t m_TotalTextureLODs;
+    uint32_t m_TotalMaterialLODs;
+    uint32_t m_TotalMeshLODs;
+    float m_AnimationSpeed;
+    float m_LastCurrentAlpha;
+    uint32_t m_LastCurrentUpdateTime;
+    float m_LastUpdateAlpha;
+    uint32_t m_LastUpdateTime;
+    int32_t m_MaterialIndex;
+    float m_DrawFactor;
+    V_ModelOverrideDrawParams m_OverrideDrawParams;
+    const V_AnimationData* m_pCurrentVariant;
+    V_ModelManager* m_pManager;
+    uint32_t m_TextureResourceIndices[V_TEXTURE_STAGE_TOTAL];
+    V_Matrix m_Transform;
+    V_Matrix m_PreviousTransform;
+    V_Vector m_Scale;
+    V_Vector m_RootTranslation;
+    V_Vector m_RootTranslationDelta;
+    V_Quat m_RootRotation;
+    V_Quat m_RootRotationDelta;
+    V_BitArray m_MeshDrawFlags;
+    uint32_t m_IsSkeletonLoaded;
+    uint32_t m_MeshCount;
+    uint32_t m_DecalAttachmentCount;
+    uint32_t m_ModelAttachmentCount;
+    uint32_t m_EffectAttachmentCount;
+    uint32_t m_ClothAttachmentCount;
+    V_BitArray m_ModelAttachmentsEnabled;
+    V_BitArray m_EffectAttachmentsEnabled;
+    V_BitArray m_ClothAttachmentsEnabled;
+    V_BitArray m_ModelEnableStates;
+    V_BitArray m_EffectEnableStates;
+    V_BitArray m_ClothEnableStates;
+    V_ModelData* m_pModelData;
+    V_Skeleton* m_pSkeleton;
+    V_Mesh** m_ppMeshes;
+    V_Weight** m_ppWeights;
+    V_Model* m_pModelAttachments;
+    void** m_ppEffectAttachments;
+    void** m_ppClothAttachments;
+    uint32_t* m_pModelAttachmentDrawOrder;
+    V_BitArray m_MeshesEnabled;
+    V_BitArray m_MeshEnableStates;
+    V_ModelFlagSet m_MeshesAttached;
+    V_ModelFlagSet m_ModelsAttached;
+    V_ModelFlagSet m_EffectsAttached;
+    V_ModelFlagSet m_MeshesWereAttached;
+    V_ModelFlagSet m_ModelsWereAttached;
+    V_ModelFlagSet m_EffectsWereAttached;
+    float* m_pMeshDetachAlpha;
+    float* m_pModelDetachAlpha;
+    float* m_pEffectDetachAlpha;
+    V_Matrix* m_pMeshDetachTransforms;
+    V_Matrix* m_pModelDetachTransforms;
+    V_Matrix* m_pEffectDetachTransforms;
+    V_Matrix* m_pEffectTargetDetachTransforms;
+    uintptr_t m_pToolScriptUserData;
+    V_BitArray m_TriggeredToolScripts;
+    V_BitArray m_NextTriggeredToolScripts;
+    V_BitArray m_AlreadyTriggeredToolScripts;
+    V_BitArray m_NextAlreadyTriggeredToolScripts;
+    V_ModelKeyFrameTimer* m_pMeshKeyTimers;
+    V_ModelKeyFrameTimer* m_pDecalKeyTimers;
+    V_ModelKeyFrameTimer* m_pModelKeyTimers;
+    V_ModelKeyFrameTimer* m_pEffectKeyTimers;
+    V_ModelKeyFrameTimer* m_pClothKeyTimers;
+    V_ModelKeyFrameTimer m_MaterialKeyTimer;
+    V_ModelKeyFrameTimer m_TextureKeyTimer;
+    uint32_t m_TextureCoordinateSets[V_TEXTURE_STAGE_TOTAL];
+    V_Matrix m_TextureTransforms[V_MODEL_TEXTURE_COORDINATE_SETS];
+    HVMATERIALRESOURCE* m_phLoadedMaterials;
+    HVMATERIALRESOURCE m_hLoadedMaterial;
+    // One row of stage textures per loaded texture level, and whether each handle is owned elsewhere.
+    HVTEXTURE (*m_pphTextures)[V_TEXTURE_STAGE_TOTAL];
+    HVTEXTURE* m_phCurrentTextures;
+    uint8_t (*m_ppTextureShared)[V_TEXTURE_STAGE_TOTAL];
+    uint8_t* m_pCurrentTextureShared;
+    uint8_t m_IsTextureSingleLevel;
+    HVMATERIAL m_hFallbackMaterial;
+    HVTEXTURE* m_phFallbackTextures;
+    uint32_t m_FallbackTextureCoordinateSets[V_TEXTURE_STAGE_TOTAL];
+    V_Matrix m_FallbackTextureTransforms[V_MODEL_TEXTURE_COORDINATE_SETS];
+    uint8_t m_UseFallbackMaterial;
+    HVSHADEREFFECT m_hShaderEffect;
+    V_ModelColorData* m_pModelColorData;
+};

@@ -1,0 +1,297 @@
+#include "v_modelsystem/instance/V_Model.h"
+
+#include "v_modelsystem/data/V_AnimationState.h"
+#include "v_modelsystem/data/V_ModelAssetAttachment.h"
+#include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/instance/V_ModelManager.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Limits.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_PathName.h"
+#include "V_Standard/V_String.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+// Attached models are built while their parent builds; a definition that attaches itself, directly or through
+// others, would never finish. Deeper than this the attachment fails like one that does not load.
+constexpr uint32_t kMostModelAttachmentDepth = 16;
+uint32_t g_ModelAttachmentDepth = 0;
+
+template <typename T> T* ModelArray(uint32_t count)
+{
+    return count > 0 ? V_NewArray<T>(count, V_THIS_FILE, __LINE__) : nullptr;
+}
+
+V_ModelKeyFrameTimer* ModelKeyTimers(uint32_t count, float speed)
+{
+    V_ModelKeyFrameTimer* pTimers = ModelArray<V_ModelKeyFrameTimer>(count);
+    for (uint32_t i = 0; i < count; ++i)
+        pTimers[i].SetSpeed(speed);
+    return pTimers;
+}
+
+V_Matrix* ModelIdentities(uint32_t count)
+{
+    V_Matrix* pMatrices = ModelArray<V_Matrix>(count);
+    for (uint32_t i = 0; i < count; ++i)
+        pMatrices[i].SetIdentity();
+    return pMatrices;
+}
+} // namespace
+
+bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>*)
+{
+    const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
+    if (count == 0)
+        return m_pModelData != nullptr;
+    if (!m_pManager || m_MeshLOD == V_MAX_ULONG)
+        return false;
+    DestroyMeshes();
+    m_MeshCount = count;
+    m_MeshDrawFlags.Create(count);
+    m_MeshDrawFlags.SetAll();
+    m_MeshesAttached.Create(count);
+    m_MeshesWereAttached.Create(count);
+    m_pMeshDetachAlpha = ModelArray<float>(count);
+    std::fill_n(m_pMeshDetachAlpha, count, -1.0f);
+    m_pMeshDetachTransforms = ModelIdentities(count);
+    m_pMeshKeyTimers = ModelKeyTimers(count, m_AnimationSpeed);
+    m_TotalMeshLODs = m_pModelData->GetMeshResource(0).GetLODCount();
+    V_ASSERT(m_TotalMeshLODs);
+    // The slots take their mesh instances once meshes are built per instance; until then each stays empty,
+    // as a mesh without an entry at this level does.
+    m_ppMeshes = ModelArray<V_Mesh*>(count);
+    std::fill_n(m_ppMeshes, count, nullptr);
+    return true;
+}
+
+void V_Model::DestroyMeshes()
+{
+    V_FreeArray(m_ppMeshes);
+    m_MeshDrawFlags.Release();
+    m_MeshesAttached.Free();
+    m_MeshesWereAttached.Free();
+    V_FreeArray(m_pMeshDetachAlpha);
+    V_FreeArray(m_pMeshDetachTransforms);
+    V_FreeArray(m_pMeshKeyTimers);
+    m_MeshCount = 0;
+}
+
+bool V_Model::InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive)
+{
+    if (!m_pModelData || !m_pManager)
+        return false;
+    DestroyModelAttachments();
+    const uint32_t count = m_pModelData->GetModelAttachmentCount();
+    if (count == 0)
+        return true;
+    if (!hArchive)
+        hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_MODELS);
+
+    m_pModelKeyTimers = ModelKeyTimers(count, m_AnimationSpeed);
+    m_pModelAttachments = new (V_THIS_FILE) V_Model[count];
+    m_ModelAttachmentCount = count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const V_ModelAttachment& record = m_pModelData->GetModelAttachment(i);
+        V_Model& attached = m_pModelAttachments[i];
+        V_String detail;
+        bool loaded = false;
+        ++g_ModelAttachmentDepth;
+        if (record.IsUsingIDs())
+        {
+            detail.AppendUnsigned(record.GetResourceID());
+            loaded = g_ModelAttachmentDepth <= kMostModelAttachmentDepth &&
+                     attached.Init(record.GetResourceID(), m_pManager, m_LOD, m_RequestSkinning, hArchive, nullptr, 0,
+                                   0, 0);
+        }
+        else
+        {
+            V_PathName fileName;
+            record.GetFileName(fileName);
+            detail = fileName;
+            loaded = g_ModelAttachmentDepth <= kMostModelAttachmentDepth &&
+                     attached.Init(fileName, m_pManager, m_LOD, m_RequestSkinning, nullptr, 0, 0, 0);
+        }
+        --g_ModelAttachmentDepth;
+        if (!loaded)
+        {
+            s_ErrorCode = V_MODEL_ERROR_MODEL_ATTACHMENTS;
+            ProcessError(detail);
+            DestroyModelAttachments();
+            return false;
+        }
+    }
+
+    m_pModelAttachmentDrawOrder = ModelArray<uint32_t>(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_pModelAttachmentDrawOrder[i] = i;
+    m_ModelAttachmentsEnabled.Create(count);
+    m_ModelEnableStates.Create(count);
+    m_ModelsAttached.Create(count);
+    m_ModelsWereAttached.Create(count);
+    m_pModelDetachAlpha = ModelArray<float>(count);
+    std::fill_n(m_pModelDetachAlpha, count, -1.0f);
+    m_pModelDetachTransforms = ModelIdentities(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        SetModelAttachmentEnabled(i, true, true);
+        SetModelAttachmentEnabled(i, false, false);
+    }
+    return true;
+}
+
+void V_Model::DestroyModelAttachments()
+{
+    delete[] m_pModelAttachments;
+    m_pModelAttachments = nullptr;
+    V_FreeArray(m_pModelAttachmentDrawOrder);
+    m_ModelsAttached.Free();
+    m_ModelsWereAttached.Free();
+    V_FreeArray(m_pModelDetachAlpha);
+    V_FreeArray(m_pModelDetachTransforms);
+    V_FreeArray(m_pModelKeyTimers);
+    m_ModelAttachmentCount = 0;
+}
+
+void V_Model::InitEffectAttachments()
+{
+    V_ASSERT(m_pModelData);
+    DestroyEffectAttachments();
+    const uint32_t count = m_pModelData ? m_pModelData->GetEffectAttachmentCount() : 0;
+    if (count == 0)
+        return;
+    // The effects themselves start during updates; until then every slot is empty.
+    m_EffectAttachmentCount = count;
+    m_ppEffectAttachments = ModelArray<void*>(count);
+    std::fill_n(m_ppEffectAttachments, count, nullptr);
+    m_EffectAttachmentsEnabled.Create(count);
+    m_EffectAttachmentsEnabled.SetAll();
+    m_EffectEnableStates.Create(count);
+    m_EffectsAttached.Create(count);
+    m_EffectsWereAttached.Create(count);
+    m_pEffectKeyTimers = ModelKeyTimers(count, m_AnimationSpeed);
+    m_pEffectDetachAlpha = ModelArray<float>(count);
+    std::fill_n(m_pEffectDetachAlpha, count, -1.0f);
+    m_pEffectDetachTransforms = ModelIdentities(count);
+    m_pEffectTargetDetachTransforms = ModelIdentities(count);
+}
+
+void V_Model::DestroyEffectAttachments()
+{
+    V_FreeArray(m_ppEffectAttachments);
+    m_EffectsAttached.Free();
+    m_EffectsWereAttached.Free();
+    V_FreeArray(m_pEffectDetachAlpha);
+    V_FreeArray(m_pEffectDetachTransforms);
+    V_FreeArray(m_pEffectTargetDetachTransforms);
+    V_FreeArray(m_pEffectKeyTimers);
+    m_EffectAttachmentCount = 0;
+}
+
+void V_Model::DestroyClothAttachments()
+{
+    V_FreeArray(m_ppClothAttachments);
+    V_FreeArray(m_pClothKeyTimers);
+    m_ClothAttachmentCount = 0;
+}
+
+void V_Model::InitColorData()
+{
+    V_ASSERT(m_pModelData);
+    m_MeshesEnabled.Create(m_MeshCount);
+    m_MeshEnableStates.Create(m_MeshCount);
+    V_FreeArray(m_pModelColorData);
+    m_pModelColorData = ModelArray<V_ModelColorData>(m_MeshCount);
+    for (uint32_t i = 0; m_pModelData && i < m_MeshCount; ++i)
+    {
+        SetMeshEnabled(i, m_pModelData->GetMeshVisibility(i), true);
+        SetMeshEnabled(i, true, false);
+    }
+}
+
+void V_Model::SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer)
+{
+    if (meshIndex < m_MeshCount)
+        (userLayer ? m_MeshesEnabled : m_MeshEnableStates).SetBit(meshIndex, enabled);
+}
+
+void V_Model::SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer)
+{
+    if (index < m_ModelAttachmentCount)
+        (userLayer ? m_ModelAttachmentsEnabled : m_ModelEnableStates).SetBit(index, enabled);
+}
+
+void V_Model::SetEffectAttachmentEnabled(uint32_t index, bool enabled, bool userLayer)
+{
+    if (index < m_EffectAttachmentCount)
+        (userLayer ? m_EffectAttachmentsEnabled : m_EffectEnableStates).SetBit(index, enabled);
+}
+
+void V_Model::SetClothAttachmentEnabled(uint32_t index, bool enabled, bool userLayer)
+{
+    if (index < m_ClothAttachmentCount)
+        (userLayer ? m_ClothAttachmentsEnabled : m_ClothEnableStates).SetBit(index, enabled);
+}
+
+const V_ModelAttachment& V_Model::GetModelAttachmentData(uint32_t index) const
+{
+    V_ASSERT(m_pModelData);
+    return m_pModelData->GetModelAttachment(index);
+}
+
+const V_JointGroup& V_Model::GetJointGroup(uint32_t groupIndex) const
+{
+    V_ASSERT(m_pModelData);
+    return m_pModelData->GetJointGroup(groupIndex);
+}
+
+bool V_Model::HasAnimationState(uint32_t animationStateID) const
+{
+    return m_pModelData && animationStateID != V_MAX_ULONG && m_pModelData->HasAnimationState(animationStateID);
+}
+
+uint32_t V_Model::GetAnimationVariantCount(uint32_t animationStateID) const
+{
+    return m_pModelData ? m_pModelData->GetAnimationVariantCount(animationStateID) : 0;
+}
+
+float V_Model::GetSkeletonBlendFactor() const
+{
+    // The skeleton instance answers once models build one.
+    return 1.0f;
+}
+
+bool V_Model::IsMeshLODOnDemand() const
+{
+    return !g_KeepModelToolData && m_pModelData->IsMeshLODOnDemand();
+}
+
+bool V_Model::IsTextureLODOnDemand() const
+{
+    return !g_KeepModelToolData && m_pModelData->IsTextureLODOnDemand();
+}
+
+bool V_Model::IsMaterialLODOnDemand() const
+{
+    return !g_KeepModelToolData && m_pModelData->IsMaterialLODOnDemand();
+}
+
+uint32_t V_Model::GetModelAttachmentDrawOrder(uint32_t position) const
+{
+    return position < m_ModelAttachmentCount ? m_pModelAttachmentDrawOrder[position] : V_MAX_ULONG;
+}
+
+V_Mesh* V_Model::GetMesh(uint32_t meshIndex) const
+{
+    return meshIndex < m_MeshCount && m_ppMeshes ? m_ppMeshes[meshIndex] : nullptr;
+}
+
+const V_ModelColorData* V_Model::GetColorData(uint32_t meshIndex) const
+{
+    return meshIndex < m_MeshCount && m_pModelColorData ? &m_pModelColorData[meshIndex] : nullptr;
+}

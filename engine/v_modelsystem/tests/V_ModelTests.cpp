@@ -1,0 +1,315 @@
+#include "ModelTestFiles.h"
+#include "ScriptedMessageBoxes.h"
+#include "VariantBytes.h"
+#include "Win32TestFolder.h"
+#include "v_modelsystem/V_ModelSystem.h"
+#include "v_modelsystem/data/V_AnimationData.h"
+#include "v_modelsystem/data/V_AnimationState.h"
+#include "v_modelsystem/data/V_ModelAssetAttachment.h"
+#include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/instance/V_Model.h"
+#include "v_modelsystem/instance/V_ModelManager.h"
+
+#include "V_Standard/V_PathName.h"
+#include "V_Standard/V_Random.h"
+#include "V_Standard/V_String.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A model manager ready for models read by file name, and a folder to write their definitions to.
+class V_ModelTest : public ::testing::Test
+{
+protected:
+    // Attached models name their files relative to the current folder.
+    void SetUp() override
+    {
+        m_PreviousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_Folder.Native());
+        m_Random.Seed(11);
+        const V_ArkHandle archives[V_MODEL_ARCHIVE_TOTAL] = {};
+        ASSERT_TRUE(m_Manager.Init(&m_Random, &m_Random, true, archives, 0x252, 6100, 1));
+    }
+    void TearDown() override { std::filesystem::current_path(m_PreviousFolder); }
+
+    // A definition attaching the named files, with its mesh count of visibility bits.
+    void Write(const std::u16string& name, std::initializer_list<std::u16string> attached = {})
+    {
+        V_ModelData data;
+        data.Init(1, false);
+        for (const std::u16string& file : attached)
+        {
+            V_ModelAttachment attachment;
+            attachment.Init(1, false);
+            attachment.SetFileName(V_PathName(file.c_str()));
+            data.AddModelAttachment(attachment);
+        }
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(name).c_str()));
+    }
+
+    bool Init(V_Model& model, const std::u16string& name)
+    {
+        return model.Init(V_PathName(m_Folder.Path(name).c_str()), &m_Manager, 0, false, nullptr, 0, 0, 0);
+    }
+
+    uint32_t LoadedDefinitions() { return m_Manager.GetModelDataManager().GetObjectCount(); }
+
+    Win32TestFolder m_Folder;
+    std::filesystem::path m_PreviousFolder;
+    V_Random m_Random;
+    V_ModelManager m_Manager;
+};
+
+V_AnimationData Weighted(uint32_t weight)
+{
+    std::vector<uint8_t> bytes = ModelTest::Variant().Build();
+    bytes[4] = static_cast<uint8_t>(weight);
+    V_AnimationData data;
+    EXPECT_TRUE(ModelTest::ReadAll(bytes, [&](V_File& f) { return data.ReadFromFile(f); }));
+    return data;
+}
+} // namespace
+
+TEST_F(V_ModelTest, ADefinitionThatDoesNotLoadLeavesTheModelAtItsDefaultsAndTheCodeUnknown)
+{
+    V_Model model;
+    g_ModelErrorCode = V_MODEL_ERROR_NONE;
+    EXPECT_FALSE(Init(model, u"missing.mdl"));
+    EXPECT_EQ(V_Model::s_ErrorCode, V_MODEL_ERROR_UNKNOWN);
+    EXPECT_FALSE(model.IsInitialized());
+    EXPECT_EQ(model.GetModelData(), nullptr);
+    EXPECT_EQ(model.GetManager(), nullptr);
+    EXPECT_EQ(model.GetLOD(), V_MAX_ULONG);
+    EXPECT_EQ(LoadedDefinitions(), 0u);
+
+    VorneTest::ExpectAssertion(u"Model system error: Unknown error: missing.mdl");
+    V_String detail;
+    detail = u"missing.mdl";
+    V_Model::ProcessError(detail);
+    EXPECT_EQ(V_Model::s_ErrorCode, V_MODEL_ERROR_NONE);
+}
+
+TEST_F(V_ModelTest, AnEmptyDefinitionInitialisesAndTheLastModelReleasesIt)
+{
+    Write(u"empty.mdl");
+    {
+        V_Model model;
+        ASSERT_TRUE(Init(model, u"empty.mdl"));
+        EXPECT_TRUE(model.IsInitialized());
+        EXPECT_EQ(V_Model::s_ErrorCode, V_MODEL_ERROR_NONE);
+        EXPECT_EQ(model.GetMeshCount(), 0u);
+        EXPECT_EQ(model.GetModelAttachmentCount(), 0u);
+        EXPECT_EQ(model.GetModelAttachment(0), nullptr);
+        EXPECT_EQ(model.GetSkeleton(), nullptr);
+        EXPECT_EQ(model.GetSkeletonBlendFactor(), 1.0f);
+        EXPECT_FALSE(model.HasAnimationState(V_MAX_ULONG));
+
+        V_Model copy(model);
+        EXPECT_EQ(copy.GetModelData(), model.GetModelData());
+        EXPECT_EQ(m_Manager.GetModelDataManager().GetReferenceCount(model.GetModelData()), 2u);
+        V_Model& self = copy;
+        copy = self;
+        EXPECT_EQ(m_Manager.GetModelDataManager().GetReferenceCount(model.GetModelData()), 2u);
+        copy.Reset();
+        EXPECT_FALSE(copy.IsInitialized());
+        copy.Reset();
+        EXPECT_EQ(LoadedDefinitions(), 1u);
+    }
+    EXPECT_EQ(LoadedDefinitions(), 0u);
+}
+
+TEST_F(V_ModelTest, AttachedModelsAreBuiltOnInMeOnlyInTheCallersLayerAndCopiedWithTheirDrawOrder)
+{
+    Write(u"leaf.mdl");
+    Write(u"branch.mdl", {u"leaf.mdl"});
+    Write(u"tree.mdl", {u"branch.mdl", u"leaf.mdl"});
+    V_Model* pTree = new V_Model;
+    ASSERT_TRUE(Init(*pTree, u"tree.mdl"));
+    ASSERT_EQ(pTree->GetModelAttachmentCount(), 2u);
+    EXPECT_EQ(LoadedDefinitions(), 3u);
+    EXPECT_EQ(pTree->GetModelAttachment(0)->GetModelAttachmentCount(), 1u);
+    EXPECT_EQ(pTree->GetModelAttachmentDrawOrder(1), 1u);
+    EXPECT_EQ(pTree->GetModelAttachment(1)->GetModelData(),
+              pTree->GetModelAttachment(0)->GetModelAttachment(0)->GetModelData());
+    // Switched on by the caller, off until a variant enables it.
+    EXPECT_FALSE(pTree->IsModelAttachmentEnabled(0));
+    pTree->SetModelAttachmentEnabled(0, true, false);
+    EXPECT_TRUE(pTree->IsModelAttachmentEnabled(0));
+    pTree->SetModelAttachmentEnabled(0, false, true);
+    EXPECT_FALSE(pTree->IsModelAttachmentEnabled(0));
+
+    V_Model* pCopy = new V_Model(*pTree);
+    EXPECT_EQ(pCopy->GetModelAttachmentCount(), 2u);
+    EXPECT_NE(pCopy->GetModelAttachment(0), pTree->GetModelAttachment(0));
+    EXPECT_EQ(pCopy->GetModelAttachmentDrawOrder(1), 1u);
+    EXPECT_EQ(m_Manager.GetModelDataManager().GetReferenceCount(pTree->GetModelData()), 2u);
+    delete pTree;
+    delete pCopy;
+    EXPECT_EQ(LoadedDefinitions(), 0u);
+}
+
+TEST_F(V_ModelTest, AnAttachmentThatFailsFailsTheModelWithCodeThreeAndLeavesNothingLoaded)
+{
+    Write(u"leaf.mdl");
+    Write(u"tree.mdl", {u"leaf.mdl", u"missing.mdl"});
+    V_Model model;
+    VorneTest::ExpectAssertion(u"Model system error: Model attachments initialization failed: ");
+    g_ModelErrorCode = V_MODEL_ERROR_UNKNOWN;
+    EXPECT_FALSE(Init(model, u"tree.mdl"));
+    EXPECT_FALSE(model.IsInitialized());
+    EXPECT_EQ(model.GetModelAttachmentCount(), 0u);
+    EXPECT_EQ(LoadedDefinitions(), 0u);
+    // Reported and cleared by the attachment step, the model's own failure is unknown to its caller.
+    EXPECT_EQ(V_Model::s_ErrorCode, V_MODEL_ERROR_NONE);
+
+    // Without attachments asked for, the same definition builds.
+    V_ModelInitOptions options;
+    options.m_SkipModelAttachments = 1;
+    EXPECT_TRUE(model.Init(V_PathName(m_Folder.Path(u"tree.mdl").c_str()), &m_Manager, 0, false, &options, 0, 0, 0));
+    EXPECT_EQ(model.GetModelAttachmentCount(), 0u);
+}
+
+TEST_F(V_ModelTest, ADefinitionThatAttachesItselfStopsAtTheDepthLimit)
+{
+    Write(u"loop.mdl", {u"loop.mdl"});
+    for (int box = 0; box < 17; ++box)
+        VorneTest::ExpectAssertion(u"Model attachments initialization failed: ");
+    V_Model model;
+    EXPECT_FALSE(Init(model, u"loop.mdl"));
+    EXPECT_EQ(LoadedDefinitions(), 0u);
+}
+
+TEST_F(V_ModelTest, RandomVariantsAreDrawnInProportionToTheirWeight)
+{
+    Write(u"empty.mdl");
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"empty.mdl"));
+    V_AnimationState state;
+    EXPECT_EQ(model.PickRandomVariant(state), -1);
+    state.AddAnimationData(Weighted(0));
+    EXPECT_EQ(model.PickRandomVariant(state), -1); // nothing to draw from, no division by zero
+    state.AddAnimationData(Weighted(1));
+    state.AddAnimationData(Weighted(3));
+    int picks[3] = {};
+    for (int draw = 0; draw < 400; ++draw)
+    {
+        const int32_t variant = model.PickRandomVariant(state);
+        ASSERT_GE(variant, 1);
+        ASSERT_LE(variant, 2);
+        ++picks[variant];
+    }
+    EXPECT_GT(picks[1], 50);
+    EXPECT_GT(picks[2], 2 * picks[1]);
+    model.SetUseSecondRandom(true);
+    EXPECT_GE(model.PickRandomVariant(state), 1);
+
+    V_Model unbuilt;
+    VorneTest::ExpectAssertion(u"m_pManager");
+    EXPECT_EQ(unbuilt.PickRandomVariant(state), -1);
+}
+
+TEST_F(V_ModelTest, StageTexturesAreBoundAgainOnlyWhenForcedAndALevelWithoutEntryUsesTheFirstThatHasOne)
+{
+    {
+        V_ModelData data;
+        data.Init(1, false);
+        for (const char16_t* file : {u"bark.tga", u"leaf.tga"})
+        {
+            V_TextureResource texture;
+            texture.Init(false, 2);
+            texture.AddAssetFileName(V_PathName(file));
+            texture.SetLODEntry(0, 0);
+            data.AddTextureResource(texture);
+        }
+        data.SetSamplerTextureIndex(0, 0);
+        data.SetSamplerTextureIndex(3, 1);
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"tree.mdl").c_str()));
+    }
+    // No texture file exists here: each load is reported and leaves its stage empty.
+    VorneTest::ExpectAssertion(u"bark.tga");
+    VorneTest::ExpectAssertion(u"leaf.tga");
+    V_Model model;
+    // Level 1 has no entry; level 0's texture stands in.
+    ASSERT_TRUE(model.Init(V_PathName(m_Folder.Path(u"tree.mdl").c_str()), &m_Manager, 0, false, nullptr, 1, 0, 0));
+    EXPECT_EQ(model.GetTotalTextureLODs(), 2u);
+    EXPECT_EQ(model.GetStageTextureResource(0), 0u);
+    EXPECT_EQ(model.GetStageTextureResource(3), 1u);
+    EXPECT_EQ(model.GetStageTextureResource(1), V_MAX_ULONG);
+    EXPECT_EQ(model.GetStageTexture(0), nullptr);
+
+    model.SetStageTextureResource(0, 0, false, false);
+    model.SetStageTextureResource(7, 0, true, false);
+    EXPECT_EQ(VorneTest::CountBoxes(VorneTest::kAssertionCaption), 2u);
+    VorneTest::ExpectAssertion(u"bark.tga");
+    model.SetStageTextureResource(0, 0, true, false);
+    EXPECT_EQ(VorneTest::CountBoxes(VorneTest::kAssertionCaption), 3u);
+    model.SetStageTextureResource(-1, 0, false, false);
+    EXPECT_EQ(model.GetStageTextureResource(0), V_MAX_ULONG);
+    EXPECT_EQ(model.GetTotalMaterialLODs(), 1u);
+    EXPECT_EQ(model.GetLoadedMaterial(), nullptr);
+    EXPECT_EQ(model.GetShaderEffect(), nullptr);
+}
+
+TEST_F(V_ModelTest, ColourSettersReachEveryMeshOfTheTreeAndClampWhatTheyStore)
+{
+    {
+        V_ModelData data;
+        data.Init(1, false);
+        for (const char16_t* file : {u"trunk.msh", u"crown.msh"})
+        {
+            V_MeshResource mesh;
+            mesh.Init(false, 1);
+            mesh.AddAssetFileName(V_PathName(file), V_PathName());
+            mesh.SetLODEntry(0, 0);
+            data.AddMeshResource(mesh);
+        }
+        data.SetMeshVisibility(0, true);
+        data.SetMeshVisibility(1, false);
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"tree.mdl").c_str()));
+    }
+    Write(u"forest.mdl", {u"tree.mdl"});
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"forest.mdl"));
+    V_Model& tree = *model.GetModelAttachment(0);
+    ASSERT_EQ(tree.GetMeshCount(), 2u);
+    // The caller's layer starts from the definition's visibility; the variant's layer shows every mesh.
+    EXPECT_TRUE(tree.IsMeshEnabled(0));
+    EXPECT_FALSE(tree.IsMeshEnabled(1));
+
+    struct OpacityCase
+    {
+        float opacity;
+        uint32_t alpha;
+    };
+    for (const OpacityCase& c : {OpacityCase{1.5f, 255}, OpacityCase{-0.2f, 0}, OpacityCase{0.5f, 127}})
+    {
+        model.SetOpacity(c.opacity, true);
+        EXPECT_EQ(tree.GetColorData(0)->m_TintColor.GetAlpha(), c.alpha) << c.opacity;
+        EXPECT_EQ(tree.GetColorData(1)->m_TintColor.GetAlpha(), c.alpha) << c.opacity;
+    }
+    model.SetOpacity(1.0f, false);
+    EXPECT_EQ(tree.GetColorData(0)->m_TintColor.GetAlpha(), 127u);
+
+    model.SetDrawFactor(2.0f);
+    EXPECT_EQ(model.GetDrawFactor(), 1.0f);
+    EXPECT_EQ(tree.GetDrawFactor(), 1.0f);
+    model.SetEmissiveSource(2, true);
+    model.SetPower(8.0f, true);
+    tree.SetMeshSpecularAlpha(1, 1, 0.25f);
+    EXPECT_EQ(tree.GetColorData(1)->m_EmissiveSource, 2u);
+    EXPECT_EQ(tree.GetColorData(0)->m_Power, 8.0f);
+    EXPECT_EQ(tree.GetColorData(1)->m_Specular.a, 0.25f);
+    EXPECT_EQ(tree.GetColorData(1)->m_SpecularSource, 1u);
+
+    // A copy has its own colour records.
+    V_Model copy(tree);
+    copy.SetMeshPower(0, 2.0f);
+    EXPECT_EQ(tree.GetColorData(0)->m_Power, 8.0f);
+    EXPECT_EQ(copy.GetColorData(0)->m_Power, 2.0f);
+    VorneTest::ExpectAssertion(u"meshIndex < m_MeshCount");
+    copy.SetMeshPower(2, 1.0f);
+}
