@@ -67,8 +67,8 @@ CMedDoc::CMedDoc()
     LoadSettings();
     ResetHistory(false);
 
-    if (!m_CameraBoundaryManager.IsInitialised())
-        m_CameraBoundaryManager.Init(this);
+    m_CameraBoundaryManager.Init();
+    m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
     m_TrapManager.Reset(this);
@@ -89,11 +89,7 @@ CMedDoc::~CMedDoc()
     MedResourceSizing::ReleaseManagers();
     V_ToolResource::Shutdown();
 
-    if (m_CameraBoundaryManager.IsInitialised())
-    {
-        m_CameraBoundaryManager.SetUninitialised();
-        m_CameraBoundaryManager.Clear();
-    }
+    m_CameraBoundaryManager.Free();
 
     CloseArchives();
     V_Trace::Write(u"~CMedDoc: Close Archives\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);

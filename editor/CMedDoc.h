@@ -6,6 +6,7 @@
 #include "editor/MedBrush.h"
 #include "editor/MedDatabase.h"
 #include "editor/UndoableCmd.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
@@ -151,6 +152,13 @@ public:
     void ExportLakes();
     void ImportFromLevel();
     void ImportLakes();
+    // The level's string table from every name the export stores, handed to the level.
+    void BuildLevelStringTable(V_StringTable& table);
+    // Camera boundaries to and from the level's records; the default boundary of each layer also gives the level
+    // that layer's camera rectangle and mini-map image.
+    void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
+    void ExportCameraBoundariesToLevel(const V_StringTable& table);
+    void ImportCameraBoundariesFromLevel();
 
     // The framework's modified flag stays a plain stored bool; these are its framework shapes.
     using CDocument::IsModified;
@@ -291,6 +299,8 @@ protected:
     bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(); }
     bool InitializeSoundManager() override { return m_SoundManager.Initialize(); }
     void FreePlaceableObjects() override { m_EditorObjectManager.Free(); }
+    // The level's pathing categories of the layer, from the PathingCategories rows.
+    void CreateLevelPathData(uint32_t terrainLayer) override;
 
     DECLARE_MESSAGE_MAP()
 
@@ -305,6 +315,8 @@ private:
     // Tool windows report where they stand before the settings are written.
     void CaptureToolWindowPositions();
 
+    // The layer's pathing categories made afresh and their passability maps built over its ground.
+    void CreateLayerPassability(uint32_t terrainLayer);
     // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
     bool OpenLevel(const V_String& path);
     bool IsHistoryWindowVisible() const;

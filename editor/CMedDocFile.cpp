@@ -194,8 +194,8 @@ BOOL CMedDoc::OnNewDocument()
 
     const bool hasBottom = settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] != V_MAX_ULONG;
     if (hasBottom)
-        CreateLevelPathData(V_TERRAIN_LAYER_BOTTOM);
-    CreateLevelPathData(V_TERRAIN_LAYER_TOP);
+        CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
+    CreateLayerPassability(V_TERRAIN_LAYER_TOP);
 
     if (hasBottom)
     {
@@ -224,12 +224,11 @@ BOOL CMedDoc::OnNewDocument()
 
     ResetPlayers();
     if (hasBottom)
-        CreateLevelPathData(V_TERRAIN_LAYER_BOTTOM);
-    CreateLevelPathData(V_TERRAIN_LAYER_TOP);
+        CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
+    CreateLayerPassability(V_TERRAIN_LAYER_TOP);
     m_DisplayPassability = true;
 
-    if (!m_CameraBoundaryManager.IsInitialised())
-        m_CameraBoundaryManager.Init(this);
+    m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
 
@@ -287,7 +286,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
     ClearDocument();
     bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
-    m_CameraBoundaryManager.OnOpen();
+    m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
     m_TrapManager.Reset(this);
@@ -313,7 +312,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
         V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);
         if (pTerrain == nullptr)
             continue;
-        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, 0);
+        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, V_MAX_ULONG);
         V_ASSERT(pEditorTerrain);
     }
 
@@ -327,7 +326,9 @@ bool CMedDoc::OpenLevel(const V_String& path)
     if (m_LevelSystem.DoesTerrainExist())
     {
         m_IsLevelLoaded = true;
+        m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
         RebuildAllPassability();
+        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
         m_DisplayPassability = false;
         m_WaterManager.SetWaterQualityLevel(2);
         ApplyEnvironmentSky();
@@ -402,6 +403,7 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
         for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
             RebuildPassability(layer, category);
     m_SelectedRegion = selectedRegion;
+    m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
 
     if (!FindLayerTerrainSets())
         return FALSE;

@@ -6,6 +6,7 @@
 #include "V_Terrain/V_TerrainInitParams.h"
 
 #include <iterator>
+#include <vector>
 
 // The document's services that belong to the edit modes and the 3D view. Each is completed where its subsystem
 // lands: until then it has nothing of that subsystem to work on.
@@ -21,6 +22,31 @@ void CMedDoc::RebuildPassability(uint32_t, uint32_t)
 {
     // The layer's passability map of the category, rebuilt with the pathing code.
     m_DisplayPassability = true;
+}
+
+void CMedDoc::CreateLevelPathData(uint32_t terrainLayer)
+{
+    std::vector<PathingCategory> categories(m_pEditorPathingCategoryData ? m_NumEditorPathingCategoryDatas : 0);
+    for (uint32_t i = 0; i < categories.size(); ++i)
+    {
+        const EditorPathingCategoryData& row = m_pEditorPathingCategoryData[i];
+        PathingCategory& category = categories[i];
+        category.m_IsEnabled = row.m_IsValidEntry;
+        category.m_Name = row.m_EnumName;
+        category.m_CategoryID = row.m_RowID;
+        category.m_MaxSlope = row.m_MaxSlope;
+        category.m_MaxWaterDepth = row.m_MaxWaterDepth;
+        category.m_HasRegions = row.m_HasRegions;
+        category.m_MaxRegionSize = static_cast<uint32_t>(row.m_MaxRegionSize);
+    }
+    if (!categories.empty())
+        m_LevelSystem.CreatePathData(terrainLayer, categories.data(), static_cast<uint32_t>(categories.size()));
+}
+
+void CMedDoc::CreateLayerPassability(uint32_t terrainLayer)
+{
+    CreateLevelPathData(terrainLayer);
+    m_LevelSystem.BuildPassabilityMaps(terrainLayer, Editor_WaterManager::GetWaterDepthAt, false);
 }
 
 void CMedDoc::DropAllPlaceablesToTerrain()
@@ -116,9 +142,22 @@ void CMedDoc::BuildCameraMesh(uint32_t) {}
 
 void CMedDoc::UpdateCameraMeshBuffers() {}
 
+void CMedDoc::BuildLevelStringTable(V_StringTable& table)
+{
+    // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
+    // collectors' turn, after the items.
+    V_Pool<V_String> pool(4, 4);
+    CollectCameraBoundaryNames(pool);
+    table = pool;
+    m_LevelSystem.SetStringBuffer(table);
+}
+
 void CMedDoc::ExportToLevel()
 {
     // Every editor object turned into the level's records, with the record export.
+    V_StringTable table;
+    BuildLevelStringTable(table);
+    ExportCameraBoundariesToLevel(table);
 }
 
 void CMedDoc::ExportLakes() {}
@@ -131,6 +170,7 @@ void CMedDoc::ImportFromLevel()
     m_SoundManager.Reset();
     m_CameraPathManager.DeleteAll();
     m_UnitMovementPathManager.DeleteAll();
+    ImportCameraBoundariesFromLevel();
 }
 
 void CMedDoc::ImportLakes() {}

@@ -2,6 +2,9 @@
 
 #include "editor/MedDatabase.h"
 
+#include "V_Effects/data/V_EffectData.h"
+#include "V_Effects/data/V_TextureAnimationData.h"
+#include "V_Effects/data/V_UVAnimationData.h"
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
@@ -107,8 +110,6 @@ MedResourceTotals MedResourceSizing::SizeManagers()
     return totals;
 }
 
-// Each manager below is wired in as its subsystem lands; until then its sizing call does nothing.
-
 // The shared material resources: one per Materials row, read from the Materials archive.
 void MedResourceSizing::SizeMaterials(uint32_t total)
 {
@@ -121,14 +122,20 @@ void MedResourceSizing::SizeTextures(uint32_t total)
     V_TextureManager::Init(total, total, g_hTexturesArchive);
 }
 
-// The V_ResourceManager of V_EffectData: Initialize(total, total, the Effects archive).
-void MedResourceSizing::SizeEffects(uint32_t) {}
+void MedResourceSizing::SizeEffects(uint32_t total)
+{
+    V_EffectDataManager::Initialize(total, total, V_File::GetArchive(g_hEffectsArchive));
+}
 
-// The V_ResourceManager of V_UVAnimationData: Initialize(total, total, the UVAs archive).
-void MedResourceSizing::SizeUVAnimations(uint32_t) {}
+void MedResourceSizing::SizeUVAnimations(uint32_t total)
+{
+    V_UVAnimationDataManager::Initialize(total, total, V_File::GetArchive(g_hUVAsArchive));
+}
 
-// The V_ResourceManager of V_TextureAnimationData: Initialize(total, total, the TextureAnimations archive).
-void MedResourceSizing::SizeTextureAnimations(uint32_t) {}
+void MedResourceSizing::SizeTextureAnimations(uint32_t total)
+{
+    V_TextureAnimationDataManager::Initialize(total, total, V_File::GetArchive(g_hTextureAnimationsArchive));
+}
 
 // Every sound event is loaded at once from the SoundEvents archive.
 void MedResourceSizing::SizeSoundEvents(uint32_t total)
@@ -143,13 +150,18 @@ void MedResourceSizing::SizeShaderEffects(uint32_t total)
     V_ShaderEffectManager::Init(total, total, V_File::GetArchive(g_hShaderEffectsArchive), kNumShaderEffectLODLevels);
 }
 
-// The V_ResourceManager of V_UVAnimationData: Kill.
-void MedResourceSizing::ShutdownUVAnimations() {}
+void MedResourceSizing::ShutdownUVAnimations()
+{
+    V_UVAnimationDataManager::Kill();
+}
 
 // What SizeManagers sized, released again; the rasterizer's shutdown releases textures and materials once more, which
-// does nothing to an empty manager.
+// does nothing to an empty manager. The UV animations stay until the archives close: effects still drawn while the
+// document goes may hold them.
 void MedResourceSizing::ReleaseManagers()
 {
+    V_EffectDataManager::Kill();
+    V_TextureAnimationDataManager::Kill();
     V_MaterialResourceManager::Kill();
     V_TextureManager::Kill();
     V_SoundEventDataManager::Shutdown();

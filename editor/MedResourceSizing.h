@@ -37,7 +37,7 @@ public:
     static MedResourceTotals SizeManagers();
     // The UV-animation data manager, shut down when the archives close.
     static void ShutdownUVAnimations();
-    // Every manager SizeManagers sized, released when the document goes.
+    // Every manager SizeManagers sized but the UV animations, released when the document goes.
     static void ReleaseManagers();
 
 private:

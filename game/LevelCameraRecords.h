@@ -62,7 +62,7 @@ struct CameraBoundaryData
     uint32_t m_TerrainLayer = 0;
     uint8_t m_IsActive = 0;
     uint32_t m_NameID = V_MAX_ULONG;
-    float m_CameraRect[4] = {}; // left, right, top, bottom, in the order the boundary keeps them
+    float m_CameraRect[4] = {}; // left, top, right, bottom, in the order the boundary keeps them
     uint8_t m_MiniMapImage[CAMERA_BOUNDARY_IMAGE_SIZE] = {};
 };
 

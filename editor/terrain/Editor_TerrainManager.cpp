@@ -1,5 +1,9 @@
 #include "editor/terrain/Editor_TerrainManager.h"
 
+#include "game/Level.h"
+
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 
 Editor_TerrainManager::~Editor_TerrainManager()
@@ -7,18 +11,34 @@ Editor_TerrainManager::~Editor_TerrainManager()
     Clear();
 }
 
-bool Editor_TerrainManager::CreateTerrains(Level&, CMedDoc&, uint32_t numLayers)
+bool Editor_TerrainManager::CreateTerrains(Level& level, CMedDoc&, uint32_t numLayers)
 {
+    m_pLevel = &level;
     return numLayers <= 2;
 }
 
-Editor_Terrain* Editor_TerrainManager::CreateEditorTerrain(uint32_t terrainLayer, V_Terrain* pTerrain, uint32_t)
+Editor_Terrain* Editor_TerrainManager::CreateEditorTerrain(uint32_t terrainLayer, V_Terrain* pTerrain,
+                                                          uint32_t defaultTile)
 {
     if (terrainLayer >= 2 || pTerrain == nullptr)
         return nullptr;
+    if (defaultTile != V_MAX_ULONG && m_pLevel)
+    {
+        TerrainObjectStruct& record = m_pLevel->m_TerrainObjects[terrainLayer];
+        if (record.m_hHyperTerrainLayer == V_INVALID_HANDLE)
+            record.m_hHyperTerrainLayer = V_HyperTerrain2Manager::CreateLayer(pTerrain);
+        if (record.m_hHyperTerrainLayer == V_INVALID_HANDLE)
+            V_Assert::RaiseAndBreak(
+                u"m_pDoc->m_LevelSystem.m_TerrainObjects[ terrainLayer ].m_hHyperTerrainLayer != V_INVALID_HANDLE",
+                V_THIS_FILE, __LINE__, u"");
+        record.m_pHyperTerrainLayer = V_HyperTerrain2Manager::GetLayer(record.m_hHyperTerrainLayer);
+        if (record.m_pHyperTerrainLayer == nullptr)
+            V_Assert::RaiseAndBreak(u"m_pDoc->m_LevelSystem.m_TerrainObjects[ terrainLayer ].m_pHyperTerrainLayer",
+                                    V_THIS_FILE, __LINE__, u"");
+    }
     if (m_pEditorTerrains[terrainLayer] != nullptr)
         V_DeleteObject(m_pEditorTerrains[terrainLayer]);
-    m_pEditorTerrains[terrainLayer] = V_NewObject<Editor_Terrain>(u"" __FILE__, __LINE__, pTerrain);
+    m_pEditorTerrains[terrainLayer] = V_NewObject<Editor_Terrain>(V_THIS_FILE, __LINE__, pTerrain);
     return m_pEditorTerrains[terrainLayer];
 }
 

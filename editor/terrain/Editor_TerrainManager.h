@@ -31,7 +31,8 @@ public:
 
     // Readies the layers of a level before its terrains are made or read; false on failure.
     bool CreateTerrains(Level& level, CMedDoc& doc, uint32_t numLayers);
-    // The editor terrain over a layer's engine terrain, painted with the default tile; null on failure.
+    // The editor terrain over a layer's engine terrain; null on failure. A new level's layer (a default tile, not
+    // V_MAX_ULONG) also gets its hyper-terrain layer in the level; an opened level's has read its own.
     Editor_Terrain* CreateEditorTerrain(uint32_t terrainLayer, V_Terrain* pTerrain, uint32_t defaultTile);
     // Null when the level has no terrain on that layer.
     Editor_Terrain* GetEditorTerrain(uint32_t terrainLayer) const;
@@ -42,5 +43,6 @@ public:
     void Clear();
 
 private:
+    Level* m_pLevel = nullptr;
     Editor_Terrain* m_pEditorTerrains[2] = {};
 };

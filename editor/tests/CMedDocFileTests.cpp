@@ -12,6 +12,7 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,22 @@ void WriteNative(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Two saves of one level whose only difference is the unique-ID counter, stored as a 32-bit little-endian value.
+void ExpectEqualButTheCounter(const Bytes& first, const Bytes& second, uint32_t firstCounter, uint32_t secondCounter)
+{
+    ASSERT_EQ(first.size(), second.size());
+    const auto differs = std::mismatch(first.begin(), first.end(), second.begin());
+    ASSERT_NE(differs.first, first.end());
+    const size_t at = static_cast<size_t>(differs.first - first.begin());
+    ASSERT_LE(at + 4, first.size());
+    const auto u32At = [at](const Bytes& bytes)
+    { return uint32_t(bytes[at]) | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24; };
+    EXPECT_EQ(u32At(first), firstCounter);
+    EXPECT_EQ(u32At(second), secondCounter);
+    EXPECT_TRUE(std::equal(first.begin() + static_cast<std::ptrdiff_t>(at + 4), first.end(),
+                           second.begin() + static_cast<std::ptrdiff_t>(at + 4)));
+}
+
 // The settings a New Level dialog hands over, or a cancel.
 class ScriptedNewLevel : public MedNewLevelSource
 {
@@ -49,6 +66,14 @@ public:
     bool m_Answer = false;
     int m_Asked = 0;
 };
+
+// A dialog that answers a square 64 x 64 map with only a top layer of the set's row.
+void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
+{
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = terrainSet;
+    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+}
 
 class CMedDocFile : public DocumentFixture
 {
@@ -101,16 +126,18 @@ protected:
         m_TerrainsStarted = true;
     }
 
-    // A level with ground on its top layer, from the terrain manager the 3D view starts: enough for the save's
-    // checks, not for the terrain's own block.
+    // A level with a small top layer of ground and its default camera boundary, as New leaves it.
     void GiveTheLevelGround()
     {
-        ASSERT_TRUE(V_TerrainManager::Init(2, V_TerrainArchives()));
-        m_TerrainsStarted = true;
-        ASSERT_TRUE(Doc().m_LevelSystem.CreateTerrain(V_TERRAIN_LAYER_TOP));
+        if (!m_RasterizerStarted)
+            StartRasterizer();
+        if (!m_TerrainsStarted)
+            StartTerrains();
+        ASSERT_TRUE(Doc().CreateTerrainLayer(V_Vector(0.0f, 0.0f, 0.0f), V_TERRAIN_LAYER_TOP, 0, 64.0f, 64.0f));
         Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP,
                                                    Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0);
         Doc().m_IsLevelLoaded = true;
+        Doc().m_CameraBoundaryManager.CreateDefaults();
         Doc().m_LevelSystem.m_MapName = u"Sample";
     }
 
@@ -229,7 +256,8 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
 
     EXPECT_EQ(Text(doc.m_History.GetHeadNode()->element->m_Name), u"Start History");
     EXPECT_EQ(doc.m_History.GetSize(), 1u);
-    EXPECT_EQ(doc.m_NextGUID, expected.m_LastUniqueID);
+    // The counter goes on from the level's; each camera boundary read back took the next id.
+    EXPECT_EQ(doc.m_NextGUID, expected.m_LastUniqueID + expected.m_NumCameraBoundaries);
     EXPECT_EQ(Text(doc.m_FilePath), path);
     EXPECT_FALSE(doc.m_FileDate.IsEmpty());
     EXPECT_FALSE(doc.m_FileTime.IsEmpty());
@@ -303,8 +331,6 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.SetModifiedFlag(TRUE);
-    // Nothing exports camera boundaries into the level yet; its writer says so and writes none.
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
     VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to", IDOK, MB_ICONSTOP);
     {
         // Room for the backup of the old file, none for the level: the disk fills up during the write.
@@ -348,35 +374,104 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
         EXPECT_EQ(pTerrain->GetOrigin().z, dialog.m_Settings.m_Height[layer]);
         EXPECT_EQ(pTerrain->GetTerrainSetID(), dialog.m_Settings.m_TerrainSet[layer]);
         EXPECT_FALSE(pTerrain->GetTerrainSetName().IsEmpty());
+        // Each new layer has its hyper-terrain layer, which the save writes and the open reads back.
+        EXPECT_NE(doc.m_LevelSystem.m_TerrainObjects[layer].m_pHyperTerrainLayer, nullptr);
     }
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 2u);
     doc.m_LevelSystem.m_MapName = u"Round trip";
+    const auto boundaryNames = [&doc]
+    {
+        std::vector<std::u16string> names;
+        for (auto* hNode = doc.m_CameraBoundaryManager.GetBoundaries().GetHeadNode(); hNode; hNode = hNode->next)
+            if (hNode->element->m_IsDefault &&
+                doc.m_CameraBoundaryManager.GetActiveBoundary(hNode->element->m_TerrainLayer) == hNode->element)
+                names.push_back(Text(hNode->element->m_Name));
+        return names;
+    };
+    const std::vector<std::u16string> defaults = {u"Default 0", u"Default 1"};
+    EXPECT_EQ(boundaryNames(), defaults);
 
     const std::string folder = DataFolder().Native();
     const Bytes previous = {7, 7, 7};
     WriteNative(folder + "/new.hvm", previous);
     doc.m_BackUpMap = true;
-    // Nothing exports camera boundaries into the level yet; its writer says so at each save and writes none.
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(ReadNative(folder + "/new.bak"), previous);
     const Bytes saved = ReadNative(folder + "/new.hvm");
     ASSERT_GT(saved.size(), 2u * 65u * 97u * 4u); // at least a height for every vertex of both layers
 
+    const uint32_t savedCounter = doc.m_NextGUID;
     ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(u"new.hvm").c_str()));
     ASSERT_TRUE(doc.m_IsLevelLoaded);
     ASSERT_EQ(doc.m_TerrainManager.GetNumEditorTerrains(), 2u);
+    EXPECT_EQ(boundaryNames(), defaults);
+    EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 2u); // the new level's went with it
+    for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
+        EXPECT_NE(doc.m_LevelSystem.m_TerrainObjects[layer].m_pHyperTerrainLayer, nullptr);
+    // The two boundaries read back took new ids: the counter moved on by two, and that is all that differs.
+    EXPECT_EQ(doc.m_NextGUID, savedCounter + 2);
     doc.m_BackUpMap = false;
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"again.hvm").c_str()));
-    EXPECT_EQ(ReadNative(folder + "/again.hvm"), saved);
+    const Bytes again = ReadNative(folder + "/again.hvm");
+    ExpectEqualButTheCounter(saved, again, savedCounter, savedCounter + 2);
 
     // Over its own file with Back Up Map off: the copy made before the write is gone after it.
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
-    EXPECT_EQ(ReadNative(folder + "/new.hvm"), saved);
+    EXPECT_EQ(ReadNative(folder + "/new.hvm"), again);
     EXPECT_FALSE(std::filesystem::exists(folder + "/new.bak"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/again.bak"));
+}
+
+TEST_F(CMedDocFile, NewOpenAndSaveGiveTheLevelItsPathingCategoriesAndRegions)
+{
+    StartRasterizer();
+    CMedDoc& doc = Doc();
+    StartTerrains();
+    ASSERT_EQ(doc.m_NumEditorPathingCategoryDatas, 2u);
+    // The second row stands for one the database marks unused.
+    doc.m_pEditorPathingCategoryData[1].m_IsValidEntry = false;
+    ScriptedNewLevel dialog;
+    AnswerTopLayerOnly(dialog, 1);
+    doc.SetNewLevelSource(&dialog);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnNewDocument());
+    Level& level = doc.m_LevelSystem;
+
+    const EditorPathingCategoryData& row = doc.m_pEditorPathingCategoryData[0];
+    const PathingData* pGround = level.GetPathingData(V_TERRAIN_LAYER_TOP, 0);
+    ASSERT_NE(pGround, nullptr);
+    EXPECT_TRUE(pGround->m_IsEnabled);
+    EXPECT_EQ(Text(pGround->m_Name), Text(row.m_EnumName));
+    EXPECT_EQ(pGround->m_CategoryID, row.m_RowID);
+    EXPECT_EQ(pGround->m_MaxSlope, row.m_MaxSlope);
+    EXPECT_EQ(pGround->m_MaxWaterDepth, row.m_MaxWaterDepth);
+    EXPECT_TRUE(pGround->m_HasRegions);
+    EXPECT_EQ(pGround->m_MaxRegionSize, static_cast<uint32_t>(row.m_MaxRegionSize));
+    // One bit per tile of the ground just made, and a passability map built over it.
+    ASSERT_NE(pGround->m_pUserImpassabilityMap, nullptr);
+    EXPECT_EQ(pGround->m_pUserImpassabilityMap->GetNumBits(), 64u * 64u);
+    EXPECT_NE(pGround->m_pPassMap, nullptr);
+    const PathingData* pUnused = level.GetPathingData(V_TERRAIN_LAYER_TOP, 1);
+    ASSERT_NE(pUnused, nullptr);
+    EXPECT_FALSE(pUnused->m_IsEnabled);
+    EXPECT_EQ(pUnused->m_pPassMap, nullptr);
+    EXPECT_EQ(level.GetPathingData(V_TERRAIN_LAYER_BOTTOM, 0), nullptr);
+
+    // Regions are built by the save and again after the open.
+    EXPECT_EQ(pGround->m_pRegions ? pGround->m_pRegions->GetNumRegions() : 0u, 0u);
+    doc.m_LevelSystem.m_MapName = u"Regions";
+    ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"regions.hvm").c_str()));
+    ASSERT_NE(pGround->m_pRegions, nullptr);
+    const uint32_t regions = pGround->m_pRegions->GetNumRegions();
+    EXPECT_GT(regions, 0u);
+    ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(u"regions.hvm").c_str()));
+    pGround = level.GetPathingData(V_TERRAIN_LAYER_TOP, 0);
+    ASSERT_NE(pGround, nullptr);
+    EXPECT_TRUE(pGround->m_IsEnabled);
+    ASSERT_NE(pGround->m_pRegions, nullptr);
+    EXPECT_EQ(pGround->m_pRegions->GetNumRegions(), regions);
+    EXPECT_FALSE(level.GetPathingData(V_TERRAIN_LAYER_TOP, 1)->m_IsEnabled);
 }
 
 TEST_F(CMedDocFile, NewWithATerrainSetThatDoesNotLoadBuildsNoLevel)
@@ -385,9 +480,7 @@ TEST_F(CMedDocFile, NewWithATerrainSetThatDoesNotLoadBuildsNoLevel)
     CMedDoc& doc = Doc();
     StartTerrains();
     ScriptedNewLevel dialog;
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
-    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+    AnswerTopLayerOnly(dialog, 0);
     doc.SetNewLevelSource(&dialog);
     ASSERT_TRUE(doc.OnNewDocument());
     *doc.m_TerrainSetFileNames.GetFirst() = u"Missing.tst";

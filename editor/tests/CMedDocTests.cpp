@@ -2,6 +2,9 @@
 
 #include "win32/Win32MessageBox.h"
 
+#include "V_Effects/data/V_EffectData.h"
+#include "V_Effects/data/V_TextureAnimationData.h"
+#include "V_Effects/data/V_UVAnimationData.h"
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
@@ -68,10 +71,16 @@ TEST_F(CMedDocStartup, TeardownReleasesTheDatabaseAndTheArchives)
     const MedResourceTotals totals = Doc().m_ResourceTotals;
     EXPECT_EQ(V_TextureManager::GetNumResources(), totals.m_Textures);
     EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), totals.m_Materials);
+    EXPECT_EQ(V_EffectDataManager::GetNumResources(), totals.m_Effects);
+    EXPECT_EQ(V_UVAnimationDataManager::GetNumResources(), totals.m_UVAs);
+    EXPECT_EQ(V_TextureAnimationDataManager::GetNumResources(), totals.m_TextureAnimations);
     m_Doc.reset();
     // The managers the start-up sized are released with the database and the archives.
     EXPECT_EQ(V_TextureManager::GetNumResources(), 0u);
     EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_EffectDataManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_UVAnimationDataManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_TextureAnimationDataManager::GetNumResources(), 0u);
     EXPECT_FALSE(V_ToolResource::IsInitialized());
     EXPECT_EQ(g_hTerrainSetsArchive, nullptr);
     V_ArkHandle node = nullptr;

@@ -3,6 +3,9 @@
 #include "ScriptedMessageBoxes.h"
 #include "editor/MedResourceSizing.h"
 #include "game/GameConstants.h"
+#include "V_Effects/data/V_EffectData.h"
+#include "V_Effects/data/V_TextureAnimationData.h"
+#include "V_Effects/data/V_UVAnimationData.h"
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Standard/V_Ark.h"
@@ -44,6 +47,24 @@ private:
     }
 };
 
+// A manager holds one slot per row ID of its table, reads from its archive, and the archive's entries are the
+// table's row IDs: every row loads, and a second request shares the first load.
+template <typename Manager> void ExpectSizedOn(uint32_t total, V_ArkHandle hArchive)
+{
+    EXPECT_EQ(Manager::GetNumResources(), total);
+    EXPECT_EQ(Manager::GetMaxResourceIDs(), total);
+    EXPECT_EQ(Manager::GetArchive(), V_File::GetArchive(hArchive));
+    for (uint32_t row = 0; row < total; ++row)
+    {
+        const auto hFirst = Manager::Acquire(row);
+        EXPECT_NE(hFirst, nullptr) << "row " << row;
+        EXPECT_EQ(Manager::Acquire(row), hFirst);
+        Manager::Release(hFirst);
+        Manager::Release(hFirst);
+    }
+    EXPECT_EQ(Manager::GetNumUsed(), 0u);
+}
+
 uint32_t TableTotal(const char16_t* table)
 {
     uint32_t total = 0;
@@ -82,6 +103,9 @@ TEST(MedDatabase, SampleDataLoadsEveryTableInOrderAndSizesTheManagers)
     EXPECT_EQ(V_TextureManager::GetNumResources(), totals.m_Textures);
     EXPECT_EQ(V_TextureManager::GetMaxResourceIDs(), totals.m_Textures);
     EXPECT_EQ(V_TextureManager::GetTextureArchive(), g_hTexturesArchive);
+    ExpectSizedOn<V_EffectDataManager>(totals.m_Effects, g_hEffectsArchive);
+    ExpectSizedOn<V_UVAnimationDataManager>(totals.m_UVAs, g_hUVAsArchive);
+    ExpectSizedOn<V_TextureAnimationDataManager>(totals.m_TextureAnimations, g_hTextureAnimationsArchive);
 
     // Every table array holds its table's total, and the rows the editor looks up by name are there.
     EXPECT_EQ(db.m_NumEditorTextureDatas, totals.m_Textures);
@@ -137,7 +161,12 @@ TEST(MedDatabase, SampleDataLoadsEveryTableInOrderAndSizesTheManagers)
     MedResourceSizing::ReleaseManagers();
     EXPECT_EQ(V_MaterialResourceManager::GetNumResources(), 0u);
     EXPECT_EQ(V_TextureManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_EffectDataManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_TextureAnimationDataManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_UVAnimationDataManager::GetNumResources(), totals.m_UVAs); // until the archives close
     db.CloseArchives();
+    EXPECT_EQ(V_UVAnimationDataManager::GetNumResources(), 0u);
+    EXPECT_EQ(V_UVAnimationDataManager::GetArchive(), nullptr);
     EXPECT_EQ(db.m_Calls.back(), "free placeables");
     for (V_ArkHandle handle : {g_hMaterialsArchive, g_hTexturesArchive, g_hShaderEffectsArchive})
         EXPECT_EQ(handle, nullptr);

@@ -1,6 +1,7 @@
 // Where each emission of an emitter is placed and how fast it leaves: spawn shapes, launch directions, and the
 // placement of new objects and launched emitters.
 
+#include "V_Effects/V_Beam.h"
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectEmitter.h"
 #include "V_Effects/V_EffectEmitterManager.h"
@@ -10,6 +11,7 @@
 #include "V_Effects/V_EffectObjectManager.h"
 #include "V_Effects/V_EffectRandom.h"
 #include "V_Effects/V_EffectTime.h"
+#include "V_Effects/V_Particle.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Math.h"
 
@@ -284,13 +286,44 @@ V_Quat V_EffectEmitter::BuildEmissionOrientation(uint32_t time, bool blend, floa
 
 V_EffectObject* V_EffectEmitter::StartObject(uint32_t time, int32_t index, uint32_t slot)
 {
-    (void)slot;
     V_EffectData* pEffectData = m_pParentEffect->GetData();
     if (!pEffectData || index < 0)
         return nullptr;
     const uint32_t at = static_cast<uint32_t>(index);
     switch (GetObjectType())
     {
+    case V_EFFECT_OBJECT_PARTICLE:
+    {
+        V_ParticleData* pParticleData = pEffectData->GetParticleData(at);
+        // A looping particle would outlive an emitter that no longer runs.
+        if (!pParticleData || (pParticleData->m_Loops && !m_IsRunning))
+            return nullptr;
+        V_Particle* pParticle = V_EffectObjectManager::GetParticle();
+        if (!pParticle)
+            return nullptr;
+        pParticle->Reset();
+        pParticle->Start(m_pParentEffect, pParticleData, time, this, 1);
+        const V_ParticleDataKeyFrame* pFirst = pParticleData->GetKeyFrame(0.0f);
+        if (pFirst && pFirst->m_UVAnimationData.GetFirstFrameType() == V_UVA_FIRST_FRAME_START && slot < kNumFrameCounters)
+        {
+            if (m_FrameCounters[slot] >= pFirst->m_UVAnimationData.GetTotalFrames())
+                m_FrameCounters[slot] = 0;
+            pParticle->SetFirstFrame(m_FrameCounters[slot]++);
+        }
+        return pParticle;
+    }
+    case V_EFFECT_OBJECT_BEAM:
+    {
+        V_BeamData* pBeamData = pEffectData->GetBeamData(at);
+        if (!pBeamData)
+            return nullptr;
+        V_Beam* pBeam = V_EffectObjectManager::GetBeam();
+        if (!pBeam)
+            return nullptr;
+        pBeam->Reset();
+        pBeam->Start(pBeamData, time, m_pParentEffect, this, 1);
+        return pBeam;
+    }
     case V_EFFECT_OBJECT_LIGHT:
     {
         V_EffectLightData* pLightData = pEffectData->GetLightData(at);

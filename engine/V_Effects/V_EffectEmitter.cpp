@@ -55,13 +55,7 @@ void V_EffectEmitter::Reset()
 
 uint32_t V_EffectEmitter::ComputeLife(const V_EffectEmitterData& data) const
 {
-    const float lifeFactor = m_pParentEffect->GetDetailFactor(data.m_LifeDetailFactor);
-    const uint32_t drawn = data.GetLife() + V_EffectRandom::GetRandomInt(data.GetLifeSpread());
-    const uint32_t life =
-        V_EffectRoundMs(static_cast<float>(V_EffectRoundMs(static_cast<float>(drawn) * lifeFactor)) *
-                        m_pParentEffect->m_LifeScale);
-    V_ASSERT(life > 0);
-    return V_EffectClampLife(life);
+    return V_EffectScaledLife(*m_pParentEffect, data.GetLife(), data.GetLifeSpread(), data.m_LifeDetailFactor);
 }
 
 uint32_t V_EffectEmitter::GetMaxObjects() const

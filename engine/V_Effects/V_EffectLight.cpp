@@ -169,12 +169,6 @@ void V_EffectLight::OnEmitterStopped(uint32_t time)
         Stop(time, time, -1, 0);
 }
 
-void V_EffectLight::SetComposition(int32_t compositionKey)
-{
-    V_ASSERT_MSG(m_pData, u"pCompositionData");
-    if (m_pData)
-        V_EffectApplyComposition(*m_pData, compositionKey);
-}
 
 void V_EffectLight::GetDrawKey(uint32_t, V_EffectDrawingData& key)
 {

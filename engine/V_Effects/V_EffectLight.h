@@ -15,7 +15,7 @@ public:
     int32_t GetType() const override { return V_EFFECT_KIND_LIGHT; }
     void Update(uint32_t time) override;
     void Stop(uint32_t time, uint32_t eventTime, int32_t compositionKey, int32_t runEndAction) override;
-    void SetComposition(int32_t compositionKey) override;
+    V_EffectObjectData* GetObjectData() const override { return m_pData; }
     bool CollidesWithGround() const override { return m_pData && m_pData->m_GroundCollision; }
     void GetDrawKey(uint32_t time, V_EffectDrawingData& key) override;
     void BuildGeometry(V_EffectVertex*, uint16_t*, uint32_t) override {}

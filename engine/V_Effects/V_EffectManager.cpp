@@ -1,6 +1,7 @@
 #include "V_Effects/V_EffectManager.h"
 
 #include "V_Effects/V_Effect.h"
+#include "V_Effects/V_EffectDrawer.h"
 #include "V_Effects/V_EffectEmitterManager.h"
 #include "V_Effects/V_EffectModelPool.h"
 #include "V_Effects/V_EffectObject.h"
@@ -19,6 +20,9 @@ bool V_EffectManager::Init()
     V_EffectModelPool::Init();
     V_EffectEmitterManager::Init();
     V_EffectObjectManager::Init();
+    // Without a device (a run with no view) effects still run; they are only not drawn.
+    if (V_Rasterizer::GetDirect3DDevice())
+        V_EffectDrawer::Get().Init();
     m_FreeEffects.Reset(kMaxEffects, kMaxEffects);
     m_pEffects = V_NewArray<V_Effect>(kMaxEffects, V_THIS_FILE, __LINE__);
     V_ASSERT_MSG(m_pEffects, u"m_pEffects");
@@ -42,6 +46,7 @@ void V_EffectManager::Kill()
     V_EffectModelPool::Kill();
     V_EffectEmitterManager::Kill();
     V_EffectObjectManager::Kill();
+    V_EffectDrawer::Get().Kill();
     m_FreeEffects.FreeAll();
 }
 
@@ -73,7 +78,7 @@ void V_EffectManager::ReleaseEffect(V_Effect* pEffect)
 
 uint32_t V_EffectManager::GetSystemMemorySize()
 {
-    uint32_t size = V_EffectEmitterManager::GetMemorySize() + m_FreeEffects.GetMemoryUsage() +
+    uint32_t size = V_EffectDrawer::Get().GetMemorySize() + 8 + V_EffectEmitterManager::GetMemorySize() + m_FreeEffects.GetMemoryUsage() +
                     V_EffectObjectManager::GetMemorySize() + V_EffectModelPool::GetMemorySize() + 2525;
     for (uint32_t i = 0; i < m_NumEffects; ++i)
         size += m_pEffects[i].GetMemorySize();

@@ -1,5 +1,7 @@
 #include "V_Effects/V_EffectObject.h"
 
+#include "V_Effects/V_Effect.h"
+#include "V_Effects/V_EffectRandom.h"
 #include "V_Effects/data/V_EffectObjectData.h"
 #include "V_Standard/V_Assert.h"
 
@@ -56,4 +58,27 @@ void V_EffectApplyComposition(V_EffectObjectData& data, int32_t compositionKey)
     path.m_BounceValue = pComposition->m_BounceValue;
     path.m_CollisionValue = pComposition->m_CollisionValue;
     path.m_MaxBounces = pComposition->m_MaxBounces;
+}
+
+uint32_t V_EffectScaledLife(const V_Effect& effect, uint32_t life, uint32_t lifeSpread, float lifeDetailFactor)
+{
+    const float factor = effect.GetDetailFactor(lifeDetailFactor);
+    const uint32_t drawn = life + V_EffectRandom::GetRandomInt(lifeSpread);
+    const uint32_t scaled =
+        V_EffectRoundMs(static_cast<float>(V_EffectRoundMs(static_cast<float>(drawn) * factor)) * effect.m_LifeScale);
+    V_ASSERT_MSG(scaled > 0, u"m_Life > 0");
+    return V_EffectClampLife(scaled);
+}
+
+void V_EffectObject::SetComposition(int32_t compositionKey)
+{
+    if (V_EffectObjectData* pData = GetObjectData())
+        V_EffectApplyComposition(*pData, compositionKey);
+}
+
+void V_EffectObject::StartEventSound() const
+{
+    const V_EffectObjectData* pData = GetObjectData();
+    if (pData && pData->m_EventSound != -1)
+        V_Effect::StartSound(pData->m_EventSound, m_FlightPath.GetPosition());
 }

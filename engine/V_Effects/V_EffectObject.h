@@ -35,7 +35,8 @@ public:
     virtual void ShiftTime(uint32_t delta);
     // compositionKey -1 is the definition's default composition; runEndAction lets the kind run its end events.
     virtual void Stop(uint32_t time, uint32_t eventTime, int32_t compositionKey, int32_t runEndAction);
-    virtual void SetComposition(int32_t compositionKey) { (void)compositionKey; }
+    // Copies the composition entry of the key into the kind's definition (nothing for a kind without one).
+    virtual void SetComposition(int32_t compositionKey);
     virtual void OnImpact(uint32_t time, uint32_t eventTime, int32_t value)
     {
         (void)time;
@@ -54,6 +55,11 @@ public:
     // Placed and launched by its emitter.
     virtual void OnLaunched(uint32_t time) { (void)time; }
 
+    // The kind's definition, null for none.
+    virtual V_EffectObjectData* GetObjectData() const { return nullptr; }
+    // The definition's event sound at the object's position, when it has one.
+    void StartEventSound() const;
+
     // The construction state: no links, dead, no times, the flight path reset.
     void ResetObject();
     bool IsDead() const { return m_IsDead; }
@@ -70,6 +76,10 @@ public:
     uint32_t m_LastUpdateTime = 0;
     float m_DistanceSquared = 0.0f;
 };
+
+// The life of a new object or emitter: (life + random spread) scaled by the detail's life factor, rounded, then by
+// the effect's life scale, rounded; 0 counts as 1 ms.
+uint32_t V_EffectScaledLife(const V_Effect& effect, uint32_t life, uint32_t lifeSpread, float lifeDetailFactor);
 
 // Takes the event and collision settings of a surface's composition (-1 the default) into an object definition
 // and its flight path, so the next events and bounces follow that surface.

@@ -79,7 +79,7 @@ TEST_F(EffectSystemTest, ZeroLivesAreCountedAsOneMillisecond)
     V_EffectManager::EffectNode hNode = manager.AddEffect(hData, false);
     V_Effect& effect = *hNode->element;
     VorneTest::ExpectAssertion(u"m_Life > 0");
-    VorneTest::ExpectAssertion(u"life > 0");
+    VorneTest::ExpectAssertion(u"m_Life > 0");
     effect.Start(10);
     // Relaunching and emitting divide by the lives: a 1 ms life keeps them finite.
     effect.Update(20);

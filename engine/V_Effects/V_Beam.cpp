@@ -1,0 +1,630 @@
+#include "V_Effects/V_Beam.h"
+
+#include "V_Effects/V_BeamNode.h"
+#include "V_Effects/V_Effect.h"
+#include "V_Effects/V_EffectManager.h"
+#include "V_Effects/V_EffectObjectManager.h"
+#include "V_Effects/V_EffectRandom.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Math.h"
+
+#include <cmath>
+
+namespace
+{
+V_Quat BeamHeadingPitch(const V_Vector& direction)
+{
+    V_Quat q;
+    if (direction.IsZero())
+        return q;
+    float heading = 0.0f;
+    float pitch = 0.0f;
+    V_Vector::GetHeadingAndPitch(direction, heading, pitch);
+    q.SetHeadingPitch(heading, pitch);
+    return q;
+}
+} // namespace
+
+V_Beam::V_Beam()
+{
+    m_Nodes.Init(256, 256);
+    Reset();
+}
+
+V_Beam::~V_Beam()
+{
+    Reset();
+    m_Nodes.FreeAll();
+}
+
+void V_Beam::Reset()
+{
+    while (V_BeamNode* pNode = m_Nodes.RemoveHead())
+        FreeNode(pNode);
+    FreeNode(m_pHead);
+    FreeNode(m_pTail);
+    ResetObject();
+    for (V_Vector& p : m_PreviousPositions)
+        p.Clear();
+    m_PreviousOrientation.SetIdentity();
+    m_EndPoint.Clear();
+    m_NumUpdates = 0;
+    m_pData = nullptr;
+    m_IsEmitting = false;
+    m_UVAnimation.Reset();
+    m_StopTime = m_NextNodeTime = m_LastNodeUpdateTime = 0;
+    m_OrientationType = 0;
+    m_EndFadeTime = 0;
+    m_NumBranches = 0;
+    m_NodeRoundRobin = 0;
+    m_NoiseSwitchTime = 0;
+}
+
+void V_Beam::FreeNode(V_BeamNode*& pNode)
+{
+    if (!pNode)
+        return;
+    pNode->Unlink();
+    pNode->Reset();
+    V_EffectObjectManager::ReleaseObject(pNode);
+    pNode = nullptr;
+}
+
+uint32_t V_Beam::GetNumSides() const
+{
+    const int32_t sides = m_pData ? m_pData->GetNumSides() : 2;
+    return sides < 2 ? 2u : static_cast<uint32_t>(sides);
+}
+
+void V_Beam::GetTextureRange(float& uStart, float& uEnd, float& vStart, float& vEnd) const
+{
+    uStart = vStart = 0.0f;
+    uEnd = vEnd = 1.0f;
+    if (!m_UVAnimation.GetData())
+        return;
+    const V_UV* pUVs = m_UVAnimation.GetUVs();
+    uStart = pUVs[1].u;
+    vEnd = pUVs[1].v;
+    uEnd = pUVs[2].u;
+    vStart = pUVs[2].v;
+}
+
+void V_Beam::Start(V_BeamData* pData, uint32_t time, V_Effect* pEffect, V_EffectEmitter* pEmitter, int32_t flag)
+{
+    V_ASSERT_MSG(pData, u"pBeamData");
+    V_ASSERT_MSG(pEffect, u"pParentEffect");
+    if (!pData || !pEffect)
+        return;
+    m_NodeRoundRobin = 0;
+    m_pParentEffect = pEffect;
+    m_pData = pData;
+    m_pParentEmitter = pEmitter;
+    m_StartTime = m_LastUpdateTime = m_LastNodeUpdateTime = time;
+    m_IsDead = false;
+    const uint32_t drawn = pData->GetLife() + V_EffectRandom::GetRandomInt(pData->GetLifeSpread());
+    m_Life = V_EffectRoundMs(pEffect->m_LifeScale * static_cast<float>(drawn));
+    V_ASSERT(m_Life > 0);
+    m_Life = V_EffectClampLife(m_Life);
+    m_FlightPath.Start(&pData->GetFlightPathData(), m_Life, time, false, flag != 0);
+    m_FlightPath.m_pParentEffect = pEffect;
+    V_BeamDataKeyFrame* pFirst = pData->GetKeyFrame(0.0f);
+    V_ASSERT_MSG(pFirst, u"pKeyFrame");
+    if (pFirst)
+    {
+        m_UVAnimation.SetDataPointer(&pFirst->m_UVAnimationData);
+        m_UVAnimation.Start(time);
+    }
+}
+
+V_BeamNode* V_Beam::StartNode(int32_t index, uint32_t time, int32_t flag)
+{
+    V_EffectData* pEffectData = m_pParentEffect ? m_pParentEffect->GetData() : nullptr;
+    V_BeamNodeData* pNodeData =
+        pEffectData && index >= 0 ? pEffectData->GetBeamNodeData(static_cast<uint32_t>(index)) : nullptr;
+    if (!pNodeData)
+        return nullptr;
+    V_BeamNode* pNode = V_EffectObjectManager::GetBeamNode();
+    if (!pNode)
+        return nullptr;
+    pNode->Reset();
+    pNode->Start(this, pNodeData, time, m_pParentEffect, flag);
+    return pNode;
+}
+
+void V_Beam::Launch(uint32_t time)
+{
+    V_ASSERT_MSG(m_pData && m_pParentEffect, u"m_pData");
+    if (!m_pData || !m_pParentEffect)
+        return;
+    m_NodeRoundRobin = 0;
+    m_NumBranches = 0;
+    m_IsEmitting = true;
+    m_IsDead = false;
+    m_StartTime = m_LastUpdateTime = time;
+    const uint32_t ahead = Ahead(time);
+    V_BeamDataKeyFrame* pFirst = m_pData->GetKeyFrame(0.0f);
+    if (IsTargetMode() && pFirst && pFirst->m_NodeSpeed > 0.0f)
+    {
+        const float distance = GetPosition().Distance(m_pParentEffect->m_TargetPosition);
+        m_Life = V_EffectRoundMs(distance / pFirst->m_NodeSpeed * 1000.0f);
+        if (m_Life == 0)
+            m_Life = 1;
+        m_StartTime = m_LastUpdateTime = ahead > m_Life ? ahead - m_Life + 1 : 0;
+        m_FlightPath.Start(&m_pData->GetFlightPathData(), m_Life, m_StartTime, false, false);
+    }
+    m_NextNodeTime = m_StartTime + V_EffectRoundMs((pFirst ? pFirst->m_Time : 0.0f) * static_cast<float>(m_Life));
+    FreeNode(m_pHead);
+    FreeNode(m_pTail);
+    if (pFirst && pFirst->m_NodeIndices.m_Count != 0)
+    {
+        // The head is known as the beam's head before it starts, so that it does not link before itself.
+        V_BeamNode* pHead = V_EffectObjectManager::GetBeamNode();
+        if (pHead)
+        {
+            V_EffectData* pEffectData = m_pParentEffect->GetData();
+            V_BeamNodeData* pNodeData =
+                pEffectData ? pEffectData->GetBeamNodeData(static_cast<uint32_t>(pFirst->m_NodeIndices.m_Indices[0]))
+                            : nullptr;
+            if (pNodeData)
+            {
+                pHead->Reset();
+                m_pHead = pHead;
+                pHead->Start(this, pNodeData, m_StartTime, m_pParentEffect, 1);
+            }
+            else
+                V_EffectObjectManager::ReleaseObject(pHead);
+        }
+    }
+}
+
+void V_Beam::StopEmission(uint32_t time)
+{
+    m_IsEmitting = false;
+    m_StopTime = time;
+    if (IsTargetMode())
+    {
+        Stop(time + kTargetTimeOffset, time + kTargetTimeOffset, -1, 0);
+        return;
+    }
+    if (m_pHead && m_pHead->m_pPrevNode)
+    {
+        const int32_t directionMode = m_pData ? m_pData->m_NodeDirectionMode : 0;
+        m_pHead->m_FlightPath.m_BasePosition = directionMode <= 1 ? GetPosition() : m_FlightPath.m_BasePosition;
+        m_pHead->m_FlightPath.m_LocalPosition.Clear();
+        m_pHead->m_FlightPath.m_Velocity = GetNodeVelocity(*m_pHead);
+    }
+}
+
+void V_Beam::OnEmitterStopped(uint32_t time)
+{
+    const int32_t mode = m_pData ? m_pData->m_BeamMode : 0;
+    if (mode == 0 || mode == 2 || mode == 4 || mode == 5 || mode == 6)
+        StopEmission(time);
+}
+
+void V_Beam::Stop(uint32_t, uint32_t, int32_t, int32_t)
+{
+    while (V_BeamNode* pNode = m_Nodes.RemoveHead())
+        FreeNode(pNode);
+    FreeNode(m_pHead);
+    FreeNode(m_pTail);
+    m_IsDead = true;
+}
+
+
+void V_Beam::OnImpact(uint32_t, uint32_t eventTime, int32_t)
+{
+    if (!m_pData)
+        return;
+    StartEventSound();
+    if (m_pData->m_EventAction != V_EVENT_BECOME_ON_IMPACT || !m_pParentEffect || !m_pParentEffect->GetData())
+        return;
+    const int32_t target = m_pData->GetEventIndex();
+    V_BeamData* pTarget =
+        target >= 0 ? m_pParentEffect->GetData()->GetBeamData(static_cast<uint32_t>(target)) : nullptr;
+    if (!pTarget)
+        return;
+    const bool zeroVelocity = m_pData->m_ZeroVelocity;
+    const V_Vector spinAxis = m_FlightPath.m_SpinAxis;
+    const float spinAngle = m_FlightPath.m_SpinAngle;
+    const bool keepSpin = !m_pData->m_NewSpin;
+    Start(pTarget, eventTime, m_pParentEffect, m_pParentEmitter, 0);
+    if (zeroVelocity)
+        m_FlightPath.m_Velocity.Clear();
+    if (keepSpin)
+    {
+        m_FlightPath.m_SpinAxis = spinAxis;
+        m_FlightPath.m_SpinAngle = spinAngle;
+    }
+}
+
+void V_Beam::ShiftTime(uint32_t delta)
+{
+    if (IsTargetMode())
+        return;
+    V_EffectObject::ShiftTime(delta);
+    m_NextNodeTime += delta;
+    m_LastNodeUpdateTime += delta;
+    m_UVAnimation.ShiftTime(delta);
+    V_PointerList<V_BeamNode>::Node* hNode = nullptr;
+    for (V_BeamNode* pNode = m_Nodes.GetHead(hNode); pNode; pNode = m_Nodes.GetNextNode(hNode, hNode))
+        pNode->ShiftTime(delta);
+}
+
+V_Vector V_Beam::GetNodeVelocity(const V_BeamNode& node) const
+{
+    V_Vector direction;
+    const int32_t directionMode = m_pData ? m_pData->m_NodeDirectionMode : 0;
+    switch (directionMode)
+    {
+    case 0:
+        if (IsTargetMode())
+            direction = m_pParentEffect->m_TargetPosition - GetPosition();
+        else
+        {
+            direction = V_VECTOR_Y_AXIS;
+            V_Quat turned = m_FlightPath.GetFinalOrientation();
+            V_Quat::RotateAboutLocalAxis(m_FlightPath.GetSpinAxis(), turned, m_FlightPath.GetSpinAngle());
+            turned.RotateVector(direction);
+        }
+        break;
+    case 1:
+    case 2:
+        direction = -m_FlightPath.GetVelocity();
+        break;
+    default:
+        direction = -V_VECTOR_Y_AXIS;
+        break;
+    }
+    direction.Normalize();
+    V_BeamDataKeyFrame* pCurrent = nullptr;
+    V_BeamDataKeyFrame* pNext = nullptr;
+    const float alpha = m_pData->GetKeyFramesAndAlpha(V_EffectFraction(m_LastUpdateTime, m_StartTime, m_Life),
+                                                      &pCurrent, &pNext);
+    float speed = 0.0f;
+    if (pCurrent)
+    {
+        speed = pCurrent->m_NodeSpeed + V_EffectRandom::GetSpread(pCurrent->m_NodeSpeedSpread);
+        if (pCurrent->m_Interpolate && pNext)
+            speed += alpha * (pNext->m_NodeSpeed - pCurrent->m_NodeSpeed);
+    }
+    V_Vector velocity = direction * speed;
+    const V_EffectFlightPathData* pNodePath = node.m_pData ? &node.m_pData->GetFlightPathData() : nullptr;
+    if (!pNodePath || pNodePath->m_InheritVelocity)
+        velocity += m_FlightPath.GetVelocity();
+    return velocity;
+}
+
+void V_Beam::AdvanceNodeTime(uint32_t& time)
+{
+    V_BeamDataKeyFrame* pCurrent = nullptr;
+    V_BeamDataKeyFrame* pNext = nullptr;
+    const float alpha =
+        m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
+    uint32_t step = 1;
+    if (pCurrent)
+    {
+        const float k = m_pParentEffect->GetDetailFactor(m_pData->m_NodeIntervalDetailFactor);
+        float interval = static_cast<float>(pCurrent->m_NodeInterval);
+        float spread = static_cast<float>(pCurrent->m_NodeIntervalSpread);
+        if (pCurrent->m_Interpolate && pNext)
+        {
+            interval += alpha * (static_cast<float>(pNext->m_NodeInterval) - interval);
+            spread += alpha * (static_cast<float>(pNext->m_NodeIntervalSpread) - spread);
+        }
+        step = V_EffectRandom::GetSpreadInt(V_EffectRoundMs(spread * k)) +
+               V_EffectRoundMs(interval * m_pParentEffect->m_EmissionScale * k);
+    }
+    time += step != 0 ? step : 1;
+}
+
+void V_Beam::QueueNode(V_BeamNode* pNode)
+{
+    if (!pNode || !pNode->m_pPrevNode || !m_pParentEffect || !m_pParentEffect->m_pManager ||
+        m_pParentEffect->m_Opacity <= 0.0f)
+        return;
+    V_EffectManager& manager = *m_pParentEffect->m_pManager;
+    pNode->m_DistanceSquared = pNode->GetPosition().GetDistanceSquared(manager.GetEyePosition());
+    manager.AddDrawObject(pNode);
+}
+
+void V_Beam::EmitNode(uint32_t time, uint32_t updateTime)
+{
+    if (m_Nodes.GetSize() >= kMaxNodes)
+        return;
+    V_BeamDataKeyFrame* pCurrent = nullptr;
+    V_BeamDataKeyFrame* pNext = nullptr;
+    const float alpha =
+        m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
+    V_ASSERT_MSG(pCurrent, u"pCurrentFrame");
+    if (!pCurrent || pCurrent->m_NodeIndices.m_Count == 0)
+        return;
+    const V_EffectIndexList& indices = pCurrent->m_NodeIndices;
+    const uint32_t count = std::min(indices.m_Count, V_EffectIndexList::kCapacity);
+    uint32_t slot = 0;
+    if (count > 1)
+    {
+        if (pCurrent->m_RandomIndices)
+            slot = V_EffectRandom::GetRandomInt(count - 1);
+        else
+        {
+            if (m_NodeRoundRobin >= count)
+                m_NodeRoundRobin = 0;
+            slot = m_NodeRoundRobin++;
+        }
+    }
+    V_ASSERT_MSG(indices.m_Indices[slot] != -1, u"objectIndex != -1");
+
+    // Free trails with nodes along the travel place them between the last and the current placement.
+    const int32_t directionMode = m_pData->m_NodeDirectionMode;
+    const bool placesAlong = !IsTargetMode() && directionMode <= 1;
+    V_Vector position;
+    V_Quat orientation;
+    if (placesAlong)
+    {
+        position = GetPosition();
+        orientation = m_FlightPath.GetFinalOrientation();
+        if (pCurrent->m_CurvedPlacement && m_NumUpdates > 2 && m_LastUpdateTime > m_LastNodeUpdateTime)
+        {
+            const float fraction = static_cast<float>(time - m_LastNodeUpdateTime) /
+                                   static_cast<float>(m_LastUpdateTime - m_LastNodeUpdateTime);
+            position = m_PreviousPositions[0] + (GetPosition() - m_PreviousPositions[0]) * fraction;
+            V_Quat::Slerp(m_PreviousOrientation, m_FlightPath.GetFinalOrientation(), fraction, orientation);
+        }
+    }
+
+    V_BeamNode* pNode = StartNode(indices.m_Indices[slot], time, 1);
+    if (!pNode)
+        return;
+    pNode->m_BeamWidth = pCurrent->m_NodeWidth;
+    uint32_t color = pCurrent->m_NodeColor.GetPacked();
+    if (pCurrent->m_Interpolate && pNext)
+    {
+        pNode->m_BeamWidth += alpha * (pNext->m_NodeWidth - pCurrent->m_NodeWidth);
+        uint32_t blended = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const float a = static_cast<float>((color >> shift) & 0xFFu);
+            const float b = static_cast<float>((pNext->m_NodeColor.GetPacked() >> shift) & 0xFFu);
+            blended |= static_cast<uint32_t>(a + alpha * (b - a) + 0.5f) << shift;
+        }
+        color = blended;
+    }
+    pNode->m_BeamColor = V_Color(color);
+    if (IsTargetMode())
+        pNode->m_Life = pNode->m_FlightPath.m_Life = m_Life;
+    else if (time + pNode->m_Life <= m_LastUpdateTime)
+    {
+        FreeNode(pNode);
+        return;
+    }
+
+    V_Quat nodeOrientation;
+    if (!IsTargetMode())
+    {
+        if (placesAlong && m_pData->GetNodeOrientation())
+            nodeOrientation = orientation;
+        else if (directionMode == 1 && !m_FlightPath.GetVelocity().IsZero())
+        {
+            nodeOrientation = BeamHeadingPitch(m_FlightPath.GetVelocity());
+            V_Quat::RotateAboutLocalAxis(m_FlightPath.GetSpinAxis(), nodeOrientation, m_FlightPath.GetSpinAngle());
+        }
+        else
+            nodeOrientation = m_FlightPath.GetFinalOrientation();
+    }
+    V_EffectFlightPath& path = pNode->m_FlightPath;
+    path.m_BasePosition = position;
+    path.m_StartOrientation.SetIdentity();
+    path.m_Orientation = nodeOrientation;
+    path.Start(&pNode->m_pData->GetFlightPathData(), pNode->m_Life, time, false, false);
+    pNode->m_Spin.SetAxisAngle(m_FlightPath.GetSpinAxis(), m_FlightPath.GetSpinAngle());
+    path.m_Velocity = GetNodeVelocity(*pNode);
+    m_Nodes.AddTail(pNode);
+    pNode->Update(updateTime);
+    QueueNode(pNode);
+}
+
+void V_Beam::UpdateHead(uint32_t time)
+{
+    if (!m_pHead)
+        return;
+    V_BeamNode* pNewest = m_Nodes.GetTailNode() ? m_Nodes.GetTailNode()->element : nullptr;
+    if (pNewest && m_pHead->m_pPrevNode != pNewest)
+    {
+        m_pHead->Unlink();
+        m_pHead->m_pPrevNode = pNewest;
+        pNewest->m_pNextNode = m_pHead;
+    }
+    if (pNewest)
+    {
+        m_pHead->m_NodeColor = pNewest->m_NodeColor;
+        m_pHead->m_BeamColor = pNewest->m_BeamColor;
+        m_pHead->m_BeamWidth = pNewest->m_BeamWidth;
+        m_pHead->m_WidthScale = pNewest->m_WidthScale;
+        m_pHead->m_NodeOrientation = pNewest->m_NodeOrientation;
+        m_pHead->m_SideDirection = pNewest->m_SideDirection;
+        const uint32_t span = m_NextNodeTime > pNewest->m_StartTime ? m_NextNodeTime - pNewest->m_StartTime : 1;
+        m_pHead->m_Fade = m_NextNodeTime > time ? static_cast<float>(m_NextNodeTime - time) / static_cast<float>(span)
+                                                : 0.0f;
+    }
+    m_pHead->m_StartTime = time - 1;
+    m_pHead->m_LastUpdateTime = time;
+    m_pHead->m_Life = m_Life;
+    // The head sits on the beam, so the chain always reaches its source.
+    V_EffectFlightPath& path = m_pHead->m_FlightPath;
+    path.m_BasePosition = GetPosition();
+    path.m_LocalPosition.Clear();
+    path.m_MotionOffset.Clear();
+    path.m_CurrentPosition = GetPosition();
+    QueueNode(m_pHead);
+}
+
+void V_Beam::ApplySpiral(uint32_t time)
+{
+    const uint32_t nodesPerPoint =
+        m_pData->m_NodesPerNoisePoint > 0 ? static_cast<uint32_t>(m_pData->m_NodesPerNoisePoint) : 1;
+    const uint32_t period = m_pData->m_NoisePeriod > 0 ? static_cast<uint32_t>(m_pData->m_NoisePeriod) : 1;
+    const uint32_t count = m_Nodes.GetSize();
+    if (count < nodesPerPoint)
+        return;
+    V_Vector axis = m_pParentEffect->m_TargetPosition - GetPosition();
+    axis.Normalize();
+    const float phase = static_cast<float>((time - m_NoiseSwitchTime) % period) / static_cast<float>(period);
+    const uint32_t rest = count % nodesPerPoint;
+    const uint32_t full = count - rest;
+    uint32_t i = 0;
+    V_PointerList<V_BeamNode>::Node* hNode = nullptr;
+    for (V_BeamNode* pNode = m_Nodes.GetHead(hNode); pNode; pNode = m_Nodes.GetNextNode(hNode, hNode), ++i)
+    {
+        const float u = i < full ? static_cast<float>(i % nodesPerPoint) / static_cast<float>(nodesPerPoint)
+                                 : static_cast<float>(full + i) / static_cast<float>(rest);
+        V_Quat turn;
+        turn.SetAxisAngle(axis, (u + phase) * V_TWO_PI);
+        V_Vector offset(0.0f, 0.0f, m_pParentEffect->m_BeamFactor * m_pData->m_NoiseAmplitude);
+        turn.RotateVector(offset);
+        pNode->m_FlightPath.m_CurrentPosition += offset;
+    }
+    if (time > m_NoiseSwitchTime + period)
+        m_NoiseSwitchTime = time;
+}
+
+void V_Beam::UpdateNodes(uint32_t time)
+{
+    V_ASSERT_MSG(m_pData && m_pParentEffect, u"m_pData");
+    const uint32_t previous = m_LastUpdateTime;
+    m_LastUpdateTime = time;
+    if (m_StartTime >= time)
+        return;
+    if (IsTargetMode())
+        m_EndPoint = m_pParentEffect->m_TargetPosition;
+
+    V_PointerList<V_BeamNode>::Node* hNode = m_Nodes.GetHeadNode();
+    while (hNode)
+    {
+        V_PointerList<V_BeamNode>::Node* hNext = hNode->next;
+        V_BeamNode* pNode = hNode->element;
+        pNode->Update(time);
+        if (pNode->IsDead())
+        {
+            if (!IsTargetMode())
+            {
+                m_EndPoint = pNode->GetPosition();
+                const V_BeamNode* pSuccessor = pNode->m_pNextNode;
+                m_EndFadeTime = pSuccessor && pSuccessor->m_StartTime + pSuccessor->m_Life > time
+                                    ? pSuccessor->m_StartTime + pSuccessor->m_Life - time
+                                    : 0;
+            }
+            m_Nodes.RemoveAt(hNode);
+            FreeNode(pNode);
+        }
+        else if (!(IsTargetMode() && hNode == m_Nodes.GetHeadNode() && m_Nodes.GetSize() >= 2))
+            QueueNode(pNode);
+        hNode = hNext;
+    }
+
+    uint32_t windowEnd = time;
+    if (m_IsEmitting && !m_pData->m_Continuous && time - m_StartTime >= m_Life)
+        windowEnd = m_StartTime + m_Life;
+    else if (m_IsEmitting && m_pData->m_Continuous && m_NextNodeTime + m_Life < time)
+    {
+        m_NextNodeTime = time - m_Life;
+        AdvanceNodeTime(m_NextNodeTime);
+    }
+    else if (!m_IsEmitting)
+    {
+        if (previous >= m_StopTime)
+        {
+            if (m_Nodes.IsEmpty())
+            {
+                FreeNode(m_pHead);
+                FreeNode(m_pTail);
+                m_IsDead = true;
+            }
+            else
+                UpdateHead(time);
+            return;
+        }
+        windowEnd = time - m_StartTime >= m_Life ? m_StartTime + m_Life : m_StopTime;
+    }
+
+    while (m_NextNodeTime < windowEnd)
+    {
+        const uint32_t at = m_NextNodeTime;
+        EmitNode(at, time);
+        m_LastNodeUpdateTime = at;
+        AdvanceNodeTime(m_NextNodeTime);
+    }
+    if (windowEnd != time)
+    {
+        StopEmission(time);
+        if (m_pHead && !m_IsDead)
+        {
+            // The head joins the chain as its newest node and lives out its life there.
+            V_BeamNode* pHead = m_pHead;
+            m_pHead = nullptr;
+            m_Nodes.AddTail(pHead);
+            pHead->m_StartTime = time - 1;
+            pHead->m_Life = V_EffectClampLife(pHead->m_pData ? pHead->m_pData->GetLife() : 1);
+            pHead->m_FlightPath.Start(&pHead->m_pData->GetFlightPathData(), pHead->m_Life, time - 1, false, false);
+            pHead->Update(time);
+            QueueNode(pHead);
+        }
+    }
+    if (m_IsDead)
+        return;
+    UpdateHead(time);
+    if (m_pData->m_BeamMode == 5)
+        ApplySpiral(time);
+}
+
+void V_Beam::Update(uint32_t time)
+{
+    if (m_IsDead)
+        return;
+    uint32_t ahead = Ahead(time);
+    if (m_StartTime >= ahead)
+    {
+        Stop(ahead, ahead, -1, 0);
+        return;
+    }
+    V_ASSERT_MSG(m_pData, u"m_pData");
+    if (!m_pData || !m_pParentEffect)
+        return;
+    if (m_IsEmitting && !m_pParentEffect->m_IsUpdatedThisFrame)
+        Launch(time);
+    if (m_NumUpdates == 0)
+    {
+        for (V_Vector& p : m_PreviousPositions)
+            p = GetPosition();
+        m_PreviousOrientation = m_FlightPath.GetFinalOrientation();
+        ahead = m_FlightPath.m_StartTime + 1 > ahead ? m_FlightPath.m_StartTime + 1 : ahead;
+    }
+    const int32_t directionMode = m_pData->m_NodeDirectionMode;
+    V_Vector normal;
+    if (IsTargetMode())
+        m_FlightPath.m_Orientation = BeamHeadingPitch(m_pParentEffect->m_TargetPosition - GetPosition());
+    else if (directionMode <= 1)
+        m_FlightPath.Update(ahead, 0.0f, normal, this, nullptr);
+
+    UpdateNodes(ahead);
+    if (m_IsDead)
+        return;
+    ++m_NumUpdates;
+    m_UVAnimation.Update(ahead);
+    if (V_EffectFlightPathKeyFrame* pPathFrame =
+            m_pData->GetFlightPathData().GetKeyFrame(V_EffectFraction(ahead, m_StartTime, m_Life)))
+        m_OrientationType = pPathFrame->m_OrientationMode;
+
+    if (IsTargetMode())
+    {
+        const V_Quat kept = m_FlightPath.m_Orientation;
+        m_FlightPath.Update(time, 0.0f, normal, this, nullptr);
+        m_FlightPath.m_Orientation = kept;
+    }
+    else if (directionMode >= 2)
+        m_FlightPath.Update(time, 0.0f, normal, this, nullptr);
+    m_PreviousPositions[2] = m_PreviousPositions[1];
+    m_PreviousPositions[1] = m_PreviousPositions[0];
+    m_PreviousPositions[0] = GetPosition();
+    m_PreviousOrientation = m_FlightPath.GetFinalOrientation();
+}
