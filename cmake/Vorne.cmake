@@ -100,19 +100,40 @@ function(vorne_needs_display test_target)
   endif()
 endfunction()
 
+# Runs a long test program as <count> CTest tests, each a shard of its cases (<name>_0 ...), so a parallel run is not
+# held up by its slowest program.
+function(vorne_shard_tests test_target count)
+  if(TARGET ${test_target})
+    set_property(TARGET ${test_target} PROPERTY VORNE_TEST_SHARDS ${count})
+  endif()
+endfunction()
+
 # Links every test executable with the shared test main and registers it with CTest.
 function(vorne_register_pending_tests)
   get_property(pending GLOBAL PROPERTY VORNE_PENDING_TESTS)
+  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp" "SDL_AUDIODRIVER=dummy")
   foreach(t ${pending})
     target_link_libraries(${t} PRIVATE vorne_testmain GTest::gtest GTest::gmock)
     get_property(display TARGET ${t} PROPERTY VORNE_NEEDS_DISPLAY)
     if(display)
-      add_test(NAME ${t} COMMAND ${PROJECT_SOURCE_DIR}/platform/mfc/tests/with-display.sh $<TARGET_FILE:${t}>)
+      set(command ${PROJECT_SOURCE_DIR}/platform/mfc/tests/with-display.sh $<TARGET_FILE:${t}>)
     else()
-      add_test(NAME ${t} COMMAND ${t})
+      set(command ${t})
     endif()
-    set_tests_properties(${t} PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;SDL_AUDIODRIVER=dummy")
+    get_property(shards TARGET ${t} PROPERTY VORNE_TEST_SHARDS)
+    if(NOT shards OR shards LESS 2)
+      add_test(NAME ${t} COMMAND ${command})
+      set_tests_properties(${t} PROPERTIES ENVIRONMENT "${env}")
+    else()
+      math(EXPR last "${shards} - 1")
+      foreach(i RANGE ${last})
+        add_test(NAME ${t}_${i} COMMAND ${command})
+        set_tests_properties(${t}_${i} PROPERTIES ENVIRONMENT
+          "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      endforeach()
+    endif()
   endforeach()
 endfunction()
 

@@ -5,6 +5,7 @@
 #include "game/Level.h"
 #include "game/LevelFileFields.h"
 
+#include "V_HyperTerrain/V_HyperTerrain.h"
 #include "V_Terrain/V_Terrain.h"
 
 namespace
@@ -58,49 +59,9 @@ void CopyOldEnvironment(const EnvironmentObjectStruct& top, EnvironmentObjectStr
     bottom.m_FogOfWarValue = top.m_FogOfWarValue;
 }
 
-bool Skip(V_File& file, uint64_t bytes)
-{
-    uint64_t remaining = 0;
-    return V_GetRemainingBytes(file, remaining) && bytes <= remaining && file.Skip(static_cast<int64_t>(bytes));
-}
-
 // The block of a layer without hyper-terrain: version 1.0 and no patches.
 const uint8_t kEmptyHyperTerrainBlock[8] = {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0};
 
-// A float read from a file as a whole count, by truncation; false outside what a u32 holds.
-bool TruncatedCount(float value, uint32_t& count)
-{
-    if (!(value >= 0.0f && value < 4294967296.0f))
-        return false;
-    count = static_cast<uint32_t>(value);
-    return true;
-}
-
-// The first-generation hyper-terrain record of older files, read past: its vertices, its texture tiles, its
-// texture list and, in version 101, one visibility byte per texture tile.
-bool SkipFirstGenerationHyperTerrain(V_File& file)
-{
-    uint32_t version = 0;
-    float width = 0.0f, depth = 0.0f;
-    if (!V_ReadU32(file, version) || (version != 100 && version != 101) || !V_ReadF32(file, width) ||
-        !V_ReadF32(file, depth) || !Skip(file, 4))
-        return false;
-    uint32_t numHyperTerrainVerts = 0, numTextureTiles = 0, numTextures = 0;
-    uint32_t tilesAcrossPerTextureTile = 0, tilesDeepPerTextureTile = 0;
-    if (!V_ReadU32(file, numHyperTerrainVerts) || !Skip(file, 12) || !Skip(file, uint64_t(numHyperTerrainVerts) * 16) ||
-        !Skip(file, 48) || !V_ReadU32(file, numTextureTiles) || !Skip(file, uint64_t(numTextureTiles) * 8) ||
-        !Skip(file, 4) || !V_ReadU32(file, tilesAcrossPerTextureTile) || !V_ReadU32(file, tilesDeepPerTextureTile) ||
-        !Skip(file, 1024 + 36) || !V_ReadU32(file, numTextures) || !Skip(file, uint64_t(numTextures) * 4) ||
-        !Skip(file, 5))
-        return false;
-    if (version == 100)
-        return true;
-    uint32_t across = 0, deep = 0;
-    if (!TruncatedCount(width, across) || !TruncatedCount(depth, deep) || tilesAcrossPerTextureTile == 0 ||
-        tilesDeepPerTextureTile == 0)
-        return false;
-    return Skip(file, uint64_t(across / tilesAcrossPerTextureTile) * (deep / tilesDeepPerTextureTile));
-}
 } // namespace
 
 bool Level::WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const
@@ -125,9 +86,9 @@ bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVe
     else
     {
         // Older files carry a first-generation record (behind a flag from sub-version 2 on), which nothing keeps:
-        // the layer starts with no patches.
+        // it is read past, and the layer starts with no patches.
         uint8_t present = 1;
-        if ((subVersion >= 2 && !V_ReadU8(file, present)) || (present != 0 && !SkipFirstGenerationHyperTerrain(file)))
+        if ((subVersion >= 2 && !V_ReadU8(file, present)) || (present != 0 && !V_HyperTerrain::SkipRecord(file)))
             return false;
         terrain.m_hHyperTerrainLayer = V_HyperTerrain2Manager::CreateLayer(terrain.m_pTerrainObject);
     }

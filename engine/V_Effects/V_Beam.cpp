@@ -2,12 +2,16 @@
 
 #include "V_Effects/V_BeamNode.h"
 #include "V_Effects/V_Effect.h"
+#include "V_Effects/V_EffectEmitterManager.h"
+#include "V_Effects/V_EffectLaunchedEmitter.h"
 #include "V_Effects/V_EffectManager.h"
 #include "V_Effects/V_EffectObjectManager.h"
 #include "V_Effects/V_EffectRandom.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Math.h"
+#include "V_Standard/V_Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -58,6 +62,11 @@ void V_Beam::Reset()
     m_NumBranches = 0;
     m_NodeRoundRobin = 0;
     m_NoiseSwitchTime = 0;
+    m_NoiseScrollTime = 0;
+    m_IsNoiseEpoch = true;
+    m_NoiseOld.Reset();
+    m_NoiseNew.Reset();
+    m_NoiseBlend.Reset();
 }
 
 void V_Beam::FreeNode(V_BeamNode*& pNode)
@@ -422,6 +431,8 @@ void V_Beam::EmitNode(uint32_t time, uint32_t updateTime)
     m_Nodes.AddTail(pNode);
     pNode->Update(updateTime);
     QueueNode(pNode);
+    if (m_pData->m_BeamMode == 3)
+        Branch(*pNode, updateTime);
 }
 
 void V_Beam::UpdateHead(uint32_t time)
@@ -575,6 +586,160 @@ void V_Beam::UpdateNodes(uint32_t time)
     UpdateHead(time);
     if (m_pData->m_BeamMode == 5)
         ApplySpiral(time);
+    else if (m_pData->m_BeamMode == 4 || m_pData->m_BeamMode == 6)
+        ApplyNoise(time);
+}
+
+void V_Beam::WalkNoise(V_VectorSpline& spline, V_Random& generator, V_Vector& lastDrawn, uint32_t walks)
+{
+    const uint32_t nodesPerPoint = static_cast<uint32_t>(std::max(m_pData->m_NodesPerNoisePoint, 1));
+    const uint32_t count = m_Nodes.GetSize();
+    const float length = m_pParentEffect->m_BeamFactor * m_pData->m_NoiseAmplitude;
+    for (uint32_t walk = 0; walk < walks; ++walk)
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const bool isEnd = i == 0 || i + 1 == count;
+            if (isEnd)
+                spline.AddControlPoint(V_Vector());
+            if (i % nodesPerPoint != 0)
+                continue;
+            if (!isEnd)
+            {
+                lastDrawn.Set(generator.GetFloat(-1.0f, 1.0f), generator.GetFloat(-1.0f, 1.0f),
+                              generator.GetFloat(-1.0f, 1.0f));
+                lastDrawn.SetMagnitude(V_EffectRandom::GetRandom(length));
+            }
+            spline.AddControlPoint(lastDrawn);
+        }
+    spline.ComputeTangents(false);
+}
+
+void V_Beam::ApplyNoise(uint32_t time)
+{
+    const uint32_t nodesPerPoint = static_cast<uint32_t>(std::max(m_pData->m_NodesPerNoisePoint, 1));
+    const uint32_t period = static_cast<uint32_t>(std::max(m_pData->m_NoisePeriod, 1));
+    const uint32_t count = m_Nodes.GetSize();
+    if (count < nodesPerPoint)
+        return;
+    const bool isScrolling = m_pData->m_BeamMode == 6;
+    const uint32_t walks = isScrolling ? 2 : 1;
+    V_Random generator;
+    generator.Seed(time);
+    V_Vector lastDrawn;
+    if (m_IsNoiseEpoch)
+    {
+        m_NoiseOld.Reset();
+        WalkNoise(m_NoiseOld, generator, lastDrawn, walks);
+        m_NoiseNew.Reset();
+        WalkNoise(m_NoiseNew, generator, lastDrawn, walks);
+        m_IsNoiseEpoch = false;
+        m_NoiseSwitchTime = time;
+        if (isScrolling)
+            m_NoiseScrollTime = time;
+    }
+    else if (time - m_NoiseSwitchTime > period)
+    {
+        m_NoiseOld = m_NoiseNew;
+        m_NoiseNew.Reset();
+        WalkNoise(m_NoiseNew, generator, lastDrawn, walks);
+        m_NoiseSwitchTime = time;
+    }
+
+    // Parameters beyond the last point give the last point.
+    auto pointAt = [](const V_VectorSpline& spline, float u) {
+        V_Vector out;
+        const uint32_t points = spline.GetNumControlPoints();
+        if (points == 0)
+            return out;
+        const float last = static_cast<float>(points - 1);
+        if (points == 1 || !spline.GetPoint(std::clamp(u, 0.0f, last), out))
+        {
+            V_VectorSpline::Handle h = spline.GetControlPoint(points - 1);
+            if (const V_VectorSplineControlPoint* pPoint = spline.GetControlPointData(h))
+                out = pPoint->m_Position;
+        }
+        return out;
+    };
+    const float phase = static_cast<float>((time - m_NoiseSwitchTime) % period) / static_cast<float>(period);
+    m_NoiseBlend.Reset();
+    const uint32_t blendPoints = m_NoiseOld.GetNumControlPoints() * (isScrolling ? 2 : 1);
+    for (uint32_t k = 0; k < blendPoints; ++k)
+    {
+        V_Vector blended;
+        V_Vector::Lerp(pointAt(m_NoiseOld, static_cast<float>(k)), pointAt(m_NoiseNew, static_cast<float>(k)), phase,
+                       blended);
+        m_NoiseBlend.AddControlPoint(blended);
+    }
+    m_NoiseBlend.ComputeTangents(false);
+
+    const uint32_t points = m_NoiseBlend.GetNumControlPoints();
+    const float lastBase = static_cast<float>(points) - 3.0f;
+    const uint32_t rest = count % nodesPerPoint;
+    const uint32_t full = count - rest;
+    float scroll = 0.0f;
+    if (isScrolling)
+    {
+        const uint32_t scrollPeriod = static_cast<uint32_t>(std::max(m_pData->m_NoiseScrollPeriod, 1));
+        scroll = static_cast<float>(time - m_NoiseScrollTime) / static_cast<float>(scrollPeriod);
+        if (std::round(scroll) > static_cast<float>(points) / 4.0f)
+            m_NoiseScrollTime = time;
+    }
+    float base = 0.0f;
+    uint32_t i = 0;
+    V_PointerList<V_BeamNode>::Node* hNode = nullptr;
+    for (V_BeamNode* pNode = m_Nodes.GetHead(hNode); pNode; pNode = m_Nodes.GetNextNode(hNode, hNode), ++i)
+    {
+        const float u = i < full ? static_cast<float>(i % nodesPerPoint) / static_cast<float>(nodesPerPoint)
+                                 : static_cast<float>(full + i) / static_cast<float>(std::max(rest, 1u));
+        if (i < full && i % nodesPerPoint == 0)
+        {
+            base += 1.0f;
+            if (!isScrolling && base > lastBase)
+                base = 2.0f;
+            if (isScrolling && scroll + u + base > lastBase)
+                base = 2.0f;
+        }
+        pNode->m_FlightPath.m_CurrentPosition += pointAt(m_NoiseBlend, (isScrolling ? scroll : 0.0f) + u + base);
+    }
+}
+
+void V_Beam::Branch(const V_BeamNode& node, uint32_t time)
+{
+    V_BeamDataKeyFrame* pKeyFrame = m_pData->GetKeyFrame(V_EffectFraction(time, m_StartTime, m_Life));
+    V_EffectData* pEffectData = m_pParentEffect->GetData();
+    if (!pKeyFrame || !pEffectData)
+        return;
+    V_Random generator;
+    generator.Seed(time);
+    const uint32_t maxBranches = static_cast<uint32_t>(std::max(pKeyFrame->m_MaxBranches, 0));
+    while (m_NumBranches < maxBranches && generator.GetFloat(0.0f, 1.0f) <= pKeyFrame->m_BranchProbability)
+    {
+        const V_EffectIndexList& branches = pKeyFrame->m_BranchEmitterIndices;
+        for (uint32_t k = 0; k < std::min(branches.m_Count, V_EffectIndexList::kCapacity); ++k)
+        {
+            const int32_t index = branches.m_Indices[k];
+            if (m_pParentEffect->m_Emitters.GetSize() > 63 || index < 0 ||
+                static_cast<uint32_t>(index) >= pEffectData->GetNumLaunchedEmitterDatas())
+                break;
+            V_EffectLaunchedEmitter* pEmitter = V_EffectEmitterManager::GetLaunchedEmitter();
+            if (!pEmitter)
+                break;
+            pEmitter->Launch(pEffectData->GetLaunchedEmitterData(static_cast<uint32_t>(index)), time, m_pParentEffect);
+            m_pParentEffect->m_Emitters.AddTail(pEmitter);
+            V_EffectFlightPath& path = pEmitter->m_FlightPath;
+            path.m_Orientation.SetHeadingPitch(
+                pKeyFrame->m_BranchYaw + V_EffectRandom::GetSpread(pKeyFrame->m_BranchYawSpread),
+                pKeyFrame->m_BranchPitch + V_EffectRandom::GetSpread(pKeyFrame->m_BranchPitchSpread));
+            path.m_LocalPosition = node.m_FlightPath.m_LocalPosition;
+            path.m_BasePosition = node.m_FlightPath.m_BasePosition;
+            path.m_CurrentPosition = node.GetPosition();
+            path.m_StartOrientation = node.m_FlightPath.m_StartOrientation;
+            path.m_Velocity.Clear();
+            pEmitter->Start(time);
+            pEmitter->Update(time + 1);
+        }
+        ++m_NumBranches;
+    }
 }
 
 void V_Beam::Update(uint32_t time)
@@ -617,8 +782,9 @@ void V_Beam::Update(uint32_t time)
 
     if (IsTargetMode())
     {
+        // A chain filled at once starts its path ahead of the visual time; it is not moved before it starts.
         const V_Quat kept = m_FlightPath.m_Orientation;
-        m_FlightPath.Update(time, 0.0f, normal, this, nullptr);
+        m_FlightPath.Update(std::max(time, m_FlightPath.m_StartTime), 0.0f, normal, this, nullptr);
         m_FlightPath.m_Orientation = kept;
     }
     else if (directionMode >= 2)

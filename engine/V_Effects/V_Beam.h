@@ -7,8 +7,10 @@
 #include "V_Effects/V_UVAnimation.h"
 #include "V_Effects/data/V_BeamData.h"
 #include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_VectorSpline.h"
 
 class V_BeamNode;
+class V_Random;
 
 class V_Beam : public V_EffectObject
 {
@@ -66,6 +68,12 @@ public:
     uint32_t m_NumBranches = 0;
     uint32_t m_NodeRoundRobin = 0;
     uint32_t m_NoiseSwitchTime = 0;
+    uint32_t m_NoiseScrollTime = 0;
+    bool m_IsNoiseEpoch = true;
+    // The old and the new offset splines of the noise modes, and their blend of this frame.
+    V_VectorSpline m_NoiseOld;
+    V_VectorSpline m_NoiseNew;
+    V_VectorSpline m_NoiseBlend;
 
 private:
     uint32_t Ahead(uint32_t time) const { return IsTargetMode() ? time + kTargetTimeOffset : time; }
@@ -77,6 +85,10 @@ private:
     void FreeNode(V_BeamNode*& pNode);
     void UpdateHead(uint32_t time);
     void ApplySpiral(uint32_t time);
+    // Jitter (mode 4) and scrolling noise (mode 6): the nodes displaced along a blend of two offset splines.
+    void ApplyNoise(uint32_t time);
+    void WalkNoise(V_VectorSpline& spline, V_Random& generator, V_Vector& lastDrawn, uint32_t walks);
+    void Branch(const V_BeamNode& node, uint32_t time);
     void QueueNode(V_BeamNode* pNode);
 
     V_PointerList<V_BeamNode> m_Nodes;

@@ -3,12 +3,16 @@
 #include "V_Effects/V_EffectEmitter.h"
 #include "V_Effects/V_EffectEmitterManager.h"
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
+#include "V_Effects/V_EffectLight.h"
 #include "V_Effects/V_EffectManager.h"
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/V_EffectRandom.h"
+#include "V_Rasterizer/V_RUTSphere.h"
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 V_EffectSoundHooks::StartHook V_EffectSoundHooks::s_pStart = nullptr;
@@ -307,6 +311,60 @@ uint32_t V_Effect::CountObjects(int32_t objectType)
     for (V_EffectEmitter* pEmitter = m_Emitters.GetHead(hNode); pEmitter; pEmitter = m_Emitters.GetNextNode(hNode, hNode))
         count += pEmitter->CountObjects(objectType);
     return count;
+}
+
+namespace
+{
+constexpr float kEffectMarkerRadius = 0.1f;
+
+void DrawEffectMarker(const V_Vector& position, float radius, uint32_t segments, const V_Color& color)
+{
+    V_Matrix world;
+    world.SetTranslation(position);
+    V_Rasterizer::SetWorldMatrix(world);
+    V_RUTSphere::DrawWire(radius, color, 8, 8, segments);
+}
+} // namespace
+
+void V_Effect::DrawEmitterMarkers()
+{
+    const bool previousLighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    V_PointerList<V_EffectEmitter>::Node* hNode = nullptr;
+    for (V_EffectEmitter* pEmitter = m_Emitters.GetHead(hNode); pEmitter; pEmitter = m_Emitters.GetNextNode(hNode, hNode))
+    {
+        if (!pEmitter->IsLaunched())
+            continue;
+        V_Vector position;
+        pEmitter->GetPosition(position);
+        DrawEffectMarker(position, kEffectMarkerRadius, 12, V_Color(0xFFFFFF00u));
+    }
+    V_Rasterizer::EnableLighting(previousLighting);
+}
+
+void V_Effect::DrawLightMarkers(uint32_t time)
+{
+    const bool previousLighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    V_PointerList<V_EffectEmitter>::Node* hNode = nullptr;
+    for (V_EffectEmitter* pEmitter = m_Emitters.GetHead(hNode); pEmitter; pEmitter = m_Emitters.GetNextNode(hNode, hNode))
+    {
+        V_PointerList<V_EffectObject>::Node* hObject = nullptr;
+        V_PointerList<V_EffectObject>& objects = pEmitter->GetObjects();
+        for (V_EffectObject* pObject = objects.GetHead(hObject); pObject; pObject = objects.GetNextNode(hObject, hObject))
+        {
+            if (pObject->GetType() != V_EFFECT_KIND_LIGHT)
+                continue;
+            V_Vector position = pObject->m_FlightPath.GetPosition();
+            m_Orientation.RotateVector(position);
+            position += m_Position;
+            DrawEffectMarker(position, kEffectMarkerRadius, 12, V_Color(0xFFFFFFFFu));
+            const float range = static_cast<V_EffectLight*>(pObject)->GetRangeAt(time);
+            const uint32_t segments = std::max(3u, static_cast<uint32_t>(3.0f * range));
+            DrawEffectMarker(position, range, segments, V_Color(0xFF808080u));
+        }
+    }
+    V_Rasterizer::EnableLighting(previousLighting);
 }
 
 uint32_t V_Effect::CountLiveObjects()

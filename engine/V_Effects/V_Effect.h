@@ -64,6 +64,11 @@ public:
     // The sound hook's sound, or 0 when no hook is installed.
     static uint32_t StartSound(int32_t soundNumber, const V_Vector& position);
 
+    // Debug drawing: a small wire sphere at every launched emitter; at every effect light a small one and one of its
+    // current range.
+    void DrawEmitterMarkers();
+    void DrawLightMarkers(uint32_t time);
+
     // Counts over the emitters and their objects.
     uint32_t CountObjects(int32_t objectType);
     uint32_t CountEffectLights() { return CountObjects(5); }

@@ -157,6 +157,20 @@ void V_EffectLight::Update(uint32_t time)
     m_LastUpdateTime = time;
 }
 
+float V_EffectLight::GetRangeAt(uint32_t time)
+{
+    if (!m_pData || time < m_StartTime)
+        return 0.0f;
+    V_EffectLightDataKeyFrame* pCurrent = nullptr;
+    V_EffectLightDataKeyFrame* pNext = nullptr;
+    const float alpha = m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
+    if (!pCurrent)
+        return 0.0f;
+    if (pCurrent->m_Interpolate && pNext)
+        return pCurrent->m_Range + alpha * (pNext->m_Range - pCurrent->m_Range);
+    return pCurrent->m_Range;
+}
+
 void V_EffectLight::Stop(uint32_t, uint32_t, int32_t, int32_t)
 {
     m_IsDead = true;

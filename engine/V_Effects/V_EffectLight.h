@@ -26,6 +26,8 @@ public:
 
     void Start(V_EffectLightData* pData, uint32_t time, V_Effect* pEffect, V_EffectEmitter* pEmitter, int32_t flag);
     V_LightHandle GetLightHandle() const { return m_hLight; }
+    // The range of its key frames at the light's elapsed fraction at the time.
+    float GetRangeAt(uint32_t time);
 
     V_EffectLightData* m_pData = nullptr;
     V_LightHandle m_hLight = nullptr;

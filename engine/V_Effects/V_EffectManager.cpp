@@ -220,6 +220,16 @@ void V_EffectManager::AddDrawObject(V_EffectObject* pObject)
         m_DrawObjects.AddTail(pObject);
 }
 
+void V_EffectManager::DrawDebug(uint32_t time)
+{
+    EffectNode hNode = nullptr;
+    for (V_Effect* pEffect = m_AllEffects.GetHead(hNode); pEffect; pEffect = m_AllEffects.GetNextNode(hNode, hNode))
+    {
+        pEffect->DrawEmitterMarkers();
+        pEffect->DrawLightMarkers(time);
+    }
+}
+
 uint32_t V_EffectManager::CountEnabledEffects()
 {
     uint32_t count = 0;

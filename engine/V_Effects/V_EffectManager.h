@@ -43,6 +43,8 @@ public:
     void DeactivateEffect(EffectNode hNode);
     void AddDrawObject(V_EffectObject* pObject);
     uint32_t CountEnabledEffects();
+    // Debug drawing of every effect's emitter and light markers.
+    void DrawDebug(uint32_t time);
     void OffsetTime(uint32_t delta);
     uint32_t GetMemorySize() const;
 

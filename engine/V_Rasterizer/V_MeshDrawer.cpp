@@ -22,9 +22,14 @@ DWORD WithPlainPositions(DWORD fvfFlags)
     return (fvfFlags & ~(D3DFVF_POSITION_MASK | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) | D3DFVF_XYZ;
 }
 
+// One stream per component of the layout: callers draw from a buffer per attribute (positions, normals, colours,
+// each texture-coordinate set), and the stream numbers are the layout's component slots.
 HVVERTEXDECLARATION CreateDeclaration(DWORD fvfFlags)
 {
-    const DWORD fvfList[2] = {fvfFlags, 0};
+    const V_VertexHelper layout(fvfFlags);
+    DWORD fvfList[V_VERTEX_COMPONENT_TOTAL + 1] = {};
+    for (uint32_t i = 0; i < layout.m_NumComponents && i < V_VERTEX_COMPONENT_TOTAL; ++i)
+        fvfList[i] = layout.m_Components[i];
     return V_VertexDeclarationManager::CreateVertexDeclaration(fvfList);
 }
 

@@ -17,6 +17,15 @@ uint32_t* NewWords(uint32_t count)
 {
     return V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
 }
+
+// Set bits of a word, counted in the word itself: the build targets processors without a population-count
+// instruction, where std::popcount is a library call per word.
+uint32_t BitArrayPopCount(uint32_t word)
+{
+    word -= (word >> 1) & 0x55555555u;
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
 } // namespace
 
 V_BitArray::V_BitArray(const V_BitArray& other)
@@ -277,8 +286,20 @@ bool V_BitArray::ReadFromMemory(const uint8_t* buffer, uint32_t size, uint32_t& 
     return true;
 }
 
+// Maps of a large level are megabytes of words: on a little-endian processor they are written as they lie, in one
+// block after the head.
 bool V_BitArray::WriteToFile(V_File& file) const
 {
+    if (!HasStorage())
+        return false;
+    const uint32_t wordCount = GetWordCount(m_NumBits);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        uint8_t head[kHeaderBytes];
+        V_WriteU32(head, m_NumSet);
+        V_WriteU32(head + 4, m_NumBits);
+        return file.Write(head, 1, kHeaderBytes) && (wordCount == 0 || file.Write(Words(), 4, wordCount));
+    }
     std::vector<uint8_t> record(GetRecordSize());
     uint32_t bytesWritten = 0;
     return WriteToMemory(record.data(), static_cast<uint32_t>(record.size()), bytesWritten) &&
@@ -299,10 +320,18 @@ bool V_BitArray::ReadFromFile(V_File& file)
     if (!file.GetPosition(position) || !file.GetSize64(size) || position < 0 ||
         static_cast<uint64_t>(position) > size || size - static_cast<uint64_t>(position) < wordBytes)
         return false;
-    std::vector<uint8_t> words(static_cast<size_t>(wordBytes));
-    if (!words.empty() && !file.Read(words.data(), 1, static_cast<uint32_t>(wordBytes)))
+    // The words are read in one block straight into the array, then put in the processor's byte order.
+    Create(numBits);
+    uint32_t* bits = Words();
+    if (wordBytes != 0 && !file.Read(bits, 1, static_cast<uint32_t>(wordBytes)))
+    {
+        Release();
         return false;
-    TakeWords(numBits, words.data());
+    }
+    for (uint32_t i = 0; i < GetWordCount(numBits); ++i)
+        bits[i] = V_ReadU32(reinterpret_cast<const uint8_t*>(bits + i));
+    // The stored set count is not trusted: every operation relies on it being exact.
+    m_NumSet = CountSetBits();
     return true;
 }
 
@@ -327,7 +356,7 @@ uint32_t V_BitArray::CountSetBits() const
         const uint32_t bitsInWord = (i + 1 == wordCount && m_NumBits % 32) ? m_NumBits % 32 : 32;
         if (bitsInWord < 32)
             word &= (1u << bitsInWord) - 1;
-        count += static_cast<uint32_t>(std::popcount(word));
+        count += BitArrayPopCount(word);
     }
     return count;
 }

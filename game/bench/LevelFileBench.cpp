@@ -1,6 +1,6 @@
 // Save and open of a level file against the floor of reading its bytes and exploding its compressed blocks. The
-// level holds a few records of every kind, two mini-map images and two 512 × 512 terrain layers; water and path data
-// join it when their blocks plug into the file.
+// level holds a few records of every kind, two mini-map images, two 512 × 512 terrain layers with their path data
+// (four pathing categories, regions built) and a 64 × 64 water surface on a lake.
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
@@ -11,6 +11,8 @@
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_Standard.h"
 #include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/V_WaterInitParams.h"
+#include "V_Terrain/V_WaterManager.h"
 #include "win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>
@@ -25,8 +27,29 @@
 namespace
 {
 constexpr float kTerrainSize = 512.0f;
-// A terrain's vertex block expands to five words a vertex.
+constexpr uint32_t kLakeTiles = 64;
+// A terrain's or water's vertex block expands to five words a vertex.
 constexpr uint32_t kVertexBlockBytes = (512 + 1) * (512 + 1) * 20;
+constexpr uint32_t kLakeBlockBytes = (kLakeTiles + 1) * (kLakeTiles + 1) * 20;
+
+// A water surface with one wave on the sample level's lake.
+bool AddLakeWater(Level& level)
+{
+    V_WaterInitParams params;
+    params.SetGridResolution(1.0f);
+    params.SetWorldSize(static_cast<float>(kLakeTiles), static_cast<float>(kLakeTiles));
+    params.SetPosition(V_Vector(96.0f, 96.0f, 1.0f, 0.0f));
+    params.SetLeafNodeSize(8, 8);
+    params.SetSubQuadTreeSize(16, 16);
+    params.SetNumTextureChannels(1);
+    params.SetTextureChannelCommon(0, true);
+    params.SetTextureChannelNumCoordinates(0, 2);
+    params.SetTextureChannelTilesPerTexture(0, 8, 8);
+    params.SetNumWaveFunctions(1);
+    params.SetWaveAmplitude(0, 0.3f);
+    level.m_pLakeData[0].m_hWaterObject = V_WaterManager::GetWaterObject(V_WaterManager::CreateWater(params));
+    return level.m_pLakeData[0].m_hWaterObject != nullptr;
+}
 
 struct BenchFiles
 {
@@ -42,25 +65,31 @@ struct BenchFiles
         params.m_Resolution = 2;
         params.m_IsWindowed = true;
         ready = V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))) &&
-                V_TerrainManager::Init(4, V_TerrainArchives()) && V_HyperTerrain2Manager::Init();
+                V_TerrainManager::Init(4, V_TerrainArchives()) && V_HyperTerrain2Manager::Init() &&
+                V_WaterManager::Init(4, V_WaterArchives(), nullptr, nullptr);
         native = std::filesystem::temp_directory_path() /
                  ("level-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
                   ".hvm");
         path = Win32FromNativePath(native.string()).c_str();
         SampleLevel::Fill(level);
-        ready = ready && SampleLevel::AddTerrainLayers(level, 2, kTerrainSize, kTerrainSize) && level.Save(path);
+        ready = ready && SampleLevel::AddTerrainLayers(level, 2, kTerrainSize, kTerrainSize) && AddLakeWater(level);
+        SampleLevel::AddPathData(level);
+        ready = ready && level.BuildRegions(SampleLevel::SampleWaterDepth, 0) && level.Save(path);
         size = V_File::GetFileSize(path.GetBuffer());
-        // The compressed blocks, found by their heads: a stored size that fits and the vertex block's original size.
+        // The compressed blocks, found by their heads: a stored size that fits and a vertex block's original size.
         bytes.resize(size);
         V_File::ReadWholeFile(path.GetBuffer(), bytes.data(), size);
         for (uint32_t at = 0; at + V_COMPRESS_HEADER_SIZE <= size; ++at)
-            if (V_ReadU32(bytes.data() + at + 4) == kVertexBlockBytes &&
+        {
+            const uint32_t original = V_ReadU32(bytes.data() + at + 4);
+            if ((original == kVertexBlockBytes || original == kLakeBlockBytes) &&
                 V_ReadU32(bytes.data() + at) <= size - at - V_COMPRESS_HEADER_SIZE)
             {
                 blocks.push_back(at);
                 at += V_COMPRESS_HEADER_SIZE + V_ReadU32(bytes.data() + at) - 1;
             }
-        ready = ready && blocks.size() == 2;
+        }
+        ready = ready && blocks.size() == 3;
     }
     ~BenchFiles() { std::filesystem::remove(native); }
 
@@ -100,9 +129,10 @@ void BM_ReadFileBytesAndExplodeBlocks(benchmark::State& state)
         {
             V_CompressHeader header;
             header.ReadFromMemory(bytes.data() + at);
-            benchmark::DoNotOptimize(V_Compress::Decompress(bytes.data() + at + V_COMPRESS_HEADER_SIZE,
-                                                            files.size - at - V_COMPRESS_HEADER_SIZE,
-                                                            original.data(), kVertexBlockBytes, header));
+            if (V_Compress::Decompress(bytes.data() + at + V_COMPRESS_HEADER_SIZE,
+                                       files.size - at - V_COMPRESS_HEADER_SIZE, original.data(), kVertexBlockBytes,
+                                       header) != header.m_OriginalSize)
+                state.SkipWithError("a block did not explode");
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
@@ -114,9 +144,12 @@ void BM_OpenLevel(benchmark::State& state)
     BenchFiles& files = Files();
     if (!Ready(state, files))
         return;
+    // The document gives a level its pathing categories before it opens one.
     Level level;
+    SampleLevel::AddPathData(level);
     for (auto _ : state)
-        benchmark::DoNotOptimize(level.Load(files.path));
+        if (!level.Load(files.path))
+            state.SkipWithError("the level did not open");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
 BENCHMARK(BM_OpenLevel)->Unit(benchmark::kMillisecond);
@@ -127,7 +160,8 @@ void BM_SaveLevel(benchmark::State& state)
     if (!Ready(state, files))
         return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(files.level.Save(files.path));
+        if (!files.level.Save(files.path))
+            state.SkipWithError("the level was not saved");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
 BENCHMARK(BM_SaveLevel)->Unit(benchmark::kMillisecond);

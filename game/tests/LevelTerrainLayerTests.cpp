@@ -8,6 +8,7 @@
 #include "V_Terrain/V_TerrainManager.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/level/SampleLevel.h"
+#include "sampledata/terrain/HyperTerrainRecordWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -97,37 +98,14 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// A first-generation record: a 8 × 8 grid with two vertices, one texture tile, one texture and, in version 101,
-// one visibility byte for each of the (8 / 4) × (8 / 4) texture tiles.
+// A first-generation record of an 8 × 8-tile grid with three vertices a tile edge and, in version 101, one
+// visibility byte for each of its 4 × 4 texture tiles.
 Bytes FirstGenerationRecord(uint32_t version)
 {
-    LittleEndianBuffer b;
-    b.AppendU32(version);
-    b.AppendF32(8.0f);
-    b.AppendF32(8.0f);
-    b.AppendU32(81);
-    b.AppendU32(2);
-    b.AppendU32(9);
-    b.AppendU32(9);
-    b.AppendF32(1.0f);
-    b.AppendBytes(Bytes(32, 0x11).data(), 32);
-    for (int field = 0; field < 12; ++field)
-        b.AppendU32(1);
-    b.AppendU32(1);
-    b.AppendBytes(Bytes(8, 0x22).data(), 8);
-    b.AppendU32(16);
-    b.AppendU32(4);
-    b.AppendU32(4);
-    b.AppendBytes(Bytes(1024, 0).data(), 1024);
-    for (int field = 0; field < 9; ++field)
-        b.AppendU32(0);
-    b.AppendU32(1);
-    b.AppendU32(5);
-    b.AppendU32(77);
-    b.AppendU8(1);
-    if (version == 101)
-        b.AppendBytes(Bytes(4, 1).data(), 4);
-    return b.TakeBytes();
+    HyperTerrainRecordWriter writer;
+    writer.version = version;
+    writer.vertsPerTileEdge = 3;
+    return writer.Build();
 }
 
 Bytes Rects()

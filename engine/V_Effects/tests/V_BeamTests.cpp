@@ -5,6 +5,7 @@
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
 #include "V_Effects/V_EffectObjectManager.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -19,7 +20,7 @@ struct BeamSetup
     V_EffectKeyFramedEmitter emitter;
     V_Beam* pBeam = nullptr;
 
-    explicit BeamSetup(int32_t sides)
+    explicit BeamSetup(int32_t sides, int32_t mode = 0)
     {
         hData = V_EffectDataManager::Create();
         V_EffectData& data = *hData->element;
@@ -33,6 +34,11 @@ struct BeamSetup
         V_BeamData beam;
         beam.SetLife(2000);
         beam.SetNumSides(sides);
+        beam.m_BeamMode = mode;
+        beam.m_NodeDirectionMode = mode == 0 ? 1 : 0;
+        beam.m_NodesPerNoisePoint = 3;
+        // A target beam keeps its chain only while it emits on.
+        beam.m_Continuous = mode != 0;
         beam.AddKeyFrame(0.0f);
         V_BeamDataKeyFrame* pKeyFrame = beam.FindKeyFrame(0.0f);
         pKeyFrame->m_NodeInterval = 50;
@@ -40,6 +46,7 @@ struct BeamSetup
         data.AddBeamData(beam);
         hNode = manager.AddEffect(hData, false);
         pEffect = hNode->element;
+        pEffect->m_TargetPosition.Set(0.0f, 10.0f, 0.0f);
         emitter.m_pParentEffect = pEffect;
         pBeam = V_EffectObjectManager::GetBeam();
         pBeam->Reset();
@@ -149,5 +156,35 @@ TEST_F(EffectSystemTest, RibbonAndTubeSegmentsLayOutTheirRings)
             EXPECT_NE(uStart, uEnd);
         }
         s.manager.GetDrawObjects().RemoveAll();
+    }
+}
+
+TEST_F(EffectSystemTest, TargetBeamsKeepTheirChainsThroughSpiralJitterAndNoise)
+{
+    V_EffectRandom::SetRandomnessEnabled(true);
+    V_EffectRandom::Seed(9);
+    for (int32_t mode : {4, 5, 6})
+    {
+        SCOPED_TRACE(mode);
+        BeamSetup s(2, mode);
+        uint32_t most = 0;
+        for (uint32_t t = 11; t < 2500; t += 9 + (t % 17))
+        {
+            s.pBeam->Update(t);
+            s.manager.GetDrawObjects().RemoveAll();
+            ExpectConsistentChain(*s.pBeam);
+            most = std::max(most, s.pBeam->GetNodes().GetSize());
+            V_PointerList<V_BeamNode>::Node* hNode = nullptr;
+            for (V_BeamNode* pNode = s.pBeam->GetNodes().GetHead(hNode); pNode;
+                 pNode = s.pBeam->GetNodes().GetNextNode(hNode, hNode))
+            {
+                const V_Vector& p = pNode->GetPosition();
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                // Nodes run from the source to the target, never farther off than the noise amplitude allows.
+                ASSERT_LT(std::fabs(p.x), 1.0f);
+                ASSERT_LT(std::fabs(p.z), 1.0f);
+            }
+        }
+        EXPECT_GT(most, 3u);
     }
 }

@@ -4,6 +4,8 @@
 #include "TestPng.h"
 #include "V_Effects/V_EffectDrawer.h"
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
+#include "V_Effects/V_EffectLight.h"
+#include "V_Rasterizer/V_RUT.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 
 #include <algorithm>
@@ -229,6 +231,42 @@ TEST_F(EffectDrawTest, AnEffectBuiltInCodeDrawsWhereItStands)
     const float expected = 0.1f * static_cast<float>(width) * 0.1f * static_cast<float>(width);
     EXPECT_GT(static_cast<float>(count), expected * 0.6f);
     EXPECT_LT(static_cast<float>(count), expected * 1.6f);
+    manager.RemoveEffect(hNode);
+    V_EffectDataManager::Release(hData);
+}
+
+TEST_F(EffectDrawTest, DebugMarkersDrawAtTheLightsAndLeaveLightingAsItWas)
+{
+    V_EffectDataHandle hData = V_EffectDataManager::Create();
+    V_EffectData& data = *hData->element;
+    data.SetLife(5000);
+    V_EffectLightData light;
+    light.SetLife(4000);
+    light.AddKeyFrame(0.0f);
+    data.AddLightData(light);
+    V_EffectKeyFramedEmitterData emitter;
+    emitter.m_ObjectType = V_EFFECT_OBJECT_LIGHT;
+    emitter.SetEmissionMode(V_EMISSION_SINGLE_BURST);
+    emitter.m_MaxObjects = 2;
+    emitter.AddKeyFrame(0.0f);
+    data.AddKeyFramedEmitterData(emitter);
+    V_EffectManager manager;
+    V_EffectManager::EffectNode hNode = manager.AddEffect(hData, false);
+    hNode->element->Start(100);
+    manager.Update(200);
+    ASSERT_EQ(hNode->element->CountEffectLights(), 2u);
+    // The markers are the render utilities' wire spheres, drawn from their shared buffers.
+    ASSERT_TRUE(V_RUT::CreateBuffers());
+    V_RUT::ResetCaches();
+    V_Rasterizer::EnableLighting(true);
+    m_pCalls->Reset();
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    manager.DrawDebug(200);
+    V_Rasterizer::EndScene();
+    EXPECT_GT(m_pCalls->Calls(D3D9CALL_DrawPrimitive) + m_pCalls->Calls(D3D9CALL_DrawIndexedPrimitive), 0u);
+    EXPECT_EQ(DeviceState(D3DRS_LIGHTING), static_cast<DWORD>(TRUE));
+    EXPECT_FLOAT_EQ(static_cast<V_EffectLight*>(hNode->element->GetEmitters().GetHeadNode()->element->GetObjects().GetHeadNode()->element)->GetRangeAt(200), 10.0f);
+    manager.GetDrawObjects().RemoveAll();
     manager.RemoveEffect(hNode);
     V_EffectDataManager::Release(hData);
 }

@@ -1,7 +1,5 @@
 #include "HyperTerrainFixture.h"
 
-#include "TestFrame.h"
-#include "TestPng.h"
 #include "sampledata/effects/SampleShaderEffects.h"
 
 #include "V_Rasterizer/V_ShaderEffectManager.h"
@@ -42,25 +40,14 @@ protected:
         HyperTerrainFixture::TearDown();
     }
 
-    // The layer drawn over a black frame, kept as a picture when VORNE_TEST_PNG_DIR names a folder.
     std::vector<DWORD> Drawn(const char* name, V_HyperTerrain2Layer& layer)
     {
-        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        layer.m_IsDirty = true;
-        layer.Draw();
-        V_Rasterizer::EndScene();
-        UINT width = 0, height = 0;
-        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                                static_cast<size_t>(width) * 4);
-        return frame;
-    }
-
-    static std::ptrdiff_t Lit(const std::vector<DWORD>& frame)
-    {
-        return std::count_if(frame.begin(), frame.end(), [](DWORD pixel) { return (pixel & 0x00FFFFFFu) != 0; });
+        return DrawnFrame(name,
+                          [&]
+                          {
+                              layer.m_IsDirty = true;
+                              layer.Draw();
+                          });
     }
 
     V_ArkHandle m_hEffects = nullptr;

@@ -19,13 +19,19 @@ protected:
     void SetUp() override
     {
         RasterizerFixture::SetUp();
-        m_hVertices = V_VertexBufferManager::CreateVertexBuffer(kColourFVF, 16, 4, true);
+        // The drawer draws one stream per attribute: positions, then colours.
+        m_hVertices = V_VertexBufferManager::CreateVertexBuffer(D3DFVF_XYZ, 12, 4, true);
+        m_hColours = V_VertexBufferManager::CreateVertexBuffer(D3DFVF_DIFFUSE, 4, 4, true);
         m_hIndices = V_IndexBufferManager::CreateIndexBuffer(6, true);
         ASSERT_NE(m_hVertices, V_INVALID_HANDLE);
+        ASSERT_NE(m_hColours, V_INVALID_HANDLE);
         ASSERT_NE(m_hIndices, V_INVALID_HANDLE);
-        const float vertices[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}};
+        const float vertices[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
         std::memcpy(V_VertexBufferManager::GetVertexBuffer(m_hVertices)->LockAll(0), vertices, sizeof(vertices));
         V_VertexBufferManager::GetVertexBuffer(m_hVertices)->Unlock();
+        const uint32_t colours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        std::memcpy(V_VertexBufferManager::GetVertexBuffer(m_hColours)->LockAll(0), colours, sizeof(colours));
+        V_VertexBufferManager::GetVertexBuffer(m_hColours)->Unlock();
         const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
         std::memcpy(V_IndexBufferManager::GetIndexBuffer(m_hIndices)->LockAll(0), indices, sizeof(indices));
         V_IndexBufferManager::GetIndexBuffer(m_hIndices)->Unlock();
@@ -38,6 +44,7 @@ protected:
         V_Rasterizer::EndScene();
         m_Drawer.Kill();
         V_VertexBufferManager::DestroyVertexBuffer(m_hVertices);
+        V_VertexBufferManager::DestroyVertexBuffer(m_hColours);
         V_IndexBufferManager::DestroyIndexBuffer(m_hIndices);
         RasterizerFixture::TearDown();
     }
@@ -60,6 +67,7 @@ protected:
         ASSERT_NE(pStreamSet, nullptr);
         EXPECT_EQ(pStreamSet->m_hVertexDeclaration, m_Drawer.GetVertexDeclaration());
         pStreamSet->m_hVertexBufferStreams[0] = m_hVertices;
+        pStreamSet->m_hVertexBufferStreams[1] = m_hColours;
     }
 
     UINT Calls(D3D9CALL call) { return m_pCalls->Calls(call); }
@@ -72,6 +80,7 @@ protected:
     }
 
     HVVERTEXBUFFER m_hVertices = V_INVALID_HANDLE;
+    HVVERTEXBUFFER m_hColours = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hIndices = V_INVALID_HANDLE;
     V_Material m_Material;
     V_MeshDrawer m_Drawer;

@@ -6,6 +6,8 @@
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -306,4 +308,37 @@ TEST(V_BitArray, FileRecordRoundTripsAndAFileThatEndsEarlyIsRefused)
         EXPECT_EQ(target.GetNumSet(), 0u);
         cut.Close();
     }
+}
+
+// A map's words go to a file in one block and come back in one: the bytes are the memory record's, and the set
+// count is the bits', for a count that is not a whole number of words.
+TEST(V_BitArray, LargeArraysWriteTheirMemoryRecordToFiles)
+{
+    V_BitArray array;
+    array.Create(1000);
+    uint32_t set = 0;
+    for (uint32_t i = 0; i < 1000; ++i)
+        if ((i * 2654435761u) % 7 < 3 || i > 990)
+        {
+            array.SetBit(i, true);
+            ++set;
+        }
+    std::vector<uint8_t> record(array.GetRecordSize());
+    uint32_t written = 0;
+    ASSERT_TRUE(array.WriteToMemory(record.data(), static_cast<uint32_t>(record.size()), written));
+
+    V_File output;
+    ASSERT_TRUE(output.OpenMemoryForWrite(u"bits.bin"));
+    ASSERT_TRUE(array.WriteToFile(output));
+    uint32_t size = 0;
+    ASSERT_TRUE(output.GetSize(size));
+    ASSERT_EQ(size, record.size());
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), output.GetMemoryData()));
+
+    V_File input;
+    ASSERT_TRUE(input.OpenMemoryBytes(record.data(), static_cast<uint32_t>(record.size()), u"bits.bin"));
+    V_BitArray read;
+    ASSERT_TRUE(read.ReadFromFile(input));
+    EXPECT_EQ(Bits(read), Bits(array));
+    EXPECT_EQ(read.GetNumSet(), set);
 }

@@ -45,15 +45,7 @@ protected:
         ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
 
         ArkWriter textures;
-        for (uint8_t shade : {40, 200})
-        {
-            TgaFile tga;
-            tga.m_Width = tga.m_Height = 2;
-            tga.m_Body.assign(12, shade);
-            const std::vector<uint8_t> bytes = tga.Build();
-            textures.AddFile(shade == 40 ? u"Textures\\grass.tga" : u"Textures\\rock.tga",
-                             std::string(bytes.begin(), bytes.end()), false);
-        }
+        AddTerrainTextures(textures);
         m_hTextures = OpenArchive(textures, u"Textures.Ark");
         ASSERT_TRUE(V_TextureManager::Init(16, 8, m_hTextures));
 
@@ -72,6 +64,20 @@ protected:
         V_File::CloseArchive(m_hTerrainSets);
         V_File::CloseArchive(m_hTextures);
         V_Rasterizer::Kill();
+    }
+
+    // The grass and rock textures, resource identifiers GRASS_TEXTURE and ROCK_TEXTURE of an archive begun here.
+    static void AddTerrainTextures(ArkWriter& textures)
+    {
+        for (uint8_t shade : {40, 200})
+        {
+            TgaFile tga;
+            tga.m_Width = tga.m_Height = 2;
+            tga.m_Body.assign(12, shade);
+            const std::vector<uint8_t> bytes = tga.Build();
+            textures.AddFile(shade == 40 ? u"Textures\\grass.tga" : u"Textures\\rock.tga",
+                             std::string(bytes.begin(), bytes.end()), false);
+        }
     }
 
     V_ArkHandle OpenArchive(const ArkWriter& writer, const char16_t* name)

@@ -21,6 +21,7 @@ constexpr uint32_t kSmallestJointProperties = 20;
 constexpr uint32_t kSmallestResource = 25;
 constexpr uint32_t kSmallestAnimationState = 20;
 constexpr uint32_t kSmallestAttachment = 38;
+constexpr uint32_t kSmallestRigidBody = 53;
 constexpr uint32_t kSmallestRigidBodyGroup = 12;
 constexpr uint32_t kSmallestEventMarker = 12;
 constexpr uint32_t kSmallestToolScript = 22;
@@ -112,6 +113,7 @@ void V_ModelData::SetDefaults()
     m_pModelAttachments = nullptr;
     m_pEffectAttachments = nullptr;
     m_pClothAttachments = nullptr;
+    m_pRigidBodies = nullptr;
     m_pRigidBodyGroups = nullptr;
     m_pEventMarkers = nullptr;
     m_pToolScripts = nullptr;
@@ -137,6 +139,7 @@ void V_ModelData::Destroy()
     V_FreeArray(m_pModelAttachments);
     V_FreeArray(m_pEffectAttachments);
     V_FreeArray(m_pClothAttachments);
+    V_FreeArray(m_pRigidBodies);
     V_FreeArray(m_pRigidBodyGroups);
     V_FreeArray(m_pToolScriptCompiledBuffer);
     V_FreeArray(m_pEventMarkers);
@@ -240,8 +243,7 @@ bool V_ModelData::ReadCounts(V_File& file, float version)
     // Files older than the material table carry no materials: a count there would describe an array never read.
     if (version < 1.1f)
         m_MaterialResourceCount = 0;
-    // Rigid-body shapes are not read by this build of the model system; a file that has any is refused.
-    return m_RigidBodyCount == 0;
+    return true;
 }
 
 bool V_ModelData::ReadTables(V_File& file, float version)
@@ -289,6 +291,8 @@ bool V_ModelData::ReadTables(V_File& file, float version)
         !ReadArray(file, m_pClothAttachments, m_ClothAttachmentCount, kSmallestAttachment,
                    [&](V_ClothAttachment& attachment) { return attachment.Read(file); }) ||
         !m_BoxLayerSet.ReadFromFile(file) ||
+        !ReadArray(file, m_pRigidBodies, m_RigidBodyCount, kSmallestRigidBody,
+                   [&](V_ModelRigidBodyData& body) { return body.Read(file); }) ||
         !ReadArray(file, m_pRigidBodyGroups, m_RigidBodyGroupCount, kSmallestRigidBodyGroup,
                    [&](V_ModelRigidBodyGroup& group) { return group.Read(file); }) ||
         !ReadArray(file, m_pEventMarkers, m_EventMarkerCount, kSmallestEventMarker,
@@ -459,6 +463,8 @@ bool V_ModelData::WriteTables(V_File& file) const
         !WriteArray(m_pClothAttachments, m_ClothAttachmentCount,
                     [&](const V_ClothAttachment& attachment) { return attachment.Write(file); }) ||
         !m_BoxLayerSet.WriteToFile(file) ||
+        !WriteArray(m_pRigidBodies, m_RigidBodyCount,
+                    [&](const V_ModelRigidBodyData& body) { return body.Write(file); }) ||
         !WriteArray(m_pRigidBodyGroups, m_RigidBodyGroupCount,
                     [&](const V_ModelRigidBodyGroup& group) { return group.Write(file); }) ||
         !WriteArray(m_pEventMarkers, m_EventMarkerCount,
@@ -572,6 +578,7 @@ V_MODEL_DATA_ELEMENT(V_ModelAttachment, GetModelAttachment, m_pModelAttachments,
 V_MODEL_DATA_ELEMENT(V_EffectAttachment, GetEffectAttachment, m_pEffectAttachments, m_EffectAttachmentCount)
 V_MODEL_DATA_ELEMENT(V_ClothAttachment, GetClothAttachment, m_pClothAttachments, m_ClothAttachmentCount)
 V_MODEL_DATA_ELEMENT(V_ModelRigidBodyGroup, GetRigidBodyGroup, m_pRigidBodyGroups, m_RigidBodyGroupCount)
+V_MODEL_DATA_ELEMENT(V_ModelRigidBodyData, GetRigidBody, m_pRigidBodies, m_RigidBodyCount)
 V_MODEL_DATA_ELEMENT(V_JointGroup, GetJointGroup, m_pJointGroups, m_JointGroupCount)
 V_MODEL_DATA_ELEMENT(V_JointProperties, GetJointProperties, m_pJointProperties, m_JointPropertiesCount)
 V_MODEL_DATA_ELEMENT(V_EventMarker, GetEventMarker, m_pEventMarkers, m_EventMarkerCount)

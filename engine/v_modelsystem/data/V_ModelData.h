@@ -1,6 +1,6 @@
 #pragma once
 // The shared definition of one model: its resource tables, attachments, skeletons, joint groups and properties,
-// rigid-body groups, animation states with their lookup table, tool scripts and their compiled code, event markers,
+// rigid bodies and their groups, animation states with their lookup table, tool scripts and their compiled code, event markers,
 // render settings, box layers and shader. Read from one "0VMD" file, shared by reference, never copied.
 
 #include "v_modelsystem/V_ModelSystem.h"
@@ -13,6 +13,7 @@
 #include "v_modelsystem/data/V_ModelAssetResource.h"
 #include "v_modelsystem/data/V_ModelDataArrays.h"
 #include "v_modelsystem/data/V_ModelIndexGroup.h"
+#include "v_modelsystem/data/V_ModelRigidBodyData.h"
 #include "v_modelsystem/data/V_ToolScriptEvent.h"
 
 #include "V_Standard/V_Assert.h"
@@ -85,6 +86,7 @@ public:
     const V_EffectAttachment& GetEffectAttachment(uint32_t index) const;
     const V_ClothAttachment& GetClothAttachment(uint32_t index) const;
     const V_ModelRigidBodyGroup& GetRigidBodyGroup(uint32_t index) const;
+    const V_ModelRigidBodyData& GetRigidBody(uint32_t index) const;
     const V_JointGroup& GetJointGroup(uint32_t groupIndex) const;
     const V_JointProperties& GetJointProperties(uint32_t index) const;
     const V_EventMarker& GetEventMarker(uint32_t index) const;
@@ -189,6 +191,14 @@ public:
     void AddClothAttachment(const V_ClothAttachment& attachment);
     void InitAnimationDataEnableStates(V_AnimationData& data) const;
 
+    // Rigid bodies; the entries of the rigid-body groups follow them.
+    void SetRigidBody(uint32_t bodyIndex, const V_ModelRigidBodyData& body);
+    void SwapRigidBodies(uint32_t bodyIndex1, uint32_t bodyIndex2);
+    void RemoveRigidBody(uint32_t bodyIndex);
+    void InsertRigidBody(uint32_t bodyIndex, const V_ModelRigidBodyData& body);
+    void AddRigidBody(const V_ModelRigidBodyData& body);
+    void ClearRigidBodies();
+
     // Rigid-body groups; the cloth attachments' links follow them.
     void SetRigidBodyGroup(uint32_t groupIndex, const V_ModelRigidBodyGroup& group);
     void SwapRigidBodyGroups(uint32_t groupIndex1, uint32_t groupIndex2);
@@ -238,6 +248,8 @@ private:
     // The cloth links to joint groups and to rigid-body groups after a group moved.
     void RenumberClothJointGroups(V_ModelDataArrays::Renumbering how, uint32_t index, uint32_t other);
     void RenumberClothRigidBodyGroups(V_ModelDataArrays::Renumbering how, uint32_t index, uint32_t other);
+    // The entries of every rigid-body group after a body moved; an entry of a removed body leaves its group.
+    void RenumberRigidBodyGroupEntries(V_ModelDataArrays::Renumbering how, uint32_t index, uint32_t other);
     // Applies change to every variant of every animation state.
     template <typename Change> void ForEachVariant(Change change)
     {
@@ -291,6 +303,7 @@ private:
     V_ModelAttachment* m_pModelAttachments;
     V_EffectAttachment* m_pEffectAttachments;
     V_ClothAttachment* m_pClothAttachments;
+    V_ModelRigidBodyData* m_pRigidBodies;
     V_ModelRigidBodyGroup* m_pRigidBodyGroups;
     V_EventMarker* m_pEventMarkers;
     V_ToolScriptEvent* m_pToolScripts;

@@ -239,6 +239,72 @@ void V_ModelData::RenumberClothRigidBodyGroups(Renumbering how, uint32_t index, 
     }
 }
 
+void V_ModelData::RenumberRigidBodyGroupEntries(Renumbering how, uint32_t index, uint32_t other)
+{
+    V_ASSERT(m_pRigidBodyGroups || m_RigidBodyGroupCount == 0);
+    for (uint32_t g = 0; g < m_RigidBodyGroupCount; ++g)
+    {
+        V_ModelRigidBodyGroup& group = m_pRigidBodyGroups[g];
+        for (uint32_t i = 0; i < group.GetIndexCount(); ++i)
+            group.SetIndex(Renumbered(group.GetIndex(i), how, index, other), i);
+        if (how != Renumbering::Remove)
+            continue;
+        for (uint32_t i = group.GetIndexCount(); i-- > 0;)
+            if (group.GetIndex(i) == V_MAX_ULONG)
+                group.RemoveIndex(i);
+    }
+}
+
+void V_ModelData::SetRigidBody(uint32_t bodyIndex, const V_ModelRigidBodyData& body)
+{
+    V_MODEL_DATA_SET(m_pRigidBodies, m_RigidBodyCount, bodyIndex, body)
+}
+
+void V_ModelData::SwapRigidBodies(uint32_t bodyIndex1, uint32_t bodyIndex2)
+{
+    V_ASSERT(bodyIndex1 < m_RigidBodyCount);
+    V_ASSERT(bodyIndex2 < m_RigidBodyCount);
+    if (bodyIndex1 >= m_RigidBodyCount || bodyIndex2 >= m_RigidBodyCount)
+        return;
+    RenumberRigidBodyGroupEntries(Renumbering::Swap, bodyIndex1, bodyIndex2);
+    Arrays::Swap(m_pRigidBodies, m_RigidBodyCount, bodyIndex1, bodyIndex2);
+}
+
+void V_ModelData::RemoveRigidBody(uint32_t bodyIndex)
+{
+    if (m_RigidBodyCount == 0)
+        return;
+    V_ASSERT(bodyIndex < m_RigidBodyCount);
+    V_ASSERT(m_pRigidBodies);
+    if (bodyIndex >= m_RigidBodyCount)
+        return;
+    RenumberRigidBodyGroupEntries(Renumbering::Remove, bodyIndex, 0);
+    Arrays::Remove(m_pRigidBodies, m_RigidBodyCount, bodyIndex);
+}
+
+void V_ModelData::InsertRigidBody(uint32_t bodyIndex, const V_ModelRigidBodyData& body)
+{
+    V_ASSERT(m_pRigidBodies || m_RigidBodyCount == 0);
+    bodyIndex = bodyIndex > m_RigidBodyCount ? m_RigidBodyCount : bodyIndex;
+    RenumberRigidBodyGroupEntries(Renumbering::Insert, bodyIndex, 0);
+    Arrays::Insert(m_pRigidBodies, m_RigidBodyCount, bodyIndex, body);
+}
+
+void V_ModelData::AddRigidBody(const V_ModelRigidBodyData& body)
+{
+    V_ASSERT(m_pRigidBodies || m_RigidBodyCount == 0);
+    Arrays::Append(m_pRigidBodies, m_RigidBodyCount, body);
+}
+
+void V_ModelData::ClearRigidBodies()
+{
+    // No body is left for a group to name; entries kept would make the definition's file unreadable.
+    for (uint32_t g = 0; g < m_RigidBodyGroupCount; ++g)
+        while (m_pRigidBodyGroups[g].GetIndexCount() != 0)
+            m_pRigidBodyGroups[g].RemoveIndex(m_pRigidBodyGroups[g].GetIndexCount() - 1);
+    Arrays::Clear(m_pRigidBodies, m_RigidBodyCount);
+}
+
 void V_ModelData::SetRigidBodyGroup(uint32_t groupIndex, const V_ModelRigidBodyGroup& group)
 {
     V_MODEL_DATA_SET(m_pRigidBodyGroups, m_RigidBodyGroupCount, groupIndex, group)

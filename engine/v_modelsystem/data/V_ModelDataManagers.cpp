@@ -63,7 +63,7 @@ void V_ModelDataManager::DebugDump() const
     V_SharedDataManager::DebugDump(u"DebugDump_ModelDataManager_", u"ModelData Count : ");
 }
 
-void V_MeshDataManager::Init(const V_MeshDrawer* pMeshDrawer, uint32_t verticesPerMesh)
+void V_MeshDataManager::Init(V_MeshDrawer* pMeshDrawer, uint32_t verticesPerMesh)
 {
     V_SharedDataManager::Init();
     FreeWorkingArrays();

@@ -53,7 +53,7 @@ public:
     V_MeshDataManager() = default;
     ~V_MeshDataManager() { FreeWorkingArrays(); }
 
-    void Init(const V_MeshDrawer* pMeshDrawer, uint32_t verticesPerMesh);
+    void Init(V_MeshDrawer* pMeshDrawer, uint32_t verticesPerMesh);
     void Shutdown();
     V_MeshData* GetMeshData(const V_PathName& path, bool requestSkinning);
     V_MeshData* GetMeshData(uint32_t resourceID, V_ListNode<V_ArkNode*>* hArchive, bool requestSkinning);
@@ -64,7 +64,8 @@ public:
     void FillBuffers();
     void DebugDump() const;
 
-    const V_MeshDrawer* GetMeshDrawer() const { return m_pMeshDrawer; }
+    // Mesh instances queue their draws in it.
+    V_MeshDrawer* GetMeshDrawer() const { return m_pMeshDrawer; }
     const V_VertexHelper* GetVertexHelper() const { return m_pVertexHelper; }
     uint32_t GetVerticesPerMeshMax() const { return m_VerticesPerMeshMax; }
     float* GetPositions() const { return m_pPositions; }
@@ -85,5 +86,5 @@ private:
     uint32_t* m_pSpecular = nullptr;
     float* m_pTextureCoordinates[V_TEXTURE_COORDINATE_SET_TOTAL] = {};
     const V_VertexHelper* m_pVertexHelper = nullptr;
-    const V_MeshDrawer* m_pMeshDrawer = nullptr;
+    V_MeshDrawer* m_pMeshDrawer = nullptr;
 };

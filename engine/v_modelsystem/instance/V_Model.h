@@ -36,6 +36,12 @@ struct V_ArkNode;
 
 inline constexpr uint32_t V_MODEL_MAX_SHADOW_GROUPS = 1;
 inline constexpr uint32_t V_MODEL_TEXTURE_COORDINATE_SETS = 8;
+
+// Two 32-bit selection words as the 64 flag bits of a resource or attachment record, the first word low.
+inline uint64_t V_ModelSelectionMask(uint32_t flags1, uint32_t flags2)
+{
+    return static_cast<uint64_t>(flags2) << 32 | flags1;
+}
 inline constexpr char16_t V_MODEL_SOURCE_FILE[] = u"V_Model";
 
 // The four switches a caller may pass to Init.
@@ -285,10 +291,58 @@ public:
     {
         return m_ClothAttachmentsEnabled.IsBitSet(index) && m_ClothEnableStates.IsBitSet(index);
     }
-    void SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer);
-    void SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer);
-    void SetEffectAttachmentEnabled(uint32_t index, bool enabled, bool userLayer);
-    void SetClothAttachmentEnabled(uint32_t index, bool enabled, bool userLayer);
+    // userLayer selects the caller's layer (true) or the variant's; the by-flags forms pick every record whose two
+    // selection words hold all the given bits ((0, 0) picks all); recursive reaches the attached models first.
+    void SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer, bool updateShadow);
+    void SetMeshEnabledInTree(bool userLayer, uint32_t meshIndex, bool enabled, bool recursive);
+    void SetAllMeshesEnabled(bool userLayer, bool enabled, bool recursive);
+    void SetMeshesEnabledByFlags(bool userLayer, uint32_t flags1, uint32_t flags2, bool enabled, bool recursive);
+    void SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer, bool updateShadows);
+    void SetModelAttachmentEnabledInTree(bool userLayer, uint32_t index, bool enabled, bool recursive);
+    void SetModelAttachmentsEnabledByFlags(bool userLayer, uint32_t flags1, uint32_t flags2, bool enabled,
+                                           bool recursive);
+    void SetAllModelAttachmentsEnabled(bool userLayer, bool enabled, bool recursive);
+    void SetEffectAttachmentsEnabled(bool userLayer, bool enabled);
+    void SetEffectAttachmentEnabled(bool userLayer, uint32_t index, bool enabled)
+    {
+        SetAttachmentEnabled(ATTACHMENT_EFFECT, userLayer, index, enabled);
+    }
+    void SetEffectAttachmentsEnabledByFlags(bool userLayer, uint32_t flags1, uint32_t flags2, bool enabled)
+    {
+        SetAttachmentsEnabledByFlags(ATTACHMENT_EFFECT, userLayer, flags1, flags2, enabled);
+    }
+    void SetClothAttachmentsEnabled(bool userLayer, bool enabled)
+    {
+        SetAttachmentsEnabled(ATTACHMENT_CLOTH, userLayer, enabled);
+    }
+    void SetClothAttachmentEnabled(bool userLayer, uint32_t index, bool enabled)
+    {
+        SetAttachmentEnabled(ATTACHMENT_CLOTH, userLayer, index, enabled);
+    }
+    void SetClothAttachmentsEnabledByFlags(bool userLayer, uint32_t flags1, uint32_t flags2, bool enabled)
+    {
+        SetAttachmentsEnabledByFlags(ATTACHMENT_CLOTH, userLayer, flags1, flags2, enabled);
+    }
+    // The first attachment of the kind whose record matches the flags; -1 for none.
+    int32_t FindModelAttachmentByFlags(uint32_t flags1, uint32_t flags2) const;
+    int32_t FindEffectAttachmentByFlags(uint32_t flags1, uint32_t flags2) const;
+    int32_t FindClothAttachmentByFlags(uint32_t flags1, uint32_t flags2) const;
+    void SetModelAttachmentDrawOrder(uint32_t attachmentIndex, uint32_t drawOrderIndex);
+
+    // Detaching leaves a dependant where it is; the alpha is where its detach began (its first frozen pose).
+    void SetMeshDetached(uint32_t attachmentIndex, bool detached, float alpha);
+    void SetModelAttachmentDetached(uint32_t attachmentIndex, bool detached, float alpha);
+    void SetEffectAttachmentDetached(uint32_t attachmentIndex, bool detached, float alpha);
+    void SetMeshesDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha);
+    void SetModelAttachmentsDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha);
+    void SetEffectAttachmentsDetachedByFlags(uint32_t flags1, uint32_t flags2, bool detached, float alpha);
+    // Everything attached again, the flags of the last update kept as the previous ones; no detach pending.
+    void ResetDetachStates();
+    bool IsModelAttachmentAttached(uint32_t index) const { return m_ModelsAttached.Get(index); }
+    float GetModelAttachmentDetachAlpha(uint32_t index) const
+    {
+        return index < m_ModelAttachmentCount && m_pModelDetachAlpha ? m_pModelDetachAlpha[index] : -1.0f;
+    }
 
     const V_ModelAttachment& GetModelAttachmentData(uint32_t index) const;
     const V_JointGroup& GetJointGroup(uint32_t groupIndex) const;
@@ -341,6 +395,18 @@ public:
     static int32_t& s_ErrorCode;
 
 private:
+    enum AttachmentKind
+    {
+        ATTACHMENT_EFFECT,
+        ATTACHMENT_CLOTH
+    };
+    V_BitArray& AttachmentLayer(AttachmentKind kind, bool userLayer);
+    void SetAttachmentsEnabled(AttachmentKind kind, bool userLayer, bool enabled);
+    void SetAttachmentEnabled(AttachmentKind kind, bool userLayer, uint32_t index, bool enabled);
+    void SetAttachmentsEnabledByFlags(AttachmentKind kind, bool userLayer, uint32_t flags1, uint32_t flags2,
+                                      bool enabled);
+    static void SetDetached(V_ModelFlagSet& attached, float* pDetachAlpha, uint32_t index, bool detached,
+                            float alpha);
     bool BeginInit(V_ModelManager* pManager, uint32_t lod, bool requestSkinning, uint32_t textureLOD,
                    uint32_t materialLOD, uint32_t meshLOD);
     bool InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchive, const V_ModelInitOptions* pOptions);
@@ -359,6 +425,8 @@ private:
     HVTEXTURE LoadTextureResource(uint32_t resourceIndex, uint32_t level) const;
     HVMATERIALRESOURCE LoadMaterialResource(uint32_t resourceIndex, uint32_t level) const;
     void CopyLoadedMaterialColors();
+    template <typename Record>
+    int32_t FindByFlags(uint32_t count, Record record, uint32_t flags1, uint32_t flags2) const;
     void SetOverrideSwitch(uint8_t V_ModelOverrideDrawParams::*pSwitch, bool value, bool recursive);
     V_ModelColorData* MeshColors(uint32_t meshIndex);
     void SetMeshSource(uint32_t meshIndex, uint32_t V_ModelColorData::*pSource, uint32_t source);

@@ -5,6 +5,7 @@
 #include "V_Standard/V_Random.h"
 
 #include <algorithm>
+#include <iterator>
 
 V_ModelManager::V_ModelManager()
 {

@@ -21,11 +21,6 @@ V_Matrix ModelTexturePan(float u, float v)
     return matrix;
 }
 
-// Two 32-bit selection words as one 64-bit set of flags, the first word low.
-uint64_t ModelSelectionMask(uint32_t flags1, uint32_t flags2)
-{
-    return static_cast<uint64_t>(flags2) << 32 | flags1;
-}
 } // namespace
 
 void V_Model::CopyLoadedMaterialColors()
@@ -91,7 +86,7 @@ void V_Model::SetMaterialByFlags(uint32_t flags1, uint32_t flags2, bool force, b
     if (recursive)
         for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
             m_pModelAttachments[i].SetMaterialByFlags(flags1, flags2, force, recursive);
-    const uint64_t mask = ModelSelectionMask(flags1, flags2);
+    const uint64_t mask = V_ModelSelectionMask(flags1, flags2);
     for (uint32_t i = 0; i < m_pModelData->GetMaterialResourceCount(); ++i)
         if (m_pModelData->GetMaterialResource(i).HasFlags(mask))
         {

@@ -139,8 +139,8 @@ bool V_Model::InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive)
     m_pModelDetachTransforms = ModelIdentities(count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        SetModelAttachmentEnabled(i, true, true);
-        SetModelAttachmentEnabled(i, false, false);
+        SetModelAttachmentEnabled(i, true, true, true);
+        SetModelAttachmentEnabled(i, false, false, true);
     }
     return true;
 }
@@ -209,33 +209,9 @@ void V_Model::InitColorData()
     m_pModelColorData = ModelArray<V_ModelColorData>(m_MeshCount);
     for (uint32_t i = 0; m_pModelData && i < m_MeshCount; ++i)
     {
-        SetMeshEnabled(i, m_pModelData->GetMeshVisibility(i), true);
-        SetMeshEnabled(i, true, false);
+        SetMeshEnabled(i, m_pModelData->GetMeshVisibility(i), true, false);
+        SetMeshEnabled(i, true, false, true);
     }
-}
-
-void V_Model::SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer)
-{
-    if (meshIndex < m_MeshCount)
-        (userLayer ? m_MeshesEnabled : m_MeshEnableStates).SetBit(meshIndex, enabled);
-}
-
-void V_Model::SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer)
-{
-    if (index < m_ModelAttachmentCount)
-        (userLayer ? m_ModelAttachmentsEnabled : m_ModelEnableStates).SetBit(index, enabled);
-}
-
-void V_Model::SetEffectAttachmentEnabled(uint32_t index, bool enabled, bool userLayer)
-{
-    if (index < m_EffectAttachmentCount)
-        (userLayer ? m_EffectAttachmentsEnabled : m_EffectEnableStates).SetBit(index, enabled);
-}
-
-void V_Model::SetClothAttachmentEnabled(uint32_t index, bool enabled, bool userLayer)
-{
-    if (index < m_ClothAttachmentCount)
-        (userLayer ? m_ClothAttachmentsEnabled : m_ClothEnableStates).SetBit(index, enabled);
 }
 
 const V_ModelAttachment& V_Model::GetModelAttachmentData(uint32_t index) const

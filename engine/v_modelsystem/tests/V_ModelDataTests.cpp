@@ -2,6 +2,7 @@
 #include "RecordFile.h"
 #include "ScriptedMessageBoxes.h"
 #include "VariantBytes.h"
+#include "V_RigidBody/V_RigidBody.h"
 #include "Win32TestFolder.h"
 #include "sampledata/models/ModelDataFileWriter.h"
 #include "v_modelsystem/data/V_ModelData.h"
@@ -72,7 +73,13 @@ ModelDataFileWriter Populated()
     w.cloths[0].SetRigidBodyGroupIndex(0);
     w.boxes.Init(2);
     w.boxes.AddBox(1, V_LayerBox());
+    w.rigidBodies.resize(2);
+    w.rigidBodies[0].SetType(V_RIGID_BODY_TYPE_CAPSULE);
+    w.rigidBodies[0].SetParentLink(V_MODEL_RIGID_BODY_PARENT_JOINT, 0);
+    w.rigidBodies[1].SetType(V_RIGID_BODY_TYPE_SPHERE);
     w.rigidBodyGroups.resize(1);
+    w.rigidBodyGroups[0].AddIndex(1);
+    w.rigidBodyGroups[0].AddIndex(0);
     w.markers.resize(1);
     w.markers[0].SetEventID(9);
     w.scripts.resize(1);
@@ -143,6 +150,10 @@ TEST(V_ModelData, PopulatedDefinitionReadsAndWritesBackTheSameFile)
     data.GetSkeletonName(0, name);
     EXPECT_TRUE(name.IsEqual(V_PathName(u"Skeletons\\a.skl")));
     EXPECT_EQ(data.GetToolScriptCompiledBuffer()[2], 3);
+    ASSERT_EQ(data.GetRigidBodyCount(), 2u);
+    EXPECT_EQ(data.GetRigidBody(0).GetType(), int32_t{V_RIGID_BODY_TYPE_CAPSULE});
+    EXPECT_EQ(data.GetRigidBody(0).GetParentLinkType(), V_MODEL_RIGID_BODY_PARENT_JOINT);
+    EXPECT_NE(data.GetRigidBody(1).GetRigidBody(), nullptr);
 
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"model.mdl");
@@ -216,7 +227,7 @@ TEST(V_ModelData, FilesThatDoNotFitTheirTablesAreRefused)
         {"sampler texture beyond the table", [](ModelDataFileWriter& w) { w.samplerTextures[5] = 7; }},
         {"coordinate set 8", [](ModelDataFileWriter& w) { w.coordinateSets[2] = 8; }},
         {"cloth on a missing group", [](ModelDataFileWriter& w) { w.cloths[0].SetRigidBodyGroupIndex(1); }},
-        {"group of missing bodies", [](ModelDataFileWriter& w) { w.rigidBodyGroups[0].AddIndex(0); }},
+        {"group of missing bodies", [](ModelDataFileWriter& w) { w.rigidBodyGroups[0].AddIndex(2); }},
         {"skeleton outside the data roots", [](ModelDataFileWriter& w) { w.skeletonNames[1] = u"..\\x.skl"; }},
     };
     for (const Case& c : cases)
@@ -627,6 +638,55 @@ TEST(V_ModelData, AttachmentsAndGroupsKeepTheirLinks)
 }
 
 // Found by fuzzing: states stored without a lookup table read back without one, and without an assertion.
+TEST(V_ModelData, RigidBodyChangesKeepTheGroupEntries)
+{
+    V_ModelData data;
+    ASSERT_TRUE(Read(data, Populated().Build()));
+    V_ModelRigidBodyData box;
+    box.SetType(V_RIGID_BODY_TYPE_BOX);
+    // Bodies capsule, sphere; groups {1, 0}, {0, 1, none}, {1, 1}.
+    V_ModelRigidBodyGroup group;
+    group.AddIndex(0);
+    group.AddIndex(1);
+    group.AddIndex(V_MAX_ULONG);
+    data.AddRigidBodyGroup(group);
+    V_ModelRigidBodyGroup twice;
+    twice.AddIndex(1);
+    twice.AddIndex(1);
+    data.AddRigidBodyGroup(twice);
+    auto entries = [&]()
+    {
+        std::vector<std::vector<uint32_t>> all;
+        for (uint32_t g = 0; g < data.GetRigidBodyGroupCount(); ++g)
+        {
+            const V_ModelRigidBodyGroup& one = data.GetRigidBodyGroup(g);
+            all.emplace_back(one.GetIndices(), one.GetIndices() + one.GetIndexCount());
+        }
+        return all;
+    };
+    using Entries = std::vector<std::vector<uint32_t>>;
+
+    data.InsertRigidBody(1, box);
+    EXPECT_EQ(entries(), (Entries{{2, 0}, {0, 2, kNone}, {2, 2}}));
+    EXPECT_EQ(data.GetRigidBody(1).GetType(), int32_t{V_RIGID_BODY_TYPE_BOX});
+    data.SwapRigidBodies(0, 2);
+    EXPECT_EQ(entries(), (Entries{{0, 2}, {2, 0, kNone}, {0, 0}}));
+    EXPECT_EQ(data.GetRigidBody(0).GetType(), int32_t{V_RIGID_BODY_TYPE_SPHERE});
+    data.RemoveRigidBody(0);
+    EXPECT_EQ(entries(), (Entries{{1}, {1}, {}}));
+    data.SetRigidBody(0, data.GetRigidBody(1));
+    EXPECT_EQ(data.GetRigidBody(0).GetType(), int32_t{V_RIGID_BODY_TYPE_CAPSULE});
+    EXPECT_NE(data.GetRigidBody(0).GetRigidBody(), data.GetRigidBody(1).GetRigidBody());
+    data.AddRigidBody(box);
+    EXPECT_EQ(data.GetRigidBodyCount(), 3u);
+    EXPECT_TRUE(data.AreIndicesInRange());
+    // Without bodies no group names any, so the definition still writes a file it can read.
+    data.ClearRigidBodies();
+    EXPECT_EQ(entries(), (Entries{{}, {}, {}}));
+    V_ModelData reread;
+    EXPECT_TRUE(Read(reread, Bytes(data)));
+}
+
 TEST(V_ModelData, StatesWithoutALookupTableReadBack)
 {
     V_ModelData data;

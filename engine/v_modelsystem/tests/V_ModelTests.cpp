@@ -137,9 +137,9 @@ TEST_F(V_ModelTest, AttachedModelsAreBuiltOnInMeOnlyInTheCallersLayerAndCopiedWi
               pTree->GetModelAttachment(0)->GetModelAttachment(0)->GetModelData());
     // Switched on by the caller, off until a variant enables it.
     EXPECT_FALSE(pTree->IsModelAttachmentEnabled(0));
-    pTree->SetModelAttachmentEnabled(0, true, false);
+    pTree->SetModelAttachmentEnabled(0, true, false, true);
     EXPECT_TRUE(pTree->IsModelAttachmentEnabled(0));
-    pTree->SetModelAttachmentEnabled(0, false, true);
+    pTree->SetModelAttachmentEnabled(0, false, true, true);
     EXPECT_FALSE(pTree->IsModelAttachmentEnabled(0));
 
     V_Model* pCopy = new V_Model(*pTree);
@@ -312,4 +312,166 @@ TEST_F(V_ModelTest, ColourSettersReachEveryMeshOfTheTreeAndClampWhatTheyStore)
     EXPECT_EQ(copy.GetColorData(0)->m_Power, 2.0f);
     VorneTest::ExpectAssertion(u"meshIndex < m_MeshCount");
     copy.SetMeshPower(2, 1.0f);
+}
+
+TEST_F(V_ModelTest, AMaterialCopiesItsColoursIntoEveryMeshAndMinusOneReleasesIt)
+{
+    V_MaterialResourceManager::Initialize(4, 8, nullptr);
+    {
+        V_Material red;
+        red.SetDefaults();
+        red.m_Diffuse = V_ColorFloat(1.0f, 0.0f, 0.0f, 1.0f);
+        red.m_Power = 12.0f;
+        ASSERT_TRUE(red.SaveToFile(m_Folder.Path(u"red.mat").c_str()));
+        V_ModelData data;
+        data.Init(1, false);
+        V_MeshResource mesh;
+        mesh.Init(false, 1);
+        mesh.AddAssetFileName(V_PathName(u"trunk.msh"), V_PathName());
+        mesh.SetLODEntry(0, 0);
+        data.AddMeshResource(mesh);
+        for (const char16_t* file : {u"red.mat", u"missing.mat"})
+        {
+            V_MaterialResource material;
+            material.Init(false, 1);
+            material.AddAssetFileName(V_PathName(file));
+            material.SetLODEntry(0, 0);
+            data.AddMaterialResource(material);
+        }
+        data.SetMaterialIndex(0);
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"tree.mdl").c_str()));
+    }
+    {
+        V_Model model;
+        ASSERT_TRUE(Init(model, u"tree.mdl"));
+        EXPECT_EQ(model.GetMaterialIndex(), 0);
+        ASSERT_NE(model.GetLoadedMaterial(), nullptr);
+        EXPECT_EQ(model.GetColorData(0)->m_Diffuse.g, 0.0f);
+        EXPECT_EQ(model.GetColorData(0)->m_Power, 12.0f);
+        EXPECT_EQ(V_MaterialResourceManager::GetNumUsed(), 1u);
+
+        V_Model copy(model);
+        EXPECT_EQ(copy.GetLoadedMaterial(), model.GetLoadedMaterial());
+        copy.Reset();
+        EXPECT_EQ(V_MaterialResourceManager::GetNumUsed(), 1u);
+
+        // The same index again changes nothing; -1 releases the material and keeps the colours.
+        model.SetMaterial(0, false, true);
+        model.SetMaterial(-1, false, true);
+        EXPECT_EQ(model.GetLoadedMaterial(), nullptr);
+        EXPECT_EQ(V_MaterialResourceManager::GetNumUsed(), 0u);
+        EXPECT_EQ(model.GetColorData(0)->m_Power, 12.0f);
+        VorneTest::ExpectAssertion(u"hMaterial");
+        model.SetMaterial(1, false, false);
+        EXPECT_EQ(model.GetMaterialIndex(), 1);
+        EXPECT_EQ(model.GetLoadedMaterial(), nullptr);
+        model.SetMaterial(5, false, false);
+        EXPECT_EQ(model.GetMaterialIndex(), 1);
+    }
+    V_MaterialResourceManager::Kill();
+}
+
+TEST_F(V_ModelTest, AttachmentsAreSwitchedAndFoundByTheirSelectionWords)
+{
+    Write(u"leaf.mdl");
+    {
+        V_ModelData data;
+        data.Init(1, false);
+        // Selection words (low, high) of the three attachments: (1, 0), (3, 4), (2, 4).
+        for (uint64_t flags : {uint64_t{1}, uint64_t{4} << 32 | 3, uint64_t{4} << 32 | 2})
+        {
+            V_ModelAttachment attachment;
+            attachment.Init(1, false);
+            attachment.SetFileName(V_PathName(u"leaf.mdl"));
+            attachment.SetFlags(flags, true);
+            data.AddModelAttachment(attachment);
+        }
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"tree.mdl").c_str()));
+    }
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"tree.mdl"));
+    struct FindCase
+    {
+        uint32_t flags1, flags2;
+        int32_t found;
+    };
+    for (const FindCase& c : {FindCase{0, 0, 0}, FindCase{2, 0, 1}, FindCase{2, 4, 1}, FindCase{0, 4, 1},
+                              FindCase{8, 0, -1}, FindCase{1, 4, 1}, FindCase{0, 8, -1}})
+        EXPECT_EQ(model.FindModelAttachmentByFlags(c.flags1, c.flags2), c.found) << c.flags1 << ", " << c.flags2;
+    EXPECT_EQ(model.FindEffectAttachmentByFlags(0, 0), -1);
+
+    model.SetAllModelAttachmentsEnabled(false, true, true);
+    model.SetModelAttachmentsEnabledByFlags(true, 2, 4, false, false);
+    EXPECT_TRUE(model.IsModelAttachmentEnabled(0));
+    EXPECT_FALSE(model.IsModelAttachmentEnabled(1));
+    EXPECT_FALSE(model.IsModelAttachmentEnabled(2));
+    model.SetModelAttachmentEnabledInTree(true, 2, true, true);
+    EXPECT_TRUE(model.IsModelAttachmentEnabled(2));
+
+    model.SetModelAttachmentDrawOrder(2, 0);
+    model.SetModelAttachmentDrawOrder(0, 2);
+    EXPECT_EQ(model.GetModelAttachmentDrawOrder(0), 2u);
+    EXPECT_EQ(model.GetModelAttachmentDrawOrder(2), 0u);
+    V_Model copy(model);
+    EXPECT_EQ(copy.GetModelAttachmentDrawOrder(0), 2u);
+    EXPECT_FALSE(copy.IsModelAttachmentEnabled(1));
+    VorneTest::ExpectAssertion(u"drawOrderIndex < m_ModelAttachmentCount");
+    model.SetModelAttachmentDrawOrder(1, 3);
+}
+
+TEST_F(V_ModelTest, EffectSlotsStartSwitchedOnByTheCallerAndOffByTheVariant)
+{
+    {
+        V_ModelData data;
+        data.Init(1, false);
+        for (uint64_t flags : {uint64_t{1}, uint64_t{2}})
+        {
+            V_EffectAttachment effect;
+            effect.Init(1, false);
+            effect.SetFileName(V_PathName(u"spark.eff"));
+            effect.SetFlags(flags, true);
+            data.AddEffectAttachment(effect);
+        }
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"torch.mdl").c_str()));
+    }
+    Write(u"wall.mdl", {u"torch.mdl"});
+    V_Model wall;
+    ASSERT_TRUE(Init(wall, u"wall.mdl"));
+    V_Model& torch = *wall.GetModelAttachment(0);
+    ASSERT_EQ(torch.GetEffectAttachmentCount(), 2u);
+    EXPECT_FALSE(torch.IsEffectAttachmentEnabled(0));
+    // Through the whole tree: the variant layer on, then the caller's layer off for the second effect only.
+    wall.SetEffectAttachmentsEnabled(false, true);
+    EXPECT_TRUE(torch.IsEffectAttachmentEnabled(0));
+    wall.SetEffectAttachmentsEnabledByFlags(true, 2, 0, false);
+    EXPECT_TRUE(torch.IsEffectAttachmentEnabled(0));
+    EXPECT_FALSE(torch.IsEffectAttachmentEnabled(1));
+    EXPECT_EQ(torch.FindEffectAttachmentByFlags(2, 0), 1);
+    VorneTest::ExpectAssertion(u"attachmentIndex < m_EffectAttachmentCount");
+    torch.SetEffectAttachmentEnabled(true, 2, true);
+}
+
+TEST_F(V_ModelTest, ADetachRecordsTheAlphaItBeganAtOnlyOnce)
+{
+    Write(u"leaf.mdl");
+    Write(u"tree.mdl", {u"leaf.mdl", u"leaf.mdl"});
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"tree.mdl"));
+    EXPECT_TRUE(model.IsModelAttachmentAttached(0));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), -1.0f);
+    model.SetModelAttachmentDetached(0, true, 0.25f);
+    model.SetModelAttachmentDetached(0, true, 0.5f);
+    EXPECT_FALSE(model.IsModelAttachmentAttached(0));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), 0.25f);
+    // Re-attaching records nothing; the by-flags form reaches every matching attachment.
+    model.SetModelAttachmentDetached(0, false, 0.75f);
+    EXPECT_TRUE(model.IsModelAttachmentAttached(0));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), 0.25f);
+    model.SetModelAttachmentsDetachedByFlags(0, 0, true, 0.5f);
+    EXPECT_FALSE(model.IsModelAttachmentAttached(1));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(1), 0.5f);
+    model.ResetDetachStates();
+    EXPECT_TRUE(model.IsModelAttachmentAttached(1));
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), -1.0f);
+    EXPECT_EQ(model.GetModelAttachmentDetachAlpha(1), -1.0f);
 }

@@ -33,3 +33,4 @@ void AddModelSeeds(FuzzSeedSet& seeds);
 void AddWaterSeeds(FuzzSeedSet& seeds);
 void AddHyperTerrainSeeds(FuzzSeedSet& seeds);
 void AddEffectSeeds(FuzzSeedSet& seeds);
+void AddClothSeeds(FuzzSeedSet& seeds);

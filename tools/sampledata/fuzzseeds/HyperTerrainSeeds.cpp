@@ -1,5 +1,6 @@
 // Seeds of the hyper-terrain block's fuzz target: blocks written by the layer's own writer over the sample level's
 // terrain (an empty one, and one with two small patches, raised and coloured), and one with a raw version-1.0 patch.
+// Seeds of the first-generation record's target: small grids of both versions.
 #include "FuzzSeedSet.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
@@ -8,6 +9,7 @@
 #include "game/Level.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/level/SampleLevel.h"
+#include "sampledata/terrain/HyperTerrainRecordWriter.h"
 
 #include <cstdlib>
 
@@ -55,6 +57,19 @@ std::vector<uint8_t> RawBlock()
 
 void AddHyperTerrainSeeds(FuzzSeedSet& seeds)
 {
+    for (uint32_t version : {100u, 101u})
+    {
+        HyperTerrainRecordWriter record;
+        record.version = version;
+        record.tilesAcross = record.tilesDeep = 4;
+        record.vertsPerTileEdge = version == 100 ? 3 : 7;
+        // No texture (0xFFFFFFFF) loads nothing: the target has no texture archive.
+        record.textureIDs = {0xFFFFFFFFu, 0xFFFFFFFFu};
+        record.tileTextureIDs = {0xFFFFFFFFu, 5};
+        record.levels = {0, 10, 200, 255, 3};
+        record.visibility = {1, 0, 1};
+        seeds.Add("fuzz_hyper_terrain_record", record.Build());
+    }
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     V_RasterizerInitParams params;

@@ -58,6 +58,13 @@ void AddModelSeeds(FuzzSeedSet& seeds)
     model.cloths.resize(1);
     model.boxes.Init(1);
     model.boxes.AddBox(0, V_LayerBox());
+    model.rigidBodies.resize(4);
+    model.rigidBodies[0].SetType(0);
+    model.rigidBodies[1].SetType(1);
+    model.rigidBodies[2].SetType(3);
+    model.rigidBodies[3].SetType(4);
+    model.rigidBodyGroups.resize(1);
+    model.rigidBodyGroups[0].AddIndex(2);
     model.markers.resize(1);
     model.scripts.resize(1);
     model.scripts[0].SetLength(2);

@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     AddWaterSeeds(seeds);
     AddHyperTerrainSeeds(seeds);
     AddEffectSeeds(seeds);
+    AddClothSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();
     if (!written)

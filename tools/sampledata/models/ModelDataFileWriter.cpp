@@ -46,7 +46,8 @@ std::vector<uint8_t> ModelDataFileWriter::Build() const
     if (version >= 1.3f)
         ok = ok && V_WriteU32(file, static_cast<uint32_t>(jointGroups.size()));
     if (version >= 1.4f)
-        ok = ok && V_WriteU32(file, 0) && V_WriteU32(file, static_cast<uint32_t>(rigidBodyGroups.size()));
+        ok = ok && V_WriteU32(file, static_cast<uint32_t>(rigidBodies.size())) &&
+             V_WriteU32(file, static_cast<uint32_t>(rigidBodyGroups.size()));
     if (version >= 1.5f)
         ok = ok && V_WriteU32(file, static_cast<uint32_t>(jointProperties.size()));
     ok = ok && (usesIDs ? WriteU32s(file, skeletonIDs)
@@ -68,7 +69,8 @@ std::vector<uint8_t> ModelDataFileWriter::Build() const
     ok = ok && WriteAll(models, [&](const V_ModelAttachment& r) { return r.Write(file); }) &&
          WriteAll(effects, [&](const V_EffectAttachment& r) { return r.Write(file); }) &&
          WriteAll(cloths, [&](const V_ClothAttachment& r) { return r.Write(file); }) && boxes.WriteToFile(file) &&
-         (version < 1.4f || WriteAll(rigidBodyGroups, [&](const V_ModelRigidBodyGroup& r) { return r.Write(file); })) &&
+         (version < 1.4f || (WriteAll(rigidBodies, [&](const V_ModelRigidBodyData& r) { return r.Write(file); }) &&
+                             WriteAll(rigidBodyGroups, [&](const V_ModelRigidBodyGroup& r) { return r.Write(file); }))) &&
          WriteAll(markers, [&](const V_EventMarker& r) { return r.Write(file); });
     if (!scripts.empty())
         ok = ok && WriteAll(scripts, [&](const V_ToolScriptEvent& r) { return r.Write(file); }) &&

@@ -11,6 +11,7 @@
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelAssetResource.h"
 #include "v_modelsystem/data/V_ModelIndexGroup.h"
+#include "v_modelsystem/data/V_ModelRigidBodyData.h"
 #include "v_modelsystem/data/V_ToolScriptEvent.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@ struct ModelDataFileWriter
     std::vector<V_EffectAttachment> effects;
     std::vector<V_ClothAttachment> cloths;
     V_BBoxLayerSet boxes;
+    std::vector<V_ModelRigidBodyData> rigidBodies;
     std::vector<V_ModelRigidBodyGroup> rigidBodyGroups;
     std::vector<V_EventMarker> markers;
     std::vector<V_ToolScriptEvent> scripts;
