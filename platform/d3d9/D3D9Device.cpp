@@ -973,7 +973,15 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
     }
     m_RenderStates[State] = Value;
     if (MakeCurrent())
+    {
         GLStateMap::ApplyRenderState(State, m_RenderStates.data(), StateTarget());
+        // While GL tracks the vertex colour it overwrites the material colour it tracks; when a colour stops
+        // following the vertex colour, it must be the material's again.
+        if (State == D3DRS_COLORVERTEX || State == D3DRS_DIFFUSEMATERIALSOURCE ||
+            State == D3DRS_SPECULARMATERIALSOURCE || State == D3DRS_AMBIENTMATERIALSOURCE ||
+            State == D3DRS_EMISSIVEMATERIALSOURCE)
+            ApplyMaterial();
+    }
     return D3D_OK;
 }
 

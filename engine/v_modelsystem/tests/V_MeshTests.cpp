@@ -676,11 +676,6 @@ TEST_F(MeshFixture, TheSkinnedColumnDrawsBentBesideTheStaticBox)
     params.pDrawMatrix = &boxWorld;
     params.pMaterial = &boxMaterial;
     box.Draw(params);
-    // The headless device leaves the very first material the drawer applies without effect unless another
-    // material went before it (a rasterizer state-cache matter, not the mesh's).
-    V_Material before = material;
-    before.m_Diffuse = V_ColorFloat(0.5f, 0.5f, 0.5f, 1.0f);
-    before.SetAsCurrentMaterial();
     m_Drawer.Flush();
     V_Rasterizer::EnableZBuffer(false);
     skeleton.DrawSkeleton(columnWorld, 0.08f, true, false, false);

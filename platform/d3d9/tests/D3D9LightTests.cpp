@@ -215,6 +215,36 @@ TEST_F(LightFixture, LitQuadTakesTheColourOfEachKindOfLight)
     }
 }
 
+// Direct3D keeps the material apart from where its colours come from; GL's colour tracking overwrites the material
+// while it is on, so a material set before its colour source changes must still be the one lit.
+TEST_F(LightFixture, MaterialSetBeforeItsColourSourceChangesIsTheOneLit)
+{
+    const D3DLIGHT9 light = Directional(0, 0, -1);
+    ASSERT_EQ(m_pDevice->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), D3D_OK);
+    D3DMATERIAL9 red = {};
+    red.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+    struct Case
+    {
+        const char* what;
+        DWORD diffuseSource;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"the material's diffuse colour", D3DMCS_MATERIAL, {255, 0, 0}},
+        {"the vertex colour again", D3DMCS_COLOR1, {255, 255, 255}},
+        {"the material's diffuse colour once more", D3DMCS_MATERIAL, {255, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        // The material first, while the previous source is still in force.
+        ASSERT_EQ(m_pDevice->SetMaterial(&red), D3D_OK);
+        ASSERT_EQ(m_pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource), D3D_OK);
+        DrawQuad();
+        ExpectColour(Centre(), c.expected, 3, c.what);
+    }
+}
+
 TEST_F(LightFixture, LightsStayInWorldSpaceWhenTheViewTurns)
 {
     const D3DLIGHT9 light = Directional(0, 0, -1);
