@@ -90,6 +90,7 @@ CMedDoc::~CMedDoc()
     V_ToolResource::Shutdown();
 
     m_CameraBoundaryManager.Free();
+    m_ModelMgr.Shutdown();
 
     CloseArchives();
     V_Trace::Write(u"~CMedDoc: Close Archives\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);

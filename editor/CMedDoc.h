@@ -3,6 +3,7 @@
 // the level, the undo history, the edit modes' managers and the user's settings, and is reused by New, Open, Save
 // and Close for every level.
 
+#include "editor/Editor_ModelMgr.h"
 #include "editor/MedBrush.h"
 #include "editor/MedDatabase.h"
 #include "editor/UndoableCmd.h"
@@ -265,6 +266,8 @@ public:
     PlayerData m_Players[MAX_PLAYERS];
     Level m_LevelSystem;
     Editor_TerrainManager m_TerrainManager;
+    // Initialised by the 3D view once the rasterizer runs.
+    Editor_ModelMgr m_ModelMgr;
     V_String m_WaterPatternTexture;
     V_Pool<V_String> m_UsedNames;
     V_VisibilityCuller m_VisibilityCuller;

@@ -588,6 +588,8 @@ void CMedDoc::OnCloseDocument()
     V_Trace::Write(u"CloseDoc: Deleteing Selected Tile List\n.", u"CMedDoc::OnCloseDocument", u"" __FILE__, __LINE__);
     m_SelectedTiles.Release();
     ClearDocument();
+    // The level's models are gone with it; the table and the engine's manager go too.
+    m_ModelMgr.FreeModelInfo();
     SetModifiedFlag(FALSE);
     CDocument::OnCloseDocument();
 }

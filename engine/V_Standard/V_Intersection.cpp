@@ -68,7 +68,7 @@ bool V_Intersection::SegmentIntersectsTriangle(const V_Vector& start, const V_Ve
 }
 
 bool V_Intersection::RayIntersectsTriangle(const V_Ray& ray, const V_Vector& a, const V_Vector& b, const V_Vector& c,
-                                           const V_Plane& plane, V_Vector& hit)
+                                           const V_Plane& plane, V_Vector& hit, float tolerance)
 {
     const float s = ray.m_Direction.Dot(plane.m_Normal);
     if (s == 0.0f)
@@ -77,7 +77,7 @@ bool V_Intersection::RayIntersectsTriangle(const V_Ray& ray, const V_Vector& a, 
     if (t < 0.0f)
         return false;
     hit = ray.m_Origin + ray.m_Direction * t;
-    return PointInTriangle(hit, a, b, c, plane.m_Normal, 0.0f);
+    return PointInTriangle(hit, a, b, c, plane.m_Normal, tolerance);
 }
 
 bool V_Intersection::SphereTouchesTriangle(const V_Vector& a, const V_Vector& b, const V_Vector& c,

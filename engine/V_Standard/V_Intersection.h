@@ -56,8 +56,9 @@ public:
                                 const V_Vector& normal, float tolerance);
     static bool SegmentIntersectsTriangle(const V_Vector& start, const V_Vector& end, const V_Vector& a,
                                           const V_Vector& b, const V_Vector& c, const V_Plane& plane, V_Vector& hit);
+    // The tolerance lets hits that far outside an edge count as inside.
     static bool RayIntersectsTriangle(const V_Ray& ray, const V_Vector& a, const V_Vector& b, const V_Vector& c,
-                                      const V_Plane& plane, V_Vector& hit);
+                                      const V_Plane& plane, V_Vector& hit, float tolerance = 0.0f);
     // True when the triangle comes closer to the centre than the radius; closest is the nearest point of it.
     static bool SphereTouchesTriangle(const V_Vector& a, const V_Vector& b, const V_Vector& c, const V_Vector& centre,
                                       float radius, V_Vector& closest);
