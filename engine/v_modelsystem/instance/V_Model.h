@@ -514,6 +514,7 @@ private:
     void StartTrackTimer(V_ModelKeyFrameTimer& timer, uint32_t frameCount, const float* pFrameAlphas, uint32_t time,
                          float length, float alpha, bool playing, bool paused);
     void StartKeyTimers(uint32_t time, float length, float alpha, bool keepState);
+    void StartVariantClocks(uint32_t time, float alpha, bool restart, bool rootsOnly, bool clearMissing);
     // False when the script destroyed or reset this model.
     bool ExecuteToolScript(uint32_t script);
     void ApplyKeyTimers(uint32_t time);

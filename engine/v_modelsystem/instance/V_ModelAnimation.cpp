@@ -242,35 +242,9 @@ void V_Model::SetAnimationState(int32_t state, int32_t variant, uint32_t time, b
     m_IsAnimationLooping = (pState->GetFlags() & kModelStateLooping) != 0;
 
     float alpha = GetCurrentAlphaAt(time, nullptr);
-    if (m_pSkeleton)
-    {
-        const V_SkeletonData* pSkeletonData = m_pSkeleton->GetSkeletonData();
-        V_ASSERT(pSkeletonData);
-        const uint32_t animation = pVariant->GetSkeletonAnimationIndex();
-        if (pSkeletonData && animation < pSkeletonData->GetAnimationCount())
-        {
-            m_pSkeleton->SetAnimation(animation, time, changed, rootsOnly);
-            m_pSkeleton->Start(time, m_IsAnimationLooping);
-        }
-        else
-            m_pSkeleton->ClearAnimation(time);
-    }
     for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
         SetMeshEnabled(mesh, pVariant->IsMeshAnimated(mesh), false, true);
-    for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
-    {
-        if (!IsMeshPlaying(mesh))
-            continue;
-        V_Mesh& instance = *m_ppMeshes[mesh];
-        const uint32_t animation = pVariant->GetMeshAnimationIndex(mesh);
-        if (instance.m_pMeshData && animation < instance.m_pMeshData->GetAnimationTotal())
-        {
-            instance.SetAnimation(animation, time, alpha, changed);
-            instance.StartTimers(time, m_IsAnimationLooping);
-        }
-        else
-            instance.ResetAnimation();
-    }
+    StartVariantClocks(time, alpha, changed, rootsOnly, true);
     CopyVariantEnableStates();
     ResetKeyFrameColors();
     ResetDetachStates();
@@ -689,7 +663,16 @@ void V_Model::RestartAnimation(uint32_t time, bool keepIndependentAttachments)
     m_NextAlreadyTriggeredToolScripts.ClearAll();
     ResetKeyFrameColors();
     ResetDetachStates();
-    const float alpha = GetCurrentAlphaAt(time, nullptr);
+    StartVariantClocks(time, GetCurrentAlphaAt(time, nullptr), true, false, false);
+    ForAttachedModels(keepIndependentAttachments,
+                      [time](V_Model& attached) { attached.RestartAnimation(time, true); });
+    ForKeyTimers([this, time](V_ModelKeyFrameTimer& timer) { timer.Start(m_IsAnimationLooping, time); });
+}
+
+// The skeleton and every shown mesh start the current variant's animations at time; with clearMissing, a clock
+// without an animation of the variant is cleared.
+void V_Model::StartVariantClocks(uint32_t time, float alpha, bool restart, bool rootsOnly, bool clearMissing)
+{
     if (m_pSkeleton)
     {
         const V_SkeletonData* pSkeletonData = m_pSkeleton->GetSkeletonData();
@@ -697,9 +680,11 @@ void V_Model::RestartAnimation(uint32_t time, bool keepIndependentAttachments)
         const uint32_t animation = m_pCurrentVariant->GetSkeletonAnimationIndex();
         if (pSkeletonData && animation < pSkeletonData->GetAnimationCount())
         {
-            m_pSkeleton->SetAnimation(animation, time, true, false);
+            m_pSkeleton->SetAnimation(animation, time, restart, rootsOnly);
             m_pSkeleton->Start(time, m_IsAnimationLooping);
         }
+        else if (clearMissing)
+            m_pSkeleton->ClearAnimation(time);
     }
     for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
     {
@@ -709,11 +694,10 @@ void V_Model::RestartAnimation(uint32_t time, bool keepIndependentAttachments)
         const uint32_t animation = m_pCurrentVariant->GetMeshAnimationIndex(mesh);
         if (instance.m_pMeshData && animation < instance.m_pMeshData->GetAnimationTotal())
         {
-            instance.SetAnimation(animation, time, alpha, true);
+            instance.SetAnimation(animation, time, alpha, restart);
             instance.StartTimers(time, m_IsAnimationLooping);
         }
+        else if (clearMissing)
+            instance.ResetAnimation();
     }
-    ForAttachedModels(keepIndependentAttachments,
-                      [time](V_Model& attached) { attached.RestartAnimation(time, true); });
-    ForKeyTimers([this, time](V_ModelKeyFrameTimer& timer) { timer.Start(m_IsAnimationLooping, time); });
 }
