@@ -20,6 +20,12 @@
 #include <cstdint>
 
 class V_AnimationData;
+class V_BBox;
+class V_EventMarker;
+class V_File;
+class V_LayerBox;
+class V_SkeletonData;
+class V_SkeletonDataAnimation;
 class V_AnimationState;
 class V_JointGroup;
 class V_Material;
@@ -362,6 +368,83 @@ public:
     // Positions follow the scale, sizes of joint-linked dependants do not; the attached models take it too.
     void SetScale(const V_Vector& scale, bool force);
 
+    // The skeleton's joints: counts, names and flags, current and base-pose transforms (positions follow the
+    // model's scale only when asked), and the net motion of skeleton animations. Defaults without a skeleton.
+    uint32_t GetJointCount() const;
+    uint64_t GetJointFlags(uint32_t jointIndex) const;
+    void GetJointName(uint32_t jointIndex, V_String& out) const;
+    // Case-sensitive; -1 when no joint has the name.
+    int32_t FindJoint(const V_String& name) const;
+    int32_t FindJointByFlags(uint32_t lowFlags, uint32_t highFlags) const;
+    void GetJointTransform(uint32_t jointIndex, V_Matrix& out, bool applyScale) const;
+    void GetJointPosition(V_Vector& out, uint32_t jointIndex, bool applyScale) const;
+    void GetJointRotation(uint32_t jointIndex, V_Quat& out) const;
+    void GetJointTransformAtAlpha(uint32_t jointIndex, float alpha, V_Matrix& out, bool applyScale) const;
+    void GetJointOriginalTranslation(uint32_t jointIndex, V_Vector& out, bool applyScale) const;
+    void GetJointOriginalRotation(uint32_t jointIndex, V_Quat& out) const;
+    void GetSkeletonFileName(V_PathName& out) const;
+    int32_t GetSkeletonResourceID() const;
+    uint32_t GetSkeletonAnimationCount() const;
+    void GetSkeletonAnimationName(uint32_t animationIndex, V_String& out) const;
+    void GetVariantNetTranslation(V_Vector& out, int32_t state, int32_t variant, bool applyScale) const;
+    void GetVariantNetRotation(int32_t state, int32_t variant, V_Quat& out) const;
+    void GetCurrentNetTranslation(V_Vector& out, bool applyScale) const;
+    void GetCurrentNetRotation(V_Quat& out) const;
+    void GetVariantRootPositionAtAlpha(V_Vector& out, int32_t state, int32_t variant, float alpha,
+                                       bool applyScale) const;
+    void MoveSkeletonJoints(uint32_t lowMask, uint32_t highMask, float distance, const V_Vector& direction,
+                            const V_BBox& box);
+    // A box of the definition's box layers in the model's space, moved to its joint (and turned with it when the
+    // box follows the joint's rotation); the caller applies the world matrix.
+    void GetLayerBBox(uint32_t layerIndex, uint32_t boxIndex, V_LayerBox& out, bool applyScale, bool fast) const;
+    // The bounds of the meshes' data; false when no mesh counted.
+    bool GetMeshBounds(V_Vector& max, V_Vector& min, bool skipSkinned, bool applyScale) const;
+
+    // Playback extras: the whole tree's clocks to one start time and alpha, blend times, the track timers started
+    // again from the current alpha, and the questions about meshes, markers and root motion.
+    void SetAlphaAndTime(uint32_t time, float alpha);
+    void SetBlendTime(float seconds);
+    void StartMeshKeyTimers(uint32_t time);
+    void StartDecalKeyTimers(uint32_t time);
+    void StartModelKeyTimers(uint32_t time);
+    void StartEffectKeyTimers(uint32_t time);
+    void StartClothKeyTimers(uint32_t time);
+    void StartMaterialKeyTimer(uint32_t time);
+    void StartTextureKeyTimer(uint32_t time);
+    bool HasVisualWrapped() const;
+    float GetMeshBlendFactor(uint32_t meshIndex) const;
+    uint32_t GetMeshAnimationCount(uint32_t meshIndex) const;
+    void GetMeshAnimationName(uint32_t meshIndex, uint32_t animation, V_String& out) const;
+    // The current variant's first marker with the identifier; false (identifier -1, value 0) when none.
+    bool FindEventMarker(uint32_t eventID, V_EventMarker& out) const;
+    // Draws the next variant of a random state about to wrap; false when none can be drawn.
+    bool ChooseNextVariant(uint32_t time, int32_t variant, bool& changed, int32_t& previousNext);
+    // The update of the current clock (the model's logic), which also makes a drawn next variant current.
+    void UpdateCurrentAnimation(uint32_t time, bool rootsOnly, bool clearTriggers, int32_t variant, bool force);
+    void GetRootMotion(V_Vector& translation, V_Quat& rotation, bool applyScale) const;
+    void GetRootMotionDelta(V_Vector& translation, V_Quat& rotation, bool applyScale) const;
+    void GetRootTranslation(V_Vector& out, bool applyScale) const;
+    void GetRootTranslationDelta(V_Vector& out, bool applyScale) const;
+    void GetRootRotation(V_Quat& out) const { out = m_RootRotation; }
+    void GetRootRotationDelta(V_Quat& out) const { out = m_RootRotationDelta; }
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_IsVisible != 0; }
+    void SetBlendingEnabled(bool enabled);
+    void SetLockRootTranslation(bool lock);
+    void SetLockRootRotation(bool lock);
+    void SetSkeletonCallback(void (*pCallback)(V_Skeleton*, uint32_t, uintptr_t), uintptr_t userValue);
+    void SetChooseNextVariant(bool choose) { m_ChooseNextVariant = choose; }
+    void DrawSkeleton(float size, bool unlit, bool drawAxes, bool rotateAxes) const;
+    // The playback state record (version 3); the reader takes versions 1 to 3 and changes nothing on a bad record.
+    bool WriteState(V_File& file) const;
+    bool ReadState(V_File& file);
+
+    // Levels of detail of an initialised model and its attached models; a level beyond the loaded ones goes down
+    // the manager's order list, and stays when the list does not lead to a loaded one.
+    void SetLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time, uint32_t textureLOD, uint32_t materialLOD);
+    void SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time);
+    void SetTextureLOD(uint32_t textureLOD);
+
     // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
     int32_t PickRandomVariant(const V_AnimationState& state) const;
 
@@ -536,6 +619,14 @@ private:
     void FollowOrStay(V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pDetachAlpha,
                       V_Matrix* pDetachTransforms, uint32_t index, const V_Matrix& world, Relative relative,
                       AtAlpha atAlpha, V_Matrix& out);
+    // The skeleton data when the model has a skeleton and the joint is one of it (asserted).
+    const V_SkeletonData* JointSkeletonData(uint32_t jointIndex) const;
+    const V_SkeletonDataAnimation* GetVariantSkeletonAnimation(int32_t state, int32_t variant) const;
+    void StartTrackTimersNow(V_ModelKeyFrameTimer* pTimers, uint32_t count,
+                             uint32_t (V_AnimationData::*frameCount)(uint32_t) const,
+                             const float* (V_AnimationData::*frameAlphas)(uint32_t) const, uint32_t time);
+    void LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive);
+    static bool MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count);
     bool InitMeshes(V_ListNode<V_ArkNode*>* hArchive);
     void DestroyMeshes();
     bool InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive);

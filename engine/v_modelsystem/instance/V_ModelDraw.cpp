@@ -11,6 +11,14 @@
 
 namespace
 {
+// A colour record times a key-framed colour, its bytes taken as fractions: white keeps the record. (The core's
+// float-by-byte product would make a white key frame 255 times as bright.)
+void ModelModulate(const V_ColorFloat& color, V_Color keyFrame, V_ColorFloat& out)
+{
+    const V_ColorFloat k(keyFrame);
+    out.Set(color.r * k.r, color.g * k.g, color.b * k.b, color.a * k.a);
+}
+
 // A texture transform counts only when it moves the coordinates: a translation in row 2.
 void ModelApplyTextureTransforms(V_Material& material, const V_Matrix* pTransforms)
 {
@@ -109,21 +117,21 @@ void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride)
             if (all || o.m_DiffuseSource)
                 material.m_DiffuseSource = c.m_DiffuseSource;
             if (all || o.m_Diffuse)
-                c.m_Diffuse.Modulate(c.m_KeyFrameColors[0], material.m_Diffuse);
+                ModelModulate(c.m_Diffuse, c.m_KeyFrameColors[0], material.m_Diffuse);
             if (all || o.m_AmbientSource)
                 material.m_AmbientSource = c.m_AmbientSource;
             if (all || o.m_Ambient)
-                c.m_Ambient.Modulate(c.m_KeyFrameColors[1], material.m_Ambient);
+                ModelModulate(c.m_Ambient, c.m_KeyFrameColors[1], material.m_Ambient);
             if (all || o.m_Power)
                 material.m_Power = c.m_Power * c.m_KeyFrameScale;
             if (all || o.m_SpecularSource)
                 material.m_SpecularSource = c.m_SpecularSource;
             if (all || o.m_Specular)
-                c.m_Specular.Modulate(c.m_KeyFrameColors[2], material.m_Specular);
+                ModelModulate(c.m_Specular, c.m_KeyFrameColors[2], material.m_Specular);
             if (all || o.m_EmissiveSource)
                 material.m_EmissiveSource = c.m_EmissiveSource;
             if (all || o.m_Emissive)
-                c.m_Emissive.Modulate(c.m_KeyFrameColors[3], material.m_Emissive);
+                ModelModulate(c.m_Emissive, c.m_KeyFrameColors[3], material.m_Emissive);
         };
         if (pOverride)
             colors(*pOverride, false);
@@ -139,7 +147,9 @@ void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride)
         V_Color tint = c.m_TintColor;
         tint.Modulate(c.m_KeyFrameColors[4]);
         params.color = tint;
-        params.updateBuffers = 1;
+        params.updateBuffers = static_cast<uint8_t>(params.drawFlags);
+        params.drawFactor = m_DrawFactor;
+        params.hShaderEffect = m_hShaderEffect;
         pMesh->Draw(params);
     }
 }

@@ -1,5 +1,6 @@
 #include "v_modelsystem/instance/V_Model.h"
 
+#include "v_modelsystem/data/V_AnimationData.h"
 #include "v_modelsystem/data/V_AnimationState.h"
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelData.h"
@@ -164,6 +165,15 @@ bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>* hArchive)
     if (!hArchive)
         hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_MESHES);
     m_ppMeshes = ModelArray<V_Mesh*>(count);
+    LoadMeshInstances(hArchive);
+    return true;
+}
+
+// One mesh instance per resource at the model's mesh level, each with the weight data of its slot; a mesh without
+// an entry at this level, or that does not load, leaves its slot empty.
+void V_Model::LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive)
+{
+    const uint32_t count = m_MeshCount;
     for (uint32_t i = 0; i < count; ++i)
     {
         m_ppMeshes[i] = nullptr;
@@ -188,7 +198,6 @@ bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>* hArchive)
         else
             delete pMesh;
     }
-    return true;
 }
 
 void V_Model::DestroyMeshes()
@@ -419,4 +428,83 @@ void V_Model::SetAllowDeformation(bool allowed)
     for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
         if (m_ppMeshes[mesh])
             m_ppMeshes[mesh]->m_AllowDeformation = allowed;
+}
+
+void V_Model::SetLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time, uint32_t textureLOD,
+                     uint32_t materialLOD)
+{
+    if (!m_pModelData)
+        return;
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        m_pModelAttachments[i].SetLOD(meshLOD, restartAnimations, time, textureLOD, materialLOD);
+    SetMeshLOD(meshLOD, restartAnimations, time);
+    SetMaterialLOD(materialLOD);
+    SetTextureLOD(textureLOD);
+}
+
+void V_Model::SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time)
+{
+    if (meshLOD == m_MeshLOD || m_TotalMeshLODs == 0 || !m_pModelData)
+        return;
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        m_pModelAttachments[i].SetMeshLOD(meshLOD, restartAnimations, time);
+    uint32_t count = 0;
+    const uint32_t* pOrderList = V_ModelManager::GetMeshOrderList(count);
+    if (!MapToLoadedLevel(meshLOD, m_TotalMeshLODs, pOrderList, count) || meshLOD == m_MeshLOD)
+        return;
+    const bool playing = IsPlaying();
+    const bool paused = IsPaused();
+    const float alpha = GetCurrentAlpha();
+    m_MeshLOD = meshLOD;
+    // The slots, their flags and timers stay; the instances and their weights are those of the new level.
+    for (uint32_t i = 0; m_ppMeshes && i < m_MeshCount; ++i)
+    {
+        delete m_ppMeshes[i];
+        m_ppMeshes[i] = nullptr;
+    }
+    InitWeights(nullptr);
+    if (m_ppMeshes)
+        LoadMeshInstances(nullptr);
+    BindSkeletonToMeshes(m_pSkeleton, false);
+    if (!restartAnimations || !m_pCurrentVariant)
+        return;
+    for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
+    {
+        if (!IsMeshPlaying(mesh))
+            continue;
+        V_Mesh& instance = *m_ppMeshes[mesh];
+        const uint32_t animation = m_pCurrentVariant->GetMeshAnimationIndex(mesh);
+        if (!instance.m_pMeshData || animation >= instance.m_pMeshData->GetAnimationTotal())
+            continue;
+        instance.SetAnimation(animation, time, alpha, true);
+        instance.StartTimers(time, m_IsAnimationLooping);
+        if (!playing)
+            instance.ResetAnimation();
+        else if (paused)
+            instance.PauseTimers();
+    }
+}
+
+void V_Model::SetTextureLOD(uint32_t textureLOD)
+{
+    if (textureLOD == m_TextureLOD || m_TotalTextureLODs == 0 || !m_pModelData)
+        return;
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        m_pModelAttachments[i].SetTextureLOD(textureLOD);
+    uint32_t count = 0;
+    const uint32_t* pOrderList = V_ModelManager::GetTextureOrderList(count);
+    if (!MapToLoadedLevel(textureLOD, m_TotalTextureLODs, pOrderList, count) || textureLOD == m_TextureLOD)
+        return;
+    m_TextureLOD = textureLOD;
+    if (m_IsTextureSingleLevel)
+    {
+        for (uint32_t stage = 0; stage < V_TEXTURE_STAGE_TOTAL; ++stage)
+            if (m_TextureResourceIndices[stage] != V_MAX_ULONG)
+                SetStageTextureResource(static_cast<int32_t>(m_TextureResourceIndices[stage]), stage, true, false);
+    }
+    else if (m_pphTextures && m_ppTextureShared)
+    {
+        m_phCurrentTextures = m_pphTextures[textureLOD];
+        m_pCurrentTextureShared = m_ppTextureShared[textureLOD];
+    }
 }
