@@ -405,9 +405,20 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
         glNormal3f(0.0f, 0.0f, 0.0f);
     // A vertex without colours is opaque white with no specular part, as Direct3D reads it.
     if ((m_EnabledArrays & kColourArray) != 0)
+    {
         glEnableClientState(GL_COLOR_ARRAY);
+    }
     else
+    {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        // The material colour GL tracks still holds the last vertex of an earlier coloured draw, and a current colour
+        // it believes unchanged is not fed to it again; switching the tracking on takes the current colour.
+        if (glIsEnabled(GL_COLOR_MATERIAL))
+        {
+            glDisable(GL_COLOR_MATERIAL);
+            glEnable(GL_COLOR_MATERIAL);
+        }
+    }
     if ((m_EnabledArrays & kSecondaryColourArray) != 0)
         glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
     else

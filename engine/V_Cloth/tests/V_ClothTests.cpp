@@ -2,6 +2,7 @@
 #include "TestPng.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Cloth/V_ClothManager.h"
+#include "V_Rasterizer/V_LightManager.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 
@@ -239,6 +240,58 @@ protected:
         V_ClothManager::Shutdown();
         V_RasterizerTest::RasterizerFixture::TearDown();
     }
+
+    // A 9 x 9 cloth pinned along its top edge (row 8, the highest in z), stepped for a second.
+    V_ClothClass* HangCloth()
+    {
+        V_ClothCreationProperties properties = Grid(9, 9);
+        properties.m_Origin = V_Vector(0.0f, 0.0f, 0.0f);
+        properties.m_Orientation = 2;
+        properties.m_DefaultNodeDistance = 0.5f;
+        properties.m_StructuralStiffness = 20.0f;
+        V_ClothClass* cloth = V_ClothManager::CreateCloth(properties);
+        if (cloth == nullptr)
+            return nullptr;
+        for (uint32_t c = 0; c < 9; ++c)
+            cloth->AddAttachment(c * 9 + 8, c);
+        for (int step = 0; step < 25; ++step)
+            V_ClothManager::Update(40, true);
+        return cloth;
+    }
+
+    // Draws the cloth seen from -y and keeps the frame; lighting as the caller set it.
+    void DrawFrame(V_ClothClass* cloth, const char* png)
+    {
+        V_Rasterizer::SetClearColor(V_Color(0xFF203040u));
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(true);
+        V_Rasterizer::EnableAlphaTest(false);
+        V_Rasterizer::EnableAlphaBlend(false);
+        V_Rasterizer::SetCullMode(D3DCULL_CW);
+        V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -8.0f, 0.5f), V_Vector(0.0f, 0.0f, -0.5f), V_Vector(0, 0, 1));
+        V_Rasterizer::BeginScene();
+        V_ClothManager::QueueCloth(cloth);
+        V_ClothManager::DrawCloths();
+        V_Rasterizer::EndScene();
+        m_Frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, m_Width, m_Height);
+        VorneTest::SaveFramePng(png, m_Width, m_Height, reinterpret_cast<const uint8_t*>(m_Frame.data()),
+                                static_cast<size_t>(m_Width) * 4);
+    }
+
+    DWORD PixelAt(const V_Vector& at)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        V_Rasterizer::GetScreenPosition(at, x, y);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(m_Width) && y < static_cast<int32_t>(m_Height));
+        return m_Frame[static_cast<size_t>(std::clamp<int32_t>(y, 0, m_Height - 1)) * m_Width +
+                       static_cast<size_t>(std::clamp<int32_t>(x, 0, m_Width - 1))];
+    }
+
+    std::vector<DWORD> m_Frame;
+    UINT m_Width = 0;
+    UINT m_Height = 0;
 };
 } // namespace
 
@@ -320,55 +373,56 @@ TEST_F(V_ClothManagerTest, ClothsAreDrawnOnlyInTheFrameTheyWereQueuedFor)
 // show where its nodes hang, and nothing beside it.
 TEST_F(V_ClothManagerTest, HangingClothIsDrawnWhereItsNodesAre)
 {
-    V_ClothCreationProperties properties = Grid(9, 9);
-    properties.m_Origin = V_Vector(0.0f, 0.0f, 0.0f);
-    properties.m_Orientation = 2;
-    properties.m_DefaultNodeDistance = 0.5f;
-    properties.m_StructuralStiffness = 20.0f;
-    V_ClothClass* cloth = V_ClothManager::CreateCloth(properties);
+    V_ClothClass* cloth = HangCloth();
     ASSERT_NE(cloth, nullptr);
-    // The highest row in z is row 8; pin it.
-    for (uint32_t c = 0; c < 9; ++c)
-        cloth->AddAttachment(c * 9 + 8, c);
-    for (int step = 0; step < 25; ++step)
-        V_ClothManager::Update(40, true);
-
-    V_Rasterizer::SetClearColor(V_Color(0xFF203040u));
-    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    V_Rasterizer::EnableZBuffer(true);
-    V_Rasterizer::EnableZWrites(true);
     V_Rasterizer::EnableLighting(false);
-    V_Rasterizer::EnableAlphaTest(false);
-    V_Rasterizer::EnableAlphaBlend(false);
-    V_Rasterizer::SetCullMode(D3DCULL_CW);
-    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -8.0f, 0.5f), V_Vector(0.0f, 0.0f, -0.5f), V_Vector(0, 0, 1));
-    V_Rasterizer::BeginScene();
-    V_ClothManager::QueueCloth(cloth);
-    V_ClothManager::DrawCloths();
-    V_Rasterizer::EndScene();
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, width, height);
-    VorneTest::SaveFramePng("hanging-cloth", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                            static_cast<size_t>(width) * 4);
+    DrawFrame(cloth, "hanging-cloth");
 
     uint32_t count = 0;
     const V_ClothNodePhysics* nodes = cloth->GetNodesPhysics(count);
-    const auto pixel = [&](const V_Vector& at)
-    {
-        int32_t x = 0;
-        int32_t y = 0;
-        V_Rasterizer::GetScreenPosition(at, x, y);
-        EXPECT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height));
-        return frame[static_cast<size_t>(std::clamp<int32_t>(y, 0, height - 1)) * width +
-                     static_cast<size_t>(std::clamp<int32_t>(x, 0, width - 1))];
-    };
     // The middle node fell below the pinned row, and the cloth covers it.
     EXPECT_LT(nodes[4 * 9 + 4].m_Position.z, 0.0f);
-    EXPECT_EQ(pixel(nodes[4 * 9 + 4].m_Position), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel((nodes[1 * 9 + 1].m_Position + nodes[2 * 9 + 2].m_Position) * 0.5f), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(V_Vector(4.0f, 0.0f, 0.0f)), 0xFF203040u);
-    EXPECT_EQ(pixel(V_Vector(0.0f, 0.0f, -4.0f)), 0xFF203040u);
+    EXPECT_EQ(PixelAt(nodes[4 * 9 + 4].m_Position), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt((nodes[1 * 9 + 1].m_Position + nodes[2 * 9 + 2].m_Position) * 0.5f), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(V_Vector(4.0f, 0.0f, 0.0f)), 0xFF203040u);
+    EXPECT_EQ(PixelAt(V_Vector(0.0f, 0.0f, -4.0f)), 0xFF203040u);
+}
+
+// The cloth's white takes the light on the side the camera sees, through normals of a stream of their own.
+TEST_F(V_ClothManagerTest, HangingClothIsLitOnTheSideTheLightFalls)
+{
+    V_ClothClass* cloth = HangCloth();
+    ASSERT_NE(cloth, nullptr);
+    struct Case
+    {
+        const char* what;
+        float directionY;
+        DWORD expected;
+        const char* png;
+    };
+    const Case cases[] = {
+        {"light from behind the camera", 1.0f, 0xFFFF8040u, "lit-cloth-front"},
+        {"light from behind the cloth, no ambient", -1.0f, 0xFF000000u, "lit-cloth-back"},
+    };
+    for (const Case& c : cases)
+    {
+        V_Rasterizer::EnableLighting(true);
+        V_Rasterizer::SetAmbientLightColor(V_Color(0xFF000000u));
+        const V_LightHandle hSun = V_LightManager::CreateLight(V_LIGHT_TYPE_DIRECTIONAL);
+        V_Light* pSun = V_LightManager::GetLight(hSun);
+        ASSERT_NE(pSun, nullptr);
+        pSun->SetDirection(V_Vector(0.0f, c.directionY, 0.0f));
+        pSun->SetDiffuse(1.0f, 0.5f, 0.25f);
+        ASSERT_TRUE(V_LightManager::ActivateLight(hSun));
+        DrawFrame(cloth, c.png);
+        V_LightManager::DestroyLight(hSun);
+        uint32_t count = 0;
+        const V_ClothNodePhysics* nodes = cloth->GetNodesPhysics(count);
+        const DWORD pixel = PixelAt(nodes[4 * 9 + 4].m_Position);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 2)
+                << c.what;
+    }
 }
 
 TEST(V_ClothFile, Version104SavesAndLoadsIdentical)

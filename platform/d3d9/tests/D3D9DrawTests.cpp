@@ -325,3 +325,54 @@ TEST(D3D9VertexDeclaration, FlexibleFormatsBecomeTheirElements)
     EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(d3d->Release(), 0u);
 }
+
+// Vertices without a colour are opaque white to the lighting whatever the previous draw's colours left behind:
+// GL keeps the colour it tracks into the material from the last vertex drawn.
+TEST_F(D3D9Draw, LitVerticesWithoutColoursAreWhiteAfterADrawWithColours)
+{
+    struct LitVertex
+    {
+        float x, y, z;
+        float nx, ny, nz;
+    };
+    struct LitColouredVertex
+    {
+        float x, y, z;
+        float nx, ny, nz;
+        DWORD colour;
+    };
+    // Identity transforms: the triangles are in clip space, facing the light along +z.
+    const std::vector<LitColouredVertex> coloured = {
+        {-1, -1, 0.5f, 0, 0, 1, 0}, {-1, 1, 0.5f, 0, 0, 1, 0}, {1, -1, 0.5f, 0, 0, 1, 0}};
+    const std::vector<LitVertex> plain = {{-1, -1, 0.5f, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 1}, {1, -1, 0.5f, 0, 0, 1}};
+    IDirect3DVertexBuffer9* colouredBuffer = MakeVertexBuffer(coloured, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    IDirect3DVertexBuffer9* plainBuffer = MakeVertexBuffer(plain, D3DFVF_XYZ | D3DFVF_NORMAL);
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    light.Direction = {0.0f, 0.0f, -1.0f};
+    ASSERT_EQ(m_pDevice->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), D3D_OK);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    D3DMATERIAL9 material = {};
+    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_pDevice->SetMaterial(&material);
+    m_pDevice->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    m_pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    m_pDevice->BeginScene();
+    m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    m_pDevice->SetStreamSource(0, colouredBuffer, 0, sizeof(LitColouredVertex));
+    ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    const DWORD black = Rgb(ReadPixel(8, 30));
+    m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    m_pDevice->SetStreamSource(0, plainBuffer, 0, sizeof(LitVertex));
+    ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    m_pDevice->EndScene();
+    EXPECT_EQ(black, 0xFF000000u) << "the coloured draw lit its black vertices black";
+    const DWORD lit = Rgb(ReadPixel(8, 30));
+    EXPECT_NEAR(static_cast<int>((lit >> 16) & 0xFF), 255, 2);
+    EXPECT_NEAR(static_cast<int>((lit >> 8) & 0xFF), 128, 2);
+    EXPECT_NEAR(static_cast<int>(lit & 0xFF), 64, 2);
+}
