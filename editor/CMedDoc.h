@@ -177,7 +177,7 @@ public:
     // The text a record's name ID names: in the caller's table when given (side files), else the level's.
     bool FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V_String& name) const;
     // The name an imported item takes, claimed in m_UsedNames: the stored name with its own text appended once
-    // when already in use, or for an ID that names nothing the base and the first free number ("Marker 2").
+    // when already in use, or for an ID that names nothing a new unique name of the base ("Marker 0").
     V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
     // The scale an object takes from its record with its model's default scale of today.
     static V_Vector RestoreObjectScale(const ObjectData& record, const V_Vector& defaultScale);
@@ -196,6 +196,11 @@ public:
     // The framework's modified flag stays a plain stored bool; these are its framework shapes.
     using CDocument::IsModified;
     using CDocument::SetModifiedFlag;
+
+    // Identity of new items: a new GUID is the counter plus one; a new name is "<base> <n>" with the smallest n
+    // from 0 whose name is not yet in m_UsedNames, and joins it.
+    uint32_t TakeNextGUID() { return ++m_NextGUID; }
+    V_String MakeUniqueName(const V_String& base);
 
     uint32_t m_NextGUID = 1;
     V_PointerList<UndoableCmd> m_History;

@@ -310,6 +310,8 @@ void CMedDoc::DrawCameraMesh(uint32_t terrainLayer)
     V_Rasterizer::SetDefaultMaterial();
     V_Rasterizer::SetWorldMatrix(V_Matrix());
     const bool wasBlending = V_Rasterizer::EnableAlphaBlend(true);
+    DWORD previousSource = 0, previousDestination = 0;
+    V_Rasterizer::SetBlendModes(D3DBLEND_SRCALPHA, previousSource, D3DBLEND_INVSRCALPHA, previousDestination);
 
     const float cellSize = 2.0f * pTerrain->GetGridResolution();
     const V_Vector& origin = pTerrain->GetOrigin();
@@ -363,6 +365,7 @@ void CMedDoc::DrawCameraMesh(uint32_t terrainLayer)
         V_Rasterizer::DrawTriangleList(m_hCameraMeshVertexBuffer, m_hCameraMeshIndexBuffer, 0, 2 * cells, 0,
                                        4 * cells);
     }
+    V_Rasterizer::ApplyBlendModes(previousSource, previousDestination);
     V_Rasterizer::EnableAlphaBlend(wasBlending);
 }
 

@@ -17,29 +17,21 @@ bool CMedDoc::FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V
 V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase)
 {
     V_String name;
-    uint32_t used = 0;
-    if (FindRecordName(nameID, pNameTable, name))
-    {
-        // Only the plain name is looked up, so a third item of one name is doubled as the second was.
-        if (m_UsedNames.Find(name, used))
-        {
-            V_String own;
-            own = name;
-            name.Append(own);
-        }
-    }
-    else
+    if (!FindRecordName(nameID, pNameTable, name))
     {
         // A name ID the table does not hold (a damaged file, a side file of another table) would lose the item;
         // it is kept under a name of its kind that nothing else carries.
-        for (uint32_t number = 1;; ++number)
-        {
-            name = unresolvedBase;
-            name.AppendWide(u" ");
-            name.AppendUnsigned(number);
-            if (!m_UsedNames.Find(name, used))
-                break;
-        }
+        V_String base;
+        base = unresolvedBase;
+        return MakeUniqueName(base);
+    }
+    // Only the plain name is looked up, so a third item of one name is doubled as the second was.
+    uint32_t used = 0;
+    if (m_UsedNames.Find(name, used))
+    {
+        V_String own;
+        own = name;
+        name.Append(own);
     }
     m_UsedNames.Add(name, false);
     return name;

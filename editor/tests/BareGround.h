@@ -16,14 +16,19 @@ class GroundFixture : public DocumentFixture
 protected:
     void TearDown() override
     {
-        if (m_Doc)
-        {
-            m_Doc->m_TerrainManager.Clear();
-            for (TerrainObjectStruct& layer : m_Doc->m_LevelSystem.m_TerrainObjects)
-                if (layer.m_hTerrainObject == V_INVALID_HANDLE)
-                    layer.m_pTerrainObject = nullptr;
-        }
+        ReleaseGround();
         DocumentFixture::TearDown();
+    }
+
+    // The document lets go of the grids.
+    void ReleaseGround()
+    {
+        if (!m_Doc)
+            return;
+        m_Doc->m_TerrainManager.Clear();
+        for (TerrainObjectStruct& layer : m_Doc->m_LevelSystem.m_TerrainObjects)
+            if (layer.m_hTerrainObject == V_INVALID_HANDLE)
+                layer.m_pTerrainObject = nullptr;
     }
 
     // A grid of tiles x tiles of one unit at the origin, with the height the function gives at each vertex, as

@@ -1,5 +1,7 @@
 #include "BareGround.h"
 
+#include "TestPng.h"
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_MemoryManager.h"
 
 #include <algorithm>
@@ -221,4 +223,70 @@ TEST_F(CameraMesh, RecordsCarryTheHeightsAndAMeshThatDoesNotFitIsMadeAgain)
     ASSERT_EQ(doc.m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOP], 25u);
     for (uint32_t v = 0; v < count; ++v)
         EXPECT_EQ(doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP][v].m_Height, built[v]);
+}
+
+namespace
+{
+// The mesh drawn over a dark frame by the rasterizer the 3D view starts.
+class CameraMeshDrawing : public CameraMesh
+{
+protected:
+    void TearDown() override
+    {
+        // The document's buffers go before the rasterizer.
+        ReleaseGround();
+        m_Doc.reset();
+        if (m_RasterizerStarted)
+            V_Rasterizer::Kill();
+        CameraMesh::TearDown();
+    }
+
+    void StartRasterizer()
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        ASSERT_TRUE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
+        m_RasterizerStarted = true;
+    }
+
+    bool m_RasterizerStarted = false;
+};
+} // namespace
+
+TEST_F(CameraMeshDrawing, MeshShowsHalfTransparentOverTheGroundItCovers)
+{
+    StartRasterizer();
+    // A ridge across the middle of the map, so the drawn mesh shows its shape.
+    GiveGround(V_TERRAIN_LAYER_TOP, 64.0f,
+               [](float x, float) { return 12.0f * std::exp(-(x - 32.0f) * (x - 32.0f) / 60.0f); });
+    MakeMesh(V_TERRAIN_LAYER_TOP);
+    CMedDoc& doc = Doc();
+    doc.UpdateCameraMeshBuffers();
+    ASSERT_NE(doc.m_hCameraMeshVertexBuffer, V_INVALID_HANDLE);
+    ASSERT_GE(doc.m_NumCameraMeshVertices, 4u);
+    // 32 x 32 cells do not fit one batch: the draw must take several.
+    ASSERT_LT(doc.m_NumCameraMeshVertices / 4, 32u * 32u);
+
+    V_Rasterizer::SetClearColor(V_Color(0xFF000000u));
+    V_Rasterizer::SetViewDirection(V_Vector(32.0f, -30.0f, 60.0f), V_Vector(0.0f, 0.9f, -0.75f),
+                                   V_Vector(0.0f, 0.0f, 1.0f));
+    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    const bool lighting = V_Rasterizer::EnableLighting(false);
+    const DWORD cull = V_Rasterizer::SetCullMode(D3DCULL_NONE);
+    doc.DrawCameraMesh(V_TERRAIN_LAYER_TOP);
+    V_Rasterizer::SetCullMode(cull);
+    V_Rasterizer::EnableLighting(lighting);
+    V_Rasterizer::EndScene();
+    UINT width = 0, height = 0;
+    const std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+    VorneTest::SaveFramePng("camera_mesh_ridge", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+
+    // Half of the mesh's colour over black in the middle of the view; the sky above the map's far edge is clear.
+    const DWORD centre = frame[static_cast<size_t>(height / 2) * width + width / 2];
+    EXPECT_NEAR(static_cast<int>((centre >> 16) & 0xFF), 0x20, 2);
+    EXPECT_NEAR(static_cast<int>((centre >> 8) & 0xFF), 0x40, 2);
+    EXPECT_NEAR(static_cast<int>(centre & 0xFF), 0x80, 2);
+    EXPECT_EQ(frame[2 * width + width / 2] & 0xFFFFFFu, 0u);
 }

@@ -103,14 +103,14 @@ TEST_F(TransferRecords, DoubledNamesTakeTheirOwnTextAgainAndUnknownOnesAFreshNam
     EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"GateGate");
     // A name ID past the table keeps the item under a name no other item has.
     V_String taken;
-    taken = u"Marker 1";
+    taken = u"Marker 0";
     doc.m_UsedNames.Add(taken, false);
-    EXPECT_EQ(Text(doc.RestoreImportedName(77, nullptr, u"Marker")), u"Marker 2");
-    EXPECT_EQ(Text(doc.RestoreImportedName(V_MAX_ULONG, nullptr, u"Marker")), u"Marker 3");
-    EXPECT_EQ(Text(doc.RestoreImportedName(V_MAX_ULONG, nullptr, u"Sound")), u"Sound 1");
+    EXPECT_EQ(Text(doc.RestoreImportedName(77, nullptr, u"Marker")), u"Marker 1");
+    EXPECT_EQ(Text(doc.RestoreImportedName(V_MAX_ULONG, nullptr, u"Marker")), u"Marker 2");
+    EXPECT_EQ(Text(doc.RestoreImportedName(V_MAX_ULONG, nullptr, u"Sound")), u"Sound 0");
     uint32_t index = 0;
     V_String claimed;
-    claimed = u"Sound 1";
+    claimed = u"Sound 0";
     EXPECT_TRUE(doc.m_UsedNames.Find(claimed, index));
 
     // A side file's own table is asked instead of the level's, and only within its count.
@@ -121,7 +121,7 @@ TEST_F(TransferRecords, DoubledNamesTakeTheirOwnTextAgainAndUnknownOnesAFreshNam
     V_StringTable sideTable;
     sideTable = sidePool;
     EXPECT_EQ(Text(doc.RestoreImportedName(0, &sideTable, u"Marker")), u"Beacon");
-    EXPECT_EQ(Text(doc.RestoreImportedName(1, &sideTable, u"Marker")), u"Marker 4");
+    EXPECT_EQ(Text(doc.RestoreImportedName(1, &sideTable, u"Marker")), u"Marker 3");
 }
 
 TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshDefaults)
