@@ -85,6 +85,13 @@ public:
 
     uint32_t GetNumDrawings() const { return m_NumDrawings; }
     uint32_t GetNumMaterials() const { return m_CurrentMaterialListCount; }
+    // A material of the batch, by the index its records hold; null beyond them.
+    const V_Material* GetMaterial(int32_t index) const
+    {
+        return m_pMaterialList != nullptr && index >= 0 && static_cast<uint32_t>(index) < m_CurrentMaterialListCount
+                   ? &m_pMaterialList[index]
+                   : nullptr;
+    }
     HVVERTEXDECLARATION GetVertexDeclaration() const { return m_hVertexDeclaration; }
     HVVERTEXDECLARATION GetDeformationVertexDeclaration() const { return m_hDeformationVertexDeclaration; }
     const V_VertexHelper& GetVertexHelper() const { return m_VertexHelper; }

@@ -641,6 +641,8 @@ void V_Mesh::Draw(const V_MeshDrawParams& params)
         record.m_pMaterial = params.pMaterial;
         record.m_pWorldMatrix = params.pDrawMatrix;
         record.m_Color = params.color;
+        record.m_Depth = params.drawFactor;
+        record.m_hShaderEffect = params.hShaderEffect;
         record.m_hIndexBuffer = m_pMeshData->GetIndexBuffer();
         record.m_StartIndex = startIndex;
         record.m_Deformation = 0;

@@ -8,6 +8,7 @@
 #include "v_modelsystem/instance/V_ModelInstanceHeap.h"
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
+#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Rasterizer/V_VertexHelper.h"
 #include "V_Standard/V_Color.h"
@@ -37,6 +38,9 @@ struct V_MeshDrawParams
     V_Color color;
     // Fill and deform the buffers during this draw.
     uint8_t updateBuffers = 0;
+    // The record's depth (the model's draw factor) and shader effect.
+    float drawFactor = 0.0f;
+    HVSHADEREFFECT hShaderEffect = V_INVALID_HANDLE;
 };
 
 class alignas(16) V_Mesh : public V_ModelInstanceHeap<V_MESH_SOURCE_FILE>

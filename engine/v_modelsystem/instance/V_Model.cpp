@@ -5,7 +5,10 @@
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/data/V_ModelDataManagers.h"
+#include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
+#include "v_modelsystem/instance/V_Skeleton.h"
+#include "v_modelsystem/instance/V_Weight.h"
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Limits.h"
@@ -252,13 +255,20 @@ bool V_Model::InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchi
 {
     const V_ModelInitOptions options = pOptions ? *pOptions : V_ModelInitOptions();
     m_pModelData = pModelData;
-    bool success = m_pModelData != nullptr;
-    if (success && !options.m_SkipMeshes)
+    // Each step names the code of its failure; skeletons, weights and meshes come from the manager's archives.
+    const auto step = [&](bool built, int32_t code)
     {
-        success = InitMeshes(hArchive);
-        if (!success)
-            s_ErrorCode = V_MODEL_ERROR_MESH;
-    }
+        if (!built)
+            s_ErrorCode = code;
+        return built;
+    };
+    bool success = m_pModelData != nullptr;
+    success = success && step(InitSkeleton(nullptr), V_MODEL_ERROR_SKELETON);
+    if (success && !options.m_SkipWeights)
+        success = step(InitWeights(nullptr), V_MODEL_ERROR_WEIGHT);
+    if (success && !options.m_SkipMeshes)
+        success = step(InitMeshes(nullptr), V_MODEL_ERROR_MESH);
+
     if (success && !options.m_SkipModelAttachments)
         success = InitModelAttachments(hArchive);
     if (!success)
@@ -268,6 +278,7 @@ bool V_Model::InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchi
     }
     InitEffectAttachments();
     InitColorData();
+    BindSkeletonToMeshes(m_pSkeleton, false);
     InitTextures();
     InitMaterials();
     LoadDefaultMaterial();
@@ -281,7 +292,9 @@ bool V_Model::InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchi
 
 void V_Model::Destroy()
 {
+    DestroySkeleton();
     DestroyMeshes();
+    DestroyWeights();
     DestroyModelAttachments();
     DestroyClothAttachments();
     DestroyEffectAttachments();
@@ -373,6 +386,17 @@ V_Model& V_Model::operator=(const V_Model& model)
         V_ASSERT(m_pModelData);
     }
 
+    if (model.m_pSkeleton)
+        m_pSkeleton = new (V_THIS_FILE) V_Skeleton(*model.m_pSkeleton);
+    const uint32_t weightCount = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
+    if (model.m_ppWeights && weightCount > 0)
+    {
+        m_ppWeights = V_NewArray<V_Weight*>(weightCount, V_THIS_FILE, __LINE__);
+        for (uint32_t i = 0; i < weightCount; ++i)
+            m_ppWeights[i] = model.m_ppWeights[i] ? V_NewObject<V_Weight>(V_THIS_FILE, __LINE__, *model.m_ppWeights[i])
+                                                  : nullptr;
+    }
+
     // Attached models, with their draw order: a copy drawn in another order would not be the same model.
     m_ModelAttachmentCount = model.m_ModelAttachmentCount;
     if (m_ModelAttachmentCount > 0)
@@ -399,9 +423,9 @@ V_Model& V_Model::operator=(const V_Model& model)
 
     if (m_MeshCount > 0 && model.m_ppMeshes)
     {
-        // Mesh instances are copied one by one once models build them; the slots are empty until then.
         m_ppMeshes = V_NewArray<V_Mesh*>(m_MeshCount, V_THIS_FILE, __LINE__);
-        std::fill_n(m_ppMeshes, m_MeshCount, nullptr);
+        for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
+            m_ppMeshes[mesh] = model.m_ppMeshes[mesh] ? new (V_THIS_FILE) V_Mesh(*model.m_ppMeshes[mesh]) : nullptr;
         m_pMeshDetachAlpha = ModelCopiedArray(model.m_pMeshDetachAlpha, m_MeshCount);
         m_pMeshDetachTransforms = ModelCopiedArray(model.m_pMeshDetachTransforms, m_MeshCount);
         m_pMeshKeyTimers = ModelCopiedArray(model.m_pMeshKeyTimers, m_MeshCount);
@@ -422,6 +446,9 @@ V_Model& V_Model::operator=(const V_Model& model)
         m_pModelColorData = ModelCopiedArray(model.m_pModelColorData, m_MeshCount);
     }
     CopyTexturesAndMaterials(model);
+    // The copied meshes, and those of attached models sharing the skeleton, are skinned by the copy's own.
+    if (m_pSkeleton)
+        BindSkeletonToMeshes(m_pSkeleton, true);
     return *this;
 }
 

@@ -20,6 +20,12 @@
 #include <cstdint>
 
 class V_AnimationData;
+class V_BBox;
+class V_EventMarker;
+class V_File;
+class V_LayerBox;
+class V_SkeletonData;
+class V_SkeletonDataAnimation;
 class V_AnimationState;
 class V_JointGroup;
 class V_Material;
@@ -271,6 +277,174 @@ public:
     uint32_t GetTotalTextureLODs() const { return m_TotalTextureLODs; }
     uint32_t GetTotalMaterialLODs() const { return m_TotalMaterialLODs; }
 
+    // Animation: the state (an animation state identifier of the game) and variant, from time on.
+    void SetAnimationState(int32_t state, int32_t variant, uint32_t time, bool rootsOnly, bool holdVariant,
+                           bool onlyDependentAttachments, bool force);
+    // Plays a state with its first variant, or a random one for a random state; the variant, or -1.
+    int32_t PlayAnimationState(int32_t state, uint32_t time, bool rootsOnly, bool onlyDependentAttachments,
+                               bool force);
+    void ResetAnimation(bool keepIndependentAttachments);
+    void RestartAnimation(uint32_t time, bool keepIndependentAttachments);
+    // The per-frame update: the visual clock, the key timers and the attached models, at time (ms).
+    void Update(uint32_t time, const V_Matrix& world);
+    void UpdateEx(uint32_t time, const V_Matrix& world, bool force);
+    void AdvanceAnimation(uint32_t time, bool force);
+    bool CheckToolScripts(int32_t state, uint32_t time, V_BitArray& triggered, V_BitArray& alreadyTriggered,
+                          bool& raised, int32_t variant, float previousAlpha, bool looping, bool filter);
+    void RunTriggeredToolScripts(V_BitArray& triggered, V_BitArray& alreadyTriggered, int32_t state,
+                                 int32_t variant);
+    void RunCrossedToolScripts();
+    // Queues every shown mesh in the manager's drawer, then draws the attached models in their draw order.
+    void Draw();
+
+    // Playback of the whole tree; with skipIndependent, attached models with their own playback are left alone.
+    void Pause(bool skipIndependent);
+    void Resume(uint32_t time, bool skipIndependent);
+    void SetAnimationSpeed(float speed, bool skipIndependent);
+    void PlayToAlpha(uint32_t time, float alpha, bool skipIndependent);
+    void SetAnimationAlpha(float alpha, bool skipIndependent, bool runToolScripts);
+    float GetCurrentAlpha() const;
+    float GetVisualAlpha() const;
+    float GetCurrentAlphaAt(uint32_t time, uint32_t* pWrapCount) const;
+    float GetVisualAlphaAt(uint32_t time, uint32_t* pWrapCount) const;
+    bool WillWrapBy(uint32_t time) const;
+    bool WillVisualWrapBy(uint32_t time) const;
+    bool HasWrapped() const;
+    bool IsAnimationFinished() const;
+    bool IsPlaying() const;
+    bool IsPaused() const;
+    float GetVariantLength(int32_t state, int32_t variant) const;
+    float GetCurrentVariantLength() const;
+    void ResetKeyFrameColors();
+    void SetModelAttachmentsAnimationState(int32_t state, int32_t variant, uint32_t time, bool rootsOnly,
+                                           bool holdVariant, bool skipIndependent, bool force);
+    void CopyRootMotion();
+    void CopyRootMotionDelta();
+    // The skeleton that skins the meshes with weights (and those of attached models sharing it); null clears
+    // every mesh's deformation.
+    void BindSkeletonToMeshes(V_Skeleton* pSkeleton, bool recursive);
+    void SetAllowDeformation(bool allowed);
+
+    // Transforms of dependants relative to this model's space, from the current pose or from the pose at an alpha.
+    void GetModelAttachmentTransform(uint32_t attachmentIndex, V_Matrix& out) const
+    {
+        GetModelAttachmentTransformAt(attachmentIndex, -1.0f, out);
+    }
+    void GetModelAttachmentTransformAtAlpha(uint32_t attachmentIndex, float alpha, V_Matrix& out) const
+    {
+        GetModelAttachmentTransformAt(attachmentIndex, alpha < 0.0f ? 0.0f : alpha, out);
+    }
+    void GetEffectAttachmentTransform(uint32_t attachmentIndex, V_Matrix& out) const
+    {
+        GetEffectAttachmentTransformAt(attachmentIndex, -1.0f, out);
+    }
+    void GetEffectAttachmentTransformAtAlpha(uint32_t attachmentIndex, float alpha, V_Matrix& out) const
+    {
+        GetEffectAttachmentTransformAt(attachmentIndex, alpha < 0.0f ? 0.0f : alpha, out);
+    }
+    void GetEffectAttachmentTargetTransform(uint32_t attachmentIndex, V_Matrix& out) const
+    {
+        GetEffectAttachmentTargetTransformAt(attachmentIndex, -1.0f, out);
+    }
+    void GetEffectAttachmentTargetTransformAtAlpha(uint32_t attachmentIndex, float alpha, V_Matrix& out) const
+    {
+        GetEffectAttachmentTargetTransformAt(attachmentIndex, alpha < 0.0f ? 0.0f : alpha, out);
+    }
+    void GetMeshAttachmentTransform(uint32_t meshIndex, V_Matrix& out) const
+    {
+        GetMeshAttachmentTransformAt(meshIndex, -1.0f, out);
+    }
+    void GetMeshAttachmentTransformAtAlpha(uint32_t meshIndex, float alpha, V_Matrix& out) const
+    {
+        GetMeshAttachmentTransformAt(meshIndex, alpha < 0.0f ? 0.0f : alpha, out);
+    }
+    // The world transform of every shown mesh: on its link while attached, where it was left while detached.
+    void UpdateMeshTransforms(const V_Matrix& world);
+    void UpdateModelAttachments(uint32_t time, const V_Matrix& world);
+    void ApplyMeshKeyFrame(uint32_t meshIndex);
+    void ApplyModelKeyFrame(uint32_t modelIndex);
+    void ApplyEffectKeyFrame(uint32_t effectIndex);
+    void ApplyClothKeyFrame(uint32_t clothIndex);
+    // Positions follow the scale, sizes of joint-linked dependants do not; the attached models take it too.
+    void SetScale(const V_Vector& scale, bool force);
+
+    // The skeleton's joints: counts, names and flags, current and base-pose transforms (positions follow the
+    // model's scale only when asked), and the net motion of skeleton animations. Defaults without a skeleton.
+    uint32_t GetJointCount() const;
+    uint64_t GetJointFlags(uint32_t jointIndex) const;
+    void GetJointName(uint32_t jointIndex, V_String& out) const;
+    // Case-sensitive; -1 when no joint has the name.
+    int32_t FindJoint(const V_String& name) const;
+    int32_t FindJointByFlags(uint32_t lowFlags, uint32_t highFlags) const;
+    void GetJointTransform(uint32_t jointIndex, V_Matrix& out, bool applyScale) const;
+    void GetJointPosition(V_Vector& out, uint32_t jointIndex, bool applyScale) const;
+    void GetJointRotation(uint32_t jointIndex, V_Quat& out) const;
+    void GetJointTransformAtAlpha(uint32_t jointIndex, float alpha, V_Matrix& out, bool applyScale) const;
+    void GetJointOriginalTranslation(uint32_t jointIndex, V_Vector& out, bool applyScale) const;
+    void GetJointOriginalRotation(uint32_t jointIndex, V_Quat& out) const;
+    void GetSkeletonFileName(V_PathName& out) const;
+    int32_t GetSkeletonResourceID() const;
+    uint32_t GetSkeletonAnimationCount() const;
+    void GetSkeletonAnimationName(uint32_t animationIndex, V_String& out) const;
+    void GetVariantNetTranslation(V_Vector& out, int32_t state, int32_t variant, bool applyScale) const;
+    void GetVariantNetRotation(int32_t state, int32_t variant, V_Quat& out) const;
+    void GetCurrentNetTranslation(V_Vector& out, bool applyScale) const;
+    void GetCurrentNetRotation(V_Quat& out) const;
+    void GetVariantRootPositionAtAlpha(V_Vector& out, int32_t state, int32_t variant, float alpha,
+                                       bool applyScale) const;
+    void MoveSkeletonJoints(uint32_t lowMask, uint32_t highMask, float distance, const V_Vector& direction,
+                            const V_BBox& box);
+    // A box of the definition's box layers in the model's space, moved to its joint (and turned with it when the
+    // box follows the joint's rotation); the caller applies the world matrix.
+    void GetLayerBBox(uint32_t layerIndex, uint32_t boxIndex, V_LayerBox& out, bool applyScale, bool fast) const;
+    // The bounds of the meshes' data; false when no mesh counted.
+    bool GetMeshBounds(V_Vector& max, V_Vector& min, bool skipSkinned, bool applyScale) const;
+
+    // Playback extras: the whole tree's clocks to one start time and alpha, blend times, the track timers started
+    // again from the current alpha, and the questions about meshes, markers and root motion.
+    void SetAlphaAndTime(uint32_t time, float alpha);
+    void SetBlendTime(float seconds);
+    void StartMeshKeyTimers(uint32_t time);
+    void StartDecalKeyTimers(uint32_t time);
+    void StartModelKeyTimers(uint32_t time);
+    void StartEffectKeyTimers(uint32_t time);
+    void StartClothKeyTimers(uint32_t time);
+    void StartMaterialKeyTimer(uint32_t time);
+    void StartTextureKeyTimer(uint32_t time);
+    bool HasVisualWrapped() const;
+    float GetMeshBlendFactor(uint32_t meshIndex) const;
+    uint32_t GetMeshAnimationCount(uint32_t meshIndex) const;
+    void GetMeshAnimationName(uint32_t meshIndex, uint32_t animation, V_String& out) const;
+    // The current variant's first marker with the identifier; false (identifier -1, value 0) when none.
+    bool FindEventMarker(uint32_t eventID, V_EventMarker& out) const;
+    // Draws the next variant of a random state about to wrap; false when none can be drawn.
+    bool ChooseNextVariant(uint32_t time, int32_t variant, bool& changed, int32_t& previousNext);
+    // The update of the current clock (the model's logic), which also makes a drawn next variant current.
+    void UpdateCurrentAnimation(uint32_t time, bool rootsOnly, bool clearTriggers, int32_t variant, bool force);
+    void GetRootMotion(V_Vector& translation, V_Quat& rotation, bool applyScale) const;
+    void GetRootMotionDelta(V_Vector& translation, V_Quat& rotation, bool applyScale) const;
+    void GetRootTranslation(V_Vector& out, bool applyScale) const;
+    void GetRootTranslationDelta(V_Vector& out, bool applyScale) const;
+    void GetRootRotation(V_Quat& out) const { out = m_RootRotation; }
+    void GetRootRotationDelta(V_Quat& out) const { out = m_RootRotationDelta; }
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_IsVisible != 0; }
+    void SetBlendingEnabled(bool enabled);
+    void SetLockRootTranslation(bool lock);
+    void SetLockRootRotation(bool lock);
+    void SetSkeletonCallback(void (*pCallback)(V_Skeleton*, uint32_t, uintptr_t), uintptr_t userValue);
+    void SetChooseNextVariant(bool choose) { m_ChooseNextVariant = choose; }
+    void DrawSkeleton(float size, bool unlit, bool drawAxes, bool rotateAxes) const;
+    // The playback state record (version 3); the reader takes versions 1 to 3 and changes nothing on a bad record.
+    bool WriteState(V_File& file) const;
+    bool ReadState(V_File& file);
+
+    // Levels of detail of an initialised model and its attached models; a level beyond the loaded ones goes down
+    // the manager's order list, and stays when the list does not lead to a loaded one.
+    void SetLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time, uint32_t textureLOD, uint32_t materialLOD);
+    void SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time);
+    void SetTextureLOD(uint32_t textureLOD);
+
     // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
     int32_t PickRandomVariant(const V_AnimationState& state) const;
 
@@ -339,6 +513,7 @@ public:
     // Everything attached again, the flags of the last update kept as the previous ones; no detach pending.
     void ResetDetachStates();
     bool IsModelAttachmentAttached(uint32_t index) const { return m_ModelsAttached.Get(index); }
+    bool IsMeshAttached(uint32_t index) const { return m_MeshesAttached.Get(index); }
     float GetModelAttachmentDetachAlpha(uint32_t index) const
     {
         return index < m_ModelAttachmentCount && m_pModelDetachAlpha ? m_pModelDetachAlpha[index] : -1.0f;
@@ -390,6 +565,7 @@ public:
     const V_Vector& GetScale() const { return m_Scale; }
     uintptr_t GetToolScriptUserData() const { return m_pToolScriptUserData; }
     void SetToolScriptUserData(uintptr_t userData) { m_pToolScriptUserData = userData; }
+    void SetToolScriptsEnabled(bool enabled) { m_ToolScriptsEnabled = enabled; }
 
     // The model-system error code (V_MODEL_ERROR_*), shared with the model definitions.
     static int32_t& s_ErrorCode;
@@ -410,6 +586,47 @@ private:
     bool BeginInit(V_ModelManager* pManager, uint32_t lod, bool requestSkinning, uint32_t textureLOD,
                    uint32_t materialLOD, uint32_t meshLOD);
     bool InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchive, const V_ModelInitOptions* pOptions);
+    const V_ModelKeyFrameTimer* GetPlaybackTimer(bool visual) const;
+    // The mesh exists, is enabled in both layers and the current variant animates it.
+    bool IsMeshPlaying(uint32_t mesh) const;
+    void CopyVariantEnableStates();
+    void StartTrackTimers(V_ModelKeyFrameTimer* pTimers, uint32_t count,
+                          uint32_t (V_AnimationData::*frameCount)(uint32_t) const,
+                          const float* (V_AnimationData::*frameAlphas)(uint32_t) const, uint32_t time, float length,
+                          float alpha, bool playing, bool paused);
+    void StartTrackTimer(V_ModelKeyFrameTimer& timer, uint32_t frameCount, const float* pFrameAlphas, uint32_t time,
+                         float length, float alpha, bool playing, bool paused);
+    void StartKeyTimers(uint32_t time, float length, float alpha, bool keepState);
+    void StartVariantClocks(uint32_t time, float alpha, bool restart, bool rootsOnly, bool clearMissing);
+    // False when the script destroyed or reset this model.
+    bool ExecuteToolScript(uint32_t script);
+    void ApplyKeyTimers(uint32_t time);
+    void UpdateAttachments(uint32_t time, const V_Matrix& world);
+    template <typename Visit> void ForAttachedModels(bool skipIndependent, Visit visit);
+    template <typename Visit> void ForKeyTimers(Visit visit);
+    void DrawMeshes(V_Material* pLocal, V_Material* pOverride);
+    void DrawModelAttachments();
+    bool InitSkeleton(V_ListNode<V_ArkNode*>* hArchive);
+    void DestroySkeleton();
+    bool InitWeights(V_ListNode<V_ArkNode*>* hArchive);
+    void DestroyWeights();
+    void GetModelAttachmentTransformAt(uint32_t attachmentIndex, float alpha, V_Matrix& out) const;
+    void GetEffectAttachmentTransformAt(uint32_t attachmentIndex, float alpha, V_Matrix& out) const;
+    void GetEffectAttachmentTargetTransformAt(uint32_t attachmentIndex, float alpha, V_Matrix& out) const;
+    void GetMeshAttachmentTransformAt(uint32_t meshIndex, float alpha, V_Matrix& out) const;
+    void GetWorldAtAlpha(float alpha, const V_Matrix& world, V_Matrix& out) const;
+    template <typename Relative, typename AtAlpha>
+    void FollowOrStay(V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pDetachAlpha,
+                      V_Matrix* pDetachTransforms, uint32_t index, const V_Matrix& world, Relative relative,
+                      AtAlpha atAlpha, V_Matrix& out);
+    // The skeleton data when the model has a skeleton and the joint is one of it (asserted).
+    const V_SkeletonData* JointSkeletonData(uint32_t jointIndex) const;
+    const V_SkeletonDataAnimation* GetVariantSkeletonAnimation(int32_t state, int32_t variant) const;
+    void StartTrackTimersNow(V_ModelKeyFrameTimer* pTimers, uint32_t count,
+                             uint32_t (V_AnimationData::*frameCount)(uint32_t) const,
+                             const float* (V_AnimationData::*frameAlphas)(uint32_t) const, uint32_t time);
+    void LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive);
+    static bool MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count);
     bool InitMeshes(V_ListNode<V_ArkNode*>* hArchive);
     void DestroyMeshes();
     bool InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive);

@@ -101,23 +101,10 @@ void V_Model::SetMaterialLOD(uint32_t materialLOD)
         return;
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].SetMaterialLOD(materialLOD);
-    if (materialLOD >= m_TotalMaterialLODs)
-    {
-        uint32_t count = 0;
-        const uint32_t* pOrderList = V_ModelManager::GetMaterialOrderList(count);
-        V_ASSERT(pOrderList);
-        // Each step goes to the level listed before this one; a level the list does not lead down from stays
-        // where it is.
-        while (pOrderList && materialLOD >= m_TotalMaterialLODs)
-        {
-            const uint32_t* pFound = std::find(pOrderList + std::min(count, 1u), pOrderList + count, materialLOD);
-            if (pFound == pOrderList + count)
-                return;
-            materialLOD = pFound[-1];
-        }
-        if (!pOrderList || materialLOD == m_MaterialLOD)
-            return;
-    }
+    uint32_t count = 0;
+    const uint32_t* pOrderList = V_ModelManager::GetMaterialOrderList(count);
+    if (!MapToLoadedLevel(materialLOD, m_TotalMaterialLODs, pOrderList, count) || materialLOD == m_MaterialLOD)
+        return;
     m_MaterialLOD = materialLOD;
     if (IsMaterialLODOnDemand())
         SetMaterial(m_MaterialIndex, true, true);
@@ -442,4 +429,21 @@ void V_Model::SetSource(uint32_t V_ModelColorData::*pSource, uint32_t source, bo
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetSource(pSource, source, recursive) : model.SetMeshSource(mesh, pSource, source); });
+}
+
+bool V_Model::MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count)
+{
+    if (level < total)
+        return true;
+    V_ASSERT(pOrderList);
+    // Each step goes to the level listed before this one; a level the list does not lead down from stays where
+    // it is.
+    while (pOrderList && level >= total)
+    {
+        const uint32_t* pFound = std::find(pOrderList + std::min(count, 1u), pOrderList + count, level);
+        if (pFound == pOrderList + count)
+            return false;
+        level = pFound[-1];
+    }
+    return pOrderList != nullptr;
 }

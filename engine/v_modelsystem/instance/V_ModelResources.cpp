@@ -1,9 +1,14 @@
 #include "v_modelsystem/instance/V_Model.h"
 
+#include "v_modelsystem/data/V_AnimationData.h"
 #include "v_modelsystem/data/V_AnimationState.h"
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/data/V_MeshData.h"
+#include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
+#include "v_modelsystem/instance/V_Skeleton.h"
+#include "v_modelsystem/instance/V_Weight.h"
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Limits.h"
@@ -34,6 +39,12 @@ V_ModelKeyFrameTimer* ModelKeyTimers(uint32_t count, float speed)
     return pTimers;
 }
 
+// A level beyond the resource's own levels has no entry.
+uint32_t ModelMeshLODEntry(const V_ModelAssetResource& resource, uint32_t level)
+{
+    return level < resource.GetLODCount() ? resource.GetLODEntry(level) : V_MAX_ULONG;
+}
+
 V_Matrix* ModelIdentities(uint32_t count)
 {
     V_Matrix* pMatrices = ModelArray<V_Matrix>(count);
@@ -43,7 +54,96 @@ V_Matrix* ModelIdentities(uint32_t count)
 }
 } // namespace
 
-bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>*)
+bool V_Model::InitSkeleton(V_ListNode<V_ArkNode*>* hArchive)
+{
+    if (!m_pModelData || !m_pManager)
+        return false;
+    if (m_pModelData->GetSkeletonCount() == 0)
+        return true;
+    DestroySkeleton();
+    m_pSkeleton = new (V_THIS_FILE) V_Skeleton;
+    V_SkeletonDataManager* pManager = &m_pManager->GetSkeletonDataManager();
+    bool loaded = false;
+    if (m_pModelData->IsUsingIDs())
+    {
+        if (!hArchive)
+            hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_SKELETONS);
+        loaded = m_pSkeleton->InitFromArchive(m_pModelData->GetSkeletonID(0), pManager, hArchive);
+    }
+    else
+    {
+        V_PathName name;
+        m_pModelData->GetSkeletonName(0, name);
+        loaded = m_pSkeleton->InitFromFile(name, pManager);
+    }
+    if (!loaded)
+    {
+        DestroySkeleton();
+        return false;
+    }
+    m_IsSkeletonLoaded = 1;
+    m_pSkeleton->SetBlendDuration(0.3f);
+    return true;
+}
+
+void V_Model::DestroySkeleton()
+{
+    for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
+        if (m_ppMeshes[mesh] && m_ppMeshes[mesh]->m_pDeformationSkeleton == m_pSkeleton)
+            m_ppMeshes[mesh]->m_pDeformationSkeleton = nullptr;
+    delete m_pSkeleton;
+    m_pSkeleton = nullptr;
+    m_IsSkeletonLoaded = 0;
+}
+
+bool V_Model::InitWeights(V_ListNode<V_ArkNode*>* hArchive)
+{
+    const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
+    if (count == 0)
+        return m_pModelData != nullptr;
+    if (!m_pManager || m_MeshLOD == V_MAX_ULONG)
+        return false;
+    DestroyWeights();
+    if (!hArchive)
+        hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_WEIGHTS);
+    m_ppWeights = ModelArray<V_Weight*>(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        m_ppWeights[i] = nullptr;
+        const V_MeshResource& resource = m_pModelData->GetMeshResource(i);
+        const uint32_t entry = ModelMeshLODEntry(resource, m_MeshLOD);
+        if (entry == V_MAX_ULONG)
+            continue;
+        V_Weight* pWeight = V_NewObject<V_Weight>(V_THIS_FILE, __LINE__);
+        bool loaded = false;
+        if (resource.IsUsingIDs())
+        {
+            const uint32_t weightID = resource.GetWeightID(entry);
+            loaded = weightID != V_MAX_ULONG &&
+                     pWeight->LoadFromArchive(weightID, &m_pManager->GetWeightDataManager(), hArchive);
+        }
+        else
+        {
+            V_PathName name;
+            resource.GetWeightFileName(entry, name);
+            loaded = name.GetSize() > 0 && pWeight->LoadFromFile(name, &m_pManager->GetWeightDataManager());
+        }
+        if (loaded)
+            m_ppWeights[i] = pWeight;
+        else
+            V_DeleteObject(pWeight);
+    }
+    return true;
+}
+
+void V_Model::DestroyWeights()
+{
+    for (uint32_t i = 0; m_ppWeights && m_pModelData && i < m_pModelData->GetMeshResourceCount(); ++i)
+        V_DeleteObject(m_ppWeights[i]);
+    V_FreeArray(m_ppWeights);
+}
+
+bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>* hArchive)
 {
     const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
     if (count == 0)
@@ -62,15 +162,48 @@ bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>*)
     m_pMeshKeyTimers = ModelKeyTimers(count, m_AnimationSpeed);
     m_TotalMeshLODs = m_pModelData->GetMeshResource(0).GetLODCount();
     V_ASSERT(m_TotalMeshLODs);
-    // The slots take their mesh instances once meshes are built per instance; until then each stays empty,
-    // as a mesh without an entry at this level does.
+    if (!hArchive)
+        hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_MESHES);
     m_ppMeshes = ModelArray<V_Mesh*>(count);
-    std::fill_n(m_ppMeshes, count, nullptr);
+    LoadMeshInstances(hArchive);
     return true;
+}
+
+// One mesh instance per resource at the model's mesh level, each with the weight data of its slot; a mesh without
+// an entry at this level, or that does not load, leaves its slot empty.
+void V_Model::LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive)
+{
+    const uint32_t count = m_MeshCount;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        m_ppMeshes[i] = nullptr;
+        const V_MeshResource& resource = m_pModelData->GetMeshResource(i);
+        const uint32_t entry = ModelMeshLODEntry(resource, m_MeshLOD);
+        if (entry == V_MAX_ULONG)
+            continue;
+        V_WeightData* pWeightData = m_ppWeights && m_ppWeights[i] ? m_ppWeights[i]->GetWeightData() : nullptr;
+        V_Mesh* pMesh = new (V_THIS_FILE) V_Mesh;
+        bool loaded = false;
+        if (resource.IsUsingIDs())
+            loaded = pMesh->Init(resource.GetResourceID(entry), &m_pManager->GetMeshDataManager(), pWeightData,
+                                 hArchive, m_RequestSkinning);
+        else
+        {
+            V_PathName name;
+            resource.GetAssetFileName(entry, name);
+            loaded = pMesh->Init(name, &m_pManager->GetMeshDataManager(), pWeightData, m_RequestSkinning);
+        }
+        if (loaded)
+            m_ppMeshes[i] = pMesh;
+        else
+            delete pMesh;
+    }
 }
 
 void V_Model::DestroyMeshes()
 {
+    for (uint32_t i = 0; m_ppMeshes && i < m_MeshCount; ++i)
+        delete m_ppMeshes[i];
     V_FreeArray(m_ppMeshes);
     m_MeshDrawFlags.Release();
     m_MeshesAttached.Free();
@@ -125,6 +258,8 @@ bool V_Model::InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive)
             DestroyModelAttachments();
             return false;
         }
+        if (record.m_IsSkeletonShared)
+            attached.BindSkeletonToMeshes(m_pSkeleton, false);
     }
 
     m_pModelAttachmentDrawOrder = ModelArray<uint32_t>(count);
@@ -236,12 +371,6 @@ uint32_t V_Model::GetAnimationVariantCount(uint32_t animationStateID) const
     return m_pModelData ? m_pModelData->GetAnimationVariantCount(animationStateID) : 0;
 }
 
-float V_Model::GetSkeletonBlendFactor() const
-{
-    // The skeleton instance answers once models build one.
-    return 1.0f;
-}
-
 bool V_Model::IsMeshLODOnDemand() const
 {
     return !g_KeepModelToolData && m_pModelData->IsMeshLODOnDemand();
@@ -270,4 +399,112 @@ V_Mesh* V_Model::GetMesh(uint32_t meshIndex) const
 const V_ModelColorData* V_Model::GetColorData(uint32_t meshIndex) const
 {
     return meshIndex < m_MeshCount && m_pModelColorData ? &m_pModelColorData[meshIndex] : nullptr;
+}
+
+void V_Model::BindSkeletonToMeshes(V_Skeleton* pSkeleton, bool recursive)
+{
+    if (recursive)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            if (m_pModelData->GetModelAttachment(i).m_IsSkeletonShared)
+                m_pModelAttachments[i].BindSkeletonToMeshes(pSkeleton, recursive);
+    for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
+    {
+        V_Mesh* pMesh = m_ppMeshes[mesh];
+        if (!pMesh)
+            continue;
+        if (!pSkeleton)
+            pMesh->m_AllowDeformation = 0;
+        else if (m_ppWeights && m_ppWeights[mesh])
+        {
+            pMesh->m_pDeformationSkeleton = pSkeleton;
+            pMesh->m_AllowDeformation = m_AllowDeformation;
+        }
+    }
+}
+
+void V_Model::SetAllowDeformation(bool allowed)
+{
+    m_AllowDeformation = allowed;
+    for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
+        if (m_ppMeshes[mesh])
+            m_ppMeshes[mesh]->m_AllowDeformation = allowed;
+}
+
+void V_Model::SetLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time, uint32_t textureLOD,
+                     uint32_t materialLOD)
+{
+    if (!m_pModelData)
+        return;
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        m_pModelAttachments[i].SetLOD(meshLOD, restartAnimations, time, textureLOD, materialLOD);
+    SetMeshLOD(meshLOD, restartAnimations, time);
+    SetMaterialLOD(materialLOD);
+    SetTextureLOD(textureLOD);
+}
+
+void V_Model::SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time)
+{
+    if (meshLOD == m_MeshLOD || m_TotalMeshLODs == 0 || !m_pModelData)
+        return;
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        m_pModelAttachments[i].SetMeshLOD(meshLOD, restartAnimations, time);
+    uint32_t count = 0;
+    const uint32_t* pOrderList = V_ModelManager::GetMeshOrderList(count);
+    if (!MapToLoadedLevel(meshLOD, m_TotalMeshLODs, pOrderList, count) || meshLOD == m_MeshLOD)
+        return;
+    const bool playing = IsPlaying();
+    const bool paused = IsPaused();
+    const float alpha = GetCurrentAlpha();
+    m_MeshLOD = meshLOD;
+    // The slots, their flags and timers stay; the instances and their weights are those of the new level.
+    for (uint32_t i = 0; m_ppMeshes && i < m_MeshCount; ++i)
+    {
+        delete m_ppMeshes[i];
+        m_ppMeshes[i] = nullptr;
+    }
+    InitWeights(nullptr);
+    if (m_ppMeshes)
+        LoadMeshInstances(nullptr);
+    BindSkeletonToMeshes(m_pSkeleton, false);
+    if (!restartAnimations || !m_pCurrentVariant)
+        return;
+    for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
+    {
+        if (!IsMeshPlaying(mesh))
+            continue;
+        V_Mesh& instance = *m_ppMeshes[mesh];
+        const uint32_t animation = m_pCurrentVariant->GetMeshAnimationIndex(mesh);
+        if (!instance.m_pMeshData || animation >= instance.m_pMeshData->GetAnimationTotal())
+            continue;
+        instance.SetAnimation(animation, time, alpha, true);
+        instance.StartTimers(time, m_IsAnimationLooping);
+        if (!playing)
+            instance.ResetAnimation();
+        else if (paused)
+            instance.PauseTimers();
+    }
+}
+
+void V_Model::SetTextureLOD(uint32_t textureLOD)
+{
+    if (textureLOD == m_TextureLOD || m_TotalTextureLODs == 0 || !m_pModelData)
+        return;
+    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+        m_pModelAttachments[i].SetTextureLOD(textureLOD);
+    uint32_t count = 0;
+    const uint32_t* pOrderList = V_ModelManager::GetTextureOrderList(count);
+    if (!MapToLoadedLevel(textureLOD, m_TotalTextureLODs, pOrderList, count) || textureLOD == m_TextureLOD)
+        return;
+    m_TextureLOD = textureLOD;
+    if (m_IsTextureSingleLevel)
+    {
+        for (uint32_t stage = 0; stage < V_TEXTURE_STAGE_TOTAL; ++stage)
+            if (m_TextureResourceIndices[stage] != V_MAX_ULONG)
+                SetStageTextureResource(static_cast<int32_t>(m_TextureResourceIndices[stage]), stage, true, false);
+    }
+    else if (m_pphTextures && m_ppTextureShared)
+    {
+        m_phCurrentTextures = m_pphTextures[textureLOD];
+        m_pCurrentTextureShared = m_ppTextureShared[textureLOD];
+    }
 }

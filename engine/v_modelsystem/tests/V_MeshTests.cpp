@@ -1,3 +1,4 @@
+#include "LitTestScene.h"
 #include "ModelInstanceFiles.h"
 #include "ScriptedMessageBoxes.h"
 #include "sampledata/models/MeshFileWriter.h"
@@ -640,24 +641,8 @@ TEST_F(MeshFixture, TheSkinnedColumnDrawsBentBesideTheStaticBox)
     EXPECT_LT(highest, 1.5f);
     EXPECT_LT(leftmost, -0.5f);
 
-    ASSERT_TRUE(V_RUT::CreateBuffers());
-    V_RUT::ResetCaches();
-    V_Rasterizer::SetClearColor(V_Color(0xFF203040u));
-    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    V_Rasterizer::EnableZBuffer(true);
-    V_Rasterizer::EnableZWrites(true);
-    V_Rasterizer::EnableLighting(true);
-    V_Rasterizer::SetAmbientLightColor(V_Color(0xFF303030u));
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    const V_LightHandle hSun = V_LightManager::CreateLight(V_LIGHT_TYPE_DIRECTIONAL);
-    V_Light* pSun = V_LightManager::GetLight(hSun);
-    ASSERT_NE(pSun, nullptr);
-    V_Vector direction(1.0f, 0.5f, -1.0f);
-    direction.Normalize();
-    pSun->SetDirection(direction);
-    pSun->SetDiffuse(1.0f, 1.0f, 1.0f);
-    ASSERT_TRUE(V_LightManager::ActivateLight(hSun));
-    V_Rasterizer::SetViewMatrix(V_Vector(2.4f, -1.8f, 1.6f), V_Vector(0.0f, 0.4f, 0.7f), V_Vector(0, 0, 1));
+    const V_LightHandle hSun =
+        ModelTest::BeginLitTestScene(V_Vector(2.4f, -1.8f, 1.6f), V_Vector(0.0f, 0.4f, 0.7f));
 
     V_Material material;
     material.SetMaterialColorOnly();

@@ -1,0 +1,250 @@
+#include "ModelInstanceFixture.h"
+#include "v_modelsystem/data/V_BBoxLayerSet.h"
+#include "v_modelsystem/data/V_MeshData.h"
+
+#include "V_Rasterizer/V_Material.h"
+#include "V_Rasterizer/V_MeshDrawer.h"
+#include "V_Standard/V_String.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+using namespace ModelTest;
+
+namespace
+{
+class V_ModelQueryTest : public ModelInstanceTest
+{
+protected:
+    // The fixture half way through "bend": the top joint (at height 1) has turned a quarter turn about x.
+    void Bend(V_Model& model, const ModelDataFileWriter& w)
+    {
+        Save(u"fixture.mdl", w);
+        ASSERT_TRUE(Init(model, u"fixture.mdl"));
+        model.SetAnimationState(kState, 0, kStart, false, false, true, false);
+        model.Update(TimeAt(0.5f), V_Matrix());
+    }
+
+    static V_LayerBox Box(int32_t linkType, int32_t linkIndex, bool follow, const V_Vector& centre)
+    {
+        V_LayerBox box;
+        box.SetParentLink(linkType, linkIndex);
+        box.SetFollowJointRotation(follow);
+        box.m_Box.Set(centre, V_Vector(1.0f, 2.0f, 3.0f));
+        return box;
+    }
+
+    static void ExpectVector(const V_Vector& v, float x, float y, float z, const char* what)
+    {
+        EXPECT_NEAR(v.x, x, 1e-4f) << what;
+        EXPECT_NEAR(v.y, y, 1e-4f) << what;
+        EXPECT_NEAR(v.z, z, 1e-4f) << what;
+    }
+};
+} // namespace
+
+TEST_F(V_ModelQueryTest, ALayerBoxIsMovedToItsJointAndTurnsWithItOnlyWhenItFollowsTheRotation)
+{
+    ModelDataFileWriter w = Fixture();
+    w.boxes.SetLayerCount(1);
+    w.boxes.AddBox(0, Box(1, 1, false, V_Vector(0.5f, 1.0f, 0.0f)));
+    w.boxes.AddBox(0, Box(1, 1, true, V_Vector(0.5f, 1.0f, 0.0f)));
+    w.boxes.AddBox(0, Box(1, -1, true, V_Vector(0.5f, 1.0f, 0.0f)));
+    V_Model model;
+    Bend(model, w);
+
+    V_LayerBox out;
+    V_Vector x, y, z;
+    model.GetLayerBBox(0, 0, out, false, false);
+    ExpectVector(out.m_Box.m_Centre, 0.5f, 1.0f, 1.0f, "moved to the joint");
+    out.m_Box.GetAxes(x, y, z);
+    ExpectVector(y, 0.0f, 1.0f, 0.0f, "keeps its own orientation");
+
+    model.GetLayerBBox(0, 1, out, false, true);
+    EXPECT_NEAR(out.m_Box.m_Centre.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(out.m_Box.m_Centre.y, 0.0f, 1e-4f) << "the offset turned about x";
+    EXPECT_NEAR(std::fabs(out.m_Box.m_Centre.z - 1.0f), 1.0f, 1e-4f);
+    out.m_Box.GetAxes(x, y, z);
+    EXPECT_NEAR(std::fabs(y.z), 1.0f, 1e-4f) << "turned with the joint";
+
+    model.GetLayerBBox(0, 2, out, false, false);
+    ExpectVector(out.m_Box.m_Centre, 0.5f, 1.0f, 0.0f, "no joint: unchanged");
+
+    // The scale applies after the placement, to the centre and the half sizes.
+    model.SetScale(V_Vector(2.0f, 1.0f, 1.0f), false);
+    model.GetLayerBBox(0, 0, out, true, false);
+    ExpectVector(out.m_Box.m_Centre, 1.0f, 1.0f, 1.0f, "scaled centre");
+    ExpectVector(out.m_Box.m_HalfDims, 2.0f, 2.0f, 3.0f, "scaled half sizes");
+
+    V_Vector max, min;
+    EXPECT_TRUE(model.GetMeshBounds(max, min, true, false)) << "the static box counts";
+    V_Vector boxMin, boxMax;
+    model.GetMesh(1)->m_pMeshData->GetBoundingBox(boxMin, boxMax);
+    ExpectVector(min, boxMin.x, boxMin.y, boxMin.z, "bounds of the static box alone");
+    model.SetMeshEnabled(1, false, true, false);
+    ModelDataFileWriter skinnedOnly = Fixture();
+    skinnedOnly.meshes.pop_back();
+    skinnedOnly.meshVisible.pop_back();
+    skinnedOnly.states.clear();
+    skinnedOnly.lookupTable.clear();
+    Save(u"skinned.mdl", skinnedOnly);
+    V_Model skinned;
+    ASSERT_TRUE(Init(skinned, u"skinned.mdl"));
+    EXPECT_FALSE(skinned.GetMeshBounds(max, min, true, false));
+    EXPECT_TRUE(skinned.GetMeshBounds(max, min, false, false));
+}
+
+TEST_F(V_ModelQueryTest, JointQueriesAnswerByNameFlagsAndIndexWithTheirDefaults)
+{
+    V_Model model;
+    Bend(model, Fixture());
+    V_String name;
+    name = u"top";
+    EXPECT_EQ(model.FindJoint(name), 1);
+    name = u"Top";
+    EXPECT_EQ(model.FindJoint(name), -1) << "names compare with their case";
+    model.GetJointName(0, name);
+    EXPECT_TRUE(name == V_String(u"base"));
+    EXPECT_EQ(model.GetJointCount(), 2u);
+    EXPECT_EQ(model.FindJointByFlags(0, 0), 0);
+
+    V_Vector v;
+    model.SetScale(V_Vector(2.0f, 2.0f, 2.0f), false);
+    model.GetJointPosition(v, 1, false);
+    ExpectVector(v, 0.0f, 0.0f, 1.0f, "the top joint");
+    model.GetJointPosition(v, 1, true);
+    ExpectVector(v, 0.0f, 0.0f, 2.0f, "scaled");
+    model.GetJointOriginalTranslation(2, v, true);
+    ExpectVector(v, 0.0f, 0.0f, 0.0f, "beyond the joints, no assertion");
+    model.GetVariantRootPositionAtAlpha(v, kState, 2, 0.5f, false);
+    ExpectVector(v, 0.0f, 0.0f, 0.0f, "a variant beyond the state's");
+    EXPECT_EQ(model.GetSkeletonAnimationCount(), 1u);
+    V_PathName file;
+    model.GetSkeletonFileName(file);
+    EXPECT_TRUE(file == V_String(u"column.vsk"));
+
+    V_Model empty;
+    EXPECT_EQ(empty.GetJointCount(), 0u);
+    EXPECT_EQ(empty.FindJoint(name), -1);
+    V_Matrix m;
+    m.SetTranslation(1.0f, 1.0f, 1.0f);
+    empty.GetJointTransform(0, m, true);
+    EXPECT_TRUE(m == V_Matrix()) << "identity without a skeleton";
+}
+
+TEST_F(V_ModelQueryTest, WriteStateThenReadStateRestoresThePlaybackAndABrokenRecordChangesNothing)
+{
+    Save(u"fixture.mdl", Fixture());
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"fixture.mdl"));
+    model.SetAnimationState(kState, 1, kStart, false, false, true, false);
+    V_Matrix world;
+    world.SetRotationZDegrees(90.0f);
+    world.SetTranslation(3.0f, 4.0f, 5.0f);
+    model.Update(TimeAt(0.2f), world);
+    model.SetAnimationAlpha(0.3f, true, false);
+    model.SetAnimationSpeed(0.5f, true);
+    model.Pause(true);
+    model.SetVisible(false);
+    model.SetModelAttachmentEnabled(0, false, true, false);
+    model.SetScale(V_Vector(2.0f, 2.0f, 2.0f), false);
+    const std::vector<uint8_t> bytes = VorneTest::Record([&](V_File& f) { return model.WriteState(f); });
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], 3u) << "version 3 first";
+
+    V_Model restored;
+    ASSERT_TRUE(Init(restored, u"fixture.mdl"));
+    // A record cut short anywhere, or of a later version, is refused before anything changes.
+    std::vector<uint8_t> later = bytes;
+    later[0] = 4;
+    for (const std::vector<uint8_t>& broken : {Prefix(bytes, 0), Prefix(bytes, 20), Prefix(bytes, bytes.size() - 1), later})
+    {
+        EXPECT_FALSE(ReadSome(broken, [&](V_File& f) { return restored.ReadState(f); })) << broken.size();
+        EXPECT_EQ(restored.GetCurrentAnimationState(), -1);
+        EXPECT_TRUE(restored.IsVisible());
+        EXPECT_EQ(restored.GetAnimationSpeed(), 1.0f);
+    }
+
+    ASSERT_TRUE(ReadAll(bytes, [&](V_File& f) { return restored.ReadState(f); }));
+    EXPECT_EQ(restored.GetCurrentAnimationState(), kState);
+    EXPECT_EQ(restored.GetCurrentAnimationVariant(), 1);
+    EXPECT_NEAR(restored.GetCurrentAlpha(), 0.3f, 1e-3f);
+    EXPECT_TRUE(restored.IsPlaying());
+    EXPECT_TRUE(restored.IsPaused());
+    EXPECT_EQ(restored.GetAnimationSpeed(), 0.5f);
+    EXPECT_FALSE(restored.IsVisible());
+    EXPECT_FALSE(restored.IsModelAttachmentEnabled(0));
+    EXPECT_EQ(restored.GetScale().x, 2.0f);
+    EXPECT_EQ(restored.GetModelAttachment(0)->GetScale().x, 2.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(restored.GetTransform().m[i], model.GetTransform().m[i], 1e-5f) << i;
+    // Written again, the restored model gives the same record up to the placement, whose rotation goes through a
+    // matrix and back.
+    const std::vector<uint8_t> again = VorneTest::Record([&](V_File& f) { return restored.WriteState(f); });
+    ASSERT_EQ(again.size(), bytes.size());
+    const size_t placement = bytes.size() - 3 * 16 - 1;
+    EXPECT_EQ(Prefix(again, placement), Prefix(bytes, placement));
+    EXPECT_EQ(again.back(), bytes.back());
+}
+
+TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshThatIsOff)
+{
+    // Mesh 0 (the column) keys its diffuse to green and its tint to grey; the variant does not animate mesh 1.
+    const auto colours = [](V_AnimationData& variant)
+    {
+        V_MeshKeyFrameData frame;
+        frame.m_DataChanged = 1;
+        frame.m_ColorData.m_ColorSwitch0 = 1;
+        frame.m_ColorData.m_Colors[0] = V_Color(0xFF00FF00u);
+        frame.m_ColorData.m_ColorSwitch4 = 1;
+        frame.m_ColorData.m_Colors[4] = V_Color(0xFF808080u);
+        EXPECT_TRUE(variant.InsertMeshKeyFrame(0, 0.0f, frame));
+        EXPECT_TRUE(variant.InsertMeshKeyFrame(0, 0.5f, frame));
+        variant.SetMeshAnimationIndex(1, kNone, kNone, kNone, 0);
+    };
+    Save(u"fixture.mdl", Fixture(colours));
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"fixture.mdl"));
+    model.SetAllModelAttachmentsEnabled(true, false, false);
+    model.SetAnimationState(kState, 0, kStart, false, false, true, false);
+    model.Update(TimeAt(0.25f), V_Matrix());
+    model.SetMeshTintColor(0, V_Color(0xFF4080C0u));
+    model.SetMeshDynamic(0, true, false);
+    V_Material material;
+    material.m_Diffuse = V_ColorFloat(0.5f, 0.5f, 0.5f, 1.0f);
+    model.SetOverrideMaterial(&material, false);
+    model.SetOverrideDiffuseColor(true, false);
+
+    V_MeshDrawer& drawer = m_Manager.GetMeshDrawer();
+    V_Rasterizer::BeginScene();
+    model.Draw();
+    const V_MeshData& column = *model.GetMesh(0)->m_pMeshData;
+    ASSERT_EQ(drawer.GetNumDrawings(), column.GetPrimitiveTotal()) << "the unanimated box is skipped";
+    V_Color tint;
+    V_Color::Modulate(V_Color(0xFF4080C0u), V_Color(0xFF808080u), tint);
+    for (uint32_t i = 0; i < drawer.GetNumDrawings(); ++i)
+    {
+        const V_MeshDrawing& drawing = *drawer.GetDrawing(i);
+        EXPECT_EQ(drawing.m_hIndexBuffer, column.GetIndexBuffer());
+        EXPECT_EQ(drawing.m_TextureFactor, tint.GetPacked()) << "tint × key-framed tint";
+        const V_Material* pDrawn = drawer.GetMaterial(drawing.m_MaterialIndex);
+        ASSERT_NE(pDrawn, nullptr);
+        // The record's diffuse (white, without a loaded material) times the key-framed green.
+        EXPECT_NEAR(pDrawn->m_Diffuse.r, 0.0f, 1e-3f);
+        EXPECT_NEAR(pDrawn->m_Diffuse.g, 1.0f, 1e-3f);
+        EXPECT_NEAR(pDrawn->m_Diffuse.b, 0.0f, 1e-3f);
+    }
+    drawer.Flush();
+
+    // Switched off by the caller, or the whole model hidden: nothing of the model is queued.
+    model.SetMeshEnabled(0, false, true, false);
+    model.Draw();
+    EXPECT_EQ(drawer.GetNumDrawings(), 0u);
+    model.SetMeshEnabled(0, true, true, false);
+    model.SetVisible(false);
+    model.Draw();
+    EXPECT_EQ(drawer.GetNumDrawings(), 0u);
+    drawer.Flush();
+    V_Rasterizer::EndScene();
+}
