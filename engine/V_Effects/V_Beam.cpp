@@ -111,10 +111,8 @@ void V_Beam::Start(V_BeamData* pData, uint32_t time, V_Effect* pEffect, V_Effect
     m_pParentEmitter = pEmitter;
     m_StartTime = m_LastUpdateTime = m_LastNodeUpdateTime = time;
     m_IsDead = false;
-    const uint32_t drawn = pData->GetLife() + V_EffectRandom::GetRandomInt(pData->GetLifeSpread());
-    m_Life = V_EffectRoundMs(pEffect->m_LifeScale * static_cast<float>(drawn));
-    V_ASSERT(m_Life > 0);
-    m_Life = V_EffectClampLife(m_Life);
+    // Beams take no detail factor for their lives.
+    m_Life = V_EffectScaledLife(*pEffect, pData->GetLife(), pData->GetLifeSpread(), 1.0f);
     m_FlightPath.Start(&pData->GetFlightPathData(), m_Life, time, false, flag != 0);
     m_FlightPath.m_pParentEffect = pEffect;
     V_BeamDataKeyFrame* pFirst = pData->GetKeyFrame(0.0f);
