@@ -686,6 +686,13 @@ void V_Beam::UpdateNodes(uint32_t time)
     while (m_NextNodeTime < windowEnd)
     {
         const uint32_t at = m_NextNodeTime;
+        // Free trails move the beam on to each node's time, so the nodes of one update leave it where it was then
+        // (a no-op when the path already stands at the update's time). A target beam's path keeps the visual time.
+        if (!IsTargetMode())
+        {
+            V_Vector normal;
+            m_FlightPath.Update(at, 0.0f, normal, this, nullptr);
+        }
         EmitNode(at, time);
         m_LastNodeUpdateTime = at;
         AdvanceNodeTime(m_NextNodeTime);

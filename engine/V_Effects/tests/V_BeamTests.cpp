@@ -380,17 +380,23 @@ TEST_F(EffectSystemTest, DirectionModeThreeTrailsBehindTheBeamsTravel)
         V_Vector behind = -velocity;
         behind.Normalize();
         const V_Vector start = s.pBeam->GetPosition();
-        for (uint32_t t = 20; t <= 1300; t += 20)
+        // Updates of 30 ms against nodes every 50: some updates emit none, some emit at times inside them.
+        for (uint32_t t = 30; t <= 1300; t += 30)
         {
-            // The nodes are placed before the beam moves on in this update.
+            // Nodes already there trail the beam from where the last update left it; a node emitted in this update
+            // trails it from where it was at the node's time.
+            const uint32_t previous = t - 30;
             const V_Vector beamBefore = s.pBeam->GetPosition();
             s.Update(t);
             ExpectConsistentChain(s);
             for (V_BeamNode* pNode : s.Nodes())
             {
-                const float flown = 4.0f * 0.001f * static_cast<float>(t - pNode->m_StartTime);
-                EXPECT_LT(pNode->GetPosition().Distance(beamBefore + behind * flown), 1e-3f)
-                    << "node of " << pNode->m_StartTime << " at " << t;
+                const uint32_t born = pNode->m_StartTime;
+                const float flown = 4.0f * 0.001f * static_cast<float>(t - born);
+                const V_Vector from =
+                    born < previous ? beamBefore : start + velocity * (0.001f * static_cast<float>(born));
+                EXPECT_LT(pNode->GetPosition().Distance(from + behind * flown), 1e-3f)
+                    << "node of " << born << " at " << t;
             }
         }
         EXPECT_GE(s.pBeam->GetNodes().GetSize(), 5u);
