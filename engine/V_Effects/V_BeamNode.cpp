@@ -452,6 +452,17 @@ void V_BeamNode::BuildGeometry(V_EffectVertex* pVertices, uint16_t* pIndices, ui
             V_Quat::SetRotationArc(side, V_VECTOR_X_AXIS, q);
             return q;
         }
+        if (beam.m_pData && beam.m_pData->GetFlightPathData().m_RotationMode == 3)
+        {
+            // An orbiting beam's rings take the heading and pitch of the node before, without its roll.
+            const V_BeamNode& before = node.m_pPrevNode ? *node.m_pPrevNode : node;
+            float heading = 0.0f;
+            float pitch = 0.0f;
+            before.m_NodeOrientation.GetHeadingAndPitch(heading, pitch);
+            V_Quat q;
+            q.SetHeadingPitch(heading, pitch);
+            return q;
+        }
         return node.m_NodeOrientation;
     };
     const uint32_t ring = sides == 2 ? 2 : sides + 1;

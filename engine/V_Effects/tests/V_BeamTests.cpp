@@ -474,3 +474,36 @@ TEST_F(EffectSystemTest, TheBeamTextureFollowsItsKeyFrames)
     s.Update(1160);
     EXPECT_EQ(s.pBeam->GetUVAnimation().GetCurrentFrame(), 3u);
 }
+
+TEST_F(EffectSystemTest, OrbitingBeamRingsKeepTheirHeadingWithoutRoll)
+{
+    // Nodes spin a turn a second about the trail; an orbiting beam's rings drop that roll, so a ribbon's first side
+    // stays level with its node, where a plain beam's rolls out of level.
+    for (int32_t rotationMode : {0, 3})
+    {
+        SCOPED_TRACE(rotationMode);
+        BeamConfig config = BeamConfig::StillNodes(1000, 50);
+        config.curvedPlacement = false;
+        config.shapeNode = [](V_BeamNodeData& node) { node.GetFlightPathData().GetKeyFrame(0.0f)->m_SpinRate = 1.0f; };
+        if (rotationMode == 3)
+            config.shape = [](V_BeamData& beam) { beam.GetFlightPathData().m_RotationMode = 3; };
+        BeamSetup s(config);
+        for (uint32_t t = 20; t <= 600; t += 20)
+            s.Update(t);
+        float mostOffLevel = 0.0f;
+        for (V_BeamNode* pNode : s.Nodes())
+        {
+            if (!pNode->m_pPrevNode)
+                continue;
+            std::vector<V_EffectVertex> vertices(pNode->GetVertexCount());
+            std::vector<uint16_t> indices(pNode->GetIndexCount());
+            pNode->BuildGeometry(vertices.data(), indices.data(), 0);
+            mostOffLevel = std::max(mostOffLevel, std::fabs(vertices[0].z - pNode->GetPosition().z));
+        }
+        const float radius = 0.5f;
+        if (rotationMode == 3)
+            EXPECT_LT(mostOffLevel, 1e-4f);
+        else
+            EXPECT_GT(mostOffLevel, 0.2f * radius);
+    }
+}
