@@ -502,6 +502,7 @@ void V_Beam::UpdateHead(uint32_t time)
     }
     if (pNewest)
     {
+        m_pHead->m_pData = pNewest->m_pData;
         m_pHead->m_NodeColor = pNewest->m_NodeColor;
         m_pHead->m_BeamColor = pNewest->m_BeamColor;
         m_pHead->m_BeamWidth = pNewest->m_BeamWidth;
@@ -513,8 +514,23 @@ void V_Beam::UpdateHead(uint32_t time)
     m_pHead->m_StartTime = time - 1;
     m_pHead->m_LastUpdateTime = time;
     m_pHead->m_Life = m_Life;
-    // The head sits on the beam, so the chain always reaches its source.
-    m_pHead->PlaceAt(GetPosition());
+    V_EffectFlightPath& path = m_pHead->m_FlightPath;
+    path.m_Life = m_Life;
+    path.m_StartTime = path.m_LastUpdateTime = time - 1;
+    if (m_pData->GetFlightPathData().m_RotationMode == 3)
+    {
+        // Attached to the beam's emitter, the head stands at the beam's offset from it and moves with it.
+        path.m_pAttachedToThis = m_pParentEmitter;
+        path.m_BasePosition = m_FlightPath.m_BasePosition;
+        path.m_LocalPosition = m_FlightPath.m_LocalPosition;
+        path.m_MotionOffset.Clear();
+        path.Place();
+    }
+    else
+    {
+        // The head sits on the beam, so the chain always reaches its source.
+        m_pHead->PlaceAt(GetPosition());
+    }
     m_pHead->Orient();
     QueueNode(m_pHead);
 }

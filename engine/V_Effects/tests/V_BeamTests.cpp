@@ -507,3 +507,27 @@ TEST_F(EffectSystemTest, OrbitingBeamRingsKeepTheirHeadingWithoutRoll)
             EXPECT_GT(mostOffLevel, 0.2f * radius);
     }
 }
+
+TEST_F(EffectSystemTest, AnOrbitingBeamsHeadMovesWithItsEmitter)
+{
+    // The beam flies 2 units a second along Y from the effect's origin; its emitter stands at x = 10. Nodes follow
+    // the emitter they are attached to (attach mode 1).
+    for (int32_t rotationMode : {0, 3})
+    {
+        SCOPED_TRACE(rotationMode);
+        BeamConfig config = BeamConfig::StillNodes(1000, 50);
+        config.shapeNode = [](V_BeamNodeData& node) { node.GetFlightPathData().m_AttachMode = 1; };
+        if (rotationMode == 3)
+            config.shape = [](V_BeamData& beam) { beam.GetFlightPathData().m_RotationMode = 3; };
+        BeamSetup s(config);
+        s.emitter.m_KeyFramedPosition.Set(10.0f, 0.0f, 0.0f);
+        for (uint32_t t = 20; t <= 400; t += 20)
+            s.Update(t);
+        ASSERT_TRUE(s.pBeam->GetHead());
+        const V_Vector& offset = s.pBeam->m_FlightPath.m_LocalPosition;
+        ASSERT_GT(offset.Magnitude(), 0.4f);
+        // Attached, the head stands at the beam's offset from the emitter; else on the beam itself.
+        const V_Vector expected = rotationMode == 3 ? V_Vector(10.0f, 0.0f, 0.0f) + offset : s.pBeam->GetPosition();
+        EXPECT_LT(s.pBeam->GetHead()->GetPosition().Distance(expected), 1e-4f);
+    }
+}
