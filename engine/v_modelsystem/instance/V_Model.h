@@ -158,6 +158,8 @@ public:
     void SetFallbackTexturePanV(uint32_t set, float v);
 
     void SetOverrideMaterial(V_Material* pMaterial, bool recursive);
+    // No override material and every switch off.
+    void ClearOverrideDrawParams(bool recursive);
     void SetOverrideTextures(bool value, bool recursive)
     {
         SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Textures, value, recursive);
@@ -365,6 +367,9 @@ public:
     void ApplyModelKeyFrame(uint32_t modelIndex);
     void ApplyEffectKeyFrame(uint32_t effectIndex);
     void ApplyClothKeyFrame(uint32_t clothIndex);
+    // The material and set-texture key frames at their timers' preceding frames.
+    void ApplyMaterialKeyFrame();
+    void ApplyTextureKeyFrame();
     // Positions follow the scale, sizes of joint-linked dependants do not; the attached models take it too.
     void SetScale(const V_Vector& scale, bool force);
 
@@ -444,6 +449,37 @@ public:
     void SetLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time, uint32_t textureLOD, uint32_t materialLOD);
     void SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time);
     void SetTextureLOD(uint32_t textureLOD);
+
+    // The diffuse and ambient records of one mesh, or of every mesh (and the tree with recursive); source 1 also
+    // writes the mesh's vertex diffuse colours, source 2 (ambient) its vertex specular colours.
+    void SetMeshColor(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex);
+    void SetMeshAlpha(uint32_t source, float alpha, uint32_t meshIndex);
+    void SetMeshAmbient(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex);
+    void SetMeshAmbientAlpha(uint32_t source, float alpha, uint32_t meshIndex);
+    void SetColor(uint32_t source, const V_ColorFloat& color, bool recursive);
+    void SetAlpha(uint32_t source, float alpha, bool recursive);
+    void SetAmbient(uint32_t source, const V_ColorFloat& color, bool recursive);
+    void SetAmbientAlpha(uint32_t source, float alpha, bool recursive);
+    // The per-vertex colour and coordinate streams of one mesh (-1: every mesh).
+    void CreateDiffuseBuffers(int32_t meshIndex, bool recursive);
+    void CreateSpecularBuffers(int32_t meshIndex, bool recursive);
+    void CreateTextureMappingBuffers(int32_t meshIndex, uint32_t set, bool recursive);
+    void DestroyDiffuseBuffers(int32_t meshIndex, bool recursive);
+    void DestroySpecularBuffers(int32_t meshIndex, bool recursive);
+    void DestroyTextureMappingBuffers(int32_t meshIndex, uint32_t set, bool recursive);
+    // The meshes' buffers and the overrides of their colour and coordinate streams (-1: every mesh).
+    void InvalidateMeshBuffers(int32_t meshIndex, bool recursive);
+    void UpdateMeshBuffers(int32_t meshIndex, bool recursive);
+    void SetMeshDiffuseOverride(int32_t meshIndex, bool value, bool recursive);
+    void SetMeshSpecularOverride(int32_t meshIndex, bool value, bool recursive);
+    void SetMeshTextureCoordinateOverride(int32_t meshIndex, uint32_t set, bool value, bool recursive);
+    // Debug drawing.
+    void DrawNormals(float length, bool recursive);
+    void DrawSkinnedNormals(float length, bool recursive);
+    void DrawBasePose(float size, bool unlit, bool drawAxes, bool originalPose) const;
+    void DrawLayerBoxes(uint32_t layerIndex, const V_Color& color) const;
+    // The box round the meshes' current shapes; false when no mesh has positions.
+    bool GetAnimatedBounds(V_Vector& min, V_Vector& max, bool applyScale);
 
     // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
     int32_t PickRandomVariant(const V_AnimationState& state) const;
@@ -627,6 +663,10 @@ private:
                              const float* (V_AnimationData::*frameAlphas)(uint32_t) const, uint32_t time);
     void LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive);
     static bool MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count);
+    V_Mesh* ColorMesh(uint32_t meshIndex) const;
+    template <typename Apply> void ForMeshBuffers(int32_t meshIndex, bool recursive, Apply apply);
+    // The mesh exists, its data is not hidden, both layers enable it and the current variant (if any) shows it.
+    bool IsMeshShown(uint32_t mesh) const;
     bool InitMeshes(V_ListNode<V_ArkNode*>* hArchive);
     void DestroyMeshes();
     bool InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive);

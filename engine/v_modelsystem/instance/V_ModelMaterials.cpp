@@ -259,6 +259,14 @@ void V_Model::SetOverrideMaterial(V_Material* pMaterial, bool recursive)
     m_OverrideDrawParams.m_pOverrideMaterial = pMaterial;
 }
 
+void V_Model::ClearOverrideDrawParams(bool recursive)
+{
+    if (recursive)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            m_pModelAttachments[i].ClearOverrideDrawParams(recursive);
+    m_OverrideDrawParams = V_ModelOverrideDrawParams();
+}
+
 void V_Model::SetOverrideSwitch(uint8_t V_ModelOverrideDrawParams::*pSwitch, bool value, bool recursive)
 {
     if (recursive)

@@ -352,3 +352,26 @@ void V_Model::ApplyClothKeyFrame(uint32_t clothIndex)
     if (timer.m_PrecedingKeyFrame < timer.m_FrameCount && pFrames[timer.m_PrecedingKeyFrame].m_EnableChanged)
         SetClothAttachmentEnabled(false, clothIndex, pFrames[timer.m_PrecedingKeyFrame].m_Enable.m_Enabled != 0);
 }
+
+void V_Model::ApplyMaterialKeyFrame()
+{
+    const V_SetResourceDataBlock* pFrames = m_pCurrentVariant ? m_pCurrentVariant->GetMaterialKeyFrameData() : nullptr;
+    V_ASSERT(pFrames);
+    if (!pFrames || m_MaterialKeyTimer.m_PrecedingKeyFrame >= m_MaterialKeyTimer.m_FrameCount)
+        return;
+    const V_SetResourceDataBlock& frame = pFrames[m_MaterialKeyTimer.m_PrecedingKeyFrame];
+    SetMaterial(static_cast<int32_t>(frame.m_ResourceIndex), false, frame.m_IsRecursive != 0);
+}
+
+void V_Model::ApplyTextureKeyFrame()
+{
+    const V_SetTextureDataBlock* pFrames = m_pCurrentVariant ? m_pCurrentVariant->GetTextureKeyFrameData() : nullptr;
+    V_ASSERT(pFrames);
+    if (!pFrames || m_TextureKeyTimer.m_PrecedingKeyFrame >= m_TextureKeyTimer.m_FrameCount)
+        return;
+    const V_SetTextureDataBlock& frame = pFrames[m_TextureKeyTimer.m_PrecedingKeyFrame];
+    for (uint32_t stage = 0; stage < V_TEXTURE_STAGE_TOTAL; ++stage)
+        if (frame.IsStageUsed(stage))
+            SetStageTextureResource(static_cast<int32_t>(frame.GetResourceIndex(stage)), stage, false,
+                                    frame.IsRecursive(stage));
+}

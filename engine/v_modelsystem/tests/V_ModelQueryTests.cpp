@@ -248,3 +248,42 @@ TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshTha
     drawer.Flush();
     V_Rasterizer::EndScene();
 }
+
+TEST_F(V_ModelQueryTest, ColourSettersWriteTheRecordAndWithTheirSourceTheVertexColours)
+{
+    V_Model model;
+    Bend(model, Fixture());
+    V_Mesh& box = *model.GetMesh(1);
+    const uint32_t vertices = box.m_pMeshData->GetVertexTotal();
+    ASSERT_GT(vertices, 0u);
+
+    // Source 0: only the record.
+    model.SetAlpha(0, 0.5f, false);
+    EXPECT_FLOAT_EQ(model.GetColorData(1)->m_Diffuse.a, 0.5f);
+    EXPECT_EQ(box.m_pDiffuseColors, nullptr);
+
+    // Source 1: an alpha alone goes onto white, then onto the colour written before it.
+    model.SetAlpha(1, 0.5f, false);
+    ASSERT_NE(box.m_pDiffuseColors, nullptr);
+    V_Color halfWhite = V_COLOR_WHITE;
+    halfWhite.SetAlpha(0.5f);
+    EXPECT_EQ(box.m_pDiffuseColors[vertices - 1], halfWhite.GetPacked());
+    EXPECT_EQ(box.m_IsDiffuseOverridden, 1);
+    model.SetColor(1, V_ColorFloat(1.0f, 0.0f, 0.0f, 1.0f), true);
+    EXPECT_EQ(box.m_pDiffuseColors[0], 0xFFFF0000u);
+    EXPECT_EQ(model.GetModelAttachment(0)->GetMesh(0)->m_pDiffuseColors[0], 0xFFFF0000u) << "recursive";
+    model.SetAlpha(1, 0.0f, false);
+    EXPECT_EQ(box.m_pDiffuseColors[vertices - 1], 0x00FF0000u);
+    EXPECT_EQ(model.GetColorData(1)->m_DiffuseSource, 1u);
+
+    model.DestroyDiffuseBuffers(-1, true);
+    EXPECT_EQ(box.m_pDiffuseColors, nullptr);
+    EXPECT_EQ(box.m_IsDiffuseOverridden, 0);
+
+    // The bent column reaches over to -y.
+    V_Vector min, max;
+    ASSERT_TRUE(model.GetAnimatedBounds(min, max, false));
+    EXPECT_LT(min.y, -0.5f);
+    V_Model empty;
+    EXPECT_FALSE(empty.GetAnimatedBounds(min, max, true));
+}
