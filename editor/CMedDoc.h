@@ -164,6 +164,11 @@ public:
     using CDocument::IsModified;
     using CDocument::SetModifiedFlag;
 
+    // Identity of new items: a new GUID is the counter plus one; a new name is "<base> <n>" with the smallest n
+    // from 0 whose name is not yet in m_UsedNames, and joins it.
+    uint32_t TakeNextGUID() { return ++m_NextGUID; }
+    V_String MakeUniqueName(const V_String& base);
+
     uint32_t m_NextGUID = 1;
     V_PointerList<UndoableCmd> m_History;
     HistoryNode* m_pCurrentHistoryNode = nullptr;
