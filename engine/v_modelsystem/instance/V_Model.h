@@ -33,6 +33,8 @@ class V_Mesh;
 class V_ModelAttachment;
 class V_ModelData;
 class V_ModelManager;
+class V_ModelShadowGroup;
+struct V_ModelShadow;
 class V_PathName;
 class V_Skeleton;
 class V_String;
@@ -481,6 +483,32 @@ public:
     // The box round the meshes' current shapes; false when no mesh has positions.
     bool GetAnimatedBounds(V_Vector& min, V_Vector& max, bool applyScale);
 
+    // Stencil shadows: one per mesh whose data casts them, in the model's shadow group (index 0; mesh -1 and group
+    // -1 mean every mesh and group 0). Setting a group builds the shadows, null removes them.
+    void SetShadowGroup(uint32_t groupIndex, V_ModelShadowGroup* pShadowGroup, bool recursive);
+    V_ModelShadowGroup* GetShadowGroup(uint32_t groupIndex) const
+    {
+        return groupIndex < V_MODEL_MAX_SHADOW_GROUPS ? m_pShadowGroups[groupIndex] : nullptr;
+    }
+    // False at the first shadow that cannot be built.
+    bool CreateShadows(int32_t meshIndex, int32_t groupIndex);
+    void DestroyShadows(int32_t meshIndex, int32_t groupIndex);
+    uint32_t GetShadowCount() const { return m_ShadowCount; }
+    void SetShadowsVisible(bool visible);
+    bool AreShadowsVisible() const { return m_ShadowsVisible != 0; }
+    void RefreshShadowVisibility(int32_t meshIndex, int32_t groupIndex, bool hidden);
+    void RefreshAttachmentShadows(int32_t attachmentIndex, int32_t groupIndex, bool hidden);
+    void SetShadowCast(int32_t meshIndex, int32_t groupIndex, bool cast, bool recursive);
+    bool IsShadowCast(int32_t meshIndex, int32_t groupIndex, bool recursive);
+    void SetShadowLength(int32_t meshIndex, int32_t groupIndex, float length, bool recursive);
+    void SetShadowScale(const V_Vector& scale);
+    // The shadows take their meshes' world transforms.
+    void UpdateShadowTransforms();
+    // What a shadow reads to know when to take the pose again: the visual clock moved in the last update, and
+    // where it stands in seconds.
+    bool IsPoseChanged() const;
+    float GetCurrentAnimationTime() const;
+
     // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
     int32_t PickRandomVariant(const V_AnimationState& state) const;
 
@@ -667,6 +695,10 @@ private:
     template <typename Apply> void ForMeshBuffers(int32_t meshIndex, bool recursive, Apply apply);
     // The mesh exists, its data is not hidden, both layers enable it and the current variant (if any) shows it.
     bool IsMeshShown(uint32_t mesh) const;
+    V_ModelShadow** ShadowSlot(uint32_t meshIndex, uint32_t groupIndex) const;
+    template <typename Visit> bool ForShadows(int32_t meshIndex, int32_t groupIndex, bool recursive, Visit visit);
+    void DestroyShadowArrays();
+    void CopyShadows(const V_Model& model);
     bool InitMeshes(V_ListNode<V_ArkNode*>* hArchive);
     void DestroyMeshes();
     bool InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive);
@@ -800,4 +832,8 @@ private:
     uint8_t m_UseFallbackMaterial;
     HVSHADEREFFECT m_hShaderEffect;
     V_ModelColorData* m_pModelColorData;
+    uint32_t m_ShadowCount;
+    V_ModelShadowGroup* m_pShadowGroups[V_MODEL_MAX_SHADOW_GROUPS];
+    // Per mesh, one shadow per group.
+    V_ModelShadow** m_pphShadows;
 };

@@ -225,6 +225,7 @@ void V_Model::UpdateAttachments(uint32_t time, const V_Matrix& world)
 {
     UpdateMeshTransforms(world);
     UpdateModelAttachments(time, world);
+    UpdateShadowTransforms();
 }
 
 void V_Model::UpdateModelAttachments(uint32_t time, const V_Matrix& world)
@@ -261,6 +262,7 @@ void V_Model::SetScale(const V_Vector& scale, bool force)
     if (!force && scale.x == m_Scale.x && scale.y == m_Scale.y && scale.z == m_Scale.z)
         return;
     m_Scale = scale;
+    SetShadowScale(scale);
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].SetScale(scale, false);
 }
