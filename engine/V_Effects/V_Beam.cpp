@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-V_Quat BeamHeadingPitch(const V_Vector& direction)
+V_Quat V_BeamHeadingPitch(const V_Vector& direction)
 {
     V_Quat q;
     if (direction.IsZero())
@@ -24,10 +22,12 @@ V_Quat BeamHeadingPitch(const V_Vector& direction)
     float heading = 0.0f;
     float pitch = 0.0f;
     V_Vector::GetHeadingAndPitch(direction, heading, pitch);
+    // Straight down has no heading to tell it from straight up.
+    if ((pitch > V_PI * 0.5f) != (direction.z < 0.0f))
+        pitch = V_TWO_PI - pitch;
     q.SetHeadingPitch(heading, pitch);
     return q;
 }
-} // namespace
 
 V_Beam::V_Beam()
 {
@@ -67,6 +67,7 @@ void V_Beam::Reset()
     m_NoiseOld.Reset();
     m_NoiseNew.Reset();
     m_NoiseBlend.Reset();
+    m_PlacementCurve.Reset();
 }
 
 void V_Beam::FreeNode(V_BeamNode*& pNode)
@@ -159,31 +160,31 @@ void V_Beam::Launch(uint32_t time)
         if (m_Life == 0)
             m_Life = 1;
         m_StartTime = m_LastUpdateTime = ahead > m_Life ? ahead - m_Life + 1 : 0;
-        m_FlightPath.Start(&m_pData->GetFlightPathData(), m_Life, m_StartTime, false, false);
+        // The path keeps the visual time it is advanced by; in the look-ahead time it would stand still a minute.
+        m_FlightPath.Start(&m_pData->GetFlightPathData(), m_Life, time, false, false);
     }
     m_NextNodeTime = m_StartTime + V_EffectRoundMs((pFirst ? pFirst->m_Time : 0.0f) * static_cast<float>(m_Life));
     FreeNode(m_pHead);
     FreeNode(m_pTail);
     if (pFirst && pFirst->m_NodeIndices.m_Count != 0)
     {
-        // The head is known as the beam's head before it starts, so that it does not link before itself.
-        V_BeamNode* pHead = V_EffectObjectManager::GetBeamNode();
-        if (pHead)
-        {
-            V_EffectData* pEffectData = m_pParentEffect->GetData();
-            V_BeamNodeData* pNodeData =
-                pEffectData ? pEffectData->GetBeamNodeData(static_cast<uint32_t>(pFirst->m_NodeIndices.m_Indices[0]))
-                            : nullptr;
-            if (pNodeData)
-            {
-                pHead->Reset();
-                m_pHead = pHead;
-                pHead->Start(this, pNodeData, m_StartTime, m_pParentEffect, 1);
-            }
-            else
-                V_EffectObjectManager::ReleaseObject(pHead);
-        }
+        StartAnchor(m_pHead, pFirst->m_NodeIndices.m_Indices[0], m_StartTime);
+        StartAnchor(m_pTail, pFirst->m_NodeIndices.m_Indices[0], ahead);
     }
+}
+
+void V_Beam::StartAnchor(V_BeamNode*& pAnchor, int32_t index, uint32_t time)
+{
+    V_EffectData* pEffectData = m_pParentEffect->GetData();
+    V_BeamNodeData* pNodeData =
+        pEffectData && index >= 0 ? pEffectData->GetBeamNodeData(static_cast<uint32_t>(index)) : nullptr;
+    if (!pNodeData)
+        return;
+    pAnchor = V_EffectObjectManager::GetBeamNode();
+    if (!pAnchor)
+        return;
+    pAnchor->Reset();
+    pAnchor->Start(this, pNodeData, time, m_pParentEffect, 1);
 }
 
 void V_Beam::StopEmission(uint32_t time)
@@ -219,7 +220,6 @@ void V_Beam::Stop(uint32_t, uint32_t, int32_t, int32_t)
     FreeNode(m_pTail);
     m_IsDead = true;
 }
-
 
 void V_Beam::OnImpact(uint32_t, uint32_t eventTime, int32_t)
 {
@@ -288,8 +288,8 @@ V_Vector V_Beam::GetNodeVelocity(const V_BeamNode& node) const
     direction.Normalize();
     V_BeamDataKeyFrame* pCurrent = nullptr;
     V_BeamDataKeyFrame* pNext = nullptr;
-    const float alpha = m_pData->GetKeyFramesAndAlpha(V_EffectFraction(m_LastUpdateTime, m_StartTime, m_Life),
-                                                      &pCurrent, &pNext);
+    const float alpha =
+        m_pData->GetKeyFramesAndAlpha(V_EffectFraction(m_LastUpdateTime, m_StartTime, m_Life), &pCurrent, &pNext);
     float speed = 0.0f;
     if (pCurrent)
     {
@@ -304,16 +304,21 @@ V_Vector V_Beam::GetNodeVelocity(const V_BeamNode& node) const
     return velocity;
 }
 
+uint32_t V_Beam::GetNodeInterval(float interval, float spread) const
+{
+    const float k = m_pParentEffect->GetDetailFactor(m_pData->m_NodeIntervalDetailFactor);
+    return V_EffectRandom::GetSpreadInt(V_EffectRoundMs(spread * k)) +
+           V_EffectRoundMs(interval * m_pParentEffect->m_EmissionScale * k);
+}
+
 void V_Beam::AdvanceNodeTime(uint32_t& time)
 {
     V_BeamDataKeyFrame* pCurrent = nullptr;
     V_BeamDataKeyFrame* pNext = nullptr;
-    const float alpha =
-        m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
+    const float alpha = m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
     uint32_t step = 1;
     if (pCurrent)
     {
-        const float k = m_pParentEffect->GetDetailFactor(m_pData->m_NodeIntervalDetailFactor);
         float interval = static_cast<float>(pCurrent->m_NodeInterval);
         float spread = static_cast<float>(pCurrent->m_NodeIntervalSpread);
         if (pCurrent->m_Interpolate && pNext)
@@ -321,10 +326,46 @@ void V_Beam::AdvanceNodeTime(uint32_t& time)
             interval += alpha * (static_cast<float>(pNext->m_NodeInterval) - interval);
             spread += alpha * (static_cast<float>(pNext->m_NodeIntervalSpread) - spread);
         }
-        step = V_EffectRandom::GetSpreadInt(V_EffectRoundMs(spread * k)) +
-               V_EffectRoundMs(interval * m_pParentEffect->m_EmissionScale * k);
+        step = GetNodeInterval(interval, spread);
     }
     time += step != 0 ? step : 1;
+}
+
+bool V_Beam::BackDate(uint32_t windowEnd)
+{
+    const V_BeamDataKeyFrame* pFirst = m_pData->GetKeyFrame(0.0f);
+    if (!pFirst || pFirst->m_NodeSpeed <= 0.0f)
+        return true;
+    const V_BeamDataKeyFrame* pAt = m_pData->GetKeyFrame(V_EffectFraction(m_NextNodeTime, m_StartTime, m_Life));
+    if (!pAt)
+        return false;
+    const uint64_t interval =
+        GetNodeInterval(static_cast<float>(pAt->m_NodeInterval), static_cast<float>(pAt->m_NodeIntervalSpread));
+    if (interval == 0)
+        return true;
+    const uint64_t travel =
+        V_EffectRoundMs(GetPosition().Distance(m_pParentEffect->m_TargetPosition) / pFirst->m_NodeSpeed * 1000.0f);
+    // The nodes this update emits anyway count as present, or every update longer than an interval would push
+    // the whole chain ahead again.
+    uint64_t present = m_Nodes.GetSize();
+    if (m_NextNodeTime < windowEnd)
+        present += (windowEnd - m_NextNodeTime + interval - 1) / interval;
+    if (travel <= interval * present)
+        return true;
+    // A crawling node speed asks for more nodes than a chain holds.
+    const uint64_t room = kMaxNodes > present ? kMaxNodes - present : 0;
+    const uint64_t missing = std::min((travel - interval * present) / interval, room);
+    const uint32_t shift = static_cast<uint32_t>(std::min<uint64_t>(missing * interval, UINT32_MAX));
+    if (shift == 0)
+        return true;
+    const uint32_t from = std::min(m_NextNodeTime, windowEnd);
+    m_NextNodeTime = from > shift ? from - shift : 0;
+    auto moveBack = [shift](uint32_t& time) { time = time > shift ? time - shift : 0; };
+    V_PointerList<V_BeamNode>::Node* hNode = nullptr;
+    for (V_BeamNode* pNode = m_Nodes.GetHead(hNode); pNode; pNode = m_Nodes.GetNextNode(hNode, hNode))
+        moveBack(pNode->m_FlightPath.m_LastUpdateTime);
+    moveBack(m_FlightPath.m_StartTime);
+    return true;
 }
 
 void V_Beam::QueueNode(V_BeamNode* pNode)
@@ -337,14 +378,32 @@ void V_Beam::QueueNode(V_BeamNode* pNode)
     manager.AddDrawObject(pNode);
 }
 
+void V_Beam::GetPlacement(uint32_t time, bool isCurved, V_Vector& position, V_Quat& orientation)
+{
+    position = GetPosition();
+    orientation = m_FlightPath.GetFinalOrientation();
+    if (!isCurved || m_NumUpdates <= 2 || m_LastUpdateTime <= m_LastNodeUpdateTime)
+        return;
+    const float fraction =
+        static_cast<float>(time - m_LastNodeUpdateTime) / static_cast<float>(m_LastUpdateTime - m_LastNodeUpdateTime);
+    // The middle span of the curve, between the positions of the last two updates, has a neighbour on both sides
+    // to shape it.
+    m_PlacementCurve.Reset();
+    for (int i = 2; i >= 0; --i)
+        m_PlacementCurve.AddControlPoint(m_PreviousPositions[i]);
+    m_PlacementCurve.AddControlPoint(GetPosition());
+    m_PlacementCurve.ComputeTangents(false);
+    m_PlacementCurve.GetPoint(1.0f + fraction, position);
+    V_Quat::Slerp(m_PreviousOrientation, m_FlightPath.GetFinalOrientation(), fraction, orientation);
+}
+
 void V_Beam::EmitNode(uint32_t time, uint32_t updateTime)
 {
     if (m_Nodes.GetSize() >= kMaxNodes)
         return;
     V_BeamDataKeyFrame* pCurrent = nullptr;
     V_BeamDataKeyFrame* pNext = nullptr;
-    const float alpha =
-        m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
+    const float alpha = m_pData->GetKeyFramesAndAlpha(V_EffectFraction(time, m_StartTime, m_Life), &pCurrent, &pNext);
     V_ASSERT_MSG(pCurrent, u"pCurrentFrame");
     if (!pCurrent || pCurrent->m_NodeIndices.m_Count == 0)
         return;
@@ -370,17 +429,7 @@ void V_Beam::EmitNode(uint32_t time, uint32_t updateTime)
     V_Vector position;
     V_Quat orientation;
     if (placesAlong)
-    {
-        position = GetPosition();
-        orientation = m_FlightPath.GetFinalOrientation();
-        if (pCurrent->m_CurvedPlacement && m_NumUpdates > 2 && m_LastUpdateTime > m_LastNodeUpdateTime)
-        {
-            const float fraction = static_cast<float>(time - m_LastNodeUpdateTime) /
-                                   static_cast<float>(m_LastUpdateTime - m_LastNodeUpdateTime);
-            position = m_PreviousPositions[0] + (GetPosition() - m_PreviousPositions[0]) * fraction;
-            V_Quat::Slerp(m_PreviousOrientation, m_FlightPath.GetFinalOrientation(), fraction, orientation);
-        }
-    }
+        GetPlacement(time, pCurrent->m_CurvedPlacement, position, orientation);
 
     V_BeamNode* pNode = StartNode(indices.m_Indices[slot], time, 1);
     if (!pNode)
@@ -408,14 +457,15 @@ void V_Beam::EmitNode(uint32_t time, uint32_t updateTime)
         return;
     }
 
-    V_Quat nodeOrientation;
+    // A target-mode node starts in the frame its velocity is drawn in, the beam's, and follows it from there.
+    V_Quat nodeOrientation = IsTargetMode() ? m_FlightPath.m_Orientation : V_Quat();
     if (!IsTargetMode())
     {
         if (placesAlong && m_pData->GetNodeOrientation())
             nodeOrientation = orientation;
         else if (directionMode == 1 && !m_FlightPath.GetVelocity().IsZero())
         {
-            nodeOrientation = BeamHeadingPitch(m_FlightPath.GetVelocity());
+            nodeOrientation = V_BeamHeadingPitch(m_FlightPath.GetVelocity());
             V_Quat::RotateAboutLocalAxis(m_FlightPath.GetSpinAxis(), nodeOrientation, m_FlightPath.GetSpinAngle());
         }
         else
@@ -430,6 +480,12 @@ void V_Beam::EmitNode(uint32_t time, uint32_t updateTime)
     path.m_Velocity = GetNodeVelocity(*pNode);
     m_Nodes.AddTail(pNode);
     pNode->Update(updateTime);
+    if (pNode->IsDead())
+    {
+        // Emitted so far back that it has already arrived.
+        RemoveDeadNode(m_Nodes.GetTailNode(), updateTime);
+        return;
+    }
     QueueNode(pNode);
     if (m_pData->m_BeamMode == 3)
         Branch(*pNode, updateTime);
@@ -452,22 +508,75 @@ void V_Beam::UpdateHead(uint32_t time)
         m_pHead->m_BeamColor = pNewest->m_BeamColor;
         m_pHead->m_BeamWidth = pNewest->m_BeamWidth;
         m_pHead->m_WidthScale = pNewest->m_WidthScale;
-        m_pHead->m_NodeOrientation = pNewest->m_NodeOrientation;
-        m_pHead->m_SideDirection = pNewest->m_SideDirection;
         const uint32_t span = m_NextNodeTime > pNewest->m_StartTime ? m_NextNodeTime - pNewest->m_StartTime : 1;
-        m_pHead->m_Fade = m_NextNodeTime > time ? static_cast<float>(m_NextNodeTime - time) / static_cast<float>(span)
-                                                : 0.0f;
+        m_pHead->m_Fade =
+            m_NextNodeTime > time ? static_cast<float>(m_NextNodeTime - time) / static_cast<float>(span) : 0.0f;
     }
     m_pHead->m_StartTime = time - 1;
     m_pHead->m_LastUpdateTime = time;
     m_pHead->m_Life = m_Life;
     // The head sits on the beam, so the chain always reaches its source.
-    V_EffectFlightPath& path = m_pHead->m_FlightPath;
-    path.m_BasePosition = GetPosition();
-    path.m_LocalPosition.Clear();
-    path.m_MotionOffset.Clear();
-    path.m_CurrentPosition = GetPosition();
+    m_pHead->PlaceAt(GetPosition());
+    m_pHead->Orient();
     QueueNode(m_pHead);
+}
+
+void V_Beam::LinkTail(V_BeamNode* pOldest)
+{
+    if (!m_pTail)
+        return;
+    // The tail never leads to the head: a chain that starts again must not find a stale link.
+    if (pOldest == m_pHead || (pOldest && pOldest->m_pPrevNode && pOldest->m_pPrevNode != m_pTail))
+        pOldest = nullptr;
+    if (m_pTail->m_pNextNode == pOldest)
+        return;
+    m_pTail->Unlink();
+    if (pOldest)
+    {
+        m_pTail->m_pNextNode = pOldest;
+        pOldest->m_pPrevNode = m_pTail;
+    }
+}
+
+void V_Beam::UpdateTail(uint32_t time)
+{
+    if (!m_pTail)
+        return;
+    V_BeamNode* pOldest = m_Nodes.GetHeadNode() ? m_Nodes.GetHeadNode()->element : nullptr;
+    if (IsTargetMode())
+        LinkTail(pOldest);
+    V_BeamNode& tail = *m_pTail;
+    float fade = 0.0f;
+    if (pOldest)
+    {
+        tail.m_pData = pOldest->m_pData;
+        tail.m_NodeColor = pOldest->m_NodeColor;
+        tail.m_BeamColor = pOldest->m_BeamColor;
+        tail.m_BeamWidth = pOldest->m_BeamWidth;
+        tail.m_WidthScale = pOldest->m_WidthScale;
+        if (IsTargetMode())
+        {
+            const float span =
+                pOldest->m_pNextNode ? pOldest->GetPosition().Distance(pOldest->m_pNextNode->GetPosition()) : 0.0f;
+            if (span > 0.0f)
+                fade = 1.0f - pOldest->GetPosition().Distance(m_pParentEffect->m_TargetPosition) / span;
+        }
+        else if (m_EndFadeTime != 0)
+        {
+            const uint32_t end = pOldest->m_StartTime + pOldest->m_Life;
+            const uint32_t remaining = end > time ? end - time : 0;
+            fade = 1.0f - static_cast<float>(remaining) / static_cast<float>(m_EndFadeTime);
+        }
+    }
+    tail.m_Fade = std::clamp(fade, 0.0f, 1.0f);
+    tail.m_Life = V_EffectClampLife(tail.m_pData ? tail.m_pData->GetLife() : 1);
+    tail.m_StartTime = time - tail.m_Life + 1;
+    tail.m_LastUpdateTime = time;
+    V_Vector position = m_EndPoint;
+    if (pOldest && m_pData->m_InterpolatedEnd)
+        V_Vector::Lerp(m_EndPoint, pOldest->GetPosition(), tail.m_Fade, position);
+    tail.PlaceAt(position);
+    tail.Orient();
 }
 
 void V_Beam::ApplySpiral(uint32_t time)
@@ -499,6 +608,30 @@ void V_Beam::ApplySpiral(uint32_t time)
         m_NoiseSwitchTime = time;
 }
 
+void V_Beam::RemoveDeadNode(V_PointerList<V_BeamNode>::Node* hNode, uint32_t time)
+{
+    V_BeamNode* pNode = hNode->element;
+    // The end of the chain moves on to its successor; the tail follows and fades in over its life.
+    const bool isEnd = !pNode->m_pPrevNode || pNode->m_pPrevNode == m_pTail;
+    V_BeamNode* pSuccessor = pNode->m_pNextNode;
+    if (isEnd && IsTargetMode())
+    {
+        m_EndPoint = m_pParentEffect->m_TargetPosition;
+        m_EndFadeTime = 0;
+    }
+    else if (isEnd)
+    {
+        m_EndPoint = pNode->GetPosition();
+        m_EndFadeTime = pSuccessor && pSuccessor->m_StartTime + pSuccessor->m_Life > time
+                            ? pSuccessor->m_StartTime + pSuccessor->m_Life - time
+                            : 0;
+    }
+    m_Nodes.RemoveAt(hNode);
+    FreeNode(pNode);
+    if (isEnd)
+        LinkTail(pSuccessor);
+}
+
 void V_Beam::UpdateNodes(uint32_t time)
 {
     V_ASSERT_MSG(m_pData && m_pParentEffect, u"m_pData");
@@ -516,18 +649,7 @@ void V_Beam::UpdateNodes(uint32_t time)
         V_BeamNode* pNode = hNode->element;
         pNode->Update(time);
         if (pNode->IsDead())
-        {
-            if (!IsTargetMode())
-            {
-                m_EndPoint = pNode->GetPosition();
-                const V_BeamNode* pSuccessor = pNode->m_pNextNode;
-                m_EndFadeTime = pSuccessor && pSuccessor->m_StartTime + pSuccessor->m_Life > time
-                                    ? pSuccessor->m_StartTime + pSuccessor->m_Life - time
-                                    : 0;
-            }
-            m_Nodes.RemoveAt(hNode);
-            FreeNode(pNode);
-        }
+            RemoveDeadNode(hNode, time);
         else if (!(IsTargetMode() && hNode == m_Nodes.GetHeadNode() && m_Nodes.GetSize() >= 2))
             QueueNode(pNode);
         hNode = hNext;
@@ -552,12 +674,17 @@ void V_Beam::UpdateNodes(uint32_t time)
                 m_IsDead = true;
             }
             else
+            {
                 UpdateHead(time);
+                UpdateTail(time);
+            }
             return;
         }
         windowEnd = time - m_StartTime >= m_Life ? m_StartTime + m_Life : m_StopTime;
     }
 
+    if (IsTargetMode() && !BackDate(windowEnd))
+        return;
     while (m_NextNodeTime < windowEnd)
     {
         const uint32_t at = m_NextNodeTime;
@@ -584,6 +711,7 @@ void V_Beam::UpdateNodes(uint32_t time)
     if (m_IsDead)
         return;
     UpdateHead(time);
+    UpdateTail(time);
     if (m_pData->m_BeamMode == 5)
         ApplySpiral(time);
     else if (m_pData->m_BeamMode == 4 || m_pData->m_BeamMode == 6)
@@ -646,7 +774,8 @@ void V_Beam::ApplyNoise(uint32_t time)
     }
 
     // Parameters beyond the last point give the last point.
-    auto pointAt = [](const V_VectorSpline& spline, float u) {
+    auto pointAt = [](const V_VectorSpline& spline, float u)
+    {
         V_Vector out;
         const uint32_t points = spline.GetNumControlPoints();
         if (points == 0)
@@ -757,6 +886,7 @@ void V_Beam::Update(uint32_t time)
         return;
     if (m_IsEmitting && !m_pParentEffect->m_IsUpdatedThisFrame)
         Launch(time);
+    const uint32_t previousUpdate = m_LastUpdateTime;
     if (m_NumUpdates == 0)
     {
         for (V_Vector& p : m_PreviousPositions)
@@ -767,7 +897,7 @@ void V_Beam::Update(uint32_t time)
     const int32_t directionMode = m_pData->m_NodeDirectionMode;
     V_Vector normal;
     if (IsTargetMode())
-        m_FlightPath.m_Orientation = BeamHeadingPitch(m_pParentEffect->m_TargetPosition - GetPosition());
+        m_FlightPath.m_Orientation = V_BeamHeadingPitch(m_pParentEffect->m_TargetPosition - GetPosition());
     else if (directionMode <= 1)
         m_FlightPath.Update(ahead, 0.0f, normal, this, nullptr);
 
@@ -775,6 +905,7 @@ void V_Beam::Update(uint32_t time)
     if (m_IsDead)
         return;
     ++m_NumUpdates;
+    V_EffectFollowUVKeyFrames(*m_pData, m_UVAnimation, ahead, previousUpdate, m_StartTime, m_Life);
     m_UVAnimation.Update(ahead);
     if (V_EffectFlightPathKeyFrame* pPathFrame =
             m_pData->GetFlightPathData().GetKeyFrame(V_EffectFraction(ahead, m_StartTime, m_Life)))
@@ -782,9 +913,8 @@ void V_Beam::Update(uint32_t time)
 
     if (IsTargetMode())
     {
-        // A chain filled at once starts its path ahead of the visual time; it is not moved before it starts.
         const V_Quat kept = m_FlightPath.m_Orientation;
-        m_FlightPath.Update(std::max(time, m_FlightPath.m_StartTime), 0.0f, normal, this, nullptr);
+        m_FlightPath.Update(time, 0.0f, normal, this, nullptr);
         m_FlightPath.m_Orientation = kept;
     }
     else if (directionMode >= 2)

@@ -12,6 +12,9 @@
 class V_BeamNode;
 class V_Random;
 
+// The turn that carries Y onto the direction by its heading and pitch (none for a zero direction).
+V_Quat V_BeamHeadingPitch(const V_Vector& direction);
+
 class V_Beam : public V_EffectObject
 {
 public:
@@ -46,6 +49,7 @@ public:
     uint32_t GetNumSides() const;
     V_PointerList<V_BeamNode>& GetNodes() { return m_Nodes; }
     V_BeamNode* GetHead() const { return m_pHead; }
+    V_BeamNode* GetTail() const { return m_pTail; }
     const V_Vector& GetPosition() const { return m_FlightPath.GetPosition(); }
     // U-start, V-end, U-end, V-start from the beam's texture.
     void GetTextureRange(float& uStart, float& uEnd, float& vStart, float& vEnd) const;
@@ -74,6 +78,8 @@ public:
     V_VectorSpline m_NoiseOld;
     V_VectorSpline m_NoiseNew;
     V_VectorSpline m_NoiseBlend;
+    // Through the three previous positions and the current one: curved node placement.
+    V_VectorSpline m_PlacementCurve;
 
 private:
     uint32_t Ahead(uint32_t time) const { return IsTargetMode() ? time + kTargetTimeOffset : time; }
@@ -81,15 +87,29 @@ private:
     void EmitNode(uint32_t time, uint32_t updateTime);
     void AdvanceNodeTime(uint32_t& time);
     V_Vector GetNodeVelocity(const V_BeamNode& node) const;
+    // The node interval of a key frame's values at the effect's detail and emission scale.
+    uint32_t GetNodeInterval(float interval, float spread) const;
+    // Target modes: when the chain falls short of the target by whole intervals, the next emission is moved back
+    // so that this update fills it at once. False when no key frame covers the next emission.
+    bool BackDate(uint32_t windowEnd);
     V_BeamNode* StartNode(int32_t index, uint32_t time, int32_t flag);
+    // The head or the tail, known as such before it starts so that it does not link into the chain.
+    void StartAnchor(V_BeamNode*& pAnchor, int32_t index, uint32_t time);
     void FreeNode(V_BeamNode*& pNode);
     void UpdateHead(uint32_t time);
+    // The tail stands where the chain ends, before its oldest node.
+    void UpdateTail(uint32_t time);
+    void LinkTail(V_BeamNode* pOldest);
+    // Free trails: where a node emitted at the time leaves the beam, and how it is turned.
+    void GetPlacement(uint32_t time, bool isCurved, V_Vector& position, V_Quat& orientation);
     void ApplySpiral(uint32_t time);
     // Jitter (mode 4) and scrolling noise (mode 6): the nodes displaced along a blend of two offset splines.
     void ApplyNoise(uint32_t time);
     void WalkNoise(V_VectorSpline& spline, V_Random& generator, V_Vector& lastDrawn, uint32_t walks);
     void Branch(const V_BeamNode& node, uint32_t time);
     void QueueNode(V_BeamNode* pNode);
+    // Unlinks and frees a node that died; when it ended the chain, the end and the tail move on to its successor.
+    void RemoveDeadNode(V_PointerList<V_BeamNode>::Node* hNode, uint32_t time);
 
     V_PointerList<V_BeamNode> m_Nodes;
 };

@@ -3,6 +3,7 @@
 #include "V_Effects/V_Beam.h"
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectDrawingData.h"
+#include "V_Effects/V_EffectEmitter.h"
 #include "V_Effects/V_EffectManager.h"
 #include "V_Effects/V_EffectRandom.h"
 #include "V_Standard/V_Assert.h"
@@ -47,20 +48,6 @@ uint32_t NodeKeyFrameColor(const V_BeamNodeDataKeyFrame& k, const V_Effect* pEff
     return (pEffect->m_Color.GetPacked() & 0x00FFFFFFu) | (k.m_Color.GetPacked() & 0xFF000000u);
 }
 
-// A frame whose Y axis is the direction and whose ring plane (X and Z) lies across it.
-V_Quat FrameAlong(const V_Vector& direction)
-{
-    V_Quat q;
-    if (direction.IsZero())
-        return q;
-    float heading = 0.0f;
-    float pitch = 0.0f;
-    V_Vector::GetHeadingAndPitch(direction, heading, pitch);
-    if ((pitch > V_PI * 0.5f) != (direction.z < 0.0f))
-        pitch = V_TWO_PI - pitch;
-    q.SetHeadingPitch(heading, pitch);
-    return q;
-}
 } // namespace
 
 void V_BeamNode::Reset()
@@ -96,18 +83,23 @@ void V_BeamNode::Start(V_Beam* pBeam, V_BeamNodeData* pData, uint32_t time, V_Ef
     m_pParentEmitter = pBeam->m_pParentEmitter;
     m_IsDead = false;
 
-    // Linked after the newest node of the beam; every node but the head sits before the head.
-    V_PointerList<V_BeamNode>& nodes = pBeam->GetNodes();
-    m_pPrevNode = nodes.GetTailNode() ? nodes.GetTailNode()->element : nullptr;
-    if (m_pPrevNode == this)
-        m_pPrevNode = nullptr;
-    if (m_pPrevNode)
-        m_pPrevNode->m_pNextNode = this;
+    // Linked after the newest node of the beam; every node but the head sits before the head. The tail is linked
+    // by the beam, before the oldest node.
+    m_pPrevNode = nullptr;
     m_pNextNode = nullptr;
-    if (V_BeamNode* pHead = pBeam->GetHead(); pHead && pHead != this)
+    if (this != pBeam->GetTail())
     {
-        m_pNextNode = pHead;
-        pHead->m_pPrevNode = this;
+        V_PointerList<V_BeamNode>& nodes = pBeam->GetNodes();
+        m_pPrevNode = nodes.GetTailNode() ? nodes.GetTailNode()->element : nullptr;
+        if (m_pPrevNode == this)
+            m_pPrevNode = nullptr;
+        if (m_pPrevNode)
+            m_pPrevNode->m_pNextNode = this;
+        if (V_BeamNode* pHead = pBeam->GetHead(); pHead && pHead != this)
+        {
+            m_pNextNode = pHead;
+            pHead->m_pPrevNode = this;
+        }
     }
     m_SideDirection = V_VECTOR_Y_AXIS;
     const uint32_t drawn = pData->GetLife() + V_EffectRandom::GetRandomInt(pData->GetLifeSpread());
@@ -158,10 +150,20 @@ void V_BeamNode::Update(uint32_t time)
     if (!m_pData || !m_pParentBeam || !m_pParentEffect)
         return;
     V_Beam& beam = *m_pParentBeam;
-    if (!beam.IsTargetMode() && time - m_StartTime >= m_Life)
+    const bool isTargetMode = beam.IsTargetMode();
+    if (isTargetMode)
+    {
+        // The node lives as long as it takes to reach the target at its speed.
+        const float speed = std::max(m_FlightPath.GetVelocity().Magnitude(), 0.01f);
+        m_Life = V_EffectClampLife(
+            V_EffectRoundMs(beam.GetPosition().Distance(m_pParentEffect->m_TargetPosition) / speed * 1000.0f));
+        m_FlightPath.m_Life = m_Life;
+    }
+    else if (time - m_StartTime >= m_Life)
     {
         V_Vector normal;
         m_FlightPath.Update(m_StartTime + m_Life, 0.0f, normal, this, nullptr);
+        TrailBeam();
         Stop(time, m_StartTime + m_Life, -1, 1);
         return;
     }
@@ -174,8 +176,9 @@ void V_BeamNode::Update(uint32_t time)
     {
         if (pCurrent->m_Time != m_CurrentMarker)
         {
-            m_CurrentWidthSpread = pCurrent->m_Time == m_NextMarker ? m_NextWidthSpread
-                                                                     : V_EffectRandom::GetSpread(pCurrent->m_WidthSpread);
+            m_CurrentWidthSpread = pCurrent->m_Time == m_NextMarker
+                                       ? m_NextWidthSpread
+                                       : V_EffectRandom::GetSpread(pCurrent->m_WidthSpread);
             m_CurrentMarker = pCurrent->m_Time;
             m_NextMarker = pNext ? pNext->m_Time : 0.0f;
             m_NextWidthSpread = pNext ? V_EffectRandom::GetSpread(pNext->m_WidthSpread) : 0.0f;
@@ -205,35 +208,91 @@ void V_BeamNode::Update(uint32_t time)
         m_FlightPath.m_BasePosition = beam.GetPosition();
         m_FlightPath.m_Orientation = beam.m_FlightPath.GetFinalOrientation();
     }
+    if (isTargetMode)
+        Rebase();
     V_Vector normal;
     m_FlightPath.Update(time, 0.0f, normal, this, nullptr);
     if (m_IsDead)
         return;
+    if (isTargetMode)
+    {
+        V_Vector source = beam.GetPosition();
+        if (beam.m_pParentEmitter)
+            beam.m_pParentEmitter->GetPosition(source);
+        const V_Vector offset = m_FlightPath.m_LocalPosition + m_FlightPath.m_MotionOffset;
+        if (offset.MagnitudeSquared() > source.GetDistanceSquared(m_pParentEffect->m_TargetPosition))
+        {
+            // Arrived: it ends where the beam ends.
+            m_FlightPath.m_CurrentPosition = beam.m_EndPoint;
+            Stop(time, time, -1, 1);
+            return;
+        }
+    }
+    TrailBeam();
+    Orient();
+    m_LastUpdateTime = time;
+}
 
-    const bool nodeOrientation = beam.m_pData && beam.m_pData->GetNodeOrientation();
-    if (nodeOrientation)
+void V_BeamNode::TrailBeam()
+{
+    const V_Beam& beam = *m_pParentBeam;
+    if (!beam.m_pData || beam.m_pData->m_NodeDirectionMode != 3)
+        return;
+    V_Vector offset = m_FlightPath.m_LocalPosition + m_FlightPath.m_MotionOffset;
+    V_BeamHeadingPitch(beam.m_FlightPath.GetVelocity()).RotateVector(offset);
+    m_FlightPath.m_CurrentPosition = beam.GetPosition() + offset;
+}
+
+void V_BeamNode::Rebase()
+{
+    const V_Beam& beam = *m_pParentBeam;
+    V_Quat turn;
+    V_Quat::GetRotationBetween(m_FlightPath.m_Orientation, beam.m_FlightPath.m_Orientation, turn);
+    turn.RotateVector(m_FlightPath.m_LocalPosition);
+    turn.RotateVector(m_FlightPath.m_Velocity);
+    m_FlightPath.m_Orientation = beam.m_FlightPath.m_Orientation;
+    m_FlightPath.m_BasePosition = beam.GetPosition();
+}
+
+void V_BeamNode::Orient()
+{
+    const V_Beam& beam = *m_pParentBeam;
+    if (beam.m_pData && beam.m_pData->GetNodeOrientation())
     {
         V_Quat::Multiply(m_Spin, beam.m_FlightPath.GetFinalOrientation(), m_NodeOrientation);
         m_SideDirection = V_VECTOR_Y_AXIS;
         m_NodeOrientation.RotateVector(m_SideDirection);
+        return;
     }
+    V_Vector toward;
+    if (m_pNextNode)
+        toward = m_pNextNode->GetPosition() - GetPosition();
+    else if (beam.IsTargetMode())
+        toward = m_pParentEffect->m_TargetPosition - GetPosition();
     else
-    {
-        V_Vector toward;
-        if (m_pNextNode)
-            toward = m_pNextNode->GetPosition() - GetPosition();
-        else if (beam.IsTargetMode())
-            toward = m_pParentEffect->m_TargetPosition - GetPosition();
-        else
-            toward = beam.m_FlightPath.GetVelocity();
-        if (toward.IsZero())
-            toward = V_VECTOR_Y_AXIS;
-        toward.Normalize();
-        m_SideDirection = toward;
-        V_Quat::Multiply(FrameAlong(toward), m_Spin, m_NodeOrientation);
-        V_Quat::RotateAboutAxis(m_NodeOrientation, toward, m_FlightPath.GetSpinAngle());
-    }
-    m_LastUpdateTime = time;
+        toward = beam.m_FlightPath.GetVelocity();
+    if (toward.IsZero())
+        toward = V_VECTOR_Y_AXIS;
+    toward.Normalize();
+    m_SideDirection = toward;
+    V_Quat::Multiply(V_BeamHeadingPitch(toward), m_Spin, m_NodeOrientation);
+    V_Quat::RotateAboutAxis(m_NodeOrientation, toward, m_FlightPath.GetSpinAngle());
+}
+
+void V_BeamNode::PlaceAt(const V_Vector& position)
+{
+    V_EffectFlightPath& path = m_FlightPath;
+    path.m_BasePosition = position;
+    path.m_LocalPosition.Clear();
+    path.m_MotionOffset.Clear();
+    path.m_CurrentPosition = position;
+}
+
+float V_BeamNode::GetReach() const
+{
+    const V_Beam& beam = *m_pParentBeam;
+    const float span = std::max(beam.GetPosition().Distance(m_pParentEffect->m_TargetPosition), 0.01f);
+    return GetPosition().Distance(beam.GetPosition()) / span;
 }
 
 bool V_BeamNode::BecomeNode(int32_t targetIndex, uint32_t eventTime)
@@ -271,7 +330,6 @@ void V_BeamNode::Stop(uint32_t time, uint32_t eventTime, int32_t compositionKey,
     if (BecomeNode(m_pData->GetEventIndex(), eventTime))
         Update(time);
 }
-
 
 void V_BeamNode::OnImpact(uint32_t, uint32_t eventTime, int32_t)
 {
@@ -365,7 +423,12 @@ void V_BeamNode::BuildGeometry(V_EffectVertex* pVertices, uint16_t* pIndices, ui
     float vStart = 0.0f;
     float vEnd = 1.0f;
     beam.GetTextureRange(uStart, uEnd, vStart, vEnd);
-    auto ringV = [&](const V_BeamNode& node) {
+    auto ringV = [&](const V_BeamNode& node)
+    {
+        if (&node == beam.GetTail())
+            return vEnd;
+        if (beam.IsTargetMode())
+            return vStart + node.GetReach() * (vEnd - vStart);
         const float age = static_cast<float>(node.m_LastUpdateTime - node.m_StartTime);
         return vStart + age / static_cast<float>(V_EffectClampLife(node.m_Life)) * (vEnd - vStart);
     };
@@ -373,10 +436,12 @@ void V_BeamNode::BuildGeometry(V_EffectVertex* pVertices, uint16_t* pIndices, ui
     float prevV = ringV(*m_pPrevNode);
     if (beam.m_pData && beam.m_pData->m_TextureStretch)
     {
+        // The growing head and the shrinking tail show the part of the texture their length covers.
         ownV = this == beam.GetHead() ? vStart + m_Fade * (vEnd - vStart) : vStart;
-        prevV = vEnd;
+        prevV = m_pPrevNode == beam.GetTail() ? vStart + (1.0f - m_pPrevNode->m_Fade) * (vEnd - vStart) : vEnd;
     }
-    auto frameOf = [&](const V_BeamNode& node) {
+    auto frameOf = [&](const V_BeamNode& node)
+    {
         if (beam.m_pData && (beam.m_pData->GetFaceViewer() || beam.m_pData->GetFaceTarget()))
         {
             const V_Vector look = beam.m_pData->GetFaceViewer() && m_pParentEffect->m_pManager

@@ -32,6 +32,12 @@ public:
     // Takes the node out of its chain, joining its neighbours.
     void Unlink();
     const V_Vector& GetPosition() const { return m_FlightPath.GetPosition(); }
+    // Puts the node where an anchor of the beam stands, its flight path at rest there.
+    void PlaceAt(const V_Vector& position);
+    // The node orientation and side direction: from the beam with the node-orientation flag, else along the chain.
+    void Orient();
+    // The distance from the beam's source, relative to the beam's reach to its target (0 at the source).
+    float GetReach() const;
 
     V_BeamNodeData* m_pData = nullptr;
     V_BeamNode* m_pPrevNode = nullptr;
@@ -55,4 +61,9 @@ private:
     void WriteRing(V_EffectVertex* pVertices, const V_BeamNode& node, bool isOwn, float v, uint32_t sides,
                    const V_Quat& frame) const;
     bool BecomeNode(int32_t targetIndex, uint32_t eventTime);
+    // Target modes: the node keeps its offset in the beam's frame, so the chain follows the source and turns with
+    // the target.
+    void Rebase();
+    // Node direction mode 3: the node trails the beam in the frame of its travel, its offset turned by it.
+    void TrailBeam();
 };

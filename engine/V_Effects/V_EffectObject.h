@@ -4,6 +4,8 @@
 
 #include "V_Effects/V_EffectFlightPath.h"
 #include "V_Effects/V_EffectTime.h"
+#include "V_Effects/V_UVAnimation.h"
+#include "V_Standard/V_Assert.h"
 
 #include <cstdint>
 
@@ -84,3 +86,19 @@ uint32_t V_EffectScaledLife(const V_Effect& effect, uint32_t life, uint32_t life
 // Takes the event and collision settings of a surface's composition (-1 the default) into an object definition
 // and its flight path, so the next events and bounces follow that surface.
 void V_EffectApplyComposition(V_EffectObjectData& data, int32_t compositionKey);
+
+// When the key frame at the time names another texture animation than the key frame of the last update, the
+// animation restarts from the new one at the moment its key frame began.
+template <typename TKeyFramedData>
+void V_EffectFollowUVKeyFrames(TKeyFramedData& data, V_UVAnimation& animation, uint32_t time, uint32_t lastUpdate,
+                               uint32_t start, uint32_t life)
+{
+    auto* pAt = data.GetKeyFrame(V_EffectFraction(time, start, life));
+    auto* pBefore = data.GetKeyFrame(V_EffectFraction(lastUpdate, start, life));
+    V_ASSERT_MSG(pAt, u"pCurUVAnimationData");
+    V_ASSERT_MSG(pBefore, u"pLastUVAnimationData");
+    if (!pAt || !pBefore || pAt == pBefore || pAt->m_UVAnimationData == pBefore->m_UVAnimationData)
+        return;
+    animation.SetDataPointer(&pAt->m_UVAnimationData);
+    animation.Start(start + V_EffectRoundMs(static_cast<float>(V_EffectClampLife(life)) * pAt->m_Time));
+}

@@ -224,13 +224,7 @@ void V_Particle::Update(uint32_t time)
     }
 
     const float f = V_EffectFraction(time, m_StartTime, m_Life);
-    const float fPrevious = V_EffectFraction(m_LastUpdateTime, m_StartTime, m_Life);
-    V_ParticleDataKeyFrame* pAt = m_pData->GetKeyFrame(f);
-    V_ParticleDataKeyFrame* pBefore = m_pData->GetKeyFrame(fPrevious);
-    V_ASSERT_MSG(pAt, u"pCurUVAnimationData");
-    V_ASSERT_MSG(pBefore, u"pLastUVAnimationData");
-    if (pAt && pBefore && pAt != pBefore && !(pAt->m_UVAnimationData == pBefore->m_UVAnimationData))
-        LoadUVAnimation(*pAt, m_StartTime + V_EffectRoundMs(static_cast<float>(m_Life) * pAt->m_Time));
+    V_EffectFollowUVKeyFrames(*m_pData, m_UVAnimation, time, m_LastUpdateTime, m_StartTime, m_Life);
     m_UVAnimation.Update(time);
 
     V_ParticleDataKeyFrame* pCurrent = nullptr;

@@ -1,84 +1,54 @@
 #include "V_Effects/V_Beam.h"
 
-#include "EffectRunFixtures.h"
-#include "V_Effects/V_BeamNode.h"
-#include "V_Effects/V_EffectKeyFramedEmitter.h"
-#include "V_Effects/V_EffectObjectManager.h"
+#include "BeamFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace
 {
-// A free trail beam of the given sides whose nodes live 300 ms (spread 200) and leave every 50 ms.
-struct BeamSetup
+// The centre of a ring of the segment's vertices.
+V_Vector RingCentre(const std::vector<V_EffectVertex>& vertices, uint32_t first, uint32_t count)
 {
-    V_EffectDataHandle hData;
-    V_EffectManager manager;
-    V_Effect* pEffect = nullptr;
-    V_EffectManager::EffectNode hNode = nullptr;
-    V_EffectKeyFramedEmitter emitter;
-    V_Beam* pBeam = nullptr;
+    V_Vector sum;
+    for (uint32_t k = first; k < first + count; ++k)
+        sum += V_Vector(vertices[k].x, vertices[k].y, vertices[k].z);
+    return sum * (1.0f / static_cast<float>(count));
+}
 
-    explicit BeamSetup(int32_t sides, int32_t mode = 0)
-    {
-        hData = V_EffectDataManager::Create();
-        V_EffectData& data = *hData->element;
-        data.SetLife(10000);
-        V_BeamNodeData node;
-        node.SetLife(300);
-        node.SetLifeSpread(200);
-        node.AddKeyFrame(0.0f);
-        node.FindKeyFrame(0.0f)->m_Width = 0.5f;
-        data.AddBeamNodeData(node);
-        V_BeamData beam;
-        beam.SetLife(2000);
-        beam.SetNumSides(sides);
-        beam.m_BeamMode = mode;
-        beam.m_NodeDirectionMode = mode == 0 ? 1 : 0;
-        beam.m_NodesPerNoisePoint = 3;
-        // A target beam keeps its chain only while it emits on.
-        beam.m_Continuous = mode != 0;
-        beam.AddKeyFrame(0.0f);
-        V_BeamDataKeyFrame* pKeyFrame = beam.FindKeyFrame(0.0f);
-        pKeyFrame->m_NodeInterval = 50;
-        pKeyFrame->m_NodeSpeed = 1.0f;
-        data.AddBeamData(beam);
-        hNode = manager.AddEffect(hData, false);
-        pEffect = hNode->element;
-        pEffect->m_TargetPosition.Set(0.0f, 10.0f, 0.0f);
-        emitter.m_pParentEffect = pEffect;
-        pBeam = V_EffectObjectManager::GetBeam();
-        pBeam->Reset();
-        pBeam->Start(data.GetBeamData(0), 0, pEffect, &emitter, 1);
-        pBeam->m_FlightPath.m_Velocity.Set(0.0f, 2.0f, 0.0f);
-        pBeam->Launch(0);
-    }
-    ~BeamSetup()
-    {
-        pBeam->Stop(0, 0, -1, 0);
-        pBeam->Reset();
-        V_EffectObjectManager::ReleaseObject(pBeam);
-        manager.RemoveEffect(hNode);
-        V_EffectDataManager::Release(hData);
-    }
-};
+// How far a point lies off the line through a and b.
+float OffLine(const V_Vector& p, const V_Vector& a, const V_Vector& b)
+{
+    V_Vector along = b - a;
+    along.Normalize();
+    const V_Vector d = p - a;
+    return (d - along * d.Dot(along)).Magnitude();
+}
 
 // Every node's links agree with its neighbours in the list, oldest first, and the newest leads to the head.
-void ExpectConsistentChain(V_Beam& beam)
+// The tail, when linked, stands before the oldest node and leads to nothing else.
+void ExpectConsistentChain(const BeamSetup& s)
 {
-    std::vector<V_BeamNode*> nodes;
-    V_PointerList<V_BeamNode>::Node* hNode = nullptr;
-    for (V_BeamNode* pNode = beam.GetNodes().GetHead(hNode); pNode; pNode = beam.GetNodes().GetNextNode(hNode, hNode))
-        nodes.push_back(pNode);
+    const V_Beam& beam = *s.pBeam;
+    const std::vector<V_BeamNode*> nodes = s.Nodes();
+    V_BeamNode* pTail = beam.GetTail();
     for (size_t i = 0; i < nodes.size(); ++i)
     {
         ASSERT_FALSE(nodes[i]->IsDead());
-        ASSERT_EQ(nodes[i]->m_pPrevNode, i == 0 ? nullptr : nodes[i - 1]) << i;
+        if (i == 0)
+            ASSERT_TRUE(!nodes[0]->m_pPrevNode || nodes[0]->m_pPrevNode == pTail);
+        else
+            ASSERT_EQ(nodes[i]->m_pPrevNode, nodes[i - 1]) << i;
         ASSERT_EQ(nodes[i]->m_pNextNode, i + 1 < nodes.size() ? nodes[i + 1] : beam.GetHead()) << i;
     }
     if (beam.GetHead())
         ASSERT_EQ(beam.GetHead()->m_pPrevNode, nodes.empty() ? nullptr : nodes.back());
+    if (pTail)
+    {
+        ASSERT_EQ(pTail->m_pPrevNode, nullptr);
+        ASSERT_EQ(pTail->m_pNextNode, !nodes.empty() && nodes[0]->m_pPrevNode == pTail ? nodes[0] : nullptr);
+    }
 }
 } // namespace
 
@@ -89,12 +59,13 @@ TEST_F(EffectSystemTest, BeamChainStaysConsistentThroughBirthsAndDeaths)
     BeamSetup s(2);
     uint32_t most = 0;
     bool sawDeaths = false;
+    bool sawTail = false;
     uint32_t previousCount = 0;
     for (uint32_t t = 17; t < 3000 && !s.pBeam->IsDead(); t += 7 + (t % 23))
     {
-        s.pBeam->Update(t);
-        s.manager.GetDrawObjects().RemoveAll();
-        ExpectConsistentChain(*s.pBeam);
+        s.Update(t);
+        ExpectConsistentChain(s);
+        sawTail = sawTail || (s.pBeam->GetTail() && s.pBeam->GetTail()->m_pNextNode);
         const uint32_t count = s.pBeam->GetNodes().GetSize();
         if (count < previousCount)
             sawDeaths = true;
@@ -103,6 +74,7 @@ TEST_F(EffectSystemTest, BeamChainStaysConsistentThroughBirthsAndDeaths)
     }
     EXPECT_GT(most, 3u);
     EXPECT_TRUE(sawDeaths);
+    EXPECT_TRUE(sawTail);
     // After its life the beam stops emitting; once its nodes are gone it dies.
     EXPECT_TRUE(s.pBeam->IsDead());
 }
@@ -170,9 +142,8 @@ TEST_F(EffectSystemTest, TargetBeamsKeepTheirChainsThroughSpiralJitterAndNoise)
         uint32_t most = 0;
         for (uint32_t t = 11; t < 2500; t += 9 + (t % 17))
         {
-            s.pBeam->Update(t);
-            s.manager.GetDrawObjects().RemoveAll();
-            ExpectConsistentChain(*s.pBeam);
+            s.Update(t);
+            ExpectConsistentChain(s);
             most = std::max(most, s.pBeam->GetNodes().GetSize());
             V_PointerList<V_BeamNode>::Node* hNode = nullptr;
             for (V_BeamNode* pNode = s.pBeam->GetNodes().GetHead(hNode); pNode;
@@ -187,4 +158,313 @@ TEST_F(EffectSystemTest, TargetBeamsKeepTheirChainsThroughSpiralJitterAndNoise)
         }
         EXPECT_GT(most, 3u);
     }
+}
+
+TEST_F(EffectSystemTest, TheTailClosesAFreeTrailAndFadesIntoItsOldestNode)
+{
+    // Nodes stay where they leave a beam moving 2 units a second along Y: a node emitted at T (every 50 ms) is
+    // placed at the update after it, T + 25, so at y = 0.002 (T + 25), and lives 300 ms.
+    struct Case
+    {
+        bool interpolatedEnd;
+        bool textureStretch;
+        uint32_t time;
+        float fade;
+        float tailY;
+    };
+    const Case cases[] = {
+        // At 325 the node of 0 is gone (end point 0.05) and the node of 50 (y 0.15) has 25 of its last 50 ms left.
+        {true, false, 325, 0.5f, 0.10f},
+        {false, false, 325, 0.5f, 0.05f},
+        {true, true, 325, 0.5f, 0.10f},
+        {true, true, 340, 0.8f, 0.13f},
+        // At 350 the node of 50 dies in turn: the end moves on to its place and the fade starts again.
+        {true, false, 350, 0.0f, 0.15f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.interpolatedEnd << c.textureStretch << " at " << c.time);
+        BeamConfig config = BeamConfig::StillNodes(300, 50);
+        config.curvedPlacement = false;
+        config.interpolatedEnd = c.interpolatedEnd;
+        config.textureStretch = c.textureStretch;
+        BeamSetup s(config);
+        for (uint32_t t = 25; t <= c.time; t += 25)
+            s.Update(t);
+        if (c.time % 25 != 0)
+            s.Update(c.time);
+        ExpectConsistentChain(s);
+        V_BeamNode* pTail = s.pBeam->GetTail();
+        ASSERT_TRUE(pTail);
+        const std::vector<V_BeamNode*> nodes = s.Nodes();
+        ASSERT_FALSE(nodes.empty());
+        V_BeamNode* pOldest = nodes.front();
+        ASSERT_EQ(pOldest->m_pPrevNode, pTail);
+        EXPECT_NEAR(pTail->m_Fade, c.fade, 1e-4f);
+        EXPECT_NEAR(pTail->GetPosition().y, c.tailY, 1e-4f);
+        EXPECT_NEAR(pTail->GetPosition().x, 0.0f, 1e-5f);
+
+        // The oldest node's segment ends at the tail's ring; its texture ends at V-end, or with the stretch flag at
+        // the part of the texture the shrinking segment still covers.
+        std::vector<V_EffectVertex> vertices(pOldest->GetVertexCount());
+        std::vector<uint16_t> indices(pOldest->GetIndexCount());
+        pOldest->BuildGeometry(vertices.data(), indices.data(), 0);
+        EXPECT_NEAR(RingCentre(vertices, 2, 2).y, c.tailY, 1e-4f);
+        float uStart = 0.0f;
+        float uEnd = 0.0f;
+        float vStart = 0.0f;
+        float vEnd = 0.0f;
+        s.pBeam->GetTextureRange(uStart, uEnd, vStart, vEnd);
+        ASSERT_NE(vStart, vEnd);
+        const float tailV = c.textureStretch ? vStart + (1.0f - c.fade) * (vEnd - vStart) : vEnd;
+        EXPECT_NEAR(vertices[2].v, tailV, 1e-5f);
+        EXPECT_NEAR(vertices[3].v, tailV, 1e-5f);
+    }
+}
+
+TEST_F(EffectSystemTest, TargetBeamNodesRunAlongTheBeamAndFollowItsEnds)
+{
+    // Nodes leave every 50 ms at 10 units a second toward a target 10 units away: 1000 ms of travel, 0.5 apart.
+    BeamConfig config = BeamConfig::Of(2, 2);
+    config.nodeSpeed = 10.0f;
+    config.nodeInheritsVelocity = false;
+    config.velocity.Clear();
+    BeamSetup s(config);
+    struct Step
+    {
+        uint32_t time;
+        V_Vector source;
+        V_Vector target;
+    };
+    // The reach stays 10, so no update back-dates the chain.
+    const Step steps[] = {
+        {10, V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.0f, 10.0f, 0.0f)},
+        {40, V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.0f, 10.0f, 0.0f)},
+        // The source moves, and with the next update the target: the chain moves with them.
+        {70, V_Vector(4.0f, 0.0f, 0.0f), V_Vector(0.0f, 10.0f, 0.0f)},
+        {100, V_Vector(4.0f, 0.0f, 0.0f), V_Vector(4.0f, 10.0f, 0.0f)},
+        // The target swings round: the chain turns with it.
+        {130, V_Vector(4.0f, 0.0f, 0.0f), V_Vector(10.0f, 8.0f, 0.0f)},
+        {160, V_Vector(4.0f, 0.0f, 0.0f), V_Vector(4.0f, 6.0f, 8.0f)},
+        {210, V_Vector(4.0f, 0.0f, 0.0f), V_Vector(4.0f, 6.0f, 8.0f)},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.time);
+        // The beam moves on after its nodes: they stand on the beam from where it was.
+        const V_Vector source = s.pBeam->GetPosition();
+        s.emitter.m_KeyFramedPosition = source;
+        s.pBeam->m_FlightPath.m_BasePosition = step.source;
+        s.pEffect->m_TargetPosition = step.target;
+        s.Update(step.time);
+        ASSERT_NEAR(s.pBeam->GetPosition().Distance(step.source), 0.0f, 1e-5f);
+        ExpectConsistentChain(s);
+        const std::vector<V_BeamNode*> nodes = s.Nodes();
+        ASSERT_GE(nodes.size(), 15u);
+        const float reach = source.Distance(step.target);
+        const uint32_t ahead = step.time + V_Beam::kTargetTimeOffset;
+        for (V_BeamNode* pNode : nodes)
+        {
+            if (pNode->IsDead())
+                continue;
+            SCOPED_TRACE(pNode->m_StartTime);
+            // Its life is its travel time to the target; it stands on the beam, as far out as it has flown.
+            EXPECT_EQ(pNode->m_Life, static_cast<uint32_t>(reach * 100.0f + 0.5f));
+            EXPECT_LT(OffLine(pNode->GetPosition(), source, step.target), 1e-3f);
+            EXPECT_NEAR(pNode->GetPosition().Distance(source), 0.01f * static_cast<float>(ahead - pNode->m_StartTime),
+                        1e-3f);
+            EXPECT_LE(pNode->GetPosition().Distance(source), reach + 1e-3f);
+        }
+        // The tail closes the chain at the target, drawn toward the oldest node as it nears the target.
+        V_BeamNode* pTail = s.pBeam->GetTail();
+        ASSERT_TRUE(pTail);
+        V_BeamNode* pOldest = nodes.front();
+        EXPECT_EQ(pOldest->m_pPrevNode, pTail);
+        const float span = pOldest->GetPosition().Distance(pOldest->m_pNextNode->GetPosition());
+        const float fade = std::clamp(1.0f - pOldest->GetPosition().Distance(step.target) / span, 0.0f, 1.0f);
+        EXPECT_NEAR(pTail->m_Fade, fade, 1e-4f);
+        V_Vector expected;
+        V_Vector::Lerp(step.target, pOldest->GetPosition(), fade, expected);
+        EXPECT_LT(pTail->GetPosition().Distance(expected), 1e-4f);
+    }
+}
+
+TEST_F(EffectSystemTest, TargetChainsFillAtOnceAndKeepTheirSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t interval;
+        uint32_t frame;
+        float nodeSpeed;
+    };
+    const Case cases[] = {
+        {"frames shorter than the interval", 50, 20, 10.0f},
+        // Each update emits several nodes; the chain must not be pushed ahead for them.
+        {"frames longer than the interval", 10, 30, 10.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BeamConfig config = BeamConfig::Of(2, 2);
+        config.interval = c.interval;
+        config.nodeSpeed = c.nodeSpeed;
+        config.nodeInheritsVelocity = false;
+        config.velocity.Clear();
+        BeamSetup s(config);
+        uint32_t t = 10;
+        for (; t < 500; t += c.frame)
+            s.Update(t);
+        // Steady: every node keeps flying at its own speed from one update to the next.
+        std::vector<std::pair<V_BeamNode*, float>> before;
+        for (V_BeamNode* pNode : s.Nodes())
+            before.emplace_back(pNode, pNode->GetPosition().y);
+        s.Update(t);
+        for (const auto& [pNode, y] : before)
+            if (!pNode->IsDead() && pNode->m_pParentBeam)
+                EXPECT_NEAR(pNode->GetPosition().y - y, c.nodeSpeed * 0.001f * static_cast<float>(c.frame), 1e-3f);
+        t += c.frame;
+
+        // The target moves twice as far: at the next update the chain reaches it again, its nodes still evenly
+        // spaced.
+        s.pEffect->m_TargetPosition.Set(0.0f, 20.0f, 0.0f);
+        s.Update(t);
+        s.Update(t + c.frame);
+        ExpectConsistentChain(s);
+        const std::vector<V_BeamNode*> nodes = s.Nodes();
+        float farthest = 0.0f;
+        for (V_BeamNode* pNode : nodes)
+            farthest = std::max(farthest, pNode->GetPosition().y);
+        EXPECT_GT(farthest, 20.0f - c.nodeSpeed * 0.001f * static_cast<float>(c.interval + c.frame));
+        const float spacing = c.nodeSpeed * 0.001f * static_cast<float>(c.interval);
+        for (size_t i = 1; i < nodes.size(); ++i)
+            EXPECT_NEAR(nodes[i - 1]->GetPosition().y - nodes[i]->GetPosition().y, spacing, 1e-3f) << i;
+    }
+}
+
+TEST_F(EffectSystemTest, TargetBeamsWithoutNodeSpeedKeepTheirDefinedLife)
+{
+    BeamConfig config = BeamConfig::Of(2, 2);
+    config.nodeSpeed = 0.0f;
+    config.velocity.Clear();
+    BeamSetup s(config);
+    EXPECT_EQ(s.pBeam->m_Life, 2000u);
+    EXPECT_EQ(s.pBeam->m_StartTime, 0u);
+    s.Update(10);
+    s.Update(30);
+    ExpectConsistentChain(s);
+    // The continuous beam catches up one life of nodes, no more: nothing is back-dated toward a target that
+    // still nodes never reach. They all stand at the source.
+    EXPECT_GT(s.pBeam->GetNodes().GetSize(), 30u);
+    EXPECT_LE(s.pBeam->GetNodes().GetSize(), 2000u / 50u);
+    for (V_BeamNode* pNode : s.Nodes())
+        EXPECT_LT(pNode->GetPosition().Magnitude(), 1e-5f);
+}
+
+TEST_F(EffectSystemTest, DirectionModeThreeTrailsBehindTheBeamsTravel)
+{
+    const V_Vector velocities[] = {V_Vector(2.0f, 0.0f, 0.0f),  V_Vector(0.0f, 2.0f, 0.0f),
+                                   V_Vector(-1.0f, 1.0f, 0.0f), V_Vector(0.0f, -3.0f, 0.0f),
+                                   V_Vector(1.0f, 1.0f, 1.0f),  V_Vector(0.0f, 0.0f, -2.0f)};
+    for (const V_Vector& velocity : velocities)
+    {
+        SCOPED_TRACE(testing::Message() << velocity.x << "," << velocity.y << "," << velocity.z);
+        BeamConfig config;
+        config.directionMode = 3;
+        config.nodeLife = 1000;
+        config.nodeLifeSpread = 0;
+        config.nodeSpeed = 4.0f;
+        config.nodeInheritsVelocity = false;
+        config.velocity = velocity;
+        BeamSetup s(config);
+        V_Vector behind = -velocity;
+        behind.Normalize();
+        const V_Vector start = s.pBeam->GetPosition();
+        for (uint32_t t = 20; t <= 1300; t += 20)
+        {
+            // The nodes are placed before the beam moves on in this update.
+            const V_Vector beamBefore = s.pBeam->GetPosition();
+            s.Update(t);
+            ExpectConsistentChain(s);
+            for (V_BeamNode* pNode : s.Nodes())
+            {
+                const float flown = 4.0f * 0.001f * static_cast<float>(t - pNode->m_StartTime);
+                EXPECT_LT(pNode->GetPosition().Distance(beamBefore + behind * flown), 1e-3f)
+                    << "node of " << pNode->m_StartTime << " at " << t;
+            }
+        }
+        EXPECT_GE(s.pBeam->GetNodes().GetSize(), 5u);
+        // Nodes die where they trail, so the chain's end stays on the line of travel.
+        EXPECT_LT(OffLine(s.pBeam->m_EndPoint, start, start + velocity), 1e-3f);
+    }
+}
+
+TEST_F(EffectSystemTest, CurvedPlacementFollowsTheCurveThroughTheLastPositions)
+{
+    // The beam turns on a circle; a node emitted between two updates lies on the Catmull-Rom curve through the
+    // beam's last four positions, on the span between the two before the current one.
+    BeamSetup s(BeamConfig::StillNodes(2000, 30));
+    auto catmullRom = [](const V_Vector& p0, const V_Vector& p1, const V_Vector& p2, const V_Vector& p3, float u)
+    {
+        const float u2 = u * u;
+        const float u3 = u2 * u;
+        return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
+                (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
+               0.5f;
+    };
+    std::vector<V_Vector> positions;
+    uint32_t lastEmission = 0;
+    uint32_t checked = 0;
+    for (uint32_t t = 20, k = 0; t <= 400; t += 20, ++k)
+    {
+        const float angle = 0.4f * static_cast<float>(k);
+        s.pBeam->m_FlightPath.m_Velocity.Set(-20.0f * std::sin(angle), 20.0f * std::cos(angle), 0.0f);
+        const size_t before = s.pBeam->GetNodes().GetSize();
+        const uint32_t updatesBefore = s.pBeam->m_NumUpdates;
+        s.Update(t);
+        positions.push_back(s.pBeam->GetPosition());
+        const std::vector<V_BeamNode*> nodes = s.Nodes();
+        for (size_t i = before; i < nodes.size(); ++i)
+        {
+            const uint32_t at = nodes[i]->m_StartTime;
+            if (updatesBefore > 2)
+            {
+                const size_t n = positions.size();
+                const float u = static_cast<float>(at - lastEmission) / static_cast<float>(t - lastEmission);
+                const V_Vector expected =
+                    catmullRom(positions[n - 4], positions[n - 3], positions[n - 2], positions[n - 1], u);
+                EXPECT_LT(nodes[i]->GetPosition().Distance(expected), 1e-4f) << "node of " << at;
+                ++checked;
+            }
+            lastEmission = at;
+        }
+    }
+    EXPECT_GT(checked, 5u);
+}
+
+TEST_F(EffectSystemTest, TheBeamTextureFollowsItsKeyFrames)
+{
+    BeamConfig config;
+    // A second key frame halfway through the beam's 2000 ms names another animation: four 50 ms frames.
+    config.shape = [](V_BeamData& beam)
+    {
+        beam.AddKeyFrame(0.5f);
+        V_UVAnimationData& uvs = beam.FindKeyFrame(0.5f)->m_UVAnimationData;
+        uvs.SetTotalFrames(4);
+        uvs.SetNumFramesAcross(4);
+        uvs.SetFrameTime(50);
+    };
+    BeamSetup s(config);
+    V_BeamDataKeyFrame* pSecond = s.hData->element->GetBeamData(0)->FindKeyFrame(0.5f);
+    ASSERT_TRUE(pSecond);
+    V_UVAnimationData* pFirstData = s.pBeam->GetUVAnimation().GetData();
+    for (uint32_t t = 100; t <= 900; t += 100)
+        s.Update(t);
+    EXPECT_EQ(s.pBeam->GetUVAnimation().GetData(), pFirstData);
+    // Crossing into the second key frame at 1130 starts its animation at 1000, when that key frame began.
+    s.Update(1130);
+    EXPECT_EQ(s.pBeam->GetUVAnimation().GetData(), &pSecond->m_UVAnimationData);
+    EXPECT_EQ(s.pBeam->GetUVAnimation().GetCurrentFrame(), 2u);
+    s.Update(1160);
+    EXPECT_EQ(s.pBeam->GetUVAnimation().GetCurrentFrame(), 3u);
 }

@@ -1,5 +1,6 @@
 #include "V_Effects/V_EffectUpdater.h"
 
+#include "BeamFixtures.h"
 #include "EffectRunFixtures.h"
 #include "TestPng.h"
 #include "V_Effects/V_EffectDrawer.h"
@@ -9,6 +10,7 @@
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -265,8 +267,109 @@ TEST_F(EffectDrawTest, DebugMarkersDrawAtTheLightsAndLeaveLightingAsItWas)
     V_Rasterizer::EndScene();
     EXPECT_GT(m_pCalls->Calls(D3D9CALL_DrawPrimitive) + m_pCalls->Calls(D3D9CALL_DrawIndexedPrimitive), 0u);
     EXPECT_EQ(DeviceState(D3DRS_LIGHTING), static_cast<DWORD>(TRUE));
-    EXPECT_FLOAT_EQ(static_cast<V_EffectLight*>(hNode->element->GetEmitters().GetHeadNode()->element->GetObjects().GetHeadNode()->element)->GetRangeAt(200), 10.0f);
+    EXPECT_FLOAT_EQ(static_cast<V_EffectLight*>(
+                        hNode->element->GetEmitters().GetHeadNode()->element->GetObjects().GetHeadNode()->element)
+                        ->GetRangeAt(200),
+                    10.0f);
     manager.GetDrawObjects().RemoveAll();
     manager.RemoveEffect(hNode);
     V_EffectDataManager::Release(hData);
+}
+
+TEST_F(EffectDrawTest, BeamsOfEachModeDrawWhereTheyRun)
+{
+    // Seen from 30 units above: a red trail curving on a circle, a green beam bound to a target across the top and
+    // a blue trail streaming behind a beam flying along X below. Each is a ribbon of nodes 1 unit wide.
+    BeamConfig trail = BeamConfig::StillNodes(1200, 30);
+    trail.color = 0xFFFF0000u;
+    BeamConfig bound = BeamConfig::Of(2, 2);
+    bound.nodeSpeed = 10.0f;
+    bound.nodeInheritsVelocity = false;
+    bound.velocity.Clear();
+    bound.target.Set(10.0f, 8.0f, 0.0f);
+    bound.color = 0xFF00FF00u;
+    BeamConfig streaming;
+    streaming.directionMode = 3;
+    streaming.nodeSpeed = 4.0f;
+    streaming.nodeInheritsVelocity = false;
+    streaming.nodeLife = 1000;
+    streaming.nodeLifeSpread = 0;
+    streaming.velocity.Set(4.0f, 0.0f, 0.0f);
+    streaming.color = 0xFF0000FFu;
+    BeamSetup beams[] = {BeamSetup(trail), BeamSetup(bound), BeamSetup(streaming)};
+    beams[0].pBeam->m_FlightPath.m_BasePosition.Set(-8.0f, -4.0f, 0.0f);
+    beams[1].pBeam->m_FlightPath.m_BasePosition.Set(-10.0f, 8.0f, 0.0f);
+    beams[1].emitter.m_KeyFramedPosition.Set(-10.0f, 8.0f, 0.0f);
+    beams[2].pBeam->m_FlightPath.m_BasePosition.Set(0.0f, -10.0f, 0.0f);
+    const uint32_t last = 1500;
+    for (uint32_t t = 20; t <= last; t += 20)
+    {
+        const float angle = 2.0f * 0.001f * static_cast<float>(t);
+        beams[0].pBeam->m_FlightPath.m_Velocity.Set(-8.0f * std::sin(angle), 8.0f * std::cos(angle), 0.0f);
+        for (BeamSetup& beam : beams)
+            if (t < last)
+                beam.Update(t);
+            else
+                beam.pBeam->Update(t);
+    }
+
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, 0.0f, 30.0f), V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.0f, 1.0f, 0.0f));
+    V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+    ASSERT_TRUE(V_Rasterizer::BeginScene());
+    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    for (BeamSetup& beam : beams)
+        V_EffectUpdater::Update(beam.manager, last);
+    V_Rasterizer::EndScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = VorneTest::FrameBufferPixels(m_pDevice, width, height);
+    VorneTest::SaveFramePng("effect-beams", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+
+    // Where each colour lies across the view: x = 0 at the centre, 30 units to either edge.
+    struct Spread
+    {
+        size_t count = 0;
+        float sumX = 0.0f;
+        float minX = 1e9f;
+        float maxX = -1e9f;
+        UINT minRow = 0xFFFFFFFFu;
+        UINT maxRow = 0;
+    };
+    Spread spreads[3];
+    const DWORD masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+        {
+            const DWORD pixel = frame[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu;
+            for (int c = 0; c < 3; ++c)
+                if (pixel != 0 && (pixel & ~masks[c]) == 0)
+                {
+                    const float worldX = (static_cast<float>(x) + 0.5f - static_cast<float>(width) / 2.0f) /
+                                         (static_cast<float>(width) / 2.0f) * 30.0f;
+                    Spread& s = spreads[c];
+                    ++s.count;
+                    s.sumX += worldX;
+                    s.minX = std::min(s.minX, worldX);
+                    s.maxX = std::max(s.maxX, worldX);
+                    s.minRow = std::min(s.minRow, y);
+                    s.maxRow = std::max(s.maxRow, y);
+                }
+        }
+    for (const Spread& s : spreads)
+        ASSERT_GT(s.count, 100u);
+    // The bound beam spans its source at -10 to its target at 10.
+    EXPECT_NEAR(spreads[1].minX, -10.0f, 1.0f);
+    EXPECT_NEAR(spreads[1].maxX, 10.0f, 1.0f);
+    // The streaming trail lies behind its beam, which has flown from 0 to 6: 4 units back along X.
+    const float beamX = beams[2].pBeam->GetPosition().x;
+    EXPECT_NEAR(spreads[2].maxX, beamX, 0.6f);
+    EXPECT_NEAR(spreads[2].minX, beamX - 4.0f, 0.6f);
+    // Both straight ribbons stay bands about a unit wide: no segment strays off their lines.
+    const float pixelsPerUnit = static_cast<float>(width) / 60.0f;
+    for (int c : {1, 2})
+        EXPECT_LT(static_cast<float>(spreads[c].maxRow - spreads[c].minRow), 2.0f * pixelsPerUnit) << c;
+    for (BeamSetup& beam : beams)
+        beam.manager.GetDrawObjects().RemoveAll();
 }
