@@ -692,6 +692,10 @@ private:
     void LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive);
     static bool MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count);
     V_Mesh* ColorMesh(uint32_t meshIndex) const;
+    // One mesh's diffuse (or ambient) record and vertex colours: the colour, or only the alpha.
+    void WriteMeshColor(uint32_t meshIndex, bool ambient, uint32_t source, const V_ColorFloat* pColor,
+                        const float* pAlpha);
+    void WriteColors(bool ambient, uint32_t source, const V_ColorFloat* pColor, const float* pAlpha, bool recursive);
     template <typename Apply> void ForMeshBuffers(int32_t meshIndex, bool recursive, Apply apply);
     // The mesh exists, its data is not hidden, both layers enable it and the current variant (if any) shows it.
     bool IsMeshShown(uint32_t mesh) const;
@@ -837,3 +841,17 @@ private:
     // Per mesh, one shadow per group.
     V_ModelShadow** m_pphShadows;
 };
+
+// Each mesh of the model (setMesh(model, mesh)) and, with recursive, each attached model (setMesh(attached,
+// V_MAX_ULONG)), the meshes first or last.
+template <typename SetMesh> inline void V_Model::ForTree(bool recursive, bool meshesFirst, SetMesh setMesh)
+{
+    if (recursive && !meshesFirst)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            setMesh(m_pModelAttachments[i], V_MAX_ULONG);
+    for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
+        setMesh(*this, mesh);
+    if (recursive && meshesFirst)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            setMesh(m_pModelAttachments[i], V_MAX_ULONG);
+}

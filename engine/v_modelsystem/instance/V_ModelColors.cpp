@@ -51,96 +51,78 @@ V_Mesh* V_Model::ColorMesh(uint32_t meshIndex) const
     return m_ppMeshes && meshIndex < m_MeshCount ? m_ppMeshes[meshIndex] : nullptr;
 }
 
-void V_Model::SetMeshColor(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex)
+void V_Model::WriteMeshColor(uint32_t meshIndex, bool ambient, uint32_t source, const V_ColorFloat* pColor,
+                             const float* pAlpha)
 {
     V_ModelColorData* pColors = MeshColors(meshIndex);
     if (!pColors)
         return;
-    pColors->m_Diffuse = color;
-    pColors->m_DiffuseSource = source;
-    V_Mesh* pMesh = source == 1 ? ColorMesh(meshIndex) : nullptr;
-    if (pMesh)
-    {
-        const V_Color packed(color);
-        ModelWriteVertexColors(*pMesh, false, &packed, nullptr);
-    }
+    V_ColorFloat& record = ambient ? pColors->m_Ambient : pColors->m_Diffuse;
+    (ambient ? pColors->m_AmbientSource : pColors->m_DiffuseSource) = source;
+    if (pColor)
+        record = *pColor;
+    else
+        record.a = *pAlpha;
+    // The diffuse record follows the vertex diffuse colours (source 1), the ambient one the specular (source 2).
+    V_Mesh* pMesh = source == (ambient ? 2u : 1u) ? ColorMesh(meshIndex) : nullptr;
+    if (!pMesh)
+        return;
+    const V_Color packed = pColor ? V_Color(*pColor) : V_COLOR_WHITE;
+    ModelWriteVertexColors(*pMesh, ambient, pColor ? &packed : nullptr, pAlpha);
+}
+
+void V_Model::SetMeshColor(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex)
+{
+    WriteMeshColor(meshIndex, false, source, &color, nullptr);
 }
 
 void V_Model::SetMeshAlpha(uint32_t source, float alpha, uint32_t meshIndex)
 {
-    V_ModelColorData* pColors = MeshColors(meshIndex);
-    if (!pColors)
-        return;
-    pColors->m_Diffuse.a = alpha;
-    pColors->m_DiffuseSource = source;
-    if (V_Mesh* pMesh = source == 1 ? ColorMesh(meshIndex) : nullptr)
-        ModelWriteVertexColors(*pMesh, false, nullptr, &alpha);
+    WriteMeshColor(meshIndex, false, source, nullptr, &alpha);
 }
 
 void V_Model::SetMeshAmbient(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex)
 {
-    V_ModelColorData* pColors = MeshColors(meshIndex);
-    if (!pColors)
-        return;
-    pColors->m_Ambient = color;
-    pColors->m_AmbientSource = source;
-    V_Mesh* pMesh = source == 2 ? ColorMesh(meshIndex) : nullptr;
-    if (pMesh)
-    {
-        const V_Color packed(color);
-        ModelWriteVertexColors(*pMesh, true, &packed, nullptr);
-    }
+    WriteMeshColor(meshIndex, true, source, &color, nullptr);
 }
 
 void V_Model::SetMeshAmbientAlpha(uint32_t source, float alpha, uint32_t meshIndex)
 {
-    V_ModelColorData* pColors = MeshColors(meshIndex);
-    if (!pColors)
-        return;
-    pColors->m_Ambient.a = alpha;
-    pColors->m_AmbientSource = source;
-    if (V_Mesh* pMesh = source == 2 ? ColorMesh(meshIndex) : nullptr)
-        ModelWriteVertexColors(*pMesh, true, nullptr, &alpha);
+    WriteMeshColor(meshIndex, true, source, nullptr, &alpha);
+}
+
+void V_Model::WriteColors(bool ambient, uint32_t source, const V_ColorFloat* pColor, const float* pAlpha,
+                          bool recursive)
+{
+    V_ASSERT(m_pModelData);
+    ForTree(recursive, false,
+            [&](V_Model& model, uint32_t mesh)
+            {
+                if (mesh == V_MAX_ULONG)
+                    model.WriteColors(ambient, source, pColor, pAlpha, recursive);
+                else if (model.m_pModelData)
+                    model.WriteMeshColor(mesh, ambient, source, pColor, pAlpha);
+            });
 }
 
 void V_Model::SetColor(uint32_t source, const V_ColorFloat& color, bool recursive)
 {
-    if (recursive)
-        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-            m_pModelAttachments[i].SetColor(source, color, recursive);
-    V_ASSERT(m_pModelData);
-    for (uint32_t mesh = 0; m_pModelData && mesh < m_MeshCount; ++mesh)
-        SetMeshColor(source, color, mesh);
+    WriteColors(false, source, &color, nullptr, recursive);
 }
 
 void V_Model::SetAlpha(uint32_t source, float alpha, bool recursive)
 {
-    if (recursive)
-        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-            m_pModelAttachments[i].SetAlpha(source, alpha, recursive);
-    V_ASSERT(m_pModelData);
-    for (uint32_t mesh = 0; m_pModelData && mesh < m_MeshCount; ++mesh)
-        SetMeshAlpha(source, alpha, mesh);
+    WriteColors(false, source, nullptr, &alpha, recursive);
 }
 
 void V_Model::SetAmbient(uint32_t source, const V_ColorFloat& color, bool recursive)
 {
-    if (recursive)
-        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-            m_pModelAttachments[i].SetAmbient(source, color, recursive);
-    V_ASSERT(m_pModelData);
-    for (uint32_t mesh = 0; m_pModelData && mesh < m_MeshCount; ++mesh)
-        SetMeshAmbient(source, color, mesh);
+    WriteColors(true, source, &color, nullptr, recursive);
 }
 
 void V_Model::SetAmbientAlpha(uint32_t source, float alpha, bool recursive)
 {
-    if (recursive)
-        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-            m_pModelAttachments[i].SetAmbientAlpha(source, alpha, recursive);
-    V_ASSERT(m_pModelData);
-    for (uint32_t mesh = 0; m_pModelData && mesh < m_MeshCount; ++mesh)
-        SetMeshAmbientAlpha(source, alpha, mesh);
+    WriteColors(true, source, nullptr, &alpha, recursive);
 }
 
 template <typename Apply> void V_Model::ForMeshBuffers(int32_t meshIndex, bool recursive, Apply apply)
