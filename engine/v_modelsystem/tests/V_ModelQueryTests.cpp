@@ -1,5 +1,6 @@
 #include "ModelInstanceFixture.h"
 #include "v_modelsystem/data/V_BBoxLayerSet.h"
+#include "sampledata/models/MeshFileWriter.h"
 #include "v_modelsystem/data/V_MeshData.h"
 
 #include "V_Rasterizer/V_Material.h"
@@ -190,7 +191,7 @@ TEST_F(V_ModelQueryTest, WriteStateThenReadStateRestoresThePlaybackAndABrokenRec
 
 TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshThatIsOff)
 {
-    // Mesh 0 (the column) keys its diffuse to green and its tint to grey; the variant does not animate mesh 1.
+    // Mesh 0 (the column) keys its diffuse to green and its tint to grey; the variants do not animate mesh 1.
     const auto colours = [](V_AnimationData& variant)
     {
         V_MeshKeyFrameData frame;
@@ -203,9 +204,29 @@ TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshTha
         EXPECT_TRUE(variant.InsertMeshKeyFrame(0, 0.5f, frame));
         variant.SetMeshAnimationIndex(1, kNone, kNone, kNone, 0);
     };
-    Save(u"fixture.mdl", Fixture(colours));
+    // A third mesh whose data is marked hidden.
+    MeshFileWriter hidden;
+    hidden.vertexTotal = 3;
+    hidden.flags = V_MESH_FLAG_HIDDEN;
+    hidden.pools.positions = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
+    hidden.pools.normals = {0, 0, 1, 0};
+    hidden.vtp[0] = {0, 1, 2};
+    hidden.vtp[1] = {0, 0, 0};
+    hidden.DeriveRuns(0);
+    hidden.DeriveRuns(1);
+    hidden.faces = {0, 1, 2};
+    hidden.primitives = {{4, 1, {0, 1, 2}}};
+    ModelTest::WriteDataFile(m_Folder, "hidden.vms", hidden.Build());
+    ModelDataFileWriter w = Fixture();
+    w.meshes.push_back(MeshResource(V_PathName(u"hidden.vms"), V_PathName(u"")));
+    w.meshVisible.push_back(1);
+    AddState(w, V_ANIMATION_STATE_FLAG_LOOPING | V_ANIMATION_STATE_FLAG_RANDOM,
+             {Variant(w, 1, colours), Variant(w, 1, colours)});
+    Save(u"fixture.mdl", w);
     V_Model model;
     ASSERT_TRUE(Init(model, u"fixture.mdl"));
+    ASSERT_NE(model.GetMesh(2), nullptr);
+    ASSERT_TRUE(model.GetMesh(2)->m_pMeshData->IsHidden());
     model.SetAllModelAttachmentsEnabled(true, false, false);
     model.SetAnimationState(kState, 0, kStart, false, false, true, false);
     model.Update(TimeAt(0.25f), V_Matrix());
@@ -220,7 +241,7 @@ TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshTha
     V_Rasterizer::BeginScene();
     model.Draw();
     const V_MeshData& column = *model.GetMesh(0)->m_pMeshData;
-    ASSERT_EQ(drawer.GetNumDrawings(), column.GetPrimitiveTotal()) << "the unanimated box is skipped";
+    ASSERT_EQ(drawer.GetNumDrawings(), column.GetPrimitiveTotal()) << "the unanimated box and the hidden mesh are skipped";
     V_Color tint;
     V_Color::Modulate(V_Color(0xFF4080C0u), V_Color(0xFF808080u), tint);
     for (uint32_t i = 0; i < drawer.GetNumDrawings(); ++i)
