@@ -8,6 +8,7 @@
 #include "V_Standard/V_String.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -159,7 +160,11 @@ TEST_F(V_ModelQueryTest, WriteStateThenReadStateRestoresThePlaybackAndABrokenRec
     // A record cut short anywhere, or of a later version, is refused before anything changes.
     std::vector<uint8_t> later = bytes;
     later[0] = 4;
-    for (const std::vector<uint8_t>& broken : {Prefix(bytes, 0), Prefix(bytes, 20), Prefix(bytes, bytes.size() - 1), later})
+    // The alpha (at byte 35) not a number.
+    std::vector<uint8_t> notANumber = bytes;
+    std::fill_n(notANumber.begin() + 35, 4, uint8_t{0xFF});
+    for (const std::vector<uint8_t>& broken :
+         {Prefix(bytes, 0), Prefix(bytes, 20), Prefix(bytes, bytes.size() - 1), later, notANumber})
     {
         EXPECT_FALSE(ReadSome(broken, [&](V_File& f) { return restored.ReadState(f); })) << broken.size();
         EXPECT_EQ(restored.GetCurrentAnimationState(), -1);
