@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <chrono>
+#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -61,7 +61,8 @@ V_Model& Pristine()
         SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() /
-            ("fuzz_model_state_" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())));
+            ("fuzz_model_state_" + std::to_string(std::random_device()()) + "_" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::create_directories(folder);
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
