@@ -5,6 +5,7 @@
 #include "win32/Win32Folders.h"
 #include "win32/Win32Time.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Fatal.h"
@@ -82,6 +83,14 @@ CMedDoc::~CMedDoc()
     ResetHistory(true);
     ClearCameraWaypoints();
     V_Trace::Write(u"~CMedDoc exiting ClearLightList\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);
+
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        FreeCameraMesh(layer);
+    if (V_Rasterizer::IsInitialized())
+    {
+        V_VertexBufferManager::DestroyVertexBuffer(m_hCameraMeshVertexBuffer);
+        V_IndexBufferManager::DestroyIndexBuffer(m_hCameraMeshIndexBuffer);
+    }
 
     FreeTables();
     m_EditorObjectManager.Free();

@@ -6,6 +6,7 @@
 #include "editor/MedBrush.h"
 #include "editor/MedDatabase.h"
 #include "editor/UndoableCmd.h"
+#include "editor/cameras/CameraMesh.h"
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -17,9 +18,12 @@
 #include "game/Level.h"
 #include "mfc/app/CDocument.h"
 
+#include "V_Rasterizer/V_IndexBufferManager.h"
 #include "V_Rasterizer/V_ObjectSort.h"
+#include "V_Rasterizer/V_VertexBufferManager.h"
 #include "V_Rasterizer/V_VisibilityCuller.h"
 #include "V_Standard/V_BitArray.h"
+#include "V_Standard/V_CopyList.h"
 #include "V_Standard/V_Pool.h"
 #include "V_Standard/V_Random.h"
 
@@ -135,6 +139,8 @@ public:
     void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
 
     // The document services that their edit modes complete.
+    // The layer's pathing categories made afresh and their passability maps built over its ground.
+    void CreateLayerPassability(uint32_t terrainLayer);
     virtual void RebuildAllPassability();
     virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
     virtual void DropAllPlaceablesToTerrain();
@@ -145,9 +151,36 @@ public:
                             float depth);
     void RestoreDeviceObjects();
     void ApplyEnvironmentSky();
+    // The model resource of a variant of the model event chosen at random by weight; -1 when none can be.
+    int32_t PickModelVariant(const EditorModelEventData* pModelEventData);
+    // The variant whose share of the cumulative weights holds r (1 to the sum); -1 past the last.
+    static int32_t ChooseModelVariant(const EditorModelEventData& modelEvent, uint32_t r);
+    // Camera mesh (CMedDocCameraMesh.cpp): the heights of a layer's mesh from its terrain and camera planes, the
+    // drawing data from the heights, height queries, and drawing through one shared pair of dynamic buffers.
     void InitCameraMesh(uint32_t terrainLayer);
     void BuildCameraMesh(uint32_t terrainLayer);
+    // A point off the mesh takes the height at the nearest point of its edge; 0 for a layer without a mesh.
+    float GetCameraMeshHeight(uint32_t terrainLayer, float x, float y) const;
     void UpdateCameraMeshBuffers();
+    void DrawCameraMesh(uint32_t terrainLayer);
+    void FreeCameraMesh(uint32_t terrainLayer);
+    // The camera mesh records: the heights into the level, and back (a stored mesh that does not fit the layer's
+    // terrain is made again from the terrain).
+    void FillCameraMeshData(uint32_t terrainLayer);
+    void ImportCameraMeshData();
+
+    // The day cycle of every layer's global light into the level's time-of-day records, and back.
+    void FillTimeOfDayData();
+    void ImportTimeOfDayData();
+
+    // The level transfer (CMedDocTransfer.cpp).
+    // The text a record's name ID names: in the caller's table when given (side files), else the level's.
+    bool FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V_String& name) const;
+    // The name an imported item takes, claimed in m_UsedNames: the stored name with its own text appended once
+    // when already in use, or for an ID that names nothing a new unique name of the base ("Marker 0").
+    V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
+    // The scale an object takes from its record with its model's default scale of today.
+    static V_Vector RestoreObjectScale(const ObjectData& record, const V_Vector& defaultScale);
     void ExportToLevel();
     void ExportLakes();
     void ImportFromLevel();
@@ -277,6 +310,14 @@ public:
     Editor_MarkerManager m_MarkerManager;
     Editor_SoundManager m_SoundManager;
     Editor_WaterManager m_WaterManager;
+    CameraMeshVertex* m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOTAL] = {};
+    uint32_t m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOTAL] = {};
+    uint32_t m_CameraMeshVertsDeep[V_TERRAIN_LAYER_TOTAL] = {};
+    V_CopyList<CameraPlane> m_CameraPlanes;
+    HVVERTEXBUFFER m_hCameraMeshVertexBuffer = V_INVALID_HANDLE;
+    HVINDEXBUFFER m_hCameraMeshIndexBuffer = V_INVALID_HANDLE;
+    uint32_t m_NumCameraMeshVertices = 0;
+    uint32_t m_NumCameraMeshIndices = 0;
     V_PointerList<Editor_CameraPoint> m_CameraWaypoints;
     V_PointerList<Editor_CameraPoint> m_VisibleCameraWaypoints;
     Editor_CameraPathManager m_CameraPathManager;
@@ -320,8 +361,6 @@ private:
     // Tool windows report where they stand before the settings are written.
     void CaptureToolWindowPositions();
 
-    // The layer's pathing categories made afresh and their passability maps built over its ground.
-    void CreateLayerPassability(uint32_t terrainLayer);
     // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
     bool OpenLevel(const V_String& path);
     bool IsHistoryWindowVisible() const;

@@ -45,6 +45,9 @@ void CMedDoc::ClearDocument()
     m_LevelSystem.Shutdown();
     m_IsLevelLoaded = false;
     m_TerrainManager.Clear();
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        FreeCameraMesh(layer);
+    m_CameraPlanes.Clear();
     ResetPlayers();
     m_UsedNames.Resize(100, 10);
     ClearCameraWaypoints();

@@ -5,6 +5,7 @@
 #include "V_Standard/V_Assert.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -18,10 +19,98 @@ void CMedDoc::RebuildAllPassability()
             RebuildPassability(layer, category);
 }
 
-void CMedDoc::RebuildPassability(uint32_t, uint32_t)
+void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory)
 {
-    // The layer's passability map of the category, rebuilt with the pathing code.
-    m_DisplayPassability = true;
+    if (m_pEditorPathingCategoryData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pEditorPathingCategoryData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (pathingCategory >= m_NumEditorPathingCategoryDatas)
+    {
+        V_Assert::RaiseAndBreak(u"pathingCategoryIndex < m_NumEditorPathingCategoryDatas", V_THIS_FILE, __LINE__,
+                                u"");
+        return;
+    }
+    // A category has a map exactly when its row is a valid entry: that is what made the level create its pathing
+    // record (CreateLevelPathData), so no other column may decide it here.
+    if (!m_pEditorPathingCategoryData[pathingCategory].m_IsValidEntry)
+        return;
+    Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(terrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        m_DisplayPassability = true;
+        return;
+    }
+    V_BitArray* pLevelUserMap = m_LevelSystem.GetUserImpassabilityMap(terrainLayer, pathingCategory);
+    V_BitArray* pLevelUserPassabilityMap = m_LevelSystem.GetUserPassabilityMap(terrainLayer, pathingCategory);
+    const V_Terrain* pActualTerrain = pEditorTerrain->GetTerrain();
+    V_BitArray* pStrictPassabilityMap = pEditorTerrain->GetStrictPassabilityMap(pathingCategory);
+    if (pLevelUserMap == nullptr)
+        V_Assert::RaiseAndBreak(u"pLevelUserMap", V_THIS_FILE, __LINE__, u"");
+    if (pLevelUserPassabilityMap == nullptr)
+        V_Assert::RaiseAndBreak(u"pLevelUserPassabilityMap", V_THIS_FILE, __LINE__, u"");
+    if (pActualTerrain == nullptr)
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+    if (pStrictPassabilityMap == nullptr)
+        V_Assert::RaiseAndBreak(u"pStrictPassabilityMap", V_THIS_FILE, __LINE__, u"");
+    if (!pLevelUserMap || !pLevelUserPassabilityMap || !pActualTerrain || !pStrictPassabilityMap)
+        return;
+
+    // First the map of slope and water alone, which the passability panel shows, then the level's own with the
+    // designer's painted areas, which the save stores.
+    m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, true);
+    const PassabilityMap* pLevelMap = m_LevelSystem.GetPassMap(terrainLayer, pathingCategory);
+    if (pLevelMap == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pLevelMap", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    *pStrictPassabilityMap = pLevelMap->GetMap();
+    m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, false);
+    if (m_LevelSystem.GetPassMap(terrainLayer, pathingCategory) != nullptr)
+        m_DisplayPassability = true;
+    else
+        V_Assert::RaiseAndBreak(u"pLevelMap", V_THIS_FILE, __LINE__, u"");
+}
+
+int32_t CMedDoc::ChooseModelVariant(const EditorModelEventData& modelEvent, uint32_t r)
+{
+    const uint32_t numVariants = std::min(modelEvent.m_NumModelResources, EditorModelEventData::kMaxModelResources);
+    uint64_t cumulative = 0;
+    for (uint32_t k = 0; k < numVariants; ++k)
+    {
+        // A negative weight from the table counts as none.
+        cumulative += static_cast<uint32_t>(std::max(modelEvent.m_ModelResourceWeights[k], 0));
+        if (cumulative >= r)
+            return modelEvent.m_ModelResourceIDs[k];
+    }
+    return -1;
+}
+
+int32_t CMedDoc::PickModelVariant(const EditorModelEventData* pModelEventData)
+{
+    if (pModelEventData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
+        return -1;
+    }
+    const uint32_t numVariants =
+        std::min(pModelEventData->m_NumModelResources, EditorModelEventData::kMaxModelResources);
+    if (numVariants == 0)
+    {
+        V_Assert::RaiseAndBreak(u"numVariants > 0", V_THIS_FILE, __LINE__, u"");
+        return -1;
+    }
+    uint64_t total = 0;
+    for (uint32_t k = 0; k < numVariants; ++k)
+        total += static_cast<uint32_t>(std::max(pModelEventData->m_ModelResourceWeights[k], 0));
+    if (total == 0)
+        return -1;
+    const uint32_t r = m_Random.GetIntegerInRange(1, static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));
+    const int32_t modelResourceID = ChooseModelVariant(*pModelEventData, r);
+    V_ASSERT(modelResourceID != -1);
+    return modelResourceID;
 }
 
 void CMedDoc::CreateLevelPathData(uint32_t terrainLayer)
@@ -133,44 +222,6 @@ void CMedDoc::ApplyEnvironmentSky()
     // The sky box or sky dome of the edited layer, with the sky code.
 }
 
-void CMedDoc::InitCameraMesh(uint32_t)
-{
-    // The layer's camera mesh, with the camera code.
-}
-
-void CMedDoc::BuildCameraMesh(uint32_t) {}
-
-void CMedDoc::UpdateCameraMeshBuffers() {}
-
-void CMedDoc::BuildLevelStringTable(V_StringTable& table)
-{
-    // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
-    // collectors' turn, after the items.
-    V_Pool<V_String> pool(4, 4);
-    CollectCameraBoundaryNames(pool);
-    table = pool;
-    m_LevelSystem.SetStringBuffer(table);
-}
-
-void CMedDoc::ExportToLevel()
-{
-    // Every editor object turned into the level's records, with the record export.
-    V_StringTable table;
-    BuildLevelStringTable(table);
-    ExportCameraBoundariesToLevel(table);
-}
-
 void CMedDoc::ExportLakes() {}
-
-void CMedDoc::ImportFromLevel()
-{
-    // The editor emptied, then every record of the level turned into editor objects with the record import.
-    m_EditorObjectManager.Clear();
-    m_MarkerManager.Clear();
-    m_SoundManager.Reset();
-    m_CameraPathManager.DeleteAll();
-    m_UnitMovementPathManager.DeleteAll();
-    ImportCameraBoundariesFromLevel();
-}
 
 void CMedDoc::ImportLakes() {}

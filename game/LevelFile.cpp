@@ -104,12 +104,9 @@ bool Level::Save(const V_String& path)
         V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    // The sections are put together in memory and reach the disk in one write; what a failed section leaves never
-    // takes the old file's place.
-    V_File contents;
-    uint32_t size = 0;
-    if (!contents.OpenMemoryForWrite(path.GetBuffer()) || !SaveToFile(contents) || !contents.GetSize(size) ||
-        !file.Write(contents.GetMemoryData(), 1, size))
+    // The file gathers the sections' small writes into large ones; what a failed section leaves never takes the
+    // old file's place.
+    if (!SaveToFile(file))
     {
         file.AbandonWriting();
         file.Close();

@@ -2,30 +2,60 @@
 // The point lights of the level and the global light (sun and rim) of each terrain layer. The light edit mode fills
 // it in; the document initialises, refreshes and frees it with the level.
 
+#include "editor/lights/Editor_Light.h"
+
 #include "V_Standard/V_Color.h"
 #include "V_Standard/V_Vector.h"
 
 #include <cstdint>
 
-// The sun and rim light of one terrain layer, with the marker that shows the sun in the 3D view.
+// The sun and rim light of one terrain layer, its day cycle, and the marker that shows the sun in the 3D view.
 class Editor_GlobalLight
 {
 public:
+    // The values of a fresh layer: a day of an hour from dawn at a quarter to dusk at three quarters, the default
+    // colours, and a sun of one white key frame at time 0.
+    void Init();
+
+    void SetDawnTime(float alpha) { m_DawnTime = alpha; }
+    void SetDuskTime(float alpha) { m_DuskTime = alpha; }
+    void SetColor(V_Color color) { m_Color = color; }
     void SetIntensity(float intensity) { m_Intensity = intensity; }
-    void SetSunColor(V_Color color) { m_SunColor = color; }
     void SetPositionVector(const V_Vector& position) { m_Position = position; }
+    // The rim light's colour is its own colour times its intensity.
+    void SetRimColor(V_Color color) { m_RimColor = color; }
+    void SetRimIntensity(float intensity) { m_RimIntensity = intensity; }
+    void SetSunColor(V_Color color) { m_SunColor = color; }
+    void SetSunIntensity(float intensity) { m_SunIntensity = intensity; }
     // Places the sun marker two units in front of the 3D view's camera.
     void UpdateSunMarker() {}
+    Editor_Light* GetSun() { return &m_Sun; }
 
+    float m_DawnTime = 0.25f;
+    float m_DuskTime = 0.75f;
+    float m_DayDuration = 3600.0f; // seconds
+    float m_InitialTime = 0.5f;
+    uint8_t m_TimeOfDayFlag = 0;
+    float m_NoonSunHeight = 1.0f;
+    V_Color m_Color;
     float m_Intensity = 1.0f;
-    V_Color m_SunColor;
     V_Vector m_Position;
+    V_Vector m_SecondVector;
+    V_Color m_RimColor;
+    float m_RimIntensity = 1.0f;
+    V_Color m_ExtraColor;
+    V_Color m_SunColor;
+    float m_SunIntensity = 1.0f;
+
+private:
+    Editor_Light m_Sun;
 };
 
 class Editor_LightManager
 {
 public:
-    void Init() { m_IsInitialised = true; }
+    // Every layer's global light starts afresh.
+    void Init();
     // Deletes every point light.
     void Free() { m_IsInitialised = false; }
     // Re-enables and applies the sun and rim lights of every layer.

@@ -1,5 +1,7 @@
 #include "editor/terrain/Editor_TerrainManager.h"
 
+#include "editor/CMedDoc.h"
+
 #include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
@@ -11,9 +13,20 @@ Editor_TerrainManager::~Editor_TerrainManager()
     Clear();
 }
 
-bool Editor_TerrainManager::CreateTerrains(Level& level, CMedDoc&, uint32_t numLayers)
+V_BitArray* Editor_Terrain::GetStrictPassabilityMap(uint32_t pathingCategory)
+{
+    if (pathingCategory >= m_StrictPassabilityMaps.size())
+    {
+        V_Assert::RaiseAndBreak(u"pathingCategoryIndex < m_NumStrictPassabilityMaps", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &m_StrictPassabilityMaps[pathingCategory];
+}
+
+bool Editor_TerrainManager::CreateTerrains(Level& level, CMedDoc& doc, uint32_t numLayers)
 {
     m_pLevel = &level;
+    m_NumPathingCategories = doc.m_pEditorPathingCategoryData ? doc.m_NumEditorPathingCategoryDatas : 0;
     return numLayers <= 2;
 }
 
@@ -38,7 +51,7 @@ Editor_Terrain* Editor_TerrainManager::CreateEditorTerrain(uint32_t terrainLayer
     }
     if (m_pEditorTerrains[terrainLayer] != nullptr)
         V_DeleteObject(m_pEditorTerrains[terrainLayer]);
-    m_pEditorTerrains[terrainLayer] = V_NewObject<Editor_Terrain>(V_THIS_FILE, __LINE__, pTerrain);
+    m_pEditorTerrains[terrainLayer] = V_NewObject<Editor_Terrain>(V_THIS_FILE, __LINE__, pTerrain, m_NumPathingCategories);
     return m_pEditorTerrains[terrainLayer];
 }
 

@@ -18,6 +18,13 @@ uint32_t* NewWords(uint32_t count)
     return V_NewArray<uint32_t>(count, V_THIS_FILE, __LINE__);
 }
 
+// Words about to be written over whole need no zeros first (a large map's zeros cost as much as its read).
+uint32_t* NewWordsToFill(uint32_t count)
+{
+    return static_cast<uint32_t*>(V_MemoryManager::RegisterAllocation(new uint32_t[count], sizeof(uint32_t), count,
+                                                                      true, false, V_THIS_FILE, __LINE__));
+}
+
 // Set bits of a word, counted in the word itself: the build targets processors without a population-count
 // instruction, where std::popcount is a library call per word.
 uint32_t BitArrayPopCount(uint32_t word)
@@ -25,6 +32,14 @@ uint32_t BitArrayPopCount(uint32_t word)
     word -= (word >> 1) & 0x55555555u;
     word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
     return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The same over two words at once.
+uint32_t BitArrayPopCount64(uint64_t pair)
+{
+    pair -= (pair >> 1) & 0x5555555555555555ull;
+    pair = (pair & 0x3333333333333333ull) + ((pair >> 2) & 0x3333333333333333ull);
+    return static_cast<uint32_t>((((pair + (pair >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
 }
 } // namespace
 
@@ -92,12 +107,18 @@ void V_BitArray::SwapBits(uint32_t index1, uint32_t index2)
 
 void V_BitArray::Create(uint32_t numBits)
 {
+    CreateToFill(numBits);
+    ClearAll();
+}
+
+void V_BitArray::CreateToFill(uint32_t numBits)
+{
     FreeWords();
     m_NumSet = 0;
     m_NumBits = numBits;
     m_Bits = 0;
     if (numBits > 32)
-        m_pBits = NewWords(GetWordCount(numBits));
+        m_pBits = NewWordsToFill(GetWordCount(numBits));
 }
 
 void V_BitArray::Release()
@@ -321,7 +342,7 @@ bool V_BitArray::ReadFromFile(V_File& file)
         static_cast<uint64_t>(position) > size || size - static_cast<uint64_t>(position) < wordBytes)
         return false;
     // The words are read in one block straight into the array, then put in the processor's byte order.
-    Create(numBits);
+    CreateToFill(numBits);
     uint32_t* bits = Words();
     if (wordBytes != 0 && !file.Read(bits, 1, static_cast<uint32_t>(wordBytes)))
     {
@@ -337,7 +358,7 @@ bool V_BitArray::ReadFromFile(V_File& file)
 
 void V_BitArray::TakeWords(uint32_t numBits, const uint8_t* words)
 {
-    Create(numBits);
+    CreateToFill(numBits);
     uint32_t* bits = Words();
     for (uint32_t i = 0; i < GetWordCount(numBits); ++i)
         bits[i] = V_ReadU32(words + 4 * i);
@@ -349,14 +370,19 @@ uint32_t V_BitArray::CountSetBits() const
 {
     const uint32_t* words = Words();
     const uint32_t wordCount = GetWordCount(m_NumBits);
+    // The unused high bits of a last, partly used word are not counted.
+    const uint32_t fullWords = m_NumBits % 32 != 0 ? wordCount - 1 : wordCount;
     uint32_t count = 0;
-    for (uint32_t i = 0; i < wordCount; ++i)
+    uint32_t i = 0;
+    for (; i + 2 <= fullWords; i += 2)
     {
-        uint32_t word = words[i];
-        const uint32_t bitsInWord = (i + 1 == wordCount && m_NumBits % 32) ? m_NumBits % 32 : 32;
-        if (bitsInWord < 32)
-            word &= (1u << bitsInWord) - 1;
-        count += BitArrayPopCount(word);
+        uint64_t pair;
+        std::memcpy(&pair, words + i, sizeof(pair));
+        count += BitArrayPopCount64(pair);
     }
+    if (i < fullWords)
+        count += BitArrayPopCount(words[i++]);
+    if (i < wordCount)
+        count += BitArrayPopCount(words[i] & ((1u << (m_NumBits % 32)) - 1));
     return count;
 }

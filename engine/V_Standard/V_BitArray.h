@@ -53,6 +53,8 @@ private:
     const uint32_t* Words() const { return IsOnHeap() ? m_pBits : &m_Bits; }
     bool HasStorage() const;
     void FreeWords();
+    // Create without clearing the words, for a caller that writes every one of them.
+    void CreateToFill(uint32_t numBits);
     uint32_t CountSetBits() const;
     // Takes a record's bit count and its little-endian words; the set count comes from the bits.
     void TakeWords(uint32_t numBits, const uint8_t* words);

@@ -17,6 +17,8 @@ namespace
 {
 constexpr uint32_t kMaxBytesPerCall = 0xFFFFFFFFu;
 constexpr uint32_t kCurrentFolderChars = 4096;
+// Writes of a buffered file gather here; a write at least this large goes to the disk as it is.
+constexpr uint32_t kWriteBufferBytes = 64 * 1024;
 
 enum TimeKind
 {
@@ -208,7 +210,8 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
       m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pReplacement(nullptr),
-      m_pOldContents(nullptr), m_OldSize(0), m_WriteFailed(false)
+      m_pOldContents(nullptr), m_OldSize(0), m_WriteFailed(false), m_BuffersWrites(false), m_pWriteBuffer(nullptr),
+      m_Pending(0)
 {
 }
 
@@ -322,6 +325,9 @@ bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareR
     if (!opened)
         return false;
     m_IsWriting = true;
+    // A file being replaced is seen by no one until Close, so its writes may wait; a file updated in place (a log)
+    // and a file written through must have every write on disk at once.
+    m_BuffersWrites = truncate && !writeThrough;
     return true;
 }
 
@@ -431,6 +437,12 @@ bool V_File::Close()
     bool result = true;
     if (m_Type == V_FILE_TYPE_DISK)
     {
+        if (!m_WriteFailed)
+            FlushWriteBuffer();
+        delete[] m_pWriteBuffer;
+        m_pWriteBuffer = nullptr;
+        m_Pending = 0;
+        m_BuffersWrites = false;
         result = FinishWriting();
         m_SaveMode = SAVE_IN_PLACE;
         delete m_pReplacement;
@@ -496,6 +508,8 @@ bool V_File::ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint3
         return false;
     if (m_Type == V_FILE_TYPE_DISK)
     {
+        if (!FlushWriteBuffer())
+            return false;
         DWORD got = 0;
         const bool ok = ReadFile(m_hFile, buffer, bytes, &got, nullptr) != FALSE;
         bytesRead = got;
@@ -528,15 +542,52 @@ bool V_File::Write(const void* buffer, uint32_t elementSize, uint32_t count, boo
     }
     if (toMemory)
         return WriteMemory(buffer, bytes);
-    if (bytes == 0)
-        return true;
-    DWORD written = 0;
-    bool ok = WriteFile(m_hFile, buffer, bytes, &written, nullptr) != FALSE && written == bytes;
+    bool ok = WriteDisk(buffer, bytes);
     if (ok && flush)
-        ok = FlushFileBuffers(m_hFile) != FALSE;
+        ok = FlushWriteBuffer() && FlushFileBuffers(m_hFile) != FALSE;
     if (!ok)
         m_WriteFailed = true;
     return ok;
+}
+
+bool V_File::WriteDisk(const void* buffer, uint32_t bytes)
+{
+    if (bytes == 0)
+        return true;
+    if (m_BuffersWrites && bytes < kWriteBufferBytes)
+    {
+        if (m_Pending + bytes > kWriteBufferBytes && !FlushWriteBuffer())
+            return false;
+        if (!m_pWriteBuffer)
+            m_pWriteBuffer = new uint8_t[kWriteBufferBytes];
+        std::memcpy(m_pWriteBuffer + m_Pending, buffer, bytes);
+        m_Pending += bytes;
+        return true;
+    }
+    if (!FlushWriteBuffer())
+        return false;
+    DWORD written = 0;
+    return WriteFile(m_hFile, buffer, bytes, &written, nullptr) != FALSE && written == bytes;
+}
+
+bool V_File::FlushWriteBuffer()
+{
+    if (m_Pending == 0)
+        return true;
+    DWORD written = 0;
+    const bool ok = WriteFile(m_hFile, m_pWriteBuffer, m_Pending, &written, nullptr) != FALSE && written == m_Pending;
+    m_Pending = 0;
+    if (!ok)
+        m_WriteFailed = true;
+    return ok;
+}
+
+HANDLE V_File::GetDiskHandle()
+{
+    if (m_Type != V_FILE_TYPE_DISK)
+        return nullptr;
+    FlushWriteBuffer();
+    return m_hFile;
 }
 
 bool V_File::OpenMemoryForWrite(const char16_t* name)
@@ -579,6 +630,8 @@ bool V_File::Seek(int64_t position)
         return false;
     if (m_Type == V_FILE_TYPE_DISK)
     {
+        if (!FlushWriteBuffer())
+            return false;
         uint64_t size = 0;
         if (!m_IsWriting && (!GetSize64(size) || static_cast<uint64_t>(position) > size))
             return false;
@@ -617,7 +670,7 @@ bool V_File::GetPosition(int64_t& position) const
         LARGE_INTEGER current;
         if (SetFilePointerEx(m_hFile, zero, &current, FILE_CURRENT) == FALSE)
             return false;
-        position = current.QuadPart;
+        position = current.QuadPart + m_Pending;
         return true;
     }
     if (m_Type == V_FILE_TYPE_MEMORY)
@@ -649,6 +702,14 @@ bool V_File::GetSize64(uint64_t& size) const
         if (GetFileSizeEx(m_hFile, &fileSize) == FALSE)
             return false;
         size = static_cast<uint64_t>(fileSize.QuadPart);
+        if (m_Pending != 0)
+        {
+            // The buffered bytes go at the file's position, and may run past its end.
+            int64_t position = 0;
+            if (!GetPosition(position))
+                return false;
+            size = std::max(size, static_cast<uint64_t>(position));
+        }
         return true;
     }
     if (m_Type == V_FILE_TYPE_MEMORY)
@@ -663,7 +724,7 @@ bool V_File::GetSize64(uint64_t& size) const
 
 bool V_File::Truncate()
 {
-    if (m_Type != V_FILE_TYPE_DISK || !m_IsWriting)
+    if (m_Type != V_FILE_TYPE_DISK || !m_IsWriting || !FlushWriteBuffer())
         return false;
     LARGE_INTEGER zero;
     zero.QuadPart = 0;

@@ -59,9 +59,12 @@ public:
     // file beside the old one (beside a link's target); Close puts it in the old file's place with the old file's
     // mode, so the old file survives a failed open or write. Where no such file can be made (a folder this user may
     // not write, a file with several hard links) the file is written in place, its old contents held aside so that
-    // a failed write can put them back. A path longer than a V_PathName holds is refused.
+    // a failed write can put them back. A path longer than a V_PathName holds is refused. Unless written through,
+    // small writes are gathered in a buffer of the file's own and reach the disk in large blocks; a failure of such
+    // a block makes the next write and Close fail.
     bool OpenForWrite(const char16_t* path, bool writeThrough = false, bool shareRead = false);
-    // Opens an existing file in place, or creates it, positioned at 0.
+    // Opens an existing file in place, or creates it, positioned at 0. Every write reaches the disk at once (logs
+    // are opened so, to outlive a crash).
     bool OpenForUpdate(const char16_t* path, bool writeThrough = false, bool shareRead = false);
     // A new V_File opened with OpenForWrite (truncate) or OpenForUpdate; null on failure. Free it with delete.
     static V_File* Create(const char16_t* path, bool truncate);
@@ -97,7 +100,8 @@ public:
     uint32_t GetType() const { return m_Type; }
     bool GetFileName(V_String& name) const;
     void SetFileName(const char16_t* name);
-    HANDLE GetDiskHandle() const { return m_Type == V_FILE_TYPE_DISK ? m_hFile : nullptr; }
+    // The buffered writes reach the handle first.
+    HANDLE GetDiskHandle();
     V_ArkHandle GetArchiveHandle() const { return m_Type == V_FILE_TYPE_ARCHIVE ? m_hArchive : nullptr; }
 
     // Reading, writing and positioning.
@@ -209,6 +213,9 @@ private:
     bool FinishWriting();
     bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
     bool WriteMemory(const void* buffer, uint32_t bytes);
+    bool WriteDisk(const void* buffer, uint32_t bytes);
+    // Puts the buffered writes on disk; false (and the write failed) when they did not all arrive.
+    bool FlushWriteBuffer();
     static bool GetTime(const char16_t* path, int which, SYSTEMTIME& time);
     static bool GetUtcFileTime(const char16_t* path, int which, FILETIME& utc);
     static uint64_t GetLocalFileTime(const char16_t* path, int which);
@@ -249,4 +256,8 @@ private:
     uint8_t* m_pOldContents;
     uint32_t m_OldSize;
     bool m_WriteFailed;
+    // The gathered writes of a buffered disk file, m_Pending bytes of them not yet on disk.
+    bool m_BuffersWrites;
+    uint8_t* m_pWriteBuffer;
+    uint32_t m_Pending;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -27,6 +28,8 @@ struct Grids
         SampleLevel::AttachGrids(*level, terrains, MAX_TERRAIN_LEVELS_PER_MAP, kGridTiles, kGridTiles);
     }
     V_Terrain terrains[MAX_TERRAIN_LEVELS_PER_MAP];
+    // The categories the level's records are made from, as the document keeps its table.
+    const std::vector<PathingCategory> categories = SampleLevel::PathingCategories();
     // One level for every input (it is large to make); each input starts from fresh path data.
     std::unique_ptr<Level> level;
 };
@@ -42,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1u << 20)
         return 0;
-    Level* level = SharedGrids().level.get();
-    SampleLevel::AddPathData(*level);
+    Grids& grids = SharedGrids();
+    Level* level = grids.level.get();
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        level->CreatePathData(layer, grids.categories.data(), static_cast<uint32_t>(grids.categories.size()));
     V_File file;
     if (file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.bin") && level->LoadPathData(file))
     {

@@ -254,6 +254,20 @@ TEST(V_BitArray, StoredSetCountIsRecomputedFromTheBits)
     array.ClearBit(0);
     array.ClearBit(4);
     EXPECT_EQ(array.GetNumSet(), 0u);
+
+    // Every word all ones, claimed none set: the count is the bits in use, whole words counted alone or in pairs.
+    for (const uint32_t numBits : {33u, 64u, 69u, 96u, 127u, 128u, 1000u})
+    {
+        const uint32_t words = (numBits + 31) / 32;
+        std::vector<uint8_t> ones(8 + 4 * words, 0xFF);
+        PutU32(ones, 0, 0);
+        PutU32(ones, 4, numBits);
+        V_File input;
+        ASSERT_TRUE(input.OpenMemoryBytes(ones.data(), static_cast<uint32_t>(ones.size()), u"ones.bin"));
+        V_BitArray read;
+        ASSERT_TRUE(read.ReadFromFile(input));
+        EXPECT_EQ(read.GetNumSet(), numBits) << numBits;
+    }
 }
 
 TEST(V_BitArray, FileRecordRoundTripsAndAFileThatEndsEarlyIsRefused)

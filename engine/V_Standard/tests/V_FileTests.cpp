@@ -616,6 +616,65 @@ TEST(V_File, AFailedWriteMakesCloseFailAndLeavesNoFileOrTheOldOne)
     EXPECT_TRUE(std::filesystem::exists(native + "/updated.txt"));
 }
 
+TEST(V_File, SmallWritesOfANewFileGatherWithoutChangingPositionsSizesOrFailures)
+{
+    Win32TestFolder folder;
+    const std::string native = folder.Native();
+    const std::vector<uint8_t> bytes = Bytes(200 * 1024);
+
+    // Small writes, a large one, a seek back over gathered bytes and a write past the end: the file reads as the
+    // same writes made one by one would leave it.
+    std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + 3000);
+    V_File file;
+    ASSERT_TRUE(file.OpenForWrite(folder.Path(u"gathered.bin").c_str()));
+    for (uint32_t at = 0; at < 3000; at += 100)
+        ASSERT_TRUE(file.Write(bytes.data() + at, 1, 100));
+    int64_t position = 0;
+    uint32_t size = 0;
+    EXPECT_TRUE(file.GetPosition(position));
+    EXPECT_TRUE(file.GetSize(size));
+    EXPECT_EQ(position, 3000);
+    EXPECT_EQ(size, 3000u);
+    ASSERT_TRUE(file.Write(bytes.data(), 1, uint32_t(bytes.size())));
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+    ASSERT_TRUE(file.Write("abc", 1, 3));
+    ASSERT_TRUE(file.Seek(10));
+    ASSERT_TRUE(file.Write("xyz", 1, 3));
+    EXPECT_TRUE(file.GetPosition(position));
+    EXPECT_TRUE(file.GetSize(size));
+    const uint32_t total = 3000 + uint32_t(bytes.size()) + 3;
+    EXPECT_EQ(position, 13);
+    EXPECT_EQ(size, total);
+    EXPECT_TRUE(file.Seek(size + 2));
+    ASSERT_TRUE(file.Write("!", 1, 1));
+    EXPECT_TRUE(file.GetSize(size));
+    EXPECT_EQ(size, total + 3);
+    EXPECT_TRUE(file.Close());
+    expected.insert(expected.end(), {'a', 'b', 'c', 0, 0, '!'});
+    std::copy_n("xyz", 3, expected.begin() + 10);
+    EXPECT_EQ(ReadNative(native + "/gathered.bin"), std::string(expected.begin(), expected.end()));
+
+    // Gathered writes that the disk refuses make a later write and Close fail, and the old file stays.
+    WriteNative(native + "/kept.txt", "old");
+    {
+        VorneTest::ScopedFileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(file.OpenForWrite(folder.Path(u"kept.txt").c_str()));
+        bool allWritten = true;
+        for (uint32_t at = 0; at < 100 * 1024; at += 1000)
+            allWritten = file.Write(bytes.data() + at, 1, 1000) && allWritten;
+        EXPECT_FALSE(allWritten);
+        EXPECT_FALSE(file.Close());
+    }
+    EXPECT_EQ(ReadNative(native + "/kept.txt"), "old");
+    EXPECT_EQ(NativeNames(native), (std::set<std::string>{"gathered.bin", "kept.txt"}));
+
+    // A file opened for update (a log) has each write on disk at once.
+    ASSERT_TRUE(file.OpenForUpdate(folder.Path(u"log.txt").c_str()));
+    ASSERT_TRUE(file.Write("line\n", 1, 5));
+    EXPECT_EQ(ReadNative(native + "/log.txt"), "line\n");
+    EXPECT_TRUE(file.Close());
+}
+
 TEST(V_File, MemoryFilesAreOpenedByPathBeforeTheDiskUntilTakenAway)
 {
     Win32TestFolder folder;

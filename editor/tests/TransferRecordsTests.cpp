@@ -1,0 +1,225 @@
+#include "BareGround.h"
+
+#include <cfloat>
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+class TransferRecords : public GroundFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroundFixture::SetUp();
+        Doc().m_LightManager.Init();
+    }
+
+    // Gives the level's string table these names (sorted, as a saved level has them).
+    void SetLevelNames(std::initializer_list<const char16_t*> names)
+    {
+        V_Pool<V_String> pool(4, 4);
+        for (const char16_t* name : names)
+        {
+            V_String text;
+            text = name;
+            pool.Add(text, false);
+        }
+        Doc().m_LevelSystem.m_StringTable = pool;
+    }
+
+    uint32_t NameID(const char16_t* name)
+    {
+        V_String text;
+        text = name;
+        uint32_t index = V_MAX_ULONG;
+        EXPECT_TRUE(Doc().m_LevelSystem.m_StringTable.Find(text, index)) << ToUtf8(text);
+        return index;
+    }
+
+    static std::string ToUtf8(const V_String& text) { return VorneTest::ToUtf8(Text(text)); }
+};
+
+std::vector<float> Times(V_CopyList<LightKeyFrameData>& list)
+{
+    std::vector<float> times;
+    for (const LightKeyFrameData* p = list.GetFirst(); p; p = list.GetNext())
+        times.push_back(p->m_Time);
+    return times;
+}
+
+std::vector<float> Times(V_CopyList<Editor_LightKeyFrame>& list)
+{
+    std::vector<float> times;
+    for (const Editor_LightKeyFrame* p = list.GetFirst(); p; p = list.GetNext())
+        times.push_back(p->m_Time);
+    return times;
+}
+} // namespace
+
+TEST(ObjectRecords, ScaleRules)
+{
+    const float kOld = FLT_MAX;
+    const struct
+    {
+        V_Vector stored, base;
+        bool hasBase;
+        V_Vector defaultScale, expected;
+    } cases[] = {
+        // An older record kept the default scale inside its scale.
+        {{2, 2, 2}, {kOld, kOld, kOld}, false, {0.5f, 0.5f, 0.5f}, {4, 4, 4}},
+        {{2, 3, 4}, {kOld, kOld, kOld}, true, {2, 1, 4}, {1, 3, 1}},
+        // A model whose default scale changed since the save keeps the object's size.
+        {{2, 2, 2}, {1, 1, 1}, true, {2, 2, 2}, {1, 1, 1}},
+        {{2, 2, 2}, {1, 2, 4}, true, {2, 2, 2}, {1, 2, 4}},
+        // Without the flag, or with the same default, the stored scale stands.
+        {{2, 2, 2}, {1, 1, 1}, false, {2, 2, 2}, {2, 2, 2}},
+        {{2, 2, 2}, {0.5f, 0.5f, 0.5f}, true, {0.5f, 0.5f, 0.5f}, {2, 2, 2}},
+        // An axis without a default scale keeps its stored value.
+        {{3, 3, 3}, {kOld, kOld, kOld}, false, {0, 1, 0.5f}, {3, 3, 6}},
+    };
+    for (const auto& c : cases)
+    {
+        ObjectData record;
+        record.m_Scale = c.stored;
+        record.m_BaseScale = c.base;
+        record.m_HasBaseScale = c.hasBase ? 1 : 0;
+        const V_Vector scale = CMedDoc::RestoreObjectScale(record, c.defaultScale);
+        EXPECT_FLOAT_EQ(scale.x, c.expected.x);
+        EXPECT_FLOAT_EQ(scale.y, c.expected.y);
+        EXPECT_FLOAT_EQ(scale.z, c.expected.z);
+    }
+}
+
+TEST_F(TransferRecords, DoubledNamesTakeTheirOwnTextAgainAndUnknownOnesAFreshName)
+{
+    SetLevelNames({u"Gate", u"Tower"});
+    CMedDoc& doc = Doc();
+    const uint32_t gate = NameID(u"Gate");
+    EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"Gate");
+    EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"GateGate");
+    // Only the plain name is looked up.
+    EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"GateGate");
+    // A name ID past the table keeps the item under a name no other item has.
+    V_String taken;
+    taken = u"Marker 0";
+    doc.m_UsedNames.Add(taken, false);
+    EXPECT_EQ(Text(doc.RestoreImportedName(77, nullptr, u"Marker")), u"Marker 1");
+    EXPECT_EQ(Text(doc.RestoreImportedName(V_MAX_ULONG, nullptr, u"Marker")), u"Marker 2");
+    EXPECT_EQ(Text(doc.RestoreImportedName(V_MAX_ULONG, nullptr, u"Sound")), u"Sound 0");
+    uint32_t index = 0;
+    V_String claimed;
+    claimed = u"Sound 0";
+    EXPECT_TRUE(doc.m_UsedNames.Find(claimed, index));
+
+    // A side file's own table is asked instead of the level's, and only within its count.
+    V_Pool<V_String> sidePool(4, 4);
+    V_String sideName;
+    sideName = u"Beacon";
+    sidePool.Add(sideName, false);
+    V_StringTable sideTable;
+    sideTable = sidePool;
+    EXPECT_EQ(Text(doc.RestoreImportedName(0, &sideTable, u"Marker")), u"Beacon");
+    EXPECT_EQ(Text(doc.RestoreImportedName(1, &sideTable, u"Marker")), u"Marker 3");
+}
+
+TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshDefaults)
+{
+    GiveGround(V_TERRAIN_LAYER_TOP, 16.0f, [](float, float) { return 0.0f; });
+    CMedDoc& doc = Doc();
+    Editor_GlobalLight& light = *doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP);
+    light.m_DawnTime = 0.2f;
+    light.m_DuskTime = 0.8f;
+    light.m_DayDuration = 600.0f;
+    light.m_TimeOfDayFlag = 3;
+    light.m_NoonSunHeight = 0.7f;
+    light.SetColor(V_Color(0xFF102030u));
+    light.SetIntensity(0.6f);
+    light.SetPositionVector(V_Vector(1.0f, 2.0f, 3.0f));
+    light.SetRimColor(V_Color(0xFF405060u));
+    light.SetRimIntensity(0.3f);
+    light.m_ExtraColor = V_Color(0x11223344u);
+    V_CopyList<Editor_LightKeyFrame>& sunKeys = light.GetSun()->GetKeyFrameList();
+    sunKeys.Clear();
+    const uint32_t colors[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        Editor_LightKeyFrame key;
+        key.m_Time = 0.25f * static_cast<float>(k);
+        key.m_Color = V_Color(colors[k]);
+        key.m_Intensity = 0.5f + static_cast<float>(k);
+        key.m_Radius = 20.0f;
+        key.m_IsEnabled = 1;
+        key.m_LinearAttenuation = 0.25f;
+        key.m_KeyFrameFlag = 7;
+        sunKeys.AddTail(key);
+    }
+
+    doc.FillTimeOfDayData();
+    Level& level = doc.m_LevelSystem;
+    // Only the top layer has ground: one record.
+    ASSERT_EQ(level.m_NumTimeOfDayDatas, 1u);
+    TimeOfDayData& record = level.m_TimeOfDayData[V_TERRAIN_LAYER_TOP];
+    EXPECT_EQ(Times(record.m_KeyFrameList), (std::vector<float>{0.5f, 0.25f, 0.0f}));
+    EXPECT_EQ(record.m_NumberOfKeyFrames, 3u);
+    EXPECT_EQ(record.m_DayDuration, 600.0f);
+    EXPECT_EQ(record.m_ExtraColor1.GetPacked(), 0xFF405060u);
+    EXPECT_EQ(record.m_ExtraValue, 0.3f);
+    EXPECT_EQ(record.m_KeyFrameList.GetFirst()->m_Radius, 20.0f);
+
+    // The light is reset (a fresh level), then the record is applied again.
+    light.Init();
+    doc.ImportTimeOfDayData();
+    EXPECT_EQ(light.m_DawnTime, 0.2f);
+    EXPECT_EQ(light.m_DuskTime, 0.8f);
+    EXPECT_EQ(light.m_DayDuration, 600.0f);
+    EXPECT_EQ(light.m_TimeOfDayFlag, 3);
+    EXPECT_EQ(light.m_NoonSunHeight, 0.7f);
+    EXPECT_EQ(light.m_Color.GetPacked(), 0xFF102030u);
+    EXPECT_EQ(light.m_Intensity, 0.6f);
+    EXPECT_EQ(light.m_Position.y, 2.0f);
+    EXPECT_EQ(light.m_RimColor.GetPacked(), 0xFF405060u);
+    EXPECT_EQ(light.m_RimIntensity, 0.3f);
+    EXPECT_EQ(light.m_ExtraColor.GetPacked(), 0x11223344u);
+    EXPECT_EQ(Times(sunKeys), (std::vector<float>{0.0f, 0.25f, 0.5f}));
+    uint32_t k = 0;
+    for (const Editor_LightKeyFrame* key = sunKeys.GetFirst(); key; key = sunKeys.GetNext(), ++k)
+    {
+        EXPECT_EQ(key->m_Color.GetPacked(), colors[k]);
+        EXPECT_EQ(key->m_Intensity, 0.5f + static_cast<float>(k));
+        // What the record does not carry back is a fresh key frame's.
+        EXPECT_EQ(key->m_Radius, 8.0f);
+        EXPECT_EQ(key->m_IsEnabled, 0);
+        EXPECT_EQ(key->m_LinearAttenuation, 1.0f);
+        EXPECT_EQ(key->m_KeyFrameFlag, 100);
+    }
+    // The sun shines as the last stored entry (the first key frame) says.
+    EXPECT_EQ(light.m_SunColor.GetPacked(), colors[0]);
+}
+
+TEST_F(TransferRecords, EveryLayerWithGroundHasARecordAndAnEmptyDayGetsThePaleSun)
+{
+    GiveGround(V_TERRAIN_LAYER_TOP, 16.0f, [](float, float) { return 0.0f; });
+    GiveGround(V_TERRAIN_LAYER_BOTTOM, 16.0f, [](float, float) { return 0.0f; }, V_Vector(0.0f, 0.0f, -40.0f));
+    CMedDoc& doc = Doc();
+    doc.FillTimeOfDayData();
+    ASSERT_EQ(doc.m_LevelSystem.m_NumTimeOfDayDatas, 2u);
+
+    doc.m_LevelSystem.m_TimeOfDayData[V_TERRAIN_LAYER_BOTTOM].m_KeyFrameList.FreeAll();
+    doc.ImportTimeOfDayData();
+    V_CopyList<Editor_LightKeyFrame>& keys =
+        doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_BOTTOM)->GetSun()->GetKeyFrameList();
+    ASSERT_EQ(keys.GetSize(), 1u);
+    EXPECT_EQ(keys.GetFirst()->m_Time, 0.0f);
+    EXPECT_EQ(keys.GetFirst()->m_Color.GetPacked(), V_Color(1.0f, 1.0f, 0.8353f, 1.0f).GetPacked());
+}
+
+TEST_F(TransferRecords, TooShortADayIsReportedWhenSaving)
+{
+    GiveGround(V_TERRAIN_LAYER_TOP, 16.0f, [](float, float) { return 0.0f; });
+    Doc().m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP)->m_DayDuration = 30.0f;
+    VorneTest::ExpectAssertion(u"m_DayDuration >= 60.0f");
+    Doc().FillTimeOfDayData();
+    EXPECT_EQ(Doc().m_LevelSystem.m_TimeOfDayData[V_TERRAIN_LAYER_TOP].m_DayDuration, 30.0f);
+}
