@@ -124,6 +124,8 @@ void V_ModelData::SetDefaults()
     m_pAnimationLookupTable = nullptr;
     m_ShaderID = V_MAX_ULONG;
     m_pShaderFileName = nullptr;
+    m_AreEffectDataHandlesHeld = false;
+    m_pEffectDataHandles = nullptr;
 }
 
 void V_ModelData::Destroy()
@@ -147,6 +149,7 @@ void V_ModelData::Destroy()
     V_FreeArray(m_pSkeletonIDs);
     V_FreeArray(m_pAnimationLookupTable);
     m_BoxLayerSet.Reset();
+    ReleaseEffectDataHandles();
     if (m_pShaderFileName)
         V_DeleteObject(m_pShaderFileName);
     m_pShaderFileName = nullptr;
@@ -222,6 +225,8 @@ bool V_ModelData::Read(V_File& file)
         Reset();
         return false;
     }
+    // Only a definition that is kept takes effect data (a refused file loads none).
+    CreateEffectDataHandles();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // rigid bodies and their groups, animation states with their lookup table, tool scripts and their compiled code, event markers,
 // render settings, box layers and shader. Read from one "0VMD" file, shared by reference, never copied.
 
+#include "v_modelsystem/V_ModelEffectServices.h"
 #include "v_modelsystem/V_ModelSystem.h"
 #include "v_modelsystem/data/V_AnimationState.h"
 #include "v_modelsystem/data/V_BBoxLayerSet.h"
@@ -191,6 +192,17 @@ public:
     void AddClothAttachment(const V_ClothAttachment& attachment);
     void InitAnimationDataEnableStates(V_AnimationData& data) const;
 
+    // The effect data of the effect attachments, one counted handle each (null where the data cannot be had),
+    // held from a successful read until Destroy. While they are held the attachment edits above keep them in step.
+    void CreateEffectDataHandles();
+    void ReleaseEffectDataHandles();
+    bool AreEffectDataHandlesHeld() const { return m_AreEffectDataHandlesHeld; }
+    V_ModelEffectDataHandle GetEffectDataHandle(uint32_t index) const;
+    // Where every definition takes its effect data from: set by the 3D view at start-up; without one the
+    // handles stay empty and models show no attached effects.
+    static void SetEffectDataSource(V_ModelEffectDataSource* pSource) { s_pEffectDataSource = pSource; }
+    static V_ModelEffectDataSource* GetEffectDataSource() { return s_pEffectDataSource; }
+
     // Rigid bodies; the entries of the rigid-body groups follow them.
     void SetRigidBody(uint32_t bodyIndex, const V_ModelRigidBodyData& body);
     void SwapRigidBodies(uint32_t bodyIndex1, uint32_t bodyIndex2);
@@ -260,6 +272,8 @@ private:
             for (uint32_t variant = 0; variant < m_pAnimationStates[state].GetAnimationCount(); ++variant)
                 change(*m_pAnimationStates[state].GetAnimation(variant));
     }
+    static V_ModelEffectDataHandle AcquireEffectData(const V_EffectAttachment& attachment);
+    static void ReleaseEffectData(V_ModelEffectDataHandle hEffectData);
     // Drops state stateIndex from the array, moving the lookup entries of the later states down.
     void RemoveStateEntry(uint32_t stateIndex);
 
@@ -315,4 +329,8 @@ private:
     // The shader: an identifier while m_IsShaderUsingID, else an owned path.
     uint32_t m_ShaderID;
     V_PathName* m_pShaderFileName;
+    bool m_AreEffectDataHandlesHeld;
+    V_ModelEffectDataHandle* m_pEffectDataHandles;
+
+    static V_ModelEffectDataSource* s_pEffectDataSource;
 };

@@ -156,6 +156,14 @@ void V_ModelData::AddModelAttachment(const V_ModelAttachment& attachment)
 void V_ModelData::SetEffectAttachment(uint32_t index, const V_EffectAttachment& attachment)
 {
     V_MODEL_DATA_SET(m_pEffectAttachments, m_EffectAttachmentCount, index, attachment)
+    // The held data follows the attachment: the new one is taken before the old is given back, so data both name
+    // stays loaded.
+    if (m_pEffectDataHandles && index < m_EffectAttachmentCount)
+    {
+        const V_ModelEffectDataHandle hOld = m_pEffectDataHandles[index];
+        m_pEffectDataHandles[index] = AcquireEffectData(attachment);
+        ReleaseEffectData(hOld);
+    }
 }
 
 void V_ModelData::SwapEffectAttachments(uint32_t index1, uint32_t index2)
@@ -166,6 +174,8 @@ void V_ModelData::SwapEffectAttachments(uint32_t index1, uint32_t index2)
         return;
     ForEachVariant([&](V_AnimationData& variant) { variant.SwapEffectTracks(index1, index2); });
     Arrays::Swap(m_pEffectAttachments, m_EffectAttachmentCount, index1, index2);
+    if (m_pEffectDataHandles)
+        Arrays::Swap(m_pEffectDataHandles, m_EffectAttachmentCount, index1, index2);
 }
 
 void V_ModelData::RemoveEffectAttachment(uint32_t index)
@@ -174,12 +184,23 @@ void V_ModelData::RemoveEffectAttachment(uint32_t index)
     if (index >= m_EffectAttachmentCount)
         return;
     ForEachVariant([&](V_AnimationData& variant) { variant.RemoveEffectTrack(index); });
+    if (m_pEffectDataHandles)
+    {
+        ReleaseEffectData(m_pEffectDataHandles[index]);
+        uint32_t handleCount = m_EffectAttachmentCount;
+        Arrays::Remove(m_pEffectDataHandles, handleCount, index);
+    }
     Arrays::Remove(m_pEffectAttachments, m_EffectAttachmentCount, index);
 }
 
 void V_ModelData::AddEffectAttachment(const V_EffectAttachment& attachment)
 {
     V_ASSERT(m_pEffectAttachments || m_EffectAttachmentCount == 0);
+    if (m_AreEffectDataHandlesHeld)
+    {
+        uint32_t handleCount = m_EffectAttachmentCount;
+        Arrays::Append(m_pEffectDataHandles, handleCount, AcquireEffectData(attachment));
+    }
     Arrays::Append(m_pEffectAttachments, m_EffectAttachmentCount, attachment);
     ForEachVariant([&](V_AnimationData& variant) { variant.AppendEffectTrack(true); });
 }

@@ -22,6 +22,7 @@ V_ModelManager::~V_ModelManager()
 
 void V_ModelManager::Reset()
 {
+    RemoveAllEffects();
     m_pRandom = nullptr;
     m_pSecondaryRandom = nullptr;
     m_IsDeferringBuffers = false;
@@ -30,6 +31,8 @@ void V_ModelManager::Reset()
     m_SkeletonDataManager.Shutdown();
     m_MeshDataManager.Shutdown();
     m_WeightDataManager.Shutdown();
+    m_pEffectManager = nullptr;
+    m_DetachedEffects.Reset(V_MODEL_DETACHED_EFFECT_TOTAL, 0);
     std::fill(std::begin(m_Archives), std::end(m_Archives), nullptr);
 }
 
@@ -57,10 +60,12 @@ void V_ModelManager::DestroyAll()
     // Models are destroyed before their data: data still held here would leave them pointing at freed memory.
     V_ASSERT(m_ModelDataManager.GetHeldObjectCount() == 0 && m_SkeletonDataManager.GetHeldObjectCount() == 0 &&
              m_MeshDataManager.GetHeldObjectCount() == 0 && m_WeightDataManager.GetHeldObjectCount() == 0);
+    RemoveAllEffects();
     m_ModelDataManager.DestroyAll();
     m_SkeletonDataManager.DestroyAll();
     m_MeshDataManager.DestroyAll();
     m_WeightDataManager.DestroyAll();
+    m_DetachedEffects.Reset(V_MODEL_DETACHED_EFFECT_TOTAL, 0);
 }
 
 bool V_ModelManager::GetRandomIndex(uint32_t range, uint32_t& index) const

@@ -4,9 +4,11 @@
 // generators that pick animation variants. Beside it, process-wide state every model definition and instance reads: the animation lookup table, which maps a model class and an animation state of the game database to a row
 // of that class's lookup table, and the level order lists that send a missing level of detail to an earlier one.
 
+#include "v_modelsystem/V_ModelEffectServices.h"
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 
 #include "V_Rasterizer/V_MeshDrawer.h"
+#include "V_Standard/V_CopyList.h"
 #include "V_Standard/V_File.h"
 
 #include <cstdint>
@@ -21,6 +23,9 @@ inline constexpr uint32_t V_MODEL_ARCHIVE_SKELETONS = 1;
 inline constexpr uint32_t V_MODEL_ARCHIVE_MESHES = 2;
 inline constexpr uint32_t V_MODEL_ARCHIVE_WEIGHTS = 3;
 inline constexpr uint32_t V_MODEL_ARCHIVE_TOTAL = 8;
+
+// Effects models let go that the manager holds until they die; beyond this the oldest is removed.
+inline constexpr uint32_t V_MODEL_DETACHED_EFFECT_TOTAL = 512;
 
 class V_ModelManager
 {
@@ -52,6 +57,21 @@ public:
     void DebugDumpSkeletonData() const { m_SkeletonDataManager.DebugDump(); }
     void DebugDumpModelData() const { m_ModelDataManager.DebugDump(); }
     void DebugDumpAll() const;
+
+    // The effect manager the models play their effects in: given by the 3D view after Init (Reset forgets it).
+    // Without one every effect operation does nothing and answers null, so models run without their effects.
+    void SetEffectManager(V_ModelEffectManager* pEffectManager) { m_pEffectManager = pEffectManager; }
+    V_ModelEffectManager* GetEffectManager() const { return m_pEffectManager; }
+    V_ModelEffectHandle AddEffect(V_ModelEffectDataHandle hEffectData);
+    void RemoveEffect(V_ModelEffectHandle hEffect);
+    V_Effect* GetEffect(V_ModelEffectHandle hEffect) const;
+    // Takes over an effect a model lets go, until it dies; when the list is full the oldest is removed first, so
+    // this never allocates.
+    void AddDetachedEffect(V_ModelEffectHandle hEffect);
+    // Removes the detached effects that have died; without an effect manager it forgets them all.
+    void UpdateDetachedEffects();
+    void RemoveAllEffects();
+    uint32_t GetDetachedEffectCount() const { return m_DetachedEffects.GetSize(); }
 
     V_ArkHandle GetArchive(uint32_t slot) const { return slot < V_MODEL_ARCHIVE_TOTAL ? m_Archives[slot] : nullptr; }
     V_MeshDrawer& GetMeshDrawer() { return m_MeshDrawer; }
@@ -96,6 +116,8 @@ private:
     V_SkeletonDataManager m_SkeletonDataManager;
     V_MeshDataManager m_MeshDataManager;
     V_WeightDataManager m_WeightDataManager;
+    V_ModelEffectManager* m_pEffectManager = nullptr;
+    V_CopyList<V_ModelEffectHandle> m_DetachedEffects;
     V_ArkHandle m_Archives[V_MODEL_ARCHIVE_TOTAL] = {};
 
     struct OrderList
