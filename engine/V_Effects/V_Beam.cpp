@@ -111,10 +111,8 @@ void V_Beam::Start(V_BeamData* pData, uint32_t time, V_Effect* pEffect, V_Effect
     m_pParentEmitter = pEmitter;
     m_StartTime = m_LastUpdateTime = m_LastNodeUpdateTime = time;
     m_IsDead = false;
-    const uint32_t drawn = pData->GetLife() + V_EffectRandom::GetRandomInt(pData->GetLifeSpread());
-    m_Life = V_EffectRoundMs(pEffect->m_LifeScale * static_cast<float>(drawn));
-    V_ASSERT(m_Life > 0);
-    m_Life = V_EffectClampLife(m_Life);
+    // Beams take no detail factor for their lives.
+    m_Life = V_EffectScaledLife(*pEffect, pData->GetLife(), pData->GetLifeSpread(), 1.0f);
     m_FlightPath.Start(&pData->GetFlightPathData(), m_Life, time, false, flag != 0);
     m_FlightPath.m_pParentEffect = pEffect;
     V_BeamDataKeyFrame* pFirst = pData->GetKeyFrame(0.0f);
@@ -504,6 +502,7 @@ void V_Beam::UpdateHead(uint32_t time)
     }
     if (pNewest)
     {
+        m_pHead->m_pData = pNewest->m_pData;
         m_pHead->m_NodeColor = pNewest->m_NodeColor;
         m_pHead->m_BeamColor = pNewest->m_BeamColor;
         m_pHead->m_BeamWidth = pNewest->m_BeamWidth;
@@ -515,8 +514,23 @@ void V_Beam::UpdateHead(uint32_t time)
     m_pHead->m_StartTime = time - 1;
     m_pHead->m_LastUpdateTime = time;
     m_pHead->m_Life = m_Life;
-    // The head sits on the beam, so the chain always reaches its source.
-    m_pHead->PlaceAt(GetPosition());
+    V_EffectFlightPath& path = m_pHead->m_FlightPath;
+    path.m_Life = m_Life;
+    path.m_StartTime = path.m_LastUpdateTime = time - 1;
+    if (m_pData->GetFlightPathData().m_RotationMode == 3)
+    {
+        // Attached to the beam's emitter, the head stands at the beam's offset from it and moves with it.
+        path.m_pAttachedToThis = m_pParentEmitter;
+        path.m_BasePosition = m_FlightPath.m_BasePosition;
+        path.m_LocalPosition = m_FlightPath.m_LocalPosition;
+        path.m_MotionOffset.Clear();
+        path.Place();
+    }
+    else
+    {
+        // The head sits on the beam, so the chain always reaches its source.
+        m_pHead->PlaceAt(GetPosition());
+    }
     m_pHead->Orient();
     QueueNode(m_pHead);
 }
@@ -688,6 +702,13 @@ void V_Beam::UpdateNodes(uint32_t time)
     while (m_NextNodeTime < windowEnd)
     {
         const uint32_t at = m_NextNodeTime;
+        // Free trails move the beam on to each node's time, so the nodes of one update leave it where it was then
+        // (a no-op when the path already stands at the update's time). A target beam's path keeps the visual time.
+        if (!IsTargetMode())
+        {
+            V_Vector normal;
+            m_FlightPath.Update(at, 0.0f, normal, this, nullptr);
+        }
         EmitNode(at, time);
         m_LastNodeUpdateTime = at;
         AdvanceNodeTime(m_NextNodeTime);

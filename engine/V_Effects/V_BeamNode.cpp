@@ -102,10 +102,8 @@ void V_BeamNode::Start(V_Beam* pBeam, V_BeamNodeData* pData, uint32_t time, V_Ef
         }
     }
     m_SideDirection = V_VECTOR_Y_AXIS;
-    const uint32_t drawn = pData->GetLife() + V_EffectRandom::GetRandomInt(pData->GetLifeSpread());
-    m_Life = V_EffectRoundMs(pEffect->m_LifeScale * static_cast<float>(drawn));
-    V_ASSERT(m_Life > 0);
-    m_Life = V_EffectClampLife(m_Life);
+    // Nodes take no detail factor for their lives.
+    m_Life = V_EffectScaledLife(*pEffect, pData->GetLife(), pData->GetLifeSpread(), 1.0f);
     m_FlightPath.Start(&pData->GetFlightPathData(), m_Life, time, false, flag != 0);
     m_FlightPath.m_pParentEffect = pEffect;
     const V_EffectFlightPathData* pBeamPath = pBeam->m_pData ? &pBeam->m_pData->GetFlightPathData() : nullptr;
@@ -309,8 +307,7 @@ bool V_BeamNode::BecomeNode(int32_t targetIndex, uint32_t eventTime)
     m_pData = pTarget;
     m_StartTime = m_LastUpdateTime = eventTime;
     m_IsDead = false;
-    const uint32_t drawn = pTarget->GetLife() + V_EffectRandom::GetRandomInt(pTarget->GetLifeSpread());
-    m_Life = V_EffectClampLife(V_EffectRoundMs(m_pParentEffect->m_LifeScale * static_cast<float>(drawn)));
+    m_Life = V_EffectScaledLife(*m_pParentEffect, pTarget->GetLife(), pTarget->GetLifeSpread(), 1.0f);
     m_FlightPath.Start(&pTarget->GetFlightPathData(), m_Life, eventTime, false, false);
     if (zeroVelocity)
         m_FlightPath.m_Velocity.Clear();
@@ -453,6 +450,17 @@ void V_BeamNode::BuildGeometry(V_EffectVertex* pVertices, uint16_t* pIndices, ui
             side.Normalize();
             V_Quat q;
             V_Quat::SetRotationArc(side, V_VECTOR_X_AXIS, q);
+            return q;
+        }
+        if (beam.m_pData && beam.m_pData->GetFlightPathData().m_RotationMode == 3)
+        {
+            // An orbiting beam's rings take the heading and pitch of the node before, without its roll.
+            const V_BeamNode& before = node.m_pPrevNode ? *node.m_pPrevNode : node;
+            float heading = 0.0f;
+            float pitch = 0.0f;
+            before.m_NodeOrientation.GetHeadingAndPitch(heading, pitch);
+            V_Quat q;
+            q.SetHeadingPitch(heading, pitch);
             return q;
         }
         return node.m_NodeOrientation;

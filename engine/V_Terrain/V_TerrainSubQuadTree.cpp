@@ -198,6 +198,12 @@ void V_TerrainSubQuadTree::UpdateLeafNodeTextures(uint32_t relativeTileX, uint32
     m_pLeafNodes[leafNodeIndex].UpdateTextures();
 }
 
+void V_TerrainSubQuadTree::UpdateAllLeafNodeTextures()
+{
+    for (uint32_t i = 0; m_pLeafNodes && i < m_NumLeafNodesAssigned; ++i)
+        m_pLeafNodes[i].UpdateTextures();
+}
+
 void V_TerrainSubQuadTree::UpdateVisibility(const V_Frustum& frustum, bool fullyInside)
 {
     m_VisibleLeafNodes.RemoveAll();

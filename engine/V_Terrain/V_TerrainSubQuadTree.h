@@ -46,6 +46,7 @@ public:
     uint32_t GetLeafNodeIndex(uint32_t relativeTileX, uint32_t relativeTileY) const;
     void GetLeafBoundingSphere(uint32_t relativeTileX, uint32_t relativeTileY, V_Vector& centre, float& radius) const;
     void UpdateLeafNodeTextures(uint32_t relativeTileX, uint32_t relativeTileY);
+    void UpdateAllLeafNodeTextures();
 
     // Appends the leaf nodes the frustum sees to the terrain's list and the tree's own.
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);

@@ -112,6 +112,12 @@ void V_TerrainSuperQuadTree::UpdateLeafNodeTextures(uint32_t tileX, uint32_t til
                                              tileY - pSubQuadTree->GetFirstTileY());
 }
 
+void V_TerrainSuperQuadTree::UpdateAllLeafNodeTextures()
+{
+    for (uint32_t i = 0; m_pSubQuadTrees && i < m_NumSubQuadTrees; ++i)
+        m_pSubQuadTrees[i].UpdateAllLeafNodeTextures();
+}
+
 uint32_t V_TerrainSuperQuadTree::GetNumLeafNodes() const
 {
     const uint32_t numSubQuadTrees = m_NumSubQuadTrees;

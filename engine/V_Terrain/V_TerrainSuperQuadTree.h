@@ -26,6 +26,8 @@ public:
     V_TerrainSubQuadTree* GetSubQuadTree(uint32_t subQuadTreeX, uint32_t subQuadTreeY);
     V_TerrainSubQuadTree* GetSubQuadTree(uint32_t index) { return &m_pSubQuadTrees[index]; }
     void UpdateLeafNodeTextures(uint32_t tileX, uint32_t tileY);
+    // Every leaf of every sub-quad-tree, each tree's leaves in their order in memory.
+    void UpdateAllLeafNodeTextures();
     uint32_t GetNumLeafNodes() const;
     // Fills the terrain's visible leaf-node and sub-quad-tree lists and its visible tile bounds.
     void UpdateVisibility(const V_Frustum& frustum);

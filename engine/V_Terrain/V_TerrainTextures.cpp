@@ -379,12 +379,9 @@ void V_Terrain::SetLeafNodeSinglePassAt(float x, float y)
 
 void V_Terrain::RefreshLeafNodeTextures()
 {
-    const uint32_t across = m_NumTilesAcrossPerSubQuadTreeLeafNode, deep = m_NumTilesDeepPerSubQuadTreeLeafNode;
-    if (across == 0 || deep == 0 || m_SuperQuadTree.GetNumSubQuadTrees() == 0)
-        return;
-    for (uint32_t row = 0; row < m_NumTilesDeep; row += deep)
-        for (uint32_t column = 0; column < m_NumTilesAcross; column += across)
-            m_SuperQuadTree.UpdateLeafNodeTextures(column, row);
+    // Walking the leaves where they lie, not tile by tile through the trees, keeps their records streaming from
+    // memory: a large terrain's leaves do not fit the caches.
+    m_SuperQuadTree.UpdateAllLeafNodeTextures();
 }
 
 void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)

@@ -26,6 +26,36 @@ constexpr uint32_t kLeastEmitterKeyFrame = 140;
 constexpr uint32_t kLeastMovementKeyFrame = 40;
 constexpr uint32_t kLeastFlightPathKeyFrame = 144;
 
+template <typename Block, typename KeyFrame> void EmitterKeyFrameFields(Block& f, KeyFrame& k)
+{
+    f.Flag(4, k.m_EmissionOn);
+    f.Flag(5, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.Flag(12, k.m_RandomIndices);
+    f.U32(16, k.m_Interval);
+    f.F32(20, k.m_Speed);
+    f.F32(24, k.m_SpeedSpread);
+    f.I32(28, k.m_Shape);
+    f.I32(32, k.m_Direction);
+    f.Flag(36, k.m_OnEdge);
+    f.Flag(37, k.m_Even);
+    f.F32(40, k.m_LineLength);
+    f.F32(44, k.m_Radius);
+    f.F32(48, k.m_Height);
+    f.Vector3(52, k.m_Size);
+    f.F32(64, k.m_ConeAngleZ);
+    f.F32(68, k.m_ConeAngleX);
+    f.F32(72, k.m_RingRadius);
+    f.F32(76, k.m_DiscRadius);
+    f.F32(80, k.m_DiscHeight);
+    f.I32(84, k.m_EmitterIndex);
+    f.F32(88, k.m_SpinRate);
+    f.Vector3(92, k.m_SpinAxis);
+    f.IndexList(104, k.m_Indices);
+    if (f.Version() >= 2.0f)
+        f.I32(140, k.m_Sound);
+}
+
 bool ReadEmitterKeyFrame(V_File& file, V_EffectEmitterKeyFrame& k)
 {
     uint8_t b[144] = {};
@@ -36,70 +66,25 @@ bool ReadEmitterKeyFrame(V_File& file, V_EffectEmitterKeyFrame& k)
         return false;
     if (version >= 2.0f && !file.Read(b + 140, 1, 4))
         return false;
-    k.m_EmissionOn = b[4] != 0;
-    k.m_Interpolate = b[5] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_RandomIndices = b[12] != 0;
-    k.m_Interval = V_ReadU32(b + 16);
-    k.m_Speed = V_ReadF32(b + 20);
-    k.m_SpeedSpread = V_ReadF32(b + 24);
-    k.m_Shape = V_ReadI32(b + 28);
-    k.m_Direction = V_ReadI32(b + 32);
-    k.m_OnEdge = b[36] != 0;
-    k.m_Even = b[37] != 0;
-    k.m_LineLength = V_ReadF32(b + 40);
-    k.m_Radius = V_ReadF32(b + 44);
-    k.m_Height = V_ReadF32(b + 48);
-    k.m_Size.Set(V_ReadF32(b + 52), V_ReadF32(b + 56), V_ReadF32(b + 60));
-    k.m_ConeAngleZ = V_ReadF32(b + 64);
-    k.m_ConeAngleX = V_ReadF32(b + 68);
-    k.m_RingRadius = V_ReadF32(b + 72);
-    k.m_DiscRadius = V_ReadF32(b + 76);
-    k.m_DiscHeight = V_ReadF32(b + 80);
-    k.m_EmitterIndex = V_ReadI32(b + 84);
-    k.m_SpinRate = V_ReadF32(b + 88);
-    k.m_SpinAxis.Set(V_ReadF32(b + 92), V_ReadF32(b + 96), V_ReadF32(b + 100));
-    if (!V_ReadEffectIndexList(b + 104, k.m_Indices))
-        return false;
-    if (version >= 2.0f)
-        k.m_Sound = V_ReadI32(b + 140);
-    return true;
+    V_EffectBlockReader f(b, version);
+    EmitterKeyFrameFields(f, k);
+    return f.IsValid();
 }
 
 bool WriteEmitterKeyFrame(V_File& file, const V_EffectEmitterKeyFrame& k)
 {
     uint8_t b[144] = {};
-    V_WriteF32(b, kEmitterKeyFrameVersion);
-    b[4] = k.m_EmissionOn;
-    b[5] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    b[12] = k.m_RandomIndices;
-    V_WriteU32(b + 16, k.m_Interval);
-    V_WriteF32(b + 20, k.m_Speed);
-    V_WriteF32(b + 24, k.m_SpeedSpread);
-    V_WriteI32(b + 28, k.m_Shape);
-    V_WriteI32(b + 32, k.m_Direction);
-    b[36] = k.m_OnEdge;
-    b[37] = k.m_Even;
-    V_WriteF32(b + 40, k.m_LineLength);
-    V_WriteF32(b + 44, k.m_Radius);
-    V_WriteF32(b + 48, k.m_Height);
-    V_WriteF32(b + 52, k.m_Size.x);
-    V_WriteF32(b + 56, k.m_Size.y);
-    V_WriteF32(b + 60, k.m_Size.z);
-    V_WriteF32(b + 64, k.m_ConeAngleZ);
-    V_WriteF32(b + 68, k.m_ConeAngleX);
-    V_WriteF32(b + 72, k.m_RingRadius);
-    V_WriteF32(b + 76, k.m_DiscRadius);
-    V_WriteF32(b + 80, k.m_DiscHeight);
-    V_WriteI32(b + 84, k.m_EmitterIndex);
-    V_WriteF32(b + 88, k.m_SpinRate);
-    V_WriteF32(b + 92, k.m_SpinAxis.x);
-    V_WriteF32(b + 96, k.m_SpinAxis.y);
-    V_WriteF32(b + 100, k.m_SpinAxis.z);
-    V_WriteEffectIndexList(b + 104, k.m_Indices);
-    V_WriteI32(b + 140, k.m_Sound);
+    V_EffectBlockWriter f(b, kEmitterKeyFrameVersion);
+    EmitterKeyFrameFields(f, k);
     return file.Write(b, 1, sizeof(b));
+}
+
+template <typename Block, typename KeyFrame> void MovementKeyFrameFields(Block& f, KeyFrame& k)
+{
+    f.Flag(4, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.Vector3(12, k.m_Position);
+    f.Quat(24, k.m_Rotation);
 }
 
 bool ReadMovementKeyFrame(V_File& file, V_EffectKeyFramedMovementKeyFrame& k)
@@ -107,27 +92,89 @@ bool ReadMovementKeyFrame(V_File& file, V_EffectKeyFramedMovementKeyFrame& k)
     uint8_t b[40];
     if (!file.Read(b, 1, sizeof(b)) || !(V_ReadF32(b) >= 1.0f))
         return false;
-    k.m_Interpolate = b[4] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_Position.Set(V_ReadF32(b + 12), V_ReadF32(b + 16), V_ReadF32(b + 20));
-    k.m_Rotation.Set(V_ReadF32(b + 24), V_ReadF32(b + 28), V_ReadF32(b + 32), V_ReadF32(b + 36));
+    V_EffectBlockReader f(b, kMovementKeyFrameVersion);
+    MovementKeyFrameFields(f, k);
     return true;
 }
 
 bool WriteMovementKeyFrame(V_File& file, const V_EffectKeyFramedMovementKeyFrame& k)
 {
     uint8_t b[40] = {};
-    V_WriteF32(b, kMovementKeyFrameVersion);
-    b[4] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    V_WriteF32(b + 12, k.m_Position.x);
-    V_WriteF32(b + 16, k.m_Position.y);
-    V_WriteF32(b + 20, k.m_Position.z);
-    V_WriteF32(b + 24, k.m_Rotation.w);
-    V_WriteF32(b + 28, k.m_Rotation.x);
-    V_WriteF32(b + 32, k.m_Rotation.y);
-    V_WriteF32(b + 36, k.m_Rotation.z);
+    V_EffectBlockWriter f(b, kMovementKeyFrameVersion);
+    MovementKeyFrameFields(f, k);
     return file.Write(b, 1, sizeof(b));
+}
+
+// The jitter settings came with 1.01 (radius and period) and 2.0 (axes); each version's block ends after the
+// fields it carries, and the layout names a field only when the block holds it.
+template <typename Block, typename KeyFrame> void FlightPathKeyFrameFields(Block& f, KeyFrame& k, uint32_t blockEnd)
+{
+    f.Flag(4, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.F32(12, k.m_SpinRate);
+    f.F32(16, k.m_SpinRateSpread);
+    f.F32(20, k.m_SpinAxisYaw);
+    f.F32(24, k.m_SpinAxisYawSpread);
+    f.F32(28, k.m_SpinAxisPitch);
+    f.F32(32, k.m_SpinAxisPitchSpread);
+    f.F32(36, k.m_GravityScale);
+    f.F32(40, k.m_WindScale);
+    f.F32(44, k.m_SecondForceScale);
+    f.Vector3(48, k.m_LaunchAcceleration);
+    f.F32(60, k.m_Thrust);
+    f.F32(64, k.m_Damping);
+    f.Flag(68, k.m_AlignToVelocity);
+    f.F32(72, k.m_HeadingYaw);
+    f.F32(76, k.m_HeadingYawSpread);
+    f.F32(80, k.m_HeadingPitch);
+    f.F32(84, k.m_HeadingPitchSpread);
+    f.F32(88, k.m_MotionRadius);
+    f.F32(92, k.m_MotionRadiusSpread);
+    f.F32(96, k.m_MotionFrequency);
+    f.F32(100, k.m_MotionFrequencySpread);
+    f.F32(104, k.m_Wavelength);
+    f.F32(108, k.m_WavelengthSpread);
+    f.F32(112, k.m_WaveAmplitude);
+    f.F32(116, k.m_WaveAmplitudeSpread);
+    f.F32(120, k.m_WavePlaneAngle);
+    f.F32(124, k.m_WavePlaneAngleSpread);
+    f.F32(128, k.m_HomingStrength);
+    f.F32(132, k.m_ArrivalRadius);
+    f.I32(136, k.m_HomingEmitterIndex);
+    f.I32(140, k.m_OrientationMode);
+    if (blockEnd >= 152)
+    {
+        f.F32(144, k.m_JitterRadius);
+        f.U32(148, k.m_JitterPeriod);
+    }
+    if (blockEnd >= 155)
+    {
+        f.Flag(152, k.m_JitterX);
+        f.Flag(153, k.m_JitterY);
+        f.Flag(154, k.m_JitterZ);
+    }
+    if (blockEnd >= 156)
+        f.Flag(155, k.m_LocalWind);
+    if (blockEnd >= 161)
+    {
+        f.Flag(156, k.m_AirResistance);
+        f.F32(157, k.m_DragCoefficient);
+    }
+    if (blockEnd >= 165)
+        f.F32(161, k.m_FlutterFollowRate);
+}
+
+// The bytes a flight-path key frame of the version takes; 0 for a version never written.
+uint32_t FlightPathKeyFrameSize(float version)
+{
+    // 1.0 stops before the jitter radius and period, 1.01 after them; no other version below 2.0 was written.
+    if (version == 1.0f)
+        return 144;
+    if (version == 1.01f)
+        return 152;
+    if (!(version >= 2.0f))
+        return 0;
+    return version >= 5.0f ? 165 : version >= 4.0f ? 161 : version >= 3.0f ? 156 : 155;
 }
 
 bool ReadFlightPathKeyFrame(V_File& file, V_EffectFlightPathKeyFrame& k)
@@ -136,129 +183,42 @@ bool ReadFlightPathKeyFrame(V_File& file, V_EffectFlightPathKeyFrame& k)
     if (!file.Read(b, 1, 4))
         return false;
     const float version = V_ReadF32(b);
-    // 1.0 stops before the jitter radius and period, 1.01 after them; no other version below 2.0 was written.
-    uint32_t blockEnd = 0;
-    if (version == 1.0f)
-        blockEnd = 144;
-    else if (version == 1.01f)
-        blockEnd = 152;
-    else if (version >= 2.0f)
-        blockEnd = 155;
-    else
+    const uint32_t blockEnd = FlightPathKeyFrameSize(version);
+    if (blockEnd == 0 || !file.Read(b + 4, 1, blockEnd - 4))
         return false;
-    if (version >= 3.0f)
-        blockEnd = 156;
-    if (version >= 4.0f)
-        blockEnd = 161;
-    if (version >= 5.0f)
-        blockEnd = 165;
-    if (!file.Read(b + 4, 1, blockEnd - 4))
-        return false;
-    k.m_Interpolate = b[4] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_SpinRate = V_ReadF32(b + 12);
-    k.m_SpinRateSpread = V_ReadF32(b + 16);
-    k.m_SpinAxisYaw = V_ReadF32(b + 20);
-    k.m_SpinAxisYawSpread = V_ReadF32(b + 24);
-    k.m_SpinAxisPitch = V_ReadF32(b + 28);
-    k.m_SpinAxisPitchSpread = V_ReadF32(b + 32);
-    k.m_GravityScale = V_ReadF32(b + 36);
-    k.m_WindScale = V_ReadF32(b + 40);
-    k.m_SecondForceScale = V_ReadF32(b + 44);
-    k.m_LaunchAcceleration.Set(V_ReadF32(b + 48), V_ReadF32(b + 52), V_ReadF32(b + 56));
-    k.m_Thrust = V_ReadF32(b + 60);
-    k.m_Damping = V_ReadF32(b + 64);
-    k.m_AlignToVelocity = b[68] != 0;
-    k.m_HeadingYaw = V_ReadF32(b + 72);
-    k.m_HeadingYawSpread = V_ReadF32(b + 76);
-    k.m_HeadingPitch = V_ReadF32(b + 80);
-    k.m_HeadingPitchSpread = V_ReadF32(b + 84);
-    k.m_MotionRadius = V_ReadF32(b + 88);
-    k.m_MotionRadiusSpread = V_ReadF32(b + 92);
-    k.m_MotionFrequency = V_ReadF32(b + 96);
-    k.m_MotionFrequencySpread = V_ReadF32(b + 100);
-    k.m_Wavelength = V_ReadF32(b + 104);
-    k.m_WavelengthSpread = V_ReadF32(b + 108);
-    k.m_WaveAmplitude = V_ReadF32(b + 112);
-    k.m_WaveAmplitudeSpread = V_ReadF32(b + 116);
-    k.m_WavePlaneAngle = V_ReadF32(b + 120);
-    k.m_WavePlaneAngleSpread = V_ReadF32(b + 124);
-    k.m_HomingStrength = V_ReadF32(b + 128);
-    k.m_ArrivalRadius = V_ReadF32(b + 132);
-    k.m_HomingEmitterIndex = V_ReadI32(b + 136);
-    k.m_OrientationMode = V_ReadI32(b + 140);
-    if (blockEnd >= 152)
-    {
-        k.m_JitterRadius = V_ReadF32(b + 144);
-        k.m_JitterPeriod = V_ReadU32(b + 148);
-    }
-    if (blockEnd >= 155)
-    {
-        k.m_JitterX = b[152] != 0;
-        k.m_JitterY = b[153] != 0;
-        k.m_JitterZ = b[154] != 0;
-    }
-    if (version >= 3.0f)
-        k.m_LocalWind = b[155] != 0;
-    if (version >= 4.0f)
-    {
-        k.m_AirResistance = b[156] != 0;
-        k.m_DragCoefficient = V_ReadF32(b + 157);
-    }
-    if (version >= 5.0f)
-        k.m_FlutterFollowRate = V_ReadF32(b + 161);
+    V_EffectBlockReader f(b, version);
+    FlightPathKeyFrameFields(f, k, blockEnd);
     return true;
 }
 
 bool WriteFlightPathKeyFrame(V_File& file, const V_EffectFlightPathKeyFrame& k)
 {
     uint8_t b[165] = {};
-    V_WriteF32(b, kFlightPathKeyFrameVersion);
-    b[4] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    V_WriteF32(b + 12, k.m_SpinRate);
-    V_WriteF32(b + 16, k.m_SpinRateSpread);
-    V_WriteF32(b + 20, k.m_SpinAxisYaw);
-    V_WriteF32(b + 24, k.m_SpinAxisYawSpread);
-    V_WriteF32(b + 28, k.m_SpinAxisPitch);
-    V_WriteF32(b + 32, k.m_SpinAxisPitchSpread);
-    V_WriteF32(b + 36, k.m_GravityScale);
-    V_WriteF32(b + 40, k.m_WindScale);
-    V_WriteF32(b + 44, k.m_SecondForceScale);
-    V_WriteF32(b + 48, k.m_LaunchAcceleration.x);
-    V_WriteF32(b + 52, k.m_LaunchAcceleration.y);
-    V_WriteF32(b + 56, k.m_LaunchAcceleration.z);
-    V_WriteF32(b + 60, k.m_Thrust);
-    V_WriteF32(b + 64, k.m_Damping);
-    b[68] = k.m_AlignToVelocity;
-    V_WriteF32(b + 72, k.m_HeadingYaw);
-    V_WriteF32(b + 76, k.m_HeadingYawSpread);
-    V_WriteF32(b + 80, k.m_HeadingPitch);
-    V_WriteF32(b + 84, k.m_HeadingPitchSpread);
-    V_WriteF32(b + 88, k.m_MotionRadius);
-    V_WriteF32(b + 92, k.m_MotionRadiusSpread);
-    V_WriteF32(b + 96, k.m_MotionFrequency);
-    V_WriteF32(b + 100, k.m_MotionFrequencySpread);
-    V_WriteF32(b + 104, k.m_Wavelength);
-    V_WriteF32(b + 108, k.m_WavelengthSpread);
-    V_WriteF32(b + 112, k.m_WaveAmplitude);
-    V_WriteF32(b + 116, k.m_WaveAmplitudeSpread);
-    V_WriteF32(b + 120, k.m_WavePlaneAngle);
-    V_WriteF32(b + 124, k.m_WavePlaneAngleSpread);
-    V_WriteF32(b + 128, k.m_HomingStrength);
-    V_WriteF32(b + 132, k.m_ArrivalRadius);
-    V_WriteI32(b + 136, k.m_HomingEmitterIndex);
-    V_WriteI32(b + 140, k.m_OrientationMode);
-    V_WriteF32(b + 144, k.m_JitterRadius);
-    V_WriteU32(b + 148, k.m_JitterPeriod);
-    b[152] = k.m_JitterX;
-    b[153] = k.m_JitterY;
-    b[154] = k.m_JitterZ;
-    b[155] = k.m_LocalWind;
-    b[156] = k.m_AirResistance;
-    V_WriteF32(b + 157, k.m_DragCoefficient);
-    V_WriteF32(b + 161, k.m_FlutterFollowRate);
+    V_EffectBlockWriter f(b, kFlightPathKeyFrameVersion);
+    FlightPathKeyFrameFields(f, k, FlightPathKeyFrameSize(kFlightPathKeyFrameVersion));
     return file.Write(b, 1, sizeof(b));
+}
+
+template <typename Block, typename Emitter> void EmitterRecordFields(Block& f, Emitter& e)
+{
+    f.Name(4, e.m_Name);
+    f.I32(68, e.m_ObjectType);
+    // Stored as it stands: the key frames' looping is not touched by a read.
+    f.I32(72, e.m_EmissionMode);
+    f.U32(76, e.m_Life);
+    f.U32(80, e.m_LifeSpread);
+    f.I32(84, e.m_MaxObjects);
+    f.Flag(88, e.m_LocalSpin);
+    if (f.Version() > 1.0f)
+        f.I32(96, e.m_SecondObjectType);
+    if (f.Version() > 2.0f)
+    {
+        f.F32(100, e.m_IntervalDetailFactor);
+        f.F32(104, e.m_LifeDetailFactor);
+        f.F32(108, e.m_SpeedDetailFactor);
+        f.F32(112, e.m_MinDetailLevel);
+        f.F32(116, e.m_MaxObjectsDetailFactor);
+    }
 }
 } // namespace
 
@@ -366,45 +326,17 @@ bool V_EffectEmitterData::ReadEmitterRecord(V_File& file)
         return false;
     if (version > 2.0f && !file.Read(b + 100, 1, 20))
         return false;
-    V_ReadEffectName(b + 4, m_Name);
-    m_ObjectType = V_ReadI32(b + 68);
-    // Stored as it stands: the key frames' looping is not touched by a read.
-    m_EmissionMode = V_ReadI32(b + 72);
-    m_Life = V_ReadU32(b + 76);
-    m_LifeSpread = V_ReadU32(b + 80);
-    m_MaxObjects = V_ReadI32(b + 84);
-    m_LocalSpin = b[88] != 0;
-    if (version > 1.0f)
-        m_SecondObjectType = V_ReadI32(b + 96);
-    if (version > 2.0f)
-    {
-        m_IntervalDetailFactor = V_ReadF32(b + 100);
-        m_LifeDetailFactor = V_ReadF32(b + 104);
-        m_SpeedDetailFactor = V_ReadF32(b + 108);
-        m_MinDetailLevel = V_ReadF32(b + 112);
-        m_MaxObjectsDetailFactor = V_ReadF32(b + 116);
-    }
+    V_EffectBlockReader f(b, version);
+    EmitterRecordFields(f, *this);
     return V_ReadEffectKeyFrames(file, m_KeyFrames, V_ReadU32(b + 92), kLeastEmitterKeyFrame, ReadEmitterKeyFrame);
 }
 
 bool V_EffectEmitterData::WriteEmitterRecord(V_File& file) const
 {
     uint8_t b[120] = {};
-    V_WriteF32(b, kEmitterVersion);
-    V_WriteEffectName(b + 4, m_Name);
-    V_WriteI32(b + 68, m_ObjectType);
-    V_WriteI32(b + 72, m_EmissionMode);
-    V_WriteU32(b + 76, m_Life);
-    V_WriteU32(b + 80, m_LifeSpread);
-    V_WriteI32(b + 84, m_MaxObjects);
-    b[88] = m_LocalSpin;
+    V_EffectBlockWriter f(b, kEmitterVersion);
+    EmitterRecordFields(f, *this);
     V_WriteU32(b + 92, m_KeyFrames.GetCount());
-    V_WriteI32(b + 96, m_SecondObjectType);
-    V_WriteF32(b + 100, m_IntervalDetailFactor);
-    V_WriteF32(b + 104, m_LifeDetailFactor);
-    V_WriteF32(b + 108, m_SpeedDetailFactor);
-    V_WriteF32(b + 112, m_MinDetailLevel);
-    V_WriteF32(b + 116, m_MaxObjectsDetailFactor);
     return file.Write(b, 1, sizeof(b)) && V_WriteEffectKeyFrames(file, m_KeyFrames, WriteEmitterKeyFrame);
 }
 

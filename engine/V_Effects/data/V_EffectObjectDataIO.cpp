@@ -33,42 +33,49 @@ constexpr uint32_t kLeastBeamNodeKeyFrame = 28;
 constexpr uint32_t kLeastBeamKeyFrame = 64 + 12 + 80;
 constexpr uint32_t kLeastLightKeyFrame = 80;
 
+template <typename Block, typename Composition> void CompositionFields(Block& f, Composition& c)
+{
+    f.I32(0, c.m_CompositionIndex);
+    f.I32(4, c.m_EventAction);
+    f.I32(8, c.m_HostHookID);
+    f.Flag(12, c.m_HookNormal);
+    f.Flag(13, c.m_ZeroVelocity);
+    f.Flag(14, c.m_NewSpin);
+    f.I32(16, c.m_TargetIndex);
+    f.I32(20, c.m_CollisionMode);
+    f.F32(24, c.m_BounceValue);
+    f.F32(28, c.m_CollisionValue);
+    f.I32(32, c.m_MaxBounces);
+    f.I32(36, c.m_EventSound);
+}
+
 void ReadComposition(const uint8_t* b, V_CompositionData& c)
 {
-    c.m_CompositionIndex = V_ReadI32(b);
-    c.m_EventAction = V_ReadI32(b + 4);
-    c.m_HostHookID = V_ReadI32(b + 8);
-    c.m_HookNormal = b[12] != 0;
-    c.m_ZeroVelocity = b[13] != 0;
-    c.m_NewSpin = b[14] != 0;
-    c.m_TargetIndex = V_ReadI32(b + 16);
-    c.m_CollisionMode = V_ReadI32(b + 20);
-    c.m_BounceValue = V_ReadF32(b + 24);
-    c.m_CollisionValue = V_ReadF32(b + 28);
-    c.m_MaxBounces = V_ReadI32(b + 32);
-    c.m_EventSound = V_ReadI32(b + 36);
+    V_EffectBlockReader f(b);
+    CompositionFields(f, c);
 }
 
 void WriteComposition(uint8_t* b, const V_CompositionData& c)
 {
-    V_WriteI32(b, c.m_CompositionIndex);
-    V_WriteI32(b + 4, c.m_EventAction);
-    V_WriteI32(b + 8, c.m_HostHookID);
-    b[12] = c.m_HookNormal;
-    b[13] = c.m_ZeroVelocity;
-    b[14] = c.m_NewSpin;
+    V_EffectBlockWriter f(b);
+    CompositionFields(f, c);
     b[15] = 0;
-    V_WriteI32(b + 16, c.m_TargetIndex);
-    V_WriteI32(b + 20, c.m_CollisionMode);
-    V_WriteF32(b + 24, c.m_BounceValue);
-    V_WriteF32(b + 28, c.m_CollisionValue);
-    V_WriteI32(b + 32, c.m_MaxBounces);
-    V_WriteI32(b + 36, c.m_EventSound);
 }
 
-V_Color ReadColor(const uint8_t* p)
+template <typename Block, typename KeyFrame> void ParticleKeyFrameFields(Block& f, KeyFrame& k)
 {
-    return V_Color(V_ReadU32(p));
+    f.Flag(4, k.m_Reserved);
+    f.Flag(5, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.I32(12, k.m_RenderKind);
+    f.I32(16, k.m_EffectModelID);
+    f.Vector3(20, k.m_Size);
+    f.Vector3(32, k.m_SizeSpread);
+    f.Color(44, k.m_Color);
+    f.Flag(48, k.m_UseEffectColor);
+    f.Flag(49, k.m_DrawingFlag);
+    if (f.Version() > 1.0f)
+        f.I32(52, k.m_ModelAnimationState);
 }
 
 bool ReadParticleKeyFrame(V_File& file, V_ParticleDataKeyFrame& k)
@@ -81,45 +88,32 @@ bool ReadParticleKeyFrame(V_File& file, V_ParticleDataKeyFrame& k)
         return false;
     if (version > 1.0f && !file.Read(b + 52, 1, 4))
         return false;
-    k.m_Reserved = b[4] != 0;
-    k.m_Interpolate = b[5] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_RenderKind = V_ReadI32(b + 12);
+    V_EffectBlockReader f(b, version);
+    ParticleKeyFrameFields(f, k);
     // The identifier is kept even when the effect model pool has no model to give, so a save keeps the model.
-    k.m_EffectModelID = V_ReadI32(b + 16);
     k.m_hEffectModel =
         k.m_EffectModelID >= 0 ? V_EffectModelPool::AcquireModel(static_cast<uint32_t>(k.m_EffectModelID)) : nullptr;
-    k.m_Size.Set(V_ReadF32(b + 20), V_ReadF32(b + 24), V_ReadF32(b + 28));
-    k.m_SizeSpread.Set(V_ReadF32(b + 32), V_ReadF32(b + 36), V_ReadF32(b + 40));
-    k.m_Color = ReadColor(b + 44);
-    k.m_UseEffectColor = b[48] != 0;
-    k.m_DrawingFlag = b[49] != 0;
-    if (version > 1.0f)
-        k.m_ModelAnimationState = V_ReadI32(b + 52);
     return k.m_RenderKind != V_PARTICLE_RENDER_SPRITE || k.m_UVAnimationData.ReadImage(file);
 }
 
 bool WriteParticleKeyFrame(V_File& file, const V_ParticleDataKeyFrame& k)
 {
     uint8_t b[56] = {};
-    V_WriteF32(b, kParticleKeyFrameVersion);
-    b[4] = k.m_Reserved;
-    b[5] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    V_WriteI32(b + 12, k.m_RenderKind);
-    V_WriteI32(b + 16, k.m_EffectModelID);
-    V_WriteF32(b + 20, k.m_Size.x);
-    V_WriteF32(b + 24, k.m_Size.y);
-    V_WriteF32(b + 28, k.m_Size.z);
-    V_WriteF32(b + 32, k.m_SizeSpread.x);
-    V_WriteF32(b + 36, k.m_SizeSpread.y);
-    V_WriteF32(b + 40, k.m_SizeSpread.z);
-    V_WriteU32(b + 44, k.m_Color.GetPacked());
-    b[48] = k.m_UseEffectColor;
-    b[49] = k.m_DrawingFlag;
-    V_WriteI32(b + 52, k.m_ModelAnimationState);
+    V_EffectBlockWriter f(b, kParticleKeyFrameVersion);
+    ParticleKeyFrameFields(f, k);
     return file.Write(b, 1, sizeof(b)) &&
            (k.m_RenderKind != V_PARTICLE_RENDER_SPRITE || k.m_UVAnimationData.WriteImage(file));
+}
+
+template <typename Block, typename KeyFrame> void BeamNodeKeyFrameFields(Block& f, KeyFrame& k)
+{
+    f.Flag(4, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.F32(12, k.m_Width);
+    f.F32(16, k.m_WidthSpread);
+    f.Color(20, k.m_Color);
+    f.Flag(24, k.m_UseEffectColor);
+    f.Flag(25, k.m_DrawingFlag);
 }
 
 bool ReadBeamNodeKeyFrame(V_File& file, V_BeamNodeDataKeyFrame& k)
@@ -127,28 +121,46 @@ bool ReadBeamNodeKeyFrame(V_File& file, V_BeamNodeDataKeyFrame& k)
     uint8_t b[28];
     if (!file.Read(b, 1, sizeof(b)))
         return false;
-    k.m_Interpolate = b[4] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_Width = V_ReadF32(b + 12);
-    k.m_WidthSpread = V_ReadF32(b + 16);
-    k.m_Color = ReadColor(b + 20);
-    k.m_UseEffectColor = b[24] != 0;
-    k.m_DrawingFlag = b[25] != 0;
+    V_EffectBlockReader f(b, V_ReadF32(b));
+    BeamNodeKeyFrameFields(f, k);
     return true;
 }
 
 bool WriteBeamNodeKeyFrame(V_File& file, const V_BeamNodeDataKeyFrame& k)
 {
     uint8_t b[28] = {};
-    V_WriteF32(b, kBeamNodeKeyFrameVersion);
-    b[4] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    V_WriteF32(b + 12, k.m_Width);
-    V_WriteF32(b + 16, k.m_WidthSpread);
-    V_WriteU32(b + 20, k.m_Color.GetPacked());
-    b[24] = k.m_UseEffectColor;
-    b[25] = k.m_DrawingFlag;
+    V_EffectBlockWriter f(b, kBeamNodeKeyFrameVersion);
+    BeamNodeKeyFrameFields(f, k);
     return file.Write(b, 1, sizeof(b));
+}
+
+template <typename Block, typename KeyFrame> void BeamKeyFrameFields(Block& f, KeyFrame& k)
+{
+    f.Flag(4, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.Flag(12, k.m_RandomIndices);
+    f.U32(16, k.m_NodeInterval);
+    f.F32(20, k.m_NodeSpeed);
+    f.F32(24, k.m_NodeSpeedSpread);
+    f.IndexList(28, k.m_NodeIndices);
+    if (f.Version() >= 2.0f)
+        f.I32(64, k.m_NodeIntervalSpread);
+    if (f.Version() >= 3.0f)
+    {
+        f.IndexList(68, k.m_BranchEmitterIndices);
+        f.F32(104, k.m_BranchYaw);
+        f.F32(108, k.m_BranchYawSpread);
+        f.F32(112, k.m_BranchPitch);
+        f.F32(116, k.m_BranchPitchSpread);
+        f.F32(120, k.m_BranchProbability);
+        f.I32(124, k.m_MaxBranches);
+    }
+    if (f.Version() >= 4.0f)
+        f.F32(128, k.m_NodeWidth);
+    if (f.Version() >= 5.0f)
+        f.Flag(132, k.m_CurvedPlacement);
+    if (f.Version() >= 6.0f)
+        f.Color(133, k.m_NodeColor);
 }
 
 bool ReadBeamKeyFrame(V_File& file, V_BeamDataKeyFrame& k)
@@ -157,85 +169,45 @@ bool ReadBeamKeyFrame(V_File& file, V_BeamDataKeyFrame& k)
     if (!file.Read(b, 1, 64))
         return false;
     const float version = V_ReadF32(b);
-    uint32_t end = 64;
-    if (version >= 2.0f)
-        end = 68;
-    if (version >= 3.0f)
-        end = 128;
-    if (version >= 4.0f)
-        end = 132;
-    if (version >= 5.0f)
-        end = 133;
-    if (version >= 6.0f)
-        end = 137;
+    const uint32_t end = version >= 6.0f   ? 137
+                         : version >= 5.0f ? 133
+                         : version >= 4.0f ? 132
+                         : version >= 3.0f ? 128
+                         : version >= 2.0f ? 68
+                                           : 64;
     if (!file.Read(b + 64, 1, end - 64))
         return false;
-    k.m_Interpolate = b[4] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_RandomIndices = b[12] != 0;
-    k.m_NodeInterval = V_ReadU32(b + 16);
-    k.m_NodeSpeed = V_ReadF32(b + 20);
-    k.m_NodeSpeedSpread = V_ReadF32(b + 24);
-    if (!V_ReadEffectIndexList(b + 28, k.m_NodeIndices))
-        return false;
-    if (version >= 2.0f)
-        k.m_NodeIntervalSpread = V_ReadI32(b + 64);
-    if (version >= 3.0f)
-    {
-        if (!V_ReadEffectIndexList(b + 68, k.m_BranchEmitterIndices))
-            return false;
-        k.m_BranchYaw = V_ReadF32(b + 104);
-        k.m_BranchYawSpread = V_ReadF32(b + 108);
-        k.m_BranchPitch = V_ReadF32(b + 112);
-        k.m_BranchPitchSpread = V_ReadF32(b + 116);
-        k.m_BranchProbability = V_ReadF32(b + 120);
-        k.m_MaxBranches = V_ReadI32(b + 124);
-    }
-    if (version >= 4.0f)
-        k.m_NodeWidth = V_ReadF32(b + 128);
-    if (version >= 5.0f)
-        k.m_CurvedPlacement = b[132] != 0;
-    if (version >= 6.0f)
-        k.m_NodeColor = ReadColor(b + 133);
-    return k.m_UVAnimationData.ReadImage(file);
+    V_EffectBlockReader f(b, version);
+    BeamKeyFrameFields(f, k);
+    return f.IsValid() && k.m_UVAnimationData.ReadImage(file);
 }
 
 bool WriteBeamKeyFrame(V_File& file, const V_BeamDataKeyFrame& k)
 {
     uint8_t b[137] = {};
-    V_WriteF32(b, kBeamKeyFrameVersion);
-    b[4] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    b[12] = k.m_RandomIndices;
-    V_WriteU32(b + 16, k.m_NodeInterval);
-    V_WriteF32(b + 20, k.m_NodeSpeed);
-    V_WriteF32(b + 24, k.m_NodeSpeedSpread);
-    V_WriteEffectIndexList(b + 28, k.m_NodeIndices);
-    V_WriteI32(b + 64, k.m_NodeIntervalSpread);
-    V_WriteEffectIndexList(b + 68, k.m_BranchEmitterIndices);
-    V_WriteF32(b + 104, k.m_BranchYaw);
-    V_WriteF32(b + 108, k.m_BranchYawSpread);
-    V_WriteF32(b + 112, k.m_BranchPitch);
-    V_WriteF32(b + 116, k.m_BranchPitchSpread);
-    V_WriteF32(b + 120, k.m_BranchProbability);
-    V_WriteI32(b + 124, k.m_MaxBranches);
-    V_WriteF32(b + 128, k.m_NodeWidth);
-    b[132] = k.m_CurvedPlacement;
-    V_WriteU32(b + 133, k.m_NodeColor.GetPacked());
+    V_EffectBlockWriter f(b, kBeamKeyFrameVersion);
+    BeamKeyFrameFields(f, k);
     return file.Write(b, 1, sizeof(b)) && k.m_UVAnimationData.WriteImage(file);
 }
 
-void ReadColor3(const uint8_t* p, V_ColorFloat& color)
+template <typename Block, typename KeyFrame> void LightKeyFrameFields(Block& f, KeyFrame& k)
 {
-    // The fourth channel is not stored.
-    color.Set(V_ReadF32(p), V_ReadF32(p + 4), V_ReadF32(p + 8), 0.0f);
-}
-
-void WriteColor3(uint8_t* p, const V_ColorFloat& color)
-{
-    V_WriteF32(p, color.r);
-    V_WriteF32(p + 4, color.g);
-    V_WriteF32(p + 8, color.b);
+    f.Flag(4, k.m_LightOn);
+    f.Flag(5, k.m_Interpolate);
+    f.F32(8, k.m_Time);
+    f.F32(12, k.m_Intensity);
+    f.Color3(16, k.m_Diffuse);
+    f.Color3(28, k.m_Specular);
+    f.Color3(40, k.m_Ambient);
+    f.F32(52, k.m_Range);
+    f.F32(56, k.m_Attenuation0);
+    f.F32(60, k.m_Attenuation1);
+    f.F32(64, k.m_Attenuation2);
+    f.F32(68, k.m_InnerAngle);
+    f.F32(72, k.m_OuterAngle);
+    f.F32(76, k.m_Falloff);
+    if (f.Version() > 1.0f)
+        f.U32(80, k.m_LightValue);
 }
 
 bool ReadLightKeyFrame(V_File& file, V_EffectLightDataKeyFrame& k)
@@ -248,45 +220,42 @@ bool ReadLightKeyFrame(V_File& file, V_EffectLightDataKeyFrame& k)
         return false;
     if (version > 1.0f && !file.Read(b + 80, 1, 4))
         return false;
-    k.m_LightOn = b[4] != 0;
-    k.m_Interpolate = b[5] != 0;
-    k.m_Time = V_ReadF32(b + 8);
-    k.m_Intensity = V_ReadF32(b + 12);
-    ReadColor3(b + 16, k.m_Diffuse);
-    ReadColor3(b + 28, k.m_Specular);
-    ReadColor3(b + 40, k.m_Ambient);
-    k.m_Range = V_ReadF32(b + 52);
-    k.m_Attenuation0 = V_ReadF32(b + 56);
-    k.m_Attenuation1 = V_ReadF32(b + 60);
-    k.m_Attenuation2 = V_ReadF32(b + 64);
-    k.m_InnerAngle = V_ReadF32(b + 68);
-    k.m_OuterAngle = V_ReadF32(b + 72);
-    k.m_Falloff = V_ReadF32(b + 76);
-    if (version > 1.0f)
-        k.m_LightValue = V_ReadU32(b + 80);
+    V_EffectBlockReader f(b, version);
+    LightKeyFrameFields(f, k);
     return true;
 }
 
 bool WriteLightKeyFrame(V_File& file, const V_EffectLightDataKeyFrame& k)
 {
     uint8_t b[84] = {};
-    V_WriteF32(b, kLightKeyFrameVersion);
-    b[4] = k.m_LightOn;
-    b[5] = k.m_Interpolate;
-    V_WriteF32(b + 8, k.m_Time);
-    V_WriteF32(b + 12, k.m_Intensity);
-    WriteColor3(b + 16, k.m_Diffuse);
-    WriteColor3(b + 28, k.m_Specular);
-    WriteColor3(b + 40, k.m_Ambient);
-    V_WriteF32(b + 52, k.m_Range);
-    V_WriteF32(b + 56, k.m_Attenuation0);
-    V_WriteF32(b + 60, k.m_Attenuation1);
-    V_WriteF32(b + 64, k.m_Attenuation2);
-    V_WriteF32(b + 68, k.m_InnerAngle);
-    V_WriteF32(b + 72, k.m_OuterAngle);
-    V_WriteF32(b + 76, k.m_Falloff);
-    V_WriteU32(b + 80, k.m_LightValue);
+    V_EffectBlockWriter f(b, kLightKeyFrameVersion);
+    LightKeyFrameFields(f, k);
     return file.Write(b, 1, sizeof(b));
+}
+
+template <typename Block, typename Particle> void ParticleRecordFields(Block& f, Particle& p)
+{
+    if (f.Version() >= 1.01f)
+        f.Flag(8, p.m_Loops);
+    if (f.Version() >= 2.01f)
+    {
+        f.Flag(9, p.m_NewSpreadPerKeyFrame);
+        f.Flag(10, p.m_UniformSpread);
+    }
+    if (f.Version() >= 3.01f)
+    {
+        f.Flag(11, p.m_FadeOutTest);
+        f.U32(15, p.m_FadeDuration);
+        f.Flag(19, p.m_LightGlint);
+        f.F32(23, p.m_GlintStrength);
+        f.Flag(27, p.m_GlintColor);
+    }
+}
+
+template <typename Block, typename Light> void LightRecordFields(Block& f, Light& l)
+{
+    f.I32(4, l.m_LightType);
+    f.Flag(8, l.m_Loop);
 }
 } // namespace
 
@@ -409,17 +378,10 @@ bool V_ParticleData::Read(V_File& file)
     const uint32_t end = version >= 3.01f ? 31 : version >= 2.01f ? 11 : version >= 1.01f ? 9 : 8;
     if (!file.Read(b + 8, 1, end - 8))
         return false;
-    m_Loops = end >= 9 && b[8] != 0;
-    m_NewSpreadPerKeyFrame = end >= 11 && b[9] != 0;
-    m_UniformSpread = end >= 11 && b[10] != 0;
-    if (end == 31)
-    {
-        m_FadeOutTest = b[11] != 0;
-        m_FadeDuration = V_ReadU32(b + 15);
-        m_LightGlint = b[19] != 0;
-        m_GlintStrength = V_ReadF32(b + 23);
-        m_GlintColor = b[27] != 0;
-    }
+    // Flags a version lacks read as off.
+    m_Loops = m_NewSpreadPerKeyFrame = m_UniformSpread = false;
+    V_EffectBlockReader f(b, version);
+    ParticleRecordFields(f, *this);
     return ReadObjectRecord(file) &&
            V_ReadEffectKeyFrames(file, m_KeyFrames, V_ReadU32(b + 4), kLeastParticleKeyFrame, ReadParticleKeyFrame);
 }
@@ -427,16 +389,9 @@ bool V_ParticleData::Read(V_File& file)
 bool V_ParticleData::Write(V_File& file) const
 {
     uint8_t b[31] = {};
-    V_WriteF32(b, kParticleVersion);
+    V_EffectBlockWriter f(b, kParticleVersion);
+    ParticleRecordFields(f, *this);
     V_WriteU32(b + 4, m_KeyFrames.GetCount());
-    b[8] = m_Loops;
-    b[9] = m_NewSpreadPerKeyFrame;
-    b[10] = m_UniformSpread;
-    b[11] = m_FadeOutTest;
-    V_WriteU32(b + 15, m_FadeDuration);
-    b[19] = m_LightGlint;
-    V_WriteF32(b + 23, m_GlintStrength);
-    b[27] = m_GlintColor;
     return file.Write(b, 1, sizeof(b)) && WriteObjectRecord(file) &&
            V_WriteEffectKeyFrames(file, m_KeyFrames, WriteParticleKeyFrame);
 }
@@ -524,8 +479,8 @@ bool V_EffectLightData::Read(V_File& file)
     uint8_t b[16];
     if (!file.Read(b, 1, sizeof(b)) || !(V_ReadF32(b) >= 1.0f))
         return false;
-    m_LightType = V_ReadI32(b + 4);
-    m_Loop = b[8] != 0;
+    V_EffectBlockReader f(b, V_ReadF32(b));
+    LightRecordFields(f, *this);
     return ReadObjectRecord(file) &&
            V_ReadEffectKeyFrames(file, m_KeyFrames, V_ReadU32(b + 12), kLeastLightKeyFrame, ReadLightKeyFrame);
 }
@@ -533,9 +488,8 @@ bool V_EffectLightData::Read(V_File& file)
 bool V_EffectLightData::Write(V_File& file) const
 {
     uint8_t b[16] = {};
-    V_WriteF32(b, kLightVersion);
-    V_WriteI32(b + 4, m_LightType);
-    b[8] = m_Loop;
+    V_EffectBlockWriter f(b, kLightVersion);
+    LightRecordFields(f, *this);
     V_WriteU32(b + 12, m_KeyFrames.GetCount());
     return file.Write(b, 1, sizeof(b)) && WriteObjectRecord(file) &&
            V_WriteEffectKeyFrames(file, m_KeyFrames, WriteLightKeyFrame);

@@ -8,6 +8,8 @@
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_Color.h"
+#include "V_Standard/V_Quat.h"
 #include "V_Standard/V_String.h"
 
 #include <bit>
@@ -110,3 +112,93 @@ inline void V_WriteEffectIndexList(uint8_t* p, const V_EffectIndexList& list)
     for (uint32_t i = 0; i < V_EffectIndexList::kCapacity; ++i)
         V_WriteI32(p + 4 + 4 * i, list.m_Indices[i]);
 }
+
+// One block of a record's bytes, read or written through a single list of its fields: a layout template names each
+// field once with its offset, and is walked by the reader (bytes into fields) or by the writer (fields into bytes),
+// so the two directions cannot drift apart. Fields a version added are laid out under a test of Version(): the
+// version read, or the one written.
+class V_EffectBlockReader
+{
+public:
+    V_EffectBlockReader(const uint8_t* pBytes, float version) : m_pBytes(pBytes), m_Version(version) {}
+    // A block without a version word of its own.
+    explicit V_EffectBlockReader(const uint8_t* pBytes) : m_pBytes(pBytes), m_Version(0.0f) {}
+    float Version() const { return m_Version; }
+    // False once an index list held more entries than it can.
+    bool IsValid() const { return m_IsValid; }
+
+    void U32(uint32_t at, uint32_t& value) const { value = V_ReadU32(m_pBytes + at); }
+    void I32(uint32_t at, int32_t& value) const { value = V_ReadI32(m_pBytes + at); }
+    void F32(uint32_t at, float& value) const { value = V_ReadF32(m_pBytes + at); }
+    void Flag(uint32_t at, bool& value) const { value = m_pBytes[at] != 0; }
+    void Color(uint32_t at, V_Color& value) const { value = V_Color(V_ReadU32(m_pBytes + at)); }
+    // Three floats; the fourth channel is not stored.
+    void Color3(uint32_t at, V_ColorFloat& value) const
+    {
+        value.Set(V_ReadF32(m_pBytes + at), V_ReadF32(m_pBytes + at + 4), V_ReadF32(m_pBytes + at + 8), 0.0f);
+    }
+    void Vector3(uint32_t at, V_Vector& value) const
+    {
+        value.Set(V_ReadF32(m_pBytes + at), V_ReadF32(m_pBytes + at + 4), V_ReadF32(m_pBytes + at + 8));
+    }
+    // w, x, y, z.
+    void Quat(uint32_t at, V_Quat& value) const
+    {
+        value.Set(V_ReadF32(m_pBytes + at), V_ReadF32(m_pBytes + at + 4), V_ReadF32(m_pBytes + at + 8),
+                  V_ReadF32(m_pBytes + at + 12));
+    }
+    void Name(uint32_t at, V_String& value) const { V_ReadEffectName(m_pBytes + at, value); }
+    void IndexList(uint32_t at, V_EffectIndexList& list)
+    {
+        m_IsValid = V_ReadEffectIndexList(m_pBytes + at, list) && m_IsValid;
+    }
+
+private:
+    const uint8_t* m_pBytes;
+    float m_Version;
+    bool m_IsValid = true;
+};
+
+// Writes the version word at offset 0, then each field the layout names; bytes no field names stay as they were.
+class V_EffectBlockWriter
+{
+public:
+    V_EffectBlockWriter(uint8_t* pBytes, float version) : m_pBytes(pBytes), m_Version(version)
+    {
+        V_WriteF32(pBytes, version);
+    }
+    // A block without a version word of its own.
+    explicit V_EffectBlockWriter(uint8_t* pBytes) : m_pBytes(pBytes), m_Version(0.0f) {}
+    float Version() const { return m_Version; }
+
+    void U32(uint32_t at, uint32_t value) const { V_WriteU32(m_pBytes + at, value); }
+    void I32(uint32_t at, int32_t value) const { V_WriteI32(m_pBytes + at, value); }
+    void F32(uint32_t at, float value) const { V_WriteF32(m_pBytes + at, value); }
+    void Flag(uint32_t at, bool value) const { m_pBytes[at] = value ? 1 : 0; }
+    void Color(uint32_t at, const V_Color& value) const { V_WriteU32(m_pBytes + at, value.GetPacked()); }
+    void Color3(uint32_t at, const V_ColorFloat& value) const
+    {
+        V_WriteF32(m_pBytes + at, value.r);
+        V_WriteF32(m_pBytes + at + 4, value.g);
+        V_WriteF32(m_pBytes + at + 8, value.b);
+    }
+    void Vector3(uint32_t at, const V_Vector& value) const
+    {
+        V_WriteF32(m_pBytes + at, value.x);
+        V_WriteF32(m_pBytes + at + 4, value.y);
+        V_WriteF32(m_pBytes + at + 8, value.z);
+    }
+    void Quat(uint32_t at, const V_Quat& value) const
+    {
+        V_WriteF32(m_pBytes + at, value.w);
+        V_WriteF32(m_pBytes + at + 4, value.x);
+        V_WriteF32(m_pBytes + at + 8, value.y);
+        V_WriteF32(m_pBytes + at + 12, value.z);
+    }
+    void Name(uint32_t at, const V_String& value) const { V_WriteEffectName(m_pBytes + at, value); }
+    void IndexList(uint32_t at, const V_EffectIndexList& list) const { V_WriteEffectIndexList(m_pBytes + at, list); }
+
+private:
+    uint8_t* m_pBytes;
+    float m_Version;
+};

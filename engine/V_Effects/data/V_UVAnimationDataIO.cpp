@@ -6,35 +6,14 @@
 #include "V_Rasterizer/V_Texture.h"
 #include "V_Rasterizer/V_TextureManager.h"
 #include "V_Effects/data/V_EffectFileIO.h"
+#include "V_Effects/data/V_EffectRecordIO.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_LittleEndian.h"
 
-#include <bit>
-
 namespace
 {
-float ReadF32(const uint8_t* p)
-{
-    return std::bit_cast<float>(V_ReadU32(p));
-}
-
-int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(V_ReadU32(p));
-}
-
-void WriteF32(uint8_t* p, float value)
-{
-    V_WriteU32(p, std::bit_cast<uint32_t>(value));
-}
-
-void WriteI32(uint8_t* p, int32_t value)
-{
-    V_WriteU32(p, static_cast<uint32_t>(value));
-}
-
 bool IsIn(int32_t value, int32_t total)
 {
     return value >= 0 && value < total;
@@ -72,13 +51,13 @@ static bool ReadImageFrom(V_UVAnimationData& data, V_File& file, VersionRule rul
     const uint32_t size = version == 1.0f ? V_UV_ANIMATION_RECORD_SIZE_1 : V_UV_ANIMATION_RECORD_SIZE;
     if (!file.Read(record, 1, size))
         return false;
-    const int32_t firstFrame = ReadI32(record + 52);
-    const int32_t rotation = ReadI32(record + 56);
-    const int32_t wrap = ReadI32(record + 60);
-    const int32_t flip = ReadI32(record + 64);
-    const int32_t mirror = ReadI32(record + 68);
-    const int32_t randomTurn = ReadI32(record + 72);
-    const int32_t shape = ReadI32(record + 76);
+    const int32_t firstFrame = V_ReadI32(record + 52);
+    const int32_t rotation = V_ReadI32(record + 56);
+    const int32_t wrap = V_ReadI32(record + 60);
+    const int32_t flip = V_ReadI32(record + 64);
+    const int32_t mirror = V_ReadI32(record + 68);
+    const int32_t randomTurn = V_ReadI32(record + 72);
+    const int32_t shape = V_ReadI32(record + 76);
     if (!IsIn(firstFrame, V_UVA_FIRST_FRAME_TOTAL) || !IsIn(rotation, V_UVA_ROTATION_TOTAL) ||
         !IsIn(wrap, V_UVA_WRAP_TOTAL) || !IsIn(flip, V_UVA_FLIP_TOTAL) || !IsIn(mirror, V_UVA_MIRROR_TOTAL) ||
         !IsIn(randomTurn, V_UVA_RANDOM_TURN_TOTAL) || !IsIn(shape, V_UVA_SHAPE_TOTAL))
@@ -87,7 +66,7 @@ static bool ReadImageFrom(V_UVAnimationData& data, V_File& file, VersionRule rul
     // A texture the manager cannot give leaves the definition without one; a file is no reason for a report.
     data.ReleaseBuffer();
     data.SetTexture(nullptr);
-    const int32_t textureID = ReadI32(record);
+    const int32_t textureID = V_ReadI32(record);
     if (textureID != -1)
     {
         if (const HVTEXTURE hTexture = V_TextureManager::LoadTexture(static_cast<uint32_t>(textureID)))
@@ -100,10 +79,10 @@ static bool ReadImageFrom(V_UVAnimationData& data, V_File& file, VersionRule rul
     data.SetNumFramesAcross(V_ReadU32(record + 8));
     data.SetFrameTime(V_ReadU32(record + 12));
     data.SetFrameTimeSpread(V_ReadU32(record + 16));
-    data.SetOrigin(ReadF32(record + 20), ReadF32(record + 24));
-    data.SetFrameSize(ReadF32(record + 28), ReadF32(record + 32));
-    data.SetScrollSpeed(ReadF32(record + 36), ReadF32(record + 40));
-    data.SetScrollSpeedSpread(ReadF32(record + 44), ReadF32(record + 48));
+    data.SetOrigin(V_ReadF32(record + 20), V_ReadF32(record + 24));
+    data.SetFrameSize(V_ReadF32(record + 28), V_ReadF32(record + 32));
+    data.SetScrollSpeed(V_ReadF32(record + 36), V_ReadF32(record + 40));
+    data.SetScrollSpeedSpread(V_ReadF32(record + 44), V_ReadF32(record + 48));
     data.SetFirstFrameType(firstFrame);
     data.SetRotation(rotation);
     data.SetWrap(wrap);
@@ -135,26 +114,26 @@ bool V_UVAnimationData::WriteImage(V_File& file) const
     uint8_t record[V_UV_ANIMATION_RECORD_SIZE] = {};
     // The identifier of the texture object itself, so a texture set by handle is stored when it has one.
     const V_Texture* pTexture = m_hTexture ? V_TextureManager::GetTexture(m_hTexture) : nullptr;
-    WriteI32(record, pTexture ? static_cast<int32_t>(pTexture->GetResourceID()) : -1);
+    V_WriteI32(record, pTexture ? static_cast<int32_t>(pTexture->GetResourceID()) : -1);
     V_WriteU32(record + 4, m_TotalFrames);
     V_WriteU32(record + 8, m_NumFramesAcross);
     V_WriteU32(record + 12, m_FrameTime);
     V_WriteU32(record + 16, m_FrameTimeSpread);
-    WriteF32(record + 20, m_OriginU);
-    WriteF32(record + 24, m_OriginV);
-    WriteF32(record + 28, m_FrameWidth);
-    WriteF32(record + 32, m_FrameHeight);
-    WriteF32(record + 36, m_ScrollSpeedU);
-    WriteF32(record + 40, m_ScrollSpeedV);
-    WriteF32(record + 44, m_ScrollSpeedSpreadU);
-    WriteF32(record + 48, m_ScrollSpeedSpreadV);
-    WriteI32(record + 52, m_FirstFrameType);
-    WriteI32(record + 56, m_Rotation);
-    WriteI32(record + 60, m_Wrap);
-    WriteI32(record + 64, m_Flip);
-    WriteI32(record + 68, m_Mirror);
-    WriteI32(record + 72, m_RandomTurn);
-    WriteI32(record + 76, m_Shape);
+    V_WriteF32(record + 20, m_OriginU);
+    V_WriteF32(record + 24, m_OriginV);
+    V_WriteF32(record + 28, m_FrameWidth);
+    V_WriteF32(record + 32, m_FrameHeight);
+    V_WriteF32(record + 36, m_ScrollSpeedU);
+    V_WriteF32(record + 40, m_ScrollSpeedV);
+    V_WriteF32(record + 44, m_ScrollSpeedSpreadU);
+    V_WriteF32(record + 48, m_ScrollSpeedSpreadV);
+    V_WriteI32(record + 52, m_FirstFrameType);
+    V_WriteI32(record + 56, m_Rotation);
+    V_WriteI32(record + 60, m_Wrap);
+    V_WriteI32(record + 64, m_Flip);
+    V_WriteI32(record + 68, m_Mirror);
+    V_WriteI32(record + 72, m_RandomTurn);
+    V_WriteI32(record + 76, m_Shape);
     record[80] = m_DataFlag ? 1 : 0;
     record[81] = m_TexelGap ? 1 : 0;
     return file.Write(record, 1, V_UV_ANIMATION_RECORD_SIZE);

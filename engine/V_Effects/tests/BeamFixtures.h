@@ -29,8 +29,9 @@ struct BeamConfig
     V_Vector velocity{0.0f, 2.0f, 0.0f};
     V_Vector target{0.0f, 10.0f, 0.0f};
     uint32_t color = 0xFFFFFFFFu;
-    // Changes the beam definition further before it is added.
+    // Change the beam and node definitions further before they are added.
     void (*shape)(V_BeamData&) = nullptr;
+    void (*shapeNode)(V_BeamNodeData&) = nullptr;
 
     // A free trail whose nodes stay where they leave the beam and live exactly the given time.
     static BeamConfig StillNodes(uint32_t life, uint32_t interval)
@@ -76,6 +77,8 @@ struct BeamSetup
         node.GetFlightPathData().m_InheritVelocity = config.nodeInheritsVelocity;
         node.AddKeyFrame(0.0f);
         node.FindKeyFrame(0.0f)->m_Width = 0.5f;
+        if (config.shapeNode)
+            config.shapeNode(node);
         data.AddBeamNodeData(node);
         V_BeamData beam;
         beam.SetLife(2000);

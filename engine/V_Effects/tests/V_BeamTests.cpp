@@ -380,17 +380,23 @@ TEST_F(EffectSystemTest, DirectionModeThreeTrailsBehindTheBeamsTravel)
         V_Vector behind = -velocity;
         behind.Normalize();
         const V_Vector start = s.pBeam->GetPosition();
-        for (uint32_t t = 20; t <= 1300; t += 20)
+        // Updates of 30 ms against nodes every 50: some updates emit none, some emit at times inside them.
+        for (uint32_t t = 30; t <= 1300; t += 30)
         {
-            // The nodes are placed before the beam moves on in this update.
+            // Nodes already there trail the beam from where the last update left it; a node emitted in this update
+            // trails it from where it was at the node's time.
+            const uint32_t previous = t - 30;
             const V_Vector beamBefore = s.pBeam->GetPosition();
             s.Update(t);
             ExpectConsistentChain(s);
             for (V_BeamNode* pNode : s.Nodes())
             {
-                const float flown = 4.0f * 0.001f * static_cast<float>(t - pNode->m_StartTime);
-                EXPECT_LT(pNode->GetPosition().Distance(beamBefore + behind * flown), 1e-3f)
-                    << "node of " << pNode->m_StartTime << " at " << t;
+                const uint32_t born = pNode->m_StartTime;
+                const float flown = 4.0f * 0.001f * static_cast<float>(t - born);
+                const V_Vector from =
+                    born < previous ? beamBefore : start + velocity * (0.001f * static_cast<float>(born));
+                EXPECT_LT(pNode->GetPosition().Distance(from + behind * flown), 1e-3f)
+                    << "node of " << born << " at " << t;
             }
         }
         EXPECT_GE(s.pBeam->GetNodes().GetSize(), 5u);
@@ -467,4 +473,61 @@ TEST_F(EffectSystemTest, TheBeamTextureFollowsItsKeyFrames)
     EXPECT_EQ(s.pBeam->GetUVAnimation().GetCurrentFrame(), 2u);
     s.Update(1160);
     EXPECT_EQ(s.pBeam->GetUVAnimation().GetCurrentFrame(), 3u);
+}
+
+TEST_F(EffectSystemTest, OrbitingBeamRingsKeepTheirHeadingWithoutRoll)
+{
+    // Nodes spin a turn a second about the trail; an orbiting beam's rings drop that roll, so a ribbon's first side
+    // stays level with its node, where a plain beam's rolls out of level.
+    for (int32_t rotationMode : {0, 3})
+    {
+        SCOPED_TRACE(rotationMode);
+        BeamConfig config = BeamConfig::StillNodes(1000, 50);
+        config.curvedPlacement = false;
+        config.shapeNode = [](V_BeamNodeData& node) { node.GetFlightPathData().GetKeyFrame(0.0f)->m_SpinRate = 1.0f; };
+        if (rotationMode == 3)
+            config.shape = [](V_BeamData& beam) { beam.GetFlightPathData().m_RotationMode = 3; };
+        BeamSetup s(config);
+        for (uint32_t t = 20; t <= 600; t += 20)
+            s.Update(t);
+        float mostOffLevel = 0.0f;
+        for (V_BeamNode* pNode : s.Nodes())
+        {
+            if (!pNode->m_pPrevNode)
+                continue;
+            std::vector<V_EffectVertex> vertices(pNode->GetVertexCount());
+            std::vector<uint16_t> indices(pNode->GetIndexCount());
+            pNode->BuildGeometry(vertices.data(), indices.data(), 0);
+            mostOffLevel = std::max(mostOffLevel, std::fabs(vertices[0].z - pNode->GetPosition().z));
+        }
+        const float radius = 0.5f;
+        if (rotationMode == 3)
+            EXPECT_LT(mostOffLevel, 1e-4f);
+        else
+            EXPECT_GT(mostOffLevel, 0.2f * radius);
+    }
+}
+
+TEST_F(EffectSystemTest, AnOrbitingBeamsHeadMovesWithItsEmitter)
+{
+    // The beam flies 2 units a second along Y from the effect's origin; its emitter stands at x = 10. Nodes follow
+    // the emitter they are attached to (attach mode 1).
+    for (int32_t rotationMode : {0, 3})
+    {
+        SCOPED_TRACE(rotationMode);
+        BeamConfig config = BeamConfig::StillNodes(1000, 50);
+        config.shapeNode = [](V_BeamNodeData& node) { node.GetFlightPathData().m_AttachMode = 1; };
+        if (rotationMode == 3)
+            config.shape = [](V_BeamData& beam) { beam.GetFlightPathData().m_RotationMode = 3; };
+        BeamSetup s(config);
+        s.emitter.m_KeyFramedPosition.Set(10.0f, 0.0f, 0.0f);
+        for (uint32_t t = 20; t <= 400; t += 20)
+            s.Update(t);
+        ASSERT_TRUE(s.pBeam->GetHead());
+        const V_Vector& offset = s.pBeam->m_FlightPath.m_LocalPosition;
+        ASSERT_GT(offset.Magnitude(), 0.4f);
+        // Attached, the head stands at the beam's offset from the emitter; else on the beam itself.
+        const V_Vector expected = rotationMode == 3 ? V_Vector(10.0f, 0.0f, 0.0f) + offset : s.pBeam->GetPosition();
+        EXPECT_LT(s.pBeam->GetHead()->GetPosition().Distance(expected), 1e-4f);
+    }
 }

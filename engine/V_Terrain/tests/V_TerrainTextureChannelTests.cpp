@@ -95,6 +95,47 @@ TEST(V_TerrainTextureChannel, CallerHandlesReachTheLeafNodes)
         EXPECT_EQ(V_ReadU32(record.data() + 14 + i * 4), 0xFFFFFFFFu) << i;
 }
 
+// A refresh gives every leaf, in whole and in cut sub-quad-trees alike, the textures of its cell again.
+TEST(V_TerrainTextureChannel, RefreshGivesEveryLeafItsCellsTextures)
+{
+    V_Terrain terrain;
+    ASSERT_TRUE(MakeGrid(terrain, 36, 20));
+    V_TerrainInitParams params;
+    TerrainTest::FillParams(params, {{4, 4, false}, {36, 20, true}}, {{4, 4, false}});
+    ASSERT_TRUE(terrain.InitTextureChannels(params));
+    terrain.SetNumDrawPasses(1);
+    terrain.SetNumStages(0, 2);
+    terrain.SetStageTextureChannel(0, 0, 0);
+    terrain.SetStageTextureChannel(0, 1, 1);
+    ASSERT_TRUE(terrain.InitQuadTrees(8, 8, V_MAX_ULONG, V_MAX_ULONG));
+    ASSERT_EQ(terrain.GetNumTilesAcrossPerLeafNode(), 4u);
+
+    V_ListNode<V_Texture*> common, cells[9 * 5], stale;
+    terrain.SetChannelTexture(1, &common);
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 9; ++x)
+            terrain.SetChannelTextureAt(0, 4 * x, 4 * y, &cells[y * 9 + x]);
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 9; ++x)
+        {
+            V_TerrainSubQuadTreeLeafNode* pLeaf = terrain.GetLeafNodeAt(4 * x, 4 * y);
+            ASSERT_NE(pLeaf, nullptr);
+            for (uint32_t pass = 0; pass < 2; ++pass)
+                for (uint32_t stage = 0; stage < 2; ++stage)
+                    pLeaf->SetTexture(pass, stage, &stale);
+        }
+    terrain.RefreshLeafNodeTextures();
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 9; ++x)
+        {
+            const V_TerrainSubQuadTreeLeafNode* pLeaf = terrain.GetLeafNodeAt(4 * x + 3, 4 * y + 3);
+            EXPECT_EQ(pLeaf->GetTexture(0, 0), &cells[y * 9 + x]) << x << ", " << y;
+            EXPECT_EQ(pLeaf->GetTexture(0, 1), &common);
+            EXPECT_EQ(pLeaf->GetTexture(1, 0), V_INVALID_HANDLE);
+            EXPECT_EQ(pLeaf->GetTexture(1, 1), V_INVALID_HANDLE);
+        }
+}
+
 TEST(V_Terrain, ChannelAndSetIndicesAreChecked)
 {
     V_Terrain terrain;
