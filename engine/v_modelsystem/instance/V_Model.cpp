@@ -174,6 +174,9 @@ void V_Model::SetDefaults()
     m_ppEffectAttachments = nullptr;
     m_ppClothAttachments = nullptr;
     m_pModelAttachmentDrawOrder = nullptr;
+    m_ShadowCount = 0;
+    std::fill(std::begin(m_pShadowGroups), std::end(m_pShadowGroups), nullptr);
+    m_pphShadows = nullptr;
     m_pMeshDetachAlpha = nullptr;
     m_pModelDetachAlpha = nullptr;
     m_pEffectDetachAlpha = nullptr;
@@ -293,6 +296,7 @@ bool V_Model::InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchi
 void V_Model::Destroy()
 {
     DestroySkeleton();
+    DestroyShadowArrays();
     DestroyMeshes();
     DestroyWeights();
     DestroyModelAttachments();
@@ -446,6 +450,7 @@ V_Model& V_Model::operator=(const V_Model& model)
         m_pModelColorData = ModelCopiedArray(model.m_pModelColorData, m_MeshCount);
     }
     CopyTexturesAndMaterials(model);
+    CopyShadows(model);
     // The copied meshes, and those of attached models sharing the skeleton, are skinned by the copy's own.
     if (m_pSkeleton)
         BindSkeletonToMeshes(m_pSkeleton, true);

@@ -33,6 +33,8 @@ class V_Mesh;
 class V_ModelAttachment;
 class V_ModelData;
 class V_ModelManager;
+class V_ModelShadowGroup;
+struct V_ModelShadow;
 class V_PathName;
 class V_Skeleton;
 class V_String;
@@ -158,6 +160,8 @@ public:
     void SetFallbackTexturePanV(uint32_t set, float v);
 
     void SetOverrideMaterial(V_Material* pMaterial, bool recursive);
+    // No override material and every switch off.
+    void ClearOverrideDrawParams(bool recursive);
     void SetOverrideTextures(bool value, bool recursive)
     {
         SetOverrideSwitch(&V_ModelOverrideDrawParams::m_Textures, value, recursive);
@@ -365,6 +369,9 @@ public:
     void ApplyModelKeyFrame(uint32_t modelIndex);
     void ApplyEffectKeyFrame(uint32_t effectIndex);
     void ApplyClothKeyFrame(uint32_t clothIndex);
+    // The material and set-texture key frames at their timers' preceding frames.
+    void ApplyMaterialKeyFrame();
+    void ApplyTextureKeyFrame();
     // Positions follow the scale, sizes of joint-linked dependants do not; the attached models take it too.
     void SetScale(const V_Vector& scale, bool force);
 
@@ -444,6 +451,63 @@ public:
     void SetLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time, uint32_t textureLOD, uint32_t materialLOD);
     void SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time);
     void SetTextureLOD(uint32_t textureLOD);
+
+    // The diffuse and ambient records of one mesh, or of every mesh (and the tree with recursive); source 1 also
+    // writes the mesh's vertex diffuse colours, source 2 (ambient) its vertex specular colours.
+    void SetMeshColor(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex);
+    void SetMeshAlpha(uint32_t source, float alpha, uint32_t meshIndex);
+    void SetMeshAmbient(uint32_t source, const V_ColorFloat& color, uint32_t meshIndex);
+    void SetMeshAmbientAlpha(uint32_t source, float alpha, uint32_t meshIndex);
+    void SetColor(uint32_t source, const V_ColorFloat& color, bool recursive);
+    void SetAlpha(uint32_t source, float alpha, bool recursive);
+    void SetAmbient(uint32_t source, const V_ColorFloat& color, bool recursive);
+    void SetAmbientAlpha(uint32_t source, float alpha, bool recursive);
+    // The per-vertex colour and coordinate streams of one mesh (-1: every mesh).
+    void CreateDiffuseBuffers(int32_t meshIndex, bool recursive);
+    void CreateSpecularBuffers(int32_t meshIndex, bool recursive);
+    void CreateTextureMappingBuffers(int32_t meshIndex, uint32_t set, bool recursive);
+    void DestroyDiffuseBuffers(int32_t meshIndex, bool recursive);
+    void DestroySpecularBuffers(int32_t meshIndex, bool recursive);
+    void DestroyTextureMappingBuffers(int32_t meshIndex, uint32_t set, bool recursive);
+    // The meshes' buffers and the overrides of their colour and coordinate streams (-1: every mesh).
+    void InvalidateMeshBuffers(int32_t meshIndex, bool recursive);
+    void UpdateMeshBuffers(int32_t meshIndex, bool recursive);
+    void SetMeshDiffuseOverride(int32_t meshIndex, bool value, bool recursive);
+    void SetMeshSpecularOverride(int32_t meshIndex, bool value, bool recursive);
+    void SetMeshTextureCoordinateOverride(int32_t meshIndex, uint32_t set, bool value, bool recursive);
+    // Debug drawing.
+    void DrawNormals(float length, bool recursive);
+    void DrawSkinnedNormals(float length, bool recursive);
+    void DrawBasePose(float size, bool unlit, bool drawAxes, bool originalPose) const;
+    void DrawLayerBoxes(uint32_t layerIndex, const V_Color& color) const;
+    // The box round the meshes' current shapes; false when no mesh has positions.
+    bool GetAnimatedBounds(V_Vector& min, V_Vector& max, bool applyScale);
+
+    // Stencil shadows: one per mesh whose data casts them, in the model's shadow group (index 0; mesh -1 and group
+    // -1 mean every mesh and group 0). Setting a group builds the shadows, null removes them.
+    void SetShadowGroup(uint32_t groupIndex, V_ModelShadowGroup* pShadowGroup, bool recursive);
+    V_ModelShadowGroup* GetShadowGroup(uint32_t groupIndex) const
+    {
+        return groupIndex < V_MODEL_MAX_SHADOW_GROUPS ? m_pShadowGroups[groupIndex] : nullptr;
+    }
+    // False at the first shadow that cannot be built.
+    bool CreateShadows(int32_t meshIndex, int32_t groupIndex);
+    void DestroyShadows(int32_t meshIndex, int32_t groupIndex);
+    uint32_t GetShadowCount() const { return m_ShadowCount; }
+    void SetShadowsVisible(bool visible);
+    bool AreShadowsVisible() const { return m_ShadowsVisible != 0; }
+    void RefreshShadowVisibility(int32_t meshIndex, int32_t groupIndex, bool hidden);
+    void RefreshAttachmentShadows(int32_t attachmentIndex, int32_t groupIndex, bool hidden);
+    void SetShadowCast(int32_t meshIndex, int32_t groupIndex, bool cast, bool recursive);
+    bool IsShadowCast(int32_t meshIndex, int32_t groupIndex, bool recursive);
+    void SetShadowLength(int32_t meshIndex, int32_t groupIndex, float length, bool recursive);
+    void SetShadowScale(const V_Vector& scale);
+    // The shadows take their meshes' world transforms.
+    void UpdateShadowTransforms();
+    // What a shadow reads to know when to take the pose again: the visual clock moved in the last update, and
+    // where it stands in seconds.
+    bool IsPoseChanged() const;
+    float GetCurrentAnimationTime() const;
 
     // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
     int32_t PickRandomVariant(const V_AnimationState& state) const;
@@ -627,6 +691,18 @@ private:
                              const float* (V_AnimationData::*frameAlphas)(uint32_t) const, uint32_t time);
     void LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive);
     static bool MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count);
+    V_Mesh* ColorMesh(uint32_t meshIndex) const;
+    // One mesh's diffuse (or ambient) record and vertex colours: the colour, or only the alpha.
+    void WriteMeshColor(uint32_t meshIndex, bool ambient, uint32_t source, const V_ColorFloat* pColor,
+                        const float* pAlpha);
+    void WriteColors(bool ambient, uint32_t source, const V_ColorFloat* pColor, const float* pAlpha, bool recursive);
+    template <typename Apply> void ForMeshBuffers(int32_t meshIndex, bool recursive, Apply apply);
+    // The mesh exists, its data is not hidden, both layers enable it and the current variant (if any) shows it.
+    bool IsMeshShown(uint32_t mesh) const;
+    V_ModelShadow** ShadowSlot(uint32_t meshIndex, uint32_t groupIndex) const;
+    template <typename Visit> bool ForShadows(int32_t meshIndex, int32_t groupIndex, bool recursive, Visit visit);
+    void DestroyShadowArrays();
+    void CopyShadows(const V_Model& model);
     bool InitMeshes(V_ListNode<V_ArkNode*>* hArchive);
     void DestroyMeshes();
     bool InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive);
@@ -760,4 +836,22 @@ private:
     uint8_t m_UseFallbackMaterial;
     HVSHADEREFFECT m_hShaderEffect;
     V_ModelColorData* m_pModelColorData;
+    uint32_t m_ShadowCount;
+    V_ModelShadowGroup* m_pShadowGroups[V_MODEL_MAX_SHADOW_GROUPS];
+    // Per mesh, one shadow per group.
+    V_ModelShadow** m_pphShadows;
 };
+
+// Each mesh of the model (setMesh(model, mesh)) and, with recursive, each attached model (setMesh(attached,
+// V_MAX_ULONG)), the meshes first or last.
+template <typename SetMesh> inline void V_Model::ForTree(bool recursive, bool meshesFirst, SetMesh setMesh)
+{
+    if (recursive && !meshesFirst)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            setMesh(m_pModelAttachments[i], V_MAX_ULONG);
+    for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
+        setMesh(*this, mesh);
+    if (recursive && meshesFirst)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            setMesh(m_pModelAttachments[i], V_MAX_ULONG);
+}

@@ -487,8 +487,17 @@ void V_Model::ApplyKeyTimers(uint32_t time)
     advance(m_pModelKeyTimers, m_ModelAttachmentCount, &V_Model::ApplyModelKeyFrame);
     advance(m_pEffectKeyTimers, m_EffectAttachmentCount, &V_Model::ApplyEffectKeyFrame);
     advance(m_pClothKeyTimers, m_ClothAttachmentCount, &V_Model::ApplyClothKeyFrame);
-    advance(&m_MaterialKeyTimer, 1, nullptr);
-    advance(&m_TextureKeyTimer, 1, nullptr);
+    // The material and texture timers drive the model as a whole.
+    if (m_MaterialKeyTimer.m_FrameCount != 0)
+    {
+        m_MaterialKeyTimer.Update(time, true);
+        ApplyMaterialKeyFrame();
+    }
+    if (m_TextureKeyTimer.m_FrameCount != 0)
+    {
+        m_TextureKeyTimer.Update(time, true);
+        ApplyTextureKeyFrame();
+    }
 }
 
 void V_Model::CopyRootMotion()

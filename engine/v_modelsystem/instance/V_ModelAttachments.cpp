@@ -21,11 +21,14 @@ void ModelSetLayer(V_BitArray& layer, bool enabled)
 }
 } // namespace
 
-void V_Model::SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer, bool)
+void V_Model::SetMeshEnabled(uint32_t meshIndex, bool enabled, bool userLayer, bool updateShadow)
 {
     V_ASSERT(meshIndex < m_MeshCount);
-    if (meshIndex < m_MeshCount)
-        (userLayer ? m_MeshesEnabled : m_MeshEnableStates).SetBit(meshIndex, enabled);
+    if (meshIndex >= m_MeshCount)
+        return;
+    (userLayer ? m_MeshesEnabled : m_MeshEnableStates).SetBit(meshIndex, enabled);
+    if (updateShadow)
+        RefreshShadowVisibility(static_cast<int32_t>(meshIndex), -1, false);
 }
 
 void V_Model::SetMeshEnabledInTree(bool userLayer, uint32_t meshIndex, bool enabled, bool recursive)
@@ -57,12 +60,15 @@ void V_Model::SetMeshesEnabledByFlags(bool userLayer, uint32_t flags1, uint32_t 
             SetMeshEnabled(mesh, enabled, userLayer, true);
 }
 
-void V_Model::SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer, bool)
+void V_Model::SetModelAttachmentEnabled(uint32_t index, bool enabled, bool userLayer, bool updateShadows)
 {
     V_ASSERT(index < m_ModelAttachmentCount);
     V_ASSERT(m_pModelAttachments);
-    if (index < m_ModelAttachmentCount)
-        (userLayer ? m_ModelAttachmentsEnabled : m_ModelEnableStates).SetBit(index, enabled);
+    if (index >= m_ModelAttachmentCount)
+        return;
+    (userLayer ? m_ModelAttachmentsEnabled : m_ModelEnableStates).SetBit(index, enabled);
+    if (updateShadows)
+        RefreshAttachmentShadows(static_cast<int32_t>(index), -1, false);
 }
 
 void V_Model::SetModelAttachmentEnabledInTree(bool userLayer, uint32_t index, bool enabled, bool recursive)

@@ -104,12 +104,9 @@ void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride)
     V_ASSERT(m_ppMeshes || m_MeshCount == 0);
     for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
     {
+        if (!IsMeshShown(mesh))
+            continue;
         V_Mesh* pMesh = m_ppMeshes[mesh];
-        if (!pMesh || !pMesh->m_pMeshData || pMesh->m_pMeshData->IsHidden())
-            continue;
-        const bool shownByVariant = !m_pCurrentVariant || m_pCurrentVariant->IsMeshAnimated(mesh);
-        if (!shownByVariant || !IsMeshEnabled(mesh))
-            continue;
         const V_ModelColorData& c = m_pModelColorData[mesh];
         const auto colors = [&](V_Material& material, bool all)
         {

@@ -4,6 +4,24 @@
 
 #include <cmath>
 
+namespace
+{
+// An alpha beyond one pass brought back into it, and the passes it went through (forward: the whole passes above 0;
+// backward: those below 1). After a long pause at a high speed the count can pass any u32: it saturates, and the
+// alpha, whose fraction a float that large no longer holds, starts the pass.
+float KeyFrameTimerWrap(float alpha, uint32_t& passes)
+{
+    const float count = alpha > 1.0f ? alpha : std::fabs(alpha - 1.0f);
+    if (!(count < 4294967040.0f))
+    {
+        passes = 0xFFFFFFFFu;
+        return alpha > 1.0f ? 0.0f : 1.0f;
+    }
+    passes = static_cast<uint32_t>(count);
+    return alpha > 1.0f ? alpha - static_cast<float>(passes) : alpha + static_cast<float>(passes);
+}
+} // namespace
+
 V_ModelKeyFrameTimer& V_ModelKeyFrameTimer::operator=(const V_ModelKeyFrameTimer& other)
 {
     if (&other == this)
@@ -159,9 +177,7 @@ void V_ModelKeyFrameTimer::Update(uint32_t time, bool updateKeyFrames)
     {
         if (m_IsLooping)
         {
-            const uint32_t passes = static_cast<uint32_t>(m_Alpha);
-            m_WrapCount = passes;
-            m_Alpha -= static_cast<float>(passes);
+            m_Alpha = KeyFrameTimerWrap(m_Alpha, m_WrapCount);
             m_HasWrapped = true;
         }
         else
@@ -174,9 +190,7 @@ void V_ModelKeyFrameTimer::Update(uint32_t time, bool updateKeyFrames)
     {
         if (m_IsLooping)
         {
-            const uint32_t passes = static_cast<uint32_t>(std::fabs(m_Alpha - 1.0f));
-            m_WrapCount = passes;
-            m_Alpha += static_cast<float>(passes);
+            m_Alpha = KeyFrameTimerWrap(m_Alpha, m_WrapCount);
             m_HasWrapped = true;
         }
         else
@@ -203,19 +217,21 @@ float V_ModelKeyFrameTimer::GetAlphaAt(uint32_t time, uint32_t* pWrapCount) cons
     {
         if (!m_IsLooping)
             return 1.0f;
-        const uint32_t passes = static_cast<uint32_t>(alpha);
+        uint32_t passes = 0;
+        alpha = KeyFrameTimerWrap(alpha, passes);
         if (pWrapCount)
             *pWrapCount = passes;
-        return alpha - static_cast<float>(passes);
+        return alpha;
     }
     if (alpha < 0.0f)
     {
         if (!m_IsLooping)
             return 0.0f;
-        const uint32_t passes = static_cast<uint32_t>(std::fabs(alpha - 1.0f));
+        uint32_t passes = 0;
+        alpha = KeyFrameTimerWrap(alpha, passes);
         if (pWrapCount)
             *pWrapCount = passes;
-        return alpha + static_cast<float>(passes);
+        return alpha;
     }
     return alpha;
 }

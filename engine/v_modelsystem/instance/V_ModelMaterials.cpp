@@ -259,6 +259,14 @@ void V_Model::SetOverrideMaterial(V_Material* pMaterial, bool recursive)
     m_OverrideDrawParams.m_pOverrideMaterial = pMaterial;
 }
 
+void V_Model::ClearOverrideDrawParams(bool recursive)
+{
+    if (recursive)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            m_pModelAttachments[i].ClearOverrideDrawParams(recursive);
+    m_OverrideDrawParams = V_ModelOverrideDrawParams();
+}
+
 void V_Model::SetOverrideSwitch(uint8_t V_ModelOverrideDrawParams::*pSwitch, bool value, bool recursive)
 {
     if (recursive)
@@ -358,18 +366,6 @@ void V_Model::SetMeshSource(uint32_t meshIndex, uint32_t V_ModelColorData::*pSou
 }
 
 // The all-meshes forms: the attached models before or after this model's meshes, as each setter has it.
-template <typename SetMesh> void V_Model::ForTree(bool recursive, bool meshesFirst, SetMesh setMesh)
-{
-    if (recursive && !meshesFirst)
-        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-            setMesh(m_pModelAttachments[i], V_MAX_ULONG);
-    for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)
-        setMesh(*this, mesh);
-    if (recursive && meshesFirst)
-        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-            setMesh(m_pModelAttachments[i], V_MAX_ULONG);
-}
-
 void V_Model::SetSpecular(const V_ColorFloat& color, uint32_t source, bool recursive)
 {
     ForTree(recursive, false,

@@ -14,6 +14,7 @@
 #include "V_Standard/V_FileFields.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -364,6 +365,11 @@ bool V_Model::ReadState(V_File& file)
         !V_ReadVector(file, position) || !V_ReadVector(file, scale) ||
         (version >= 3 && !V_ReadU8(file, shadowsVisible)))
         return false;
+    // Numbers that are not finite would reach every clock and transform of the tree: such a record is refused too.
+    for (float value : {lastCurrentAlpha, speed, alpha, rotation.w, rotation.x, rotation.y, rotation.z, position.x,
+                        position.y, position.z, scale.x, scale.y, scale.z})
+        if (!std::isfinite(value))
+            return false;
 
     m_IsBlendingEnabled = switches[0];
     m_ChooseNextVariant = switches[1];

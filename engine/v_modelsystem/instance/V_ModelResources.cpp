@@ -456,7 +456,8 @@ void V_Model::SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time
     const bool paused = IsPaused();
     const float alpha = GetCurrentAlpha();
     m_MeshLOD = meshLOD;
-    // The slots, their flags and timers stay; the instances and their weights are those of the new level.
+    // The slots, their flags and timers stay; the instances, their weights and shadows are those of the new level.
+    DestroyShadows(-1, -1);
     for (uint32_t i = 0; m_ppMeshes && i < m_MeshCount; ++i)
     {
         delete m_ppMeshes[i];
@@ -466,6 +467,12 @@ void V_Model::SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time
     if (m_ppMeshes)
         LoadMeshInstances(nullptr);
     BindSkeletonToMeshes(m_pSkeleton, false);
+    for (uint32_t group = 0; group < V_MODEL_MAX_SHADOW_GROUPS; ++group)
+        if (m_pShadowGroups[group])
+        {
+            CreateShadows(-1, static_cast<int32_t>(group));
+            RefreshShadowVisibility(-1, static_cast<int32_t>(group), false);
+        }
     if (!restartAnimations || !m_pCurrentVariant)
         return;
     for (uint32_t mesh = 0; mesh < m_MeshCount; ++mesh)

@@ -225,6 +225,7 @@ void V_Model::UpdateAttachments(uint32_t time, const V_Matrix& world)
 {
     UpdateMeshTransforms(world);
     UpdateModelAttachments(time, world);
+    UpdateShadowTransforms();
 }
 
 void V_Model::UpdateModelAttachments(uint32_t time, const V_Matrix& world)
@@ -261,6 +262,7 @@ void V_Model::SetScale(const V_Vector& scale, bool force)
     if (!force && scale.x == m_Scale.x && scale.y == m_Scale.y && scale.z == m_Scale.z)
         return;
     m_Scale = scale;
+    SetShadowScale(scale);
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].SetScale(scale, false);
 }
@@ -351,4 +353,27 @@ void V_Model::ApplyClothKeyFrame(uint32_t clothIndex)
     const V_ModelKeyFrameTimer& timer = m_pClothKeyTimers[clothIndex];
     if (timer.m_PrecedingKeyFrame < timer.m_FrameCount && pFrames[timer.m_PrecedingKeyFrame].m_EnableChanged)
         SetClothAttachmentEnabled(false, clothIndex, pFrames[timer.m_PrecedingKeyFrame].m_Enable.m_Enabled != 0);
+}
+
+void V_Model::ApplyMaterialKeyFrame()
+{
+    const V_SetResourceDataBlock* pFrames = m_pCurrentVariant ? m_pCurrentVariant->GetMaterialKeyFrameData() : nullptr;
+    V_ASSERT(pFrames);
+    if (!pFrames || m_MaterialKeyTimer.m_PrecedingKeyFrame >= m_MaterialKeyTimer.m_FrameCount)
+        return;
+    const V_SetResourceDataBlock& frame = pFrames[m_MaterialKeyTimer.m_PrecedingKeyFrame];
+    SetMaterial(static_cast<int32_t>(frame.m_ResourceIndex), false, frame.m_IsRecursive != 0);
+}
+
+void V_Model::ApplyTextureKeyFrame()
+{
+    const V_SetTextureDataBlock* pFrames = m_pCurrentVariant ? m_pCurrentVariant->GetTextureKeyFrameData() : nullptr;
+    V_ASSERT(pFrames);
+    if (!pFrames || m_TextureKeyTimer.m_PrecedingKeyFrame >= m_TextureKeyTimer.m_FrameCount)
+        return;
+    const V_SetTextureDataBlock& frame = pFrames[m_TextureKeyTimer.m_PrecedingKeyFrame];
+    for (uint32_t stage = 0; stage < V_TEXTURE_STAGE_TOTAL; ++stage)
+        if (frame.IsStageUsed(stage))
+            SetStageTextureResource(static_cast<int32_t>(frame.GetResourceIndex(stage)), stage, false,
+                                    frame.IsRecursive(stage));
 }

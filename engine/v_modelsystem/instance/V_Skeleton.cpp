@@ -622,10 +622,19 @@ void V_Skeleton::ComputeRootMotion(const V_Vector& translation, const V_Quat& ro
 {
     out.SetIdentity();
     out.SetRotationAndTranslation(rotation, translation);
-    const V_Matrix& step = loops < 0 ? inverseNetTransform : netTransform;
-    const int32_t count = loops < 0 ? -loops : loops;
-    for (int32_t i = 0; i < count; ++i)
-        out.Multiply(out, step);
+    // The net motion of every pass that wrapped, by repeated squaring: an update after a long pause may have wrapped
+    // a short animation millions of times.
+    V_Matrix step = loops < 0 ? inverseNetTransform : netTransform;
+    uint64_t count = loops < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(loops)) : static_cast<uint64_t>(loops);
+    V_Matrix passes;
+    passes.SetIdentity();
+    for (; count > 0; count >>= 1)
+    {
+        if (count & 1)
+            passes.Multiply(passes, step);
+        step.Multiply(step, step);
+    }
+    out.Multiply(out, passes);
 }
 
 void V_Skeleton::GetRootMotion(int32_t loops, V_Matrix& out) const

@@ -46,6 +46,9 @@ TEST(V_ModelKeyFrameTimer, UpdateWrapsClampsAndStopsAsTheTableSays)
         {"a stop point of 0.5 holds a step from 0.4 to 0.6", 1.0f, 0.4f, false, 0.5f, 0, 400, 0.5f, 0, false},
         {"the millisecond counter wrapping gives a small step", 1.0f, 0.0f, true, -1, 0xFFFFFF00u, 0x100u, 0.256f, 0,
          true},
+        // More passes than a count can hold: the count saturates and the pass starts over.
+        {"a huge speed saturates the wrap count", 1e30f, 0.0f, true, -1, 0, 1000, 0.0f, V_MAX_ULONG, true},
+        {"backward too", -1e30f, 0.5f, true, -1, 0, 1000, 1.0f, V_MAX_ULONG, true},
     };
     for (const Case& c : cases)
     {

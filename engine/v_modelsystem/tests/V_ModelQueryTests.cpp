@@ -1,5 +1,6 @@
 #include "ModelInstanceFixture.h"
 #include "v_modelsystem/data/V_BBoxLayerSet.h"
+#include "sampledata/models/MeshFileWriter.h"
 #include "v_modelsystem/data/V_MeshData.h"
 
 #include "V_Rasterizer/V_Material.h"
@@ -7,6 +8,7 @@
 #include "V_Standard/V_String.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -158,7 +160,11 @@ TEST_F(V_ModelQueryTest, WriteStateThenReadStateRestoresThePlaybackAndABrokenRec
     // A record cut short anywhere, or of a later version, is refused before anything changes.
     std::vector<uint8_t> later = bytes;
     later[0] = 4;
-    for (const std::vector<uint8_t>& broken : {Prefix(bytes, 0), Prefix(bytes, 20), Prefix(bytes, bytes.size() - 1), later})
+    // The alpha (at byte 35) not a number.
+    std::vector<uint8_t> notANumber = bytes;
+    std::fill_n(notANumber.begin() + 35, 4, uint8_t{0xFF});
+    for (const std::vector<uint8_t>& broken :
+         {Prefix(bytes, 0), Prefix(bytes, 20), Prefix(bytes, bytes.size() - 1), later, notANumber})
     {
         EXPECT_FALSE(ReadSome(broken, [&](V_File& f) { return restored.ReadState(f); })) << broken.size();
         EXPECT_EQ(restored.GetCurrentAnimationState(), -1);
@@ -190,7 +196,7 @@ TEST_F(V_ModelQueryTest, WriteStateThenReadStateRestoresThePlaybackAndABrokenRec
 
 TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshThatIsOff)
 {
-    // Mesh 0 (the column) keys its diffuse to green and its tint to grey; the variant does not animate mesh 1.
+    // Mesh 0 (the column) keys its diffuse to green and its tint to grey; the variants do not animate mesh 1.
     const auto colours = [](V_AnimationData& variant)
     {
         V_MeshKeyFrameData frame;
@@ -203,9 +209,29 @@ TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshTha
         EXPECT_TRUE(variant.InsertMeshKeyFrame(0, 0.5f, frame));
         variant.SetMeshAnimationIndex(1, kNone, kNone, kNone, 0);
     };
-    Save(u"fixture.mdl", Fixture(colours));
+    // A third mesh whose data is marked hidden.
+    MeshFileWriter hidden;
+    hidden.vertexTotal = 3;
+    hidden.flags = V_MESH_FLAG_HIDDEN;
+    hidden.pools.positions = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
+    hidden.pools.normals = {0, 0, 1, 0};
+    hidden.vtp[0] = {0, 1, 2};
+    hidden.vtp[1] = {0, 0, 0};
+    hidden.DeriveRuns(0);
+    hidden.DeriveRuns(1);
+    hidden.faces = {0, 1, 2};
+    hidden.primitives = {{4, 1, {0, 1, 2}}};
+    ModelTest::WriteDataFile(m_Folder, "hidden.vms", hidden.Build());
+    ModelDataFileWriter w = Fixture();
+    w.meshes.push_back(MeshResource(V_PathName(u"hidden.vms"), V_PathName(u"")));
+    w.meshVisible.push_back(1);
+    AddState(w, V_ANIMATION_STATE_FLAG_LOOPING | V_ANIMATION_STATE_FLAG_RANDOM,
+             {Variant(w, 1, colours), Variant(w, 1, colours)});
+    Save(u"fixture.mdl", w);
     V_Model model;
     ASSERT_TRUE(Init(model, u"fixture.mdl"));
+    ASSERT_NE(model.GetMesh(2), nullptr);
+    ASSERT_TRUE(model.GetMesh(2)->m_pMeshData->IsHidden());
     model.SetAllModelAttachmentsEnabled(true, false, false);
     model.SetAnimationState(kState, 0, kStart, false, false, true, false);
     model.Update(TimeAt(0.25f), V_Matrix());
@@ -220,7 +246,7 @@ TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshTha
     V_Rasterizer::BeginScene();
     model.Draw();
     const V_MeshData& column = *model.GetMesh(0)->m_pMeshData;
-    ASSERT_EQ(drawer.GetNumDrawings(), column.GetPrimitiveTotal()) << "the unanimated box is skipped";
+    ASSERT_EQ(drawer.GetNumDrawings(), column.GetPrimitiveTotal()) << "the unanimated box and the hidden mesh are skipped";
     V_Color tint;
     V_Color::Modulate(V_Color(0xFF4080C0u), V_Color(0xFF808080u), tint);
     for (uint32_t i = 0; i < drawer.GetNumDrawings(); ++i)
@@ -247,4 +273,43 @@ TEST_F(V_ModelQueryTest, TheDrawerReceivesTheKeyFramedColoursAndTintAndNoMeshTha
     EXPECT_EQ(drawer.GetNumDrawings(), 0u);
     drawer.Flush();
     V_Rasterizer::EndScene();
+}
+
+TEST_F(V_ModelQueryTest, ColourSettersWriteTheRecordAndWithTheirSourceTheVertexColours)
+{
+    V_Model model;
+    Bend(model, Fixture());
+    V_Mesh& box = *model.GetMesh(1);
+    const uint32_t vertices = box.m_pMeshData->GetVertexTotal();
+    ASSERT_GT(vertices, 0u);
+
+    // Source 0: only the record.
+    model.SetAlpha(0, 0.5f, false);
+    EXPECT_FLOAT_EQ(model.GetColorData(1)->m_Diffuse.a, 0.5f);
+    EXPECT_EQ(box.m_pDiffuseColors, nullptr);
+
+    // Source 1: an alpha alone goes onto white, then onto the colour written before it.
+    model.SetAlpha(1, 0.5f, false);
+    ASSERT_NE(box.m_pDiffuseColors, nullptr);
+    V_Color halfWhite = V_COLOR_WHITE;
+    halfWhite.SetAlpha(0.5f);
+    EXPECT_EQ(box.m_pDiffuseColors[vertices - 1], halfWhite.GetPacked());
+    EXPECT_EQ(box.m_IsDiffuseOverridden, 1);
+    model.SetColor(1, V_ColorFloat(1.0f, 0.0f, 0.0f, 1.0f), true);
+    EXPECT_EQ(box.m_pDiffuseColors[0], 0xFFFF0000u);
+    EXPECT_EQ(model.GetModelAttachment(0)->GetMesh(0)->m_pDiffuseColors[0], 0xFFFF0000u) << "recursive";
+    model.SetAlpha(1, 0.0f, false);
+    EXPECT_EQ(box.m_pDiffuseColors[vertices - 1], 0x00FF0000u);
+    EXPECT_EQ(model.GetColorData(1)->m_DiffuseSource, 1u);
+
+    model.DestroyDiffuseBuffers(-1, true);
+    EXPECT_EQ(box.m_pDiffuseColors, nullptr);
+    EXPECT_EQ(box.m_IsDiffuseOverridden, 0);
+
+    // The bent column reaches over to -y.
+    V_Vector min, max;
+    ASSERT_TRUE(model.GetAnimatedBounds(min, max, false));
+    EXPECT_LT(min.y, -0.5f);
+    V_Model empty;
+    EXPECT_FALSE(empty.GetAnimatedBounds(min, max, true));
 }

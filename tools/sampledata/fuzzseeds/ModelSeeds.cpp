@@ -2,6 +2,7 @@
 // by the test writers, and model data files.
 #include "FuzzSeedSet.h"
 
+#include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/models/MeshFileWriter.h"
 #include "sampledata/models/ModelDataFileWriter.h"
 #include "sampledata/models/SampleModels.h"
@@ -73,4 +74,37 @@ void AddModelSeeds(FuzzSeedSet& seeds)
     seeds.Add(definitions, model.Build());
     model.version = 1.0f;
     seeds.Add(definitions, model.Build());
+
+    // Playback state records of a model with one attached model: the current layout and the oldest.
+    const std::string state = "fuzz_model_state";
+    for (uint32_t version : {3u, 1u})
+    {
+        LittleEndianBuffer out;
+        out.AppendU32(version);
+        for (uint8_t value : {0, 1, 0, 1, 1, 1, 0})
+            out.AppendU8(value);
+        out.AppendF32(0.25f);
+        out.AppendU32(1000);
+        if (version >= 2)
+            out.AppendU32(1200);
+        out.AppendU32(0);
+        out.AppendU32(0);
+        out.AppendF32(1.0f);
+        out.AppendF32(0.25f);
+        out.AppendU8(1);
+        out.AppendU8(0);
+        // The attachment layer of one model, and the empty effect and cloth layers.
+        for (uint32_t bits : {1u, 0u, 0u})
+        {
+            out.AppendU32(bits);
+            out.AppendU32(bits);
+            if (bits > 0)
+                out.AppendU32(1);
+        }
+        for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 2.0f, 3.0f, 4.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+            out.AppendF32(value);
+        if (version >= 3)
+            out.AppendU8(1);
+        seeds.Add(state, out.TakeBytes());
+    }
 }
