@@ -170,6 +170,14 @@ public:
     void FillCameraMeshData(uint32_t terrainLayer);
     void ImportCameraMeshData();
 
+    // Camera scenes and waypoints to and from the level's records (CMedDocCameraRecords.cpp); imported waypoints
+    // take new GUIDs, and a scene whose name is already known is left out.
+    void CollectCameraSceneNames(V_Pool<V_String>& pool);
+    void CollectCamWayPtNames(V_Pool<V_String>& pool);
+    void FillCameraSceneData(const V_StringTable& table);
+    void FillCamWayPtData(const V_StringTable& table);
+    void ImportCameraSceneData();
+    void ImportCamWayPtData();
     // The day cycle of every layer's global light into the level's time-of-day records, and back.
     void FillTimeOfDayData();
     void ImportTimeOfDayData();

@@ -63,6 +63,7 @@ void CMedDoc::ClearDocument()
         m_CameraBoundaryManager.Clear();
     }
     m_CameraPathManager.DeleteAll();
+    m_CameraPathManager.Clear();
     m_UnitMovementPathManager.DeleteAll();
     m_TrapManager.Clear();
     m_MonsterSpawnManager.Clear();

@@ -42,6 +42,8 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
+    CollectCameraSceneNames(pool);
+    CollectCamWayPtNames(pool);
     CollectCameraBoundaryNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -51,6 +53,8 @@ void CMedDoc::ExportToLevel()
 {
     V_StringTable table;
     BuildLevelStringTable(table);
+    FillCameraSceneData(table);
+    FillCamWayPtData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
@@ -64,7 +68,10 @@ void CMedDoc::ImportFromLevel()
     m_SoundManager.Reset();
     m_CameraPathManager.DeleteAll();
     m_UnitMovementPathManager.DeleteAll();
+    m_CameraPathManager.Clear();
     ImportCameraMeshData();
+    ImportCameraSceneData();
+    ImportCamWayPtData();
     ImportCameraBoundariesFromLevel();
     ImportTimeOfDayData();
 }

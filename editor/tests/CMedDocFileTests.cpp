@@ -259,8 +259,10 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
 
     EXPECT_EQ(Text(doc.m_History.GetHeadNode()->element->m_Name), u"Start History");
     EXPECT_EQ(doc.m_History.GetSize(), 1u);
-    // The counter goes on from the level's; each camera boundary read back took the next id.
-    EXPECT_EQ(doc.m_NextGUID, expected.m_LastUniqueID + expected.m_NumCameraBoundaries);
+    // The counter goes on from the level's; each camera boundary and waypoint read back took the next id.
+    EXPECT_EQ(doc.m_NextGUID, expected.m_LastUniqueID + expected.m_NumCameraBoundaries + expected.m_NumCamWayPts);
+    EXPECT_EQ(doc.m_CameraWaypoints.GetSize(), expected.m_NumCamWayPts);
+    EXPECT_EQ(doc.m_CameraPathManager.GetScenes().size(), expected.m_NumCameraScenes);
     EXPECT_EQ(Text(doc.m_FilePath), path);
     EXPECT_FALSE(doc.m_FileDate.IsEmpty());
     EXPECT_FALSE(doc.m_FileTime.IsEmpty());

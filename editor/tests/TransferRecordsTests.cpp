@@ -1,5 +1,7 @@
 #include "BareGround.h"
 
+#include "sampledata/level/SampleLevel.h"
+
 #include <cfloat>
 #include <vector>
 
@@ -222,4 +224,77 @@ TEST_F(TransferRecords, TooShortADayIsReportedWhenSaving)
     VorneTest::ExpectAssertion(u"m_DayDuration >= 60.0f");
     Doc().FillTimeOfDayData();
     EXPECT_EQ(Doc().m_LevelSystem.m_TimeOfDayData[V_TERRAIN_LAYER_TOP].m_DayDuration, 30.0f);
+}
+
+TEST_F(TransferRecords, ScenesAndWaypointsGoThroughTheLevelFile)
+{
+    CMedDoc& doc = Doc();
+    const struct
+    {
+        uint32_t id;
+        const char16_t* name;
+    } scenes[] = {{9, u"battle"}, {5, u"Intro"}, {V_MAX_ULONG, u"Outro"}};
+    for (const auto& s : scenes)
+    {
+        Editor_CameraScene scene;
+        scene.m_SceneID = s.id;
+        scene.m_Name = s.name;
+        doc.m_CameraPathManager.InsertScene(scene);
+    }
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        Editor_CameraPoint* pWaypoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+        V_String name;
+        name = i == 0 ? u"Overlook" : u"Gate";
+        pWaypoint->SetName(name);
+        pWaypoint->SetGUID(40 + i);
+        pWaypoint->SetPosition(V_Vector(10.0f * i, 2.0f, 30.0f));
+        pWaypoint->SetVector(V_Vector(1.0f, 2.0f + i, 3.0f));
+        doc.m_CameraWaypoints.AddTail(pWaypoint);
+    }
+    // Scenes are kept by name, whatever the case.
+    ASSERT_EQ(doc.m_CameraPathManager.GetScenes().size(), 3u);
+    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[0].m_Name), u"battle");
+    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[1].m_Name), u"Intro");
+
+    doc.ExportToLevel();
+    // A level without ground has no camera boundary, which its writer reports.
+    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
+    ASSERT_FALSE(bytes.empty());
+    doc.m_LevelSystem.ClearStorage();
+    doc.ClearCameraWaypoints();
+    doc.m_CameraPathManager.Clear();
+    doc.m_UsedNames.Resize(100, 10);
+    V_File file;
+    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
+    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+    doc.m_NextGUID = 100;
+    doc.ImportFromLevel();
+
+    const std::vector<Editor_CameraScene>& back = doc.m_CameraPathManager.GetScenes();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(Text(back[0].m_Name), u"battle");
+    EXPECT_EQ(back[0].m_SceneID, 9u);
+    EXPECT_EQ(Text(back[1].m_Name), u"Intro");
+    EXPECT_EQ(back[1].m_SceneID, 5u);
+    // A scene stored without an ID takes a new one.
+    EXPECT_EQ(Text(back[2].m_Name), u"Outro");
+    EXPECT_GT(back[2].m_SceneID, 100u);
+
+    ASSERT_EQ(doc.m_CameraWaypoints.GetSize(), 2u);
+    const Editor_CameraPoint* pFirst = doc.m_CameraWaypoints.GetHeadNode()->element;
+    const Editor_CameraPoint* pSecond = doc.m_CameraWaypoints.GetHeadNode()->next->element;
+    V_String name;
+    pFirst->GetName(name);
+    EXPECT_EQ(Text(name), u"Overlook");
+    pSecond->GetName(name);
+    EXPECT_EQ(Text(name), u"Gate");
+    EXPECT_EQ(pSecond->GetPosition().x, 10.0f);
+    EXPECT_EQ(pSecond->GetVector().y, 3.0f);
+    // Waypoints always come back with new GUIDs.
+    EXPECT_GT(pFirst->GetGUID(), 100u);
+    EXPECT_NE(pFirst->GetGUID(), pSecond->GetGUID());
+    EXPECT_EQ(doc.m_LevelSystem.m_pCamWayPtData, nullptr);
+    EXPECT_EQ(doc.m_LevelSystem.m_NumCameraScenes, 0u);
 }
