@@ -1,3 +1,4 @@
+#include "LitTestScene.h"
 #include "V_RUTTestBuffers.h"
 #include "V_RasterizerTestDevice.h"
 
@@ -270,22 +271,8 @@ TEST_F(V_RUTLitSolidTest, SolidBonesTakeTheMaterialAndPutTheWorldBack)
 // The solids lit by a sun from the upper left, seen from above and in front, for a person to look at.
 TEST_F(V_RUTLitSolidTest, LitSolidsDrawnTogether)
 {
-    V_Rasterizer::SetClearColor(V_Color(0xFF203040u));
-    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    V_Rasterizer::EnableZBuffer(true);
-    V_Rasterizer::EnableZWrites(true);
-    V_Rasterizer::EnableLighting(true);
-    V_Rasterizer::SetAmbientLightColor(V_Color(0xFF303030u));
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    const V_LightHandle hSun = V_LightManager::CreateLight(V_LIGHT_TYPE_DIRECTIONAL);
-    V_Light* sun = V_LightManager::GetLight(hSun);
-    ASSERT_NE(sun, nullptr);
-    V_Vector direction(1.0f, 0.5f, -1.0f);
-    direction.Normalize();
-    sun->SetDirection(direction);
-    sun->SetDiffuse(1.0f, 1.0f, 1.0f);
-    ASSERT_TRUE(V_LightManager::ActivateLight(hSun));
-    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -14.0f, 9.0f), V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0, 0, 1));
+    const V_LightHandle hSun =
+        V_RasterizerTest::BeginLitTestScene(V_Vector(0.0f, -14.0f, 9.0f), V_Vector(0.0f, 0.0f, 0.0f));
 
     V_Matrix world;
     V_Rasterizer::SetWorldMatrix(world);

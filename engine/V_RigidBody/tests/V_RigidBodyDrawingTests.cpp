@@ -1,6 +1,7 @@
 #include "V_RigidBody/V_RigidBodyManager.h"
 
 #include "TestPng.h"
+#include "V_Rasterizer/tests/LitTestScene.h"
 #include "V_Rasterizer/V_LightManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/tests/V_RUTTestBuffers.h"
@@ -21,22 +22,9 @@ uint32_t Channel(DWORD color, int shift)
 // The solid shapes side by side under a sun, their wire frames over them; each solid shows in its own colour.
 TEST_F(V_RigidBodyDrawingTest, ShapesDrawInTheirColoursWhereTheyArePlaced)
 {
-    V_Rasterizer::SetClearColor(V_Color(0xFF202020u));
-    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    V_Rasterizer::EnableZBuffer(true);
-    V_Rasterizer::EnableZWrites(true);
-    V_Rasterizer::EnableLighting(true);
-    V_Rasterizer::SetAmbientLightColor(V_Color(0xFF404040u));
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    const V_LightHandle hSun = V_LightManager::CreateLight(V_LIGHT_TYPE_DIRECTIONAL);
-    V_Light* sun = V_LightManager::GetLight(hSun);
-    ASSERT_NE(sun, nullptr);
-    V_Vector direction(0.5f, 1.0f, -1.0f);
-    direction.Normalize();
-    sun->SetDirection(direction);
-    sun->SetDiffuse(1.0f, 1.0f, 1.0f);
-    ASSERT_TRUE(V_LightManager::ActivateLight(hSun));
-    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -16.0f, 10.0f), V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0, 0, 1));
+    const V_LightHandle hSun = V_RasterizerTest::BeginLitTestScene(
+        V_Vector(0.0f, -16.0f, 10.0f), V_Vector(0.0f, 0.0f, 0.0f),
+        {V_Color(0xFF202020u), V_Color(0xFF404040u), V_Vector(0.5f, 1.0f, -1.0f)});
 
     V_RigidPlane plane;
     plane.Create(V_Vector(0.0f, 0.0f, 1.0f), -1.5f);

@@ -1,11 +1,8 @@
 #pragma once
-// The lit scene the drawing tests of models and meshes look at: cleared to a dark blue, depth on, a grey ambient
-// light and a white sun from the upper left, seen from eye towards target.
+// The lit scene of the model and mesh drawing tests, with the drawing utilities' buffers ready.
 
-#include "V_Rasterizer/V_LightManager.h"
 #include "V_Rasterizer/V_RUT.h"
-#include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/tests/LitTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +13,6 @@ inline V_LightHandle BeginLitTestScene(const V_Vector& eye, const V_Vector& targ
 {
     EXPECT_TRUE(V_RUT::CreateBuffers());
     V_RUT::ResetCaches();
-    V_Rasterizer::SetClearColor(V_Color(0xFF203040u));
-    V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    V_Rasterizer::EnableZBuffer(true);
-    V_Rasterizer::EnableZWrites(true);
-    V_Rasterizer::EnableLighting(true);
-    V_Rasterizer::SetAmbientLightColor(V_Color(0xFF303030u));
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    const V_LightHandle hSun = V_LightManager::CreateLight(V_LIGHT_TYPE_DIRECTIONAL);
-    V_Light* pSun = V_LightManager::GetLight(hSun);
-    EXPECT_NE(pSun, nullptr);
-    if (pSun)
-    {
-        V_Vector direction(1.0f, 0.5f, -1.0f);
-        direction.Normalize();
-        pSun->SetDirection(direction);
-        pSun->SetDiffuse(1.0f, 1.0f, 1.0f);
-        EXPECT_TRUE(V_LightManager::ActivateLight(hSun));
-    }
-    V_Rasterizer::SetViewMatrix(eye, target, V_Vector(0, 0, 1));
-    return hSun;
+    return V_RasterizerTest::BeginLitTestScene(eye, target);
 }
 } // namespace ModelTest
