@@ -68,6 +68,7 @@ CMedDoc::CMedDoc()
     LoadSettings();
     ResetHistory(false);
 
+    m_LightManager.Initialize(this);
     m_CameraBoundaryManager.Init();
     m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
@@ -94,6 +95,9 @@ CMedDoc::~CMedDoc()
 
     FreeTables();
     m_EditorObjectManager.Free();
+    // Markers, sounds and lights hold models of the model manager, which goes first.
+    m_MarkerManager.Clear();
+    m_LightManager.Free();
     m_SoundManager.Free();
     MedResourceSizing::ReleaseManagers();
     V_ToolResource::Shutdown();

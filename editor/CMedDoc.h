@@ -182,9 +182,26 @@ public:
     void FillTimeOfDayData();
     void ImportTimeOfDayData();
 
+    // Markers, sounds and point lights (CMedDocMarkupRecords.cpp). The marker and sound importers give new GUIDs
+    // when keepGUIDs is false (side files); a name table is a side file's own.
+    void CollectMarkerNames(V_Pool<V_String>& pool);
+    void CollectSoundNames(V_Pool<V_String>& pool);
+    void CollectLightNames(V_Pool<V_String>& pool);
+    void FillMarkerData(const V_StringTable& table);
+    void FillSoundData(const V_StringTable& table);
+    void FillLightData(const V_StringTable& table);
+    void ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
+    void ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
+    void ImportLightData();
+    // A point light of the record with its marker model; false (the light is not placed) when the model does not
+    // load.
+    bool LightDataToLight(const LightData& record, Editor_Light& light);
+
     // The level transfer (CMedDocTransfer.cpp).
     // The text a record's name ID names: in the caller's table when given (side files), else the level's.
     bool FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V_String& name) const;
+    // The index of the name in the export's table; -1 when the table does not hold it.
+    static uint32_t FindNameID(const V_StringTable& table, const V_String& name);
     // The name an imported item takes, claimed in m_UsedNames: the stored name with its own text appended once
     // when already in use, or for an ID that names nothing a new unique name of the base ("Marker 0").
     V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
@@ -353,8 +370,8 @@ protected:
     // The load chain's hooks, answered by the document's own managers and level.
     bool InitPlaceableObjects() override { return m_EditorObjectManager.Init(); }
     bool InitWalkableMeshes() override { return m_WalkableMeshManager.Init(); }
-    bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(); }
-    bool InitializeSoundManager() override { return m_SoundManager.Initialize(); }
+    bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(this); }
+    bool InitializeSoundManager() override { return m_SoundManager.Initialize(this); }
     void FreePlaceableObjects() override { m_EditorObjectManager.Free(); }
     // The level's pathing categories of the layer, from the PathingCategories rows.
     void CreateLevelPathData(uint32_t terrainLayer) override;

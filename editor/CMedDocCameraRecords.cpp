@@ -20,15 +20,6 @@ void CMedDoc::CollectCamWayPtNames(V_Pool<V_String>& pool)
     }
 }
 
-namespace
-{
-uint32_t CameraRecordNameID(const V_StringTable& table, const V_String& name)
-{
-    uint32_t nameID = V_MAX_ULONG;
-    return table.Find(name, nameID) ? nameID : V_MAX_ULONG;
-}
-} // namespace
-
 void CMedDoc::FillCameraSceneData(const V_StringTable& table)
 {
     m_LevelSystem.FreeCameraSceneData();
@@ -40,7 +31,7 @@ void CMedDoc::FillCameraSceneData(const V_StringTable& table)
     for (uint32_t i = 0; i < count; ++i)
     {
         pRecords[i].m_SceneID = scenes[i].m_SceneID;
-        pRecords[i].m_NameID = CameraRecordNameID(table, scenes[i].m_Name);
+        pRecords[i].m_NameID = FindNameID(table, scenes[i].m_Name);
     }
     m_LevelSystem.m_pCameraSceneData = pRecords;
     m_LevelSystem.m_NumCameraScenes = count;
@@ -76,7 +67,7 @@ void CMedDoc::FillCamWayPtData(const V_StringTable& table)
     {
         const Editor_CameraPoint& waypoint = *hNode->element;
         waypoint.GetName(name);
-        pRecords[i].m_NameID = CameraRecordNameID(table, name);
+        pRecords[i].m_NameID = FindNameID(table, name);
         pRecords[i].m_Vector = waypoint.GetVector();
         pRecords[i].m_Position = waypoint.GetPosition();
     }

@@ -486,7 +486,7 @@ void CMedDoc::WarnAboutStartPoints()
     const uint32_t needed = activePlayers > 0 ? activePlayers - 1 : 0;
     for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
     {
-        const Editor_MarkerTypeData* pType = m_MarkerManager.GetMarkerTypeData(type);
+        const EditorMarkerTypeData* pType = m_MarkerManager.GetMarkerTypeData(type);
         Editor_MarkerTypeManager* pMarkers = m_MarkerManager.GetMarkerTypeManager(type);
         if (pType == nullptr || pMarkers == nullptr || !pType->m_Name.IsEqual(V_String(u"Start Point")))
             continue;

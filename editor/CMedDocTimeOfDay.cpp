@@ -79,19 +79,7 @@ void CMedDoc::FillTimeOfDayData()
         record.m_KeyFrameList.FreeAll();
         record.m_NumberOfKeyFrames = keyFrames.GetSize();
         for (const Editor_LightKeyFrame* pKeyFrame = keyFrames.GetFirst(); pKeyFrame; pKeyFrame = keyFrames.GetNext())
-        {
-            LightKeyFrameData entry;
-            entry.m_Time = pKeyFrame->m_Time;
-            entry.m_Color = pKeyFrame->m_Color;
-            entry.m_Intensity = pKeyFrame->m_Intensity;
-            entry.m_Radius = pKeyFrame->m_Radius;
-            entry.m_IsEnabled = pKeyFrame->m_IsEnabled;
-            entry.m_ConstantAttenuation = pKeyFrame->m_ConstantAttenuation;
-            entry.m_LinearAttenuation = pKeyFrame->m_LinearAttenuation;
-            entry.m_QuadraticAttenuation = pKeyFrame->m_QuadraticAttenuation;
-            entry.m_KeyFrameFlag = pKeyFrame->m_KeyFrameFlag;
-            record.m_KeyFrameList.AddHead(entry);
-        }
+            record.m_KeyFrameList.AddHead(pKeyFrame->ToRecord());
         CheckTimeOfDayRecord(record);
     }
     m_LevelSystem.m_NumTimeOfDayDatas = numLayers;
@@ -136,8 +124,11 @@ void CMedDoc::ImportTimeOfDayData()
         }
         pLightSource->SortKeyFrames();
         if (keyFrames.GetSize() == 0)
-            pLightSource->AddKeyFrame(0.0f, V_Color(kTimeOfDayFallbackSun[0], kTimeOfDayFallbackSun[1],
-                                                     kTimeOfDayFallbackSun[2], kTimeOfDayFallbackSun[3]));
+        {
+            const V_Color pale(kTimeOfDayFallbackSun[0], kTimeOfDayFallbackSun[1], kTimeOfDayFallbackSun[2],
+                               kTimeOfDayFallbackSun[3]);
+            pLightSource->AddKeyFrame(0.0f, pale, pale);
+        }
         pGlobalLight->UpdateSunMarker();
     }
 }

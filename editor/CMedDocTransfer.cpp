@@ -14,6 +14,12 @@ bool CMedDoc::FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V
     return true;
 }
 
+uint32_t CMedDoc::FindNameID(const V_StringTable& table, const V_String& name)
+{
+    uint32_t nameID = V_MAX_ULONG;
+    return table.Find(name, nameID) ? nameID : V_MAX_ULONG;
+}
+
 V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase)
 {
     V_String name;
@@ -42,7 +48,10 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
+    CollectMarkerNames(pool);
     CollectCameraSceneNames(pool);
+    CollectSoundNames(pool);
+    CollectLightNames(pool);
     CollectCamWayPtNames(pool);
     CollectCameraBoundaryNames(pool);
     table = pool;
@@ -53,8 +62,11 @@ void CMedDoc::ExportToLevel()
 {
     V_StringTable table;
     BuildLevelStringTable(table);
+    FillMarkerData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
+    FillSoundData(table);
+    FillLightData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
@@ -66,12 +78,16 @@ void CMedDoc::ImportFromLevel()
     m_EditorObjectManager.Clear();
     m_MarkerManager.Clear();
     m_SoundManager.Reset();
+    m_LightManager.RemoveAll();
     m_CameraPathManager.DeleteAll();
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
+    ImportMarkerData(true);
     ImportCameraMeshData();
     ImportCameraSceneData();
     ImportCamWayPtData();
     ImportCameraBoundariesFromLevel();
+    ImportSoundData(true);
     ImportTimeOfDayData();
+    ImportLightData();
 }

@@ -176,6 +176,38 @@ void Editor_Placeable::SetScale(const V_Vector& scale)
     V_CullableObject::SetScale(scale);
 }
 
+void Editor_Placeable::CopyPlaceableData(const Editor_Placeable& source, Editor_Placeable& destination)
+{
+    destination.m_GUID = source.m_GUID;
+    destination.m_Name = source.m_Name;
+    destination.m_PlaceableType = source.m_PlaceableType;
+    destination.m_TypeIndex = source.m_TypeIndex;
+    destination.m_IsSelected = source.m_IsSelected;
+    destination.m_IsHighlighted = source.m_IsHighlighted;
+    destination.m_IsVisible = source.m_IsVisible;
+    destination.m_FollowsTerrain = source.m_FollowsTerrain;
+    destination.m_HeightOffset = source.m_HeightOffset;
+    destination.m_TerrainLayer = source.m_TerrainLayer;
+    destination.m_HasQuaternionRotation = source.m_HasQuaternionRotation;
+    destination.m_Position = source.m_Position;
+    destination.UpdateCuller();
+    if (destination.m_HasQuaternionRotation)
+        destination.SetRotation(source.m_Rotation);
+    else
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        source.GetRotationAngles(x, y, z);
+        destination.SetRotationAngles(x, y, z);
+    }
+    destination.m_SavedPosition = source.m_SavedPosition;
+    destination.m_SavedPosition2 = source.m_SavedPosition2;
+    destination.m_Scale = source.m_Scale;
+    destination.UpdateCuller();
+    StoreAngles(destination.m_SavedRotationAngles, source.m_SavedRotationAngles[0], source.m_SavedRotationAngles[1],
+                source.m_SavedRotationAngles[2]);
+    destination.m_SavedRotation = source.m_SavedRotation;
+}
+
 CMedDoc* Editor_Placeable::GetActiveDocument()
 {
     auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());

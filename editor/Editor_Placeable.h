@@ -136,6 +136,10 @@ public:
     void SetPosition(const V_Vector& position) override;
     void SetScale(const V_Vector& scale) override;
 
+    // What every copy of a placeable starts with: identity, type, flags, layer, position, rotation, scale and the
+    // snapshots. Not copied: the locked flag, the saved scale, the second saved rotation, the bounds, the kind's own.
+    static void CopyPlaceableData(const Editor_Placeable& source, Editor_Placeable& destination);
+
     // The document the main frame shows; null (after the assertion "pDoc") when there is none.
     static CMedDoc* GetActiveDocument();
     // The rotation of three angles in degrees, about x, then y, then z.

@@ -64,6 +64,7 @@ void Editor_PlaceableManager::RemoveAll()
     m_SelectedItems.RemoveAll();
     m_CopiedItems.RemoveAll();
     m_pHoveredItem = nullptr;
+    m_pLastCreatedItem = nullptr;
 }
 
 void Editor_PlaceableManager::DrawItems()
@@ -100,6 +101,33 @@ Editor_Placeable* Editor_PlaceableManager::RemoveItem(uint32_t guid)
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
     return pItem;
+}
+
+void Editor_PlaceableManager::DeleteNamedItem(Editor_Placeable* pItem)
+{
+    if (m_pDoc != nullptr)
+    {
+        V_String name;
+        pItem->GetName(name);
+        m_pDoc->m_UsedNames.Remove(name);
+    }
+    RemoveItem(pItem->GetGUID());
+    if (m_pLastCreatedItem == pItem)
+        m_pLastCreatedItem = nullptr;
+    V_DeleteObject(pItem);
+}
+
+void Editor_PlaceableManager::OffsetLayerHeight(uint32_t terrainLayer, float delta)
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        Editor_Placeable* pItem = node->element;
+        if (pItem->GetTerrainLayer() != terrainLayer)
+            continue;
+        V_Vector position = pItem->GetPosition();
+        position.z -= delta;
+        pItem->SetPosition(position);
+    }
 }
 
 Editor_Placeable* Editor_PlaceableManager::FindItem(uint32_t guid) const

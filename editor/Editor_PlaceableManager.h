@@ -52,6 +52,8 @@ public:
     // Every item onto the ground of its layer, plus its height offset when it does not follow the terrain.
     void DropAllToTerrain();
     void ClearVisibleItems() { m_VisibleItems.RemoveAll(); }
+    // Every item of the layer goes down by the delta (the caller passes the layer's old base height minus the new).
+    void OffsetLayerHeight(uint32_t terrainLayer, float delta);
     // The selection, in selection order without repeats, becomes the items to paste.
     void CopySelection();
     // The centre of the copied items' x and y extent at z 0; the point is left alone when nothing is copied.
@@ -72,6 +74,8 @@ protected:
     // The node of the item with the GUID in a list sorted by GUID; null when there is none.
     static Node* FindSortedNode(const V_PointerList<Editor_Placeable>& list, uint32_t guid);
     bool IsOnCurrentLayer(const Editor_Placeable* pItem) const;
+    // What a kind's DeleteItem does: the name leaves the document's pool, the item every list, then it is deleted.
+    void DeleteNamedItem(Editor_Placeable* pItem);
     // The 3D view's eye (the rasterizer's view), from which the hover pick measures.
     static V_Vector GetEyePosition();
 

@@ -1,6 +1,11 @@
 #include "editor/lights/Editor_LightManager.h"
 
+#include "editor/CMedDoc.h"
+#include "editor/Editor_MarkerModel.h"
+
 #include "game/GameConstants.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
 
 void Editor_GlobalLight::Init()
 {
@@ -19,8 +24,9 @@ void Editor_GlobalLight::Init()
     m_ExtraColor = V_Color(0x88000000u);
     m_SunColor = V_Color(DEFAULT_SUN_COLOR);
     m_SunIntensity = 1.0f;
+    m_Sun.SetSun(true);
     m_Sun.GetKeyFrameList().Clear();
-    m_Sun.AddKeyFrame(0.0f, V_COLOR_WHITE);
+    m_Sun.AddKeyFrame(0.0f, V_COLOR_WHITE, V_COLOR_WHITE);
 }
 
 void Editor_LightManager::Init()
@@ -28,6 +34,61 @@ void Editor_LightManager::Init()
     for (Editor_GlobalLight& globalLight : m_GlobalLights)
         globalLight.Init();
     m_IsInitialised = true;
+}
+
+void Editor_LightManager::Free()
+{
+    RemoveAll();
+    m_IsInitialised = false;
+}
+
+Editor_Placeable* Editor_LightManager::CreateItem(uint32_t, uint32_t)
+{
+    V_Assert::RaiseAndBreak(u"This should not be used!", V_THIS_FILE, __LINE__, u"");
+    return nullptr;
+}
+
+void Editor_LightManager::DeleteItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pItemToDelete", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    DeleteNamedItem(pItem);
+}
+
+void Editor_LightManager::RemoveAll()
+{
+    Editor_PlaceableManager::RemoveAll();
+    for (Editor_GlobalLight& globalLight : m_GlobalLights)
+    {
+        globalLight.GetSun()->GetKeyFrameList().Clear();
+        globalLight.GetSun()->AddKeyFrame(0.0f, V_COLOR_WHITE, V_COLOR_WHITE);
+    }
+    m_pChosenLitObject = nullptr;
+    m_pHoveredLitObject = nullptr;
+}
+
+Editor_Light* Editor_LightManager::CreatePointLight(uint32_t guid, uint32_t terrainLayer)
+{
+    V_ASSERT(m_pDoc);
+    if (m_pDoc == nullptr)
+        return nullptr;
+    Editor_Light* pLight = V_NewObject<Editor_Light>(V_THIS_FILE, __LINE__);
+    pLight->SetGUID(guid);
+    pLight->SetTerrainLayer(terrainLayer);
+    if (!Editor_MarkerModel::Give(*m_pDoc, *pLight, LIGHT_MARKER_MODEL_ID))
+    {
+        V_DeleteObject(pLight);
+        return nullptr;
+    }
+    V_String base;
+    base = u"Point Light";
+    pLight->SetName(m_pDoc->MakeUniqueName(base));
+    AddItem(pLight);
+    m_pLastCreatedItem = pLight;
+    return pLight;
 }
 
 Editor_GlobalLight* Editor_LightManager::GetGlobalLight(uint32_t terrainLayer)

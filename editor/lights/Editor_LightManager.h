@@ -2,6 +2,7 @@
 // The point lights of the level and the global light (sun and rim) of each terrain layer. The light edit mode fills
 // it in; the document initialises, refreshes and frees it with the level.
 
+#include "editor/Editor_PlaceableManager.h"
 #include "editor/lights/Editor_Light.h"
 
 #include "V_Standard/V_Color.h"
@@ -30,6 +31,7 @@ public:
     // Places the sun marker two units in front of the 3D view's camera.
     void UpdateSunMarker() {}
     Editor_Light* GetSun() { return &m_Sun; }
+    const Editor_Light* GetSun() const { return &m_Sun; }
 
     float m_DawnTime = 0.25f;
     float m_DuskTime = 0.75f;
@@ -51,13 +53,16 @@ private:
     Editor_Light m_Sun;
 };
 
-class Editor_LightManager
+// At most this many point lights on a map, both layers together.
+inline constexpr uint32_t MAX_LIGHTS_PER_MAP = 512;
+
+class Editor_LightManager : public Editor_PlaceableManager
 {
 public:
     // Every layer's global light starts afresh.
     void Init();
     // Deletes every point light.
-    void Free() { m_IsInitialised = false; }
+    void Free();
     // Re-enables and applies the sun and rim lights of every layer.
     void ApplyGlobalLights() {}
     // Re-applies every layer's global light and re-creates the missing engine lights of the point lights.
@@ -65,9 +70,25 @@ public:
     Editor_GlobalLight* GetGlobalLight(uint32_t terrainLayer);
     bool IsInitialised() const { return m_IsInitialised; }
 
+    // Point lights are made by CreatePointLight; this raises "This should not be used!".
+    Editor_Placeable* CreateItem(uint32_t typeIndex, uint32_t guid) override;
+    // Releases the light's name and deletes it.
+    void DeleteItem(Editor_Placeable* pItem) override;
+    // Every point light goes; each sun keeps one white key frame at 0.
+    void RemoveAll() override;
+
+    // A light of the GUID on the layer with its marker model and the first free "Point Light <n>" name, in the
+    // list; null (after "Sorry, the model did not load.") when the model does not load.
+    Editor_Light* CreatePointLight(uint32_t guid, uint32_t terrainLayer);
+
+    Editor_Placeable* GetChosenLitObject() const { return m_pChosenLitObject; }
+    Editor_Placeable* GetHoveredLitObject() const { return m_pHoveredLitObject; }
+
 private:
     Editor_GlobalLight m_GlobalLights[2];
     bool m_IsInitialised = false;
+    Editor_Placeable* m_pChosenLitObject = nullptr;
+    Editor_Placeable* m_pHoveredLitObject = nullptr;
 };
 
 // Draws the visible lit placeables in batches of equal light combinations.

@@ -1,15 +1,315 @@
 #include "editor/markup/Editor_MarkerManager.h"
 
-#include "V_Standard/V_Assert.h"
+#include "editor/CMedDoc.h"
+#include "editor/Editor_MarkerModel.h"
+#include "editor/MedTableLoader.h"
 
-const Editor_MarkerTypeData* Editor_MarkerManager::GetMarkerTypeData(uint32_t markerType) const
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
+
+#include <iterator>
+
+namespace
 {
-    V_ASSERT(markerType < GetNumMarkerTypes());
+constexpr uint32_t kMarkerSelectionBlock = 10;
+// A property of an unknown data type holds this on markers of type 2.
+constexpr uint32_t kMarkerTypeOfUnknownDefault = 2;
+constexpr int32_t kMarkerUnknownDefault = 4;
+
+void FillMarkerTypeRow(EditorMarkerTypeData& entry, const MedTableLoader::Row& row)
+{
+    const V_String* column = row.m_pColumns;
+    entry.m_IsValidEntry = true;
+    entry.m_EntryID = row.m_ID;
+    entry.m_EnumName = row.m_EnumName;
+    entry.m_Name = column[0];
+    entry.m_ModelID = MedToUnsigned(column[1]);
+    entry.m_PropertiesTable = column[2];
+    entry.m_IsHiddenInFinalRelease = MedToSignedFlag(column[3]);
+    entry.m_IsTiedToGround = MedToSignedFlag(column[4]);
+    entry.m_LimitToPassableTerrain = MedToSignedFlag(column[5]);
+    entry.m_LimitToLand = MedToSignedFlag(column[6]);
+    entry.m_LimitToWater = MedToSignedFlag(column[7]);
+    // A type both limited to land and to water keeps both; placement lets water win.
+    const bool exclusivityCheck = entry.m_LimitToLand && entry.m_LimitToWater;
+    V_ASSERT(!exclusivityCheck);
+    entry.m_MinWaterDepth = MedToFloat(column[8]);
+    entry.m_MaxWaterDepth = MedToFloat(column[9]);
+    entry.m_BillboardTexture = MedToSigned(column[10]);
+    entry.m_MaxMarkers = MedToSigned(column[11]);
+    entry.m_Color = V_Color(0xFF000000u + (MedToUnsigned(column[12]) & 0xFFu) * 0x10000u +
+                            (MedToUnsigned(column[13]) & 0xFFu) * 0x100u + (MedToUnsigned(column[14]) & 0xFFu));
+}
+} // namespace
+
+Editor_MarkerManager::Editor_MarkerManager()
+{
+    m_SelectedItems.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
+    m_VisibleMarkers.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
+}
+
+Editor_MarkerManager::~Editor_MarkerManager()
+{
+    delete[] m_pEditorMarkerTypeManager;
+    delete[] m_pEditorMarkerTypeData;
+    delete[] m_pEditorAmbientLifeData;
+}
+
+bool Editor_MarkerManager::LoadDatabase(CMedDoc* pDoc)
+{
+    V_ASSERT(pDoc);
+    if (m_IsInitialised)
+        return true;
+    m_IsInitialised = true;
+    m_pDoc = pDoc;
+    m_LastRemovedType = V_MAX_ULONG;
+    m_NumEditorMarkerTypeDatas = 0;
+    m_NumEditorMarkerTypeManagers = 0;
+    m_NumEditorAmbientLifeDatas = 0;
+    m_pCurrentMarker = nullptr;
+    m_pHoveredItem = nullptr;
+    m_SelectionKind = -1;
+    m_CurrentMarkerType = V_MAX_ULONG;
+    return LoadMarkerTypes() && CreateTypeManagers() && LoadAmbientLife();
+}
+
+bool Editor_MarkerManager::LoadMarkerTypes()
+{
+    static const MedColumn kColumns[] = {{u"Name", u"nameColumnIndex != V_MAX_ULONG"},
+                                         {u"Model", u"modelColumnIndex != V_MAX_ULONG"},
+                                         {u"PropertiesTable", u"propertiesTableColumnIndex != V_MAX_ULONG"},
+                                         {u"HiddenInFinalRelease", u"finalReleaseTableColumnIndex != V_MAX_ULONG"},
+                                         {u"TiedToGround", u"tiedToGroundTableColumnIndex != V_MAX_ULONG"},
+                                         {u"LimitToPassableTerrain", u"passableTerrainTableColumnIndex != V_MAX_ULONG"},
+                                         {u"LimitToLand", u"limitToLandTableColumnIndex != V_MAX_ULONG"},
+                                         {u"LimitToWater", u"limitToWaterTableColumnIndex != V_MAX_ULONG"},
+                                         {u"MinWaterDepth", u"minWaterDepthTableColumnIndex != V_MAX_ULONG"},
+                                         {u"MaxWaterDepth", u"maxWaterDepthTableColumnIndex != V_MAX_ULONG"},
+                                         {u"BillboardTexture", u"billboardTextureTableColumnIndex != V_MAX_ULONG"},
+                                         {u"MaxMarkers", u"maxMarkersTableColumnIndex != V_MAX_ULONG"},
+                                         {u"Color_Red", u"colorRedTableColumnIndex != V_MAX_ULONG"},
+                                         {u"Color_Green", u"colorGreenTableColumnIndex != V_MAX_ULONG"},
+                                         {u"Color_Blue", u"colorBlueTableColumnIndex != V_MAX_ULONG"}};
+    static const MedTableLoad load{.m_Table = u"TessaranMarkerTypes",
+                                   .m_TableAssertion = u"markerTypesTableIndex != V_MAX_ULONG",
+                                   .m_pColumns = kColumns,
+                                   .m_NumColumns = std::size(kColumns),
+                                   .m_ArrayAssertion = u"m_pEditorMarkerTypeData",
+                                   .m_EntryAssertion = u"entryID < m_NumEditorMarkerTypeDatas",
+                                   .m_SourceFile = u"" __FILE__,
+                                   .m_Line = __LINE__};
+    return MedTableLoader::Load(load, m_pEditorMarkerTypeData, m_NumEditorMarkerTypeDatas, FillMarkerTypeRow);
+}
+
+bool Editor_MarkerManager::CreateTypeManagers()
+{
+    delete[] m_pEditorMarkerTypeManager;
+    m_pEditorMarkerTypeManager = nullptr;
+    m_NumEditorMarkerTypeManagers = GetNumMarkerTypes();
+    V_ASSERT(m_NumEditorMarkerTypeManagers > 0);
+    if (m_NumEditorMarkerTypeManagers == 0)
+        return true;
+    m_pEditorMarkerTypeManager = new Editor_MarkerTypeManager[m_NumEditorMarkerTypeManagers];
+    for (uint32_t i = 0; i < m_NumEditorMarkerTypeManagers; ++i)
+    {
+        m_pEditorMarkerTypeManager[i].Initialize(m_pDoc);
+        const bool result = m_pEditorMarkerTypeManager[i].LoadProperties(m_pEditorMarkerTypeData[i]);
+        V_ASSERT(result);
+    }
+    return true;
+}
+
+bool Editor_MarkerManager::LoadAmbientLife()
+{
+    static const MedColumn kColumns[] = {{u"Name", u"nameColumnIndex != V_MAX_ULONG"}};
+    static const MedTableLoad load{.m_Table = u"AmbientLife",
+                                   .m_TableAssertion = u"ambientLifeTableIndex != V_MAX_ULONG",
+                                   .m_pColumns = kColumns,
+                                   .m_NumColumns = std::size(kColumns),
+                                   .m_ArrayAssertion = u"m_pEditorAmbientLifeData",
+                                   .m_EntryAssertion = u"entryID < m_NumEditorAmbientLifeDatas",
+                                   .m_SourceFile = u"" __FILE__,
+                                   .m_Line = __LINE__};
+    return MedTableLoader::Load(load, m_pEditorAmbientLifeData, m_NumEditorAmbientLifeDatas,
+                                [](EditorAmbientLifeData& entry, const MedTableLoader::Row& row)
+                                {
+                                    entry.m_IsValidEntry = true;
+                                    entry.m_EnumName = row.m_EnumName;
+                                    entry.m_Name = row.m_pColumns[0];
+                                });
+}
+
+void Editor_MarkerManager::Clear()
+{
+    for (uint32_t i = 0; i < GetNumMarkerTypes(); ++i)
+    {
+        if (m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers)
+            m_pEditorMarkerTypeManager[i].RemoveAll();
+        m_pEditorMarkerTypeData[i].m_MarkerCount = 0;
+    }
+    m_SelectionKind = -1;
+    m_SelectedItems.RemoveAll();
+    m_VisibleMarkers.RemoveAll();
+    m_CurrentMarkerType = V_MAX_ULONG;
+    m_pHoveredItem = nullptr;
+    m_pCurrentMarker = nullptr;
+}
+
+Editor_Marker* Editor_MarkerManager::CreateMarker(uint32_t markerType, uint32_t guid)
+{
+    const EditorMarkerTypeData* pMarkerTypeData = GetMarkerTypeData(markerType);
+    if (pMarkerTypeData == nullptr || m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pMarkerTypeData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (pMarkerTypeData->m_ModelID == V_MAX_ULONG)
+        V_Assert::RaiseAndBreak(u"pMarkerTypeData->m_ModelID != V_INVALID_RESOURCE_ID", V_THIS_FILE, __LINE__, u"");
+    Editor_Marker* pMarker = V_NewObject<Editor_Marker>(V_THIS_FILE, __LINE__);
+    pMarker->SetGUID(guid);
+    pMarker->SetMarkerType(markerType);
+    if (!Editor_MarkerModel::Give(*m_pDoc, *pMarker, pMarkerTypeData->m_ModelID))
+    {
+        V_DeleteObject(pMarker);
+        return nullptr;
+    }
+    pMarker->SetName(m_pDoc->MakeUniqueName(pMarkerTypeData->m_Name));
+    const bool created = InitMarkerProperties(pMarker, markerType);
+    V_ASSERT(created);
+    AttachMarker(pMarker);
+    return pMarker;
+}
+
+void Editor_MarkerManager::AttachMarker(Editor_Marker* pMarker)
+{
+    V_ASSERT(pMarker);
+    if (pMarker == nullptr)
+        return;
+    const uint32_t markerType = pMarker->GetMarkerType();
+    Editor_MarkerTypeManager* pTypeManager = GetMarkerTypeManager(markerType);
+    if (pTypeManager == nullptr)
+        return;
+    pTypeManager->AddItem(pMarker);
+    m_pCurrentMarker = pMarker;
+    ++m_pEditorMarkerTypeData[markerType].m_MarkerCount;
+}
+
+bool Editor_MarkerManager::InitMarkerProperties(Editor_Marker* pMarker, uint32_t markerType)
+{
+    if (pMarker == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pMarker", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    const Editor_MarkerTypeManager* pTypeManager = GetMarkerTypeManager(markerType);
+    if (pTypeManager == nullptr || pTypeManager->GetNumPropertyDatas() == 0)
+        return true;
+    const EditorPropertyData* pPropertyData = pTypeManager->GetPropertyData();
+    V_ASSERT(pPropertyData);
+    const uint32_t count = pTypeManager->GetNumPropertyDatas();
+    EditorMarkerProperty* pValues = pMarker->CreateProperties(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const EditorPropertyData& entry = pPropertyData[i];
+        EditorMarkerProperty& value = pValues[i];
+        value.m_PropertyID = entry.m_EntryID;
+        value.m_PropertyName = entry.m_EnumName;
+        if (entry.m_DataType == V_String(u"radius") || entry.m_DataType == V_String(u"float"))
+            value.m_FloatValue = entry.m_DataDefault;
+        else if (entry.m_DataType == V_String(u"long") || entry.m_DataType == V_String(u"bool"))
+            value.m_IntValue = static_cast<int32_t>(entry.m_DataDefault);
+        else
+            value.m_IntValue = markerType == kMarkerTypeOfUnknownDefault ? kMarkerUnknownDefault
+                                                                         : static_cast<int32_t>(entry.m_DataDefault);
+    }
+    return true;
+}
+
+Editor_Marker* Editor_MarkerManager::FindMarker(uint32_t guid) const
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        if (Editor_Placeable* pItem = m_pEditorMarkerTypeManager[i].FindItem(guid))
+            return static_cast<Editor_Marker*>(pItem);
     return nullptr;
+}
+
+Editor_Marker* Editor_MarkerManager::RemoveMarker(uint32_t guid)
+{
+    Editor_Marker* pMarker = nullptr;
+    for (uint32_t i = 0;
+         pMarker == nullptr && m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        pMarker = static_cast<Editor_Marker*>(m_pEditorMarkerTypeManager[i].RemoveItem(guid));
+    if (pMarker == nullptr)
+        return nullptr;
+    if (auto* node = m_SelectedItems.FindPtr(pMarker))
+        m_SelectedItems.RemoveAt(node);
+    if (auto* node = m_VisibleMarkers.FindPtr(pMarker))
+        m_VisibleMarkers.RemoveAt(node);
+    if (m_pCurrentMarker == pMarker)
+        m_pCurrentMarker = nullptr;
+    if (m_pHoveredItem == pMarker)
+        m_pHoveredItem = nullptr;
+    return pMarker;
+}
+
+void Editor_MarkerManager::DeleteMarker(Editor_Marker* pMarker)
+{
+    V_ASSERT(m_pDoc);
+    if (pMarker == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pMarkerToDelete", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (m_pDoc != nullptr)
+    {
+        V_String name;
+        pMarker->GetName(name);
+        m_pDoc->m_UsedNames.Remove(name);
+    }
+    const uint32_t markerType = pMarker->GetMarkerType();
+    if (GetMarkerTypeData(markerType) != nullptr)
+        --m_pEditorMarkerTypeData[markerType].m_MarkerCount;
+    RemoveMarker(pMarker->GetGUID());
+    V_DeleteObject(pMarker);
+}
+
+void Editor_MarkerManager::ShiftLayerHeight(uint32_t terrainLayer, float delta)
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        m_pEditorMarkerTypeManager[i].OffsetLayerHeight(terrainLayer, delta);
+}
+
+const EditorMarkerTypeData* Editor_MarkerManager::GetMarkerTypeData(uint32_t markerType) const
+{
+    if (markerType >= GetNumMarkerTypes())
+    {
+        V_Assert::RaiseAndBreak(u"markerTypeIndex < m_NumEditorMarkerTypeDatas", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &m_pEditorMarkerTypeData[markerType];
 }
 
 Editor_MarkerTypeManager* Editor_MarkerManager::GetMarkerTypeManager(uint32_t markerType)
 {
-    V_ASSERT(markerType < GetNumMarkerTypes());
-    return nullptr;
+    if (m_pEditorMarkerTypeManager == nullptr || markerType >= m_NumEditorMarkerTypeManagers)
+    {
+        V_Assert::RaiseAndBreak(u"markerTypeIndex < m_NumEditorMarkerTypeManagers", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &m_pEditorMarkerTypeManager[markerType];
+}
+
+uint32_t Editor_MarkerManager::GetNumMarkersOfType(uint32_t markerType) const
+{
+    if (m_pEditorMarkerTypeManager == nullptr || markerType >= m_NumEditorMarkerTypeManagers)
+    {
+        V_Assert::RaiseAndBreak(u"markerTypeIndex < m_NumEditorMarkerTypeManagers", V_THIS_FILE, __LINE__, u"");
+        return 0;
+    }
+    return m_pEditorMarkerTypeManager[markerType].GetNumItems();
+}
+
+const EditorAmbientLifeData* Editor_MarkerManager::GetAmbientLifeData(uint32_t index) const
+{
+    return index < GetNumAmbientLifeDatas() ? &m_pEditorAmbientLifeData[index] : nullptr;
 }

@@ -1,40 +1,80 @@
 #pragma once
-// The gameplay markers, nexus grids and trans-level cylinders of the level, and the traps and monster spawns. The
-// markup edit mode fills them in; the document loads their tables, resets and clears them with the level.
+// The gameplay markers of the level with their types, and the traps and monster spawns. The markup edit mode fills
+// them in; the document loads their tables, clears them with the level and copies them to and from the level file.
 
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerTypeManager.h"
+
+#include "V_Standard/V_PointerList.h"
 #include "V_Standard/V_String.h"
+#include "V_Standard/V_Vector.h"
 
 #include <cstdint>
 
 class CMedDoc;
 
-// The markers of one marker type.
-class Editor_MarkerTypeManager
-{
-public:
-    uint32_t GetNumMarkers() const { return m_NumMarkers; }
-
-private:
-    uint32_t m_NumMarkers = 0;
-};
-
-// A row of the marker type table.
-struct Editor_MarkerTypeData
-{
-    V_String m_Name;
-};
-
 class Editor_MarkerManager
 {
 public:
-    // The marker type and ambient life tables; run once by the load chain.
-    bool LoadDatabase() { return true; }
-    // Deletes every marker, nexus grid and cylinder.
-    void Clear() {}
-    uint32_t GetNumMarkerTypes() const { return 0; }
-    // Null for a type past the table.
-    const Editor_MarkerTypeData* GetMarkerTypeData(uint32_t markerType) const;
+    Editor_MarkerManager();
+    ~Editor_MarkerManager();
+    Editor_MarkerManager(const Editor_MarkerManager&) = delete;
+    Editor_MarkerManager& operator=(const Editor_MarkerManager&) = delete;
+
+    // The marker type, property and ambient life tables, once per manager; false without a database.
+    bool LoadDatabase(CMedDoc* pDoc);
+    bool LoadMarkerTypes();
+    bool CreateTypeManagers();
+    bool LoadAmbientLife();
+    // Deletes every marker (the types' counts go to 0) and resets the mode's state; the tables stay.
+    void Clear();
+
+    // A marker of the type with its model, first free "<type name> <n>" name and default values, attached;
+    // null (after "Sorry, the model did not load.") when the model does not load.
+    Editor_Marker* CreateMarker(uint32_t markerType, uint32_t guid);
+    // Files the marker with its type (culler included) and counts it.
+    void AttachMarker(Editor_Marker* pMarker);
+    // Each value of the type's table at its default ("long" and "bool" cut toward zero).
+    bool InitMarkerProperties(Editor_Marker* pMarker, uint32_t markerType);
+    Editor_Marker* FindMarker(uint32_t guid) const;
+    // Out of its type's lists and the selection, not deleted; its name and count stay for the caller.
+    Editor_Marker* RemoveMarker(uint32_t guid);
+    // Releases the name and the count, removes and deletes the marker.
+    void DeleteMarker(Editor_Marker* pMarker);
+    // Every marker of the layer goes down by the delta.
+    void ShiftLayerHeight(uint32_t terrainLayer, float delta);
+    void AddToVisibleList(Editor_Marker* pMarker) { m_VisibleMarkers.AddTail(pMarker); }
+
+    uint32_t GetNumMarkerTypes() const { return m_pEditorMarkerTypeData != nullptr ? m_NumEditorMarkerTypeDatas : 0; }
+    // Null (after its assertion) for a type past the table.
+    const EditorMarkerTypeData* GetMarkerTypeData(uint32_t markerType) const;
     Editor_MarkerTypeManager* GetMarkerTypeManager(uint32_t markerType);
+    uint32_t GetNumMarkersOfType(uint32_t markerType) const;
+    uint32_t GetNumAmbientLifeDatas() const
+    {
+        return m_pEditorAmbientLifeData != nullptr ? m_NumEditorAmbientLifeDatas : 0;
+    }
+    const EditorAmbientLifeData* GetAmbientLifeData(uint32_t index) const;
+    Editor_Marker* GetCurrentMarker() const { return m_pCurrentMarker; }
+    V_PointerList<Editor_Placeable>& GetSelectedItems() { return m_SelectedItems; }
+
+    uint32_t m_CurrentMarkerType = 0xFFFFFFFFu; // the type placed next, set by the panel
+    uint32_t m_LastRemovedType = 0xFFFFFFFFu;
+
+private:
+    CMedDoc* m_pDoc = nullptr;
+    Editor_MarkerTypeManager* m_pEditorMarkerTypeManager = nullptr;
+    uint32_t m_NumEditorMarkerTypeManagers = 0xFFFFFFFFu;
+    Editor_Marker* m_pCurrentMarker = nullptr;
+    Editor_Placeable* m_pHoveredItem = nullptr;
+    int32_t m_SelectionKind = -1; // -1 markers
+    V_PointerList<Editor_Placeable> m_SelectedItems;
+    V_PointerList<Editor_Marker> m_VisibleMarkers;
+    EditorMarkerTypeData* m_pEditorMarkerTypeData = nullptr;
+    uint32_t m_NumEditorMarkerTypeDatas = 0xFFFFFFFFu;
+    EditorAmbientLifeData* m_pEditorAmbientLifeData = nullptr;
+    uint32_t m_NumEditorAmbientLifeDatas = 0xFFFFFFFFu;
+    bool m_IsInitialised = false;
 };
 
 class Editor_TrapManager

@@ -82,6 +82,9 @@ protected:
     {
         if (m_Doc)
             m_Doc->m_LevelSystem.Shutdown();
+        // The document's models go before the device they were made on.
+        m_Doc.reset();
+        Editor_ModelMgr::GetEffectModelManager().Reset();
         if (m_TerrainsStarted)
         {
             V_HyperTerrain2Manager::Shutdown();
@@ -102,6 +105,8 @@ protected:
         params.m_IsWindowed = true;
         ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
         m_RasterizerStarted = true;
+        // The view's engine start-up starts the model manager the placed items' models come from.
+        ASSERT_TRUE(Doc().m_ModelMgr.Initialize());
     }
 
     // The sample level, with a few records of every kind and no terrain, as a file in the data folder.
@@ -255,6 +260,8 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
     V_String oldName;
     oldName = u"Old";
     doc.m_History.GetHeadNode()->element->m_Name = oldName;
+    // The sample level's second marker is of a type without a database row, whose model does not load.
+    VorneTest::ExpectBox(u"ZYNEditor", u"", IDOK);
     EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
 
     EXPECT_EQ(Text(doc.m_History.GetHeadNode()->element->m_Name), u"Start History");
@@ -301,6 +308,7 @@ TEST_F(CMedDocFile, ReadOnlyLevelOpensWithAWarningAndRefusesToOverwriteItself)
     const std::u16string path = WriteSampleLevel(u"locked.hvm");
     std::filesystem::permissions(DataFolder().Native() + "/locked.hvm", std::filesystem::perms::owner_read);
     CMedDoc& doc = Doc();
+    VorneTest::ExpectBox(u"ZYNEditor", u"", IDOK);
     VorneTest::ExpectBox(u"ZYNEditor", u"Warning - This map is read-only.  \nYou can not save changes to this map.",
                          IDOK, MB_ICONEXCLAMATION);
     EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
@@ -324,8 +332,7 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
     CMedDoc& doc = Doc();
     EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"empty.hvm").c_str()));
     EXPECT_FALSE(std::filesystem::exists(DataFolder().Native() + "/empty.hvm"));
-    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK,
-                         MB_ICONEXCLAMATION);
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.CanBeSaved());
 }
 

@@ -17,25 +17,6 @@
 
 namespace
 {
-// A table of the database, with the rows the system looks up by name.
-struct SampleTable
-{
-    const char16_t* name;
-    const char16_t* enumPrefix;
-    std::vector<const char16_t*> rows;
-};
-
-// The tables beside those the editor document loads (SampleEditorTables), with the rows looked up by name. Each
-// loader that joins the system adds its columns and rows.
-const std::vector<SampleTable>& Tables()
-{
-    static const std::vector<SampleTable> tables = {
-        {u"SoundEffects", u"SOUND_EFFECT_", SampleSounds::SoundEffectRows()},
-        {u"SoundEvents", u"SOUND_EVENT_", SampleSounds::SoundEventRows()},
-    };
-    return tables;
-}
-
 // The effects in the rows' order (the resource identifiers), then the files they include, found by name.
 void AddBytes(ArkWriter& writer, const char16_t* name, const std::vector<uint8_t>& bytes)
 {
@@ -106,6 +87,8 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleModelArchives::AddSkeletons(writer);
         else if (std::u16string(name) == u"Weights")
             SampleModelArchives::AddWeights(writer);
+        else if (std::u16string(name) == u"Models")
+            SampleModelArchives::AddModels(writer);
         else if (std::u16string(name) == u"ShaderEffects")
             AddShaderEffects(writer);
         else if (std::u16string(name) == u"Effects")
@@ -126,8 +109,6 @@ bool SampleDataGenerator::WriteDatabase(const std::u16string& root)
     ResourcePackWriter pack;
     pack.m_Languages = {0};
     const std::vector<SampleTableFile> editorTables = SampleEditorTables::Build();
-    for (const SampleTable& table : Tables())
-        pack.m_TableNames.push_back(table.name);
     for (const SampleTableFile& table : editorTables)
         pack.m_TableNames.push_back(table.m_Name);
     if (!pack.WriteToFile(PathOf(folder + u"ZYN.vrp")))
@@ -135,16 +116,5 @@ bool SampleDataGenerator::WriteDatabase(const std::u16string& root)
     for (const SampleTableFile& table : editorTables)
         if (!table.m_Writer.WriteToFile(PathOf(folder + table.m_Name + u".vqr")))
             return false;
-
-    for (const SampleTable& table : Tables())
-    {
-        TableFileWriter writer;
-        writer.m_EnumPrefix = table.enumPrefix;
-        uint32_t id = 0;
-        for (const char16_t* row : table.rows)
-            writer.m_Rows.push_back({id++, row, {}});
-        if (!writer.WriteToFile(PathOf(folder + table.name + u".vqr")))
-            return false;
-    }
     return true;
 }

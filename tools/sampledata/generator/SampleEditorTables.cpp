@@ -1,5 +1,8 @@
 #include "SampleEditorTables.h"
 
+#include "SampleModelArchives.h"
+#include "SampleSounds.h"
+
 #include "sampledata/effects/SampleShaderEffects.h"
 
 #include <initializer_list>
@@ -99,9 +102,16 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
 
 void AddObjectTables(std::vector<SampleTableFile>& tables)
 {
-    Table(tables, u"Models", u"MODEL_", {{u"Filename", kText}, {u"ScaleX", kReal}, {u"ScaleY", kReal}, {u"ScaleZ", kReal}})
+    Table(tables, u"Models", u"MODEL_",
+          {{u"Filename", kText}, {u"ScaleX", kReal}, {u"ScaleY", kReal}, {u"ScaleZ", kReal}})
         .Row(0, u"MODEL_TREE_OAK", {T(u"TreeOak.vmd"), R(1.0f), R(1.0f), R(1.25f)})
-        .Row(1, u"MODEL_ROCK", {T(u"Rock.vmd"), R(0.5f), R(0.5f), R(0.5f)});
+        .Row(1, u"MODEL_ROCK", {T(u"Rock.vmd"), R(0.5f), R(0.5f), R(0.5f)})
+        .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",
+             {T(u"LightMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kGameplayMarkerModelID, u"MODEL_GAMEPLAY_MARKER",
+             {T(u"GameplayMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kSoundMarkerModelID, u"MODEL_SOUND_MARKER",
+             {T(u"SoundMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)});
 
     // Ten model slots, then their ten weights; unused slots hold -1.
     std::vector<TableCell> forest = {I(0), I(1)};
@@ -190,11 +200,11 @@ void AddPlayerTables(std::vector<SampleTableFile>& tables)
         const char16_t* name;
         int32_t red, green, blue;
     } kColors[] = {
-        {u"TEAM_COLOR_RED", 200, 30, 30},      {u"TEAM_COLOR_BLUE", 30, 60, 200},
-        {u"TEAM_COLOR_GREEN", 40, 160, 40},    {u"TEAM_COLOR_YELLOW", 220, 200, 40},
-        {u"TEAM_COLOR_PURPLE", 130, 40, 160},  {u"TEAM_COLOR_ORANGE", 230, 120, 20},
-        {u"TEAM_COLOR_TEAL", 30, 160, 160},    {u"TEAM_COLOR_PINK", 230, 110, 170},
-        {u"TEAM_COLOR_WHITE", 235, 235, 235},  {u"TEAM_COLOR_BLACK", 30, 30, 30},
+        {u"TEAM_COLOR_RED", 200, 30, 30},     {u"TEAM_COLOR_BLUE", 30, 60, 200},
+        {u"TEAM_COLOR_GREEN", 40, 160, 40},   {u"TEAM_COLOR_YELLOW", 220, 200, 40},
+        {u"TEAM_COLOR_PURPLE", 130, 40, 160}, {u"TEAM_COLOR_ORANGE", 230, 120, 20},
+        {u"TEAM_COLOR_TEAL", 30, 160, 160},   {u"TEAM_COLOR_PINK", 230, 110, 170},
+        {u"TEAM_COLOR_WHITE", 235, 235, 235}, {u"TEAM_COLOR_BLACK", 30, 30, 30},
     };
     uint32_t id = 0;
     for (const auto& color : kColors)
@@ -277,6 +287,74 @@ void AddGameplayTables(std::vector<SampleTableFile>& tables)
           {{u"GameCameraSettings", kInt}, {u"GameCameraSettingsBelowGround", kInt}})
         .Row(0, u"WORLD_VARIABLE_DEFAULT", {I(0), I(1)});
 }
+
+// Rows named by the sound and effect files of the archives, in the same order.
+void AddSoundTables(std::vector<SampleTableFile>& tables)
+{
+    const char16_t* const kEffectFiles[] = {u"Sounds\\ToneMono.wav", u"Sounds\\ToneStereo.wav", u"Sounds\\Click.wav"};
+    Table effects(tables, u"SoundEffects", u"SOUND_EFFECT_", {{u"Filename", kText}, {u"Conversion", kFlag}});
+    uint32_t id = 0;
+    for (const char16_t* row : SampleSounds::SoundEffectRows())
+    {
+        effects.Row(id, row, {T(kEffectFiles[id]), I(id == 1 ? 1 : 0)});
+        ++id;
+    }
+    Table events(tables, u"SoundEvents", u"SOUND_EVENT_", {{u"Filename", kText}, {u"IsEditorPlaceable", kFlag}});
+    id = 0;
+    for (const char16_t* row : SampleSounds::SoundEventRows())
+    {
+        const std::u16string file = std::u16string(row) + u".snev";
+        events.Row(id, row, {T(file.c_str()), I(id == 0 ? 0 : 1)});
+        ++id;
+    }
+}
+
+// Three marker types with a gap at ID 2: one without properties, one of two, one of six (more than a stored marker
+// carries).
+void AddMarkerTables(std::vector<SampleTableFile>& tables)
+{
+    const int32_t model = static_cast<int32_t>(SampleModelArchives::kGameplayMarkerModelID);
+    Table(tables, u"TessaranMarkerTypes", u"MARKER_TYPE_",
+          {{u"Name", kText},
+           {u"Model", kInt},
+           {u"PropertiesTable", kText},
+           {u"HiddenInFinalRelease", kFlag},
+           {u"TiedToGround", kFlag},
+           {u"LimitToPassableTerrain", kFlag},
+           {u"LimitToLand", kFlag},
+           {u"LimitToWater", kFlag},
+           {u"MinWaterDepth", kReal},
+           {u"MaxWaterDepth", kReal},
+           {u"BillboardTexture", kInt},
+           {u"MaxMarkers", kInt},
+           {u"Color_Red", kInt},
+           {u"Color_Green", kInt},
+           {u"Color_Blue", kInt}})
+        .Row(0, u"MARKER_TYPE_RALLY_POINT",
+             {T(u"Rally Point"), I(model), T(u""), I(0), I(1), I(1), I(1), I(0), R(0.0f), R(0.0f), I(-1), I(10), I(0),
+              I(200), I(0)})
+        .Row(1, u"MARKER_TYPE_SCRIPT_WAYPOINT",
+             {T(u"Script Waypoint"), I(model), T(u"ScriptWaypointProperties"), I(1), I(0), I(0), I(0), I(0), R(0.0f),
+              R(0.0f), I(-1), I(-1), I(255), I(255), I(0)})
+        .Row(3, u"MARKER_TYPE_CREATURE_SPAWN",
+             {T(u"Creature Spawn"), I(model), T(u"CreatureSpawnProperties"), I(0), I(1), I(0), I(0), I(1), R(0.5f),
+              R(0.0f), I(2), I(64), I(300), I(0), I(128)});
+    Table(tables, u"ScriptWaypointProperties", u"SCRIPTWAYPOINTPROPERTY_",
+          {{u"Name", kText}, {u"DataType", kText}, {u"DataMin", kReal}, {u"DataMax", kReal}, {u"DataDefault", kReal}})
+        .Row(0, u"SCRIPTWAYPOINTPROPERTY_RADIUS", {T(u"Radius"), T(u"radius"), R(0.0f), R(100.0f), R(5.5f)})
+        .Row(1, u"SCRIPTWAYPOINTPROPERTY_ORDER", {T(u"Order"), T(u"long"), R(0.0f), R(10.0f), R(2.7f)});
+    Table(tables, u"CreatureSpawnProperties", u"CREATURESPAWNPROPERTY_",
+          {{u"Name", kText}, {u"DataType", kText}, {u"DataMin", kReal}, {u"DataMax", kReal}, {u"DataDefault", kReal}})
+        .Row(0, u"CREATURESPAWNPROPERTY_RADIUS", {T(u"Radius"), T(u"float"), R(0.0f), R(50.0f), R(8.0f)})
+        .Row(1, u"CREATURESPAWNPROPERTY_COUNT", {T(u"Count"), T(u"long"), R(1.0f), R(20.0f), R(-2.7f)})
+        .Row(2, u"CREATURESPAWNPROPERTY_RESPAWNS", {T(u"Respawns"), T(u"bool"), R(0.0f), R(1.0f), R(1.0f)})
+        .Row(3, u"CREATURESPAWNPROPERTY_DELAY", {T(u"Delay"), T(u"float"), R(0.0f), R(600.0f), R(30.0f)})
+        .Row(4, u"CREATURESPAWNPROPERTY_KIND", {T(u"Kind"), T(u"creature"), R(0.0f), R(9.0f), R(1.0f)})
+        .Row(5, u"CREATURESPAWNPROPERTY_WANDER", {T(u"Wander"), T(u"bool"), R(0.0f), R(1.0f), R(0.0f)});
+    Table(tables, u"AmbientLife", u"AMBIENT_LIFE_", {{u"Name", kText}})
+        .Row(0, u"AMBIENT_LIFE_BIRDS", {T(u"Birds")})
+        .Row(1, u"AMBIENT_LIFE_FISH", {T(u"Fish")});
+}
 } // namespace
 
 std::vector<SampleTableFile> SampleEditorTables::Build()
@@ -288,5 +366,7 @@ std::vector<SampleTableFile> SampleEditorTables::Build()
     AddGroundTables(tables);
     AddEnvironmentTables(tables);
     AddGameplayTables(tables);
+    AddSoundTables(tables);
+    AddMarkerTables(tables);
     return tables;
 }

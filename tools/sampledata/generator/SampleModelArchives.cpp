@@ -1,6 +1,7 @@
 #include "SampleModelArchives.h"
 
 #include "sampledata/ark/ArkWriter.h"
+#include "sampledata/models/ModelDataFileWriter.h"
 #include "sampledata/models/SampleModels.h"
 
 #include <vector>
@@ -27,4 +28,37 @@ void SampleModelArchives::AddSkeletons(ArkWriter& writer)
 void SampleModelArchives::AddWeights(ArkWriter& writer)
 {
     Add(writer, u"Column.wgt", SampleModels::SkinnedColumnWeights(), false);
+}
+
+void SampleModelArchives::AddModels(ArkWriter& writer)
+{
+    // A model without meshes or skeleton: enough for the editor's markers to load and start their class's state.
+    ModelDataFileWriter marker;
+    marker.modelClass = 0;
+    V_AnimationData variant;
+    variant.SetModelCount(0);
+    variant.SetMeshCount(0);
+    // A state needs a variant that animates something; the model has no skeleton to play it on.
+    variant.SetSkeletonAnimation(0, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    V_AnimationState state;
+    state.SetAnimationStateID(0);
+    state.SetFlags(V_ANIMATION_STATE_FLAG_LOOPING);
+    state.AddAnimationData(variant);
+    marker.states = {state};
+    marker.lookupTable = {0};
+    const std::vector<uint8_t> bytes = marker.Build();
+    // Archive entries are found by their index, the model's resource ID.
+    const struct
+    {
+        unsigned id;
+        const char16_t* name;
+    } kMarkers[] = {{kLightMarkerModelID, u"LightMarker.vmd"},
+                    {kGameplayMarkerModelID, u"GameplayMarker.vmd"},
+                    {kSoundMarkerModelID, u"SoundMarker.vmd"}};
+    for (const auto& model : kMarkers)
+    {
+        while (writer.GetNumFiles() < model.id)
+            writer.AddEmptySlot();
+        Add(writer, model.name, bytes, true);
+    }
 }

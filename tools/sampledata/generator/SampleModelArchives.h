@@ -1,6 +1,7 @@
 #pragma once
 // The model files of the sample data set: the Meshes archive holds a static box (entry 0) and a skinned column
-// (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0).
+// (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0). The
+// Models archive holds the editor's marker models (a bare model of class 0 with one looping state) at their IDs.
 
 class ArkWriter;
 
@@ -11,8 +12,12 @@ public:
     static constexpr unsigned kColumnMeshID = 1;
     static constexpr unsigned kColumnSkeletonID = 0;
     static constexpr unsigned kColumnWeightsID = 0;
+    static constexpr unsigned kLightMarkerModelID = 1478;
+    static constexpr unsigned kGameplayMarkerModelID = 1480;
+    static constexpr unsigned kSoundMarkerModelID = 1481;
 
     static void AddMeshes(ArkWriter& writer);
     static void AddSkeletons(ArkWriter& writer);
     static void AddWeights(ArkWriter& writer);
+    static void AddModels(ArkWriter& writer);
 };

@@ -1,0 +1,81 @@
+#include "editor/Editor_MarkerModel.h"
+
+#include "editor/CMedDoc.h"
+#include "editor/Editor_Placeable.h"
+#include "editor/resources/EditorResources.h"
+#include "mfc/app/CWinApp.h"
+#include "V_Rasterizer/V_CullableObject.h"
+#include "win32/Win32Time.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Limits.h"
+#include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/instance/V_Model.h"
+
+V_Model* Editor_MarkerModel::Create(CMedDoc& doc, uint32_t modelResourceID)
+{
+    V_Model* pModel = new V_Model();
+    if (!pModel->Init(modelResourceID, &doc.m_ModelMgr, 0, true, nullptr, nullptr, 0, 0, 0))
+    {
+        Destroy(pModel);
+        return nullptr;
+    }
+    const uint32_t modelClassID = pModel->GetModelData()->GetModelClassIndex();
+    V_ASSERT(modelClassID < V_MAX_ULONG);
+    V_ASSERT(modelClassID < doc.m_NumEditorModelClassDatas);
+    if (modelClassID < doc.m_NumEditorModelClassDatas)
+        pModel->SetAnimationState(
+            static_cast<int32_t>(doc.m_pEditorModelClassData[modelClassID].m_DefaultAnimationState), 0, GetTickCount(),
+            false, false, false, true);
+    return pModel;
+}
+
+bool Editor_MarkerModel::Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID)
+{
+    V_Model* pModel = Create(doc, modelResourceID);
+    if (pModel == nullptr)
+    {
+        ReportNotLoaded();
+        return false;
+    }
+    item.SetModel(pModel);
+    item.SetModelID(modelResourceID);
+    return true;
+}
+
+void Editor_MarkerModel::Destroy(V_Model*& pModel)
+{
+    if (pModel == nullptr)
+        return;
+    pModel->Destroy();
+    pModel->SetDefaults();
+    delete pModel;
+    pModel = nullptr;
+}
+
+void Editor_MarkerModel::UpdateBounds(V_CullableObject& object, const V_Model* pModel)
+{
+    if (pModel == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pModel", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_ModelData* pModelData = pModel->GetModelData();
+    if (pModelData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    constexpr uint32_t kMarkerBoxLayer = 2;
+    const V_BBoxLayerSet& boxes = pModelData->GetBoxLayerSet();
+    if (boxes.GetLayerCount() <= kMarkerBoxLayer || boxes.GetBoxCount(kMarkerBoxLayer) == 0)
+        return;
+    const V_BBox& box = boxes.GetBox(kMarkerBoxLayer, 0).m_Box;
+    object.SetBoundsHalfDims(box.m_HalfDims);
+    object.SetBoundsCentre(box.m_Centre);
+}
+
+void Editor_MarkerModel::ReportNotLoaded()
+{
+    AfxMessageBox(IDS_MODEL_DID_NOT_LOAD, MB_OK);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The model that shows a marker, sound or light in the 3D view: loaded in the document's model manager and started
+// in the default animation state of its model class, as every kind of marker needs it.
+
+#include <cstdint>
+
+class CMedDoc;
+class Editor_Placeable;
+class V_CullableObject;
+class V_Model;
+
+class Editor_MarkerModel
+{
+public:
+    // Null when the model does not load (the caller reports it with ReportNotLoaded and drops its item).
+    static V_Model* Create(CMedDoc& doc, uint32_t modelResourceID);
+    // Gives the item a new model of the resource and its ID; false (after ReportNotLoaded) when it does not load.
+    static bool Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID);
+    // Releases and deletes the model and clears the pointer.
+    static void Destroy(V_Model*& pModel);
+    // The object's culling box becomes box 0 of the model's box layer 2 (a model without that box leaves it).
+    static void UpdateBounds(V_CullableObject& object, const V_Model* pModel);
+    // "Sorry, the model did not load."
+    static void ReportNotLoaded();
+};

@@ -1,0 +1,83 @@
+#include "editor/markup/Editor_Marker.h"
+
+#include "editor/CMedDoc.h"
+#include "editor/Editor_MarkerModel.h"
+
+#include "V_Standard/V_Assert.h"
+
+Editor_Marker::Editor_Marker()
+{
+    Editor_Marker::Reset();
+}
+
+Editor_Marker::~Editor_Marker()
+{
+    FreeProperties();
+    Editor_MarkerModel::Destroy(m_pModel);
+}
+
+void Editor_Marker::AddToVisibleList()
+{
+    if (CMedDoc* pDoc = GetActiveDocument())
+        pDoc->m_MarkerManager.AddToVisibleList(this);
+}
+
+void Editor_Marker::Reset()
+{
+    Editor_Placeable::Reset();
+    FreeProperties();
+    Editor_MarkerModel::Destroy(m_pModel);
+    m_FollowsTerrain = 0;
+    m_MarkerType = 0xFFFFFFFFu;
+}
+
+void Editor_Marker::SetModel(V_Model* pModel)
+{
+    if (pModel != m_pModel)
+        Editor_MarkerModel::Destroy(m_pModel);
+    m_pModel = pModel;
+}
+
+void Editor_Marker::UpdateBounds()
+{
+    Editor_MarkerModel::UpdateBounds(*this, m_pModel);
+}
+
+Editor_Marker& Editor_Marker::operator=(const Editor_Marker& other)
+{
+    if (&other == this)
+        return *this;
+    CMedDoc* pDoc = GetActiveDocument();
+    CopyPlaceableData(other, *this);
+    m_MarkerType = other.m_MarkerType;
+    EditorMarkerProperty* pProperties = CreateProperties(other.m_NumProperties);
+    for (uint32_t i = 0; i < other.m_NumProperties; ++i)
+        pProperties[i] = other.m_pProperties[i];
+    Editor_MarkerModel::Destroy(m_pModel);
+    m_ModelResourceID = other.m_ModelResourceID;
+    V_ASSERT(m_ModelResourceID != V_MAX_ULONG);
+    if (pDoc != nullptr && m_ModelResourceID != V_MAX_ULONG)
+    {
+        m_pModel = Editor_MarkerModel::Create(*pDoc, m_ModelResourceID);
+        const bool modelLoaded = m_pModel != nullptr;
+        V_ASSERT(modelLoaded);
+    }
+    return *this;
+}
+
+EditorMarkerProperty* Editor_Marker::CreateProperties(uint32_t count)
+{
+    FreeProperties();
+    if (count == 0)
+        return nullptr;
+    m_pProperties = new EditorMarkerProperty[count];
+    m_NumProperties = count;
+    return m_pProperties;
+}
+
+void Editor_Marker::FreeProperties()
+{
+    delete[] m_pProperties;
+    m_pProperties = nullptr;
+    m_NumProperties = 0;
+}

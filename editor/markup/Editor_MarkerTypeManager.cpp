@@ -1,0 +1,59 @@
+#include "editor/markup/Editor_MarkerTypeManager.h"
+
+#include "editor/MedTableLoader.h"
+
+#include <cmath>
+
+Editor_MarkerTypeManager::~Editor_MarkerTypeManager()
+{
+    Editor_PlaceableManager::RemoveAll();
+    MedTableLoader::Free(m_pEditorPropertyData, m_NumAvailablePropertyDatas, false);
+}
+
+bool Editor_MarkerTypeManager::LoadProperties(const EditorMarkerTypeData& entry)
+{
+    if (!V_ToolResource::IsInitialized())
+        return false;
+    // A type without a table of its own carries no values.
+    if (entry.m_PropertiesTable.IsEmpty() || V_ToolResource::GetTableIndex(entry.m_PropertiesTable) == V_MAX_ULONG)
+    {
+        MedTableLoader::Free(m_pEditorPropertyData, m_NumAvailablePropertyDatas, false);
+        return true;
+    }
+    static const MedColumn kColumns[] = {{u"Name", u"nameColumnIndex != V_MAX_ULONG"},
+                                         {u"DataType", u"dataTypeColumnIndex != V_MAX_ULONG"},
+                                         {u"DataMin", u"dataMinColumnIndex != V_MAX_ULONG"},
+                                         {u"DataMax", u"dataMaxColumnIndex != V_MAX_ULONG"},
+                                         {u"DataDefault", u"dataDefaultColumnIndex != V_MAX_ULONG"}};
+    const MedTableLoad load{.m_Table = entry.m_PropertiesTable.GetBuffer(),
+                            .m_TableAssertion = u"propertiesTableIndex != V_MAX_ULONG",
+                            .m_pColumns = kColumns,
+                            .m_NumColumns = 5,
+                            .m_ArrayAssertion = u"m_pEditorPropertyData",
+                            .m_EntryAssertion = u"entryID < m_NumAvailablePropertyDatas",
+                            .m_SourceFile = u"" __FILE__,
+                            .m_Line = __LINE__};
+    return MedTableLoader::Load(load, m_pEditorPropertyData, m_NumAvailablePropertyDatas,
+                                [](EditorPropertyData& property, const MedTableLoader::Row& row)
+                                {
+                                    property.m_IsValidEntry = true;
+                                    property.m_EntryID = row.m_ID;
+                                    property.m_EnumName = row.m_EnumName;
+                                    property.m_Name = row.m_pColumns[0];
+                                    property.m_DataType = row.m_pColumns[1];
+                                    property.m_DataMin = MedToFloat(row.m_pColumns[2]);
+                                    property.m_DataMax = MedToFloat(row.m_pColumns[3]);
+                                    property.m_DataDefault = MedToFloat(row.m_pColumns[4]);
+                                });
+}
+
+bool Editor_MarkerTypeManager::IsMarkerAt(const V_Vector& point) const
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        const V_Vector& position = node->element->GetPosition();
+        if (std::fabs(position.x - point.x) <= 0.5f && std::fabs(position.y - point.y) <= 0.5f)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,225 @@
+#include "editor/sounds/Editor_SoundManager.h"
+
+#include "editor/CMedDoc.h"
+#include "editor/Editor_MarkerModel.h"
+#include "editor/MedTableLoader.h"
+
+#include "V_Sound/V_SoundEventManager.h"
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+
+#include <iterator>
+
+namespace
+{
+// The event type every placed sound plays as.
+constexpr uint32_t kPlacedSoundType = 256;
+
+MedTableLoad SoundRowLoad(const char16_t* table, const char16_t* tableAssertion, const MedColumn* pColumns,
+                          const char16_t* arrayAssertion, const char16_t* entryAssertion, int32_t line)
+{
+    return MedTableLoad{.m_Table = table,
+                        .m_TableAssertion = tableAssertion,
+                        .m_pColumns = pColumns,
+                        .m_NumColumns = 2,
+                        .m_ArrayAssertion = arrayAssertion,
+                        .m_EntryAssertion = entryAssertion,
+                        .m_SourceFile = u"" __FILE__,
+                        .m_Line = line};
+}
+
+void FillSoundRow(SoundEventRow& row, const MedTableLoader::Row& source)
+{
+    row.m_IsValidEntry = true;
+    row.m_Name = source.m_EnumName;
+    row.m_FileName = source.m_pColumns[0];
+    row.m_Flag = MedToSignedFlag(source.m_pColumns[1]);
+}
+} // namespace
+
+SoundEventRow* Editor_SoundManager::m_pEditorSoundEventData = nullptr;
+uint32_t Editor_SoundManager::m_NumEditorSoundEventDatas = 0;
+SoundEventRow* Editor_SoundManager::m_pEditorSoundData = nullptr;
+uint32_t Editor_SoundManager::m_NumEditorSoundDatas = 0;
+
+bool Editor_SoundManager::Initialize(CMedDoc* pDoc)
+{
+    Editor_PlaceableManager::Initialize(pDoc);
+    FreeTables();
+    return LoadSoundEvents() && LoadSoundEffects();
+}
+
+bool Editor_SoundManager::Shutdown()
+{
+    RemoveAll();
+    FreeTables();
+    Editor_PlaceableManager::Shutdown();
+    m_SoundEventType = 0xFFFFFFFFu;
+    return true;
+}
+
+void Editor_SoundManager::RemoveAll()
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+        static_cast<Editor_Sound*>(node->element)->Stop();
+    Editor_PlaceableManager::RemoveAll();
+}
+
+Editor_Placeable* Editor_SoundManager::CreateItem(uint32_t eventIndex, uint32_t guid)
+{
+    const SoundEventRow* pSoundEventData = GetSoundEventData(eventIndex);
+    if (pSoundEventData == nullptr || m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pSoundEventData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    Editor_Sound* pSound = V_NewObject<Editor_Sound>(V_THIS_FILE, __LINE__);
+    pSound->SetGUID(guid);
+    pSound->SetSoundEventIndex(eventIndex);
+    pSound->SetVolume(1.0f);
+    pSound->SetMinimumRange(20.0f);
+    pSound->SetMaximumRange(40.0f);
+    if (!Editor_MarkerModel::Give(*m_pDoc, *pSound, SOUND_MARKER_MODEL_ID))
+    {
+        V_DeleteObject(pSound);
+        return nullptr;
+    }
+    pSound->SetName(m_pDoc->MakeUniqueName(pSoundEventData->m_Name));
+    AddItem(pSound);
+    m_pLastCreatedItem = pSound;
+    return pSound;
+}
+
+void Editor_SoundManager::DeleteItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pSoundToDelete", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    DeleteNamedItem(pItem);
+}
+
+bool Editor_SoundManager::LoadSoundEvents()
+{
+    static const MedColumn kColumns[] = {{u"Filename", u"fileNameColumnIndex != V_MAX_ULONG"},
+                                         {u"IsEditorPlaceable", u"editorPlaceableColumnIndex != V_MAX_ULONG"}};
+    static const MedTableLoad load =
+        SoundRowLoad(u"SoundEvents", u"soundEventsTableIndex != V_MAX_ULONG", kColumns, u"m_pEditorSoundEventData",
+                     u"entryID < m_NumEditorSoundEventDatas", __LINE__);
+    return MedTableLoader::Load(load, m_pEditorSoundEventData, m_NumEditorSoundEventDatas, FillSoundRow);
+}
+
+bool Editor_SoundManager::LoadSoundEffects()
+{
+    static const MedColumn kColumns[] = {{u"Filename", u"fileNameColumnIndex != V_MAX_ULONG"},
+                                         {u"Conversion", u"conversionColumnIndex != V_MAX_ULONG"}};
+    static const MedTableLoad load = SoundRowLoad(u"SoundEffects", u"soundEffectsTableIndex != V_MAX_ULONG", kColumns,
+                                                  u"m_pEditorSoundData", u"entryID < m_NumEditorSoundDatas", __LINE__);
+    return MedTableLoader::Load(load, m_pEditorSoundData, m_NumEditorSoundDatas, FillSoundRow);
+}
+
+void Editor_SoundManager::FreeTables()
+{
+    MedTableLoader::Free(m_pEditorSoundEventData, m_NumEditorSoundEventDatas, false);
+    MedTableLoader::Free(m_pEditorSoundData, m_NumEditorSoundDatas, false);
+}
+
+const SoundEventRow* Editor_SoundManager::GetSoundEventData(uint32_t soundEventIndex) const
+{
+    if (soundEventIndex >= m_NumEditorSoundEventDatas)
+    {
+        V_Assert::RaiseAndBreak(u"soundEventIndex < m_NumEditorSoundEventDatas", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &m_pEditorSoundEventData[soundEventIndex];
+}
+
+const SoundEventRow* Editor_SoundManager::GetSoundEffectData(uint32_t index)
+{
+    return index < m_NumEditorSoundDatas ? &m_pEditorSoundData[index] : nullptr;
+}
+
+uint32_t Editor_SoundManager::PlaySound(const V_Vector& position, uint32_t eventIndex, uint32_t flags, float volume,
+                                        float minDistance, float maxDistance)
+{
+    if (eventIndex == 0xFFFFFFFFu || !V_SoundEventManager::IsInitialized())
+        return 0;
+    V_SoundEventStart start;
+    start.m_VolumeOverride = volume;
+    (void)flags;
+    return V_SoundEventManager::PlayEvent3D(static_cast<int32_t>(eventIndex), start, position, V_Vector(), minDistance,
+                                            maxDistance, 360, 360, V_Vector(0.0f, 0.0f, 1.0f), 0.0f, nullptr, 0,
+                                            kPlacedSoundType, 0);
+}
+
+uint32_t Editor_SoundManager::PlaySoundPath(uint32_t eventIndex, const V_Vector* pPositions, uint32_t count,
+                                            uint32_t flags, float volume, float minDistance, float maxDistance)
+{
+    if (eventIndex == 0xFFFFFFFFu || !V_SoundEventManager::IsInitialized())
+        return 0;
+    V_SoundEventStart start;
+    start.m_VolumeOverride = volume;
+    (void)flags;
+    return V_SoundEventManager::PlayEventOnPath(static_cast<int32_t>(eventIndex), start, count, pPositions, minDistance,
+                                                maxDistance, nullptr, 0, kPlacedSoundType, 0);
+}
+
+void Editor_SoundManager::ActivateCurrentLayerSounds()
+{
+    if (m_pDoc == nullptr)
+        return;
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        Editor_Sound* pSound = static_cast<Editor_Sound*>(node->element);
+        if (pSound->GetTerrainLayer() != m_pDoc->m_CurrentTerrainLayer)
+            pSound->Stop();
+        else
+            pSound->Play();
+    }
+}
+
+void Editor_SoundManager::SelectSound(uint32_t guid)
+{
+    Editor_Sound* pSound = static_cast<Editor_Sound*>(FindItem(guid));
+    if (pSound == nullptr)
+        return;
+    pSound->SelectAllNodes();
+    m_SelectedItems.AddTail(pSound);
+}
+
+void Editor_SoundManager::DeselectAll()
+{
+    for (Node* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
+        static_cast<Editor_Sound*>(node->element)->DeselectAllNodes();
+    m_SelectedItems.RemoveAll();
+}
+
+void Editor_SoundManager::ShiftLayerHeight(uint32_t terrainLayer, float height)
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+        if (node->element->GetTerrainLayer() == terrainLayer)
+            static_cast<Editor_Sound*>(node->element)->MoveBy(V_Vector(0.0f, 0.0f, -height));
+}
+
+void Editor_SoundManager::DropAllToTerrain()
+{
+    if (m_pDoc == nullptr)
+        return;
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        Editor_Sound* pSound = static_cast<Editor_Sound*>(node->element);
+        const V_Terrain* pTerrain = m_pDoc->m_LevelSystem.GetTerrain(pSound->GetTerrainLayer());
+        if (pTerrain == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+            continue;
+        }
+        for (auto* pNode = pSound->GetNodeList().GetHeadNode(); pNode; pNode = pNode->next)
+            pNode->element.m_Position.z =
+                pTerrain->GetHeightAt(pNode->element.m_Position.x, pNode->element.m_Position.y);
+        if (!pSound->FollowsTerrain())
+            pSound->DropToTerrain();
+    }
+}
