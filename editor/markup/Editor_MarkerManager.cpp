@@ -12,6 +12,7 @@
 namespace
 {
 constexpr uint32_t kMarkerSelectionBlock = 10;
+constexpr uint32_t kCylinderListBlock = 128;
 // A property of an unknown data type holds this on markers of type 2.
 constexpr uint32_t kMarkerTypeOfUnknownDefault = 2;
 constexpr int32_t kMarkerUnknownDefault = 4;
@@ -46,10 +47,13 @@ Editor_MarkerManager::Editor_MarkerManager()
 {
     m_SelectedItems.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
     m_VisibleMarkers.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
+    m_Cylinders.Init(kCylinderListBlock, kCylinderListBlock);
 }
 
 Editor_MarkerManager::~Editor_MarkerManager()
 {
+    while (TransLevelCylinderStruct* pCylinder = m_Cylinders.RemoveHead())
+        V_DeleteObject(pCylinder);
     delete[] m_pEditorMarkerTypeManager;
     delete[] m_pEditorMarkerTypeData;
     delete[] m_pEditorAmbientLifeData;
@@ -153,6 +157,10 @@ void Editor_MarkerManager::Clear()
     m_CurrentMarkerType = V_MAX_ULONG;
     m_pHoveredItem = nullptr;
     m_pCurrentMarker = nullptr;
+    while (TransLevelCylinderStruct* pCylinder = m_Cylinders.RemoveHead())
+        V_DeleteObject(pCylinder);
+    m_HoveredCylinderID = V_MAX_ULONG;
+    m_CurrentCylinderID = V_MAX_ULONG;
 }
 
 Editor_Marker* Editor_MarkerManager::CreateMarker(uint32_t markerType, uint32_t guid)
@@ -312,4 +320,52 @@ uint32_t Editor_MarkerManager::GetNumMarkersOfType(uint32_t markerType) const
 const EditorAmbientLifeData* Editor_MarkerManager::GetAmbientLifeData(uint32_t index) const
 {
     return index < GetNumAmbientLifeDatas() ? &m_pEditorAmbientLifeData[index] : nullptr;
+}
+
+void Editor_MarkerManager::AddCylinder(TransLevelCylinderStruct* pCylinder)
+{
+    auto* node = m_Cylinders.GetHeadNode();
+    while (node != nullptr && node->element->m_CylinderID <= pCylinder->m_CylinderID)
+        node = node->next;
+    if (node != nullptr)
+        m_Cylinders.InsertBefore(pCylinder, node);
+    else
+        m_Cylinders.AddTail(pCylinder);
+}
+
+bool Editor_MarkerManager::FindCylinder(const TransLevelCylinderStruct& key,
+                                        V_PointerList<TransLevelCylinderStruct>::Node*& hFound) const
+{
+    for (auto* node = m_Cylinders.GetHeadNode(); node && node->element->m_CylinderID <= key.m_CylinderID;
+         node = node->next)
+        if (node->element->m_CylinderID == key.m_CylinderID)
+        {
+            hFound = node;
+            return true;
+        }
+    hFound = nullptr;
+    return false;
+}
+
+TransLevelCylinderStruct* Editor_MarkerManager::GetCylinder(uint32_t cylinderID) const
+{
+    TransLevelCylinderStruct key;
+    key.m_CylinderID = cylinderID;
+    V_PointerList<TransLevelCylinderStruct>::Node* node = nullptr;
+    return FindCylinder(key, node) ? node->element : nullptr;
+}
+
+void Editor_MarkerManager::RemoveCylinder(uint32_t cylinderID)
+{
+    TransLevelCylinderStruct key;
+    key.m_CylinderID = cylinderID;
+    V_PointerList<TransLevelCylinderStruct>::Node* node = nullptr;
+    if (!FindCylinder(key, node))
+    {
+        V_Assert::RaiseAndBreak(u"pFoundCylinder", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    TransLevelCylinderStruct* pCylinder = node->element;
+    m_Cylinders.RemoveAt(node);
+    V_DeleteObject(pCylinder);
 }

@@ -6,12 +6,24 @@
 #include "editor/markup/Editor_MarkerTypeManager.h"
 
 #include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_Quat.h"
 #include "V_Standard/V_String.h"
 #include "V_Standard/V_Vector.h"
 
 #include <cstdint>
 
 class CMedDoc;
+
+// A passage between the surface layer and the underground layer: the engine's cylinder and an identifier.
+struct TransLevelCylinderStruct
+{
+    V_Vector m_Position;
+    V_Quat m_Rotation;
+    float m_Radius = 0.25f;
+    float m_Height = 1.0f;
+    uint8_t m_IsBase = 1; // 1: the position is the base; 0: the centre
+    uint32_t m_CylinderID = 0;
+};
 
 class Editor_MarkerManager
 {
@@ -45,6 +57,15 @@ public:
     void ShiftLayerHeight(uint32_t terrainLayer, float delta);
     void AddToVisibleList(Editor_Marker* pMarker) { m_VisibleMarkers.AddTail(pMarker); }
 
+    // The manager keeps the cylinder (allocated with V_NewObject) in identifier order; callers check the
+    // identifier is new first.
+    void AddCylinder(TransLevelCylinderStruct* pCylinder);
+    // The node of the cylinder with the key's identifier.
+    bool FindCylinder(const TransLevelCylinderStruct& key, V_PointerList<TransLevelCylinderStruct>::Node*& hFound) const;
+    TransLevelCylinderStruct* GetCylinder(uint32_t cylinderID) const;
+    void RemoveCylinder(uint32_t cylinderID);
+    const V_PointerList<TransLevelCylinderStruct>& GetCylinders() const { return m_Cylinders; }
+
     uint32_t GetNumMarkerTypes() const { return m_pEditorMarkerTypeData != nullptr ? m_NumEditorMarkerTypeDatas : 0; }
     // Null (after its assertion) for a type past the table.
     const EditorMarkerTypeData* GetMarkerTypeData(uint32_t markerType) const;
@@ -75,6 +96,9 @@ private:
     EditorAmbientLifeData* m_pEditorAmbientLifeData = nullptr;
     uint32_t m_NumEditorAmbientLifeDatas = 0xFFFFFFFFu;
     bool m_IsInitialised = false;
+    V_PointerList<TransLevelCylinderStruct> m_Cylinders;
+    uint32_t m_HoveredCylinderID = 0xFFFFFFFFu;
+    uint32_t m_CurrentCylinderID = 0xFFFFFFFFu;
 };
 
 class Editor_TrapManager

@@ -4,17 +4,26 @@
 #include "editor/Editor_MarkerModel.h"
 #include "editor/MedTableLoader.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Sound/V_Sound.h"
+#include "V_Sound/V_SoundEffect.h"
+#include "V_Sound/V_SoundEffectManager.h"
+#include "V_Sound/V_SoundEventData.h"
 #include "V_Sound/V_SoundEventManager.h"
+#include "V_Sound/V_SoundManager.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace
 {
 // The event type every placed sound plays as.
 constexpr uint32_t kPlacedSoundType = 256;
+// The fade of an effect that becomes audible or inaudible.
+constexpr float kSoundAudibilityFade = 0.75f;
 
 MedTableLoad SoundRowLoad(const char16_t* table, const char16_t* tableAssertion, const MedColumn* pColumns,
                           const char16_t* arrayAssertion, const char16_t* entryAssertion, int32_t line)
@@ -52,6 +61,18 @@ bool Editor_SoundManager::Initialize(CMedDoc* pDoc)
 
 bool Editor_SoundManager::Shutdown()
 {
+    // The engine's sound system, which the 3D view started, goes down with the manager.
+    if (IsInitialized())
+    {
+        if (V_SoundEventManager::IsInitialized())
+            V_SoundEventManager::Shutdown();
+        if (V_SoundEffectManager::IsInitialized())
+            V_SoundEffectManager::Shutdown();
+        if (V_SoundManager::IsInitialized())
+            V_SoundManager::Shutdown();
+        if (V_Sound::IsInitialized())
+            V_Sound::Shutdown();
+    }
     RemoveAll();
     FreeTables();
     Editor_PlaceableManager::Shutdown();
@@ -149,9 +170,26 @@ uint32_t Editor_SoundManager::PlaySound(const V_Vector& position, uint32_t event
     V_SoundEventStart start;
     start.m_VolumeOverride = volume;
     (void)flags;
-    return V_SoundEventManager::PlayEvent3D(static_cast<int32_t>(eventIndex), start, position, V_Vector(), minDistance,
-                                            maxDistance, 360, 360, V_Vector(0.0f, 0.0f, 1.0f), 0.0f, nullptr, 0,
-                                            kPlacedSoundType, 0);
+    const uint32_t handle = V_SoundEventManager::PlayEvent3D(
+        static_cast<int32_t>(eventIndex), start, position, V_Vector(), minDistance, maxDistance, 360, 360,
+        V_Vector(0.0f, 0.0f, 1.0f), 0.0f, nullptr, 0, kPlacedSoundType, 0);
+    if (const V_SoundEvent* pEvent = handle != 0 ? V_SoundEventManager::FindEvent(handle) : nullptr)
+    {
+        // A placed sound must go on playing; one that ends by itself still plays, and the designer is told.
+        const V_SoundEventData* pSoundEventData = pEvent->GetData();
+        if (pSoundEventData == nullptr)
+            V_Assert::RaiseAndBreak(u"pSoundEventData", V_THIS_FILE, __LINE__, u"");
+        else if (!pSoundEventData->m_Loop && !pSoundEventData->m_Repeat)
+        {
+            const SoundEventRow* pRow =
+                eventIndex < m_NumEditorSoundEventDatas ? &m_pEditorSoundEventData[eventIndex] : nullptr;
+            V_String message;
+            message.Format(u"%s must be either a looping or persistent sound effect to work as a placeable sound.",
+                           pRow != nullptr ? pRow->m_Name.GetBuffer() : u"");
+            V_Assert::RaiseAndBreak(u"", V_THIS_FILE, __LINE__, message.GetBuffer());
+        }
+    }
+    return handle;
 }
 
 uint32_t Editor_SoundManager::PlaySoundPath(uint32_t eventIndex, const V_Vector* pPositions, uint32_t count,
@@ -164,6 +202,56 @@ uint32_t Editor_SoundManager::PlaySoundPath(uint32_t eventIndex, const V_Vector*
     (void)flags;
     return V_SoundEventManager::PlayEventOnPath(static_cast<int32_t>(eventIndex), start, count, pPositions, minDistance,
                                                 maxDistance, nullptr, 0, kPlacedSoundType, 0);
+}
+
+void Editor_SoundManager::UpdateListener()
+{
+    V_Vector eye, target, up;
+    V_Rasterizer::GetViewMatrixParameters(eye, target, up);
+    V_Sound::Set3DListenerPosition(V_Vector(target.x, target.y, eye.z), true);
+    const V_Matrix& view = V_Rasterizer::GetViewMatrix();
+    const V_Vector front(-view.m[2], -view.m[6], -view.m[10]);
+    const V_Vector top(view.m[1], view.m[5], view.m[9]);
+    V_Sound::SetListenerOrientation(front, top, true);
+    V_Sound::CommitDeferredSettings();
+}
+
+void Editor_SoundManager::AttenuationCallback(V_SoundEffect* pEffect, void*, V_Vector& position, float& volume,
+                                              float& pan, float& fade)
+{
+    const V_SoundProperties& properties = pEffect->GetProperties();
+    const V_Vector& listener = V_Sound::Get3DListenerPosition();
+    const float dx = position.x - listener.x;
+    const float dy = position.y - listener.y;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const float minimum = properties.m_MinDistance;
+    const float maximum = properties.m_MaxDistance;
+    if (distance > maximum)
+        volume = 0.0f;
+    else if (distance > minimum)
+        volume *= 1.0f - (distance - minimum) / (maximum - minimum);
+
+    if ((properties.m_Type & V_SOUND_TYPE_3D) == 0)
+    {
+        V_Vector front, top;
+        V_Sound::GetListenerOrientation(front, top);
+        front.z = 0.0f;
+        front.Normalize();
+        // The distance of the source from the line of view.
+        const float along = dx * front.x + dy * front.y;
+        const float offX = along * front.x - dx;
+        const float offY = along * front.y - dy;
+        const float off = std::sqrt(offX * offX + offY * offY);
+        pan = off < minimum ? 1.0f - (minimum - off) / minimum : 1.0f;
+        if (front.x * dy - front.y * dx > 0.0f)
+            pan = -pan;
+    }
+
+    const uint32_t state = pEffect->GetState();
+    const bool becomesAudible = volume > 0.0f && state == V_SOUND_EFFECT_STATE_INAUDIBLE;
+    const bool becomesInaudible =
+        volume <= 0.0f && (state == V_SOUND_EFFECT_STATE_PLAYING || state == V_SOUND_EFFECT_STATE_STOPPING);
+    fade = becomesAudible || becomesInaudible ? kSoundAudibilityFade : 0.0f;
 }
 
 void Editor_SoundManager::ActivateCurrentLayerSounds()

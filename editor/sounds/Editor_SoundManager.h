@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class V_SoundEffect;
+
 // A row of "SoundEvents" (the flag: "IsEditorPlaceable") or of "SoundEffects" (the flag: "Conversion").
 struct SoundEventRow
 {
@@ -50,6 +52,15 @@ public:
                               float minDistance, float maxDistance);
     static uint32_t PlaySoundPath(uint32_t eventIndex, const V_Vector* pPositions, uint32_t count, uint32_t flags,
                                   float volume, float minDistance, float maxDistance);
+
+    // The listener follows the 3D view's camera: at the look-at point's x and y and the eye's height, facing along
+    // the view.
+    static void UpdateListener();
+    // The engine's position callback for every sound effect: volume by the horizontal distance between the
+    // effect's minimum and maximum distance, pan by the distance from the line of view (2D effects), and a fade of
+    // 0.75 s when an effect becomes audible or inaudible.
+    static void AttenuationCallback(V_SoundEffect* pEffect, void* pUserData, V_Vector& position, float& volume,
+                                    float& pan, float& fade);
 
     // Only the sounds of the document's current layer play.
     void ActivateCurrentLayerSounds();

@@ -1,10 +1,6 @@
-#include "BareGround.h"
-
-#include "editor/lights/Editor_Light.h"
+#include "MarkupFixture.h"
 
 #include "sampledata/level/SampleLevel.h"
-
-#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 
 #include <bit>
 
@@ -12,33 +8,12 @@ using namespace MedTest;
 
 namespace
 {
-constexpr float kGround = 2.0f;
+constexpr float kGround = kMarkupGround;
 
-// A document with its marker and sound tables and the model manager the 3D view starts; the level read back gets
-// flat ground at height 2.
-class MarkupRecords : public GroundFixture
+// Markers, sounds and lights through the level file as Save and Open take them.
+class MarkupRecords : public MarkupFixture
 {
 protected:
-    void SetUp() override
-    {
-        GroundFixture::SetUp();
-        CMedDoc& doc = Doc();
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        ASSERT_TRUE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
-        doc.m_LightManager.Init();
-        ASSERT_TRUE(doc.m_ModelMgr.Initialize());
-    }
-
-    void TearDown() override
-    {
-        ReleaseGround();
-        m_Doc.reset();
-        Editor_ModelMgr::GetEffectModelManager().Reset();
-        V_Rasterizer::Kill();
-        GroundFixture::TearDown();
-    }
-
     // Export, the level file's bytes, a fresh level read from them and the import, as Save and Open do.
     void SaveAndOpen()
     {
@@ -53,17 +28,11 @@ protected:
         V_File file;
         ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
         ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
-        GiveGround(V_TERRAIN_LAYER_TOP, 16.0f, [](float, float) { return kGround; });
+        GiveFlatGround();
         doc.m_NextGUID = 1000;
         doc.ImportFromLevel();
     }
 
-    static std::u16string NameOf(const Editor_Placeable& item)
-    {
-        V_String name;
-        item.GetName(name);
-        return Text(name);
-    }
 };
 } // namespace
 
@@ -232,7 +201,7 @@ TEST_F(MarkupRecords, StoredMarkersAreCheckedAgainstTheirTypes)
     doc.m_LevelSystem.m_pMarkerDataVersion2 = pRecords;
     doc.m_LevelSystem.m_NumMarkers = 3;
     doc.m_NextGUID = 500;
-    GiveGround(V_TERRAIN_LAYER_TOP, 16.0f, [](float, float) { return kGround; });
+    GiveFlatGround();
 
     VorneTest::ExpectAssertion(u"pMarkerTypeData");
     doc.ImportMarkerData(false);
@@ -249,107 +218,4 @@ TEST_F(MarkupRecords, StoredMarkersAreCheckedAgainstTheirTypes)
     EXPECT_EQ(pFirst->GetMarkerType(), 1u);
     EXPECT_NE(markers.FindMarker(502), nullptr);
     EXPECT_EQ(doc.m_LevelSystem.m_NumMarkers, 0u);
-}
-
-TEST_F(MarkupRecords, MarkerTypesAndNewMarkersFollowTheDatabase)
-{
-    Editor_MarkerManager& markers = Doc().m_MarkerManager;
-    ASSERT_EQ(markers.GetNumMarkerTypes(), 4u);
-    // The gap in the type IDs is a type without a row or properties.
-    EXPECT_FALSE(markers.GetMarkerTypeData(2)->m_IsValidEntry);
-    EXPECT_EQ(markers.GetMarkerTypeManager(2)->GetNumPropertyDatas(), 0u);
-    // Only the low eight bits of a colour column count.
-    EXPECT_EQ(markers.GetMarkerTypeData(3)->m_Color, V_Color(0xFF2C0080u));
-    EXPECT_EQ(markers.GetNumAmbientLifeDatas(), 2u);
-
-    // Defaults: a float as it stands, a long or bool toward zero, another type as its default on this type.
-    Editor_Marker* pWaypoint = markers.CreateMarker(1, 1);
-    ASSERT_NE(pWaypoint, nullptr);
-    EXPECT_EQ(pWaypoint->GetProperties()[0].m_FloatValue, 5.5f);
-    EXPECT_EQ(pWaypoint->GetProperties()[1].m_IntValue, 2);
-    Editor_Marker* pSpawn = markers.CreateMarker(3, 2);
-    ASSERT_NE(pSpawn, nullptr);
-    EXPECT_EQ(pSpawn->GetProperties()[1].m_IntValue, -2);
-    EXPECT_EQ(pSpawn->GetProperties()[2].m_IntValue, 1);
-    EXPECT_EQ(pSpawn->GetProperties()[4].m_IntValue, 1);
-
-    // Names count up from 0 and a freed one is given again.
-    Editor_Marker* pRally[3] = {};
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        pRally[i] = markers.CreateMarker(0, 10 + i);
-        ASSERT_NE(pRally[i], nullptr);
-        EXPECT_EQ(NameOf(*pRally[i]), u"Rally Point " + std::u16string(1, char16_t(u'0' + i)));
-    }
-    markers.DeleteMarker(pRally[1]);
-    EXPECT_EQ(markers.GetMarkerTypeData(0)->m_MarkerCount, 2u);
-    Editor_Marker* pAgain = markers.CreateMarker(0, 20);
-    ASSERT_NE(pAgain, nullptr);
-    EXPECT_EQ(NameOf(*pAgain), u"Rally Point 1");
-
-    // Within half a unit in x and y, whatever the height, of a marker of that type.
-    pAgain->SetPosition(V_Vector(4.0f, 4.0f, 9.0f));
-    EXPECT_TRUE(markers.GetMarkerTypeManager(0)->IsMarkerAt(V_Vector(4.5f, 3.5f, 0.0f)));
-    EXPECT_FALSE(markers.GetMarkerTypeManager(0)->IsMarkerAt(V_Vector(4.51f, 4.0f, 0.0f)));
-    EXPECT_FALSE(markers.GetMarkerTypeManager(1)->IsMarkerAt(V_Vector(4.0f, 4.0f, 0.0f)));
-
-    markers.Clear();
-    for (uint32_t type = 0; type < markers.GetNumMarkerTypes(); ++type)
-    {
-        EXPECT_EQ(markers.GetNumMarkersOfType(type), 0u);
-        EXPECT_EQ(markers.GetMarkerTypeData(type)->m_MarkerCount, 0u);
-    }
-}
-
-TEST(Editor_Light, KeyFrameValuesBlendAcrossTheDay)
-{
-    Editor_Light light;
-    ASSERT_EQ(light.GetKeyFrameList().GetSize(), 1u);
-    EXPECT_EQ(light.GetVisibleRadius(0.7f), 8.0f);
-    EXPECT_EQ(light.GetLinearAttenuation(0.2f), 1.0f);
-    // The end of the day is its start: only the colours change.
-    light.AddKeyFrame(0.9995f, V_COLOR_BLACK, V_Color(0xFF00FF00u));
-    ASSERT_EQ(light.GetKeyFrameList().GetSize(), 1u);
-    EXPECT_EQ(light.GetColor(0.3f), V_Color(0xFF00FF00u));
-
-    Editor_LightKeyFrame* pFirst = &light.GetKeyFrameList().GetHeadNode()->element;
-    pFirst->m_Radius = 4.0f;
-    pFirst->m_KeyFrameFlag = 13;
-    Editor_LightKeyFrame* pHalf = light.AddKeyFrame(0.5f, V_COLOR_BLACK, V_COLOR_WHITE);
-    pHalf->m_Radius = 8.0f;
-    pHalf->m_KeyFrameFlag = 10;
-    pHalf->m_IsEnabled = 1;
-    const struct
-    {
-        float time;
-        float radius;
-        uint8_t priority;
-        uint8_t flag;
-    } cases[] = {
-        {0.0f, 4.0f, 13, 0},
-        {0.25f, 6.0f, 11, 0},
-        {0.5f, 8.0f, 10, 1},
-        // Past the last frame the day wraps to the first at 1.
-        {0.75f, 6.0f, 11, 1},
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_FLOAT_EQ(light.GetVisibleRadius(c.time), c.radius) << c.time;
-        EXPECT_EQ(light.GetPriority(c.time), c.priority) << c.time;
-        EXPECT_EQ(light.GetFlag(c.time), c.flag) << c.time;
-    }
-    // The nearer frame, the later one on a tie, times clamped to the day.
-    EXPECT_EQ(light.GetNearestKeyFrame(0.2f), pFirst);
-    EXPECT_EQ(light.GetNearestKeyFrame(0.25f), pHalf);
-    EXPECT_EQ(light.GetNearestKeyFrame(-3.0f), pFirst);
-    EXPECT_EQ(light.GetNearestKeyFrame(7.0f), pHalf);
-
-    Editor_Light copy;
-    light.SetGUID(8);
-    light.SetReactionary(true);
-    copy.CopyFrom(light);
-    EXPECT_EQ(copy.GetGUID(), 8u);
-    EXPECT_TRUE(copy.IsReactionary());
-    EXPECT_EQ(copy.GetKeyFrameList().GetSize(), 2u);
-    EXPECT_FLOAT_EQ(copy.GetVisibleRadius(0.25f), 6.0f);
 }

@@ -1,3 +1,4 @@
+#include "DocumentView.h"
 #include "MedDocTestFixture.h"
 
 #include "editor/Editor_Placeable.h"
@@ -50,13 +51,6 @@ public:
         if (pItem != nullptr && RemoveItem(pItem->GetGUID()) == pItem)
             V_DeleteObject(pItem);
     }
-};
-
-// A view that only carries the document, so the placeables find it through the main frame.
-class DocumentView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
 };
 } // namespace
 

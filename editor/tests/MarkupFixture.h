@@ -1,0 +1,62 @@
+#pragma once
+// A document shown by a main frame with the rasterizer started headless and the model manager the 3D view starts,
+// so markers, sounds and lights get their models; bare ground can be lent to its level.
+
+#include "BareGround.h"
+#include "DocumentView.h"
+
+#include "mfc/app/CFrameWnd.h"
+
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
+
+namespace MedTest
+{
+inline constexpr float kMarkupGround = 2.0f;
+
+class MarkupFixture : public GroundFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroundFixture::SetUp();
+        CMedDoc& doc = Doc();
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        ASSERT_TRUE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
+        m_View.m_pDocument = &doc;
+        m_Frame.SetActiveView(&m_View, FALSE);
+        AfxGetApp()->m_pMainWnd = &m_Frame;
+        doc.m_LightManager.Init();
+        ASSERT_TRUE(doc.m_ModelMgr.Initialize());
+    }
+
+    void TearDown() override
+    {
+        ReleaseGround();
+        AfxGetApp()->m_pMainWnd = nullptr;
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_View.m_pDocument = nullptr;
+        // The document's models go before the device they were made on.
+        m_Doc.reset();
+        Editor_ModelMgr::GetEffectModelManager().Reset();
+        V_Rasterizer::Kill();
+        GroundFixture::TearDown();
+    }
+
+    // Flat ground of 16 x 16 tiles at the fixture's height.
+    void GiveFlatGround(uint32_t layer = V_TERRAIN_LAYER_TOP)
+    {
+        GiveGround(layer, 16.0f, [](float, float) { return kMarkupGround; });
+    }
+
+    static std::u16string NameOf(const Editor_Placeable& item)
+    {
+        V_String name;
+        item.GetName(name);
+        return Text(name);
+    }
+
+    CFrameWnd m_Frame;
+    DocumentView m_View;
+};
+} // namespace MedTest
