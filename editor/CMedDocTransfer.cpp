@@ -48,6 +48,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
+    CollectObjectNames(pool);
     CollectMarkerNames(pool);
     CollectCameraSceneNames(pool);
     CollectSoundNames(pool);
@@ -62,6 +63,7 @@ void CMedDoc::ExportToLevel()
 {
     V_StringTable table;
     BuildLevelStringTable(table);
+    FillObjectData(table);
     FillMarkerData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
@@ -75,13 +77,14 @@ void CMedDoc::ExportToLevel()
 
 void CMedDoc::ImportFromLevel()
 {
-    m_EditorObjectManager.Clear();
+    m_EditorObjectManager.Reset();
     m_MarkerManager.Clear();
     m_SoundManager.Reset();
     m_LightManager.RemoveAll();
     m_CameraPathManager.DeleteAll();
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
+    ImportObjectData();
     ImportMarkerData(true);
     ImportCameraMeshData();
     ImportCameraSceneData();

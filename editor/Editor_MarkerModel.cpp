@@ -2,31 +2,19 @@
 
 #include "editor/CMedDoc.h"
 #include "editor/Editor_Placeable.h"
-#include "editor/resources/EditorResources.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "mfc/app/CWinApp.h"
 #include "V_Rasterizer/V_CullableObject.h"
-#include "win32/Win32Time.h"
 
 #include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Limits.h"
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 V_Model* Editor_MarkerModel::Create(CMedDoc& doc, uint32_t modelResourceID)
 {
     V_Model* pModel = new V_Model();
-    if (!pModel->Init(modelResourceID, &doc.m_ModelMgr, 0, true, nullptr, nullptr, 0, 0, 0))
-    {
+    if (!Editor_PlaceableObjectsManager::StartModel(*pModel, modelResourceID, doc))
         Destroy(pModel);
-        return nullptr;
-    }
-    const uint32_t modelClassID = pModel->GetModelData()->GetModelClassIndex();
-    V_ASSERT(modelClassID < V_MAX_ULONG);
-    V_ASSERT(modelClassID < doc.m_NumEditorModelClassDatas);
-    if (modelClassID < doc.m_NumEditorModelClassDatas)
-        pModel->SetAnimationState(
-            static_cast<int32_t>(doc.m_pEditorModelClassData[modelClassID].m_DefaultAnimationState), 0, GetTickCount(),
-            false, false, false, true);
     return pModel;
 }
 
@@ -77,5 +65,5 @@ void Editor_MarkerModel::UpdateBounds(V_CullableObject& object, const V_Model* p
 
 void Editor_MarkerModel::ReportNotLoaded()
 {
-    AfxMessageBox(IDS_MODEL_DID_NOT_LOAD, MB_OK);
+    AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
 }

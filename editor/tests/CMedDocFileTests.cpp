@@ -1,4 +1,4 @@
-#include "MedDocTestFixture.h"
+#include "LevelDocumentFixture.h"
 
 #include "FileSystemFaults.h"
 
@@ -52,83 +52,21 @@ void ExpectEqualButTheCounter(const Bytes& first, const Bytes& second, uint32_t 
                            second.begin() + static_cast<std::ptrdiff_t>(at + 4)));
 }
 
-// The settings a New Level dialog hands over, or a cancel.
-class ScriptedNewLevel : public MedNewLevelSource
-{
-public:
-    bool AskNewLevel(MedNewLevelSettings& settings) override
-    {
-        ++m_Asked;
-        settings = m_Settings;
-        return m_Answer;
-    }
-    MedNewLevelSettings m_Settings;
-    bool m_Answer = false;
-    int m_Asked = 0;
-};
-
-// A dialog that answers a square 64 x 64 map with only a top layer of the set's row.
-void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
-{
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = terrainSet;
-    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
-}
-
-class CMedDocFile : public DocumentFixture
+class CMedDocFile : public LevelDocumentFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (m_Doc)
-            m_Doc->m_LevelSystem.Shutdown();
-        // The document's models go before the device they were made on.
-        m_Doc.reset();
-        Editor_ModelMgr::GetEffectModelManager().Reset();
-        if (m_TerrainsStarted)
-        {
-            V_HyperTerrain2Manager::Shutdown();
-            V_TerrainManager::Shutdown();
-        }
-        if (m_RasterizerStarted)
-            V_Rasterizer::Kill();
-        DocumentFixture::TearDown();
-    }
-
-    // The 3D view has started the rasterizer, as it has by the time the user opens a level.
-    void StartRasterizer()
-    {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        V_RasterizerInitParams params;
-        params.m_Resolution = 2;
-        params.m_IsWindowed = true;
-        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
-        m_RasterizerStarted = true;
-        // The view's engine start-up starts the model manager the placed items' models come from.
-        ASSERT_TRUE(Doc().m_ModelMgr.Initialize());
-    }
-
-    // The sample level, with a few records of every kind and no terrain, as a file in the data folder.
+    // The sample level, with a few records of every kind and no terrain, as a file in the data folder. Its two
+    // objects name type rows the document has not loaded: opening it drops them, each with its message.
     std::u16string WriteSampleLevel(const std::u16string& name)
     {
+        for (int object = 0; object < 2; ++object)
+            VorneTest::ExpectBox(u"ZYNEditor", u" does not exist anymore.", IDOK, MB_ICONSTOP);
         Level level;
         SampleLevel::Fill(level);
         const Bytes bytes = SampleLevel::SaveToBytes(level);
         EXPECT_FALSE(bytes.empty());
         WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
         return DataFolder().Path(name);
-    }
-
-    // The terrain and hyper-terrain managers as the 3D view starts them, over the document's archives.
-    void StartTerrains()
-    {
-        V_TerrainArchives archives;
-        archives.hTextureArchive = g_hTexturesArchive;
-        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
-        ASSERT_TRUE(V_TerrainManager::Init(2, archives));
-        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
-        m_TerrainsStarted = true;
     }
 
     // A level with a small top layer of ground and its default camera boundary, as New leaves it.
@@ -148,9 +86,6 @@ protected:
         Doc().m_CameraBoundaryManager.CreateDefaults();
         Doc().m_LevelSystem.m_MapName = u"Sample";
     }
-
-    bool m_RasterizerStarted = false;
-    bool m_TerrainsStarted = false;
 };
 } // namespace
 
@@ -260,8 +195,6 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
     V_String oldName;
     oldName = u"Old";
     doc.m_History.GetHeadNode()->element->m_Name = oldName;
-    // The sample level's second marker is of a type without a database row, whose model does not load.
-    VorneTest::ExpectBox(u"ZYNEditor", u"", IDOK);
     EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
 
     EXPECT_EQ(Text(doc.m_History.GetHeadNode()->element->m_Name), u"Start History");
@@ -308,7 +241,6 @@ TEST_F(CMedDocFile, ReadOnlyLevelOpensWithAWarningAndRefusesToOverwriteItself)
     const std::u16string path = WriteSampleLevel(u"locked.hvm");
     std::filesystem::permissions(DataFolder().Native() + "/locked.hvm", std::filesystem::perms::owner_read);
     CMedDoc& doc = Doc();
-    VorneTest::ExpectBox(u"ZYNEditor", u"", IDOK);
     VorneTest::ExpectBox(u"ZYNEditor", u"Warning - This map is read-only.  \nYou can not save changes to this map.",
                          IDOK, MB_ICONEXCLAMATION);
     EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
@@ -332,7 +264,8 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
     CMedDoc& doc = Doc();
     EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"empty.hvm").c_str()));
     EXPECT_FALSE(std::filesystem::exists(DataFolder().Native() + "/empty.hvm"));
-    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK,
+                         MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.CanBeSaved());
 }
 

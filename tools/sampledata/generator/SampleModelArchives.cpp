@@ -14,6 +14,21 @@ void Add(ArkWriter& writer, const char16_t* name, const std::vector<uint8_t>& by
 }
 } // namespace
 
+void SampleModelArchives::AddModels(ArkWriter& writer)
+{
+    ModelDataFileWriter model;
+    model.modelClass = 0;
+    V_LayerBox box;
+    box.m_Box.m_HalfDims = V_Vector(0.5f, 0.5f, 0.5f);
+    box.m_Box.m_Centre = V_Vector(0.0f, 0.0f, 1.0f);
+    model.boxes.Init(1);
+    model.boxes.AddBox(0, box);
+    const std::vector<uint8_t> bytes = model.Build();
+    Add(writer, u"TreeOak.vmd", bytes, false);
+    Add(writer, u"Rock.vmd", bytes, false);
+    AddMarkerModels(writer);
+}
+
 void SampleModelArchives::AddMeshes(ArkWriter& writer)
 {
     Add(writer, u"Box.msh", SampleModels::StaticBoxMesh(), false);
@@ -30,7 +45,7 @@ void SampleModelArchives::AddWeights(ArkWriter& writer)
     Add(writer, u"Column.wgt", SampleModels::SkinnedColumnWeights(), false);
 }
 
-void SampleModelArchives::AddModels(ArkWriter& writer)
+void SampleModelArchives::AddMarkerModels(ArkWriter& writer)
 {
     // A model without meshes or skeleton: enough for the editor's markers to load and start their class's state.
     ModelDataFileWriter marker;

@@ -1,7 +1,9 @@
 #pragma once
 // The model files of the sample data set: the Meshes archive holds a static box (entry 0) and a skinned column
 // (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0). The
-// Models archive holds the editor's marker models (a bare model of class 0 with one looping state) at their IDs.
+// Models archive holds the definitions of the Models table's rows at their IDs: two meshless models of the static
+// class whose one box (layer 0) stands half a unit each way around (0, 0, 1), then the editor's marker models (bare
+// models of the static class with one looping state) at 1478, 1480 and 1481.
 
 class ArkWriter;
 
@@ -16,8 +18,11 @@ public:
     static constexpr unsigned kGameplayMarkerModelID = 1480;
     static constexpr unsigned kSoundMarkerModelID = 1481;
 
+    static void AddModels(ArkWriter& writer);
     static void AddMeshes(ArkWriter& writer);
     static void AddSkeletons(ArkWriter& writer);
     static void AddWeights(ArkWriter& writer);
-    static void AddModels(ArkWriter& writer);
+
+private:
+    static void AddMarkerModels(ArkWriter& writer);
 };
