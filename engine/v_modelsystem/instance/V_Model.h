@@ -629,6 +629,9 @@ public:
     uint32_t GetAnimationVariantCount(uint32_t animationStateID) const;
     float GetSkeletonBlendFactor() const;
     bool IsMeshLODOnDemand() const;
+    // False without a definition; otherwise whether it, or anything it or its attached models refer to, is named
+    // by file name.
+    bool UsesFileNames() const;
     bool IsTextureLODOnDemand() const;
     bool IsMaterialLODOnDemand() const;
 
