@@ -42,6 +42,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
+    CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectCamWayPtNames(pool);
     CollectCameraBoundaryNames(pool);
@@ -53,6 +54,7 @@ void CMedDoc::ExportToLevel()
 {
     V_StringTable table;
     BuildLevelStringTable(table);
+    FillCameraPathData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -70,6 +72,7 @@ void CMedDoc::ImportFromLevel()
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
     ImportCameraMeshData();
+    ImportCameraPathData();
     ImportCameraSceneData();
     ImportCamWayPtData();
     ImportCameraBoundariesFromLevel();
