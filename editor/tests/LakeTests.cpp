@@ -38,6 +38,19 @@ class Lakes : public GroundFixture
 {
 protected:
     Editor_WaterManager& Manager() { return Doc().m_WaterManager; }
+
+    // The level's bytes. The ground's own trip through the file is the terrain section's; the lake flags stay in
+    // the lent grid while the level is written without it.
+    std::vector<uint8_t> SaveWithoutGround()
+    {
+        TerrainObjectStruct& layer = Doc().m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
+        V_Terrain* pGround = layer.m_pTerrainObject;
+        layer.m_pTerrainObject = nullptr;
+        VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+        std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(Doc().m_LevelSystem);
+        layer.m_pTerrainObject = pGround;
+        return bytes;
+    }
 };
 } // namespace
 
@@ -246,13 +259,7 @@ TEST_F(Lakes, LakesComeBackFromTheLevelFileWithTheirSettingsAndTheirVertices)
 
     doc.ExportLakes();
     ASSERT_EQ(doc.m_LevelSystem.m_NumLakeStructs, 2u);
-    // The ground's own trip through the file is the terrain section's; the lake flags stay in the lent grid while
-    // the level is written without it.
-    TerrainObjectStruct& layer = doc.m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
-    layer.m_pTerrainObject = nullptr;
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
-    layer.m_pTerrainObject = &ground;
+    const std::vector<uint8_t> bytes = SaveWithoutGround();
     ASSERT_FALSE(bytes.empty());
     doc.ReturnExportedLakeWater();
     doc.m_LevelSystem.ClearStorage();
@@ -456,11 +463,7 @@ TEST_F(LakeWater, WavesViscosityAndRipplesTravelWithTheWaterThroughTheLevelFile)
 
     doc.ExportLakes();
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData[0].m_hWaterObject, pWater);
-    TerrainObjectStruct& layer = doc.m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
-    layer.m_pTerrainObject = nullptr;
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
-    layer.m_pTerrainObject = &ground;
+    const std::vector<uint8_t> bytes = SaveWithoutGround();
     ASSERT_FALSE(bytes.empty());
     // The save gives the lake its water back before the level's records go.
     doc.ReturnExportedLakeWater();
