@@ -6,10 +6,12 @@
 #include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
+#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Terrain/V_Water.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -471,6 +473,309 @@ void Editor_Water::Rebuild(CMedDoc* pDoc)
     m_ExtentMaxX = maxX;
     m_ExtentMinY = minY;
     m_ExtentMaxY = maxY;
-    // The old surface no longer covers the lake; the new one is built with the lake drawing of the 3D view.
+    BuildWaterObject(pDoc);
+}
+
+V_Terrain* Editor_Water::GetActualTerrain(CMedDoc* pDoc) const
+{
+    V_ASSERT(pDoc);
+    Editor_Terrain* pEditorTerrain = GetEditorTerrain(pDoc);
+    V_ASSERT(pEditorTerrain);
+    V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
+    V_ASSERT(pTerrain);
+    return pTerrain;
+}
+
+namespace
+{
+constexpr float kLakeWaterGridResolution = 0.5f;
+constexpr uint32_t kLakeWaterLeafTiles = 8;
+constexpr uint32_t kLakeWaterSubQuadTreeTiles = 64;
+constexpr uint32_t kLakeWaterTilesPerRepeat = 8;
+constexpr uint32_t kLakeWaterChannels = 4;
+constexpr uint32_t kLakeWaterTileMultiple = 4;
+// Texture channels of the water: the surface texture, the reflection, the bump map and one more.
+constexpr uint32_t kLakeSurfaceChannel = 0;
+constexpr uint32_t kLakeReflectionChannel = 1;
+constexpr uint32_t kLakeBumpChannel = 2;
+constexpr uint32_t kLakeSpareChannel = 3;
+
+// Tiles added to reach a multiple of four.
+uint32_t LakeWaterPadding(uint32_t tiles)
+{
+    return tiles % kLakeWaterTileMultiple == 0 ? 0 : kLakeWaterTileMultiple - tiles % kLakeWaterTileMultiple;
+}
+
+// Moves a padded surface back inside the terrain's far edge, but never before its origin.
+float LakeWaterStart(float start, float size, float pad, float terrainStart, float terrainSize)
+{
+    if (terrainStart + terrainSize < start + size + pad)
+        start = std::max(start - pad, terrainStart);
+    return start;
+}
+} // namespace
+
+void Editor_Water::SetUpWaterMaterial(V_Water& water) const
+{
+    V_Material* pMaterial = V_MaterialManager::GetMaterial(water.m_hWaterMaterial);
+    V_ASSERT_MSG(water.m_hWaterMaterial != V_INVALID_HANDLE, u"hWaterMaterial != V_INVALID_HANDLE");
+    V_ASSERT(pMaterial);
+    if (!pMaterial)
+        return;
+    pMaterial->m_Ambient = V_ColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+    pMaterial->m_DiffuseSource = D3DMCS_COLOR1;
+    pMaterial->SetColorOp(0, D3DTOP_MODULATE);
+    pMaterial->SetColorArg1(0, D3DTA_TEXTURE);
+    pMaterial->SetColorArg2(0, D3DTA_DIFFUSE);
+    pMaterial->SetAlphaOp(0, D3DTOP_SELECTARG1);
+    pMaterial->SetAlphaArg1(0, D3DTA_DIFFUSE);
+    pMaterial->SetColorOp(1, D3DTOP_DISABLE);
+    pMaterial->SetAddressU(0, D3DTADDRESS_CLAMP);
+    pMaterial->SetAddressV(0, D3DTADDRESS_CLAMP);
+    pMaterial->SetAddressW(0, D3DTADDRESS_CLAMP);
+    pMaterial->SetMagFilter(0, D3DTEXF_LINEAR);
+    pMaterial->SetMinFilter(0, D3DTEXF_LINEAR);
+    pMaterial->SetTextureTransformFlags(0, D3DTTFF_COUNT2);
+}
+
+void Editor_Water::BuildWaterObject(CMedDoc* pDoc)
+{
     DestroyWaterObject();
+    const uint32_t tilesX = m_ExtentMaxX - m_ExtentMinX;
+    const uint32_t tilesY = m_ExtentMaxY - m_ExtentMinY;
+    if (tilesX == 0 || tilesY == 0)
+        return;
+    // Until the 3D view has started the engine's water there is none to take.
+    if (V_WaterManager::GetPoolSize() == 0)
+        return;
+    V_Terrain* pTerrain = GetActualTerrain(pDoc);
+    if (!pTerrain)
+        return;
+    const float r = pTerrain->GetGridResolution();
+    const V_Vector& terrainOrigin = pTerrain->GetOrigin();
+    float width = r * static_cast<float>(tilesX);
+    float depth = r * static_cast<float>(tilesY);
+    V_Vector origin(terrainOrigin.x + r * static_cast<float>(m_ExtentMinX),
+                    terrainOrigin.y + r * static_cast<float>(m_ExtentMinY), terrainOrigin.z + m_WaterLevel);
+    origin.w = terrainOrigin.w;
+    const float padX = r * static_cast<float>(LakeWaterPadding(tilesX));
+    const float padY = r * static_cast<float>(LakeWaterPadding(tilesY));
+    origin.x = LakeWaterStart(origin.x, width, padX, terrainOrigin.x, pTerrain->GetWorldWidth());
+    origin.y = LakeWaterStart(origin.y, depth, padY, terrainOrigin.y, pTerrain->GetWorldDepth());
+    width += padX;
+    depth += padY;
+
+    V_WaterInitParams params;
+    params.SetGridResolution(kLakeWaterGridResolution);
+    params.SetWorldSize(width, depth);
+    params.SetPosition(origin);
+    params.SetLeafNodeSize(kLakeWaterLeafTiles, kLakeWaterLeafTiles);
+    params.SetSubQuadTreeSize(kLakeWaterSubQuadTreeTiles, kLakeWaterSubQuadTreeTiles);
+    V_ASSERT(m_ScaleFactorX >= 1);
+    V_ASSERT(m_ScaleFactorY >= 1);
+    const uint32_t scaledX = kLakeWaterTilesPerRepeat * std::max(m_ScaleFactorX, 1u);
+    const uint32_t scaledY = kLakeWaterTilesPerRepeat * std::max(m_ScaleFactorY, 1u);
+    params.SetNumTextureChannels(kLakeWaterChannels);
+    for (uint32_t channel = 0; channel < kLakeWaterChannels; ++channel)
+    {
+        params.SetTextureChannelNumCoordinates(channel, 2);
+        params.SetTextureChannelCommon(channel, true);
+        const bool scaled = channel == kLakeSurfaceChannel || channel == kLakeBumpChannel;
+        params.SetTextureChannelTilesPerTexture(channel, scaled ? scaledX : kLakeWaterTilesPerRepeat,
+                                                scaled ? scaledY : kLakeWaterTilesPerRepeat);
+    }
+    params.SetWindDamping(V_Clamp(m_Viscosity, 0.0f, 1.0f));
+    params.SetNumWaveFunctions(m_WaveFunctions.GetSize());
+    uint32_t wave = 0;
+    for (auto* hNode = m_WaveFunctions.GetHeadNode(); hNode; hNode = hNode->next, ++wave)
+    {
+        const LakeWaveFunction& function = hNode->element;
+        params.SetWaveAmplitude(wave, function.m_Amplitude);
+        params.SetWavelength(wave, function.m_Wavelength);
+        params.SetWaveSpeed(wave, function.m_Speed);
+        params.SetWaveDirection(wave, function.m_Direction);
+        params.SetWaveWindAffected(wave, function.m_AffectedByWind != 0);
+        params.SetWaveDepthLimited(wave, function.m_AffectedByDepth != 0);
+    }
+    params.SetNumWaterEffects(m_WaterEffects.GetSize());
+    uint32_t effect = 0;
+    for (auto* hNode = m_WaterEffects.GetHeadNode(); hNode; hNode = hNode->next, ++effect)
+    {
+        const V_WaterEffectParams& source = hNode->element;
+        params.SetEffectID(effect, source.m_EffectID);
+        params.SetEffectDensity(effect, source.m_Density);
+        params.SetEffectFrequency(effect, source.m_Frequency);
+        params.SetEffectRangeMin(effect, source.m_RangeMin);
+        params.SetEffectRangeMax(effect, source.m_RangeMax);
+        params.SetEffectMinNormalAngle(effect, source.m_MinNormalAngle);
+        params.SetEffectMaxNormalAngle(effect, source.m_MaxNormalAngle);
+        params.SetEffectTiedToWavePeak(effect, source.m_IsTiedToWavePeak != 0, source.m_WaveIndex);
+        params.SetEffectTiedToWaveTrough(effect, source.m_IsTiedToWaveTrough != 0, source.m_WaveIndex);
+        params.SetEffectOrientToWaveDirection(effect, source.m_OrientToWaveDirection != 0, source.m_WaveIndex);
+        params.SetEffectTiedToLightDirection(effect, source.m_IsTiedToLightDirection != 0, source.m_hTiedToLight,
+                                             source.m_ConeAngle);
+    }
+
+    m_hWaterObject = V_WaterManager::CreateWater(params);
+    V_ASSERT(m_hWaterObject != V_INVALID_HANDLE);
+    V_Water* pWaterObject = GetWaterObject();
+    V_ASSERT(pWaterObject);
+    if (!pWaterObject)
+        return;
+    V_WaterManager::SetVisible(m_hWaterObject, true);
+    pWaterObject->SetUserID(m_LakeID);
+
+    // The water clamps what it is given; the lake keeps its own values.
+    V_WaterRippleManager& ripples = pWaterObject->GetRippleManager();
+    ripples.SetEnabled(m_RipplesEnabled);
+    ripples.SetDamping(m_RippleDampening);
+    ripples.SetUpdateInterval(std::clamp(m_RippleUpdateInterval, kLakeMinInterval, kLakeMaxInterval));
+    ripples.SetRandomDropsEnabled(m_RandomRipples);
+    ripples.SetMinDropHeight(m_RandomRippleMinDepth);
+    ripples.SetMaxDropHeight(m_RandomRippleMaxDepth);
+    ripples.SetDropDensity(m_RandomRippleDensity);
+    ripples.SetDropInterval(std::clamp(m_RandomRippleInterval, kLakeMinInterval, kLakeMaxInterval));
+
+    // A channel's default coordinates run across one repeat, v downwards: what the surface texture wants.
+    pWaterObject->SetTexture(kLakeSurfaceChannel, m_pSurfaceTextureAnimation
+                                                      ? m_pSurfaceTextureAnimation->GetCurrentTexture()
+                                                      : V_INVALID_HANDLE);
+    // The bump map waits for the device's bump-environment support, which this renderer reports it has not.
+    pWaterObject->SetTexture(kLakeBumpChannel, V_INVALID_HANDLE);
+    for (uint32_t channel : {kLakeReflectionChannel, kLakeBumpChannel, kLakeSpareChannel})
+        pWaterObject->SetTextureChannelEnabled(channel, false);
+    SetUpWaterMaterial(*pWaterObject);
+
+    UpdateWaterVertexFlags(pDoc, GetEditorTerrain(pDoc));
+    SetSurfaceColor(m_SurfaceColor);
+    UpdateSurfaceAlpha(pDoc);
+    m_DetailLevel = 0;
+}
+
+void Editor_Water::UpdateWaterVertexFlags(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain)
+{
+    V_ASSERT(pDoc);
+    V_ASSERT(pEditorTerrain);
+    V_Terrain* pTerrainObject = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
+    V_ASSERT(pTerrainObject);
+    V_Water* pWaterObject = GetWaterObject();
+    if (!pTerrainObject || !pWaterObject)
+        return;
+    const float r = pTerrainObject->GetGridResolution();
+    const uint32_t tilesAcross = pWaterObject->m_NumTilesAcross;
+    const uint32_t tilesDeep = pWaterObject->m_NumTilesDeep;
+    auto flagsAt = [&](float x, float y)
+    {
+        uint32_t index = 0;
+        pTerrainObject->GetClosestVertexIndex(x, y, index);
+        return pTerrainObject->GetVertex(index)->m_ApplicationFlags;
+    };
+    auto isInterior = [&](uint32_t flags)
+    { return V_TERRAIN_GET_LAKE_ID(flags) == m_LakeID && (flags & LAKE_STATE_INTERIOR) != 0; };
+    for (uint32_t row = 0; row < tilesDeep; ++row)
+        for (uint32_t column = 0; column < tilesAcross; ++column)
+        {
+            V_Vector position;
+            pWaterObject->GetFlatVertexPosition(column, row, position);
+            const uint32_t flags = flagsAt(position.x, position.y);
+            bool inside = isInterior(flags);
+            if (!inside && V_TERRAIN_GET_LAKE_ID(flags) == m_LakeID && (flags & LAKE_STATE_EDGE) != 0)
+                inside = isInterior(flagsAt(position.x + r, position.y)) ||
+                         isInterior(flagsAt(position.x, position.y + r)) ||
+                         isInterior(flagsAt(position.x + r, position.y + r));
+            const uint32_t old = pWaterObject->GetVertexFlags(column, row);
+            pWaterObject->SetVertexFlags(column, row, (old & ~3u) | (inside ? 0u : 1u));
+        }
+    for (uint32_t row = 0; row < tilesDeep; ++row)
+        for (uint32_t column = 0; column < tilesAcross; ++column)
+        {
+            if (pWaterObject->GetVertexFlags(column, row) & 1u)
+                continue;
+            bool shore = false;
+            for (int32_t dy = -1; dy <= 1 && !shore; ++dy)
+                for (int32_t dx = -1; dx <= 1 && !shore; ++dx)
+                {
+                    const int64_t x = static_cast<int64_t>(column) + dx, y = static_cast<int64_t>(row) + dy;
+                    if ((dx || dy) && x >= 0 && y >= 0 && x < tilesAcross && y < tilesDeep)
+                        shore = (pWaterObject->GetVertexFlags(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) &
+                                 1u) != 0;
+                }
+            if (shore)
+                pWaterObject->SetVertexFlags(column, row, pWaterObject->GetVertexFlags(column, row) | 2u);
+        }
+    pWaterObject->RebuildBoundsAndVisibility();
+}
+
+void Editor_Water::UpdateSurfaceAlpha(CMedDoc* pDoc)
+{
+    V_Water* pWaterObject = GetWaterObject();
+    if (!pWaterObject)
+        return;
+    V_Terrain* pTerrain = GetActualTerrain(pDoc);
+    if (!pTerrain)
+        return;
+    auto translucency = [&](float x, float y)
+    {
+        uint32_t index = 0;
+        pTerrain->GetClosestVertexIndex(x, y, index);
+        return static_cast<float>((pTerrain->GetVertex(index)->m_ApplicationFlags >> 8) & 0xFFu) / 255.0f;
+    };
+    for (uint32_t row = 0; row < pWaterObject->m_NumVertsDeep; ++row)
+        for (uint32_t column = 0; column < pWaterObject->m_NumVertsAcross; ++column)
+        {
+            V_Vector position;
+            pWaterObject->GetFlatVertexPosition(column, row, position);
+            const float x = position.x, y = position.y;
+            const bool wholeX = x == std::floor(x), wholeY = y == std::floor(y);
+            const float t0 = translucency(x, y);
+            float alpha = t0;
+            if (!wholeX && wholeY)
+                alpha = (t0 + translucency(x + 0.5f, y)) / 2.0f;
+            else if (wholeX && !wholeY)
+                alpha = (t0 + translucency(x, y + 0.5f)) / 2.0f;
+            else if (!wholeX && !wholeY)
+                alpha = (t0 + translucency(x + 0.5f, y) + translucency(x, y + 0.5f)) * 0.33333334f;
+            const uint32_t alphaByte = static_cast<uint32_t>(std::lround(V_Clamp(alpha, 0.0f, 1.0f) * 255.0f));
+            const V_Color old = pWaterObject->GetDiffuseColor(column, row);
+            pWaterObject->SetDiffuseColor(column, row, V_Color((old.GetPacked() & 0x00FFFFFFu) | (alphaByte << 24)));
+        }
+}
+
+void Editor_Water::ColorLakeBottom(CMedDoc* pDoc)
+{
+    V_Terrain* pTerrain = GetActualTerrain(pDoc);
+    if (!pTerrain)
+        return;
+    const float level = m_WaterLevel, start = m_BottomStartRange, end = m_BottomEndRange;
+    const float span = std::fabs(end - start);
+    for (auto* hNode = m_InteriorList.GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        V_TerrainVertex& vertex = *hNode->element;
+        const float h = vertex.m_Height;
+        V_Color color = m_BottomEndColor;
+        if (h >= level)
+            color = V_COLOR_WHITE;
+        else if (h >= level - start)
+            // Between the surface and the start depth the bottom fades from white to the start colour.
+            color.Lerp(V_COLOR_WHITE, m_BottomStartColor, start > 0.0f ? (level - h) / start : 1.0f);
+        else if (h >= level - end)
+            color.Lerp(m_BottomStartColor, m_BottomEndColor, span > 0.0f ? ((level - start) - h) / span : 1.0f);
+        vertex.m_DiffuseColor = color;
+    }
+    pTerrain->UpdateStaticDiffuseBuffers();
+}
+
+void Editor_Water::Animate(uint32_t time)
+{
+    V_Water* pWaterObject = GetWaterObject();
+    if (!pWaterObject)
+        return;
+    pWaterObject->Update(time);
+    if (m_pSurfaceTextureAnimation)
+    {
+        const uint32_t frame = m_pSurfaceTextureAnimation->GetCurrentFrame();
+        m_pSurfaceTextureAnimation->Update(time);
+        if (m_pSurfaceTextureAnimation->GetCurrentFrame() != frame)
+            pWaterObject->SetTexture(kLakeSurfaceChannel, m_pSurfaceTextureAnimation->GetCurrentTexture());
+    }
 }

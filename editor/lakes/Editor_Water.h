@@ -19,6 +19,7 @@
 
 class CMedDoc;
 class Editor_Terrain;
+class V_Terrain;
 
 // A terrain vertex's application flags: the lake state in bits 0 and 1, the water translucency in bits 8 to 15,
 // the lake ID in bits 16 to 31 (0: no lake).
@@ -101,6 +102,17 @@ public:
     // Brings the engine water in line with the vertex lists: none without edge vertices, a new one when the
     // extent of the interior changed, else only the water vertices' flags.
     void Rebuild(CMedDoc* pDoc);
+    // A new engine water, a flat grid at the water level over the build extent widened to whole multiples of four
+    // terrain tiles, with the lake's waves, ripples, surface texture and colours.
+    void BuildWaterObject(CMedDoc* pDoc);
+    // Which water vertices lie inside the lake (flag bit 0 clear) and which of those touch the outside (bit 1).
+    void UpdateWaterVertexFlags(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain);
+    // Each water vertex's alpha from the translucency of the terrain vertices under it.
+    void UpdateSurfaceAlpha(CMedDoc* pDoc);
+    // The interior vertices coloured by their depth, from the bottom's start colour to its end colour.
+    void ColorLakeBottom(CMedDoc* pDoc);
+    // The per-tick step: waves and ripples, and the surface animation's frame.
+    void Animate(uint32_t time);
     // The build extent the current water was built over; all zero forces the next Rebuild to build anew.
     void ClearBuildExtent();
     bool HasBuildExtent() const;
@@ -156,4 +168,7 @@ private:
     LakeWaveFunction* WaveToSet(uint32_t waveFunctionIndex);
     // The water's ripple manager, or null without a water object.
     V_WaterRippleManager* GetRippleManager() const;
+    // The lake's engine terrain, or null after the assertions.
+    V_Terrain* GetActualTerrain(CMedDoc* pDoc) const;
+    void SetUpWaterMaterial(V_Water& water) const;
 };

@@ -2,6 +2,10 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/V_Water.h"
+
+#include <cstdlib>
 #include <vector>
 
 using namespace MedTest;
@@ -34,6 +38,19 @@ class Lakes : public GroundFixture
 {
 protected:
     Editor_WaterManager& Manager() { return Doc().m_WaterManager; }
+
+    // The level's bytes. The ground's own trip through the file is the terrain section's; the lake flags stay in
+    // the lent grid while the level is written without it.
+    std::vector<uint8_t> SaveWithoutGround()
+    {
+        TerrainObjectStruct& layer = Doc().m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
+        V_Terrain* pGround = layer.m_pTerrainObject;
+        layer.m_pTerrainObject = nullptr;
+        VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+        std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(Doc().m_LevelSystem);
+        layer.m_pTerrainObject = pGround;
+        return bytes;
+    }
 };
 } // namespace
 
@@ -242,13 +259,7 @@ TEST_F(Lakes, LakesComeBackFromTheLevelFileWithTheirSettingsAndTheirVertices)
 
     doc.ExportLakes();
     ASSERT_EQ(doc.m_LevelSystem.m_NumLakeStructs, 2u);
-    // The ground's own trip through the file is the terrain section's; the lake flags stay in the lent grid while
-    // the level is written without it.
-    TerrainObjectStruct& layer = doc.m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
-    layer.m_pTerrainObject = nullptr;
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
-    layer.m_pTerrainObject = &ground;
+    const std::vector<uint8_t> bytes = SaveWithoutGround();
     ASSERT_FALSE(bytes.empty());
     doc.ReturnExportedLakeWater();
     doc.m_LevelSystem.ClearStorage();
@@ -318,4 +329,193 @@ TEST_F(Lakes, StoredValuesOutsideTheirRangesAreBroughtIntoThem)
     // A scale factor of 0 is no scale: the default stays.
     EXPECT_EQ(pLake->m_ScaleFactorX, 2u);
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData, nullptr);
+}
+
+namespace
+{
+// Lakes with their engine water: the rasterizer and the water manager started as the 3D view starts them.
+class LakeWater : public Lakes
+{
+protected:
+    void SetUp() override
+    {
+        Lakes::SetUp();
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        V_RasterizerInitParams params;
+        params.m_Resolution = 2;
+        params.m_IsWindowed = true;
+        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+        ASSERT_TRUE(V_WaterManager::Init(Editor_WaterManager::kNumLakes, V_WaterArchives(),
+                                         Editor_WaterManager::WaterDepthCallback, Editor_WaterManager::WindCallback));
+    }
+
+    void TearDown() override
+    {
+        if (m_Doc)
+        {
+            m_Doc->m_WaterManager.FreeAllLakes();
+            m_Doc->m_LevelSystem.FreeLakeData();
+        }
+        V_WaterManager::Shutdown();
+        V_Rasterizer::Kill();
+        Lakes::TearDown();
+    }
+
+    // A lake of interior vertices over the columns and rows given (inclusive), ringed by edge vertices.
+    Editor_Water& PaintLake(V_Terrain& ground, uint32_t lakeID, uint32_t minX, uint32_t maxX, uint32_t minY,
+                            uint32_t maxY)
+    {
+        const uint32_t across = ground.GetNumVertsAcross();
+        for (uint32_t y = minY - 1; y <= maxY + 1; ++y)
+            for (uint32_t x = minX - 1; x <= maxX + 1; ++x)
+            {
+                const bool inside = x >= minX && x <= maxX && y >= minY && y <= maxY;
+                MarkVertex(ground, y * across + x, lakeID, inside ? LAKE_STATE_INTERIOR : LAKE_STATE_EDGE);
+            }
+        Editor_Water* pLake = Manager().CreateLakeWithID(lakeID);
+        pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+        Manager().RebuildLakesFromTerrain(&Doc());
+        return *pLake;
+    }
+};
+} // namespace
+
+TEST_F(LakeWater, TheWaterCoversTheInteriorWidenedToWholeMultiplesOfFourTiles)
+{
+    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, 32.0f, [](float, float) { return -3.0f; });
+    // Interior columns 10 to 14 and rows 4 to 9: the extent widens by one each way to 9..15 by 3..10.
+    Editor_Water& lake = PaintLake(ground, 6, 10, 14, 4, 9);
+    lake.m_WaterLevel = -1.0f;
+    Manager().RebuildAllLakes();
+    V_Water* pWater = lake.GetWaterObject();
+    ASSERT_NE(pWater, nullptr);
+    EXPECT_EQ(lake.m_ExtentMinX, 9u);
+    EXPECT_EQ(lake.m_ExtentMaxX, 15u);
+    EXPECT_EQ(lake.m_ExtentMinY, 3u);
+    EXPECT_EQ(lake.m_ExtentMaxY, 10u);
+    // 6 tiles across become 8, 7 deep become 8, at half a tile a water tile.
+    EXPECT_EQ(pWater->m_WorldWidth, 8.0f);
+    EXPECT_EQ(pWater->m_WorldDepth, 8.0f);
+    EXPECT_EQ(pWater->m_NumTilesAcross, 16u);
+    V_Vector corner;
+    pWater->GetFlatVertexPosition(0, 0, corner);
+    EXPECT_EQ(corner.x, 9.0f);
+    EXPECT_EQ(corner.y, 3.0f);
+    EXPECT_EQ(corner.z, -1.0f);
+    EXPECT_EQ(pWater->GetUserID(), 6u);
+    EXPECT_EQ(lake.m_DetailLevel, 0);
+    // Over an interior vertex the water is inside, away from the lake outside; next to the outside it is shore.
+    uint32_t column = 0, row = 0;
+    pWater->GetClosestVertexIndices(12.0f, 6.0f, column, row);
+    EXPECT_EQ(pWater->GetVertexFlags(column, row) & 3u, 0u);
+    const struct
+    {
+        float x, y;
+        uint32_t flags;
+    } cases[] = {
+        // Past the shore, and on an edge vertex with no interior vertex right of or above it: outside.
+        {16.0f, 6.0f, 1u},
+        {15.0f, 6.0f, 1u},
+        // The last interior column touches the outside: shore.
+        {14.0f, 6.0f, 2u},
+        // An edge vertex with an interior neighbour right of it is inside.
+        {9.0f, 6.0f, 0u},
+    };
+    for (const auto& c : cases)
+    {
+        pWater->GetClosestVertexIndices(c.x, c.y, column, row);
+        EXPECT_EQ(pWater->GetVertexFlags(column, row) & 3u, c.flags) << c.x << ", " << c.y;
+    }
+
+    // Nothing changed: the same water stays.
+    Manager().RebuildAllLakes();
+    EXPECT_EQ(lake.GetWaterObject(), pWater);
+
+    // Near the far edge the widened surface moves back inside the terrain.
+    Editor_Water& edge = PaintLake(ground, 8, 26, 30, 20, 23);
+    Manager().RebuildAllLakes();
+    ASSERT_NE(edge.GetWaterObject(), nullptr);
+    edge.GetWaterObject()->GetFlatVertexPosition(0, 0, corner);
+    EXPECT_EQ(corner.x, 23.0f);
+    EXPECT_EQ(edge.GetWaterObject()->m_WorldWidth, 8.0f);
+}
+
+TEST_F(LakeWater, WavesViscosityAndRipplesTravelWithTheWaterThroughTheLevelFile)
+{
+    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, 32.0f, [](float, float) { return -3.0f; });
+    CMedDoc& doc = Doc();
+    Editor_Water& lake = PaintLake(ground, 4, 5, 12, 5, 12);
+    lake.SetViscosity(0.4f);
+    lake.SetRippleDampening(0.2f);
+    lake.SetRippleUpdateInterval(250);
+    lake.SetRandomRipples(false);
+    lake.SetRandomRippleDensity(0.5f);
+    lake.AddWaveFunction();
+    lake.SetWaveAmplitude(0, 1.5f);
+    lake.SetWaveWavelength(0, 4.0f);
+    lake.SetWaveSpeed(0, 2.0f);
+    lake.SetWaveAffectedByWind(0, true);
+    lake.SetWaveDirection(0, V_Vector(0.0f, 1.0f, 0.0f));
+    Manager().RebuildAllLakes();
+    V_Water* pWater = lake.GetWaterObject();
+    ASSERT_NE(pWater, nullptr);
+
+    doc.ExportLakes();
+    EXPECT_EQ(doc.m_LevelSystem.m_pLakeData[0].m_hWaterObject, pWater);
+    const std::vector<uint8_t> bytes = SaveWithoutGround();
+    ASSERT_FALSE(bytes.empty());
+    // The save gives the lake its water back before the level's records go.
+    doc.ReturnExportedLakeWater();
+    doc.m_LevelSystem.ClearStorage();
+    EXPECT_EQ(lake.GetWaterObject(), pWater);
+    EXPECT_EQ(pWater->GetUserID(), 4u);
+
+    Manager().FreeAllLakes();
+    V_File file;
+    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
+    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+    doc.ImportLakes();
+
+    Editor_Water* pBack = Manager().FindLake(4);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_Viscosity, 0.4f);
+    EXPECT_FLOAT_EQ(pBack->m_RippleDampening, 0.2f);
+    EXPECT_EQ(pBack->m_RippleUpdateInterval, 250u);
+    EXPECT_FALSE(pBack->m_RandomRipples);
+    // The random drops start from their defaults again.
+    EXPECT_EQ(pBack->m_RandomRippleDensity, 0.95f);
+    EXPECT_EQ(pBack->m_RandomRippleMinDepth, 0.006f);
+    EXPECT_EQ(pBack->m_RandomRippleInterval, 500u);
+    ASSERT_EQ(pBack->m_WaveFunctions.GetSize(), 1u);
+    const LakeWaveFunction& wave = *pBack->GetWaveFunction(0);
+    EXPECT_FLOAT_EQ(wave.m_Amplitude, 1.5f);
+    EXPECT_FLOAT_EQ(wave.m_Wavelength, 4.0f);
+    EXPECT_FLOAT_EQ(wave.m_Speed, 2.0f);
+    EXPECT_EQ(wave.m_AffectedByWind, 1);
+    EXPECT_EQ(wave.m_AffectedByDepth, 0);
+    EXPECT_NEAR(wave.m_Direction.y, 1.0f, 1e-4f);
+    // The lake is built again from the terrain, and the level's copy of the water is given back.
+    ASSERT_NE(pBack->GetWaterObject(), nullptr);
+    EXPECT_EQ(doc.m_LevelSystem.m_pLakeData, nullptr);
+}
+
+TEST_F(Lakes, TheLakeBottomDarkensWithDepthFromTheStartToTheEndColour)
+{
+    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, 8.0f, [](float x, float) { return -x; });
+    Editor_Water* pLake = Manager().CreateLakeWithID(1);
+    pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pLake->m_BottomStartColor = V_Color(0xFF000000u);
+    pLake->m_BottomEndColor = V_Color(0xFF0000FEu);
+    pLake->m_BottomStartRange = 0.0f;
+    pLake->m_BottomEndRange = 4.0f;
+    for (uint32_t x = 0; x <= 6; ++x)
+        pLake->m_InteriorList.AddTail(ground.GetVertex(x));
+    pLake->m_WaterLevel = 0.0f;
+    pLake->ColorLakeBottom(&Doc());
+    EXPECT_EQ(ground.GetVertex(0)->m_DiffuseColor.GetPacked(), 0xFFFFFFFFu);
+    // Two below the level: halfway between the two bottom colours.
+    EXPECT_EQ(ground.GetVertex(2)->m_DiffuseColor.GetPacked(), 0xFF00007Fu);
+    EXPECT_EQ(ground.GetVertex(4)->m_DiffuseColor.GetPacked(), 0xFF0000FEu);
+    EXPECT_EQ(ground.GetVertex(6)->m_DiffuseColor.GetPacked(), 0xFF0000FEu);
 }
