@@ -50,6 +50,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     V_Pool<V_String> pool(4, 4);
     CollectObjectNames(pool);
     CollectMarkerNames(pool);
+    CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectSoundNames(pool);
     CollectLightNames(pool);
@@ -65,6 +66,7 @@ void CMedDoc::ExportToLevel()
     BuildLevelStringTable(table);
     FillObjectData(table);
     FillMarkerData(table);
+    FillCameraPathData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
     FillSoundData(table);
@@ -87,6 +89,7 @@ void CMedDoc::ImportFromLevel()
     ImportObjectData();
     ImportMarkerData(true);
     ImportCameraMeshData();
+    ImportCameraPathData();
     ImportCameraSceneData();
     ImportCamWayPtData();
     ImportCameraBoundariesFromLevel();
