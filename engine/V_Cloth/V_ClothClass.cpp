@@ -55,6 +55,7 @@ void V_ClothClass::Destroy()
     m_NumClothNodes = 0xFFFFFFFFu;
     m_NumSprings = 0xFFFFFFFFu;
     m_Scale = 1.0f;
+    m_DrawFactor = 0.0f;
     m_IsCreated = 0;
     m_Attachments.Clear();
     m_RigidBodies.RemoveAll();

@@ -135,6 +135,9 @@ public:
     // The cloth file: versions 100 to 104 are read, 104 written. A file that fails leaves the cloth destroyed.
     bool LoadFromArchive(const char16_t* entryName, V_ArkHandle hArchive, V_ArkHandle hMaterialArchive = nullptr,
                          V_MeshDrawer* pMeshDrawer = nullptr);
+    // The archive's entry of that index (a cloth resource identifier).
+    bool LoadFromArchive(uint32_t resourceID, V_ArkHandle hArchive, V_ArkHandle hMaterialArchive = nullptr,
+                         V_MeshDrawer* pMeshDrawer = nullptr);
     bool LoadFromFile(const char16_t* path, V_ArkHandle hMaterialArchive = nullptr, V_MeshDrawer* pMeshDrawer = nullptr);
     bool Load(V_File& file);
     bool SaveToFile(const char16_t* path) const;
@@ -230,6 +233,15 @@ public:
     void SetSpecularAlpha(float alpha);
     void SetEmissiveAlpha(float alpha);
     const V_Color& GetRecordColor() const { return m_RecordColor; }
+    const V_Color& GetDiffuseTint() const { return m_DiffuseTint; }
+    const V_Color& GetAmbientTint() const { return m_AmbientTint; }
+    const V_Color& GetSpecularTint() const { return m_SpecularTint; }
+    const V_Color& GetEmissiveTint() const { return m_EmissiveTint; }
+    const V_Color& GetExtraColor() const { return m_ExtraColor; }
+    float GetAmbientScale() const { return m_AmbientScale; }
+    // The depth the mesh drawer sorts the cloth's record by, as a model's draw factor.
+    void SetDrawFactor(float drawFactor) { m_DrawFactor = drawFactor; }
+    float GetDrawFactor() const { return m_DrawFactor; }
 
     uint32_t GetUVAnimationID(uint32_t stage) const { return stage < V_CLOTH_TEXTURE_SET_TOTAL ? m_UVIDs[stage] : 0; }
     uint32_t GetMaterialResourceID() const { return m_MaterialResourceID; }
@@ -265,6 +277,8 @@ private:
     bool ReadNodes(V_File& file, uint32_t version);
     bool ReadSprings(V_File& file, uint32_t version);
     bool ReadAttachments(V_File& file, uint32_t version);
+    // Load from an open file, then the drawing with the material archive and the drawer.
+    bool LoadOpened(V_File& file, V_ArkHandle hMaterialArchive, V_MeshDrawer* pMeshDrawer);
 
     uint8_t m_IsCreated = 0;
     V_ClothNode* m_pClothNodes = nullptr;
@@ -307,6 +321,7 @@ private:
     V_Color m_EmissiveTint{0xFFFFFFFFu};
     V_Color m_ExtraColor{0xFFFFFFFFu};
     float m_AmbientScale = 1.0f;
+    float m_DrawFactor = 0.0f;
     V_UVAnimation m_UVA[V_CLOTH_TEXTURE_SET_TOTAL];
     // The references the stages hold on their definitions.
     V_UVAnimationDataHandle m_hUVAData[V_CLOTH_TEXTURE_SET_TOTAL] = {};

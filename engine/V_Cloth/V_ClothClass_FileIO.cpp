@@ -42,23 +42,28 @@ bool V_ClothClass::LoadFromArchive(const char16_t* entryName, V_ArkHandle hArchi
 {
     V_ASSERT(!m_IsCreated);
     V_File file;
-    if (m_IsCreated || !file.OpenForReadFrom(entryName, hArchive) || !Load(file))
-        return false;
-    m_hMaterialArchiveHandle = hMaterialArchive;
-    m_pMeshDrawer = pMeshDrawer;
-    if (pMeshDrawer && !FinishDrawing(true))
-    {
-        Destroy();
-        return false;
-    }
-    return true;
+    return !m_IsCreated && file.OpenForReadFrom(entryName, hArchive) && LoadOpened(file, hMaterialArchive, pMeshDrawer);
+}
+
+bool V_ClothClass::LoadFromArchive(uint32_t resourceID, V_ArkHandle hArchive, V_ArkHandle hMaterialArchive,
+                                   V_MeshDrawer* pMeshDrawer)
+{
+    V_ASSERT(!m_IsCreated);
+    V_File file;
+    return !m_IsCreated && hArchive && file.OpenInArchive(resourceID, hArchive) &&
+           LoadOpened(file, hMaterialArchive, pMeshDrawer);
 }
 
 bool V_ClothClass::LoadFromFile(const char16_t* path, V_ArkHandle hMaterialArchive, V_MeshDrawer* pMeshDrawer)
 {
     V_ASSERT(!m_IsCreated);
     V_File file;
-    if (m_IsCreated || !file.OpenForRead(path) || !Load(file))
+    return !m_IsCreated && file.OpenForRead(path) && LoadOpened(file, hMaterialArchive, pMeshDrawer);
+}
+
+bool V_ClothClass::LoadOpened(V_File& file, V_ArkHandle hMaterialArchive, V_MeshDrawer* pMeshDrawer)
+{
+    if (!Load(file))
         return false;
     m_hMaterialArchiveHandle = hMaterialArchive;
     m_pMeshDrawer = pMeshDrawer;

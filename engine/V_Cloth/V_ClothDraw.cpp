@@ -368,6 +368,7 @@ void V_ClothClass::Draw()
     request.m_PrimitiveCount = GetPrimitiveCount();
     request.m_pWorldMatrix = &world;
     request.m_Color = m_RecordColor;
+    request.m_Depth = m_DrawFactor;
     request.m_pMaterial = pMaterial;
     request.m_hIndexBuffer = m_hIndexBuffer;
     V_StreamSet* pStreamSet = nullptr;

@@ -59,6 +59,15 @@ V_ClothClass* ClothManagerKeep(V_ClothClass* pCloth, V_PoolList<V_ClothClass>::N
     ClothManager().m_Pool.Release(hCloth);
     return nullptr;
 }
+
+// A pooled cloth that build(cloth, state) made; null when every pooled cloth is in use or the build fails.
+template <typename Build> V_ClothClass* ClothManagerCreate(Build build)
+{
+    ClothManagerState& state = ClothManager();
+    V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
+    V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
+    return pCloth ? ClothManagerKeep(pCloth, hCloth, build(*pCloth, state)) : nullptr;
+}
 } // namespace
 
 void V_ClothManager::SetCapacity(uint32_t capacity)
@@ -257,33 +266,33 @@ uint16_t V_ClothManager::Update(uint32_t gameTime, bool subStepping)
 
 V_ClothClass* V_ClothManager::CreateClothFromArchive(const char16_t* entryName)
 {
-    ClothManagerState& state = ClothManager();
-    V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
-    V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
-    return pCloth ? ClothManagerKeep(pCloth, hCloth,
-                                     pCloth->LoadFromArchive(entryName, state.m_hClothArchive,
-                                                             state.m_hMaterialArchive, &state.m_MeshDrawer))
-                  : nullptr;
+    return ClothManagerCreate(
+        [&](V_ClothClass& cloth, ClothManagerState& state) {
+            return cloth.LoadFromArchive(entryName, state.m_hClothArchive, state.m_hMaterialArchive,
+                                         &state.m_MeshDrawer);
+        });
+}
+
+V_ClothClass* V_ClothManager::CreateClothFromArchive(uint32_t resourceID)
+{
+    return ClothManagerCreate(
+        [&](V_ClothClass& cloth, ClothManagerState& state) {
+            return cloth.LoadFromArchive(resourceID, state.m_hClothArchive, state.m_hMaterialArchive,
+                                         &state.m_MeshDrawer);
+        });
 }
 
 V_ClothClass* V_ClothManager::CreateClothFromFile(const char16_t* path)
 {
-    ClothManagerState& state = ClothManager();
-    V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
-    V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
-    return pCloth ? ClothManagerKeep(pCloth, hCloth,
-                                     pCloth->LoadFromFile(path, state.m_hMaterialArchive, &state.m_MeshDrawer))
-                  : nullptr;
+    return ClothManagerCreate([&](V_ClothClass& cloth, ClothManagerState& state)
+                              { return cloth.LoadFromFile(path, state.m_hMaterialArchive, &state.m_MeshDrawer); });
 }
 
 V_ClothClass* V_ClothManager::CreateCloth(const V_ClothCreationProperties& creationProperties)
 {
-    ClothManagerState& state = ClothManager();
-    V_PoolList<V_ClothClass>::Node* hCloth = nullptr;
-    V_ClothClass* pCloth = state.m_pCloths ? state.m_Pool.Acquire(hCloth) : nullptr;
-    return pCloth ? ClothManagerKeep(pCloth, hCloth,
-                                     pCloth->Create(creationProperties, &state.m_MeshDrawer, state.m_hMaterialArchive))
-                  : nullptr;
+    return ClothManagerCreate(
+        [&](V_ClothClass& cloth, ClothManagerState& state)
+        { return cloth.Create(creationProperties, &state.m_MeshDrawer, state.m_hMaterialArchive); });
 }
 
 void V_ClothManager::DestroyCloth(V_ClothClass* pCloth)

@@ -41,6 +41,8 @@ public:
 
     // Null when every pooled cloth is in use or the cloth does not build or load.
     static V_ClothClass* CreateClothFromArchive(const char16_t* entryName);
+    // The cloth archive's entry of that index (a cloth resource identifier).
+    static V_ClothClass* CreateClothFromArchive(uint32_t resourceID);
     static V_ClothClass* CreateClothFromFile(const char16_t* path);
     static V_ClothClass* CreateCloth(const V_ClothCreationProperties& creationProperties);
     static void DestroyCloth(V_ClothClass* pCloth);

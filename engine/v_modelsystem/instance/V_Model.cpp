@@ -173,6 +173,8 @@ void V_Model::SetDefaults()
     m_pModelAttachments = nullptr;
     m_ppEffectAttachments = nullptr;
     m_ppClothAttachments = nullptr;
+    m_pRigidBodies = nullptr;
+    m_RigidBodyCount = 0;
     m_pModelAttachmentDrawOrder = nullptr;
     m_ShadowCount = 0;
     std::fill(std::begin(m_pShadowGroups), std::end(m_pShadowGroups), nullptr);
@@ -274,6 +276,8 @@ bool V_Model::InitCommon(V_ModelData* pModelData, V_ListNode<V_ArkNode*>* hArchi
 
     if (success && !options.m_SkipModelAttachments)
         success = InitModelAttachments(hArchive);
+    if (success && !options.m_SkipRigidBodiesAndCloth)
+        success = InitRigidBodies() && InitClothAttachments();
     if (!success)
     {
         Reset();
@@ -301,6 +305,7 @@ void V_Model::Destroy()
     DestroyWeights();
     DestroyModelAttachments();
     DestroyClothAttachments();
+    DestroyRigidBodies();
     DestroyEffectAttachments();
     V_FreeArray(m_pModelColorData);
     DestroyMaterials();
@@ -416,14 +421,9 @@ V_Model& V_Model::operator=(const V_Model& model)
     m_ModelsAttached = model.m_ModelsAttached;
     m_ModelsWereAttached = model.m_ModelsWereAttached;
 
-    // Cloth is not copied: the copy gets empty slots. Effects are not copied either; they start during updates.
-    m_ClothAttachmentCount = model.m_ClothAttachmentCount;
-    if (m_ClothAttachmentCount > 0)
-    {
-        m_ppClothAttachments = V_NewArray<void*>(m_ClothAttachmentCount, V_THIS_FILE, __LINE__);
-        std::fill_n(m_ppClothAttachments, m_ClothAttachmentCount, nullptr);
-        m_pClothKeyTimers = ModelCopiedArray(model.m_pClothKeyTimers, m_ClothAttachmentCount);
-    }
+    // Effects are not copied; they start during updates.
+    CopyClothAttachments(model);
+    CopyRigidBodies(model);
 
     if (m_MeshCount > 0 && model.m_ppMeshes)
     {

@@ -4,6 +4,7 @@
 // and the key timers of the current animation variant).
 
 #include "v_modelsystem/V_ModelSystem.h"
+#include "v_modelsystem/instance/V_ModelClothSystem.h"
 #include "v_modelsystem/instance/V_ModelColorData.h"
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
@@ -21,6 +22,7 @@
 
 class V_AnimationData;
 class V_BBox;
+class V_ClothClass;
 class V_EventMarker;
 class V_File;
 class V_LayerBox;
@@ -33,6 +35,7 @@ class V_Mesh;
 class V_ModelAttachment;
 class V_ModelData;
 class V_ModelManager;
+class V_ModelRigidBody;
 class V_ModelShadowGroup;
 struct V_ModelShadow;
 class V_PathName;
@@ -509,6 +512,24 @@ public:
     bool IsPoseChanged() const;
     float GetCurrentAnimationTime() const;
 
+    // Rigid bodies: one live body per rigid body of the definition, placed on its link every update; the bodies
+    // take the z of the model's scale. Drawn for debugging as outlines or solids.
+    void UpdateRigidBodyTransform(uint32_t bodyIndex, const V_Matrix& world);
+    void SetRigidBodiesScale(const V_Vector& scale);
+    void DrawRigidBodies(bool outline);
+    uint32_t GetRigidBodyCount() const { return m_RigidBodyCount; }
+    const V_ModelRigidBody* GetRigidBody(uint32_t bodyIndex) const;
+
+    // Cloth attachments, through the process's cloth system (V_ModelClothSystem): pinned to their joint groups and
+    // stepped by the update, colliding with the bodies of their rigid-body groups, queued for drawing.
+    void UpdateClothAttachments(uint32_t time, const V_Matrix& world);
+    void LinkClothColliders();
+    // Moves every cloth onto its joint group under transform and simulates it for step milliseconds.
+    void PlaceClothAttachments(const V_Matrix& transform, uint32_t step);
+    void DrawCloth();
+    // Null when the attachment has no cloth.
+    V_ClothClass* GetClothAttachment(uint32_t attachmentIndex) const;
+
     // A variant of a random state drawn by weight with the manager's generator; -1 when none can be drawn.
     int32_t PickRandomVariant(const V_AnimationState& state) const;
 
@@ -728,6 +749,19 @@ private:
     void DestroyModelAttachments();
     void DestroyEffectAttachments();
     void DestroyClothAttachments();
+    bool InitRigidBodies();
+    void DestroyRigidBodies();
+    void CopyRigidBodies(const V_Model& model);
+    // Every body the cloth pass did not place; then every body counts as not placed for the next pass.
+    void UpdateRemainingRigidBodies(const V_Matrix& world);
+    bool InitClothAttachments();
+    void CopyClothAttachments(const V_Model& model);
+    void LinkClothColliders(uint32_t clothIndex);
+    // The joint group's joints in the world, the first count of them; false when the group is not the skeleton's.
+    bool GetJointGroupPositions(uint32_t groupIndex, const V_Matrix& world, V_Vector* pPositions, uint32_t count) const;
+    void ScaleClothAttachments(float scale);
+    // visit(system, cloth) for every cloth the attachments hold.
+    template <typename Visit> void ForCloth(Visit visit) const;
 
     uint8_t m_IsInitialized;
     uint8_t m_IsBlendingEnabled;
@@ -790,7 +824,9 @@ private:
     V_Weight** m_ppWeights;
     V_Model* m_pModelAttachments;
     void** m_ppEffectAttachments;
-    void** m_ppClothAttachments;
+    V_ClothClass** m_ppClothAttachments;
+    V_ModelRigidBody* m_pRigidBodies;
+    uint32_t m_RigidBodyCount;
     uint32_t* m_pModelAttachmentDrawOrder;
     V_BitArray m_MeshesEnabled;
     V_BitArray m_MeshEnableStates;
@@ -854,4 +890,12 @@ template <typename SetMesh> inline void V_Model::ForTree(bool recursive, bool me
     if (recursive && meshesFirst)
         for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
             setMesh(m_pModelAttachments[i], V_MAX_ULONG);
+}
+
+template <typename Visit> inline void V_Model::ForCloth(Visit visit) const
+{
+    V_ModelClothSystem* pSystem = V_ModelClothSystem::Get();
+    for (uint32_t i = 0; pSystem && m_ppClothAttachments && i < m_ClothAttachmentCount; ++i)
+        if (m_ppClothAttachments[i])
+            visit(*pSystem, m_ppClothAttachments[i]);
 }

@@ -164,6 +164,8 @@ void V_Model::ResetKeyFrameColors()
                   std::end(m_pModelColorData[mesh].m_KeyFrameColors), V_COLOR_WHITE);
         m_pModelColorData[mesh].m_KeyFrameScale = 1.0f;
     }
+    ForCloth([](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetKeyFrameColors(pCloth, V_ModelClothKeyFrameColors()); });
 }
 
 void V_Model::StartTrackTimers(V_ModelKeyFrameTimer* pTimers, uint32_t count,

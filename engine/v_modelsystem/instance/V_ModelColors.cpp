@@ -95,6 +95,16 @@ void V_Model::WriteColors(bool ambient, uint32_t source, const V_ColorFloat* pCo
                           bool recursive)
 {
     V_ASSERT(m_pModelData);
+    if (recursive)
+        ForCloth(
+            [&](V_ModelClothSystem& system, V_ClothClass* pCloth)
+            {
+                const V_ModelClothColor which = ambient ? V_ModelClothColor::AMBIENT : V_ModelClothColor::DIFFUSE;
+                if (pColor)
+                    system.SetColor(pCloth, which, *pColor, source);
+                else
+                    system.SetAlpha(pCloth, which, *pAlpha);
+            });
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             {

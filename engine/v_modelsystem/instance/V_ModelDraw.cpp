@@ -97,6 +97,7 @@ void V_Model::Draw()
     }
     m_UseFallbackMaterial = 0;
     DrawModelAttachments();
+    DrawCloth();
 }
 
 void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride)

@@ -21,6 +21,17 @@ V_Matrix ModelTexturePan(float u, float v)
     return matrix;
 }
 
+// The cloth colour whose source a colour record's source member is.
+V_ModelClothColor ModelClothColorOfSource(uint32_t V_ModelColorData::*pSource)
+{
+    if (pSource == &V_ModelColorData::m_AmbientSource)
+        return V_ModelClothColor::AMBIENT;
+    if (pSource == &V_ModelColorData::m_SpecularSource)
+        return V_ModelClothColor::SPECULAR;
+    if (pSource == &V_ModelColorData::m_EmissiveSource)
+        return V_ModelClothColor::EMISSIVE;
+    return V_ModelClothColor::DIFFUSE;
+}
 } // namespace
 
 void V_Model::CopyLoadedMaterialColors()
@@ -280,6 +291,8 @@ void V_Model::SetDrawFactor(float drawFactor)
     m_DrawFactor = std::clamp(drawFactor, 0.0f, 1.0f);
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].SetDrawFactor(drawFactor);
+    ForCloth([drawFactor](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetDrawFactor(pCloth, drawFactor); });
 }
 
 void V_Model::SetMeshDynamic(int32_t meshIndex, bool dynamic, bool recursive)
@@ -371,6 +384,8 @@ void V_Model::SetSpecular(const V_ColorFloat& color, uint32_t source, bool recur
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetSpecular(color, source, recursive) : model.SetMeshSpecular(mesh, color, source); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetColor(pCloth, V_ModelClothColor::SPECULAR, color, source); });
 }
 
 void V_Model::SetEmissive(const V_ColorFloat& color, uint32_t source, bool recursive)
@@ -378,6 +393,8 @@ void V_Model::SetEmissive(const V_ColorFloat& color, uint32_t source, bool recur
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetEmissive(color, source, recursive) : model.SetMeshEmissive(mesh, color, source); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetColor(pCloth, V_ModelClothColor::EMISSIVE, color, source); });
 }
 
 void V_Model::SetSpecularAlpha(uint32_t source, float alpha, bool recursive)
@@ -386,6 +403,8 @@ void V_Model::SetSpecularAlpha(uint32_t source, float alpha, bool recursive)
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetSpecularAlpha(source, alpha, recursive) : model.SetMeshSpecularAlpha(mesh, source, alpha); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetAlpha(pCloth, V_ModelClothColor::SPECULAR, alpha); });
 }
 
 void V_Model::SetEmissiveAlpha(uint32_t source, float alpha, bool recursive)
@@ -394,6 +413,8 @@ void V_Model::SetEmissiveAlpha(uint32_t source, float alpha, bool recursive)
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetEmissiveAlpha(source, alpha, recursive) : model.SetMeshEmissiveAlpha(mesh, source, alpha); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetAlpha(pCloth, V_ModelClothColor::EMISSIVE, alpha); });
 }
 
 void V_Model::SetPower(float power, bool recursive)
@@ -402,6 +423,7 @@ void V_Model::SetPower(float power, bool recursive)
     ForTree(recursive, true,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetPower(power, recursive) : model.SetMeshPower(mesh, power); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth) { system.SetPower(pCloth, power); });
 }
 
 void V_Model::SetTintColor(V_Color color, bool recursive)
@@ -410,6 +432,7 @@ void V_Model::SetTintColor(V_Color color, bool recursive)
     ForTree(recursive, true,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetTintColor(color, recursive) : model.SetMeshTintColor(mesh, color); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth) { system.SetTintColor(pCloth, color); });
 }
 
 void V_Model::SetOpacity(float opacity, bool recursive)
@@ -418,6 +441,7 @@ void V_Model::SetOpacity(float opacity, bool recursive)
     ForTree(recursive, true,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetOpacity(opacity, recursive) : model.SetMeshOpacity(mesh, opacity); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth) { system.SetOpacity(pCloth, opacity); });
 }
 
 void V_Model::SetSource(uint32_t V_ModelColorData::*pSource, uint32_t source, bool recursive)
@@ -425,6 +449,8 @@ void V_Model::SetSource(uint32_t V_ModelColorData::*pSource, uint32_t source, bo
     ForTree(recursive, false,
             [&](V_Model& model, uint32_t mesh)
             { mesh == V_MAX_ULONG ? model.SetSource(pSource, source, recursive) : model.SetMeshSource(mesh, pSource, source); });
+    ForCloth([&](V_ModelClothSystem& system, V_ClothClass* pCloth)
+             { system.SetSource(pCloth, ModelClothColorOfSource(pSource), source); });
 }
 
 bool V_Model::MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count)

@@ -409,5 +409,7 @@ bool V_Model::ReadState(V_File& file)
     else
         ResetAnimation(true);
     SetAnimationAlpha(alpha, true, false);
+    // The cloth hangs from where the model now stands, settled as after five seconds.
+    PlaceClothAttachments(m_Transform, 5000);
     return true;
 }

@@ -328,13 +328,6 @@ void V_Model::DestroyEffectAttachments()
     m_EffectAttachmentCount = 0;
 }
 
-void V_Model::DestroyClothAttachments()
-{
-    V_FreeArray(m_ppClothAttachments);
-    V_FreeArray(m_pClothKeyTimers);
-    m_ClothAttachmentCount = 0;
-}
-
 void V_Model::InitColorData()
 {
     V_ASSERT(m_pModelData);

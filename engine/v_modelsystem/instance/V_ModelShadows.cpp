@@ -8,6 +8,7 @@
 #include "V_Standard/V_MemoryManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {

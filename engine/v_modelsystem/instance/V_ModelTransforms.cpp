@@ -225,6 +225,8 @@ void V_Model::UpdateAttachments(uint32_t time, const V_Matrix& world)
 {
     UpdateMeshTransforms(world);
     UpdateModelAttachments(time, world);
+    UpdateClothAttachments(time, world);
+    UpdateRemainingRigidBodies(world);
     UpdateShadowTransforms();
 }
 
@@ -263,6 +265,8 @@ void V_Model::SetScale(const V_Vector& scale, bool force)
         return;
     m_Scale = scale;
     SetShadowScale(scale);
+    SetRigidBodiesScale(scale);
+    ScaleClothAttachments(scale.z);
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].SetScale(scale, false);
 }
@@ -351,8 +355,20 @@ void V_Model::ApplyClothKeyFrame(uint32_t clothIndex)
     if (clothIndex >= m_ClothAttachmentCount || !m_pClothKeyTimers || !pFrames)
         return;
     const V_ModelKeyFrameTimer& timer = m_pClothKeyTimers[clothIndex];
-    if (timer.m_PrecedingKeyFrame < timer.m_FrameCount && pFrames[timer.m_PrecedingKeyFrame].m_EnableChanged)
-        SetClothAttachmentEnabled(false, clothIndex, pFrames[timer.m_PrecedingKeyFrame].m_Enable.m_Enabled != 0);
+    if (timer.m_PrecedingKeyFrame >= timer.m_FrameCount)
+        return;
+    const V_ClothKeyFrameData& preceding = pFrames[timer.m_PrecedingKeyFrame];
+    if (preceding.m_EnableChanged)
+        SetClothAttachmentEnabled(false, clothIndex, preceding.m_Enable.m_Enabled != 0);
+    V_ModelClothSystem* pSystem = V_ModelClothSystem::Get();
+    V_ClothClass* pCloth = m_ppClothAttachments ? m_ppClothAttachments[clothIndex] : nullptr;
+    if (!preceding.m_DataChanged || timer.m_FollowingKeyFrame >= timer.m_FrameCount || !pSystem || !pCloth)
+        return;
+    V_ModelClothKeyFrameColors colors;
+    pSystem->GetKeyFrameColors(pCloth, colors);
+    ModelApplyColorBlock(preceding.m_ColorData, pFrames[timer.m_FollowingKeyFrame].m_ColorData, timer.m_KeyFrameAlpha,
+                         V_COLOR_DATA_CHANNEL_TOTAL, colors.m_Colors, &colors.m_Scalar);
+    pSystem->SetKeyFrameColors(pCloth, colors);
 }
 
 void V_Model::ApplyMaterialKeyFrame()

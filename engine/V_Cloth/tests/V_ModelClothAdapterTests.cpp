@@ -1,0 +1,159 @@
+#include "v_modelsystem/tests/LitTestScene.h"
+#include "TestPng.h"
+#include "v_modelsystem/tests/ModelInstanceFixture.h"
+
+#include "V_Cloth/V_ClothManager.h"
+#include "V_Cloth/V_ModelClothAdapter.h"
+#include "V_Rasterizer/V_LightManager.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+using namespace ModelTest;
+
+namespace
+{
+// Five by five nodes a quarter apart, in x and z from the origin; vertex numbers count column by column, so vertex 4
+// is the top of the first column.
+constexpr uint16_t kFlagSide = 5;
+constexpr uint32_t kFlagTop = 4;
+
+// The fixture model with a flag of the cloth manager pinned by one corner to the column's top joint, through the
+// adapter the 3D view installs.
+class V_ModelClothAdapterTest : public ModelInstanceTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelInstanceTest::SetUp();
+        V_ClothManager::Init(V_INVALID_HANDLE, V_INVALID_HANDLE);
+        V_ModelClothSystem::Install(&V_ModelClothAdapter::Get());
+        V_ClothCreationProperties properties;
+        properties.m_ClothColumns = kFlagSide;
+        properties.m_ClothRows = kFlagSide;
+        properties.m_DefaultNodeDistance = 0.25f;
+        properties.m_Orientation = 2;
+        properties.m_StructuralStiffness = 20.0f;
+        V_ClothClass* pFlag = V_ClothManager::CreateCloth(properties);
+        ASSERT_NE(pFlag, nullptr);
+        pFlag->AddAttachment(kFlagTop, 0);
+        ASSERT_TRUE(pFlag->SaveToFile(m_Folder.Path(u"flag.vcl").c_str()));
+        V_ClothManager::DestroyCloth(pFlag);
+
+        ModelDataFileWriter w = Fixture();
+        V_JointGroup top;
+        top.AddIndex(1);
+        w.jointGroups = {top};
+        V_ClothAttachment flag;
+        flag.Init(1, false);
+        flag.SetFileName(V_PathName(u"flag.vcl"));
+        flag.m_LODBits.SetBit(0, true);
+        flag.m_ParentLinkType = V_MODEL_LINK_TYPE_JOINT_GROUP;
+        flag.m_ParentLinkIndex = 0;
+        w.cloths = {flag};
+        const auto clothOn = [](V_AnimationData& variant)
+        {
+            variant.SetClothCount(1);
+            variant.SetAllClothEnabled(true);
+        };
+        AddState(w, V_ANIMATION_STATE_FLAG_LOOPING, {Variant(w, 1, clothOn)});
+        Save(u"flag.mdl", w);
+    }
+    void TearDown() override
+    {
+        V_ModelClothSystem::Install(nullptr);
+        V_ClothManager::Shutdown();
+        ModelInstanceTest::TearDown();
+    }
+
+    // The flag's nodes, in storage order.
+    static std::vector<V_Vector> Nodes(V_ClothClass* pFlag)
+    {
+        uint32_t count = 0;
+        const V_ClothNodePhysics* pNodes = pFlag->GetNodesPhysics(count);
+        std::vector<V_Vector> nodes;
+        for (uint32_t i = 0; i < count; ++i)
+            nodes.push_back(pNodes[i].m_Position);
+        return nodes;
+    }
+    static V_Vector Node(V_ClothClass* pFlag, uint32_t vertexNumber)
+    {
+        return Nodes(pFlag)[pFlag->GetNodeStorageIndex(vertexNumber)];
+    }
+    static V_Vector Centre(V_ClothClass* pFlag)
+    {
+        V_Vector sum;
+        for (const V_Vector& node : Nodes(pFlag))
+            sum += node;
+        return sum * (1.0f / static_cast<float>(kFlagSide * kFlagSide));
+    }
+
+    // Model updates every 40 ms for the given time, the model standing at world.
+    void Run(V_Model& model, uint32_t& time, uint32_t milliseconds, const V_Matrix& world)
+    {
+        for (uint32_t end = time + milliseconds; time < end;)
+        {
+            time += 40;
+            model.Update(time, world);
+        }
+    }
+};
+
+void ExpectNear(const V_Vector& actual, const V_Vector& expected, float tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+} // namespace
+
+// The model's updates pin the flag's corner to the top joint and step it: it hangs from the joint under its own
+// weight, and when the model moves, the whole flag goes with it. Drawn with the model: for a person to look at.
+TEST_F(V_ModelClothAdapterTest, ClothHangsFromItsJointAndFollowsIt)
+{
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"flag.mdl"));
+    V_ClothClass* pFlag = model.GetClothAttachment(0);
+    ASSERT_NE(pFlag, nullptr);
+    EXPECT_EQ(V_ClothManager::GetFirstCloth(), pFlag) << "a cloth of the manager";
+    model.SetAnimationState(kState, 0, kStart, false, false, true, false);
+    uint32_t time = kStart;
+    V_Matrix world;
+    Run(model, time, 2000, world);
+    ExpectNear(Node(pFlag, kFlagTop), V_Vector(0, 0, 1), 1e-4f, "the pin on the top joint");
+    const V_Vector hanging = Centre(pFlag);
+    EXPECT_LT(hanging.z, 0.6f) << "the flag hangs below the joint";
+    EXPECT_LT(std::fabs(hanging.x) + std::fabs(hanging.y), 0.5f) << "under it";
+
+    V_Matrix moved;
+    moved.SetTranslation(3.0f, 0.0f, 0.0f);
+    Run(model, time, 4000, moved);
+    ExpectNear(Node(pFlag, kFlagTop), V_Vector(3, 0, 1), 1e-4f, "the pin follows the joint");
+    const V_Vector followed = Centre(pFlag);
+    ExpectNear(followed, hanging + V_Vector(3, 0, 0), 0.3f, "the whole flag came along");
+
+    // Drawn from the front: the model's skeleton (its meshes switched off, as the column stands round the joint) and
+    // the flag the model queued.
+    V_Rasterizer::BeginScene();
+    const V_LightHandle hSun = ModelTest::BeginLitTestScene(V_Vector(3.5f, -4.0f, 1.5f), V_Vector(3.5f, 0.0f, 0.4f));
+    model.SetAllMeshesEnabled(true, false, false);
+    model.SetAllModelAttachmentsEnabled(true, false, false);
+    model.Draw();
+    model.DrawSkeleton(0.2f, true, true, false);
+    m_Manager.FlushDrawer();
+    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 1u) << "the model queued its flag";
+    V_ClothManager::DrawCloths();
+    V_Rasterizer::EndScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, width, height);
+    VorneTest::SaveFramePng("model-cloth", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            static_cast<size_t>(width) * 4);
+    int32_t x = 0;
+    int32_t y = 0;
+    V_Rasterizer::GetScreenPosition(followed, x, y);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height));
+    EXPECT_NE(frame[static_cast<size_t>(y) * width + static_cast<size_t>(x)], frame[0]) << "the flag covers its centre";
+    V_LightManager::DestroyLight(hSun);
+}
