@@ -28,6 +28,7 @@
 #include "V_Standard/V_Pool.h"
 #include "V_Standard/V_Random.h"
 
+#include <array>
 #include <cstdint>
 
 class CRasterView;
@@ -190,6 +191,18 @@ public:
     V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
     // The scale an object takes from its record with its model's default scale of today.
     static V_Vector RestoreObjectScale(const ObjectData& record, const V_Vector& defaultScale);
+    // Units, buildings and objects to and from the level's object records (CMedDocObjectRecords.cpp). An imported
+    // object whose stored name names nothing is kept under a new name of its type; false means the caller
+    // deletes the object.
+    void CollectObjectNames(V_Pool<V_String>& pool);
+    void ObjectToData(Editor_Object& object, ObjectData& data, const V_StringTable& table);
+    bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
+                      bool restoreName);
+    void FillObjectData(const V_StringTable& table);
+    // Files every stored object, then resolves their joins by name.
+    void ImportObjectData();
+    // The managers whose items are stored as object records, in their stored order.
+    std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
     void ExportToLevel();
     void ExportLakes();
     void ImportFromLevel();
@@ -351,7 +364,7 @@ public:
 
 protected:
     // The load chain's hooks, answered by the document's own managers and level.
-    bool InitPlaceableObjects() override { return m_EditorObjectManager.Init(); }
+    bool InitPlaceableObjects() override { return m_EditorObjectManager.Init(this); }
     bool InitWalkableMeshes() override { return m_WalkableMeshManager.Init(); }
     bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(); }
     bool InitializeSoundManager() override { return m_SoundManager.Initialize(); }

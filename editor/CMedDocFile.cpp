@@ -52,7 +52,7 @@ void CMedDoc::ClearDocument()
     m_UsedNames.Resize(100, 10);
     ClearCameraWaypoints();
 
-    m_EditorObjectManager.Clear();
+    m_EditorObjectManager.Reset();
     m_LightManager.Free();
     m_MarkerManager.Clear();
     m_SoundManager.Reset();
@@ -470,7 +470,7 @@ void CMedDoc::WarnAboutJumpLinks()
             if (m_EditorObjectManager.m_ObjectManager.FindItem(node->element->GetJumpLinkTarget()) != nullptr)
                 continue;
             V_String message;
-            message = node->element->GetName();
+            node->element->GetName(message);
             message.AppendWide(u" - This jump link does not have a valid target.");
             AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         }

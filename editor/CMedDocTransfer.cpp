@@ -42,6 +42,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
+    CollectObjectNames(pool);
     CollectCameraSceneNames(pool);
     CollectCamWayPtNames(pool);
     CollectCameraBoundaryNames(pool);
@@ -53,6 +54,7 @@ void CMedDoc::ExportToLevel()
 {
     V_StringTable table;
     BuildLevelStringTable(table);
+    FillObjectData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -63,12 +65,13 @@ void CMedDoc::ExportToLevel()
 
 void CMedDoc::ImportFromLevel()
 {
-    m_EditorObjectManager.Clear();
+    m_EditorObjectManager.Reset();
     m_MarkerManager.Clear();
     m_SoundManager.Reset();
     m_CameraPathManager.DeleteAll();
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
+    ImportObjectData();
     ImportCameraMeshData();
     ImportCameraSceneData();
     ImportCamWayPtData();

@@ -1,23 +1,190 @@
 #pragma once
-// A placed unit, building or object of the level, as the object edit mode keeps it.
+// A placed unit, building or object (and the model part of dungeon pieces): the engine model that shows it, its
+// type record, its joins to other objects and the gameplay properties the Properties bar edits. Joined objects form
+// a group that moves, locks and takes its master together.
 
+#include "editor/Editor_LitPlaceable.h"
+#include "editor/objects/EditorObjectData.h"
+
+#include "V_Standard/V_BBox.h"
+#include "V_Standard/V_Color.h"
+#include "V_Standard/V_CopyList.h"
 #include "V_Standard/V_Limits.h"
-#include "V_Standard/V_String.h"
 
 #include <cstdint>
 
-class Editor_Object
+class CMedDoc;
+class V_Model;
+
+// A join to another object: the joint of the parent at which the child hangs and the other object's GUID. While a
+// level is imported the GUID member holds the other object's name ID until the object manager resolves it.
+struct Editor_ObjectJoin
+{
+    int32_t m_JointIndex = 0;
+    uint32_t m_GUID = V_MAX_ULONG;
+
+    bool operator==(const Editor_ObjectJoin& other) const
+    {
+        return m_JointIndex == other.m_JointIndex && m_GUID == other.m_GUID;
+    }
+};
+
+class Editor_Object : public Editor_LitPlaceable
 {
 public:
-    virtual ~Editor_Object() = default;
+    Editor_Object();
+    ~Editor_Object() override;
 
-    // The GUID of the object the jump link is connected to; -1 when the object is no jump link.
-    uint32_t GetJumpLinkTarget() const { return m_JumpLinkTarget; }
-    const V_String& GetName() const { return m_Name; }
+    void AddToVisibleList() override;
+    // A new model of the resource in the document's model manager, playing its class's default state; false (the
+    // unbuilt model kept) when it cannot be built. The resource ID itself is the caller's to set.
+    bool RecreateModel(uint32_t modelResourceID, CMedDoc* pDoc) override;
+    // The models, type record, joins and walkable meshes go; the gameplay properties other than those of units
+    // stay. The object decal is forgotten, not released: whoever deletes an object releases it first.
+    void Reset() override;
+    bool IntersectsSegment(const V_Vector& origin, const V_Vector& direction) override;
+    // Moves the whole joined group by the delta, each member once.
+    void Translate(const V_Vector& delta) override;
+    // Turns by the pitch and heading deltas and takes the Y angle as given; joined objects are not turned along.
+    void RotateByAngles(float pitchDelta, float yAngle, float headingDelta, bool) override;
+    void SetModel(V_Model* pModel) override { m_pModel = pModel; }
+    void SetModelID(uint32_t modelResourceID) override { m_ModelResourceID = modelResourceID; }
+    void SetVariant(uint32_t variant) override { m_ModelVariantID = variant; }
+    V_Model* GetModel() const override { return m_pModel; }
+    uint32_t GetModelID() const override { return m_ModelResourceID; }
+    uint32_t GetVariant() const override { return m_ModelVariantID; }
+    uint32_t GetNumVariants() const override { return m_NumModelVariants; }
+    WalkableMesh* GetWalkableMesh() const override { return m_pWalkableMesh; }
+    void SetWalkableMesh(WalkableMesh* pWalkableMesh) override { m_pWalkableMesh = pWalkableMesh; }
+    // The culler box from box 0 of the model's layer 2.
+    void UpdateBounds() override;
 
-    uint32_t m_GUID = V_MAX_ULONG;
-    uint32_t m_PathingCategory = V_MAX_ULONG;
-    uint32_t m_JumpLinkTarget = V_MAX_ULONG;
-    bool m_IsJumpLink = false;
-    V_String m_Name;
+    void SetPosition(const V_Vector& position) override;
+    // The model shows the product of the scale and the second scale (the model's own default).
+    void SetScale(const V_Vector& scale) override;
+    void SetSecondScale(const V_Vector& scale) override;
+
+    // This object a copy of the source, with a model of its own and the source's decal handle.
+    Editor_Object* CopyFrom(const Editor_Object& source);
+    // The rotation of three angles in degrees; the quaternion form is the placeable's.
+    using Editor_Placeable::SetRotation;
+    void SetRotation(float x, float y, float z);
+    void SetTint(const V_Color& color);
+    const V_Color& GetTint() const { return m_TintColor; }
+
+    // World boxes of the model: what is culled and lit, what stands on the ground, what collides.
+    void GetVisibilityBox(V_BBox& box) const;
+    void GetFootprintBox(V_BBox& box) const;
+    void GetCollisionBox(V_BBox& box) const;
+    // The scale times the second scale; w 0.
+    V_Vector GetTotalScale() const;
+
+    // Group operations: each reaches every member of the joined group once per input tick.
+    void SetPositionLocked(bool locked);
+    // -1: every member its own master with the flag clear; otherwise the group's master, flagged on that member.
+    void SetGroupMaster(uint32_t masterGUID);
+    // Removes every join to the GUID; the last one gone clears the joined flag.
+    void RemoveJoin(uint32_t guid);
+    void AddJoin(const Editor_ObjectJoin& join);
+    void ClearVisitMark() { m_Visited = false; }
+
+    bool IsJumpLink() const;
+    // -1 when the type is no jump link, whatever is stored.
+    uint32_t GetJumpLinkTarget() const;
+    int32_t GetJumpLinkPatherCategory() const;
+    // The placed object of that name becomes the target; none gives -1.
+    void SetJumpLinkTarget(const V_String& name);
+    void SetJumpLinkTargetGUID(uint32_t guid) { m_JumpLinkTargetGUID = guid; }
+    uint32_t GetJumpLinkTargetGUID() const { return m_JumpLinkTargetGUID; }
+
+    // Capped at the type's resource capacity.
+    void SetResourceQuantity(uint32_t quantity);
+    uint32_t GetResourceQuantity() const { return m_ResourceQuantity; }
+    // -1 is the type's default; other values are capped at the type's maximum health.
+    void SetHitpoints(int32_t hitpoints);
+    int32_t GetHitpoints() const { return m_Hitpoints; }
+    void SetPlayer(int32_t player) { m_PlayerID = player; }
+    int32_t GetPlayer() const { return m_PlayerID; }
+
+    void SetTypeData(const EditorObjectData* pTypeData) { m_pTypeData = pTypeData; }
+    const EditorObjectData* GetTypeData() const { return m_pTypeData; }
+    void SetDataType(uint32_t placeableType, uint32_t typeIndex)
+    {
+        m_DataPlaceableType = placeableType;
+        m_DataIndex = typeIndex;
+    }
+    uint32_t GetDataPlaceableType() const { return m_DataPlaceableType; }
+    uint32_t GetDataIndex() const { return m_DataIndex; }
+    void SetNumVariants(uint32_t count) { m_NumModelVariants = count; }
+
+    bool IsPositionLocked() const { return m_PositionLocked; }
+    bool IsJoined() const { return m_IsJoined; }
+    bool IsMaster() const { return m_IsMaster; }
+    void SetMaster(bool isMaster) { m_IsMaster = isMaster; }
+    uint32_t GetGroupMasterGUID() const { return m_GroupMasterGUID; }
+    void SetGroupMasterGUID(uint32_t guid) { m_GroupMasterGUID = guid; }
+    V_CopyList<Editor_ObjectJoin>& GetJoins() { return m_Joins; }
+    const V_CopyList<Editor_ObjectJoin>& GetJoins() const { return m_Joins; }
+    // Imported joins name their objects by name ID until the object manager resolves them.
+    bool HasUnresolvedJoins() const { return m_HasUnresolvedJoins; }
+    void SetHasUnresolvedJoins(bool unresolved) { m_HasUnresolvedJoins = unresolved; }
+    bool HasBaseScale() const { return m_HasBaseScale; }
+    void SetHasBaseScale(bool hasBaseScale) { m_HasBaseScale = hasBaseScale; }
+
+    void SetExtraModels(V_Model* pRoofModel, V_Model* pWallModel)
+    {
+        m_pRoofModel = pRoofModel;
+        m_pWallModel = pWallModel;
+    }
+    V_Model* GetRoofModel() const { return m_pRoofModel; }
+    V_Model* GetWallModel() const { return m_pWallModel; }
+
+    // The three object words the level stores unchanged.
+    uint32_t m_ObjectValues[3] = {};
+    float m_FireDamage = 0.0f;
+    bool m_HasHealth = true;
+    bool m_IsColliding = false;
+    bool m_ScaleLocked = false;
+    uint32_t m_TrapEntityGUID = V_MAX_ULONG;
+    int32_t m_UnitObjectDrop = -1;
+    bool m_MissionSpecific = false;
+    bool m_UnitAttentionGetter = false;
+    int32_t m_UnitOverrideParameters = -1;
+
+private:
+    // The object of the GUID in the hub's object manager; null for -1 or none.
+    static Editor_Object* FindGroupMember(uint32_t guid);
+    // Marks this object visited and runs the operation on every joined member; false when this object was visited
+    // already this tick.
+    template <typename Operation> bool VisitGroup(Operation&& operation);
+    // Box 0 of the model's box layer, or of layer 0 when that layer has none; false without model data.
+    bool GetModelBox(uint32_t layer, V_BBox& box) const;
+    void ApplyModelScale();
+    void DestroyModels();
+
+    int32_t m_PlayerID = 0;
+    int32_t m_Hitpoints = 100;
+    V_Model* m_pModel = nullptr;
+    V_Model* m_pRoofModel = nullptr;
+    V_Model* m_pWallModel = nullptr;
+    const EditorObjectData* m_pTypeData = nullptr;
+    WalkableMesh* m_pWalkableMesh = nullptr;
+    V_Color m_TintColor;
+    // A node of the document's engine decal manager; the object does not own it.
+    void* m_hObjectDecal = nullptr;
+    bool m_PositionLocked = false;
+    bool m_IsJoined = false;
+    bool m_Visited = false;
+    bool m_IsMaster = true;
+    uint32_t m_GroupMasterGUID = V_MAX_ULONG;
+    V_CopyList<Editor_ObjectJoin> m_Joins;
+    bool m_HasUnresolvedJoins = false;
+    bool m_HasBaseScale = false;
+    uint32_t m_DataPlaceableType = V_MAX_ULONG;
+    uint32_t m_DataIndex = V_MAX_ULONG;
+    uint32_t m_NumModelVariants = 0;
+    uint32_t m_ModelResourceID = V_MAX_ULONG;
+    uint32_t m_ModelVariantID = V_MAX_ULONG;
+    uint32_t m_ResourceQuantity = 0;
+    uint32_t m_JumpLinkTargetGUID = V_MAX_ULONG;
 };

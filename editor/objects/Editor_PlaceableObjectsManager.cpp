@@ -1,64 +1,321 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
+#include "editor/CMedDoc.h"
+
+#include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
+#include "game/WalkableMesh.h"
+#include "v_modelsystem/data/V_MeshData.h"
+#include "v_modelsystem/instance/V_Mesh.h"
+#include "v_modelsystem/instance/V_Model.h"
 
-Editor_ObjectManager::Editor_ObjectManager()
+namespace
 {
-    m_Items.Init(128, 128);
+constexpr uint32_t kHubListBlockSize = 128;
+// Bit 2 of a mesh data's flags marks a surface units walk on.
+constexpr uint32_t kWalkableMeshFlag = 0x4;
+} // namespace
+
+Editor_PlaceableObjectsManager::Editor_PlaceableObjectsManager()
+{
+    m_SelectedItems.Init(kHubListBlockSize, kHubListBlockSize);
+    m_ClipboardItems.Init(kHubListBlockSize, kHubListBlockSize);
 }
 
-Editor_ObjectManager::~Editor_ObjectManager()
+bool Editor_PlaceableObjectsManager::Init(CMedDoc* pDoc)
 {
-    RemoveAll();
-}
-
-void Editor_ObjectManager::CollectJumpLinks(V_PointerList<Editor_Object>& list, uint32_t pathingCategory)
-{
-    for (auto* node = m_Items.GetHeadNode(); node; node = node->next)
-        if (node->element->m_IsJumpLink && node->element->m_PathingCategory == pathingCategory)
-            list.AddTail(node->element);
-}
-
-Editor_Object* Editor_ObjectManager::FindItem(uint32_t guid)
-{
-    for (auto* node = m_Items.GetHeadNode(); node; node = node->next)
-        if (node->element->m_GUID == guid)
-            return node->element;
-    return nullptr;
-}
-
-void Editor_ObjectManager::RemoveAll()
-{
-    while (Editor_Object* item = m_Items.RemoveHead())
-        V_DeleteObject(item);
-}
-
-bool Editor_PlaceableObjectsManager::Init()
-{
+    V_ASSERT(pDoc);
+    m_pDoc = pDoc;
+    if (m_IsInitialised)
+        return true;
     m_IsInitialised = true;
+    m_CurrentType = V_MAX_ULONG;
+    m_CurrentTypeIndex = V_MAX_ULONG;
+    m_LastRemovedKind = V_MAX_ULONG;
+    m_pHoveredItem = nullptr;
+    // The Units, Buildings and Objects tables join their managers with the Objects mode's table loaders.
+    m_UnitManager.Initialize(pDoc);
+    m_BuildingManager.Initialize(pDoc);
+    m_ObjectManager.Initialize(pDoc);
     return true;
 }
 
-void Editor_PlaceableObjectsManager::Free()
+bool Editor_PlaceableObjectsManager::Free()
 {
     if (!m_IsInitialised)
-        return;
-    Clear();
+        return false;
+    Reset();
+    m_UnitManager.Shutdown();
+    m_BuildingManager.Shutdown();
+    m_ObjectManager.Shutdown();
     m_IsInitialised = false;
+    return true;
 }
 
-void Editor_PlaceableObjectsManager::Clear()
+void Editor_PlaceableObjectsManager::Reset()
 {
+    m_pHoveredItem = nullptr;
+    m_SelectedItems.RemoveAll();
+    m_ClipboardItems.RemoveAll();
+    m_CurrentType = V_MAX_ULONG;
+    m_CurrentTypeIndex = V_MAX_ULONG;
+    m_LastRemovedKind = V_MAX_ULONG;
     m_UnitManager.RemoveAll();
     m_BuildingManager.RemoveAll();
     m_ObjectManager.RemoveAll();
 }
 
-void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t) {}
+Editor_ObjectManager* Editor_PlaceableObjectsManager::GetObjectTypeManager(uint32_t placeableType)
+{
+    switch (placeableType)
+    {
+    case PLACEABLE_OBJECT_TYPE_UNIT:
+        return &m_UnitManager;
+    case PLACEABLE_OBJECT_TYPE_BUILDING:
+        return &m_BuildingManager;
+    case PLACEABLE_OBJECT_TYPE_OBJECT:
+        return &m_ObjectManager;
+    default:
+        return nullptr;
+    }
+}
+
+Editor_Placeable* Editor_PlaceableObjectsManager::FindItem(uint32_t guid) const
+{
+    for (const Editor_ObjectManager* pManager : {static_cast<const Editor_ObjectManager*>(&m_ObjectManager),
+                                                 static_cast<const Editor_ObjectManager*>(&m_UnitManager),
+                                                 static_cast<const Editor_ObjectManager*>(&m_BuildingManager)})
+        if (Editor_Placeable* pItem = pManager->FindItem(guid))
+            return pItem;
+    return nullptr;
+}
+
+Editor_Placeable* Editor_PlaceableObjectsManager::RemoveItem(uint32_t guid)
+{
+    for (Editor_ObjectManager* pManager : {static_cast<Editor_ObjectManager*>(&m_UnitManager),
+                                           static_cast<Editor_ObjectManager*>(&m_BuildingManager), &m_ObjectManager})
+    {
+        Editor_Placeable* pItem = pManager->RemoveItem(guid);
+        if (pItem == nullptr)
+            continue;
+        if (pManager != &m_ObjectManager)
+            pManager->ChangePlayerCount(static_cast<Editor_Object*>(pItem)->GetPlayer(), -1);
+        return pItem;
+    }
+    return nullptr;
+}
+
+void Editor_PlaceableObjectsManager::AddObject(Editor_Placeable* pItem)
+{
+    V_ASSERT(pItem);
+    if (pItem == nullptr)
+        return;
+    const uint32_t type = pItem->GetPlaceableType();
+    Editor_ObjectManager* pManager = GetObjectTypeManager(type);
+    if (pManager == nullptr)
+        return;
+    if (type != PLACEABLE_OBJECT_TYPE_OBJECT)
+        pManager->ChangePlayerCount(static_cast<Editor_Object*>(pItem)->GetPlayer(), 1);
+    pManager->AddItem(pItem);
+}
+
+void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectToDelete", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
+        if (auto* node = pList->FindPtr(pItem))
+            pList->RemoveAt(node);
+    if (m_pHoveredItem == pItem)
+        m_pHoveredItem = nullptr;
+    if (Editor_ObjectManager* pManager = GetObjectTypeManager(pItem->GetPlaceableType()))
+        pManager->DeleteItem(pItem);
+}
+
+const EditorObjectData* Editor_PlaceableObjectsManager::GetPlaceableData(uint32_t typeIndex,
+                                                                        uint32_t placeableType) const
+{
+    if (placeableType >= PLACEABLE_OBJECT_TYPE_TOTAL)
+    {
+        V_Assert::RaiseAndBreak(u"typeIndex < PLACEABLE_OBJECT_TYPE_TOTAL", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    const Editor_ObjectManager* pManager =
+        const_cast<Editor_PlaceableObjectsManager*>(this)->GetObjectTypeManager(placeableType);
+    return pManager != nullptr ? pManager->GetObjectData(typeIndex) : nullptr;
+}
+
+uint32_t Editor_PlaceableObjectsManager::GetNumObjectDatas(uint32_t placeableType) const
+{
+    const Editor_ObjectManager* pManager =
+        const_cast<Editor_PlaceableObjectsManager*>(this)->GetObjectTypeManager(placeableType);
+    return pManager != nullptr ? pManager->GetNumObjectDatas() : 0;
+}
+
+int32_t Editor_PlaceableObjectsManager::GetMaxHealth(uint32_t typeIndex, uint32_t placeableType) const
+{
+    const EditorObjectData* pData = GetPlaceableData(typeIndex, placeableType);
+    if (pData == nullptr || (placeableType == PLACEABLE_OBJECT_TYPE_OBJECT && !pData->m_HasHealth))
+        return -1;
+    return static_cast<int32_t>(pData->m_MaxHealth);
+}
+
+uint32_t Editor_PlaceableObjectsManager::CountForPlayer(uint32_t kind, int32_t player) const
+{
+    if (kind != PLACEABLE_OBJECT_TYPE_UNIT && kind != PLACEABLE_OBJECT_TYPE_BUILDING)
+        return 0;
+    Editor_ObjectManager* pManager = const_cast<Editor_PlaceableObjectsManager*>(this)->GetObjectTypeManager(kind);
+    uint32_t count = 0;
+    for (auto* node = pManager->GetItems().GetHeadNode(); node; node = node->next)
+        if (static_cast<const Editor_Object*>(node->element)->GetPlayer() == player)
+            ++count;
+    return count;
+}
+
+uint32_t Editor_PlaceableObjectsManager::GetNumPlacedObjects() const
+{
+    return m_UnitManager.GetNumItems() + m_BuildingManager.GetNumItems() + m_ObjectManager.GetNumItems();
+}
+
+V_PointerList<Editor_Placeable>* Editor_PlaceableObjectsManager::GetItemList(uint32_t placeableType)
+{
+    Editor_ObjectManager* pManager = GetObjectTypeManager(placeableType);
+    return pManager != nullptr ? &pManager->GetItems() : nullptr;
+}
+
+void Editor_PlaceableObjectsManager::SelectItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObject", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_PointerList<Editor_Placeable>::Node* found = nullptr;
+    if (m_SelectedItems.FindSorted(pItem, true, found))
+        return;
+    pItem->SetSelected(true);
+    m_SelectedItems.InsertSorted(pItem, true);
+}
+
+void Editor_PlaceableObjectsManager::DeselectItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObject", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (auto* node = m_SelectedItems.FindPtr(pItem))
+    {
+        pItem->SetSelected(false);
+        m_SelectedItems.RemoveAt(node);
+    }
+}
+
+void Editor_PlaceableObjectsManager::ClearSelection()
+{
+    for (auto* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
+        node->element->SetSelected(false);
+    m_SelectedItems.RemoveAll();
+}
+
+void Editor_PlaceableObjectsManager::Copy()
+{
+    m_ClipboardItems.RemoveAll();
+    for (auto* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
+        m_ClipboardItems.AddTail(node->element);
+}
+
+void Editor_PlaceableObjectsManager::ClearVisibleLists()
+{
+    m_UnitManager.ClearVisibleItems();
+    m_BuildingManager.ClearVisibleItems();
+    m_ObjectManager.ClearVisibleItems();
+}
+
+void Editor_PlaceableObjectsManager::AddToVisibleList(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorPlaceable", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (Editor_ObjectManager* pManager = GetObjectTypeManager(pItem->GetPlaceableType()))
+        pManager->GetVisibleItems().AddTail(pItem);
+}
+
+void Editor_PlaceableObjectsManager::ClearVisitMarks()
+{
+    m_UnitManager.ClearVisitMarks();
+    m_BuildingManager.ClearVisitMarks();
+    m_ObjectManager.ClearVisitMarks();
+}
+
+V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, bool lit, uint32_t terrainLayer)
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    V_Model* pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
+    if (!StartModel(*pModel, modelResourceID, *m_pDoc))
+    {
+        pModel->Destroy();
+        V_DeleteObject(pModel);
+        return nullptr;
+    }
+    pModel->SetOpacity(0.0f, true);
+    if (!m_pDoc->m_AnimateWorld)
+        pModel->ResetAnimation(false);
+    // The sun's shadow group joins with the light mode's shadows; the layer's light must exist all the same.
+    if (lit && m_pDoc->m_LightManager.GetGlobalLight(terrainLayer) == nullptr)
+        V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+    return pModel;
+}
+
+void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t terrainLayer)
+{
+    m_SelectedItems.RemoveAll();
+    m_ClipboardItems.RemoveAll();
+    m_pHoveredItem = nullptr;
+    m_BuildingManager.DeleteAllOnLayer(terrainLayer);
+    m_ObjectManager.DeleteAllOnLayer(terrainLayer);
+    m_UnitManager.DeleteAllOnLayer(terrainLayer);
+}
 
 void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t) {}
 
 bool Editor_WalkableMeshManager::Init()
 {
     return true;
+}
+
+WalkableMesh* Editor_WalkableMeshManager::CreateWalkableMeshes(Editor_Object& object)
+{
+    V_Model* pModel = object.GetModel();
+    if (pModel == nullptr)
+        return nullptr;
+    WalkableMesh* pLast = nullptr;
+    for (uint32_t index = 0; index < pModel->GetMeshCount(); ++index)
+    {
+        const V_Mesh* pMesh = pModel->GetMesh(index);
+        if (pMesh == nullptr)
+            continue;
+        if (pMesh->m_pMeshData == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pMeshData", V_THIS_FILE, __LINE__, u"");
+            continue;
+        }
+        if ((pMesh->m_pMeshData->GetFlags() & kWalkableMeshFlag) == 0)
+            continue;
+        // Only the last walkable surface is kept; an earlier one would have no owner.
+        if (pLast != nullptr)
+            V_DeleteObject(pLast);
+        pLast = V_NewObject<WalkableMesh>(V_THIS_FILE, __LINE__);
+        pLast->Create(pMesh->m_pMeshData, &object, object.GetPosition(), object.GetRotation());
+    }
+    return pLast;
 }

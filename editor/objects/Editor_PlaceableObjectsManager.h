@@ -1,60 +1,106 @@
 #pragma once
-// The hub of the placed units, buildings, objects, effects, decals and dungeons, and the managers of each kind. The
-// object edit mode fills it in; the document starts, clears and frees it with the level.
+// The hub of the Objects mode: it owns the managers of placed units, buildings and objects and answers what spans
+// them (find, file, remove, delete, count, the type records, the mode's one selection and clipboard), dispatching
+// by the item's placeable type. The document starts, resets and frees it with the level.
 
-#include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_ObjectManager.h"
 
 #include "V_Standard/V_PointerList.h"
 
 #include <cstdint>
 
-// The placed objects of one kind, sorted by GUID.
-class Editor_ObjectManager
-{
-public:
-    Editor_ObjectManager();
-    ~Editor_ObjectManager();
-    Editor_ObjectManager(const Editor_ObjectManager&) = delete;
-    Editor_ObjectManager& operator=(const Editor_ObjectManager&) = delete;
-
-    // Appends every placed jump-link object of the pathing category to the list.
-    void CollectJumpLinks(V_PointerList<Editor_Object>& list, uint32_t pathingCategory);
-    // The placed item with that GUID, or null.
-    Editor_Object* FindItem(uint32_t guid);
-    uint32_t GetNumItems() const { return m_Items.GetSize(); }
-    // Deletes every placed item.
-    void RemoveAll();
-
-    V_PointerList<Editor_Object> m_Items;
-};
+class CMedDoc;
+class V_Model;
+class WalkableMesh;
 
 class Editor_PlaceableObjectsManager
 {
 public:
-    // The placeable object types' tables; run once by the load chain.
-    bool Init();
-    // When initialised: frees the managers of every kind; nothing otherwise.
-    void Free();
+    Editor_PlaceableObjectsManager();
+    Editor_PlaceableObjectsManager(const Editor_PlaceableObjectsManager&) = delete;
+    Editor_PlaceableObjectsManager& operator=(const Editor_PlaceableObjectsManager&) = delete;
+
+    // Keeps the document (also when already initialised) and starts the managers once.
+    bool Init(CMedDoc* pDoc);
+    // False when not initialised; otherwise resets and shuts the managers down.
+    bool Free();
     // Removes every placed item of every kind and empties the placement state.
-    void Clear();
-    // Every building, decal, effect, object, unit and dungeon on the layer.
+    void Reset();
+
+    // Searches objects, units, then buildings.
+    Editor_Placeable* FindItem(uint32_t guid) const;
+    // Unlinks the item of the GUID from its manager (units and buildings leave their player's count); null when
+    // none has it.
+    Editor_Placeable* RemoveItem(uint32_t guid);
+    // Files an item in the manager of its placeable type; units and buildings join their player's count.
+    void AddObject(Editor_Placeable* pItem);
+    // Takes the item out of the selection and the clipboard, then its manager deletes it.
+    void DeleteItem(Editor_Placeable* pItem);
+    // The type record of a row of the type's table; null past the table or for a kind without records.
+    const EditorObjectData* GetPlaceableData(uint32_t typeIndex, uint32_t placeableType) const;
+    uint32_t GetNumObjectDatas(uint32_t placeableType) const;
+    // MaxHealth of a unit or building row, of an object row only when it has health; -1 otherwise.
+    int32_t GetMaxHealth(uint32_t typeIndex, uint32_t placeableType) const;
+    // The placed units (0) or buildings (1) of the player; 0 for any other kind.
+    uint32_t CountForPlayer(uint32_t kind, int32_t player) const;
+    // Units, buildings and objects together.
+    uint32_t GetNumPlacedObjects() const;
+    // The placed items of a kind; null for a kind this hub does not hold.
+    V_PointerList<Editor_Placeable>* GetItemList(uint32_t placeableType);
+    Editor_ObjectManager* GetObjectTypeManager(uint32_t placeableType);
+
+    void SelectItem(Editor_Placeable* pItem);
+    void DeselectItem(Editor_Placeable* pItem);
+    void ClearSelection();
+    // The selection becomes the clipboard.
+    void Copy();
+    void ClearVisibleLists();
+    void AddToVisibleList(Editor_Placeable* pItem);
+    // Every unit, building and object may be reached by a group operation again.
+    void ClearVisitMarks();
+
+    // A model of the resource playing its class's default state, not yet blended, in the layer's sun's shadow
+    // group when lit; null when it cannot be built. The caller owns it.
+    V_Model* CreateModel(uint32_t modelResourceID, bool lit, uint32_t terrainLayer);
+    // Builds the model of the resource in the document's model manager and starts its class's default state;
+    // false when it cannot be built.
+    static bool StartModel(V_Model& model, uint32_t modelResourceID, CMedDoc& doc);
+    // The model plays the animation state from the time (ms); a model whose definition lacks it stays still.
+    static void PlayModelState(V_Model& model, uint32_t state, uint32_t time);
+
+    // Every building, object and unit on the layer.
     void DeleteAllOnLayer(uint32_t terrainLayer);
     // The engine models and effects of the placed items of the layer being edited.
     void UpdateLayerModels(uint32_t terrainLayer);
     bool IsInitialised() const { return m_IsInitialised; }
+    CMedDoc* GetDocument() const { return m_pDoc; }
+    const V_PointerList<Editor_Placeable>& GetSelectedItems() const { return m_SelectedItems; }
+    const V_PointerList<Editor_Placeable>& GetClipboardItems() const { return m_ClipboardItems; }
 
-    Editor_ObjectManager m_UnitManager;
-    Editor_ObjectManager m_BuildingManager;
+    Editor_UnitManager m_UnitManager;
+    Editor_BuildingManager m_BuildingManager;
     Editor_ObjectManager m_ObjectManager;
+
+    // The panel's current choice and the kind removed last; -1 none.
+    uint32_t m_CurrentType = V_MAX_ULONG;
+    uint32_t m_CurrentTypeIndex = V_MAX_ULONG;
+    uint32_t m_LastRemovedKind = V_MAX_ULONG;
 
 private:
     bool m_IsInitialised = false;
+    CMedDoc* m_pDoc = nullptr;
+    Editor_Placeable* m_pHoveredItem = nullptr;
+    V_PointerList<Editor_Placeable> m_SelectedItems;
+    V_PointerList<Editor_Placeable> m_ClipboardItems;
 };
 
 // The walkable meshes of placed objects' models.
 class Editor_WalkableMeshManager
 {
 public:
-    // Empties its lists and makes its walkable-mesh slots; run once by the load chain.
+    // Empties its lists; run once by the load chain.
     bool Init();
+    // The walkable mesh of the object's model, placed with the object; null when the model has none. Of several
+    // walkable meshes the last is kept.
+    WalkableMesh* CreateWalkableMeshes(Editor_Object& object);
 };

@@ -1,4 +1,4 @@
-#include "MedDocTestFixture.h"
+#include "LevelDocumentFixture.h"
 
 #include "FileSystemFaults.h"
 
@@ -52,78 +52,21 @@ void ExpectEqualButTheCounter(const Bytes& first, const Bytes& second, uint32_t 
                            second.begin() + static_cast<std::ptrdiff_t>(at + 4)));
 }
 
-// The settings a New Level dialog hands over, or a cancel.
-class ScriptedNewLevel : public MedNewLevelSource
-{
-public:
-    bool AskNewLevel(MedNewLevelSettings& settings) override
-    {
-        ++m_Asked;
-        settings = m_Settings;
-        return m_Answer;
-    }
-    MedNewLevelSettings m_Settings;
-    bool m_Answer = false;
-    int m_Asked = 0;
-};
-
-// A dialog that answers a square 64 x 64 map with only a top layer of the set's row.
-void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
-{
-    dialog.m_Answer = true;
-    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = terrainSet;
-    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
-}
-
-class CMedDocFile : public DocumentFixture
+class CMedDocFile : public LevelDocumentFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (m_Doc)
-            m_Doc->m_LevelSystem.Shutdown();
-        if (m_TerrainsStarted)
-        {
-            V_HyperTerrain2Manager::Shutdown();
-            V_TerrainManager::Shutdown();
-        }
-        if (m_RasterizerStarted)
-            V_Rasterizer::Kill();
-        DocumentFixture::TearDown();
-    }
-
-    // The 3D view has started the rasterizer, as it has by the time the user opens a level.
-    void StartRasterizer()
-    {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        V_RasterizerInitParams params;
-        params.m_Resolution = 2;
-        params.m_IsWindowed = true;
-        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
-        m_RasterizerStarted = true;
-    }
-
-    // The sample level, with a few records of every kind and no terrain, as a file in the data folder.
+    // The sample level, with a few records of every kind and no terrain, as a file in the data folder. Its two
+    // objects name type rows the document has not loaded: opening it drops them, each with its message.
     std::u16string WriteSampleLevel(const std::u16string& name)
     {
+        for (int object = 0; object < 2; ++object)
+            VorneTest::ExpectBox(u"ZYNEditor", u" does not exist anymore.", IDOK, MB_ICONSTOP);
         Level level;
         SampleLevel::Fill(level);
         const Bytes bytes = SampleLevel::SaveToBytes(level);
         EXPECT_FALSE(bytes.empty());
         WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
         return DataFolder().Path(name);
-    }
-
-    // The terrain and hyper-terrain managers as the 3D view starts them, over the document's archives.
-    void StartTerrains()
-    {
-        V_TerrainArchives archives;
-        archives.hTextureArchive = g_hTexturesArchive;
-        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
-        ASSERT_TRUE(V_TerrainManager::Init(2, archives));
-        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
-        m_TerrainsStarted = true;
     }
 
     // A level with a small top layer of ground and its default camera boundary, as New leaves it.
@@ -143,9 +86,6 @@ protected:
         Doc().m_CameraBoundaryManager.CreateDefaults();
         Doc().m_LevelSystem.m_MapName = u"Sample";
     }
-
-    bool m_RasterizerStarted = false;
-    bool m_TerrainsStarted = false;
 };
 } // namespace
 

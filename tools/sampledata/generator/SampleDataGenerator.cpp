@@ -100,6 +100,8 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             SampleSounds::AddSoundEvents(writer);
         else if (std::u16string(name) == u"TerrainSets")
             SampleTerrainSets::AddTerrainSets(writer);
+        else if (std::u16string(name) == u"Models")
+            SampleModelArchives::AddModels(writer);
         else if (std::u16string(name) == u"Meshes")
             SampleModelArchives::AddMeshes(writer);
         else if (std::u16string(name) == u"Skeletons")

@@ -1,6 +1,8 @@
 #pragma once
 // The model files of the sample data set: the Meshes archive holds a static box (entry 0) and a skinned column
-// (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0).
+// (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0). The
+// Models archive holds the definitions of the Models table's rows, in row order: two meshless models of the
+// static class whose one box (layer 0) stands half a unit each way around (0, 0, 1).
 
 class ArkWriter;
 
@@ -12,6 +14,7 @@ public:
     static constexpr unsigned kColumnSkeletonID = 0;
     static constexpr unsigned kColumnWeightsID = 0;
 
+    static void AddModels(ArkWriter& writer);
     static void AddMeshes(ArkWriter& writer);
     static void AddSkeletons(ArkWriter& writer);
     static void AddWeights(ArkWriter& writer);

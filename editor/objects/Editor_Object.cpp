@@ -1,0 +1,449 @@
+#include "editor/objects/Editor_Object.h"
+
+#include "editor/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Matrix.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "game/WalkableMesh.h"
+#include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/instance/V_Model.h"
+#include "win32/Win32Time.h"
+
+namespace
+{
+// The box layers of a model's data the object reads.
+constexpr uint32_t kObjectCollisionBoxLayer = 2;
+constexpr uint32_t kObjectVisibilityBoxLayer = 5;
+constexpr uint32_t kObjectFootprintBoxLayer = 6;
+constexpr float kObjectRadiansToDegrees = 57.29578f;
+
+void DestroyObjectModel(V_Model*& pModel)
+{
+    if (pModel == nullptr)
+        return;
+    pModel->Destroy();
+    pModel->SetDefaults();
+    V_DeleteObject(pModel);
+    pModel = nullptr;
+}
+} // namespace
+
+bool Editor_PlaceableObjectsManager::StartModel(V_Model& model, uint32_t modelResourceID, CMedDoc& doc)
+{
+    if (!model.Init(modelResourceID, &doc.m_ModelMgr, 0, false, nullptr, nullptr, 0, 0, 0))
+        return false;
+    const uint32_t modelClassID = model.GetModelData()->GetModelClassIndex();
+    if (modelClassID == V_MAX_ULONG)
+    {
+        V_Assert::RaiseAndBreak(u"modelClassID < V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
+        return true;
+    }
+    if (modelClassID >= doc.m_NumEditorModelClassDatas)
+    {
+        V_Assert::RaiseAndBreak(u"modelClassID < pDoc->m_NumEditorModelClassDatas", V_THIS_FILE, __LINE__, u"");
+        return true;
+    }
+    PlayModelState(model, doc.m_pEditorModelClassData[modelClassID].m_DefaultAnimationState, GetTickCount());
+    return true;
+}
+
+void Editor_PlaceableObjectsManager::PlayModelState(V_Model& model, uint32_t state, uint32_t time)
+{
+    // A definition without the state keeps its model still rather than asserting for every placed copy.
+    if (model.GetModelData() == nullptr || model.GetModelData()->GetAnimationState(state) == nullptr)
+        return;
+    model.SetAnimationState(static_cast<int32_t>(state), 0, time, false, false, false, false);
+}
+
+Editor_Object::Editor_Object()
+{
+    m_TintColor = V_COLOR_WHITE;
+    m_Joins.Init(8, 8);
+}
+
+Editor_Object::~Editor_Object()
+{
+    Editor_Object::Reset();
+    m_Joins.Destroy();
+}
+
+void Editor_Object::AddToVisibleList()
+{
+    if (CMedDoc* pDoc = GetActiveDocument())
+        pDoc->m_EditorObjectManager.AddToVisibleList(this);
+}
+
+void Editor_Object::DestroyModels()
+{
+    DestroyObjectModel(m_pModel);
+    DestroyObjectModel(m_pRoofModel);
+    DestroyObjectModel(m_pWallModel);
+}
+
+bool Editor_Object::RecreateModel(uint32_t modelResourceID, CMedDoc* pDoc)
+{
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    DestroyObjectModel(m_pModel);
+    m_pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
+    if (!Editor_PlaceableObjectsManager::StartModel(*m_pModel, modelResourceID, *pDoc))
+        return false;
+    ApplyModelScale();
+    return true;
+}
+
+void Editor_Object::Reset()
+{
+    Editor_LitPlaceable::Reset();
+    DestroyModels();
+    m_pTypeData = nullptr;
+    m_IsColliding = false;
+    m_Visited = false;
+    m_Joins.Clear();
+    if (m_pWalkableMesh != nullptr)
+    {
+        m_pWalkableMesh->Free();
+        V_DeleteObject(m_pWalkableMesh);
+        m_pWalkableMesh = nullptr;
+    }
+    m_hObjectDecal = nullptr;
+    m_ResourceQuantity = 0;
+    m_ScaleLocked = false;
+    m_UnitObjectDrop = -1;
+    m_UnitOverrideParameters = -1;
+    m_MissionSpecific = false;
+}
+
+Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
+{
+    m_GUID = source.m_GUID;
+    m_Name = source.m_Name;
+    m_TypeIndex = source.m_TypeIndex;
+    m_PlaceableType = source.m_PlaceableType;
+    m_IsSelected = source.m_IsSelected;
+    m_IsHighlighted = source.m_IsHighlighted;
+    m_IsVisible = source.m_IsVisible;
+    m_FollowsTerrain = source.m_FollowsTerrain;
+    m_HeightOffset = source.m_HeightOffset;
+    m_IsLocked = source.m_IsLocked;
+    m_TerrainLayer = source.m_TerrainLayer;
+    for (uint32_t axis = 0; axis < 3; ++axis)
+        m_RotationAngles[axis] = source.m_RotationAngles[axis];
+    m_HasQuaternionRotation = source.m_HasQuaternionRotation;
+    m_SavedPosition2 = source.m_SavedPosition2;
+    m_Position = source.m_Position;
+    m_Rotation = source.m_Rotation;
+    m_Scale = source.m_Scale;
+    m_SecondScale = source.m_SecondScale;
+
+    m_PlayerID = source.m_PlayerID;
+    m_FireDamage = source.m_FireDamage;
+    m_Hitpoints = source.m_Hitpoints;
+    m_HasHealth = source.m_HasHealth;
+    m_pTypeData = source.m_pTypeData;
+    m_DataPlaceableType = source.m_DataPlaceableType;
+    m_DataIndex = source.m_DataIndex;
+    m_ModelResourceID = source.m_ModelResourceID;
+    m_ModelVariantID = source.m_ModelVariantID;
+    m_NumModelVariants = source.m_NumModelVariants;
+    m_IsColliding = source.m_IsColliding;
+    m_IsJoined = source.m_IsJoined;
+    m_Visited = source.m_Visited;
+    m_PositionLocked = source.m_PositionLocked;
+    m_IsMaster = source.m_IsMaster;
+    m_GroupMasterGUID = source.m_GroupMasterGUID;
+    m_Joins.CopyFrom(source.m_Joins);
+    m_ScaleLocked = source.m_ScaleLocked;
+    m_ResourceQuantity = source.m_ResourceQuantity;
+    m_TintColor = source.m_TintColor;
+    m_hObjectDecal = source.m_hObjectDecal;
+    m_HasBaseScale = source.m_HasBaseScale;
+    for (uint32_t i = 0; i < 3; ++i)
+        m_ObjectValues[i] = source.m_ObjectValues[i];
+
+    if (m_ModelResourceID == V_MAX_ULONG)
+        V_Assert::RaiseAndBreak(u"m_ModelResourceID != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
+    else if (CMedDoc* pDoc = GetActiveDocument())
+    {
+        // The model held before is the caller's: copies go into objects without one.
+        m_pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
+        if (!Editor_PlaceableObjectsManager::StartModel(*m_pModel, m_ModelResourceID, *pDoc))
+            V_Assert::RaiseAndBreak(u"modelLoaded", V_THIS_FILE, __LINE__, u"");
+        else
+            ApplyModelScale();
+    }
+
+    if (source.m_pWalkableMesh != nullptr)
+    {
+        if (m_pWalkableMesh != nullptr)
+        {
+            m_pWalkableMesh->Free();
+            V_DeleteObject(m_pWalkableMesh);
+            m_pWalkableMesh = nullptr;
+        }
+        if (CMedDoc* pDoc = GetActiveDocument())
+            m_pWalkableMesh = pDoc->m_WalkableMeshManager.CreateWalkableMeshes(*this);
+        if (m_pWalkableMesh == nullptr)
+            V_Assert::RaiseAndBreak(u"m_pWalkableMesh", V_THIS_FILE, __LINE__, u"");
+    }
+
+    m_JumpLinkTargetGUID = source.m_JumpLinkTargetGUID;
+    m_TrapEntityGUID = source.m_TrapEntityGUID;
+    m_UnitObjectDrop = source.m_UnitObjectDrop;
+    m_UnitOverrideParameters = source.m_UnitOverrideParameters;
+    m_MissionSpecific = source.m_MissionSpecific;
+    m_UnitAttentionGetter = source.m_UnitAttentionGetter;
+    return this;
+}
+
+void Editor_Object::SetRotation(float x, float y, float z)
+{
+    // The spot-shadow decal and a tied trap point turn along once the decal and trap modes hold them.
+    SetRotationAngles(x, y, z);
+}
+
+void Editor_Object::SetTint(const V_Color& color)
+{
+    m_TintColor = color;
+    if (m_pModel != nullptr)
+        m_pModel->SetColor(0, V_ColorFloat(color), true);
+}
+
+Editor_Object* Editor_Object::FindGroupMember(uint32_t guid)
+{
+    if (guid == V_MAX_ULONG)
+        return nullptr;
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+        return nullptr;
+    return static_cast<Editor_Object*>(pDoc->m_EditorObjectManager.m_ObjectManager.FindItem(guid));
+}
+
+template <typename Operation> bool Editor_Object::VisitGroup(Operation&& operation)
+{
+    if (!m_IsJoined)
+        return true;
+    // The marks stop a cycle of joins; the hub clears them every input tick.
+    if (m_Visited)
+        return false;
+    m_Visited = true;
+    for (auto* node = m_Joins.GetHeadNode(); node; node = node->next)
+        if (Editor_Object* pMember = FindGroupMember(node->element.m_GUID))
+            operation(*pMember);
+    return true;
+}
+
+void Editor_Object::Translate(const V_Vector& delta)
+{
+    if (!VisitGroup([&](Editor_Object& member) { member.Translate(delta); }))
+        return;
+    Editor_Placeable::Translate(delta);
+    m_Visited = false;
+}
+
+void Editor_Object::SetPositionLocked(bool locked)
+{
+    if (VisitGroup([&](Editor_Object& member) { member.SetPositionLocked(locked); }))
+        m_PositionLocked = locked;
+}
+
+void Editor_Object::SetGroupMaster(uint32_t masterGUID)
+{
+    if (!VisitGroup([&](Editor_Object& member) { member.SetGroupMaster(masterGUID); }))
+        return;
+    if (masterGUID == V_MAX_ULONG)
+    {
+        m_GroupMasterGUID = m_GUID;
+        m_IsMaster = false;
+        return;
+    }
+    m_GroupMasterGUID = masterGUID;
+    m_IsMaster = masterGUID == m_GUID;
+}
+
+void Editor_Object::RemoveJoin(uint32_t guid)
+{
+    auto* node = m_Joins.GetHeadNode();
+    while (node != nullptr)
+    {
+        auto* next = node->next;
+        if (node->element.m_GUID == guid)
+            m_Joins.Remove(node);
+        node = next;
+    }
+    if (m_Joins.GetSize() == 0)
+        m_IsJoined = false;
+}
+
+void Editor_Object::AddJoin(const Editor_ObjectJoin& join)
+{
+    m_Joins.AddTail(join);
+    m_IsJoined = true;
+}
+
+void Editor_Object::RotateByAngles(float pitchDelta, float yAngle, float headingDelta, bool)
+{
+    if (m_IsJoined && m_Visited)
+        return;
+    if (m_IsJoined)
+        m_Visited = true;
+    V_Quat turn(0.0f, 0.0f, 1.0f, headingDelta * PLACEABLE_DEGREES_TO_RADIANS);
+    V_Quat::Multiply(V_Quat(1.0f, 0.0f, 0.0f, pitchDelta * PLACEABLE_DEGREES_TO_RADIANS), turn, turn);
+    V_Quat rotation;
+    V_Quat::Multiply(turn, m_Rotation, rotation);
+    float heading = 0.0f;
+    float pitch = 0.0f;
+    rotation.GetHeadingAndPitch(heading, pitch);
+    SetRotationAngles(pitch * kObjectRadiansToDegrees, yAngle, heading * kObjectRadiansToDegrees);
+}
+
+void Editor_Object::SetPosition(const V_Vector& position)
+{
+    // The object decal and a tied trap point follow once the decal and trap modes hold them.
+    Editor_Placeable::SetPosition(position);
+}
+
+V_Vector Editor_Object::GetTotalScale() const
+{
+    return V_Vector(m_Scale.x * m_SecondScale.x, m_Scale.y * m_SecondScale.y, m_Scale.z * m_SecondScale.z, 0.0f);
+}
+
+void Editor_Object::ApplyModelScale()
+{
+    if (m_pModel == nullptr)
+        return;
+    const V_Vector scale = GetTotalScale();
+    const V_Vector& current = m_pModel->GetScale();
+    if (scale.x != current.x || scale.y != current.y || scale.z != current.z)
+        m_pModel->SetScale(scale, true);
+}
+
+void Editor_Object::SetScale(const V_Vector& scale)
+{
+    Editor_Placeable::SetScale(scale);
+    ApplyModelScale();
+}
+
+void Editor_Object::SetSecondScale(const V_Vector& scale)
+{
+    if (!(scale == m_SecondScale))
+        V_CullableObject::SetSecondScale(scale);
+    ApplyModelScale();
+}
+
+bool Editor_Object::GetModelBox(uint32_t layer, V_BBox& box) const
+{
+    if (m_pModel == nullptr || m_pModel->GetModelData() == nullptr)
+        return false;
+    const V_BBoxLayerSet& layers = m_pModel->GetModelData()->GetBoxLayerSet();
+    // Models with fewer box layers, or none in the asked one, fall back to layer 0.
+    if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
+        layer = 0;
+    if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
+        return false;
+    V_LayerBox layerBox;
+    m_pModel->GetLayerBBox(layer, 0, layerBox, true, false);
+    box = layerBox.m_Box;
+    return true;
+}
+
+void Editor_Object::GetVisibilityBox(V_BBox& box) const
+{
+    box.Reset();
+    if (!GetModelBox(kObjectVisibilityBoxLayer, box))
+        return;
+    // The centre moves with the position but does not turn with the object.
+    box.m_Centre = box.m_Centre + m_Position;
+    V_Quat::Multiply(box.m_Rotation, m_Rotation, box.m_Rotation);
+}
+
+void Editor_Object::GetFootprintBox(V_BBox& box) const
+{
+    box.Reset();
+    if (!GetModelBox(kObjectFootprintBoxLayer, box))
+        return;
+    box.m_Centre = box.m_Centre + m_Position;
+    V_Quat::Multiply(box.m_Rotation, m_Rotation, box.m_Rotation);
+}
+
+void Editor_Object::GetCollisionBox(V_BBox& box) const
+{
+    box.Reset();
+    if (!GetModelBox(kObjectCollisionBoxLayer, box))
+        return;
+    box.Transform(V_Matrix(m_Position, m_Rotation));
+}
+
+bool Editor_Object::IntersectsSegment(const V_Vector& origin, const V_Vector& direction)
+{
+    V_BBox box;
+    GetFootprintBox(box);
+    V_Vector hit;
+    return box.IntersectsRay(origin, direction, hit, true);
+}
+
+void Editor_Object::UpdateBounds()
+{
+    if (m_pModel == nullptr)
+        return;
+    V_BBox box;
+    if (!GetModelBox(kObjectCollisionBoxLayer, box))
+        return;
+    SetBoundsHalfDims(box.m_HalfDims);
+    SetBoundsCentre(box.m_Centre);
+}
+
+bool Editor_Object::IsJumpLink() const
+{
+    if (m_pTypeData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    return m_pTypeData->m_IsJumpLink;
+}
+
+uint32_t Editor_Object::GetJumpLinkTarget() const
+{
+    return IsJumpLink() ? m_JumpLinkTargetGUID : V_MAX_ULONG;
+}
+
+int32_t Editor_Object::GetJumpLinkPatherCategory() const
+{
+    if (m_pTypeData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return -1;
+    }
+    return m_pTypeData->m_JumpLinkPatherCategory;
+}
+
+void Editor_Object::SetJumpLinkTarget(const V_String& name)
+{
+    m_JumpLinkTargetGUID = V_MAX_ULONG;
+    if (CMedDoc* pDoc = GetActiveDocument())
+        if (Editor_Object* pTarget = pDoc->m_EditorObjectManager.m_ObjectManager.FindItemByName(name))
+            m_JumpLinkTargetGUID = pTarget->GetGUID();
+}
+
+void Editor_Object::SetResourceQuantity(uint32_t quantity)
+{
+    m_ResourceQuantity = quantity;
+    if (m_pTypeData != nullptr && quantity > m_pTypeData->m_ResourceCapacity)
+        m_ResourceQuantity = m_pTypeData->m_ResourceCapacity;
+}
+
+void Editor_Object::SetHitpoints(int32_t hitpoints)
+{
+    m_Hitpoints = hitpoints;
+    // -1 stands for the type's default and is kept as it is.
+    if (hitpoints < 0 || m_pTypeData == nullptr || !m_pTypeData->m_HasHealth)
+        return;
+    if (static_cast<uint32_t>(hitpoints) > m_pTypeData->m_MaxHealth)
+        m_Hitpoints = static_cast<int32_t>(m_pTypeData->m_MaxHealth);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The managers of placed units, buildings and objects: each keeps its placed Editor_Objects sorted by GUID and the
+// type records of its table (Units, Buildings or Objects, one layout). Units and buildings also count their items
+// per player.
+
+#include "editor/Editor_PlaceableManager.h"
+#include "editor/objects/EditorObjectData.h"
+#include "editor/objects/Editor_Object.h"
+
+#include "V_Standard/V_PointerList.h"
+
+#include <cstdint>
+#include <vector>
+
+class Level;
+
+class Editor_ObjectManager : public Editor_PlaceableManager
+{
+public:
+    // Objects are made with their model by the place command and the level import, not by GUID alone.
+    Editor_Placeable* CreateItem(uint32_t, uint32_t) override { return nullptr; }
+    void DeleteItem(Editor_Placeable* pItem) override;
+
+    // The type records, indexed by row ID (the table loader's; tests give their own).
+    void SetTypeData(std::vector<EditorObjectData> records) { m_TypeData = std::move(records); }
+    uint32_t GetNumObjectDatas() const { return static_cast<uint32_t>(m_TypeData.size()); }
+    // Null past the table.
+    const EditorObjectData* GetObjectData(uint32_t typeIndex) const;
+
+    Editor_Object* FindObject(uint32_t guid) const { return static_cast<Editor_Object*>(FindItem(guid)); }
+    // The first placed item of that name, letter case aside; null when none.
+    Editor_Object* FindItemByName(const V_String& name) const;
+    // Appends every placed jump-link object of the pathing category to the list.
+    void CollectJumpLinks(V_PointerList<Editor_Object>& list, uint32_t pathingCategory);
+    // After an import: each join still naming its object by name ID takes the GUID of the placed object of that
+    // name; a name no object carries leaves -1.
+    void ResolveImportedJoins(const Level& level);
+    // Deletes every placed item of the layer.
+    void DeleteAllOnLayer(uint32_t terrainLayer);
+    void ClearVisitMarks();
+
+    // Deletes every item and zeroes the per-player counts.
+    void RemoveAll() override;
+    // The per-player counts units and buildings keep as they are filed and taken out.
+    void ChangePlayerCount(int32_t player, int32_t change);
+    uint32_t GetPlayerCount(int32_t player) const;
+
+protected:
+    std::vector<EditorObjectData> m_TypeData;
+    std::vector<uint32_t> m_PlayerCounts;
+};
+
+class Editor_UnitManager : public Editor_ObjectManager
+{
+};
+
+class Editor_BuildingManager : public Editor_ObjectManager
+{
+};

@@ -1,0 +1,80 @@
+#pragma once
+// A document that builds, saves and opens levels as the editor does once its 3D view runs: the rasterizer started
+// headless, the terrain and hyper-terrain managers over the document's archives, and New answered by a scripted
+// dialog.
+
+#include "MedDocTestFixture.h"
+
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/V_TerrainManager.h"
+
+namespace MedTest
+{
+// The settings a New Level dialog hands over, or a cancel.
+class ScriptedNewLevel : public MedNewLevelSource
+{
+public:
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        ++m_Asked;
+        settings = m_Settings;
+        return m_Answer;
+    }
+    MedNewLevelSettings m_Settings;
+    bool m_Answer = false;
+    int m_Asked = 0;
+};
+
+// A dialog that answers a square 64 x 64 map with only a top layer of the set's row.
+inline void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
+{
+    dialog.m_Answer = true;
+    dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = terrainSet;
+    dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
+}
+
+class LevelDocumentFixture : public DocumentFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Doc)
+            m_Doc->m_LevelSystem.Shutdown();
+        if (m_TerrainsStarted)
+        {
+            V_HyperTerrain2Manager::Shutdown();
+            V_TerrainManager::Shutdown();
+        }
+        if (m_RasterizerStarted)
+            V_Rasterizer::Kill();
+        DocumentFixture::TearDown();
+    }
+
+    // The 3D view has started the rasterizer, as it has by the time the user opens a level.
+    void StartRasterizer()
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        V_RasterizerInitParams params;
+        params.m_Resolution = 2;
+        params.m_IsWindowed = true;
+        ASSERT_TRUE(V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))));
+        m_RasterizerStarted = true;
+    }
+
+    // The terrain and hyper-terrain managers as the 3D view starts them, over the document's archives.
+    void StartTerrains()
+    {
+        V_TerrainArchives archives;
+        archives.hTextureArchive = g_hTexturesArchive;
+        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
+        ASSERT_TRUE(V_TerrainManager::Init(2, archives));
+        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
+        m_TerrainsStarted = true;
+    }
+
+    bool m_RasterizerStarted = false;
+    bool m_TerrainsStarted = false;
+};
+} // namespace MedTest

@@ -1,0 +1,516 @@
+#include "LevelDocumentFixture.h"
+
+#include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "mfc/app/CFrameWnd.h"
+#include "mfc/app/CView.h"
+#include "sampledata/level/SampleLevel.h"
+
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
+#include "V_Standard/V_MemoryManager.h"
+#include "v_modelsystem/instance/V_Model.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+class DocumentView : public CView
+{
+public:
+    void OnDraw(CDC*) override {}
+};
+
+// Rows of the type tables the tests place from. The sample Models rows are 0 (default scale 1, 1, 1.25) and 1
+// (0.5 each way); model event 0 offers them as variants 1 and 2.
+enum ObjectRow : uint32_t
+{
+    kForestRow = 0,
+    kRockRow = 1,
+    kJumpLinkRow = 2,
+    kMissingRow = 3,
+};
+
+EditorObjectData TypeRow(const char16_t* name, uint32_t modelID, uint32_t modelEventID)
+{
+    EditorObjectData row;
+    row.m_Name = name;
+    row.m_IsPresent = true;
+    row.m_ModelID = modelID;
+    row.m_ModelEventID = modelEventID;
+    return row;
+}
+
+// A document shown by a main frame, with the rasterizer started headless for the models, the model manager and
+// the lights started, and type tables of units, buildings and objects.
+class ObjectTransfer : public LevelDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        LevelDocumentFixture::SetUp();
+        StartRasterizer();
+        CMedDoc& doc = Doc();
+        m_View.m_pDocument = &doc;
+        m_Frame.SetActiveView(&m_View, FALSE);
+        AfxGetApp()->m_pMainWnd = &m_Frame;
+        ASSERT_TRUE(doc.m_ModelMgr.Initialize());
+        doc.m_LightManager.Init();
+        ASSERT_TRUE(doc.m_EditorObjectManager.IsInitialised());
+
+        EditorObjectData knight = TypeRow(u"Knight", 0, V_MAX_ULONG);
+        knight.m_HasHealth = true;
+        knight.m_MaxHealth = 300;
+        Hub().m_UnitManager.SetTypeData({knight});
+        Hub().m_BuildingManager.SetTypeData({TypeRow(u"Keep", 1, V_MAX_ULONG)});
+        EditorObjectData rock = TypeRow(u"Rock", 1, V_MAX_ULONG);
+        rock.m_ResourceCapacity = 500;
+        EditorObjectData jumpLink = TypeRow(u"Ladder", 0, V_MAX_ULONG);
+        jumpLink.m_IsJumpLink = true;
+        jumpLink.m_JumpLinkPatherCategory = 0;
+        EditorObjectData missing = TypeRow(u"Ruin", 0, V_MAX_ULONG);
+        missing.m_IsPresent = false;
+        Hub().m_ObjectManager.SetTypeData({TypeRow(u"Forest", V_MAX_ULONG, 0), rock, jumpLink, missing});
+    }
+
+    void TearDown() override
+    {
+        if (m_Doc)
+            Hub().Reset();
+        AfxGetApp()->m_pMainWnd = nullptr;
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_View.m_pDocument = nullptr;
+        if (m_Doc)
+            m_Doc->m_ModelMgr.Shutdown();
+        Editor_ModelMgr::GetEffectModelManager().Reset();
+        LevelDocumentFixture::TearDown();
+    }
+
+    Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
+
+    // A placed item of the type row, built as the import builds it and filed in the hub.
+    Editor_Object* Place(uint32_t placeableType, uint32_t row, const char16_t* name, uint32_t guid,
+                         const V_Vector& position = V_Vector(), uint32_t variant = 1)
+    {
+        ObjectData record;
+        record.m_PlaceableType = placeableType;
+        record.m_TypeIndex = row;
+        record.m_ModelVariant = variant;
+        record.m_Position = position;
+        record.m_Scale = V_Vector(1, 1, 1);
+        record.m_BaseScale = V_Vector(FLT_MAX, FLT_MAX, FLT_MAX);
+        record.m_TerrainLayer = 0;
+        record.m_GUID = guid;
+        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+        EXPECT_TRUE(Doc().DataToObject(nullptr, *pObject, record, false));
+        V_String text;
+        text = name;
+        pObject->SetName(text);
+        pObject->SetScale(V_Vector(1, 1, 1));
+        Hub().AddObject(pObject);
+        return pObject;
+    }
+
+    static void Join(Editor_Object& a, Editor_Object& b, int32_t joint)
+    {
+        a.AddJoin({joint, b.GetGUID()});
+        b.AddJoin({joint, a.GetGUID()});
+    }
+
+    // A new level of one 64 x 64 layer of ground, as New makes it.
+    void NewLevel()
+    {
+        StartTerrains();
+        m_NewLevel.m_Answer = true;
+        AnswerTopLayerOnly(m_NewLevel, 1);
+        Doc().SetNewLevelSource(&m_NewLevel);
+        ASSERT_TRUE(Doc().OnNewDocument()); // the start-up New builds nothing
+        ASSERT_TRUE(Doc().OnNewDocument());
+        ASSERT_TRUE(Doc().m_IsLevelLoaded);
+        Doc().m_LevelSystem.m_MapName = u"Transfer";
+    }
+
+    // Save (the export and the level file), then open it again (the file and the import).
+    void SaveAndOpen()
+    {
+        const std::u16string path = DataFolder().Path(u"transfer.hvm");
+        ASSERT_TRUE(Doc().OnSaveDocument(path.c_str()));
+        ASSERT_TRUE(Doc().OnOpenDocument(path.c_str()));
+    }
+
+    static std::u16string NameOf(const Editor_Placeable& item)
+    {
+        V_String name;
+        item.GetName(name);
+        return Text(name);
+    }
+
+    // The placed items of a manager by name.
+    static std::map<std::u16string, Editor_Object*> ByName(Editor_ObjectManager& manager)
+    {
+        std::map<std::u16string, Editor_Object*> items;
+        for (auto* node = manager.GetItems().GetHeadNode(); node; node = node->next)
+            items[NameOf(*node->element)] = static_cast<Editor_Object*>(node->element);
+        return items;
+    }
+
+    CFrameWnd m_Frame;
+    DocumentView m_View;
+    ScriptedNewLevel m_NewLevel;
+};
+
+void ExpectVector(const V_Vector& actual, const V_Vector& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+} // namespace
+
+// The populated round trip: every kind the transfer handles so far, export -> save -> open -> import.
+TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
+{
+    NewLevel();
+    CMedDoc& doc = Doc();
+    Editor_CameraScene scene;
+    scene.m_SceneID = 9;
+    scene.m_Name = u"Intro";
+    doc.m_CameraPathManager.InsertScene(scene);
+    auto* pWaypoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+    pWaypoint->SetName(V_String(u"Overlook"));
+    pWaypoint->SetGUID(60);
+    pWaypoint->SetPosition(V_Vector(5, 6, 7));
+    pWaypoint->SetVector(V_Vector(0, 1, 0));
+    doc.m_CameraWaypoints.AddTail(pWaypoint);
+    Editor_GlobalLight& light = *doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP);
+    light.m_DawnTime = 0.3f;
+    light.m_DayDuration = 900.0f;
+    V_CopyList<Editor_LightKeyFrame>& sunKeys = light.GetSun()->GetKeyFrameList();
+    sunKeys.Clear();
+    for (float time : {0.0f, 0.5f})
+    {
+        Editor_LightKeyFrame key;
+        key.m_Time = time;
+        key.m_Color = V_Color(time == 0.0f ? 0xFF0000FFu : 0xFFFF0000u);
+        sunKeys.AddTail(key);
+    }
+
+    Editor_Object* pKnight = Place(PLACEABLE_OBJECT_TYPE_UNIT, 0, u"Knight 0", 40, V_Vector(3, 4, 0));
+    pKnight->SetPlayer(3);
+    pKnight->SetHitpoints(250);
+    pKnight->m_UnitObjectDrop = 2;
+    pKnight->m_UnitOverrideParameters = 4;
+    pKnight->m_UnitAttentionGetter = true;
+    pKnight->SetRotation(0, 0, 45);
+    Editor_Object* pKeep = Place(PLACEABLE_OBJECT_TYPE_BUILDING, 0, u"Keep 0", 41, V_Vector(8, 8, 0));
+    pKeep->SetPlayer(3);
+    // Joined objects: a tower with a flag at its joint 2, the flag the group's master.
+    Editor_Object* pTower = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kForestRow, u"Tower", 50, V_Vector(1, 2, 0), 2);
+    Editor_Object* pFlag = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Flag", 51, V_Vector(1, 2, 3));
+    Join(*pTower, *pFlag, 2);
+    pTower->SetGroupMaster(pFlag->GetGUID());
+    Hub().ClearVisitMarks();
+    pTower->SetPositionLocked(true);
+    Hub().ClearVisitMarks();
+    V_Quat turned(0, 1, 0, 0.5f);
+    pFlag->SetHasQuaternionRotation(true);
+    pFlag->V_BaseObject::SetRotation(turned);
+    pFlag->SetScale(V_Vector(2, 3, 4));
+    pFlag->SetHasBaseScale(true);
+    pFlag->SetHeightOffset(1.5f);
+    pFlag->SetLocked(true);
+    pFlag->m_MissionSpecific = true;
+    pFlag->m_TrapEntityGUID = 77;
+    pFlag->m_ObjectValues[1] = 0xABCD;
+    Editor_Object* pLadder = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kJumpLinkRow, u"Ladder", 52);
+    pLadder->SetJumpLinkTarget(V_String(u"tower"));
+    EXPECT_EQ(pLadder->GetJumpLinkTarget(), 50u);
+
+    SaveAndOpen();
+
+    ASSERT_EQ(doc.m_CameraPathManager.GetScenes().size(), 1u);
+    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[0].m_Name), u"Intro");
+    EXPECT_EQ(doc.m_CameraPathManager.GetScenes()[0].m_SceneID, 9u);
+    ASSERT_EQ(doc.m_CameraWaypoints.GetSize(), 1u);
+    EXPECT_EQ(NameOf(*doc.m_CameraWaypoints.GetHeadNode()->element), u"Overlook");
+    ExpectVector(doc.m_CameraWaypoints.GetHeadNode()->element->GetPosition(), V_Vector(5, 6, 7));
+    EXPECT_EQ(light.m_DawnTime, 0.3f);
+    EXPECT_EQ(light.m_DayDuration, 900.0f);
+    ASSERT_EQ(sunKeys.GetSize(), 2u);
+    EXPECT_EQ(sunKeys.GetFirst()->m_Color.GetPacked(), 0xFF0000FFu);
+    // Key frames come back with a fresh key frame's defaults.
+    EXPECT_EQ(sunKeys.GetFirst()->m_KeyFrameFlag, 100);
+
+    auto units = ByName(Hub().m_UnitManager);
+    auto buildings = ByName(Hub().m_BuildingManager);
+    auto objects = ByName(Hub().m_ObjectManager);
+    ASSERT_EQ(units.size(), 1u);
+    ASSERT_EQ(buildings.size(), 1u);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(3), 1u);
+    EXPECT_EQ(Hub().m_BuildingManager.GetPlayerCount(3), 1u);
+    EXPECT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_BUILDING, 3), 1u);
+
+    const Editor_Object& knight = *units.at(u"Knight 0");
+    EXPECT_EQ(knight.GetGUID(), 40u);
+    EXPECT_EQ(knight.GetPlayer(), 3);
+    EXPECT_EQ(knight.GetHitpoints(), 250);
+    EXPECT_EQ(knight.m_UnitObjectDrop, 2);
+    EXPECT_EQ(knight.m_UnitOverrideParameters, 4);
+    EXPECT_TRUE(knight.m_UnitAttentionGetter);
+    ExpectVector(knight.GetPosition(), V_Vector(3, 4, 0));
+    float x = 0, y = 0, z = 0;
+    knight.GetRotationAngles(x, y, z);
+    EXPECT_FLOAT_EQ(z, 45.0f);
+    // A unit is its own master whatever was stored.
+    EXPECT_EQ(knight.GetGroupMasterGUID(), 40u);
+    EXPECT_TRUE(knight.IsMaster());
+    EXPECT_NE(knight.GetModel(), nullptr);
+    EXPECT_EQ(knight.GetModelID(), 0u);
+
+    const Editor_Object& tower = *objects.at(u"Tower");
+    const Editor_Object& flag = *objects.at(u"Flag");
+    EXPECT_EQ(tower.GetVariant(), 2u);
+    EXPECT_EQ(tower.GetNumVariants(), 2u);
+    EXPECT_EQ(tower.GetModelID(), 1u);
+    EXPECT_TRUE(tower.IsPositionLocked());
+    EXPECT_TRUE(flag.IsPositionLocked());
+    EXPECT_EQ(tower.GetGroupMasterGUID(), 51u);
+    EXPECT_FALSE(tower.IsMaster());
+    EXPECT_TRUE(flag.IsMaster());
+    // Joins name their partners by GUID again.
+    ASSERT_EQ(tower.GetJoins().GetSize(), 1u);
+    EXPECT_EQ(tower.GetJoins().GetHeadNode()->element, (Editor_ObjectJoin{2, 51}));
+    EXPECT_EQ(flag.GetJoins().GetHeadNode()->element, (Editor_ObjectJoin{2, 50}));
+    EXPECT_TRUE(tower.IsJoined());
+    EXPECT_FALSE(tower.HasUnresolvedJoins());
+
+    EXPECT_TRUE(flag.HasQuaternionRotation());
+    EXPECT_TRUE(flag.GetRotation().IsEqual(turned, 1e-6f));
+    // The flag's model row has the default scale 0.5 it was saved with.
+    ExpectVector(flag.GetScale(), V_Vector(2, 3, 4));
+    ExpectVector(flag.GetSecondScale(), V_Vector(0.5f, 0.5f, 0.5f));
+    ExpectVector(flag.GetModel()->GetScale(), V_Vector(1, 1.5f, 2));
+    EXPECT_TRUE(flag.HasBaseScale());
+    EXPECT_FLOAT_EQ(flag.GetHeightOffset(), 1.5f);
+    EXPECT_TRUE(flag.IsLocked());
+    EXPECT_TRUE(flag.m_MissionSpecific);
+    EXPECT_EQ(flag.m_TrapEntityGUID, 77u);
+    EXPECT_EQ(flag.m_ObjectValues[1], 0xABCDu);
+    EXPECT_EQ(flag.GetTerrainLayer(), 0u);
+
+    EXPECT_EQ(objects.at(u"Ladder")->GetJumpLinkTarget(), 50u);
+    EXPECT_EQ(Doc().m_LevelSystem.m_pObjectData, nullptr);
+    EXPECT_EQ(Doc().m_LevelSystem.m_NumObjects, 0u);
+}
+
+TEST_F(ObjectTransfer, RecordsThatCannotBeBuiltAsStoredAreRefusedOrMended)
+{
+    CMedDoc& doc = Doc();
+    V_Pool<V_String> names(4, 4);
+    for (const char16_t* text : {u"Tower", u"Wall"})
+        names.Add(V_String(text), false);
+    doc.m_LevelSystem.m_StringTable = names;
+    uint32_t tower = 0;
+    ASSERT_TRUE(doc.m_LevelSystem.m_StringTable.Find(V_String(u"Tower"), tower));
+    doc.m_NextGUID = 100;
+
+    struct Case
+    {
+        const char* what;
+        uint32_t type, row, variant, guid, nameID, joints;
+        const char16_t* message; // the box the import shows, or none
+        bool built;
+        const char16_t* name;
+        uint32_t expectedVariant, expectedGUID;
+    };
+    const Case cases[] = {
+        {"row past the table", 2, 9, 1, 5, tower, 0, u"The Tower does not exist anymore.", false, u"", 0, 5},
+        {"row no longer usable", 2, kMissingRow, 1, 5, tower, 0, u"The TowerTower does not exist anymore.", false,
+         u"", 0, 5},
+        {"variant past the event", 2, kForestRow, 7, 5, tower, 0,
+         u"The Forest variant does not exist anymore - using default.", true, u"TowerTower", 1, 5},
+        {"GUID -1", 2, kRockRow, 1, V_MAX_ULONG, tower, 0, nullptr, true, u"TowerTower", 1, 101},
+        {"name ID naming nothing", 2, kRockRow, 1, 6, 99, 0, nullptr, true, u"Rock 0", 1, 6},
+        {"joined object", 2, kRockRow, 1, 7, tower, 1, nullptr, true, u"TowerTower", 1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ObjectData record;
+        record.m_PlaceableType = c.type;
+        record.m_TypeIndex = c.row;
+        record.m_ModelVariant = c.variant;
+        record.m_GUID = c.guid;
+        record.m_NameID = c.nameID;
+        record.m_Scale = V_Vector(1, 1, 1);
+        record.m_TerrainLayer = 0;
+        // The stored master is taken only for an object with joins.
+        record.m_IsGroupMaster = 0;
+        record.m_GroupMasterGUID = 1234;
+        record.AllocateJoints(c.joints);
+        if (c.message != nullptr)
+            VorneTest::ExpectBox(u"ZYNEditor", c.message, IDOK, MB_ICONSTOP);
+        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+        EXPECT_EQ(doc.DataToObject(nullptr, *pObject, record, true), c.built);
+        if (c.built)
+        {
+            EXPECT_EQ(NameOf(*pObject), c.name);
+            EXPECT_EQ(pObject->GetVariant(), c.expectedVariant);
+            EXPECT_EQ(pObject->GetGUID(), c.expectedGUID);
+            EXPECT_EQ(pObject->GetGroupMasterGUID(), c.joints > 0 ? 1234u : c.expectedGUID);
+            EXPECT_EQ(pObject->IsMaster(), c.joints == 0);
+            EXPECT_EQ(pObject->HasUnresolvedJoins(), c.joints > 0);
+        }
+        V_DeleteObject(pObject);
+    }
+}
+
+TEST_F(ObjectTransfer, AJoinToAnObjectThatHasGoneIsSavedWithoutAName)
+{
+    Editor_Object* pTower = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Tower", 50);
+    pTower->AddJoin({1, 999});
+    V_Pool<V_String> names(4, 4);
+    names.Add(V_String(u"Tower"), false);
+    V_StringTable table;
+    table = names;
+    ObjectData record;
+    VorneTest::ExpectAssertion(u"pObject");
+    Doc().ObjectToData(*pTower, record, table);
+    ASSERT_EQ(record.m_NumJoints, 1u);
+    EXPECT_EQ(record.m_JointIndices[0], 1u);
+    EXPECT_EQ(record.m_ScriptNameIDs[0], V_MAX_ULONG);
+    EXPECT_EQ(record.m_NameID, 0u);
+    EXPECT_EQ(record.m_ExtraID, V_MAX_ULONG);
+}
+
+TEST_F(ObjectTransfer, GroupOperationsReachEveryMemberOncePerTick)
+{
+    // A chain a - b - c and a cycle d - e - d.
+    Editor_Object* a = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"a", 1, V_Vector(0, 0, 0));
+    Editor_Object* b = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"b", 2, V_Vector(1, 0, 0));
+    Editor_Object* c = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"c", 3, V_Vector(2, 0, 0));
+    Join(*a, *b, 0);
+    Join(*b, *c, 1);
+    b->SetGroupMaster(b->GetGUID());
+    Hub().ClearVisitMarks();
+    for (const Editor_Object* member : {a, b, c})
+    {
+        EXPECT_EQ(member->GetGroupMasterGUID(), 2u);
+        EXPECT_EQ(member->IsMaster(), member == b);
+    }
+    c->SetGroupMaster(V_MAX_ULONG);
+    Hub().ClearVisitMarks();
+    for (const Editor_Object* member : {a, b, c})
+    {
+        EXPECT_EQ(member->GetGroupMasterGUID(), member->GetGUID());
+        EXPECT_FALSE(member->IsMaster());
+    }
+
+    a->Translate(V_Vector(1, 2, 3));
+    ExpectVector(a->GetPosition(), V_Vector(1, 2, 3));
+    ExpectVector(b->GetPosition(), V_Vector(2, 2, 3));
+    ExpectVector(c->GetPosition(), V_Vector(3, 2, 3));
+    // Translate leaves no marks: a second move in the same tick moves again.
+    c->Translate(V_Vector(-1, 0, 0));
+    ExpectVector(a->GetPosition(), V_Vector(0, 2, 3));
+
+    // Within one tick a group is locked once; the second call finds its marks and changes nothing.
+    a->SetPositionLocked(true);
+    a->SetPositionLocked(false);
+    for (const Editor_Object* member : {a, b, c})
+        EXPECT_TRUE(member->IsPositionLocked());
+    Hub().ClearVisitMarks();
+    a->SetPositionLocked(false);
+    EXPECT_FALSE(c->IsPositionLocked());
+
+    // A join that names a GUID twice loses both entries; the last one gone clears the joined flag.
+    b->AddJoin({3, 1});
+    ASSERT_EQ(b->GetJoins().GetSize(), 3u);
+    b->RemoveJoin(1);
+    ASSERT_EQ(b->GetJoins().GetSize(), 1u);
+    EXPECT_TRUE(b->IsJoined());
+    b->RemoveJoin(3);
+    EXPECT_FALSE(b->IsJoined());
+}
+
+TEST_F(ObjectTransfer, PropertiesFollowTheirTypeRows)
+{
+    Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Rock", 1);
+    pRock->SetResourceQuantity(900);
+    EXPECT_EQ(pRock->GetResourceQuantity(), 500u);
+    pRock->SetResourceQuantity(20);
+    EXPECT_EQ(pRock->GetResourceQuantity(), 20u);
+    // Without a type row the value stands.
+    Editor_Object loose;
+    loose.SetResourceQuantity(900);
+    EXPECT_EQ(loose.GetResourceQuantity(), 900u);
+
+    // A jump-link GUID on a type that is no jump link is not a target.
+    pRock->SetJumpLinkTargetGUID(7);
+    EXPECT_EQ(pRock->GetJumpLinkTarget(), V_MAX_ULONG);
+    Editor_Object* pLadder = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kJumpLinkRow, u"Ladder", 2);
+    pLadder->SetJumpLinkTarget(V_String(u"nothing"));
+    EXPECT_EQ(pLadder->GetJumpLinkTarget(), V_MAX_ULONG);
+
+    Editor_Object* pKnight = Place(PLACEABLE_OBJECT_TYPE_UNIT, 0, u"Knight", 3);
+    pKnight->SetHitpoints(1000);
+    EXPECT_EQ(pKnight->GetHitpoints(), 300);
+    pKnight->SetHitpoints(-1);
+    EXPECT_EQ(pKnight->GetHitpoints(), -1);
+
+    Editor_Object turning;
+    turning.RotateByAngles(0, 15, 90, false);
+    float x = 0, y = 0, z = 0;
+    turning.GetRotationAngles(x, y, z);
+    EXPECT_NEAR(x, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(y, 15.0f);
+    EXPECT_NEAR(z, 90.0f, 1e-3f);
+
+    // The sample model's one box stands half a unit each way around (0, 0, 1); the boxes fall back to it.
+    pRock->SetPosition(V_Vector(5, 6, 0));
+    V_BBox box;
+    pRock->GetFootprintBox(box);
+    ExpectVector(box.m_Centre, V_Vector(5, 6, 0.5f));
+    EXPECT_TRUE(pRock->IntersectsSegment(V_Vector(5, 6, 10), V_Vector(0, 0, -1)));
+    EXPECT_FALSE(pRock->IntersectsSegment(V_Vector(7, 6, 10), V_Vector(0, 0, -1)));
+}
+
+TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
+{
+    Editor_Object* pKnight = Place(PLACEABLE_OBJECT_TYPE_UNIT, 0, u"Knight", 7);
+    pKnight->SetPlayer(2);
+    Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Rock", 7);
+    // The object manager is searched first.
+    EXPECT_EQ(Hub().FindItem(7), pRock);
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), 2u);
+    EXPECT_EQ(Hub().GetPlaceableData(kRockRow, PLACEABLE_OBJECT_TYPE_OBJECT)->m_ResourceCapacity, 500u);
+    EXPECT_EQ(Hub().GetPlaceableData(9, PLACEABLE_OBJECT_TYPE_OBJECT), nullptr);
+    EXPECT_EQ(Hub().GetPlaceableData(0, PLACEABLE_OBJECT_TYPE_EFFECT), nullptr);
+    EXPECT_EQ(Hub().GetMaxHealth(0, PLACEABLE_OBJECT_TYPE_UNIT), 300);
+    EXPECT_EQ(Hub().GetMaxHealth(kRockRow, PLACEABLE_OBJECT_TYPE_OBJECT), -1);
+
+    // The unit was counted for its player as filed (player 0) and leaves that count when taken out.
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(0), 1u);
+    EXPECT_EQ(Hub().RemoveItem(7), pKnight);
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(2), 0u);
+    Hub().AddObject(pKnight);
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(2), 1u);
+    EXPECT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_UNIT, 2), 1u);
+    EXPECT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_OBJECT, 2), 0u);
+
+    // One selection and clipboard for every kind; a deleted item leaves both.
+    Editor_Object* pBush = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Bush", 9);
+    Hub().SelectItem(pRock);
+    Hub().SelectItem(pBush);
+    Hub().Copy();
+    Hub().DeleteItem(pRock);
+    ASSERT_EQ(Hub().GetSelectedItems().GetSize(), 1u);
+    EXPECT_EQ(Hub().GetSelectedItems().GetHeadNode()->element, pBush);
+    ASSERT_EQ(Hub().GetClipboardItems().GetSize(), 1u);
+    EXPECT_EQ(Hub().m_ObjectManager.GetNumItems(), 1u);
+}
