@@ -43,6 +43,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
     CollectObjectNames(pool);
+    CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectCamWayPtNames(pool);
     CollectCameraBoundaryNames(pool);
@@ -55,6 +56,7 @@ void CMedDoc::ExportToLevel()
     V_StringTable table;
     BuildLevelStringTable(table);
     FillObjectData(table);
+    FillCameraPathData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -73,6 +75,7 @@ void CMedDoc::ImportFromLevel()
     m_CameraPathManager.Clear();
     ImportObjectData();
     ImportCameraMeshData();
+    ImportCameraPathData();
     ImportCameraSceneData();
     ImportCamWayPtData();
     ImportCameraBoundariesFromLevel();
