@@ -45,6 +45,8 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectObjectNames(pool);
     CollectCameraSceneNames(pool);
     CollectCamWayPtNames(pool);
+    CollectEffectNames(pool);
+    CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -55,8 +57,10 @@ void CMedDoc::ExportToLevel()
     V_StringTable table;
     BuildLevelStringTable(table);
     FillObjectData(table);
+    FillDecalData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
+    FillEffectData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
@@ -72,6 +76,8 @@ void CMedDoc::ImportFromLevel()
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
     ImportObjectData();
+    ImportEffectData();
+    ImportDecalData();
     ImportCameraMeshData();
     ImportCameraSceneData();
     ImportCamWayPtData();
