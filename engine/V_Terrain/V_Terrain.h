@@ -413,13 +413,23 @@ private:
     V_TerrainVertex* FindVertex(uint32_t vertexIndex) const;
     V_TerrainVertex* FindVertex(uint32_t tileX, uint32_t tileY) const;
     // Fills of the static buffers rewrite only what changed since the last: every writer of vertex records notes
-    // what it writes, as values the buffers copy or as holes (which change the index runs and need whole fills).
-    // FindVertex for a writer, noting the vertex.
-    V_TerrainVertex* ChangeVertex(uint32_t vertexIndex, bool holes);
-    V_TerrainVertex* ChangeVertex(uint32_t tileX, uint32_t tileY, bool holes);
-    void NoteVertexChanged(uint32_t column, uint32_t row, bool holes)
+    // what it writes, as heights and normals (the position stream), colours and shadows (the colour streams) or
+    // holes (which change the index runs and need whole fills).
+    enum class VertexChange
     {
-        (holes ? m_ChangedHoles : m_ChangedVertices).Add(column, row, column, row);
+        Shape,
+        Colors,
+        Holes
+    };
+    // FindVertex for a writer, noting the vertex.
+    V_TerrainVertex* ChangeVertex(uint32_t vertexIndex, VertexChange change);
+    V_TerrainVertex* ChangeVertex(uint32_t tileX, uint32_t tileY, VertexChange change);
+    void NoteVertexChanged(uint32_t column, uint32_t row, VertexChange change)
+    {
+        (change == VertexChange::Shape    ? m_ChangedVertices
+         : change == VertexChange::Colors ? m_ChangedColors
+                                          : m_ChangedHoles)
+            .Add(column, row, column, row);
     }
     void NoteAllVerticesChanged();
     // Hands the notes to the sub-quad-trees that hold the vertices, before one fills its buffers.
@@ -510,8 +520,9 @@ private:
     uint32_t m_MaxVisibleTileX = 0;
     uint32_t m_MaxVisibleTileY = 0;
     V_TerrainVertex* m_pTerrainVertices = nullptr;
-    // Vertices changed since the sub-quad-trees last heard of it.
+    // Vertices changed since the sub-quad-trees last heard of it: heights and normals, colours, holes.
     V_TerrainVertexRect m_ChangedVertices;
+    V_TerrainVertexRect m_ChangedColors;
     V_TerrainVertexRect m_ChangedHoles;
     uint32_t m_LayerIndex = 0;
     V_Color* m_pShadowColorMap = nullptr;

@@ -42,12 +42,18 @@ struct V_TerrainVertexRect
 {
     uint32_t x0 = V_MAX_ULONG, y0 = V_MAX_ULONG, x1 = 0, y1 = 0;
     bool IsEmpty() const { return x0 > x1 || y0 > y1; }
+    // Stores only what grows: a brush notes every vertex it writes, and a rectangle stored whole on each note (as
+    // one wide store) stalls the next note's reads of its ends.
     void Add(uint32_t ax0, uint32_t ay0, uint32_t ax1, uint32_t ay1)
     {
-        x0 = ax0 < x0 ? ax0 : x0;
-        y0 = ay0 < y0 ? ay0 : y0;
-        x1 = ax1 > x1 ? ax1 : x1;
-        y1 = ay1 > y1 ? ay1 : y1;
+        if (ax0 < x0)
+            x0 = ax0;
+        if (ay0 < y0)
+            y0 = ay0;
+        if (ax1 > x1)
+            x1 = ax1;
+        if (ay1 > y1)
+            y1 = ay1;
     }
     void Clear() { *this = V_TerrainVertexRect(); }
 };

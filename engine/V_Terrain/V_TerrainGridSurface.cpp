@@ -121,30 +121,70 @@ void V_TerrainGridSurface::RebuildNormal(uint32_t column, uint32_t row) const
         continuePlane(VertexAt(column, row - 1).m_UpperRightPlane);
 }
 
-template <typename Visit> void V_TerrainGridSurface::ForEachRun(V_CopyList<uint32_t>& vertices, Visit rebuild) const
+namespace
+{
+// Groups listed row-major indices into runs of consecutive columns within one row, skipping those past the grid.
+template <typename Run> class V_GridRunCollector
+{
+public:
+    V_GridRunCollector(uint32_t across, uint32_t numVerts, std::vector<Run>& runs)
+        : m_Across(across), m_NumVerts(numVerts), m_Runs(runs)
+    {
+        m_Runs.clear();
+    }
+    void Add(uint32_t index)
+    {
+        if (index >= m_NumVerts)
+            return;
+        if (m_End > m_First && index == m_Row * m_Across + m_End && m_End < m_Across)
+        {
+            ++m_End;
+            return;
+        }
+        Finish();
+        m_Row = index / m_Across;
+        m_First = index - m_Row * m_Across;
+        m_End = m_First + 1;
+    }
+    void Finish()
+    {
+        if (m_End > m_First)
+            m_Runs.push_back({m_Row, m_First, m_End});
+        m_First = m_End = 0;
+    }
+
+private:
+    uint32_t m_Across, m_NumVerts;
+    std::vector<Run>& m_Runs;
+    uint32_t m_Row = 0, m_First = 0, m_End = 0;
+};
+} // namespace
+
+// The two lists are walked side by side, so that the waits for their nodes overlap.
+void V_TerrainGridSurface::CollectRuns(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
+                                       std::vector<Run>& planeRuns, std::vector<Run>& normalRuns) const
 {
     const uint32_t across = m_NumTilesAcross + 1;
     const uint32_t numVerts = across * (m_NumTilesDeep + 1);
-    uint32_t row = 0, first = 0, end = 0;
-    V_CopyList<uint32_t>::Node* hNode = nullptr;
-    for (const uint32_t* pIndex = vertices.GetHead(hNode); pIndex; pIndex = vertices.GetNextNode(hNode))
+    V_GridRunCollector<Run> planes(across, numVerts, planeRuns), normals(across, numVerts, normalRuns);
+    V_CopyList<uint32_t>::Node *hPlane = nullptr, *hNormal = nullptr;
+    const uint32_t* pPlane = planeVertices.GetHead(hPlane);
+    const uint32_t* pNormal = normalVertices.GetHead(hNormal);
+    while (pPlane || pNormal)
     {
-        const uint32_t index = *pIndex;
-        if (index >= numVerts)
-            continue;
-        if (end > first && index == row * across + end && end < across)
+        if (pPlane)
         {
-            ++end;
-            continue;
+            planes.Add(*pPlane);
+            pPlane = planeVertices.GetNextNode(hPlane);
         }
-        if (end > first)
-            rebuild(row, first, end);
-        row = index / across;
-        first = index - row * across;
-        end = first + 1;
+        if (pNormal)
+        {
+            normals.Add(*pNormal);
+            pNormal = normalVertices.GetNextNode(hNormal);
+        }
     }
-    if (end > first)
-        rebuild(row, first, end);
+    planes.Finish();
+    normals.Finish();
 }
 
 void V_TerrainGridSurface::Rebuild() const
@@ -164,17 +204,33 @@ void V_TerrainGridSurface::Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyLi
     V_ASSERT(m_pVertices);
     if (!m_pVertices)
         return;
-    // Each vertex's planes depend on heights alone and its normal on planes alone, so the listed vertices are
-    // rebuilt run by run: consecutive indices within a row go to the row passes together.
-    ForEachRun(planeVertices,
-               [this](uint32_t row, uint32_t first, uint32_t end) { RebuildPlanesOfRun(row, first, end); });
-    ForEachRun(normalVertices,
-               [this, pNormalsRebuilt](uint32_t row, uint32_t first, uint32_t end)
-               {
-                   RebuildNormalsOfRun(row, first, end);
-                   if (pNormalsRebuilt)
-                       pNormalsRebuilt->Add(first, row, end - 1, row);
-               });
+    // Each vertex's planes depend on heights alone and its normal on the planes of its own row and the row before,
+    // so the listed vertices are rebuilt run by run: consecutive indices within a row go to the row passes together.
+    // When the plane runs come row by row, a normal run follows as soon as the planes of its rows are done, while
+    // those records are still at hand; the result is that of all planes first.
+    thread_local std::vector<Run> planeRuns, normalRuns;
+    CollectRuns(planeVertices, normalVertices, planeRuns, normalRuns);
+    const bool planesInRowOrder = std::is_sorted(planeRuns.begin(), planeRuns.end(),
+                                                 [](const Run& a, const Run& b) { return a.m_Row < b.m_Row; });
+    size_t nextPlaneRun = 0;
+    const auto rebuildPlanesTo = [&](uint32_t lastRow)
+    {
+        for (; nextPlaneRun < planeRuns.size() && planeRuns[nextPlaneRun].m_Row <= lastRow; ++nextPlaneRun)
+        {
+            const Run& run = planeRuns[nextPlaneRun];
+            RebuildPlanesOfRun(run.m_Row, run.m_First, run.m_End);
+        }
+    };
+    if (!planesInRowOrder)
+        rebuildPlanesTo(V_MAX_ULONG);
+    for (const Run& run : normalRuns)
+    {
+        rebuildPlanesTo(run.m_Row);
+        RebuildNormalsOfRun(run.m_Row, run.m_First, run.m_End);
+        if (pNormalsRebuilt)
+            pNormalsRebuilt->Add(run.m_First, run.m_Row, run.m_End - 1, run.m_Row);
+    }
+    rebuildPlanesTo(V_MAX_ULONG);
 }
 
 void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const

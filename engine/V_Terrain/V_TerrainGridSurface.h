@@ -7,6 +7,7 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
+#include <vector>
 
 class V_TerrainGridSurface
 {
@@ -34,8 +35,16 @@ public:
                  V_TerrainVertexRect* pNormalsRebuilt = nullptr) const;
 
 private:
-    // Calls rebuild(row, first column, end column) for each run of consecutive listed vertices within one row.
-    template <typename Visit> void ForEachRun(V_CopyList<uint32_t>& vertices, Visit rebuild) const;
+    // Consecutive listed vertices within one row: columns [first, end).
+    struct Run
+    {
+        uint32_t m_Row;
+        uint32_t m_First;
+        uint32_t m_End;
+    };
+    // The runs of both lists, in list order.
+    void CollectRuns(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
+                     std::vector<Run>& planeRuns, std::vector<Run>& normalRuns) const;
     // The planes or normals of columns [first, end) of one row.
     void RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const;
     void RebuildNormalsOfRun(uint32_t row, uint32_t first, uint32_t end) const;

@@ -1,4 +1,5 @@
 // Grid conversions, height and normal queries and the per-vertex accessors of the terrain.
+// The lookups and change notes below are inline: a brush calls the setters once per vertex.
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Standard/V_Assert.h"
@@ -18,7 +19,7 @@ uint32_t V_Terrain::ToRow(float y) const
     return V_TruncateToIndex((y - m_Origin.y) * m_InvGridResolution);
 }
 
-V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
+inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
 {
     V_ASSERT(m_pTerrainVertices);
     V_ASSERT(vertexIndex < m_NumVertsAcross * m_NumVertsDeep);
@@ -27,7 +28,7 @@ V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
     return &m_pTerrainVertices[vertexIndex];
 }
 
-V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
+inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
 {
     V_ASSERT(m_pTerrainVertices);
     V_ASSERT(tileX < m_NumVertsAcross);
@@ -37,19 +38,19 @@ V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
     return &m_pTerrainVertices[tileY * m_NumVertsAcross + tileX];
 }
 
-V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t vertexIndex, bool holes)
+inline V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t vertexIndex, VertexChange change)
 {
     V_TerrainVertex* pVertex = FindVertex(vertexIndex);
     if (pVertex)
-        NoteVertexChanged(vertexIndex % m_NumVertsAcross, vertexIndex / m_NumVertsAcross, holes);
+        NoteVertexChanged(vertexIndex % m_NumVertsAcross, vertexIndex / m_NumVertsAcross, change);
     return pVertex;
 }
 
-V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t tileX, uint32_t tileY, bool holes)
+inline V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t tileX, uint32_t tileY, VertexChange change)
 {
     V_TerrainVertex* pVertex = FindVertex(tileX, tileY);
     if (pVertex)
-        NoteVertexChanged(tileX, tileY, holes);
+        NoteVertexChanged(tileX, tileY, change);
     return pVertex;
 }
 
@@ -66,7 +67,7 @@ void V_Terrain::DistributeVertexChanges()
     const uint32_t tilesAcross = m_NumTilesAcrossPerSubQuadTree, tilesDeep = m_NumTilesDeepPerSubQuadTree;
     const uint32_t treesAcross = m_SuperQuadTree.GetNumSubQuadTreesAcross();
     const uint32_t treesDeep = m_SuperQuadTree.GetNumSubQuadTreesDeep();
-    for (V_TerrainVertexRect* pChanged : {&m_ChangedVertices, &m_ChangedHoles})
+    for (V_TerrainVertexRect* pChanged : {&m_ChangedVertices, &m_ChangedColors, &m_ChangedHoles})
     {
         const V_TerrainVertexRect changed = *pChanged;
         pChanged->Clear();
@@ -84,6 +85,8 @@ void V_Terrain::DistributeVertexChanges()
                     continue;
                 if (pChanged == &m_ChangedHoles)
                     pSubQuadTree->NoteBuffersStale();
+                else if (pChanged == &m_ChangedColors)
+                    pSubQuadTree->NoteColorsChanged(changed);
                 else
                     pSubQuadTree->NoteVerticesChanged(changed);
             }
@@ -283,13 +286,13 @@ void V_Terrain::GetInterpolatedSpecularAlpha(float x, float y, V_Color& color) c
 
 void V_Terrain::SetVertexHeight(uint32_t vertIndex, float height)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, VertexChange::Shape))
         pVertex->m_Height = height;
 }
 
 void V_Terrain::SetVertexHeight(uint32_t tileX, uint32_t tileY, float height)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Shape))
         pVertex->m_Height = height;
 }
 
@@ -317,13 +320,13 @@ void V_Terrain::GetDiffuseColorAt(float x, float y, V_Color& color) const
 
 void V_Terrain::SetDiffuseColor(uint32_t vertexIndex, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, VertexChange::Colors))
         pVertex->m_DiffuseColor = color;
 }
 
 void V_Terrain::SetDiffuseColor(uint32_t tileX, uint32_t tileY, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Colors))
         pVertex->m_DiffuseColor = color;
 }
 
@@ -351,13 +354,13 @@ float V_Terrain::GetDiffuseAlphaAt(float x, float y) const
 
 void V_Terrain::SetDiffuseAlpha(uint32_t vertexIndex, float alpha)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, VertexChange::Colors))
         pVertex->m_DiffuseColor.SetAlpha(alpha);
 }
 
 void V_Terrain::SetDiffuseAlpha(uint32_t tileX, uint32_t tileY, float alpha)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Colors))
         pVertex->m_DiffuseColor.SetAlpha(alpha);
 }
 
@@ -386,13 +389,13 @@ void V_Terrain::GetSpecularColorAt(float x, float y, V_Color& color) const
 // Checked like the other colour setters: an index past the grid writes nothing.
 void V_Terrain::SetSpecularColor(uint32_t vertexIndex, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertexIndex, VertexChange::Colors))
         pVertex->m_SpecularColor = color;
 }
 
 void V_Terrain::SetSpecularColor(uint32_t tileX, uint32_t tileY, const V_Color& color)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Colors))
         pVertex->m_SpecularColor = color;
 }
 
@@ -403,7 +406,7 @@ void V_Terrain::SetSpecularColorAt(float x, float y, const V_Color& color)
 
 void V_Terrain::SetVertexFlags(uint32_t tileX, uint32_t tileY, uint32_t flags)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, true))
+    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Holes))
         pVertex->m_Flags = flags;
 }
 
@@ -431,7 +434,7 @@ void V_Terrain::SetApplicationFlagsAt(float x, float y, uint32_t flags)
 
 V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex)
 {
-    return ChangeVertex(vertexIndex, true);
+    return ChangeVertex(vertexIndex, VertexChange::Holes);
 }
 
 const V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex) const
@@ -442,7 +445,7 @@ const V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex) const
 void V_Terrain::SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex)
 {
     V_ASSERT(pVertex);
-    V_TerrainVertex* pTarget = ChangeVertex(vertexIndex, true);
+    V_TerrainVertex* pTarget = ChangeVertex(vertexIndex, VertexChange::Holes);
     if (!pVertex || !pTarget)
         return;
     pTarget->m_Height = pVertex->m_Height;
@@ -496,7 +499,7 @@ void V_Terrain::SetShadowValue(uint32_t tileX, uint32_t tileY, float value)
     tileX = std::min(tileX, m_NumTilesAcross - 1);
     tileY = std::min(tileY, m_NumTilesDeep - 1);
     StoreShadowValue(VertexAt(tileX, tileY), value);
-    NoteVertexChanged(tileX, tileY, false);
+    NoteVertexChanged(tileX, tileY, VertexChange::Colors);
 }
 
 void V_Terrain::SetShadowValueAt(float x, float y, float value)
@@ -508,7 +511,7 @@ void V_Terrain::SetShadowValueAt(float x, float y, float value)
 
 void V_Terrain::SetShadowValue(uint32_t vertIndex, float value)
 {
-    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, false))
+    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, VertexChange::Colors))
         StoreShadowValue(*pVertex, value);
 }
 

@@ -11,6 +11,7 @@
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 
 #include <cstdint>
+#include <vector>
 
 class V_Frustum;
 class V_Terrain;
@@ -58,10 +59,15 @@ public:
     void CreateStaticBuffers();
     void FillStaticBuffers();
     // What changed since the buffers were last filled, so that the next fill rewrites only the leaves that hold it:
-    // the values of vertices in columns and rows first to last, or something (holes) that needs a whole fill.
+    // the heights and normals or the colours of vertices in columns and rows first to last, or something (holes)
+    // that needs a whole fill.
     void NoteVerticesChanged(const V_TerrainVertexRect& vertices)
     {
         m_ChangedVertices.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
+    }
+    void NoteColorsChanged(const V_TerrainVertexRect& vertices)
+    {
+        m_ChangedColors.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
     }
     void NoteBuffersStale() { m_BuffersCurrent = false; }
     void UpdateStaticDiffuseBuffer();
@@ -106,6 +112,15 @@ private:
     void AddVisibleLeafNode(uint32_t leafNodeIndex);
     void DestroyStaticBuffers();
     void FillChangedLeaves(const V_VertexHelper& staticVertexHelper);
+    // The cells of the leaf grid whose leaves' vertices (clamped to the terrain as they read them) meet a rectangle
+    // of changed vertices, both ends included, and the range of buffer vertices their leaves hold; false when no
+    // filled leaf does.
+    struct ChangedCells
+    {
+        uint32_t x0, y0, x1, y1;
+        uint32_t firstVertex, numVertices;
+    };
+    bool FindChangedCells(const V_TerrainVertexRect& changed, ChangedCells& cells) const;
     // Calls write(leaf, vertex number, terrain vertex, its column and row, its row and column in the leaf) for every
     // vertex of every leaf in buffer order, within the count the buffers were made for.
     template <typename Write> void ForEachBufferVertex(Write write);
@@ -136,10 +151,13 @@ private:
     HVINDEXBUFFER m_hStaticIndexBuffer = V_INVALID_HANDLE;
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
 
-    // The buffers hold a whole fill of the first leaves made on the device of that serial; the terrain vertices
-    // whose values changed since.
+    // The buffers hold a whole fill of the first leaves made on the device of that serial; the first buffer vertex
+    // of the leaf in each cell of the leaf grid (row by row, V_MAX_ULONG where no leaf was filled), so that an edit
+    // finds its leaves without visiting the leaf nodes; the terrain vertices whose heights and normals, or colours,
+    // changed since.
     bool m_BuffersCurrent = false;
     uint32_t m_BuffersDeviceSerial = 0;
-    uint32_t m_NumLeafNodesFilled = 0;
+    std::vector<uint32_t> m_LeafCellFirstVertex;
     V_TerrainVertexRect m_ChangedVertices;
+    V_TerrainVertexRect m_ChangedColors;
 };

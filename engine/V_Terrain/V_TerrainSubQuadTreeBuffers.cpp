@@ -368,7 +368,9 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     const uint32_t numIndices = terrain.GetNumIndicesPerSubQuadTree();
     uint8_t* pIndexData = indices.Data();
     uint32_t k = 0, n = 0;
-    m_NumLeafNodesFilled = 0;
+    m_LeafCellFirstVertex.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
+    // The quad-tree layout puts leaves on a grid of leaf-sized cells; the partial fills below rely on it.
+    bool onGrid = true;
     for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
     {
         V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
@@ -392,75 +394,147 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
                 WriteIndex(pIndexData, n++, k - 1);
                 leaf.m_NumTriangles += 2;
             }
-        m_NumLeafNodesFilled = leafIndex + 1;
+        const uint32_t cellX = leaf.m_TileOffsetX / m_NumTilesAcrossPerLeafNode;
+        const uint32_t cellY = leaf.m_TileOffsetY / m_NumTilesDeepPerLeafNode;
+        const size_t cell = static_cast<size_t>(cellY) * m_NumLeafNodesAcross + cellX;
+        onGrid = onGrid && leaf.m_TileOffsetX % m_NumTilesAcrossPerLeafNode == 0 &&
+                 leaf.m_TileOffsetY % m_NumTilesDeepPerLeafNode == 0 && cellX < m_NumLeafNodesAcross &&
+                 cellY < m_NumLeafNodesDeep && m_LeafCellFirstVertex[cell] == V_MAX_ULONG;
+        if (onGrid)
+            m_LeafCellFirstVertex[cell] = leaf.m_FirstVertex;
     }
-    m_BuffersCurrent = true;
+    // Off the grid, every fill stays a whole one.
+    m_BuffersCurrent = onGrid;
     m_BuffersDeviceSerial = V_Rasterizer::GetDeviceSerial();
     m_ChangedVertices.Clear();
+    m_ChangedColors.Clear();
 }
 
-// The leaves whose vertices (clamped to the terrain as they read them) meet the changed rectangle are written
-// again where the last whole fill put them; their index runs stay, as no hole changed.
+bool V_TerrainSubQuadTree::FindChangedCells(const V_TerrainVertexRect& changed, ChangedCells& cells) const
+{
+    if (changed.IsEmpty() || m_NumLeafNodesAcross == 0 || m_NumLeafNodesDeep == 0)
+        return false;
+    const V_Terrain& terrain = *m_pTerrain;
+    // A leaf meets the rectangle when its clamped columns and its clamped rows do; along each axis those that do
+    // are consecutive cells.
+    const auto span = [](uint32_t first, uint32_t size, uint32_t numCells, uint32_t last, uint32_t changed0,
+                         uint32_t changed1, uint32_t& cell0, uint32_t& cell1)
+    {
+        cell0 = V_MAX_ULONG;
+        cell1 = 0;
+        for (uint32_t cell = 0; cell < numCells; ++cell)
+        {
+            const uint32_t v0 = std::min(first + cell * size, last), v1 = std::min(first + cell * size + size, last);
+            if (v0 > changed1 || v1 < changed0)
+                continue;
+            cell0 = std::min(cell0, cell);
+            cell1 = cell;
+        }
+        return cell0 <= cell1;
+    };
+    if (!span(m_FirstTileX, m_NumTilesAcrossPerLeafNode, m_NumLeafNodesAcross, terrain.m_NumVertsAcross - 1, changed.x0,
+              changed.x1, cells.x0, cells.x1) ||
+        !span(m_FirstTileY, m_NumTilesDeepPerLeafNode, m_NumLeafNodesDeep, terrain.m_NumVertsDeep - 1, changed.y0,
+              changed.y1, cells.y0, cells.y1))
+        return false;
+    uint32_t firstVertex = V_MAX_ULONG, endVertex = 0;
+    for (uint32_t y = cells.y0; y <= cells.y1; ++y)
+        for (uint32_t x = cells.x0; x <= cells.x1; ++x)
+        {
+            const uint32_t first = m_LeafCellFirstVertex[static_cast<size_t>(y) * m_NumLeafNodesAcross + x];
+            if (first == V_MAX_ULONG)
+                continue;
+            firstVertex = std::min(firstVertex, first);
+            endVertex = std::max(endVertex, first + m_NumVertsPerLeaf);
+        }
+    cells.firstVertex = firstVertex;
+    cells.numVertices = endVertex - firstVertex;
+    return firstVertex < endVertex;
+}
+
+// The leaves whose vertices (clamped to the terrain as they read them) meet a changed rectangle are written again
+// where the last whole fill put them, through locks of the vertex range those leaves hold: heights and normals go
+// to the position stream (z and normal; x and y stay), colours to the colour streams. The index runs stay, as no
+// hole changed. A brush changes heights alone, so it leaves the colour streams untouched.
+//
+// The leaves are written a row of leaf cells at a time, so the records of the few terrain rows that row reads are
+// read along memory rather than leaf by leaf in quad-tree order, and each leaf's vertices are written together.
 void V_TerrainSubQuadTree::FillChangedLeaves(const V_VertexHelper& staticVertexHelper)
 {
     const V_Terrain& terrain = *m_pTerrain;
-    const uint32_t lastColumn = terrain.m_NumVertsAcross - 1, lastRow = terrain.m_NumVertsDeep - 1;
-    const V_TerrainVertexRect changed = m_ChangedVertices;
+    const V_TerrainVertexRect shapes = m_ChangedVertices, colors = m_ChangedColors;
     m_ChangedVertices.Clear();
-    const auto touched = [&](const V_TerrainSubQuadTreeLeafNode& leaf)
+    m_ChangedColors.Clear();
+    const uint32_t across = terrain.m_NumVertsAcross;
+    const uint32_t lastColumn = across - 1, lastRow = terrain.m_NumVertsDeep - 1;
+    const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
+    const V_TerrainVertex* pVertices = terrain.m_pTerrainVertices;
+    // write(buffer vertex, terrain vertex) for every vertex of the leaves in the cells.
+    const auto forEachVertex = [&](const ChangedCells& cells, auto write)
     {
-        const uint32_t x0 = std::min(m_FirstTileX + leaf.m_TileOffsetX, lastColumn);
-        const uint32_t y0 = std::min(m_FirstTileY + leaf.m_TileOffsetY, lastRow);
-        const uint32_t x1 = std::min(m_FirstTileX + leaf.m_TileOffsetX + m_NumTilesAcrossPerLeafNode, lastColumn);
-        const uint32_t y1 = std::min(m_FirstTileY + leaf.m_TileOffsetY + m_NumTilesDeepPerLeafNode, lastRow);
-        return x0 <= changed.x1 && x1 >= changed.x0 && y0 <= changed.y1 && y1 >= changed.y0;
+        for (uint32_t cellY = cells.y0; cellY <= cells.y1; ++cellY)
+        {
+            const uint32_t* pCells = m_LeafCellFirstVertex.data() + static_cast<size_t>(cellY) * m_NumLeafNodesAcross;
+            const uint32_t firstRow = m_FirstTileY + cellY * m_NumTilesDeepPerLeafNode;
+            for (uint32_t cellX = cells.x0; cellX <= cells.x1; ++cellX)
+            {
+                if (pCells[cellX] == V_MAX_ULONG)
+                    continue;
+                uint32_t k = pCells[cellX];
+                const uint32_t column = m_FirstTileX + cellX * m_NumTilesAcrossPerLeafNode;
+                for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
+                {
+                    const V_TerrainVertex* pRow =
+                        pVertices + static_cast<size_t>(std::min(firstRow + r, lastRow)) * across;
+                    for (uint32_t c = 0; c < width; ++c, ++k)
+                        write(k, pRow[std::min(column + c, lastColumn)]);
+                }
+            }
+        }
     };
-    V_TerrainVertexRect range;
-    uint32_t firstVertex = V_MAX_ULONG, endVertex = 0;
-    for (uint32_t leafIndex = 0; !changed.IsEmpty() && leafIndex < m_NumLeafNodesFilled; ++leafIndex)
-    {
-        const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
-        if (!touched(leaf))
-            continue;
-        range.Add(leaf.m_TileOffsetX, leaf.m_TileOffsetY, leaf.m_TileOffsetX + m_NumTilesAcrossPerLeafNode,
-                  leaf.m_TileOffsetY + m_NumTilesDeepPerLeafNode);
-        firstVertex = std::min(firstVertex, leaf.m_FirstVertex);
-        endVertex = std::max(endVertex, leaf.m_FirstVertex + m_NumVertsPerLeaf);
-    }
-    if (range.IsEmpty())
-        return;
 
-    const uint32_t numVerts = endVertex - firstVertex;
-    V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hStaticVertexBuffer);
-    V_VertexBuffer* pDiffuseBuffer = V_VertexBufferManager::GetVertexBuffer(m_hStaticDiffuseBuffer);
-    V_VertexBuffer* pSpecularBuffer = V_VertexBufferManager::GetVertexBuffer(m_hStaticSpecularBuffer);
-    BufferLock vertices(pVertexBuffer, firstVertex, numVerts);
-    BufferLock diffuse(pDiffuseBuffer, firstVertex, numVerts);
-    BufferLock specular(pSpecularBuffer, firstVertex, numVerts);
-    if (!vertices.Data() || !diffuse.Data() || !specular.Data())
+    ChangedCells cells{};
+    if (FindChangedCells(shapes, cells))
     {
-        // What was not written is no longer known to be current.
-        m_BuffersCurrent = false;
-        return;
+        BufferLock vertices(V_VertexBufferManager::GetVertexBuffer(m_hStaticVertexBuffer), cells.firstVertex,
+                            cells.numVertices);
+        if (!vertices.Data())
+        {
+            // What was not written is no longer known to be current.
+            m_BuffersCurrent = false;
+            return;
+        }
+        // The locked range starts at the first vertex written.
+        const uint32_t stride = staticVertexHelper.m_Stride, normalOffset = staticVertexHelper.m_NormalOffsets[0];
+        uint8_t* pData = vertices.Data() - static_cast<size_t>(cells.firstVertex) * stride;
+        forEachVertex(cells,
+                      [&](uint32_t k, const V_TerrainVertex& vertex)
+                      {
+                          uint8_t* pVertex = pData + static_cast<size_t>(k) * stride;
+                          std::memcpy(pVertex + 2 * sizeof(float), &vertex.m_Height, sizeof(float));
+                          std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
+                      });
     }
-    V_TerrainStagingGrid& grid = TerrainStagingGrid();
-    grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
-               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr);
-    // The locked ranges start at the first vertex written.
-    const uint32_t stride = staticVertexHelper.m_Stride;
-    const V_TerrainBufferWrite write{vertices.Data() - static_cast<size_t>(firstVertex) * stride,
-                                     diffuse.Data() - static_cast<size_t>(firstVertex) * 4,
-                                     specular.Data() - static_cast<size_t>(firstVertex) * 4, stride,
-                                     staticVertexHelper.m_NormalOffsets[0]};
-    for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesFilled; ++leafIndex)
+    if (FindChangedCells(colors, cells))
     {
-        const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafIndex];
-        if (!touched(leaf))
-            continue;
-        uint32_t k = leaf.m_FirstVertex;
-        for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
-            for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode; ++c, ++k)
-                WriteBufferVertex(write, k, grid.At(leaf.m_TileOffsetX + c, leaf.m_TileOffsetY + r));
+        BufferLock diffuse(V_VertexBufferManager::GetVertexBuffer(m_hStaticDiffuseBuffer), cells.firstVertex,
+                           cells.numVertices);
+        BufferLock specular(V_VertexBufferManager::GetVertexBuffer(m_hStaticSpecularBuffer), cells.firstVertex,
+                            cells.numVertices);
+        if (!diffuse.Data() || !specular.Data())
+        {
+            m_BuffersCurrent = false;
+            return;
+        }
+        uint8_t* pDiffuseData = diffuse.Data() - static_cast<size_t>(cells.firstVertex) * 4;
+        uint8_t* pSpecularData = specular.Data() - static_cast<size_t>(cells.firstVertex) * 4;
+        const V_Color* pShadowColorMap = terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr;
+        forEachVertex(cells,
+                      [&](uint32_t k, const V_TerrainVertex& vertex)
+                      {
+                          WriteColor(pDiffuseData, k, ShadowedColor(vertex, pShadowColorMap));
+                          WriteColor(pSpecularData, k, vertex.m_SpecularColor.GetPacked());
+                      });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "v_modelsystem/tests/LitTestScene.h"
 #include "TestPng.h"
+#include "sampledata/ark/ArkWriter.h"
 #include "v_modelsystem/tests/ModelInstanceFixture.h"
 
 #include "V_Cloth/V_ClothManager.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace ModelTest;
@@ -156,4 +160,47 @@ TEST_F(V_ModelClothAdapterTest, ClothHangsFromItsJointAndFollowsIt)
     ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height));
     EXPECT_NE(frame[static_cast<size_t>(y) * width + static_cast<size_t>(x)], frame[0]) << "the flag covers its centre";
     V_LightManager::DestroyLight(hSun);
+}
+
+// A cloth attachment by identifier takes the cloth archive's entry of that index; an entry that is no cloth and an
+// index beyond the archive leave their slots empty, and the model is built all the same.
+TEST_F(V_ModelClothAdapterTest, ClothByIdentifierIsTheClothArchivesEntryOfThatIndex)
+{
+    std::ifstream saved(m_Folder.Native() + "/flag.vcl", std::ios::binary);
+    const std::string flag((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(flag.empty());
+    ArkWriter writer;
+    writer.AddFile(u"junk.vcl", std::string("not a cloth"), false);
+    writer.AddFile(u"flag.vcl", flag, true);
+    const std::u16string path = m_Folder.Path(u"Cloth.Ark");
+    ASSERT_TRUE(writer.Write(path.c_str()));
+    const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
+    ASSERT_NE(hArchive, nullptr);
+    V_ClothManager::Init(hArchive, V_INVALID_HANDLE);
+
+    ModelDataFileWriter w = Fixture();
+    w.cloths.clear();
+    for (uint32_t id : {1u, 0u, 7u})
+    {
+        V_ClothAttachment cloth;
+        cloth.Init(1, true);
+        cloth.SetResourceID(id);
+        cloth.m_LODBits.SetBit(0, true);
+        w.cloths.push_back(cloth);
+    }
+    const auto clothOn = [](V_AnimationData& variant) { variant.SetClothCount(3); };
+    AddState(w, V_ANIMATION_STATE_FLAG_LOOPING, {Variant(w, 1, clothOn)});
+    Save(u"archived.mdl", w);
+    {
+        V_Model model;
+        ASSERT_TRUE(Init(model, u"archived.mdl"));
+        ASSERT_EQ(model.GetClothAttachmentCount(), 3u);
+        ASSERT_NE(model.GetClothAttachment(0), nullptr);
+        EXPECT_EQ(model.GetClothAttachment(0)->GetNumClothNodes(), uint32_t{kFlagSide} * kFlagSide);
+        EXPECT_EQ(model.GetClothAttachment(1), nullptr) << "not a cloth";
+        EXPECT_EQ(model.GetClothAttachment(2), nullptr) << "beyond the archive";
+    }
+    EXPECT_EQ(V_ClothManager::GetFirstCloth(), nullptr) << "the model gave its cloth back";
+    V_ClothManager::Shutdown();
+    V_File::CloseArchive(hArchive);
 }

@@ -59,21 +59,6 @@ protected:
         return pGrid;
     }
 
-    // The frame drawn by draw over black, kept as a picture when VORNE_TEST_PNG_DIR names a folder.
-    template <typename Draw> static std::vector<DWORD> DrawnFrame(const char* name, Draw draw)
-    {
-        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        draw();
-        V_Rasterizer::EndScene();
-        UINT width = 0, height = 0;
-        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                                static_cast<size_t>(width) * 4);
-        return frame;
-    }
-
     static std::ptrdiff_t Lit(const std::vector<DWORD>& frame)
     {
         return std::count_if(frame.begin(), frame.end(), [](DWORD pixel) { return (pixel & 0x00FFFFFFu) != 0; });

@@ -5,6 +5,8 @@
 
 #include "RecordFile.h"
 #include "TerrainTestBuilders.h"
+#include "TestFrame.h"
+#include "TestPng.h"
 #include "Win32TestFolder.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/common/LittleEndianBuffer.h"
@@ -179,6 +181,21 @@ protected:
         std::vector<uint16_t> indices(pData, pData + pBuffer->GetNumIndices());
         pBuffer->Unlock();
         return indices;
+    }
+
+    // The frame drawn by draw over black, kept as a picture when VORNE_TEST_PNG_DIR names a folder.
+    template <typename Draw> static std::vector<DWORD> DrawnFrame(const char* name, Draw draw)
+    {
+        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        draw();
+        V_Rasterizer::EndScene();
+        UINT width = 0, height = 0;
+        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                                static_cast<size_t>(width) * 4);
+        return frame;
     }
 
     Win32TestFolder m_Folder;

@@ -33,6 +33,7 @@ float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
     std::memcpy(&value, bytes.data() + offset, 4);
     return value;
 }
+
 } // namespace
 
 // The document's parameters: leaf nodes of 2, so 256 leaves of 9 vertices and 24 indices per sub-quad-tree.
@@ -263,6 +264,29 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
                  }
              t.RebuildSurface(planes, normals);
          }},
+        {"a brush's heights with the normals one vertex further",
+         [](V_Terrain& t)
+         {
+             V_CopyList<uint32_t> planes, normals;
+             for (uint32_t row = 13; row <= 35; ++row)
+                 for (uint32_t column = 13; column <= 35; ++column)
+                 {
+                     normals.AddTail(row * t.GetNumVertsAcross() + column);
+                     if (row == 13 || column == 13 || row == 35 || column == 35)
+                         continue;
+                     t.SetVertexHeight(column, row, static_cast<float>((column + row) % 7) * 0.1f + 2.0f);
+                     planes.AddTail(row * t.GetNumVertsAcross() + column);
+                 }
+             t.RebuildSurface(planes, normals);
+         }},
+        // Heights go to the position stream and colours to the colour streams: one fill with both, apart.
+        {"heights and a colour in one fill",
+         [](V_Terrain& t)
+         {
+             t.SetVertexHeight(5u, 40u, -2.0f);
+             t.SetDiffuseColor(70u, 3u, V_Color(0xFF0A0B0Cu));
+             t.SetShadowValue(71u, 4u, 12.0f);
+         }},
         {"whole surface",
          [](V_Terrain& t)
          {
@@ -436,30 +460,66 @@ TEST_F(V_TerrainBuffers, DebugSpheresDrawAroundTheLeavesAndNodes)
     V_Rasterizer::SetViewMatrix(V_Vector(-8, 16, 24), V_Vector(-8, 16, 3), V_Vector(0, 1, 0));
     pTerrain->UpdateVisibility();
     ASSERT_GT(pTerrain->GetVisibleLeafNodes().GetSize(), 0u);
-    IDirect3DDevice9* pDevice = V_Rasterizer::GetDirect3DDevice();
-    const auto drawn = [&](const char* name, auto draw)
-    {
-        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        draw();
-        V_Rasterizer::EndScene();
-        UINT width = 0, height = 0;
-        const std::vector<DWORD> frame = VorneTest::FrameBufferPixels(pDevice, width, height);
-        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                                static_cast<size_t>(width) * 4);
-        return frame;
-    };
     const auto count = [](const std::vector<DWORD>& frame, DWORD colour)
     { return std::count_if(frame.begin(), frame.end(), [colour](DWORD pixel) { return (pixel | 0xFF000000u) == colour; }); };
 
     // Nothing while the switch is off.
-    const std::vector<DWORD> empty = drawn("terrain-no-spheres", [&] { pTerrain->DrawLeafNodeSpheres(); });
+    const std::vector<DWORD> empty = DrawnFrame("terrain-no-spheres", [&] { pTerrain->DrawLeafNodeSpheres(); });
     EXPECT_EQ(count(empty, 0xFF000000u), static_cast<std::ptrdiff_t>(empty.size()));
     pTerrain->SetShowLeafNodeSpheres(true);
-    const std::vector<DWORD> leaves = drawn("terrain-leaf-spheres", [&] { V_TerrainManager::DrawLeafNodeSpheres(); });
+    const std::vector<DWORD> leaves = DrawnFrame("terrain-leaf-spheres", [&] { V_TerrainManager::DrawLeafNodeSpheres(); });
     EXPECT_GT(count(leaves, 0xFFFF0000u), 1000);
-    const std::vector<DWORD> nodes = drawn("terrain-quadtree-spheres", [&] { pTerrain->GetSuperQuadTree().DrawBoundingSpheres(); });
+    const std::vector<DWORD> nodes = DrawnFrame("terrain-quadtree-spheres", [&] { pTerrain->GetSuperQuadTree().DrawBoundingSpheres(); });
     EXPECT_GT(count(nodes, 0xFF00FFFFu), 0) << "the roots, cyan";
     EXPECT_GT(count(nodes, 0xFFFFFF00u), 0) << "depth 2, yellow";
+}
+
+// What a brush's list refresh leaves in the buffers draws the very frame a whole rebuild draws. The frames before the
+// brush, after it and after the whole rebuild are kept as pictures when VORNE_TEST_PNG_DIR names a folder.
+TEST_F(V_TerrainBuffers, ABrushDrawsTheFrameOfAWholeRebuild)
+{
+    V_Terrain* pTerrain = CreateTerrain();
+    ASSERT_NE(pTerrain, nullptr);
+    const uint32_t across = pTerrain->GetNumVertsAcross(), deep = pTerrain->GetNumVertsDeep();
+    for (uint32_t row = 0; row < deep; ++row)
+        for (uint32_t column = 0; column < across; ++column)
+        {
+            pTerrain->SetVertexHeight(column, row,
+                                      std::sin(static_cast<float>(column) * 0.2f) *
+                                          std::cos(static_cast<float>(row) * 0.15f) * 4.0f);
+            pTerrain->SetDiffuseColor(column, row, V_Color(0xFF000000u | (column * 4u) << 16 | 0x8000u | row * 4u));
+        }
+    pTerrain->RebuildSurface();
+    pTerrain->FillStaticBuffers();
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(16, -12, 30), V_Vector(16, 40, 0), V_Vector(0, 0, 1));
+    pTerrain->UpdateVisibility();
+    ASSERT_GT(pTerrain->GetVisibleLeafNodes().GetSize(), 0u);
+    const auto drawn = [&](const char* name) { return DrawnFrame(name, [&] { pTerrain->Draw(); }); };
+    const std::vector<DWORD> before = drawn("terrain-brush-before");
+
+    // A mound of 20 × 20 vertices across the four trees' corner, as the editor's brush rebuilds it.
+    V_CopyList<uint32_t> planes, normals;
+    for (uint32_t row = 21; row <= 42; ++row)
+        for (uint32_t column = 21; column <= 42; ++column)
+        {
+            normals.AddTail(row * across + column);
+            if (row == 21 || column == 21 || row == 42 || column == 42)
+                continue;
+            const float dx = static_cast<float>(column) - 31.5f, dy = static_cast<float>(row) - 31.5f;
+            pTerrain->SetVertexHeight(column, row, 16.0f - (dx * dx + dy * dy) * 0.15f);
+            planes.AddTail(row * across + column);
+        }
+    pTerrain->RebuildSurface(planes, normals);
+    V_PointerList<V_TerrainSubQuadTree> touched;
+    for (uint32_t j = 0; j < 2; ++j)
+        for (uint32_t i = 0; i < 2; ++i)
+            touched.AddTail(pTerrain->GetSubQuadTree(i, j));
+    pTerrain->FillStaticBuffers(touched);
+    const std::vector<DWORD> after = drawn("terrain-brush-after");
+    EXPECT_NE(after, before);
+
+    pTerrain->RebuildSurface();
+    pTerrain->FillStaticBuffers();
+    EXPECT_EQ(drawn("terrain-brush-whole"), after);
 }

@@ -247,15 +247,31 @@ TEST(V_TerrainSurface, RowRebuildsGiveTheBitsOfTheOneVertexForms)
         for (uint32_t i = 0; i < numVerts; ++i)
             normals.AddTail(i);
         planes.AddTail(numVerts + 4);
-        rows.RebuildSurface(planes, normals);
-        V_CopyList<uint32_t>::Node* hNode = nullptr;
-        for (const uint32_t* pIndex = planes.GetHead(hNode); pIndex; pIndex = planes.GetNextNode(hNode))
-            if (*pIndex < numVerts)
-                surface.RebuildPlanes(*pIndex % across, *pIndex / across);
-        for (const uint32_t* pIndex = normals.GetHead(hNode); pIndex; pIndex = normals.GetNextNode(hNode))
-            surface.RebuildNormal(*pIndex % across, *pIndex / across);
+        const auto rebuildBoth = [&]
+        {
+            rows.RebuildSurface(planes, normals);
+            V_CopyList<uint32_t>::Node* hNode = nullptr;
+            for (const uint32_t* pIndex = planes.GetHead(hNode); pIndex; pIndex = planes.GetNextNode(hNode))
+                if (*pIndex < numVerts)
+                    surface.RebuildPlanes(*pIndex % across, *pIndex / across);
+            for (const uint32_t* pIndex = normals.GetHead(hNode); pIndex; pIndex = normals.GetNextNode(hNode))
+                surface.RebuildNormal(*pIndex % across, *pIndex / across);
+            for (uint32_t i = 0; i < numVerts; ++i)
+                ExpectSameBits(*static_cast<const V_Terrain&>(rows).GetVertex(i),
+                               *static_cast<const V_Terrain&>(single).GetVertex(i), i);
+        };
+        rebuildBoth();
+
+        // Planes listed from the last row back (so not rebuilt row by row with the normals), normals forwards.
+        planes.Clear();
+        normals.Clear();
         for (uint32_t i = 0; i < numVerts; ++i)
-            ExpectSameBits(*static_cast<const V_Terrain&>(rows).GetVertex(i),
-                           *static_cast<const V_Terrain&>(single).GetVertex(i), i);
+        {
+            rows.SetVertexHeight(i, static_cast<float>(i % 7) * 0.5f);
+            single.SetVertexHeight(i, static_cast<float>(i % 7) * 0.5f);
+            planes.AddTail(numVerts - 1 - i);
+            normals.AddTail(i);
+        }
+        rebuildBoth();
     }
 }
