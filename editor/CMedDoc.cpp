@@ -70,6 +70,8 @@ CMedDoc::CMedDoc()
 
     m_CameraBoundaryManager.Init();
     m_CameraBoundaryManager.OnOpen(this);
+    // The lake pool needs no device: levels with lakes open before any view is shown.
+    m_WaterManager.Init(this);
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
     m_TrapManager.Reset(this);
@@ -86,6 +88,8 @@ CMedDoc::~CMedDoc()
 
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FreeCameraMesh(layer);
+    // Lakes hold animation data of the resource managers, which go with the archives.
+    m_WaterManager.Free();
     if (V_Rasterizer::IsInitialized())
     {
         V_VertexBufferManager::DestroyVertexBuffer(m_hCameraMeshVertexBuffer);

@@ -179,6 +179,18 @@ public:
     void FillCamWayPtData(const V_StringTable& table);
     void ImportCameraSceneData();
     void ImportCamWayPtData();
+    // Camera paths with their nodes; paths and nodes take new IDs, and a name already taken drops the later one.
+    // Older records (orientations in place of targets) are converted: each node looks at the ground it faced.
+    void CollectCameraPathNames(V_Pool<V_String>& pool);
+    void FillCameraPathData(const V_StringTable& table);
+    void ImportCameraPathData();
+    void ConvertOldCameraPaths();
+    Editor_CameraPath* NewImportedCameraPath(const CameraPathData& record);
+    // A node with a new ID, its restored name and what both record forms carry: eye, roll and the eye's shape.
+    Editor_CameraPathNode* NewImportedCameraNode(const CameraPathNodeData& record);
+    // Files the node with the manager and the path; a node whose name is taken is deleted (null).
+    Editor_CameraPathNode* AdoptImportedCameraNode(Editor_CameraPath& path, Editor_CameraPathNode* pNode);
+    void FindOldCameraPathTargets(Editor_CameraPath& path);
     // The day cycle of every layer's global light into the level's time-of-day records, and back.
     void FillTimeOfDayData();
     void ImportTimeOfDayData();
@@ -212,9 +224,15 @@ public:
     // The managers whose items are stored as object records, in their stored order.
     std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
     void ExportToLevel();
+    // Lakes (CMedDocLakeRecords.cpp): the used lakes into the level's lake records, lending each record its lake's
+    // water surface until the save gives it back; and the lakes again from the records and the terrain's flags.
     void ExportLakes();
+    void ReturnExportedLakeWater();
     void ImportFromLevel();
     void ImportLakes();
+    // The stored animation row when the table holds it, else the fallback.
+    int32_t ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
+                                  int32_t fallback) const;
     // The level's string table from every name the export stores, handed to the level.
     void BuildLevelStringTable(V_StringTable& table);
     // Camera boundaries to and from the level's records; the default boundary of each layer also gives the level

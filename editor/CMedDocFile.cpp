@@ -56,7 +56,7 @@ void CMedDoc::ClearDocument()
     m_LightManager.Free();
     m_MarkerManager.Clear();
     m_SoundManager.Reset();
-    m_WaterManager.RemoveAllLakes();
+    m_WaterManager.FreeAllLakes();
     if (m_CameraBoundaryManager.IsInitialised())
     {
         m_CameraBoundaryManager.SetUninitialised();
@@ -427,6 +427,7 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     const V_String backup = GetBackupPath(path);
     V_File::CopyFile(path.GetBuffer(), backup.GetBuffer());
     const bool result = m_LevelSystem.Save(path);
+    ReturnExportedLakeWater();
     m_LevelSystem.ClearStorage();
     m_WaterManager.SetWaterQualityLevel(waterQuality == -1 ? 2 : waterQuality);
 

@@ -222,6 +222,3 @@ void CMedDoc::ApplyEnvironmentSky()
     // The sky box or sky dome of the edited layer, with the sky code.
 }
 
-void CMedDoc::ExportLakes() {}
-
-void CMedDoc::ImportLakes() {}

@@ -43,6 +43,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     // collectors' turn, after the items.
     V_Pool<V_String> pool(4, 4);
     CollectObjectNames(pool);
+    CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectCamWayPtNames(pool);
     CollectEffectNames(pool);
@@ -58,6 +59,7 @@ void CMedDoc::ExportToLevel()
     BuildLevelStringTable(table);
     FillObjectData(table);
     FillDecalData(table);
+    FillCameraPathData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
     FillEffectData(table);
@@ -79,6 +81,7 @@ void CMedDoc::ImportFromLevel()
     ImportEffectData();
     ImportDecalData();
     ImportCameraMeshData();
+    ImportCameraPathData();
     ImportCameraSceneData();
     ImportCamWayPtData();
     ImportCameraBoundariesFromLevel();

@@ -1,25 +1,274 @@
 #include "editor/paths/Editor_CameraPathManager.h"
 
+#include "editor/CMedDoc.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_MemoryManager.h"
+
 #include <algorithm>
 
 namespace
 {
-bool SceneNameBefore(const Editor_CameraScene& scene, const V_String& name)
+constexpr uint32_t kCameraPathListBlock = 10;
+
+// Paths, nodes and scenes order by name case-sensitively, by character code.
+bool CameraNameBefore(const V_String& a, const V_String& b)
 {
-    return scene.m_Name.Compare(name, false) < 0;
+    return a.Compare(b, true) < 0;
+}
+
+// The first node whose element's name is not before the name; null past the end.
+template <typename T> typename V_PointerList<T>::Node* FirstNotBefore(const V_PointerList<T>& list, const V_String& name)
+{
+    auto* hNode = list.GetHeadNode();
+    while (hNode && CameraNameBefore(hNode->element->m_ScriptName, name))
+        hNode = hNode->next;
+    return hNode;
+}
+
+template <typename T> bool FindByScriptName(const V_PointerList<T>& list, const V_String& name,
+                                            typename V_PointerList<T>::Node*& hFound)
+{
+    hFound = FirstNotBefore(list, name);
+    return hFound && hFound->element->m_ScriptName == name;
+}
+
+// Inserts before the first element whose name is greater, so equal names keep their arrival order.
+template <typename T> void InsertByScriptName(V_PointerList<T>& list, T* pElement)
+{
+    auto* hNode = list.GetHeadNode();
+    while (hNode && !CameraNameBefore(pElement->m_ScriptName, hNode->element->m_ScriptName))
+        hNode = hNode->next;
+    if (hNode)
+        list.InsertBefore(pElement, hNode);
+    else
+        list.AddTail(pElement);
+}
+
+template <typename T> T* RemoveByScriptName(V_PointerList<T>& list, const V_String& name)
+{
+    typename V_PointerList<T>::Node* hFound = nullptr;
+    if (!FindByScriptName(list, name, hFound))
+        return nullptr;
+    T* pFoundElement = hFound->element;
+    V_ASSERT(pFoundElement);
+    list.RemoveAt(hFound);
+    return pFoundElement;
+}
+
+template <typename T> T* FindByID(const V_PointerList<T>& list, int32_t id)
+{
+    for (auto* hNode = list.GetHeadNode(); hNode; hNode = hNode->next)
+        if (hNode->element->m_ID == id)
+            return hNode->element;
+    return nullptr;
 }
 } // namespace
 
+Editor_CameraPathManager::Editor_CameraPathManager()
+{
+    m_PathList.Init(kCameraPathListBlock, kCameraPathListBlock);
+    m_NodeList.Init(kCameraPathListBlock, kCameraPathListBlock);
+    m_VisibleNodeList.Init(kCameraPathListBlock, kCameraPathListBlock);
+    Clear();
+}
+
+Editor_CameraPathManager::~Editor_CameraPathManager()
+{
+    DeleteAll();
+    m_Scenes.clear();
+    m_VisibleNodeList.FreeAll();
+    m_NodeList.FreeAll();
+    m_PathList.FreeAll();
+}
+
+void Editor_CameraPathManager::Reset(CMedDoc* pDoc)
+{
+    Clear();
+    V_ASSERT(pDoc);
+    m_pDoc = pDoc;
+}
+
+void Editor_CameraPathManager::DeleteAll()
+{
+    while (Editor_CameraPath* pPath = m_PathList.RemoveHead())
+        V_DeleteObject(pPath);
+    while (Editor_CameraPathNode* pNode = m_NodeList.RemoveHead())
+        V_DeleteObject(pNode);
+    // Neither list may point at what was just deleted.
+    m_VisibleNodeList.RemoveAll();
+    m_pNodeUnderCursor = nullptr;
+}
+
+void Editor_CameraPathManager::Clear()
+{
+    m_PathList.RemoveAll();
+    m_NodeList.RemoveAll();
+    m_VisibleNodeList.RemoveAll();
+    m_Scenes.clear();
+    m_pNodeUnderCursor = nullptr;
+    m_IsDragging = false;
+    m_CurrentPathID = -1;
+    m_ScrollParameter = kScrollUnset;
+}
+
+void Editor_CameraPathManager::RemoveAllPaths()
+{
+    DeleteAll();
+}
+
+bool Editor_CameraPathManager::AddPath(Editor_CameraPath* pPath)
+{
+    V_PointerList<Editor_CameraPath>::Node* hFound = nullptr;
+    if (!pPath || FindPathSorted(pPath->m_ScriptName, hFound))
+        return false;
+    InsertPathSorted(pPath);
+    m_CurrentPathID = pPath->m_ID;
+    return true;
+}
+
+Editor_CameraPath* Editor_CameraPathManager::RemovePath(const V_String& scriptName)
+{
+    return RemoveByScriptName(m_PathList, scriptName);
+}
+
+Editor_CameraPath* Editor_CameraPathManager::FindPathByName(const V_String& scriptName) const
+{
+    V_PointerList<Editor_CameraPath>::Node* hFound = nullptr;
+    return FindPathSorted(scriptName, hFound) ? hFound->element : nullptr;
+}
+
+Editor_CameraPath* Editor_CameraPathManager::FindPathByID(int32_t id) const
+{
+    return FindByID(m_PathList, id);
+}
+
+Editor_CameraPath* Editor_CameraPathManager::FindPathOfNode(const Editor_CameraPathNode* pNode) const
+{
+    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
+        if (hPath->element->m_NodeList.FindPtr(pNode))
+            return hPath->element;
+    return nullptr;
+}
+
+Editor_CameraPath* Editor_CameraPathManager::GetSelectedPath() const
+{
+    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
+        if (hPath->element->m_IsSelected)
+            return hPath->element;
+    return nullptr;
+}
+
+bool Editor_CameraPathManager::FindPathSorted(const V_String& scriptName,
+                                              V_PointerList<Editor_CameraPath>::Node*& hFound) const
+{
+    return FindByScriptName(m_PathList, scriptName, hFound);
+}
+
+void Editor_CameraPathManager::InsertPathSorted(Editor_CameraPath* pPath)
+{
+    InsertByScriptName(m_PathList, pPath);
+}
+
+bool Editor_CameraPathManager::AddNode(Editor_CameraPathNode* pNode)
+{
+    V_PointerList<Editor_CameraPathNode>::Node* hFound = nullptr;
+    if (!pNode || FindNodeSorted(pNode->m_ScriptName, hFound))
+        return false;
+    InsertNodeSorted(pNode);
+    return true;
+}
+
+Editor_CameraPathNode* Editor_CameraPathManager::RemoveNode(const V_String& scriptName)
+{
+    Editor_CameraPathNode* pNode = RemoveByScriptName(m_NodeList, scriptName);
+    if (pNode)
+    {
+        // The caller owns it now: no per-frame list may keep pointing at it.
+        if (auto* hVisible = m_VisibleNodeList.FindPtr(pNode))
+            m_VisibleNodeList.RemoveAt(hVisible);
+        if (m_pNodeUnderCursor == pNode)
+            m_pNodeUnderCursor = nullptr;
+    }
+    return pNode;
+}
+
+Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByName(const V_String& scriptName) const
+{
+    V_PointerList<Editor_CameraPathNode>::Node* hFound = nullptr;
+    return FindNodeSorted(scriptName, hFound) ? hFound->element : nullptr;
+}
+
+Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByID(int32_t id) const
+{
+    return FindByID(m_NodeList, id);
+}
+
+bool Editor_CameraPathManager::FindNodeSorted(const V_String& scriptName,
+                                              V_PointerList<Editor_CameraPathNode>::Node*& hFound) const
+{
+    return FindByScriptName(m_NodeList, scriptName, hFound);
+}
+
+void Editor_CameraPathManager::InsertNodeSorted(Editor_CameraPathNode* pNode)
+{
+    InsertByScriptName(m_NodeList, pNode);
+}
+
+bool Editor_CameraPathManager::AddScene(const Editor_CameraScene& scene)
+{
+    if (FindScene(scene.m_Name))
+        return false;
+    Editor_CameraScene added = scene;
+    if (added.m_SceneID == V_MAX_ULONG && m_pDoc)
+        added.m_SceneID = m_pDoc->TakeNextGUID();
+    InsertScene(added);
+    return true;
+}
+
+void Editor_CameraPathManager::DeleteScene(const V_String& name)
+{
+    const auto at = std::find_if(m_Scenes.begin(), m_Scenes.end(),
+                                 [&](const Editor_CameraScene& scene) { return scene.m_Name == name; });
+    if (at != m_Scenes.end())
+        m_Scenes.erase(at);
+}
+
+const Editor_CameraScene* Editor_CameraPathManager::FindSceneByID(uint32_t id) const
+{
+    for (const Editor_CameraScene& scene : m_Scenes)
+        if (scene.m_SceneID == id)
+            return &scene;
+    return nullptr;
+}
+
 const Editor_CameraScene* Editor_CameraPathManager::FindScene(const V_String& name) const
 {
-    const auto at = std::lower_bound(m_Scenes.begin(), m_Scenes.end(), name, SceneNameBefore);
-    return at != m_Scenes.end() && at->m_Name.Compare(name, false) == 0 ? &*at : nullptr;
+    const auto at = std::lower_bound(m_Scenes.begin(), m_Scenes.end(), name,
+                                     [](const Editor_CameraScene& scene, const V_String& key)
+                                     { return CameraNameBefore(scene.m_Name, key); });
+    return at != m_Scenes.end() && at->m_Name == name ? &*at : nullptr;
 }
 
 void Editor_CameraPathManager::InsertScene(const Editor_CameraScene& scene)
 {
     m_Scenes.insert(std::upper_bound(m_Scenes.begin(), m_Scenes.end(), scene.m_Name,
-                                     [](const V_String& name, const Editor_CameraScene& other)
-                                     { return name.Compare(other.m_Name, false) < 0; }),
+                                     [](const V_String& key, const Editor_CameraScene& other)
+                                     { return CameraNameBefore(key, other.m_Name); }),
                     scene);
+}
+
+void Editor_CameraPathManager::PickNode(const V_Vector& origin, const V_Vector& direction)
+{
+    m_pNodeUnderCursor = nullptr;
+    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
+        for (auto* hNode = hPath->element->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+        {
+            hNode->element->IntersectRay(origin, direction);
+            if (hNode->element->m_IsUnderCursor)
+            {
+                m_pNodeUnderCursor = hNode->element;
+                return;
+            }
+        }
 }

@@ -1,5 +1,6 @@
 #include "LevelDocumentFixture.h"
 
+#include "editor/lakes/Editor_Water.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
@@ -89,6 +90,10 @@ protected:
         if (m_Doc)
             m_Doc->m_ModelMgr.Shutdown();
         Editor_ModelMgr::GetEffectModelManager().Reset();
+        // The document's lakes give their textures back while the rasterizer still runs.
+        if (m_Doc)
+            m_Doc->m_LevelSystem.Shutdown();
+        m_Doc.reset();
         LevelDocumentFixture::TearDown();
     }
 
@@ -173,7 +178,8 @@ void ExpectVector(const V_Vector& actual, const V_Vector& expected)
 }
 } // namespace
 
-// The populated round trip: every kind the transfer handles so far, export -> save -> open -> import.
+// The populated round trip: every kind the transfer handles so far (markers, sounds and point lights still to
+// join), export -> save -> open -> import.
 TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
 {
     NewLevel();
@@ -231,6 +237,34 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     Editor_Object* pLadder = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kJumpLinkRow, u"Ladder", 52);
     pLadder->SetJumpLinkTarget(V_String(u"tower"));
     EXPECT_EQ(pLadder->GetJumpLinkTarget(), 50u);
+    // A camera path of two nodes and a lake over two vertices of the ground.
+    auto* pTour = V_NewObject<Editor_CameraPath>(V_THIS_FILE, __LINE__);
+    pTour->m_ScriptName = u"Tour";
+    pTour->m_ID = 11;
+    ASSERT_TRUE(doc.m_CameraPathManager.AddPath(pTour));
+    for (const char16_t* nodeName : {u"Start", u"End"})
+    {
+        auto* pNode = V_NewObject<Editor_CameraPathNode>(V_THIS_FILE, __LINE__);
+        pNode->m_ScriptName = nodeName;
+        pNode->m_Eye = V_Vector(pTour->m_NodeList.IsEmpty() ? 0.0f : 20.0f, 0, 20);
+        pNode->m_Target = V_Vector(10, 10, 0);
+        ASSERT_TRUE(doc.m_CameraPathManager.AddNode(pNode));
+        pTour->m_NodeList.AddTail(pNode);
+    }
+    pTour->RebuildSplines(true);
+    Editor_Water* pLake = doc.m_WaterManager.CreateLakeWithID(9);
+    ASSERT_NE(pLake, nullptr);
+    pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pLake->m_Name = u"Black Mere";
+    pLake->m_WaterLevel = -1.25f;
+    V_Terrain& ground = *doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    for (uint32_t vertex : {10u, 11u})
+    {
+        uint32_t& flags = ground.GetVertex(vertex)->m_ApplicationFlags;
+        flags = (flags & 0xFF00u) | (9u << LAKE_ID_SHIFT) | LAKE_STATE_EDGE;
+    }
+    doc.m_WaterManager.RebuildLakesFromTerrain(&doc);
+
     // An effect and a decal.
     auto* pEffect = static_cast<Editor_Effect*>(Hub().m_EffectManager.CreateItem(2, 70));
     pEffect->SetName(V_String(u"Campfire"));
@@ -326,6 +360,15 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     EXPECT_EQ(flag.GetTerrainLayer(), 0u);
 
     EXPECT_EQ(objects.at(u"Ladder")->GetJumpLinkTarget(), 50u);
+
+    const Editor_CameraPath* pTourBack = doc.m_CameraPathManager.FindPathByName(PathText(u"Tour"));
+    ASSERT_NE(pTourBack, nullptr);
+    ASSERT_EQ(pTourBack->m_NodeList.GetSize(), 2u);
+    EXPECT_EQ(Text(pTourBack->m_NodeList.GetHeadNode()->element->m_ScriptName), u"Start");
+    const Editor_Water* pLakeBack = doc.m_WaterManager.FindLake(9);
+    ASSERT_NE(pLakeBack, nullptr);
+    EXPECT_EQ(Text(pLakeBack->m_Name), u"Black Mere");
+    EXPECT_EQ(pLakeBack->m_WaterLevel, -1.25f);
 
     ASSERT_EQ(Hub().m_EffectManager.GetNumItems(), 1u);
     const auto& effect = *static_cast<const Editor_Effect*>(Hub().FindItem(70));

@@ -252,10 +252,10 @@ TEST_F(TransferRecords, ScenesAndWaypointsGoThroughTheLevelFile)
         pWaypoint->SetVector(V_Vector(1.0f, 2.0f + i, 3.0f));
         doc.m_CameraWaypoints.AddTail(pWaypoint);
     }
-    // Scenes are kept by name, whatever the case.
+    // Scenes are kept by name, by character code: capitals first.
     ASSERT_EQ(doc.m_CameraPathManager.GetScenes().size(), 3u);
-    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[0].m_Name), u"battle");
-    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[1].m_Name), u"Intro");
+    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[0].m_Name), u"Intro");
+    EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[2].m_Name), u"battle");
 
     doc.ExportToLevel();
     // A level without ground has no camera boundary, which its writer reports.
@@ -274,13 +274,13 @@ TEST_F(TransferRecords, ScenesAndWaypointsGoThroughTheLevelFile)
 
     const std::vector<Editor_CameraScene>& back = doc.m_CameraPathManager.GetScenes();
     ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(Text(back[0].m_Name), u"battle");
-    EXPECT_EQ(back[0].m_SceneID, 9u);
-    EXPECT_EQ(Text(back[1].m_Name), u"Intro");
-    EXPECT_EQ(back[1].m_SceneID, 5u);
+    EXPECT_EQ(Text(back[2].m_Name), u"battle");
+    EXPECT_EQ(back[2].m_SceneID, 9u);
+    EXPECT_EQ(Text(back[0].m_Name), u"Intro");
+    EXPECT_EQ(back[0].m_SceneID, 5u);
     // A scene stored without an ID takes a new one.
-    EXPECT_EQ(Text(back[2].m_Name), u"Outro");
-    EXPECT_GT(back[2].m_SceneID, 100u);
+    EXPECT_EQ(Text(back[1].m_Name), u"Outro");
+    EXPECT_GT(back[1].m_SceneID, 100u);
 
     ASSERT_EQ(doc.m_CameraWaypoints.GetSize(), 2u);
     const Editor_CameraPoint* pFirst = doc.m_CameraWaypoints.GetHeadNode()->element;

@@ -41,6 +41,8 @@ public:
     static void DestroyWater(V_Water* pWater);
     static V_Water* GetWaterObject(HVWATER hWater);
     static uint32_t GetNumWaters();
+    // The waters the pool was started with; 0 before Init.
+    static uint32_t GetPoolSize() { return m_NumWaters; }
     static void SetVisible(HVWATER hWater, bool visible);
     static void SetAllVisible(bool visible);
 

@@ -1,0 +1,286 @@
+#include "editor/paths/Editor_CameraPath.h"
+
+#include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Clamp.h"
+#include "V_Standard/V_Limits.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kVelocitySampleStep = 0.01f;
+// Two velocity samples closer than this in time are a vertical step of the curve.
+constexpr float kVelocityMinimumSpan = 1e-12f;
+// Neighbouring control points closer than this on every axis hold the camera still over their segment.
+constexpr float kCameraPathHoldDistance = 0.1f;
+} // namespace
+
+Editor_CameraPath::Editor_CameraPath()
+{
+    m_NodeList.Init(128, 128);
+    m_EyeSpline.Reset();
+    m_TargetSpline.Reset();
+    m_QuatSpline.Reset();
+    m_EyeRollSpline.Reset();
+    SetDefaultVelocity();
+}
+
+Editor_CameraPath::~Editor_CameraPath()
+{
+    m_EyeSpline.Reset();
+    m_TargetSpline.Reset();
+    m_QuatSpline.Reset();
+    m_EyeRollSpline.Reset();
+    m_VelocitySpline.Reset();
+    m_NodeList.FreeAll();
+}
+
+Editor_CameraPath& Editor_CameraPath::operator=(const Editor_CameraPath& other)
+{
+    if (this == &other)
+        return *this;
+    m_ReservedFlag = other.m_ReservedFlag;
+    m_IsSelected = other.m_IsSelected;
+    m_EyeColor = other.m_EyeColor;
+    m_TargetColor = other.m_TargetColor;
+    m_ID = other.m_ID;
+    m_ScriptName = other.m_ScriptName;
+    m_OldFlag = other.m_OldFlag;
+    m_SplineType = other.m_SplineType;
+    m_TotalTime = other.m_TotalTime;
+    m_NodeList.CopyFrom(other.m_NodeList);
+    m_EyeSpline = other.m_EyeSpline;
+    m_TargetSpline = other.m_TargetSpline;
+    m_EyeRollSpline = other.m_EyeRollSpline;
+    m_QuatSpline.Reset();
+    m_QuatSpline.SetSplineType(other.m_QuatSpline.GetSplineType());
+    m_QuatSpline.SetTotalTime(other.m_QuatSpline.GetTotalTime());
+    for (uint32_t i = 0; i < other.m_QuatSpline.GetNumKeys(); ++i)
+    {
+        const V_QuatSplineControlPoint* pSource = other.m_QuatSpline.FindKey(i);
+        if (!pSource)
+            continue;
+        V_QuatSplineControlPoint* pKey = m_QuatSpline.FindKey(m_QuatSpline.AddKey(pSource->m_Rotation));
+        if (pKey)
+        {
+            pKey->m_Tension = pSource->m_Tension;
+            pKey->m_Continuity = pSource->m_Continuity;
+            pKey->m_Bias = pSource->m_Bias;
+        }
+    }
+    m_QuatSpline.ComputeTangents();
+    m_VelocitySpline = other.m_VelocitySpline;
+    m_VelocitySearchTable.clear();
+    if (m_VelocitySpline.GetNumControlPoints() >= 2)
+        m_VelocitySearchTable = other.m_VelocitySearchTable;
+    m_IsDirty = other.m_IsDirty;
+    m_VelocityBasedOnEye = other.m_VelocityBasedOnEye;
+    m_VelocityBasedOnTarget = other.m_VelocityBasedOnTarget;
+    m_SceneID = other.m_SceneID;
+    return *this;
+}
+
+void Editor_CameraPath::SetTotalTime(uint32_t ms)
+{
+    m_TotalTime = ms;
+    m_EyeSpline.SetTotalTime(ms);
+    m_QuatSpline.SetTotalTime(ms);
+}
+
+void Editor_CameraPath::PrepareNodeSplines()
+{
+    for (V_VectorSpline* pSpline : {&m_EyeSpline, &m_TargetSpline, &m_EyeRollSpline})
+    {
+        pSpline->Reset();
+        pSpline->SetArcLength(m_UseArcLength);
+        pSpline->SetSplineType(m_SplineType);
+        pSpline->SetTotalTime(m_TotalTime);
+    }
+}
+
+namespace
+{
+void AddCameraPathPoint(V_VectorSpline& spline, const V_Vector& position, float tension, float continuity, float bias)
+{
+    const V_VectorSpline::Handle hNewControlPoint = spline.AddControlPoint(position);
+    V_ASSERT(hNewControlPoint != V_INVALID_HANDLE);
+    V_VectorSplineControlPoint* pData = spline.GetControlPointData(hNewControlPoint);
+    V_ASSERT(pData);
+    if (!pData)
+        return;
+    pData->m_Tension = tension;
+    pData->m_Continuity = continuity;
+    pData->m_Bias = bias;
+}
+} // namespace
+
+void Editor_CameraPath::RebuildSplines(bool rebuildTables)
+{
+    PrepareNodeSplines();
+    for (auto* hNode = m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        const Editor_CameraPathNode& node = *hNode->element;
+        AddCameraPathPoint(m_EyeSpline, node.m_Eye, node.m_EyeTension, node.m_EyeContinuity, node.m_EyeBias);
+        AddCameraPathPoint(m_TargetSpline, node.m_Target, node.m_TargetTension, node.m_TargetContinuity,
+                           node.m_TargetBias);
+        AddCameraPathPoint(m_EyeRollSpline, V_Vector(0.0f, node.m_Roll, 0.0f), 0.0f, 0.0f, 0.0f);
+    }
+    m_EyeSpline.ComputeTangents(rebuildTables);
+    m_TargetSpline.ComputeTangents(rebuildTables);
+    m_EyeRollSpline.ComputeTangents(rebuildTables);
+    if (rebuildTables)
+        BuildVelocitySearchTable();
+}
+
+void Editor_CameraPath::CreateFromLevelData(bool rebuildTables)
+{
+    m_EyeSpline.Reset();
+    m_QuatSpline.Reset();
+    m_EyeSpline.SetArcLength(m_UseArcLength);
+    m_EyeSpline.SetSplineType(m_SplineType);
+    m_QuatSpline.SetSplineType(m_SplineType);
+    m_EyeSpline.SetTotalTime(m_TotalTime);
+    m_QuatSpline.SetTotalTime(m_TotalTime);
+    for (auto* hNode = m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        const Editor_CameraPathNode& node = *hNode->element;
+        AddCameraPathPoint(m_EyeSpline, node.m_Eye, node.m_EyeTension, node.m_EyeContinuity, node.m_EyeBias);
+        const uint32_t index = m_QuatSpline.AddKey(node.m_Orientation);
+        V_ASSERT(index != V_MAX_ULONG);
+        V_QuatSplineControlPoint* pData = m_QuatSpline.FindKey(index);
+        V_ASSERT(pData);
+        if (!pData)
+            continue;
+        pData->m_Tension = node.m_EyeTension;
+        pData->m_Continuity = node.m_EyeContinuity;
+        pData->m_Bias = node.m_EyeBias;
+    }
+    m_EyeSpline.ComputeTangents(rebuildTables);
+    m_QuatSpline.ComputeTangents();
+    if (rebuildTables)
+        BuildVelocitySearchTable();
+}
+
+void Editor_CameraPath::BuildVelocitySearchTable()
+{
+    m_VelocitySearchTable.clear();
+    const uint32_t n = m_VelocitySpline.GetNumControlPoints();
+    if (n < 2)
+        return;
+    const uint32_t count = (n - 1) * kVelocitySamplesPerSpan;
+    m_VelocitySearchTable.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_VelocitySpline.GetPoint(static_cast<float>(i) * kVelocitySampleStep, m_VelocitySearchTable[i]);
+    m_IsDirty = false;
+}
+
+void Editor_CameraPath::SetDefaultVelocity()
+{
+    m_VelocitySpline.Reset();
+    m_VelocitySpline.AddControlPoint(V_Vector(0.0f, 0.0f, 0.0f));
+    m_VelocitySpline.AddControlPoint(V_Vector(1.0f, 1.0f, 0.0f));
+    m_VelocitySpline.ComputeTangents(true);
+    BuildVelocitySearchTable();
+}
+
+float Editor_CameraPath::LookupVelocityTable(float t) const
+{
+    if (m_VelocitySpline.GetNumControlPoints() < 2)
+        return 0.0f;
+    V_ASSERT_MSG(!m_VelocitySearchTable.empty(), u"m_pVelocitySearchTable");
+    if (m_VelocitySearchTable.size() < 2)
+        return 0.0f;
+    t = V_Clamp(t, 0.0f, 1.0f);
+    uint32_t startPoint = 0;
+    uint32_t endPoint = static_cast<uint32_t>(m_VelocitySearchTable.size()) - 1;
+    uint32_t middle = startPoint + (endPoint - startPoint) / 2;
+    while (middle != startPoint && middle != endPoint)
+    {
+        if (t > m_VelocitySearchTable[middle].x)
+            startPoint = middle;
+        else
+            endPoint = middle;
+        middle = startPoint + (endPoint - startPoint) / 2;
+    }
+    V_ASSERT(endPoint > startPoint);
+    V_ASSERT((endPoint - startPoint) == 1);
+    const V_Vector& a = m_VelocitySearchTable[startPoint];
+    const V_Vector& b = m_VelocitySearchTable[endPoint];
+    float x1 = b.x;
+    if (x1 - a.x < kVelocityMinimumSpan)
+        x1 = a.x + kVelocityMinimumSpan;
+    return V_Clamp(a.y + (t - a.x) / (x1 - a.x) * (b.y - a.y), 0.0f, 1.0f);
+}
+
+V_Vector Editor_CameraPath::HeldPoint(const V_VectorSpline& spline, float f)
+{
+    const float h = std::trunc(f);
+    V_Vector start, end, point;
+    const bool success = spline.GetPoint(h, start) && spline.GetPoint(h + 1.0f, end);
+    V_ASSERT(success);
+    if (std::fabs(end.x - start.x) < kCameraPathHoldDistance && std::fabs(end.y - start.y) < kCameraPathHoldDistance &&
+        std::fabs(end.z - start.z) < kCameraPathHoldDistance)
+        return start;
+    spline.GetPoint(f, point);
+    return point;
+}
+
+void Editor_CameraPath::Evaluate(float t, V_Vector& eye, V_Vector& target, float& roll) const
+{
+    t = V_Clamp(t, 0.0f, 1.0f);
+    if (!m_UseArcLength)
+    {
+        bool success = m_EyeSpline.GetPointAtFraction(t, eye);
+        V_ASSERT(success);
+        success = m_TargetSpline.GetPointAtFraction(t, target);
+        V_ASSERT(success);
+        return;
+    }
+    const V_VectorSpline& pace = m_VelocityBasedOnEye ? m_EyeSpline : m_TargetSpline;
+    if (pace.GetNumControlPoints() < 2)
+        return;
+    const float d = V_Clamp(LookupVelocityTable(t), 0.0f, 1.0f);
+    const float f = pace.GetParameterAtFraction(d);
+    eye = HeldPoint(m_EyeSpline, f);
+    target = HeldPoint(m_TargetSpline, f);
+    V_Vector rollPoint;
+    if (m_EyeRollSpline.GetPoint(f, rollPoint))
+        roll = rollPoint.y;
+}
+
+void Editor_CameraPath::LoadVelocitySpline(float t, V_Vector& eye, V_Quat& orientation) const
+{
+    t = V_Clamp(t, 0.0f, 1.0f);
+    bool success = false;
+    if (m_UseArcLength)
+    {
+        if (m_EyeSpline.GetNumControlPoints() < 2)
+            return;
+        const float f = m_EyeSpline.GetParameterAtFraction(V_Clamp(LookupVelocityTable(t), 0.0f, 1.0f));
+        success = m_EyeSpline.GetPoint(f, eye);
+        V_ASSERT(success);
+        success = m_QuatSpline.GetRotation(f, orientation);
+        V_ASSERT(success);
+        return;
+    }
+    success = m_EyeSpline.GetPointAtFraction(t, eye);
+    V_ASSERT(success);
+    success = m_QuatSpline.GetRotationAtFraction(t, orientation);
+    V_ASSERT(success);
+}
+
+void Editor_CameraPath::CheckArcLength(bool isArcLength)
+{
+    V_ASSERT(isArcLength);
+    m_UseArcLength = isArcLength;
+    m_EyeSpline.SetArcLength(isArcLength);
+    m_TargetSpline.SetArcLength(isArcLength);
+}
+
+void Editor_CameraPath::CheckSplineType(int32_t splineType)
+{
+    V_ASSERT(splineType == V_SPLINE_TYPE_KOCHANEK_BARTELS);
+    m_SplineType = splineType;
+    m_EyeSpline.SetSplineType(splineType);
+    m_TargetSpline.SetSplineType(splineType);
+}
