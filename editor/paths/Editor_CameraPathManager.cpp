@@ -2,7 +2,9 @@
 
 #include "editor/CMedDoc.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_Frustum.h"
 #include "V_Standard/V_MemoryManager.h"
 
 #include <algorithm>
@@ -270,5 +272,27 @@ void Editor_CameraPathManager::PickNode(const V_Vector& origin, const V_Vector& 
                 m_pNodeUnderCursor = hNode->element;
                 return;
             }
+        }
+}
+
+void Editor_CameraPathManager::BuildVisibleNodeList()
+{
+    V_Frustum frustum;
+    V_Rasterizer::GetViewFrustum(frustum);
+    BuildVisibleNodeList(frustum);
+}
+
+void Editor_CameraPathManager::BuildVisibleNodeList(const V_Frustum& frustum)
+{
+    m_VisibleNodeList.RemoveAll();
+    bool isFullyInside = false;
+    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
+        for (auto* hNode = hPath->element->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+        {
+            Editor_CameraPathNode& node = *hNode->element;
+            node.m_IsInView = frustum.TestSphere(node.m_Eye, node.m_Radius, isFullyInside) ||
+                              frustum.TestSphere(node.m_Target, node.m_Radius, isFullyInside);
+            if (node.m_IsInView)
+                m_VisibleNodeList.AddTail(&node);
         }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CMedDoc;
+class V_Frustum;
 
 // A camera waypoint placed in the level: where a camera stands (its position) and the vector it keeps beside it.
 class Editor_CameraPoint : public Editor_Placeable
@@ -88,6 +89,10 @@ public:
 
     // The first node, paths in list order and nodes in path order, whose eye or target sphere the ray meets.
     void PickNode(const V_Vector& origin, const V_Vector& direction);
+    // The nodes whose eye or target sphere the rasterizer's view frustum (or the one given) sees, each marked in
+    // view; hidden paths' nodes too (they are skipped when drawn).
+    void BuildVisibleNodeList();
+    void BuildVisibleNodeList(const V_Frustum& frustum);
 
     V_PointerList<Editor_CameraPath>& GetPathList() { return m_PathList; }
     V_PointerList<Editor_CameraPathNode>& GetNodeList() { return m_NodeList; }

@@ -2,6 +2,7 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "V_Standard/V_Frustum.h"
 #include "V_Terrain/V_TerrainManager.h"
 
 #include <cmath>
@@ -187,6 +188,28 @@ TEST(CameraPathManager, KeepsPathsAndNodesByNameInCharacterCodeOrder)
     EXPECT_TRUE(manager.GetNodeList().IsEmpty());
     EXPECT_EQ(manager.m_pNodeUnderCursor, nullptr);
     EXPECT_EQ(manager.GetScenes().size(), 1u);
+}
+
+TEST(CameraPathManager, ANodeIsInViewWhenItsEyeOrItsTargetIs)
+{
+    Editor_CameraPathManager manager;
+    // A camera at the origin looking along +y.
+    V_Vector right, forward, up;
+    V_Quat().GetAxes(right, forward, up);
+    V_Matrix view;
+    view.m[0] = right.x, view.m[4] = right.y, view.m[8] = right.z;
+    view.m[1] = up.x, view.m[5] = up.y, view.m[9] = up.z;
+    view.m[2] = -forward.x, view.m[6] = -forward.y, view.m[10] = -forward.z;
+    V_Frustum frustum;
+    frustum.Build(view, V_Vector(), 1.0f, 100.0f, 0.5f, 0.5f);
+    const V_Vector ahead = forward * 20.0f, behind = forward * -20.0f;
+    Editor_CameraPath* pHidden = AddPath(manager, u"Hidden", 1, {NewNode(u"front", ahead, ahead)});
+    pHidden->m_IsHidden = true;
+    AddPath(manager, u"Shown", 2, {NewNode(u"back", behind, behind), NewNode(u"looking", behind, ahead)});
+    manager.BuildVisibleNodeList(frustum);
+    EXPECT_EQ(NodeNames(manager.GetVisibleNodeList()), (std::vector<std::u16string>{u"front", u"looking"}));
+    EXPECT_FALSE(manager.FindNodeByName(PathText(u"back"))->m_IsInView);
+    EXPECT_TRUE(manager.FindNodeByName(PathText(u"looking"))->m_IsInView);
 }
 
 namespace

@@ -58,6 +58,18 @@ public:
     void SetTransform(const V_Matrix& transform);
     void SetDirection(const V_Vector& direction);
     void SetPosition(const V_Vector& position) { m_Position = position; }
+    // Opacity of the objects (and intensity of the lights), clamped to 0..1; the scales are kept only when positive.
+    void SetOpacity(float opacity) { m_Opacity = opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity); }
+    void SetLifeScale(float scale)
+    {
+        if (scale > 0.0f)
+            m_LifeScale = scale;
+    }
+    void SetSizeScale(float scale)
+    {
+        if (scale > 0.0f)
+            m_SizeScale = scale;
+    }
 
     // 1 + (k - 1)(1 - detail): a reduced-detail factor k applies fully at detail 0 and not at all at detail 1.
     float GetDetailFactor(float factor) const { return 1.0f + (factor - 1.0f) * (1.0f - m_DetailLevel); }

@@ -27,6 +27,17 @@ public:
     void RemoveEffect(V_ModelEffectHandle hEffect) override;
     void RemoveAll() override;
     bool IsEffectDead(V_ModelEffectHandle hEffect) const override;
+    void StartEffect(V_ModelEffectHandle hEffect, uint32_t time) override;
+    void StopEffect(V_ModelEffectHandle hEffect) override;
+    void StopEffectAt(V_ModelEffectHandle hEffect, uint32_t time) override;
+    bool IsEffectRunning(V_ModelEffectHandle hEffect) const override;
+    void SetEffectPosition(V_ModelEffectHandle hEffect, const V_Vector& position) override;
+    void SetEffectOrientation(V_ModelEffectHandle hEffect, const V_Quat& orientation) override;
+    void SetEffectTargetPosition(V_ModelEffectHandle hEffect, const V_Vector& position) override;
+    void SetEffectScales(V_ModelEffectHandle hEffect, float lifeScale, float sizeScale) override;
+    V_Color GetEffectColor(V_ModelEffectHandle hEffect, V_ModelEffectColorChannel channel) const override;
+    void SetEffectColor(V_ModelEffectHandle hEffect, V_ModelEffectColorChannel channel, V_Color color) override;
+    void SetEffectIntensity(V_ModelEffectHandle hEffect, float intensity) override;
 
 private:
     V_EffectManager& m_Manager;

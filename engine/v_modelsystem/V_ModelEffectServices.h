@@ -3,7 +3,10 @@
 // so models reach effects through these two interfaces, which that library implements; the handles are its own
 // (a node of an effect manager's list, a node of the effect data manager), opaque here.
 
+#include "V_Standard/V_Color.h"
 #include "V_Standard/V_ListCore.h"
+#include "V_Standard/V_Quat.h"
+#include "V_Standard/V_Vector.h"
 
 #include <cstdint>
 
@@ -27,7 +30,17 @@ public:
     virtual void ReleaseEffectData(V_ModelEffectDataHandle hEffectData) = 0;
 };
 
-// One effect manager, in which a model manager's models play their effects.
+// The two colours an effect carries: the first is taken by the key frames of its particles and beam nodes that use
+// the effect's colour, the second is the second colour of what it draws.
+enum V_ModelEffectColorChannel : uint32_t
+{
+    V_MODEL_EFFECT_FIRST_COLOR,
+    V_MODEL_EFFECT_SECOND_COLOR,
+    V_MODEL_EFFECT_COLOR_TOTAL
+};
+
+// One effect manager, in which a model manager's models play their effects. The operations on one effect take a
+// handle this manager gave; a handle whose effect is gone does nothing (and gives false or white).
 class V_ModelEffectManager
 {
 public:
@@ -40,4 +53,22 @@ public:
     virtual void RemoveAll() = 0;
     // Whether the effect's life has ended; an effect a manager may remove.
     virtual bool IsEffectDead(V_ModelEffectHandle hEffect) const = 0;
+
+    // Nothing while it runs.
+    virtual void StartEffect(V_ModelEffectHandle hEffect, uint32_t time) = 0;
+    // Clears the running flag and stops every emitter (at its own last update, or at time); existing objects live
+    // on. Nothing when it is not running.
+    virtual void StopEffect(V_ModelEffectHandle hEffect) = 0;
+    virtual void StopEffectAt(V_ModelEffectHandle hEffect, uint32_t time) = 0;
+    virtual bool IsEffectRunning(V_ModelEffectHandle hEffect) const = 0;
+    virtual void SetEffectPosition(V_ModelEffectHandle hEffect, const V_Vector& position) = 0;
+    // Effects whose beams aim at their target keep the identity.
+    virtual void SetEffectOrientation(V_ModelEffectHandle hEffect, const V_Quat& orientation) = 0;
+    virtual void SetEffectTargetPosition(V_ModelEffectHandle hEffect, const V_Vector& position) = 0;
+    // The factors of its objects' lives and of its sizes; each is kept only when greater than 0.
+    virtual void SetEffectScales(V_ModelEffectHandle hEffect, float lifeScale, float sizeScale) = 0;
+    virtual V_Color GetEffectColor(V_ModelEffectHandle hEffect, V_ModelEffectColorChannel channel) const = 0;
+    virtual void SetEffectColor(V_ModelEffectHandle hEffect, V_ModelEffectColorChannel channel, V_Color color) = 0;
+    // The opacity of its objects and the intensity of its lights, clamped to 0..1.
+    virtual void SetEffectIntensity(V_ModelEffectHandle hEffect, float intensity) = 0;
 };

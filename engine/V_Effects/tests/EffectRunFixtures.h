@@ -64,6 +64,29 @@ struct FlatGround
     ~FlatGround() { V_EffectHost::ClearAll(); }
 };
 
+// A definition of one white sprite, size units wide, that comes out in a single burst and stays where it came out.
+inline V_EffectDataHandle MakeStillSprite(float size)
+{
+    V_EffectDataHandle hData = V_EffectDataManager::Create();
+    V_EffectData& data = *hData->element;
+    data.SetLife(5000);
+    V_ParticleData particle;
+    particle.SetLife(4000);
+    particle.AddKeyFrame(0.0f);
+    V_ParticleDataKeyFrame* pKeyFrame = particle.FindKeyFrame(0.0f);
+    pKeyFrame->m_Size.Set(size, size, 1.0f);
+    pKeyFrame->m_Color = V_Color(0xFFFFFFFFu);
+    data.AddParticleData(particle);
+    V_EffectKeyFramedEmitterData emitter;
+    emitter.m_ObjectType = V_EFFECT_OBJECT_PARTICLE;
+    emitter.SetEmissionMode(V_EMISSION_SINGLE_BURST);
+    emitter.m_MaxObjects = 1;
+    emitter.AddKeyFrame(0.0f);
+    emitter.GetKeyFrames().GetAt(0)->SetSpeed(0.0f);
+    data.AddKeyFramedEmitterData(emitter);
+    return hData;
+}
+
 // The effect system started, randomness off, and an effect-data manager for definitions built in code.
 class EffectSystemTest : public ::testing::Test
 {

@@ -181,23 +181,7 @@ TEST_F(EffectDrawTest, EveryRenderStateComesBackAfterTheDraw)
 TEST_F(EffectDrawTest, AnEffectBuiltInCodeDrawsWhereItStands)
 {
     // A burst of white sprites one unit wide, 10 units in front of the camera and a little to the right.
-    V_EffectDataHandle hData = V_EffectDataManager::Create();
-    V_EffectData& data = *hData->element;
-    data.SetLife(5000);
-    V_ParticleData particle;
-    particle.SetLife(4000);
-    particle.AddKeyFrame(0.0f);
-    V_ParticleDataKeyFrame* pKeyFrame = particle.FindKeyFrame(0.0f);
-    pKeyFrame->m_Size.Set(2.0f, 2.0f, 1.0f);
-    pKeyFrame->m_Color = V_Color(0xFFFFFFFFu);
-    data.AddParticleData(particle);
-    V_EffectKeyFramedEmitterData emitter;
-    emitter.m_ObjectType = V_EFFECT_OBJECT_PARTICLE;
-    emitter.SetEmissionMode(V_EMISSION_SINGLE_BURST);
-    emitter.m_MaxObjects = 1;
-    emitter.AddKeyFrame(0.0f);
-    emitter.GetKeyFrames().GetAt(0)->SetSpeed(0.0f);
-    data.AddKeyFramedEmitterData(emitter);
+    V_EffectDataHandle hData = MakeStillSprite(2.0f);
 
     V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
     V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -10.0f, 0.0f), V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.0f, 0.0f, 1.0f));

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 class V_File;
+class V_ModelManager;
 template <typename E> struct V_ListNode;
 struct V_ArkNode;
 
@@ -54,6 +55,9 @@ public:
     bool Write(V_File& file) const;
 
     bool ConvertToIDs(V_AssetNameToIDFunction pFunction, void* pContext);
+    // Whether anything of this definition, or of the models it attaches (built through the manager), is still
+    // named by file name.
+    bool IsUsingFileNames(V_ModelManager* pManager) const;
 
     uint32_t GetResourceID() const { return m_ResourceID; }
     uint32_t GetModelClassIndex() const { return m_ModelClassIndex; }

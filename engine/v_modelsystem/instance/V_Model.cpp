@@ -421,9 +421,24 @@ V_Model& V_Model::operator=(const V_Model& model)
     m_ModelsAttached = model.m_ModelsAttached;
     m_ModelsWereAttached = model.m_ModelsWereAttached;
 
-    // Effects are not copied; they start during updates.
     CopyClothAttachments(model);
     CopyRigidBodies(model);
+
+    // Effects are not shared either: the copy's own start during its updates, from where the source's detach
+    // states and key timers stand.
+    m_EffectAttachmentCount = model.m_EffectAttachmentCount;
+    if (m_EffectAttachmentCount > 0)
+    {
+        m_ppEffectAttachments = V_NewArray<V_ModelEffectHandle>(m_EffectAttachmentCount, V_THIS_FILE, __LINE__);
+        std::fill_n(m_ppEffectAttachments, m_EffectAttachmentCount, nullptr);
+        m_pEffectDetachAlpha = ModelCopiedArray(model.m_pEffectDetachAlpha, m_EffectAttachmentCount);
+        m_pEffectDetachTransforms = ModelCopiedArray(model.m_pEffectDetachTransforms, m_EffectAttachmentCount);
+        m_pEffectTargetDetachTransforms =
+            ModelCopiedArray(model.m_pEffectTargetDetachTransforms, m_EffectAttachmentCount);
+        m_pEffectKeyTimers = ModelCopiedArray(model.m_pEffectKeyTimers, m_EffectAttachmentCount);
+    }
+    m_EffectsAttached = model.m_EffectsAttached;
+    m_EffectsWereAttached = model.m_EffectsWereAttached;
 
     if (m_MeshCount > 0 && model.m_ppMeshes)
     {

@@ -3,6 +3,7 @@
 // from it at one level of detail (skeleton, meshes and weights, attached models, attachment slots, colour records
 // and the key timers of the current animation variant).
 
+#include "v_modelsystem/V_ModelEffectServices.h"
 #include "v_modelsystem/V_ModelSystem.h"
 #include "v_modelsystem/instance/V_ModelClothSystem.h"
 #include "v_modelsystem/instance/V_ModelColorData.h"
@@ -378,6 +379,24 @@ public:
     // Positions follow the scale, sizes of joint-linked dependants do not; the attached models take it too.
     void SetScale(const V_Vector& scale, bool force);
 
+    // Effect attachments play in the manager's effect manager (none: the slots stay empty). The update starts
+    // them, moves them with their links and stops those switched off, which finish on their own in the manager's
+    // care.
+    void UpdateEffectAttachments(uint32_t time, const V_Matrix& world);
+    // Every effect stopped and handed over (the switch m_EffectsEnabled cleared); updates of a model whose
+    // attachments stay enabled start them again.
+    void StopEffects();
+    // Removed at once; the next update starts the attachment again.
+    void RemoveEffectAttachment(uint32_t attachmentIndex);
+    void RemoveEffectAttachments(bool recursive);
+    // The effect of an attachment; null until an update starts it.
+    V_ModelEffectHandle GetEffectAttachment(uint32_t index) const
+    {
+        return index < m_EffectAttachmentCount && m_ppEffectAttachments ? m_ppEffectAttachments[index] : nullptr;
+    }
+    bool AreEffectsEnabled() const { return m_EffectsEnabled != 0; }
+    bool IsEffectAttachmentAttached(uint32_t index) const { return m_EffectsAttached.Get(index); }
+
     // The skeleton's joints: counts, names and flags, current and base-pose transforms (positions follow the
     // model's scale only when asked), and the net motion of skeleton animations. Defaults without a skeleton.
     uint32_t GetJointCount() const;
@@ -610,6 +629,9 @@ public:
     uint32_t GetAnimationVariantCount(uint32_t animationStateID) const;
     float GetSkeletonBlendFactor() const;
     bool IsMeshLODOnDemand() const;
+    // False without a definition; otherwise whether it, or anything it or its attached models refer to, is named
+    // by file name.
+    bool UsesFileNames() const;
     bool IsTextureLODOnDemand() const;
     bool IsMaterialLODOnDemand() const;
 
@@ -700,6 +722,16 @@ private:
     void GetEffectAttachmentTargetTransformAt(uint32_t attachmentIndex, float alpha, V_Matrix& out) const;
     void GetMeshAttachmentTransformAt(uint32_t meshIndex, float alpha, V_Matrix& out) const;
     void GetWorldAtAlpha(float alpha, const V_Matrix& world, V_Matrix& out) const;
+    template <typename Relative, typename AtAlpha>
+    bool FollowOrStayOne(bool attached, bool wereAttached, float detachAlpha, V_Matrix& detachTransform,
+                         const V_Matrix& world, Relative relative, AtAlpha atAlpha, V_Matrix& out) const;
+    static void SettleDetachRule(V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pDetachAlpha,
+                                 uint32_t index, bool settled);
+    // The world transforms of an effect attachment and (when pTarget is given) of its target by the detach rule.
+    void PlaceEffectAttachment(uint32_t attachmentIndex, const V_Matrix& world, V_Matrix& out, V_Matrix* pTarget);
+    V_ModelEffectManager* EffectManager() const;
+    void ScaleEffects();
+    void ResetEffectColors();
     template <typename Relative, typename AtAlpha>
     void FollowOrStay(V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pDetachAlpha,
                       V_Matrix* pDetachTransforms, uint32_t index, const V_Matrix& world, Relative relative,
@@ -823,7 +855,7 @@ private:
     V_Mesh** m_ppMeshes;
     V_Weight** m_ppWeights;
     V_Model* m_pModelAttachments;
-    void** m_ppEffectAttachments;
+    V_ModelEffectHandle* m_ppEffectAttachments;
     V_ClothClass** m_ppClothAttachments;
     V_ModelRigidBody* m_pRigidBodies;
     uint32_t m_RigidBodyCount;

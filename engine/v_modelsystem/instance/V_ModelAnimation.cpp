@@ -158,6 +158,7 @@ void V_Model::ResetKeyFrameColors()
     V_ASSERT(m_pModelData);
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].ResetKeyFrameColors();
+    ResetEffectColors();
     for (uint32_t mesh = 0; m_pModelColorData && mesh < m_MeshCount; ++mesh)
     {
         std::fill(std::begin(m_pModelColorData[mesh].m_KeyFrameColors),

@@ -302,7 +302,7 @@ void V_Model::InitEffectAttachments()
         return;
     // The effects themselves start during updates; until then every slot is empty.
     m_EffectAttachmentCount = count;
-    m_ppEffectAttachments = ModelArray<void*>(count);
+    m_ppEffectAttachments = ModelArray<V_ModelEffectHandle>(count);
     std::fill_n(m_ppEffectAttachments, count, nullptr);
     m_EffectAttachmentsEnabled.Create(count);
     m_EffectAttachmentsEnabled.SetAll();
@@ -318,6 +318,9 @@ void V_Model::InitEffectAttachments()
 
 void V_Model::DestroyEffectAttachments()
 {
+    for (uint32_t i = 0; m_ppEffectAttachments && i < m_EffectAttachmentCount; ++i)
+        if (m_ppEffectAttachments[i] && m_pManager)
+            m_pManager->RemoveEffect(m_ppEffectAttachments[i]);
     V_FreeArray(m_ppEffectAttachments);
     m_EffectsAttached.Free();
     m_EffectsWereAttached.Free();

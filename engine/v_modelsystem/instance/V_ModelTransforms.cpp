@@ -6,6 +6,7 @@
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/data/V_SkeletonData.h"
 #include "v_modelsystem/instance/V_Mesh.h"
+#include "v_modelsystem/instance/V_ModelManager.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
 #include "V_Standard/V_Assert.h"
@@ -48,10 +49,11 @@ void ModelLinkFrame(const V_Skeleton* pSkeleton, uint32_t type, uint32_t index, 
         V_ASSERT_MSG(false, u"Invalid model link type");
 }
 
-// Each colour channel the preceding frame switches on, and the scalar, combined with the following frame by t.
+// Each colour channel the preceding frame switches on, and the scalar, combined with the following frame by t. An
+// alpha-only channel goes over white, or over the colour it has with keepColor. True when the scalar was written.
 template <typename Block>
-void ModelApplyColorBlock(const Block& preceding, const Block& following, float t, uint32_t channels,
-                          V_Color* pColors, float* pScalar)
+bool ModelApplyColorBlock(const Block& preceding, const Block& following, float t, uint32_t channels,
+                          V_Color* pColors, float* pScalar, bool keepColor = false)
 {
     const uint8_t* pSwitches = preceding.Switches();
     for (uint32_t channel = 0; channel < channels; ++channel)
@@ -62,12 +64,15 @@ void ModelApplyColorBlock(const Block& preceding, const Block& following, float 
         {
             const float a = preceding.m_Colors[channel].GetAlphaFloat();
             const float b = following.m_Colors[channel].GetAlphaFloat();
-            pColors[channel] = V_COLOR_WHITE;
+            if (!keepColor)
+                pColors[channel] = V_COLOR_WHITE;
             pColors[channel].SetAlpha(a + (b - a) * t);
         }
     }
-    if (pSwitches[2 * channels] && pScalar)
-        *pScalar = preceding.m_Scalar + (following.m_Scalar - preceding.m_Scalar) * t;
+    if (!pSwitches[2 * channels] || !pScalar)
+        return false;
+    *pScalar = preceding.m_Scalar + (following.m_Scalar - preceding.m_Scalar) * t;
+    return true;
 }
 
 // The alpha a detach began at: the frame itself for a re-attach, else the first frame of the detached run ending
@@ -173,37 +178,73 @@ void V_Model::GetWorldAtAlpha(float alpha, const V_Matrix& world, V_Matrix& out)
     V_Matrix::Interpolate(m_PreviousTransform, m_Transform, out, (alpha - m_LastUpdateAlpha) / (now - m_LastUpdateAlpha));
 }
 
+// One transform of a dependant by the detach rule: on its link while attached, frozen where the model was when its
+// detach began, then left there. The flags are the caller's to settle (an effect moves its target by the same
+// flags); false while a re-attached dependant still blends from where it was left.
+template <typename Relative, typename AtAlpha>
+bool V_Model::FollowOrStayOne(bool attached, bool wereAttached, float detachAlpha, V_Matrix& detachTransform,
+                              const V_Matrix& world, Relative relative, AtAlpha atAlpha, V_Matrix& out) const
+{
+    if (attached)
+    {
+        relative(out);
+        out *= world;
+        const float blend = GetSkeletonBlendFactor();
+        if (!wereAttached && blend != 1.0f)
+        {
+            V_Matrix::Interpolate(detachTransform, V_Matrix(out), out, blend);
+            return false;
+        }
+        detachTransform = out;
+        return true;
+    }
+    if (detachAlpha != -1.0f)
+    {
+        atAlpha(detachAlpha, detachTransform);
+        V_Matrix worldAtAlpha;
+        GetWorldAtAlpha(detachAlpha, world, worldAtAlpha);
+        detachTransform *= worldAtAlpha;
+    }
+    out = detachTransform;
+    return true;
+}
+
+void V_Model::SettleDetachRule(V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pDetachAlpha,
+                               uint32_t index, bool settled)
+{
+    if (!attached.Get(index))
+        pDetachAlpha[index] = -1.0f;
+    else if (settled)
+        wereAttached.Set(index, true);
+}
+
 template <typename Relative, typename AtAlpha>
 void V_Model::FollowOrStay(V_ModelFlagSet& attached, V_ModelFlagSet& wereAttached, float* pDetachAlpha,
                            V_Matrix* pDetachTransforms, uint32_t index, const V_Matrix& world, Relative relative,
                            AtAlpha atAlpha, V_Matrix& out)
 {
-    V_Matrix& detachTransform = pDetachTransforms[index];
-    if (attached.Get(index))
-    {
-        relative(out);
-        out *= world;
-        const float blend = GetSkeletonBlendFactor();
-        // Re-attached: blend from where it was left while the skeleton blends.
-        if (!wereAttached.Get(index) && blend != 1.0f)
-            V_Matrix::Interpolate(detachTransform, V_Matrix(out), out, blend);
-        else
-        {
-            wereAttached.Set(index, true);
-            detachTransform = out;
-        }
-        return;
-    }
-    if (pDetachAlpha[index] != -1.0f)
-    {
-        const float alpha = pDetachAlpha[index];
-        atAlpha(alpha, detachTransform);
-        V_Matrix worldAtAlpha;
-        GetWorldAtAlpha(alpha, world, worldAtAlpha);
-        detachTransform *= worldAtAlpha;
-        pDetachAlpha[index] = -1.0f;
-    }
-    out = detachTransform;
+    const bool settled = FollowOrStayOne(attached.Get(index), wereAttached.Get(index), pDetachAlpha[index],
+                                         pDetachTransforms[index], world, relative, atAlpha, out);
+    SettleDetachRule(attached, wereAttached, pDetachAlpha, index, settled);
+}
+
+void V_Model::PlaceEffectAttachment(uint32_t attachmentIndex, const V_Matrix& world, V_Matrix& out,
+                                    V_Matrix* pTarget)
+{
+    const uint32_t i = attachmentIndex;
+    const bool attached = m_EffectsAttached.Get(i);
+    const bool wereAttached = m_EffectsWereAttached.Get(i);
+    const bool settled = FollowOrStayOne(
+        attached, wereAttached, m_pEffectDetachAlpha[i], m_pEffectDetachTransforms[i], world,
+        [&](V_Matrix& relative) { GetEffectAttachmentTransform(i, relative); },
+        [&](float alpha, V_Matrix& relative) { GetEffectAttachmentTransformAtAlpha(i, alpha, relative); }, out);
+    if (pTarget)
+        FollowOrStayOne(
+            attached, wereAttached, m_pEffectDetachAlpha[i], m_pEffectTargetDetachTransforms[i], world,
+            [&](V_Matrix& relative) { GetEffectAttachmentTargetTransform(i, relative); },
+            [&](float alpha, V_Matrix& relative) { GetEffectAttachmentTargetTransformAtAlpha(i, alpha, relative); },
+            *pTarget);
+    SettleDetachRule(m_EffectsAttached, m_EffectsWereAttached, m_pEffectDetachAlpha, i, settled);
 }
 
 void V_Model::UpdateMeshTransforms(const V_Matrix& world)
@@ -224,6 +265,7 @@ void V_Model::UpdateMeshTransforms(const V_Matrix& world)
 void V_Model::UpdateAttachments(uint32_t time, const V_Matrix& world)
 {
     UpdateMeshTransforms(world);
+    UpdateEffectAttachments(time, world);
     UpdateModelAttachments(time, world);
     UpdateClothAttachments(time, world);
     UpdateRemainingRigidBodies(world);
@@ -236,7 +278,10 @@ void V_Model::UpdateModelAttachments(uint32_t time, const V_Matrix& world)
     {
         V_Model& attached = m_pModelAttachments[i];
         if (!m_pModelData->IsModelAttachmentInLOD(i, m_LOD) || !IsModelAttachmentEnabled(i))
+        {
+            attached.StopEffects();
             continue;
+        }
         attached.m_ToolScriptsPending = 0;
         attached.m_LastUpdateAlpha = GetVisualAlpha();
         if (attached.m_CurrentAnimationState == -1)
@@ -269,6 +314,7 @@ void V_Model::SetScale(const V_Vector& scale, bool force)
     ScaleClothAttachments(scale.z);
     for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
         m_pModelAttachments[i].SetScale(scale, false);
+    ScaleEffects();
 }
 
 void V_Model::ApplyMeshKeyFrame(uint32_t meshIndex)
@@ -325,8 +371,6 @@ void V_Model::ApplyModelKeyFrame(uint32_t modelIndex)
     }
 }
 
-// Effects and cloth have no instances here yet: their key frames switch and detach the slots; the colours wait for
-// the instances they would be written to.
 void V_Model::ApplyEffectKeyFrame(uint32_t effectIndex)
 {
     V_ASSERT(effectIndex < m_EffectAttachmentCount);
@@ -344,6 +388,21 @@ void V_Model::ApplyEffectKeyFrame(uint32_t effectIndex)
     if (preceding.m_DetachChanged && timer.m_pFrameAlphas)
         SetEffectAttachmentDetached(effectIndex, preceding.m_Detach.m_Detached != 0,
                                     timer.m_pFrameAlphas[ModelDetachStartFrame(pFrames, timer.m_PrecedingKeyFrame)]);
+    // The colours are the effect's own: only an effect already started takes them.
+    V_ModelEffectManager* pEffects = EffectManager();
+    const V_ModelEffectHandle hEffect = GetEffectAttachment(effectIndex);
+    if (!preceding.m_DataChanged || timer.m_FollowingKeyFrame >= timer.m_FrameCount || !pEffects ||
+        !m_pManager->GetEffect(hEffect))
+        return;
+    static_assert(V_EFFECT_DATA_CHANNEL_TOTAL == V_MODEL_EFFECT_COLOR_TOTAL, "one key-framed channel per colour");
+    V_Color colors[V_MODEL_EFFECT_COLOR_TOTAL] = {pEffects->GetEffectColor(hEffect, V_MODEL_EFFECT_FIRST_COLOR),
+                                                  pEffects->GetEffectColor(hEffect, V_MODEL_EFFECT_SECOND_COLOR)};
+    float intensity = 1.0f;
+    if (ModelApplyColorBlock(preceding.m_EffectData, pFrames[timer.m_FollowingKeyFrame].m_EffectData,
+                             timer.m_KeyFrameAlpha, V_MODEL_EFFECT_COLOR_TOTAL, colors, &intensity, true))
+        pEffects->SetEffectIntensity(hEffect, intensity);
+    pEffects->SetEffectColor(hEffect, V_MODEL_EFFECT_FIRST_COLOR, colors[V_MODEL_EFFECT_FIRST_COLOR]);
+    pEffects->SetEffectColor(hEffect, V_MODEL_EFFECT_SECOND_COLOR, colors[V_MODEL_EFFECT_SECOND_COLOR]);
 }
 
 void V_Model::ApplyClothKeyFrame(uint32_t clothIndex)

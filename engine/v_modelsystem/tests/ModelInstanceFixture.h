@@ -109,6 +109,8 @@ protected:
         for (uint32_t mesh = 0; mesh < writer.meshes.size(); ++mesh)
             variant.SetMeshAnimationIndex(mesh, 0, kNone, kNone, 0);
         variant.SetAllModelEnabled(true);
+        variant.SetEffectCount(static_cast<uint32_t>(writer.effects.size()));
+        variant.SetAllEffectEnabled(true);
         for (uint32_t script = 0; script < writer.scripts.size(); ++script)
             variant.AddToolScript(script);
         if (edit)
@@ -139,6 +141,7 @@ protected:
         leaf.skeletonNames = {Wide(m_Skeleton)};
         leaf.meshes = {MeshResource(m_Box, V_PathName(u""))};
         leaf.meshVisible = {1};
+        leaf.effects = m_LeafEffects;
         AddState(leaf, V_ANIMATION_STATE_FLAG_LOOPING, {Variant(leaf, 1)});
         return leaf;
     }
@@ -164,6 +167,7 @@ protected:
         w.meshes = {MeshResource(m_Column, m_Weights), MeshResource(m_Box, V_PathName(u""))};
         w.meshVisible = {1, 1};
         w.models = {Attachment(u"leaf.mdl", false)};
+        w.effects = m_Effects;
         V_ToolScriptEvent event;
         event.SetTriggerAlpha(0.5f);
         event.SetOffset(0);
@@ -199,6 +203,9 @@ protected:
         EXPECT_NEAR(m.m[14], z, 1e-4f) << what;
     }
 
+    // The effect attachments of the fixture and of its attached box.
+    std::vector<V_EffectAttachment> m_Effects;
+    std::vector<V_EffectAttachment> m_LeafEffects;
     Win32TestFolder m_Folder;
     V_Random m_Random;
     V_ModelManager m_Manager;

@@ -1,3 +1,4 @@
+#include "ModelEffectFakes.h"
 #include "ModelTestFiles.h"
 #include "ScriptedMessageBoxes.h"
 #include "sampledata/models/ModelDataFileWriter.h"
@@ -16,63 +17,10 @@
 
 namespace
 {
-// Effect data by key ("id 5", "file Effects\fire.eff"), each node counting the references held on it. Keys in
-// missing are never given.
-class FakeEffectData : public V_ModelEffectDataSource
-{
-public:
-    V_ModelEffectDataHandle AcquireEffectData(uint32_t resourceID) override
-    {
-        return Acquire("id " + std::to_string(resourceID));
-    }
-    V_ModelEffectDataHandle AcquireEffectData(const V_PathName& fileName) override
-    {
-        return Acquire("file " + VorneTest::ToUtf8(fileName.GetBuffer()));
-    }
-    void ReleaseEffectData(V_ModelEffectDataHandle hEffectData) override
-    {
-        ASSERT_GT(references[hEffectData], 0) << "released once too often";
-        --references[hEffectData];
-    }
+using ModelTest::FakeEffectData;
+using ModelTest::FakeEffects;
 
-    V_ModelEffectDataHandle Acquire(const std::string& key)
-    {
-        ++acquires;
-        if (missing.count(key))
-            return nullptr;
-        auto found = nodes.find(key);
-        if (found == nodes.end())
-            found = nodes.emplace(key, &storage.emplace_back()).first;
-        ++references[found->second];
-        return found->second;
-    }
-    // The node of a key without taking a reference; null for a missing key.
-    V_ModelEffectDataHandle Node(const std::string& key) const
-    {
-        auto found = nodes.find(key);
-        return found == nodes.end() ? nullptr : found->second;
-    }
-    int Held() const
-    {
-        int held = 0;
-        for (const auto& entry : references)
-            held += entry.second;
-        return held;
-    }
-
-    std::set<std::string> missing;
-    std::map<std::string, V_ModelEffectDataHandle> nodes;
-    std::map<V_ModelEffectDataHandle, int> references;
-    std::deque<V_ListNode<V_EffectData*>> storage;
-    int acquires = 0;
-};
-
-// Installs the source for one test.
-struct InstalledSource
-{
-    explicit InstalledSource(V_ModelEffectDataSource* pSource) { V_ModelData::SetEffectDataSource(pSource); }
-    ~InstalledSource() { V_ModelData::SetEffectDataSource(nullptr); }
-};
+using InstalledSource = ModelTest::InstalledEffectData;
 
 V_EffectAttachment ByID(uint32_t id)
 {
@@ -237,29 +185,6 @@ TEST(V_ModelDataEffects, WithoutASourceTheSlotsStayEmpty)
 
 namespace
 {
-// Effects as nodes of the fake's own; an effect object is only an address here.
-class FakeEffects : public V_ModelEffectManager
-{
-public:
-    V_ModelEffectHandle AddEffect(V_ModelEffectDataHandle hEffectData, bool isAttached) override
-    {
-        added.push_back({hEffectData, isAttached});
-        V_ListNode<V_Effect*>& node = storage.emplace_back();
-        node.element = reinterpret_cast<V_Effect*>(&objects.emplace_back());
-        return &node;
-    }
-    void RemoveEffect(V_ModelEffectHandle hEffect) override { removed.push_back(hEffect); }
-    void RemoveAll() override { ++removeAlls; }
-    bool IsEffectDead(V_ModelEffectHandle hEffect) const override { return dead.count(hEffect) != 0; }
-
-    std::vector<std::pair<V_ModelEffectDataHandle, bool>> added;
-    std::vector<V_ModelEffectHandle> removed;
-    std::set<V_ModelEffectHandle> dead;
-    int removeAlls = 0;
-    std::deque<V_ListNode<V_Effect*>> storage;
-    std::deque<int> objects;
-};
-
 V_ModelEffectDataHandle SomeData()
 {
     static V_ListNode<V_EffectData*> node;
@@ -292,8 +217,8 @@ TEST(V_ModelManagerEffects, EffectsGoThroughTheEffectManagerAsAttachedEffects)
     const V_ModelEffectHandle hEffect = manager.AddEffect(SomeData());
     ASSERT_NE(hEffect, nullptr);
     ASSERT_EQ(effects.added.size(), 1u);
-    EXPECT_EQ(effects.added[0].first, SomeData());
-    EXPECT_TRUE(effects.added[0].second);
+    EXPECT_EQ(effects.effects[hEffect].hData, SomeData());
+    EXPECT_TRUE(effects.effects[hEffect].isAttached);
     EXPECT_EQ(manager.GetEffect(hEffect), hEffect->element);
     EXPECT_EQ(manager.GetEffect(nullptr), nullptr);
     manager.RemoveEffect(hEffect);

@@ -1,11 +1,15 @@
+#include "ModelInstanceFiles.h"
 #include "ModelTestFiles.h"
 #include "ScriptedMessageBoxes.h"
 #include "VariantBytes.h"
 #include "Win32TestFolder.h"
+#include "sampledata/ark/ArkWriter.h"
+#include "sampledata/models/ModelDataFileWriter.h"
 #include "v_modelsystem/V_ModelSystem.h"
 #include "v_modelsystem/data/V_AnimationData.h"
 #include "v_modelsystem/data/V_AnimationState.h"
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
+#include "v_modelsystem/data/V_ModelAssetResource.h"
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Model.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
@@ -474,4 +478,88 @@ TEST_F(V_ModelTest, ADetachRecordsTheAlphaItBeganAtOnlyOnce)
     EXPECT_TRUE(model.IsModelAttachmentAttached(1));
     EXPECT_EQ(model.GetModelAttachmentDetachAlpha(0), -1.0f);
     EXPECT_EQ(model.GetModelAttachmentDetachAlpha(1), -1.0f);
+}
+
+TEST_F(V_ModelTest, AModelUsesFileNamesWhenAnythingOfItsTreeIsNamedByFileName)
+{
+    // The models archive: entry 0 names nothing by file name, entry 1 a mesh.
+    ModelDataFileWriter plain;
+    plain.usesIDs = true;
+    ModelDataFileWriter namedMesh = plain;
+    V_MeshResource mesh;
+    mesh.Init(false, 1);
+    mesh.AddAssetFileName(V_PathName(u"missing.vms"), V_PathName(u""));
+    mesh.SetLODEntry(0, 0);
+    namedMesh.meshes = {mesh};
+    namedMesh.meshVisible = {1};
+    ArkWriter archive;
+    for (const ModelDataFileWriter* pWriter : {&plain, &namedMesh})
+    {
+        const std::vector<uint8_t> bytes = pWriter->Build();
+        archive.AddFile(pWriter == &plain ? u"plain.mdl" : u"named.mdl", std::string(bytes.begin(), bytes.end()),
+                        false);
+    }
+    const std::u16string archivePath = m_Folder.Path(u"Models.Ark");
+    ASSERT_TRUE(archive.Write(archivePath.c_str()));
+    V_ArkHandle archives[V_MODEL_ARCHIVE_TOTAL] = {};
+    archives[V_MODEL_ARCHIVE_MODELS] = V_File::OpenArchive(archivePath.c_str(), false, false);
+    ASSERT_NE(archives[V_MODEL_ARCHIVE_MODELS], nullptr);
+    V_ModelManager manager;
+    ASSERT_TRUE(manager.Init(&m_Random, &m_Random, true, archives, 0x252, 6100, 1));
+
+    const auto attaching = [](uint32_t entry)
+    {
+        ModelDataFileWriter w;
+        w.usesIDs = true;
+        V_ModelAttachment attachment;
+        attachment.Init(1, true);
+        attachment.SetResourceID(entry);
+        w.models = {attachment};
+        return w;
+    };
+    ModelDataFileWriter namedEffect;
+    namedEffect.usesIDs = true;
+    V_EffectAttachment effect;
+    effect.Init(1, false);
+    effect.SetFileName(V_PathName(u"spark.eff"));
+    namedEffect.effects = {effect};
+    ModelDataFileWriter named;
+    named.usesIDs = false;
+    struct Case
+    {
+        const char16_t* file;
+        ModelDataFileWriter writer;
+        bool usesFileNames;
+    };
+    const Case cases[] = {
+        {u"named.mdl", named, true},
+        {u"plain.mdl", plain, false},
+        {u"effect.mdl", namedEffect, true},
+        {u"attach-plain.mdl", attaching(0), false},
+        {u"attach-named.mdl", attaching(1), true},
+        {u"attach-missing.mdl", attaching(7), false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> bytes = c.writer.Build();
+        ModelTest::WriteDataFile(m_Folder, std::string(c.file, c.file + std::char_traits<char16_t>::length(c.file)),
+                                 bytes);
+        V_Model model;
+        if (c.writer.models.size() == 1 && c.writer.models[0].GetResourceID() == 7)
+            VorneTest::ExpectAssertion(u"Model system error: Model attachments initialization failed: 7");
+        const bool built =
+            model.Init(V_PathName(m_Folder.Path(c.file).c_str()), &manager, 0, false, nullptr, 0, 0, 0);
+        if (!built)
+        {
+            // The missing attachment fails the model itself; its definition is asked directly.
+            V_ModelData data;
+            ASSERT_TRUE(ModelTest::ReadAll(bytes, [&](V_File& f) { return data.Read(f); }));
+            EXPECT_EQ(data.IsUsingFileNames(&manager), c.usesFileNames) << VorneTest::ToUtf8(c.file);
+            continue;
+        }
+        EXPECT_EQ(model.UsesFileNames(), c.usesFileNames) << VorneTest::ToUtf8(c.file);
+    }
+    EXPECT_FALSE(V_Model().UsesFileNames()) << "no definition";
+    manager.Reset();
+    V_File::CloseArchive(archives[V_MODEL_ARCHIVE_MODELS]);
 }
