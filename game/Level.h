@@ -405,6 +405,10 @@ private:
     // The blocks of the terrain and hyper-terrain code inside the terrain-layers section.
     bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
     bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);
+    // Packs every layer's terrain vertex block at once, each but the first on a thread of its own: the blocks are
+    // the slow part of a save and independent of each other. Save keeps them only while it writes.
+    void PackTerrainVertexBlocks();
+    std::vector<uint8_t> m_PackedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
 
     EnvironmentObjectStruct* Environment(uint32_t terrainLayer);
     const EnvironmentObjectStruct* Environment(uint32_t terrainLayer) const;

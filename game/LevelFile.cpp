@@ -106,7 +106,11 @@ bool Level::Save(const V_String& path)
     }
     // The file gathers the sections' small writes into large ones; what a failed section leaves never takes the
     // old file's place.
-    if (!SaveToFile(file))
+    PackTerrainVertexBlocks();
+    const bool saved = SaveToFile(file);
+    for (std::vector<uint8_t>& packed : m_PackedVertexBlocks)
+        std::vector<uint8_t>().swap(packed);
+    if (!saved)
     {
         file.AbandonWriting();
         file.Close();

@@ -8,6 +8,9 @@
 #include "V_HyperTerrain/V_HyperTerrain.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <system_error>
+#include <thread>
+
 namespace
 {
 constexpr uint32_t kTerrainLayersSubVersion = 6;
@@ -68,10 +71,39 @@ bool Level::WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const
 {
     const TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
     V_HyperTerrain2Layer* pHyperTerrain = terrain.m_pHyperTerrainLayer;
-    return terrain.m_pTerrainObject->WriteToFile(file) &&
+    const std::vector<uint8_t>& packed = m_PackedVertexBlocks[terrainLayer];
+    return terrain.m_pTerrainObject->WriteToFile(file, packed.empty() ? nullptr : &packed) &&
            (pHyperTerrain ? pHyperTerrain->Write(file)
                           : file.Write(kEmptyHyperTerrainBlock, 1, sizeof(kEmptyHyperTerrainBlock))) &&
            V_WriteU32(file, terrain.m_TerrainValue);
+}
+
+void Level::PackTerrainVertexBlocks()
+{
+    const auto pack = [this](uint32_t layer)
+    {
+        if (const V_Terrain* pTerrain = m_TerrainObjects[layer].m_pTerrainObject)
+            m_PackedVertexBlocks[layer] = pTerrain->PackVertexBlock();
+    };
+    std::thread threads[MAX_TERRAIN_LEVELS_PER_MAP];
+    for (uint32_t layer = 1; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        if (m_TerrainObjects[layer].m_pTerrainObject)
+        {
+            try
+            {
+                threads[layer] = std::thread(pack, layer);
+            }
+            catch (const std::system_error&)
+            {
+                // No thread to be had: the block is packed below, on this one.
+            }
+        }
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        if (!threads[layer].joinable())
+            pack(layer);
+    for (std::thread& thread : threads)
+        if (thread.joinable())
+            thread.join();
 }
 
 bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion)
@@ -136,8 +168,8 @@ bool Level::LoadTerrainLayers(V_File& file)
         uint8_t hasTerrain = 0;
         uint8_t ignored[16 + 16 + 1];
         if (!V_ReadU8(file, hasTerrain) || (hasTerrain && !ReadLayerTerrain(file, V_TERRAIN_LAYER_TOP, subVersion)) ||
-            !ReadOldEnvironment(file, top) || !file.Read(ignored, 1, sizeof(ignored)) ||
-            !ReadOldFogOfWar(file, top) || !V_ReadU8(file, topTerrain.m_CloudsEnabled))
+            !ReadOldEnvironment(file, top) || !file.Read(ignored, 1, sizeof(ignored)) || !ReadOldFogOfWar(file, top) ||
+            !V_ReadU8(file, topTerrain.m_CloudsEnabled))
             return false;
         topTerrain.m_CloudOffsetU = topTerrain.m_CloudOffsetV = 0.0f;
         CopyOldEnvironment(top, m_EnvironmentObjects[V_TERRAIN_LAYER_BOTTOM]);

@@ -20,6 +20,7 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
+#include <vector>
 
 class V_File;
 class V_Frustum;
@@ -78,8 +79,11 @@ public:
 
     // The level file's terrain section. Writing marks in the coordinate sets which leaves draw fewer passes;
     // reading replaces the whole terrain and rebuilds everything derived. False on any failure; a terrain that
-    // failed to read is left partly filled for the caller to discard.
-    bool WriteToFile(V_File& file);
+    // failed to read is left partly filled for the caller to discard. A vertex block packed beforehand (by
+    // PackVertexBlock, which only reads the vertices and so may run on another thread) is written in place of
+    // packing it here; an empty one fails the write.
+    bool WriteToFile(V_File& file, const std::vector<uint8_t>* pPackedVertexBlock = nullptr);
+    std::vector<uint8_t> PackVertexBlock() const;
     bool ReadFromFile(V_File& file);
 
     // --- Set-up steps shared by creation and loading -------------------------------------------------------------
@@ -407,7 +411,6 @@ private:
     bool ReadLegacyTextures(V_File& file, uint32_t version);
     bool ReadPasses(V_File& file);
     bool ReadCompositionTypes(V_File& file);
-    bool WriteVertexBlock(V_File& file) const;
     bool WritePasses(V_File& file) const;
     // The vertex at an index or at (column, row); null, after the assertion, outside the grid.
     V_TerrainVertex* FindVertex(uint32_t vertexIndex) const;

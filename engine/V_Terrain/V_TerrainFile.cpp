@@ -44,14 +44,15 @@ bool SkipBytes(V_File& file, uint64_t bytes)
 
 // --- Writing ----------------------------------------------------------------------------------------------------
 
-bool V_Terrain::WriteToFile(V_File& file)
+bool V_Terrain::WriteToFile(V_File& file, const std::vector<uint8_t>* pPackedVertexBlock)
 {
     MarkPassesToDraw();
     V_ASSERT(file.IsOpenWritable());
     if (!V_WriteU32(file, V_TERRAIN_SECTION_VERSION) || !V_WriteF32(file, m_GridResolution) ||
         !V_WriteF32(file, m_WorldWidth) || !V_WriteF32(file, m_WorldDepth) || !V_WriteVector(file, m_Origin) ||
         !m_TerrainSetName.WriteToFile(file) || !V_WriteU32(file, m_TerrainSetID) ||
-        !V_WriteU32(file, m_ShadowColor.GetPacked()) || !WriteVertexBlock(file))
+        !V_WriteU32(file, m_ShadowColor.GetPacked()) ||
+        !V_WritePackedBlock(file, pPackedVertexBlock ? *pPackedVertexBlock : PackVertexBlock()))
         return false;
     if (!V_WriteU8(file, 0) || !V_WriteU32(file, m_NumTextureChannels) ||
         !V_WriteU32(file, m_NumNonCommonTextureChannels))
@@ -92,9 +93,9 @@ bool V_Terrain::WriteToFile(V_File& file)
 }
 
 // The five stored words of every vertex, as one compressed block.
-bool V_Terrain::WriteVertexBlock(V_File& file) const
+std::vector<uint8_t> V_Terrain::PackVertexBlock() const
 {
-    return V_WriteVertexBlock(file, m_pTerrainVertices, m_pTerrainVertices ? m_NumVertsAcross * m_NumVertsDeep : 0);
+    return V_PackVertexBlock(m_pTerrainVertices, m_pTerrainVertices ? m_NumVertsAcross * m_NumVertsDeep : 0);
 }
 
 // The materials are written as copies without textures: the file keeps none, and the live materials keep theirs,

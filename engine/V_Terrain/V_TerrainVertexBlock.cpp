@@ -5,20 +5,28 @@
 #include "V_Standard/V_LittleEndian.h"
 
 #include <bit>
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+std::vector<uint8_t> V_PackCompressedBlock(const uint8_t* pRaw, uint32_t size)
+{
+    // The stored bytes go straight behind the head; one byte more than the input lets the compressor tell a
+    // block that does not shrink.
+    std::vector<uint8_t> packed(V_COMPRESS_HEADER_SIZE + size_t{size} + 1);
+    V_CompressHeader header;
+    const uint32_t storedSize =
+        size == 0 ? 0 : V_Compress::Compress(pRaw, size, packed.data() + V_COMPRESS_HEADER_SIZE, size + 1, header);
+    if (storedSize == 0 && size != 0)
+        return {};
+    header.WriteToMemory(packed.data());
+    packed.resize(V_COMPRESS_HEADER_SIZE + size_t{storedSize});
+    return packed;
+}
 
 bool V_WriteCompressedBlock(V_File& file, const std::vector<uint8_t>& raw)
 {
-    std::vector<uint8_t> pCompressedVertDataBuffer(raw.size() + 1);
-    V_CompressHeader header;
-    const uint32_t storedSize =
-        V_Compress::Compress(raw.data(), static_cast<uint32_t>(raw.size()), pCompressedVertDataBuffer.data(),
-                             static_cast<uint32_t>(pCompressedVertDataBuffer.size()), header);
-    if (storedSize == 0 && !raw.empty())
-        return false;
-    uint8_t head[V_COMPRESS_HEADER_SIZE];
-    header.WriteToMemory(head);
-    return file.Write(head, 1, V_COMPRESS_HEADER_SIZE) && file.Write(pCompressedVertDataBuffer.data(), 1, storedSize);
+    return V_WritePackedBlock(file, V_PackCompressedBlock(raw.data(), static_cast<uint32_t>(raw.size())));
 }
 
 bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHeader& header)
@@ -48,20 +56,34 @@ bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint
     return V_ReadCompressedBlockHead(file, originalSize, header) && V_ReadCompressedBlockData(file, header, raw);
 }
 
-bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts)
+std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_t numVerts)
 {
-    std::vector<uint8_t> pVertDataBuffer(static_cast<size_t>(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE);
+    const size_t size = static_cast<size_t>(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE;
+    if (size > UINT32_MAX)
+        return {};
+    // Every byte is written below: the buffer is not zeroed first.
+    const std::unique_ptr<uint8_t[]> pVertDataBuffer = std::make_unique_for_overwrite<uint8_t[]>(size);
     for (uint32_t i = 0; i < numVerts; ++i)
     {
         const V_TerrainVertex& vertex = pVertices[i];
-        uint8_t* pRecord = pVertDataBuffer.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+        uint8_t* pRecord = pVertDataBuffer.get() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
         V_WriteU32(pRecord, std::bit_cast<uint32_t>(vertex.m_Height));
         V_WriteU32(pRecord + 4, vertex.m_DiffuseColor.GetPacked());
         V_WriteU32(pRecord + 8, vertex.m_SpecularColor.GetPacked());
         V_WriteU32(pRecord + 12, vertex.m_Flags);
         V_WriteU32(pRecord + 16, vertex.m_ApplicationFlags);
     }
-    return V_WriteCompressedBlock(file, pVertDataBuffer);
+    return V_PackCompressedBlock(pVertDataBuffer.get(), static_cast<uint32_t>(size));
+}
+
+bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts)
+{
+    return V_WritePackedBlock(file, V_PackVertexBlock(pVertices, numVerts));
+}
+
+bool V_WritePackedBlock(V_File& file, const std::vector<uint8_t>& packed)
+{
+    return !packed.empty() && file.Write(packed.data(), 1, static_cast<uint32_t>(packed.size()));
 }
 
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts)
@@ -75,8 +97,7 @@ bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& he
     return V_ReadCompressedBlockHead(file, uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE, header);
 }
 
-bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices,
-                           uint32_t numVerts)
+bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices, uint32_t numVerts)
 {
     std::vector<uint8_t> pRawVertexData;
     if (header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE ||

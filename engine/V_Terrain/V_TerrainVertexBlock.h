@@ -13,6 +13,10 @@ inline constexpr uint32_t V_TERRAIN_VERTEX_RECORD_SIZE = 20;
 
 // One compressed block of records: the 12-byte header, then the stored bytes.
 bool V_WriteCompressedBlock(V_File& file, const std::vector<uint8_t>& raw);
+// The block as it is written, packed apart from any file (blocks are independent, so several can be packed at
+// once on other threads); empty when the records could not be packed.
+std::vector<uint8_t> V_PackCompressedBlock(const uint8_t* pRaw, uint32_t size);
+bool V_WritePackedBlock(V_File& file, const std::vector<uint8_t>& packed);
 // The block must expand to exactly originalSize bytes; its stored size is checked against the bytes left and the
 // largest expansion before anything is allocated.
 bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw);
@@ -21,10 +25,10 @@ bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHe
 bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std::vector<uint8_t>& raw);
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts);
+std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_t numVerts);
 // The block must expand to exactly the records of numVerts vertices; only the stored fields are set.
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts);
 // The two halves of V_ReadVertexBlock, so that a reader can refuse a block whose head does not fit the bytes present
 // before it allocates the vertices the head claims.
 bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& header);
-bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices,
-                           uint32_t numVerts);
+bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices, uint32_t numVerts);

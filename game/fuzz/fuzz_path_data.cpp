@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as the path-data section of a level whose two layers have small terrain grids and the
-// sample pathing categories, then rebuilds the regions and writes the section again, as opening and saving a level
-// do. Every outcome must be a clean true or false with no report: any message box aborts.
+// sample pathing categories, and writes the section again, as opening and saving a level do. The first byte is a
+// selector: when its low bit is set, the regions are rebuilt from the maps read before the write, as the editor
+// does after opening (the build costs far more than the read, so it is not done for every input). Every outcome
+// must be a clean true or false with no report: any message box aborts.
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
@@ -43,8 +45,11 @@ Grids& SharedGrids()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 1u << 20)
+    if (size == 0 || size > 1u << 20)
         return 0;
+    const bool rebuildRegions = (data[0] & 1) != 0;
+    ++data;
+    --size;
     Grids& grids = SharedGrids();
     Level* level = grids.level.get();
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
@@ -52,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     V_File file;
     if (file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.bin") && level->LoadPathData(file))
     {
-        level->BuildRegions(SampleLevel::SampleWaterDepth, 0);
+        if (rebuildRegions)
+            level->BuildRegions(SampleLevel::SampleWaterDepth, 0);
         V_File output;
         if (output.OpenMemoryForWrite(u"out.bin"))
             level->SavePathData(output);

@@ -11,6 +11,25 @@ constexpr uint32_t kRegionsBlockVersion = 101;
 // Least bytes of a region record (version 100) and of a meta-region record.
 constexpr uint32_t kRegionsLeastRegionBytes = 60;
 constexpr uint32_t kRegionsLeastMetaRegionBytes = 16;
+
+// Regions never built (a new level's records, a category its file had no record for) are the empty block: no tiles,
+// no regions or meta regions, no links and a lookup of width and height 0. It reads back as the same empty container.
+bool WriteUnbuiltRegions(V_File& file)
+{
+    for (const uint32_t value : {kRegionsBlockVersion, 0u, 0u, 0u, 0u})
+        if (!V_WriteU32(file, value))
+            return false;
+    return V_WriteU8(file, 0) && V_WriteU32(file, 0) && V_WriteU32(file, 0);
+}
+
+// The rest of the empty block, after its counts.
+bool ReadUnbuiltRegionsTail(V_File& file)
+{
+    uint8_t hasLinks = 1;
+    uint32_t lookupWidth = 1, lookupHeight = 1;
+    return V_ReadU8(file, hasLinks) && hasLinks == 0 && V_ReadU32(file, lookupWidth) && lookupWidth == 0 &&
+           V_ReadU32(file, lookupHeight) && lookupHeight == 0;
+}
 } // namespace
 
 Regions::~Regions()
@@ -89,9 +108,10 @@ void Regions::ComputeNeighborDistances(uint32_t firstRegionID)
 bool Regions::Save(V_File& file) const
 {
     V_ASSERT(file.IsOpenWritable());
-    V_ASSERT(m_pRegions);
-    if (!file.IsOpenWritable() || !m_pRegions)
+    if (!file.IsOpenWritable())
         return false;
+    if (!m_pRegions)
+        return WriteUnbuiltRegions(file);
     if (!V_WriteU32(file, kRegionsBlockVersion) || !V_WriteU32(file, m_NumTilesAcross) ||
         !V_WriteU32(file, m_NumTilesDeep) || !V_WriteU32(file, GetNumRegions()) ||
         !V_WriteU32(file, GetNumMetaRegions()))
@@ -117,9 +137,12 @@ bool Regions::Load(V_File& file)
     if (!V_ReadU32(file, version) || version != kRegionsBlockVersion)
         return false; // 100 carries nothing this reader can use; any other version has an unknown layout
     uint32_t across = 0, deep = 0, numRegions = 0, numMetaRegions = 0;
-    if (!V_ReadU32(file, across) || !V_ReadU32(file, deep) || !V_ReadCount(file, kRegionsLeastRegionBytes, numRegions) ||
-        !V_ReadCount(file, kRegionsLeastMetaRegionBytes, numMetaRegions) || across == 0 || deep == 0)
+    if (!V_ReadU32(file, across) || !V_ReadU32(file, deep) ||
+        !V_ReadCount(file, kRegionsLeastRegionBytes, numRegions) ||
+        !V_ReadCount(file, kRegionsLeastMetaRegionBytes, numMetaRegions))
         return false;
+    if (across == 0 || deep == 0)
+        return across == 0 && deep == 0 && numRegions == 0 && numMetaRegions == 0 && ReadUnbuiltRegionsTail(file);
     m_NumTilesAcross = across;
     m_NumTilesDeep = deep;
     m_pRegions = std::make_unique<Region[]>(numRegions);

@@ -43,10 +43,11 @@ public:
     void CreateFromRegionsEx(const RegionsEx* pRegionsEx);
     void ComputeNeighborDistances(uint32_t firstRegionID);
 
-    // A container that was never filled has nothing to write: false.
+    // A container that was never filled writes the empty block (no tiles, regions, links or lookup rows).
     bool Save(V_File& file) const;
     // Counts and sizes are checked against the bytes present and the tables they index: regions lie inside the
-    // tiles, the matrices hold M x M bits and the lookup covers the tiles. An unknown version fails.
+    // tiles, the matrices hold M x M bits and the lookup covers the tiles; no tiles only in the empty block. An unknown
+    // version fails.
     bool Load(V_File& file);
 
 private:

@@ -126,6 +126,8 @@ TEST_F(LevelTerrainLayers, OneAndTwoLayerLevelsSaveLoadAndSaveAgainByteForByte)
             ASSERT_TRUE(AddPatches(original, layer));
         const Bytes first = SampleLevel::SaveToBytes(original);
         ASSERT_FALSE(first.empty());
+        // A save packs the layers' vertex blocks on threads beforehand; written in line they are the same bytes.
+        EXPECT_EQ(VorneTest::Record([&](V_File& file) { return original.SaveToFile(file); }), first);
 
         Level loaded;
         ASSERT_TRUE(LoadBytes(loaded, first, first.size()));

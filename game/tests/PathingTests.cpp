@@ -698,6 +698,56 @@ TEST_F(PathDataSection, ARemovedOrAddedCategoryKeepsTheSectionAligned)
     EXPECT_EQ(m_Other.GetPathingData(0, 0), nullptr);
 }
 
+TEST_F(PathDataSection, RegionsNeverBuiltSaveAsTheEmptyBlockAndReadBackEqual)
+{
+    const auto saved = [](const Level& level)
+    { return Written([&](V_File& file) { return level.SavePathData(file); }); };
+    // A new level's records: the categories with regions have none built yet.
+    MakeOther(SampleLevel::PathingCategories());
+    const Bytes fresh = saved(m_Other);
+    ASSERT_FALSE(fresh.empty());
+    m_Other.Shutdown();
+    MakeOther(SampleLevel::PathingCategories());
+    ASSERT_TRUE(LoadAligned(fresh));
+    EXPECT_EQ(saved(m_Other), fresh);
+    const Regions* pRead = m_Other.GetPathingData(0, 0)->m_pRegions.get();
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetNumRegions(), 0u);
+    EXPECT_EQ(pRead->GetNumTilesAcross(), 0u);
+    m_Other.Shutdown();
+
+    // A file with fewer records than the level has categories: the added category has no regions to write.
+    std::vector<PathingCategory> more = SampleLevel::PathingCategories();
+    more.push_back({u"Cavalry", 15, 0.7f, 30.0f, true, 4, true});
+    MakeOther(more);
+    ASSERT_TRUE(LoadAligned(m_Saved));
+    const Bytes withAdded = saved(m_Other);
+    ASSERT_FALSE(withAdded.empty());
+    m_Other.Shutdown();
+    MakeOther(more);
+    ASSERT_TRUE(LoadAligned(withAdded));
+    EXPECT_EQ(saved(m_Other), withAdded);
+    EXPECT_EQ(m_Other.GetPathingData(0, 4)->m_pRegions->GetNumRegions(), 0u);
+    EXPECT_EQ(m_Other.GetPathingData(0, 0)->m_pRegions->GetNumRegions(),
+              m_Level.GetPathingData(0, 0)->m_pRegions->GetNumRegions());
+
+    // The empty block alone; no tiles with anything else in the block fails.
+    const Regions unbuilt;
+    const Bytes empty = Written([&](V_File& file) { return unbuilt.Save(file); });
+    Regions loaded;
+    const auto loads = [&](const Bytes& bytes)
+    { return ReadBytes(bytes, bytes.size(), [&](V_File& file) { return loaded.Load(file); }); };
+    ASSERT_TRUE(loads(empty));
+    EXPECT_EQ(Written([&](V_File& file) { return loaded.Save(file); }), empty);
+    const size_t linksFlag = 20, lookupHeight = 25;
+    for (const size_t at : {size_t{4}, size_t{8}, size_t{12}, size_t{16}, linksFlag, lookupHeight})
+    {
+        Bytes bad = empty;
+        bad[at] = 1;
+        EXPECT_FALSE(loads(bad)) << at;
+    }
+}
+
 TEST_F(PathDataSection, OlderAndOddLayerCountsReadTheirBlocks)
 {
     MakeOther(SampleLevel::PathingCategories());

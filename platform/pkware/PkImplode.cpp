@@ -13,8 +13,11 @@ constexpr unsigned kMinMatch = 3;
 constexpr unsigned kHashBits = 12;
 constexpr unsigned kHashSize = 1u << kHashBits;
 constexpr unsigned kChainSlots = kMaxDistance; // chain links are only followed within the dictionary
-constexpr unsigned kMaxChain = 32;             // candidates tried per position
-constexpr unsigned kLazyLimit = 32;            // a match this long is taken without looking one byte further
+// Candidates tried per position. Past a dozen, each one more shrinks the output by next to nothing (32 gave terrain
+// vertex blocks 0.1 % smaller) while the search slows with every one (32 took 1.6 times as long).
+constexpr unsigned kMaxChain = 12;
+constexpr unsigned kGoodMatch = 64; // a match this long ends the search
+constexpr unsigned kLazyLimit = 32; // a match this long is taken without looking one byte further
 
 constexpr unsigned kImplodeHistory = kMaxDistance;
 constexpr unsigned kLookahead = kMaxLength + 2; // a full match at the next position, for the lazy step
@@ -241,7 +244,7 @@ Match Search(ImplodeState& s, unsigned pos)
             {
                 bestLength = length;
                 best = {length, pos - candidate};
-                if (length == limit)
+                if (length == limit || length >= kGoodMatch)
                     break;
             }
         }

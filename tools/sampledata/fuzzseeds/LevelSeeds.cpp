@@ -9,8 +9,9 @@
 namespace
 {
 // The path-data section of a level over the 16 x 16 grids the path-data target reads into, with the sample
-// categories (or the first count of them), roadblocks, forbidden tiles and built regions.
-std::vector<uint8_t> PathDataSection(uint32_t count)
+// categories (or the first count of them), roadblocks, forbidden tiles and built regions, behind the target's
+// selector byte (odd: the regions are rebuilt before the section is written again).
+std::vector<uint8_t> PathDataSection(uint32_t count, uint8_t selector)
 {
     V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
     Level level;
@@ -24,11 +25,11 @@ std::vector<uint8_t> PathDataSection(uint32_t count)
         level.GetUserImpassabilityMap(1, 0)->SetBit(y * 16 + 12, false);
     }
     level.BuildRegions(SampleLevel::SampleWaterDepth, 0);
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes{selector};
     V_File file;
     uint64_t size = 0;
     if (file.OpenMemoryForWrite(u"path.bin") && level.SavePathData(file) && file.GetSize64(size))
-        bytes.assign(file.GetMemoryData(), file.GetMemoryData() + size);
+        bytes.insert(bytes.end(), file.GetMemoryData(), file.GetMemoryData() + size);
     SampleLevel::DetachGrids(level);
     return bytes;
 }
@@ -36,8 +37,11 @@ std::vector<uint8_t> PathDataSection(uint32_t count)
 
 void AddLevelSeeds(FuzzSeedSet& seeds)
 {
-    seeds.Add("fuzz_path_data", PathDataSection(4));
-    seeds.Add("fuzz_path_data", PathDataSection(2));
+    for (const uint8_t selector : {uint8_t{0}, uint8_t{1}})
+    {
+        seeds.Add("fuzz_path_data", PathDataSection(4, selector));
+        seeds.Add("fuzz_path_data", PathDataSection(2, selector));
+    }
 
     Level full;
     SampleLevel::Fill(full);
