@@ -55,6 +55,8 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectSoundNames(pool);
     CollectLightNames(pool);
     CollectCamWayPtNames(pool);
+    CollectEffectNames(pool);
+    CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -66,11 +68,13 @@ void CMedDoc::ExportToLevel()
     BuildLevelStringTable(table);
     FillObjectData(table);
     FillMarkerData(table);
+    FillDecalData(table);
     FillCameraPathData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
     FillSoundData(table);
     FillLightData(table);
+    FillEffectData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
@@ -87,6 +91,8 @@ void CMedDoc::ImportFromLevel()
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
     ImportObjectData();
+    ImportEffectData();
+    ImportDecalData();
     ImportMarkerData(true);
     ImportCameraMeshData();
     ImportCameraPathData();

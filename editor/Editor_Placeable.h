@@ -139,6 +139,8 @@ public:
     // What every copy of a placeable starts with: identity, type, flags, layer, position, rotation, scale and the
     // snapshots. Not copied: the locked flag, the saved scale, the second saved rotation, the bounds, the kind's own.
     static void CopyPlaceableData(const Editor_Placeable& source, Editor_Placeable& destination);
+    // Identity, types, flags, layer, angles and the transform of the source; the culler entry stays this one's.
+    void CopyPlaceableData(const Editor_Placeable& source);
 
     // The document the main frame shows; null (after the assertion "pDoc") when there is none.
     static CMedDoc* GetActiveDocument();
