@@ -213,6 +213,14 @@ public:
     void FillObjectData(const V_StringTable& table);
     // Files every stored object, then resolves their joins by name.
     void ImportObjectData();
+    // Placed effects and decals to and from the level's records (CMedDocEffectDecalRecords.cpp). A decal record of
+    // no type, or of a row that is no decal, is left out after its assertion.
+    void CollectEffectNames(V_Pool<V_String>& pool);
+    void CollectDecalNames(V_Pool<V_String>& pool);
+    void FillEffectData(const V_StringTable& table);
+    void FillDecalData(const V_StringTable& table);
+    void ImportEffectData();
+    void ImportDecalData();
     // The managers whose items are stored as object records, in their stored order.
     std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
     void ExportToLevel();

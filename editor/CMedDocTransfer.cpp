@@ -46,6 +46,8 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectCamWayPtNames(pool);
+    CollectEffectNames(pool);
+    CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -56,9 +58,11 @@ void CMedDoc::ExportToLevel()
     V_StringTable table;
     BuildLevelStringTable(table);
     FillObjectData(table);
+    FillDecalData(table);
     FillCameraPathData(table);
     FillCameraSceneData(table);
     FillCamWayPtData(table);
+    FillEffectData(table);
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
@@ -74,6 +78,8 @@ void CMedDoc::ImportFromLevel()
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
     ImportObjectData();
+    ImportEffectData();
+    ImportDecalData();
     ImportCameraMeshData();
     ImportCameraPathData();
     ImportCameraSceneData();

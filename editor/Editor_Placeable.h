@@ -136,6 +136,9 @@ public:
     void SetPosition(const V_Vector& position) override;
     void SetScale(const V_Vector& scale) override;
 
+    // Identity, types, flags, layer, angles and the transform of the source; the culler entry stays this one's.
+    void CopyPlaceableData(const Editor_Placeable& source);
+
     // The document the main frame shows; null (after the assertion "pDoc") when there is none.
     static CMedDoc* GetActiveDocument();
     // The rotation of three angles in degrees, about x, then y, then z.

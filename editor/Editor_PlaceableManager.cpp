@@ -66,6 +66,18 @@ void Editor_PlaceableManager::RemoveAll()
     m_pHoveredItem = nullptr;
 }
 
+void Editor_PlaceableManager::DeleteAllOnLayer(uint32_t terrainLayer)
+{
+    Node* node = m_Items.GetHeadNode();
+    while (node != nullptr)
+    {
+        Node* next = node->next;
+        if (node->element->GetTerrainLayer() == terrainLayer)
+            DeleteItem(node->element);
+        node = next;
+    }
+}
+
 void Editor_PlaceableManager::DrawItems()
 {
     for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)

@@ -49,6 +49,8 @@ public:
     bool SelectAt(const V_Vector& start, const V_Vector& end, bool add, bool toggle);
     // Rubber-band selection of the in-view items of the current layer; items out of view keep their selection.
     void SelectInFrustum(const RECT& rect);
+    // Deletes (through the kind's DeleteItem) every item of the layer.
+    void DeleteAllOnLayer(uint32_t terrainLayer);
     // Every item onto the ground of its layer, plus its height offset when it does not follow the terrain.
     void DropAllToTerrain();
     void ClearVisibleItems() { m_VisibleItems.RemoveAll(); }

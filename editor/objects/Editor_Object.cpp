@@ -121,25 +121,8 @@ void Editor_Object::Reset()
 
 Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
 {
-    m_GUID = source.m_GUID;
-    m_Name = source.m_Name;
-    m_TypeIndex = source.m_TypeIndex;
-    m_PlaceableType = source.m_PlaceableType;
-    m_IsSelected = source.m_IsSelected;
-    m_IsHighlighted = source.m_IsHighlighted;
-    m_IsVisible = source.m_IsVisible;
-    m_FollowsTerrain = source.m_FollowsTerrain;
-    m_HeightOffset = source.m_HeightOffset;
-    m_IsLocked = source.m_IsLocked;
-    m_TerrainLayer = source.m_TerrainLayer;
-    for (uint32_t axis = 0; axis < 3; ++axis)
-        m_RotationAngles[axis] = source.m_RotationAngles[axis];
-    m_HasQuaternionRotation = source.m_HasQuaternionRotation;
+    CopyPlaceableData(source);
     m_SavedPosition2 = source.m_SavedPosition2;
-    m_Position = source.m_Position;
-    m_Rotation = source.m_Rotation;
-    m_Scale = source.m_Scale;
-    m_SecondScale = source.m_SecondScale;
 
     m_PlayerID = source.m_PlayerID;
     m_FireDamage = source.m_FireDamage;

@@ -67,18 +67,6 @@ void Editor_ObjectManager::ResolveImportedJoins(const Level& level)
     }
 }
 
-void Editor_ObjectManager::DeleteAllOnLayer(uint32_t terrainLayer)
-{
-    Node* node = m_Items.GetHeadNode();
-    while (node != nullptr)
-    {
-        Node* next = node->next;
-        if (node->element->GetTerrainLayer() == terrainLayer)
-            DeleteItem(node->element);
-        node = next;
-    }
-}
-
 void Editor_ObjectManager::ClearVisitMarks()
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)

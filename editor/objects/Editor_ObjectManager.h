@@ -35,8 +35,6 @@ public:
     // After an import: each join still naming its object by name ID takes the GUID of the placed object of that
     // name; a name no object carries leaves -1.
     void ResolveImportedJoins(const Level& level);
-    // Deletes every placed item of the layer.
-    void DeleteAllOnLayer(uint32_t terrainLayer);
     void ClearVisitMarks();
 
     // Deletes every item and zeroes the per-player counts.

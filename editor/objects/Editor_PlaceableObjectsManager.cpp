@@ -12,6 +12,10 @@
 namespace
 {
 constexpr uint32_t kHubListBlockSize = 128;
+// The kinds whose managers the hub holds, in its order of starting, emptying and deleting.
+constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING,
+                                  PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_EFFECT,
+                                  PLACEABLE_OBJECT_TYPE_DECAL};
 // Bit 2 of a mesh data's flags marks a surface units walk on.
 constexpr uint32_t kWalkableMeshFlag = 0x4;
 } // namespace
@@ -34,9 +38,8 @@ bool Editor_PlaceableObjectsManager::Init(CMedDoc* pDoc)
     m_LastRemovedKind = V_MAX_ULONG;
     m_pHoveredItem = nullptr;
     // The Units, Buildings and Objects tables join their managers with the Objects mode's table loaders.
-    m_UnitManager.Initialize(pDoc);
-    m_BuildingManager.Initialize(pDoc);
-    m_ObjectManager.Initialize(pDoc);
+    for (uint32_t type : kHubKinds)
+        GetPlaceableManager(type)->Initialize(pDoc);
     return true;
 }
 
@@ -45,9 +48,8 @@ bool Editor_PlaceableObjectsManager::Free()
     if (!m_IsInitialised)
         return false;
     Reset();
-    m_UnitManager.Shutdown();
-    m_BuildingManager.Shutdown();
-    m_ObjectManager.Shutdown();
+    for (uint32_t type : kHubKinds)
+        GetPlaceableManager(type)->Shutdown();
     m_IsInitialised = false;
     return true;
 }
@@ -60,9 +62,8 @@ void Editor_PlaceableObjectsManager::Reset()
     m_CurrentType = V_MAX_ULONG;
     m_CurrentTypeIndex = V_MAX_ULONG;
     m_LastRemovedKind = V_MAX_ULONG;
-    m_UnitManager.RemoveAll();
-    m_BuildingManager.RemoveAll();
-    m_ObjectManager.RemoveAll();
+    for (uint32_t type : kHubKinds)
+        GetPlaceableManager(type)->RemoveAll();
 }
 
 Editor_ObjectManager* Editor_PlaceableObjectsManager::GetObjectTypeManager(uint32_t placeableType)
@@ -80,26 +81,35 @@ Editor_ObjectManager* Editor_PlaceableObjectsManager::GetObjectTypeManager(uint3
     }
 }
 
+Editor_PlaceableManager* Editor_PlaceableObjectsManager::GetPlaceableManager(uint32_t placeableType)
+{
+    if (placeableType == PLACEABLE_OBJECT_TYPE_EFFECT)
+        return &m_EffectManager;
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DECAL)
+        return &m_DecalManager;
+    return GetObjectTypeManager(placeableType);
+}
+
 Editor_Placeable* Editor_PlaceableObjectsManager::FindItem(uint32_t guid) const
 {
-    for (const Editor_ObjectManager* pManager : {static_cast<const Editor_ObjectManager*>(&m_ObjectManager),
-                                                 static_cast<const Editor_ObjectManager*>(&m_UnitManager),
-                                                 static_cast<const Editor_ObjectManager*>(&m_BuildingManager)})
-        if (Editor_Placeable* pItem = pManager->FindItem(guid))
+    for (uint32_t type : {PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING,
+                          PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_DECAL})
+        if (Editor_Placeable* pItem = const_cast<Editor_PlaceableObjectsManager*>(this)
+                                          ->GetPlaceableManager(type)
+                                          ->FindItem(guid))
             return pItem;
     return nullptr;
 }
 
 Editor_Placeable* Editor_PlaceableObjectsManager::RemoveItem(uint32_t guid)
 {
-    for (Editor_ObjectManager* pManager : {static_cast<Editor_ObjectManager*>(&m_UnitManager),
-                                           static_cast<Editor_ObjectManager*>(&m_BuildingManager), &m_ObjectManager})
+    for (uint32_t type : kHubKinds)
     {
-        Editor_Placeable* pItem = pManager->RemoveItem(guid);
+        Editor_Placeable* pItem = GetPlaceableManager(type)->RemoveItem(guid);
         if (pItem == nullptr)
             continue;
-        if (pManager != &m_ObjectManager)
-            pManager->ChangePlayerCount(static_cast<Editor_Object*>(pItem)->GetPlayer(), -1);
+        if (type == PLACEABLE_OBJECT_TYPE_UNIT || type == PLACEABLE_OBJECT_TYPE_BUILDING)
+            GetObjectTypeManager(type)->ChangePlayerCount(static_cast<Editor_Object*>(pItem)->GetPlayer(), -1);
         return pItem;
     }
     return nullptr;
@@ -111,11 +121,11 @@ void Editor_PlaceableObjectsManager::AddObject(Editor_Placeable* pItem)
     if (pItem == nullptr)
         return;
     const uint32_t type = pItem->GetPlaceableType();
-    Editor_ObjectManager* pManager = GetObjectTypeManager(type);
+    Editor_PlaceableManager* pManager = GetPlaceableManager(type);
     if (pManager == nullptr)
         return;
-    if (type != PLACEABLE_OBJECT_TYPE_OBJECT)
-        pManager->ChangePlayerCount(static_cast<Editor_Object*>(pItem)->GetPlayer(), 1);
+    if (type == PLACEABLE_OBJECT_TYPE_UNIT || type == PLACEABLE_OBJECT_TYPE_BUILDING)
+        GetObjectTypeManager(type)->ChangePlayerCount(static_cast<Editor_Object*>(pItem)->GetPlayer(), 1);
     pManager->AddItem(pItem);
 }
 
@@ -131,7 +141,7 @@ void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
             pList->RemoveAt(node);
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
-    if (Editor_ObjectManager* pManager = GetObjectTypeManager(pItem->GetPlaceableType()))
+    if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
         pManager->DeleteItem(pItem);
 }
 
@@ -182,7 +192,7 @@ uint32_t Editor_PlaceableObjectsManager::GetNumPlacedObjects() const
 
 V_PointerList<Editor_Placeable>* Editor_PlaceableObjectsManager::GetItemList(uint32_t placeableType)
 {
-    Editor_ObjectManager* pManager = GetObjectTypeManager(placeableType);
+    Editor_PlaceableManager* pManager = GetPlaceableManager(placeableType);
     return pManager != nullptr ? &pManager->GetItems() : nullptr;
 }
 
@@ -230,9 +240,8 @@ void Editor_PlaceableObjectsManager::Copy()
 
 void Editor_PlaceableObjectsManager::ClearVisibleLists()
 {
-    m_UnitManager.ClearVisibleItems();
-    m_BuildingManager.ClearVisibleItems();
-    m_ObjectManager.ClearVisibleItems();
+    for (uint32_t type : kHubKinds)
+        GetPlaceableManager(type)->ClearVisibleItems();
 }
 
 void Editor_PlaceableObjectsManager::AddToVisibleList(Editor_Placeable* pItem)
@@ -242,7 +251,7 @@ void Editor_PlaceableObjectsManager::AddToVisibleList(Editor_Placeable* pItem)
         V_Assert::RaiseAndBreak(u"pEditorPlaceable", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    if (Editor_ObjectManager* pManager = GetObjectTypeManager(pItem->GetPlaceableType()))
+    if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
         pManager->GetVisibleItems().AddTail(pItem);
 }
 
@@ -281,9 +290,9 @@ void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t terrainLayer)
     m_SelectedItems.RemoveAll();
     m_ClipboardItems.RemoveAll();
     m_pHoveredItem = nullptr;
-    m_BuildingManager.DeleteAllOnLayer(terrainLayer);
-    m_ObjectManager.DeleteAllOnLayer(terrainLayer);
-    m_UnitManager.DeleteAllOnLayer(terrainLayer);
+    for (uint32_t type : {PLACEABLE_OBJECT_TYPE_BUILDING, PLACEABLE_OBJECT_TYPE_DECAL, PLACEABLE_OBJECT_TYPE_EFFECT,
+                          PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_UNIT})
+        GetPlaceableManager(type)->DeleteAllOnLayer(terrainLayer);
 }
 
 void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t) {}

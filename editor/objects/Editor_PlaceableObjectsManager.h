@@ -1,8 +1,10 @@
 #pragma once
-// The hub of the Objects mode: it owns the managers of placed units, buildings and objects and answers what spans
+// The hub of the Objects mode: it owns the managers of placed units, buildings, objects, effects and decals and
+// answers what spans
 // them (find, file, remove, delete, count, the type records, the mode's one selection and clipboard), dispatching
 // by the item's placeable type. The document starts, resets and frees it with the level.
 
+#include "editor/objects/Editor_EffectDecalManagers.h"
 #include "editor/objects/Editor_ObjectManager.h"
 
 #include "V_Standard/V_PointerList.h"
@@ -27,7 +29,7 @@ public:
     // Removes every placed item of every kind and empties the placement state.
     void Reset();
 
-    // Searches objects, units, then buildings.
+    // Searches objects, units, buildings, effects, then decals.
     Editor_Placeable* FindItem(uint32_t guid) const;
     // Unlinks the item of the GUID from its manager (units and buildings leave their player's count); null when
     // none has it.
@@ -48,6 +50,8 @@ public:
     // The placed items of a kind; null for a kind this hub does not hold.
     V_PointerList<Editor_Placeable>* GetItemList(uint32_t placeableType);
     Editor_ObjectManager* GetObjectTypeManager(uint32_t placeableType);
+    // The manager of units, buildings, objects, effects or decals; null for another kind.
+    Editor_PlaceableManager* GetPlaceableManager(uint32_t placeableType);
 
     void SelectItem(Editor_Placeable* pItem);
     void DeselectItem(Editor_Placeable* pItem);
@@ -68,7 +72,7 @@ public:
     // The model plays the animation state from the time (ms); a model whose definition lacks it stays still.
     static void PlayModelState(V_Model& model, uint32_t state, uint32_t time);
 
-    // Every building, object and unit on the layer.
+    // Every building, decal, effect, object and unit on the layer.
     void DeleteAllOnLayer(uint32_t terrainLayer);
     // The engine models and effects of the placed items of the layer being edited.
     void UpdateLayerModels(uint32_t terrainLayer);
@@ -80,6 +84,8 @@ public:
     Editor_UnitManager m_UnitManager;
     Editor_BuildingManager m_BuildingManager;
     Editor_ObjectManager m_ObjectManager;
+    Editor_EffectManager m_EffectManager;
+    Editor_DecalManager m_DecalManager;
 
     // The panel's current choice and the kind removed last; -1 none.
     uint32_t m_CurrentType = V_MAX_ULONG;

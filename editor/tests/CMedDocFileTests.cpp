@@ -56,11 +56,13 @@ class CMedDocFile : public LevelDocumentFixture
 {
 protected:
     // The sample level, with a few records of every kind and no terrain, as a file in the data folder. Its two
-    // objects name type rows the document has not loaded: opening it drops them, each with its message.
+    // objects name type rows the document has not loaded and its decal no row of the Decals table: opening it
+    // drops them, the objects with their messages, the decal with its assertion.
     std::u16string WriteSampleLevel(const std::u16string& name)
     {
         for (int object = 0; object < 2; ++object)
             VorneTest::ExpectBox(u"ZYNEditor", u" does not exist anymore.", IDOK, MB_ICONSTOP);
+        VorneTest::ExpectAssertion(u"pNewDecal");
         Level level;
         SampleLevel::Fill(level);
         const Bytes bytes = SampleLevel::SaveToBytes(level);

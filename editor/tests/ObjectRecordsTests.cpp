@@ -1,5 +1,8 @@
 #include "LevelDocumentFixture.h"
 
+#include "editor/lakes/Editor_Water.h"
+#include "editor/objects/Editor_Decal.h"
+#include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "mfc/app/CFrameWnd.h"
@@ -87,6 +90,10 @@ protected:
         if (m_Doc)
             m_Doc->m_ModelMgr.Shutdown();
         Editor_ModelMgr::GetEffectModelManager().Reset();
+        // The document's lakes give their textures back while the rasterizer still runs.
+        if (m_Doc)
+            m_Doc->m_LevelSystem.Shutdown();
+        m_Doc.reset();
         LevelDocumentFixture::TearDown();
     }
 
@@ -171,7 +178,8 @@ void ExpectVector(const V_Vector& actual, const V_Vector& expected)
 }
 } // namespace
 
-// The populated round trip: every kind the transfer handles so far, export -> save -> open -> import.
+// The populated round trip: every kind the transfer handles so far (markers, sounds and point lights still to
+// join), export -> save -> open -> import.
 TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
 {
     NewLevel();
@@ -229,6 +237,54 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     Editor_Object* pLadder = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kJumpLinkRow, u"Ladder", 52);
     pLadder->SetJumpLinkTarget(V_String(u"tower"));
     EXPECT_EQ(pLadder->GetJumpLinkTarget(), 50u);
+    // A camera path of two nodes and a lake over two vertices of the ground.
+    auto* pTour = V_NewObject<Editor_CameraPath>(V_THIS_FILE, __LINE__);
+    pTour->m_ScriptName = u"Tour";
+    pTour->m_ID = 11;
+    ASSERT_TRUE(doc.m_CameraPathManager.AddPath(pTour));
+    for (const char16_t* nodeName : {u"Start", u"End"})
+    {
+        auto* pNode = V_NewObject<Editor_CameraPathNode>(V_THIS_FILE, __LINE__);
+        pNode->m_ScriptName = nodeName;
+        pNode->m_Eye = V_Vector(pTour->m_NodeList.IsEmpty() ? 0.0f : 20.0f, 0, 20);
+        pNode->m_Target = V_Vector(10, 10, 0);
+        ASSERT_TRUE(doc.m_CameraPathManager.AddNode(pNode));
+        pTour->m_NodeList.AddTail(pNode);
+    }
+    pTour->RebuildSplines(true);
+    Editor_Water* pLake = doc.m_WaterManager.CreateLakeWithID(9);
+    ASSERT_NE(pLake, nullptr);
+    pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pLake->m_Name = u"Black Mere";
+    pLake->m_WaterLevel = -1.25f;
+    V_Terrain& ground = *doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    for (uint32_t vertex : {10u, 11u})
+    {
+        uint32_t& flags = ground.GetVertex(vertex)->m_ApplicationFlags;
+        flags = (flags & 0xFF00u) | (9u << LAKE_ID_SHIFT) | LAKE_STATE_EDGE;
+    }
+    doc.m_WaterManager.RebuildLakesFromTerrain(&doc);
+
+    // An effect and a decal.
+    auto* pEffect = static_cast<Editor_Effect*>(Hub().m_EffectManager.CreateItem(2, 70));
+    pEffect->SetName(V_String(u"Campfire"));
+    pEffect->SetTerrainLayer(0);
+    pEffect->Editor_Placeable::SetPosition(V_Vector(9, 9, 1));
+    pEffect->SetRotationAngles(0, 0, 30);
+    pEffect->SetEffectScale(2.5f);
+    pEffect->SetHeightOffset(1.0f);
+    Hub().AddObject(pEffect);
+    Editor_Decal* pDecal = Hub().m_DecalManager.CreateDecal(0, 71, 0);
+    ASSERT_NE(pDecal, nullptr);
+    EXPECT_EQ(NameOf(*pDecal), u"Scorch 0");
+    pDecal->SetPosition(V_Vector(12, 14, 0));
+    pDecal->SetScale(V_Vector(2, 3, 1));
+    pDecal->SetRotationAngles(0, 0, 45);
+    pDecal->SetOpacity(0.5f);
+    pDecal->SetPriority(7);
+    pDecal->m_DecalValue = 3;
+    pDecal->m_DecalFlag = 1;
+    pDecal->SetLocked(true);
 
     SaveAndOpen();
 
@@ -304,6 +360,40 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     EXPECT_EQ(flag.GetTerrainLayer(), 0u);
 
     EXPECT_EQ(objects.at(u"Ladder")->GetJumpLinkTarget(), 50u);
+
+    const Editor_CameraPath* pTourBack = doc.m_CameraPathManager.FindPathByName(PathText(u"Tour"));
+    ASSERT_NE(pTourBack, nullptr);
+    ASSERT_EQ(pTourBack->m_NodeList.GetSize(), 2u);
+    EXPECT_EQ(Text(pTourBack->m_NodeList.GetHeadNode()->element->m_ScriptName), u"Start");
+    const Editor_Water* pLakeBack = doc.m_WaterManager.FindLake(9);
+    ASSERT_NE(pLakeBack, nullptr);
+    EXPECT_EQ(Text(pLakeBack->m_Name), u"Black Mere");
+    EXPECT_EQ(pLakeBack->m_WaterLevel, -1.25f);
+
+    ASSERT_EQ(Hub().m_EffectManager.GetNumItems(), 1u);
+    const auto& effect = *static_cast<const Editor_Effect*>(Hub().FindItem(70));
+    EXPECT_EQ(NameOf(effect), u"Campfire");
+    EXPECT_EQ(effect.GetPlaceableType(), PLACEABLE_OBJECT_TYPE_EFFECT);
+    EXPECT_EQ(effect.m_EffectIndex, 2);
+    EXPECT_EQ(effect.m_SecondEffectIndex, 2);
+    EXPECT_EQ(effect.GetEffectScale(), 2.5f);
+    EXPECT_FLOAT_EQ(effect.GetHeightOffset(), 1.0f);
+    ExpectVector(effect.GetPosition(), V_Vector(9, 9, 1));
+    effect.GetRotationAngles(x, y, z);
+    EXPECT_FLOAT_EQ(z, 30.0f);
+    ASSERT_EQ(Hub().m_DecalManager.GetNumItems(), 1u);
+    const auto& decal = *static_cast<const Editor_Decal*>(Hub().FindItem(71));
+    EXPECT_EQ(NameOf(decal), u"Scorch 0");
+    EXPECT_EQ(decal.GetTypeIndex(), 0u);
+    ExpectVector(decal.GetPosition(), V_Vector(12, 14, 0));
+    ExpectVector(decal.GetScale(), V_Vector(2, 3, 1));
+    decal.GetRotationAngles(x, y, z);
+    EXPECT_FLOAT_EQ(z, 45.0f);
+    EXPECT_EQ(decal.GetOpacity(), 0.5f);
+    EXPECT_EQ(decal.GetPriority(), 7);
+    EXPECT_EQ(decal.m_DecalValue, 3u);
+    EXPECT_EQ(decal.m_DecalFlag, 1);
+    EXPECT_TRUE(decal.IsLocked());
     EXPECT_EQ(Doc().m_LevelSystem.m_pObjectData, nullptr);
     EXPECT_EQ(Doc().m_LevelSystem.m_NumObjects, 0u);
 }
@@ -513,4 +603,53 @@ TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
     EXPECT_EQ(Hub().GetSelectedItems().GetHeadNode()->element, pBush);
     ASSERT_EQ(Hub().GetClipboardItems().GetSize(), 1u);
     EXPECT_EQ(Hub().m_ObjectManager.GetNumItems(), 1u);
+}
+
+TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefaults)
+{
+    CMedDoc& doc = Doc();
+    Level& level = doc.m_LevelSystem;
+    V_Pool<V_String> names(4, 4);
+    names.Add(V_String(u"Path"), false);
+    level.m_StringTable = names;
+    level.m_NumDecals = 3;
+    level.m_pDecalData = V_NewArray<DecalData>(3, V_THIS_FILE, __LINE__);
+    const uint32_t types[] = {V_MAX_ULONG, 1, 9};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        level.m_pDecalData[i].m_TypeIndex = types[i];
+        level.m_pDecalData[i].m_GUID = 80 + i;
+        level.m_pDecalData[i].m_Scale = V_Vector(1, 1, 1);
+        level.m_pDecalData[i].m_TerrainLayer = 0;
+    }
+    // Row 1 is a decal the editor does not place, but it is a decal: it comes back.
+    VorneTest::ExpectAssertion(u"pNewDecal");
+    VorneTest::ExpectAssertion(u"pNewDecal");
+    doc.ImportDecalData();
+    EXPECT_EQ(Hub().m_DecalManager.GetNumItems(), 1u);
+    auto* pDecal = static_cast<Editor_Decal*>(Hub().FindItem(81));
+    ASSERT_NE(pDecal, nullptr);
+    EXPECT_EQ(NameOf(*pDecal), u"Path");
+    // The default name it was made with is free again.
+    EXPECT_EQ(Text(doc.MakeUniqueName(V_String(u"Spot Shadow"))), u"Spot Shadow 0");
+    EXPECT_EQ(level.m_pDecalData, nullptr);
+    EXPECT_EQ(level.m_NumDecals, 0u);
+
+    // A new decal: opacity 0, priority 50, white and not additive; a reset restores them.
+    Editor_Decal decal;
+    EXPECT_EQ(decal.GetOpacity(), 0.0f);
+    EXPECT_EQ(decal.GetPriority(), 50);
+    EXPECT_EQ(decal.GetColor().GetPacked(), V_COLOR_WHITE.GetPacked());
+    EXPECT_FALSE(decal.IsAdditive());
+    decal.SetOpacity(1.5f);
+    decal.SetPriority(9);
+    decal.SetAdditive(true);
+    Editor_Decal copy;
+    copy.CopyFrom(decal);
+    EXPECT_EQ(copy.GetOpacity(), 1.5f);
+    EXPECT_FALSE(copy.IsAdditive());
+    decal.Reset();
+    EXPECT_EQ(decal.GetOpacity(), 0.0f);
+    EXPECT_EQ(decal.GetPriority(), 50);
+    EXPECT_FALSE(decal.IsAdditive());
 }

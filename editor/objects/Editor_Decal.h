@@ -1,0 +1,45 @@
+#pragma once
+// A placed decal: a texture of a row of the Decals table laid on the ground of one terrain layer. The picture is an
+// engine decal of the document's decal system, which the editor decal keeps in step with itself; it never owns it.
+
+#include "editor/Editor_Placeable.h"
+
+#include "V_Standard/V_Color.h"
+
+#include <cstdint>
+
+class Editor_Decal : public Editor_Placeable
+{
+public:
+    Editor_Decal();
+    ~Editor_Decal() override;
+
+    void AddToVisibleList() override;
+    // The engine handle is kept.
+    void Reset() override;
+
+    // Shares the source's engine decal; the additive and in-view flags stay this decal's.
+    Editor_Decal* CopyFrom(const Editor_Decal& source);
+    void SetColor(const V_Color& color) { m_Color = color; }
+    const V_Color& GetColor() const { return m_Color; }
+    // The engine's maximum alpha is the opacity clamped to 0..1.
+    void SetOpacity(float opacity) { m_Opacity = opacity; }
+    float GetOpacity() const { return m_Opacity; }
+    void SetPriority(uint8_t priority) { m_Priority = priority; }
+    uint8_t GetPriority() const { return m_Priority; }
+    void SetAdditive(bool additive) { m_IsAdditive = additive; }
+    bool IsAdditive() const { return m_IsAdditive; }
+
+    // The two values the level stores and the decal passes on to its engine decal.
+    uint32_t m_DecalValue = 0;
+    uint8_t m_DecalFlag = 0;
+
+private:
+    // A node of the document's decal system; none until the decal system joins the document.
+    void* m_hDecal = nullptr;
+    V_Color m_Color;
+    float m_Opacity = 0.0f;
+    uint8_t m_Priority = 50;
+    bool m_IsAdditive = false;
+    bool m_IsInView = false;
+};
