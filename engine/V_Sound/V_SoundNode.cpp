@@ -119,7 +119,9 @@ bool V_SoundNode::Update()
         m_BytesPlayed += ringSize - m_LastPlayCursor + cursor;
     m_Time = m_SoundFile.GetTime(m_BytesPlayed, m_Loop);
 
-    if (!m_Loop && m_BytesPlayed > 0 && m_BytesPlayed >= m_BytesWritten)
+    // Only a file read to its end has ended: a seek sets bytes played = bytes written before anything past the new
+    // position is written, and the sound must then be refilled, not stopped.
+    if (!m_Loop && m_IsEnd && m_BytesPlayed > 0 && m_BytesPlayed >= m_BytesWritten)
         return false;
 
     const int64_t queued = static_cast<int64_t>(m_BytesWritten) + m_SilenceWritten - m_BytesPlayed;
@@ -275,6 +277,7 @@ void V_SoundNode::SeekToTime(float seconds)
     m_BytesWritten = position;
     m_BytesPlayed = position;
     m_SilenceWritten = 0;
+    m_IsEnd = false;
     m_Time = seconds;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,8 @@ struct TimerTable
     std::map<UINT, std::shared_ptr<TimerEvent>> events;
 };
 
+std::atomic<bool> s_TimersHeld{false};
+
 // Never destroyed, so a timer still running at exit finds it.
 TimerTable& Table()
 {
@@ -52,7 +55,8 @@ void RunEvent(std::shared_ptr<TimerEvent> event)
         if (event->wake.wait_until(guard, due, [&] { return event->stopping; }))
             break;
         guard.unlock();
-        event->callback(event->id, 0, event->user, 0, 0);
+        if (!s_TimersHeld.load())
+            event->callback(event->id, 0, event->user, 0, 0);
         guard.lock();
         if (!event->periodic || event->stopping)
             break;
@@ -149,4 +153,29 @@ MMRESULT timeKillEvent(UINT timerId)
     else
         event->thread.join();
     return TIMERR_NOERROR;
+}
+
+void Win32SetTestTimersHeld(bool held)
+{
+    s_TimersHeld.store(held);
+}
+
+void Win32RunTestTimers()
+{
+    std::map<UINT, std::shared_ptr<TimerEvent>> events;
+    {
+        TimerTable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        events = table.events;
+    }
+    for (const auto& entry : events)
+    {
+        const std::shared_ptr<TimerEvent>& event = entry.second;
+        {
+            std::lock_guard<std::mutex> guard(event->lock);
+            if (event->stopping || (event->finished && !event->periodic))
+                continue;
+        }
+        event->callback(event->id, 0, event->user, 0, 0);
+    }
 }

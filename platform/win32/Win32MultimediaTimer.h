@@ -33,3 +33,9 @@ MMRESULT timeEndPeriod(UINT period);
 // other than TIME_CALLBACK_FUNCTION.
 MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags);
 MMRESULT timeKillEvent(UINT timerId);
+
+// Test seam: while held, the events' own threads skip their callbacks; Win32RunTestTimers runs every live event's
+// callback once on the calling thread. Tests whose time only moves when they say (Win32SetTestTicksFrozen) hold the
+// timers too, so a callback cannot land between two steps of the test at a moment the scheduler picks.
+void Win32SetTestTimersHeld(bool held);
+void Win32RunTestTimers();

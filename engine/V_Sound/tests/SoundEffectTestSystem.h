@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         FreezeTicks();
+        HoldTimers();
         ASSERT_TRUE(StartSound());
         ArkWriter writer;
         const std::vector<uint8_t> files[] = {
@@ -66,10 +67,11 @@ protected:
         fade = self->m_HeardFade;
     }
 
-    // One frame: the sound manager, then the effects, then the events, as the main frame's timer runs them.
+    // One frame: the sound manager's timer once, then the sound manager, then the effects, then the events, as the main frame's timer runs them.
     void Frame(uint32_t milliseconds)
     {
         AdvanceTicks(milliseconds);
+        RunHeldTimers();
         V_SoundManager::Update();
         V_SoundEffectManager::Update();
         V_SoundEventManager::Update();

@@ -5,6 +5,7 @@
 #include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundManager.h"
 #include "dsound/DSoundTesting.h"
+#include "win32/Win32MultimediaTimer.h"
 #include "win32/Win32Time.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ protected:
         DSoundTestUseManualOutput(false);
         Win32SetTestTicksFrozen(false);
         Win32SetTestTickOffset(0);
+        Win32SetTestTimersHeld(false);
     }
 
     // Time stands still for the sound system's fades and updates and moves only when the test says.
@@ -43,6 +45,10 @@ protected:
     }
 
     uint32_t m_Ticks = 0;
+
+    // The sound manager's timer runs only when the test says, never between two of its steps.
+    void HoldTimers() { Win32SetTestTimersHeld(true); }
+    void RunHeldTimers() { Win32RunTestTimers(); }
 
     // manualOutput false plays through the real output (SDL's dummy driver in the tests' environment).
     bool StartSound(const std::vector<SoundBufferGroup>& groups = kEditorBufferGroups, bool withManager = true,

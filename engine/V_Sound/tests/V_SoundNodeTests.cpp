@@ -59,6 +59,25 @@ TEST_F(V_SoundNodeTest, OneShotFillsTheRingWithItsBytesAndSilenceThenEnds)
     EXPECT_FALSE(m_Node.Update());
 }
 
+TEST_F(V_SoundNodeTest, OneShotStartedPastItsBeginningPlaysItsRestThenEnds)
+{
+    // 10,000 frames; from frame 5,000 on, 5,000 frames are left to play.
+    Open(40000, false);
+    m_Node.SeekToTime(5000.0f / 44100.0f);
+    ASSERT_TRUE(m_Node.Play(0.0f, nullptr, nullptr));
+    EXPECT_EQ(m_Node.GetBytesWritten() - m_Node.GetBytesPlayed(), 20000u);
+    EXPECT_TRUE(m_Node.Update());
+    ASSERT_TRUE(DSoundTestMix(4999));
+    EXPECT_TRUE(m_Node.Update());
+    ASSERT_TRUE(DSoundTestMix(1));
+    EXPECT_FALSE(m_Node.Update());
+
+    // A seek back after the end refills what is left from there.
+    m_Node.SeekToTime(9000.0f / 44100.0f);
+    EXPECT_TRUE(m_Node.Update());
+    EXPECT_NEAR(static_cast<double>(m_Node.GetBytesWritten() - m_Node.GetBytesPlayed()), 4000.0, 8.0);
+}
+
 TEST_F(V_SoundNodeTest, LoopingSoundKeepsTheRingFullAndNeverEnds)
 {
     Open(10000, true);
