@@ -1,10 +1,13 @@
 #include "LevelDocumentFixture.h"
 
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lights/Editor_Light.h"
+#include "editor/markup/Editor_Marker.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/sounds/Editor_Sound.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CView.h"
 #include "sampledata/level/SampleLevel.h"
@@ -286,6 +289,26 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     pDecal->m_DecalFlag = 1;
     pDecal->SetLocked(true);
 
+    // A marker with its values, a sound with two nodes and a point light with a second key frame.
+    Editor_Marker* pMarker = doc.m_MarkerManager.CreateMarker(1, 80);
+    ASSERT_NE(pMarker, nullptr);
+    pMarker->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pMarker->SetPosition(V_Vector(4, 5, 0));
+    ASSERT_EQ(pMarker->GetNumProperties(), 2u);
+    pMarker->GetProperties()[0].m_FloatValue = 7.25f;
+    pMarker->GetProperties()[1].m_IntValue = 3;
+    auto* pSound = static_cast<Editor_Sound*>(doc.m_SoundManager.CreateItem(1, 90));
+    ASSERT_NE(pSound, nullptr);
+    pSound->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pSound->AddNode(V_Vector(8, 5, 0), 92);
+    pSound->AddNode(V_Vector(5, 5, 0), 91);
+    pSound->SetVolume(0.7f);
+    Editor_Light* pLamp = doc.m_LightManager.CreatePointLight(95, V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pLamp, nullptr);
+    Editor_LightKeyFrame* pDusk = pLamp->AddKeyFrame(0.5f, V_COLOR_BLACK, V_Color(0xFFFF0000u));
+    pDusk->m_Radius = 12.0f;
+    pLamp->SetPosition(V_Vector(6, 6, 3));
+
     SaveAndOpen();
 
     ASSERT_EQ(doc.m_CameraPathManager.GetScenes().size(), 1u);
@@ -396,6 +419,30 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     EXPECT_TRUE(decal.IsLocked());
     EXPECT_EQ(Doc().m_LevelSystem.m_pObjectData, nullptr);
     EXPECT_EQ(Doc().m_LevelSystem.m_NumObjects, 0u);
+
+    const Editor_Marker* pMarkerBack = doc.m_MarkerManager.FindMarker(80);
+    ASSERT_NE(pMarkerBack, nullptr);
+    EXPECT_EQ(pMarkerBack->GetMarkerType(), 1u);
+    ASSERT_EQ(pMarkerBack->GetNumProperties(), 2u);
+    EXPECT_EQ(pMarkerBack->GetProperties()[0].m_FloatValue, 7.25f);
+    EXPECT_EQ(pMarkerBack->GetProperties()[1].m_IntValue, 3);
+    EXPECT_EQ(pMarkerBack->GetPosition().x, 4.0f);
+    ASSERT_EQ(doc.m_SoundManager.GetNumItems(), 1u);
+    const auto* pSoundBack = static_cast<const Editor_Sound*>(doc.m_SoundManager.FindItem(90));
+    ASSERT_NE(pSoundBack, nullptr);
+    EXPECT_EQ(pSoundBack->GetVolume(), 0.7f);
+    ASSERT_EQ(pSoundBack->GetNumNodes(), 2u);
+    EXPECT_EQ(pSoundBack->GetNodeList().GetHeadNode()->element.m_GUID, 91u);
+    EXPECT_EQ(pSoundBack->GetNodeList().GetHeadNode()->next->element.m_Position.x, 8.0f);
+    ASSERT_EQ(doc.m_LightManager.GetNumItems(), 1u);
+    auto* pLampBack = static_cast<Editor_Light*>(doc.m_LightManager.FindItem(95));
+    ASSERT_NE(pLampBack, nullptr);
+    EXPECT_EQ(pLampBack->GetPosition().y, 6.0f);
+    ASSERT_EQ(pLampBack->GetKeyFrameList().GetSize(), 2u);
+    const Editor_LightKeyFrame& duskBack = pLampBack->GetKeyFrameList().GetHeadNode()->next->element;
+    EXPECT_EQ(duskBack.m_Time, 0.5f);
+    EXPECT_EQ(duskBack.m_Color, V_Color(0xFFFF0000u));
+    EXPECT_EQ(duskBack.m_Radius, 12.0f);
 }
 
 TEST_F(ObjectTransfer, RecordsThatCannotBeBuiltAsStoredAreRefusedOrMended)
