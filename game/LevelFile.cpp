@@ -132,15 +132,16 @@ bool Level::SaveToFile(V_File& file)
 bool Level::Load(const V_String& path)
 {
     ClearStorage();
-    // The whole file is read at once; the sections then read from memory.
+    // Read ahead through the file's own buffer: the large blocks (path data, terrain blocks) go straight from the
+    // disk into their arrays rather than through a copy of the whole file.
     V_File file;
-    if (!file.OpenMemory(nullptr, 0, path.GetBuffer()))
+    if (!file.OpenForRead(path.GetBuffer(), true))
     {
         V_String retry;
         retry = V_PathName::GetStartFolder();
         retry.AppendWide(u"\\Levels\\Multiplayer\\");
         retry += path;
-        if (!file.OpenMemory(nullptr, 0, retry.GetBuffer()))
+        if (!file.OpenForRead(retry.GetBuffer(), true))
             return false;
     }
     V_PathName name;

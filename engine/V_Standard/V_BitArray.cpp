@@ -41,6 +41,43 @@ uint32_t BitArrayPopCount64(uint64_t pair)
     pair = (pair & 0x3333333333333333ull) + ((pair >> 2) & 0x3333333333333333ull);
     return static_cast<uint32_t>((((pair + (pair >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
 }
+
+uint32_t BitArrayCountPairs(const uint32_t* words, uint32_t numPairs)
+{
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < numPairs; ++i)
+    {
+        uint64_t pair;
+        std::memcpy(&pair, words + 2 * i, sizeof(pair));
+        count += BitArrayPopCount64(pair);
+    }
+    return count;
+}
+
+#if defined(__x86_64__)
+// The processor's own count instruction, where it has one: the builds target processors that may not.
+__attribute__((target("popcnt"))) uint32_t BitArrayCountPairsByInstruction(const uint32_t* words, uint32_t numPairs)
+{
+    uint64_t count = 0;
+    for (uint32_t i = 0; i < numPairs; ++i)
+    {
+        uint64_t pair;
+        std::memcpy(&pair, words + 2 * i, sizeof(pair));
+        count += static_cast<uint64_t>(__builtin_popcountll(pair));
+    }
+    return static_cast<uint32_t>(count);
+}
+
+bool BitArrayHasCountInstruction()
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    return has;
+}
+#endif
 } // namespace
 
 V_BitArray::V_BitArray(const V_BitArray& other)
@@ -372,14 +409,13 @@ uint32_t V_BitArray::CountSetBits() const
     const uint32_t wordCount = GetWordCount(m_NumBits);
     // The unused high bits of a last, partly used word are not counted.
     const uint32_t fullWords = m_NumBits % 32 != 0 ? wordCount - 1 : wordCount;
-    uint32_t count = 0;
-    uint32_t i = 0;
-    for (; i + 2 <= fullWords; i += 2)
-    {
-        uint64_t pair;
-        std::memcpy(&pair, words + i, sizeof(pair));
-        count += BitArrayPopCount64(pair);
-    }
+    uint32_t i = fullWords / 2 * 2;
+#if defined(__x86_64__)
+    uint32_t count = BitArrayHasCountInstruction() ? BitArrayCountPairsByInstruction(words, fullWords / 2)
+                                                  : BitArrayCountPairs(words, fullWords / 2);
+#else
+    uint32_t count = BitArrayCountPairs(words, fullWords / 2);
+#endif
     if (i < fullWords)
         count += BitArrayPopCount(words[i++]);
     if (i < wordCount)

@@ -19,6 +19,7 @@ constexpr uint32_t kMaxBytesPerCall = 0xFFFFFFFFu;
 constexpr uint32_t kCurrentFolderChars = 4096;
 // Writes of a buffered file gather here; a write at least this large goes to the disk as it is.
 constexpr uint32_t kWriteBufferBytes = 64 * 1024;
+constexpr uint32_t kReadBufferBytes = 64 * 1024;
 
 enum TimeKind
 {
@@ -211,7 +212,8 @@ V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
       m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pReplacement(nullptr),
       m_pOldContents(nullptr), m_OldSize(0), m_WriteFailed(false), m_BuffersWrites(false), m_pWriteBuffer(nullptr),
-      m_Pending(0)
+      m_Pending(0), m_BuffersReads(false), m_pReadBuffer(nullptr), m_ReadFill(0), m_ReadNext(0), m_HandlePosition(0),
+      m_SizeFixed(false), m_FixedSize(0)
 {
 }
 
@@ -271,14 +273,13 @@ bool V_File::IsMemoryFile(const char16_t* path)
     return FindMemoryFile(memory.m_Files, path) != nullptr;
 }
 
-bool V_File::OpenForRead(const char16_t* path)
+bool V_File::OpenForRead(const char16_t* path, bool readAhead)
 {
     Close();
     if (!FitsPathName(path))
         return false;
     m_FileName = path;
-    return OpenMemoryFile(path) ||
-           (!IsFolder(path) && OpenDisk(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    return OpenMemoryFile(path) || OpenDiskForReading(path, FILE_SHARE_READ, readAhead);
 }
 
 bool V_File::OpenForReadShared(const char16_t* path)
@@ -287,9 +288,18 @@ bool V_File::OpenForReadShared(const char16_t* path)
     if (!FitsPathName(path))
         return false;
     m_FileName = path;
-    return OpenMemoryFile(path) ||
-           (!IsFolder(path) &&
-            OpenDisk(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    return OpenMemoryFile(path) || OpenDiskForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE, false);
+}
+
+bool V_File::OpenDiskForReading(const char16_t* path, DWORD share, bool readAhead)
+{
+    if (IsFolder(path) || !OpenDisk(path, GENERIC_READ, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL))
+        return false;
+    LARGE_INTEGER size;
+    m_BuffersReads = m_SizeFixed = readAhead && GetFileSizeEx(m_hFile, &size) != FALSE;
+    m_FixedSize = m_SizeFixed ? static_cast<uint64_t>(size.QuadPart) : 0;
+    m_HandlePosition = 0;
+    return true;
 }
 
 bool V_File::OpenForWrite(const char16_t* path, bool writeThrough, bool shareRead)
@@ -443,6 +453,11 @@ bool V_File::Close()
         m_pWriteBuffer = nullptr;
         m_Pending = 0;
         m_BuffersWrites = false;
+        delete[] m_pReadBuffer;
+        m_pReadBuffer = nullptr;
+        m_ReadFill = m_ReadNext = 0;
+        m_BuffersReads = m_SizeFixed = false;
+        m_HandlePosition = m_FixedSize = 0;
         result = FinishWriting();
         m_SaveMode = SAVE_IN_PLACE;
         delete m_pReplacement;
@@ -510,10 +525,8 @@ bool V_File::ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint3
     {
         if (!FlushWriteBuffer())
             return false;
-        DWORD got = 0;
-        const bool ok = ReadFile(m_hFile, buffer, bytes, &got, nullptr) != FALSE;
-        bytesRead = got;
-        return ok && (upTo || got == bytes);
+        const bool ok = ReadDisk(static_cast<uint8_t*>(buffer), bytes, bytesRead);
+        return ok && (upTo || bytesRead == bytes);
     }
     if (m_Type == V_FILE_TYPE_MEMORY)
     {
@@ -527,6 +540,57 @@ bool V_File::ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint3
     if (m_Type == V_FILE_TYPE_ARCHIVE)
         return ArchiveRead(buffer, elementSize, count, bytesRead);
     return false;
+}
+
+bool V_File::ReadDisk(uint8_t* buffer, uint32_t bytes, uint32_t& bytesRead)
+{
+    DWORD got = 0;
+    if (!m_BuffersReads)
+    {
+        const bool ok = ReadFile(m_hFile, buffer, bytes, &got, nullptr) != FALSE;
+        bytesRead = got;
+        return ok;
+    }
+    uint32_t done = std::min(bytes, m_ReadFill - m_ReadNext);
+    if (done != 0)
+        std::memcpy(buffer, m_pReadBuffer + m_ReadNext, done);
+    m_ReadNext += done;
+    bool ok = true;
+    while (ok && done < bytes)
+    {
+        const uint32_t left = bytes - done;
+        if (left >= kReadBufferBytes)
+        {
+            ok = ReadFile(m_hFile, buffer + done, left, &got, nullptr) != FALSE;
+            done += got;
+            m_HandlePosition += got;
+            break;
+        }
+        if (!m_pReadBuffer)
+            m_pReadBuffer = new uint8_t[kReadBufferBytes];
+        ok = ReadFile(m_hFile, m_pReadBuffer, kReadBufferBytes, &got, nullptr) != FALSE;
+        m_ReadFill = ok ? got : 0;
+        m_HandlePosition += m_ReadFill;
+        m_ReadNext = std::min(left, m_ReadFill);
+        std::memcpy(buffer + done, m_pReadBuffer, m_ReadNext);
+        done += m_ReadNext;
+        if (m_ReadFill == 0)
+            break; // the end of the file
+    }
+    bytesRead = done;
+    return ok;
+}
+
+bool V_File::DropReadBuffer()
+{
+    const uint32_t unread = m_ReadFill - m_ReadNext;
+    m_ReadFill = m_ReadNext = 0;
+    if (unread == 0)
+        return true;
+    m_HandlePosition -= unread;
+    LARGE_INTEGER back;
+    back.QuadPart = static_cast<int64_t>(m_HandlePosition);
+    return SetFilePointerEx(m_hFile, back, nullptr, FILE_BEGIN) != FALSE;
 }
 
 bool V_File::Write(const void* buffer, uint32_t elementSize, uint32_t count, bool flush)
@@ -587,6 +651,9 @@ HANDLE V_File::GetDiskHandle()
     if (m_Type != V_FILE_TYPE_DISK)
         return nullptr;
     FlushWriteBuffer();
+    // Whoever holds the handle may move it: from now on the file reads and asks for its position unbuffered.
+    DropReadBuffer();
+    m_BuffersReads = false;
     return m_hFile;
 }
 
@@ -635,11 +702,27 @@ bool V_File::Seek(int64_t position)
         uint64_t size = 0;
         if (!m_IsWriting && (!GetSize64(size) || static_cast<uint64_t>(position) > size))
             return false;
+        const uint64_t bufferStart = m_HandlePosition - m_ReadFill;
+        if (m_BuffersReads && static_cast<uint64_t>(position) >= bufferStart &&
+            static_cast<uint64_t>(position) <= m_HandlePosition)
+        {
+            m_ReadNext = static_cast<uint32_t>(static_cast<uint64_t>(position) - bufferStart);
+            return true;
+        }
         LARGE_INTEGER distance;
         distance.QuadPart = position;
         LARGE_INTEGER reached;
         reached.QuadPart = -1;
-        return SetFilePointerEx(m_hFile, distance, &reached, FILE_BEGIN) != FALSE && reached.QuadPart == position;
+        const bool moved =
+            SetFilePointerEx(m_hFile, distance, &reached, FILE_BEGIN) != FALSE && reached.QuadPart == position;
+        if (m_BuffersReads && moved)
+        {
+            m_ReadFill = m_ReadNext = 0;
+            m_HandlePosition = static_cast<uint64_t>(position);
+        }
+        else if (m_BuffersReads)
+            DropReadBuffer(); // the handle is put back where the reads had reached
+        return moved;
     }
     if (m_Type == V_FILE_TYPE_MEMORY)
     {
@@ -663,6 +746,12 @@ bool V_File::Skip(int64_t offset)
 bool V_File::GetPosition(int64_t& position) const
 {
     position = 0;
+    if (m_Type == V_FILE_TYPE_DISK && m_BuffersReads)
+    {
+        // Bytes read ahead are not yet the caller's.
+        position = static_cast<int64_t>(m_HandlePosition - (m_ReadFill - m_ReadNext));
+        return true;
+    }
     if (m_Type == V_FILE_TYPE_DISK)
     {
         LARGE_INTEGER zero;
@@ -696,6 +785,11 @@ bool V_File::GetSize(uint32_t& size) const
 bool V_File::GetSize64(uint64_t& size) const
 {
     size = 0;
+    if (m_Type == V_FILE_TYPE_DISK && m_SizeFixed)
+    {
+        size = m_FixedSize;
+        return true;
+    }
     if (m_Type == V_FILE_TYPE_DISK)
     {
         LARGE_INTEGER fileSize;

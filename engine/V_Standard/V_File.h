@@ -53,7 +53,10 @@ public:
     V_File& operator=(const V_File&) = delete;
 
     // Opening and closing. Every open closes first and records the path; the object stays closed on failure.
-    bool OpenForRead(const char16_t* path);
+    // A disk file opened to read ahead reads through a buffer of its own (small reads are served from it, a read of
+    // at least its size goes straight into the caller's memory) and keeps the size it had when opened, so that
+    // readers of many small fields make few calls to the system.
+    bool OpenForRead(const char16_t* path, bool readAhead = false);
     bool OpenForReadShared(const char16_t* path);
     // Creates the missing folders and a new, empty file. While the file is open the new contents go to a temporary
     // file beside the old one (beside a link's target); Close puts it in the old file's place with the old file's
@@ -100,7 +103,8 @@ public:
     uint32_t GetType() const { return m_Type; }
     bool GetFileName(V_String& name) const;
     void SetFileName(const char16_t* name);
-    // The buffered writes reach the handle first.
+    // The buffered writes reach the handle first, and its position is the file's (not past the buffered reads);
+    // later reads are no longer buffered, so the handle's holder may move it.
     HANDLE GetDiskHandle();
     V_ArkHandle GetArchiveHandle() const { return m_Type == V_FILE_TYPE_ARCHIVE ? m_hArchive : nullptr; }
 
@@ -214,6 +218,10 @@ private:
     bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
     bool WriteMemory(const void* buffer, uint32_t bytes);
     bool WriteDisk(const void* buffer, uint32_t bytes);
+    bool ReadDisk(uint8_t* buffer, uint32_t bytes, uint32_t& bytesRead);
+    // Puts the handle back at the file's position, behind the bytes read so far, and empties the read buffer.
+    bool DropReadBuffer();
+    bool OpenDiskForReading(const char16_t* path, DWORD share, bool readAhead);
     // Puts the buffered writes on disk; false (and the write failed) when they did not all arrive.
     bool FlushWriteBuffer();
     static bool GetTime(const char16_t* path, int which, SYSTEMTIME& time);
@@ -260,4 +268,13 @@ private:
     bool m_BuffersWrites;
     uint8_t* m_pWriteBuffer;
     uint32_t m_Pending;
+    // The buffered reads of a disk file opened to read ahead: m_ReadFill bytes read ahead, the next at m_ReadNext;
+    // the handle's position, kept here so that positions cost no call to the system; the size taken at the open.
+    bool m_BuffersReads;
+    uint8_t* m_pReadBuffer;
+    uint32_t m_ReadFill;
+    uint32_t m_ReadNext;
+    uint64_t m_HandlePosition;
+    bool m_SizeFixed;
+    uint64_t m_FixedSize;
 };

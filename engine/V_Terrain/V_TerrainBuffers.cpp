@@ -107,8 +107,9 @@ void V_Terrain::CreateBuffers()
     m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
     m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
     m_pTextureIndex = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
-    m_BufferMemory = V_VertexBufferManager::GetMemorySize() - memoryBefore;
     m_SuperQuadTree.CreateStaticBuffers();
+    // Counted once for the whole terrain: the manager walks every buffer it holds to count them.
+    m_BufferMemory = V_VertexBufferManager::GetMemorySize() - memoryBefore;
 }
 
 HVVERTEXBUFFER V_Terrain::GetDynamicTextureCoordinateBuffer(uint32_t passIndex) const

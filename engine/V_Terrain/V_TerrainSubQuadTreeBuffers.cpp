@@ -171,7 +171,6 @@ void V_TerrainSubQuadTree::CreateStaticBuffers()
     if (!m_pTerrain)
         return;
     DestroyStaticBuffers();
-    const uint32_t memoryBefore = V_VertexBufferManager::GetMemorySize();
     const V_VertexHelper* pStaticVertexHelper = m_pTerrain->GetStaticVertexHelper();
     V_ASSERT(pStaticVertexHelper);
     if (!pStaticVertexHelper)
@@ -196,7 +195,6 @@ void V_TerrainSubQuadTree::CreateStaticBuffers()
     if (m_hStaticIndexBuffer == V_INVALID_HANDLE)
         return;
     FillStaticBuffers();
-    m_pTerrain->m_BufferMemory += V_VertexBufferManager::GetMemorySize() - memoryBefore;
 }
 
 template <typename Write> void V_TerrainSubQuadTree::ForEachBufferVertex(Write write)

@@ -7,8 +7,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstring>
+
 D3D9BufferStorage::D3D9BufferStorage(D3D9Device& device, UINT size, bool dynamic)
-    : m_Device(device), m_Bytes(size, 0), m_Dynamic(dynamic)
+    : m_Device(device), m_Bytes(new uint8_t[size]), m_Size(size), m_Dynamic(dynamic)
 {
 }
 
@@ -24,12 +26,41 @@ bool D3D9BufferStorage::Create()
         return false;
     GLContext::ClearErrors();
     glGenBuffers(1, &m_GLName);
-    // The copy-write binding point leaves the draw bindings (and the element binding of the vertex array) alone.
+    return m_GLName != 0 && glGetError() == GL_NO_ERROR;
+}
+
+void D3D9BufferStorage::DefineBytes()
+{
+    if (!m_Defined)
+        std::memset(m_Bytes.get(), 0, m_Size);
+    m_Defined = true;
+}
+
+const uint8_t* D3D9BufferStorage::Data()
+{
+    DefineBytes();
+    return m_Bytes.get();
+}
+
+bool D3D9BufferStorage::UploadWhole(DWORD usageFlags)
+{
+    DefineBytes();
+    const bool first = !m_HasGLStorage;
+    if (first)
+        GLContext::ClearErrors();
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_GLName);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(m_Bytes.size()), m_Bytes.data(),
-                 m_Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(m_Size), m_Bytes.get(), usageFlags);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    // Only the first upload can fail for want of memory; later ones of the same size reuse the storage.
+    m_HasGLStorage = !first || glGetError() == GL_NO_ERROR;
+    return m_HasGLStorage;
+}
+
+uint32_t D3D9BufferStorage::GLName()
+{
+    if (!m_HasGLStorage && m_GLName != 0)
+        UploadWhole(m_Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    return m_GLName;
 }
 
 HRESULT D3D9BufferStorage::Lock(UINT offset, UINT size, void** ppData, DWORD flags)
@@ -42,11 +73,14 @@ HRESULT D3D9BufferStorage::Lock(UINT offset, UINT size, void** ppData, DWORD fla
         size = total;
     if (m_Locked || offset > total || size > total - offset || size == 0)
         return D3DERR_INVALIDCALL;
+    if (!(m_Dynamic && (flags & D3DLOCK_DISCARD) != 0 && size == total))
+        DefineBytes();
+    m_Defined = true;
     m_Locked = true;
     m_LockOffset = offset;
     m_LockSize = size;
     m_LockFlags = flags;
-    *ppData = m_Bytes.data() + offset;
+    *ppData = m_Bytes.get() + offset;
     return D3D_OK;
 }
 
@@ -55,14 +89,14 @@ HRESULT D3D9BufferStorage::Unlock()
     if (!m_Locked)
         return D3DERR_INVALIDCALL;
     m_Locked = false;
-    if ((m_LockFlags & D3DLOCK_READONLY) != 0 || !m_Device.MakeCurrent())
+    // Until the first draw reads it, the GL buffer has no storage and the bytes go with it then.
+    if ((m_LockFlags & D3DLOCK_READONLY) != 0 || !m_HasGLStorage || !m_Device.MakeCurrent())
         return D3D_OK;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, m_GLName);
     // A discarding lock gives the buffer fresh storage, so draws still queued on the old contents do not wait.
     if ((m_LockFlags & D3DLOCK_DISCARD) != 0 && m_Dynamic)
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(m_Bytes.size()), m_Bytes.data(), GL_DYNAMIC_DRAW);
-    else
-        glBufferSubData(GL_COPY_WRITE_BUFFER, m_LockOffset, m_LockSize, m_Bytes.data() + m_LockOffset);
+        return UploadWhole(GL_DYNAMIC_DRAW) ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_GLName);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, m_LockOffset, m_LockSize, m_Bytes.get() + m_LockOffset);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return D3D_OK;
 }

@@ -675,6 +675,78 @@ TEST(V_File, SmallWritesOfANewFileGatherWithoutChangingPositionsSizesOrFailures)
     EXPECT_TRUE(file.Close());
 }
 
+TEST(V_File, ReadsThroughTheReadBufferGiveTheBytesAndPositionsOfUnbufferedReads)
+{
+    Win32TestFolder folder;
+    const std::u16string path = folder.Path(u"read.bin");
+    const std::vector<uint8_t> bytes = Bytes(200 * 1024 + 37);
+    ASSERT_TRUE(WriteWhole(path, bytes));
+
+    // Small reads inside and across the buffer, reads of at least its size, seeks back into and out of what was
+    // read ahead, and reads at the end: every step gives the file's bytes from the expected position.
+    enum Step { Read, SeekTo, SkipBy };
+    struct Case
+    {
+        Step step;
+        int64_t amount;
+    };
+    const Case cases[] = {{Read, 1},          {Read, 3},          {Read, 100},       {SeekTo, 2},
+                          {Read, 50},         {SkipBy, 60000},    {Read, 10000},     {Read, 70000},
+                          {SeekTo, 65535},    {Read, 2},          {SeekTo, 131000},  {Read, 65536},
+                          {SkipBy, -65536},   {Read, 1000},       {SeekTo, 204800},  {Read, 37}};
+    V_File file;
+    ASSERT_TRUE(file.OpenForRead(path.c_str(), true));
+    int64_t expected = 0;
+    for (const Case& c : cases)
+    {
+        if (c.step == Read)
+        {
+            std::vector<uint8_t> got(static_cast<size_t>(c.amount));
+            ASSERT_TRUE(file.Read(got.data(), 1, uint32_t(c.amount))) << expected << "+" << c.amount;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + expected)) << expected << "+" << c.amount;
+            expected += c.amount;
+        }
+        else
+        {
+            expected = c.step == SeekTo ? c.amount : expected + c.amount;
+            ASSERT_TRUE(c.step == SeekTo ? file.Seek(c.amount) : file.Skip(c.amount)) << expected;
+        }
+        int64_t position = -1;
+        EXPECT_TRUE(file.GetPosition(position));
+        EXPECT_EQ(position, expected);
+    }
+    uint8_t byte = 0;
+    EXPECT_FALSE(file.Read(&byte, 1, 1)) << "at the end";
+    EXPECT_FALSE(file.Seek(int64_t(bytes.size()) + 1));
+
+    // A read past the end gives what there is; the handle is where the reads reached, not where the buffer did.
+    ASSERT_TRUE(file.Seek(int64_t(bytes.size()) - 5));
+    uint8_t tail[20];
+    uint32_t got = 0;
+    EXPECT_FALSE(file.ReadEx(tail, 1, 20, got));
+    EXPECT_EQ(got, 5u);
+    ASSERT_TRUE(file.Seek(10));
+    ASSERT_TRUE(file.Read(tail, 1, 4));
+    DWORD direct = 0;
+    ASSERT_TRUE(ReadFile(file.GetDiskHandle(), tail, 4, &direct, nullptr));
+    EXPECT_EQ(direct, 4u);
+    EXPECT_TRUE(std::equal(tail, tail + 4, bytes.begin() + 14));
+    EXPECT_TRUE(file.GetPosition(expected));
+    EXPECT_EQ(expected, 18);
+    ASSERT_TRUE(file.Read(tail, 1, 2));
+    EXPECT_TRUE(std::equal(tail, tail + 2, bytes.begin() + 18));
+
+    // Cut short after the open, the file keeps its size, and a read of what was cut off fails.
+    ASSERT_TRUE(file.OpenForRead(path.c_str(), true));
+    std::filesystem::resize_file(folder.Native() + "/read.bin", 1000);
+    uint32_t size = 0;
+    EXPECT_TRUE(file.GetSize(size));
+    EXPECT_EQ(size, bytes.size());
+    std::vector<uint8_t> all(bytes.size());
+    EXPECT_FALSE(file.Read(all.data(), 1, uint32_t(all.size())));
+    EXPECT_TRUE(file.Close());
+}
+
 TEST(V_File, MemoryFilesAreOpenedByPathBeforeTheDiskUntilTakenAway)
 {
     Win32TestFolder folder;

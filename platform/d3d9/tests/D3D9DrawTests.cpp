@@ -3,6 +3,7 @@
 #include "d3d9/D3D9VertexDeclaration.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -160,6 +161,44 @@ TEST_F(D3D9Draw, ScreenTrianglesFilledThroughDiscardLocksLandOnTheirPixels)
     EXPECT_EQ(at(5, 4), kClear);
     EXPECT_EQ(at(20, 20), kClear) << "beyond the hypotenuse";
     EXPECT_EQ(at(40, 24), kGreen);
+    EXPECT_EQ(at(60, 44), kClear);
+}
+
+TEST_F(D3D9Draw, ANewBufferReadsAsZerosAndDrawsWhatItsLocksWroteBeforeAndAfterItsFirstDraw)
+{
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    const UINT triangleBytes = 3 * sizeof(ScreenVertex);
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(2 * triangleBytes, 0, kScreenFVF, D3DPOOL_MANAGED, &buffer, nullptr),
+              D3D_OK);
+    Keep(buffer);
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, reinterpret_cast<void**>(&bytes), D3DLOCK_READONLY), D3D_OK);
+    EXPECT_TRUE(std::all_of(bytes, bytes + 2 * triangleBytes, [](uint8_t b) { return b == 0; }));
+    buffer->Unlock();
+
+    // Only the second triangle is written before the first draw; the first stays zeros and covers nothing.
+    const std::vector<ScreenVertex> green = ScreenTriangle(36, 20, 20, kGreen);
+    ASSERT_EQ(buffer->Lock(triangleBytes, triangleBytes, reinterpret_cast<void**>(&bytes), 0), D3D_OK);
+    std::memcpy(bytes, green.data(), triangleBytes);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetFVF(kScreenFVF), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    // A lock after the first draw changes what the next draw reads.
+    const std::vector<ScreenVertex> red = ScreenTriangle(4, 4, 20, kRed);
+    ASSERT_EQ(buffer->Lock(0, triangleBytes, reinterpret_cast<void**>(&bytes), 0), D3D_OK);
+    std::memcpy(bytes, red.data(), triangleBytes);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    SaveFrame("d3d9-buffer-first-draw");
+
+    const std::vector<DWORD> frame = ReadBackBuffer();
+    auto at = [&](UINT x, UINT y) { return Rgb(frame[static_cast<size_t>(y) * kWidth + x]); };
+    EXPECT_EQ(at(40, 24), kGreen);
+    EXPECT_EQ(at(8, 8), kRed);
+    EXPECT_EQ(at(0, 0), kClear);
     EXPECT_EQ(at(60, 44), kClear);
 }
 
