@@ -244,6 +244,7 @@ BOOL CMedDoc::OnNewDocument()
     m_SkyBox.SetEnabled(true);
     m_SkyDome.m_IsEnabled = false;
 
+    InitDecalManagers();
     SetModifiedFlag(TRUE);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
     m_CameraBoundaryManager.CreateDefaults();
@@ -328,6 +329,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
         V_ASSERT(pEditorTerrain);
     }
 
+    InitDecalManagers();
     m_LightManager.Init();
     ImportPlayers();
     ImportFromLevel();
