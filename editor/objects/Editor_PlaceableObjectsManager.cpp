@@ -2,6 +2,8 @@
 
 #include "editor/CMedDoc.h"
 
+#include "win32/Win32Time.h"
+
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "game/WalkableMesh.h"
@@ -295,7 +297,12 @@ void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t terrainLayer)
         GetPlaceableManager(type)->DeleteAllOnLayer(terrainLayer);
 }
 
-void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t) {}
+// Only the effects are shown or hidden by layer so far; the models of units, buildings and objects join with the
+// objects mode's drawing.
+void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t terrainLayer)
+{
+    m_EffectManager.ShowCurrentLayer(terrainLayer, GetTickCount());
+}
 
 bool Editor_WalkableMeshManager::Init()
 {
