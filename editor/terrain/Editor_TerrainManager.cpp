@@ -5,6 +5,7 @@
 #include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 
@@ -77,5 +78,17 @@ void Editor_TerrainManager::Clear()
         if (terrain != nullptr)
             V_DeleteObject(terrain);
         terrain = nullptr;
+    }
+}
+
+void Editor_TerrainManager::RestoreDeviceObjects()
+{
+    for (uint32_t layer = 0; layer < 2; ++layer)
+    {
+        if (m_pEditorTerrains[layer] == nullptr || m_pEditorTerrains[layer]->GetTerrain() == nullptr)
+            continue;
+        m_pEditorTerrains[layer]->GetTerrain()->FillStaticBuffers();
+        if (m_pLevel != nullptr && m_pLevel->m_TerrainObjects[layer].m_pHyperTerrainLayer != nullptr)
+            m_pLevel->m_TerrainObjects[layer].m_pHyperTerrainLayer->m_IsDirty = true;
     }
 }

@@ -52,6 +52,9 @@ public:
     uint32_t GetNumEditorTerrains() const;
     // Releases every editor terrain.
     void Clear();
+    // After a device reset: every layer's terrain buffers filled again and its hyper-terrain mesh rebuilt before
+    // it is next drawn.
+    void RestoreDeviceObjects();
 
 private:
     Level* m_pLevel = nullptr;
