@@ -35,7 +35,9 @@ void Editor_Decal::Reset()
 
 Editor_Decal* Editor_Decal::CopyFrom(const Editor_Decal& source)
 {
-    CopyPlaceableData(source);
+    CopyPlaceableData(source, *this);
+    // The lock is one of the properties a snapshot restores.
+    m_IsLocked = source.m_IsLocked;
     m_hDecal = source.m_hDecal;
     m_Opacity = source.m_Opacity;
     m_Color = source.m_Color;
