@@ -264,6 +264,10 @@ public:
     void FillDecalData(const V_StringTable& table);
     void ImportEffectData();
     void ImportDecalData();
+    // Both decal managers afresh, for a level being made or opened.
+    void InitDecalManagers();
+    // The engine effect of a stored effect, placed at the record's position and started now.
+    void StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record);
     // The managers whose items are stored as object records, in their stored order.
     std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
     void ExportToLevel();
@@ -404,6 +408,11 @@ public:
     Editor_LightManager m_LightManager;
     Editor_MarkerManager m_MarkerManager;
     Editor_SoundManager m_SoundManager;
+    // The engine effects of the placed effects (and of models that play effects in it).
+    V_EffectManager m_EffectManager;
+    // The engine decals of placed decals, and those of objects' ground decals; set up with each new or opened level.
+    V_DecalManager m_DecalManager;
+    V_DecalManager m_ObjectDecalManager;
     Editor_WaterManager m_WaterManager;
     CameraMeshVertex* m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOTAL] = {};
     uint32_t m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOTAL] = {};

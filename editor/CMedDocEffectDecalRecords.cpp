@@ -1,9 +1,30 @@
 #include "editor/CMedDoc.h"
 
+#include "win32/Win32Time.h"
+
+#include "V_Effects/V_Effect.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 
 // Placed effects and decals between the editor and the level's effect and decal records.
+
+namespace
+{
+constexpr uint32_t kMaxDecalsPerManager = 3000;
+// Position, normal, diffuse, specular and two coordinate sets.
+constexpr DWORD kDecalVertexFormat = 0x2D2;
+constexpr uint32_t kDecalVertexBufferSize = 40512;
+
+bool IsDecalOverWater(V_Decal*, float x, float y)
+{
+    return Editor_WaterManager::GetWaterDepthAt(x, y) > 0.0f;
+}
+
+float DecalWaterDepth(V_Decal*, float x, float y)
+{
+    return Editor_WaterManager::GetWaterDepthAt(x, y);
+}
+} // namespace
 
 void CMedDoc::CollectEffectNames(V_Pool<V_String>& pool)
 {
@@ -79,6 +100,28 @@ void CMedDoc::FillDecalData(const V_StringTable& table)
     m_LevelSystem.m_NumDecals = count;
 }
 
+void CMedDoc::InitDecalManagers()
+{
+    for (V_DecalManager* pManager : {&m_DecalManager, &m_ObjectDecalManager})
+        pManager->Init(kMaxDecalsPerManager, kDecalVertexFormat, kDecalVertexBufferSize, IsDecalOverWater,
+                       DecalWaterDepth, false, true);
+}
+
+void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record)
+{
+    const V_EffectManager::EffectNode hEffect =
+        m_EditorObjectManager.m_EffectManager.CreateEngineEffect(record.m_EffectDataID);
+    if (hEffect == nullptr)
+        return;
+    V_Effect* pActualEffect = hEffect->element;
+    V_ASSERT(pActualEffect);
+    effect.SetEngineEffect(hEffect);
+    if (pActualEffect == nullptr)
+        return;
+    pActualEffect->SetPosition(record.m_Position);
+    pActualEffect->Start(GetTickCount());
+}
+
 void CMedDoc::ImportEffectData()
 {
     for (uint32_t i = 0; i < m_LevelSystem.m_NumEffects; ++i)
@@ -89,7 +132,9 @@ void CMedDoc::ImportEffectData()
         V_String name;
         if (FindRecordName(record.m_NameID, nullptr, name))
             pEffect->SetName(RestoreImportedName(record.m_NameID, nullptr, u"Effect"));
-        // The engine effect joins once the 3D view's effect manager is the document's to hand out.
+        // An effect stored without effect data keeps no engine effect.
+        if (record.m_EffectDataID != V_MAX_ULONG)
+            StartImportedEngineEffect(*pEffect, record);
         pEffect->SetEffectScale(record.m_Scale.x);
         pEffect->m_EffectIndex = static_cast<int32_t>(record.m_EffectDataID);
         pEffect->m_SecondEffectIndex = static_cast<int32_t>(record.m_EffectValues[0]);

@@ -236,6 +236,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
 
+    InitDecalManagers();
     SetModifiedFlag(TRUE);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
     m_CameraBoundaryManager.CreateDefaults();
@@ -320,6 +321,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
         V_ASSERT(pEditorTerrain);
     }
 
+    InitDecalManagers();
     m_LightManager.Init();
     ImportPlayers();
     ImportFromLevel();

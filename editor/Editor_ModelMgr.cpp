@@ -112,7 +112,7 @@ void Editor_ModelMgr::FreeModelInfo()
             }
         V_FreeArray(m_pModelInfo);
     }
-    // The effects' models are not in this manager: there is no effect list of its own to empty yet.
+    // Reset also empties the effect manager the models play their effects in, when the 3D view gave one.
     Reset();
     m_NumModelInfos = 0;
 }

@@ -219,10 +219,15 @@ V_Terrain* Editor_Placeable::GetGroundTerrain() const
     return pTerrain;
 }
 
-CMedDoc* Editor_Placeable::GetActiveDocument()
+CMedDoc* Editor_Placeable::FindActiveDocument()
 {
     auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    CMedDoc* pDoc = pFrame != nullptr ? dynamic_cast<CMedDoc*>(pFrame->GetActiveDocument()) : nullptr;
+    return pFrame != nullptr ? dynamic_cast<CMedDoc*>(pFrame->GetActiveDocument()) : nullptr;
+}
+
+CMedDoc* Editor_Placeable::GetActiveDocument()
+{
+    CMedDoc* pDoc = FindActiveDocument();
     if (pDoc == nullptr)
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
     return pDoc;

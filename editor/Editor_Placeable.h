@@ -147,6 +147,8 @@ public:
 
     // The document the main frame shows; null (after the assertion "pDoc") when there is none.
     static CMedDoc* GetActiveDocument();
+    // The same without the assertion: the engine parts of placeables are left alone when there is none.
+    static CMedDoc* FindActiveDocument();
     // The rotation of three angles in degrees, about x, then y, then z.
     static V_Quat RotationFromAngles(float x, float y, float z);
 

@@ -1,10 +1,11 @@
 #pragma once
 // A placed decal: a texture of a row of the Decals table laid on the ground of one terrain layer. The picture is an
-// engine decal of the document's decal system, which the editor decal keeps in step with itself; it never owns it.
+// engine decal of the document's decal manager, which the editor decal keeps in step with itself; it never owns it.
 
 #include "editor/Editor_Placeable.h"
 
 #include "V_Standard/V_Color.h"
+#include "v_decal/V_DecalManager.h"
 
 #include <cstdint>
 
@@ -17,26 +18,38 @@ public:
     void AddToVisibleList() override;
     // The engine handle is kept.
     void Reset() override;
+    // Each of these moves, turns or sizes the engine decal with the placeable. Only the turn about z reaches it; a
+    // scale that is not positive in x and y is kept by the placeable only.
+    void SetPosition(const V_Vector& position) override;
+    void SetScale(const V_Vector& scale) override;
+    void SetRotationAngles(float x, float y, float z) override;
+    void Translate(const V_Vector& delta) override;
+    // The culling box from the engine decal's current size.
+    void UpdateBounds() override;
 
     // Shares the source's engine decal; the additive and in-view flags stay this decal's.
     Editor_Decal* CopyFrom(const Editor_Decal& source);
-    void SetColor(const V_Color& color) { m_Color = color; }
+    void SetColor(const V_Color& color);
     const V_Color& GetColor() const { return m_Color; }
     // The engine's maximum alpha is the opacity clamped to 0..1.
-    void SetOpacity(float opacity) { m_Opacity = opacity; }
+    void SetOpacity(float opacity);
     float GetOpacity() const { return m_Opacity; }
-    void SetPriority(uint8_t priority) { m_Priority = priority; }
+    void SetPriority(uint8_t priority);
     uint8_t GetPriority() const { return m_Priority; }
-    void SetAdditive(bool additive) { m_IsAdditive = additive; }
+    void SetAdditive(bool additive);
     bool IsAdditive() const { return m_IsAdditive; }
+
+    void SetEngineDecal(HVDECAL hDecal) { m_hDecal = hDecal; }
+    HVDECAL GetEngineDecal() const { return m_hDecal; }
+    // The engine decal, or null without a handle, an active document or decals in its manager.
+    V_Decal* GetActualDecal() const;
 
     // The two values the level stores and the decal passes on to its engine decal.
     uint32_t m_DecalValue = 0;
     uint8_t m_DecalFlag = 0;
 
 private:
-    // A node of the document's decal system; none until the decal system joins the document.
-    void* m_hDecal = nullptr;
+    HVDECAL m_hDecal = nullptr;
     V_Color m_Color;
     float m_Opacity = 0.0f;
     uint8_t m_Priority = 50;

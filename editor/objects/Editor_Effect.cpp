@@ -3,11 +3,7 @@
 #include "editor/CMedDoc.h"
 
 #include "V_Effects/V_Effect.h"
-#include "mfc/app/CFrameWnd.h"
-#include "mfc/app/CWinApp.h"
 #include "win32/Win32Time.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -44,10 +40,7 @@ void Editor_Effect::Reset()
 V_Effect* Editor_Effect::GetActualEffect() const
 {
     // Without a main frame, handle or document the engine effect is left alone, quietly.
-    if (AfxGetMainWnd() == nullptr || m_hEffect == nullptr)
-        return nullptr;
-    auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    if (pFrame == nullptr || pFrame->GetActiveDocument() == nullptr)
+    if (m_hEffect == nullptr || FindActiveDocument() == nullptr)
         return nullptr;
     return m_hEffect->element;
 }
@@ -68,7 +61,9 @@ void Editor_Effect::Translate(const V_Vector& delta)
     V_Effect* pEffect = GetActualEffect();
     if (pEffect == nullptr)
         return;
-    Editor_Placeable::Translate(delta);
+    // The placeable's own setter: the effect's would restart it.
+    Editor_Placeable::SetPosition(
+        V_Vector(m_Position.x + delta.x, m_Position.y + delta.y, m_Position.z + delta.z));
     pEffect->SetPosition(m_Position);
 }
 
@@ -102,16 +97,16 @@ Editor_Effect* Editor_Effect::CopyFrom(const Editor_Effect& source)
 void Editor_Effect::SetEffectScale(float scale)
 {
     m_EffectScale = scale;
-    V_Effect* pEffect = GetActualEffect();
-    if (pEffect == nullptr || scale <= 0.0f)
-        return;
-    pEffect->m_SizeScale = scale;
-    pEffect->m_LifeScale = scale;
+    if (V_Effect* pEffect = GetActualEffect())
+    {
+        pEffect->SetSizeScale(scale);
+        pEffect->SetLifeScale(scale);
+    }
 }
 
 void Editor_Effect::SetOpacity(float opacity)
 {
     m_Opacity = opacity;
     if (V_Effect* pEffect = GetActualEffect())
-        pEffect->m_Opacity = std::clamp(opacity, 0.0f, 1.0f);
+        pEffect->SetOpacity(opacity);
 }

@@ -2,6 +2,8 @@
 
 #include "editor/CMedDoc.h"
 
+#include "win32/Win32Time.h"
+
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "game/WalkableMesh.h"
@@ -319,12 +321,13 @@ void Editor_PlaceableObjectsManager::DeleteLayerItem(Editor_PlaceableManager& ma
             if (auto* pPartner = dynamic_cast<Editor_Object*>(FindItem(join->element.m_GUID)))
                 if (pPartner != pObject)
                     pPartner->RemoveJoin(pObject->GetGUID());
-    }
-    if (m_pDoc != nullptr)
-    {
-        V_String name;
-        pItem->GetName(name);
-        m_pDoc->m_UsedNames.Remove(name);
+        // The name is free again (effects and decals give theirs back in their managers' DeleteItem).
+        if (m_pDoc != nullptr)
+        {
+            V_String name;
+            pItem->GetName(name);
+            m_pDoc->m_UsedNames.Remove(name);
+        }
     }
     for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
         if (auto* node = pList->FindPtr(pItem))
@@ -366,7 +369,12 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
     m_DecalManager.WriteStatsBlock(log, u"Decals", decalRows, u"itemIndex < m_NumEditorDecalDatas");
 }
 
-void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t) {}
+// Only the effects are shown or hidden by layer so far; the models of units, buildings and objects join with the
+// objects mode's drawing.
+void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t terrainLayer)
+{
+    m_EffectManager.ShowCurrentLayer(terrainLayer, GetTickCount());
+}
 
 bool Editor_WalkableMeshManager::Init()
 {

@@ -5,6 +5,7 @@
 
 #include "MedDocTestFixture.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_TerrainManager.h"
@@ -44,6 +45,8 @@ protected:
         // The document's models go before the device they were made on.
         m_Doc.reset();
         Editor_ModelMgr::GetEffectModelManager().Reset();
+        if (m_EffectsStarted)
+            V_EffectManager::Kill();
         if (m_TerrainsStarted)
         {
             V_HyperTerrain2Manager::Shutdown();
@@ -68,6 +71,13 @@ protected:
         ASSERT_TRUE(Doc().m_ModelMgr.Initialize());
     }
 
+    // The effect system's pools and drawer, as the 3D view's first update starts them.
+    void StartEffects()
+    {
+        ASSERT_TRUE(V_EffectManager::Init());
+        m_EffectsStarted = true;
+    }
+
     // The terrain and hyper-terrain managers as the 3D view starts them, over the document's archives.
     void StartTerrains()
     {
@@ -81,5 +91,6 @@ protected:
 
     bool m_RasterizerStarted = false;
     bool m_TerrainsStarted = false;
+    bool m_EffectsStarted = false;
 };
 } // namespace MedTest

@@ -12,6 +12,7 @@
 #include "mfc/app/CView.h"
 #include "sampledata/level/SampleLevel.h"
 
+#include "V_Effects/V_Effect.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
@@ -60,6 +61,7 @@ protected:
     {
         LevelDocumentFixture::SetUp();
         StartRasterizer();
+        StartEffects();
         CMedDoc& doc = Doc();
         m_View.m_pDocument = &doc;
         m_Frame.SetActiveView(&m_View, FALSE);
@@ -404,6 +406,14 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     ExpectVector(effect.GetPosition(), V_Vector(9, 9, 1));
     effect.GetRotationAngles(x, y, z);
     EXPECT_FLOAT_EQ(z, 30.0f);
+    // The engine effect is the stored row's, running where the effect stands at its scale.
+    ASSERT_NE(effect.GetActualEffect(), nullptr);
+    const V_Effect& engineEffect = *effect.GetActualEffect();
+    EXPECT_TRUE(engineEffect.IsRunning());
+    EXPECT_EQ(engineEffect.m_EffectDataResourceID, 2);
+    ExpectVector(engineEffect.m_Position, V_Vector(9, 9, 1));
+    EXPECT_EQ(engineEffect.m_SizeScale, 2.5f);
+    EXPECT_EQ(doc.m_EffectManager.GetAllEffects().GetSize(), 1u);
     ASSERT_EQ(Hub().m_DecalManager.GetNumItems(), 1u);
     const auto& decal = *static_cast<const Editor_Decal*>(Hub().FindItem(71));
     EXPECT_EQ(NameOf(decal), u"Scorch 0");
@@ -654,6 +664,7 @@ TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
 
 TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefaults)
 {
+    NewLevel();
     CMedDoc& doc = Doc();
     Level& level = doc.m_LevelSystem;
     V_Pool<V_String> names(4, 4);
@@ -671,6 +682,7 @@ TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefa
     }
     // Row 1 is a decal the editor does not place, but it is a decal: it comes back.
     VorneTest::ExpectAssertion(u"pNewDecal");
+    VorneTest::ExpectAssertion(u"pDecalData");
     VorneTest::ExpectAssertion(u"pNewDecal");
     doc.ImportDecalData();
     EXPECT_EQ(Hub().m_DecalManager.GetNumItems(), 1u);
@@ -699,4 +711,177 @@ TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefa
     EXPECT_EQ(decal.GetOpacity(), 0.0f);
     EXPECT_EQ(decal.GetPriority(), 50);
     EXPECT_FALSE(decal.IsAdditive());
+}
+
+// Stored effects start their engine effects where they stand; one stored without effect data, or with data that
+// does not load, keeps none. Deleting, clearing and switching layers give back or stop what they started.
+TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
+{
+    CMedDoc& doc = Doc();
+    Level& level = doc.m_LevelSystem;
+    const struct
+    {
+        uint32_t dataID;
+        uint32_t layer;
+        V_Vector position;
+        bool hasEngineEffect;
+    } cases[] = {
+        {0, V_TERRAIN_LAYER_TOP, V_Vector(5, 6, 1), true},
+        {1, V_TERRAIN_LAYER_BOTTOM, V_Vector(7, 8, 0), true},
+        {V_MAX_ULONG, V_TERRAIN_LAYER_TOP, V_Vector(1, 2, 3), false},
+        {99, V_TERRAIN_LAYER_TOP, V_Vector(4, 4, 4), false},
+    };
+    level.m_NumEffects = std::size(cases);
+    level.m_pEffectData = V_NewArray<EffectData>(level.m_NumEffects, V_THIS_FILE, __LINE__);
+    for (uint32_t i = 0; i < level.m_NumEffects; ++i)
+    {
+        EffectData& record = level.m_pEffectData[i];
+        record.m_EffectDataID = cases[i].dataID;
+        record.m_TerrainLayer = cases[i].layer;
+        record.m_Position = cases[i].position;
+        record.m_Scale = V_Vector(1, 1, 1);
+        record.m_GUID = 40 + i;
+    }
+    VorneTest::ExpectAssertion(u"hEffectData != V_INVALID_HANDLE");
+    doc.ImportEffectData();
+    ASSERT_EQ(Hub().m_EffectManager.GetNumItems(), std::size(cases));
+    EXPECT_EQ(level.m_pEffectData, nullptr);
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& effect = *static_cast<const Editor_Effect*>(Hub().FindItem(40 + i));
+        SCOPED_TRACE(i);
+        ExpectVector(effect.GetPosition(), cases[i].position);
+        ASSERT_EQ(effect.GetActualEffect() != nullptr, cases[i].hasEngineEffect);
+        if (!cases[i].hasEngineEffect)
+            continue;
+        EXPECT_TRUE(effect.GetActualEffect()->IsRunning());
+        EXPECT_EQ(effect.GetActualEffect()->m_EffectDataResourceID, static_cast<int32_t>(cases[i].dataID));
+        ExpectVector(effect.GetActualEffect()->m_Position, cases[i].position);
+    }
+    EXPECT_EQ(doc.m_EffectManager.GetAllEffects().GetSize(), 2u);
+    EXPECT_EQ(V_EffectDataManager::GetNumUsed(), 2u);
+
+    // After the open only the edited layer's effects run; switching layers stops the one and restarts the other.
+    auto* pTop = static_cast<Editor_Effect*>(Hub().FindItem(40));
+    auto* pBottom = static_cast<Editor_Effect*>(Hub().FindItem(41));
+    Hub().UpdateLayerModels(V_TERRAIN_LAYER_TOP);
+    EXPECT_TRUE(pTop->GetActualEffect()->IsRunning());
+    EXPECT_FALSE(pBottom->GetActualEffect()->IsRunning());
+    EXPECT_FALSE(pBottom->GetActualEffect()->m_IsEnabled);
+    Hub().UpdateLayerModels(V_TERRAIN_LAYER_BOTTOM);
+    EXPECT_FALSE(pTop->GetActualEffect()->IsRunning());
+    EXPECT_TRUE(pBottom->GetActualEffect()->IsRunning());
+    EXPECT_TRUE(pBottom->GetActualEffect()->m_IsEnabled);
+
+    // A deleted effect gives its engine effect and its hold on the effect data back; so does the document's clear.
+    Hub().DeleteItem(pBottom);
+    EXPECT_EQ(doc.m_EffectManager.GetAllEffects().GetSize(), 1u);
+    EXPECT_EQ(V_EffectDataManager::GetNumUsed(), 1u);
+    Hub().DeleteItem(Hub().FindItem(42));
+    EXPECT_EQ(Hub().m_EffectManager.GetNumItems(), 2u);
+    Hub().Reset();
+    EXPECT_EQ(doc.m_EffectManager.GetAllEffects().GetSize(), 0u);
+    EXPECT_EQ(V_EffectDataManager::GetNumUsed(), 0u);
+
+    // A document closed with effects still placed gives them back before the effect data goes.
+    level.m_NumEffects = 1;
+    level.m_pEffectData = V_NewArray<EffectData>(1, V_THIS_FILE, __LINE__);
+    level.m_pEffectData[0].m_EffectDataID = 2;
+    level.m_pEffectData[0].m_GUID = 50;
+    doc.ImportEffectData();
+    EXPECT_EQ(doc.m_EffectManager.GetLiveEffects().GetSize(), 1u);
+    AfxGetApp()->m_pMainWnd = nullptr;
+    m_Frame.SetActiveView(nullptr, FALSE);
+    m_View.m_pDocument = nullptr;
+    m_Doc->m_ModelMgr.Shutdown();
+    m_Doc->m_LevelSystem.Shutdown();
+    m_Doc.reset();
+}
+
+// A stored decal shows an engine decal filled from its row and kept in step with it; one on a layer without ground
+// is left out. Deleting and clearing give the engine decals back.
+TEST_F(ObjectTransfer, StoredDecalsShowTheirEngineDecalsUntilTheyAreRemoved)
+{
+    NewLevel();
+    CMedDoc& doc = Doc();
+    Level& level = doc.m_LevelSystem;
+    level.m_NumDecals = 3;
+    level.m_pDecalData = V_NewArray<DecalData>(3, V_THIS_FILE, __LINE__);
+    const struct
+    {
+        uint32_t type;
+        uint32_t layer;
+        V_Vector scale;
+        float opacity;
+    } records[] = {
+        {0, V_TERRAIN_LAYER_TOP, V_Vector(2, 3, 1), 1.5f},
+        {1, V_TERRAIN_LAYER_TOP, V_Vector(0, 0, 0), -0.2f},
+        {0, V_TERRAIN_LAYER_BOTTOM, V_Vector(1, 1, 1), 0.5f},
+    };
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        DecalData& record = level.m_pDecalData[i];
+        record.m_TypeIndex = records[i].type;
+        record.m_TerrainLayer = records[i].layer;
+        record.m_Position = V_Vector(10.0f + i, 20, 0);
+        record.m_Scale = records[i].scale;
+        record.m_RotationAngles[2] = 90.0f;
+        record.m_Opacity = records[i].opacity;
+        record.m_Priority = 9;
+        record.m_GUID = 30 + i;
+    }
+    VorneTest::ExpectAssertion(u"pEditorTerrain");
+    VorneTest::ExpectAssertion(u"pNewDecal");
+    doc.ImportDecalData();
+    ASSERT_EQ(Hub().m_DecalManager.GetNumItems(), 2u);
+    EXPECT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 2u);
+    const V_Terrain* pGround = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+
+    // The scorch: the row's material and texture, its sizes, and the record's transform; the opacity is clamped.
+    const auto& scorch = *static_cast<const Editor_Decal*>(Hub().FindItem(30));
+    ASSERT_NE(scorch.GetActualDecal(), nullptr);
+    const V_Decal& scorchDecal = *scorch.GetActualDecal();
+    EXPECT_EQ(scorchDecal.m_pTerrain, pGround);
+    EXPECT_TRUE(scorchDecal.m_IsAlwaysDrawn);
+    EXPECT_NE(scorchDecal.m_hLoadedMaterial, nullptr);
+    EXPECT_NE(scorchDecal.GetStageTexture(0), nullptr);
+    EXPECT_EQ(scorchDecal.m_pTexCoordGenerators[0], &V_Decal::ProjectTextureCoordinates);
+    EXPECT_EQ(scorchDecal.m_pPreBuildCallback, nullptr);
+    EXPECT_EQ(scorchDecal.m_EndSize[0], 6.0f);
+    EXPECT_EQ(scorchDecal.m_FadeOutStart, V_DECAL_NEVER);
+    ExpectVector(scorchDecal.m_Position, V_Vector(10, 20, 0));
+    EXPECT_EQ(scorchDecal.m_Scale.x, 2.0f);
+    EXPECT_EQ(scorchDecal.m_Scale.y, 3.0f);
+    EXPECT_FLOAT_EQ(scorchDecal.m_Rotation, 90.0f * PLACEABLE_DEGREES_TO_RADIANS);
+    EXPECT_EQ(scorch.GetOpacity(), 1.5f);
+    EXPECT_EQ(scorchDecal.m_Alpha, 1.0f);
+    EXPECT_EQ(scorchDecal.m_Priority, 9);
+
+    // The spot shadow: a material of its own and the ground's cloud stage; a stored scale of 0 stays the
+    // placeable's.
+    const auto& shadow = *static_cast<const Editor_Decal*>(Hub().FindItem(31));
+    ASSERT_NE(shadow.GetActualDecal(), nullptr);
+    const V_Decal& shadowDecal = *shadow.GetActualDecal();
+    EXPECT_EQ(shadowDecal.m_hLoadedMaterial, nullptr);
+    EXPECT_NE(shadowDecal.m_hMaterial, nullptr);
+    EXPECT_EQ(shadowDecal.m_pPreBuildCallback, &Editor_DecalManager::SetCloudTexturePan);
+    EXPECT_EQ(shadowDecal.GetStageTexture(1), level.GetCloudTexture(V_TERRAIN_LAYER_TOP));
+    ExpectVector(shadow.GetScale(), V_Vector(0, 0, 0));
+    EXPECT_EQ(shadowDecal.m_Scale.x, 1.0f);
+    EXPECT_EQ(shadowDecal.m_Alpha, 0.0f);
+
+    // Changes through the editor decal reach the engine decal.
+    auto& moved = *static_cast<Editor_Decal*>(Hub().FindItem(30));
+    moved.Translate(V_Vector(1, 1, 0));
+    moved.SetColor(V_COLOR_RED);
+    moved.SetAdditive(true);
+    ExpectVector(scorchDecal.m_Position, V_Vector(11, 21, 0));
+    EXPECT_EQ(scorchDecal.m_DiffuseColor.GetPacked(), V_COLOR_RED.GetPacked());
+    EXPECT_TRUE(scorchDecal.m_IsAdditive);
+
+    Hub().DeleteItem(&moved);
+    EXPECT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 1u);
+    Hub().Reset();
+    EXPECT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 0u);
+    EXPECT_EQ(doc.m_DecalManager.GetNumFreeDecals(), doc.m_DecalManager.GetMaxDecals());
 }

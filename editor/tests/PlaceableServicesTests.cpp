@@ -11,6 +11,7 @@
 #include "mfc/dialogs/CFileDialog.h"
 #include "sampledata/models/MeshFileWriter.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_Standard/V_File.h"
 #include "V_Standard/V_MemoryManager.h"
@@ -55,6 +56,10 @@ protected:
     {
         MarkupFixture::SetUp();
         ASSERT_TRUE(Hub().IsInitialised());
+        // The effect system as the 3D view's first update starts it, and the decal managers of a new level.
+        ASSERT_TRUE(V_EffectManager::Init());
+        m_EffectsStarted = true;
+        Doc().InitDecalManagers();
         Hub().m_UnitManager.SetTypeData({TypeRow(u"Knight", u"UNIT_KNIGHT", 0)});
         Hub().m_BuildingManager.SetTypeData({TypeRow(u"Keep", u"BUILDING_KEEP", 1),
                                              TypeRow(u"Ruin", u"BUILDING_RUIN", 1, false),
@@ -67,6 +72,14 @@ protected:
         if (m_Doc)
             Hub().Reset();
         AfxSetFileDialogAnswer(nullptr);
+        // The document and its engine effects go before the effect system.
+        ReleaseGround();
+        AfxGetApp()->m_pMainWnd = nullptr;
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_View.m_pDocument = nullptr;
+        m_Doc.reset();
+        if (m_EffectsStarted)
+            V_EffectManager::Kill();
         MarkupFixture::TearDown();
     }
 
@@ -152,6 +165,8 @@ protected:
         return pLight;
     }
 
+    bool m_EffectsStarted = false;
+
     bool NameInUse(const char16_t* name)
     {
         uint32_t index = 0;
@@ -159,8 +174,7 @@ protected:
     }
 };
 
-// An item of one kind on a layer. Effects are left out where heights are compared: an effect moves with its engine
-// effect, which the document's effect manager gives it.
+// An item of one kind on a layer.
 struct PlacedItem
 {
     const char* kind;
@@ -187,6 +201,7 @@ TEST_F(PlaceableServices, DropSeatsEveryKindOnTheGroundOfItsOwnLayer)
         items.push_back(
             {"building", Place(PLACEABLE_OBJECT_TYPE_BUILDING, 0, guid++, V_Vector(4, y, 50), layer), layer});
         items.push_back({"object", Place(PLACEABLE_OBJECT_TYPE_OBJECT, 0, guid++, V_Vector(6, y, 50), layer), layer});
+        items.push_back({"effect", PlaceEffect(guid++, V_Vector(8, y, 50), layer), layer});
         items.push_back({"decal", PlaceDecal(guid++, V_Vector(10, y, 50), layer), layer});
         items.push_back({"light", PlaceLight(guid++, V_Vector(12, y, 50), layer), layer});
         items.push_back({"marker", PlaceMarker(1, guid++, V_Vector(13, y, 50), layer), layer});
@@ -400,6 +415,7 @@ TEST_F(PlaceableServices, OffsetMovesTheLayersItemsByTheWholeUnitsOfTheDifferenc
             items.push_back({"unit", Place(PLACEABLE_OBJECT_TYPE_UNIT, 0, guid++, at, layer), layer});
             items.push_back({"building", Place(PLACEABLE_OBJECT_TYPE_BUILDING, 0, guid++, at, layer), layer});
             items.push_back({"object", Place(PLACEABLE_OBJECT_TYPE_OBJECT, 0, guid++, at, layer), layer});
+            items.push_back({"effect", PlaceEffect(guid++, at, layer), layer});
             items.push_back({"decal", PlaceDecal(guid++, at, layer), layer});
             items.push_back({"marker", PlaceMarker(1, guid++, at, layer), layer});
             items.push_back({"light", PlaceLight(guid++, at, layer), layer});

@@ -144,6 +144,12 @@ void V_EffectManager::RemoveEffect(EffectNode hNode)
 {
     if (!hNode || !hNode->element)
         return;
+    // Once the effect system has stopped, its effects have gone with the pool: only the entry is left to drop.
+    if (!m_pEffects)
+    {
+        m_AllEffects.RemoveAt(hNode);
+        return;
+    }
     V_Effect* pEffect = hNode->element;
     if (pEffect->m_hLiveNode)
         DeactivateEffect(pEffect->m_hLiveNode);

@@ -256,6 +256,8 @@ public:
     static void SetDrawHook(V_DecalDrawHook pDrawHook) { s_pDrawHook = pDrawHook; }
 
     void RebuildRotationMatrix();
+    // The copy of the decal's material a draw works with; a pre-build callback may change it for that draw.
+    static V_Material& GetWorkingMaterial() { return GetScratchMaterial(); }
 
 private:
     template <typename Io, typename Decal> static bool VisitRecord(Io& io, Decal& decal, uint32_t version);
