@@ -77,6 +77,8 @@ CMedDoc::CMedDoc()
     m_UnitMovementPathManager.Reset(this);
     m_TrapManager.Reset(this);
     m_MonsterSpawnManager.Reset(this);
+    m_SkyBox.SetEnabled(false);
+    m_SkyDome.m_IsEnabled = false;
     m_MaxHistorySize = 10;
 }
 
@@ -89,8 +91,12 @@ CMedDoc::~CMedDoc()
 
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
         FreeCameraMesh(layer);
-    // Lakes hold animation data of the resource managers, which go with the archives.
+    // Lakes hold animation data of the resource managers, which go with the archives; the sky holds their
+    // textures and materials.
     m_WaterManager.Free();
+    m_SkyDome.Reset();
+    m_SkyDome.m_IsEnabled = false;
+    m_SkyBox.Destroy();
     if (V_Rasterizer::IsInitialized())
     {
         V_VertexBufferManager::DestroyVertexBuffer(m_hCameraMeshVertexBuffer);

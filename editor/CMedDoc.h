@@ -17,6 +17,8 @@
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
 #include "mfc/app/CDocument.h"
 
 #include "V_Rasterizer/V_IndexBufferManager.h"
@@ -32,6 +34,7 @@
 #include <cstdint>
 
 class CRasterView;
+class V_Frustum;
 class V_HyperTerrain2;
 class V_TerrainInitParams;
 
@@ -177,8 +180,18 @@ public:
     // A new engine terrain for the layer at the position, of the map's size, with the set of the row.
     bool CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer, uint32_t terrainSetID, float width,
                             float depth);
+    // The view's side of the document (CMedDocViewServices.cpp): the device-reset callback, the edited layer's sky
+    // and the per-frame camera waypoint, camera path and overlay work of the 3D view.
     void RestoreDeviceObjects();
     void ApplyEnvironmentSky();
+    // A new or opened level's sky box and sky dome made afresh.
+    void RefreshSky();
+    void UpdateVisibleCameraWaypoints();
+    void UpdateVisibleCameraWaypoints(const V_Frustum& frustum);
+    void DrawVisibleCameraWaypoints();
+    void UpdateCameraPaths();
+    void DrawCameraBoundaries();
+    void DrawHyperTerrainOutlines();
     // The model resource of a variant of the model event chosen at random by weight; -1 when none can be.
     int32_t PickModelVariant(const EditorModelEventData* pModelEventData);
     // The variant whose share of the cumulative weights holds r (1 to the sum); -1 past the last.
@@ -379,6 +392,8 @@ public:
     bool m_ShowCloth = true;
     bool m_ShowTraps = true;
     bool m_ShowSpawns = true;
+    // Not kept with the settings.
+    bool m_ShowHyperTerrainBorders = false;
 
     // Panel state.
     float m_TerrainSlopeAngle = 0.2617994f;
@@ -428,6 +443,8 @@ public:
     Editor_UnitMovementPathManager m_UnitMovementPathManager;
     Editor_TrapManager m_TrapManager;
     Editor_MonsterSpawnManager m_MonsterSpawnManager;
+    SkyBox m_SkyBox;
+    SkyDome m_SkyDome;
 
     // File state.
     bool m_IsReadOnly = false;

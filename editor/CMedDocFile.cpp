@@ -28,6 +28,11 @@ uint32_t CullerLevels(float width, float depth)
 
 void RestoreDocumentDeviceObjects(uintptr_t context)
 {
+    if (context == 0)
+    {
+        V_Assert::RaiseAndBreak(u"pParam", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
     reinterpret_cast<CMedDoc*>(context)->RestoreDeviceObjects();
 }
 } // namespace
@@ -235,6 +240,9 @@ BOOL CMedDoc::OnNewDocument()
     m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
+    RefreshSky();
+    m_SkyBox.SetEnabled(true);
+    m_SkyDome.m_IsEnabled = false;
 
     InitDecalManagers();
     SetModifiedFlag(TRUE);
@@ -337,6 +345,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
         m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
         m_DisplayPassability = false;
         m_WaterManager.SetWaterQualityLevel(2);
+        RefreshSky();
         ApplyEnvironmentSky();
     }
     else

@@ -317,13 +317,3 @@ bool CMedDoc::CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer
     return success;
 }
 
-void CMedDoc::RestoreDeviceObjects()
-{
-    // The terrains', models' and camera meshes' device buffers made again after a device reset.
-}
-
-void CMedDoc::ApplyEnvironmentSky()
-{
-    // The sky box or sky dome of the edited layer, with the sky code.
-}
-

@@ -1,8 +1,12 @@
 #include "editor/paths/Editor_CameraPath.h"
 
+#include "V_Rasterizer/V_RUTLine.h"
+#include "V_Rasterizer/V_RUTVectorSpline.h"
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Clamp.h"
 #include "V_Standard/V_Limits.h"
+#include "V_Standard/V_Matrix.h"
 
 #include <cmath>
 
@@ -13,6 +17,8 @@ constexpr float kVelocitySampleStep = 0.01f;
 constexpr float kVelocityMinimumSpan = 1e-12f;
 // Neighbouring control points closer than this on every axis hold the camera still over their segment.
 constexpr float kCameraPathHoldDistance = 0.1f;
+// Line segments drawn per span between two control points.
+constexpr uint32_t kCameraPathDrawSteps = 20;
 } // namespace
 
 Editor_CameraPath::Editor_CameraPath()
@@ -283,4 +289,21 @@ void Editor_CameraPath::CheckSplineType(int32_t splineType)
     m_SplineType = splineType;
     m_EyeSpline.SetSplineType(splineType);
     m_TargetSpline.SetSplineType(splineType);
+}
+
+void Editor_CameraPath::Update(float scrollParameter) const
+{
+    V_Rasterizer::SetWorldMatrix(V_Matrix());
+    if (m_IsHidden || m_EyeSpline.GetNumControlPoints() < 2)
+        return;
+    V_RUTVectorSpline::Draw(m_EyeSpline, kCameraPathDrawSteps, m_IsSelected ? V_COLOR_WHITE : m_EyeColor);
+    V_RUTVectorSpline::Draw(m_TargetSpline, kCameraPathDrawSteps, m_IsSelected ? V_COLOR_WHITE : m_TargetColor);
+    // The largest float is the unset scroll parameter, outside [0, 1] like any other value that shows nothing.
+    if (!m_IsSelected || m_IsDirty || scrollParameter < 0.0f || scrollParameter > 1.0f)
+        return;
+    V_Vector eye;
+    V_Vector target;
+    float roll = 0.0f;
+    Evaluate(scrollParameter, eye, target, roll);
+    V_RUTLine::Draw(eye, target, V_COLOR_CYAN);
 }

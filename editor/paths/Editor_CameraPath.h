@@ -45,6 +45,9 @@ public:
     void LoadVelocitySpline(float t, V_Vector& eye, V_Quat& orientation) const;
     void CheckArcLength(bool isArcLength);
     void CheckSplineType(int32_t splineType);
+    // Draws the eye and target splines (white when selected) and, for a selected path that is up to date, the line
+    // from eye to target at the scroll parameter when it lies in [0, 1].
+    void Update(float scrollParameter) const;
 
     const std::vector<V_Vector>& GetVelocitySearchTable() const { return m_VelocitySearchTable; }
 

@@ -296,3 +296,11 @@ void Editor_CameraPathManager::BuildVisibleNodeList(const V_Frustum& frustum)
                 m_VisibleNodeList.AddTail(&node);
         }
 }
+
+void Editor_CameraPathManager::Update()
+{
+    for (auto* hNode = m_VisibleNodeList.GetHeadNode(); hNode; hNode = hNode->next)
+        hNode->element->Update(FindPathOfNode(hNode->element));
+    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
+        hPath->element->Update(m_ScrollParameter);
+}

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class Editor_CameraPath;
+
 class Editor_CameraPathNode
 {
 public:
@@ -19,6 +21,9 @@ public:
 
     // Marks the eye or the target sphere the ray passes through.
     void IntersectRay(const V_Vector& origin, const V_Vector& direction);
+    // Draws the eye and target spheres in the path's colours (black and larger under the cursor) joined by a line;
+    // nothing without a path or for a hidden one.
+    void Update(const Editor_CameraPath* pPath) const;
 
     V_Vector m_Eye;
     V_Vector m_Target;

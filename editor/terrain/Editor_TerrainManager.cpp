@@ -6,6 +6,7 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
 
@@ -133,4 +134,16 @@ void Editor_TerrainManager::Clear()
     m_LayerBaseHeight[0] = 0.0f;
     m_LayerBaseHeight[1] = -30.0f;
     m_CopiedPatchType = -1;
+}
+
+void Editor_TerrainManager::RestoreDeviceObjects()
+{
+    for (uint32_t layer = 0; layer < 2; ++layer)
+    {
+        if (m_pEditorTerrains[layer] == nullptr || m_pEditorTerrains[layer]->GetTerrain() == nullptr)
+            continue;
+        m_pEditorTerrains[layer]->GetTerrain()->FillStaticBuffers();
+        if (m_pLevel != nullptr && m_pLevel->m_TerrainObjects[layer].m_pHyperTerrainLayer != nullptr)
+            m_pLevel->m_TerrainObjects[layer].m_pHyperTerrainLayer->m_IsDirty = true;
+    }
 }

@@ -59,6 +59,9 @@ public:
     void RemoveLayer(uint32_t terrainLayer);
     // Before a layer's placed items follow a height change: the layer must have its ground. Its ground stays.
     void CheckLayer(uint32_t terrainLayer) const;
+    // After a device reset: every layer's terrain buffers filled again and its hyper-terrain mesh rebuilt before
+    // it is next drawn.
+    void RestoreDeviceObjects();
 
     // The hyper-terrain patch the terrain mode's Copy keeps for Paste: its size and type (-1: nothing copied).
     void CopyPatch(const V_HyperTerrain2* pPatch);

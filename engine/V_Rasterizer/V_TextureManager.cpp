@@ -124,8 +124,11 @@ HVTEXTURE V_TextureManager::CreateZBuffer(uint32_t width, uint32_t height, D3DFO
 
 void V_TextureManager::ReleaseTexture(HVTEXTURE hTexture)
 {
+    // Once the rasterizer or this manager has stopped, every texture went with it and the handle names freed memory.
+    if (!V_Rasterizer::IsInitialized() || m_pResources == nullptr)
+        return;
     V_Texture* texture = GetElement(hTexture);
-    if (texture == nullptr || !V_Rasterizer::IsInitialized())
+    if (texture == nullptr)
         return;
     const bool wasHeld = texture->GetRefCount() > 0;
     if (texture->Release() > 0 || !wasHeld)

@@ -50,6 +50,16 @@ TEST_F(TextureFixture, TextureLoadedTwiceIsSharedAndFreedAtItsLastRelease)
     V_TextureManager::ReleaseTexture(hBlocks);
 }
 
+TEST_F(TextureFixture, AHandleReleasedAfterTheManagerStoppedTouchesNothing)
+{
+    // A holder that outlives the manager (a document after the view stopped the engine) still gives its handle back.
+    HVTEXTURE hTexture = V_TextureManager::LoadTexture(kTgaID);
+    ASSERT_NE(hTexture, nullptr);
+    V_TextureManager::Kill();
+    V_TextureManager::ReleaseTexture(hTexture);
+    EXPECT_EQ(V_TextureManager::GetNumUsed(), 0u);
+}
+
 TEST_F(TextureFixture, IdentifierMinusOneAndMissingEntriesLoadNothing)
 {
     EXPECT_EQ(V_TextureManager::LoadTexture(0xFFFFFFFF), nullptr);

@@ -77,12 +77,14 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
     // Row IDs are archive resource IDs; the named rows are the ones the editor finds by name.
     Table(tables, u"Materials", u"MATERIAL_", {{u"Filename", kText}})
         .Row(0, u"MATERIAL_TERRAIN_DEFAULT", {T(u"TerrainDefault.vmt")})
-        .Row(1, u"MATERIAL_DECAL_SCORCH", {T(u"DecalScorch.vmt")});
+        .Row(1, u"MATERIAL_DECAL_SCORCH", {T(u"DecalScorch.vmt")})
+        .Row(18, u"MATERIAL_SKY_DOME", {T(u"SkyDome.vmt")});
     Table(tables, u"Textures", u"TEXTURE_", {{u"Filename", kText}})
         .Row(0, u"TEXTURE_STAR_CUBEMAP", {T(u"StarCubemap.dds")})
         .Row(1, u"TEXTURE_SKYBOX_TILED02", {T(u"SkyboxTiled02.dds")})
         .Row(2, u"TEXTURE_CLOUDS", {T(u"Clouds.tga")})
-        .Row(3, u"TEXTURE_DECAL_SCORCH", {T(u"DecalScorch.tga")});
+        .Row(3, u"TEXTURE_DECAL_SCORCH", {T(u"DecalScorch.tga")})
+        .Row(877, u"TEXTURE_SKY_DEFAULT", {T(u"SkyDefault.tga")});
     Table(tables, u"TextureAnimations", u"TEXTURE_ANIMATION_", {{u"Filename", kText}})
         .Row(0, u"TEXTURE_ANIMATION_STILL_WATER_01", {T(u"StillWater01.tanm")});
     Table(tables, u"UVAs", u"UVA_", {{u"Filename", kText}})

@@ -16,7 +16,9 @@ namespace
 {
 // The identifier of the texture a material names, as the Textures table numbers its rows.
 constexpr uint32_t kScorch = 3;
-constexpr uint32_t kTextureCount = 4;
+constexpr uint32_t kDefaultSky = 877;
+constexpr uint32_t kTextureCount = kDefaultSky + 1;
+constexpr uint32_t kSkyDomeMaterial = 18;
 
 // Not a window the device layer knows: the device runs offscreen.
 HWND HeadlessWindow()
@@ -154,7 +156,25 @@ bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& 
               return alpha << 24 | 0x140C08u;
           });
     V_TextureManager::GetTexture(hScorch)->Unlock();
-    return AddTexture(textures, scratch, u"DecalScorch.tga", hScorch, false);
+    if (!AddTexture(textures, scratch, u"DecalScorch.tga", hScorch, false))
+        return false;
+
+    // 877: the sky every new sky box and sky dome starts with, pale blue over white haze from the top down.
+    while (textures.AddEmptySlot() + 1 < kDefaultSky)
+    {
+    }
+    HVTEXTURE hDefaultSky = V_TextureManager::CreateDynamicTexture(32, 32, D3DFMT_A8R8G8B8, 1);
+    if (V_TextureManager::GetTexture(hDefaultSky) == nullptr ||
+        !V_TextureManager::GetTexture(hDefaultSky)->Lock(locked, false, 0))
+        return false;
+    Paint(locked,
+          [](uint32_t, uint32_t y)
+          {
+              const uint32_t haze = y * 4;
+              return 0xFF000000u | (96 + haze) << 16 | (150 + haze * 3 / 4) << 8 | 235u;
+          });
+    V_TextureManager::GetTexture(hDefaultSky)->Unlock();
+    return AddTexture(textures, scratch, u"SkyDefault.tga", hDefaultSky, false);
 }
 
 bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter& materials)
@@ -172,14 +192,30 @@ bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter&
     scorch.SetSingleTexture(hScorch);
     scorch.SetAddressU(0, D3DTADDRESS_CLAMP);
     scorch.SetAddressV(0, D3DTADDRESS_CLAMP);
-    const std::pair<const V_Material*, const char16_t*> files[] = {{&terrain, u"TerrainDefault.vmt"},
-                                                                  {&scorch, u"DecalScorch.vmt"}};
+    // 18: the sky dome's, the base sky modulated by the vertex colour with the cloudy sky blended over it by the
+    // texture factor's alpha.
+    V_Material skyDome;
+    skyDome.Initialize();
+    skyDome.m_DiffuseSource = D3DMCS_COLOR1;
+    skyDome.SetColorOp(0, D3DTOP_MODULATE);
+    skyDome.SetColorArg1(0, D3DTA_TEXTURE);
+    skyDome.SetColorArg2(0, D3DTA_DIFFUSE);
+    skyDome.SetColorOp(1, D3DTOP_BLENDFACTORALPHA);
+    skyDome.SetColorArg1(1, D3DTA_TEXTURE);
+    skyDome.SetColorArg2(1, D3DTA_CURRENT);
+    skyDome.SetTexCoordIndex(1, 1);
+    const std::pair<const V_Material*, const char16_t*> files[] = {
+        {&terrain, u"TerrainDefault.vmt"}, {&scorch, u"DecalScorch.vmt"}, {&skyDome, u"SkyDome.vmt"}};
     bool written = true;
     for (const auto& [material, name] : files)
     {
         const std::u16string path = scratch + name;
         std::string bytes;
         written = written && material->SaveToFile(path.c_str()) && ReadBack(path, bytes);
+        if (material == &skyDome)
+            while (materials.AddEmptySlot() + 1 < kSkyDomeMaterial)
+            {
+            }
         if (written)
             materials.AddFile(std::u16string(u"Materials\\") + name, bytes, true);
     }
