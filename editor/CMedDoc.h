@@ -290,6 +290,10 @@ public:
     void ReturnExportedLakeWater();
     void ImportFromLevel();
     void ImportLakes();
+    // The marker manager's trans-level cylinders into the level's records, and back (CMedDocGridCylinderRecords.cpp);
+    // of stored cylinders with one identifier the first is kept.
+    void ExportTransLevelCylinders();
+    void ImportTransLevelCylinders();
     // The stored animation row when the table holds it, else the fallback.
     int32_t ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
                                   int32_t fallback) const;

@@ -79,6 +79,7 @@ void CMedDoc::ExportToLevel()
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
     FillTimeOfDayData();
+    ExportTransLevelCylinders();
 }
 
 void CMedDoc::ImportFromLevel()
@@ -102,4 +103,5 @@ void CMedDoc::ImportFromLevel()
     ImportSoundData(true);
     ImportTimeOfDayData();
     ImportLightData();
+    ImportTransLevelCylinders();
 }

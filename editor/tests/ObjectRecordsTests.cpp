@@ -13,6 +13,8 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Effects/V_Effect.h"
+#include "TestFrame.h"
+#include "TestPng.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
@@ -310,8 +312,32 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     Editor_LightKeyFrame* pDusk = pLamp->AddKeyFrame(0.5f, V_COLOR_BLACK, V_Color(0xFFFF0000u));
     pDusk->m_Radius = 12.0f;
     pLamp->SetPosition(V_Vector(6, 6, 3));
+    // Two trans-level cylinders, the later identifier placed first.
+    for (uint32_t id : {7u, 3u})
+    {
+        auto* pCylinder = V_NewObject<TransLevelCylinderStruct>(V_THIS_FILE, __LINE__);
+        pCylinder->m_CylinderID = id;
+        pCylinder->m_Position = V_Vector(float(id), 2, -4);
+        pCylinder->m_Radius = 1.5f;
+        pCylinder->m_Height = 6.0f;
+        pCylinder->m_IsBase = id == 7 ? 0 : 1;
+        doc.m_MarkerManager.AddCylinder(pCylinder);
+    }
 
     SaveAndOpen();
+
+    const V_PointerList<TransLevelCylinderStruct>& cylinders = doc.m_MarkerManager.GetCylinders();
+    ASSERT_EQ(cylinders.GetSize(), 2u);
+    const TransLevelCylinderStruct& firstCylinder = *cylinders.GetHeadNode()->element;
+    const TransLevelCylinderStruct& secondCylinder = *cylinders.GetHeadNode()->next->element;
+    EXPECT_EQ(firstCylinder.m_CylinderID, 3u);
+    EXPECT_EQ(secondCylinder.m_CylinderID, 7u);
+    ExpectVector(secondCylinder.m_Position, V_Vector(7, 2, -4));
+    EXPECT_EQ(secondCylinder.m_Radius, 1.5f);
+    EXPECT_EQ(secondCylinder.m_Height, 6.0f);
+    EXPECT_EQ(secondCylinder.m_IsBase, 0);
+    EXPECT_EQ(firstCylinder.m_IsBase, 1);
+    EXPECT_EQ(doc.m_LevelSystem.m_pTransLevelCylinderData, nullptr);
 
     ASSERT_EQ(doc.m_CameraPathManager.GetScenes().size(), 1u);
     EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[0].m_Name), u"Intro");
@@ -884,4 +910,98 @@ TEST_F(ObjectTransfer, StoredDecalsShowTheirEngineDecalsUntilTheyAreRemoved)
     Hub().Reset();
     EXPECT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 0u);
     EXPECT_EQ(doc.m_DecalManager.GetNumFreeDecals(), doc.m_DecalManager.GetMaxDecals());
+}
+
+// Stored decals drawn as the 3D view draws the document's decal layer: each row's picture lies on the ground where
+// its record put it.
+TEST_F(ObjectTransfer, StoredDecalsLieOnTheGroundOfTheirLayer)
+{
+    NewLevel();
+    CMedDoc& doc = Doc();
+    Level& level = doc.m_LevelSystem;
+    level.m_NumDecals = 2;
+    level.m_pDecalData = V_NewArray<DecalData>(2, V_THIS_FILE, __LINE__);
+    const V_Vector places[] = {V_Vector(20, 34, 0), V_Vector(44, 34, 0)};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        DecalData& record = level.m_pDecalData[i];
+        record.m_TypeIndex = i;
+        record.m_TerrainLayer = V_TERRAIN_LAYER_TOP;
+        record.m_Position = places[i];
+        record.m_Scale = V_Vector(2, 2, 1);
+        record.m_RotationAngles[2] = 30.0f;
+        record.m_Opacity = 1.0f;
+        record.m_Priority = 5;
+        record.m_GUID = 60 + i;
+    }
+    doc.ImportDecalData();
+    ASSERT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 2u);
+
+    V_Terrain& ground = *level.GetTerrain(V_TERRAIN_LAYER_TOP);
+    V_Rasterizer::SetAmbientLightColor(V_COLOR_WHITE);
+    V_Rasterizer::SetAmbientLightIntensity(1.0f);
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(32.0f, 34.0f, 40.0f), V_Vector(32.0f, 34.0f, 0.0f), V_Vector(0, 1, 0));
+    ground.UpdateVisibility();
+    const auto frame = [&](const char* name, bool withDecals)
+    {
+        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        ground.Draw();
+        if (withDecals)
+        {
+            // The 3D view marks the decals of the edited layer to be drawn every frame.
+            for (V_Decal* pDecal : {static_cast<Editor_Decal*>(Hub().FindItem(60))->GetActualDecal(),
+                                    static_cast<Editor_Decal*>(Hub().FindItem(61))->GetActualDecal()})
+                pDecal->m_IsDrawnThisFrame = true;
+            doc.m_DecalManager.UpdateDecals(1000);
+            doc.m_DecalManager.DrawDecals();
+        }
+        V_Rasterizer::EndScene();
+        UINT width = 0, height = 0;
+        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                static_cast<size_t>(width) * 4);
+        return std::make_pair(pixels, width);
+    };
+    const auto [bare, width] = frame("decals_bare_ground", false);
+    const auto [drawn, drawnWidth] = frame("decals_imported_on_ground", true);
+    ASSERT_EQ(bare.size(), drawn.size());
+    // Each decal changes the ground under its middle; the ground halfway between them stays bare.
+    for (const V_Vector& place : {places[0], places[1], V_Vector(32, 34, 0)})
+    {
+        int32_t x = 0, y = 0;
+        V_Rasterizer::GetScreenPosition(V_Vector(place.x, place.y, ground.GetHeightAt(place.x, place.y)), x, y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && size_t(y) * width + size_t(x) < drawn.size());
+        const size_t at = size_t(y) * width + size_t(x);
+        EXPECT_EQ(drawn[at] != bare[at], place.x != 32.0f) << place.x;
+    }
+}
+
+// Of two cylinders stored with one identifier the first is kept; the level's records are consumed.
+TEST_F(ObjectTransfer, StoredCylindersOfOneIdentifierComeBackAsTheFirst)
+{
+    Level& level = Doc().m_LevelSystem;
+    level.m_NumTransLevelCylinders = 3;
+    level.m_pTransLevelCylinderData = V_NewArray<TransLevelCylinderData>(3, V_THIS_FILE, __LINE__);
+    const uint32_t ids[] = {5, 2, 5};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        level.m_pTransLevelCylinderData[i].m_CylinderID = ids[i];
+        level.m_pTransLevelCylinderData[i].m_Radius = 1.0f + float(i);
+    }
+    Doc().ImportTransLevelCylinders();
+    const V_PointerList<TransLevelCylinderStruct>& cylinders = Doc().m_MarkerManager.GetCylinders();
+    ASSERT_EQ(cylinders.GetSize(), 2u);
+    EXPECT_EQ(cylinders.GetHeadNode()->element->m_CylinderID, 2u);
+    EXPECT_EQ(cylinders.GetHeadNode()->next->element->m_Radius, 1.0f);
+    EXPECT_EQ(level.m_pTransLevelCylinderData, nullptr);
+    EXPECT_EQ(level.m_NumTransLevelCylinders, 0u);
+
+    // Without cylinders nothing is stored.
+    Doc().m_MarkerManager.Clear();
+    Doc().ExportTransLevelCylinders();
+    EXPECT_EQ(level.m_pTransLevelCylinderData, nullptr);
+    EXPECT_EQ(level.m_NumTransLevelCylinders, 0u);
 }
