@@ -89,10 +89,14 @@ if [ -s "$manifest" ]; then
     echo "$count fuzz targets, $share s each, $jobs at a time"
     export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
     export SDL_AUDIODRIVER=dummy
+    # The fuzzer weighs its inputs by their rare features and, by default, counts a feature rare until it has been
+    # seen 255 times: it then searches that list for every feature of every input, up to a third of the time of a
+    # target that touches much code. At 32 the targets run more inputs and find at least as many features.
     run_one() {
         local name=$1 exe=$2
         mkdir -p "$corpus/$name" "$seeds/$name"
         "$exe" -seed="$seed" -max_total_time="$share" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+            -entropic_feature_frequency_threshold=32 \
             -artifact_prefix="$crashes/$name-" "$corpus/$name" "$seeds/$name" > "$logs/$name.log" 2>&1
     }
     export -f run_one

@@ -335,10 +335,16 @@ void V_VectorSpline::BuildArcLengthTable()
     // points as GetPoint, without a walk of the list per sample.
     Handle located = node;
     uint32_t locatedIndex = 0;
+    const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
+    // The segment's ends and tangents, copied into plain numbers when the samples enter it: this loop runs 10,000
+    // times a segment, and in checked builds every read through the list costs more than the arithmetic.
+    float ax = 0, ay = 0, az = 0, bx = 0, by = 0, bz = 0, t0x = 0, t0y = 0, t0z = 0, t1x = 0, t1y = 0, t1z = 0;
+    Handle copied = nullptr;
     for (uint32_t j = 0; j + 1 < n; ++j, node = node->next)
     {
         node->element.m_ArcLength = acc;
-        V_Vector prev = node->element.m_Position;
+        const V_Vector& start = node->element.m_Position;
+        float prevX = start.x, prevY = start.y, prevZ = start.z;
         for (uint32_t k = 0; k < SAMPLES_PER_SEGMENT; ++k)
         {
             for (uint32_t l = 0; l < 100; ++l)
@@ -351,23 +357,31 @@ void V_VectorSpline::BuildArcLengthTable()
                     located = GetControlPoint(locatedIndex = i);
                 for (; locatedIndex < i; ++locatedIndex)
                     located = located->next;
+                if (located != copied)
+                {
+                    const V_VectorSplineControlPoint& a = located->element;
+                    const V_VectorSplineControlPoint& b = located->next->element;
+                    const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
+                    const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
+                    ax = a.m_Position.x, ay = a.m_Position.y, az = a.m_Position.z;
+                    bx = b.m_Position.x, by = b.m_Position.y, bz = b.m_Position.z;
+                    t0x = t0.x, t0y = t0.y, t0z = t0.z;
+                    t1x = t1.x, t1y = t1.y, t1z = t1.z;
+                    copied = located;
+                }
                 // PointBetween and Distance written out in their own order of operations, so the table stays bit
-                // for bit what they give: this loop runs 10,000 times a segment and the calls dominated it.
-                const V_VectorSplineControlPoint& a = located->element;
-                const V_VectorSplineControlPoint& b = located->next->element;
-                const bool kb = m_SplineType == V_SPLINE_TYPE_KOCHANEK_BARTELS;
-                const V_Vector& t0 = kb ? a.m_OutTangent : a.m_Tangent;
-                const V_Vector& t1 = kb ? b.m_InTangent : b.m_Tangent;
+                // for bit what they give.
                 float h[4];
                 V_Spline::HermiteBasis(s, h);
-                const float px = a.m_Position.x * h[0] + b.m_Position.x * h[1] + t0.x * h[2] + t1.x * h[3];
-                const float py = a.m_Position.y * h[0] + b.m_Position.y * h[1] + t0.y * h[2] + t1.y * h[3];
-                const float pz = a.m_Position.z * h[0] + b.m_Position.z * h[1] + t0.z * h[2] + t1.z * h[3];
-                const float dx = prev.x - px, dy = prev.y - py, dz = prev.z - pz;
+                const float h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
+                const float px = ax * h0 + bx * h1 + t0x * h2 + t1x * h3;
+                const float py = ay * h0 + by * h1 + t0y * h2 + t1y * h3;
+                const float pz = az * h0 + bz * h1 + t0z * h2 + t1z * h3;
+                const float dx = prevX - px, dy = prevY - py, dz = prevZ - pz;
                 acc += std::sqrt(dx * dx + dy * dy + dz * dz);
-                prev.x = px;
-                prev.y = py;
-                prev.z = pz;
+                prevX = px;
+                prevY = py;
+                prevZ = pz;
             }
             m_ArcLengthSearchTable[j][k] = acc;
         }

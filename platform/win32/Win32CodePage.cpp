@@ -160,15 +160,20 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR source, int sourceBytes, LP
     if (!source || destChars < 0 || sourceBytes == 0 || sourceBytes < -1)
         return 0;
     const size_t n = sourceBytes == -1 ? std::char_traits<char>::length(source) + 1 : static_cast<size_t>(sourceBytes);
+    if (codePage == CP_ACP || codePage == CP_1252)
+    {
+        // One character a byte, written straight to the caller: names are converted on every file read.
+        if (destChars == 0)
+            return static_cast<int>(n);
+        if (!dest || n > static_cast<size_t>(destChars))
+            return 0; // ERROR_INSUFFICIENT_BUFFER
+        for (size_t i = 0; i < n; ++i)
+            dest[i] = AnsiToWide(static_cast<unsigned char>(source[i]));
+        return static_cast<int>(n);
+    }
     std::u16string wide;
     if (codePage == CP_UTF8)
         wide = Win32Utf8ToUtf16(std::string(source, n));
-    else if (codePage == CP_ACP || codePage == CP_1252)
-    {
-        wide.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            wide[i] = AnsiToWide(static_cast<unsigned char>(source[i]));
-    }
     else if (!OtherCodePageToWide(codePage, source, n, wide))
         return 0; // ERROR_NO_UNICODE_TRANSLATION or an unknown code page
     if (destChars == 0)
