@@ -35,6 +35,7 @@
 
 class CRasterView;
 class V_Frustum;
+class V_HyperTerrain2;
 class V_TerrainInitParams;
 
 // What the New Level dialog hands the document: per terrain layer a row of the TerrainSets table (V_MAX_ULONG:
@@ -74,9 +75,20 @@ enum MedBrushTool : uint32_t
     BRUSH_TOOL_TOTAL
 };
 
+// One bit per edit mode; only one is ever set.
 enum EditMode : uint32_t
 {
-    EDITMODE_OBJECTS = 256,
+    EDITMODE_TERRAIN = 0x1,
+    EDITMODE_OBJECTS = 0x100,
+    EDITMODE_LAKES = 0x200,
+    EDITMODE_MARKERS = 0x800,
+    EDITMODE_PASSABILITY = 0x4000,
+    EDITMODE_SOUNDS = 0x10000,
+    EDITMODE_LIGHTS = 0x20000,
+    EDITMODE_CAMERAS = 0x40000,
+    EDITMODE_TRAPS = 0x80000,
+    EDITMODE_UNITPATHS = 0x100000,
+    EDITMODE_SPAWNS = 0x200000,
 };
 
 // The hints the views receive after New and Open.
@@ -139,6 +151,8 @@ public:
     static V_String GetDatabasePath(const V_String& startFolder);
     // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
     static V_String GetBackupPath(const V_String& path);
+    // The path without the extension of its file's name ('.' after the last '\\' or '/').
+    static V_String WithoutExtension(const V_String& path);
 
     // The New Level dialog, until the shell gives the document its own.
     void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
@@ -148,7 +162,19 @@ public:
     void CreateLayerPassability(uint32_t terrainLayer);
     virtual void RebuildAllPassability();
     virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
+    // Objects, buildings, units, decals, effects, sounds, lights and markers onto the ground of their layers.
     virtual void DropAllPlaceablesToTerrain();
+    // The "Delete Below" button: the layer's ground and everything on it go (the edited layer moves off it first).
+    void DeleteTerrainLayer(uint32_t terrainLayer);
+    // The "Adjust Height" button: what is placed on the layer follows the base height the user asks for, by the
+    // whole units of the difference; the ground itself stays.
+    void OffsetLayerHeight(uint32_t terrainLayer, float newHeight);
+    // "Save Object Stats...": asks for a text file, proposing the level's name, and writes the statistics.
+    void SaveObjectStats();
+    // The object statistics text into the file; false (after telling the user) when it cannot be written.
+    bool WriteObjectStats(const V_String& path);
+    // The edit menu's Copy: the current mode's selection kept for Paste.
+    void CopySelection();
     // The terrain set of a TerrainSets row (its ID, name and tile composition types) into the parameters.
     bool SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID);
     // A new engine terrain for the layer at the position, of the map's size, with the set of the row.
@@ -313,6 +339,8 @@ public:
     uint32_t m_PassabilityTool = 1;
     uint32_t m_PlaceSelectMode = 1;
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
+    V_HyperTerrain2* m_pSelectedPatch = nullptr;
     bool m_DisplayPassability = false;
     uint32_t m_SelectedRegion = V_MAX_ULONG;
 

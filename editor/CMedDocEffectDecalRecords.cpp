@@ -24,34 +24,16 @@ float DecalWaterDepth(V_Decal*, float x, float y)
 {
     return Editor_WaterManager::GetWaterDepthAt(x, y);
 }
-
-uint32_t FindEffectDecalNameID(const V_StringTable& table, const Editor_Placeable& item)
-{
-    V_String name;
-    item.GetName(name);
-    uint32_t index = V_MAX_ULONG;
-    return table.Find(name, index) ? index : V_MAX_ULONG;
-}
-
-void CollectPlacedNames(Editor_PlaceableManager& manager, V_Pool<V_String>& pool)
-{
-    for (auto* node = manager.GetItems().GetHeadNode(); node; node = node->next)
-    {
-        V_String name;
-        node->element->GetName(name);
-        pool.Add(name, false);
-    }
-}
 } // namespace
 
 void CMedDoc::CollectEffectNames(V_Pool<V_String>& pool)
 {
-    CollectPlacedNames(m_EditorObjectManager.m_EffectManager, pool);
+    m_EditorObjectManager.m_EffectManager.CollectNames(pool);
 }
 
 void CMedDoc::CollectDecalNames(V_Pool<V_String>& pool)
 {
-    CollectPlacedNames(m_EditorObjectManager.m_DecalManager, pool);
+    m_EditorObjectManager.m_DecalManager.CollectNames(pool);
 }
 
 void CMedDoc::FillEffectData(const V_StringTable& table)
@@ -66,7 +48,9 @@ void CMedDoc::FillEffectData(const V_StringTable& table)
     {
         const auto& effect = *static_cast<const Editor_Effect*>(node->element);
         EffectData& record = pRecords[index];
-        record.m_NameID = FindEffectDecalNameID(table, effect);
+        V_String name;
+        effect.GetName(name);
+        record.m_NameID = FindNameID(table, name);
         record.m_Position = effect.GetPosition();
         const float scale = effect.GetEffectScale();
         record.m_Scale = V_Vector(scale, scale, scale);
@@ -97,7 +81,9 @@ void CMedDoc::FillDecalData(const V_StringTable& table)
         const auto& decal = *static_cast<const Editor_Decal*>(node->element);
         DecalData& record = pRecords[index];
         record.m_TypeIndex = decal.GetTypeIndex();
-        record.m_NameID = FindEffectDecalNameID(table, decal);
+        V_String name;
+        decal.GetName(name);
+        record.m_NameID = FindNameID(table, name);
         record.m_Position = decal.GetPosition();
         record.m_Scale = decal.GetScale();
         decal.GetRotationAngles(record.m_RotationAngles[0], record.m_RotationAngles[1], record.m_RotationAngles[2]);

@@ -368,21 +368,31 @@ bool CMedDoc::OpenLevel(const V_String& path)
     return true;
 }
 
-V_String CMedDoc::GetBackupPath(const V_String& path)
+V_String CMedDoc::WithoutExtension(const V_String& path)
 {
-    V_String backup;
-    backup = path;
-    const uint32_t separator = backup.FindFromRight(u'\\');
-    const uint32_t dot = backup.FindFromRight(u'.');
+    V_String stem;
+    stem = path;
+    const uint32_t backslash = stem.FindFromRight(u'\\');
+    const uint32_t slash = stem.FindFromRight(u'/');
+    uint32_t separator = backslash;
+    if (slash != V_STRING_NOT_FOUND && (separator == V_STRING_NOT_FOUND || slash > separator))
+        separator = slash;
+    const uint32_t dot = stem.FindFromRight(u'.');
     // Only a '.' in the file's own name starts its extension.
     const bool hasExtension = dot != V_STRING_NOT_FOUND && (separator == V_STRING_NOT_FOUND || dot > separator);
     if (hasExtension)
     {
         if (dot == 0)
-            backup.Clear();
+            stem.Clear();
         else
-            backup.TruncateAfter(dot - 1);
+            stem.TruncateAfter(dot - 1);
     }
+    return stem;
+}
+
+V_String CMedDoc::GetBackupPath(const V_String& path)
+{
+    V_String backup = WithoutExtension(path);
     backup.AppendWide(u".bak");
     return backup;
 }

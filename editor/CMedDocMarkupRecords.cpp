@@ -13,33 +13,18 @@
 
 void CMedDoc::CollectMarkerNames(V_Pool<V_String>& pool)
 {
-    V_String name;
     for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
-        for (auto* node = m_MarkerManager.GetMarkerTypeManager(type)->GetItems().GetHeadNode(); node; node = node->next)
-        {
-            node->element->GetName(name);
-            pool.Add(name, false);
-        }
+        m_MarkerManager.GetMarkerTypeManager(type)->CollectNames(pool);
 }
 
 void CMedDoc::CollectSoundNames(V_Pool<V_String>& pool)
 {
-    V_String name;
-    for (auto* node = m_SoundManager.GetItems().GetHeadNode(); node; node = node->next)
-    {
-        node->element->GetName(name);
-        pool.Add(name, false);
-    }
+    m_SoundManager.CollectNames(pool);
 }
 
 void CMedDoc::CollectLightNames(V_Pool<V_String>& pool)
 {
-    V_String name;
-    for (auto* node = m_LightManager.GetItems().GetHeadNode(); node; node = node->next)
-    {
-        node->element->GetName(name);
-        pool.Add(name, false);
-    }
+    m_LightManager.CollectNames(pool);
 }
 
 void CMedDoc::FillMarkerData(const V_StringTable& table)

@@ -57,12 +57,7 @@ std::array<Editor_ObjectManager*, 3> CMedDoc::ObjectRecordManagers()
 void CMedDoc::CollectObjectNames(V_Pool<V_String>& pool)
 {
     for (Editor_ObjectManager* pManager : ObjectRecordManagers())
-        for (auto* node = pManager->GetItems().GetHeadNode(); node; node = node->next)
-        {
-            V_String name;
-            node->element->GetName(name);
-            pool.Add(name, false);
-        }
+        pManager->CollectNames(pool);
 }
 
 void CMedDoc::ObjectToData(Editor_Object& object, ObjectData& data, const V_StringTable& table)

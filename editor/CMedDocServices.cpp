@@ -1,8 +1,12 @@
 #include "editor/CMedDoc.h"
 
 #include "game/TerrainSet.h"
+#include "mfc/app/CWinApp.h"
+#include "mfc/dialogs/CFileDialog.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_LogFile.h"
+#include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 
 #include <algorithm>
@@ -140,7 +144,108 @@ void CMedDoc::CreateLayerPassability(uint32_t terrainLayer)
 
 void CMedDoc::DropAllPlaceablesToTerrain()
 {
-    // Every placed item re-seated on the ground, with the placeable managers.
+    m_EditorObjectManager.DropAllToTerrain();
+    m_SoundManager.DropAllToTerrain();
+    m_LightManager.DropAllToTerrain();
+    m_MarkerManager.DropAllToTerrain();
+}
+
+void CMedDoc::DeleteTerrainLayer(uint32_t terrainLayer)
+{
+    if (terrainLayer >= V_TERRAIN_LAYER_TOTAL)
+    {
+        V_Assert::RaiseAndBreak(u"terrainLayer < V_TERRAIN_LAYER_TOTAL", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // The edited layer moves to the one that stays before its own goes.
+    const uint32_t otherLayer = terrainLayer == V_TERRAIN_LAYER_TOP ? V_TERRAIN_LAYER_BOTTOM : V_TERRAIN_LAYER_TOP;
+    if (terrainLayer == m_CurrentTerrainLayer && m_TerrainManager.GetEditorTerrain(otherLayer) != nullptr)
+    {
+        m_CurrentTerrainLayer = otherLayer;
+        m_WaterManager.UpdateLakeVisibility();
+        m_SoundManager.ActivateCurrentLayerSounds();
+    }
+    m_TerrainManager.RemoveLayer(terrainLayer);
+    // The selected patch may have been one of the layer's.
+    m_pSelectedPatch = nullptr;
+    m_CameraBoundaryManager.DeleteLayer(terrainLayer);
+    m_EditorObjectManager.DeleteAllOnLayer(terrainLayer);
+    m_MarkerManager.DeleteLayer(terrainLayer);
+    m_SoundManager.DeleteSoundsOnLayer(terrainLayer);
+    m_LightManager.DeleteLayerLights(terrainLayer);
+    m_WaterManager.FreeLakesOfLayer(terrainLayer);
+}
+
+void CMedDoc::OffsetLayerHeight(uint32_t terrainLayer, float newHeight)
+{
+    const Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(terrainLayer);
+    const V_Terrain* pActualTerrain = pEditorTerrain != nullptr ? pEditorTerrain->GetTerrain() : nullptr;
+    if (pActualTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // Whole units only, toward zero.
+    const float delta = static_cast<float>(static_cast<int32_t>(pActualTerrain->GetOrigin().z - newHeight));
+    m_TerrainManager.CheckLayer(terrainLayer);
+    m_EditorObjectManager.LowerAllOnLayer(terrainLayer, delta);
+    m_MarkerManager.ShiftLayerHeight(terrainLayer, delta);
+    m_SoundManager.ShiftLayerHeight(terrainLayer, delta);
+    m_LightManager.OffsetLayerHeight(terrainLayer, delta);
+    m_WaterManager.AdjustLayerHeight(terrainLayer, delta);
+    m_WaterManager.RebuildAllLakes();
+}
+
+void CMedDoc::SaveObjectStats()
+{
+    const V_String proposedName = WithoutExtension(m_FilePath);
+    CFileDialog dialog(FALSE, u"txt", proposedName.GetBuffer(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       u"Text Files(*.txt)|*.txt|All Files (*.*)|*.*||", AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    V_String path;
+    path = dialog.GetPathName().GetString();
+    WriteObjectStats(path);
+}
+
+bool CMedDoc::WriteObjectStats(const V_String& path)
+{
+    V_LogFile log;
+    if (!log.Open(path.GetBuffer(), true, false))
+    {
+        // Saying nothing would leave the user looking for a file that was never written.
+        V_String message;
+        message = u"The object statistics could not be written to ";
+        message.Append(path);
+        message.AppendWide(u".");
+        AfxMessageBox(message.GetBuffer(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    m_EditorObjectManager.WriteStats(log);
+    log.Close();
+    return true;
+}
+
+void CMedDoc::CopySelection()
+{
+    switch (m_EditMode)
+    {
+    case EDITMODE_SOUNDS:
+        m_SoundManager.CopySelection();
+        break;
+    case EDITMODE_OBJECTS:
+        m_EditorObjectManager.Copy();
+        break;
+    case EDITMODE_TERRAIN:
+        m_TerrainManager.CopyPatch(m_pSelectedPatch);
+        break;
+    case EDITMODE_LIGHTS:
+        m_LightManager.CopySelection();
+        break;
+    default:
+        // Traps keep the trap to paste once the trap manager holds traps; other modes copy nothing.
+        break;
+    }
 }
 
 bool CMedDoc::SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID)

@@ -208,6 +208,17 @@ void Editor_Placeable::CopyPlaceableData(const Editor_Placeable& source, Editor_
     destination.m_SavedRotation = source.m_SavedRotation;
 }
 
+V_Terrain* Editor_Placeable::GetGroundTerrain() const
+{
+    const Editor_Terrain* pEditorTerrain = GetEditorTerrain();
+    if (pEditorTerrain == nullptr)
+        return nullptr;
+    V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+    return pTerrain;
+}
+
 CMedDoc* Editor_Placeable::FindActiveDocument()
 {
     auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
@@ -220,26 +231,4 @@ CMedDoc* Editor_Placeable::GetActiveDocument()
     if (pDoc == nullptr)
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
     return pDoc;
-}
-
-void Editor_Placeable::CopyPlaceableData(const Editor_Placeable& source)
-{
-    m_GUID = source.m_GUID;
-    m_Name = source.m_Name;
-    m_TypeIndex = source.m_TypeIndex;
-    m_PlaceableType = source.m_PlaceableType;
-    m_IsSelected = source.m_IsSelected;
-    m_IsHighlighted = source.m_IsHighlighted;
-    m_IsVisible = source.m_IsVisible;
-    m_FollowsTerrain = source.m_FollowsTerrain;
-    m_HeightOffset = source.m_HeightOffset;
-    m_IsLocked = source.m_IsLocked;
-    m_TerrainLayer = source.m_TerrainLayer;
-    for (uint32_t axis = 0; axis < 3; ++axis)
-        m_RotationAngles[axis] = source.m_RotationAngles[axis];
-    m_HasQuaternionRotation = source.m_HasQuaternionRotation;
-    m_Position = source.m_Position;
-    m_Rotation = source.m_Rotation;
-    m_Scale = source.m_Scale;
-    m_SecondScale = source.m_SecondScale;
 }

@@ -14,6 +14,7 @@
 class CMedDoc;
 class Editor_Terrain;
 class V_Model;
+class V_Terrain;
 class WalkableMesh;
 
 enum PLACEABLE_OBJECT_TYPE : uint32_t
@@ -131,16 +132,18 @@ public:
     virtual Editor_Terrain* GetEditorTerrain() const;
     // A kind recomputes its bounding box and refreshes its culler entry.
     virtual void UpdateBounds() {}
+    // The engine terrain of the placeable's layer; null without an editor terrain there, and after the assertion
+    // "pTerrain" for an editor terrain without one.
+    V_Terrain* GetGroundTerrain() const;
 
     // The position also refreshes the culler entry and the bounds; the scale the culler entry.
     void SetPosition(const V_Vector& position) override;
     void SetScale(const V_Vector& scale) override;
 
     // What every copy of a placeable starts with: identity, type, flags, layer, position, rotation, scale and the
-    // snapshots. Not copied: the locked flag, the saved scale, the second saved rotation, the bounds, the kind's own.
+    // snapshots; the destination's culler entry follows. Not copied: the locked flag, the saved scale, the second
+    // saved rotation, the second scale, the bounds, the kind's own.
     static void CopyPlaceableData(const Editor_Placeable& source, Editor_Placeable& destination);
-    // Identity, types, flags, layer, angles and the transform of the source; the culler entry stays this one's.
-    void CopyPlaceableData(const Editor_Placeable& source);
 
     // The document the main frame shows; null (after the assertion "pDoc") when there is none.
     static CMedDoc* GetActiveDocument();

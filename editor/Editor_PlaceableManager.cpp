@@ -5,6 +5,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Frustum.h"
+#include "V_Standard/V_LogFile.h"
 #include "V_Standard/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
@@ -250,20 +251,24 @@ void Editor_PlaceableManager::DropAllToTerrain()
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
     {
         Editor_Placeable* pItem = node->element;
-        Editor_Terrain* pEditorTerrain = pItem->GetEditorTerrain();
-        if (pEditorTerrain == nullptr)
-            continue;
-        V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+        const V_Terrain* pTerrain = pItem->GetGroundTerrain();
         if (pTerrain == nullptr)
-        {
-            V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
             continue;
-        }
         V_Vector position = pItem->GetPosition();
         position.z = pTerrain->GetHeightAt(position.x, position.y);
         pItem->SetPosition(position);
         if (!pItem->FollowsTerrain())
             pItem->DropToTerrain();
+    }
+}
+
+void Editor_PlaceableManager::CollectNames(V_Pool<V_String>& pool) const
+{
+    V_String name;
+    for (const Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        node->element->GetName(name);
+        pool.Add(name, false);
     }
 }
 
@@ -291,6 +296,37 @@ void Editor_PlaceableManager::GetListCenter(V_Vector& center) const
         maxY = std::max(maxY, position.y);
     }
     center.Set((minX + maxX) / 2.0f, (minY + maxY) / 2.0f, 0.0f);
+}
+
+void Editor_PlaceableManager::WriteStatsBlock(V_LogFile& log, const char16_t* title,
+                                              const std::vector<PlaceableStatsRow>& rows,
+                                              const char16_t* rangeText) const
+{
+    std::vector<uint32_t> counts(rows.size(), 0);
+    // Without the type table there is nothing to count against.
+    for (const Node* node = rows.empty() ? nullptr : m_Items.GetHeadNode(); node; node = node->next)
+    {
+        const uint32_t typeIndex = node->element->GetTypeIndex();
+        if (typeIndex >= rows.size())
+            V_Assert::RaiseAndBreak(rangeText, V_THIS_FILE, __LINE__, u"");
+        else
+            ++counts[typeIndex];
+    }
+    V_String line;
+    line = title;
+    log.WriteLine(line);
+    line = u"----------------------------------------";
+    log.WriteLine(line);
+    for (uint32_t row = 0; row < rows.size(); ++row)
+    {
+        if (!rows[row].m_IsPresent || rows[row].m_pEnumName == nullptr)
+            continue;
+        line.SetUnsigned(counts[row]);
+        line.AppendWide(u" ");
+        line.Append(*rows[row].m_pEnumName);
+        log.WriteLine(line);
+    }
+    log.WriteNewLine();
 }
 
 Editor_PlaceableManager::Node* Editor_PlaceableManager::FindSortedNode(const V_PointerList<Editor_Placeable>& list,

@@ -6,12 +6,22 @@
 #include "editor/Editor_Placeable.h"
 
 #include "V_Standard/V_PointerList.h"
+#include "V_Standard/V_Pool.h"
 #include "V_Standard/V_Vector.h"
 #include "win32/Win32Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMedDoc;
+class V_LogFile;
+
+// A type row as the object statistics list it: rows the table does not hold are left out.
+struct PlaceableStatsRow
+{
+    bool m_IsPresent = false;
+    const V_String* m_pEnumName = nullptr;
+};
 
 class Editor_PlaceableManager
 {
@@ -56,10 +66,17 @@ public:
     void ClearVisibleItems() { m_VisibleItems.RemoveAll(); }
     // Every item of the layer goes down by the delta (the caller passes the layer's old base height minus the new).
     void OffsetLayerHeight(uint32_t terrainLayer, float delta);
+    // Every item's name into the pool (which keeps each name once).
+    void CollectNames(V_Pool<V_String>& pool) const;
     // The selection, in selection order without repeats, becomes the items to paste.
     void CopySelection();
     // The centre of the copied items' x and y extent at z 0; the point is left alone when nothing is copied.
     void GetListCenter(V_Vector& center) const;
+    // One block of the object statistics: the title, forty dashes, a line "<count> <enum name>" per present row
+    // counting the items of that type index, and an empty line. An item of no row is not counted (after the
+    // assertion of the range text).
+    void WriteStatsBlock(V_LogFile& log, const char16_t* title, const std::vector<PlaceableStatsRow>& rows,
+                         const char16_t* rangeText) const;
 
     bool IsInitialized() const { return m_IsInitialized != 0; }
     CMedDoc* GetDocument() const { return m_pDoc; }

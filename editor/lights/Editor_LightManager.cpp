@@ -58,6 +58,13 @@ void Editor_LightManager::DeleteItem(Editor_Placeable* pItem)
     DeleteNamedItem(pItem);
 }
 
+void Editor_LightManager::DeleteLayerLights(uint32_t terrainLayer)
+{
+    DeleteAllOnLayer(terrainLayer);
+    if (Editor_GlobalLight* pGlobalLight = GetGlobalLight(terrainLayer))
+        pGlobalLight->Init();
+}
+
 void Editor_LightManager::RemoveAll()
 {
     Editor_PlaceableManager::RemoveAll();

@@ -80,6 +80,9 @@ public:
     // A light of the GUID on the layer with its marker model and the first free "Point Light <n>" name, in the
     // list; null (after "Sorry, the model did not load.") when the model does not load.
     Editor_Light* CreatePointLight(uint32_t guid, uint32_t terrainLayer);
+    // Every point light of a removed layer is deleted, without the history, and the layer's global light starts
+    // afresh for a layer made again.
+    void DeleteLayerLights(uint32_t terrainLayer);
 
     Editor_Placeable* GetChosenLitObject() const { return m_pChosenLitObject; }
     Editor_Placeable* GetHoveredLitObject() const { return m_pHoveredLitObject; }

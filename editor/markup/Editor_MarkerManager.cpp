@@ -287,6 +287,23 @@ void Editor_MarkerManager::ShiftLayerHeight(uint32_t terrainLayer, float delta)
         m_pEditorMarkerTypeManager[i].OffsetLayerHeight(terrainLayer, delta);
 }
 
+void Editor_MarkerManager::DeleteAllMarkersOfLayer(uint32_t terrainLayer)
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        m_pEditorMarkerTypeManager[i].DeleteAllOnLayer(terrainLayer);
+}
+
+void Editor_MarkerManager::DeleteLayer(uint32_t terrainLayer)
+{
+    DeleteAllMarkersOfLayer(terrainLayer);
+}
+
+void Editor_MarkerManager::DropAllToTerrain()
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        m_pEditorMarkerTypeManager[i].DropAllToTerrain();
+}
+
 const EditorMarkerTypeData* Editor_MarkerManager::GetMarkerTypeData(uint32_t markerType) const
 {
     if (markerType >= GetNumMarkerTypes())

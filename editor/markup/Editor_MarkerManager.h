@@ -55,6 +55,12 @@ public:
     void DeleteMarker(Editor_Marker* pMarker);
     // Every marker of the layer goes down by the delta.
     void ShiftLayerHeight(uint32_t terrainLayer, float delta);
+    // Every marker of the layer is deleted, type by type, without the history; the cylinders stay.
+    void DeleteAllMarkersOfLayer(uint32_t terrainLayer);
+    // What a removed layer takes along: its town grids (once there are any) and its markers.
+    void DeleteLayer(uint32_t terrainLayer);
+    // Every marker onto the ground of its layer plus its height offset.
+    void DropAllToTerrain();
     void AddToVisibleList(Editor_Marker* pMarker) { m_VisibleMarkers.AddTail(pMarker); }
 
     // The manager keeps the cylinder (allocated with V_NewObject) in identifier order; callers check the

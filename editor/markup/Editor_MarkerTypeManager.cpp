@@ -1,6 +1,10 @@
 #include "editor/markup/Editor_MarkerTypeManager.h"
 
+#include "editor/CMedDoc.h"
+
 #include "editor/MedTableLoader.h"
+
+#include "V_Standard/V_Assert.h"
 
 #include <cmath>
 
@@ -56,4 +60,16 @@ bool Editor_MarkerTypeManager::IsMarkerAt(const V_Vector& point) const
             return true;
     }
     return false;
+}
+
+void Editor_MarkerTypeManager::DeleteItem(Editor_Placeable* pItem)
+{
+    if (m_pDoc == nullptr || pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pMarker", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    auto* pMarker = static_cast<Editor_Marker*>(pItem);
+    m_pDoc->m_MarkerManager.m_LastRemovedType = pMarker->GetMarkerType();
+    m_pDoc->m_MarkerManager.DeleteMarker(pMarker);
 }

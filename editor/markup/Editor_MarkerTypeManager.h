@@ -59,7 +59,9 @@ public:
 
     // Markers are made by the marker manager.
     Editor_Placeable* CreateItem(uint32_t, uint32_t) override { return nullptr; }
-    void DeleteItem(Editor_Placeable*) override {}
+    // The marker manager deletes the marker (its name and its type's count go with it); it becomes the type
+    // removed last.
+    void DeleteItem(Editor_Placeable* pItem) override;
 
     // The table the entry names; a type without one has no properties.
     bool LoadProperties(const EditorMarkerTypeData& entry);

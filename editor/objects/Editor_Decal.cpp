@@ -43,7 +43,9 @@ V_Decal* Editor_Decal::GetActualDecal() const
 
 Editor_Decal* Editor_Decal::CopyFrom(const Editor_Decal& source)
 {
-    CopyPlaceableData(source);
+    CopyPlaceableData(source, *this);
+    // The lock is one of the properties a snapshot restores.
+    m_IsLocked = source.m_IsLocked;
     m_hDecal = source.m_hDecal;
     m_Opacity = source.m_Opacity;
     m_Color = source.m_Color;

@@ -82,7 +82,9 @@ void Editor_Effect::UpdateBounds()
 
 Editor_Effect* Editor_Effect::CopyFrom(const Editor_Effect& source)
 {
-    CopyPlaceableData(source);
+    CopyPlaceableData(source, *this);
+    // The lock is one of the properties a snapshot restores.
+    m_IsLocked = source.m_IsLocked;
     m_EffectScale = source.m_EffectScale;
     m_EffectIndex = source.m_EffectIndex;
     m_SecondEffectIndex = source.m_SecondEffectIndex;

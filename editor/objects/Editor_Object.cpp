@@ -121,7 +121,10 @@ void Editor_Object::Reset()
 
 Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
 {
-    CopyPlaceableData(source);
+    CopyPlaceableData(source, *this);
+    // The lock and the model's default scale are properties a snapshot restores.
+    m_IsLocked = source.m_IsLocked;
+    m_SecondScale = source.m_SecondScale;
     m_SavedPosition2 = source.m_SavedPosition2;
 
     m_PlayerID = source.m_PlayerID;

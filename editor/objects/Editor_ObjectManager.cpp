@@ -1,9 +1,20 @@
 #include "editor/objects/Editor_ObjectManager.h"
 
+#include "editor/CMedDoc.h"
 #include "game/Level.h"
+#include "game/WalkableMesh.h"
 
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_Ray.h"
+#include "V_Terrain/V_Terrain.h"
+
+namespace
+{
+// Walkable surfaces are looked for from this far above the ground, straight down.
+constexpr float kWalkableProbeHeight = 200.0f;
+constexpr float kWalkableSearchHeight = 10000.0f;
+} // namespace
 
 void Editor_ObjectManager::RemoveAll()
 {
@@ -93,4 +104,92 @@ uint32_t Editor_ObjectManager::GetPlayerCount(int32_t player) const
     if (player < 0 || static_cast<uint32_t>(player) >= m_PlayerCounts.size())
         return 0;
     return m_PlayerCounts[static_cast<uint32_t>(player)];
+}
+
+WalkableMesh* Editor_ObjectManager::GetWalkableMeshAt(const V_Vector& point, uint32_t terrainLayer,
+                                                      const Editor_Placeable* pExcluded) const
+{
+    const V_Ray down(point, V_Vector(0.0f, 0.0f, -1.0f));
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_Placeable* pItem = node->element;
+        WalkableMesh* pMesh = pItem->GetWalkableMesh();
+        if (pItem == pExcluded || pMesh == nullptr || pItem->GetTerrainLayer() != terrainLayer)
+            continue;
+        V_Vector hit;
+        if (pMesh->GetClosestCell(down, hit, kWalkableSearchHeight) != nullptr)
+            return pMesh;
+    }
+    return nullptr;
+}
+
+void Editor_ObjectManager::SeatOnGround(Editor_Object& object, bool byTranslation)
+{
+    const V_Terrain* pTerrain = object.GetGroundTerrain();
+    if (pTerrain == nullptr)
+        return;
+    V_Vector position = object.GetPosition();
+    float height = pTerrain->GetHeightAt(position.x, position.y);
+    // Bridges and platforms carry what stands on them; the object's own surface would lift it a little more at
+    // every re-seat.
+    const V_Vector probe(position.x, position.y, height + kWalkableProbeHeight);
+    if (m_pDoc != nullptr)
+        if (const WalkableMesh* pMesh = m_pDoc->m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(
+                probe, object.GetTerrainLayer(), &object))
+        {
+            V_Vector hit;
+            if (const MeshCell* pCell =
+                    pMesh->GetClosestCell(V_Ray(probe, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchHeight))
+                height = pCell->GetHeightAt(hit);
+        }
+    if (byTranslation)
+        object.Translate(V_Vector(0.0f, 0.0f, height - position.z));
+    else
+    {
+        position.z = height;
+        object.SetPosition(position);
+    }
+    if (!object.FollowsTerrain())
+        object.DropToTerrain();
+    if (WalkableMesh* pOld = object.GetWalkableMesh())
+    {
+        pOld->Free();
+        V_DeleteObject(pOld);
+        object.SetWalkableMesh(nullptr);
+        WalkableMesh* pNew = m_pDoc != nullptr ? m_pDoc->m_WalkableMeshManager.CreateWalkableMeshes(object) : nullptr;
+        if (pNew == nullptr)
+            V_Assert::RaiseAndBreak(u"pWalkableMesh", V_THIS_FILE, __LINE__, u"");
+        object.SetWalkableMesh(pNew);
+    }
+}
+
+void Editor_ObjectManager::DropAllToTerrain()
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        auto* pObject = static_cast<Editor_Object*>(node->element);
+        // A joined group keeps its members where the joints hold them.
+        if (pObject->IsMaster() && !pObject->IsPositionLocked() && !pObject->IsJoined())
+            SeatOnGround(*pObject, true);
+    }
+}
+
+void Editor_UnitManager::DropAllToTerrain()
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+        SeatOnGround(*static_cast<Editor_Object*>(node->element), false);
+}
+
+void Editor_BuildingManager::DropAllToTerrain()
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+        SeatOnGround(*static_cast<Editor_Object*>(node->element), false);
+}
+
+void Editor_ObjectManager::WriteStats(V_LogFile& log, const char16_t* title) const
+{
+    std::vector<PlaceableStatsRow> rows(m_TypeData.size());
+    for (uint32_t row = 0; row < m_TypeData.size(); ++row)
+        rows[row] = {m_TypeData[row].m_IsPresent, &m_TypeData[row].m_EnumName};
+    WriteStatsBlock(log, title, rows, u"itemIndex < m_NumAvailableObjectDatas");
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 class Level;
+class V_LogFile;
+class WalkableMesh;
 
 class Editor_ObjectManager : public Editor_PlaceableManager
 {
@@ -37,6 +39,17 @@ public:
     void ResolveImportedJoins(const Level& level);
     void ClearVisitMarks();
 
+    // Objects that stand alone (their own master, not joined, not locked in place) onto the ground of their layer,
+    // or onto the walkable surface of another object under them, plus their height offset.
+    void DropAllToTerrain();
+    // The walkable mesh of the first placed object of the layer (GUID order) with a cell under the point; an
+    // object's own mesh is not asked when it is the one excluded.
+    WalkableMesh* GetWalkableMeshAt(const V_Vector& point, uint32_t terrainLayer,
+                                    const Editor_Placeable* pExcluded = nullptr) const;
+    // The statistics block: the title, forty dashes, then per present type row "<count> <enum name>", and an
+    // empty line.
+    void WriteStats(V_LogFile& log, const char16_t* title) const;
+
     // Deletes every item and zeroes the per-player counts.
     void RemoveAll() override;
     // The per-player counts units and buildings keep as they are filed and taken out.
@@ -44,14 +57,23 @@ public:
     uint32_t GetPlayerCount(int32_t player) const;
 
 protected:
+    // The object onto the ground under it (or the walkable surface of another object), by translation or by
+    // setting its position, then its height offset; its own walkable mesh is built again where it now stands.
+    void SeatOnGround(Editor_Object& object, bool byTranslation);
+
     std::vector<EditorObjectData> m_TypeData;
     std::vector<uint32_t> m_PlayerCounts;
 };
 
+// Units and buildings are re-seated whatever their joins and locks.
 class Editor_UnitManager : public Editor_ObjectManager
 {
+public:
+    void DropAllToTerrain();
 };
 
 class Editor_BuildingManager : public Editor_ObjectManager
 {
+public:
+    void DropAllToTerrain();
 };

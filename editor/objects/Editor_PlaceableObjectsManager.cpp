@@ -18,6 +18,10 @@ constexpr uint32_t kHubListBlockSize = 128;
 constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING,
                                   PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_EFFECT,
                                   PLACEABLE_OBJECT_TYPE_DECAL};
+// The order in which a layer's items are deleted or lowered with it.
+constexpr uint32_t kHubLayerOrder[] = {PLACEABLE_OBJECT_TYPE_BUILDING, PLACEABLE_OBJECT_TYPE_DECAL,
+                                       PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_OBJECT,
+                                       PLACEABLE_OBJECT_TYPE_UNIT};
 // Bit 2 of a mesh data's flags marks a surface units walk on.
 constexpr uint32_t kWalkableMeshFlag = 0x4;
 } // namespace
@@ -289,12 +293,80 @@ V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, b
 
 void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t terrainLayer)
 {
-    m_SelectedItems.RemoveAll();
-    m_ClipboardItems.RemoveAll();
-    m_pHoveredItem = nullptr;
-    for (uint32_t type : {PLACEABLE_OBJECT_TYPE_BUILDING, PLACEABLE_OBJECT_TYPE_DECAL, PLACEABLE_OBJECT_TYPE_EFFECT,
-                          PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_UNIT})
-        GetPlaceableManager(type)->DeleteAllOnLayer(terrainLayer);
+    for (uint32_t type : kHubLayerOrder)
+    {
+        Editor_PlaceableManager& manager = *GetPlaceableManager(type);
+        auto* node = manager.GetItems().GetHeadNode();
+        while (node != nullptr)
+        {
+            auto* next = node->next;
+            if (node->element->GetTerrainLayer() == terrainLayer)
+                DeleteLayerItem(manager, node->element);
+            node = next;
+        }
+    }
+}
+
+void Editor_PlaceableObjectsManager::DeleteLayerItem(Editor_PlaceableManager& manager, Editor_Placeable* pItem)
+{
+    const uint32_t type = pItem->GetPlaceableType();
+    m_LastRemovedKind = type;
+    if (Editor_ObjectManager* pObjects = GetObjectTypeManager(type))
+    {
+        auto* pObject = static_cast<Editor_Object*>(pItem);
+        if (type != PLACEABLE_OBJECT_TYPE_OBJECT)
+            pObjects->ChangePlayerCount(pObject->GetPlayer(), -1);
+        // Its partners let go of it, so that no join names an object that is gone.
+        for (auto* join = pObject->GetJoins().GetHeadNode(); join; join = join->next)
+            if (auto* pPartner = dynamic_cast<Editor_Object*>(FindItem(join->element.m_GUID)))
+                if (pPartner != pObject)
+                    pPartner->RemoveJoin(pObject->GetGUID());
+        // The name is free again (effects and decals give theirs back in their managers' DeleteItem).
+        if (m_pDoc != nullptr)
+        {
+            V_String name;
+            pItem->GetName(name);
+            m_pDoc->m_UsedNames.Remove(name);
+        }
+    }
+    for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
+        if (auto* node = pList->FindPtr(pItem))
+            pList->RemoveAt(node);
+    if (m_pHoveredItem == pItem)
+        m_pHoveredItem = nullptr;
+    manager.DeleteItem(pItem);
+}
+
+void Editor_PlaceableObjectsManager::LowerAllOnLayer(uint32_t terrainLayer, float height)
+{
+    for (uint32_t type : kHubLayerOrder)
+        GetPlaceableManager(type)->OffsetLayerHeight(terrainLayer, height);
+}
+
+void Editor_PlaceableObjectsManager::DropAllToTerrain()
+{
+    m_ObjectManager.DropAllToTerrain();
+    m_BuildingManager.DropAllToTerrain();
+    m_UnitManager.DropAllToTerrain();
+    m_DecalManager.DropAllToTerrain();
+    m_EffectManager.DropAllToTerrain();
+}
+
+void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
+{
+    m_UnitManager.WriteStats(log, u"Units");
+    m_BuildingManager.WriteStats(log, u"Buildings");
+    m_ObjectManager.WriteStats(log, u"Objects");
+    // The Effects table joins the effect manager with its loader; until then the block lists no rows.
+    m_EffectManager.WriteStatsBlock(log, u"Effects", {}, u"itemIndex < m_NumEditorEffectDatas");
+    std::vector<PlaceableStatsRow> decalRows;
+    if (m_pDoc != nullptr && m_pDoc->m_pEditorDecalData != nullptr)
+        for (uint32_t row = 0; row < m_pDoc->m_NumEditorDecalDatas; ++row)
+        {
+            const EditorDecalData& decal = m_pDoc->m_pEditorDecalData[row];
+            decalRows.push_back({decal.m_IsValidEntry, &decal.m_EnumName});
+        }
+    m_DecalManager.WriteStatsBlock(log, u"Decals", decalRows, u"itemIndex < m_NumEditorDecalDatas");
 }
 
 // Only the effects are shown or hidden by layer so far; the models of units, buildings and objects join with the

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CMedDoc;
+class V_LogFile;
 class V_Model;
 class WalkableMesh;
 
@@ -72,8 +73,15 @@ public:
     // The model plays the animation state from the time (ms); a model whose definition lacks it stays still.
     static void PlayModelState(V_Model& model, uint32_t state, uint32_t time);
 
-    // Every building, decal, effect, object and unit on the layer.
+    // Every building, decal, effect, object and unit on the layer goes as its delete command takes it (selection,
+    // clipboard, joins of its partners, per-player count and name included), without the history.
     void DeleteAllOnLayer(uint32_t terrainLayer);
+    // Every building, decal, effect, object and unit on the layer goes down by the height.
+    void LowerAllOnLayer(uint32_t terrainLayer, float height);
+    // Units, buildings and objects, then effects and decals, onto the ground, each by its manager's rule.
+    void DropAllToTerrain();
+    // The object statistics: the blocks of units, buildings, objects, effects and decals.
+    void WriteStats(V_LogFile& log);
     // The engine models and effects of the placed items of the layer being edited.
     void UpdateLayerModels(uint32_t terrainLayer);
     bool IsInitialised() const { return m_IsInitialised; }
@@ -93,6 +101,8 @@ public:
     uint32_t m_LastRemovedKind = V_MAX_ULONG;
 
 private:
+    void DeleteLayerItem(Editor_PlaceableManager& manager, Editor_Placeable* pItem);
+
     bool m_IsInitialised = false;
     CMedDoc* m_pDoc = nullptr;
     Editor_Placeable* m_pHoveredItem = nullptr;

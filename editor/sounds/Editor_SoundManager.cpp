@@ -291,6 +291,22 @@ void Editor_SoundManager::ShiftLayerHeight(uint32_t terrainLayer, float height)
             static_cast<Editor_Sound*>(node->element)->MoveBy(V_Vector(0.0f, 0.0f, -height));
 }
 
+void Editor_SoundManager::DeleteSoundsOnLayer(uint32_t terrainLayer)
+{
+    Node* node = m_Items.GetHeadNode();
+    while (node != nullptr)
+    {
+        Node* next = node->next;
+        auto* pSound = static_cast<Editor_Sound*>(node->element);
+        if (pSound->GetTerrainLayer() == terrainLayer)
+        {
+            pSound->Stop();
+            DeleteItem(pSound);
+        }
+        node = next;
+    }
+}
+
 void Editor_SoundManager::DropAllToTerrain()
 {
     if (m_pDoc == nullptr)
@@ -307,6 +323,10 @@ void Editor_SoundManager::DropAllToTerrain()
         for (auto* pNode = pSound->GetNodeList().GetHeadNode(); pNode; pNode = pNode->next)
             pNode->element.m_Position.z =
                 pTerrain->GetHeightAt(pNode->element.m_Position.x, pNode->element.m_Position.y);
+        // The sound itself (its marker and its culler entry) stands on the ground with its nodes.
+        V_Vector position = pSound->GetPosition();
+        position.z = pTerrain->GetHeightAt(position.x, position.y);
+        pSound->SetPosition(position);
         if (!pSound->FollowsTerrain())
             pSound->DropToTerrain();
     }

@@ -66,6 +66,8 @@ public:
     void ActivateCurrentLayerSounds();
     void SelectSound(uint32_t guid);
     void DeselectAll();
+    // Every sound of the layer is stopped and deleted, without the history.
+    void DeleteSoundsOnLayer(uint32_t terrainLayer);
     // Every sound of the layer moves down by the height; one that would leave the map stays.
     void ShiftLayerHeight(uint32_t terrainLayer, float height);
     // Every node onto the ground of its layer, plus its height offset when the sound does not follow the terrain.

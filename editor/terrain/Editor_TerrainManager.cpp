@@ -4,6 +4,7 @@
 
 #include "game/Level.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/V_Assert.h"
@@ -53,6 +54,7 @@ Editor_Terrain* Editor_TerrainManager::CreateEditorTerrain(uint32_t terrainLayer
     if (m_pEditorTerrains[terrainLayer] != nullptr)
         V_DeleteObject(m_pEditorTerrains[terrainLayer]);
     m_pEditorTerrains[terrainLayer] = V_NewObject<Editor_Terrain>(V_THIS_FILE, __LINE__, pTerrain, m_NumPathingCategories);
+    m_LayerBaseHeight[terrainLayer] = pTerrain->GetOrigin().z;
     return m_pEditorTerrains[terrainLayer];
 }
 
@@ -61,9 +63,59 @@ Editor_Terrain* Editor_TerrainManager::GetEditorTerrain(uint32_t terrainLayer) c
     return terrainLayer < 2 ? m_pEditorTerrains[terrainLayer] : nullptr;
 }
 
-float Editor_TerrainManager::GetHeight(uint32_t, float, float) const
+float Editor_TerrainManager::GetHeight(uint32_t terrainLayer, float x, float y) const
 {
-    return 0.0f;
+    const Editor_Terrain* pEditorTerrain = GetEditorTerrain(terrainLayer);
+    if (pEditorTerrain == nullptr)
+        return terrainLayer < 2 ? m_LayerBaseHeight[terrainLayer] : 0.0f;
+    const V_Terrain* pActualTerrain = pEditorTerrain->GetTerrain();
+    if (pActualTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return m_LayerBaseHeight[terrainLayer];
+    }
+    return pActualTerrain->GetHeightAt(x, y);
+}
+
+float Editor_TerrainManager::GetLayerBaseHeight(uint32_t terrainLayer) const
+{
+    if (terrainLayer >= 2)
+    {
+        V_Assert::RaiseAndBreak(u"terrainLayer < V_TERRAIN_LAYER_TOTAL", V_THIS_FILE, __LINE__, u"");
+        return 0.0f;
+    }
+    return m_LayerBaseHeight[terrainLayer];
+}
+
+void Editor_TerrainManager::RemoveLayer(uint32_t terrainLayer)
+{
+    Editor_Terrain* pEditorTerrain = GetEditorTerrain(terrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_DeleteObject(pEditorTerrain);
+    m_pEditorTerrains[terrainLayer] = nullptr;
+    if (m_pLevel != nullptr)
+        m_pLevel->DestroyTerrain(terrainLayer);
+}
+
+void Editor_TerrainManager::CheckLayer(uint32_t terrainLayer) const
+{
+    const Editor_Terrain* pEditorTerrain = GetEditorTerrain(terrainLayer);
+    if (pEditorTerrain == nullptr)
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+    else if (pEditorTerrain->GetTerrain() == nullptr)
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+}
+
+void Editor_TerrainManager::CopyPatch(const V_HyperTerrain2* pPatch)
+{
+    if (pPatch == nullptr)
+        return;
+    m_CopiedPatchSize = static_cast<uint32_t>(pPatch->GetSize());
+    m_CopiedPatchType = pPatch->GetType();
 }
 
 uint32_t Editor_TerrainManager::GetNumEditorTerrains() const
@@ -79,6 +131,9 @@ void Editor_TerrainManager::Clear()
             V_DeleteObject(terrain);
         terrain = nullptr;
     }
+    m_LayerBaseHeight[0] = 0.0f;
+    m_LayerBaseHeight[1] = -30.0f;
+    m_CopiedPatchType = -1;
 }
 
 void Editor_TerrainManager::RestoreDeviceObjects()

@@ -10,6 +10,7 @@
 
 class CMedDoc;
 class Level;
+class V_HyperTerrain2;
 class V_Terrain;
 
 // The editor's side of one terrain layer's ground.
@@ -49,15 +50,29 @@ public:
     Editor_Terrain* GetEditorTerrain(uint32_t terrainLayer) const;
     // The ground height of a layer at (x, y); the layer's base height without terrain.
     float GetHeight(uint32_t terrainLayer, float x, float y) const;
+    // The base height of the layer's ground; without ground the height it had last (0 top, -30 bottom at first).
+    float GetLayerBaseHeight(uint32_t terrainLayer) const;
     uint32_t GetNumEditorTerrains() const;
     // Releases every editor terrain.
     void Clear();
+    // The layer's editor terrain goes, then the level's terrain of the layer (with its pathing data).
+    void RemoveLayer(uint32_t terrainLayer);
+    // Before a layer's placed items follow a height change: the layer must have its ground. Its ground stays.
+    void CheckLayer(uint32_t terrainLayer) const;
     // After a device reset: every layer's terrain buffers filled again and its hyper-terrain mesh rebuilt before
     // it is next drawn.
     void RestoreDeviceObjects();
+
+    // The hyper-terrain patch the terrain mode's Copy keeps for Paste: its size and type (-1: nothing copied).
+    void CopyPatch(const V_HyperTerrain2* pPatch);
+    uint32_t GetCopiedPatchSize() const { return m_CopiedPatchSize; }
+    int32_t GetCopiedPatchType() const { return m_CopiedPatchType; }
 
 private:
     Level* m_pLevel = nullptr;
     uint32_t m_NumPathingCategories = 0;
     Editor_Terrain* m_pEditorTerrains[2] = {};
+    float m_LayerBaseHeight[2] = {0.0f, -30.0f};
+    uint32_t m_CopiedPatchSize = 0;
+    int32_t m_CopiedPatchType = -1;
 };

@@ -118,6 +118,9 @@ void V_Terrain::Kill()
     if (m_pTerrainVertices)
         V_DeleteArray(m_pTerrainVertices);
     m_pTerrainVertices = nullptr;
+    if (m_pVertexShapes)
+        V_DeleteArray(m_pVertexShapes);
+    m_pVertexShapes = nullptr;
     m_VisibleLeafNodes.RemoveAll();
     m_VisibleSubQuadTrees.RemoveAll();
     m_MinVisibleTileX = m_MinVisibleTileY = V_MAX_ULONG;
@@ -226,6 +229,7 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     if (pVertexBlock && !V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
         return false;
     m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
+    m_pVertexShapes = V_NewArray<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
     return !pVertexBlock || V_ReadVertexBlockData(*pVertexBlock, blockHead, m_pTerrainVertices, numVerts);
 }
 

@@ -523,6 +523,11 @@ private:
     uint32_t m_MaxVisibleTileX = 0;
     uint32_t m_MaxVisibleTileY = 0;
     V_TerrainVertex* m_pTerrainVertices = nullptr;
+    // Height and normal of each record again, for the partial fills of the position stream. The height setters and
+    // the normal rebuilds write both; a whole fill of a sub-quad-tree copies its records' into it first, so writes
+    // that reach the records by other ways (through a vertex pointer, a whole vertex) are made good by the whole
+    // fill their note of holes brings.
+    V_TerrainVertexShape* m_pVertexShapes = nullptr;
     // Vertices changed since the sub-quad-trees last heard of it: heights and normals, colours, holes.
     V_TerrainVertexRect m_ChangedVertices;
     V_TerrainVertexRect m_ChangedColors;

@@ -33,11 +33,23 @@ __m128 GridSurfaceMagnitudeSquared(__m128 x, __m128 y, __m128 z)
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
 }
 
-// SetPlane for four lanes: the unit normal and d of each lane's plane, stored into the lanes' planes.
-void GridSurfaceSetPlanes(V_TerrainVertex* pFirst, V_Plane V_TerrainVertex::*plane, __m128 x, __m128 y, __m128 z,
-                          __m128 px, __m128 py, __m128 pz)
+// Square roots and divisions keep the processor waiting long for their results, and a group's whole arithmetic
+// hangs on them; so a run is done in batches of groups of four: a pass that computes what goes into the roots, a
+// short loop of roots and divisions alone (many of them under way at once), and a pass that uses what comes out.
+constexpr uint32_t GRID_SURFACE_GROUPS = 32;
+
+// 1 / √m of every lane, in place, as SetPlane divides.
+void GridSurfaceInverseLengths(__m128* pValues, uint32_t count)
 {
-    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(GridSurfaceMagnitudeSquared(x, y, z)));
+    for (uint32_t i = 0; i < count; ++i)
+        pValues[i] = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(pValues[i]));
+}
+
+// SetPlane for four lanes, given the inverse length of (x, y, z): the unit normal and d of each lane's plane, stored
+// into the lanes' planes.
+void GridSurfaceSetPlanes(V_TerrainVertex* pFirst, V_Plane V_TerrainVertex::*plane, __m128 x, __m128 y, __m128 z,
+                          __m128 inverse, __m128 px, __m128 py, __m128 pz)
+{
     const __m128 nx = _mm_mul_ps(x, inverse), ny = _mm_mul_ps(y, inverse), nz = _mm_mul_ps(z, inverse);
     const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, px), _mm_mul_ps(ny, py)), _mm_mul_ps(nz, pz));
     alignas(16) float lanes[4][GRID_SURFACE_LANES];
@@ -105,6 +117,14 @@ void V_TerrainGridSurface::RebuildNormal(uint32_t column, uint32_t row) const
             sum *= 1.0f / length;
         vertex.m_Normal = sum;
     }
+    if (m_pShapes)
+    {
+        V_TerrainVertexShape& shape = m_pShapes[column + row * (m_NumTilesAcross + 1)];
+        shape.m_Height = vertex.m_Height;
+        shape.m_Normal[0] = vertex.m_Normal.x;
+        shape.m_Normal[1] = vertex.m_Normal.y;
+        shape.m_Normal[2] = vertex.m_Normal.z;
+    }
 
     // The plane is set field by field: heights from a file may give a normal that is not unit length, which is
     // no reason to stop.
@@ -146,6 +166,23 @@ public:
         m_First = index - m_Row * m_Across;
         m_End = m_First + 1;
     }
+    // Add for each in turn; the consecutive indices that extend an open run are taken in a tight loop.
+    void AddAll(const std::vector<uint32_t>& indices)
+    {
+        const uint32_t* p = indices.data();
+        const uint32_t* const pEnd = p + indices.size();
+        while (p != pEnd)
+        {
+            Add(*p++);
+            if (m_End <= m_First)
+                continue;
+            const uint32_t rowStart = m_Row * m_Across;
+            uint32_t next = rowStart + m_End;
+            for (const uint32_t rowEnd = rowStart + m_Across; p != pEnd && *p == next && next < rowEnd; ++p)
+                ++next;
+            m_End = next - rowStart;
+        }
+    }
     void Finish()
     {
         if (m_End > m_First)
@@ -160,29 +197,60 @@ private:
 };
 } // namespace
 
-// The two lists are walked side by side, so that the waits for their nodes overlap.
+namespace
+{
+// Copies a list's indices out, walking its nodes from both ends at once: each walk waits on a node for the next, and
+// the two waits overlap.
+struct V_GridListWalk
+{
+    V_CopyList<uint32_t>::Node* pFront;
+    V_CopyList<uint32_t>::Node* pBack;
+    uint32_t front, back;
+    std::vector<uint32_t>& indices;
+
+    V_GridListWalk(V_CopyList<uint32_t>& list, std::vector<uint32_t>& target)
+        : pFront(list.GetHeadNode()), pBack(list.GetTailNode()), front(0), back(list.GetSize()), indices(target)
+    {
+        indices.resize(back);
+    }
+    // A node from each end; false once the ends meet.
+    bool Step()
+    {
+        if (front < back && pFront)
+        {
+            indices[front++] = pFront->element;
+            pFront = pFront->next;
+        }
+        if (front < back && pBack)
+        {
+            indices[--back] = pBack->element;
+            pBack = pBack->prev;
+        }
+        return front < back && (pFront || pBack);
+    }
+    // A chain shorter than the list's count leaves a gap between the ends, which holds nothing.
+    void Finish() { indices.erase(indices.begin() + front, indices.begin() + back); }
+};
+} // namespace
+
+// The two lists are walked side by side, each from both ends, so that four waits for nodes overlap.
 void V_TerrainGridSurface::CollectRuns(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
                                        std::vector<Run>& planeRuns, std::vector<Run>& normalRuns) const
 {
+    thread_local std::vector<uint32_t> planeIndices, normalIndices;
+    V_GridListWalk planeWalk(planeVertices, planeIndices), normalWalk(normalVertices, normalIndices);
+    for (bool more = true; more;)
+    {
+        const bool morePlanes = planeWalk.Step();
+        more = normalWalk.Step() || morePlanes;
+    }
+    planeWalk.Finish();
+    normalWalk.Finish();
     const uint32_t across = m_NumTilesAcross + 1;
     const uint32_t numVerts = across * (m_NumTilesDeep + 1);
     V_GridRunCollector<Run> planes(across, numVerts, planeRuns), normals(across, numVerts, normalRuns);
-    V_CopyList<uint32_t>::Node *hPlane = nullptr, *hNormal = nullptr;
-    const uint32_t* pPlane = planeVertices.GetHead(hPlane);
-    const uint32_t* pNormal = normalVertices.GetHead(hNormal);
-    while (pPlane || pNormal)
-    {
-        if (pPlane)
-        {
-            planes.Add(*pPlane);
-            pPlane = planeVertices.GetNextNode(hPlane);
-        }
-        if (pNormal)
-        {
-            normals.Add(*pNormal);
-            pNormal = normalVertices.GetNextNode(hNormal);
-        }
-    }
+    planes.AddAll(planeIndices);
+    normals.AddAll(normalIndices);
     planes.Finish();
     normals.Finish();
 }
@@ -237,6 +305,7 @@ void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint
 {
     uint32_t column = first;
     // Four lanes need the heights one column and one row further, which the last column and row do not have.
+    const uint32_t stop = std::min(end, m_NumTilesAcross);
     if (row < m_NumTilesDeep)
     {
         const float res = m_GridResolution;
@@ -246,22 +315,45 @@ void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint
         const __m128 y1 = _mm_add_ps(y0, resolution);
         V_TerrainVertex* pRow = &VertexAt(0, row);
         const V_TerrainVertex* pNextRow = pRow + m_NumTilesAcross + 1;
-        for (; column + GRID_SURFACE_LANES <= end && column + GRID_SURFACE_LANES <= m_NumTilesAcross;
-             column += GRID_SURFACE_LANES)
+        // The normals' x and y before they are made unit length (z is the same for all), lower-left then upper-right,
+        // and the heights of the points the planes pass through.
+        struct Group
         {
-            const __m128 h00 = _mm_add_ps(GridSurfaceHeights(pRow + column), base);
-            const __m128 h10 = _mm_add_ps(GridSurfaceHeights(pRow + column + 1), base);
-            const __m128 h01 = _mm_add_ps(GridSurfaceHeights(pNextRow + column), base);
-            const __m128 h11 = _mm_add_ps(GridSurfaceHeights(pNextRow + column + 1), base);
-            const __m128 columns = _mm_cvtepi32_ps(
-                _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(column)), _mm_setr_epi32(0, 1, 2, 3)));
-            const __m128 x0 = _mm_add_ps(_mm_set1_ps(m_Origin.x), _mm_mul_ps(columns, resolution));
-            GridSurfaceSetPlanes(pRow + column, &V_TerrainVertex::m_LowerLeftPlane,
-                                 _mm_mul_ps(negativeResolution, _mm_sub_ps(h10, h00)),
-                                 _mm_mul_ps(negativeResolution, _mm_sub_ps(h01, h00)), z, x0, y0, h00);
-            GridSurfaceSetPlanes(
-                pRow + column, &V_TerrainVertex::m_UpperRightPlane, _mm_mul_ps(resolution, _mm_sub_ps(h01, h11)),
-                _mm_mul_ps(negativeResolution, _mm_sub_ps(h11, h10)), z, _mm_add_ps(x0, resolution), y1, h11);
+            __m128 m_LowerLeftX, m_LowerLeftY, m_UpperRightX, m_UpperRightY, m_H00, m_H11;
+        };
+        Group groups[GRID_SURFACE_GROUPS];
+        __m128 inverses[2 * GRID_SURFACE_GROUPS];
+        while (column + GRID_SURFACE_LANES <= stop)
+        {
+            uint32_t count = 0;
+            for (uint32_t c = column; count < GRID_SURFACE_GROUPS && c + GRID_SURFACE_LANES <= stop;
+                 ++count, c += GRID_SURFACE_LANES)
+            {
+                Group& group = groups[count];
+                group.m_H00 = _mm_add_ps(GridSurfaceHeights(pRow + c), base);
+                const __m128 h10 = _mm_add_ps(GridSurfaceHeights(pRow + c + 1), base);
+                const __m128 h01 = _mm_add_ps(GridSurfaceHeights(pNextRow + c), base);
+                group.m_H11 = _mm_add_ps(GridSurfaceHeights(pNextRow + c + 1), base);
+                group.m_LowerLeftX = _mm_mul_ps(negativeResolution, _mm_sub_ps(h10, group.m_H00));
+                group.m_LowerLeftY = _mm_mul_ps(negativeResolution, _mm_sub_ps(h01, group.m_H00));
+                group.m_UpperRightX = _mm_mul_ps(resolution, _mm_sub_ps(h01, group.m_H11));
+                group.m_UpperRightY = _mm_mul_ps(negativeResolution, _mm_sub_ps(group.m_H11, h10));
+                inverses[2 * count] = GridSurfaceMagnitudeSquared(group.m_LowerLeftX, group.m_LowerLeftY, z);
+                inverses[2 * count + 1] = GridSurfaceMagnitudeSquared(group.m_UpperRightX, group.m_UpperRightY, z);
+            }
+            GridSurfaceInverseLengths(inverses, 2 * count);
+            for (uint32_t i = 0; i < count; ++i, column += GRID_SURFACE_LANES)
+            {
+                const Group& group = groups[i];
+                const __m128 columns = _mm_cvtepi32_ps(
+                    _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(column)), _mm_setr_epi32(0, 1, 2, 3)));
+                const __m128 x0 = _mm_add_ps(_mm_set1_ps(m_Origin.x), _mm_mul_ps(columns, resolution));
+                GridSurfaceSetPlanes(pRow + column, &V_TerrainVertex::m_LowerLeftPlane, group.m_LowerLeftX,
+                                     group.m_LowerLeftY, z, inverses[2 * i], x0, y0, group.m_H00);
+                GridSurfaceSetPlanes(pRow + column, &V_TerrainVertex::m_UpperRightPlane, group.m_UpperRightX,
+                                     group.m_UpperRightY, z, inverses[2 * i + 1], _mm_add_ps(x0, resolution), y1,
+                                     group.m_H11);
+            }
         }
     }
     for (; column < end; ++column)
@@ -281,35 +373,68 @@ void V_TerrainGridSurface::RebuildNormalsOfRun(uint32_t row, uint32_t first, uin
         V_TerrainVertex* pRow = &VertexAt(0, row);
         const V_TerrainVertex* pLastRow = pRow - (m_NumTilesAcross + 1);
         const __m128 inverseCount = _mm_set1_ps(1.0f / 6.0f);
-        for (; column + GRID_SURFACE_LANES <= stop; column += GRID_SURFACE_LANES)
+        // The means of the groups, and the squares of their lengths, then the scales.
+        struct Group
         {
-            __m128 sums[GRID_SURFACE_LANES];
-            for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+            __m128 m_X, m_Y, m_Z;
+        };
+        Group groups[GRID_SURFACE_GROUPS];
+        __m128 scales[GRID_SURFACE_GROUPS], positives[GRID_SURFACE_GROUPS];
+        while (column + GRID_SURFACE_LANES <= stop)
+        {
+            uint32_t count = 0;
+            for (uint32_t c0 = column; count < GRID_SURFACE_GROUPS && c0 + GRID_SURFACE_LANES <= stop;
+                 ++count, c0 += GRID_SURFACE_LANES)
             {
-                const uint32_t c = column + lane;
-                __m128 sum = _mm_setzero_ps();
-                sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c].m_LowerLeftPlane.m_Normal.x));
-                sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c - 1].m_LowerLeftPlane.m_Normal.x));
-                sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c - 1].m_UpperRightPlane.m_Normal.x));
-                sum = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c - 1].m_UpperRightPlane.m_Normal.x));
-                sum = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c].m_LowerLeftPlane.m_Normal.x));
-                sums[lane] = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c].m_UpperRightPlane.m_Normal.x));
+                __m128 sums[GRID_SURFACE_LANES];
+                for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+                {
+                    const uint32_t c = c0 + lane;
+                    __m128 sum = _mm_setzero_ps();
+                    sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c].m_LowerLeftPlane.m_Normal.x));
+                    sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c - 1].m_LowerLeftPlane.m_Normal.x));
+                    sum = _mm_add_ps(sum, _mm_loadu_ps(&pRow[c - 1].m_UpperRightPlane.m_Normal.x));
+                    sum = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c - 1].m_UpperRightPlane.m_Normal.x));
+                    sum = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c].m_LowerLeftPlane.m_Normal.x));
+                    sums[lane] = _mm_add_ps(sum, _mm_loadu_ps(&pLastRow[c].m_UpperRightPlane.m_Normal.x));
+                }
+                _MM_TRANSPOSE4_PS(sums[0], sums[1], sums[2], sums[3]);
+                Group& group = groups[count];
+                group.m_X = _mm_mul_ps(sums[0], inverseCount);
+                group.m_Y = _mm_mul_ps(sums[1], inverseCount);
+                group.m_Z = _mm_mul_ps(sums[2], inverseCount);
+                scales[count] = GridSurfaceMagnitudeSquared(group.m_X, group.m_Y, group.m_Z);
             }
-            _MM_TRANSPOSE4_PS(sums[0], sums[1], sums[2], sums[3]);
-            const __m128 x = _mm_mul_ps(sums[0], inverseCount), y = _mm_mul_ps(sums[1], inverseCount);
-            const __m128 z = _mm_mul_ps(sums[2], inverseCount);
-            const __m128 length = _mm_sqrt_ps(GridSurfaceMagnitudeSquared(x, y, z));
             // A zero length keeps the mean as it is; its lane divides by 1 instead, so no lane divides by zero.
-            const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
-            const __m128 scale = _mm_div_ps(
-                _mm_set1_ps(1.0f), _mm_or_ps(_mm_and_ps(positive, length), _mm_andnot_ps(positive, _mm_set1_ps(1.0f))));
-            const auto scaled = [&](__m128 value)
-            { return _mm_or_ps(_mm_and_ps(positive, _mm_mul_ps(value, scale)), _mm_andnot_ps(positive, value)); };
-            // The normal's fourth float is the zero of a fresh vector, as RebuildNormal stores it.
-            __m128 normals[GRID_SURFACE_LANES] = {scaled(x), scaled(y), scaled(z), _mm_setzero_ps()};
-            _MM_TRANSPOSE4_PS(normals[0], normals[1], normals[2], normals[3]);
-            for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
-                _mm_storeu_ps(&pRow[column + lane].m_Normal.x, normals[lane]);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const __m128 length = _mm_sqrt_ps(scales[i]);
+                const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
+                positives[i] = positive;
+                scales[i] = _mm_div_ps(_mm_set1_ps(1.0f), _mm_or_ps(_mm_and_ps(positive, length),
+                                                                    _mm_andnot_ps(positive, _mm_set1_ps(1.0f))));
+            }
+            for (uint32_t i = 0; i < count; ++i, column += GRID_SURFACE_LANES)
+            {
+                const Group& group = groups[i];
+                const __m128 positive = positives[i], scale = scales[i];
+                const auto scaled = [&](__m128 value)
+                { return _mm_or_ps(_mm_and_ps(positive, _mm_mul_ps(value, scale)), _mm_andnot_ps(positive, value)); };
+                const __m128 nx = scaled(group.m_X), ny = scaled(group.m_Y), nz = scaled(group.m_Z);
+                // The normal's fourth float is the zero of a fresh vector, as RebuildNormal stores it.
+                __m128 normals[GRID_SURFACE_LANES] = {nx, ny, nz, _mm_setzero_ps()};
+                _MM_TRANSPOSE4_PS(normals[0], normals[1], normals[2], normals[3]);
+                for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+                    _mm_storeu_ps(&pRow[column + lane].m_Normal.x, normals[lane]);
+                if (m_pShapes)
+                {
+                    __m128 shapes[GRID_SURFACE_LANES] = {GridSurfaceHeights(pRow + column), nx, ny, nz};
+                    _MM_TRANSPOSE4_PS(shapes[0], shapes[1], shapes[2], shapes[3]);
+                    V_TerrainVertexShape* pShapes = m_pShapes + column + row * (m_NumTilesAcross + 1);
+                    for (uint32_t lane = 0; lane < GRID_SURFACE_LANES; ++lane)
+                        _mm_storeu_ps(reinterpret_cast<float*>(pShapes + lane), shapes[lane]);
+                }
+            }
         }
     }
     for (; column < end; ++column)

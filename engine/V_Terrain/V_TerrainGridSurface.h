@@ -18,6 +18,9 @@ public:
     float m_GridResolution;
     uint32_t m_NumTilesAcross;
     uint32_t m_NumTilesDeep;
+    // When set, each normal rebuilt is also written here with its vertex's height (the terrain's copy for its
+    // buffers, one per record).
+    V_TerrainVertexShape* m_pShapes = nullptr;
 
     // The two triangles of the tile whose P00 the vertex is. On the last column and row the missing neighbours take
     // the vertex's own height; those planes are replaced when the normals are rebuilt.

@@ -287,13 +287,19 @@ void V_Terrain::GetInterpolatedSpecularAlpha(float x, float y, V_Color& color) c
 void V_Terrain::SetVertexHeight(uint32_t vertIndex, float height)
 {
     if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, VertexChange::Shape))
+    {
         pVertex->m_Height = height;
+        m_pVertexShapes[vertIndex].m_Height = height;
+    }
 }
 
 void V_Terrain::SetVertexHeight(uint32_t tileX, uint32_t tileY, float height)
 {
     if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Shape))
+    {
         pVertex->m_Height = height;
+        m_pVertexShapes[tileY * m_NumVertsAcross + tileX].m_Height = height;
+    }
 }
 
 void V_Terrain::SetVertexHeightAt(float x, float y, float height)

@@ -121,6 +121,12 @@ private:
         uint32_t firstVertex, numVertices;
     };
     bool FindChangedCells(const V_TerrainVertexRect& changed, ChangedCells& cells) const;
+    // Calls row(buffer vertex, index of the terrain row's first vertex, first column) for each row of each leaf in
+    // the cells, the row clamped to the terrain as the leaves read it (the columns are the caller's to clamp).
+    template <typename Row> void ForEachChangedLeafRow(const ChangedCells& cells, Row row) const;
+    // z and the normal of every vertex of the leaves in the cells into a position stream whose normal follows the
+    // position; pData is where buffer vertex 0 would be.
+    void WriteShapes(const ChangedCells& cells, uint8_t* pData, uint32_t stride) const;
     // Calls write(leaf, vertex number, terrain vertex, its column and row, its row and column in the leaf) for every
     // vertex of every leaf in buffer order, within the count the buffers were made for.
     template <typename Write> void ForEachBufferVertex(Write write);

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include <emmintrin.h>
+
 void V_TerrainSubQuadTree::ResetTextureCoordinateLookups()
 {
     for (uint32_t i = 0; m_pLeafNodes && i < m_NumLeafNodesAssigned; ++i)
@@ -238,12 +240,13 @@ struct V_TerrainStagedVertex
 
 // Leaves repeat their border vertices and would walk the 112-byte vertex records three at a time, so the vertices
 // they need are first read row by row into a small grid of what the buffers take, with the shadowed colour made
-// once per vertex. A vertex past the terrain's last row or column is that last one, as the leaves read it.
+// once per vertex. A vertex past the terrain's last row or column is that last one, as the leaves read it. The
+// terrain's copies of heights and normals (pShapes) are made good from the records on the way.
 class V_TerrainStagingGrid
 {
 public:
     void Stage(const V_Terrain& terrain, uint32_t firstTileX, uint32_t firstTileY, const V_TerrainVertexRect& range,
-               const V_Color* pShadowColorMap)
+               const V_Color* pShadowColorMap, V_TerrainVertexShape* pShapes)
     {
         m_Range = range;
         m_Pitch = range.x1 - range.x0 + 1;
@@ -270,6 +273,9 @@ public:
                 pStaged->m_Diffuse = ShadowedColor(vertex, pShadowColorMap);
                 pStaged->m_Specular = vertex.m_SpecularColor.GetPacked();
                 pStaged->m_ClosesHole = row > 0 && column > 0 ? (pRow - across)[column - 1].m_Flags & 1 : 0;
+                V_TerrainVertexShape& shape = pShapes[static_cast<size_t>(row) * across + column];
+                shape.m_Height = vertex.m_Height;
+                std::memcpy(shape.m_Normal, pStaged->m_Normal, sizeof(shape.m_Normal));
             }
         }
     }
@@ -359,7 +365,7 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
         return;
     V_TerrainStagingGrid& grid = TerrainStagingGrid();
     grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
-               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr);
+               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr, terrain.m_pVertexShapes);
 
     const V_TerrainBufferWrite write{vertices.Data(), diffuse.Data(), specular.Data(), pStaticVertexHelper->m_Stride,
                                      pStaticVertexHelper->m_NormalOffsets[0]};
@@ -452,6 +458,26 @@ bool V_TerrainSubQuadTree::FindChangedCells(const V_TerrainVertexRect& changed, 
     return firstVertex < endVertex;
 }
 
+template <typename Row> void V_TerrainSubQuadTree::ForEachChangedLeafRow(const ChangedCells& cells, Row row) const
+{
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t across = terrain.m_NumVertsAcross, lastRow = terrain.m_NumVertsDeep - 1;
+    const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
+    for (uint32_t cellY = cells.y0; cellY <= cells.y1; ++cellY)
+    {
+        const uint32_t* pCells = m_LeafCellFirstVertex.data() + static_cast<size_t>(cellY) * m_NumLeafNodesAcross;
+        const uint32_t firstRow = m_FirstTileY + cellY * m_NumTilesDeepPerLeafNode;
+        for (uint32_t cellX = cells.x0; cellX <= cells.x1; ++cellX)
+        {
+            if (pCells[cellX] == V_MAX_ULONG)
+                continue;
+            const uint32_t column = m_FirstTileX + cellX * m_NumTilesAcrossPerLeafNode;
+            for (uint32_t r = 0, k = pCells[cellX]; r <= m_NumTilesDeepPerLeafNode; ++r, k += width)
+                row(k, static_cast<size_t>(std::min(firstRow + r, lastRow)) * across, column);
+        }
+    }
+}
+
 // The leaves whose vertices (clamped to the terrain as they read them) meet a changed rectangle are written again
 // where the last whole fill put them, through locks of the vertex range those leaves hold: heights and normals go
 // to the position stream (z and normal; x and y stay), colours to the colour streams. The index runs stay, as no
@@ -465,32 +491,18 @@ void V_TerrainSubQuadTree::FillChangedLeaves(const V_VertexHelper& staticVertexH
     const V_TerrainVertexRect shapes = m_ChangedVertices, colors = m_ChangedColors;
     m_ChangedVertices.Clear();
     m_ChangedColors.Clear();
-    const uint32_t across = terrain.m_NumVertsAcross;
-    const uint32_t lastColumn = across - 1, lastRow = terrain.m_NumVertsDeep - 1;
+    const uint32_t lastColumn = terrain.m_NumVertsAcross - 1;
     const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
-    const V_TerrainVertex* pVertices = terrain.m_pTerrainVertices;
     // write(buffer vertex, terrain vertex) for every vertex of the leaves in the cells.
     const auto forEachVertex = [&](const ChangedCells& cells, auto write)
     {
-        for (uint32_t cellY = cells.y0; cellY <= cells.y1; ++cellY)
-        {
-            const uint32_t* pCells = m_LeafCellFirstVertex.data() + static_cast<size_t>(cellY) * m_NumLeafNodesAcross;
-            const uint32_t firstRow = m_FirstTileY + cellY * m_NumTilesDeepPerLeafNode;
-            for (uint32_t cellX = cells.x0; cellX <= cells.x1; ++cellX)
-            {
-                if (pCells[cellX] == V_MAX_ULONG)
-                    continue;
-                uint32_t k = pCells[cellX];
-                const uint32_t column = m_FirstTileX + cellX * m_NumTilesAcrossPerLeafNode;
-                for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
-                {
-                    const V_TerrainVertex* pRow =
-                        pVertices + static_cast<size_t>(std::min(firstRow + r, lastRow)) * across;
-                    for (uint32_t c = 0; c < width; ++c, ++k)
-                        write(k, pRow[std::min(column + c, lastColumn)]);
-                }
-            }
-        }
+        ForEachChangedLeafRow(cells,
+                              [&](uint32_t k, size_t rowStart, uint32_t column)
+                              {
+                                  const V_TerrainVertex* pRow = terrain.m_pTerrainVertices + rowStart;
+                                  for (uint32_t c = 0; c < width; ++c, ++k)
+                                      write(k, pRow[std::min(column + c, lastColumn)]);
+                              });
     };
 
     ChangedCells cells{};
@@ -507,13 +519,16 @@ void V_TerrainSubQuadTree::FillChangedLeaves(const V_VertexHelper& staticVertexH
         // The locked range starts at the first vertex written.
         const uint32_t stride = staticVertexHelper.m_Stride, normalOffset = staticVertexHelper.m_NormalOffsets[0];
         uint8_t* pData = vertices.Data() - static_cast<size_t>(cells.firstVertex) * stride;
-        forEachVertex(cells,
-                      [&](uint32_t k, const V_TerrainVertex& vertex)
-                      {
-                          uint8_t* pVertex = pData + static_cast<size_t>(k) * stride;
-                          std::memcpy(pVertex + 2 * sizeof(float), &vertex.m_Height, sizeof(float));
-                          std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
-                      });
+        if (normalOffset == 3 * sizeof(float))
+            WriteShapes(cells, pData, stride);
+        else
+            forEachVertex(cells,
+                          [&](uint32_t k, const V_TerrainVertex& vertex)
+                          {
+                              uint8_t* pVertex = pData + static_cast<size_t>(k) * stride;
+                              std::memcpy(pVertex + 2 * sizeof(float), &vertex.m_Height, sizeof(float));
+                              std::memcpy(pVertex + normalOffset, &vertex.m_Normal.x, 3 * sizeof(float));
+                          });
     }
     if (FindChangedCells(colors, cells))
     {
@@ -536,6 +551,31 @@ void V_TerrainSubQuadTree::FillChangedLeaves(const V_VertexHelper& staticVertexH
                           WriteColor(pSpecularData, k, vertex.m_SpecularColor.GetPacked());
                       });
     }
+}
+
+// The usual layout puts the normal right after the position, so z and the normal are the terrain's copy of the
+// vertex's height and normal, one 16-byte store. Leaves clear of the terrain's last column take their rows without
+// clamping.
+void V_TerrainSubQuadTree::WriteShapes(const ChangedCells& cells, uint8_t* pData, uint32_t stride) const
+{
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t lastColumn = terrain.m_NumVertsAcross - 1;
+    const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
+    const auto store = [](uint8_t* pOut, const V_TerrainVertexShape& shape)
+    { _mm_storeu_ps(reinterpret_cast<float*>(pOut), _mm_loadu_ps(reinterpret_cast<const float*>(&shape))); };
+    ForEachChangedLeafRow(cells,
+                          [&](uint32_t k, size_t rowStart, uint32_t column)
+                          {
+                              const V_TerrainVertexShape* pRow = terrain.m_pVertexShapes + rowStart;
+                              uint8_t* pOut = pData + static_cast<size_t>(k) * stride + 2 * sizeof(float);
+                              if (column + width - 1 > lastColumn)
+                                  for (uint32_t c = 0; c < width; ++c, pOut += stride)
+                                      store(pOut, pRow[std::min(column + c, lastColumn)]);
+                              else
+                                  for (const V_TerrainVertexShape* pShape = pRow + column;
+                                       pShape != pRow + column + width; ++pShape, pOut += stride)
+                                      store(pOut, *pShape);
+                          });
 }
 
 void V_TerrainSubQuadTree::UpdateStaticDiffuseBuffer()

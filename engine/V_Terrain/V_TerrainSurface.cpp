@@ -24,7 +24,9 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
 
 V_TerrainGridSurface V_Terrain::GetGridSurface() const
 {
-    return V_TerrainGridSurface{m_pTerrainVertices, m_Origin, m_GridResolution, m_NumTilesAcross, m_NumTilesDeep};
+    V_TerrainGridSurface surface{m_pTerrainVertices, m_Origin, m_GridResolution, m_NumTilesAcross, m_NumTilesDeep};
+    surface.m_pShapes = m_pVertexShapes;
+    return surface;
 }
 
 void V_Terrain::SetShadowColor(const V_Color& color)

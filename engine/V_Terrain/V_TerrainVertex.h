@@ -34,3 +34,11 @@ public:
 };
 
 static_assert(sizeof(V_TerrainVertex) == 112);
+
+// What the position stream takes of a vertex besides x and y, in its order: the height, then the normal. The terrain
+// keeps one beside each record, so that refreshing the stream after an edit reads 16 bytes a vertex, not 112.
+struct V_TerrainVertexShape
+{
+    float m_Height = 0.0f;
+    float m_Normal[3] = {};
+};

@@ -251,6 +251,16 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
              t.SetVertex(81u * 20u + 32u, &vertex);
          }},
         {"a write through a vertex pointer", [](V_Terrain& t) { t.GetVertex(81u * 2u + 3u)->m_Flags = 1; }},
+        // The terrain's copy of heights and normals is made good by the whole fill such a write brings, so a later
+        // partial fill of the same leaf writes the new height and normal, not the old.
+        {"height and normal through a vertex pointer",
+         [](V_Terrain& t)
+         {
+             V_TerrainVertex* pVertex = t.GetVertex(81u * 10u + 10u);
+             pVertex->m_Height = 7.0f;
+             pVertex->m_Normal.Set(0.6f, 0.0f, 0.8f);
+         }},
+        {"a height beside it", [](V_Terrain& t) { t.SetVertexHeight(11u, 10u, 1.5f); }},
         {"normals of a brush",
          [](V_Terrain& t)
          {

@@ -211,7 +211,8 @@ TEST(V_TerrainSurface, RowRebuildsGiveTheBitsOfTheOneVertexForms)
     {
         uint32_t across, deep;
     };
-    for (const Size size : {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}})
+    // 140 tiles across make rows longer than the row passes take in one batch.
+    for (const Size size : {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}, Size{140, 3}})
     {
         SCOPED_TRACE(testing::Message() << size.across << " x " << size.deep);
         V_Terrain rows, single;
