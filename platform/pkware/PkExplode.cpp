@@ -150,9 +150,21 @@ unsigned Run(ExplodeState& s)
             Fill(s, kLongestItem); // so that the checks below rarely need to read; near the end they still must
         if ((s.bitBuf & 1) == 0 && s.bitCount >= 9)
         {
-            s.window[s.outPos++] = static_cast<uint8_t>(s.bitBuf >> 1); // flag 0 and the literal in one step
-            s.bitBuf >>= 9;
-            s.bitCount -= 9;
+            // Literals, the commonest item, as many as the buffered bits hold: flag 0 and the literal in one step
+            // each, with the state in locals (in checked builds every access through the state is checked).
+            uint64_t bitBuf = s.bitBuf;
+            unsigned bitCount = s.bitCount;
+            unsigned outPos = s.outPos;
+            uint8_t* const window = s.window;
+            do
+            {
+                window[outPos++] = static_cast<uint8_t>(bitBuf >> 1);
+                bitBuf >>= 9;
+                bitCount -= 9;
+            } while ((bitBuf & 1) == 0 && bitCount >= 9 && outPos < kHistory + kChunk);
+            s.bitBuf = bitBuf;
+            s.bitCount = bitCount;
+            s.outPos = outPos;
             continue;
         }
 
