@@ -6,10 +6,8 @@
 #include "game/LevelFileFields.h"
 
 #include "V_HyperTerrain/V_HyperTerrain.h"
+#include "V_Standard/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
-
-#include <system_error>
-#include <thread>
 
 namespace
 {
@@ -80,30 +78,15 @@ bool Level::WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const
 
 void Level::PackTerrainVertexBlocks()
 {
-    const auto pack = [this](uint32_t layer)
-    {
-        if (const V_Terrain* pTerrain = m_TerrainObjects[layer].m_pTerrainObject)
-            m_PackedVertexBlocks[layer] = pTerrain->PackVertexBlock();
-    };
-    std::thread threads[MAX_TERRAIN_LEVELS_PER_MAP];
-    for (uint32_t layer = 1; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-        if (m_TerrainObjects[layer].m_pTerrainObject)
+    // Packing only reads the vertices; each layer packs on a thread of its own where one can be had.
+    V_ParallelFor(
+        MAX_TERRAIN_LEVELS_PER_MAP,
+        [this](uint32_t layer)
         {
-            try
-            {
-                threads[layer] = std::thread(pack, layer);
-            }
-            catch (const std::system_error&)
-            {
-                // No thread to be had: the block is packed below, on this one.
-            }
-        }
-    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-        if (!threads[layer].joinable())
-            pack(layer);
-    for (std::thread& thread : threads)
-        if (thread.joinable())
-            thread.join();
+            if (const V_Terrain* pTerrain = m_TerrainObjects[layer].m_pTerrainObject)
+                m_PackedVertexBlocks[layer] = pTerrain->PackVertexBlock();
+        },
+        MAX_TERRAIN_LEVELS_PER_MAP);
 }
 
 bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion)

@@ -100,7 +100,7 @@ void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
                                                    [this](uint32_t leaf, uint32_t x, uint32_t y)
                                                    { m_pLeafNodes[leaf].Init(this, x, y); });
-    UpdateBoundingSpheres();
+    // The spheres come after: the super-quad-tree computes every tree's at once.
 }
 
 // The sphere of the leaf's vertices. The first vertex also gives the leaf the textures of the terrain's passes.

@@ -3,6 +3,7 @@
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_Frustum.h"
 #include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainGrid.h"
 
@@ -62,8 +63,10 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
         }
     }
 
+    // Each tree's spheres read the terrain's vertices and write only the tree's own leaves and nodes, so the trees
+    // compute them side by side.
+    V_ParallelFor(m_NumSubQuadTrees, [this](uint32_t i) { m_pSubQuadTrees[i].UpdateBoundingSpheres(); });
     m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, V_THIS_FILE);
-    // The sub-quad-trees computed their spheres as they were made.
     ComputeSpheres(false);
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// Runs work(i) once for every i below count, spread over a few threads, this one among them. The work must keep
+// to what belongs to its index: the memory manager's records, the device and the engine's managers serve one
+// thread only.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, uint32_t maxThreads = 4)
+{
+    std::atomic<uint32_t> next{0};
+    const auto run = [&]
+    {
+        for (uint32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed))
+            work(i);
+    };
+    const uint32_t threadsWanted = std::min({maxThreads, std::max(1u, std::thread::hardware_concurrency()), count});
+    std::vector<std::thread> helpers;
+    for (uint32_t t = 1; t < threadsWanted; ++t)
+    {
+        try
+        {
+            helpers.emplace_back(run);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no more threads to be had: those running share the work
+        }
+    }
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
