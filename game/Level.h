@@ -247,6 +247,10 @@ public:
     bool LoadMarkers(V_File& file);
     bool SaveTerrainLayers(V_File& file) const;
     bool LoadTerrainLayers(V_File& file);
+    // LoadTerrainLayers in two steps: the section, whose terrains are left unbuilt while their vertex blocks explode,
+    // then the build of every terrain read so.
+    bool ReadTerrainLayers(V_File& file);
+    bool BuildReadTerrains();
     bool SaveStringBuffer(V_File& file) const;
     bool LoadStringBuffer(V_File& file, V_StringTable& table);
     bool SavePlayers(V_File& file) const;

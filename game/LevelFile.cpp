@@ -42,7 +42,7 @@ constexpr uint32_t kNoEnd = 0xFFFFFFFFu;
 const LevelFileSection kSections[] = {
     {Run<&Level::SaveHeader>, Run<&Level::LoadHeader>, kAlways, kNoEnd},
     {Run<&Level::SaveMarkers>, Run<&Level::LoadMarkers>, kAlways, kNoEnd},
-    {Run<&Level::SaveTerrainLayers>, Run<&Level::LoadTerrainLayers>, kAlways, kNoEnd},
+    {Run<&Level::SaveTerrainLayers>, Run<&Level::ReadTerrainLayers>, kAlways, kNoEnd},
     {Run<&Level::SaveStringBuffer>, [](Level& level, V_File& file) { return level.LoadStringBuffer(file, level.m_StringTable); },
      kAlways, kNoEnd},
     {Run<&Level::SavePlayers>, Run<&Level::LoadPlayers>, kAlways, kNoEnd},
@@ -162,14 +162,20 @@ bool Level::LoadFromFile(V_File& file)
     uint32_t version = 0;
     if (!V_ReadU32(file, version))
         return false;
+    // The terrains read are built after the path data, while their vertex blocks explode: the sections up to it read
+    // records and sizes only, those after it may use the terrains' surfaces. A load that fails builds them too.
+    bool loaded = true;
     for (const LevelFileSection& section : kSections)
     {
         if (version < section.firstVersion || version >= section.endVersion)
             continue;
-        if (!section.load(*this, file))
-            return false;
+        if (!section.load(*this, file) || (section.load == Run<&Level::LoadPathData> && !BuildReadTerrains()))
+        {
+            loaded = false;
+            break;
+        }
     }
-    return true;
+    return BuildReadTerrains() && loaded;
 }
 
 bool Level::SaveHeader(V_File& file)

@@ -94,7 +94,7 @@ bool Level::ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVe
     if (!CreateTerrain(terrainLayer))
         return false;
     TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
-    if (!terrain.m_pTerrainObject->ReadFromFile(file))
+    if (!terrain.m_pTerrainObject->ReadFromFileUnbuilt(file))
         return false;
     if (subVersion >= 5)
         terrain.m_hHyperTerrainLayer = V_HyperTerrain2Manager::LoadLayer(file, terrain.m_pTerrainObject);
@@ -138,6 +138,23 @@ bool Level::SaveTerrainLayers(V_File& file) const
 }
 
 bool Level::LoadTerrainLayers(V_File& file)
+{
+    const bool read = ReadTerrainLayers(file);
+    return BuildReadTerrains() && read;
+}
+
+// Also after a failed read: the terrains read are left as they were when each was built at once, and no vertex block
+// is still exploding.
+bool Level::BuildReadTerrains()
+{
+    bool built = true;
+    for (TerrainObjectStruct& terrain : m_TerrainObjects)
+        if (terrain.m_pTerrainObject && terrain.m_pTerrainObject->IsBuildPending())
+            built = terrain.m_pTerrainObject->BuildAfterRead() && built;
+    return built;
+}
+
+bool Level::ReadTerrainLayers(V_File& file)
 {
     uint32_t subVersion = 0;
     if (!V_ReadU32(file, subVersion) || subVersion == 0 || subVersion > kTerrainLayersSubVersion)

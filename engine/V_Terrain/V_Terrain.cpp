@@ -88,6 +88,8 @@ void V_Terrain::FreeTextureCoordinateSets()
 
 void V_Terrain::Kill()
 {
+    m_pPendingVertexBlock.reset();
+    m_BuildPending = false;
     FreeBuffers();
     for (V_TerrainDrawPass& pass : m_pDrawPasses)
     {
@@ -225,12 +227,19 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     m_NumVertsDeep = m_NumTilesDeep + 1;
     m_Origin.Set(origin.x, origin.y, origin.z);
     const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
-    V_CompressHeader blockHead;
-    if (pVertexBlock && !V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
-        return false;
+    // The block explodes on while the records are made and the rest of the section is read; the build waits for it.
+    if (pVertexBlock)
+    {
+        V_CompressHeader blockHead;
+        if (!V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
+            return false;
+        m_pPendingVertexBlock = std::make_unique<V_VertexBlockReader>();
+        if (!m_pPendingVertexBlock->Start(*pVertexBlock, blockHead))
+            return false;
+    }
     m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
     m_pVertexShapes = V_NewArray<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
-    return !pVertexBlock || V_ReadVertexBlockData(*pVertexBlock, blockHead, m_pTerrainVertices, numVerts);
+    return true;
 }
 
 bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)

@@ -20,6 +20,7 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class V_File;
@@ -32,6 +33,7 @@ class V_TerrainInitParams;
 class V_VertexHelper;
 class V_TerrainTextureChannel;
 class V_TerrainTextureCoordinateSet;
+class V_VertexBlockReader;
 
 inline constexpr uint32_t V_TERRAIN_NUM_SHADOW_COLORS = 64;
 // Texture coordinate sets the passes can name in all, and the most a vertex layout streams.
@@ -85,6 +87,12 @@ public:
     bool WriteToFile(V_File& file, const std::vector<uint8_t>* pPackedVertexBlock = nullptr);
     std::vector<uint8_t> PackVertexBlock() const;
     bool ReadFromFile(V_File& file);
+    // ReadFromFile in two steps, so that the vertex blocks of several terrains explode side by side while the caller
+    // reads on: the section (after it the grid's size is known, but not its vertices), then the build, which waits
+    // for the vertices. A read that fails waits for its explode before it returns; Kill drops a read not yet built.
+    bool ReadFromFileUnbuilt(V_File& file);
+    bool BuildAfterRead();
+    bool IsBuildPending() const { return m_BuildPending; }
 
     // --- Set-up steps shared by creation and loading -------------------------------------------------------------
     // Kill, then a grid of default vertices with its planes and normals: false for a resolution or extent that is
@@ -394,7 +402,8 @@ private:
     friend class V_TerrainSuperQuadTree;
 
     // Kill, then the grid and its default vertices, without planes: creation and loading rebuild them later. With a
-    // file, the vertices come from its vertex block, whose head is checked before the grid is allocated.
+    // file, the vertices come from its vertex block, whose head is checked before the grid is allocated; the block
+    // is left exploding (m_pPendingVertexBlock) for BuildAfterRead to decode.
     bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
                       V_File* pVertexBlock = nullptr);
     void FreeBuffers();
@@ -528,6 +537,9 @@ private:
     // that reach the records by other ways (through a vertex pointer, a whole vertex) are made good by the whole
     // fill their note of holes brings.
     V_TerrainVertexShape* m_pVertexShapes = nullptr;
+    // The vertex block of a section read but not yet built, exploding on its own thread.
+    std::unique_ptr<V_VertexBlockReader> m_pPendingVertexBlock;
+    bool m_BuildPending = false;
     // Vertices changed since the sub-quad-trees last heard of it: heights and normals, colours, holes.
     V_TerrainVertexRect m_ChangedVertices;
     V_TerrainVertexRect m_ChangedColors;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -152,6 +154,11 @@ void V_Terrain::MarkPassesToDraw()
 
 bool V_Terrain::ReadFromFile(V_File& file)
 {
+    return ReadFromFileUnbuilt(file) && BuildAfterRead();
+}
+
+bool V_Terrain::ReadFromFileUnbuilt(V_File& file)
+{
     V_ASSERT(file.IsOpen());
     if (!file.IsOpen())
         return false;
@@ -161,7 +168,23 @@ bool V_Terrain::ReadFromFile(V_File& file)
     // An unknown version is refused like any other bad section: the level that holds it does not load.
     if (version < 100 || version > V_TERRAIN_SECTION_VERSION)
         return false;
-    return ReadSection(file, version);
+    m_BuildPending = ReadSection(file, version);
+    if (!m_BuildPending)
+        m_pPendingVertexBlock.reset();
+    return m_BuildPending;
+}
+
+// The quad trees and everything drawn are built from the vertices, once the block has exploded.
+bool V_Terrain::BuildAfterRead()
+{
+    if (!m_BuildPending)
+        return false;
+    m_BuildPending = false;
+    const std::unique_ptr<V_VertexBlockReader> pBlock = std::move(m_pPendingVertexBlock);
+    if (!pBlock || !pBlock->Finish(m_pTerrainVertices, m_NumVertsAcross * m_NumVertsDeep))
+        return false;
+    FinishLoad();
+    return m_SuperQuadTree.GetNumSubQuadTrees() > 0;
 }
 
 bool V_Terrain::ReadSection(V_File& file, uint32_t version)
@@ -210,10 +233,7 @@ bool V_Terrain::ReadSection(V_File& file, uint32_t version)
         return false;
     if (!ReadPasses(file) || !CreatePassMaterials(m_NumDrawPasses))
         return false;
-    if (version >= 105 && !ReadCompositionTypes(file))
-        return false;
-    FinishLoad();
-    return m_SuperQuadTree.GetNumSubQuadTrees() > 0;
+    return version < 105 || ReadCompositionTypes(file);
 }
 
 // The count of channels that are not common is counted again from the channels themselves.
@@ -398,10 +418,7 @@ bool V_Terrain::ReadLegacyTextures(V_File& file, uint32_t version)
     pass.m_TextureChannelIndices[1] = 1;
     pass.m_TextureCoordinateSetIndices[1] = 1;
     V_Material* pMaterial = V_MaterialManager::GetMaterial(pass.m_hMaterial);
-    if (!pMaterial || !pMaterial->Read(file))
-        return false;
-    FinishLoad();
-    return m_SuperQuadTree.GetNumSubQuadTrees() > 0;
+    return pMaterial && pMaterial->Read(file);
 }
 
 // Quad trees from the leaf size (the stored one is informative), the per-leaf pass counts from the marks, then the

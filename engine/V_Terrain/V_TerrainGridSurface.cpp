@@ -1,6 +1,7 @@
 #include "V_Terrain/V_TerrainGridSurface.h"
 
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ void SetPlane(V_Plane& plane, float x, float y, float z, const V_Vector& point)
 // as the one-vertex forms above, and SSE arithmetic rounds exactly as scalar arithmetic does, so both give the same
 // bits; the one-vertex forms serve the grid's last row and column and the ends of runs.
 constexpr uint32_t GRID_SURFACE_LANES = 4;
+// Whole rebuilds share the rows out in bands of this many; a grid of one band is rebuilt on the caller's thread.
+constexpr uint32_t GRID_SURFACE_BAND_ROWS = 64;
 
 __m128 GridSurfaceHeights(const V_TerrainVertex* pFirst)
 {
@@ -260,10 +263,23 @@ void V_TerrainGridSurface::Rebuild() const
     V_ASSERT(m_pVertices);
     if (!m_pVertices)
         return;
-    for (uint32_t row = 0; row <= m_NumTilesDeep; ++row)
-        RebuildPlanesOfRun(row, 0, m_NumTilesAcross + 1);
-    for (uint32_t row = 0; row <= m_NumTilesDeep; ++row)
-        RebuildNormalsOfRun(row, 0, m_NumTilesAcross + 1);
+    // A row's planes read heights alone and are written to that row; a row's normals read the planes of that row and
+    // the row before (never the planes a normal pass replaces on the last column and row) and are written to that
+    // row. So each pass runs by bands of rows side by side, the planes all done before the normals start.
+    const uint32_t numBands = V_CeilDivide(m_NumTilesDeep + 1, GRID_SURFACE_BAND_ROWS);
+    const auto forEachBand = [&](auto rebuildRow)
+    {
+        V_ParallelFor(numBands,
+                      [&](uint32_t band)
+                      {
+                          const uint32_t first = band * GRID_SURFACE_BAND_ROWS;
+                          const uint32_t end = std::min(first + GRID_SURFACE_BAND_ROWS, m_NumTilesDeep + 1);
+                          for (uint32_t row = first; row < end; ++row)
+                              rebuildRow(row);
+                      });
+    };
+    forEachBand([this](uint32_t row) { RebuildPlanesOfRun(row, 0, m_NumTilesAcross + 1); });
+    forEachBand([this](uint32_t row) { RebuildNormalsOfRun(row, 0, m_NumTilesAcross + 1); });
 }
 
 void V_TerrainGridSurface::Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,

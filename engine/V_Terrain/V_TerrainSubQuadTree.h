@@ -58,6 +58,9 @@ public:
     // refilled after edits; the colour streams alone after colour edits.
     void CreateStaticBuffers();
     void FillStaticBuffers();
+    // CreateStaticBuffers for every tree of a terrain: the buffers are made and locked here, the trees' fills run
+    // side by side, and the buffers are unlocked here (only this thread may use the device).
+    static void CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees);
     // What changed since the buffers were last filled, so that the next fill rewrites only the leaves that hold it:
     // the heights and normals or the colours of vertices in columns and rows first to last, or something (holes)
     // that needs a whole fill.
@@ -111,6 +114,18 @@ private:
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
     void AddVisibleLeafNode(uint32_t leafNodeIndex);
     void DestroyStaticBuffers();
+    // The four buffers made, unfilled; false when one could not be.
+    bool MakeStaticBuffers();
+    // A whole fill into the locked buffers; with ownVertexShapes, the terrain's copies of heights and normals are made
+    // good only for the vertices no other tree's whole fill reaches (so fills of several trees may run at once).
+    struct StaticBufferData
+    {
+        uint8_t* pVertices;
+        uint8_t* pDiffuse;
+        uint8_t* pSpecular;
+        uint8_t* pIndices;
+    };
+    void FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes);
     void FillChangedLeaves(const V_VertexHelper& staticVertexHelper);
     // The cells of the leaf grid whose leaves' vertices (clamped to the terrain as they read them) meet a rectangle
     // of changed vertices, both ends included, and the range of buffer vertices their leaves hold; false when no

@@ -7,6 +7,7 @@
 #include "V_Rasterizer/V_VertexBuffer.h"
 #include "V_Rasterizer/V_VertexHelper.h"
 #include "V_Standard/V_Assert.h"
+#include "V_Standard/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
@@ -169,34 +170,38 @@ void V_TerrainSubQuadTree::DestroyStaticBuffers()
 
 void V_TerrainSubQuadTree::CreateStaticBuffers()
 {
+    if (MakeStaticBuffers())
+        FillStaticBuffers();
+}
+
+bool V_TerrainSubQuadTree::MakeStaticBuffers()
+{
     V_ASSERT(m_pTerrain);
     if (!m_pTerrain)
-        return;
+        return false;
     DestroyStaticBuffers();
     const V_VertexHelper* pStaticVertexHelper = m_pTerrain->GetStaticVertexHelper();
     V_ASSERT(pStaticVertexHelper);
     if (!pStaticVertexHelper)
-        return;
+        return false;
     const uint32_t numVerts = m_pTerrain->GetNumVertsPerSubQuadTree();
     m_hStaticVertexBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(
         pStaticVertexHelper->m_FVFFlags, pStaticVertexHelper->m_Stride, numVerts, true);
     V_ASSERT(m_hStaticVertexBuffer != V_INVALID_HANDLE);
     if (m_hStaticVertexBuffer == V_INVALID_HANDLE)
-        return;
+        return false;
     m_hStaticDiffuseBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(V_FVF_DIFFUSE, 4, numVerts, true);
     V_ASSERT(m_hStaticDiffuseBuffer != V_INVALID_HANDLE);
     if (m_hStaticDiffuseBuffer == V_INVALID_HANDLE)
-        return;
+        return false;
     m_hStaticSpecularBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(V_FVF_SPECULAR, 4, numVerts, true);
     V_ASSERT(m_hStaticSpecularBuffer != V_INVALID_HANDLE);
     if (m_hStaticSpecularBuffer == V_INVALID_HANDLE)
-        return;
+        return false;
     m_hStaticIndexBuffer =
         V_IndexBufferManager::CreateDynamicIndexBuffer(m_pTerrain->GetNumIndicesPerSubQuadTree(), true);
     V_ASSERT(m_hStaticIndexBuffer != V_INVALID_HANDLE);
-    if (m_hStaticIndexBuffer == V_INVALID_HANDLE)
-        return;
-    FillStaticBuffers();
+    return m_hStaticIndexBuffer != V_INVALID_HANDLE;
 }
 
 template <typename Write> void V_TerrainSubQuadTree::ForEachBufferVertex(Write write)
@@ -243,8 +248,9 @@ struct V_TerrainStagedVertex
 class V_TerrainStagingGrid
 {
 public:
+    // The shapes are made good for the staged vertices at offsets below (ownEndX, ownEndY).
     void Stage(const V_Terrain& terrain, uint32_t firstTileX, uint32_t firstTileY, const V_TerrainVertexRect& range,
-               const V_Color* pShadowColorMap, V_TerrainVertexShape* pShapes)
+               const V_Color* pShadowColorMap, V_TerrainVertexShape* pShapes, uint32_t ownEndX, uint32_t ownEndY)
     {
         m_Range = range;
         m_Pitch = range.x1 - range.x0 + 1;
@@ -271,6 +277,8 @@ public:
                 pStaged->m_Diffuse = ShadowedColor(vertex, pShadowColorMap);
                 pStaged->m_Specular = vertex.m_SpecularColor.GetPacked();
                 pStaged->m_ClosesHole = row > 0 && column > 0 ? (pRow - across)[column - 1].m_Flags & 1 : 0;
+                if (i >= ownEndX || j >= ownEndY)
+                    continue;
                 V_TerrainVertexShape& shape = pShapes[static_cast<size_t>(row) * across + column];
                 shape.m_Height = vertex.m_Height;
                 std::memcpy(shape.m_Normal, pStaged->m_Normal, sizeof(shape.m_Normal));
@@ -310,10 +318,10 @@ inline void WriteBufferVertex(const V_TerrainBufferWrite& write, uint32_t k, con
     WriteColor(write.pSpecularData, k, staged.m_Specular);
 }
 
-// One grid serves every tree: fills run on the user-interface thread only.
+// One grid per thread serves every tree that thread fills.
 V_TerrainStagingGrid& TerrainStagingGrid()
 {
-    static V_TerrainStagingGrid s_Grid;
+    thread_local V_TerrainStagingGrid s_Grid;
     return s_Grid;
 }
 } // namespace
@@ -351,7 +359,48 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     BufferLock indices(V_IndexBufferManager::GetIndexBuffer(m_hStaticIndexBuffer));
     if (!vertices.Data() || !diffuse.Data() || !specular.Data() || !indices.Data())
         return;
+    FillWholeStaticBuffers({vertices.Data(), diffuse.Data(), specular.Data(), indices.Data()}, false);
+}
 
+void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTrees, uint32_t numSubQuadTrees)
+{
+    if (numSubQuadTrees == 0)
+        return;
+    V_Terrain* pTerrain = pSubQuadTrees[0].m_pTerrain;
+    V_ASSERT(pTerrain);
+    if (!pTerrain || !pTerrain->GetStaticVertexHelper())
+        return;
+    // New buffers take whole fills; what the terrain noted as changed is covered by them.
+    pTerrain->DistributeVertexChanges();
+    constexpr uint32_t numBuffers = 4;
+    std::vector<std::optional<BufferLock>> locks(static_cast<size_t>(numSubQuadTrees) * numBuffers);
+    std::vector<StaticBufferData> data(numSubQuadTrees, StaticBufferData{});
+    for (uint32_t i = 0; i < numSubQuadTrees; ++i)
+    {
+        V_TerrainSubQuadTree& tree = pSubQuadTrees[i];
+        tree.m_BuffersCurrent = false;
+        if (!tree.MakeStaticBuffers() || !tree.m_pLeafNodes)
+            continue;
+        std::optional<BufferLock>* pLocks = &locks[static_cast<size_t>(i) * numBuffers];
+        pLocks[0].emplace(V_VertexBufferManager::GetVertexBuffer(tree.m_hStaticVertexBuffer));
+        pLocks[1].emplace(V_VertexBufferManager::GetVertexBuffer(tree.m_hStaticDiffuseBuffer));
+        pLocks[2].emplace(V_VertexBufferManager::GetVertexBuffer(tree.m_hStaticSpecularBuffer));
+        pLocks[3].emplace(V_IndexBufferManager::GetIndexBuffer(tree.m_hStaticIndexBuffer));
+        if (pLocks[0]->Data() && pLocks[1]->Data() && pLocks[2]->Data() && pLocks[3]->Data())
+            data[i] = {pLocks[0]->Data(), pLocks[1]->Data(), pLocks[2]->Data(), pLocks[3]->Data()};
+    }
+    V_ParallelFor(numSubQuadTrees,
+                  [&](uint32_t i)
+                  {
+                      if (data[i].pVertices)
+                          pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true);
+                  });
+}
+
+void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes)
+{
+    const V_Terrain& terrain = *m_pTerrain;
+    const V_VertexHelper* pStaticVertexHelper = terrain.GetStaticVertexHelper();
     V_TerrainVertexRect range;
     for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
     {
@@ -361,16 +410,21 @@ void V_TerrainSubQuadTree::FillStaticBuffers()
     }
     if (range.IsEmpty())
         return;
+    // A vertex on the far side or row of a tree is the next tree's first, unless this tree is the terrain's last.
+    const auto ownEnd = [ownVertexShapes](uint32_t firstTile, uint32_t treeTiles, uint32_t terrainTiles)
+    { return ownVertexShapes && firstTile + treeTiles < terrainTiles ? treeTiles : V_MAX_ULONG; };
     V_TerrainStagingGrid& grid = TerrainStagingGrid();
     grid.Stage(terrain, m_FirstTileX, m_FirstTileY, range,
-               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr, terrain.m_pVertexShapes);
+               terrain.m_UseShadowColorMap ? terrain.m_pShadowColorMap : nullptr, terrain.m_pVertexShapes,
+               ownEnd(m_FirstTileX, terrain.m_NumTilesAcrossPerSubQuadTree, terrain.m_NumTilesAcross),
+               ownEnd(m_FirstTileY, terrain.m_NumTilesDeepPerSubQuadTree, terrain.m_NumTilesDeep));
 
-    const V_TerrainBufferWrite write{vertices.Data(), diffuse.Data(), specular.Data(), pStaticVertexHelper->m_Stride,
+    const V_TerrainBufferWrite write{data.pVertices, data.pDiffuse, data.pSpecular, pStaticVertexHelper->m_Stride,
                                      pStaticVertexHelper->m_NormalOffsets[0]};
     const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
     const uint32_t numVerts = terrain.GetNumVertsPerSubQuadTree();
     const uint32_t numIndices = terrain.GetNumIndicesPerSubQuadTree();
-    uint8_t* pIndexData = indices.Data();
+    uint8_t* pIndexData = data.pIndices;
     uint32_t k = 0, n = 0;
     m_LeafCellFirstVertex.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
     // The quad-tree layout puts leaves on a grid of leaf-sized cells; the partial fills below rely on it.

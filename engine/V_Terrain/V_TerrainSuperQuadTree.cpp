@@ -189,7 +189,8 @@ void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_Terr
 
 void V_TerrainSuperQuadTree::CreateStaticBuffers()
 {
-    ForAll(&V_TerrainSubQuadTree::CreateStaticBuffers);
+    if (m_pSubQuadTrees)
+        V_TerrainSubQuadTree::CreateStaticBuffers(m_pSubQuadTrees, m_NumSubQuadTrees);
 }
 
 void V_TerrainSuperQuadTree::FillStaticBuffers()

@@ -3,10 +3,12 @@
 #include "V_Standard/V_Compress.h"
 #include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_ParallelFor.h"
 
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 std::vector<uint8_t> V_PackCompressedBlock(const uint8_t* pRaw, uint32_t size)
@@ -41,13 +43,44 @@ bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHe
            V_GetRemainingBytes(file, remaining) && header.m_StoredSize <= remaining;
 }
 
+namespace
+{
+bool ExplodeStoredBlock(const std::vector<uint8_t>& stored, const V_CompressHeader& header, std::vector<uint8_t>& raw)
+{
+    raw.assign(header.m_OriginalSize, 0);
+    return V_Compress::Decompress(stored.data(), header.m_StoredSize, raw.data(), header.m_OriginalSize, header) ==
+           header.m_OriginalSize;
+}
+
+// Vertex records decoded by runs of this many, side by side when there are several.
+constexpr uint32_t VERTEX_BLOCK_DECODE_RUN = 32768;
+
+void DecodeVertexRecords(const std::vector<uint8_t>& raw, V_TerrainVertex* pVertices, uint32_t numVerts)
+{
+    V_ParallelFor((numVerts + VERTEX_BLOCK_DECODE_RUN - 1) / VERTEX_BLOCK_DECODE_RUN,
+                  [&](uint32_t run)
+                  {
+                      const uint32_t first = run * VERTEX_BLOCK_DECODE_RUN;
+                      const uint32_t end = numVerts - first < VERTEX_BLOCK_DECODE_RUN ? numVerts
+                                                                                      : first + VERTEX_BLOCK_DECODE_RUN;
+                      for (uint32_t i = first; i < end; ++i)
+                      {
+                          const uint8_t* pRecord = raw.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+                          V_TerrainVertex& vertex = pVertices[i];
+                          vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
+                          vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
+                          vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
+                          vertex.m_Flags = V_ReadU32(pRecord + 12);
+                          vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
+                      }
+                  });
+}
+} // namespace
+
 bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std::vector<uint8_t>& raw)
 {
     std::vector<uint8_t> stored(header.m_StoredSize);
-    raw.assign(header.m_OriginalSize, 0);
-    return file.Read(stored.data(), 1, header.m_StoredSize) &&
-           V_Compress::Decompress(stored.data(), header.m_StoredSize, raw.data(), header.m_OriginalSize, header) ==
-               header.m_OriginalSize;
+    return file.Read(stored.data(), 1, header.m_StoredSize) && ExplodeStoredBlock(stored, header, raw);
 }
 
 bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw)
@@ -103,15 +136,49 @@ bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_Terra
     if (header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE ||
         !V_ReadCompressedBlockData(file, header, pRawVertexData))
         return false;
-    for (uint32_t i = 0; i < numVerts; ++i)
+    DecodeVertexRecords(pRawVertexData, pVertices, numVerts);
+    return true;
+}
+
+V_VertexBlockReader::~V_VertexBlockReader()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+bool V_VertexBlockReader::Start(V_File& file, const V_CompressHeader& header)
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+    m_Header = header;
+    m_Exploded = false;
+    m_Stored.resize(header.m_StoredSize);
+    if (!file.Read(m_Stored.data(), 1, header.m_StoredSize))
+        return false;
+    try
     {
-        const uint8_t* pRecord = pRawVertexData.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
-        V_TerrainVertex& vertex = pVertices[i];
-        vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
-        vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
-        vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
-        vertex.m_Flags = V_ReadU32(pRecord + 12);
-        vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
+        m_Thread = std::thread(&V_VertexBlockReader::Explode, this);
     }
+    catch (const std::system_error&)
+    {
+        Explode(); // no thread to be had: the block is exploded here
+    }
+    return true;
+}
+
+void V_VertexBlockReader::Explode()
+{
+    m_Exploded = ExplodeStoredBlock(m_Stored, m_Header, m_Raw);
+    m_Stored = {};
+}
+
+bool V_VertexBlockReader::Finish(V_TerrainVertex* pVertices, uint32_t numVerts)
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+    if (!m_Exploded || m_Header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE)
+        return false;
+    DecodeVertexRecords(m_Raw, pVertices, numVerts);
+    m_Raw = {};
     return true;
 }

@@ -7,6 +7,7 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 inline constexpr uint32_t V_TERRAIN_VERTEX_RECORD_SIZE = 20;
@@ -32,3 +33,28 @@ bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVer
 // before it allocates the vertices the head claims.
 bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& header);
 bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices, uint32_t numVerts);
+
+// V_ReadVertexBlockData in two steps, so that the explode runs while the caller goes on: Start reads the stored bytes
+// (after a head V_ReadVertexBlockHead checked) and explodes them on a thread of its own, which touches nothing but
+// this reader's own memory; Finish waits for it and decodes the records into the vertices. A reader that was started
+// waits for its thread however it ends, also when it is dropped unfinished.
+class V_VertexBlockReader
+{
+public:
+    V_VertexBlockReader() = default;
+    ~V_VertexBlockReader();
+    V_VertexBlockReader(const V_VertexBlockReader&) = delete;
+    V_VertexBlockReader& operator=(const V_VertexBlockReader&) = delete;
+
+    bool Start(V_File& file, const V_CompressHeader& header);
+    bool Finish(V_TerrainVertex* pVertices, uint32_t numVerts);
+
+private:
+    void Explode();
+
+    V_CompressHeader m_Header;
+    std::vector<uint8_t> m_Stored;
+    std::vector<uint8_t> m_Raw;
+    bool m_Exploded = false;
+    std::thread m_Thread;
+};

@@ -4,6 +4,7 @@
 #include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/V_FileFields.h"
+#include "V_Standard/V_LittleEndian.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "sampledata/common/LittleEndianBuffer.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -242,6 +245,42 @@ TEST_F(LevelTerrainLayers, EveryCutOfALevelWithTerrainFailsAndGivesItsTerrainsBa
     loaded.Shutdown();
     EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 2u) << "the original's two";
     EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 1u) << "the original's one";
+}
+
+// A layer's vertex block explodes on a thread while the file is read on, and the terrains are built after the path
+// data. A block that does not explode (its head fits, its stored bytes are damaged) fails the load once the whole
+// file is read; the other layer is still built from its block, and no thread is left exploding.
+TEST_F(LevelTerrainLayers, ADamagedVertexBlockFailsTheLoadAndLeavesNoThreadRunning)
+{
+    Level original;
+    SampleLevel::Fill(original);
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 2, 32.0f, 32.0f));
+    const Bytes saved = SampleLevel::SaveToBytes(original);
+    // The blocks, by their heads: the stored size, then the 20 bytes of each of 33 × 33 vertices.
+    std::vector<size_t> blocks;
+    for (size_t at = 0; at + 12 <= saved.size(); ++at)
+        if (V_ReadU32(saved.data() + at + 4) == 33u * 33u * 20u && V_ReadU32(saved.data() + at) < saved.size() - at)
+            blocks.push_back(at);
+    ASSERT_EQ(blocks.size(), 2u);
+    const auto threads = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };
+    for (const uint32_t damaged : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
+    {
+        SCOPED_TRACE(damaged);
+        Bytes bytes = saved;
+        const size_t at = blocks[damaged];
+        bytes[at + 12 + V_ReadU32(saved.data() + at) / 2] ^= 0x5A;
+        const auto threadsBefore = threads();
+        Level loaded;
+        EXPECT_FALSE(LoadBytes(loaded, bytes, bytes.size()));
+        EXPECT_EQ(threads(), threadsBefore);
+        const uint32_t whole = 1 - damaged;
+        const V_Terrain* pTerrain = loaded.GetTerrain(whole);
+        ASSERT_NE(pTerrain, nullptr);
+        EXPECT_GT(pTerrain->GetNumSubQuadTrees(), 0u);
+        EXPECT_EQ(pTerrain->GetVertex(500)->m_Height, original.GetTerrain(whole)->GetVertex(500)->m_Height);
+        loaded.Shutdown();
+        EXPECT_EQ(V_TerrainManager::GetNumTerrains(), 2u) << "the original's two";
+    }
 }
 
 // The environment hands the layer's cloud texture and its drifting offsets to the hyper-terrain layer's material.

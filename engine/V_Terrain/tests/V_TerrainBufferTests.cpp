@@ -341,6 +341,72 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
     }
 }
 
+// New buffers are filled tree beside tree on several threads: they hold what whole fills one tree after another
+// give, and the terrain's copies of heights and normals come out good for every vertex, the vertices on the borders
+// the trees share and on the short last trees among them (a later partial fill writes from those copies).
+TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
+{
+    V_Terrain* pTerrain = CreateTerrain(80.0f, 48.0f);
+    ASSERT_NE(pTerrain, nullptr);
+    ASSERT_EQ(pTerrain->GetNumSubQuadTrees(), 6u);
+    const uint32_t across = pTerrain->GetNumVertsAcross();
+    for (uint32_t i = 0; i < across * pTerrain->GetNumVertsDeep(); ++i)
+    {
+        pTerrain->SetVertexHeight(i, std::sin(static_cast<float>(i) * 0.37f) * 3.0f);
+        pTerrain->SetDiffuseColor(i, V_Color(0xFF000000u | (i * 2654435761u >> 8)));
+        pTerrain->SetShadowValue(i, static_cast<float>(i % 64));
+    }
+    pTerrain->SetVertexFlags(40u, 20u, 1u);
+    pTerrain->RebuildSurface();
+    // Heights and normals written past the terrain's copies, on tree borders, a corner of four trees and the last
+    // column and row.
+    struct Cell
+    {
+        uint32_t column, row;
+    };
+    const Cell written[] = {{32, 10}, {10, 32}, {32, 32}, {64, 40}, {80, 20}, {50, 48}, {80, 48}};
+    for (const Cell& cell : written)
+    {
+        V_TerrainVertex* pVertex = pTerrain->GetVertex(cell.row * across + cell.column);
+        pVertex->m_Height = 5.0f + static_cast<float>(cell.column);
+        pVertex->m_Normal.Set(0.0f, 0.6f, 0.8f);
+    }
+    pTerrain->CreateBuffers();
+    ExpectBuffersAsLaidOut(*pTerrain);
+    // A height beside each written vertex refills its leaves in part, the written vertex's position from the copies.
+    for (const Cell& cell : written)
+        pTerrain->SetVertexHeight(cell.column - 1, cell.row, -1.0f);
+    pTerrain->FillStaticBuffers();
+    ExpectBuffersAsLaidOut(*pTerrain);
+
+    struct Filled
+    {
+        std::vector<uint8_t> vertices, diffuse, specular;
+        std::vector<uint16_t> indices;
+        bool operator==(const Filled&) const = default;
+    };
+    const auto filled = [&]
+    {
+        std::vector<Filled> trees;
+        for (uint32_t tree = 0; tree < pTerrain->GetNumSubQuadTrees(); ++tree)
+        {
+            V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(tree % 3, tree / 3);
+            trees.push_back({Contents(pSub->GetStaticVertexBuffer()), Contents(pSub->GetStaticDiffuseBuffer()),
+                             Contents(pSub->GetStaticSpecularBuffer()), Indices(pSub->GetStaticIndexBuffer())});
+        }
+        return trees;
+    };
+    pTerrain->CreateBuffers();
+    const std::vector<Filled> sideBySide = filled();
+    for (uint32_t tree = 0; tree < pTerrain->GetNumSubQuadTrees(); ++tree)
+    {
+        V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(tree % 3, tree / 3);
+        pSub->NoteBuffersStale();
+        pSub->FillStaticBuffers();
+    }
+    EXPECT_TRUE(filled() == sideBySide);
+}
+
 // The per-frame coordinates of a visible leaf come from its lookup bytes: U grows along the columns, V falls along
 // the rows.
 TEST_F(V_TerrainBuffers, DynamicCoordinatesOfVisibleLeaves)

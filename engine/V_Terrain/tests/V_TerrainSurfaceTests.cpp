@@ -211,8 +211,10 @@ TEST(V_TerrainSurface, RowRebuildsGiveTheBitsOfTheOneVertexForms)
     {
         uint32_t across, deep;
     };
-    // 140 tiles across make rows longer than the row passes take in one batch.
-    for (const Size size : {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}, Size{140, 3}})
+    // 140 tiles across make rows longer than the row passes take in one batch; 140 deep, more rows than a whole
+    // rebuild gives one thread.
+    for (const Size size :
+         {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}, Size{140, 3}, Size{6, 140}})
     {
         SCOPED_TRACE(testing::Message() << size.across << " x " << size.deep);
         V_Terrain rows, single;
