@@ -293,8 +293,8 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     ComputeLeafNodeSize();
     if (!IsSoundQuadTreeLayout())
         return false;
+    // Each leaf takes its textures as it is laid out.
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
-    RefreshLeafNodeTextures();
     return true;
 }
 

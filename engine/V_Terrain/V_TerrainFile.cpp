@@ -421,8 +421,8 @@ bool V_Terrain::ReadLegacyTextures(V_File& file, uint32_t version)
     return pMaterial && pMaterial->Read(file);
 }
 
-// Quad trees from the leaf size (the stored one is informative), the per-leaf pass counts from the marks, then the
-// surface, buffers and leaf textures.
+// Quad trees from the leaf size (the stored one is informative; they give the leaves their textures), the per-leaf
+// pass counts from the marks, then the surface and buffers.
 void V_Terrain::FinishLoad()
 {
     if (!InitQuadTrees(m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree, m_MaxTilesAcrossPerLeafNode,
@@ -431,7 +431,6 @@ void V_Terrain::FinishLoad()
     RestorePassesToDraw();
     RebuildSurface();
     CreateBuffers();
-    RefreshLeafNodeTextures();
     for (uint32_t i = 0; i < V_TERRAIN_NUM_DRAW_CALLS; ++i)
         m_pDrawCalls[i].Reset();
 }

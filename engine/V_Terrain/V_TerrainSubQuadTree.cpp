@@ -95,12 +95,19 @@ void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32
 
     m_Layout.Allocate(m_NumLeafNodesInGrid, V_THIS_FILE);
     m_pLeafNodes = V_NewArray<V_TerrainSubQuadTreeLeafNode>(m_Layout.GetNumBottomNodes(), V_THIS_FILE, __LINE__);
+    // The leaves are laid out and their spheres computed after: the super-quad-tree does every tree's at once.
+}
 
+void V_TerrainSubQuadTree::LayOutLeaves()
+{
+    if (!m_pLeafNodes)
+        return;
+    const uint32_t tilesAcross = m_pTerrain->m_NumTilesAcrossPerSubQuadTree;
+    const uint32_t tilesDeep = m_pTerrain->m_NumTilesDeepPerSubQuadTree;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
                                                    [this](uint32_t leaf, uint32_t x, uint32_t y)
                                                    { m_pLeafNodes[leaf].Init(this, x, y); });
-    // The spheres come after: the super-quad-tree computes every tree's at once.
 }
 
 // The sphere of the leaf's vertices. The first vertex also gives the leaf the textures of the terrain's passes.
@@ -135,7 +142,11 @@ void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& s
         {
             const uint32_t column = std::min(tileX + c, terrain.m_NumVertsAcross - 1);
             V_Vector& position = m_pTempBoundingInfoVectors[count++];
-            terrain.GetVertexPosition(column, row, position);
+            // V_Terrain::GetVertexPosition's sums, without its look-up of a vertex known to be in the grid.
+            position.Set(static_cast<float>(column) * terrain.m_GridResolution + terrain.m_Origin.x,
+                         static_cast<float>(row) * terrain.m_GridResolution + terrain.m_Origin.y,
+                         terrain.m_pTerrainVertices[row * terrain.m_NumVertsAcross + column].m_Height +
+                             terrain.m_Origin.z);
             sum += position;
         }
     }

@@ -39,8 +39,11 @@ public:
     V_TerrainSubQuadTree& operator=(const V_TerrainSubQuadTree&) = delete;
 
     void Reset();
+    // Init allocates the tree over its tiles; LayOutLeaves then places the leaves (touching nothing but the tree, so
+    // trees may be laid out side by side), before the spheres are computed.
     void Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
               uint32_t numTilesDeep);
+    void LayOutLeaves();
     void UpdateBoundingSpheres();
 
     // Queries by a tile relative to the tree's first tile.

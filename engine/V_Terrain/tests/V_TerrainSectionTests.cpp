@@ -138,6 +138,17 @@ TEST_F(V_TerrainSection, WriteThenReadGivesAnEqualTerrain)
     EXPECT_EQ(pRead->GetLeafNodeAt(10, 12)->m_NumPassesToDraw, 2u);
     EXPECT_EQ(pRead->GetLeafNodeAt(40, 2)->m_NumPassesToDraw, 1u);
     EXPECT_EQ(pRead->GetLeafNodeAt(0, 0)->m_NumPassesToDraw, 3u);
+    // Every leaf has the textures of its cell in each stage that names a channel.
+    for (uint32_t y = 0; y < 32; y += 2)
+        for (uint32_t x = 0; x < 64; x += 2)
+            for (uint32_t pass = 0; pass < 3; ++pass)
+                for (uint32_t stage = 0; stage < 2; ++stage)
+                {
+                    const uint32_t channel = pRead->GetStageTextureChannel(pass, stage);
+                    EXPECT_EQ(pRead->GetLeafNodeAt(x, y)->GetTexture(pass, stage),
+                              channel == V_MAX_ULONG ? V_INVALID_HANDLE : pRead->GetChannelTextureAt(channel, x, y))
+                        << x << ", " << y << " pass " << pass << " stage " << stage;
+                }
     EXPECT_EQ(pRead->GetNumActiveTextureCoordinateSets(), 3u);
 
     // Written again, the read terrain gives the same bytes: the empty extension record and the pass marks included.
