@@ -2,11 +2,14 @@
 
 #include "V_Standard/V_Checksum.h"
 #include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/V_ParallelFor.h"
 #include "pkware/PkWare.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -61,15 +64,38 @@ void WriteOutput(char* buffer, unsigned int* size, void* param)
     transfer->m_OutputPosition += *size;
 }
 
-// True when the library finished and every byte went in and came out.
-bool Implode(Transfer& transfer)
+constexpr unsigned int IMPLODE_DICTIONARY_SIZE = 1024;
+
+// Implodes in the library's fixed segments, side by side when there are several: the bytes are the same whatever
+// the threads. The CRC of the input, when asked for, is one more piece of the work. Returns the stored size, 0 when
+// imploding failed or the stream does not fit.
+uint32_t ImplodeSegments(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
+                         uint32_t* pCrc)
 {
-    WorkArea work;
-    unsigned int compressionType = CMP_BINARY;
-    unsigned int dictionarySize = 1024;
-    const unsigned int result =
-        implode(ReadInput, WriteOutput, work.m_Buffer, &transfer, &compressionType, &dictionarySize);
-    return result == CMP_NO_ERROR && transfer.m_EndOfInput && transfer.m_Success;
+    const uint32_t count = PkImplodeSegmentCount(inputSize);
+    std::vector<PkImplodedSegment> segments(count);
+    std::atomic<bool> imploded{true};
+    // The CRC goes first: it is as long as a few segments, and the work is handed out in index order.
+    const uint32_t first = pCrc != nullptr ? 1 : 0;
+    const auto work = [&](uint32_t i)
+    {
+        if (i < first)
+            *pCrc = V_Checksum::ComputeCRC(input, inputSize);
+        else if (PkImplodeSegment(input, inputSize, i - first, IMPLODE_DICTIONARY_SIZE, segments[i - first]) !=
+                 CMP_NO_ERROR)
+            imploded = false;
+    };
+    if (count == 1)
+    {
+        for (uint32_t i = 0; i < first + count; ++i)
+            work(i);
+    }
+    else
+        V_ParallelFor(first + count, work);
+    uint32_t storedSize = 0;
+    return imploded && PkJoinImplodedSegments(segments.data(), count, output, outputCapacity, &storedSize)
+               ? storedSize
+               : 0;
 }
 
 // Whether the library finished; the caller decides whether every byte had to go in.
@@ -113,14 +139,14 @@ uint32_t V_Compress::Compress(const void* input, uint32_t inputSize, void* outpu
         Overlap(input, inputSize, output, outputCapacity))
         return 0;
 
-    Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};
-    const uint32_t crc = V_Checksum::ComputeCRC(input, inputSize);
+    uint32_t crc = 0;
+    const uint32_t storedSize = ImplodeSegments(input, inputSize, output, outputCapacity, &crc);
     // A stored size equal to the original size means raw to the reader, so only a smaller result is kept; a
     // larger one would only waste space.
-    if (Implode(transfer) && transfer.m_OutputPosition < inputSize)
+    if (storedSize != 0 && storedSize < inputSize)
     {
-        header = {transfer.m_OutputPosition, inputSize, crc};
-        return transfer.m_OutputPosition;
+        header = {storedSize, inputSize, crc};
+        return storedSize;
     }
     std::memcpy(output, input, inputSize);
     header = {inputSize, inputSize, crc};
@@ -156,8 +182,7 @@ uint32_t V_Compress::CompressRaw(const void* input, uint32_t inputSize, void* ou
     if (input == nullptr || output == nullptr || inputSize == 0 || outputCapacity == 0 ||
         Overlap(input, inputSize, output, outputCapacity))
         return 0;
-    Transfer transfer{static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), inputSize, outputCapacity};
-    return Implode(transfer) ? transfer.m_OutputPosition : 0;
+    return ImplodeSegments(input, inputSize, output, outputCapacity, nullptr);
 }
 
 uint32_t V_Compress::DecompressRaw(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity)

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's compressed block: a twelve-byte head {stored size, original size, CRC-32 of the original bytes}
 // followed by the stored bytes, imploded (binary, 1024-byte dictionary) or, when that does not shrink them, raw.
-// Every call has a work area of its own, so calls on several threads do not disturb each other.
+// Every call has a work area of its own, so calls on several threads do not disturb each other. A block longer
+// than one of the library's implode segments is imploded on a few threads, to the same bytes as on one.
 
 #include <cstdint>
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -397,6 +399,22 @@ bool V_File::OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flag
     return true;
 }
 
+namespace
+{
+// Closes the handle on a thread of its own; in line when no thread can be had.
+void ReleaseInBackground(HANDLE handle)
+{
+    try
+    {
+        std::thread([handle] { CloseHandle(handle); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        CloseHandle(handle);
+    }
+}
+} // namespace
+
 // Puts what was written in its place and answers whether everything written arrived. The disk handle is open.
 bool V_File::FinishWriting()
 {
@@ -415,11 +433,21 @@ bool V_File::FinishWriting()
         DeleteFileW(m_FileName.GetBuffer());
     if (m_SaveMode != SAVE_REPLACE)
         return written;
+    // The old contents stay held open across the replacement, so that giving back their disk space (a large
+    // file's blocks take a while) happens when the hold is let go, beside the caller, and not inside it. A crash or
+    // an exit in between lets the system reclaim them just the same.
+    const HANDLE oldContents =
+        written ? CreateFileW(m_pReplacement->m_ReplacedName.GetBuffer(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)
+                : INVALID_HANDLE_VALUE;
     const bool replaced =
         written && ReplaceFileW(m_pReplacement->m_ReplacedName.GetBuffer(), m_pReplacement->m_TemporaryName.GetBuffer(),
                                 nullptr, 0, nullptr, nullptr) != FALSE;
     if (!replaced)
         DeleteFileW(m_pReplacement->m_TemporaryName.GetBuffer());
+    if (IsValid(oldContents))
+        ReleaseInBackground(oldContents);
     return replaced;
 }
 

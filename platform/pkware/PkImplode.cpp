@@ -2,6 +2,7 @@
 #include "pkware/PkWareFormat.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace PkWareFormat;
 
@@ -37,6 +38,10 @@ struct ImplodeState
     unsigned end;
     bool inputDone;
     unsigned slotOffset; // keeps a position's chain slot fixed when the window slides
+    unsigned primeBytes; // leading input only entered in the chains, a segment's view of the bytes before it
+    bool writeHead;
+    bool writeEnd;
+    uint64_t bitsWritten;
     uint64_t bitBuf;
     unsigned bitCount;
     unsigned outLen;
@@ -96,6 +101,7 @@ void FlushOutput(ImplodeState& s)
 // count <= 32; the buffer holds fewer than 32 bits between calls.
 void PutBits(ImplodeState& s, uint32_t value, unsigned count)
 {
+    s.bitsWritten += count;
     s.bitBuf |= uint64_t(value) << s.bitCount;
     s.bitCount += count;
     if (s.bitCount >= 32)
@@ -141,8 +147,9 @@ void PutPair(ImplodeState& s, unsigned length, unsigned distance)
 
 void FinishOutput(ImplodeState& s)
 {
-    PutPair(s, kEndLength, 0);
-    // The rest of the last byte stays zero.
+    if (s.writeEnd)
+        PutPair(s, kEndLength, 0);
+    // The rest of the last byte stays zero (segments are joined at bitsWritten, over those zeros).
     while (s.bitCount > 0)
     {
         if (s.outLen == kOutputSize)
@@ -258,8 +265,19 @@ Match Search(ImplodeState& s, unsigned pos)
 
 void Compress(ImplodeState& s)
 {
-    PutBits(s, CMP_BINARY, 8);
-    PutBits(s, s.dictBits, 8);
+    if (s.writeHead)
+    {
+        PutBits(s, CMP_BINARY, 8);
+        PutBits(s, s.dictBits, 8);
+    }
+    // The bytes before a segment (at most the dictionary, which the first window holds whole) can be matched but
+    // are not written again.
+    if (s.primeBytes != 0)
+    {
+        Refill(s);
+        for (; s.pos < s.primeBytes && s.pos < s.end; ++s.pos)
+            Insert(s, s.pos);
+    }
 
     Match match = {0, 0};
     bool matchFound = false; // found at the last lazy step, for the current position
@@ -310,8 +328,17 @@ unsigned DictBitsOf(unsigned dictSize)
 }
 } // namespace
 
-unsigned int implode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, unsigned int* type,
-                     unsigned int* dsize)
+namespace
+{
+struct ImplodeRun
+{
+    unsigned primeBytes;
+    bool writeHead;
+    bool writeEnd;
+};
+
+unsigned int RunImplode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, unsigned int* type,
+                        unsigned int* dsize, const ImplodeRun& run, uint64_t* bitsWritten)
 {
     if (read == nullptr || write == nullptr || work_buf == nullptr || type == nullptr || dsize == nullptr)
         return CMP_ABORT;
@@ -331,11 +358,73 @@ unsigned int implode(PkReadCallback read, PkWriteCallback write, char* work_buf,
     state->end = 0;
     state->inputDone = false;
     state->slotOffset = 0;
+    state->primeBytes = run.primeBytes;
+    state->writeHead = run.writeHead;
+    state->writeEnd = run.writeEnd;
+    state->bitsWritten = 0;
     state->bitBuf = 0;
     state->bitCount = 0;
     state->outLen = 0;
     std::memset(state->head, 0, sizeof(state->head));
     std::memset(state->prev, 0, sizeof(state->prev));
     Compress(*state);
+    if (bitsWritten != nullptr)
+        *bitsWritten = state->bitsWritten;
     return CMP_NO_ERROR;
+}
+
+struct SegmentTransfer
+{
+    const uint8_t* input;
+    uint32_t size;
+    uint32_t pos;
+    std::vector<uint8_t>* output;
+};
+
+unsigned int ReadSegment(char* buf, unsigned int* size, void* param)
+{
+    auto& t = *static_cast<SegmentTransfer*>(param);
+    const unsigned int given = *size < t.size - t.pos ? *size : t.size - t.pos;
+    if (given != 0)
+        std::memcpy(buf, t.input + t.pos, given);
+    t.pos += given;
+    return given;
+}
+
+void WriteSegment(char* buf, unsigned int* size, void* param)
+{
+    auto& t = *static_cast<SegmentTransfer*>(param);
+    t.output->insert(t.output->end(), reinterpret_cast<uint8_t*>(buf), reinterpret_cast<uint8_t*>(buf) + *size);
+}
+} // namespace
+
+unsigned int implode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, unsigned int* type,
+                     unsigned int* dsize)
+{
+    return RunImplode(read, write, work_buf, param, type, dsize, {0, true, true}, nullptr);
+}
+
+uint32_t PkImplodeSegmentCount(uint32_t inputSize)
+{
+    return inputSize <= PK_IMPLODE_SEGMENT_SIZE ? 1 : (inputSize - 1) / PK_IMPLODE_SEGMENT_SIZE + 1;
+}
+
+unsigned int PkImplodeSegment(const void* input, uint32_t inputSize, uint32_t segment, unsigned int dictSize,
+                              PkImplodedSegment& out)
+{
+    out.bytes.clear();
+    out.bits = 0;
+    const uint32_t count = PkImplodeSegmentCount(inputSize);
+    if ((input == nullptr && inputSize != 0) || segment >= count)
+        return CMP_ABORT;
+    const uint32_t begin = segment * PK_IMPLODE_SEGMENT_SIZE;
+    const uint32_t end = segment + 1 == count ? inputSize : begin + PK_IMPLODE_SEGMENT_SIZE;
+    const uint32_t prime = begin < dictSize ? begin : dictSize;
+    SegmentTransfer transfer = {static_cast<const uint8_t*>(input) + (begin - prime), end - (begin - prime), 0,
+                                &out.bytes};
+    out.bytes.reserve(size_t{end - begin} + (end - begin) / 8 + 16);
+    char work[CMP_BUFFER_SIZE];
+    unsigned int type = CMP_BINARY;
+    return RunImplode(ReadSegment, WriteSegment, work, &transfer, &type, &dictSize,
+                      {prime, segment == 0, segment + 1 == count}, &out.bits);
 }

@@ -8,6 +8,7 @@
 // ASCII-mode stream or request is answered with CMP_INVALID_MODE.
 
 #include <cstdint>
+#include <vector>
 
 constexpr unsigned int CMP_BINARY = 0;
 constexpr unsigned int CMP_ASCII = 1;
@@ -41,8 +42,31 @@ unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf,
 // usual CRC-32 of a block is crc32(buffer, size, 0xFFFFFFFF) ^ 0xFFFFFFFF.
 uint32_t crc32(const char* buffer, unsigned int size, uint32_t old_crc);
 
+// Imploding memory in segments. An input is cut into segments of PK_IMPLODE_SEGMENT_SIZE bytes (the last takes
+// the rest; an input of one segment or less is one segment); each implodes on its own, seeing the dictionary's
+// worth of bytes before it as matchable history, and the segments' bits joined in order make one stream that
+// explode reads like any other. The first segment carries the stream's head, the last its end code. The bounds
+// depend on the input size alone, so segments imploded one after another or side by side join to the same bytes.
+constexpr uint32_t PK_IMPLODE_SEGMENT_SIZE = 128u << 10;
+
+struct PkImplodedSegment
+{
+    std::vector<uint8_t> bytes; // the segment's bits, first bit lowest; the last byte's unused bits are zero
+    uint64_t bits = 0;
+};
+
+uint32_t PkImplodeSegmentCount(uint32_t inputSize);
+// Implodes one segment of the whole input; CMP_NO_ERROR or implode's error codes.
+unsigned int PkImplodeSegment(const void* input, uint32_t inputSize, uint32_t segment, unsigned int dictSize,
+                              PkImplodedSegment& out);
+// Joins segments' bits into output. False when they do not fit outputCapacity.
+bool PkJoinImplodedSegments(const PkImplodedSegment* segments, uint32_t count, void* output, uint32_t outputCapacity,
+                            uint32_t* outputSize);
+
 // Memory-to-memory forms. True when the call succeeded and its whole output fitted in outputCapacity; then
-// *outputSize holds the bytes written. PkExplodeBuffer stops feeding input as soon as the output overflows.
+// *outputSize holds the bytes written. PkImplodeBuffer implodes in segments, one after another (the same bytes
+// as the segments run side by side; for inputs of one segment, the same bytes as implode). PkExplodeBuffer stops
+// feeding input as soon as the output overflows.
 bool PkImplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
                      uint32_t* outputSize, unsigned int dictSize = 1024);
 bool PkExplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,

@@ -48,11 +48,14 @@ OpenFiles& GetOpenFiles()
 
 Win32DiskFile::~Win32DiskFile()
 {
-    OpenFiles& open = GetOpenFiles();
-    std::lock_guard<std::mutex> guard(open.lock);
-    open.files.erase(std::remove(open.files.begin(), open.files.end(), this), open.files.end());
-    if (m_DeleteOnClose)
-        ::unlink(m_NativePath.c_str());
+    {
+        OpenFiles& open = GetOpenFiles();
+        std::lock_guard<std::mutex> guard(open.lock);
+        open.files.erase(std::remove(open.files.begin(), open.files.end(), this), open.files.end());
+        if (m_DeleteOnClose)
+            ::unlink(m_NativePath.c_str());
+    }
+    // Outside the lock: the last close of a file whose name is gone gives back its blocks, which can take long.
     if (m_Fd >= 0)
         ::close(m_Fd);
 }

@@ -1,6 +1,7 @@
 #include "V_Standard/V_Compress.h"
 
 #include "V_Standard/V_Checksum.h"
+#include "pkware/PkWare.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,15 @@ TEST(V_Compress, RoundTripsRandomAndRepetitiveDataUpToOneMebibyte)
             std::vector<uint8_t> output;
             ASSERT_EQ(Expand(block, output), size);
             EXPECT_EQ(output, input);
+            if (block.head.m_StoredSize < size)
+            {
+                // Imploded on several threads when it has several segments, to the one-thread stream's bytes.
+                std::vector<uint8_t> oneThread(size);
+                uint32_t oneThreadSize = 0;
+                ASSERT_TRUE(PkImplodeBuffer(input.data(), size, oneThread.data(), size, &oneThreadSize));
+                oneThread.resize(oneThreadSize);
+                EXPECT_EQ(block.stored, oneThread);
+            }
         }
     }
 }

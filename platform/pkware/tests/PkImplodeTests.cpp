@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include <random>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@ enum class Kind
     Random,
     Repetitive,
     Text,
+    Run, // one byte throughout: every match could run on across a segment bound
 };
 
 std::string MakeData(Kind kind, size_t size, uint32_t seed)
@@ -43,6 +47,9 @@ std::string MakeData(Kind kind, size_t size, uint32_t seed)
         data = text.substr(0, size);
         break;
     }
+    case Kind::Run:
+        data.assign(size, 'r');
+        break;
     }
     return data;
 }
@@ -196,4 +203,98 @@ TEST(PkImplode, BufferFormRefusesTooSmallOutput)
     EXPECT_FALSE(PkImplodeBuffer(data.data(), 1000, out.data(), static_cast<uint32_t>(packed.size() - 1), &size));
     ASSERT_TRUE(PkImplodeBuffer(data.data(), 1000, out.data(), static_cast<uint32_t>(packed.size()), &size));
     EXPECT_EQ(std::string(out.data(), size), packed);
+}
+
+namespace
+{
+// The segments of an input imploded on threads of their own, the last started first, and joined.
+std::string ImplodeSegmentsOnThreads(const std::string& data, unsigned int dict)
+{
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    const uint32_t count = PkImplodeSegmentCount(size);
+    std::vector<PkImplodedSegment> segments(count);
+    std::vector<unsigned int> results(count, CMP_ABORT);
+    std::vector<std::thread> threads;
+    for (uint32_t i = count; i-- > 0;)
+        threads.emplace_back([&, i] { results[i] = PkImplodeSegment(data.data(), size, i, dict, segments[i]); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (unsigned int result : results)
+        EXPECT_EQ(result, CMP_NO_ERROR);
+    std::vector<char> joined(data.size() + data.size() / 8 + 64);
+    uint32_t joinedSize = 0;
+    EXPECT_TRUE(PkJoinImplodedSegments(segments.data(), count, joined.data(), static_cast<uint32_t>(joined.size()),
+                                       &joinedSize));
+    return std::string(joined.data(), joinedSize);
+}
+} // namespace
+
+TEST(PkImplodeSegments, InputsAroundSegmentBoundsExplodeBackAndJoinToTheSameBytesOnAnyThreads)
+{
+    constexpr uint32_t S = PK_IMPLODE_SEGMENT_SIZE;
+    const uint32_t sizes[] = {0, 1, S - 1, S, S + 1, S + 2, 2 * S, 3 * S + 5};
+    for (Kind kind : {Kind::Random, Kind::Repetitive, Kind::Text, Kind::Run})
+        for (uint32_t size : sizes)
+            for (unsigned int dict : {1024u, 4096u})
+            {
+                SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " size " << size << " dict " << dict);
+                const std::string data = MakeData(kind, size, size + 11);
+                const std::string packed = Implode(data, dict);
+                std::string back;
+                ASSERT_TRUE(Explode(packed, back, size));
+                EXPECT_TRUE(back == data);
+                EXPECT_TRUE(ImplodeSegmentsOnThreads(data, dict) == packed);
+                EXPECT_EQ(PkImplodeSegmentCount(size), size <= S ? 1u : (size + S - 1) / S);
+                if (size <= S)
+                {
+                    // One segment is the plain stream.
+                    Collected c(data, size + 1);
+                    std::vector<char> work(CMP_BUFFER_SIZE);
+                    unsigned int type = CMP_BINARY;
+                    ASSERT_EQ(implode(ReadSome, WriteSome, work.data(), &c, &type, &dict), CMP_NO_ERROR);
+                    EXPECT_TRUE(c.output == packed);
+                }
+            }
+    // A segment past the last, or a dictionary the format lacks, is refused.
+    PkImplodedSegment segment;
+    EXPECT_EQ(PkImplodeSegment("abc", 3, 1, 1024, segment), CMP_ABORT);
+    EXPECT_EQ(PkImplodeSegment("abc", 3, 0, 1000, segment), CMP_INVALID_DICTSIZE);
+}
+
+TEST(PkImplodeSegments, JoinSplicesBitsAtEveryOffsetAndRefusesWhatDoesNotFit)
+{
+    // Segments of bit counts that start the next one at every offset within a byte, whole and partial words.
+    const uint64_t bitCounts[] = {1, 7, 0, 8, 9, 13, 63, 64, 65, 130, 3, 200, 6}; // 569 bits: the last byte is part padding
+    std::mt19937 rng(26);
+    std::vector<PkImplodedSegment> segments;
+    std::vector<bool> expected;
+    for (uint64_t bits : bitCounts)
+    {
+        PkImplodedSegment segment;
+        segment.bits = bits;
+        segment.bytes.assign((bits + 7) / 8, 0);
+        for (uint64_t b = 0; b < bits; ++b)
+        {
+            const bool bit = rng() % 2 != 0;
+            segment.bytes[b / 8] |= static_cast<uint8_t>(bit << (b % 8));
+            expected.push_back(bit);
+        }
+        segments.push_back(segment);
+    }
+    const uint32_t joinedBytes = static_cast<uint32_t>((expected.size() + 7) / 8);
+    std::vector<uint8_t> joined(joinedBytes + 16, 0xAA);
+    uint32_t size = 0;
+    ASSERT_TRUE(PkJoinImplodedSegments(segments.data(), static_cast<uint32_t>(segments.size()), joined.data(),
+                                       joinedBytes, &size));
+    ASSERT_EQ(size, joinedBytes);
+    for (size_t b = 0; b < expected.size(); ++b)
+        ASSERT_EQ(((joined[b / 8] >> (b % 8)) & 1) != 0, expected[b]) << "bit " << b;
+    EXPECT_EQ(joined[joinedBytes - 1] >> (expected.size() % 8), 0) << "the last byte is padded with zeros";
+    EXPECT_EQ(joined[joinedBytes], 0xAA) << "nothing written past the stream";
+
+    EXPECT_FALSE(PkJoinImplodedSegments(segments.data(), static_cast<uint32_t>(segments.size()), joined.data(),
+                                        joinedBytes - 1, &size));
+    segments[3].bytes.push_back(0); // more bytes than its bits take
+    EXPECT_FALSE(PkJoinImplodedSegments(segments.data(), static_cast<uint32_t>(segments.size()), joined.data(),
+                                        joinedBytes + 16, &size));
 }
