@@ -25,6 +25,24 @@ class V_TerrainBuffers : public TerrainDeviceFixture
 {
 protected:
     static void ExpectBuffersAsLaidOut(V_Terrain& terrain);
+    // An 80 × 48 terrain of six sub-quad-trees (the last ones short) with uneven ground, colours, shadows and one hole
+    // at the tile given, its surface rebuilt; null when it could not be made.
+    V_Terrain* CreateUnevenTerrain(uint32_t holeX, uint32_t holeY)
+    {
+        V_Terrain* pTerrain = CreateTerrain(80.0f, 48.0f);
+        if (!pTerrain || pTerrain->GetNumSubQuadTrees() != 6)
+            return nullptr;
+        const uint32_t across = pTerrain->GetNumVertsAcross();
+        for (uint32_t i = 0; i < across * pTerrain->GetNumVertsDeep(); ++i)
+        {
+            pTerrain->SetVertexHeight(i, std::sin(static_cast<float>(i) * 0.37f) * 3.0f);
+            pTerrain->SetDiffuseColor(i, V_Color(0xFF000000u | (i * 2654435761u >> 8)));
+            pTerrain->SetShadowValue(i, static_cast<float>(i % 64));
+        }
+        pTerrain->SetVertexFlags(holeX, holeY, 1u);
+        pTerrain->RebuildSurface();
+        return pTerrain;
+    }
 };
 
 float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
@@ -310,19 +328,8 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
              ASSERT_TRUE(V_Rasterizer::ResetDevice(2, D3DFMT_X8R8G8B8));
          }},
     };
-    V_Terrain* pTerrain = CreateTerrain(80.0f, 48.0f);
+    V_Terrain* pTerrain = CreateUnevenTerrain(3, 3);
     ASSERT_NE(pTerrain, nullptr);
-    ASSERT_EQ(pTerrain->GetNumSubQuadTrees(), 6u);
-    // Uneven ground, colours and shadows, and a first hole.
-    const uint32_t across = pTerrain->GetNumVertsAcross();
-    for (uint32_t i = 0; i < across * pTerrain->GetNumVertsDeep(); ++i)
-    {
-        pTerrain->SetVertexHeight(i, std::sin(static_cast<float>(i) * 0.37f) * 3.0f);
-        pTerrain->SetDiffuseColor(i, V_Color(0xFF000000u | (i * 2654435761u >> 8)));
-        pTerrain->SetShadowValue(i, static_cast<float>(i % 64));
-    }
-    pTerrain->SetVertexFlags(3u, 3u, 1u);
-    pTerrain->RebuildSurface();
     pTerrain->FillStaticBuffers();
     ExpectBuffersAsLaidOut(*pTerrain);
     for (const Edit& edit : edits)
@@ -346,18 +353,9 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
 // the trees share and on the short last trees among them (a later partial fill writes from those copies).
 TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
 {
-    V_Terrain* pTerrain = CreateTerrain(80.0f, 48.0f);
+    V_Terrain* pTerrain = CreateUnevenTerrain(40, 20);
     ASSERT_NE(pTerrain, nullptr);
-    ASSERT_EQ(pTerrain->GetNumSubQuadTrees(), 6u);
     const uint32_t across = pTerrain->GetNumVertsAcross();
-    for (uint32_t i = 0; i < across * pTerrain->GetNumVertsDeep(); ++i)
-    {
-        pTerrain->SetVertexHeight(i, std::sin(static_cast<float>(i) * 0.37f) * 3.0f);
-        pTerrain->SetDiffuseColor(i, V_Color(0xFF000000u | (i * 2654435761u >> 8)));
-        pTerrain->SetShadowValue(i, static_cast<float>(i % 64));
-    }
-    pTerrain->SetVertexFlags(40u, 20u, 1u);
-    pTerrain->RebuildSurface();
     // Heights and normals written past the terrain's copies, on tree borders, a corner of four trees and the last
     // column and row.
     struct Cell
