@@ -10,6 +10,13 @@
 #include <thread>
 #include <vector>
 
+// The threads worth starting for work of so many units when each thread should have at least minUnitsPerThread:
+// starting a thread costs about what a small grid's whole pass does, so small work stays on the caller's thread.
+inline uint32_t V_ParallelThreadsFor(uint64_t units, uint64_t minUnitsPerThread, uint32_t maxThreads = 4)
+{
+    return static_cast<uint32_t>(std::clamp<uint64_t>(units / std::max<uint64_t>(minUnitsPerThread, 1), 1, maxThreads));
+}
+
 template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, uint32_t maxThreads = 4)
 {
     std::atomic<uint32_t> next{0};

@@ -31,6 +31,10 @@ inline uint32_t V_TerrainCellIndex(uint32_t tileX, uint32_t tileY, uint32_t tile
     return (row < cellsDeep ? row : cellsDeep - 1) * cellsAcross + (column < cellsAcross ? column : cellsAcross - 1);
 }
 
+// The passes over a grid that run side by side (V_ParallelFor) give each thread at least this many vertices: a
+// smaller grid is done on the caller's thread, where starting threads would cost more than they save.
+inline constexpr uint32_t V_GRID_VERTS_PER_THREAD = 16384;
+
 // ⌈count / size⌉ for a size above 0.
 inline uint32_t V_CeilDivide(uint32_t count, uint32_t size)
 {

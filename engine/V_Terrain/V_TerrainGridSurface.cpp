@@ -22,7 +22,7 @@ void SetPlane(V_Plane& plane, float x, float y, float z, const V_Vector& point)
 // as the one-vertex forms above, and SSE arithmetic rounds exactly as scalar arithmetic does, so both give the same
 // bits; the one-vertex forms serve the grid's last row and column and the ends of runs.
 constexpr uint32_t GRID_SURFACE_LANES = 4;
-// Whole rebuilds share the rows out in bands of this many; a grid of one band is rebuilt on the caller's thread.
+// Whole rebuilds share the rows out in bands of this many.
 constexpr uint32_t GRID_SURFACE_BAND_ROWS = 64;
 
 __m128 GridSurfaceHeights(const V_TerrainVertex* pFirst)
@@ -267,6 +267,8 @@ void V_TerrainGridSurface::Rebuild() const
     // the row before (never the planes a normal pass replaces on the last column and row) and are written to that
     // row. So each pass runs by bands of rows side by side, the planes all done before the normals start.
     const uint32_t numBands = V_CeilDivide(m_NumTilesDeep + 1, GRID_SURFACE_BAND_ROWS);
+    const uint32_t numThreads =
+        V_ParallelThreadsFor(uint64_t(m_NumTilesAcross + 1) * (m_NumTilesDeep + 1), V_GRID_VERTS_PER_THREAD);
     const auto forEachBand = [&](auto rebuildRow)
     {
         V_ParallelFor(numBands,
@@ -276,7 +278,8 @@ void V_TerrainGridSurface::Rebuild() const
                           const uint32_t end = std::min(first + GRID_SURFACE_BAND_ROWS, m_NumTilesDeep + 1);
                           for (uint32_t row = first; row < end; ++row)
                               rebuildRow(row);
-                      });
+                      },
+                      numThreads);
     };
     forEachBand([this](uint32_t row) { RebuildPlanesOfRun(row, 0, m_NumTilesAcross + 1); });
     forEachBand([this](uint32_t row) { RebuildNormalsOfRun(row, 0, m_NumTilesAcross + 1); });

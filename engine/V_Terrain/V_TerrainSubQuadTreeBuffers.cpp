@@ -9,6 +9,7 @@
 #include "V_Standard/V_Assert.h"
 #include "V_Standard/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <algorithm>
@@ -389,12 +390,14 @@ void V_TerrainSubQuadTree::CreateStaticBuffers(V_TerrainSubQuadTree* pSubQuadTre
         if (pLocks[0]->Data() && pLocks[1]->Data() && pLocks[2]->Data() && pLocks[3]->Data())
             data[i] = {pLocks[0]->Data(), pLocks[1]->Data(), pLocks[2]->Data(), pLocks[3]->Data()};
     }
-    V_ParallelFor(numSubQuadTrees,
-                  [&](uint32_t i)
-                  {
-                      if (data[i].pVertices)
-                          pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true);
-                  });
+    V_ParallelFor(
+        numSubQuadTrees,
+        [&](uint32_t i)
+        {
+            if (data[i].pVertices)
+                pSubQuadTrees[i].FillWholeStaticBuffers(data[i], true);
+        },
+        V_ParallelThreadsFor(uint64_t(pTerrain->m_NumVertsAcross) * pTerrain->m_NumVertsDeep, V_GRID_VERTS_PER_THREAD));
 }
 
 void V_TerrainSubQuadTree::FillWholeStaticBuffers(const StaticBufferData& data, bool ownVertexShapes)

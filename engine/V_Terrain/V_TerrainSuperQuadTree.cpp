@@ -65,12 +65,14 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
 
     // Each tree's leaf layout and spheres read the terrain's vertices and write only the tree's own leaves and nodes,
     // so the trees do them side by side.
-    V_ParallelFor(m_NumSubQuadTrees,
-                  [this](uint32_t i)
-                  {
-                      m_pSubQuadTrees[i].LayOutLeaves();
-                      m_pSubQuadTrees[i].UpdateBoundingSpheres();
-                  });
+    V_ParallelFor(
+        m_NumSubQuadTrees,
+        [this](uint32_t i)
+        {
+            m_pSubQuadTrees[i].LayOutLeaves();
+            m_pSubQuadTrees[i].UpdateBoundingSpheres();
+        },
+        V_ParallelThreadsFor(uint64_t(pTerrain->m_NumVertsAcross) * pTerrain->m_NumVertsDeep, V_GRID_VERTS_PER_THREAD));
     m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, V_THIS_FILE);
     ComputeSpheres(false);
 }

@@ -4,6 +4,7 @@
 #include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_ParallelFor.h"
+#include "V_Terrain/V_TerrainGrid.h"
 
 #include <bit>
 #include <cstdint>
@@ -52,28 +53,28 @@ bool ExplodeStoredBlock(const std::vector<uint8_t>& stored, const V_CompressHead
            header.m_OriginalSize;
 }
 
-// Vertex records decoded by runs of this many, side by side when there are several.
+// Vertex records decoded by runs of this many, side by side on a large grid.
 constexpr uint32_t VERTEX_BLOCK_DECODE_RUN = 32768;
 
 void DecodeVertexRecords(const std::vector<uint8_t>& raw, V_TerrainVertex* pVertices, uint32_t numVerts)
 {
-    V_ParallelFor((numVerts + VERTEX_BLOCK_DECODE_RUN - 1) / VERTEX_BLOCK_DECODE_RUN,
-                  [&](uint32_t run)
-                  {
-                      const uint32_t first = run * VERTEX_BLOCK_DECODE_RUN;
-                      const uint32_t end = numVerts - first < VERTEX_BLOCK_DECODE_RUN ? numVerts
-                                                                                      : first + VERTEX_BLOCK_DECODE_RUN;
-                      for (uint32_t i = first; i < end; ++i)
-                      {
-                          const uint8_t* pRecord = raw.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
-                          V_TerrainVertex& vertex = pVertices[i];
-                          vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
-                          vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
-                          vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
-                          vertex.m_Flags = V_ReadU32(pRecord + 12);
-                          vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
-                      }
-                  });
+    const auto decodeRun = [&](uint32_t run)
+    {
+        const uint32_t first = run * VERTEX_BLOCK_DECODE_RUN;
+        const uint32_t end = numVerts - first < VERTEX_BLOCK_DECODE_RUN ? numVerts : first + VERTEX_BLOCK_DECODE_RUN;
+        for (uint32_t i = first; i < end; ++i)
+        {
+            const uint8_t* pRecord = raw.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+            V_TerrainVertex& vertex = pVertices[i];
+            vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
+            vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
+            vertex.m_SpecularColor = V_Color(V_ReadU32(pRecord + 8));
+            vertex.m_Flags = V_ReadU32(pRecord + 12);
+            vertex.m_ApplicationFlags = V_ReadU32(pRecord + 16);
+        }
+    };
+    V_ParallelFor(V_CeilDivide(numVerts, VERTEX_BLOCK_DECODE_RUN), decodeRun,
+                  V_ParallelThreadsFor(numVerts, V_GRID_VERTS_PER_THREAD));
 }
 } // namespace
 
@@ -155,6 +156,12 @@ bool V_VertexBlockReader::Start(V_File& file, const V_CompressHeader& header)
     m_Stored.resize(header.m_StoredSize);
     if (!file.Read(m_Stored.data(), 1, header.m_StoredSize))
         return false;
+    // A small grid's block explodes sooner than a thread starts.
+    if (header.m_OriginalSize < uint64_t(V_GRID_VERTS_PER_THREAD) * V_TERRAIN_VERTEX_RECORD_SIZE)
+    {
+        Explode();
+        return true;
+    }
     try
     {
         m_Thread = std::thread(&V_VertexBlockReader::Explode, this);

@@ -254,12 +254,13 @@ TEST_F(LevelTerrainLayers, ADamagedVertexBlockFailsTheLoadAndLeavesNoThreadRunni
 {
     Level original;
     SampleLevel::Fill(original);
-    ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 2, 32.0f, 32.0f));
+    // Layers of 128 × 128 tiles: blocks large enough to explode on a thread of their own.
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(original, 2, 128.0f, 128.0f));
     const Bytes saved = SampleLevel::SaveToBytes(original);
-    // The blocks, by their heads: the stored size, then the 20 bytes of each of 33 × 33 vertices.
+    // The blocks, by their heads: the stored size, then the 20 bytes of each of 129 × 129 vertices.
     std::vector<size_t> blocks;
     for (size_t at = 0; at + 12 <= saved.size(); ++at)
-        if (V_ReadU32(saved.data() + at + 4) == 33u * 33u * 20u && V_ReadU32(saved.data() + at) < saved.size() - at)
+        if (V_ReadU32(saved.data() + at + 4) == 129u * 129u * 20u && V_ReadU32(saved.data() + at) < saved.size() - at)
             blocks.push_back(at);
     ASSERT_EQ(blocks.size(), 2u);
     const auto threads = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };

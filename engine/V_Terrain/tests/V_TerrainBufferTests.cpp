@@ -5,6 +5,8 @@
 
 #include "V_Rasterizer/V_RUT.h"
 #include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Standard/V_ParallelFor.h"
+#include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
@@ -25,12 +27,12 @@ class V_TerrainBuffers : public TerrainDeviceFixture
 {
 protected:
     static void ExpectBuffersAsLaidOut(V_Terrain& terrain);
-    // An 80 × 48 terrain of six sub-quad-trees (the last ones short) with uneven ground, colours, shadows and one hole
-    // at the tile given, its surface rebuilt; null when it could not be made.
-    V_Terrain* CreateUnevenTerrain(uint32_t holeX, uint32_t holeY)
+    // A terrain (32-tile sub-quad-trees, the last ones short when the size is not a multiple) with uneven ground,
+    // colours, shadows and one hole at the tile given, its surface rebuilt; null when it could not be made.
+    V_Terrain* CreateUnevenTerrain(uint32_t tilesAcross, uint32_t tilesDeep, uint32_t holeX, uint32_t holeY)
     {
-        V_Terrain* pTerrain = CreateTerrain(80.0f, 48.0f);
-        if (!pTerrain || pTerrain->GetNumSubQuadTrees() != 6)
+        V_Terrain* pTerrain = CreateTerrain(static_cast<float>(tilesAcross), static_cast<float>(tilesDeep));
+        if (!pTerrain || pTerrain->GetNumSubQuadTrees() != V_CeilDivide(tilesAcross, 32) * V_CeilDivide(tilesDeep, 32))
             return nullptr;
         const uint32_t across = pTerrain->GetNumVertsAcross();
         for (uint32_t i = 0; i < across * pTerrain->GetNumVertsDeep(); ++i)
@@ -328,7 +330,7 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
              ASSERT_TRUE(V_Rasterizer::ResetDevice(2, D3DFMT_X8R8G8B8));
          }},
     };
-    V_Terrain* pTerrain = CreateUnevenTerrain(3, 3);
+    V_Terrain* pTerrain = CreateUnevenTerrain(80, 48, 3, 3);
     ASSERT_NE(pTerrain, nullptr);
     pTerrain->FillStaticBuffers();
     ExpectBuffersAsLaidOut(*pTerrain);
@@ -348,21 +350,23 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
     }
 }
 
-// New buffers are filled tree beside tree on several threads: they hold what whole fills one tree after another
-// give, and the terrain's copies of heights and normals come out good for every vertex, the vertices on the borders
-// the trees share and on the short last trees among them (a later partial fill writes from those copies).
+// New buffers of a large terrain are filled tree beside tree on several threads: they hold what whole fills one tree
+// after another give, and the terrain's copies of heights and normals come out good for every vertex, the vertices
+// on the borders the trees share and on the short last trees among them (a later partial fill writes from those
+// copies). 304 × 128 tiles are enough vertices for two threads; the trees are short across and whole deep.
 TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
 {
-    V_Terrain* pTerrain = CreateUnevenTerrain(40, 20);
+    V_Terrain* pTerrain = CreateUnevenTerrain(304, 128, 40, 20);
     ASSERT_NE(pTerrain, nullptr);
     const uint32_t across = pTerrain->GetNumVertsAcross();
-    // Heights and normals written past the terrain's copies, on tree borders, a corner of four trees and the last
-    // column and row.
+    ASSERT_GE(V_ParallelThreadsFor(uint64_t(across) * pTerrain->GetNumVertsDeep(), V_GRID_VERTS_PER_THREAD), 2u);
+    // Heights and normals written past the terrain's copies: on both sides of a tree border, a corner of four trees,
+    // the last column and row.
     struct Cell
     {
         uint32_t column, row;
     };
-    const Cell written[] = {{32, 10}, {10, 32}, {32, 32}, {64, 40}, {80, 20}, {50, 48}, {80, 48}};
+    const Cell written[] = {{31, 10}, {32, 10}, {10, 32}, {32, 32}, {288, 96}, {304, 20}, {50, 128}, {304, 128}};
     for (const Cell& cell : written)
     {
         V_TerrainVertex* pVertex = pTerrain->GetVertex(cell.row * across + cell.column);
@@ -388,7 +392,7 @@ TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
         std::vector<Filled> trees;
         for (uint32_t tree = 0; tree < pTerrain->GetNumSubQuadTrees(); ++tree)
         {
-            V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(tree % 3, tree / 3);
+            V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(tree % 10, tree / 10);
             trees.push_back({Contents(pSub->GetStaticVertexBuffer()), Contents(pSub->GetStaticDiffuseBuffer()),
                              Contents(pSub->GetStaticSpecularBuffer()), Indices(pSub->GetStaticIndexBuffer())});
         }
@@ -398,7 +402,7 @@ TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
     const std::vector<Filled> sideBySide = filled();
     for (uint32_t tree = 0; tree < pTerrain->GetNumSubQuadTrees(); ++tree)
     {
-        V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(tree % 3, tree / 3);
+        V_TerrainSubQuadTree* pSub = pTerrain->GetSubQuadTree(tree % 10, tree / 10);
         pSub->NoteBuffersStale();
         pSub->FillStaticBuffers();
     }

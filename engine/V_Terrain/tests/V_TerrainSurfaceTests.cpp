@@ -211,10 +211,10 @@ TEST(V_TerrainSurface, RowRebuildsGiveTheBitsOfTheOneVertexForms)
     {
         uint32_t across, deep;
     };
-    // 140 tiles across make rows longer than the row passes take in one batch; 140 deep, more rows than a whole
-    // rebuild gives one thread.
+    // 140 tiles across make rows longer than the row passes take in one batch; 260 × 130 are enough vertices for a
+    // whole rebuild on two threads, in three bands of rows.
     for (const Size size :
-         {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}, Size{140, 3}, Size{6, 140}})
+         {Size{11, 7}, Size{4, 4}, Size{1, 1}, Size{9, 13}, Size{16, 3}, Size{140, 3}, Size{260, 130}})
     {
         SCOPED_TRACE(testing::Message() << size.across << " x " << size.deep);
         V_Terrain rows, single;
