@@ -139,20 +139,30 @@ void BM_ReadFileBytesAndExplodeBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_ReadFileBytesAndExplodeBlocks)->Unit(benchmark::kMillisecond);
 
+// The document opens every level into its one level object, which has its pathing categories before it opens one.
+// That object lives as long as the process: its first opens fault in fresh memory (the first takes several times
+// a warm open, and a level made for each run would make every run a first open), so the warm-up takes them and what
+// is measured is a warm open, as the floor is a warm read.
+Level& OpenedLevel()
+{
+    static Level s_Level;
+    static const bool s_HasPathData = (SampleLevel::AddPathData(s_Level), true);
+    (void)s_HasPathData;
+    return s_Level;
+}
+
 void BM_OpenLevel(benchmark::State& state)
 {
     BenchFiles& files = Files();
     if (!Ready(state, files))
         return;
-    // The document gives a level its pathing categories before it opens one.
-    Level level;
-    SampleLevel::AddPathData(level);
+    Level& level = OpenedLevel();
     for (auto _ : state)
         if (!level.Load(files.path))
             state.SkipWithError("the level did not open");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
-BENCHMARK(BM_OpenLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLevel)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MinWarmUpTime(1.0);
 
 void BM_SaveLevel(benchmark::State& state)
 {
