@@ -34,6 +34,8 @@ struct LevelFileSection
     SectionReader load;
     uint32_t firstVersion;
     uint32_t endVersion;
+    // The terrains read so far are built once this section is read (see LoadFromFile).
+    bool buildTerrainsAfter = false;
 };
 
 constexpr uint32_t kAlways = 0;
@@ -49,7 +51,7 @@ const LevelFileSection kSections[] = {
     {Run<&Level::SaveObjects>, Run<&Level::LoadObjects>, kAlways, kNoEnd},
     {Run<&Level::SaveEffects>, Run<&Level::LoadEffects>, kAlways, kNoEnd},
     {Run<&Level::SaveSounds>, Run<&Level::LoadSounds>, kAlways, kNoEnd},
-    {Run<&Level::SavePathData>, Run<&Level::LoadPathData>, kAlways, kNoEnd},
+    {Run<&Level::SavePathData>, Run<&Level::LoadPathData>, kAlways, kNoEnd, true},
     {Run<&Level::SaveLakes>, Run<&Level::LoadLakes>, kAlways, kNoEnd},
     {Run<&Level::SaveCameraWaypoints>, Run<&Level::LoadCameraWaypoints>, kAlways, kNoEnd},
     {Run<&Level::SaveCameraPaths>, Run<&Level::LoadCameraPaths>, kAlways, kNoEnd},
@@ -169,7 +171,7 @@ bool Level::LoadFromFile(V_File& file)
     {
         if (version < section.firstVersion || version >= section.endVersion)
             continue;
-        if (!section.load(*this, file) || (section.load == Run<&Level::LoadPathData> && !BuildReadTerrains()))
+        if (!section.load(*this, file) || (section.buildTerrainsAfter && !BuildReadTerrains()))
         {
             loaded = false;
             break;
