@@ -28,6 +28,27 @@ function(vorne_apply_flags target)
   endif()
 endfunction()
 
+# vorne_test_executable(<target> <library> <folder> [DEPS <targets...>])
+# One GoogleTest executable from the folder's *.cpp, linked with the library it tests and registered with CTest. A
+# library gets one from its tests/ folder; a part of a library that needs a display (the editor's shell) gets its own.
+function(vorne_test_executable target lib dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT VORNE_TESTS OR NOT tsrcs)
+    return()
+  endif()
+  add_executable(${target} ${tsrcs})
+  target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS})
+  target_include_directories(${target} PRIVATE ${dir})
+  # Parsing the test framework costs more than most test files themselves.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  vorne_apply_flags(${target})
+  # The shared test main lives in testing/, which is added after the libraries; link it late.
+  set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${target})
+endfunction()
+
 # vorne_library(<name> [INCLUDE_ROOT <dir>] [SUBDIRS <dirs...>] [DEPS <targets...>] [SYSTEM_DEPS <targets...>])
 # Sources: every *.cpp / *.c in the calling folder (not in tests/, bench/ or fuzz/) and in the SUBDIRS a large
 # library groups its sources into.
@@ -54,19 +75,7 @@ function(vorne_library name)
   endif()
 
   if(VORNE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-    if(tsrcs)
-      add_executable(${name}_tests ${tsrcs})
-      target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS})
-      target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      # Parsing the test framework costs more than most test files themselves.
-      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
-      # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
-      set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
-      vorne_apply_flags(${name}_tests)
-      # The shared test main lives in testing/, which is added after the libraries; link it late.
-      set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${name}_tests)
-    endif()
+    vorne_test_executable(${name}_tests ${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS})
   endif()
 
   if(VORNE_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)

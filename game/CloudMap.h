@@ -2,7 +2,7 @@
 // The grey cloud-shadow texture of one terrain layer: every pixel of a base cloud texture is darkened or lightened
 // through a power table by the humidity, into a dynamic texture the layer's materials multiply over the ground.
 
-#include "V_Rasterizer/V_Material.h"
+#include "V_Rasterizer/materials/V_Material.h"
 
 #include <cstdint>
 

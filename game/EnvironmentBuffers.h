@@ -2,9 +2,9 @@
 // The vertex and index buffers of one environment shape, both locked with discard for rewriting and unlocked again
 // when this goes. IsLocked is false when either buffer or either lock is missing; nothing is then held.
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstdint>
 

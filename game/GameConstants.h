@@ -2,9 +2,9 @@
 // The named constants the level code shares with the game, the three default light colours and the table of team
 // colours. Only GAME_MULTIPLAYER_LEVELS_FOLDER is read by the editor (the level loader's second attempt).
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include <cstdint>
 

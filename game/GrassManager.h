@@ -7,10 +7,10 @@
 #include "game/LevelEnvironment.h"
 
 #include "V_Effects/V_UVAnimation.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

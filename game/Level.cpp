@@ -2,9 +2,9 @@
 
 #include "game/GameConstants.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 namespace

@@ -15,11 +15,11 @@
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTypes.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Rect.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_StringTable.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_StringTable.h"
+#include "V_Standard/geometry/V_Rect.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 #include <memory>

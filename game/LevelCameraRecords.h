@@ -2,12 +2,12 @@
 // The storage records of a map's camera data: waypoints, paths with their nodes and splines, boundaries with their
 // mini-map images, scenes, and the planes that only old files carry.
 
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_QuatSpline.h"
-#include "V_Standard/V_Vector.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/geometry/V_QuatSpline.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

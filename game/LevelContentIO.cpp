@@ -5,8 +5,8 @@
 #include "game/Level.h"
 #include "game/LevelFileFields.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/water/V_WaterManager.h"
 
 #include <cfloat>
 

@@ -4,12 +4,12 @@
 
 #include "game/LightKeyFrameData.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

@@ -4,11 +4,11 @@
 
 #include "game/LightKeyFrameData.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

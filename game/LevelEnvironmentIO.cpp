@@ -5,7 +5,7 @@
 #include "game/GameConstants.h"
 #include "game/Level.h"
 
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 
 #include <algorithm>
 

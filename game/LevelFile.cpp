@@ -5,8 +5,8 @@
 #include "game/Level.h"
 #include "game/LevelFileFields.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <iterator>

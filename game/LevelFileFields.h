@@ -3,11 +3,11 @@
 // counts checked against the bytes left before anything is allocated, packed colours, strings and const walks of
 // the records' lists.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

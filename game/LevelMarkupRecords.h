@@ -4,12 +4,12 @@
 
 #include "game/LevelContentRecords.h"
 
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Spline.h"
-#include "V_Standard/V_Vector.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/geometry/V_Spline.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

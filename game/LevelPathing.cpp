@@ -6,7 +6,7 @@
 
 #include "game/pathing/RegionsEx.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "game/LevelDungeonRecords.h"
 #include "game/LevelMarkupRecords.h"
 
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "game/Level.h"
 
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/water/V_WaterManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "game/LevelFileFields.h"
 
 #include "V_HyperTerrain/V_HyperTerrain.h"
-#include "V_Standard/V_ParallelFor.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 
 namespace

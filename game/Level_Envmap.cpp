@@ -3,13 +3,13 @@
 #include "game/EnvironmentBuffers.h"
 #include "game/SkyBox.h"
 #include "game/SkyDome.h"
-#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_Texture.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Math.h"
-#include "V_Standard/V_Trig.h"
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/math/V_Math.h"
+#include "V_Standard/math/V_Trig.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,10 +3,10 @@
 // or drawn every frame from the sky dome and sky box around the eye, a sphere map of the same size, and the mesh
 // that maps cube-map directions onto the sphere map.
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

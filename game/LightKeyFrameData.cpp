@@ -1,6 +1,6 @@
 #include "game/LightKeyFrameData.h"
 
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 
 bool LightKeyFrameData::Write(V_File& file, bool withFlag) const
 {

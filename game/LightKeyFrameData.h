@@ -1,8 +1,8 @@
 #pragma once
 // One key frame of a light's day cycle or of a placed light: its colour, reach and attenuation at a time.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

@@ -2,14 +2,14 @@
 
 #include "game/WalkableMesh.h"
 
-#include "V_Rasterizer/V_RUTLine.h"
-#include "V_Rasterizer/V_RUTTriangle.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Intersection.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/rut/V_RUTTriangle.h"
+#include "V_Standard/geometry/V_Intersection.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

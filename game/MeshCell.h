@@ -2,9 +2,9 @@
 // One walkable triangle of a placed object's walkable mesh, in world space: its corners (indices into the mesh's
 // vertices), plane, edges, edge midpoints and centre, and the cells across each of its edges.
 
-#include "V_Standard/V_Plane.h"
-#include "V_Standard/V_Ray.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/geometry/V_Plane.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

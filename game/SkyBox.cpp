@@ -1,11 +1,11 @@
 #include "game/SkyBox.h"
 
 #include "game/EnvironmentBuffers.h"
-#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_Texture.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,12 +2,12 @@
 // The sky of a terrain layer that uses a box: six textured faces of a box of side 10 around the eye (or shifted by
 // per-axis percentages), turned and scaled by the layer's settings.
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

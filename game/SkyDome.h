@@ -2,11 +2,11 @@
 // The sky of a terrain layer that uses a dome: a unit hemisphere of rings and segments drawn around the eye, with a
 // base sky texture and a cloudy sky texture that scroll with the wind and are blended by the humidity.
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

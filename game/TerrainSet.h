@@ -4,9 +4,9 @@
 // plain little-endian stream without magic or version. What the unnamed tile and group values control belongs to
 // the terrain edit mode.
 
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_String.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 
 #include "v_modelsystem/data/V_MeshData.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cmath>
 #include <limits>

@@ -5,9 +5,9 @@
 
 #include "game/MeshCell.h"
 
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Ray.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

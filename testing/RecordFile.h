@@ -1,7 +1,7 @@
 #pragma once
 // Records written and read through a real V_File: the bytes a writer produces, and a reader run over given bytes.
 
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 #include "Win32TestFolder.h"
 
 #include <cstdint>

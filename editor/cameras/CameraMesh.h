@@ -2,7 +2,7 @@
 // The smoothed height surface the game camera glides over, one per terrain layer: a vertex on every second terrain
 // vertex each way, and the camera planes the designer lays over the ground to lift it.
 
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

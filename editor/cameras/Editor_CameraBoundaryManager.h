@@ -3,8 +3,8 @@
 // has an active boundary (the one the camera is clamped to and the one drawn) and a default one (the one whose
 // rectangle and picture the level file keeps as the layer's own).
 
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "editor/lakes/Editor_Water.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Terrain/V_Water.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Terrain/water/V_Water.h"
 
 #include <algorithm>
 #include <cfloat>

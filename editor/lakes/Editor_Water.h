@@ -5,15 +5,15 @@
 
 #include "V_Effects/V_TextureAnimation.h"
 #include "V_Effects/V_UVAnimation.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 #include "V_Terrain/V_TerrainVertex.h"
-#include "V_Terrain/V_WaterInitParams.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Terrain/water/V_WaterInitParams.h"
+#include "V_Terrain/water/V_WaterManager.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "editor/lakes/Editor_WaterManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
-#include "V_Terrain/V_Water.h"
+#include "V_Terrain/water/V_Water.h"
 
 namespace
 {

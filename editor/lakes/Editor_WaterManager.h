@@ -5,8 +5,8 @@
 
 #include "editor/lakes/Editor_Water.h"
 
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

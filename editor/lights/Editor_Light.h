@@ -2,11 +2,11 @@
 // A light of the level with its day cycle of key frames: a placed point light, or the sun of a layer's global
 // light. It owns the marker model that shows it; the engine light it drives comes with the light edit mode.
 
-#include "editor/Editor_Placeable.h"
+#include "editor/placeables/Editor_Placeable.h"
 #include "game/LightKeyFrameData.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

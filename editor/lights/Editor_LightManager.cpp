@@ -1,11 +1,11 @@
 #include "editor/lights/Editor_LightManager.h"
 
-#include "editor/CMedDoc.h"
-#include "editor/Editor_MarkerModel.h"
+#include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_MarkerModel.h"
 
 #include "game/GameConstants.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 void Editor_GlobalLight::Init()
 {

@@ -2,11 +2,11 @@
 // The point lights of the level and the global light (sun and rim) of each terrain layer. The light edit mode fills
 // it in; the document initialises, refreshes and frees it with the level.
 
-#include "editor/Editor_PlaceableManager.h"
 #include "editor/lights/Editor_Light.h"
+#include "editor/placeables/Editor_PlaceableManager.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "editor/markup/Editor_Marker.h"
 
-#include "editor/CMedDoc.h"
-#include "editor/Editor_MarkerModel.h"
+#include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_MarkerModel.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 Editor_Marker::Editor_Marker()
 {

@@ -2,9 +2,9 @@
 // One placed gameplay marker: a placeable of a marker type that shows the type's model and carries one value per
 // property of its type, in the order of the type's property table.
 
-#include "editor/Editor_Placeable.h"
+#include "editor/placeables/Editor_Placeable.h"
 
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

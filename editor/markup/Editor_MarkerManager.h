@@ -5,10 +5,10 @@
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerTypeManager.h"
 
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

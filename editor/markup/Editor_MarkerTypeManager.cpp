@@ -1,10 +1,10 @@
 #include "editor/markup/Editor_MarkerTypeManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
-#include "editor/MedTableLoader.h"
+#include "editor/database/MedTableLoader.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cmath>
 

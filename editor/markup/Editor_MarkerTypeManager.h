@@ -2,11 +2,11 @@
 // The marker types of the game database ("TessaranMarkerTypes"), the property table of each type and the ambient
 // life kinds, and per type the manager of its placed markers.
 
-#include "editor/Editor_PlaceableManager.h"
+#include "editor/placeables/Editor_PlaceableManager.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

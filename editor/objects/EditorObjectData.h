@@ -2,8 +2,8 @@
 // The type record of units, buildings and objects: one per row of the Units, Buildings or Objects table, indexed
 // by row ID. Placed objects point at their record; records never change after loading.
 
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

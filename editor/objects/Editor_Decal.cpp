@@ -1,6 +1,6 @@
 #include "editor/objects/Editor_Decal.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // A placed decal: a texture of a row of the Decals table laid on the ground of one terrain layer. The picture is an
 // engine decal of the document's decal manager, which the editor decal keeps in step with itself; it never owns it.
 
-#include "editor/Editor_Placeable.h"
+#include "editor/placeables/Editor_Placeable.h"
 
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 #include "v_decal/V_DecalManager.h"
 
 #include <cstdint>

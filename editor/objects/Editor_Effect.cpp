@@ -1,6 +1,6 @@
 #include "editor/objects/Editor_Effect.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
 #include "V_Effects/V_Effect.h"
 #include "win32/Win32Time.h"

@@ -3,10 +3,10 @@
 // effect manager owns the engine effect; the editor effect only keeps its handle and passes position,
 // orientation, opacity and scale on to it.
 
-#include "editor/Editor_Placeable.h"
+#include "editor/placeables/Editor_Placeable.h"
 
 #include "V_Effects/V_EffectManager.h"
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 #include "editor/objects/Editor_EffectDecalManagers.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
 #include "V_Effects/V_Effect.h"
-#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Terrain/V_Terrain.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

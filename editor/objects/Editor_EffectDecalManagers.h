@@ -3,9 +3,9 @@
 // with a default name of their type; effects by their Effects row. The effect manager hands out and takes back the
 // engine effects of its effects in the document's effect manager; the editor effects only hold their handles.
 
-#include "editor/Editor_PlaceableManager.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
+#include "editor/placeables/Editor_PlaceableManager.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "editor/objects/Editor_Object.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "game/WalkableMesh.h"
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Model.h"

@@ -3,13 +3,13 @@
 // type record, its joins to other objects and the gameplay properties the Properties bar edits. Joined objects form
 // a group that moves, locks and takes its master together.
 
-#include "editor/Editor_LitPlaceable.h"
 #include "editor/objects/EditorObjectData.h"
+#include "editor/placeables/Editor_LitPlaceable.h"
 
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 #include "editor/objects/Editor_ObjectManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 #include "game/Level.h"
 #include "game/WalkableMesh.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_Ray.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 namespace

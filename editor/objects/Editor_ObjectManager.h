@@ -3,11 +3,11 @@
 // type records of its table (Units, Buildings or Objects, one layout). Units and buildings also count their items
 // per player.
 
-#include "editor/Editor_PlaceableManager.h"
 #include "editor/objects/EditorObjectData.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/placeables/Editor_PlaceableManager.h"
 
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
 #include "win32/Win32Time.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "game/WalkableMesh.h"
 #include "v_modelsystem/data/V_MeshData.h"
 #include "v_modelsystem/instance/V_Mesh.h"

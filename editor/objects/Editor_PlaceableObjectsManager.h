@@ -7,7 +7,7 @@
 #include "editor/objects/Editor_EffectDecalManagers.h"
 #include "editor/objects/Editor_ObjectManager.h"
 
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

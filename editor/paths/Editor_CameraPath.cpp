@@ -1,12 +1,12 @@
 #include "editor/paths/Editor_CameraPath.h"
 
-#include "V_Rasterizer/V_RUTLine.h"
-#include "V_Rasterizer/V_RUTVectorSpline.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/rut/V_RUTVectorSpline.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cmath>
 

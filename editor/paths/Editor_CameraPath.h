@@ -4,12 +4,12 @@
 
 #include "editor/paths/Editor_CameraPathNode.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_QuatSpline.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/geometry/V_QuatSpline.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 #include <vector>

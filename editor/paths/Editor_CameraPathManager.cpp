@@ -1,11 +1,11 @@
 #include "editor/paths/Editor_CameraPathManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

@@ -2,15 +2,15 @@
 // Camera paths, scenes and waypoints, and unit movement paths. The path edit modes fill them in; the
 // document resets and clears them with the level.
 
-#include "editor/Editor_Placeable.h"
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/paths/Editor_CameraPathNode.h"
+#include "editor/placeables/Editor_Placeable.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "editor/paths/Editor_CameraPathNode.h"
 #include "editor/paths/Editor_CameraPath.h"
 
-#include "V_Rasterizer/V_RUTLine.h"
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Intersection.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/geometry/V_Intersection.h"
+#include "V_Standard/math/V_Matrix.h"
 
 Editor_CameraPathNode& Editor_CameraPathNode::operator=(const Editor_CameraPathNode& other)
 {

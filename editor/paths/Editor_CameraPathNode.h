@@ -2,10 +2,10 @@
 // One node of a camera path: where the camera stands, where it looks, its roll and how the curves pass through it.
 // The camera path manager owns every node; a path only refers to its nodes.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

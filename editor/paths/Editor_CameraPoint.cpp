@@ -1,10 +1,10 @@
 #include "editor/paths/Editor_CameraPathManager.h"
 
-#include "V_Rasterizer/V_RUTLine.h"
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/math/V_Matrix.h"
 
 bool Editor_CameraPoint::UpdateInView()
 {

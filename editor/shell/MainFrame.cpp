@@ -4,7 +4,7 @@
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the current edit mode's panel on the left and the 3D view on the right. g_pMainFrame reaches it from anywhere
 // while it exists.
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 #include "editor/shell/PropertySheet.h"
 #include "editor/shell/ToolBar.h"
 

@@ -1,11 +1,11 @@
 #include "editor/sounds/Editor_Sound.h"
 
-#include "editor/CMedDoc.h"
-#include "editor/Editor_MarkerModel.h"
+#include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_MarkerModel.h"
 
 #include "V_Sound/V_SoundEventManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Ray.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 // nodes, shown by a marker model at every node. The sound manager makes and keeps them; the level keeps their
 // records.
 
-#include "editor/Editor_Placeable.h"
+#include "editor/placeables/Editor_Placeable.h"
 
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 #include <vector>

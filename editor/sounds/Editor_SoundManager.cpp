@@ -1,8 +1,8 @@
 #include "editor/sounds/Editor_SoundManager.h"
 
-#include "editor/CMedDoc.h"
-#include "editor/Editor_MarkerModel.h"
-#include "editor/MedTableLoader.h"
+#include "editor/database/MedTableLoader.h"
+#include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_MarkerModel.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Sound/V_Sound.h"
@@ -11,8 +11,8 @@
 #include "V_Sound/V_SoundEventData.h"
 #include "V_Sound/V_SoundEventManager.h"
 #include "V_Sound/V_SoundManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // tables and the engine starts of placed sounds. The sound edit mode fills it in; the document initialises, resets
 // and frees it.
 
-#include "editor/Editor_PlaceableManager.h"
+#include "editor/placeables/Editor_PlaceableManager.h"
 #include "editor/sounds/Editor_Sound.h"
 
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

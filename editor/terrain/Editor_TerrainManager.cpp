@@ -1,14 +1,14 @@
 #include "editor/terrain/Editor_TerrainManager.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 
 #include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Terrain/V_Terrain.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 Editor_TerrainManager::~Editor_TerrainManager()
 {

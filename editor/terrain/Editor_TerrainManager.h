@@ -2,8 +2,8 @@
 // The editor terrains of the level's two terrain layers. The terrain edit mode builds them; the document asks for
 // them, creates them with a level and releases them when it clears.
 
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "MedDocTestFixture.h"
 
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "V_Effects/data/V_EffectData.h"
 #include "V_Effects/data/V_TextureAnimationData.h"
 #include "V_Effects/data/V_UVAnimationData.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "MedDocTestFixture.h"
 
-#include "V_Standard/V_StringTable.h"
+#include "V_Standard/files/V_StringTable.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,7 @@
 
 #include "TestPng.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>

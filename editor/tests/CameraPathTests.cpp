@@ -2,7 +2,7 @@
 
 #include "sampledata/level/SampleLevel.h"
 
-#include "V_Standard/V_Frustum.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Terrain/V_TerrainManager.h"
 
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "editor/paths/Editor_CameraPath.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_RUT.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/rut/V_RUT.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Terrain/V_Water.h"
+#include "V_Terrain/water/V_Water.h"
 
 #include <cstdlib>
 #include <vector>

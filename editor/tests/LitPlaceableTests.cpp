@@ -1,6 +1,6 @@
-#include "editor/Editor_LitPlaceable.h"
+#include "editor/placeables/Editor_LitPlaceable.h"
 
-#include "V_Rasterizer/V_Light.h"
+#include "V_Rasterizer/scene/V_Light.h"
 
 #include "ScriptedMessageBoxes.h"
 

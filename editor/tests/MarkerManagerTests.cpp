@@ -1,6 +1,6 @@
 #include "MarkupFixture.h"
 
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 using namespace MedTest;

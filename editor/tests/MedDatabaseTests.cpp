@@ -1,14 +1,14 @@
 #include "MedTestDatabase.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "editor/MedResourceSizing.h"
+#include "editor/database/MedResourceSizing.h"
 #include "game/GameConstants.h"
 #include "V_Effects/data/V_EffectData.h"
 #include "V_Effects/data/V_TextureAnimationData.h"
 #include "V_Effects/data/V_UVAnimationData.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Ark.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/files/V_Ark.h"
 
 #include <gtest/gtest.h>
 

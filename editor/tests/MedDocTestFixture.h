@@ -5,7 +5,7 @@
 
 #include "MedTestDatabase.h"
 
-#include "editor/CMedDoc.h"
+#include "editor/document/CMedDoc.h"
 #include "mfc/app/CWinApp.h"
 #include "win32/Win32Folders.h"
 

@@ -1,6 +1,6 @@
 #include "MedTestDatabase.h"
 
-#include "editor/MedTableLoader.h"
+#include "editor/database/MedTableLoader.h"
 
 #include "ScriptedMessageBoxes.h"
 

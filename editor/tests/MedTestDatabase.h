@@ -2,10 +2,10 @@
 // Game databases for the loader tests: a few tables written into a fresh folder and opened as the process's
 // database, or the whole sample data set with the current folder moved into it as the editor's start-up does.
 
-#include "editor/MedDatabase.h"
+#include "editor/database/MedDatabase.h"
 
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 #include "Win32TestFolder.h"
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"

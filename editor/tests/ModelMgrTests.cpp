@@ -1,10 +1,10 @@
 #include "MedDocTestFixture.h"
 
-#include "editor/Editor_ModelMgr.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 using namespace MedTest;

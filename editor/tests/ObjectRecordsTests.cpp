@@ -16,7 +16,7 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 #include <cmath>

@@ -13,8 +13,8 @@
 
 #include "V_Effects/V_EffectManager.h"
 #include "V_HyperTerrain/V_HyperTerrain2.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/data/V_MeshData.h"
 
 #include "Win32TestFolder.h"

@@ -1,13 +1,13 @@
 #include "DocumentView.h"
 #include "MedDocTestFixture.h"
 
-#include "editor/Editor_Placeable.h"
-#include "editor/Editor_PlaceableManager.h"
+#include "editor/placeables/Editor_Placeable.h"
+#include "editor/placeables/Editor_PlaceableManager.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CView.h"
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>

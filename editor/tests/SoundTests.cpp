@@ -6,7 +6,7 @@
 #include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundEffect.h"
 #include "V_Sound/V_SoundTypes.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "V_Cloth/V_ClothClass.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>

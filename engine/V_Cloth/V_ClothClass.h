@@ -4,17 +4,17 @@
 // column (c * R + r), the order of the vertex buffers and the index strip.
 
 #include "V_Effects/V_UVAnimation.h"
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
 #include "V_RigidBody/V_RigidBody.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // spring and attachment number must name a node, and the index count is derived from the grid, never read.
 #include "V_Cloth/V_ClothClass.h"
 
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>

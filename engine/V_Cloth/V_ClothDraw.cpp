@@ -4,12 +4,12 @@
 
 #include "V_Cloth/V_ClothManager.h"
 
-#include "V_Rasterizer/V_IndexBuffer.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_MeshDrawer.h"
-#include "V_Rasterizer/V_RUTBox.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/rut/V_RUTBox.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 

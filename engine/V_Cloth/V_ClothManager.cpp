@@ -1,9 +1,9 @@
 #include "V_Cloth/V_ClothManager.h"
 
-#include "V_Rasterizer/V_VertexDeclarationManager.h"
+#include "V_Rasterizer/buffers/V_VertexDeclarationManager.h"
 #include "V_RigidBody/V_RigidBodyManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "win32/Win32Time.h"
 
 #include <algorithm>

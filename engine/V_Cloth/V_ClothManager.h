@@ -3,9 +3,9 @@
 // properties, and the stepping of every cloth in sub-steps with the shared scratch array.
 
 #include "V_Cloth/V_ClothClass.h"
-#include "V_Rasterizer/V_MeshDrawer.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PoolList.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
+#include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The forces, constraints, normals and box of one cloth; the manager walks the sub-steps.
 #include "V_Cloth/V_ClothClass.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

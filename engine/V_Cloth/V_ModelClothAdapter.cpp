@@ -1,7 +1,7 @@
 #include "V_Cloth/V_ModelClothAdapter.h"
 
 #include "V_Cloth/V_ClothManager.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include "V_Effects/V_EffectManager.h"
 #include "V_Effects/V_EffectObjectManager.h"
 #include "V_Effects/V_EffectRandom.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Math.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Math.h"
+#include "V_Standard/math/V_Random.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

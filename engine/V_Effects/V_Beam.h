@@ -6,8 +6,8 @@
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/V_UVAnimation.h"
 #include "V_Effects/data/V_BeamData.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
 
 class V_BeamNode;
 class V_Random;

@@ -4,8 +4,8 @@
 
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/data/V_BeamNodeData.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Quat.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
 
 class V_Beam;
 

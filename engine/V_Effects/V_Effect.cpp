@@ -7,10 +7,10 @@
 #include "V_Effects/V_EffectManager.h"
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/V_EffectRandom.h"
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 // objects. Effects come from the effect system's pool through an effect manager; callers never allocate them.
 
 #include "V_Effects/data/V_EffectData.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "V_Effects/V_EffectDrawer.h"
 
 #include "V_Effects/V_EffectModelPool.h"
-#include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

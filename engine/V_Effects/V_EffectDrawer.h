@@ -4,9 +4,9 @@
 // and has it draw its queued batches, in order, at every flush.
 
 #include "V_Effects/V_EffectDrawingData.h"
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // One drawing batch of the effect drawer and the key that decides which objects may share it, and the vertex the
 // effect objects write: position, diffuse and specular colour, one texture coordinate pair (28 bytes).
 
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 // key-framed and launched, add the motion.
 
 #include "V_Effects/data/V_EffectEmitterData.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

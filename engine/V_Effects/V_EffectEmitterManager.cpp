@@ -2,8 +2,8 @@
 
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
 #include "V_Effects/V_EffectLaunchedEmitter.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 V_EffectKeyFramedEmitter* V_EffectEmitterManager::m_pKeyFramedEmitters = nullptr;
 V_EffectLaunchedEmitter* V_EffectEmitterManager::m_pLaunchedEmitters = nullptr;

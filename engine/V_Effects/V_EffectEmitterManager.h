@@ -2,7 +2,7 @@
 // The fixed pools of key-framed and launched emitters, built when the effect system starts: running effects take
 // emitters from here and give them back, and nothing is allocated while a frame runs.
 
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

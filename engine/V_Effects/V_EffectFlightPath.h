@@ -5,8 +5,8 @@
 // sticks, follows the surface or dies. Every value comes from the definition's key frames at the elapsed fraction.
 
 #include "V_Effects/data/V_EffectFlightPathData.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

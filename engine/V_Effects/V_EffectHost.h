@@ -4,9 +4,9 @@
 // function pointer the host installs; an absent hook switches its behaviour off. The global wind and a second
 // global force act on every flight path.
 
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectTime.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_EffectKeyFramedEmitter::~V_EffectKeyFramedEmitter()
 {

@@ -2,8 +2,8 @@
 
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectRandom.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Math.h"
+#include "V_Standard/math/V_Math.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_EffectLaunchedEmitter::~V_EffectLaunchedEmitter()
 {

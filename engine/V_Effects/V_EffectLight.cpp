@@ -4,8 +4,8 @@
 #include "V_Effects/V_EffectDrawingData.h"
 #include "V_Effects/V_EffectHost.h"
 #include "V_Effects/V_EffectRandom.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Math.h"
+#include "V_Standard/math/V_Math.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_EffectLight::~V_EffectLight()
 {

@@ -4,7 +4,7 @@
 
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/data/V_EffectLightData.h"
-#include "V_Rasterizer/V_LightManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 
 class V_EffectLight : public V_EffectObject
 {

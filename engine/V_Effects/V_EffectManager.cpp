@@ -7,8 +7,8 @@
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/V_EffectObjectManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 V_Effect* V_EffectManager::m_pEffects = nullptr;
 uint32_t V_EffectManager::m_NumEffects = 0;

@@ -4,8 +4,8 @@
 // effects, runs them every frame and collects the objects to draw.
 
 #include "V_Effects/data/V_EffectData.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

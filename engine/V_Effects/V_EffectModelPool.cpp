@@ -1,6 +1,6 @@
 #include "V_Effects/V_EffectModelPool.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 V_EffectModelNode V_EffectModelPool::m_Models[kNumModels];
 V_PointerList<V_EffectModelNode> V_EffectModelPool::m_FreeModels;

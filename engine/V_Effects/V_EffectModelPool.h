@@ -4,10 +4,10 @@
 // in the model system, which installs a V_EffectModelHost that builds, animates and draws the model of a slot
 // with an effect model manager of its own. Without a host no model is ever built.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Model.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 V_EffectModels::V_EffectModels() : m_pModels(new V_Model[V_EffectModelPool::kNumModels])
 {

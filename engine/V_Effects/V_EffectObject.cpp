@@ -3,7 +3,7 @@
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectRandom.h"
 #include "V_Effects/data/V_EffectObjectData.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_EffectObject::V_EffectObject()
 {

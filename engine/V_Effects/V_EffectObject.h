@@ -5,7 +5,7 @@
 #include "V_Effects/V_EffectFlightPath.h"
 #include "V_Effects/V_EffectTime.h"
 #include "V_Effects/V_UVAnimation.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "V_Effects/V_BeamNode.h"
 #include "V_Effects/V_EffectLight.h"
 #include "V_Effects/V_Particle.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 V_EffectObjectManager::Pool<V_Particle> V_EffectObjectManager::m_Particles;
 V_EffectObjectManager::Pool<V_BeamNode> V_EffectObjectManager::m_BeamNodes;

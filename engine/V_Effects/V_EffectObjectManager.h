@@ -2,7 +2,7 @@
 // The fixed pools of visible effect objects, one per kind, built when the effect system starts: emitters take
 // objects from here and give them back when they die, and nothing is allocated while a frame runs.
 
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "V_Effects/V_EffectManager.h"
 #include "V_Effects/V_EffectObject.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

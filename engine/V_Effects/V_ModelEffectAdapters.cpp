@@ -1,7 +1,7 @@
 #include "V_Effects/V_ModelEffectAdapters.h"
 
 #include "V_Effects/V_Effect.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 #include "V_Effects/V_EffectModelPool.h"
 #include "V_Effects/V_EffectRandom.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Math.h"
+#include "V_Standard/math/V_Math.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

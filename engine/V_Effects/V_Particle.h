@@ -6,8 +6,8 @@
 #include "V_Effects/V_EffectObject.h"
 #include "V_Effects/V_UVAnimation.h"
 #include "V_Effects/data/V_ParticleData.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
 
 struct V_EffectModelNode;
 

@@ -1,7 +1,7 @@
 #include "V_Effects/V_TextureAnimation.h"
 
 #include "V_Effects/V_EffectRandom.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 void V_TextureAnimation::Kill()
 {

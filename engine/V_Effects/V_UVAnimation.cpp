@@ -1,8 +1,8 @@
 #include "V_Effects/V_UVAnimation.h"
 
 #include "V_Effects/V_EffectRandom.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Random.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cmath>
 

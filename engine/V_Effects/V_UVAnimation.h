@@ -5,7 +5,7 @@
 
 #include "V_Effects/V_FrameTiming.h"
 #include "V_Effects/data/V_UVAnimationData.h"
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

@@ -6,14 +6,14 @@
 // Only older level files carry one; the patches of V_HyperTerrain2 took its place.
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

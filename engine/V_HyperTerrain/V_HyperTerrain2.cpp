@@ -2,14 +2,14 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
-#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_ShaderEffectManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Geometry.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/geometry/V_Geometry.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 // which take over the animated ones only where the terrain is lit. A patch with no vertex above the terrain is
 // neither shown nor saved.
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_SortableObject.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Rect.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/scene/V_SortableObject.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/geometry/V_Rect.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

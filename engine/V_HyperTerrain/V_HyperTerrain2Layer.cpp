@@ -1,10 +1,10 @@
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <cstring>

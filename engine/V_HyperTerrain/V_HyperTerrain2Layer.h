@@ -4,10 +4,10 @@
 // vertex buffer and drawn.
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
-#include "V_Rasterizer/V_ObjectSort.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/scene/V_ObjectSort.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

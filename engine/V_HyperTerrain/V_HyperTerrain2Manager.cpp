@@ -1,7 +1,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_HyperTerrain2Layer V_HyperTerrain2Manager::m_Layers[V_HYPER_TERRAIN_NUM_LAYERS];
 V_PoolList<V_HyperTerrain2Layer> V_HyperTerrain2Manager::m_LayerPool;

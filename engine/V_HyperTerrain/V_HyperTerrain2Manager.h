@@ -4,10 +4,10 @@
 // only; the 3D view starts and stops it.
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
-#include "V_Rasterizer/V_ShaderEffectManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PoolList.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>

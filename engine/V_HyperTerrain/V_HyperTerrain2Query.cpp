@@ -3,7 +3,7 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 
 struct V_HyperTerrain2Layer::QueryRecord

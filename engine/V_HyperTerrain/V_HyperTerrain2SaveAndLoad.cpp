@@ -5,10 +5,10 @@
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainVertexBlock.h"
 
 #include <bit>

@@ -6,12 +6,12 @@
 #include "V_HyperTerrain/V_HyperTerrain.h"
 
 #include "V_HyperTerrain/V_HyperTerrainManager.h"
-#include "V_Rasterizer/V_IndexBuffer.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Rasterizer/V_VertexDeclarationManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexDeclarationManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 

@@ -4,9 +4,9 @@
 // of older level files makes an object, and destroys it at once.
 
 #include "V_HyperTerrain/V_HyperTerrain.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_PoolList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

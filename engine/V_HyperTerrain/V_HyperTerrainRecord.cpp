@@ -5,12 +5,12 @@
 #include "V_HyperTerrain/V_HyperTerrain.h"
 
 #include "V_HyperTerrain/V_HyperTerrainManager.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "V_Input/V_InputJoystick.h"
 
 #include "V_Input/V_Input.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstring>
 

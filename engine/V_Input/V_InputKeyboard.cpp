@@ -1,6 +1,6 @@
 #include "V_Input/V_InputKeyboard.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 #include "win32/Win32Event.h"
 #include "win32/Win32Handle.h"
 #include "win32/Win32Locale.h"

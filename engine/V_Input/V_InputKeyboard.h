@@ -4,7 +4,7 @@
 // callbacks per combination of Ctrl, Shift and Alt, the modifier bits, and the layout's code page.
 
 #include "V_Input/V_InputTypes.h"
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
 #include "dinput/DInput.h"
 #include "win32/Win32KeyboardLayout.h"
 

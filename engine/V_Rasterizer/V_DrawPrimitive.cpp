@@ -5,9 +5,9 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_ShaderEffect.h"
-#include "V_Rasterizer/V_ShaderEffectManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/materials/V_ShaderEffect.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Standard/system/V_Assert.h"
 
 // The primitive a family draws and the error codes of its two device calls.
 struct V_Rasterizer::DrawKind

@@ -1,6 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_ShaderEffectManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 
 #include <bit>
 

@@ -2,7 +2,7 @@
 // The fixed pool every rasterizer manager keeps: one registered array of objects lent out through a pool list
 // whose nodes are the manager's handles.
 
-#include "V_Standard/V_PoolList.h"
+#include "V_Standard/containers/V_PoolList.h"
 
 template <typename T> class V_ManagerPool
 {

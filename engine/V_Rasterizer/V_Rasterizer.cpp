@@ -1,11 +1,11 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_MetaMaterialManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_CPU.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MetaMaterialManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_CPU.h"
 #include "d3d9/D3D9WindowSurface.h"
 
 #include <algorithm>

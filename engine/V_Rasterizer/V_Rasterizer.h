@@ -3,18 +3,18 @@
 // and keeps it alive through losses and resets, runs the frame, caches render states so that unchanged values never
 // reach the device, knows the adapter's formats and capabilities, and reports every failed device call.
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
 #include "V_Rasterizer/V_RenderStateSet.h"
 #include "V_Rasterizer/V_SwapChainManager.h"
-#include "V_Rasterizer/V_Texture.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Rasterizer/V_VertexDeclarationManager.h"
-#include "V_Rasterizer/V_ViewingParameters.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Plane.h"
-#include "V_Standard/V_String.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexDeclarationManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/scene/V_ViewingParameters.h"
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/geometry/V_Plane.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/text/V_String.h"
 #include "d3d9/D3D9.h"
 
 #include <cstdint>

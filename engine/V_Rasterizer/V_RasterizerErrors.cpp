@@ -1,7 +1,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Debug.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Debug.h"
 #include "win32/Win32MessageBox.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstring>
 #include <functional>

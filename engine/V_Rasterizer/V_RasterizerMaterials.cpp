@@ -1,8 +1,8 @@
 // The rasterizer's material calls, the texture-coordinate indexes it caches per stage, and the screenshot.
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 
 
 DWORD V_Rasterizer::m_TexCoordIndexes[V_MAX_TEXTURE_TRANSFORMS] = {

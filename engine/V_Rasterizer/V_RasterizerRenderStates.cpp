@@ -1,8 +1,8 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_ShaderEffectManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cstring>

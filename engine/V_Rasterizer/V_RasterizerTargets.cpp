@@ -3,8 +3,8 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
 #include "d3d9/D3DX9.h"
 
 HVSWAPCHAIN V_Rasterizer::m_hCurrentSwapChain = V_INVALID_HANDLE;

@@ -3,12 +3,12 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
-#include "V_Rasterizer/V_ShaderEffectManager.h"
 #include "V_Rasterizer/V_SwapChainManager.h"
-#include "V_Rasterizer/V_SwivelCamera.h"
-#include "V_Standard/V_AABBox.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BBox.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Rasterizer/scene/V_SwivelCamera.h"
+#include "V_Standard/geometry/V_AABBox.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/system/V_Assert.h"
 #include "d3d9/D3DX9Math.h"
 
 #include <algorithm>

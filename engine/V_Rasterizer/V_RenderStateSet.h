@@ -2,8 +2,8 @@
 // A whole set of the fixed-function states the rasterizer caches: the cache itself is one, and a caller can describe
 // a set to apply at once.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "win32/Win32Types.h"
 
 constexpr uint32_t V_MAX_TEXTURE_TRANSFORMS = 16;

@@ -2,7 +2,7 @@
 // A further swap chain of the windowed device for one child window (a tool window's 3D preview, the 3D view),
 // with the window's size and a viewport of its own.
 
-#include "V_Rasterizer/V_ViewingParameters.h"
+#include "V_Rasterizer/scene/V_ViewingParameters.h"
 #include "d3d9/D3D9.h"
 
 #include <cstdint>

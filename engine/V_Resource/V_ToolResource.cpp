@@ -1,8 +1,8 @@
 #include "V_Resource/V_ToolResource.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cstring>

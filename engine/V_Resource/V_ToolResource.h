@@ -3,10 +3,10 @@
 // used across the system. Read once from the resource pack and the table files beside it; row values stay in the
 // table files and are read by a query, one row at a time, into the caller's strings. One database per process.
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "V_Resource/V_ToolScriptExecute.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstring>
 

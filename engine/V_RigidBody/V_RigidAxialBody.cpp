@@ -1,6 +1,6 @@
 #include "V_RigidBody/V_RigidAxialBody.h"
 
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 
 #include <algorithm>
 

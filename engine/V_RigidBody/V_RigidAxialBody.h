@@ -3,7 +3,7 @@
 // axis length with the values derived from them.
 
 #include "V_RigidBody/V_RigidBody.h"
-#include "V_Standard/V_Quat.h"
+#include "V_Standard/math/V_Quat.h"
 
 class V_RigidAxialBody : public V_RigidBody
 {

@@ -1,8 +1,8 @@
 #include "V_RigidBody/V_RigidBody.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cmath>
 

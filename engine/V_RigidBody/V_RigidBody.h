@@ -2,7 +2,7 @@
 // A collision shape that cloth nodes collide with. Bodies carry no mass and never move by themselves: their owner
 // places them. The record (base part, then the shape's part) is the one model data embeds.
 
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

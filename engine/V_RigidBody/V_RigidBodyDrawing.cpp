@@ -1,16 +1,16 @@
 #include "V_RigidBody/V_RigidBodyDrawing.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_RUTBox.h"
-#include "V_Rasterizer/V_RUTCapsule.h"
-#include "V_Rasterizer/V_RUTCylinder.h"
-#include "V_Rasterizer/V_RUTGrid.h"
-#include "V_Rasterizer/V_RUTSphere.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/rut/V_RUTBox.h"
+#include "V_Rasterizer/rut/V_RUTCapsule.h"
+#include "V_Rasterizer/rut/V_RUTCylinder.h"
+#include "V_Rasterizer/rut/V_RUTGrid.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // The debug drawing the shapes share: placement as the world matrix, their colours, and the solids drawn with a
 // temporary material of the shape's colour.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 class V_BBox;
 

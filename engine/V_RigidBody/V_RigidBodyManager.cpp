@@ -1,9 +1,9 @@
 #include "V_RigidBody/V_RigidBodyManager.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Fatal.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PoolList.h"
+#include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Fatal.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

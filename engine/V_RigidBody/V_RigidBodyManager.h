@@ -7,7 +7,7 @@
 #include "V_RigidBody/V_RigidCylinder.h"
 #include "V_RigidBody/V_RigidPlane.h"
 #include "V_RigidBody/V_RigidSphere.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 inline constexpr uint32_t V_RIGID_PLANE_POOL_SIZE = 6;
 inline constexpr uint32_t V_RIGID_SPHERE_POOL_SIZE = 60;

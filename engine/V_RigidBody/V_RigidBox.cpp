@@ -1,8 +1,8 @@
 #include "V_RigidBody/V_RigidBox.h"
 
 #include "V_RigidBody/V_RigidBodyDrawing.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
 
 bool V_RigidBox::Read(V_File& file)
 {

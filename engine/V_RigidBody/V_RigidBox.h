@@ -2,7 +2,7 @@
 // A solid oriented box.
 
 #include "V_RigidBody/V_RigidBody.h"
-#include "V_Standard/V_BBox.h"
+#include "V_Standard/geometry/V_BBox.h"
 
 class V_RigidBox : public V_RigidBody
 {

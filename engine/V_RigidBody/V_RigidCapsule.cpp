@@ -1,7 +1,7 @@
 #include "V_RigidBody/V_RigidCapsule.h"
 
 #include "V_RigidBody/V_RigidBodyDrawing.h"
-#include "V_Standard/V_BBox.h"
+#include "V_Standard/geometry/V_BBox.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "V_RigidBody/V_RigidPlane.h"
 
 #include "V_RigidBody/V_RigidBodyDrawing.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/geometry/V_BBox.h"
 
 bool V_RigidPlane::Read(V_File& file)
 {

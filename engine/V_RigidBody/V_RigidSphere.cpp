@@ -1,9 +1,9 @@
 #include "V_RigidBody/V_RigidSphere.h"
 
 #include "V_RigidBody/V_RigidBodyDrawing.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

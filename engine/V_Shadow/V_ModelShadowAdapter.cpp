@@ -6,7 +6,7 @@
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Model.h"
 
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 // A model's shadow: the caster the group's shadow reads, its data and its place in the group.
 struct V_ModelShadow final : V_ShadowCasterModel, V_ShadowCasterMesh

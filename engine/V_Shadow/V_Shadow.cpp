@@ -1,8 +1,8 @@
 #include "V_Shadow/V_Shadow.h"
 
 #include "V_Shadow/V_ShadowCaster.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

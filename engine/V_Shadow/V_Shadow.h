@@ -3,8 +3,8 @@
 // the light and capped at both ends, rebuilt only when the pose, the placement or the light changed.
 
 #include "V_Shadow/V_ShadowDataManager.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

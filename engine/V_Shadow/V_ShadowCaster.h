@@ -2,7 +2,7 @@
 // What a shadow reads of the model instance and the mesh that cast it: the model's pose clock and the mesh's
 // current positions. The model system's instances implement them; the shadow system does not depend on them.
 
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // neighbours across every edge for a closed mesh (V_ShadowMeshData), the boundary edges for an open one
 // (V_ShadowStencilData). Pooled and shared by V_ShadowDataManager.
 
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // handle is the node of the used list that carries the data's list object.
 
 #include "V_Shadow/V_ShadowData.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // caller clears the stencil buffer before and darkens with a not-equal test after.
 
 #include "V_Shadow/V_Shadow.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

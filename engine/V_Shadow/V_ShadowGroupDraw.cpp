@@ -2,11 +2,11 @@
 #include "V_Shadow/V_ShadowGroup.h"
 
 #include "V_Shadow/V_ShadowSystem.h"
-#include "V_Rasterizer/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // every group's volumes are batched through.
 
 #include "V_Shadow/V_ShadowGroup.h"
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_PoolList.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Standard/containers/V_PoolList.h"
 
 #include <cstdint>
 

@@ -5,10 +5,10 @@
 // once, then locked (loaded when needed, pinned) and unlocked by handle; a locked file is never evicted. The cache
 // has no lock of its own: its owner serialises the calls.
 
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "V_Sound/V_Sound.h"
 
 #include "V_Sound/V_SoundChannel.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Random.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "dsound/DSound.h"
 #include "win32/Win32Time.h"
 

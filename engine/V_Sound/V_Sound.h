@@ -4,7 +4,7 @@
 // Engine vectors reach DirectSound as (x, z, y).
 
 #include "V_Sound/V_SoundTypes.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 #include "win32/Win32Types.h"
 
 #include <cstdint>

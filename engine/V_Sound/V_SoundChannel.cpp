@@ -1,7 +1,7 @@
 #include "V_Sound/V_SoundChannel.h"
 
 #include "V_Sound/V_Sound.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #include "V_Sound/V_SoundEffectManager.h"
 
 #include "V_Sound/V_SoundManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_CriticalSection.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PoolList.h"
-#include "V_Standard/V_Timer.h"
+#include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_CriticalSection.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_Timer.h"
 #include "win32/Win32Time.h"
 
 namespace

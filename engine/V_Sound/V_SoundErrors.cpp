@@ -2,9 +2,9 @@
 
 #include "V_Sound/V_Sound.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Trace.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Trace.h"
+#include "V_Standard/text/V_String.h"
 #include "dsound/DXErr.h"
 #include "win32/Win32MessageBox.h"
 

@@ -3,8 +3,8 @@
 #include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundEffectManager.h"
 #include "V_Sound/V_SoundEventManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Timer.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Timer.h"
 #include "win32/Win32Time.h"
 
 #include <vector>

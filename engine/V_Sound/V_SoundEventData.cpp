@@ -2,8 +2,8 @@
 
 #include "V_Sound/V_SoundEffectManager.h"
 #include "V_Sound/V_SoundEventManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // and the rules for playing them (loop, repeat after a random delay, priority, chance, volume and pitch ranges, a
 // limit on simultaneous plays). A shared, reference-counted resource, stored one per "SNEV" file.
 
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Resource.h"
+#include "V_Standard/containers/V_Resource.h"
+#include "V_Standard/files/V_FileHeader.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 
 #include "V_Sound/V_SoundEventData.h"
 
-#include "V_Standard/V_Ark.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_Ark.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <bit>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "V_Sound/V_SoundEventDataManager.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // SoundEvents table, with every event's data loaded at once from the SoundEvents archive and kept until shutdown.
 
 #include "V_Sound/V_SoundEventData.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_ResourceManager.h"
+#include "V_Standard/containers/V_ResourceManager.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

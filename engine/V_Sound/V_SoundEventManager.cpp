@@ -1,10 +1,10 @@
 #include "V_Sound/V_SoundEventManager.h"
 
 #include "V_Sound/V_SoundEffectManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // thread only.
 
 #include "V_Sound/V_SoundEvent.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "V_Sound/V_SoundFile.h"
 
 #include "V_Sound/V_SoundTypes.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 bool V_SoundFile::AddChannelsAndRate(uint32_t& type, uint32_t channels, uint32_t rate)
 {

@@ -1,11 +1,11 @@
 #include "V_Sound/V_SoundManager.h"
 
 #include "V_Sound/V_SoundChannel.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_CriticalSection.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_CriticalSection.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <atomic>
 

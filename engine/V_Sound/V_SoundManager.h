@@ -7,7 +7,7 @@
 
 #include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundNode.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 #include "win32/Win32MultimediaTimer.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "V_Sound/V_SoundOggVorbisFile.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstdio>
 #include <cstring>

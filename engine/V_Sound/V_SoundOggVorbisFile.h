@@ -3,7 +3,7 @@
 // close and tell callbacks over the source. Decodes to 16-bit signed little-endian PCM. A hole in the stream is
 // skipped; any other read error ends the stream.
 
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -3,7 +3,7 @@
 // node: only the 3D bit of the type is the caller's choice, the rest is read from the file.
 
 #include "V_Sound/V_SoundTypes.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

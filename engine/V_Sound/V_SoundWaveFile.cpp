@@ -2,10 +2,10 @@
 
 #include "V_Sound/V_Sound.h"
 #include "V_Sound/V_SoundTypes.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cstring>
 

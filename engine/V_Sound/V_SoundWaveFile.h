@@ -4,7 +4,7 @@
 // of samples. The file is outside input: every chunk is checked against the bytes present, and a file without a
 // usable "fmt " and "data" chunk (and "fact" for ADPCM) does not open.
 
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 #include "acm/Acm.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "V_Standard/V_Standard.h"
 
-#include "V_Standard/V_CPU.h"
-#include "V_Standard/V_Debug.h"
-#include "V_Standard/V_Fatal.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_LogFile.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_System.h"
-#include "V_Standard/V_Trace.h"
-#include "V_Standard/V_Trig.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LogFile.h"
+#include "V_Standard/math/V_Trig.h"
+#include "V_Standard/system/V_CPU.h"
+#include "V_Standard/system/V_Debug.h"
+#include "V_Standard/system/V_Fatal.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_System.h"
+#include "V_Standard/system/V_Trace.h"
 
 #include <array>
 #include <cstdlib>

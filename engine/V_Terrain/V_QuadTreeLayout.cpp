@@ -1,7 +1,7 @@
 #include "V_Terrain/V_QuadTreeLayout.h"
 
-#include "V_Standard/V_Geometry.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/geometry/V_Geometry.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // visibility pass and the debug drawing take. The bottom nodes hold the index of an item the owner keeps (a leaf
 // node, a sub-quad-tree) or are empty.
 
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

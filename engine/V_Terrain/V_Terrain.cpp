@@ -1,11 +1,11 @@
 // Life cycle of a terrain and the set-up steps that creation and loading share.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Math.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/math/V_Math.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"

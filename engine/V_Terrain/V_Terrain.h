@@ -4,14 +4,14 @@
 // composition channel and draw passes, culled through a two-level quad tree. Queries are short and allocate
 // nothing: the editor asks them from everywhere.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Ray.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Rasterizer/V_VertexDeclarationManager.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/text/V_String.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexDeclarationManager.h"
 #include "V_Terrain/V_TerrainCompositionChannel.h"
 #include "V_Terrain/V_TerrainDrawCall.h"
 #include "V_Terrain/V_TerrainLitLeafNodeDrawer.h"

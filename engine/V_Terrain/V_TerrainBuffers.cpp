@@ -2,9 +2,9 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // the lit leaf-node drawer while lit drawing is on.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
 namespace

@@ -2,11 +2,11 @@
 // carries no length, so every reader consumes exactly what its writer wrote; everything derived is rebuilt.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainExtensionChannel.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainManager.h"

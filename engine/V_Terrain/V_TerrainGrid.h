@@ -2,7 +2,7 @@
 // World offsets to grid indices, shared by the terrain and the coarser grids that ride on its tiles. Every
 // conversion truncates toward zero, as the engine's casts do.
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "V_Terrain/V_TerrainGridSurface.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_ParallelFor.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>

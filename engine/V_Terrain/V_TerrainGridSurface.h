@@ -2,7 +2,7 @@
 // The derived surface of a grid of vertex records, shared by the terrain and the water surfaces: the planes of each
 // tile's two triangles and the vertex normals, rebuilt from the heights.
 
-#include "V_Standard/V_CopyList.h"
+#include "V_Standard/containers/V_CopyList.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainVertex.h"
 

@@ -2,8 +2,8 @@
 // The tiles a segment or a sphere reaches on a regular grid, shared by the terrain's and the water's intersection
 // tests: the segment's tiles in the order its projection crosses them, the sphere's as a rectangle of tiles.
 
-#include "V_Standard/V_Intersection.h"
-#include "V_Standard/V_Plane.h"
+#include "V_Standard/geometry/V_Intersection.h"
+#include "V_Standard/geometry/V_Plane.h"
 #include "V_Terrain/V_TerrainGrid.h"
 
 #include <algorithm>

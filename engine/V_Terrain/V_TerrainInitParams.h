@@ -2,10 +2,10 @@
 // What a new terrain is made from: grid, texture channels, texture coordinate sets, composition and quad-tree
 // tiling, and the terrain set with its composition types. The caller fills it through checked setters.
 
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/text/V_String.h"
 #include "V_Terrain/V_TerrainCompositionChannel.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Intersections of segments, rays and spheres with the terrain's stored triangles, consistent with its planes.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Intersection.h"
+#include "V_Standard/geometry/V_Intersection.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainGridWalk.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "V_Terrain/V_TerrainLitLeafNodeDrawer.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 

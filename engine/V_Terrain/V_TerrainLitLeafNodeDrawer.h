@@ -4,9 +4,9 @@
 // light at once, and each batch's leaf nodes are drawn in runs of adjacent index ranges with its lights on.
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Terrain/V_LitLeafNodeDrawer.h"
+#include "V_Standard/containers/V_PointerList.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
+#include "V_Terrain/lit/V_LitLeafNodeDrawer.h"
 
 #include <cstdint>
 

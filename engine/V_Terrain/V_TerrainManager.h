@@ -2,8 +2,8 @@
 // The owner of every terrain: a fixed pool handed out by handle, and the operations over all live terrains at
 // once (visibility, picking, buffer refreshes). Static only; the 3D view starts and stops it.
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PoolList.h"
+#include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // The lookups and change notes below are inline: a brush calls the setters once per vertex.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Clamp.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainGrid.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_Geometry.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/geometry/V_Geometry.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // A block of the terrain's tiles culled as one complete quad tree whose bottom nodes hold its leaf nodes; it owns
 // the static buffers its leaf nodes draw from.
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Vector.h"
 #include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"

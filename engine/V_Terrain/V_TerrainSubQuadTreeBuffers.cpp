@@ -2,12 +2,12 @@
 // per-frame texture coordinates.
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
-#include "V_Rasterizer/V_IndexBuffer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_ParallelFor.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"

@@ -1,6 +1,6 @@
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 

@@ -1,9 +1,9 @@
 #include "V_Terrain/V_TerrainSuperQuadTree.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_ParallelFor.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainGrid.h"
 

@@ -2,7 +2,7 @@
 // The quad tree over a terrain's grid of sub-quad-trees: its bottom nodes hold them, and the visibility pass starts
 // here.
 
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The derived surface of a terrain: triangle planes and vertex normals rebuilt from the heights, and the shadows.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainGridSurface.h"
 
 void V_Terrain::RebuildSurface()

@@ -1,9 +1,9 @@
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainGrid.h"
 

@@ -3,7 +3,7 @@
 // offsets per patch, and two quantised coordinate tables from which each leaf node's coordinates follow by two
 // 8-bit indices.
 
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 // tell what to draw.
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Frustum.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A terrain's draw pass, and its limits.
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

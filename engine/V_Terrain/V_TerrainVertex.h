@@ -3,9 +3,9 @@
 // colours, its normal, the planes of the two triangles of the tile it is the first corner of, and two flag words.
 // Of these the level file keeps height, colours and flags; normal and planes are rebuilt from the heights.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Plane.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/geometry/V_Plane.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

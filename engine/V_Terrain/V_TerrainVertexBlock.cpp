@@ -1,9 +1,9 @@
 #include "V_Terrain/V_TerrainVertexBlock.h"
 
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_ParallelFor.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_TerrainGrid.h"
 
 #include <bit>

@@ -2,8 +2,8 @@
 // The compressed block of grid vertices that terrain and water records carry: per vertex its height, diffuse and
 // specular colours, flags and application flags (20 bytes), the whole run imploded as one block.
 
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 
 #include "V_Effects/V_EffectRandom.h"
 #include "V_Effects/V_TextureAnimation.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_Trig.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/math/V_Trig.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

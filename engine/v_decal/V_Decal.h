@@ -3,13 +3,13 @@
 // from the sub-divided patch grid of a hyper-terrain layer) with its texture projected from above, fading in,
 // living, fading out and changing size over time. Decals are pooled by a V_DecalManager and drawn by its drawer.
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 #include "V_Effects/data/V_TextureAnimationData.h"
-#include "V_Standard/V_AABBox.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/geometry/V_AABBox.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

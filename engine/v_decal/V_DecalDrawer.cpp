@@ -1,10 +1,10 @@
 #include "v_decal/V_DecalDrawer.h"
 
-#include "V_Rasterizer/V_IndexBuffer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cmath>
 

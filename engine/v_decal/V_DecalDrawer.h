@@ -4,11 +4,11 @@
 // without culling.
 
 #include "v_decal/V_Decal.h"
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "v_decal/V_Decal.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include "v_decal/V_Decal.h"
 
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 
 namespace
 {

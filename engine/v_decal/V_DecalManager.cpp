@@ -1,9 +1,9 @@
 #include "v_decal/V_DecalManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

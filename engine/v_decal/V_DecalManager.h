@@ -4,7 +4,7 @@
 
 #include "v_decal/V_Decal.h"
 #include "v_decal/V_DecalDrawer.h"
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 

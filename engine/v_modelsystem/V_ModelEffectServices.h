@@ -3,10 +3,10 @@
 // so models reach effects through these two interfaces, which that library implements; the handles are its own
 // (a node of an effect manager's list, a node of the effect data manager), opaque here.
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_ListCore.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_ListCore.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

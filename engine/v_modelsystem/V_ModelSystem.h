@@ -2,7 +2,7 @@
 // What every part of the model system shares: the empty index, the link types that tie attachments, bodies and
 // boxes to their parent, the tool-data switch and the checked reading helpers of its data files.
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

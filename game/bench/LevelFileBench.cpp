@@ -6,13 +6,13 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_LittleEndian.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LittleEndian.h"
 #include "V_Terrain/V_TerrainManager.h"
-#include "V_Terrain/V_WaterInitParams.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Terrain/water/V_WaterInitParams.h"
+#include "V_Terrain/water/V_WaterManager.h"
 #include "win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>

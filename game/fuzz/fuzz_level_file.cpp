@@ -2,7 +2,7 @@
 // false, and whatever a failed read leaves must free cleanly with the level.
 #include "game/Level.h"
 #include "game/fuzz/GameFuzzStart.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstddef>
 #include <cstdint>

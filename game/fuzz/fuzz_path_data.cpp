@@ -6,8 +6,8 @@
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

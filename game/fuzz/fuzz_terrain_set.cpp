@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a terrain-set file, from memory: every outcome must be a clean true or false.
 #include "game/TerrainSet.h"
 #include "game/fuzz/GameFuzzStart.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "game/pathing/MetaRegionEx.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

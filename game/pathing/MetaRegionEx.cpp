@@ -1,7 +1,7 @@
 #include "game/pathing/MetaRegionEx.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 

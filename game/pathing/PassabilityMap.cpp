@@ -2,8 +2,8 @@
 
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

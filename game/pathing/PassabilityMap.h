@@ -2,7 +2,7 @@
 // Which tiles of one terrain layer a unit of one pathing category can stand on: built from the slope of each tile's
 // two triangles, the lakes and their water depth, and the two maps the designer paints.
 
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #include "game/pathing/PassabilityMap.h"
 #include "game/pathing/Regions.h"
 
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 #include <memory>

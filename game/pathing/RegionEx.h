@@ -3,8 +3,8 @@
 
 #include "game/pathing/PassabilityMap.h"
 
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 #include <vector>

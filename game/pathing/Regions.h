@@ -7,7 +7,7 @@
 #include "game/pathing/Region.h"
 #include "game/pathing/RegionLookup2.h"
 
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
 
 #include <cstdint>
 #include <memory>

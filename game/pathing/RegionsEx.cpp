@@ -4,7 +4,7 @@
 
 #include "V_Terrain/V_Terrain.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "game/pathing/MetaRegionEx.h"
 #include "game/pathing/RegionEx.h"
 
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // into a category's user impassability map. Each sample goes to the front, so the list runs from the last sample
 // back to the first, and a tile appears once per sample that falls in it.
 
-#include "V_Standard/V_CopyList.h"
+#include "V_Standard/containers/V_CopyList.h"
 
 #include <cstdint>
 

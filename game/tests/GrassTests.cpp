@@ -3,8 +3,8 @@
 
 #include "TestPng.h"
 #include "V_Effects/data/V_UVAnimationData.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"

@@ -2,7 +2,7 @@
 #include "game/Level.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>

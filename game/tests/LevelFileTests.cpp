@@ -2,8 +2,8 @@
 
 #include "RecordFile.h"
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_PathName.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "Win32TestFolder.h"
 #include "sampledata/common/LittleEndianBuffer.h"

@@ -1,6 +1,6 @@
 #include "game/Level.h"
 
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 #include "V_Terrain/tests/WaterTestBuilders.h"
 #include "sampledata/level/SampleLevel.h"
 

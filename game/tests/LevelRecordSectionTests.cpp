@@ -5,7 +5,7 @@
 
 #include "RecordFile.h"
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 
 #include <gtest/gtest.h>

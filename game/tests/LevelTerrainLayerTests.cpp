@@ -1,10 +1,10 @@
 #include "game/Level.h"
 
 #include "RecordFile.h"
-#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "sampledata/common/LittleEndianBuffer.h"

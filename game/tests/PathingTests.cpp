@@ -5,7 +5,7 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "ScriptedMessageBoxes.h"

@@ -5,10 +5,10 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "TestPng.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_Texture.h"
-#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "Win32TestFolder.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/textures/TextureFileWriter.h"

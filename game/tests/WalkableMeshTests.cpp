@@ -1,9 +1,9 @@
 #include "game/WalkableMesh.h"
 
-#include "V_Rasterizer/V_RUT.h"
+#include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_BaseObject.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/geometry/V_BaseObject.h"
 #include "sampledata/models/MeshFileWriter.h"
 #include "v_modelsystem/data/V_MeshData.h"
 

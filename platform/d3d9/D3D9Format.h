@@ -36,3 +36,12 @@ struct D3D9Format
     uint32_t Pitch(uint32_t width) const;
     uint32_t Rows(uint32_t height) const;
 };
+
+// The number of levels of a full mip chain down to 1 × 1.
+inline UINT D3D9FullMipCount(UINT width, UINT height)
+{
+    UINT levels = 1;
+    for (UINT side = width > height ? width : height; side > 1; side /= 2)
+        ++levels;
+    return levels;
+}

@@ -16,14 +16,6 @@ namespace
 // The texture unit the layer uploads through: above the sixteen samplers, so no binding a draw uses moves.
 constexpr GLenum kWorkUnit = GL_TEXTURE0 + D3D9_MAX_PIXEL_SAMPLERS;
 
-UINT FullChain(UINT width, UINT height)
-{
-    UINT levels = 1;
-    for (UINT side = std::max(width, height); side > 1; side /= 2)
-        ++levels;
-    return levels;
-}
-
 UINT LevelSide(UINT side, UINT level)
 {
     return std::max(1u, side >> level);
@@ -94,7 +86,7 @@ HRESULT D3D9BaseTexture::Build(UINT width, UINT height, UINT levels)
     const bool renderTarget = (m_Usage & D3DUSAGE_RENDERTARGET) != 0;
     const bool inMemory = m_Pool != D3DPOOL_DEFAULT || (m_Usage & D3DUSAGE_DYNAMIC) != 0;
     const bool inGL = m_Pool == D3DPOOL_DEFAULT || m_Pool == D3DPOOL_MANAGED;
-    const UINT count = levels == 0 ? FullChain(width, height) : std::min(levels, FullChain(width, height));
+    const UINT count = levels == 0 ? D3D9FullMipCount(width, height) : std::min(levels, D3D9FullMipCount(width, height));
 
     if (inGL)
     {

@@ -45,14 +45,6 @@ void Write32(std::vector<uint8_t>& out, size_t at, uint32_t value)
         out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-UINT FullChain(UINT width, UINT height)
-{
-    UINT levels = 1;
-    for (UINT side = std::max(width, height); side > 1; side /= 2)
-        ++levels;
-    return levels;
-}
-
 uint64_t LevelBytes(const D3D9Format& format, UINT width, UINT height)
 {
     return static_cast<uint64_t>(format.Pitch(width)) * format.Rows(height);
@@ -169,7 +161,7 @@ bool D3DXParseDDS(const uint8_t* data, size_t size, D3DXImage& image)
     UINT levels = std::max(1u, Read32(header + 24));
     if (width == 0 || height == 0 || width > D3DX_MAX_IMAGE_SIDE || height > D3DX_MAX_IMAGE_SIDE)
         return false;
-    levels = std::min(levels, FullChain(width, height));
+    levels = std::min(levels, D3D9FullMipCount(width, height));
     const size_t available = size - 4 - kDDSHeaderSize;
     if (!Shape(image, format, width, height, levels, faces, available))
         return false;

@@ -9,7 +9,7 @@
 namespace
 {
 std::mutex g_HandlerLock;
-MessageBoxHandler g_Handler;
+MessageBoxHandler g_MessageBoxHandler;
 
 std::u16string MessageTextOrEmpty(LPCWSTR text)
 {
@@ -20,8 +20,8 @@ std::u16string MessageTextOrEmpty(LPCWSTR text)
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_HandlerLock);
-    MessageBoxHandler previous = std::move(g_Handler);
-    g_Handler = std::move(handler);
+    MessageBoxHandler previous = std::move(g_MessageBoxHandler);
+    g_MessageBoxHandler = std::move(handler);
     return previous;
 }
 
@@ -43,7 +43,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags)
     MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> lock(g_HandlerLock);
-        handler = g_Handler;
+        handler = g_MessageBoxHandler;
     }
     const std::u16string t = MessageTextOrEmpty(text);
     const std::u16string c = MessageTextOrEmpty(caption);

@@ -38,7 +38,7 @@ struct TimerTable
 std::atomic<bool> s_TimersHeld{false};
 
 // Never destroyed, so a timer still running at exit finds it.
-TimerTable& Table()
+TimerTable& Timers()
 {
     static TimerTable* table = new TimerTable;
     return *table;
@@ -113,7 +113,7 @@ MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user,
     if (callback == nullptr || delay < kPeriodMin || delay > kPeriodMax ||
         (flags & kCallbackKindMask) != TIME_CALLBACK_FUNCTION)
         return 0;
-    TimerTable& table = Table();
+    TimerTable& table = Timers();
     std::lock_guard<std::mutex> guard(table.lock);
     ReapFinished(table);
     auto event = std::make_shared<TimerEvent>();
@@ -135,7 +135,7 @@ MMRESULT timeKillEvent(UINT timerId)
 {
     std::shared_ptr<TimerEvent> event;
     {
-        TimerTable& table = Table();
+        TimerTable& table = Timers();
         std::lock_guard<std::mutex> guard(table.lock);
         auto it = table.events.find(timerId);
         if (it == table.events.end())
@@ -164,7 +164,7 @@ void Win32RunTestTimers()
 {
     std::map<UINT, std::shared_ptr<TimerEvent>> events;
     {
-        TimerTable& table = Table();
+        TimerTable& table = Timers();
         std::lock_guard<std::mutex> guard(table.lock);
         events = table.events;
     }

@@ -2,7 +2,7 @@
 
 #include "sampledata/common/LittleEndianBuffer.h"
 
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include "win32/Win32CodePage.h"
 #include "win32/Win32MessageBox.h"

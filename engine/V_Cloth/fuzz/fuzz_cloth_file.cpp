@@ -2,8 +2,8 @@
 // cloth that loads must save, load back and save the same bytes, and take a step; a failed one holds nothing.
 #include "V_Cloth/V_ClothManager.h"
 
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 #include "TestPng.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Cloth/V_ClothManager.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Standard/files/V_LittleEndian.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "V_Cloth/V_ClothManager.h"
 #include "V_Cloth/V_ModelClothAdapter.h"
-#include "V_Rasterizer/V_LightManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

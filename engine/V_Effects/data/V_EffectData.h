@@ -8,9 +8,9 @@
 #include "V_Effects/data/V_EffectEmitterData.h"
 #include "V_Effects/data/V_EffectLightData.h"
 #include "V_Effects/data/V_ParticleData.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Resource.h"
-#include "V_Standard/V_ResourceManager.h"
+#include "V_Standard/containers/V_Resource.h"
+#include "V_Standard/containers/V_ResourceManager.h"
+#include "V_Standard/files/V_FileHeader.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 
 #include "V_Effects/data/V_EffectFileIO.h"
 #include "V_Effects/data/V_EffectRecordIO.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "V_Effects/data/V_EffectKeyFrameRecords.h"
 #include "V_Effects/data/V_EffectKeyFramedMovement.h"
 #include "V_Effects/data/V_EffectKeyFrames.h"
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include <cstdint>
 

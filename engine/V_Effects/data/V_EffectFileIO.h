@@ -2,8 +2,8 @@
 // The file ends of the effect system's resources: one reader or writer run over a disk file or an archive entry
 // through V_File, the file closed after it, and a failed write never leaving a half file behind.
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

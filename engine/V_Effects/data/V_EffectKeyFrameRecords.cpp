@@ -1,7 +1,7 @@
 #include "V_Effects/data/V_EffectKeyFrameRecords.h"
 
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_Math.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/math/V_Math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // between it and the next one, for the fields that interpolate.
 
 #include "V_Effects/data/V_UVAnimationData.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

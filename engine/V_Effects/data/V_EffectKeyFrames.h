@@ -3,9 +3,9 @@
 // records and a time-ordered list over it, always describing the same key frames. The array is rebuilt whole on
 // every add and remove, so records never move while the list points into them.
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_KeyFrameList.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/geometry/V_KeyFrameList.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cmath>
 #include <cstdint>

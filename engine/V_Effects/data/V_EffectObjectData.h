@@ -5,8 +5,8 @@
 
 #include "V_Effects/data/V_EffectFlightPathData.h"
 #include "V_Effects/data/V_EffectKeyFrames.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include <cstdint>
 

@@ -10,8 +10,8 @@
 #include "V_Effects/data/V_EffectRecordIO.h"
 #include "V_Effects/data/V_ParticleData.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 
 #include "V_Effects/data/V_EffectKeyFrameRecords.h"
 #include "V_Effects/data/V_EffectKeyFrames.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/text/V_String.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "V_Effects/data/V_TextureAnimationData.h"
 
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <utility>
 

@@ -2,10 +2,10 @@
 // The shared definition of a texture animation: a sequence of whole textures shown one after another at a fixed
 // frame time, with a play mode. A reference-counted resource stored one per "TANM" file.
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Resource.h"
-#include "V_Standard/V_ResourceManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/containers/V_Resource.h"
+#include "V_Standard/containers/V_ResourceManager.h"
+#include "V_Standard/files/V_FileHeader.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "V_Effects/data/V_TextureAnimationData.h"
 
 #include "V_Effects/data/V_EffectFileIO.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 // across it, and how a sprite's corners map onto the frame. A reference-counted resource stored one per "UVAD"
 // file; particles and beams also embed one in each key frame.
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Resource.h"
-#include "V_Standard/V_ResourceManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/containers/V_Resource.h"
+#include "V_Standard/containers/V_ResourceManager.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

@@ -3,14 +3,14 @@
 
 #include "V_Effects/data/V_UVAnimationData.h"
 
-#include "V_Rasterizer/V_Texture.h"
-#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Effects/data/V_EffectFileIO.h"
 #include "V_Effects/data/V_EffectRecordIO.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
 
 namespace
 {

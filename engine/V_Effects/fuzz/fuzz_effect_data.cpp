@@ -3,8 +3,8 @@
 // bytes again; a failed read must leave the definition empty.
 #include "V_Effects/data/V_EffectData.h"
 
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

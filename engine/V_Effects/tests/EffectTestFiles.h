@@ -1,7 +1,7 @@
 #pragma once
 // Records written to and read from memory files, so tests can cut, patch and re-read the bytes of a record.
 
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 #include <cstring>

@@ -10,9 +10,9 @@
 #include "v_modelsystem/instance/V_Model.h"
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Rasterizer/V_Material.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <gtest/gtest.h>
 #include <memory>

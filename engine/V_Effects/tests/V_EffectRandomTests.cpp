@@ -1,6 +1,6 @@
 #include "V_Effects/V_EffectRandom.h"
 
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Random.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
 #include "V_Effects/V_EffectLight.h"
 #include "V_Effects/V_EffectModelPool.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Standard/system/V_Limits.h"
 #include "ScriptedMessageBoxes.h"
 
 #include <set>

@@ -6,7 +6,7 @@
 #include "V_Effects/V_EffectDrawer.h"
 #include "V_Effects/V_EffectKeyFramedEmitter.h"
 #include "V_Effects/V_EffectLight.h"
-#include "V_Rasterizer/V_RUT.h"
+#include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include "TestPng.h"
 #include "V_Effects/V_EffectUpdater.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/math/V_Random.h"
 
 #include <cmath>
 #include <filesystem>

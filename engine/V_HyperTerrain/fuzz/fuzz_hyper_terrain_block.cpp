@@ -2,8 +2,8 @@
 // over one terrain: every outcome must be a clean layer or none, and a refused block must give its layer back.
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 #include "win32/Win32MessageBox.h"

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes, from memory, as a first-generation hyper-terrain record: kept (then asked for heights,
 // normals and visibility) and read past. A record that is kept must also read past, to the same byte.
 #include "V_HyperTerrain/V_HyperTerrain.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

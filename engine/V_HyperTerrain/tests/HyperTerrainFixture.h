@@ -8,7 +8,7 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_HyperTerrain/V_HyperTerrainManager.h"
-#include "V_Rasterizer/V_ViewingParameters.h"
+#include "V_Rasterizer/scene/V_ViewingParameters.h"
 
 #include <algorithm>
 #include <vector>

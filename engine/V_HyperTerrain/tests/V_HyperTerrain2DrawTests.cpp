@@ -2,7 +2,7 @@
 
 #include "sampledata/effects/SampleShaderEffects.h"
 
-#include "V_Rasterizer/V_ShaderEffectManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 
 #include <gtest/gtest.h>
 

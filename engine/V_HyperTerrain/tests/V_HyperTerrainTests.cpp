@@ -2,8 +2,8 @@
 
 #include "sampledata/terrain/HyperTerrainRecordWriter.h"
 
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
 
 #include <gtest/gtest.h>
 

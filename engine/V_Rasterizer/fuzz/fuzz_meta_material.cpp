@@ -4,8 +4,8 @@
 // and copied.
 
 #include "FuzzHeadlessRasterizer.h"
-#include "V_Rasterizer/V_MetaMaterial.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Rasterizer/materials/V_MetaMaterial.h"
+#include "V_Standard/files/V_FileFields.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // texture that loads is released again.
 
 #include "FuzzHeadlessRasterizer.h"
-#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "d3d9/D3DX9.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // The lit scene the drawing tests look at: cleared, depth on, an ambient light and a white sun, seen from eye
 // towards target with z up.
 
-#include "V_Rasterizer/V_LightManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "V_Rasterizer/V_Camera.h"
-#include "V_Rasterizer/V_SwivelCamera.h"
+#include "V_Rasterizer/scene/V_Camera.h"
+#include "V_Rasterizer/scene/V_SwivelCamera.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_Math.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/math/V_Math.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>

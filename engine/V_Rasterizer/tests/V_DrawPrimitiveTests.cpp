@@ -3,7 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TestPng.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

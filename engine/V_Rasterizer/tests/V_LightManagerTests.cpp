@@ -1,7 +1,7 @@
 #include "V_RasterizerTestDevice.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Rasterizer/V_LightManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,9 +1,9 @@
 #include "V_RasterizerTestDevice.h"
 
 #include "TestPng.h"
-#include "V_Rasterizer/V_LightManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "TestPng.h"
 
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

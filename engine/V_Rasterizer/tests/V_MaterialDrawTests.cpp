@@ -1,7 +1,7 @@
 #include "V_MaterialDrawFixture.h"
 
 #include "TestPng.h"
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

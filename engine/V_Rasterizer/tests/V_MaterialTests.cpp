@@ -1,4 +1,4 @@
-#include "V_Rasterizer/V_Material.h"
+#include "V_Rasterizer/materials/V_Material.h"
 
 #include "Win32TestFolder.h"
 #include "sampledata/common/LittleEndianBuffer.h"

@@ -1,6 +1,6 @@
 #include "V_RasterizerTestDevice.h"
 
-#include "V_Rasterizer/V_MeshDrawer.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
 
 #include <gtest/gtest.h>
 #include <bit>

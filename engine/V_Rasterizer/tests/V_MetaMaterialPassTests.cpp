@@ -1,7 +1,7 @@
 #include "V_RasterizerTestDevice.h"
 
-#include "V_Rasterizer/V_MetaMaterialLOD.h"
-#include "V_Rasterizer/V_MetaMaterialPass.h"
+#include "V_Rasterizer/materials/V_MetaMaterialLOD.h"
+#include "V_Rasterizer/materials/V_MetaMaterialPass.h"
 
 #include <gtest/gtest.h>
 

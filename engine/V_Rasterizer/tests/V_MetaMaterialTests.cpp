@@ -1,7 +1,7 @@
-#include "V_Rasterizer/V_MetaMaterial.h"
-#include "V_Rasterizer/V_MetaMaterialManager.h"
-#include "V_Rasterizer/V_Texture.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Rasterizer/materials/V_MetaMaterial.h"
+#include "V_Rasterizer/materials/V_MetaMaterialManager.h"
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Standard/files/V_FileFields.h"
 #include "V_MaterialApplyFixture.h"
 #include "V_TextureTestData.h"
 

@@ -1,7 +1,7 @@
-#include "V_Rasterizer/V_ObjectSort.h"
+#include "V_Rasterizer/scene/V_ObjectSort.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Rasterizer/V_SortableObject.h"
+#include "V_Rasterizer/scene/V_SortableObject.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -4,15 +4,15 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "TestPng.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_RUT2DRect.h"
-#include "V_Rasterizer/V_RUTBone.h"
-#include "V_Rasterizer/V_RUTBox.h"
-#include "V_Rasterizer/V_RUTCapsule.h"
-#include "V_Rasterizer/V_RUTCylinder.h"
-#include "V_Rasterizer/V_RUTGrid.h"
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUT2DRect.h"
+#include "V_Rasterizer/rut/V_RUTBone.h"
+#include "V_Rasterizer/rut/V_RUTBox.h"
+#include "V_Rasterizer/rut/V_RUTCapsule.h"
+#include "V_Rasterizer/rut/V_RUTCylinder.h"
+#include "V_Rasterizer/rut/V_RUTGrid.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "V_RUTTestBuffers.h"
 #include "V_RasterizerTestDevice.h"
 
-#include "V_Rasterizer/V_RUTBone.h"
-#include "V_Rasterizer/V_RUTBox.h"
-#include "V_Rasterizer/V_RUTCapsule.h"
-#include "V_Rasterizer/V_RUTCylinder.h"
-#include "V_Rasterizer/V_RUTSphere.h"
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTBone.h"
+#include "V_Rasterizer/rut/V_RUTBox.h"
+#include "V_Rasterizer/rut/V_RUTCapsule.h"
+#include "V_Rasterizer/rut/V_RUTCylinder.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

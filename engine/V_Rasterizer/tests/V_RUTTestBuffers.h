@@ -4,7 +4,7 @@
 
 #include "V_RasterizerTestDevice.h"
 
-#include "V_Rasterizer/V_RUT.h"
+#include "V_Rasterizer/rut/V_RUT.h"
 
 #include <vector>
 

@@ -2,13 +2,13 @@
 #include "V_RasterizerTestDevice.h"
 
 #include "TestPng.h"
-#include "V_Rasterizer/V_RUTAxis.h"
-#include "V_Rasterizer/V_RUTGrid.h"
-#include "V_Rasterizer/V_RUTLine.h"
-#include "V_Rasterizer/V_RUTTriangle.h"
-#include "V_Rasterizer/V_RUTVectorSpline.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Rasterizer/rut/V_RUTAxis.h"
+#include "V_Rasterizer/rut/V_RUTGrid.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/rut/V_RUTTriangle.h"
+#include "V_Rasterizer/rut/V_RUTVectorSpline.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
 
 #include <gtest/gtest.h>
 #include <vector>

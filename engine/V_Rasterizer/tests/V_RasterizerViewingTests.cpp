@@ -1,8 +1,8 @@
 #include "V_RasterizerTestDevice.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Rasterizer/V_SwivelCamera.h"
-#include "V_Standard/V_AABBox.h"
+#include "V_Rasterizer/scene/V_SwivelCamera.h"
+#include "V_Standard/geometry/V_AABBox.h"
 
 #include <gtest/gtest.h>
 #include <numbers>

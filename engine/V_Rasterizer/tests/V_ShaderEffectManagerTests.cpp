@@ -1,6 +1,6 @@
 #include "V_RasterizerTestDevice.h"
 
-#include "V_Rasterizer/V_ShaderEffectManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

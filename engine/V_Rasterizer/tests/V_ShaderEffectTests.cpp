@@ -2,8 +2,8 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_ShaderEffectManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "win32/Win32Debug.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ScriptedMessageBoxes.h"
-#include "V_Rasterizer/V_SphereGeometry.h"
+#include "V_Rasterizer/rut/V_SphereGeometry.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

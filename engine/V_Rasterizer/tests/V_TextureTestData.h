@@ -2,8 +2,8 @@
 // A started rasterizer with a texture manager over an archive written for the test, and the texture files its
 // tests read: the archive's entries are the images the tests name by resource identifier.
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_RasterizerTestDevice.h"
 #include "Win32TestFolder.h"
 #include "sampledata/ark/ArkWriter.h"

@@ -1,8 +1,8 @@
 #include "V_TextureTestData.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Rasterizer/V_TextureDDS.h"
-#include "V_Rasterizer/V_TextureTGA.h"
+#include "V_Rasterizer/textures/V_TextureDDS.h"
+#include "V_Rasterizer/textures/V_TextureTGA.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

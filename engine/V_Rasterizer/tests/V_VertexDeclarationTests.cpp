@@ -2,7 +2,7 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

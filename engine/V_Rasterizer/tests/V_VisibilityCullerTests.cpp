@@ -2,11 +2,11 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "TestPng.h"
-#include "V_Rasterizer/V_CullableObject.h"
-#include "V_Rasterizer/V_RUT.h"
-#include "V_Rasterizer/V_VisibilityCuller.h"
-#include "V_Standard/V_AABBox.h"
-#include "V_Standard/V_File.h"
+#include "V_Rasterizer/rut/V_RUT.h"
+#include "V_Rasterizer/scene/V_CullableObject.h"
+#include "V_Rasterizer/scene/V_VisibilityCuller.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/geometry/V_AABBox.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>

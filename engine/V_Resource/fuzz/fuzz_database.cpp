@@ -8,8 +8,8 @@
 // No input may crash, read out of range, raise an assertion or allocate beyond the run's memory limit.
 
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LittleEndian.h"
 #include "V_Standard/fuzz/FuzzEngine.h"
 #include "sampledata/TableFileWriter.h"
 

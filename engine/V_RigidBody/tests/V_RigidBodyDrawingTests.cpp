@@ -2,7 +2,7 @@
 
 #include "TestPng.h"
 #include "V_Rasterizer/tests/LitTestScene.h"
-#include "V_Rasterizer/V_LightManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/tests/V_RUTTestBuffers.h"
 

@@ -2,8 +2,8 @@
 
 #include "RecordFile.h"
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/geometry/V_BBox.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the casters' stand-ins for the model instance and its mesh.
 
 #include "V_Shadow/V_ShadowCaster.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 #include "sampledata/models/MeshFileWriter.h"
 #include "v_modelsystem/data/V_MeshData.h"
 

@@ -3,7 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "sampledata/models/ModelDataFileWriter.h"
-#include "V_Rasterizer/V_LightManager.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Rasterizer/tests/V_RUTTestBuffers.h"
 #include "V_Shadow/V_ModelShadowAdapter.h"
 #include "V_Shadow/V_ShadowSystem.h"
@@ -11,8 +11,8 @@
 #include "v_modelsystem/instance/V_Model.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/math/V_Random.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>

@@ -2,10 +2,10 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "TestPng.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_RUT2DRect.h"
-#include "V_Rasterizer/V_RUTBox.h"
-#include "V_Rasterizer/V_RUTGrid.h"
+#include "V_Rasterizer/rut/V_RUT2DRect.h"
+#include "V_Rasterizer/rut/V_RUTBox.h"
+#include "V_Rasterizer/rut/V_RUTGrid.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Rasterizer/tests/V_RUTTestBuffers.h"
 #include "V_Shadow/V_ShadowSystem.h"
 

@@ -1,7 +1,7 @@
 // Bit-array records from outside: whatever the bytes, reading either refuses them and leaves an empty array, or
 // gives an array whose set count matches its bits and that writes the same bit count and words back.
 
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
 
 #include <cstdint>
 #include <cstdlib>

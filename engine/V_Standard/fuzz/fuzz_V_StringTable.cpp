@@ -1,6 +1,6 @@
 // Any bytes as a stored string table: the reader must refuse or accept them without reading beyond them, and a
 // table it accepts must write back to the same bytes up to its stored size.
-#include "V_Standard/V_StringTable.h"
+#include "V_Standard/files/V_StringTable.h"
 
 #include <cstdint>
 #include <cstdlib>

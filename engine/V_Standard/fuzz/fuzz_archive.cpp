@@ -8,10 +8,10 @@
 //   3 a valid archive from the archive writer, damaged where the input says (mostly in its entries' data);
 //   4 the same with its entries in sub-archives, any of which the input may damage or cut short.
 // Archives are fed from memory; no input may crash, raise an assertion or allocate beyond the run's memory limit.
-#include "V_Standard/V_Ark.h"
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_StringTable.h"
+#include "V_Standard/files/V_Ark.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/files/V_StringTable.h"
 #include "V_Standard/fuzz/FuzzEngine.h"
 #include "sampledata/ark/ArkWriter.h"
 

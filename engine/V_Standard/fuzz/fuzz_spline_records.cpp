@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a vector spline record and as a quaternion spline record: every outcome must be a clean
 // false or a spline that evaluates without an assertion and without reading out of its tables.
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_QuatSpline.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Standard/fuzz/FuzzEngine.h"
+#include "V_Standard/geometry/V_QuatSpline.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
 
 #include <cstddef>
 #include <cstdint>

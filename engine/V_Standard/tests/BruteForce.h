@@ -3,8 +3,8 @@
 // dense sampling proves an overlap, a supporting plane found by Frank-Wolfe iteration proves a separation, and cases
 // that neither proves (grazing contact) are left undecided.
 
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Quat.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/math/V_Quat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 // Small builders and comparisons shared by the math tests.
 
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <gtest/gtest.h>
 

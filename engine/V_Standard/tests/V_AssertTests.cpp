@@ -1,8 +1,8 @@
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_Fatal.h"
-#include "V_Standard/V_StackTrace.h"
+#include "V_Standard/system/V_Fatal.h"
+#include "V_Standard/system/V_StackTrace.h"
 #include "dbghelp/DbgHelp.h"
 #include "win32/Win32.h"
 

@@ -1,9 +1,9 @@
 #include "BruteForce.h"
 #include "MathTestHelpers.h"
 
-#include "V_Standard/V_AABBox.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Standard/geometry/V_AABBox.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "V_Standard/V_BitArray.h"
+#include "V_Standard/containers/V_BitArray.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>

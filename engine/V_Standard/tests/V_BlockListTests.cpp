@@ -1,4 +1,4 @@
-#include "V_Standard/V_BlockList.h"
+#include "V_Standard/containers/V_BlockList.h"
 
 #include "ScriptedMessageBoxes.h"
 

@@ -1,6 +1,6 @@
-#include "V_Standard/V_CPU.h"
+#include "V_Standard/system/V_CPU.h"
 
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/text/V_StringFixed.h"
 #include "crt/Crt.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MathTestHelpers.h"
 
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "V_Standard/V_Compress.h"
+#include "V_Standard/files/V_Compress.h"
 
-#include "V_Standard/V_Checksum.h"
+#include "V_Standard/files/V_Checksum.h"
 #include "pkware/PkWare.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "V_Standard/V_CopyList.h"
+#include "V_Standard/containers/V_CopyList.h"
 
 #include "ScriptedMessageBoxes.h"
 

@@ -1,7 +1,7 @@
-#include "V_Standard/V_DateTime.h"
+#include "V_Standard/system/V_DateTime.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 #include "win32/Win32Locale.h"
 #include "win32/Win32Time.h"
 

@@ -1,6 +1,6 @@
-#include "V_Standard/V_FileHeader.h"
+#include "V_Standard/files/V_FileHeader.h"
 
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>

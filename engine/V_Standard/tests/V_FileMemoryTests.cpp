@@ -1,5 +1,5 @@
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
 
 #include "Win32TestFolder.h"
 

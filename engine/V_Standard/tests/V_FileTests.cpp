@@ -1,6 +1,6 @@
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
-#include "V_Standard/V_DateTime.h"
+#include "V_Standard/system/V_DateTime.h"
 
 #include "FileSystemFaults.h"
 #include "ScriptedMessageBoxes.h"

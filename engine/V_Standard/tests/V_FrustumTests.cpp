@@ -2,10 +2,10 @@
 #include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 
-#include "V_Standard/V_AABBox.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Standard/geometry/V_AABBox.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 
-#include "V_Standard/V_Geometry.h"
-#include "V_Standard/V_Intersection.h"
-#include "V_Standard/V_Math.h"
-#include "V_Standard/V_Plane.h"
-#include "V_Standard/V_Rect.h"
+#include "V_Standard/geometry/V_Geometry.h"
+#include "V_Standard/geometry/V_Intersection.h"
+#include "V_Standard/geometry/V_Plane.h"
+#include "V_Standard/geometry/V_Rect.h"
+#include "V_Standard/math/V_Math.h"
 
 #include <gtest/gtest.h>
 

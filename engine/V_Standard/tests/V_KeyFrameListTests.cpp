@@ -1,6 +1,6 @@
 #include "ScriptedMessageBoxes.h"
 
-#include "V_Standard/V_KeyFrameList.h"
+#include "V_Standard/geometry/V_KeyFrameList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "V_Standard/V_LogFile.h"
+#include "V_Standard/files/V_LogFile.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"

@@ -1,6 +1,6 @@
 #include "MathTestHelpers.h"
 
-#include "V_Standard/V_Matrix.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <gtest/gtest.h>
 

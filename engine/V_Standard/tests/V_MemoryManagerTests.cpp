@@ -1,9 +1,9 @@
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/text/V_String.h"
 
 #include "Win32TestFolder.h"
 #include "win32/Win32Debug.h"

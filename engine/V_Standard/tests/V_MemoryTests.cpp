@@ -1,8 +1,8 @@
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_System.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/system/V_System.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32Debug.h"
 

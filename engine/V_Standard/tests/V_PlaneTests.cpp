@@ -1,8 +1,8 @@
 #include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_Plane.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/geometry/V_Plane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "V_Standard/V_PointerList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Random.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

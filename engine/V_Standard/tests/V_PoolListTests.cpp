@@ -1,4 +1,4 @@
-#include "V_Standard/V_PoolList.h"
+#include "V_Standard/containers/V_PoolList.h"
 
 #include "ScriptedMessageBoxes.h"
 

@@ -1,9 +1,9 @@
 #include "MathTestHelpers.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_CPU.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Quat.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/system/V_CPU.h"
 
 #include <gtest/gtest.h>
 

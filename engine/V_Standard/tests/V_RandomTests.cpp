@@ -1,4 +1,4 @@
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Random.h"
 
 #include "ScriptedMessageBoxes.h"
 

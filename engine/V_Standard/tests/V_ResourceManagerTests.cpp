@@ -1,7 +1,7 @@
-#include "V_Standard/V_ResourceManager.h"
+#include "V_Standard/containers/V_ResourceManager.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 
 #include <gtest/gtest.h>
 #include <set>

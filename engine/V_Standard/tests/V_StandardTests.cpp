@@ -1,10 +1,10 @@
 #include "V_Standard/V_Standard.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_CPU.h"
-#include "V_Standard/V_Fatal.h"
-#include "V_Standard/V_System.h"
-#include "V_Standard/V_Trig.h"
+#include "V_Standard/math/V_Trig.h"
+#include "V_Standard/system/V_CPU.h"
+#include "V_Standard/system/V_Fatal.h"
+#include "V_Standard/system/V_System.h"
 #include "crt/Crt.h"
 #include "win32/Win32Debug.h"
 

@@ -1,4 +1,4 @@
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include "ScriptedMessageBoxes.h"
 

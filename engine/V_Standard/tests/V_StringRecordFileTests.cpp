@@ -1,7 +1,7 @@
 // The string record written to and read from files.
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/text/V_String.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"

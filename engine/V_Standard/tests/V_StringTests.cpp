@@ -1,8 +1,8 @@
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/text/V_StringFixed.h"
 #include "win32/Win32Clipboard.h"
 #include "win32/Win32Types.h"
 

@@ -1,7 +1,7 @@
-#include "V_Standard/V_System.h"
+#include "V_Standard/system/V_System.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_WideChar.h"
+#include "V_Standard/text/V_WideChar.h"
 
 #include <gtest/gtest.h>
 #include <string>

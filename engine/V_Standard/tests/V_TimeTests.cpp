@@ -1,7 +1,7 @@
-#include "V_Standard/V_Time.h"
+#include "V_Standard/system/V_Time.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_Timer.h"
+#include "V_Standard/system/V_Timer.h"
 #include "win32/Win32Time.h"
 
 #include <gtest/gtest.h>

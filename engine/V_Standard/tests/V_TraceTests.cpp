@@ -1,9 +1,9 @@
-#include "V_Standard/V_Trace.h"
+#include "V_Standard/system/V_Trace.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_LogFile.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_System.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LogFile.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_System.h"
 
 #include "win32/Win32.h"
 

@@ -1,7 +1,7 @@
-#include "V_Standard/V_Trig.h"
+#include "V_Standard/math/V_Trig.h"
 
 #include "ScriptedMessageBoxes.h"
-#include "V_Standard/V_MathSSE.h"
+#include "V_Standard/math/V_MathSSE.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

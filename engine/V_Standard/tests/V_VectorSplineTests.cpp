@@ -1,8 +1,8 @@
 #include "MathTestHelpers.h"
 #include "ScriptedMessageBoxes.h"
 
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
 
 #include <gtest/gtest.h>
 

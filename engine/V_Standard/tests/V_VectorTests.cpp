@@ -1,7 +1,7 @@
 #include "MathTestHelpers.h"
 
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "V_Standard/V_WideChar.h"
+#include "V_Standard/text/V_WideChar.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // written again (to memory), which must succeed.
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "win32/Win32MessageBox.h"
 

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a lake's water record, from memory, into a water of the running water manager: every
 // outcome must be a clean true or false, and whatever a failed read leaves must free with the water.
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Terrain/water/V_WaterManager.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // corner), and a record of every light switch the drawers ask for. With engine lights registered, the activations
 // also switch those lights on, as the editor's callbacks do.
 
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Terrain/V_LitLeafNodeDrawer.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Terrain/lit/V_LitLeafNodeDrawer.h"
 
 #include <map>
 #include <utility>

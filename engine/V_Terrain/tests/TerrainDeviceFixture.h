@@ -12,11 +12,11 @@
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/textures/TextureFileWriter.h"
 
-#include "V_Rasterizer/V_IndexBuffer.h"
-#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 

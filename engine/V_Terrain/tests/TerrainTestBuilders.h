@@ -3,9 +3,9 @@
 
 #include "RecordFile.h"
 
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_Frustum.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 

@@ -1,9 +1,9 @@
 #include "ScriptedMessageBoxes.h"
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Terrain/V_LightCombinationManager.h"
-#include "V_Terrain/V_LitLeafNodeBatch.h"
-#include "V_Terrain/V_LitLeafNodeDrawer.h"
+#include "V_Terrain/lit/V_LightCombinationManager.h"
+#include "V_Terrain/lit/V_LitLeafNodeBatch.h"
+#include "V_Terrain/lit/V_LitLeafNodeDrawer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 
-#include "V_Rasterizer/V_RUT.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_ParallelFor.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Rasterizer/rut/V_RUT.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"

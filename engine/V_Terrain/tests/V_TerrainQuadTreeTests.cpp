@@ -1,6 +1,6 @@
 #include "TerrainTestBuilders.h"
 
-#include "V_Standard/V_Frustum.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 #include "V_Terrain/V_TerrainSuperQuadTree.h"

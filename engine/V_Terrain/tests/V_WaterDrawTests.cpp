@@ -5,8 +5,8 @@
 #include "TestPng.h"
 #include "WaterTestBuilders.h"
 
-#include "V_Rasterizer/V_Light.h"
-#include "V_Rasterizer/V_Texture.h"
+#include "V_Rasterizer/scene/V_Light.h"
+#include "V_Rasterizer/textures/V_Texture.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"

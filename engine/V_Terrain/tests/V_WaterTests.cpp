@@ -3,10 +3,10 @@
 #include "TerrainTestBuilders.h"
 #include "WaterTestBuilders.h"
 
-#include "V_Standard/V_FileFields.h"
-#include "V_Terrain/V_Water.h"
-#include "V_Terrain/V_WaterInitParams.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Terrain/water/V_Water.h"
+#include "V_Terrain/water/V_WaterInitParams.h"
+#include "V_Terrain/water/V_WaterManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Water surfaces built in code for the water tests, on a headless rasterizer that gives them materials and buffers.
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Terrain/V_Water.h"
-#include "V_Terrain/V_WaterInitParams.h"
-#include "V_Terrain/V_WaterManager.h"
+#include "V_Terrain/water/V_Water.h"
+#include "V_Terrain/water/V_WaterInitParams.h"
+#include "V_Terrain/water/V_WaterManager.h"
 
 #include <gtest/gtest.h>
 

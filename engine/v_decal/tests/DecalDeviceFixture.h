@@ -8,7 +8,7 @@
 
 #include "RecordFile.h"
 #include "V_Effects/data/V_TextureAnimationData.h"
-#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "v_decal/V_Decal.h"
 
 #include <gtest/gtest.h>

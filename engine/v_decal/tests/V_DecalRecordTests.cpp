@@ -1,8 +1,8 @@
 #include "RecordFile.h"
 
 #include "v_decal/V_Decal.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_LittleEndian.h"
 
 #include <gtest/gtest.h>
 

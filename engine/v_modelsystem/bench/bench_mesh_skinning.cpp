@@ -10,9 +10,9 @@
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <benchmark/benchmark.h>
 

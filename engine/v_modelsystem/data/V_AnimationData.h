@@ -5,8 +5,8 @@
 
 #include "v_modelsystem/data/V_KeyFrameData.h"
 
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

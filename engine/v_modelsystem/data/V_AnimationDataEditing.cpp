@@ -2,8 +2,8 @@
 
 #include "v_modelsystem/data/V_ModelDataArrays.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace Arrays = V_ModelDataArrays;
 using V_ModelDataArrays::Renumbered;

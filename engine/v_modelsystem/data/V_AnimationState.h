@@ -4,7 +4,7 @@
 
 #include "v_modelsystem/data/V_AnimationData.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

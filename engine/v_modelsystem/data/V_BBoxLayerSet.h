@@ -2,7 +2,7 @@
 // The numbered layers of oriented boxes of a model definition (visibility box, footprint and the like, as the
 // data says); a box may follow a joint of the skeleton.
 
-#include "V_Standard/V_BBox.h"
+#include "V_Standard/geometry/V_BBox.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "v_modelsystem/data/V_ClothAttachment.h"
 
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
 
 namespace
 {

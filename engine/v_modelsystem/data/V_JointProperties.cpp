@@ -1,7 +1,7 @@
 #include "v_modelsystem/data/V_JointProperties.h"
 
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/math/V_Clamp.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 // meshes, attachments and cloth, the per-kind records that combine them with their changed flags, and the material
 // and sampler-texture records of the model-wide tracks. Each reads and writes its own versioned record.
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

@@ -12,10 +12,10 @@
 #include "v_modelsystem/data/V_MeshFaceData.h"
 #include "v_modelsystem/data/V_MeshPools.h"
 
-#include "V_Rasterizer/V_IndexBufferManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_String.h"
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "v_modelsystem/data/V_MeshPools.h"
 
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

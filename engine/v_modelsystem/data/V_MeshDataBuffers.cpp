@@ -2,10 +2,10 @@
 // filled from the pools through the pool-to-vertex runs, and the index buffer of every primitive.
 #include "v_modelsystem/data/V_MeshData.h"
 
-#include "V_Rasterizer/V_IndexBuffer.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "v_modelsystem/data/V_MeshFaceData.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 void V_MeshFaceData::Clear()
 {

@@ -2,9 +2,9 @@
 // Per triangle of a mesh: its index, its value from the file, its vertices, its neighbours across each side
 // (side 0 runs from vertex 0 to 1, side 1 from 1 to 2, side 2 from 2 to 0) and its centroid.
 
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Plane.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/geometry/V_Plane.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "v_modelsystem/data/V_ModelFileFields.h"
 
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 void V_MeshPools::Free()
 {

@@ -4,8 +4,8 @@
 // texture-coordinate sets (as many floats per entry as the set's dimension). Channels number them for the tables
 // that are kept per attribute.
 
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

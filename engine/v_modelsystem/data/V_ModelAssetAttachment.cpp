@@ -2,9 +2,9 @@
 
 #include "v_modelsystem/data/V_ModelFileFields.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

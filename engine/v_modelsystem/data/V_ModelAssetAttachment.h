@@ -4,10 +4,10 @@
 
 #include "v_modelsystem/data/V_ModelAssetResource.h"
 
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

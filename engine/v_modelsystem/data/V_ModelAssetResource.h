@@ -3,7 +3,7 @@
 // archive resource identifier or by file name. Derived tables add weights per mesh, used texture stages, or only
 // their own record version.
 
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 
 #include "v_modelsystem/data/V_ModelFileFields.h"
 
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 

@@ -17,11 +17,11 @@
 #include "v_modelsystem/data/V_ModelRigidBodyData.h"
 #include "v_modelsystem/data/V_ToolScriptEvent.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include "v_modelsystem/data/V_ModelDataArrays.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,8 +2,8 @@
 // The array rule of a model definition's tables: every change builds a new array of exactly the new count, copies
 // the kept elements into it in order and only then frees the old one (so a value may come from the old array).
 
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cstdint>
 #include <utility>

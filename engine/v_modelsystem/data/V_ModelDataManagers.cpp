@@ -1,9 +1,9 @@
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 
-#include "V_Rasterizer/V_MeshDrawer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

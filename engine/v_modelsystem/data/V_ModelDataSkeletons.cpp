@@ -2,7 +2,7 @@
 
 #include "v_modelsystem/data/V_ModelDataArrays.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace Arrays = V_ModelDataArrays;
 

@@ -1,7 +1,7 @@
 #include "v_modelsystem/data/V_ModelData.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // Whole arrays of the model system's data files in one read each, converted from little-endian in place, and the
 // byte checks its readers make before they allocate for a count read from a file.
 
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_LittleEndian.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <bit>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // A named, ordered list of indices with 64 flag bits: the common form of a model's joint groups and rigid-body
 // groups, which differ only in how they frame the record. The array is always exactly as long as the count.
 
-#include "V_Standard/V_StringFixed.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include <cstdint>
 

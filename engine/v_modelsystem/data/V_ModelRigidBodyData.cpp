@@ -4,9 +4,9 @@
 #include "V_RigidBody/V_RigidCapsule.h"
 #include "V_RigidBody/V_RigidCylinder.h"
 #include "V_RigidBody/V_RigidSphere.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // One collision shape of a model definition, placed relative to the model or to one joint of its skeleton. It owns
 // a description body of the shape's class; the model instance turns it into a live body of the rigid-body manager.
 
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_StringFixed.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_StringFixed.h"
 
 #include <cstdint>
 

@@ -3,13 +3,13 @@
 // archive resource identifier returns one shared object, loaded on the first request, and every holder gives its
 // reference back when done. Keys: an identifier, or the file-name part of the path (the folder is not part of it).
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_DateTime.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_PointerList.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_DateTime.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

@@ -5,10 +5,10 @@
 
 #include "v_modelsystem/data/V_SkeletonDataAnimation.h"
 
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "v_modelsystem/data/V_ModelFileFields.h"
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,7 +16,7 @@ namespace
 // Sizes of the 32-bit layouts the memory reports count.
 constexpr uint32_t kJointDataAnimationSize = 20;
 constexpr uint32_t kSkeletonDataAnimationSize = 168;
-constexpr uint32_t kToolValuesSize = 12;
+constexpr uint32_t kSkeletonToolValuesSize = 12;
 // Net motion smaller than this is taken for none.
 constexpr float kNetTranslationThreshold = 0.01f;
 // The least a joint-data record takes: the frame count and both flags.
@@ -519,7 +519,7 @@ uint32_t V_SkeletonDataAnimation::GetMemorySize(uint32_t jointCount, uint32_t ro
 {
     uint32_t size = kSkeletonDataAnimationSize;
     if (m_pToolData)
-        size += kToolValuesSize + m_pToolData->m_Name.GetMemoryUsage();
+        size += kSkeletonToolValuesSize + m_pToolData->m_Name.GetMemoryUsage();
     if (m_pJointDataAnimation)
         for (uint32_t joint = 0; joint < jointCount; ++joint)
             size += m_pJointDataAnimation[joint].GetMemorySize();

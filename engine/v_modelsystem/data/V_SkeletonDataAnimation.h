@@ -2,10 +2,10 @@
 // One skeleton animation: the key frames of every joint over one pass, the length of a pass and the net motion each
 // root joint gains over a pass. Read and written inside the skeleton file; shared read-only by skeleton instances.
 
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 

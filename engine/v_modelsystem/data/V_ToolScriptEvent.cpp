@@ -1,7 +1,7 @@
 #include "v_modelsystem/data/V_ToolScriptEvent.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 // pairs, and per joint the bind position (negated, so that adding it takes a position into the joint's frame).
 // Read from the "0VWT" file; optionally owns a vertex buffer of positions with blend weights and joint indices.
 
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // report; a definition that reads must write again and answer its getters, and a failed one must be empty.
 #include "v_modelsystem/data/V_ModelData.h"
 
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include "v_modelsystem/data/V_SkeletonData.h"
 #include "v_modelsystem/data/V_WeightData.h"
 
-#include "V_Standard/V_File.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

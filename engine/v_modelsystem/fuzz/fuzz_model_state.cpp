@@ -8,10 +8,10 @@
 #include "v_modelsystem/instance/V_Model.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_Random.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/math/V_Random.h"
 #include "win32/Win32MessageBox.h"
 
 #include <cstddef>

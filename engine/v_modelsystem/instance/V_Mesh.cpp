@@ -5,12 +5,12 @@
 #include "v_modelsystem/data/V_WeightData.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Rasterizer/V_MeshDrawer.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_RUTLine.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,11 +8,11 @@
 #include "v_modelsystem/instance/V_ModelInstanceHeap.h"
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
-#include "V_Rasterizer/V_ShaderEffectManager.h"
-#include "V_Rasterizer/V_VertexBufferManager.h"
-#include "V_Rasterizer/V_VertexHelper.h"
-#include "V_Standard/V_Color.h"
-#include "V_Standard/V_Matrix.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Standard/math/V_Color.h"
+#include "V_Standard/math/V_Matrix.h"
 
 #include <cstdint>
 

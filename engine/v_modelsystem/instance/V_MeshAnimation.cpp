@@ -7,8 +7,8 @@
 #include "v_modelsystem/data/V_MeshData.h"
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Clamp.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,8 +9,8 @@
 #include "v_modelsystem/data/V_WeightData.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <xmmintrin.h>

@@ -9,14 +9,14 @@
 #include "v_modelsystem/instance/V_ModelColorData.h"
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Rasterizer/V_ShaderEffectManager.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_AlignedHeap.h"
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/containers/V_AlignedHeap.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstddef>
 #include <cstdint>

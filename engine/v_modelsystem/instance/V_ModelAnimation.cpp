@@ -8,11 +8,12 @@
 #include "v_modelsystem/data/V_SkeletonData.h"
 #include "v_modelsystem/data/V_ToolScriptEvent.h"
 #include "v_modelsystem/instance/V_Mesh.h"
+#include "v_modelsystem/instance/V_ModelTreeWalk.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
 #include "V_Resource/V_ToolScriptExecute.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <algorithm>
 #include <iterator>
@@ -517,31 +518,6 @@ void V_Model::CopyRootMotionDelta()
         return;
     m_RootTranslationDelta = m_pSkeleton->m_VisualRootTranslationDelta;
     m_RootRotationDelta = m_pSkeleton->m_VisualRootRotationDelta;
-}
-
-// The tree-wide playback operations: this model's clocks, then the attached models (those with their own
-// playback left alone when skipIndependent).
-template <typename Visit> void V_Model::ForAttachedModels(bool skipIndependent, Visit visit)
-{
-    for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
-        if (!skipIndependent || !m_pModelData->GetModelAttachment(i).m_IsAnimationIndependent)
-            visit(m_pModelAttachments[i]);
-}
-
-template <typename Visit> void V_Model::ForKeyTimers(Visit visit)
-{
-    const auto each = [&](V_ModelKeyFrameTimer* pTimers, uint32_t count)
-    {
-        for (uint32_t i = 0; pTimers && i < count; ++i)
-            visit(pTimers[i]);
-    };
-    each(m_pMeshKeyTimers, m_MeshCount);
-    each(m_pDecalKeyTimers, m_DecalAttachmentCount);
-    each(m_pModelKeyTimers, m_ModelAttachmentCount);
-    each(m_pEffectKeyTimers, m_EffectAttachmentCount);
-    each(m_pClothKeyTimers, m_ClothAttachmentCount);
-    visit(m_MaterialKeyTimer);
-    visit(m_TextureKeyTimer);
 }
 
 void V_Model::Pause(bool skipIndependent)

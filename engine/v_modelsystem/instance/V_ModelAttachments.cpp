@@ -5,7 +5,7 @@
 #include "v_modelsystem/data/V_ModelAssetResource.h"
 #include "v_modelsystem/data/V_ModelData.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 

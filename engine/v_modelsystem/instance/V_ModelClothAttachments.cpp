@@ -8,11 +8,11 @@
 #include "v_modelsystem/instance/V_Skeleton.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_String.h"
-#include "V_Standard/V_Trace.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_Trace.h"
+#include "V_Standard/text/V_String.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 // colours the model's setters and key frames give it. The cloth library builds on this one (through the effects), so
 // it implements this interface (V_ModelClothAdapter); there is one cloth manager, so one object serves the process.
 
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // The colour record of one mesh of a placed model: the material colours and their sources, the tint handed to the
 // mesh drawer, and the colours the key frames modulate them by.
 
-#include "V_Standard/V_Color.h"
+#include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
 

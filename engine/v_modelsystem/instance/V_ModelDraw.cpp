@@ -5,9 +5,9 @@
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Mesh.h"
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_MaterialManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // registered under the class's own source name. The forms of delete that take a size, a file and a line were never
 // meant to be called; they say so, then free.
 
-#include "V_Standard/V_AlignedHeap.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/containers/V_AlignedHeap.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Random.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <algorithm>
 #include <iterator>

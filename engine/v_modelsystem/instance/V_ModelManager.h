@@ -7,9 +7,9 @@
 #include "v_modelsystem/V_ModelEffectServices.h"
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 
-#include "V_Rasterizer/V_MeshDrawer.h"
-#include "V_Standard/V_CopyList.h"
-#include "V_Standard/V_File.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 

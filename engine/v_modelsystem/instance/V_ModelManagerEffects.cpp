@@ -1,6 +1,6 @@
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_ModelEffectHandle V_ModelManager::AddEffect(V_ModelEffectDataHandle hEffectData)
 {

@@ -1,9 +1,9 @@
 #include "v_modelsystem/instance/V_ModelManager.h"
 
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/text/V_String.h"
 
 #include <algorithm>
 #include <utility>

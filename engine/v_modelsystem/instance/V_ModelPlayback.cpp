@@ -7,11 +7,12 @@
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Mesh.h"
+#include "v_modelsystem/instance/V_ModelTreeWalk.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "V_RigidBody/V_RigidAxialBody.h"
 #include "V_RigidBody/V_RigidBox.h"
 #include "V_RigidBody/V_RigidSphere.h"
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 bool V_Model::InitRigidBodies()
 {

@@ -3,7 +3,7 @@
 #include "v_modelsystem/data/V_ModelRigidBodyData.h"
 
 #include "V_RigidBody/V_RigidBodyManager.h"
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // mesh's data and reading the model's pose while the group updates, and the flags and placement of each. The shadow
 // library implements it over its groups, so the model system does not depend on that library.
 
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

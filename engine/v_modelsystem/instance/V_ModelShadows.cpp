@@ -4,8 +4,8 @@
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_ModelShadowGroup.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <iterator>

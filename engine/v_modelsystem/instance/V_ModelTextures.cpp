@@ -3,11 +3,11 @@
 #include "v_modelsystem/data/V_ModelAssetResource.h"
 #include "v_modelsystem/data/V_ModelData.h"
 
-#include "V_Standard/V_Assert.h"
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_MemoryManager.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/text/V_String.h"
 
 #include <algorithm>
 #include <iterator>

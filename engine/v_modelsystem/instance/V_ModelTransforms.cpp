@@ -9,7 +9,7 @@
 #include "v_modelsystem/instance/V_ModelManager.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 namespace
 {

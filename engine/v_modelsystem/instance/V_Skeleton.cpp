@@ -3,8 +3,8 @@
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 #include "v_modelsystem/data/V_SkeletonData.h"
 
-#include "V_Standard/V_Clamp.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/math/V_Clamp.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 #include "v_modelsystem/instance/V_ModelInstanceHeap.h"
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
-#include "V_Standard/V_Matrix.h"
-#include "V_Standard/V_Quat.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/math/V_Quat.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <cstdint>
 

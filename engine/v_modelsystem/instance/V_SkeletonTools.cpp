@@ -4,12 +4,12 @@
 
 #include "v_modelsystem/data/V_SkeletonData.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_RUTAxis.h"
-#include "V_Rasterizer/V_RUTBone.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Rasterizer/rut/V_RUTAxis.h"
+#include "V_Rasterizer/rut/V_RUTBone.h"
+#include "V_Standard/geometry/V_BBox.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {

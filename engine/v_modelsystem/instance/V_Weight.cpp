@@ -2,7 +2,7 @@
 
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 
-#include "V_Standard/V_Assert.h"
+#include "V_Standard/system/V_Assert.h"
 
 V_Weight& V_Weight::operator=(const V_Weight& other)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The lit scene of the model and mesh drawing tests, with the drawing utilities' buffers ready.
 
-#include "V_Rasterizer/V_RUT.h"
+#include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/tests/LitTestScene.h"
 
 #include <gtest/gtest.h>

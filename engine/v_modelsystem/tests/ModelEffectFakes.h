@@ -6,7 +6,7 @@
 #include "v_modelsystem/V_ModelEffectServices.h"
 #include "v_modelsystem/data/V_ModelData.h"
 
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <gtest/gtest.h>
 #include <deque>

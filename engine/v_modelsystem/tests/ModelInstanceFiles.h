@@ -3,7 +3,7 @@
 
 #include "Win32TestFolder.h"
 
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <cstdint>
 #include <fstream>

@@ -21,9 +21,9 @@
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Resource/V_ToolScriptExecute.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/math/V_Random.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Model-system readers run over bytes in memory, as they read a file or an archive entry.
 
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "RecordFile.h"
 #include "v_modelsystem/data/V_AnimationData.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <gtest/gtest.h>
 #include <vector>

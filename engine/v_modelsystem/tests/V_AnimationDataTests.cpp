@@ -5,7 +5,7 @@
 #include "v_modelsystem/data/V_AnimationData.h"
 #include "v_modelsystem/data/V_AnimationState.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -6,9 +6,9 @@
 #include "v_modelsystem/data/V_MeshData.h"
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Rasterizer/V_IndexBuffer.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/buffers/V_IndexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
 #include <bit>

@@ -14,11 +14,11 @@
 
 #include "TestPng.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_RUT.h"
-#include "V_Rasterizer/V_MeshDrawer.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Standard/V_Vector.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Rasterizer/rut/V_RUT.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Standard/math/V_Vector.h"
 
 #include <gtest/gtest.h>
 #include <array>

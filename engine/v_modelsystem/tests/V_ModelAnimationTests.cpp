@@ -5,9 +5,9 @@
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_RUT.h"
-#include "V_Rasterizer/V_Material.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Rasterizer/rut/V_RUT.h"
+#include "V_Rasterizer/materials/V_Material.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

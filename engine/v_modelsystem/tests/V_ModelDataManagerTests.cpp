@@ -3,7 +3,7 @@
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>

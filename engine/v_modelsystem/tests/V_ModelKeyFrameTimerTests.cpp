@@ -1,6 +1,6 @@
 #include "v_modelsystem/instance/V_ModelKeyFrameTimer.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Win32TestFolder.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_PathName.h"
 
-#include "V_Standard/V_Limits.h"
-#include "V_Standard/V_Random.h"
+#include "V_Standard/math/V_Random.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <gtest/gtest.h>
 #include <vector>

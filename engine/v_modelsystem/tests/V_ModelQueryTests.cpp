@@ -3,9 +3,9 @@
 #include "sampledata/models/MeshFileWriter.h"
 #include "v_modelsystem/data/V_MeshData.h"
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Rasterizer/V_MeshDrawer.h"
-#include "V_Standard/V_String.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/scene/V_MeshDrawer.h"
+#include "V_Standard/text/V_String.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "TestPng.h"
 #include "v_modelsystem/instance/V_ModelRigidBody.h"
 
-#include "V_Rasterizer/V_LightManager.h"
-#include "V_Rasterizer/V_Material.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_RigidBody/V_RigidBodyManager.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "V_RigidBody/V_RigidCapsule.h"
 #include "V_RigidBody/V_RigidCylinder.h"
 #include "V_RigidBody/V_RigidSphere.h"
-#include "V_Standard/V_BBox.h"
-#include "V_Standard/V_LittleEndian.h"
+#include "V_Standard/files/V_LittleEndian.h"
+#include "V_Standard/geometry/V_BBox.h"
 #include "v_modelsystem/data/V_ModelRigidBodyData.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "v_modelsystem/instance/V_ModelManager.h"
 
 #include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_PathName.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "v_modelsystem/instance/V_Model.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_PathName.h"
-#include "V_Standard/V_Random.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/files/V_PathName.h"
+#include "V_Standard/math/V_Random.h"
+#include "V_Standard/text/V_String.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "sampledata/models/SkeletonFileWriter.h"
 #include "v_modelsystem/data/V_SkeletonData.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

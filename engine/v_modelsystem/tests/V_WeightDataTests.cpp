@@ -6,8 +6,8 @@
 #include "v_modelsystem/data/V_WeightData.h"
 
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
-#include "V_Rasterizer/V_VertexBuffer.h"
-#include "V_Rasterizer/V_VertexHelper.h"
+#include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 
 #include <gtest/gtest.h>
 #include <bit>

@@ -6,7 +6,7 @@
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "v_modelsystem/data/V_AnimationData.h"
 
-#include "V_Standard/V_Limits.h"
+#include "V_Standard/system/V_Limits.h"
 
 #include <bit>
 #include <vector>

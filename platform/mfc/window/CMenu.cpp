@@ -26,7 +26,7 @@ std::unordered_map<HMENU, MenuRecord>& Menus()
     return menus;
 }
 
-std::unordered_map<HMENU, std::unique_ptr<CMenu>>& Temporaries()
+std::unordered_map<HMENU, std::unique_ptr<CMenu>>& TemporaryMenus()
 {
     static std::unordered_map<HMENU, std::unique_ptr<CMenu>> temporaries;
     return temporaries;
@@ -275,7 +275,7 @@ void AfxForgetMenu(HMENU menu)
             gone.push_back(handle);
     for (HMENU handle : gone)
     {
-        Temporaries().erase(handle);
+        TemporaryMenus().erase(handle);
         Menus().erase(handle);
     }
 }
@@ -284,7 +284,7 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
 {
     if (Find(hMenu) == nullptr)
         return nullptr;
-    auto& temporary = Temporaries()[hMenu];
+    auto& temporary = TemporaryMenus()[hMenu];
     if (temporary == nullptr)
     {
         temporary = std::make_unique<CMenu>();
@@ -340,7 +340,7 @@ BOOL CMenu::DestroyMenu()
         if (record->bar == nullptr)
             delete record->menu;
     }
-    Temporaries().erase(m_hMenu);
+    TemporaryMenus().erase(m_hMenu);
     Menus().erase(m_hMenu);
     m_hMenu = nullptr;
     return TRUE;

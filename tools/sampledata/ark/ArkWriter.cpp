@@ -2,11 +2,11 @@
 
 #include "sampledata/common/LittleEndianBuffer.h"
 
-#include "V_Standard/V_Checksum.h"
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_StringTable.h"
-#include "V_Standard/V_WideChar.h"
+#include "V_Standard/files/V_Checksum.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/files/V_StringTable.h"
+#include "V_Standard/text/V_WideChar.h"
 
 #include <algorithm>
 #include <map>

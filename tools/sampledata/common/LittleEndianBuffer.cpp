@@ -1,7 +1,7 @@
 #include "sampledata/common/LittleEndianBuffer.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_String.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstring>
 

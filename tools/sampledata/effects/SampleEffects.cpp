@@ -3,7 +3,7 @@
 #include "V_Effects/data/V_EffectData.h"
 #include "V_Effects/data/V_TextureAnimationData.h"
 #include "V_Effects/data/V_UVAnimationData.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "FuzzSeedSet.h"
 
 #include "V_Cloth/V_ClothClass.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 
 namespace
 {

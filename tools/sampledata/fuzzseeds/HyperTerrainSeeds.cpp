@@ -5,7 +5,7 @@
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_File.h"
+#include "V_Standard/files/V_File.h"
 #include "game/Level.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/level/SampleLevel.h"

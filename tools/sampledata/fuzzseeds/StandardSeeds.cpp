@@ -2,12 +2,12 @@
 #include "FuzzSeedSet.h"
 
 #include "sampledata/ark/ArkWriter.h"
-#include "V_Standard/V_BitArray.h"
-#include "V_Standard/V_Compress.h"
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_QuatSpline.h"
-#include "V_Standard/V_StringTable.h"
-#include "V_Standard/V_VectorSpline.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/files/V_Compress.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/geometry/V_QuatSpline.h"
+#include "V_Standard/files/V_StringTable.h"
+#include "V_Standard/geometry/V_VectorSpline.h"
 #include "win32/Win32Path.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // by the section writer of the sample-data tools around material records of the rasterizer's own writer.
 #include "FuzzSeedSet.h"
 
-#include "V_Rasterizer/V_Material.h"
-#include "V_Standard/V_File.h"
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/files/V_File.h"
 #include "sampledata/terrain/TerrainSectionWriter.h"
 #include "win32/Win32Path.h"
 

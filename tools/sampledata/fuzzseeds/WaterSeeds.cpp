@@ -3,9 +3,9 @@
 #include "FuzzSeedSet.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_File.h"
-#include "V_Terrain/V_Water.h"
-#include "V_Terrain/V_WaterInitParams.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Terrain/water/V_Water.h"
+#include "V_Terrain/water/V_WaterInitParams.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -6,7 +6,7 @@
 #include "SampleTerrainSets.h"
 #include "SampleTextureAssets.h"
 
-#include "V_Standard/V_String.h"
+#include "V_Standard/text/V_String.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/effects/SampleEffects.h"
 #include "sampledata/effects/SampleShaderEffects.h"

@@ -1,9 +1,9 @@
 #include "SampleTextureAssets.h"
 
-#include "V_Rasterizer/V_MaterialManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Rasterizer/V_TextureManager.h"
-#include "V_Standard/V_File.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/files/V_File.h"
 #include "sampledata/ark/ArkWriter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "sampledata/level/SampleLevel.h"
 
-#include "V_Standard/V_MemoryManager.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "win32/Win32Path.h"

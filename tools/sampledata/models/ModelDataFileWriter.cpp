@@ -1,9 +1,9 @@
 #include "ModelDataFileWriter.h"
 
-#include "V_Standard/V_File.h"
-#include "V_Standard/V_FileFields.h"
-#include "V_Standard/V_FileHeader.h"
-#include "V_Standard/V_PathName.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Standard/files/V_FileFields.h"
+#include "V_Standard/files/V_FileHeader.h"
+#include "V_Standard/files/V_PathName.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "sampledata/terrain/TerrainSectionWriter.h"
 
-#include "V_Standard/V_Compress.h"
+#include "V_Standard/files/V_Compress.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 
 #include <algorithm>

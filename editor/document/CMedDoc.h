@@ -1,0 +1,501 @@
+#pragma once
+// The editor's one document: built once at start-up with the game database, the archives and every table, it owns
+// the level, the undo history, the edit modes' managers and the user's settings, and is reused by New, Open, Save
+// and Close for every level.
+
+#include "editor/cameras/CameraMesh.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
+#include "editor/database/MedDatabase.h"
+#include "editor/document/MedBrush.h"
+#include "editor/document/UndoableCmd.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
+#include "mfc/app/CDocument.h"
+
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
+#include "V_Rasterizer/scene/V_ObjectSort.h"
+#include "V_Rasterizer/scene/V_VisibilityCuller.h"
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_Pool.h"
+#include "V_Standard/math/V_Random.h"
+
+#include <array>
+#include <cstdint>
+
+class CRasterView;
+class V_Frustum;
+class V_HyperTerrain2;
+class V_TerrainInitParams;
+
+// What the New Level dialog hands the document: per terrain layer a row of the TerrainSets table (V_MAX_ULONG:
+// the bottom layer has none), a default tile and a height, and the map's size.
+struct MedNewLevelSettings
+{
+    uint32_t m_TerrainSet[V_TERRAIN_LAYER_TOTAL] = {0, V_MAX_ULONG};
+    uint32_t m_DefaultTile[V_TERRAIN_LAYER_TOTAL] = {};
+    float m_Height[V_TERRAIN_LAYER_TOTAL] = {};
+    uint32_t m_MapWidth = 0;
+    uint32_t m_MapDepth = 0;
+};
+
+// Asks the user for a new level's settings; false when the user cancels.
+class MedNewLevelSource
+{
+public:
+    virtual ~MedNewLevelSource() = default;
+    virtual bool AskNewLevel(MedNewLevelSettings& settings) = 0;
+};
+
+// The brush tools, in the order of m_BrushFileNames.
+enum MedBrushTool : uint32_t
+{
+    BRUSH_LAKE,
+    BRUSH_RIVER,
+    BRUSH_HEIGHT,
+    BRUSH_TEXTURE,
+    BRUSH_SMOOTH,
+    BRUSH_MOVE,
+    BRUSH_PAINT,
+    BRUSH_PATHDATA,
+    BRUSH_SELECT,
+    BRUSH_VEGGIE,
+    BRUSH_FLATTEN,
+    BRUSH_ROUGHEN,
+    BRUSH_TOOL_TOTAL
+};
+
+// One bit per edit mode; only one is ever set.
+enum EditMode : uint32_t
+{
+    EDITMODE_TERRAIN = 0x1,
+    EDITMODE_OBJECTS = 0x100,
+    EDITMODE_LAKES = 0x200,
+    EDITMODE_MARKERS = 0x800,
+    EDITMODE_PASSABILITY = 0x4000,
+    EDITMODE_SOUNDS = 0x10000,
+    EDITMODE_LIGHTS = 0x20000,
+    EDITMODE_CAMERAS = 0x40000,
+    EDITMODE_TRAPS = 0x80000,
+    EDITMODE_UNITPATHS = 0x100000,
+    EDITMODE_SPAWNS = 0x200000,
+};
+
+// The hints the views receive after New and Open.
+inline constexpr LPARAM MEDDOC_HINT_LEVEL = 1;
+inline constexpr uintptr_t MEDDOC_VIEW_CODE_LEVEL_LOADED = 54;
+inline constexpr uintptr_t MEDDOC_VIEW_CODE_OPEN_FAILED = 3;
+
+// The history holds at most this many bytes, counted as GetTotalMemorySize counts them, before its oldest command
+// goes.
+inline constexpr uint32_t MEDDOC_HISTORY_MEMORY_LIMIT = 20971520;
+
+class CMedDoc : public CDocument, public MedDatabase
+{
+    DECLARE_DYNCREATE(CMedDoc)
+public:
+    using HistoryNode = V_PointerList<UndoableCmd>::Node;
+
+    CMedDoc();
+    ~CMedDoc() override;
+
+    // Undo history.
+    // Runs the command and hands it to the history; a command whose Execute fails is destroyed instead. False then.
+    bool ExecuteCommand(UndoableCmd* pCmd, bool asChild);
+    // Takes ownership of a command that has been executed. A child joins the current command's stroke.
+    void AddCommand(UndoableCmd* pCmd, bool asChild);
+    // Deletes every command; unless noStart is set, the history starts again with "Start History".
+    void ResetHistory(bool noStart);
+    void Undo();
+    void Redo();
+    // Undoes or redoes one command at a time until the node is current.
+    void MoveHistoryTo(HistoryNode* pTarget);
+    void DeleteRedoCommands();
+    // Applies a lowered m_MaxHistorySize.
+    void TrimHistory();
+    bool IsAtOrBeforeCurrent(HistoryNode* pNode) const;
+    HistoryNode* GetCurrentHistoryNode() const { return m_pCurrentHistoryNode; }
+
+    // Registry settings.
+    void LoadSettings();
+    void SaveSettings();
+
+    // Framework overrides: the level file is read and written by the document itself.
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    BOOL SaveModified() override;
+    void SetTitle(LPCTSTR lpszTitle) override;
+    virtual void Serialize() {}
+    virtual void OnFileSave();
+    virtual void OnFileSaveAs();
+
+    bool CanBeSaved();
+    void ClearDocument();
+    void ResetPlayers();
+    void ExportPlayers();
+    void ImportPlayers();
+    void ClearCameraWaypoints();
+    // The game database's pack under the start folder, with exactly one separator before "Database".
+    static V_String GetDatabasePath(const V_String& startFolder);
+    // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
+    static V_String GetBackupPath(const V_String& path);
+    // The path without the extension of its file's name ('.' after the last '\\' or '/').
+    static V_String WithoutExtension(const V_String& path);
+
+    // The New Level dialog, until the shell gives the document its own.
+    void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
+
+    // The document services that their edit modes complete.
+    // The layer's pathing categories made afresh and their passability maps built over its ground.
+    void CreateLayerPassability(uint32_t terrainLayer);
+    virtual void RebuildAllPassability();
+    virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
+    // Objects, buildings, units, decals, effects, sounds, lights and markers onto the ground of their layers.
+    virtual void DropAllPlaceablesToTerrain();
+    // The "Delete Below" button: the layer's ground and everything on it go (the edited layer moves off it first).
+    void DeleteTerrainLayer(uint32_t terrainLayer);
+    // The "Adjust Height" button: what is placed on the layer follows the base height the user asks for, by the
+    // whole units of the difference; the ground itself stays.
+    void OffsetLayerHeight(uint32_t terrainLayer, float newHeight);
+    // "Save Object Stats...": asks for a text file, proposing the level's name, and writes the statistics.
+    void SaveObjectStats();
+    // The object statistics text into the file; false (after telling the user) when it cannot be written.
+    bool WriteObjectStats(const V_String& path);
+    // The edit menu's Copy: the current mode's selection kept for Paste.
+    void CopySelection();
+    // The terrain set of a TerrainSets row (its ID, name and tile composition types) into the parameters.
+    bool SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID);
+    // A new engine terrain for the layer at the position, of the map's size, with the set of the row.
+    bool CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer, uint32_t terrainSetID, float width,
+                            float depth);
+    // The view's side of the document (CMedDocViewServices.cpp): the device-reset callback, the edited layer's sky
+    // and the per-frame camera waypoint, camera path and overlay work of the 3D view.
+    void RestoreDeviceObjects();
+    void ApplyEnvironmentSky();
+    // A new or opened level's sky box and sky dome made afresh.
+    void RefreshSky();
+    void UpdateVisibleCameraWaypoints();
+    void UpdateVisibleCameraWaypoints(const V_Frustum& frustum);
+    void DrawVisibleCameraWaypoints();
+    void UpdateCameraPaths();
+    void DrawCameraBoundaries();
+    void DrawHyperTerrainOutlines();
+    // The model resource of a variant of the model event chosen at random by weight; -1 when none can be.
+    int32_t PickModelVariant(const EditorModelEventData* pModelEventData);
+    // The variant whose share of the cumulative weights holds r (1 to the sum); -1 past the last.
+    static int32_t ChooseModelVariant(const EditorModelEventData& modelEvent, uint32_t r);
+    // Camera mesh (CMedDocCameraMesh.cpp): the heights of a layer's mesh from its terrain and camera planes, the
+    // drawing data from the heights, height queries, and drawing through one shared pair of dynamic buffers.
+    void InitCameraMesh(uint32_t terrainLayer);
+    void BuildCameraMesh(uint32_t terrainLayer);
+    // A point off the mesh takes the height at the nearest point of its edge; 0 for a layer without a mesh.
+    float GetCameraMeshHeight(uint32_t terrainLayer, float x, float y) const;
+    void UpdateCameraMeshBuffers();
+    void DrawCameraMesh(uint32_t terrainLayer);
+    void FreeCameraMesh(uint32_t terrainLayer);
+    // The camera mesh records: the heights into the level, and back (a stored mesh that does not fit the layer's
+    // terrain is made again from the terrain).
+    void FillCameraMeshData(uint32_t terrainLayer);
+    void ImportCameraMeshData();
+
+    // Camera scenes and waypoints to and from the level's records (CMedDocCameraRecords.cpp); imported waypoints
+    // take new GUIDs, and a scene whose name is already known is left out.
+    void CollectCameraSceneNames(V_Pool<V_String>& pool);
+    void CollectCamWayPtNames(V_Pool<V_String>& pool);
+    void FillCameraSceneData(const V_StringTable& table);
+    void FillCamWayPtData(const V_StringTable& table);
+    void ImportCameraSceneData();
+    void ImportCamWayPtData();
+    // Camera paths with their nodes; paths and nodes take new IDs, and a name already taken drops the later one.
+    // Older records (orientations in place of targets) are converted: each node looks at the ground it faced.
+    void CollectCameraPathNames(V_Pool<V_String>& pool);
+    void FillCameraPathData(const V_StringTable& table);
+    void ImportCameraPathData();
+    void ConvertOldCameraPaths();
+    Editor_CameraPath* NewImportedCameraPath(const CameraPathData& record);
+    // A node with a new ID, its restored name and what both record forms carry: eye, roll and the eye's shape.
+    Editor_CameraPathNode* NewImportedCameraNode(const CameraPathNodeData& record);
+    // Files the node with the manager and the path; a node whose name is taken is deleted (null).
+    Editor_CameraPathNode* AdoptImportedCameraNode(Editor_CameraPath& path, Editor_CameraPathNode* pNode);
+    void FindOldCameraPathTargets(Editor_CameraPath& path);
+    // The day cycle of every layer's global light into the level's time-of-day records, and back.
+    void FillTimeOfDayData();
+    void ImportTimeOfDayData();
+
+    // Markers, sounds and point lights (CMedDocMarkupRecords.cpp). The marker and sound importers give new GUIDs
+    // when keepGUIDs is false (side files); a name table is a side file's own.
+    void CollectMarkerNames(V_Pool<V_String>& pool);
+    void CollectSoundNames(V_Pool<V_String>& pool);
+    void CollectLightNames(V_Pool<V_String>& pool);
+    void FillMarkerData(const V_StringTable& table);
+    void FillSoundData(const V_StringTable& table);
+    void FillLightData(const V_StringTable& table);
+    void ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
+    void ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable = nullptr);
+    void ImportLightData();
+    // A point light of the record with its marker model; false (the light is not placed) when the model does not
+    // load.
+    bool LightDataToLight(const LightData& record, Editor_Light& light);
+
+    // The level transfer (CMedDocTransfer.cpp).
+    // The text a record's name ID names: in the caller's table when given (side files), else the level's.
+    bool FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V_String& name) const;
+    // The index of the name in the export's table; -1 when the table does not hold it.
+    static uint32_t FindNameID(const V_StringTable& table, const V_String& name);
+    // The name an imported item takes, claimed in m_UsedNames: the stored name with its own text appended once
+    // when already in use, or for an ID that names nothing a new unique name of the base ("Marker 0").
+    V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
+    // The scale an object takes from its record with its model's default scale of today.
+    static V_Vector RestoreObjectScale(const ObjectData& record, const V_Vector& defaultScale);
+    // Units, buildings and objects to and from the level's object records (CMedDocObjectRecords.cpp). An imported
+    // object whose stored name names nothing is kept under a new name of its type; false means the caller
+    // deletes the object.
+    void CollectObjectNames(V_Pool<V_String>& pool);
+    void ObjectToData(Editor_Object& object, ObjectData& data, const V_StringTable& table);
+    bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
+                      bool restoreName);
+    void FillObjectData(const V_StringTable& table);
+    // Files every stored object, then resolves their joins by name.
+    void ImportObjectData();
+    // Placed effects and decals to and from the level's records (CMedDocEffectDecalRecords.cpp). A decal record of
+    // no type, or of a row that is no decal, is left out after its assertion.
+    void CollectEffectNames(V_Pool<V_String>& pool);
+    void CollectDecalNames(V_Pool<V_String>& pool);
+    void FillEffectData(const V_StringTable& table);
+    void FillDecalData(const V_StringTable& table);
+    void ImportEffectData();
+    void ImportDecalData();
+    // Both decal managers afresh, for a level being made or opened.
+    void InitDecalManagers();
+    // The engine effect of a stored effect, placed at the record's position and started now.
+    void StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record);
+    // The managers whose items are stored as object records, in their stored order.
+    std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
+    void ExportToLevel();
+    // Lakes (CMedDocLakeRecords.cpp): the used lakes into the level's lake records, lending each record its lake's
+    // water surface until the save gives it back; and the lakes again from the records and the terrain's flags.
+    void ExportLakes();
+    void ReturnExportedLakeWater();
+    void ImportFromLevel();
+    void ImportLakes();
+    // The marker manager's trans-level cylinders into the level's records, and back (CMedDocGridCylinderRecords.cpp);
+    // of stored cylinders with one identifier the first is kept.
+    void ExportTransLevelCylinders();
+    void ImportTransLevelCylinders();
+    // The stored animation row when the table holds it, else the fallback.
+    int32_t ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
+                                  int32_t fallback) const;
+    // The level's string table from every name the export stores, handed to the level.
+    void BuildLevelStringTable(V_StringTable& table);
+    // Camera boundaries to and from the level's records; the default boundary of each layer also gives the level
+    // that layer's camera rectangle and mini-map image.
+    void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
+    void ExportCameraBoundariesToLevel(const V_StringTable& table);
+    void ImportCameraBoundariesFromLevel();
+
+    // The framework's modified flag stays a plain stored bool; these are its framework shapes.
+    using CDocument::IsModified;
+    using CDocument::SetModifiedFlag;
+
+    // Identity of new items: a new GUID is the counter plus one; a new name is "<base> <n>" with the smallest n
+    // from 0 whose name is not yet in m_UsedNames, and joins it.
+    uint32_t TakeNextGUID() { return ++m_NextGUID; }
+    V_String MakeUniqueName(const V_String& base);
+
+    uint32_t m_NextGUID = 1;
+    V_PointerList<UndoableCmd> m_History;
+    HistoryNode* m_pCurrentHistoryNode = nullptr;
+    CRasterView* m_pRasterView = nullptr;
+    V_Random m_Random;
+    uint32_t m_MaxHistorySize = 10;
+
+    // The cells under the current brush, filled by the 3D view.
+    static constexpr uint32_t kMaxBrushFootprint = 8100;
+    uint32_t m_BrushFootprint[kMaxBrushFootprint] = {};
+    uint32_t m_NumBrushFootprint = 0;
+    uint32_t m_BrushFootprintMode = 0;
+
+    bool m_IsLevelLoaded = false;
+    V_String m_ProgramFolder;
+    V_String m_BrushFileNames[BRUSH_TOOL_TOTAL];
+    V_String m_VDFPath;
+    MedBrush m_CurrentBrush{1};
+
+    // Edit state.
+    EditMode m_EditMode = EDITMODE_OBJECTS;
+    uint32_t m_TerrainTool = 128;
+    uint32_t m_PassabilityTool = 1;
+    uint32_t m_PlaceSelectMode = 1;
+    uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
+    V_HyperTerrain2* m_pSelectedPatch = nullptr;
+    bool m_DisplayPassability = false;
+    uint32_t m_SelectedRegion = V_MAX_ULONG;
+
+    // Settings the registry may override.
+    float m_BackClipPlane = 300.0f;
+    float m_NearClipPlane = 1.0f;
+    float m_ScrollSpeed = 2.0f;
+    float m_ZoomSpeed = 0.5f;
+    float m_RotateSpeed = 200.0f;
+    bool m_BackUpMap = false;
+    bool m_MuteSounds = false;
+    // Tool-window positions; -1 means the window has not been placed yet.
+    int32_t m_StatWindowX = -1, m_StatWindowY = -1;
+    int32_t m_PreviewWindowX = -1, m_PreviewWindowY = -1;
+    int32_t m_HistoryDialogX = -1, m_HistoryDialogY = -1;
+    int32_t m_BrushesDialogX = -1, m_BrushesDialogY = -1;
+    int32_t m_MiniMapDialogX = -1, m_MiniMapDialogY = -1;
+    int32_t m_CameraPathNodeDialogX = -1, m_CameraPathNodeDialogY = -1;
+    int32_t m_PropertySheetX = -1, m_PropertySheetY = -1;
+    // 0x00RRGGBB.
+    uint32_t m_PreviewObjectBackgroundColor = 0;
+    uint32_t m_PreviewEffectBackgroundColor = 0;
+    uint32_t m_CustomColors[16] = {};
+
+    // The View menu's switches, one bit each of the "ViewOptions" setting.
+    bool m_ShowObjectModels = true;
+    bool m_ShowClouds = true;
+    bool m_ShowEffects = true;
+    bool m_Force4To3AspectRatio = false;
+    bool m_ShowBrushesWindow = true;
+    bool m_ShowSoundPoints = true;
+    bool m_ShowMarkers = true;
+    bool m_ShowWater = true;
+    bool m_ViewOption8 = false; // toggled by a command without a menu entry
+    bool m_ShowSoundRanges = true;
+    bool m_ShowNormals = false;
+    bool m_ShowGrid = false;
+    bool m_AnimateWorld = true;
+    bool m_ShowCameraPaths = true;
+    bool m_ShowCameraBoundaries = true;
+    bool m_ShowPreviewWindow = true;
+    bool m_ShowEffectHandles = true;
+    bool m_ShowGrass = true;
+    bool m_ShowWalkableMeshes = false;
+    bool m_ShowCameraMesh = true;
+    bool m_ShowObjectDecals = true;
+    bool m_ShowStencilShadows = true;
+    bool m_ShowMiniMapWindow = true;
+    bool m_ShowToolbar = true;
+    bool m_ShowProperties = true;
+    bool m_ShowLightRanges = false;
+    bool m_ShowMarkerRadii = true;
+    bool m_ShowCloth = true;
+    bool m_ShowTraps = true;
+    bool m_ShowSpawns = true;
+    // Not kept with the settings.
+    bool m_ShowHyperTerrainBorders = false;
+
+    // Panel state.
+    float m_TerrainSlopeAngle = 0.2617994f;
+    float m_TerrainSlopeDirection = 1.5707964f;
+    float m_TerrainSlopeWidth = 5.0f;
+    float m_CameraSlopeDirection = 1.5707964f;
+    float m_CameraSlopeAngle = 0.2617994f;
+    float m_MaxLakeDepth = 32.0f;
+    float m_RoughenAmount = 0.5f;
+    int32_t m_WaterPointDensity = 80;
+    float m_FixedLakeAlpha = 0.4f;
+    float m_LakeRoughenRange = 0.2f;
+
+    PlayerData m_Players[MAX_PLAYERS];
+    Level m_LevelSystem;
+    Editor_TerrainManager m_TerrainManager;
+    // Initialised by the 3D view once the rasterizer runs.
+    Editor_ModelMgr m_ModelMgr;
+    V_String m_WaterPatternTexture;
+    V_Pool<V_String> m_UsedNames;
+    V_VisibilityCuller m_VisibilityCuller;
+    V_ObjectSort m_ObjectSorts[2];
+    Editor_LitObjectDrawer m_LitObjectDrawer;
+    Editor_CameraBoundaryManager m_CameraBoundaryManager;
+    Editor_WalkableMeshManager m_WalkableMeshManager;
+    Editor_PlaceableObjectsManager m_EditorObjectManager;
+    Editor_LightManager m_LightManager;
+    Editor_MarkerManager m_MarkerManager;
+    Editor_SoundManager m_SoundManager;
+    // The engine effects of the placed effects (and of models that play effects in it).
+    V_EffectManager m_EffectManager;
+    // The engine decals of placed decals, and those of objects' ground decals; set up with each new or opened level.
+    V_DecalManager m_DecalManager;
+    V_DecalManager m_ObjectDecalManager;
+    Editor_WaterManager m_WaterManager;
+    CameraMeshVertex* m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOTAL] = {};
+    uint32_t m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOTAL] = {};
+    uint32_t m_CameraMeshVertsDeep[V_TERRAIN_LAYER_TOTAL] = {};
+    V_CopyList<CameraPlane> m_CameraPlanes;
+    HVVERTEXBUFFER m_hCameraMeshVertexBuffer = V_INVALID_HANDLE;
+    HVINDEXBUFFER m_hCameraMeshIndexBuffer = V_INVALID_HANDLE;
+    uint32_t m_NumCameraMeshVertices = 0;
+    uint32_t m_NumCameraMeshIndices = 0;
+    V_PointerList<Editor_CameraPoint> m_CameraWaypoints;
+    V_PointerList<Editor_CameraPoint> m_VisibleCameraWaypoints;
+    Editor_CameraPathManager m_CameraPathManager;
+    Editor_UnitMovementPathManager m_UnitMovementPathManager;
+    Editor_TrapManager m_TrapManager;
+    Editor_MonsterSpawnManager m_MonsterSpawnManager;
+    SkyBox m_SkyBox;
+    SkyDome m_SkyDome;
+
+    // File state.
+    bool m_IsReadOnly = false;
+    bool m_HasNoFile = false;
+    bool m_CheckFileOnFocus = false;
+    bool m_IsOpening = false;
+    bool m_FileChangedWarned = false;
+    V_String m_FilePath;
+    V_String m_FileDate;
+    V_String m_FileTime;
+    V_String m_PendingOpenPath;
+    bool m_SkipNextNewDialog = true;
+    V_BitArray m_SelectedTiles;
+
+protected:
+    // The load chain's hooks, answered by the document's own managers and level.
+    bool InitPlaceableObjects() override { return m_EditorObjectManager.Init(this); }
+    bool InitWalkableMeshes() override { return m_WalkableMeshManager.Init(); }
+    bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(this); }
+    bool InitializeSoundManager() override { return m_SoundManager.Initialize(this); }
+    void FreePlaceableObjects() override { m_EditorObjectManager.Free(); }
+    // The level's pathing categories of the layer, from the PathingCategories rows.
+    void CreateLevelPathData(uint32_t terrainLayer) override;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Appends a top-level command, first removing the oldest one when the history is full.
+    void AppendToHistory(UndoableCmd* pCmd);
+    // Removes the oldest command after the head.
+    void RemoveOldestCommand();
+    // What the history window and the 3D view show after the history changed.
+    void RefreshHistoryWindow();
+    void RedrawView();
+    // Tool windows report where they stand before the settings are written.
+    void CaptureToolWindowPositions();
+
+    // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
+    bool OpenLevel(const V_String& path);
+    bool IsHistoryWindowVisible() const;
+    void SetUpObjectSorts(float width, float depth);
+    void RecordFileTimes(const V_String& path);
+    // The save's checks that only warn; each may leave the map without a game type.
+    void WarnAboutJumpLinks();
+    void WarnAboutStartPoints();
+    bool FindLayerTerrainSets();
+    void NotifyViews(uintptr_t code);
+
+    MedNewLevelSource* m_pNewLevelSource = nullptr;
+};

@@ -1,0 +1,621 @@
+#include "editor/document/CMedDoc.h"
+
+#include "game/GameConstants.h"
+#include "game/TerrainSet.h"
+#include "mfc/app/CWinApp.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Trace.h"
+
+namespace
+{
+// Placed-object sorts and the culler share the map's extent; the culler's cells are about this wide.
+constexpr float kCullerCellSize = 5.0f;
+constexpr float kObjectSortSpacing = 5.0f;
+constexpr uint32_t kObjectSortLimit = 512;
+
+// The smallest grid whose cells are no wider than the cell size, within what the culler can build.
+uint32_t CullerLevels(float width, float depth)
+{
+    const float extent = width > depth ? width : depth;
+    uint32_t levels = 2;
+    while (levels < 7 && extent / static_cast<float>(1u << levels) > kCullerCellSize)
+        ++levels;
+    return levels;
+}
+
+void RestoreDocumentDeviceObjects(uintptr_t context)
+{
+    if (context == 0)
+    {
+        V_Assert::RaiseAndBreak(u"pParam", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    reinterpret_cast<CMedDoc*>(context)->RestoreDeviceObjects();
+}
+} // namespace
+
+void CMedDoc::ClearDocument()
+{
+    // Commands refer to the objects of the level being cleared: none may be undone or redone against another.
+    ResetHistory(false);
+    m_SelectedTiles.ClearAll();
+    m_NumBrushFootprint = 0;
+    for (uint32_t& entry : m_BrushFootprint)
+        entry = 0;
+
+    // A level whose open failed part way holds data too, so the level is shut down whether or not it loaded.
+    m_LevelSystem.Shutdown();
+    m_IsLevelLoaded = false;
+    m_TerrainManager.Clear();
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        FreeCameraMesh(layer);
+    m_CameraPlanes.Clear();
+    ResetPlayers();
+    m_UsedNames.Resize(100, 10);
+    ClearCameraWaypoints();
+
+    m_EditorObjectManager.Reset();
+    m_LightManager.Free();
+    m_MarkerManager.Clear();
+    m_SoundManager.Reset();
+    m_WaterManager.FreeAllLakes();
+    if (m_CameraBoundaryManager.IsInitialised())
+    {
+        m_CameraBoundaryManager.SetUninitialised();
+        m_CameraBoundaryManager.Clear();
+    }
+    m_CameraPathManager.DeleteAll();
+    m_CameraPathManager.Clear();
+    m_UnitMovementPathManager.DeleteAll();
+    m_TrapManager.Clear();
+    m_MonsterSpawnManager.Clear();
+
+    m_VisibilityCuller.Kill();
+    for (V_ObjectSort& sort : m_ObjectSorts)
+        sort.Kill();
+    m_SelectedTiles.Release();
+    m_NextGUID = 1;
+}
+
+void CMedDoc::ResetPlayers()
+{
+    for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
+    {
+        PlayerData& player = m_Players[i];
+        player.m_Vector = V_Vector();
+        player.m_PlayerIndex = V_MAX_ULONG;
+        player.m_Clan = 0;
+        player.m_Control = 1;
+        for (uint32_t& alliance : player.m_Alliances)
+            alliance = 2;
+        player.m_IsActive = 0;
+        // The first usable team colour at or after the player's own number.
+        player.m_Color = 0;
+        for (uint32_t j = i; j < m_NumEditorTeamColorDatas; ++j)
+            if (m_pEditorTeamColorData[j].m_IsValidEntry)
+            {
+                player.m_Color = j;
+                break;
+            }
+    }
+    m_Players[0].m_IsActive = 1;
+    m_Players[0].m_Control = 0;
+    m_Players[0].m_PlayerIndex = 0;
+    m_Players[MAX_PLAYERS - 1].m_IsActive = 1;
+    m_Players[MAX_PLAYERS - 1].m_Control = 1;
+    m_Players[MAX_PLAYERS - 1].m_PlayerIndex = MAX_PLAYERS - 1;
+}
+
+void CMedDoc::ExportPlayers()
+{
+    uint32_t count = 0;
+    for (const PlayerData& player : m_Players)
+        if (player.m_IsActive)
+            ++count;
+    PlayerData* pPlayers = count != 0 ? V_NewArray<PlayerData>(count, u"" __FILE__, __LINE__) : nullptr;
+    uint32_t next = 0;
+    for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
+    {
+        if (!m_Players[i].m_IsActive)
+            continue;
+        pPlayers[next] = m_Players[i];
+        pPlayers[next].m_PlayerIndex = i;
+        ++next;
+    }
+    m_LevelSystem.FreePlayerData();
+    m_LevelSystem.m_pPlayerData = pPlayers;
+    m_LevelSystem.m_NumPlayers = count;
+}
+
+void CMedDoc::ImportPlayers()
+{
+    // The records come from the file: a slot number outside the ten slots is skipped, not trusted.
+    for (uint32_t i = 0; i < m_LevelSystem.m_NumPlayers; ++i)
+    {
+        const PlayerData& stored = m_LevelSystem.m_pPlayerData[i];
+        if (stored.m_PlayerIndex >= MAX_PLAYERS)
+            continue;
+        m_Players[stored.m_PlayerIndex] = stored;
+    }
+    m_LevelSystem.FreePlayerData();
+}
+
+void CMedDoc::SetUpObjectSorts(float width, float depth)
+{
+    m_VisibilityCuller.Init(width, depth, CullerLevels(width, depth));
+    for (V_ObjectSort& sort : m_ObjectSorts)
+        sort.Init(width, depth, kObjectSortSpacing, kObjectSortLimit, kObjectSortLimit);
+}
+
+void CMedDoc::NotifyViews(uintptr_t code)
+{
+    UpdateAllViews(nullptr, MEDDOC_HINT_LEVEL, reinterpret_cast<CObject*>(code));
+}
+
+void CMedDoc::RecordFileTimes(const V_String& path)
+{
+    V_File::GetModifiedDateString(path.GetBuffer(), 9, m_FileDate);
+    V_File::GetModifiedTimeString(path.GetBuffer(), 6, m_FileTime);
+}
+
+BOOL CMedDoc::OnNewDocument()
+{
+    m_IsOpening = false;
+    // The framework's New forgets the path and the modified flag; a cancelled New must leave both as they were.
+    const CString pathName = m_strPathName;
+    const BOOL wasModified = IsModified();
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    if (m_SkipNextNewDialog)
+    {
+        // The program started without a file: no level is built.
+        m_SkipNextNewDialog = false;
+        V_Rasterizer::SetDeviceResetCallback(RestoreDocumentDeviceObjects, reinterpret_cast<uintptr_t>(this));
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+
+    MedNewLevelSettings settings;
+    if (m_pNewLevelSource == nullptr || !m_pNewLevelSource->AskNewLevel(settings))
+    {
+        m_strPathName = pathName;
+        SetModifiedFlag(wasModified);
+        return FALSE;
+    }
+
+    m_IsReadOnly = false;
+    m_CheckFileOnFocus = true;
+    m_HasNoFile = true;
+    ClearDocument();
+    bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
+    V_ASSERT(success);
+    m_TrapManager.Reset(this);
+    m_MonsterSpawnManager.Reset(this);
+
+    const float width = static_cast<float>(settings.m_MapWidth);
+    const float depth = static_cast<float>(settings.m_MapDepth);
+    m_LevelSystem.m_MapWidth = static_cast<uint16_t>(settings.m_MapWidth);
+    m_LevelSystem.m_MapDepth = static_cast<uint16_t>(settings.m_MapDepth);
+    SetUpObjectSorts(width, depth);
+
+    const bool hasBottom = settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] != V_MAX_ULONG;
+    if (hasBottom)
+        CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
+    CreateLayerPassability(V_TERRAIN_LAYER_TOP);
+
+    if (hasBottom)
+    {
+        CreateTerrainLayer(V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_BOTTOM]), V_TERRAIN_LAYER_BOTTOM,
+                           settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM], width, depth);
+        V_Terrain* pBottomTerrain = m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM);
+        V_ASSERT(pBottomTerrain);
+        Editor_Terrain* pBottomEditorTerrain = m_TerrainManager.CreateEditorTerrain(
+            V_TERRAIN_LAYER_BOTTOM, pBottomTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_BOTTOM]);
+        V_ASSERT(pBottomEditorTerrain);
+    }
+    CreateTerrainLayer(V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_TOP]), V_TERRAIN_LAYER_TOP,
+                       settings.m_TerrainSet[V_TERRAIN_LAYER_TOP], width, depth);
+    V_Terrain* pTopTerrain = m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    V_ASSERT(pTopTerrain);
+    if (pTopTerrain == nullptr)
+    {
+        // Without its top layer there is no level: the document stays empty rather than half built.
+        ClearDocument();
+        return FALSE;
+    }
+    m_IsLevelLoaded = true;
+    Editor_Terrain* pTopEditorTerrain = m_TerrainManager.CreateEditorTerrain(
+        V_TERRAIN_LAYER_TOP, pTopTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_TOP]);
+    V_ASSERT(pTopEditorTerrain);
+
+    ResetPlayers();
+    if (hasBottom)
+        CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
+    CreateLayerPassability(V_TERRAIN_LAYER_TOP);
+    m_DisplayPassability = true;
+
+    m_CameraBoundaryManager.OnOpen(this);
+    m_CameraPathManager.Reset(this);
+    m_UnitMovementPathManager.Reset(this);
+    RefreshSky();
+    m_SkyBox.SetEnabled(true);
+    m_SkyDome.m_IsEnabled = false;
+
+    InitDecalManagers();
+    SetModifiedFlag(TRUE);
+    NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
+    m_CameraBoundaryManager.CreateDefaults();
+    m_LightManager.Init();
+
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+    {
+        if (m_TerrainManager.GetEditorTerrain(layer) == nullptr)
+            continue;
+        if (Editor_GlobalLight* pGlobalLight = m_LightManager.GetGlobalLight(layer))
+        {
+            pGlobalLight->SetIntensity(1.0f);
+            pGlobalLight->SetSunColor(V_Color(DEFAULT_SUN_COLOR));
+            pGlobalLight->SetPositionVector(
+                V_Vector(m_LevelSystem.GetTopLayerWidth(), m_LevelSystem.GetTopLayerDepth(), 0.0f));
+            pGlobalLight->UpdateSunMarker();
+        }
+        InitCameraMesh(layer);
+        BuildCameraMesh(layer);
+    }
+    m_LightManager.RefreshAllLights();
+    ApplyEnvironmentSky();
+    UpdateCameraMeshBuffers();
+    return TRUE;
+}
+
+BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    if (!CDocument::OnOpenDocument(lpszPathName))
+        return FALSE;
+    m_IsOpening = true;
+    V_String path;
+    path = lpszPathName;
+
+    bool result = true;
+    if (!V_Rasterizer::IsInitialized())
+        // A file named on the command line: the 3D view opens it once the rasterizer runs.
+        m_PendingOpenPath = path;
+    else
+        result = OpenLevel(path);
+
+    m_EditorObjectManager.UpdateLayerModels(m_CurrentTerrainLayer);
+    m_SoundManager.ActivateCurrentLayerSounds();
+    m_IsOpening = false;
+    UpdateCameraMeshBuffers();
+    return result ? TRUE : FALSE;
+}
+
+bool CMedDoc::OpenLevel(const V_String& path)
+{
+    SetModifiedFlag(TRUE);
+    ClearDocument();
+    bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
+    V_ASSERT(success);
+    m_CameraBoundaryManager.OnOpen(this);
+    m_CameraPathManager.Reset(this);
+    m_UnitMovementPathManager.Reset(this);
+    m_TrapManager.Reset(this);
+    m_MonsterSpawnManager.Reset(this);
+    CreateLevelPathData(V_TERRAIN_LAYER_TOP);
+    CreateLevelPathData(V_TERRAIN_LAYER_BOTTOM);
+
+    if (!m_LevelSystem.Load(path))
+    {
+        // The document holds no level of that file: it keeps no path, date or read-only state of it.
+        ClearDocument();
+        m_SkipNextNewDialog = true;
+        NotifyViews(MEDDOC_VIEW_CODE_OPEN_FAILED);
+        return false;
+    }
+
+    m_NextGUID = m_LevelSystem.m_LastUniqueID;
+    // The culler and the sorts span the top layer; a level without it has no ground to place anything on.
+    if (m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP) != nullptr)
+        SetUpObjectSorts(m_LevelSystem.GetTopLayerWidth(), m_LevelSystem.GetTopLayerDepth());
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+    {
+        V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);
+        if (pTerrain == nullptr)
+            continue;
+        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, V_MAX_ULONG);
+        V_ASSERT(pEditorTerrain);
+    }
+
+    InitDecalManagers();
+    m_LightManager.Init();
+    ImportPlayers();
+    ImportFromLevel();
+    ImportLakes();
+    m_LightManager.ApplyGlobalLights();
+    m_MaxLakeDepth = 32.0f;
+
+    if (m_LevelSystem.DoesTerrainExist())
+    {
+        m_IsLevelLoaded = true;
+        m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
+        RebuildAllPassability();
+        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+        m_DisplayPassability = false;
+        m_WaterManager.SetWaterQualityLevel(2);
+        RefreshSky();
+        ApplyEnvironmentSky();
+    }
+    else
+        m_IsLevelLoaded = false;
+    NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
+
+    if (V_File::IsWritable(path.GetBuffer()))
+        m_IsReadOnly = false;
+    else
+    {
+        m_IsReadOnly = true;
+        AfxMessageBox(u"Warning - This map is read-only.  \nYou can not save changes to this map.",
+                      MB_ICONEXCLAMATION);
+        SetModifiedFlag(FALSE);
+    }
+    m_CheckFileOnFocus = true;
+    m_HasNoFile = false;
+    m_FilePath = path;
+    RecordFileTimes(path);
+    return true;
+}
+
+V_String CMedDoc::WithoutExtension(const V_String& path)
+{
+    V_String stem;
+    stem = path;
+    const uint32_t backslash = stem.FindFromRight(u'\\');
+    const uint32_t slash = stem.FindFromRight(u'/');
+    uint32_t separator = backslash;
+    if (slash != V_STRING_NOT_FOUND && (separator == V_STRING_NOT_FOUND || slash > separator))
+        separator = slash;
+    const uint32_t dot = stem.FindFromRight(u'.');
+    // Only a '.' in the file's own name starts its extension.
+    const bool hasExtension = dot != V_STRING_NOT_FOUND && (separator == V_STRING_NOT_FOUND || dot > separator);
+    if (hasExtension)
+    {
+        if (dot == 0)
+            stem.Clear();
+        else
+            stem.TruncateAfter(dot - 1);
+    }
+    return stem;
+}
+
+V_String CMedDoc::GetBackupPath(const V_String& path)
+{
+    V_String backup = WithoutExtension(path);
+    backup.AppendWide(u".bak");
+    return backup;
+}
+
+BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    if (!m_LevelSystem.DoesTerrainExist())
+        return FALSE;
+    V_String path;
+    path = lpszPathName;
+    if (m_IsReadOnly)
+    {
+        if (path.Compare(m_FilePath, false) == 0)
+        {
+            AfxMessageBox(u"This map is read-only and therefore can not overwrite itself.", MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        m_IsReadOnly = false;
+    }
+
+    WarnAboutJumpLinks();
+    if (m_LevelSystem.m_MapName.IsEmpty() && m_LevelSystem.m_MapNameTextID == 0)
+    {
+        AfxMessageBox(u"The map is not named. \nPlease name the map in the level properties and try again.",
+                      MB_ICONEXCLAMATION);
+        m_LevelSystem.m_GameTypes = 0;
+    }
+    m_LevelSystem.m_LastUniqueID = m_NextGUID;
+    WarnAboutStartPoints();
+
+    const uint32_t selectedRegion = m_SelectedRegion;
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+            RebuildPassability(layer, category);
+    m_SelectedRegion = selectedRegion;
+    m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+
+    if (!FindLayerTerrainSets())
+        return FALSE;
+
+    const int32_t waterQuality = m_WaterManager.GetWaterQualityLevel();
+    m_WaterManager.SetWaterQualityLevel(0);
+    ExportToLevel();
+    ExportLakes();
+    ExportPlayers();
+    m_LevelSystem.m_MarkerType1Count = 0;
+    if (m_MarkerManager.GetNumMarkerTypes() > 1)
+        if (Editor_MarkerTypeManager* pType1 = m_MarkerManager.GetMarkerTypeManager(1))
+            m_LevelSystem.m_MarkerType1Count = pType1->GetNumMarkers();
+    m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
+
+    // A first save has no file to copy: the failed copy is of no concern.
+    const V_String backup = GetBackupPath(path);
+    V_File::CopyFile(path.GetBuffer(), backup.GetBuffer());
+    const bool result = m_LevelSystem.Save(path);
+    ReturnExportedLakeWater();
+    m_LevelSystem.ClearStorage();
+    m_WaterManager.SetWaterQualityLevel(waterQuality == -1 ? 2 : waterQuality);
+
+    if (result)
+    {
+        SetModifiedFlag(FALSE);
+        m_HasNoFile = false;
+        m_FilePath = path;
+        RecordFileTimes(path);
+        if (!m_BackUpMap && !backup.IsEmpty())
+        {
+            V_File::SetAttributes(V_FILE_ATTRIBUTE_NORMAL, backup.GetBuffer());
+            V_File::DeleteFile(backup.GetBuffer());
+        }
+    }
+    else
+    {
+        // The old file is untouched and the level stays modified; the user must know the changes are not on disk.
+        V_String message;
+        message.Format(u"The map could not be saved to\n%s", path.GetBuffer());
+        AfxMessageBox(message.GetBuffer(), MB_ICONSTOP);
+    }
+
+    m_LightManager.RefreshAllLights();
+    m_LightManager.ApplyGlobalLights();
+    Editor_GlobalLight* pGlobalLight = m_LightManager.GetGlobalLight(m_CurrentTerrainLayer);
+    V_ASSERT(pGlobalLight);
+    if (pGlobalLight != nullptr)
+        pGlobalLight->UpdateSunMarker();
+    return result ? TRUE : FALSE;
+}
+
+void CMedDoc::WarnAboutJumpLinks()
+{
+    for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+    {
+        V_PointerList<Editor_Object> jumpLinks;
+        m_EditorObjectManager.m_ObjectManager.CollectJumpLinks(jumpLinks, category);
+        for (auto* node = jumpLinks.GetHeadNode(); node; node = node->next)
+        {
+            if (m_EditorObjectManager.m_ObjectManager.FindItem(node->element->GetJumpLinkTarget()) != nullptr)
+                continue;
+            V_String message;
+            node->element->GetName(message);
+            message.AppendWide(u" - This jump link does not have a valid target.");
+            AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
+        }
+    }
+}
+
+void CMedDoc::WarnAboutStartPoints()
+{
+    uint32_t activePlayers = 0;
+    for (const PlayerData& player : m_Players)
+        if (player.m_IsActive)
+            ++activePlayers;
+    const uint32_t needed = activePlayers > 0 ? activePlayers - 1 : 0;
+    for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
+    {
+        const EditorMarkerTypeData* pType = m_MarkerManager.GetMarkerTypeData(type);
+        Editor_MarkerTypeManager* pMarkers = m_MarkerManager.GetMarkerTypeManager(type);
+        if (pType == nullptr || pMarkers == nullptr || !pType->m_Name.IsEqual(V_String(u"Start Point")))
+            continue;
+        if (needed > pMarkers->GetNumMarkers())
+        {
+            AfxMessageBox(u"Warning! There are not enough start points on the map.");
+            m_LevelSystem.m_GameTypes = 0;
+        }
+    }
+}
+
+bool CMedDoc::FindLayerTerrainSets()
+{
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+    {
+        Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(layer);
+        if (pEditorTerrain == nullptr || pEditorTerrain->GetTerrain() == nullptr)
+            continue;
+        const V_String& layerSetName = pEditorTerrain->GetTerrain()->GetTerrainSetName();
+        uint32_t row = 0;
+        for (const V_String* pFileName = m_TerrainSetFileNames.GetFirst(); pFileName != nullptr && row <
+             m_NumEditorTerrainSetDatas; pFileName = m_TerrainSetFileNames.GetNext(), ++row)
+        {
+            if (!m_pEditorTerrainSetData[row].m_IsValidEntry)
+                continue;
+            TerrainSet terrainSet;
+            const bool success = terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
+            if (!success)
+            {
+                V_ASSERT(success);
+                AfxMessageBox(u"TerrainSet failed to load!", MB_ICONSTOP);
+                return false;
+            }
+            if (terrainSet.m_Name.IsEqual(layerSetName))
+            {
+                m_LevelSystem.m_TerrainObjects[layer].m_TerrainValue = row;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+BOOL CMedDoc::SaveModified()
+{
+    // Without a level there is nothing to save, and nothing to ask about.
+    if (!m_IsLevelLoaded)
+        SetModifiedFlag(FALSE);
+    return CDocument::SaveModified();
+}
+
+void CMedDoc::SetTitle(LPCTSTR lpszTitle)
+{
+    CDocument::SetTitle(lpszTitle);
+}
+
+bool CMedDoc::CanBeSaved()
+{
+    if (!m_LevelSystem.DoesTerrainExist())
+    {
+        AfxMessageBox(u"This map is empty and therefore can not be saved.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (m_IsReadOnly)
+    {
+        AfxMessageBox(u"This map is read-only and therefore can not be saved.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void CMedDoc::OnFileSave()
+{
+    if (!m_HasNoFile)
+    {
+        V_String date;
+        V_String time;
+        V_File::GetModifiedDateString(m_FilePath.GetBuffer(), 9, date);
+        V_File::GetModifiedTimeString(m_FilePath.GetBuffer(), 6, time);
+        if (!date.IsEqual(m_FileDate) || !time.IsEqual(m_FileTime))
+        {
+            m_FileChangedWarned = true;
+            const int answer = AfxMessageBox(
+                u"Warning - The currently loaded map has been modified in the background. \nIt is recommended that "
+                u"you reload the file. \nClick yes to reload the file, click no to simply cancel the save",
+                MB_YESNO | MB_ICONSTOP);
+            if (answer == IDYES)
+                OnOpenDocument(m_FilePath.GetBuffer());
+            return;
+        }
+    }
+    if (CanBeSaved())
+        CDocument::OnFileSave();
+}
+
+void CMedDoc::OnFileSaveAs()
+{
+    CDocument::OnFileSaveAs();
+}
+
+void CMedDoc::OnCloseDocument()
+{
+    V_Trace::Write(u"CloseDoc: Deleteing Selected Tile List\n.", u"CMedDoc::OnCloseDocument", u"" __FILE__, __LINE__);
+    m_SelectedTiles.Release();
+    ClearDocument();
+    // The level's models are gone with it; the table and the engine's manager go too.
+    m_ModelMgr.FreeModelInfo();
+    SetModifiedFlag(FALSE);
+    CDocument::OnCloseDocument();
+}

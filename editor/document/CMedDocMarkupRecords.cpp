@@ -1,0 +1,261 @@
+#include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_MarkerModel.h"
+
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+
+#include <algorithm>
+#include <bit>
+
+// Markers, sounds and point lights between the editor and the level's records. Items whose model does not load are
+// dropped with the model message; items whose stored name resolves to nothing keep a fresh name of their kind.
+
+void CMedDoc::CollectMarkerNames(V_Pool<V_String>& pool)
+{
+    for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
+        m_MarkerManager.GetMarkerTypeManager(type)->CollectNames(pool);
+}
+
+void CMedDoc::CollectSoundNames(V_Pool<V_String>& pool)
+{
+    m_SoundManager.CollectNames(pool);
+}
+
+void CMedDoc::CollectLightNames(V_Pool<V_String>& pool)
+{
+    m_LightManager.CollectNames(pool);
+}
+
+void CMedDoc::FillMarkerData(const V_StringTable& table)
+{
+    m_LevelSystem.FreeMarkerData();
+    uint32_t count = 0;
+    for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
+        count += m_MarkerManager.GetNumMarkersOfType(type);
+    if (count == 0)
+        return;
+    MarkerData* pRecords = V_NewArray<MarkerData>(count, V_THIS_FILE, __LINE__);
+    uint32_t i = 0;
+    V_String name;
+    for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
+        for (auto* node = m_MarkerManager.GetMarkerTypeManager(type)->GetItems().GetHeadNode(); node && i < count;
+             node = node->next, ++i)
+        {
+            const Editor_Marker& marker = *static_cast<const Editor_Marker*>(node->element);
+            MarkerData& record = pRecords[i];
+            record.m_TypeIndex = type;
+            marker.GetName(name);
+            record.m_NameID = FindNameID(table, name);
+            record.m_Position = marker.GetPosition();
+            // A record carries five values; a type of more keeps its first five.
+            record.m_NumProperties = std::min(marker.GetNumProperties(), MAX_MARKER_PROPERTIES);
+            record.m_TerrainLayer = marker.GetTerrainLayer();
+            record.m_GUID = marker.GetGUID();
+            for (uint32_t p = 0; p < record.m_NumProperties; ++p)
+            {
+                const EditorMarkerProperty& value = marker.GetProperties()[p];
+                record.m_Properties[p].m_PropertyIndex = p;
+                record.m_Properties[p].m_PropertyValue[0] = std::bit_cast<uint32_t>(value.m_IntValue);
+                record.m_Properties[p].m_PropertyValue[1] = std::bit_cast<uint32_t>(value.m_FloatValue);
+            }
+        }
+    m_LevelSystem.m_pMarkerDataVersion2 = pRecords;
+    m_LevelSystem.m_NumMarkers = count;
+}
+
+void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
+{
+    const MarkerData* pRecords = m_LevelSystem.m_pMarkerDataVersion2;
+    for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumMarkers; ++i)
+    {
+        const MarkerData& record = pRecords[i];
+        const EditorMarkerTypeData* pMarkerTypeData = record.m_TypeIndex < m_MarkerManager.GetNumMarkerTypes()
+                                                          ? m_MarkerManager.GetMarkerTypeData(record.m_TypeIndex)
+                                                          : nullptr;
+        if (pMarkerTypeData == nullptr)
+        {
+            // A type this database does not have: the marker cannot be shown or edited.
+            V_Assert::RaiseAndBreak(u"pMarkerTypeData", V_THIS_FILE, __LINE__, u"");
+            continue;
+        }
+        Editor_Marker* pMarker = V_NewObject<Editor_Marker>(V_THIS_FILE, __LINE__);
+        if (!Editor_MarkerModel::Give(*this, *pMarker, pMarkerTypeData->m_ModelID))
+        {
+            V_DeleteObject(pMarker);
+            continue;
+        }
+        pMarker->SetMarkerType(record.m_TypeIndex);
+        pMarker->SetPosition(record.m_Position);
+        pMarker->SetGUID(keepGUIDs && record.m_GUID != V_MAX_ULONG ? record.m_GUID : TakeNextGUID());
+        pMarker->SetTerrainLayer(record.m_TerrainLayer);
+        // A layer without ground has nothing to measure the height against: the offset stays 0.
+        if (const V_Terrain* pTerrain = m_LevelSystem.GetTerrain(record.m_TerrainLayer))
+            pMarker->SetHeightOffset(record.m_Position.z -
+                                     pTerrain->GetHeightAt(record.m_Position.x, record.m_Position.y));
+
+        // The stored values belong to the type's first properties; a damaged count is cut to both.
+        const Editor_MarkerTypeManager* pTypeManager = m_MarkerManager.GetMarkerTypeManager(record.m_TypeIndex);
+        const uint32_t numProperties =
+            std::min({record.m_NumProperties, MAX_MARKER_PROPERTIES, pTypeManager->GetNumPropertyDatas()});
+        EditorMarkerProperty* pValues = pMarker->CreateProperties(numProperties);
+        for (uint32_t p = 0; p < numProperties; ++p)
+        {
+            pValues[p].m_IntValue = std::bit_cast<int32_t>(record.m_Properties[p].m_PropertyValue[0]);
+            pValues[p].m_FloatValue = std::bit_cast<float>(record.m_Properties[p].m_PropertyValue[1]);
+            pValues[p].m_PropertyID = record.m_Properties[p].m_PropertyIndex;
+            pValues[p].m_PropertyName = pTypeManager->GetPropertyData()[p].m_EnumName;
+        }
+        pMarker->SetName(RestoreImportedName(record.m_NameID, pNameTable, u"Marker"));
+        m_MarkerManager.AttachMarker(pMarker);
+    }
+    m_LevelSystem.FreeMarkerData();
+}
+
+void CMedDoc::FillSoundData(const V_StringTable& table)
+{
+    m_LevelSystem.FreeSoundData();
+    const uint32_t count = m_SoundManager.GetNumItems();
+    if (count == 0)
+        return;
+    SoundData* pRecords = V_NewArray<SoundData>(count, V_THIS_FILE, __LINE__);
+    uint32_t i = 0;
+    V_String name;
+    for (auto* node = m_SoundManager.GetItems().GetHeadNode(); node && i < count; node = node->next, ++i)
+    {
+        const Editor_Sound& sound = *static_cast<const Editor_Sound*>(node->element);
+        SoundData& record = pRecords[i];
+        sound.GetName(name);
+        record.m_NameID = FindNameID(table, name);
+        record.m_SoundEventIndex = sound.GetSoundEventIndex();
+        record.m_Volume = sound.GetVolume();
+        record.m_SoundValue1 = sound.GetMinimumRange();
+        record.m_SoundValue2 = sound.GetMaximumRange();
+        record.m_HeightOffset = sound.GetHeightOffset();
+        record.m_TerrainLayer = sound.GetTerrainLayer();
+        record.m_GUID = sound.GetGUID();
+        record.m_RoomGUID = V_MAX_ULONG;
+        record.m_SoundFlag = sound.IsGameVolumeOverride() ? 1 : 0;
+        record.m_NumSoundNodes = sound.GetNodeList().GetSize();
+        if (record.m_NumSoundNodes == 0)
+            continue;
+        record.m_pSoundNodes = V_NewArray<SoundNodeData>(record.m_NumSoundNodes, V_THIS_FILE, __LINE__);
+        uint32_t n = 0;
+        for (auto* pNode = sound.GetNodeList().GetHeadNode(); pNode; pNode = pNode->next, ++n)
+        {
+            record.m_pSoundNodes[n].m_Position = pNode->element.m_Position;
+            record.m_pSoundNodes[n].m_GUID = pNode->element.m_GUID;
+            // The node's word holds its height offset.
+            record.m_pSoundNodes[n].m_NodeFlag = std::bit_cast<uint32_t>(pNode->element.m_HeightOffset);
+        }
+    }
+    m_LevelSystem.m_pSoundData = pRecords;
+    m_LevelSystem.m_NumSounds = count;
+}
+
+void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
+{
+    const SoundData* pRecords = m_LevelSystem.m_pSoundData;
+    for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumSounds; ++i)
+    {
+        const SoundData& record = pRecords[i];
+        Editor_Sound* pSound = V_NewObject<Editor_Sound>(V_THIS_FILE, __LINE__);
+        pSound->SetSoundEventIndex(record.m_SoundEventIndex);
+        pSound->SetMinimumRange(record.m_SoundValue1);
+        pSound->SetMaximumRange(record.m_SoundValue2);
+        if (!Editor_MarkerModel::Give(*this, *pSound, SOUND_MARKER_MODEL_ID))
+        {
+            V_DeleteObject(pSound);
+            continue;
+        }
+        pSound->SetHeightOffset(record.m_HeightOffset);
+        pSound->SetFollowsTerrain(!(record.m_HeightOffset > 0.0f));
+        pSound->SetVolume(record.m_Volume);
+        pSound->SetGUID(keepGUIDs && record.m_GUID != V_MAX_ULONG ? record.m_GUID : TakeNextGUID());
+        pSound->SetTerrainLayer(record.m_TerrainLayer);
+        for (uint32_t n = 0; record.m_pSoundNodes && n < record.m_NumSoundNodes; ++n)
+        {
+            const SoundNodeData& stored = record.m_pSoundNodes[n];
+            pSound->AddNode(stored.m_Position, stored.m_GUID);
+            Editor_SoundNode* pSoundNode = pSound->FindNode(stored.m_GUID);
+            if (pSoundNode == nullptr)
+            {
+                V_Assert::RaiseAndBreak(u"pSoundNode", V_THIS_FILE, __LINE__, u"");
+                continue;
+            }
+            pSoundNode->m_HeightOffset = std::bit_cast<float>(stored.m_NodeFlag);
+        }
+        // A sound stored without nodes stays at the origin.
+        if (auto* pFirst = pSound->GetNodeList().GetHeadNode())
+            pSound->SetPosition(pFirst->element.m_Position);
+        else
+            V_Assert::RaiseAndBreak(u"pFirstSoundNode", V_THIS_FILE, __LINE__, u"");
+        pSound->SetName(RestoreImportedName(record.m_NameID, pNameTable, u"Sound"));
+        pSound->Play();
+        pSound->SetGameVolumeOverride(record.m_SoundFlag != 0);
+        m_SoundManager.AddItem(pSound);
+    }
+    m_LevelSystem.FreeSoundData();
+}
+
+void CMedDoc::FillLightData(const V_StringTable& table)
+{
+    m_LevelSystem.FreeLightData();
+    const uint32_t count = m_LightManager.GetNumItems();
+    if (count == 0)
+        return;
+    LightData* pRecords = V_NewArray<LightData>(count, V_THIS_FILE, __LINE__);
+    uint32_t i = 0;
+    V_String name;
+    for (auto* node = m_LightManager.GetItems().GetHeadNode(); node && i < count; node = node->next, ++i)
+    {
+        Editor_Light& light = *static_cast<Editor_Light*>(node->element);
+        LightData& record = pRecords[i];
+        light.GetName(name);
+        record.m_NameID = FindNameID(table, name);
+        record.m_Position = light.GetPosition();
+        record.m_HeightOffset = light.GetHeightOffset();
+        record.m_NumKeyFrames = light.GetKeyFrameList().GetSize();
+        for (auto* pNode = light.GetKeyFrameList().GetHeadNode(); pNode; pNode = pNode->next)
+            record.m_KeyFrameList.AddHead(pNode->element.ToRecord());
+        record.m_TerrainLayer = light.GetTerrainLayer();
+        record.m_GUID = light.GetGUID();
+        record.m_LightFlag = light.IsReactionary() ? 1 : 0;
+        record.m_RoomGUID = V_MAX_ULONG;
+    }
+    m_LevelSystem.m_pLightData = pRecords;
+    m_LevelSystem.m_NumLights = count;
+}
+
+bool CMedDoc::LightDataToLight(const LightData& record, Editor_Light& light)
+{
+    if (!Editor_MarkerModel::Give(*this, light, LIGHT_MARKER_MODEL_ID))
+        return false;
+    V_CopyList<Editor_LightKeyFrame>& keyFrames = light.GetKeyFrameList();
+    keyFrames.Clear();
+    for (auto* pNode = record.m_KeyFrameList.GetHeadNode(); pNode; pNode = pNode->next)
+        keyFrames.AddTail(Editor_LightKeyFrame::FromRecord(pNode->element));
+    // The record holds the frames reversed; the light keeps them in time order.
+    light.SortKeyFrames();
+    light.SetName(RestoreImportedName(record.m_NameID, nullptr, u"Point Light"));
+    light.SetGUID(record.m_GUID != V_MAX_ULONG ? record.m_GUID : TakeNextGUID());
+    light.SetTerrainLayer(record.m_TerrainLayer);
+    light.SetHeightOffset(record.m_HeightOffset);
+    light.SetPosition(record.m_Position);
+    light.SetReactionary(record.m_LightFlag != 0);
+    return true;
+}
+
+void CMedDoc::ImportLightData()
+{
+    const LightData* pRecords = m_LevelSystem.m_pLightData;
+    for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumLights; ++i)
+    {
+        Editor_Light* pLight = V_NewObject<Editor_Light>(V_THIS_FILE, __LINE__);
+        if (LightDataToLight(pRecords[i], *pLight))
+            m_LightManager.AddItem(pLight);
+        else
+            V_DeleteObject(pLight);
+    }
+    m_LevelSystem.FreeLightData();
+}

@@ -1,0 +1,319 @@
+#include "editor/document/CMedDoc.h"
+
+#include "game/TerrainSet.h"
+#include "mfc/app/CWinApp.h"
+#include "mfc/dialogs/CFileDialog.h"
+
+#include "V_Standard/files/V_LogFile.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainInitParams.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+// The document's services that belong to the edit modes and the 3D view. Each is completed where its subsystem
+// lands: until then it has nothing of that subsystem to work on.
+
+void CMedDoc::RebuildAllPassability()
+{
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+            RebuildPassability(layer, category);
+}
+
+void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory)
+{
+    if (m_pEditorPathingCategoryData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pEditorPathingCategoryData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (pathingCategory >= m_NumEditorPathingCategoryDatas)
+    {
+        V_Assert::RaiseAndBreak(u"pathingCategoryIndex < m_NumEditorPathingCategoryDatas", V_THIS_FILE, __LINE__,
+                                u"");
+        return;
+    }
+    // A category has a map exactly when its row is a valid entry: that is what made the level create its pathing
+    // record (CreateLevelPathData), so no other column may decide it here.
+    if (!m_pEditorPathingCategoryData[pathingCategory].m_IsValidEntry)
+        return;
+    Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(terrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        m_DisplayPassability = true;
+        return;
+    }
+    V_BitArray* pLevelUserMap = m_LevelSystem.GetUserImpassabilityMap(terrainLayer, pathingCategory);
+    V_BitArray* pLevelUserPassabilityMap = m_LevelSystem.GetUserPassabilityMap(terrainLayer, pathingCategory);
+    const V_Terrain* pActualTerrain = pEditorTerrain->GetTerrain();
+    V_BitArray* pStrictPassabilityMap = pEditorTerrain->GetStrictPassabilityMap(pathingCategory);
+    if (pLevelUserMap == nullptr)
+        V_Assert::RaiseAndBreak(u"pLevelUserMap", V_THIS_FILE, __LINE__, u"");
+    if (pLevelUserPassabilityMap == nullptr)
+        V_Assert::RaiseAndBreak(u"pLevelUserPassabilityMap", V_THIS_FILE, __LINE__, u"");
+    if (pActualTerrain == nullptr)
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+    if (pStrictPassabilityMap == nullptr)
+        V_Assert::RaiseAndBreak(u"pStrictPassabilityMap", V_THIS_FILE, __LINE__, u"");
+    if (!pLevelUserMap || !pLevelUserPassabilityMap || !pActualTerrain || !pStrictPassabilityMap)
+        return;
+
+    // First the map of slope and water alone, which the passability panel shows, then the level's own with the
+    // designer's painted areas, which the save stores.
+    m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, true);
+    const PassabilityMap* pLevelMap = m_LevelSystem.GetPassMap(terrainLayer, pathingCategory);
+    if (pLevelMap == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pLevelMap", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    *pStrictPassabilityMap = pLevelMap->GetMap();
+    m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, false);
+    if (m_LevelSystem.GetPassMap(terrainLayer, pathingCategory) != nullptr)
+        m_DisplayPassability = true;
+    else
+        V_Assert::RaiseAndBreak(u"pLevelMap", V_THIS_FILE, __LINE__, u"");
+}
+
+int32_t CMedDoc::ChooseModelVariant(const EditorModelEventData& modelEvent, uint32_t r)
+{
+    const uint32_t numVariants = std::min(modelEvent.m_NumModelResources, EditorModelEventData::kMaxModelResources);
+    uint64_t cumulative = 0;
+    for (uint32_t k = 0; k < numVariants; ++k)
+    {
+        // A negative weight from the table counts as none.
+        cumulative += static_cast<uint32_t>(std::max(modelEvent.m_ModelResourceWeights[k], 0));
+        if (cumulative >= r)
+            return modelEvent.m_ModelResourceIDs[k];
+    }
+    return -1;
+}
+
+int32_t CMedDoc::PickModelVariant(const EditorModelEventData* pModelEventData)
+{
+    if (pModelEventData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
+        return -1;
+    }
+    const uint32_t numVariants =
+        std::min(pModelEventData->m_NumModelResources, EditorModelEventData::kMaxModelResources);
+    if (numVariants == 0)
+    {
+        V_Assert::RaiseAndBreak(u"numVariants > 0", V_THIS_FILE, __LINE__, u"");
+        return -1;
+    }
+    uint64_t total = 0;
+    for (uint32_t k = 0; k < numVariants; ++k)
+        total += static_cast<uint32_t>(std::max(pModelEventData->m_ModelResourceWeights[k], 0));
+    if (total == 0)
+        return -1;
+    const uint32_t r = m_Random.GetIntegerInRange(1, static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));
+    const int32_t modelResourceID = ChooseModelVariant(*pModelEventData, r);
+    V_ASSERT(modelResourceID != -1);
+    return modelResourceID;
+}
+
+void CMedDoc::CreateLevelPathData(uint32_t terrainLayer)
+{
+    std::vector<PathingCategory> categories(m_pEditorPathingCategoryData ? m_NumEditorPathingCategoryDatas : 0);
+    for (uint32_t i = 0; i < categories.size(); ++i)
+    {
+        const EditorPathingCategoryData& row = m_pEditorPathingCategoryData[i];
+        PathingCategory& category = categories[i];
+        category.m_IsEnabled = row.m_IsValidEntry;
+        category.m_Name = row.m_EnumName;
+        category.m_CategoryID = row.m_RowID;
+        category.m_MaxSlope = row.m_MaxSlope;
+        category.m_MaxWaterDepth = row.m_MaxWaterDepth;
+        category.m_HasRegions = row.m_HasRegions;
+        category.m_MaxRegionSize = static_cast<uint32_t>(row.m_MaxRegionSize);
+    }
+    if (!categories.empty())
+        m_LevelSystem.CreatePathData(terrainLayer, categories.data(), static_cast<uint32_t>(categories.size()));
+}
+
+void CMedDoc::CreateLayerPassability(uint32_t terrainLayer)
+{
+    CreateLevelPathData(terrainLayer);
+    m_LevelSystem.BuildPassabilityMaps(terrainLayer, Editor_WaterManager::GetWaterDepthAt, false);
+}
+
+void CMedDoc::DropAllPlaceablesToTerrain()
+{
+    m_EditorObjectManager.DropAllToTerrain();
+    m_SoundManager.DropAllToTerrain();
+    m_LightManager.DropAllToTerrain();
+    m_MarkerManager.DropAllToTerrain();
+}
+
+void CMedDoc::DeleteTerrainLayer(uint32_t terrainLayer)
+{
+    if (terrainLayer >= V_TERRAIN_LAYER_TOTAL)
+    {
+        V_Assert::RaiseAndBreak(u"terrainLayer < V_TERRAIN_LAYER_TOTAL", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // The edited layer moves to the one that stays before its own goes.
+    const uint32_t otherLayer = terrainLayer == V_TERRAIN_LAYER_TOP ? V_TERRAIN_LAYER_BOTTOM : V_TERRAIN_LAYER_TOP;
+    if (terrainLayer == m_CurrentTerrainLayer && m_TerrainManager.GetEditorTerrain(otherLayer) != nullptr)
+    {
+        m_CurrentTerrainLayer = otherLayer;
+        m_WaterManager.UpdateLakeVisibility();
+        m_SoundManager.ActivateCurrentLayerSounds();
+    }
+    m_TerrainManager.RemoveLayer(terrainLayer);
+    // The selected patch may have been one of the layer's.
+    m_pSelectedPatch = nullptr;
+    m_CameraBoundaryManager.DeleteLayer(terrainLayer);
+    m_EditorObjectManager.DeleteAllOnLayer(terrainLayer);
+    m_MarkerManager.DeleteLayer(terrainLayer);
+    m_SoundManager.DeleteSoundsOnLayer(terrainLayer);
+    m_LightManager.DeleteLayerLights(terrainLayer);
+    m_WaterManager.FreeLakesOfLayer(terrainLayer);
+}
+
+void CMedDoc::OffsetLayerHeight(uint32_t terrainLayer, float newHeight)
+{
+    const Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(terrainLayer);
+    const V_Terrain* pActualTerrain = pEditorTerrain != nullptr ? pEditorTerrain->GetTerrain() : nullptr;
+    if (pActualTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // Whole units only, toward zero.
+    const float delta = static_cast<float>(static_cast<int32_t>(pActualTerrain->GetOrigin().z - newHeight));
+    m_TerrainManager.CheckLayer(terrainLayer);
+    m_EditorObjectManager.LowerAllOnLayer(terrainLayer, delta);
+    m_MarkerManager.ShiftLayerHeight(terrainLayer, delta);
+    m_SoundManager.ShiftLayerHeight(terrainLayer, delta);
+    m_LightManager.OffsetLayerHeight(terrainLayer, delta);
+    m_WaterManager.AdjustLayerHeight(terrainLayer, delta);
+    m_WaterManager.RebuildAllLakes();
+}
+
+void CMedDoc::SaveObjectStats()
+{
+    const V_String proposedName = WithoutExtension(m_FilePath);
+    CFileDialog dialog(FALSE, u"txt", proposedName.GetBuffer(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       u"Text Files(*.txt)|*.txt|All Files (*.*)|*.*||", AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    V_String path;
+    path = dialog.GetPathName().GetString();
+    WriteObjectStats(path);
+}
+
+bool CMedDoc::WriteObjectStats(const V_String& path)
+{
+    V_LogFile log;
+    if (!log.Open(path.GetBuffer(), true, false))
+    {
+        // Saying nothing would leave the user looking for a file that was never written.
+        V_String message;
+        message = u"The object statistics could not be written to ";
+        message.Append(path);
+        message.AppendWide(u".");
+        AfxMessageBox(message.GetBuffer(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    m_EditorObjectManager.WriteStats(log);
+    log.Close();
+    return true;
+}
+
+void CMedDoc::CopySelection()
+{
+    switch (m_EditMode)
+    {
+    case EDITMODE_SOUNDS:
+        m_SoundManager.CopySelection();
+        break;
+    case EDITMODE_OBJECTS:
+        m_EditorObjectManager.Copy();
+        break;
+    case EDITMODE_TERRAIN:
+        m_TerrainManager.CopyPatch(m_pSelectedPatch);
+        break;
+    case EDITMODE_LIGHTS:
+        m_LightManager.CopySelection();
+        break;
+    default:
+        // Traps keep the trap to paste once the trap manager holds traps; other modes copy nothing.
+        break;
+    }
+}
+
+bool CMedDoc::SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID)
+{
+    V_ASSERT(terrainSetID < m_NumEditorTerrainSetDatas);
+    if (terrainSetID == static_cast<uint32_t>(V_INVALID_RESOURCE_ID))
+        V_Assert::RaiseAndBreak(u"terrainSetID != V_INVALID_RESOURCE_ID", u"" __FILE__, __LINE__, u"");
+    initParams.m_CompositionTypes.Clear();
+    // The file names stand in the table's row order.
+    const V_String* pFileName = m_TerrainSetFileNames.GetFirst();
+    for (uint32_t row = 0; pFileName != nullptr && row < terrainSetID; ++row)
+        pFileName = m_TerrainSetFileNames.GetNext();
+    TerrainSet terrainSet;
+    const bool success = terrainSetID < m_NumEditorTerrainSetDatas && pFileName != nullptr &&
+                         terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
+    if (!success)
+    {
+        V_ASSERT(success);
+        return false;
+    }
+    initParams.m_TerrainSetID = terrainSetID;
+    initParams.m_TerrainSetName = terrainSet.m_Name;
+    for (uint32_t tile = 0; tile < TerrainSet::kNumTiles; ++tile)
+        if (terrainSet.m_Tiles[tile].m_IsUsed)
+            initParams.AddCompositionType(static_cast<uint8_t>(tile), terrainSet.m_Tiles[tile].m_Value);
+    return true;
+}
+
+bool CMedDoc::CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer, uint32_t terrainSetID, float width,
+                                 float depth)
+{
+    struct Tiles
+    {
+        uint32_t across;
+        bool flag;
+    };
+    // Per channel its tiles per texture; per coordinate set its tiles and whether it takes per-patch offsets.
+    static constexpr Tiles kChannels[] = {{2, true}, {64, true}, {2, true}};
+    static constexpr Tiles kCoordinateSets[] = {{2, true},  {2, true},  {2, true},  {2, true},
+                                                {2, true},  {2, true},  {2, true},  {2, true},
+                                                {64, false}, {64, false}, {64, false}, {64, false}};
+
+    V_TerrainInitParams initParams;
+    initParams.SetGridResolution(1.0f);
+    initParams.SetWorldSize(width, depth);
+    initParams.m_Origin.Set(position.x, position.y, position.z);
+    initParams.SetNumTextureChannels(std::size(kChannels));
+    for (uint32_t channel = 0; channel < std::size(kChannels); ++channel)
+    {
+        initParams.SetTextureChannelCommon(channel, kChannels[channel].flag);
+        initParams.SetTextureChannelTiles(channel, kChannels[channel].across, kChannels[channel].across);
+    }
+    initParams.SetNumTextureCoordinateSets(std::size(kCoordinateSets));
+    for (uint32_t set = 0; set < std::size(kCoordinateSets); ++set)
+    {
+        initParams.SetNumTextureCoordinates(set, 2);
+        initParams.SetTextureCoordinateSetUsesOffsets(set, kCoordinateSets[set].flag);
+        initParams.SetTextureCoordinateSetTiles(set, kCoordinateSets[set].across, kCoordinateSets[set].across);
+    }
+    initParams.SetNumTilesPerSubQuadTree(32, 32);
+    initParams.SetNumTilesPerTerrainComposition(2, 2);
+    initParams.m_MaxTilesAcrossPerLeafNode = initParams.m_MaxTilesDeepPerLeafNode = 2;
+    initParams.m_NumActiveTextureCoordinateSets = 3;
+    // A layer without the tiles of its set could be neither painted nor saved: none is made.
+    if (!SwitchTerrainSet(initParams, terrainSetID))
+        return false;
+    const bool success = m_LevelSystem.CreateTerrainFromDescription(terrainLayer, initParams);
+    V_ASSERT(success);
+    return success;
+}
+

@@ -1,0 +1,107 @@
+#include "editor/document/CMedDoc.h"
+
+#include "V_Standard/system/V_Assert.h"
+
+// The level transfer's drivers: before a save every editor object becomes a level record, the names first gathered
+// into the level's string table; after an open the records become editor objects again and are freed.
+
+bool CMedDoc::FindRecordName(uint32_t nameID, const V_StringTable* pNameTable, V_String& name) const
+{
+    const V_String* pName = pNameTable ? pNameTable->GetString(nameID) : m_LevelSystem.GetString(nameID);
+    if (pName == nullptr)
+        return false;
+    name = *pName;
+    return true;
+}
+
+uint32_t CMedDoc::FindNameID(const V_StringTable& table, const V_String& name)
+{
+    uint32_t nameID = V_MAX_ULONG;
+    return table.Find(name, nameID) ? nameID : V_MAX_ULONG;
+}
+
+V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase)
+{
+    V_String name;
+    if (!FindRecordName(nameID, pNameTable, name))
+    {
+        // A name ID the table does not hold (a damaged file, a side file of another table) would lose the item;
+        // it is kept under a name of its kind that nothing else carries.
+        V_String base;
+        base = unresolvedBase;
+        return MakeUniqueName(base);
+    }
+    // Only the plain name is looked up, so a third item of one name is doubled as the second was.
+    uint32_t used = 0;
+    if (m_UsedNames.Find(name, used))
+    {
+        V_String own;
+        own = name;
+        name.Append(own);
+    }
+    m_UsedNames.Add(name, false);
+    return name;
+}
+
+void CMedDoc::BuildLevelStringTable(V_StringTable& table)
+{
+    // Every kind of placed item adds its names here as its record export joins; camera boundaries come in the
+    // collectors' turn, after the items.
+    V_Pool<V_String> pool(4, 4);
+    CollectObjectNames(pool);
+    CollectMarkerNames(pool);
+    CollectCameraPathNames(pool);
+    CollectCameraSceneNames(pool);
+    CollectSoundNames(pool);
+    CollectLightNames(pool);
+    CollectCamWayPtNames(pool);
+    CollectEffectNames(pool);
+    CollectDecalNames(pool);
+    CollectCameraBoundaryNames(pool);
+    table = pool;
+    m_LevelSystem.SetStringBuffer(table);
+}
+
+void CMedDoc::ExportToLevel()
+{
+    V_StringTable table;
+    BuildLevelStringTable(table);
+    FillObjectData(table);
+    FillMarkerData(table);
+    FillDecalData(table);
+    FillCameraPathData(table);
+    FillCameraSceneData(table);
+    FillCamWayPtData(table);
+    FillSoundData(table);
+    FillLightData(table);
+    FillEffectData(table);
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        FillCameraMeshData(layer);
+    ExportCameraBoundariesToLevel(table);
+    FillTimeOfDayData();
+    ExportTransLevelCylinders();
+}
+
+void CMedDoc::ImportFromLevel()
+{
+    m_EditorObjectManager.Reset();
+    m_MarkerManager.Clear();
+    m_SoundManager.Reset();
+    m_LightManager.RemoveAll();
+    m_CameraPathManager.DeleteAll();
+    m_UnitMovementPathManager.DeleteAll();
+    m_CameraPathManager.Clear();
+    ImportObjectData();
+    ImportEffectData();
+    ImportDecalData();
+    ImportMarkerData(true);
+    ImportCameraMeshData();
+    ImportCameraPathData();
+    ImportCameraSceneData();
+    ImportCamWayPtData();
+    ImportCameraBoundariesFromLevel();
+    ImportSoundData(true);
+    ImportTimeOfDayData();
+    ImportLightData();
+    ImportTransLevelCylinders();
+}

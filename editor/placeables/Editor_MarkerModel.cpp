@@ -1,0 +1,69 @@
+#include "editor/placeables/Editor_MarkerModel.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_Placeable.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "mfc/app/CWinApp.h"
+#include "V_Rasterizer/scene/V_CullableObject.h"
+
+#include "V_Standard/system/V_Assert.h"
+#include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/instance/V_Model.h"
+
+V_Model* Editor_MarkerModel::Create(CMedDoc& doc, uint32_t modelResourceID)
+{
+    V_Model* pModel = new V_Model();
+    if (!Editor_PlaceableObjectsManager::StartModel(*pModel, modelResourceID, doc))
+        Destroy(pModel);
+    return pModel;
+}
+
+bool Editor_MarkerModel::Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID)
+{
+    V_Model* pModel = Create(doc, modelResourceID);
+    if (pModel == nullptr)
+    {
+        ReportNotLoaded();
+        return false;
+    }
+    item.SetModel(pModel);
+    item.SetModelID(modelResourceID);
+    return true;
+}
+
+void Editor_MarkerModel::Destroy(V_Model*& pModel)
+{
+    if (pModel == nullptr)
+        return;
+    pModel->Destroy();
+    pModel->SetDefaults();
+    delete pModel;
+    pModel = nullptr;
+}
+
+void Editor_MarkerModel::UpdateBounds(V_CullableObject& object, const V_Model* pModel)
+{
+    if (pModel == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pModel", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_ModelData* pModelData = pModel->GetModelData();
+    if (pModelData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    constexpr uint32_t kMarkerBoxLayer = 2;
+    const V_BBoxLayerSet& boxes = pModelData->GetBoxLayerSet();
+    if (boxes.GetLayerCount() <= kMarkerBoxLayer || boxes.GetBoxCount(kMarkerBoxLayer) == 0)
+        return;
+    const V_BBox& box = boxes.GetBox(kMarkerBoxLayer, 0).m_Box;
+    object.SetBoundsHalfDims(box.m_HalfDims);
+    object.SetBoundsCentre(box.m_Centre);
+}
+
+void Editor_MarkerModel::ReportNotLoaded()
+{
+    AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+}

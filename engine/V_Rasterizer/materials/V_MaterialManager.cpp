@@ -1,0 +1,144 @@
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+
+#include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+
+namespace
+{
+// The manager's own fields and a material in the 32-bit layout the memory reports use: the colours, power and
+// sources (84 bytes), sixteen stages of 68, sixteen samplers of 56 and eight 16-byte aligned coordinate records of 96.
+constexpr uint32_t kManagerFieldBytes = 8;
+constexpr uint32_t kMaterialBytes = 2848;
+} // namespace
+
+V_SharedMaterial::~V_SharedMaterial()
+{
+    ReleaseTextures();
+    m_Material.SetDefaults();
+}
+
+void V_SharedMaterial::ReleaseTextures()
+{
+    for (uint32_t sampler = 0; sampler < V_SAMPLER_STAGE_TOTAL; ++sampler)
+    {
+        V_TextureManager::ReleaseTexture(m_Material.GetTexture(sampler));
+        m_Material.SetTexture(sampler, nullptr);
+    }
+}
+
+void V_SharedMaterial::Reset()
+{
+    V_Resource::Reset();
+    m_Material.SetDefaults();
+}
+
+void V_SharedMaterial::ReleaseBuffer()
+{
+    ReleaseTextures();
+}
+
+bool V_SharedMaterial::LoadFromFile(const V_String& fileName)
+{
+    V_File file;
+    return file.OpenForRead(fileName.GetBuffer()) && m_Material.Read(file);
+}
+
+bool V_SharedMaterial::LoadFromArchive(uint32_t resourceID, V_Ark* pArchive)
+{
+    if (!m_Material.LoadFromArchive(resourceID, V_File::FindArchive(pArchive)))
+        return false;
+    m_ResourceID = resourceID;
+    return true;
+}
+
+bool V_SharedMaterial::SaveToFile(const V_String& fileName)
+{
+    return m_Material.SaveToFile(fileName.GetBuffer());
+}
+
+void V_MaterialManager::Init()
+{
+    Kill();
+    V_Material::ResetStateCache();
+    m_pMaterials = V_NewArray<V_Material>(kPoolSize, u"V_MaterialManager", 41);
+    V_ASSERT(m_pMaterials);
+    if (m_pMaterials == nullptr)
+        return;
+    m_MaterialPool.Init(kPoolSize);
+    for (uint32_t i = 0; i < kPoolSize; ++i)
+        m_MaterialPool.AddToPool(&m_pMaterials[i]);
+}
+
+void V_MaterialManager::Kill()
+{
+    for (V_Material* material = m_MaterialPool.GetFirst(); material != nullptr; material = m_MaterialPool.GetNext())
+        material->SetDefaults();
+    V_DeleteArray(m_pMaterials);
+    m_pMaterials = nullptr;
+    m_MaterialPool.Destroy();
+}
+
+HVMATERIAL V_MaterialManager::CreateMaterial()
+{
+    HVMATERIAL hMaterial = nullptr;
+    V_Material* material = m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;
+    if (material == nullptr)
+        return nullptr;
+    if (!material->Initialize())
+    {
+        m_MaterialPool.Release(hMaterial);
+        return nullptr;
+    }
+    return hMaterial;
+}
+
+void V_MaterialManager::DestroyMaterial(HVMATERIAL hMaterial)
+{
+    V_Material* material = GetMaterial(hMaterial);
+    if (material == nullptr)
+        return;
+    material->SetDefaults();
+    m_MaterialPool.Release(hMaterial);
+}
+
+V_Material* V_MaterialManager::GetMaterial(HVMATERIAL hMaterial)
+{
+    if (hMaterial == nullptr || m_pMaterials == nullptr)
+        return nullptr;
+    return V_PoolList<V_Material>::GetElement(hMaterial);
+}
+
+HVMATERIAL V_MaterialManager::CreateMaterialFromResource(HVMATERIALRESOURCE hResource)
+{
+    const V_SharedMaterial* resource = V_MaterialResourceManager::GetElement(hResource);
+    HVMATERIAL hMaterial = nullptr;
+    V_Material* material =
+        resource != nullptr && m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;
+    if (material == nullptr)
+        return nullptr;
+    *material = resource->GetMaterial();
+    return hMaterial;
+}
+
+HVMATERIAL V_MaterialManager::LoadMaterial(const char16_t* path, V_ArkHandle hArchive)
+{
+    HVMATERIAL hMaterial = nullptr;
+    V_Material* material = m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;
+    if (material == nullptr)
+        return nullptr;
+    if (!material->LoadFromFile(path, hArchive))
+    {
+        m_MaterialPool.Release(hMaterial);
+        return nullptr;
+    }
+    return hMaterial;
+}
+
+uint32_t V_MaterialManager::GetMemorySize()
+{
+    if (m_pMaterials == nullptr)
+        return 0;
+    return kManagerFieldBytes + V_POOL_LIST_OBJECT_SIZE + kPoolSize * kMaterialBytes +
+           m_MaterialPool.GetPoolSize() * V_POOL_LIST_NODE_SIZE;
+}

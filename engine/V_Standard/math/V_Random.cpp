@@ -1,0 +1,86 @@
+#include "V_Standard/math/V_Random.h"
+
+#include "V_Standard/system/V_Assert.h"
+
+namespace
+{
+constexpr uint32_t kPeriod = 397;
+constexpr uint32_t kMatrixA = 0x9908B0DFu;
+constexpr uint32_t kUpperMask = 0x80000000u;
+constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
+} // namespace
+
+V_Random::V_Random() : m_State{}, m_Next(0), m_Left(-1), m_CallCount(0)
+{
+    Seed(12345);
+}
+
+void V_Random::Seed(uint32_t seed)
+{
+    // The low bit is forced on: an even seed gives the sequence of the odd seed above it.
+    uint32_t x = seed | 1u;
+    m_State[0] = x;
+    for (uint32_t i = 1; i < kStateSize; ++i)
+    {
+        x *= 69069u;
+        m_State[i] = x;
+    }
+    m_Left = 0;
+    m_CallCount = 0;
+}
+
+uint32_t V_Random::Temper(uint32_t y)
+{
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+uint32_t V_Random::Reload()
+{
+    if (m_Left < -1)
+        Seed(4357);
+    m_Left = kStateSize - 1;
+    m_Next = 1;
+    for (uint32_t k = 0; k < kStateSize; ++k)
+    {
+        const uint32_t following = m_State[(k + 1) % kStateSize];
+        const uint32_t y = (m_State[k] & kUpperMask) | (following & kLowerMask);
+        m_State[k] = m_State[(k + kPeriod) % kStateSize] ^ (y >> 1) ^ ((following & 1u) ? kMatrixA : 0u);
+    }
+    return Temper(m_State[0]);
+}
+
+uint32_t V_Random::GetUnsigned()
+{
+    ++m_CallCount;
+    if (--m_Left < 0)
+        return Reload();
+    return Temper(m_State[m_Next++]);
+}
+
+float V_Random::GetFloat(float min, float max)
+{
+    V_ASSERT(max >= min);
+    const uint32_t u = GetUnsigned();
+    const long double span = static_cast<long double>(max) - static_cast<long double>(min);
+    return static_cast<float>(static_cast<long double>(min) + span * u / 4294967295.0L);
+}
+
+uint32_t V_Random::GetInteger(uint32_t range)
+{
+    V_ASSERT(range);
+    if (range == 0)
+        return 0;
+    return GetUnsigned() % range;
+}
+
+uint32_t V_Random::GetIntegerInRange(uint32_t min, uint32_t max)
+{
+    V_ASSERT(max >= min);
+    if (max == min)
+        return min;
+    return min + GetInteger(max - min + 1);
+}
