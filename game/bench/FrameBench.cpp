@@ -501,14 +501,18 @@ FrameScene& Scene()
     return scene;
 }
 
+bool Ready(benchmark::State& state, const FrameScene& scene)
+{
+    if (!scene.IsReady())
+        state.SkipWithError("the scene could not be made");
+    return scene.IsReady();
+}
+
 void BM_EngineFrame(benchmark::State& state)
 {
     FrameScene& scene = Scene();
-    if (!scene.IsReady())
-    {
-        state.SkipWithError("the scene could not be made");
+    if (!Ready(state, scene))
         return;
-    }
     for (auto _ : state)
         if (!scene.DrawEngineFrame())
             state.SkipWithError("the frame was not drawn");
@@ -519,11 +523,8 @@ BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarm
 void BM_ReferenceFrame(benchmark::State& state)
 {
     FrameScene& scene = Scene();
-    if (!scene.IsReady())
-    {
-        state.SkipWithError("the scene could not be made");
+    if (!Ready(state, scene))
         return;
-    }
     for (auto _ : state)
         if (!scene.Reference().DrawFrame(kClearColour))
             state.SkipWithError("the frame was not drawn");
