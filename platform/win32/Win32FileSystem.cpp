@@ -153,8 +153,8 @@ bool SyncPath(const std::string& nativePath, bool folder)
     struct stat status;
     if (::lstat(nativePath.c_str(), &status) != 0 || (folder ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)))
         return true;
-    const int fd = ::open(nativePath.c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (folder ? O_DIRECTORY : O_NONBLOCK));
+    const int fd =
+        ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (folder ? O_DIRECTORY : O_NONBLOCK));
     if (fd < 0)
         return true;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;

@@ -190,9 +190,8 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
       m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pSave(nullptr),
-      m_WriteFailed(false), m_BuffersWrites(false), m_pWriteBuffer(nullptr),
-      m_Pending(0), m_BuffersReads(false), m_pReadBuffer(nullptr), m_ReadFill(0), m_ReadNext(0), m_HandlePosition(0),
-      m_SizeFixed(false), m_FixedSize(0)
+      m_WriteFailed(false), m_BuffersWrites(false), m_pWriteBuffer(nullptr), m_Pending(0), m_BuffersReads(false),
+      m_pReadBuffer(nullptr), m_ReadFill(0), m_ReadNext(0), m_HandlePosition(0), m_SizeFixed(false), m_FixedSize(0)
 {
 }
 
