@@ -19,7 +19,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -374,26 +373,7 @@ TEST_F(Win32FileSaveTest, ASaveInPlaceKilledWhileWritingIsReportedOnceWithTheOld
     std::filesystem::create_hard_link(Native("level.hvm"), Native("other name.hvm"));
     const std::string contents(64 * 1024, 'n');
 
-    // The child is killed by the file-size limit part-way through writing the new contents over the file, after
-    // the copy and the record (both smaller than the limit) are made.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        Win32FileSave save;
-        if (!save.Begin(Path(u"level.hvm").c_str(), 0, 0) || !WriteAll(save.GetHandle(), contents))
-            ::_exit(1);
-        const rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit fileSize = {16 * 1024, 16 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
-        save.Commit();
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_TRUE(VorneTest::LeaveUnfinishedSave(Path(u"level.hvm"), contents));
     EXPECT_EQ(Read(Native("level.hvm")).size(), 16u * 1024u); // cut short: what the report is for
 
     const std::vector<Win32UnfinishedSave> saves = Win32TakeUnfinishedSaves();
