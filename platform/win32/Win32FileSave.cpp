@@ -42,9 +42,10 @@ bool EndsWith(const std::string& text, const char* suffix)
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+// A folder ready for a name to follow; the empty folder (the current one) stays empty.
 std::u16string WithSeparator(std::u16string folder)
 {
-    if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/'))
+    if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/')
         folder += u'\\';
     return folder;
 }

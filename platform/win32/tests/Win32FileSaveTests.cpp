@@ -8,6 +8,7 @@
 #include "win32/Win32File.h"
 #include "win32/Win32FileSystem.h"
 #include "win32/Win32Find.h"
+#include "win32/Win32Folders.h"
 #include "win32/Win32Handle.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,17 @@ TEST_F(Win32FileSaveTest, EveryKindOfFileIsSavedWholeWithItsLinksNamesAndMode)
             EXPECT_EQ(after, expected);
             EXPECT_TRUE(FilesBelow(Native("cache")).empty());
         }
+
+    // A path without a folder names a file of the current folder, and so does its temporary file.
+    char16_t current[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(m_Folder.Path().c_str()));
+    Win32FileSave save;
+    const bool begun = save.Begin(u"relative.txt", 0, 0);
+    const bool committed = begun && WriteAll(save.GetHandle(), "new") && save.Commit();
+    SetCurrentDirectoryW(current);
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(Read(Native("relative.txt")), "new");
 }
 
 TEST_F(Win32FileSaveTest, AFileWhoseFolderTheUserMayNotWriteIsSavedThroughTheCacheFolder)
