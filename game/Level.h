@@ -427,6 +427,12 @@ private:
     static bool SearchRecordRegions(const V_Terrain* pTerrain, const PathingData& data, RegionsEx& builder);
     static bool FinishRecordRegions(PathingData& data, RegionsEx& builder, bool searched, uint32_t& nextRegionID,
                                     uint32_t& nextMetaRegionID);
+    // The layer's records with regions: each one with a search (by category) gets the searched regions numbered
+    // from its counter, with its roadblock groups kept; the others keep theirs and count them. False when a build
+    // failed or was refused.
+    struct RegionSearch;
+    bool NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
+                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
     // The open passability batches and the tiles read for each layer within them.
     uint32_t m_PassabilityBatches = 0;
     std::unique_ptr<PassabilityTiles> m_pPassabilityTiles[MAX_TERRAIN_LEVELS_PER_MAP];

@@ -401,6 +401,55 @@ bool Level::FinishRecordRegions(PathingData& data, RegionsEx& builder, bool sear
     return false;
 }
 
+// A record's search, done side by side with the others' or on its own.
+struct Level::RegionSearch
+{
+    RegionsEx builder;
+    bool found = false;
+};
+
+bool Level::NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
+                               uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup)
+{
+    TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    const uint32_t tiles = PathingTileCount(GetTerrain(terrainLayer));
+    bool built = true;
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        if (!BuildsRegions(data))
+            continue;
+        V_ASSERT(data.m_pRegions);
+        V_ASSERT(data.m_pPassMap);
+        V_ASSERT(data.m_pRoadBlockMap);
+        if (!data.m_pRegions || !data.m_pPassMap || !data.m_pRoadBlockMap)
+        {
+            built = false;
+            continue;
+        }
+        if (!pSearches[i])
+        {
+            pNextRegionIDs[i] += data.m_pRegions->GetNumRegions();
+            pNextMetaRegionIDs[i] += data.m_pRegions->GetNumMetaRegions();
+            continue;
+        }
+        data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
+        SaveRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get());
+        built = FinishRecordRegions(data, pSearches[i]->builder, pSearches[i]->found, pNextRegionIDs[i],
+                                    pNextMetaRegionIDs[i]) &&
+                built;
+    }
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        if (!BuildsRegions(data) || !pSearches[i] || !data.m_pTempRoadBlockData)
+            continue;
+        RestoreRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
+        data.m_pTempRoadBlockData.reset();
+    }
+    return built;
+}
+
 bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
 {
     const uint32_t n =
@@ -416,88 +465,47 @@ bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
     // Every layer's maps first, then the categories whose regions are not those of their inputs on every layer:
     // IDs run on from layer to layer, so a category is rebuilt on all its layers or on none.
     const PassabilityBatch batch(*this);
-    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-        if (GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData)
-            BuildPassabilityMaps(layer, pCallback, false);
+    const auto hasRecords = [this](uint32_t layer) { return GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData; };
     std::vector<bool> rebuild(counters, false);
-    struct Search
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
-        uint32_t layer;
-        uint32_t category;
-        RegionsEx builder;
-        bool found = false;
-    };
-    std::vector<std::unique_ptr<Search>> searches;
-    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-        for (uint32_t i = 0; GetTerrain(layer) && i < m_TerrainObjects[layer].m_NumPathDatas; ++i)
-        {
-            const PathingData& data = *GetPathingData(layer, i);
-            if (BuildsRegions(data) && !HasRegionsOfItsInputs(data))
+        if (!hasRecords(layer))
+            continue;
+        BuildPassabilityMaps(layer, pCallback, false);
+        for (uint32_t i = 0; i < m_TerrainObjects[layer].m_NumPathDatas; ++i)
+            if (BuildsRegions(*GetPathingData(layer, i)) && !HasRegionsOfItsInputs(*GetPathingData(layer, i)))
                 rebuild[i] = true;
-        }
+    }
+    std::vector<std::vector<RegionSearch*>> searchesOf(MAX_TERRAIN_LEVELS_PER_MAP);
+    std::vector<std::pair<uint32_t, uint32_t>> records;
+    std::vector<std::unique_ptr<RegionSearch>> searches;
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-        for (uint32_t i = 0; GetTerrain(layer) && i < m_TerrainObjects[layer].m_NumPathDatas; ++i)
+    {
+        searchesOf[layer].assign(hasRecords(layer) ? m_TerrainObjects[layer].m_NumPathDatas : 0, nullptr);
+        for (uint32_t i = 0; i < searchesOf[layer].size(); ++i)
             if (rebuild[i] && BuildsRegions(*GetPathingData(layer, i)))
             {
-                searches.push_back(std::make_unique<Search>());
-                searches.back()->layer = layer;
-                searches.back()->category = i;
+                searches.push_back(std::make_unique<RegionSearch>());
+                searchesOf[layer][i] = searches.back().get();
+                records.emplace_back(layer, i);
             }
+    }
     V_ParallelFor(
         static_cast<uint32_t>(searches.size()),
         [&](uint32_t k)
         {
-            Search& search = *searches[k];
-            const PathingData& data = *GetPathingData(search.layer, search.category);
+            const auto [layer, category] = records[k];
+            const PathingData& data = *GetPathingData(layer, category);
             if (data.m_pRegions && data.m_pPassMap && data.m_pRoadBlockMap)
-                search.found = SearchRecordRegions(GetTerrain(search.layer), data, search.builder);
+                searches[k]->found = SearchRecordRegions(GetTerrain(layer), data, searches[k]->builder);
         },
         8);
 
-    size_t next = 0;
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
-        const V_Terrain* pTerrain = GetTerrain(layer);
-        TerrainObjectStruct& objects = m_TerrainObjects[layer];
-        if (!pTerrain || !objects.m_pPathData)
-            continue;
-        const uint32_t tiles = PathingTileCount(pTerrain);
-        bool built = true;
-        for (uint32_t i = 0; i < objects.m_NumPathDatas; ++i)
-        {
-            PathingData& data = objects.m_pPathData[i];
-            if (!BuildsRegions(data))
-                continue;
-            Search* pSearch = rebuild[i] ? searches[next++].get() : nullptr;
-            V_ASSERT(data.m_pRegions);
-            V_ASSERT(data.m_pPassMap);
-            V_ASSERT(data.m_pRoadBlockMap);
-            if (!data.m_pRegions || !data.m_pPassMap || !data.m_pRoadBlockMap)
-            {
-                built = false;
-                continue;
-            }
-            if (!pSearch)
-            {
-                nextRegionIDs[i] += data.m_pRegions->GetNumRegions();
-                nextMetaRegionIDs[i] += data.m_pRegions->GetNumMetaRegions();
-                continue;
-            }
-            data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
-            SaveRoadBlockGroups(layer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get());
-            built = FinishRecordRegions(data, pSearch->builder, pSearch->found, nextRegionIDs[i],
-                                        nextMetaRegionIDs[i]) &&
-                    built;
-        }
-        for (uint32_t i = 0; i < objects.m_NumPathDatas; ++i)
-        {
-            PathingData& data = objects.m_pPathData[i];
-            if (!BuildsRegions(data) || !rebuild[i] || !data.m_pTempRoadBlockData)
-                continue;
-            RestoreRoadBlockGroups(layer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
-            data.m_pTempRoadBlockData.reset();
-        }
-        if (!built)
+        if (!hasRecords(layer) ||
+            !NumberLayerRegions(layer, searchesOf[layer].data(), nextRegionIDs.data(), nextMetaRegionIDs.data(),
+                                defaultGroup))
             continue;
         for (uint32_t j = 0; j < n; ++j)
         {
@@ -524,38 +532,18 @@ bool Level::BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallbac
         return false;
     BuildPassabilityMaps(terrainLayer, pCallback, false);
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
-    const uint32_t tiles = PathingTileCount(pTerrain);
-    bool built = true;
+    std::vector<RegionSearch> searches(layer.m_NumPathDatas);
+    std::vector<RegionSearch*> searchOf(layer.m_NumPathDatas, nullptr);
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
     {
-        PathingData& data = layer.m_pPathData[i];
+        const PathingData& data = layer.m_pPathData[i];
         if (!BuildsRegions(data))
             continue;
-        data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
-        V_ASSERT(data.m_pRegions);
-        V_ASSERT(data.m_pPassMap);
-        V_ASSERT(data.m_pRoadBlockMap);
-        if (!data.m_pRegions || !data.m_pPassMap || !data.m_pRoadBlockMap)
-            return false;
-        RegionsEx builder;
-        SaveRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get());
-        const bool searched = SearchRecordRegions(pTerrain, data, builder);
-        built = FinishRecordRegions(data, builder, searched, pNextRegionIDs[i], pNextMetaRegionIDs[i]) && built;
+        searchOf[i] = &searches[i];
+        if (data.m_pRegions && data.m_pPassMap && data.m_pRoadBlockMap)
+            searches[i].found = SearchRecordRegions(pTerrain, data, searches[i].builder);
     }
-    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
-    {
-        PathingData& data = layer.m_pPathData[i];
-        if (!BuildsRegions(data))
-            continue;
-        if (!data.m_pRegions)
-            return false;
-        V_ASSERT(data.m_pTempRoadBlockData);
-        if (!data.m_pTempRoadBlockData)
-            continue;
-        RestoreRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
-        data.m_pTempRoadBlockData.reset();
-    }
-    return built;
+    return NumberLayerRegions(terrainLayer, searchOf.data(), pNextRegionIDs, pNextMetaRegionIDs, defaultGroup);
 }
 
 void Level::SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, uint32_t* pRoadBlockTempData) const
