@@ -389,6 +389,7 @@ public:
     uint32_t GetCompositionTypeValueAt(float x, float y) const;
     // The terrain set's composition types, each found by its key.
     void CopyCompositionTypes(const V_TerrainInitParams& initParams);
+    // Another terrain set by its parameters: ID, name and composition types.
     void SetTerrainSet(const V_TerrainInitParams& initParams);
     V_CopyList<V_TerrainCompositionType>& GetCompositionTypes() { return m_CompositionTypes; }
     const V_String& GetTerrainSetName() const { return m_TerrainSetName; }

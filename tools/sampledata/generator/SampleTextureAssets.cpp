@@ -16,6 +16,7 @@ namespace
 {
 // The identifier of the texture a material names, as the Textures table numbers its rows.
 constexpr uint32_t kScorch = 3;
+constexpr uint32_t kCloudMapBase = 197;
 constexpr uint32_t kDefaultSky = 877;
 constexpr uint32_t kTextureCount = kDefaultSky + 1;
 constexpr uint32_t kSkyDomeMaterial = 18;
@@ -159,6 +160,28 @@ bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& 
     if (!AddTexture(textures, scratch, u"DecalScorch.tga", hScorch, false))
         return false;
 
+    // 197: the cloud map's base, whose red channel the cloud shadows are made from: soft blobs that tile.
+    while (textures.AddEmptySlot() + 1 < kCloudMapBase)
+    {
+    }
+    HVTEXTURE hCloudBase = V_TextureManager::CreateDynamicTexture(64, 64, D3DFMT_A8R8G8B8, 1);
+    if (V_TextureManager::GetTexture(hCloudBase) == nullptr ||
+        !V_TextureManager::GetTexture(hCloudBase)->Lock(locked, false, 0))
+        return false;
+    Paint(locked,
+          [](uint32_t x, uint32_t y)
+          {
+              constexpr float kTurn = 6.2831853f / 64.0f;
+              const float fx = static_cast<float>(x) * kTurn;
+              const float fy = static_cast<float>(y) * kTurn;
+              const float wave = std::cos(fx) * std::sin(2.0f * fy) + 0.5f * std::sin(3.0f * fx + fy);
+              const auto red = static_cast<uint32_t>(std::clamp(160.0f + 90.0f * wave, 0.0f, 255.0f));
+              return 0xFF000000u | red << 16 | red << 8 | red;
+          });
+    V_TextureManager::GetTexture(hCloudBase)->Unlock();
+    if (!AddTexture(textures, scratch, u"CloudMapBase.tga", hCloudBase, false))
+        return false;
+
     // 877: the sky every new sky box and sky dome starts with, pale blue over white haze from the top down.
     while (textures.AddEmptySlot() + 1 < kDefaultSky)
     {
@@ -179,10 +202,25 @@ bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& 
 
 bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter& materials)
 {
-    // 0: the default terrain material, the vertex colour lit by the material's ambient and diffuse colours.
+    // 0: the default terrain material, the vertex colour lit by the material's ambient and diffuse colours: the
+    // ground of the base atlas (coordinates 0), darkened by the cloud shadows (coordinates 1), with the alpha of the
+    // alpha atlas (coordinates 2) that blends a pass over the ones before it.
     V_Material terrain;
     terrain.Initialize();
     terrain.m_Ambient = V_ColorFloat(0.8f, 0.8f, 0.8f, 1.0f);
+    terrain.SetColorOp(0, D3DTOP_MODULATE);
+    terrain.SetColorArg1(0, D3DTA_TEXTURE);
+    terrain.SetColorArg2(0, D3DTA_DIFFUSE);
+    terrain.SetTexCoordIndex(0, 0);
+    terrain.SetColorOp(1, D3DTOP_MODULATE);
+    terrain.SetColorArg1(1, D3DTA_TEXTURE);
+    terrain.SetColorArg2(1, D3DTA_CURRENT);
+    terrain.SetTexCoordIndex(1, 1);
+    terrain.SetColorOp(2, D3DTOP_SELECTARG2);
+    terrain.SetColorArg2(2, D3DTA_CURRENT);
+    terrain.SetAlphaOp(2, D3DTOP_SELECTARG1);
+    terrain.SetAlphaArg1(2, D3DTA_TEXTURE);
+    terrain.SetTexCoordIndex(2, 2);
     // 1: the scorch decal, its texture modulated by the vertex colour, clamped at the edges.
     HVTEXTURE hScorch = V_TextureManager::LoadTexture(kScorch);
     if (hScorch == nullptr)
