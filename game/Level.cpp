@@ -7,7 +7,6 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_Material.h"
-#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
@@ -570,21 +569,8 @@ void Level::ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void
     if (pTerrain == nullptr || V_Rasterizer::GetMaxSimultaneousTextures() <= 2)
         return;
     for (uint32_t pass = 0; pass < pTerrain->GetNumDrawPasses(); ++pass)
-    {
-        const HVMATERIAL hMaterial = pTerrain->GetDrawPass(pass);
-        if (hMaterial == V_INVALID_HANDLE)
-        {
-            V_Assert::RaiseAndBreak(u"hMaterial != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        V_Material* pMaterial = V_MaterialManager::GetMaterial(hMaterial);
-        if (pMaterial == nullptr)
-        {
-            V_Assert::RaiseAndBreak(u"pMaterial", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        apply(*pMaterial);
-    }
+        if (V_Material* pMaterial = pTerrain->GetDrawPassMaterial(pass))
+            apply(*pMaterial);
 }
 
 void Level::SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture)

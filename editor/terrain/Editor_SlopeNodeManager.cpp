@@ -41,9 +41,7 @@ Editor_Placeable* Editor_SlopeNodeManager::CreateItem(uint32_t, uint32_t)
     return nullptr;
 }
 
-void Editor_SlopeNodeManager::DeleteItem(Editor_Placeable*)
-{
-}
+void Editor_SlopeNodeManager::DeleteItem(Editor_Placeable*) {}
 
 bool Editor_SlopeNodeManager::CreateSlopeNodeSet(const V_String& name, uint32_t terrainLayer)
 {

@@ -290,8 +290,8 @@ void Editor_Terrain::UpdateClouds(CMedDoc* pDoc, bool extra)
     }
     const uint32_t elapsed = static_cast<uint32_t>(m_CloudTimer.GetTime());
     // A level may hold humidities outside 0 to 100; the cloud map takes covers of 0 to 1 only.
-    m_CloudCover = std::clamp(pDoc->m_LevelSystem.GetHumidity(static_cast<uint32_t>(m_TerrainLayer)) * 0.01f, 0.0f,
-                              1.0f);
+    m_CloudCover =
+        std::clamp(pDoc->m_LevelSystem.GetHumidity(static_cast<uint32_t>(m_TerrainLayer)) * 0.01f, 0.0f, 1.0f);
     if (pDoc->m_ShowClouds)
     {
         m_CloudMap.SetHumidity(m_CloudCover);

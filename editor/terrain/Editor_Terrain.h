@@ -25,6 +25,7 @@ class CMedDoc;
 class V_Decal;
 class V_HyperTerrain2;
 class V_HyperTerrain2Layer;
+class V_Material;
 class V_Terrain;
 class V_TerrainSubQuadTree;
 
@@ -179,6 +180,8 @@ private:
     void SetUpDrawPasses();
     void RebuildCullingData();
     void SetUpPassMaterials();
+    // Samplers 0, 1 and 2 of a pass material: the base, cloud and alpha textures.
+    void BindPassTextures(V_Material& material) const;
     void CreatePassabilityBuffers();
     // The slot byte of each vertex position on the composition grid, last row and column included.
     template <typename Visit> void ForEachCellPosition(Visit visit);

@@ -6,7 +6,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/RasterView.h"
 
-#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/materials/V_Material.h"
 #include "V_Rasterizer/textures/V_Texture.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
@@ -105,7 +105,8 @@ void Editor_Terrain::CreateStrictPassabilityMaps()
 {
     // One map per row of the pathing categories, which the passability rebuild indexes them by: the level's own
     // records of the layer are made again after its terrain (New) or come from the file (Open).
-    m_TotalStrictPassMaps = m_pDoc->m_pEditorPathingCategoryData != nullptr ? m_pDoc->m_NumEditorPathingCategoryDatas : 0;
+    m_TotalStrictPassMaps =
+        m_pDoc->m_pEditorPathingCategoryData != nullptr ? m_pDoc->m_NumEditorPathingCategoryDatas : 0;
     if (m_TotalStrictPassMaps == 0)
         return;
     m_pStrictPassMap = V_NewArray<V_BitArray>(m_TotalStrictPassMaps, V_THIS_FILE, __LINE__);
@@ -208,31 +209,20 @@ void Editor_Terrain::SetUpPassMaterials()
     const int32_t starCubemapID = m_pDoc->FindTextureIndex(V_String(u"TEXTURE_STAR_CUBEMAP"));
     for (uint32_t passIndex = 0; passIndex < kTerrainDrawPasses; ++passIndex)
     {
-        const HVMATERIAL hTerrainMaterial = m_pTerrain->GetDrawPass(passIndex);
-        if (hTerrainMaterial == V_INVALID_HANDLE)
-        {
-            V_Assert::RaiseAndBreak(u"hTerrainMaterial != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        V_Material* pTerrainMaterial = V_MaterialManager::GetMaterial(hTerrainMaterial);
+        V_Material* pTerrainMaterial = m_pTerrain->GetDrawPassMaterial(passIndex);
         if (pTerrainMaterial == nullptr)
-        {
-            V_Assert::RaiseAndBreak(u"pTerrainMaterial", V_THIS_FILE, __LINE__, u"");
             continue;
-        }
         if (materialResourceID != V_INVALID_RESOURCE_ID)
             pTerrainMaterial->LoadFromArchive(static_cast<uint32_t>(materialResourceID), g_hMaterialsArchive);
-        pTerrainMaterial->SetTexture(kBaseTextureChannel, m_hTerrainBaseTexture);
-        pTerrainMaterial->SetTexture(kCloudTextureChannel, m_hCloudTexture);
-        pTerrainMaterial->SetTexture(kAlphaTextureChannel, m_hTerrainAlphaTexture);
+        BindPassTextures(*pTerrainMaterial);
         pTerrainMaterial->m_Specular.SetFromColor(V_COLOR_WHITE);
         if (passIndex < 2)
         {
             V_TextureManager::ReleaseTexture(pTerrainMaterial->GetTexture(kStarCubemapSampler));
-            pTerrainMaterial->SetTexture(kStarCubemapSampler, starCubemapID != V_INVALID_RESOURCE_ID
-                                                                  ? V_TextureManager::LoadTexture(
-                                                                        static_cast<uint32_t>(starCubemapID))
-                                                                  : V_INVALID_HANDLE);
+            pTerrainMaterial->SetTexture(kStarCubemapSampler,
+                                         starCubemapID != V_INVALID_RESOURCE_ID
+                                             ? V_TextureManager::LoadTexture(static_cast<uint32_t>(starCubemapID))
+                                             : V_INVALID_HANDLE);
             pTerrainMaterial->SetTextureTransformFlags(kStarCubemapSampler, 3);
         }
         else if (passIndex == 2)
@@ -262,23 +252,15 @@ void Editor_Terrain::UpdateMaterials()
     if (m_pTerrain == nullptr)
         return;
     for (uint32_t passIndex = 0; passIndex < m_pTerrain->GetNumDrawPasses(); ++passIndex)
-    {
-        const HVMATERIAL hMaterial = m_pTerrain->GetDrawPass(passIndex);
-        if (hMaterial == V_INVALID_HANDLE)
-        {
-            V_Assert::RaiseAndBreak(u"hMaterial != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        V_Material* pMaterial = V_MaterialManager::GetMaterial(hMaterial);
-        if (pMaterial == nullptr)
-        {
-            V_Assert::RaiseAndBreak(u"pMaterial", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        pMaterial->SetTexture(kBaseTextureChannel, m_hTerrainBaseTexture);
-        pMaterial->SetTexture(kCloudTextureChannel, m_hCloudTexture);
-        pMaterial->SetTexture(kAlphaTextureChannel, m_hTerrainAlphaTexture);
-    }
+        if (V_Material* pMaterial = m_pTerrain->GetDrawPassMaterial(passIndex))
+            BindPassTextures(*pMaterial);
+}
+
+void Editor_Terrain::BindPassTextures(V_Material& material) const
+{
+    material.SetTexture(kBaseTextureChannel, m_hTerrainBaseTexture);
+    material.SetTexture(kCloudTextureChannel, m_hCloudTexture);
+    material.SetTexture(kAlphaTextureChannel, m_hTerrainAlphaTexture);
 }
 
 void Editor_Terrain::FillWithTexture(uint32_t slot)
@@ -395,10 +377,10 @@ bool Editor_Terrain::SwitchTerrainSet(uint32_t terrainSetID, const V_CopyList<Ti
     HVTEXTURE hNewBaseTexture = V_INVALID_HANDLE;
     HVTEXTURE hNewAlphaTexture = V_INVALID_HANDLE;
     V_TerrainInitParams initParams;
-    bool success = terrainSetID < m_pDoc->m_NumEditorTerrainSetDatas && pFileName != nullptr &&
-                   newSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive) &&
-                   TerrainSet::LoadBaseTextures(pFileName->GetBuffer(), g_hTerrainSetsArchive, hNewBaseTexture,
-                                                hNewAlphaTexture);
+    bool success =
+        terrainSetID < m_pDoc->m_NumEditorTerrainSetDatas && pFileName != nullptr &&
+        newSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive) &&
+        TerrainSet::LoadBaseTextures(pFileName->GetBuffer(), g_hTerrainSetsArchive, hNewBaseTexture, hNewAlphaTexture);
     success = success && m_pDoc->SwitchTerrainSet(initParams, terrainSetID);
     if (!success)
     {

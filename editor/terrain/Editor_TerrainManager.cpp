@@ -578,9 +578,9 @@ bool Editor_TerrainManager::CollectLights(V_LeafNodeSearchStruct* pSearchStruct)
     CMedDoc* pDoc = Editor_Placeable::FindActiveDocument();
     if (pDoc == nullptr || pDoc->m_CurrentTerrainLayer >= V_TERRAIN_LAYER_TOTAL)
         return true;
-    pDoc->m_ObjectSorts[pDoc->m_CurrentTerrainLayer].FindObjectsInRegion(
-        pSearchStruct->m_Left, pSearchStruct->m_Bottom, pSearchStruct->m_Right, pSearchStruct->m_Top, AddPointLight,
-        pSearchStruct, false);
+    pDoc->m_ObjectSorts[pDoc->m_CurrentTerrainLayer].FindObjectsInRegion(pSearchStruct->m_Left, pSearchStruct->m_Bottom,
+                                                                         pSearchStruct->m_Right, pSearchStruct->m_Top,
+                                                                         AddPointLight, pSearchStruct, false);
     return true;
 }
 
@@ -593,9 +593,8 @@ bool Editor_TerrainManager::AddPointLight(uint32_t lightIndex, void* pParam)
         return true;
     }
     Editor_LitPlaceableLights* pLights = Editor_LitPlaceable::GetLights();
-    const V_Light* pLight = pLights != nullptr && lightIndex <= 0xFFFFu
-                                ? pLights->GetLight(static_cast<uint16_t>(lightIndex))
-                                : nullptr;
+    const V_Light* pLight =
+        pLights != nullptr && lightIndex <= 0xFFFFu ? pLights->GetLight(static_cast<uint16_t>(lightIndex)) : nullptr;
     if (pLight == nullptr || !pLight->m_IsEnabled || pLight->m_Type != V_LIGHT_TYPE_POINT)
         return true;
     const V_Vector offset = pLight->m_Position - pSearchStruct->m_SphereCenter;

@@ -101,9 +101,10 @@ public:
     uint32_t GetCopiedPatchSize() const { return m_CopiedPatchSize; }
     int32_t GetCopiedPatchType() const { return m_CopiedPatchType; }
 
-    // --- The lit leaves' light callbacks (also the lake water's) ------------------------------------------------------
-    // The enabled directional lights, then the point lights of the current layer that reach the leaf, most
-    // important kept when there are more than the device lights at once; directional lights are never displaced.
+    // --- The lit leaves' light callbacks (also the lake water's)
+    // ------------------------------------------------------ The enabled directional lights, then the point lights of
+    // the current layer that reach the leaf, most important kept when there are more than the device lights at once;
+    // directional lights are never displaced.
     static bool CollectLights(V_LeafNodeSearchStruct* pSearchStruct);
     // One light of the region query.
     static bool AddPointLight(uint32_t lightIndex, void* pParam);

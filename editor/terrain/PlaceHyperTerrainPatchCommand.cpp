@@ -35,14 +35,19 @@ void PlaceHyperTerrainPatchCommand::Init(CMedDoc* pDoc, uint32_t x, uint32_t y, 
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
 }
 
-bool PlaceHyperTerrainPatchCommand::Execute()
+Editor_Terrain* PlaceHyperTerrainPatchCommand::FindEditorTerrain() const
 {
     if (m_pDoc == nullptr)
     {
         V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
-        return false;
+        return nullptr;
     }
-    Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(static_cast<uint32_t>(m_TerrainLayer));
+    return m_pDoc->m_TerrainManager.GetEditorTerrain(static_cast<uint32_t>(m_TerrainLayer));
+}
+
+bool PlaceHyperTerrainPatchCommand::Execute()
+{
+    Editor_Terrain* pEditorTerrain = FindEditorTerrain();
     if (pEditorTerrain == nullptr)
         return false;
     V_HyperTerrain2Layer* pHyperTerrain = pEditorTerrain->GetHyperTerrainLayer();
@@ -66,12 +71,7 @@ bool PlaceHyperTerrainPatchCommand::Execute()
 bool PlaceHyperTerrainPatchCommand::UnExecute()
 {
     UnExecuteChildren();
-    if (m_pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
-    Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(static_cast<uint32_t>(m_TerrainLayer));
+    Editor_Terrain* pEditorTerrain = FindEditorTerrain();
     if (pEditorTerrain == nullptr)
         return false;
     pEditorTerrain->DeleteHyperTerrainPatchAt(static_cast<float>(m_X), static_cast<float>(m_Y), m_Size,

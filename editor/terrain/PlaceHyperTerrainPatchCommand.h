@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class Editor_Terrain;
+
 class PlaceHyperTerrainPatchCommand : public UndoableCmd
 {
 public:
@@ -19,6 +21,9 @@ public:
     uint32_t GetMemorySize() const override;
 
 private:
+    // The editor terrain of the command's layer; null without one.
+    Editor_Terrain* FindEditorTerrain() const;
+
     uint32_t m_X = 0;
     uint32_t m_Y = 0;
     uint32_t m_Size = 0;

@@ -17,8 +17,7 @@ constexpr uint32_t kMaxTileLayers = 4;
 constexpr uint32_t kRecomposeAlphaSets = 4;
 
 // The editor terrain and engine terrain of the layer, each asserted; false when either is missing.
-bool FindRecomposeTerrains(CMedDoc* pDoc, uint32_t terrainLayer, Editor_Terrain*& pEditorTerrain,
-                           V_Terrain*& pTerrain)
+bool FindRecomposeTerrains(CMedDoc* pDoc, uint32_t terrainLayer, Editor_Terrain*& pEditorTerrain, V_Terrain*& pTerrain)
 {
     pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(terrainLayer);
     if (pEditorTerrain == nullptr)
@@ -168,9 +167,8 @@ bool CRasterView::RecomposeTextureCell(CMedDoc* pDoc, uint32_t terrainLayer, uin
         const uint8_t s = ordered[i];
         float u = 0.0f, v = 0.0f;
         pEditorTerrain->GetBaseTextureCoords(s, x, y, u, v);
-        const uint32_t mask = i == 0 ? 15u
-                                     : (c10 == s ? 1u : 0u) | (c00 == s ? 2u : 0u) | (c11 == s ? 4u : 0u) |
-                                           (c01 == s ? 8u : 0u);
+        const uint32_t mask =
+            i == 0 ? 15u : (c10 == s ? 1u : 0u) | (c00 == s ? 2u : 0u) | (c11 == s ? 4u : 0u) | (c01 == s ? 8u : 0u);
         float alphaU = 0.0f, alphaV = 0.0f;
         pEditorTerrain->GetAlphaTextureCoords(s, mask, V_MAX_ULONG, alphaU, alphaV);
         pTerrain->SetTextureOffsets(i, x, y, u, v);

@@ -68,12 +68,12 @@ TEST_F(TerrainLayer, AReportedVertexMarksTheSubQuadTreesHoldingItsTiles)
         uint32_t x, y;
         Trees trees;
     } cases[] = {
-        {5, 7, {{0, 0}}},                                // inside one tree
-        {32, 32, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},      // an inner boundary of both axes
-        {32, 7, {{0, 0}, {1, 0}}},                       // an inner boundary of one axis
-        {0, 0, {{0, 0}}},                                // the first vertex
-        {64, 64, {{1, 1}}},                              // the last vertex
-        {64, 32, {{1, 0}, {1, 1}}},                      // the last column on an inner row boundary
+        {5, 7, {{0, 0}}},                           // inside one tree
+        {32, 32, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, // an inner boundary of both axes
+        {32, 7, {{0, 0}, {1, 0}}},                  // an inner boundary of one axis
+        {0, 0, {{0, 0}}},                           // the first vertex
+        {64, 64, {{1, 1}}},                         // the last vertex
+        {64, 32, {{1, 0}, {1, 1}}},                 // the last column on an inner row boundary
     };
     for (const auto& c : cases)
     {
@@ -99,7 +99,8 @@ TEST_F(TerrainLayer, AHeightChangeMarksTheTilesRoundTheVertexAndItsTriangleNeigh
     } cases[] = {
         {0, 0, {0}, {0, 1, w}},
         {64, 64, {64 * w + 64, 64 * w + 63, 63 * w + 64, 63 * w + 63}, {64 * w + 64, 64 * w + 63, 63 * w + 64}},
-        {5, 7,
+        {5,
+         7,
          {7 * w + 5, 7 * w + 4, 6 * w + 5, 6 * w + 4},
          {7 * w + 5, 7 * w + 4, 8 * w + 4, 7 * w + 6, 6 * w + 6, 8 * w + 5, 6 * w + 5}},
     };
@@ -513,7 +514,7 @@ TEST_F(TerrainLights, AFullListTakesAPointLightOnlyInPlaceOfALesserOne)
         {201, 500, {30.0f, 10.0f, 0.0f}, V_LIGHT_TYPE_POINT, true, false}, // out of reach: 20 > 10 + 2
         {202, 500, {10.0f, 10.0f, 0.0f}, V_LIGHT_TYPE_SPOT, true, false},  // not a point light
         {203, 500, {10.0f, 10.0f, 0.0f}, V_LIGHT_TYPE_POINT, false, false},
-        {204, 500, {21.0f, 10.0f, 0.0f}, V_LIGHT_TYPE_POINT, true, true},  // 11 away: within 10 + 2
+        {204, 500, {21.0f, 10.0f, 0.0f}, V_LIGHT_TYPE_POINT, true, true}, // 11 away: within 10 + 2
     };
     for (const auto& c : cases)
     {

@@ -25,6 +25,7 @@
 
 class V_File;
 class V_Frustum;
+class V_Material;
 class V_Terrain;
 class V_TerrainCoordinateLookupData;
 class V_TerrainGridShape;
@@ -315,6 +316,8 @@ public:
     void SetNumDrawPasses(uint32_t numPasses);
     const V_TerrainDrawPass& GetDrawPassRecord(uint32_t passIndex) const { return m_pDrawPasses[passIndex]; }
     HVMATERIAL GetDrawPass(uint32_t passIndex) const;
+    // The pass's material; null (after its assertion) for a pass without one.
+    V_Material* GetDrawPassMaterial(uint32_t passIndex) const;
     uint32_t GetNumStages(uint32_t passIndex) const;
     uint32_t GetStageTextureChannel(uint32_t passIndex, uint32_t textureStage) const;
     uint32_t GetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage) const;
