@@ -23,8 +23,11 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class V_Material;
 
 inline constexpr uint32_t MAX_TERRAIN_LEVELS_PER_MAP = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOP = 0;
@@ -175,6 +178,9 @@ public:
     void SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture);
     // Scrolls the cloud texture with the wind once per update interval.
     void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
+    // The texture-coordinate lookups of every layer's terrain: the base atlas of 4 × 4 cells of 8 tiles, the alpha
+    // atlas and the clouds, for the four passes each.
+    void InitTerrainLookupData();
 
     // Pathing data (game/LevelPathing.cpp): one record per layer and pathing category, the passability maps with
     // their border margins, regions with IDs that run on from the top layer into the bottom one, and roadblock
@@ -415,6 +421,8 @@ public:
     uint32_t m_NumStartIDs = 0;
 
 private:
+    // The pass materials of a layer's terrain that carry the clouds; none when the device has no stage for them.
+    void ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void(V_Material&)>& apply) const;
     // The tiles of a layer read with the callback: the open batch's (read at their first use) or, outside a batch,
     // a reading into scratch.
     const PassabilityTiles& LayerPassabilityTiles(uint32_t terrainLayer, WaterDepthCallback pCallback,

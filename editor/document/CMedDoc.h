@@ -346,6 +346,8 @@ public:
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
+    // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
+    int32_t m_CurrentHyperTerrainType = -1;
     bool m_DisplayPassability = false;
     uint32_t m_SelectedRegion = V_MAX_ULONG;
 
@@ -403,6 +405,8 @@ public:
     bool m_ShowSpawns = true;
     // Not kept with the settings.
     bool m_ShowHyperTerrainBorders = false;
+    bool m_ShowHyperTerrain = false;
+    bool m_DrawTerrainWireframe = false;
 
     // Panel state.
     float m_TerrainSlopeAngle = 0.2617994f;

@@ -14,16 +14,6 @@ constexpr uint32_t kMaxDecalsPerManager = 3000;
 // Position, normal, diffuse, specular and two coordinate sets.
 constexpr DWORD kDecalVertexFormat = 0x2D2;
 constexpr uint32_t kDecalVertexBufferSize = 40512;
-
-bool IsDecalOverWater(V_Decal*, float x, float y)
-{
-    return Editor_WaterManager::GetWaterDepthAt(x, y) > 0.0f;
-}
-
-float DecalWaterDepth(V_Decal*, float x, float y)
-{
-    return Editor_WaterManager::GetWaterDepthAt(x, y);
-}
 } // namespace
 
 void CMedDoc::CollectEffectNames(V_Pool<V_String>& pool)
@@ -103,8 +93,8 @@ void CMedDoc::FillDecalData(const V_StringTable& table)
 void CMedDoc::InitDecalManagers()
 {
     for (V_DecalManager* pManager : {&m_DecalManager, &m_ObjectDecalManager})
-        pManager->Init(kMaxDecalsPerManager, kDecalVertexFormat, kDecalVertexBufferSize, IsDecalOverWater,
-                       DecalWaterDepth, false, true);
+        pManager->Init(kMaxDecalsPerManager, kDecalVertexFormat, kDecalVertexBufferSize,
+                       Editor_Terrain::IsDecalPointInLake, Editor_Terrain::GetDecalWaterDepth, false, true);
 }
 
 void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record)

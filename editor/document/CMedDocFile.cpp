@@ -190,7 +190,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CheckFileOnFocus = true;
     m_HasNoFile = true;
     ClearDocument();
-    bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
+    bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_TrapManager.Reset(this);
     m_MonsterSpawnManager.Reset(this);
@@ -212,9 +212,15 @@ BOOL CMedDoc::OnNewDocument()
                            settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM], width, depth);
         V_Terrain* pBottomTerrain = m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM);
         V_ASSERT(pBottomTerrain);
-        Editor_Terrain* pBottomEditorTerrain = m_TerrainManager.CreateEditorTerrain(
-            V_TERRAIN_LAYER_BOTTOM, pBottomTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_BOTTOM]);
-        V_ASSERT(pBottomEditorTerrain);
+        if (pBottomTerrain != nullptr)
+        {
+            Editor_TerrainManager::TerrainNode* hNewEditorTerrainBottom = m_TerrainManager.SetUpLayer(
+                V_TERRAIN_LAYER_BOTTOM, pBottomTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_BOTTOM]);
+            V_ASSERT(hNewEditorTerrainBottom);
+            const Editor_Terrain* pBottomEditorTerrain =
+                hNewEditorTerrainBottom != nullptr ? hNewEditorTerrainBottom->element : nullptr;
+            V_ASSERT(pBottomEditorTerrain);
+        }
     }
     CreateTerrainLayer(V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_TOP]), V_TERRAIN_LAYER_TOP,
                        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP], width, depth);
@@ -227,10 +233,13 @@ BOOL CMedDoc::OnNewDocument()
         return FALSE;
     }
     m_IsLevelLoaded = true;
-    Editor_Terrain* pTopEditorTerrain = m_TerrainManager.CreateEditorTerrain(
-        V_TERRAIN_LAYER_TOP, pTopTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_TOP]);
+    Editor_TerrainManager::TerrainNode* hNewEditorTerrain =
+        m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP, pTopTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_TOP]);
+    V_ASSERT(hNewEditorTerrain);
+    const Editor_Terrain* pTopEditorTerrain = hNewEditorTerrain != nullptr ? hNewEditorTerrain->element : nullptr;
     V_ASSERT(pTopEditorTerrain);
 
+    m_LevelSystem.InitTerrainLookupData();
     ResetPlayers();
     if (hasBottom)
         CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
@@ -297,7 +306,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
 {
     SetModifiedFlag(TRUE);
     ClearDocument();
-    bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
+    bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
@@ -325,10 +334,18 @@ bool CMedDoc::OpenLevel(const V_String& path)
         V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);
         if (pTerrain == nullptr)
             continue;
-        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, V_MAX_ULONG);
+        Editor_TerrainManager::TerrainNode* hEditorTerrain = m_TerrainManager.SetUpLayer(layer, pTerrain, V_MAX_ULONG);
+        Editor_Terrain* pEditorTerrain = hEditorTerrain != nullptr ? hEditorTerrain->element : nullptr;
         V_ASSERT(pEditorTerrain);
+        if (pEditorTerrain == nullptr)
+            continue;
+        pEditorTerrain->RebuildAllBuffers();
+        pEditorTerrain->GetCloudMap().SetEnabled(m_LevelSystem.GetCloudsEnabled(layer));
     }
 
+    // A level read without ground has no terrain to look coordinates up for.
+    if (m_LevelSystem.DoesTerrainExist())
+        m_LevelSystem.InitTerrainLookupData();
     InitDecalManagers();
     m_LightManager.Init();
     ImportPlayers();

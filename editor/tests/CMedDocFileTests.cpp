@@ -93,11 +93,12 @@ protected:
             StartRasterizer();
         if (!m_TerrainsStarted)
             StartTerrains();
-        ASSERT_TRUE(Doc().m_TerrainManager.CreateTerrains(Doc().m_LevelSystem, Doc(), V_TERRAIN_LAYER_TOTAL));
+        ASSERT_TRUE(Doc().m_TerrainManager.CreateTerrains(&Doc(), V_TERRAIN_LAYER_TOTAL));
         ASSERT_TRUE(Doc().CreateTerrainLayer(V_Vector(0.0f, 0.0f, 0.0f), V_TERRAIN_LAYER_TOP, 0, 64.0f, 64.0f));
-        Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP,
-                                                   Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0);
         Doc().CreateLayerPassability(V_TERRAIN_LAYER_TOP);
+        ASSERT_NE(Doc().m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP,
+                                                    Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0),
+                  nullptr);
         Doc().m_LightManager.Init();
         Doc().m_IsLevelLoaded = true;
         Doc().m_CameraBoundaryManager.CreateDefaults();

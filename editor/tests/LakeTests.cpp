@@ -41,15 +41,24 @@ protected:
 
     // The level's bytes. The ground's own trip through the file is the terrain section's; the lake flags stay in
     // the lent grid while the level is written without it.
-    std::vector<uint8_t> SaveWithoutGround()
+    // The level as a level file, its ground with the lakes' vertex flags included.
+    std::vector<uint8_t> SaveLevel()
     {
-        TerrainObjectStruct& layer = Doc().m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
-        V_Terrain* pGround = layer.m_pTerrainObject;
-        layer.m_pTerrainObject = nullptr;
         VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-        std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(Doc().m_LevelSystem);
-        layer.m_pTerrainObject = pGround;
-        return bytes;
+        return SampleLevel::SaveToBytes(Doc().m_LevelSystem);
+    }
+
+    // The level read back from the bytes and its ground given its editor terrain again, as Open does.
+    V_Terrain& Reopen(const std::vector<uint8_t>& bytes)
+    {
+        CMedDoc& doc = Doc();
+        V_File file;
+        EXPECT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
+        EXPECT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+        EXPECT_TRUE(doc.m_TerrainManager.CreateTerrains(&doc, V_TERRAIN_LAYER_TOTAL));
+        V_Terrain* pGround = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        EXPECT_NE(doc.m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP, pGround, V_MAX_ULONG), nullptr);
+        return *pGround;
     }
 };
 } // namespace
@@ -259,14 +268,12 @@ TEST_F(Lakes, LakesComeBackFromTheLevelFileWithTheirSettingsAndTheirVertices)
 
     doc.ExportLakes();
     ASSERT_EQ(doc.m_LevelSystem.m_NumLakeStructs, 2u);
-    const std::vector<uint8_t> bytes = SaveWithoutGround();
+    const std::vector<uint8_t> bytes = SaveLevel();
     ASSERT_FALSE(bytes.empty());
     doc.ReturnExportedLakeWater();
     doc.m_LevelSystem.ClearStorage();
     Manager().FreeAllLakes();
-    V_File file;
-    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+    const V_Terrain& reopened = Reopen(bytes);
     doc.ImportLakes();
 
     EXPECT_EQ(LakeIDs(Manager().GetUsedList()), (std::vector<uint32_t>{9, 2}));
@@ -291,8 +298,8 @@ TEST_F(Lakes, LakesComeBackFromTheLevelFileWithTheirSettingsAndTheirVertices)
     EXPECT_EQ(pBack->m_ScaleFactorX, 3u);
     EXPECT_EQ(pBack->m_ScaleFactorY, 5u);
     EXPECT_EQ(pBack->m_TextureAnimationID, Manager().m_DefaultTextureAnimation);
-    EXPECT_EQ(VertexIndices(pBack->m_EdgeList, ground), (std::vector<uint32_t>{10}));
-    EXPECT_EQ(VertexIndices(pBack->m_InteriorList, ground), (std::vector<uint32_t>{19}));
+    EXPECT_EQ(VertexIndices(pBack->m_EdgeList, reopened), (std::vector<uint32_t>{10}));
+    EXPECT_EQ(VertexIndices(pBack->m_InteriorList, reopened), (std::vector<uint32_t>{19}));
     EXPECT_EQ(Text(Manager().FindLake(2)->m_Name), u"Lake 2");
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData, nullptr);
     EXPECT_EQ(doc.m_LevelSystem.m_NumLakeStructs, 0u);
@@ -358,6 +365,7 @@ protected:
             m_Doc->m_LevelSystem.FreeLakeData();
         }
         V_WaterManager::Shutdown();
+        ReleaseGround();
         V_Rasterizer::Kill();
         Lakes::TearDown();
     }
@@ -463,7 +471,7 @@ TEST_F(LakeWater, WavesViscosityAndRipplesTravelWithTheWaterThroughTheLevelFile)
 
     doc.ExportLakes();
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData[0].m_hWaterObject, pWater);
-    const std::vector<uint8_t> bytes = SaveWithoutGround();
+    const std::vector<uint8_t> bytes = SaveLevel();
     ASSERT_FALSE(bytes.empty());
     // The save gives the lake its water back before the level's records go.
     doc.ReturnExportedLakeWater();
@@ -472,9 +480,7 @@ TEST_F(LakeWater, WavesViscosityAndRipplesTravelWithTheWaterThroughTheLevelFile)
     EXPECT_EQ(pWater->GetUserID(), 4u);
 
     Manager().FreeAllLakes();
-    V_File file;
-    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+    Reopen(bytes);
     doc.ImportLakes();
 
     Editor_Water* pBack = Manager().FindLake(4);

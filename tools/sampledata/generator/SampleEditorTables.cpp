@@ -84,6 +84,7 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
         .Row(1, u"TEXTURE_SKYBOX_TILED02", {T(u"SkyboxTiled02.dds")})
         .Row(2, u"TEXTURE_CLOUDS", {T(u"Clouds.tga")})
         .Row(3, u"TEXTURE_DECAL_SCORCH", {T(u"DecalScorch.tga")})
+        .Row(197, u"TEXTURE_CLOUD_MAP_BASE", {T(u"CloudMapBase.tga")})
         .Row(877, u"TEXTURE_SKY_DEFAULT", {T(u"SkyDefault.tga")});
     Table(tables, u"TextureAnimations", u"TEXTURE_ANIMATION_", {{u"Filename", kText}})
         .Row(0, u"TEXTURE_ANIMATION_STILL_WATER_01", {T(u"StillWater01.tanm")});
