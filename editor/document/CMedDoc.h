@@ -7,6 +7,7 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/database/MedDatabase.h"
 #include "editor/document/MedBrush.h"
+#include "editor/document/MedKeptRecords.h"
 #include "editor/document/UndoableCmd.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -291,9 +292,28 @@ public:
     void ImportFromLevel();
     void ImportLakes();
     // The marker manager's trans-level cylinders into the level's records, and back (CMedDocGridCylinderRecords.cpp);
-    // of stored cylinders with one identifier the first is kept.
+    // of stored cylinders with one identifier the first becomes the marker manager's, the others are kept as read.
     void ExportTransLevelCylinders();
     void ImportTransLevelCylinders();
+    // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
+    // and the export writes them back, names included.
+    void ImportSlopeNodeSetData();
+    void ImportDungeonData();
+    void ImportNexusGridData();
+    void ImportTrapData();
+    void ImportUnitMovementPathData();
+    void ImportMonsterSpawnData();
+    void FillSlopeNodeSetData(const V_StringTable& table);
+    void FillDungeonData(const V_StringTable& table);
+    void FillNexusGridData(const V_StringTable& table);
+    void FillTrapData(const V_StringTable& table);
+    void FillUnitMovementPathData(const V_StringTable& table);
+    void FillMonsterSpawnData(const V_StringTable& table);
+    // After an open: one message naming every kind of which records could not be placed and are kept as read.
+    void ReportKeptRecords();
+    // While the open imports the level, records that cannot be placed are counted for ReportKeptRecords instead of
+    // each showing its own message.
+    bool IsImportingLevel() const { return m_IsImportingLevel; }
     // The stored animation row when the table holds it, else the fallback.
     int32_t ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
                                   int32_t fallback) const;
@@ -449,6 +469,8 @@ public:
     Editor_MonsterSpawnManager m_MonsterSpawnManager;
     SkyBox m_SkyBox;
     SkyDome m_SkyDome;
+    // What the level holds that no editor item stands for; written back by every save.
+    MedKeptRecords m_KeptRecords;
 
     // File state.
     bool m_IsReadOnly = false;
@@ -498,4 +520,5 @@ private:
     void NotifyViews(uintptr_t code);
 
     MedNewLevelSource* m_pNewLevelSource = nullptr;
+    bool m_IsImportingLevel = false;
 };

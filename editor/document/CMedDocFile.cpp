@@ -9,6 +9,8 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
 
+#include <cstring>
+
 namespace
 {
 // Placed-object sorts and the culler share the map's extent; the culler's cells are about this wide.
@@ -48,6 +50,9 @@ void CMedDoc::ClearDocument()
 
     // A level whose open failed part way holds data too, so the level is shut down whether or not it loaded.
     m_LevelSystem.Shutdown();
+    m_KeptRecords.Clear();
+    // The level keeps the last map's mini-map images through its shutdown; a new level starts without pictures.
+    std::memset(m_LevelSystem.m_MiniMapImages, 0, sizeof(m_LevelSystem.m_MiniMapImages));
     m_IsLevelLoaded = false;
     m_TerrainManager.Clear();
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -334,6 +339,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
     ImportPlayers();
     ImportFromLevel();
     ImportLakes();
+    ReportKeptRecords();
     m_LightManager.ApplyGlobalLights();
     m_MaxLakeDepth = 32.0f;
 

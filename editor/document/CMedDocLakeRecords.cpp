@@ -110,12 +110,14 @@ void CMedDoc::ExportLakes()
 {
     m_LevelSystem.FreeLakeData();
     const V_PointerList<Editor_Water>& lakes = m_WaterManager.GetUsedList();
-    const uint32_t count = lakes.GetSize();
-    if (count == 0)
+    const uint32_t placed = lakes.GetSize();
+    uint32_t count = 0;
+    // Kept lakes lend their water surfaces as the editor's lakes do.
+    LakeData* pLakeData = m_KeptRecords.NewLevelArray<LakeData>(placed, m_LevelSystem.m_StringTable, count);
+    if (pLakeData == nullptr)
         return;
-    LakeData* pLakeData = V_NewArray<LakeData>(count, V_THIS_FILE, __LINE__);
     uint32_t i = 0;
-    for (auto* hLake = lakes.GetHeadNode(); hLake && i < count; hLake = hLake->next, ++i)
+    for (auto* hLake = lakes.GetHeadNode(); hLake && i < placed; hLake = hLake->next, ++i)
         FillLakeData(*hLake->element, pLakeData[i]);
     m_LevelSystem.m_pLakeData = pLakeData;
     m_LevelSystem.m_NumLakeStructs = count;
@@ -135,20 +137,22 @@ int32_t CMedDoc::ImportedLakeAnimation(uint32_t stored, const EditorFileResource
 
 void CMedDoc::ImportLakes()
 {
-    const LakeData* pRecords = m_LevelSystem.m_pLakeData;
+    LakeData* pRecords = m_LevelSystem.m_pLakeData;
     const uint32_t count = m_LevelSystem.m_NumLakeStructs;
     if (!pRecords || count == 0)
         return;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const LakeData& record = pRecords[i];
+        LakeData& record = pRecords[i];
         // The file is outside input: a record of no layer of ours or of an ID no free lake has (out of range, or
-        // twice in the file) is left out.
-        if (record.m_LakeValue >= V_TERRAIN_LAYER_TOTAL)
-            continue;
-        Editor_Water* pNewLake = m_WaterManager.CreateLakeWithID(record.m_LakeID);
+        // twice in the file) cannot be placed, and the level keeps it as read.
+        Editor_Water* pNewLake =
+            record.m_LakeValue < V_TERRAIN_LAYER_TOTAL ? m_WaterManager.CreateLakeWithID(record.m_LakeID) : nullptr;
         if (!pNewLake)
+        {
+            m_KeptRecords.KeepLake(record);
             continue;
+        }
         Editor_Water& lake = *pNewLake;
         lake.m_Name = record.m_Name;
         lake.m_WaterLevel = record.m_LakeFloat;

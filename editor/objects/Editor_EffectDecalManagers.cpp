@@ -166,6 +166,15 @@ Editor_Decal* Editor_DecalManager::CreateDecal(uint32_t typeIndex, uint32_t guid
     return pDecal;
 }
 
+bool Editor_DecalManager::CanCreateDecal(uint32_t typeIndex, uint32_t terrainLayer) const
+{
+    if (m_pDoc == nullptr || terrainLayer >= V_TERRAIN_LAYER_TOTAL)
+        return false;
+    const Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(terrainLayer);
+    return pEditorTerrain != nullptr && pEditorTerrain->GetTerrain() != nullptr &&
+           typeIndex < m_pDoc->m_NumEditorDecalDatas && m_pDoc->m_pEditorDecalData[typeIndex].m_IsValidEntry;
+}
+
 // Placed decals show from their first frame at full alpha and end size, and never fade.
 void Editor_DecalManager::FillEngineDecal(Editor_Decal& decal, V_Decal& engineDecal, const EditorDecalData& type,
                                           uint32_t terrainLayer, V_Terrain& terrain)

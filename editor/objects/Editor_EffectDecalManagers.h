@@ -45,6 +45,8 @@ public:
     // and filed; null (after its assertion) for a layer without ground, a row that is no decal or no free engine
     // decal.
     Editor_Decal* CreateDecal(uint32_t typeIndex, uint32_t guid, uint32_t terrainLayer);
+    // Whether the row is a decal and the layer has ground to lay it on: what CreateDecal asks of its arguments.
+    bool CanCreateDecal(uint32_t typeIndex, uint32_t terrainLayer) const;
     // The pre-build hook of decals that blend with the clouds: their cloud stage pans with the terrain's clouds.
     static void SetCloudTexturePan(V_Decal* pDecal, uintptr_t terrain);
 

@@ -688,7 +688,7 @@ TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
     EXPECT_EQ(Hub().m_ObjectManager.GetNumItems(), 1u);
 }
 
-TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefaults)
+TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreKeptAsReadAndDecalsKeepTheirDefaults)
 {
     NewLevel();
     CMedDoc& doc = Doc();
@@ -706,12 +706,13 @@ TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefa
         level.m_pDecalData[i].m_Scale = V_Vector(1, 1, 1);
         level.m_pDecalData[i].m_TerrainLayer = 0;
     }
-    // Row 1 is a decal the editor does not place, but it is a decal: it comes back.
-    VorneTest::ExpectAssertion(u"pNewDecal");
-    VorneTest::ExpectAssertion(u"pDecalData");
-    VorneTest::ExpectAssertion(u"pNewDecal");
+    // Row 1 is a decal the editor does not place, but it is a decal: it comes back. The others are kept as read.
     doc.ImportDecalData();
     EXPECT_EQ(Hub().m_DecalManager.GetNumItems(), 1u);
+    const std::vector<MedKeptRecord<DecalData>>& kept = doc.m_KeptRecords.Get<DecalData>();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].m_Record.m_GUID, 80u);
+    EXPECT_EQ(kept[1].m_Record.m_TypeIndex, 9u);
     auto* pDecal = static_cast<Editor_Decal*>(Hub().FindItem(81));
     ASSERT_NE(pDecal, nullptr);
     EXPECT_EQ(NameOf(*pDecal), u"Path");
@@ -825,7 +826,7 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
 }
 
 // A stored decal shows an engine decal filled from its row and kept in step with it; one on a layer without ground
-// is left out. Deleting and clearing give the engine decals back.
+// is kept as read. Deleting and clearing give the engine decals back.
 TEST_F(ObjectTransfer, StoredDecalsShowTheirEngineDecalsUntilTheyAreRemoved)
 {
     NewLevel();
@@ -856,10 +857,10 @@ TEST_F(ObjectTransfer, StoredDecalsShowTheirEngineDecalsUntilTheyAreRemoved)
         record.m_Priority = 9;
         record.m_GUID = 30 + i;
     }
-    VorneTest::ExpectAssertion(u"pEditorTerrain");
-    VorneTest::ExpectAssertion(u"pNewDecal");
     doc.ImportDecalData();
     ASSERT_EQ(Hub().m_DecalManager.GetNumItems(), 2u);
+    ASSERT_EQ(doc.m_KeptRecords.GetCount<DecalData>(), 1u);
+    EXPECT_EQ(doc.m_KeptRecords.Get<DecalData>()[0].m_Record.m_GUID, 32u);
     EXPECT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 2u);
     const V_Terrain* pGround = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
 
@@ -979,7 +980,8 @@ TEST_F(ObjectTransfer, StoredDecalsLieOnTheGroundOfTheirLayer)
     }
 }
 
-// Of two cylinders stored with one identifier the first is kept; the level's records are consumed.
+// Of two cylinders stored with one identifier the first is the marker manager's and the other is kept as read; the
+// level's records are consumed, and a save writes both again.
 TEST_F(ObjectTransfer, StoredCylindersOfOneIdentifierComeBackAsTheFirst)
 {
     Level& level = Doc().m_LevelSystem;
@@ -998,9 +1000,19 @@ TEST_F(ObjectTransfer, StoredCylindersOfOneIdentifierComeBackAsTheFirst)
     EXPECT_EQ(cylinders.GetHeadNode()->next->element->m_Radius, 1.0f);
     EXPECT_EQ(level.m_pTransLevelCylinderData, nullptr);
     EXPECT_EQ(level.m_NumTransLevelCylinders, 0u);
+    ASSERT_EQ(Doc().m_KeptRecords.GetCount<TransLevelCylinderData>(), 1u);
+
+    Doc().ExportTransLevelCylinders();
+    ASSERT_EQ(level.m_NumTransLevelCylinders, 3u);
+    std::vector<std::pair<uint32_t, float>> stored;
+    for (uint32_t i = 0; i < 3; ++i)
+        stored.emplace_back(level.m_pTransLevelCylinderData[i].m_CylinderID,
+                            level.m_pTransLevelCylinderData[i].m_Radius);
+    EXPECT_EQ(stored, (std::vector<std::pair<uint32_t, float>>{{2, 2.0f}, {5, 1.0f}, {5, 3.0f}}));
 
     // Without cylinders nothing is stored.
     Doc().m_MarkerManager.Clear();
+    Doc().m_KeptRecords.Clear();
     Doc().ExportTransLevelCylinders();
     EXPECT_EQ(level.m_pTransLevelCylinderData, nullptr);
     EXPECT_EQ(level.m_NumTransLevelCylinders, 0u);
