@@ -314,9 +314,8 @@ public:
     // While the open imports the level, records that cannot be placed are counted for ReportKeptRecords instead of
     // each showing its own message.
     bool IsImportingLevel() const { return m_IsImportingLevel; }
-    // The stored animation row when the table holds it, else the fallback.
-    int32_t ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
-                                  int32_t fallback) const;
+    // Whether a stored animation names a usable row of its table.
+    static bool IsUsableLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count);
     // The level's string table from every name the export stores, handed to the level.
     void BuildLevelStringTable(V_StringTable& table);
     // Camera boundaries to and from the level's records; the default boundary of each layer also gives the level

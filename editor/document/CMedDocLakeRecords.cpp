@@ -129,10 +129,9 @@ void CMedDoc::ReturnExportedLakeWater()
         m_LevelSystem.m_pLakeData[i].m_hWaterObject = nullptr;
 }
 
-int32_t CMedDoc::ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
-                                       int32_t fallback) const
+bool CMedDoc::IsUsableLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count)
 {
-    return stored < count && pTable && pTable[stored].m_IsValidEntry ? static_cast<int32_t>(stored) : fallback;
+    return stored < count && pTable && pTable[stored].m_IsValidEntry;
 }
 
 void CMedDoc::ImportLakes()
@@ -144,10 +143,16 @@ void CMedDoc::ImportLakes()
     for (uint32_t i = 0; i < count; ++i)
     {
         LakeData& record = pRecords[i];
-        // The file is outside input: a record of no layer of ours or of an ID no free lake has (out of range, or
-        // twice in the file) cannot be placed, and the level keeps it as read.
-        Editor_Water* pNewLake =
-            record.m_LakeValue < V_TERRAIN_LAYER_TOTAL ? m_WaterManager.CreateLakeWithID(record.m_LakeID) : nullptr;
+        // The file is outside input: a record of no layer of ours, of an ID no free lake has (out of range, or
+        // twice in the file) or of animations the tables lack (no bump animation is -1) cannot be placed, and the
+        // level keeps it as read.
+        const bool hasAnimations =
+            IsUsableLakeAnimation(record.m_SurfaceAnimationID, m_pEditorTextureAnimData, m_NumEditorTextureAnimDatas) &&
+            (record.m_BumpAnimationID == V_MAX_ULONG ||
+             IsUsableLakeAnimation(record.m_BumpAnimationID, m_pEditorUVAData, m_NumEditorUVADatas));
+        Editor_Water* pNewLake = record.m_LakeValue < V_TERRAIN_LAYER_TOTAL && hasAnimations
+                                     ? m_WaterManager.CreateLakeWithID(record.m_LakeID)
+                                     : nullptr;
         if (!pNewLake)
         {
             m_KeptRecords.KeepLake(record);
@@ -158,11 +163,8 @@ void CMedDoc::ImportLakes()
         lake.m_WaterLevel = record.m_LakeFloat;
         lake.ClearBuildExtent();
         lake.SetTerrainLayer(record.m_LakeValue);
-        lake.SetTextureAnimation(ImportedLakeAnimation(record.m_SurfaceAnimationID, m_pEditorTextureAnimData,
-                                                       m_NumEditorTextureAnimDatas,
-                                                       m_WaterManager.m_DefaultTextureAnimation));
-        // An animation the tables do not hold cannot be loaded: the lake shows none.
-        lake.SetBumpAnimation(ImportedLakeAnimation(record.m_BumpAnimationID, m_pEditorUVAData, m_NumEditorUVADatas, -1));
+        lake.SetTextureAnimation(static_cast<int32_t>(record.m_SurfaceAnimationID));
+        lake.SetBumpAnimation(static_cast<int32_t>(record.m_BumpAnimationID));
         lake.SetSurfaceColor(record.m_Color);
         lake.m_Angle = V_Clamp(record.m_Angle, 0.0f, 360.0f);
         lake.m_Factor = record.m_LakeFloat2;

@@ -303,9 +303,25 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
     object.m_MissionSpecific = data.m_ExtraFlag1 != 0;
     object.m_UnitAttentionGetter = data.m_ExtraFlag2 != 0;
 
-    // The bib or spot-shadow decal and the shadow group join with the decal and light modes.
-    if (m_LightManager.GetGlobalLight(data.m_TerrainLayer) == nullptr)
+    // The type's ground decal (bib or spot shadow) lies under the object.
+    if (pObjectData->m_DecalID != V_MAX_ULONG)
+    {
+        const HVDECAL hDecal = m_ObjectDecalManager.CreateDecal(0);
+        if (hDecal == nullptr)
+            V_Assert::RaiseAndBreak(u"hDecal", V_THIS_FILE, __LINE__, u"");
+        else
+        {
+            object.SetObjectDecal(hDecal);
+            object.SetupDecal(*this);
+        }
+    }
+    Editor_GlobalLight* pGlobalLight = m_LightManager.GetGlobalLight(data.m_TerrainLayer);
+    if (pGlobalLight == nullptr)
         V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+    else if (pObjectData->m_UsesStencilShadows && pGlobalLight->GetShadowGroup() != nullptr)
+        pModel->SetShadowGroup(0, pGlobalLight->GetShadowGroup(), true);
+    if (data.m_PlaceableType != PLACEABLE_OBJECT_TYPE_OBJECT)
+        object.UpdateTeamColor();
     return true;
 }
 

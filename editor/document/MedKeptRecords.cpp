@@ -36,6 +36,14 @@ void MedKeptRecords::TurnKeyFramesAsWritten(LightData& record)
     record.m_KeyFrameList = turned;
 }
 
+bool MedKeptRecords::KeepsLake(uint32_t lakeID) const
+{
+    for (const MedKeptRecord<LakeData>& kept : Get<LakeData>())
+        if (kept.m_Record.m_LakeID == lakeID)
+            return true;
+    return false;
+}
+
 bool MedKeptRecords::IsEmpty() const
 {
     return std::apply([](const auto&... kinds) { return (kinds.empty() && ...); }, m_Kinds);

@@ -257,6 +257,9 @@ void Editor_WaterManager::RebuildLakesFromTerrain(CMedDoc* pDoc)
             if (lakeID == 0)
                 continue;
             Editor_Water* pWater = FindLake(lakeID);
+            // A lake the level keeps as read owns its vertices without an editor lake.
+            if (!pWater && pDoc->m_KeptRecords.KeepsLake(lakeID))
+                continue;
             V_ASSERT(pWater);
             if (!pWater)
                 continue;
