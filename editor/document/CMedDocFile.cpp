@@ -448,6 +448,10 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     if (m_MarkerManager.GetNumMarkerTypes() > 1)
         if (Editor_MarkerTypeManager* pType1 = m_MarkerManager.GetMarkerTypeManager(1))
             m_LevelSystem.m_MarkerType1Count = pType1->GetNumMarkers();
+    // Markers kept as read are the level's markers too.
+    for (const MedKeptRecord<MarkerData>& kept : m_KeptRecords.Get<MarkerData>())
+        if (kept.m_Record.m_TypeIndex == 1)
+            ++m_LevelSystem.m_MarkerType1Count;
     m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
 
     // A first save has no file to copy: the failed copy is of no concern.

@@ -36,12 +36,12 @@ void MedKeptRecords::TurnKeyFramesAsWritten(LightData& record)
     record.m_KeyFrameList = turned;
 }
 
-bool MedKeptRecords::KeepsLake(uint32_t lakeID) const
+const LakeData* MedKeptRecords::FindLake(uint32_t lakeID) const
 {
     for (const MedKeptRecord<LakeData>& kept : Get<LakeData>())
         if (kept.m_Record.m_LakeID == lakeID)
-            return true;
-    return false;
+            return &kept.m_Record;
+    return nullptr;
 }
 
 bool MedKeptRecords::IsEmpty() const

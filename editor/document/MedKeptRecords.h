@@ -57,8 +57,9 @@ public:
     }
     template <typename Record> uint32_t GetCount() const { return static_cast<uint32_t>(Get<Record>().size()); }
     bool IsEmpty() const;
-    // Whether a kept lake has the ID (its terrain vertices are its own, not an editor lake's).
-    bool KeepsLake(uint32_t lakeID) const;
+    // The kept lake of the ID, or null: its terrain vertices are its own, not an editor lake's, and its water
+    // stands at its stored level.
+    const LakeData* FindLake(uint32_t lakeID) const;
 
     // The text of every resolved name of every kept record, for the save's string table.
     void CollectNames(V_Pool<V_String>& pool) const;
