@@ -1,4 +1,5 @@
 #include "LevelDocumentFixture.h"
+#include "NativeFiles.h"
 
 #include "FileSystemFaults.h"
 
@@ -14,8 +15,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace MedTest;
@@ -24,17 +23,8 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteNative(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using VorneTest::ReadNativeFile;
+using VorneTest::WriteNativeFile;
 
 // Two saves of one level whose only difference is the unique-ID counter, stored as a 32-bit little-endian value.
 void ExpectEqualButTheCounter(const Bytes& first, const Bytes& second, uint32_t firstCounter, uint32_t secondCounter)
@@ -67,7 +57,7 @@ protected:
         SampleLevel::Fill(level);
         const Bytes bytes = SampleLevel::SaveToBytes(level);
         EXPECT_FALSE(bytes.empty());
-        WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
+        WriteNativeFile(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
         return DataFolder().Path(name);
     }
 
@@ -233,7 +223,7 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
 TEST_F(CMedDocFile, FailedOpenLeavesAnEmptyDocumentAndASilentNextNew)
 {
     StartRasterizer();
-    WriteNative(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
+    WriteNativeFile(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
     CMedDoc& doc = Doc();
     doc.m_SkipNextNewDialog = false;
     EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"broken.hvm").c_str()));
@@ -280,7 +270,7 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
 TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
 {
     const Bytes old = {1, 2, 3, 4};
-    WriteNative(DataFolder().Native() + "/a.hvm", old);
+    WriteNativeFile(DataFolder().Native() + "/a.hvm", old);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.SetModifiedFlag(TRUE);
@@ -291,8 +281,8 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
         EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
     }
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.hvm"), old);
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.bak"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.hvm"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.bak"), old);
     EXPECT_TRUE(doc.m_FilePath.IsEmpty());
     // The storage the export filled is cleared again.
     EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
@@ -346,12 +336,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
 
     const std::string folder = DataFolder().Native();
     const Bytes previous = {7, 7, 7};
-    WriteNative(folder + "/new.hvm", previous);
+    WriteNativeFile(folder + "/new.hvm", previous);
     doc.m_BackUpMap = true;
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ReadNative(folder + "/new.bak"), previous);
-    const Bytes saved = ReadNative(folder + "/new.hvm");
+    EXPECT_EQ(ReadNativeFile(folder + "/new.bak"), previous);
+    const Bytes saved = ReadNativeFile(folder + "/new.hvm");
     ASSERT_GT(saved.size(), 2u * 65u * 97u * 4u); // at least a height for every vertex of both layers
 
     const uint32_t savedCounter = doc.m_NextGUID;
@@ -366,12 +356,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
     EXPECT_EQ(doc.m_NextGUID, savedCounter + 2);
     doc.m_BackUpMap = false;
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"again.hvm").c_str()));
-    const Bytes again = ReadNative(folder + "/again.hvm");
+    const Bytes again = ReadNativeFile(folder + "/again.hvm");
     ExpectEqualButTheCounter(saved, again, savedCounter, savedCounter + 2);
 
     // Over its own file with Back Up Map off: the copy made before the write is gone after it.
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
-    EXPECT_EQ(ReadNative(folder + "/new.hvm"), again);
+    EXPECT_EQ(ReadNativeFile(folder + "/new.hvm"), again);
     EXPECT_FALSE(std::filesystem::exists(folder + "/new.bak"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/again.bak"));
 }
@@ -465,7 +455,7 @@ TEST_F(CMedDocFile, SaveWarnsAboutAnUnnamedMapAndATerrainSetThatDoesNotLoad)
 TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
 {
     const Bytes old = {9, 9, 9};
-    WriteNative(DataFolder().Native() + "/b.hvm", old);
+    WriteNativeFile(DataFolder().Native() + "/b.hvm", old);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.m_FilePath = PathText(DataFolder().Path(u"b.hvm"));
@@ -475,7 +465,7 @@ TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
     VorneTest::ExpectBox(u"ZYNEditor", u"has been modified in the background", IDNO, MB_YESNO | MB_ICONSTOP);
     doc.OnFileSave();
     EXPECT_TRUE(doc.m_FileChangedWarned);
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/b.hvm"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/b.hvm"), old);
 }
 
 TEST_F(CMedDocFile, CloseEmptiesTheDocumentAndItsHistory)

@@ -3,6 +3,7 @@
 
 #include "DocumentView.h"
 #include "LevelDocumentFixture.h"
+#include "NativeFiles.h"
 
 #include "SampleEditorLevel.h"
 #include "sampledata/common/LittleEndianBuffer.h"
@@ -17,9 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,17 +71,8 @@ const std::vector<LevelSection>& LevelSections()
     return sections;
 }
 
-Bytes ReadNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteNative(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using VorneTest::ReadNativeFile;
+using VorneTest::WriteNativeFile;
 
 // A level file read back into a level of its own, as its sections' writers would write it again: the level file's
 // reader and writer give a file back byte for byte (a light's key frames read reversed are turned round first).
@@ -270,11 +260,11 @@ protected:
         const std::string folder = DataFolder().Native();
         const std::string opened = std::string(name) + "-in.hvm";
         const std::string saved = std::string(name) + "-out.hvm";
-        WriteNative(folder + "/" + opened, bytes);
+        WriteNativeFile(folder + "/" + opened, bytes);
         EXPECT_TRUE(Doc().OnOpenDocument(DataFolder().Path(std::u16string(opened.begin(), opened.end())).c_str()));
         EXPECT_TRUE(Doc().m_IsLevelLoaded);
         EXPECT_TRUE(Doc().OnSaveDocument(DataFolder().Path(std::u16string(saved.begin(), saved.end())).c_str()));
-        return ReadNative(folder + "/" + saved);
+        return ReadNativeFile(folder + "/" + saved);
     }
 
     CFrameWnd m_Frame;

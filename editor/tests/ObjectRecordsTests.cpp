@@ -132,6 +132,37 @@ protected:
         return pObject;
     }
 
+    // The top layer's ground seen from 40 units above the centre, with the manager's decals drawn on it as the 3D
+    // view draws the decals it marks for the frame (none: the bare ground); kept as a PNG of the name. The frame's
+    // pixels and its width.
+    std::pair<std::vector<DWORD>, UINT> DrawGround(const char* name, const V_Vector& centre, V_DecalManager& manager,
+                                                   std::initializer_list<V_Decal*> decals)
+    {
+        V_Terrain& ground = *Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        V_Rasterizer::SetAmbientLightColor(V_COLOR_WHITE);
+        V_Rasterizer::SetAmbientLightIntensity(1.0f);
+        V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+        V_Rasterizer::SetViewMatrix(V_Vector(centre.x, centre.y, 40.0f), centre, V_Vector(0, 1, 0));
+        ground.UpdateVisibility();
+        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        ground.Draw();
+        if (decals.size() != 0)
+        {
+            for (V_Decal* pDecal : decals)
+                pDecal->m_IsDrawnThisFrame = true;
+            manager.UpdateDecals(1000);
+            manager.DrawDecals();
+        }
+        V_Rasterizer::EndScene();
+        UINT width = 0, height = 0;
+        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                static_cast<size_t>(width) * 4);
+        return {pixels, width};
+    }
+
     static void Join(Editor_Object& a, Editor_Object& b, int32_t joint)
     {
         a.AddJoin({joint, b.GetGUID()});
@@ -942,35 +973,12 @@ TEST_F(ObjectTransfer, StoredDecalsLieOnTheGroundOfTheirLayer)
     ASSERT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 2u);
 
     V_Terrain& ground = *level.GetTerrain(V_TERRAIN_LAYER_TOP);
-    V_Rasterizer::SetAmbientLightColor(V_COLOR_WHITE);
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
-    V_Rasterizer::SetViewMatrix(V_Vector(32.0f, 34.0f, 40.0f), V_Vector(32.0f, 34.0f, 0.0f), V_Vector(0, 1, 0));
-    ground.UpdateVisibility();
-    const auto frame = [&](const char* name, bool withDecals)
-    {
-        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        ground.Draw();
-        if (withDecals)
-        {
-            // The 3D view marks the decals of the edited layer to be drawn every frame.
-            for (V_Decal* pDecal : {static_cast<Editor_Decal*>(Hub().FindItem(60))->GetActualDecal(),
-                                    static_cast<Editor_Decal*>(Hub().FindItem(61))->GetActualDecal()})
-                pDecal->m_IsDrawnThisFrame = true;
-            doc.m_DecalManager.UpdateDecals(1000);
-            doc.m_DecalManager.DrawDecals();
-        }
-        V_Rasterizer::EndScene();
-        UINT width = 0, height = 0;
-        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                static_cast<size_t>(width) * 4);
-        return std::make_pair(pixels, width);
-    };
-    const auto [bare, width] = frame("decals_bare_ground", false);
-    const auto [drawn, drawnWidth] = frame("decals_imported_on_ground", true);
+    const V_Vector centre(32.0f, 34.0f, 0.0f);
+    const auto [bare, width] = DrawGround("decals_bare_ground", centre, doc.m_DecalManager, {});
+    const auto [drawn, drawnWidth] =
+        DrawGround("decals_imported_on_ground", centre, doc.m_DecalManager,
+                   {static_cast<Editor_Decal*>(Hub().FindItem(60))->GetActualDecal(),
+                    static_cast<Editor_Decal*>(Hub().FindItem(61))->GetActualDecal()});
     ASSERT_EQ(bare.size(), drawn.size());
     // Each decal changes the ground under its middle; the ground halfway between them stays bare.
     for (const V_Vector& place : {places[0], places[1], V_Vector(32, 34, 0)})
@@ -1093,34 +1101,12 @@ TEST_F(ObjectTransfer, ImportedObjectsLieOnTheirGroundDecalsJoinTheSunsShadowsAn
 
     // The unit's shadow darkens the ground under it; the ground beside it stays as it was.
     V_Terrain& ground = *level.GetTerrain(V_TERRAIN_LAYER_TOP);
-    V_Rasterizer::SetAmbientLightColor(V_COLOR_WHITE);
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
-    V_Rasterizer::SetViewMatrix(V_Vector(32.0f, 30.0f, 40.0f), V_Vector(32.0f, 30.0f, 0.0f), V_Vector(0, 1, 0));
-    ground.UpdateVisibility();
-    const auto frame = [&](const char* name, bool withDecals)
-    {
-        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        ground.Draw();
-        if (withDecals)
-        {
-            for (V_Decal* pDecal : {doc.m_ObjectDecalManager.GetDecal(unit.GetObjectDecal()),
-                                    doc.m_ObjectDecalManager.GetDecal(building.GetObjectDecal())})
-                pDecal->m_IsDrawnThisFrame = true;
-            doc.m_ObjectDecalManager.UpdateDecals(1000);
-            doc.m_ObjectDecalManager.DrawDecals();
-        }
-        V_Rasterizer::EndScene();
-        UINT width = 0, height = 0;
-        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                static_cast<size_t>(width) * 4);
-        return std::make_pair(pixels, width);
-    };
-    const auto [bare, width] = frame("object_decals_bare_ground", false);
-    const auto [drawn, drawnWidth] = frame("object_decals_under_unit_and_building", true);
+    const V_Vector centre(32.0f, 30.0f, 0.0f);
+    const auto [bare, width] = DrawGround("object_decals_bare_ground", centre, doc.m_ObjectDecalManager, {});
+    const auto [drawn, drawnWidth] =
+        DrawGround("object_decals_under_unit_and_building", centre, doc.m_ObjectDecalManager,
+                   {doc.m_ObjectDecalManager.GetDecal(unit.GetObjectDecal()),
+                    doc.m_ObjectDecalManager.GetDecal(building.GetObjectDecal())});
     ASSERT_EQ(bare.size(), drawn.size());
     const auto brightness = [](DWORD pixel) { return (pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF); };
     for (const V_Vector& place : {stored[0].position, V_Vector(32, 40, 0)})
