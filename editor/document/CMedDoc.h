@@ -268,10 +268,10 @@ public:
     bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
                       bool restoreName);
     void FillObjectData(const V_StringTable& table);
-    // Files every stored object, then resolves their joins by name.
+    // Files every stored object, then resolves their joins by name; an object that cannot be built is kept as read.
     void ImportObjectData();
     // Placed effects and decals to and from the level's records (CMedDocEffectDecalRecords.cpp). A decal record of
-    // no type, or of a row that is no decal, is left out after its assertion.
+    // no type, of a row that is no decal or on a layer without ground is kept as read.
     void CollectEffectNames(V_Pool<V_String>& pool);
     void CollectDecalNames(V_Pool<V_String>& pool);
     void FillEffectData(const V_StringTable& table);
@@ -285,8 +285,9 @@ public:
     // The managers whose items are stored as object records, in their stored order.
     std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
     void ExportToLevel();
-    // Lakes (CMedDocLakeRecords.cpp): the used lakes into the level's lake records, lending each record its lake's
-    // water surface until the save gives it back; and the lakes again from the records and the terrain's flags.
+    // Lakes (CMedDocLakeRecords.cpp): the used lakes (and the kept ones) into the level's lake records, lending each
+    // record its lake's water surface until the save gives it back; and the lakes again from the records and the
+    // terrain's flags, keeping as read a lake of a foreign layer, of an ID taken or of animations the tables lack.
     void ExportLakes();
     void ReturnExportedLakeWater();
     void ImportFromLevel();
@@ -318,8 +319,8 @@ public:
     static bool IsUsableLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count);
     // The level's string table from every name the export stores, handed to the level.
     void BuildLevelStringTable(V_StringTable& table);
-    // Camera boundaries to and from the level's records; the default boundary of each layer also gives the level
-    // that layer's camera rectangle and mini-map image.
+    // Camera boundaries to and from the level's records: the rectangle by meaning, the record's flag as the layer's
+    // active boundary, and the stored picture kept; a boundary of a layer above the last is kept as read.
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
     void ImportCameraBoundariesFromLevel();
