@@ -126,6 +126,7 @@ void Level::Shutdown()
     m_NumStartIDs = 0;
     ClearStorage();
     m_Lakes.FreeAll();
+    m_Envmap.Reset();
     m_LakeSectionValue = V_MAX_ULONG;
     m_MapName.Clear();
     m_MapDescription.Clear();

@@ -9,6 +9,7 @@
 #include "game/LevelDungeonRecords.h"
 #include "game/LevelEnvironment.h"
 #include "game/LevelMarkupRecords.h"
+#include "game/Level_Envmap.h"
 #include "game/pathing/PassabilityTiles.h"
 #include "game/pathing/PathingData.h"
 
@@ -354,6 +355,8 @@ public:
     V_String m_LevelFileName;
     V_StringTable m_StringTable;
     V_CopyList<LevelLake> m_Lakes;
+    // The level's own environment map; the level only empties it (Shutdown) and destroys it.
+    LevelEnvmap m_Envmap;
     uint32_t m_LakeSectionValue = V_MAX_ULONG;
     uint32_t m_CloudTextureStage = 1;
     uint8_t m_AnimateEnvironment = 0;

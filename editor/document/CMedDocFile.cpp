@@ -9,6 +9,8 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
 
+#include <cstring>
+
 namespace
 {
 // Placed-object sorts and the culler share the map's extent; the culler's cells are about this wide.
@@ -48,6 +50,9 @@ void CMedDoc::ClearDocument()
 
     // A level whose open failed part way holds data too, so the level is shut down whether or not it loaded.
     m_LevelSystem.Shutdown();
+    m_KeptRecords.Clear();
+    // The level keeps the last map's mini-map images through its shutdown; a new level starts without pictures.
+    std::memset(m_LevelSystem.m_MiniMapImages, 0, sizeof(m_LevelSystem.m_MiniMapImages));
     m_IsLevelLoaded = false;
     m_TerrainManager.Clear();
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -351,6 +356,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
     ImportPlayers();
     ImportFromLevel();
     ImportLakes();
+    ReportKeptRecords();
     m_LightManager.ApplyGlobalLights();
     m_MaxLakeDepth = 32.0f;
 
@@ -485,6 +491,10 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     if (m_MarkerManager.GetNumMarkerTypes() > 1)
         if (Editor_MarkerTypeManager* pType1 = m_MarkerManager.GetMarkerTypeManager(1))
             m_LevelSystem.m_MarkerType1Count = pType1->GetNumMarkers();
+    // Markers kept as read are the level's markers too.
+    for (const MedKeptRecord<MarkerData>& kept : m_KeptRecords.Get<MarkerData>())
+        if (kept.m_Record.m_TypeIndex == 1)
+            ++m_LevelSystem.m_MarkerType1Count;
     m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
 
     // A first save has no file to copy: the failed copy is of no concern. A level saved under its own backup's name
