@@ -378,7 +378,6 @@ bool Level::BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallbac
             pRgn->CreateFromRegionsEx(&builder);
         else
         {
-            // Region IDs of this category ran out of their 16 bits: it has no regions rather than wrong ones.
             pRgn->Free();
             built = false;
         }
