@@ -9,6 +9,7 @@
 #include "game/LevelDungeonRecords.h"
 #include "game/LevelEnvironment.h"
 #include "game/LevelMarkupRecords.h"
+#include "game/Level_Envmap.h"
 #include "game/pathing/PathingData.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
@@ -22,8 +23,11 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class V_Material;
 
 inline constexpr uint32_t MAX_TERRAIN_LEVELS_PER_MAP = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOP = 0;
@@ -172,6 +176,9 @@ public:
     void SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture);
     // Scrolls the cloud texture with the wind once per update interval.
     void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
+    // The texture-coordinate lookups of every layer's terrain: the base atlas of 4 × 4 cells of 8 tiles, the alpha
+    // atlas and the clouds, for the four passes each.
+    void InitTerrainLookupData();
 
     // Pathing data (game/LevelPathing.cpp): one record per layer and pathing category, the passability maps with
     // their border margins, regions with IDs that run on from the top layer into the bottom one, and roadblock
@@ -332,6 +339,8 @@ public:
     V_String m_LevelFileName;
     V_StringTable m_StringTable;
     V_CopyList<LevelLake> m_Lakes;
+    // The level's own environment map; the level only empties it (Shutdown) and destroys it.
+    LevelEnvmap m_Envmap;
     uint32_t m_LakeSectionValue = V_MAX_ULONG;
     uint32_t m_CloudTextureStage = 1;
     uint8_t m_AnimateEnvironment = 0;
@@ -399,6 +408,8 @@ public:
     uint32_t m_NumStartIDs = 0;
 
 private:
+    // The pass materials of a layer's terrain that carry the clouds; none when the device has no stage for them.
+    void ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void(V_Material&)>& apply) const;
     // The path-data section's layer block and category record.
     bool WritePathDataLayer(V_File& file, uint32_t terrainLayer) const;
     bool ReadPathDataLayer(V_File& file, uint32_t terrainLayer);

@@ -254,10 +254,7 @@ bool CMedDoc::SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrain
     if (terrainSetID == static_cast<uint32_t>(V_INVALID_RESOURCE_ID))
         V_Assert::RaiseAndBreak(u"terrainSetID != V_INVALID_RESOURCE_ID", u"" __FILE__, __LINE__, u"");
     initParams.m_CompositionTypes.Clear();
-    // The file names stand in the table's row order.
-    const V_String* pFileName = m_TerrainSetFileNames.GetFirst();
-    for (uint32_t row = 0; pFileName != nullptr && row < terrainSetID; ++row)
-        pFileName = m_TerrainSetFileNames.GetNext();
+    const V_String* pFileName = GetTerrainSetFileName(terrainSetID);
     TerrainSet terrainSet;
     const bool success = terrainSetID < m_NumEditorTerrainSetDatas && pFileName != nullptr &&
                          terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);

@@ -1,6 +1,8 @@
 #include "LevelDocumentFixture.h"
+#include "NativeFiles.h"
 
 #include "FileSystemFaults.h"
+#include "ScopedEnvironment.h"
 
 #include "sampledata/level/SampleLevel.h"
 
@@ -13,9 +15,10 @@
 #include "V_Terrain/V_TerrainManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace MedTest;
@@ -24,16 +27,15 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using VorneTest::ReadNativeFile;
+using VorneTest::WriteNativeFile;
 
-void WriteNative(const std::string& path, const Bytes& bytes)
+std::set<std::string> NativeNames(const std::string& folder)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 // Two saves of one level whose only difference is the unique-ID counter, stored as a 32-bit little-endian value.
@@ -57,20 +59,17 @@ class CMedDocFile : public LevelDocumentFixture
 protected:
     // The sample level, with a few records of every kind and no terrain, as a file in the data folder. Its two
     // objects name type rows the document has not loaded, its effect effect data the archive lacks and its decal a
-    // layer without ground: opening it drops the objects with their messages and the decal with its assertions,
-    // and keeps the effect without an engine effect.
+    // layer without ground: opening it keeps the objects and the decal as read, with one message, and keeps the
+    // effect without an engine effect.
     std::u16string WriteSampleLevel(const std::u16string& name)
     {
-        for (int object = 0; object < 2; ++object)
-            VorneTest::ExpectBox(u"ZYNEditor", u" does not exist anymore.", IDOK, MB_ICONSTOP);
+        VorneTest::ExpectBox(u"ZYNEditor", u"\n2 objects\n1 decal", IDOK, MB_ICONEXCLAMATION);
         VorneTest::ExpectAssertion(u"hEffectData != V_INVALID_HANDLE");
-        VorneTest::ExpectAssertion(u"pEditorTerrain");
-        VorneTest::ExpectAssertion(u"pNewDecal");
         Level level;
         SampleLevel::Fill(level);
         const Bytes bytes = SampleLevel::SaveToBytes(level);
         EXPECT_FALSE(bytes.empty());
-        WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
+        WriteNativeFile(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
         return DataFolder().Path(name);
     }
 
@@ -81,11 +80,12 @@ protected:
             StartRasterizer();
         if (!m_TerrainsStarted)
             StartTerrains();
-        ASSERT_TRUE(Doc().m_TerrainManager.CreateTerrains(Doc().m_LevelSystem, Doc(), V_TERRAIN_LAYER_TOTAL));
+        ASSERT_TRUE(Doc().m_TerrainManager.CreateTerrains(&Doc(), V_TERRAIN_LAYER_TOTAL));
         ASSERT_TRUE(Doc().CreateTerrainLayer(V_Vector(0.0f, 0.0f, 0.0f), V_TERRAIN_LAYER_TOP, 0, 64.0f, 64.0f));
-        Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP,
-                                                   Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0);
         Doc().CreateLayerPassability(V_TERRAIN_LAYER_TOP);
+        ASSERT_NE(Doc().m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP,
+                                                    Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0),
+                  nullptr);
         Doc().m_LightManager.Init();
         Doc().m_IsLevelLoaded = true;
         Doc().m_CameraBoundaryManager.CreateDefaults();
@@ -184,7 +184,7 @@ TEST_F(CMedDocFile, OpenBeforeTheRasterizerRunsKeepsThePathForLater)
 {
     Level level;
     SampleLevel::Fill(level);
-    WriteNative(DataFolder().Native() + "/later.hvm", SampleLevel::SaveToBytes(level));
+    WriteNativeFile(DataFolder().Native() + "/later.hvm", SampleLevel::SaveToBytes(level));
     const std::u16string path = DataFolder().Path(u"later.hvm");
     CMedDoc& doc = Doc();
     EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
@@ -255,7 +255,7 @@ TEST_F(CMedDocFile, AFileThatIsNoLevelChangesNothingAndADamagedLevelLeavesAnEmpt
     const std::u16string mapName = Text(doc.m_LevelSystem.m_MapName);
     ASSERT_FALSE(mapName.empty());
 
-    WriteNative(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
+    WriteNativeFile(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
     doc.m_SkipNextNewDialog = false;
     VorneTest::ExpectBox(u"ZYNEditor", u"is not a level file", IDOK, MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"broken.hvm").c_str()));
@@ -267,7 +267,7 @@ TEST_F(CMedDocFile, AFileThatIsNoLevelChangesNothingAndADamagedLevelLeavesAnEmpt
     SampleLevel::Fill(level);
     Bytes damaged = SampleLevel::SaveToBytes(level);
     damaged.resize(damaged.size() - 4); // the last section cut short
-    WriteNative(DataFolder().Native() + "/damaged.hvm", damaged);
+    WriteNativeFile(DataFolder().Native() + "/damaged.hvm", damaged);
     VorneTest::ExpectBox(u"ZYNEditor", u"could not be read to its end", IDOK, MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"damaged.hvm").c_str()));
     EXPECT_TRUE(doc.m_SkipNextNewDialog);
@@ -305,15 +305,14 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
     CMedDoc& doc = Doc();
     EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"empty.hvm").c_str()));
     EXPECT_FALSE(std::filesystem::exists(DataFolder().Native() + "/empty.hvm"));
-    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK,
-                         MB_ICONEXCLAMATION);
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.CanBeSaved());
 }
 
 TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
 {
     const Bytes old = {1, 2, 3, 4};
-    WriteNative(DataFolder().Native() + "/a.hvm", old);
+    WriteNativeFile(DataFolder().Native() + "/a.hvm", old);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.SetModifiedFlag(TRUE);
@@ -324,12 +323,92 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
         EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
     }
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.hvm"), old);
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.bak"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.hvm"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.bak"), old);
     EXPECT_TRUE(doc.m_FilePath.IsEmpty());
     // The storage the export filled is cleared again.
     EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
     EXPECT_EQ(doc.m_LevelSystem.m_LastUniqueID, doc.m_NextGUID);
+}
+
+TEST_F(CMedDocFile, ALevelSavedUnderItsOwnBackupNameIsTheLevelAndKeepsNoBackup)
+{
+    // The recovery case: the .bak the editor wrote is opened and saved again, in any case of its extension, or a
+    // level's name links to its own backup name.
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        bool backUpMap;
+        const char* linkedTo; // the level's name is a link to this file
+    };
+    const Case cases[] = {
+        {"mine.bak", true, false, nullptr},    {"mine.bak", true, true, nullptr},
+        {"Other.BAK", true, false, nullptr},   {"first.bak", false, false, nullptr},
+        {"link.hvm", true, false, "link.bak"},
+    };
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    const std::string folder = DataFolder().Native();
+    const Bytes old = {1, 2, 3, 4};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::set<std::string> before = NativeNames(folder);
+        const std::string level = folder + "/" + c.name;
+        if (c.linkedTo != nullptr)
+        {
+            WriteNativeFile(folder + "/" + c.linkedTo, old);
+            std::filesystem::create_symlink(folder + "/" + c.linkedTo, level);
+        }
+        else if (c.exists)
+            WriteNativeFile(level, old);
+        doc.m_BackUpMap = c.backUpMap;
+        doc.SetModifiedFlag(TRUE);
+        ASSERT_TRUE(
+            doc.OnSaveDocument(DataFolder().Path(std::u16string(c.name, c.name + std::strlen(c.name))).c_str()));
+        const Bytes saved = ReadNativeFile(level);
+        EXPECT_GT(saved.size(), 65u * 65u * 4u);
+        EXPECT_NE(saved, old);
+        std::set<std::string> expected = before;
+        expected.insert(c.name);
+        if (c.linkedTo != nullptr)
+        {
+            expected.insert(c.linkedTo);
+            EXPECT_TRUE(std::filesystem::is_symlink(level));
+        }
+        EXPECT_EQ(NativeNames(folder), expected);
+        for (const std::string& name : {std::string(c.name), std::string(c.linkedTo ? c.linkedTo : c.name)})
+            std::filesystem::remove(folder + "/" + name);
+    }
+}
+
+TEST_F(CMedDocFile, AnUnfinishedSaveOfAnEarlierRunIsReportedOnceWithTheCopyOfTheLevel)
+{
+    const VorneTest::ScopedEnvironment cache("XDG_CACHE_HOME", m_ConfigHome.Native() + "/cache");
+    const std::string folder = DataFolder().Native();
+    const Bytes old = {1, 2, 3, 4};
+    WriteNativeFile(folder + "/linked.hvm", old);
+    std::filesystem::create_hard_link(folder + "/linked.hvm", folder + "/other name.hvm");
+    ASSERT_TRUE(VorneTest::LeaveUnfinishedSave(DataFolder().Path(u"linked.hvm"), std::string(20000, 'n')));
+
+    VorneTest::ExpectBox(u"ZYNEditor",
+                         u"A save of\n" + DataFolder().Path(u"linked.hvm") +
+                             u"\ndid not finish, and the map may be damaged.\nThe map as it was before that save is "
+                             u"kept in\n" +
+                             DataFolder().Path(u"linked.hvm.~"),
+                         IDOK, MB_ICONEXCLAMATION);
+    CMedDoc::ReportUnfinishedSaves();
+    // Told once: the next start has nothing to report, and the copy stays for the user.
+    CMedDoc::ReportUnfinishedSaves();
+    size_t copies = 0;
+    for (const std::string& name : NativeNames(folder))
+        if (name.rfind("linked.hvm.~", 0) == 0)
+        {
+            ++copies;
+            EXPECT_EQ(ReadNativeFile(folder + "/" + name), old);
+        }
+    EXPECT_EQ(copies, 1u);
 }
 
 TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap)
@@ -379,12 +458,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
 
     const std::string folder = DataFolder().Native();
     const Bytes previous = {7, 7, 7};
-    WriteNative(folder + "/new.hvm", previous);
+    WriteNativeFile(folder + "/new.hvm", previous);
     doc.m_BackUpMap = true;
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ReadNative(folder + "/new.bak"), previous);
-    const Bytes saved = ReadNative(folder + "/new.hvm");
+    EXPECT_EQ(ReadNativeFile(folder + "/new.bak"), previous);
+    const Bytes saved = ReadNativeFile(folder + "/new.hvm");
     ASSERT_GT(saved.size(), 2u * 65u * 97u * 4u); // at least a height for every vertex of both layers
 
     const uint32_t savedCounter = doc.m_NextGUID;
@@ -399,12 +478,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
     EXPECT_EQ(doc.m_NextGUID, savedCounter + 2);
     doc.m_BackUpMap = false;
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"again.hvm").c_str()));
-    const Bytes again = ReadNative(folder + "/again.hvm");
+    const Bytes again = ReadNativeFile(folder + "/again.hvm");
     ExpectEqualButTheCounter(saved, again, savedCounter, savedCounter + 2);
 
     // Over its own file with Back Up Map off: the copy made before the write is gone after it.
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
-    EXPECT_EQ(ReadNative(folder + "/new.hvm"), again);
+    EXPECT_EQ(ReadNativeFile(folder + "/new.hvm"), again);
     EXPECT_FALSE(std::filesystem::exists(folder + "/new.bak"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/again.bak"));
 }
@@ -498,7 +577,7 @@ TEST_F(CMedDocFile, SaveWarnsAboutAnUnnamedMapAndATerrainSetThatDoesNotLoad)
 TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
 {
     const Bytes old = {9, 9, 9};
-    WriteNative(DataFolder().Native() + "/b.hvm", old);
+    WriteNativeFile(DataFolder().Native() + "/b.hvm", old);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.m_FilePath = PathText(DataFolder().Path(u"b.hvm"));
@@ -508,7 +587,7 @@ TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
     VorneTest::ExpectBox(u"ZYNEditor", u"has been modified in the background", IDNO, MB_YESNO | MB_ICONSTOP);
     doc.OnFileSave();
     EXPECT_TRUE(doc.m_FileChangedWarned);
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/b.hvm"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/b.hvm"), old);
 }
 
 TEST_F(CMedDocFile, CloseEmptiesTheDocumentAndItsHistory)

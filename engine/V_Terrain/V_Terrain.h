@@ -25,6 +25,7 @@
 
 class V_File;
 class V_Frustum;
+class V_Material;
 class V_Terrain;
 class V_TerrainCoordinateLookupData;
 class V_TerrainGridShape;
@@ -302,12 +303,16 @@ public:
     uint32_t GetDrawCallCounter() const { return m_DrawCallCounter; }
     // What the drawers share: the stream set filled for a sub-quad-tree (with its leaves' texture coordinates of
     // every pass, stream 3 on the first pass), stream 3 moved to a pass (false for a pass without a buffer), one
-    // leaf node's passes, and one counted draw of an index range of a sub-quad-tree.
+    // leaf node's passes, the leaf nodes of a list pass by pass with the runs of adjacent index ranges merged, and
+    // one counted draw of an index range of a sub-quad-tree that reads only the vertices from firstVertex up to
+    // endVertex.
     V_StreamSet* GetStreamSet() { return &m_StreamSet; }
     void FillStreamSet(V_TerrainSubQuadTree* pSubQuadTree);
     bool SetPassStream(uint32_t passIndex);
     void DrawLeafNodePasses(V_TerrainSubQuadTreeLeafNode* pLeafNode);
-    void DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles);
+    void DrawLeafNodeRuns(V_PointerList<V_TerrainSubQuadTreeLeafNode>& leafNodes);
+    void DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles,
+                        uint32_t firstVertex, uint32_t endVertex);
 
     // --- Draw passes ---------------------------------------------------------------------------------------------
     uint32_t GetNumDrawPasses() const { return m_NumDrawPasses; }
@@ -315,6 +320,8 @@ public:
     void SetNumDrawPasses(uint32_t numPasses);
     const V_TerrainDrawPass& GetDrawPassRecord(uint32_t passIndex) const { return m_pDrawPasses[passIndex]; }
     HVMATERIAL GetDrawPass(uint32_t passIndex) const;
+    // The pass's material; null (after its assertion) for a pass without one.
+    V_Material* GetDrawPassMaterial(uint32_t passIndex) const;
     uint32_t GetNumStages(uint32_t passIndex) const;
     uint32_t GetStageTextureChannel(uint32_t passIndex, uint32_t textureStage) const;
     uint32_t GetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage) const;
@@ -389,6 +396,7 @@ public:
     uint32_t GetCompositionTypeValueAt(float x, float y) const;
     // The terrain set's composition types, each found by its key.
     void CopyCompositionTypes(const V_TerrainInitParams& initParams);
+    // Another terrain set by its parameters: ID, name and composition types.
     void SetTerrainSet(const V_TerrainInitParams& initParams);
     V_CopyList<V_TerrainCompositionType>& GetCompositionTypes() { return m_CompositionTypes; }
     const V_String& GetTerrainSetName() const { return m_TerrainSetName; }
