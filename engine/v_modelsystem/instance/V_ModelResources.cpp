@@ -52,6 +52,28 @@ V_Matrix* ModelIdentities(uint32_t count)
         pMatrices[i].SetIdentity();
     return pMatrices;
 }
+
+// Frees per-mesh objects kept one array per level (everyLevel, whose current array single points into) or as the
+// one level's array (single), and the arrays; count objects to an array.
+template <typename T, typename Destroy>
+void ModelFreeLevels(T**& single, T***& everyLevel, uint32_t levels, uint32_t count, Destroy destroy)
+{
+    const auto freeLevel = [count, &destroy](T**& array)
+    {
+        for (uint32_t i = 0; array && i < count; ++i)
+            destroy(array[i]);
+        V_FreeArray(array);
+    };
+    if (everyLevel)
+    {
+        for (uint32_t level = 0; level < levels; ++level)
+            freeLevel(everyLevel[level]);
+        V_FreeArray(everyLevel);
+        single = nullptr;
+    }
+    else
+        freeLevel(single);
+}
 } // namespace
 
 bool V_Model::InitSkeleton(V_ListNode<V_ArkNode*>* hArchive)
@@ -171,21 +193,8 @@ void V_Model::DestroyWeights()
     if (!m_ppWeights && !m_pppWeights)
         return;
     const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
-    const auto destroyLevel = [count](V_Weight**& ppWeights)
-    {
-        for (uint32_t i = 0; ppWeights && i < count; ++i)
-            V_DeleteObject(ppWeights[i]);
-        V_FreeArray(ppWeights);
-    };
-    if (m_pppWeights)
-    {
-        for (uint32_t level = 0; level < m_TotalMeshLODs; ++level)
-            destroyLevel(m_pppWeights[level]);
-        V_FreeArray(m_pppWeights);
-        m_ppWeights = nullptr;
-    }
-    else
-        destroyLevel(m_ppWeights);
+    ModelFreeLevels(m_ppWeights, m_pppWeights, m_TotalMeshLODs, count,
+                    [](V_Weight*& pWeight) { V_DeleteObject(pWeight); });
 }
 
 bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>* hArchive)
@@ -256,22 +265,7 @@ V_Mesh** V_Model::LoadMeshLevel(uint32_t level, V_Weight* const* ppWeights, V_Li
 
 void V_Model::DestroyMeshes()
 {
-    const uint32_t count = m_MeshCount;
-    const auto destroyLevel = [count](V_Mesh**& ppMeshes)
-    {
-        for (uint32_t i = 0; ppMeshes && i < count; ++i)
-            delete ppMeshes[i];
-        V_FreeArray(ppMeshes);
-    };
-    if (m_pppMeshes)
-    {
-        for (uint32_t level = 0; level < m_TotalMeshLODs; ++level)
-            destroyLevel(m_pppMeshes[level]);
-        V_FreeArray(m_pppMeshes);
-        m_ppMeshes = nullptr;
-    }
-    else
-        destroyLevel(m_ppMeshes);
+    ModelFreeLevels(m_ppMeshes, m_pppMeshes, m_TotalMeshLODs, m_MeshCount, [](V_Mesh*& pMesh) { delete pMesh; });
     m_MeshDrawFlags.Release();
     m_MeshesAttached.Free();
     m_MeshesWereAttached.Free();

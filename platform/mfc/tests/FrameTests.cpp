@@ -28,13 +28,7 @@ protected:
     {
         MFC_REQUIRE_DISPLAY();
         setenv("XDG_CONFIG_HOME", m_Folder.Native().c_str(), 1);
-        m_App = std::make_unique<TestApp>();
-        m_App->SetRegistryKey(u"Vorne Test");
-        ASSERT_TRUE(m_App->Open());
-        m_Frame = dynamic_cast<TestFrame*>(m_App->m_pMainWnd);
-        ASSERT_NE(m_Frame, nullptr);
-        m_Frame->ShowWindow(SW_SHOW);
-        Pump(10);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
         // The frame starts with pane (0, 0) active, as the framework's first pane is; the tests use the view.
         m_Frame->SetActiveView(View());
         Pump();
@@ -63,6 +57,12 @@ protected:
         m_Frame->DestroyWindow();
         Pump();
         m_App.reset();
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    }
+
+    // An application on the test folder's settings, with its frame shown.
+    void OpenFrame()
+    {
         m_App = std::make_unique<TestApp>();
         m_App->SetRegistryKey(u"Vorne Test");
         ASSERT_TRUE(m_App->Open());
@@ -301,7 +301,7 @@ TEST_F(FrameTest, SavedBarStatePutsTheBarsBackWhereTheyWere)
         if (c.damaged != nullptr)
             m_App->WriteProfileString(u"Bars", u"Layout", c.damaged);
 
-        Reopen();
+        ASSERT_NO_FATAL_FAILURE(Reopen());
         ASSERT_FALSE(m_Frame->m_SizeBar.IsFloating()) << "a new frame docks it on the right";
         if (c.hiddenBeforeLoad)
             m_Frame->ShowControlBar(&m_Frame->m_SizeBar, FALSE, FALSE);
@@ -317,7 +317,7 @@ TEST_F(FrameTest, SavedBarStatePutsTheBarsBackWhereTheyWere)
             EXPECT_NEAR(floating.left, 300, 40);
             EXPECT_NEAR(floating.top, 250, 60);
         }
-        Reopen();
+        ASSERT_NO_FATAL_FAILURE(Reopen());
     }
 }
 
