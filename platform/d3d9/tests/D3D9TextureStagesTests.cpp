@@ -33,7 +33,11 @@ TEST_F(D3D9TextureStagesCache, KeepsTheMostRecentlyUsedProgramsAndNoMore)
     const std::array<DWORD, D3D9_RENDERSTATE_LIMIT> renderStates = {};
     const std::array<const D3D9BaseTexture*, D3D9_MAX_TEXTURE_STAGES> textures = {};
     const auto key = [&](uint32_t number)
-    { return D3D9TextureStages::MakeKey(StatesOf(number), textures.data(), renderStates.data()); };
+    {
+        D3D9TextureStages::Key made;
+        D3D9TextureStages::MakeKey(StatesOf(number), textures.data(), renderStates.data(), made);
+        return made;
+    };
     D3D9TextureStages cache;
     const uint32_t most = static_cast<uint32_t>(D3D9TextureStages::kMostPrograms);
     for (uint32_t number = 0; number < most; ++number)
