@@ -23,7 +23,8 @@ int main(int argc, char** argv)
         return 1;
     }
     V_Standard::Init();
-    const bool ok = SampleDataGenerator::Write(Win32FromNativePath(folder.string()));
+    const std::u16string root = Win32FromNativePath(folder.string());
+    const bool ok = SampleDataGenerator::Write(root) && SampleDataGenerator::WriteSampleLevel(root);
     V_Standard::Shutdown();
     if (!ok)
     {
