@@ -861,15 +861,18 @@ TEST_F(PathDataSection, EveryCutAndUnknownRegionsVersionFails)
     Regions loaded;
     const auto loads = [&](const Bytes& bytes)
     { return ReadBytes(bytes, bytes.size(), [&](V_File& file) { return loaded.Load(file); }); };
-    // An old or unknown version, a zero tile count, a region past the tiles.
+    // An old or unknown version, a zero tile count, a region past the tiles, a gap in the region IDs.
     const uint32_t regionRecords = 20;
-    Bytes version = block, zeroTiles = block, outside = block;
+    ASSERT_GE(regions.GetNumRegions(), 2u);
+    Bytes version = block, zeroTiles = block, outside = block, gap = block;
     version[0] = 100;
     zeroTiles[4] = 0;
     V_WriteU32(outside.data() + regionRecords + 48, kTiles); // first region's highest column
+    V_WriteU32(gap.data() + regionRecords + 8, regions.GetRegion(0)->m_RegionID + 7); // first region's ID
     EXPECT_FALSE(loads(version));
     EXPECT_FALSE(loads(zeroTiles));
     EXPECT_FALSE(loads(outside));
+    EXPECT_FALSE(loads(gap));
     version[0] = 102;
     EXPECT_FALSE(loads(version));
     EXPECT_TRUE(loads(block));
