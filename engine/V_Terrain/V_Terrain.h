@@ -207,6 +207,9 @@ public:
     uint32_t GetNearestVertex(float x, float y) const;
     void SetApplicationFlags(uint32_t tileX, uint32_t tileY, uint32_t flags);
     void SetApplicationFlagsAt(float x, float y, uint32_t flags);
+    // The application word of a vertex by (column, row) or index; 0, after the assertion, outside the grid.
+    uint32_t GetVertexAppFlagsAt(uint32_t tileX, uint32_t tileY) const;
+    uint32_t GetVertexAppFlags(uint32_t vertexIndex) const;
     V_TerrainVertex* GetVertex(uint32_t vertexIndex);
     const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const;
     // Copies the stored fields and the derived ones: height, colours, normal, both planes, both flag words.
