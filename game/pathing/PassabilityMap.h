@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+class PassabilityTiles;
 class V_File;
 class V_Terrain;
 
-// Region IDs live in 16 bits; this one marks a tile in no region.
-inline constexpr uint32_t INVALID_REGION_ID = 0xFFFF;
+// No region, or no meta region. Region IDs run on over both layers of a category and may pass 16 bits on the
+// largest maps, so in memory they are 32-bit; only the run-length tile map of the level file keeps 16 bits
+// (REGION_LOOKUP_NO_REGION).
+inline constexpr uint32_t INVALID_REGION_ID = 0xFFFFFFFF;
 
 // The water depth at a world position (0 on dry land).
 using WaterDepthCallback = float (*)(float x, float y);
@@ -22,14 +25,33 @@ inline bool IsMapBitSet(const V_BitArray* pMap, uint32_t index, bool beyond)
     return pMap && index < pMap->GetNumBits() ? pMap->IsBitSet(index) : beyond;
 }
 
+// Thirty-two such bits at once, word w of a map of tiles bits (the bits past the tiles as they come).
+inline uint32_t MapWord(const V_BitArray* pMap, uint32_t w, bool beyond)
+{
+    if (pMap && uint64_t{w} * 32 + 32 <= pMap->GetNumBits())
+        return pMap->GetWord(w);
+    uint32_t bits = 0;
+    for (uint32_t b = 0; b < 32; ++b)
+        if (IsMapBitSet(pMap, w * 32 + b, beyond))
+            bits |= 1u << b;
+    return bits;
+}
+
 class PassabilityMap
 {
 public:
-    // Either painted map may be null; slopes in degrees, depths in world units.
+    // Either painted map may be null; slopes in degrees, depths in world units. The forms with tiles take the
+    // slopes and depths read from the terrain with the callback before, for one reading to serve several maps.
     void Build(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                const V_BitArray* pUserPassabilityMap);
+    void Build(const V_Terrain* pTerrain, const PassabilityTiles& tiles, float maxSlope, float maxWaterDepth,
+               WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
+               const V_BitArray* pUserPassabilityMap);
     void Generate(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
+                  WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
+                  const V_BitArray* pUserPassabilityMap);
+    void Generate(const V_Terrain* pTerrain, const PassabilityTiles& tiles, float maxSlope, float maxWaterDepth,
                   WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                   const V_BitArray* pUserPassabilityMap);
 
