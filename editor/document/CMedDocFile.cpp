@@ -363,9 +363,13 @@ bool CMedDoc::OpenLevel(const V_String& path)
     if (m_LevelSystem.DoesTerrainExist())
     {
         m_IsLevelLoaded = true;
-        m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
-        RebuildAllPassability();
-        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+        {
+            // One reading of the ground and the water serves every map built here.
+            const Level::PassabilityBatch batch(m_LevelSystem);
+            m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
+            RebuildAllPassability();
+            m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+        }
         m_DisplayPassability = false;
         m_WaterManager.SetWaterQualityLevel(2);
         RefreshSky();
@@ -466,11 +470,14 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     WarnAboutStartPoints();
 
     const uint32_t selectedRegion = m_SelectedRegion;
-    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
-        for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
-            RebuildPassability(layer, category);
-    m_SelectedRegion = selectedRegion;
-    m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+    {
+        const Level::PassabilityBatch batch(m_LevelSystem);
+        for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+            for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+                RebuildPassability(layer, category);
+        m_SelectedRegion = selectedRegion;
+        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+    }
 
     if (!FindLayerTerrainSets())
         return FALSE;

@@ -62,7 +62,8 @@ void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory
         return;
 
     // First the map of slope and water alone, which the passability panel shows, then the level's own with the
-    // designer's painted areas, which the save stores.
+    // designer's painted areas, which the save stores: both from one reading of the ground and the water.
+    const Level::PassabilityBatch batch(m_LevelSystem);
     m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, true);
     const PassabilityMap* pLevelMap = m_LevelSystem.GetPassMap(terrainLayer, pathingCategory);
     if (pLevelMap == nullptr)

@@ -144,9 +144,35 @@ enum Renewal : uint32_t
 {
     // Camera boundaries, waypoints, camera paths and their nodes take new identifiers from the counter.
     RenewCounter = 1,
-    // Camera path splines and lake water surfaces are computed afresh by the import: left out.
+    // What the import computes afresh is left out: camera path splines, lake water surfaces, and the draw set-up
+    // of each layer's terrain (its passes, their materials and coordinate ranges, which the editor terrain gives
+    // the layer when it is built over it); the terrain layers section then holds each layer's ground alone.
     WithoutComputed = 2,
 };
+
+// What the terrain layers section holds of each layer but its draw set-up: its vertex block (heights, colours,
+// flags), its terrain value, cloud switch, mini-map rectangle and passability margins.
+Bytes GroundOfLayers(const Level& level)
+{
+    Bytes ground;
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        const TerrainObjectStruct& terrain = level.m_TerrainObjects[layer];
+        if (terrain.m_pTerrainObject != nullptr)
+        {
+            const Bytes vertices = terrain.m_pTerrainObject->PackVertexBlock();
+            ground.insert(ground.end(), vertices.begin(), vertices.end());
+        }
+        LittleEndianBuffer values;
+        values.AppendU32(terrain.m_TerrainValue);
+        values.AppendU8(terrain.m_CloudsEnabled);
+        for (const V_Rect& rect : {level.m_MiniMapRects[layer], level.m_PassabilityMargins[layer]})
+            for (float value : {rect.x0, rect.y0, rect.x1, rect.y1})
+                values.AppendF32(value);
+        ground.insert(ground.end(), values.GetBytes().begin(), values.GetBytes().end());
+    }
+    return ground;
+}
 
 std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
 {
@@ -175,7 +201,12 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
             level.m_pLakeData[i].m_hWaterObject = nullptr;
         }
     }
-    return read.Sections();
+    std::vector<Bytes> sections = read.Sections();
+    if (renewals & WithoutComputed)
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (std::string(LevelSections()[i].name) == "terrain layers")
+                sections[i] = GroundOfLayers(level);
+    return sections;
 }
 
 // The document with everything its 3D view starts before a level opens: the models, effects, terrains (room for
@@ -320,8 +351,9 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     // before the sections are compared:
     // - camera boundaries, waypoints, camera paths and their nodes take new identifiers when imported: the counter
     //   the level stores moves on by as many;
-    // - the import rebuilds a camera path's splines from its nodes, and a lake's water surface from the ground
-    //   under it: both are compared without them here, and whole between the two saves.
+    // - the import rebuilds a camera path's splines from its nodes and a lake's water surface from the ground under
+    //   it, and the editor terrain gives each layer its draw passes: these are compared without them here (the
+    //   terrain by its ground alone), and whole between the two saves.
     const std::vector<Bytes> expected = ReadSections(original, RenewCounter | WithoutComputed);
     ExpectSectionsEqual(ReadSections(first, WithoutComputed), expected);
 
