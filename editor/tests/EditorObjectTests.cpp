@@ -1,5 +1,6 @@
 #include "PlacedItemsFixture.h"
 
+#include "ExpectVector.h"
 #include "game/GameConstants.h"
 #include "v_decal/V_DecalManager.h"
 #include "v_modelsystem/data/V_ModelData.h"
@@ -26,13 +27,6 @@ protected:
         return object.GetModel()->GetModelData()->GetResourceID();
     }
 };
-
-void ExpectPosition(const V_Vector& actual, const V_Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 } // namespace
 
 // A copy into a new object (a command's snapshot, a re-created object) shares the ground decal, and builds a model
@@ -64,7 +58,7 @@ TEST_F(EditorObjects, ACopyIntoANewObjectSharesTheDecalAndOwnsItsModelAndWalkabl
     EXPECT_EQ(pCopy->GetNumVariants(), pDeck->GetNumVariants());
     ASSERT_NE(pCopy->GetWalkableMesh(), nullptr);
     EXPECT_NE(pCopy->GetWalkableMesh(), pDeck->GetWalkableMesh());
-    ExpectPosition(pCopy->GetWalkableMesh()->GetPosition(), pDeck->GetWalkableMesh()->GetPosition());
+    VorneTest::ExpectVector(pCopy->GetWalkableMesh()->GetPosition(), pDeck->GetWalkableMesh()->GetPosition());
     EXPECT_EQ(pCopy->GetWalkableMesh()->GetNumCells(), pDeck->GetWalkableMesh()->GetNumCells());
     // The snapshot goes without taking the ground decal with it.
     V_DeleteObject(pCopy);
@@ -165,12 +159,12 @@ TEST_F(EditorObjects, TheGroundDecalFollowsTheObjectAndItsGroup)
     pChild->AddJoin({0, 1});
 
     pParent->SetPosition(V_Vector(5, 5, 2));
-    ExpectPosition(parentDecal.m_Position, V_Vector(5, 5, 2));
+    VorneTest::ExpectVector(parentDecal.m_Position, V_Vector(5, 5, 2));
     // A translation moves the whole group, each member's decal with it.
     pChild->Translate(V_Vector(1, 2, 0));
-    ExpectPosition(parentDecal.m_Position, V_Vector(6, 7, 2));
-    ExpectPosition(childDecal.m_Position, V_Vector(7, 6, 2));
-    ExpectPosition(pParent->GetPosition(), V_Vector(6, 7, 2));
+    VorneTest::ExpectVector(parentDecal.m_Position, V_Vector(6, 7, 2));
+    VorneTest::ExpectVector(childDecal.m_Position, V_Vector(7, 6, 2));
+    VorneTest::ExpectVector(pParent->GetPosition(), V_Vector(6, 7, 2));
 
     pParent->SetScale(V_Vector(2, 3, 1));
     EXPECT_EQ(parentDecal.m_Scale.x, 2.0f);
@@ -193,7 +187,7 @@ TEST_F(EditorObjects, TheGroundDecalFollowsTheObjectAndItsGroup)
     Doc().m_ObjectDecalManager.RemoveDecal(hGone);
     VorneTest::ExpectAssertion(u"pDecal");
     pParent->SetPosition(V_Vector(1, 1, 2));
-    ExpectPosition(pParent->GetPosition(), V_Vector(1, 1, 2));
+    VorneTest::ExpectVector(pParent->GetPosition(), V_Vector(1, 1, 2));
     pParent->SetObjectDecal(nullptr);
 }
 
