@@ -172,7 +172,8 @@ bool Editor_Decal::GetBoundingBox(V_BBox& box) const
     for (uint64_t row = firstRow; row < firstRow + rows && row < deep; ++row)
         for (uint64_t column = firstColumn; column < firstColumn + columns && column < across; ++column)
         {
-            const float height = pTerrain->GetVertexHeight(static_cast<uint32_t>(row * across + column)) + kDecalGroundLift;
+            const float height =
+                pTerrain->GetVertexHeight(static_cast<uint32_t>(row * across + column)) + kDecalGroundLift;
             lowest = std::min(lowest, height);
             highest = std::max(highest, height);
         }

@@ -2,11 +2,9 @@
 
 #include "editor/document/CMedDoc.h"
 
-#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/files/V_LogFile.h"
-#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
@@ -243,22 +241,9 @@ void Editor_DecalManager::ShowCurrentLayer()
 
 void Editor_DecalManager::SelectInRect(const RECT& rect, bool additive)
 {
-    if (m_pDoc == nullptr)
-        return;
-    V_Frustum frustum;
-    V_Rasterizer::GetSelectionFrustum(rect, frustum);
-    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
-    for (auto* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
-    {
-        auto* pDecal = static_cast<Editor_Decal*>(node->element);
-        if (pDecal->IsLocked() || !IsOnCurrentLayer(pDecal))
-            continue;
-        V_BBox box;
-        if (pDecal->GetBoundingBox(box) && frustum.IntersectsBBox(box))
-            hub.SelectItem(pDecal);
-        else if (!additive)
-            hub.DeselectItem(pDecal);
-    }
+    SelectBoxesInRect(rect, additive,
+                      [](const Editor_Placeable& item, V_BBox& box)
+                      { return static_cast<const Editor_Decal&>(item).GetBoundingBox(box); });
 }
 
 bool Editor_DecalManager::IsPlacementValid(const Editor_Placeable* pItem) const

@@ -121,6 +121,16 @@ bool Editor_ObjectManager::IsPlacementValid(const Editor_Placeable* pItem)
     return isFree;
 }
 
+void Editor_ObjectManager::SelectInRect(const RECT& rect, bool additive)
+{
+    SelectBoxesInRect(rect, additive,
+                      [](const Editor_Placeable& item, V_BBox& box)
+                      {
+                          static_cast<const Editor_Object&>(item).GetFootprintBox(box);
+                          return true;
+                      });
+}
+
 void Editor_ObjectManager::ChangePlayerCount(int32_t player, int32_t change)
 {
     if (player < 0 || static_cast<uint32_t>(player) >= MAX_PLAYERS)

@@ -42,6 +42,9 @@ public:
     // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
     // the item no longer overlaps loses its mark.
     bool IsPlacementValid(const Editor_Placeable* pItem);
+    // Box selection by footprint box among the unlocked in-view items of the current layer; without the additive
+    // flag the ones the rectangle misses are deselected.
+    void SelectInRect(const RECT& rect, bool additive);
 
     // Objects that stand alone (their own master, not joined, not locked in place) onto the ground of their layer,
     // or onto the walkable surface of another object under them, plus their height offset.

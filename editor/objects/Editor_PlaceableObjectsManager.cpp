@@ -282,6 +282,15 @@ bool Editor_PlaceableObjectsManager::IsPlacementValid(const Editor_Placeable* pI
            m_ObjectManager.IsPlacementValid(pItem) && m_DecalManager.IsPlacementValid(pItem);
 }
 
+void Editor_PlaceableObjectsManager::SelectInRect(const RECT& rect, bool additive)
+{
+    // The effects' box selection joins with the effect type manager.
+    m_UnitManager.SelectInRect(rect, additive);
+    m_BuildingManager.SelectInRect(rect, additive);
+    m_ObjectManager.SelectInRect(rect, additive);
+    m_DecalManager.SelectInRect(rect, additive);
+}
+
 void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()
 {
     m_DecalManager.ShowCurrentLayer();

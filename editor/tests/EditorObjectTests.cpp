@@ -201,7 +201,8 @@ TEST_F(EditorObjects, AnOverlapMarksEveryItemItCoversOnItsLayer)
     Editor_Object* pWest = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 1, V_Vector(4, 4, 2));
     Editor_Object* pEast = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 2, V_Vector(4.8f, 4, 2));
     Editor_Object* pFar = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 3, V_Vector(10, 10, 2));
-    Editor_Object* pBelow = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 4, V_Vector(12, 4, 2), V_TERRAIN_LAYER_BOTTOM);
+    Editor_Object* pBelow =
+        PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 4, V_Vector(12, 4, 2), V_TERRAIN_LAYER_BOTTOM);
     for (Editor_Object* pBuilding : {pWest, pEast, pFar, pBelow})
         Hub().AddToVisibleList(pBuilding);
     Editor_Object* pUnit = PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 0, 5, V_Vector(0, 0, 2));
@@ -266,4 +267,59 @@ TEST_F(EditorObjects, TeamColoursFollowThePlayersOfUnitsAndBuildings)
     EXPECT_EQ(tint(*pUnit).GetPacked(), GetTeamColor(2).GetPacked());
     EXPECT_EQ(tint(*pBuilding).GetPacked(), GetTeamColor(0).GetPacked());
     EXPECT_EQ(tint(*pBanner).GetPacked(), bannerTint.GetPacked());
+}
+
+// The mode's box selection takes the unlocked units, buildings, objects and decals of the current layer in view
+// whose boxes meet the rectangle; locked items and the other layer keep their selection, and the missed ones are
+// let go unless adding.
+TEST_F(EditorObjects, BoxSelectionSpansEveryKindOfTheCurrentLayer)
+{
+    GiveFlatGround(V_TERRAIN_LAYER_TOP);
+    GiveFlatGround(V_TERRAIN_LAYER_BOTTOM);
+    Editor_Object* pKeep = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 1, V_Vector(4, 4, kMarkupGround));
+    Editor_Object* pLocked =
+        PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 2, V_Vector(4.6f, 3.6f, kMarkupGround));
+    Editor_Object* pMissed = PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 0, 3, V_Vector(12, 12, kMarkupGround));
+    Editor_Object* pBelow =
+        PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 4, V_Vector(4, 4, kMarkupGround), V_TERRAIN_LAYER_BOTTOM);
+    Editor_Decal* pDecal = PlaceDecal(1, 5, V_Vector(3.6f, 4.4f, kMarkupGround));
+    ASSERT_NE(pDecal, nullptr);
+    pLocked->SetLocked(true);
+    for (Editor_Object* pObject : {pKeep, pLocked, pMissed, pBelow})
+        Hub().AddToVisibleList(pObject);
+    Doc().m_DecalManager.UpdateDecals(1000);
+    LookDownAt(V_Vector(8, 8, kMarkupGround), 20.0f);
+    Hub().m_DecalManager.BuildVisibleList();
+    ASSERT_EQ(Hub().m_DecalManager.GetVisibleItems().GetSize(), 1u);
+
+    // A rectangle round the corner of the keep and the decal.
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(3, 5, kMarkupGround), x0, y0);
+    V_Rasterizer::GetScreenPosition(V_Vector(5, 3, kMarkupGround), x1, y1);
+    const RECT rect{x0, y0, x1, y1};
+    const struct
+    {
+        const char* what;
+        bool additive;
+        bool lockedSelectedBefore;
+    } cases[] = {
+        {"replacing", false, false},
+        {"replacing, the locked one selected", false, true},
+        {"adding", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Hub().SelectItem(pMissed);
+        Hub().SelectItem(pBelow);
+        if (c.lockedSelectedBefore)
+            Hub().SelectItem(pLocked);
+        Hub().SelectInRect(rect, c.additive);
+        EXPECT_TRUE(pKeep->IsSelected());
+        EXPECT_TRUE(pDecal->IsSelected());
+        EXPECT_EQ(pLocked->IsSelected(), c.lockedSelectedBefore);
+        EXPECT_EQ(pMissed->IsSelected(), c.additive);
+        EXPECT_TRUE(pBelow->IsSelected());
+        Hub().ClearSelection();
+    }
 }
