@@ -368,10 +368,7 @@ TEST_F(EditorDecals, BoxSelectionKeepsLockedDecalsAndLetsMissedOnesGoUnlessAddin
     ASSERT_EQ(manager.GetVisibleItems().GetSize(), 4u);
 
     // A rectangle round the first decal only.
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    V_Rasterizer::GetScreenPosition(V_Vector(3, 5, kMarkupGround), x0, y0);
-    V_Rasterizer::GetScreenPosition(V_Vector(5, 3, kMarkupGround), x1, y1);
-    const RECT rect{x0, y0, x1, y1};
+    const RECT rect = ScreenRect(V_Vector(3, 5, kMarkupGround), V_Vector(5, 3, kMarkupGround));
     const struct
     {
         const char* what;

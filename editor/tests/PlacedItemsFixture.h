@@ -141,6 +141,15 @@ protected:
         V_Rasterizer::SetViewMatrix(V_Vector(centre.x, centre.y, centre.z + height), centre, V_Vector(0, 1, 0));
     }
 
+    // The screen rectangle between the points' projections under the current view.
+    static RECT ScreenRect(const V_Vector& topLeft, const V_Vector& bottomRight)
+    {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        V_Rasterizer::GetScreenPosition(topLeft, left, top);
+        V_Rasterizer::GetScreenPosition(bottomRight, right, bottom);
+        return RECT{left, top, right, bottom};
+    }
+
     // One frame of the current layer's ground as the 3D view draws it under the current view, then what the test
     // draws over it; kept as a PNG of the name.
     DrawnFrame DrawFrame(const char* name, const std::function<void()>& drawOver)
