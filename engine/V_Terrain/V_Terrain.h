@@ -410,10 +410,11 @@ private:
     friend class V_TerrainSuperQuadTree;
 
     // Kill, then the grid and its default vertices, without planes: creation and loading rebuild them later. With a
-    // file, the vertices come from its vertex block, whose head is checked before the grid is allocated; the block
-    // is left exploding (m_pPendingVertexBlock) for BuildAfterRead to decode.
+    // file, the vertices come from its vertex block, whose head is checked here; the block is left exploding
+    // (m_pPendingVertexBlock) and BuildAfterRead allocates the vertices once it has exploded whole.
     bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
                       V_File* pVertexBlock = nullptr);
+    void AllocateVertices();
     void FreeBuffers();
     bool CreatePassMaterials(uint32_t firstPass);
     bool IsSoundQuadTreeLayout() const;

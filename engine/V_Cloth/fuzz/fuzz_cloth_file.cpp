@@ -2,9 +2,8 @@
 // cloth that loads must save, load back and save the same bytes, and take a step; a failed one holds nothing.
 #include "V_Cloth/V_ClothManager.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +15,7 @@ void StartOnce()
 {
     static const bool started = []
     {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
+        FuzzStartEngine();
         V_ClothManager::SetCapacity(1);
         V_ClothManager::Init(nullptr, nullptr, 1, true);
         return true;
