@@ -266,7 +266,7 @@ void Editor_Terrain::RebuildDirtyTexturePasses()
         V_Assert::RaiseAndBreak(u"m_pTerrain", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    m_pTerrain->UpdateTextureCoordinateLookups(m_DirtySubQuadTrees);
+    m_pTerrain->RefreshTextureCoordinateLookups(m_DirtySubQuadTrees);
 }
 
 void Editor_Terrain::RebuildAllBuffers()

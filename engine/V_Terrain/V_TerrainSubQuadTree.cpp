@@ -110,8 +110,8 @@ void V_TerrainSubQuadTree::LayOutLeaves()
                                                    { m_pLeafNodes[leaf].Init(this, x, y); });
 }
 
-// The sphere of the leaf's vertices. The first vertex also gives the leaf the textures of the terrain's passes.
-void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& sphereCentre, float& sphereRadius)
+// The leaf takes the textures of the terrain's passes at its first tile.
+void V_TerrainSubQuadTree::FetchLeafTextures(uint32_t leafNodeIndex)
 {
     V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
     V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
@@ -131,6 +131,15 @@ void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& s
                 pLeafNode->SetTexture(pass, stage, terrain.GetChannelTextureAt(channel, tileX, tileY));
         }
     }
+}
+
+// The sphere of the leaf's vertices.
+void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& sphereCentre, float& sphereRadius)
+{
+    V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
+    const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafNodeIndex];
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t tileX = m_FirstTileX + leaf.m_TileOffsetX, tileY = m_FirstTileY + leaf.m_TileOffsetY;
 
     V_Vector sum;
     uint32_t count = 0;
@@ -162,9 +171,40 @@ void V_TerrainSubQuadTree::UpdateBoundingSpheres()
     V_ASSERT(m_Layout.IsAllocated());
     if (!m_pTerrain || !m_Layout.IsAllocated())
         return;
-    m_Layout.ComputeSpheres([this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-                            { ComputeLeafSphere(leafNodeIndex, centre, radius); },
-                            m_BoundingSphereCenter, m_BoundingSphereRadius);
+    m_StaleSphereVertices.Clear();
+    m_Layout.ComputeSpheres(
+        [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+        {
+            FetchLeafTextures(leafNodeIndex);
+            ComputeLeafSphere(leafNodeIndex, centre, radius);
+        },
+        m_BoundingSphereCenter, m_BoundingSphereRadius);
+}
+
+void V_TerrainSubQuadTree::RefreshBoundingSpheres()
+{
+    V_ASSERT(m_pTerrain);
+    V_ASSERT(m_Layout.IsAllocated());
+    if (!m_pTerrain || !m_Layout.IsAllocated())
+        return;
+    const V_TerrainVertexRect stale = m_StaleSphereVertices;
+    m_StaleSphereVertices.Clear();
+    const auto isStale = [&](uint32_t leafNodeIndex)
+    { return leafNodeIndex >= m_NumLeafNodesAssigned || LeafMeets(m_pLeafNodes[leafNodeIndex], stale, true); };
+    m_Layout.RefreshSpheres(
+        isStale,
+        [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+        { ComputeLeafSphere(leafNodeIndex, centre, radius); },
+        m_BoundingSphereCenter, m_BoundingSphereRadius);
+}
+
+bool V_TerrainSubQuadTree::LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect,
+                                     bool farEdge) const
+{
+    const uint32_t x0 = m_FirstTileX + leaf.m_TileOffsetX, y0 = m_FirstTileY + leaf.m_TileOffsetY;
+    const uint32_t x1 = x0 + m_NumTilesAcrossPerLeafNode - (farEdge ? 0 : 1);
+    const uint32_t y1 = y0 + m_NumTilesDeepPerLeafNode - (farEdge ? 0 : 1);
+    return rect.x0 <= x1 && rect.x1 >= x0 && rect.y0 <= y1 && rect.y1 >= y0;
 }
 
 uint32_t V_TerrainSubQuadTree::FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const

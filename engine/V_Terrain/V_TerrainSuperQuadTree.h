@@ -38,6 +38,7 @@ public:
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    static void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void CreateStaticBuffers();
     void FillStaticBuffers();
     static void FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);

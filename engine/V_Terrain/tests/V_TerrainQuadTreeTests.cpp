@@ -228,6 +228,79 @@ TEST(V_TerrainQuadTree, SphereRefreshesAfterAHeightEdit)
     EXPECT_EQ(super.GetNodeSphereRadius(1), pSub->GetBoundingSphereRadius());
 }
 
+// The refresh after an edit recomputes only the leaves that hold a written vertex, yet leaves every sphere as a
+// whole computation makes it, wherever the vertex lies and whichever setter wrote it.
+TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
+{
+    struct Case
+    {
+        const char* m_Name;
+        uint32_t m_Column, m_Row;
+        bool m_WholeVertex; // written as a whole record, not through the height setter
+    };
+    const Case cases[] = {
+        {"inside a leaf", 5, 3, false},
+        {"on a leaf border", 6, 4, false},
+        {"on a sub-quad-tree border", 8, 4, false},
+        {"the terrain's last vertex", 16, 8, false},
+        {"a whole vertex written", 9, 1, true},
+    };
+    struct Sphere
+    {
+        float x, y, z, radius;
+        bool operator==(const Sphere&) const = default;
+    };
+    const auto spheres = [](V_Terrain& terrain)
+    {
+        std::vector<Sphere> all;
+        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+            {
+                V_TerrainSubQuadTree& tree = *terrain.GetSubQuadTree(i, j);
+                const V_Vector& centre = tree.GetBoundingSphereCenter();
+                all.push_back({centre.x, centre.y, centre.z, tree.GetBoundingSphereRadius()});
+                for (uint32_t y = 0; y < tree.GetNumTilesDeep(); ++y)
+                    for (uint32_t x = 0; x < tree.GetNumTilesAcross(); ++x)
+                    {
+                        V_Vector leafCentre;
+                        float radius = 0.0f;
+                        tree.GetLeafBoundingSphere(x, y, leafCentre, radius);
+                        all.push_back({leafCentre.x, leafCentre.y, leafCentre.z, radius});
+                    }
+            }
+        return all;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        V_Terrain terrain;
+        ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
+        const std::vector<Sphere> before = spheres(terrain);
+        const uint32_t index = c.m_Row * terrain.GetNumVertsAcross() + c.m_Column;
+        if (c.m_WholeVertex)
+        {
+            V_TerrainVertex vertex = *static_cast<const V_Terrain&>(terrain).GetVertex(index);
+            vertex.m_Height = 30.0f;
+            terrain.SetVertex(index, &vertex);
+        }
+        else
+        {
+            terrain.SetVertexHeight(index, 30.0f);
+        }
+        V_PointerList<V_TerrainSubQuadTree> touched;
+        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                touched.AddTail(terrain.GetSubQuadTree(i, j));
+        terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
+        const std::vector<Sphere> refreshed = spheres(terrain);
+        EXPECT_NE(refreshed, before);
+        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
+        EXPECT_EQ(refreshed, spheres(terrain));
+    }
+}
+
 // After an edit's sphere refresh the visible leaves are those a whole walk would list, whether the refresh kept the
 // lists of the last walk or made them again: a leaf whose sphere reaches into view is listed, one that leaves it is
 // dropped, and a moved view or a terrain laid out again is walked afresh.
