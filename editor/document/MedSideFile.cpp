@@ -34,6 +34,20 @@ const SideFileText& TextsOf(MedSideFileKind kind)
     return kSideFileTexts[kind < SIDE_FILE_KINDS ? kind : SIDE_FILE_MARKERS];
 }
 
+// The level-file sections of a kind, in file order (at most two), before the string table.
+struct SideFileSection
+{
+    bool (Level::*save)(V_File&) const;
+    bool (Level::*load)(V_File&);
+};
+
+constexpr SideFileSection kSideFileSections[SIDE_FILE_KINDS][2] = {
+    {{&Level::SaveMarkers, &Level::LoadMarkers}, {}},
+    {{&Level::SaveCameraPaths, &Level::LoadCameraPaths}, {&Level::SaveCameraWaypoints, &Level::LoadCameraWaypoints}},
+    {{&Level::SaveSounds, &Level::LoadSounds}, {}},
+    {{&Level::SaveCameraBoundaries, &Level::LoadCameraBoundaries}, {}},
+};
+
 template <typename T> void MoveArray(T*& from, uint32_t& fromCount, T*& to, uint32_t& toCount)
 {
     to = std::exchange(from, nullptr);
@@ -71,49 +85,23 @@ V_String MedSideFile::ProposeName(const V_String& levelPath, MedSideFileKind kin
 
 bool MedSideFile::Write(V_File& file, MedSideFileKind kind, const Level& storage)
 {
-    bool written = false;
-    switch (kind)
-    {
-    case SIDE_FILE_MARKERS:
-        written = storage.SaveMarkers(file);
-        break;
-    case SIDE_FILE_CAMERA_PATHS:
-        written = storage.SaveCameraPaths(file) && storage.SaveCameraWaypoints(file);
-        break;
-    case SIDE_FILE_SOUNDS:
-        written = storage.SaveSounds(file);
-        break;
-    case SIDE_FILE_CAMERA_BOUNDARIES:
-        written = storage.SaveCameraBoundaries(file);
-        break;
-    default:
+    if (kind >= SIDE_FILE_KINDS)
         return false;
-    }
-    return written && storage.SaveStringBuffer(file);
+    for (const SideFileSection& section : kSideFileSections[kind])
+        if (section.save && !(storage.*section.save)(file))
+            return false;
+    return storage.SaveStringBuffer(file);
 }
 
 bool MedSideFile::Read(V_File& file, MedSideFileKind kind, Level& storage, V_StringTable& table)
 {
-    bool read = false;
-    switch (kind)
-    {
-    case SIDE_FILE_MARKERS:
-        read = storage.LoadMarkers(file);
-        break;
-    case SIDE_FILE_CAMERA_PATHS:
-        read = storage.LoadCameraPaths(file) && storage.LoadCameraWaypoints(file);
-        break;
-    case SIDE_FILE_SOUNDS:
-        read = storage.LoadSounds(file);
-        break;
-    case SIDE_FILE_CAMERA_BOUNDARIES:
-        read = storage.LoadCameraBoundaries(file);
-        break;
-    default:
+    if (kind >= SIDE_FILE_KINDS)
         return false;
-    }
+    for (const SideFileSection& section : kSideFileSections[kind])
+        if (section.load && !(storage.*section.load)(file))
+            return false;
     uint64_t remaining = 0;
-    return read && storage.LoadStringBuffer(file, table) && V_GetRemainingBytes(file, remaining) && remaining == 0;
+    return storage.LoadStringBuffer(file, table) && V_GetRemainingBytes(file, remaining) && remaining == 0;
 }
 
 void MedSideFile::MoveStorage(MedSideFileKind kind, Level& from, Level& to)
