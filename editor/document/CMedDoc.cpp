@@ -36,6 +36,7 @@ CMedDoc::CMedDoc()
     m_History.Init(128, 128);
     m_CameraWaypoints.Init(128, 128);
     m_VisibleCameraWaypoints.Init(128, 128);
+    m_SelectedVertices.Init(128, 128);
     m_Random.Seed(timeGetTime());
     ClearCameraWaypoints();
 
@@ -132,7 +133,7 @@ V_String CMedDoc::GetDatabasePath(const V_String& startFolder)
     path = startFolder;
     if (path.IsEmpty() || path[path.GetSize() - 1] != u'\\')
         path.AppendWide(u"\\");
-    path.AppendWide(u"Database\\ZYN.vrp");
+    path.AppendWide(MEDDATABASE_PACK_FILE);
     return path;
 }
 
