@@ -125,6 +125,7 @@ void V_Terrain::Kill()
     m_pVertexShapes = nullptr;
     m_VisibleLeafNodes.RemoveAll();
     m_VisibleSubQuadTrees.RemoveAll();
+    m_HasVisibilityFrustum = false;
     m_MinVisibleTileX = m_MinVisibleTileY = V_MAX_ULONG;
     m_MaxVisibleTileX = m_MaxVisibleTileY = 0;
     m_SuperQuadTree.Reset();
@@ -298,6 +299,10 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     ComputeLeafNodeSize();
     if (!IsSoundQuadTreeLayout())
         return false;
+    // The visible lists named the old trees' leaves; the next edit's refresh must walk the new ones.
+    m_VisibleLeafNodes.RemoveAll();
+    m_VisibleSubQuadTrees.RemoveAll();
+    m_HasVisibilityFrustum = false;
     // Each leaf takes its textures as it is laid out.
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
     return true;
