@@ -200,7 +200,10 @@ void BM_SaveLevelInEditorAfterPainting(benchmark::State& state)
         if (!level.Doc().OnSaveDocument(level.Path().c_str()))
             state.SkipWithError("the level was not saved");
     }
+    // The file goes back to what the floors measured, whatever order the benchmarks run in.
     pPainted->SetBit(tile, true);
+    if (!level.Doc().OnSaveDocument(level.Path().c_str()))
+        state.SkipWithError("the level was not saved back");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * level.FileSize());
 }
 BENCHMARK(BM_SaveLevelInEditorAfterPainting)->Unit(benchmark::kMillisecond);

@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t index : strip)
         if (index >= cloth.GetVertexCount())
             __builtin_trap();
-    // Small cloths take a step too (the self-collision pass is quadratic in the nodes).
+    // Small cloths take a step too: the self-collision pass is quadratic in the nodes, and the stretch pass may run
+    // every spring as many times as the file asks (up to 65,535) in each sub-step.
     float largest = 0.0f;
-    if (cloth.GetNumClothNodes() <= 100)
+    if (cloth.GetNumClothNodes() <= 100 &&
+        uint64_t{cloth.GetNumSprings()} * cloth.m_Properties.m_ConstraintIterations <= 100'000)
         V_ClothManager::StepCloth(&cloth, 30, largest, true);
     return 0;
 }
