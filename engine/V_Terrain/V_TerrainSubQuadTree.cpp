@@ -59,6 +59,7 @@ void V_TerrainSubQuadTree::Reset()
     m_BoundingSphereCenter.Clear();
     m_MaxPassesToDraw = 0;
     m_VisibleLeafNodes.FreeAll();
+    m_LeafAtCell.clear();
 }
 
 void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
@@ -105,9 +106,15 @@ void V_TerrainSubQuadTree::LayOutLeaves()
     const uint32_t tilesAcross = m_pTerrain->m_NumTilesAcrossPerSubQuadTree;
     const uint32_t tilesDeep = m_pTerrain->m_NumTilesDeepPerSubQuadTree;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
+    m_LeafAtCell.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
                                                    [this](uint32_t leaf, uint32_t x, uint32_t y)
-                                                   { m_pLeafNodes[leaf].Init(this, x, y); });
+                                                   {
+                                                       m_pLeafNodes[leaf].Init(this, x, y);
+                                                       const size_t cell = LeafCell(x, y);
+                                                       if (cell < m_LeafAtCell.size())
+                                                           m_LeafAtCell[cell] = leaf;
+                                                   });
 }
 
 // The leaf takes the textures of the terrain's passes at its first tile.
@@ -218,9 +225,8 @@ uint32_t V_TerrainSubQuadTree::GetLeafNodeIndex(uint32_t relativeTileX, uint32_t
     V_ASSERT(relativeTileY < m_NumTilesDeep);
     if (!m_Layout.IsAllocated() || relativeTileX >= m_NumTilesAcross || relativeTileY >= m_NumTilesDeep)
         return V_MAX_ULONG;
-    const V_QuadTreeNode& node = m_Layout.GetNode(FindBottomNode(relativeTileX, relativeTileY));
-    V_ASSERT(node.m_NodeFlags == 0);
-    return node.m_ItemIndex;
+    const size_t cell = LeafCell(relativeTileX, relativeTileY);
+    return cell < m_LeafAtCell.size() ? m_LeafAtCell[cell] : V_MAX_ULONG;
 }
 
 void V_TerrainSubQuadTree::GetLeafBoundingSphere(uint32_t relativeTileX, uint32_t relativeTileY, V_Vector& centre,

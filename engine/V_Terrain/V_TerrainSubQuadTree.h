@@ -140,6 +140,13 @@ private:
     void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     // The bottom node laid out over a relative tile.
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
+    // The cell of the leaf grid over a relative tile: the layout lays its leaves on a grid of leaf-sized cells, so
+    // a cell names its leaf without a walk down the layout (texture painting asks once per tile).
+    size_t LeafCell(uint32_t relativeTileX, uint32_t relativeTileY) const
+    {
+        return static_cast<size_t>(relativeTileY / m_NumTilesDeepPerLeafNode) * m_NumLeafNodesAcross +
+               relativeTileX / m_NumTilesAcrossPerLeafNode;
+    }
     void AddVisibleLeafNode(uint32_t leafNodeIndex);
     void DestroyStaticBuffers();
     // The four buffers made, unfilled; false when one could not be.
@@ -203,6 +210,8 @@ private:
     bool m_IsVisited = false;
     bool m_IsFullyInside = false;
     std::vector<bool> m_IsLeafListed;
+    // The leaf over each cell of the leaf grid, row by row; V_MAX_ULONG where none lies.
+    std::vector<uint32_t> m_LeafAtCell;
 
     // The buffers hold a whole fill of the first leaves made on the device of that serial; the first buffer vertex
     // of the leaf in each cell of the leaf grid (row by row, V_MAX_ULONG where no leaf was filled), so that an edit
