@@ -67,9 +67,12 @@ BOOL CEditorApp::InitInstance()
         frame->m_pDoc = pDoc;
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
     {
-        // Opened once more now that the engine runs.
+        // Opened once more now that the engine runs, and shown from above its centre as the game shows it.
         if (!pDoc->OnOpenDocument(cmdInfo.m_strFileName))
             return FALSE;
+        frame->OnGotoMapCenter();
+        if (pDoc->m_pRasterView != nullptr)
+            pDoc->m_pRasterView->ResetToGameCamera();
     }
 
     if (!pDoc->m_ShowProperties)

@@ -53,6 +53,8 @@ public:
     // The base height of the layer's ground; without ground the height it had last (0 top, -30 bottom at first).
     float GetLayerBaseHeight(uint32_t terrainLayer) const;
     uint32_t GetNumEditorTerrains() const;
+    // A level's layers have been readied: the 3D view draws from then on.
+    bool AreTerrainsCreated() const { return m_pLevel != nullptr; }
     // Releases every editor terrain.
     void Clear();
     // The layer's editor terrain goes, then the level's terrain of the layer (with its pathing data).

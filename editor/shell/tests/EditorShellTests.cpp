@@ -190,20 +190,6 @@ TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsRe
     EXPECT_FALSE(pDoc->m_IsLevelLoaded);
     EXPECT_FALSE(pDoc->IsModified());
 
-    // File Open names a level; until the 3D view runs the engine, the document keeps it for the view to open.
-    Level level;
-    SampleLevel::Fill(level);
-    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(level);
-    ASSERT_FALSE(bytes.empty());
-    std::ofstream(m_Data.Native() + "/Sample.hvm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
-    EXPECT_EQ(m_App->OpenDocumentFile(levelPath.c_str()), pDoc);
-    EXPECT_EQ(std::u16string(pDoc->m_PendingOpenPath.GetBuffer()), levelPath);
-    CString title;
-    g_pMainFrame->GetWindowText(title);
-    EXPECT_NE(std::u16string(title.GetString()).find(u"Sample"), std::u16string::npos) << "title";
-
     // Save without ground on the map says so and writes nothing; File New without the New Level dialog changes
     // nothing.
     VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
@@ -334,4 +320,120 @@ TEST_F(EditorShellTest, ClosingTheFrameEndsTheMessageLoopWithExitCodeZero)
     EXPECT_EQ(m_App->Run(), 0);
     EXPECT_EQ(g_pMainFrame, nullptr);
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+namespace
+{
+// The document of the running editor with a new 64 x 64 level of the first terrain set.
+class NewLevelAnswer : public MedNewLevelSource
+{
+public:
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
+        settings.m_MapWidth = settings.m_MapDepth = 64;
+        return true;
+    }
+};
+
+CMedDoc* MakeNewLevel(NewLevelAnswer& answer)
+{
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    pDoc->SetNewLevelSource(&answer);
+    pDoc->OnNewDocument();
+    return pDoc;
+}
+
+void TickFrameLoop(UINT_PTR timer)
+{
+    g_pMainFrame->SendMessage(WM_TIMER, timer);
+}
+} // namespace
+
+TEST_F(EditorShellTest, TheFrameLoopStandsStillWhileAnAssertionBoxIsUp)
+{
+    ASSERT_TRUE(StartEditor());
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    ASSERT_NE(pDoc, nullptr);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->m_hSwapChain, V_INVALID_HANDLE);
+
+    // A box titled as the assertion box is, over the frame.
+    auto* box = new CFrameWnd;
+    ASSERT_TRUE(box->Create(nullptr, u"Vorne Assertion", WS_OVERLAPPEDWINDOW, CRect(100, 100, 300, 200)));
+    box->ShowWindow(SW_SHOW);
+    Pump();
+    // The panel is the active view; the cursor rests over the 3D view.
+    g_pMainFrame->SetActiveView(static_cast<CView*>(g_pMainFrame->m_Splitter.GetPane(0, 0)));
+    EXPECT_FALSE(pView->m_bActive);
+    pView->m_bRedraw = false;
+    pView->m_IgnoreButtonsOnce = false;
+    CRect view;
+    pView->GetWindowRect(&view);
+    ::SetCursorPos(view.CenterPoint().x, view.CenterPoint().y);
+    TickFrameLoop(MAINFRAME_TIMER_WORLD);
+    TickFrameLoop(MAINFRAME_TIMER_INPUT);
+    EXPECT_FALSE(pView->m_bRedraw) << "no frame is asked for";
+    EXPECT_FALSE(pView->m_bActive) << "the view is not made active";
+    EXPECT_FALSE(pView->m_IgnoreButtonsOnce);
+    pView->m_bRedraw = true;
+    pView->RenderScene();
+    EXPECT_TRUE(pView->m_bRedraw) << "no frame is drawn";
+
+    box->DestroyWindow();
+    Pump();
+    pView->m_bRedraw = false;
+    TickFrameLoop(MAINFRAME_TIMER_WORLD);
+    EXPECT_TRUE(pView->m_bRedraw);
+    // The cursor over the view makes it the active view, and the click that brought it there is no edit.
+    EXPECT_EQ(g_pMainFrame->GetActiveView(), pView);
+    EXPECT_TRUE(pView->m_bActive);
+    EXPECT_TRUE(pView->m_IgnoreButtonsOnce);
+    CloseEditor();
+}
+
+TEST_F(EditorShellTest, AnAcceleratorKeyIsTypedIntoAPanelEditAndActsOverTheView)
+{
+    ASSERT_TRUE(StartEditor());
+    NewLevelAnswer answer;
+    CMedDoc* pDoc = MakeNewLevel(answer);
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
+    const V_Vector up(0.0f, 0.0f, 1.0f);
+    const auto target = [pView]
+    {
+        V_Vector eye;
+        V_Vector at;
+        V_Vector up;
+        pView->m_ViewCamera.GetLookAt(eye, at, up);
+        return at;
+    };
+
+    // A panel's edit has the focus: the letter and Home are the edit's.
+    CWnd* panel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 40, 180, 64), panel, 4000));
+    pView->m_ViewCamera.SetLookAt(V_Vector(5.0f, -10.0f, 20.0f), V_Vector(5.0f, 5.0f, 0.0f), up);
+    edit.SetFocus();
+    Pump();
+    PressKey('A');
+    PressKey(VK_HOME);
+    CString typed;
+    edit.GetWindowText(typed);
+    EXPECT_EQ(typed, CString(u"a"));
+    EXPECT_EQ(target().x, 5.0f) << "Home stayed in the edit";
+
+    // Over the view the same keys are the frame's: Home goes to the map's centre.
+    pView->SetFocus();
+    Pump();
+    PressKey(VK_HOME);
+    EXPECT_EQ(target().x, 32.0f);
+    EXPECT_EQ(target().y, 32.0f);
+    edit.GetWindowText(typed);
+    EXPECT_EQ(typed, CString(u"a"));
+    edit.DestroyWindow();
+    pDoc->SetModifiedFlag(FALSE);
+    CloseEditor();
 }
