@@ -1,5 +1,8 @@
 #include "FileSystemFaults.h"
 
+#include "win32/Win32File.h"
+#include "win32/Win32FileSave.h"
+
 #include <csignal>
 #include <grp.h>
 #include <sys/resource.h>
@@ -11,7 +14,8 @@ namespace VorneTest
 namespace
 {
 constexpr uid_t kNobody = 65534;
-}
+constexpr rlim_t kUnfinishedSaveLimit = 16 * 1024;
+} // namespace
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t bytes) : m_OldSoftLimit(RLIM_INFINITY), m_OldHandler(nullptr)
 {
@@ -51,5 +55,30 @@ bool RunUnprivileged(const std::function<bool()>& check)
     }
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool LeaveUnfinishedSave(const std::u16string& path, const std::string& contents)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        Win32FileSave save;
+        DWORD written = 0;
+        if (contents.size() <= kUnfinishedSaveLimit || !save.Begin(path.c_str(), 0, 0) ||
+            !WriteFile(save.GetHandle(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr))
+            ::_exit(1);
+        // Growing any file past the limit now ends the child; the copy and the record are far smaller.
+        const rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit fileSize = {kUnfinishedSaveLimit, kUnfinishedSaveLimit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        save.Commit();
+        ::_exit(2);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 } // namespace VorneTest

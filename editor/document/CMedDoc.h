@@ -151,6 +151,11 @@ public:
     static V_String GetDatabasePath(const V_String& startFolder);
     // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
     static V_String GetBackupPath(const V_String& path);
+    // Whether the backup path names the level itself (a .bak opened and saved again), which then has no backup.
+    static bool IsOwnBackup(const V_String& path, const V_String& backup);
+    // Tells the user of every save in place of an earlier run that did not finish, and where the level as it was
+    // before that save is kept. Called once at start-up.
+    static void ReportUnfinishedSaves();
     // The path without the extension of its file's name ('.' after the last '\\' or '/').
     static V_String WithoutExtension(const V_String& path);
 

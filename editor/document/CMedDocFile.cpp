@@ -424,6 +424,25 @@ V_String CMedDoc::GetBackupPath(const V_String& path)
     return backup;
 }
 
+bool CMedDoc::IsOwnBackup(const V_String& path, const V_String& backup)
+{
+    return path.Compare(backup, false) == 0 || V_File::IsSameFile(path.GetBuffer(), backup.GetBuffer());
+}
+
+void CMedDoc::ReportUnfinishedSaves()
+{
+    V_String file;
+    V_String copy;
+    while (V_File::TakeUnfinishedSave(file, copy))
+    {
+        V_String message;
+        message.Format(u"A save of\n%s\ndid not finish, and the map may be damaged.\nThe map as it was before that "
+                       u"save is kept in\n%s",
+                       file.GetBuffer(), copy.GetBuffer());
+        AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
+    }
+}
+
 BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
     if (!m_LevelSystem.DoesTerrainExist())
@@ -471,9 +490,12 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
             m_LevelSystem.m_MarkerType1Count = pType1->GetNumMarkers();
     m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
 
-    // A first save has no file to copy: the failed copy is of no concern.
+    // A first save has no file to copy: the failed copy is of no concern. A level saved under its own backup's name
+    // has no backup: the copy would be the level itself, and removing it afterwards would remove the level.
     const V_String backup = GetBackupPath(path);
-    V_File::CopyFile(path.GetBuffer(), backup.GetBuffer());
+    const bool hasBackup = !IsOwnBackup(path, backup);
+    if (hasBackup)
+        V_File::CopyFile(path.GetBuffer(), backup.GetBuffer());
     const bool result = m_LevelSystem.Save(path);
     ReturnExportedLakeWater();
     m_LevelSystem.ClearStorage();
@@ -485,7 +507,7 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
         m_HasNoFile = false;
         m_FilePath = path;
         RecordFileTimes(path);
-        if (!m_BackUpMap && !backup.IsEmpty())
+        if (!m_BackUpMap && hasBackup && !backup.IsEmpty())
         {
             V_File::SetAttributes(V_FILE_ATTRIBUTE_NORMAL, backup.GetBuffer());
             V_File::DeleteFile(backup.GetBuffer());

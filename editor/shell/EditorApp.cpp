@@ -89,6 +89,7 @@ BOOL CEditorApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->DragAcceptFiles();
+    CMedDoc::ReportUnfinishedSaves();
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "LevelDocumentFixture.h"
 
 #include "FileSystemFaults.h"
+#include "ScopedEnvironment.h"
 
 #include "sampledata/level/SampleLevel.h"
 
@@ -13,9 +14,12 @@
 #include "V_Terrain/V_TerrainManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace MedTest;
@@ -23,6 +27,14 @@ using namespace MedTest;
 namespace
 {
 using Bytes = std::vector<uint8_t>;
+
+std::set<std::string> NativeNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 Bytes ReadNative(const std::string& path)
 {
@@ -275,8 +287,7 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
     CMedDoc& doc = Doc();
     EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"empty.hvm").c_str()));
     EXPECT_FALSE(std::filesystem::exists(DataFolder().Native() + "/empty.hvm"));
-    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK,
-                         MB_ICONEXCLAMATION);
+    VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.CanBeSaved());
 }
 
@@ -300,6 +311,86 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
     // The storage the export filled is cleared again.
     EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
     EXPECT_EQ(doc.m_LevelSystem.m_LastUniqueID, doc.m_NextGUID);
+}
+
+TEST_F(CMedDocFile, ALevelSavedUnderItsOwnBackupNameIsTheLevelAndKeepsNoBackup)
+{
+    // The recovery case: the .bak the editor wrote is opened and saved again, in any case of its extension, or a
+    // level's name links to its own backup name.
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        bool backUpMap;
+        const char* linkedTo; // the level's name is a link to this file
+    };
+    const Case cases[] = {
+        {"mine.bak", true, false, nullptr},    {"mine.bak", true, true, nullptr},
+        {"Other.BAK", true, false, nullptr},   {"first.bak", false, false, nullptr},
+        {"link.hvm", true, false, "link.bak"},
+    };
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    const std::string folder = DataFolder().Native();
+    const Bytes old = {1, 2, 3, 4};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::set<std::string> before = NativeNames(folder);
+        const std::string level = folder + "/" + c.name;
+        if (c.linkedTo != nullptr)
+        {
+            WriteNative(folder + "/" + c.linkedTo, old);
+            std::filesystem::create_symlink(folder + "/" + c.linkedTo, level);
+        }
+        else if (c.exists)
+            WriteNative(level, old);
+        doc.m_BackUpMap = c.backUpMap;
+        doc.SetModifiedFlag(TRUE);
+        ASSERT_TRUE(
+            doc.OnSaveDocument(DataFolder().Path(std::u16string(c.name, c.name + std::strlen(c.name))).c_str()));
+        const Bytes saved = ReadNative(level);
+        EXPECT_GT(saved.size(), 65u * 65u * 4u);
+        EXPECT_NE(saved, old);
+        std::set<std::string> expected = before;
+        expected.insert(c.name);
+        if (c.linkedTo != nullptr)
+        {
+            expected.insert(c.linkedTo);
+            EXPECT_TRUE(std::filesystem::is_symlink(level));
+        }
+        EXPECT_EQ(NativeNames(folder), expected);
+        for (const std::string& name : {std::string(c.name), std::string(c.linkedTo ? c.linkedTo : c.name)})
+            std::filesystem::remove(folder + "/" + name);
+    }
+}
+
+TEST_F(CMedDocFile, AnUnfinishedSaveOfAnEarlierRunIsReportedOnceWithTheCopyOfTheLevel)
+{
+    const VorneTest::ScopedEnvironment cache("XDG_CACHE_HOME", m_ConfigHome.Native() + "/cache");
+    const std::string folder = DataFolder().Native();
+    const Bytes old = {1, 2, 3, 4};
+    WriteNative(folder + "/linked.hvm", old);
+    std::filesystem::create_hard_link(folder + "/linked.hvm", folder + "/other name.hvm");
+    ASSERT_TRUE(VorneTest::LeaveUnfinishedSave(DataFolder().Path(u"linked.hvm"), std::string(20000, 'n')));
+
+    VorneTest::ExpectBox(u"ZYNEditor",
+                         u"A save of\n" + DataFolder().Path(u"linked.hvm") +
+                             u"\ndid not finish, and the map may be damaged.\nThe map as it was before that save is "
+                             u"kept in\n" +
+                             DataFolder().Path(u"linked.hvm.~"),
+                         IDOK, MB_ICONEXCLAMATION);
+    CMedDoc::ReportUnfinishedSaves();
+    // Told once: the next start has nothing to report, and the copy stays for the user.
+    CMedDoc::ReportUnfinishedSaves();
+    size_t copies = 0;
+    for (const std::string& name : NativeNames(folder))
+        if (name.rfind("linked.hvm.~", 0) == 0)
+        {
+            ++copies;
+            EXPECT_EQ(ReadNative(folder + "/" + name), old);
+        }
+    EXPECT_EQ(copies, 1u);
 }
 
 TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap)

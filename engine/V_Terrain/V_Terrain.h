@@ -302,12 +302,16 @@ public:
     uint32_t GetDrawCallCounter() const { return m_DrawCallCounter; }
     // What the drawers share: the stream set filled for a sub-quad-tree (with its leaves' texture coordinates of
     // every pass, stream 3 on the first pass), stream 3 moved to a pass (false for a pass without a buffer), one
-    // leaf node's passes, and one counted draw of an index range of a sub-quad-tree.
+    // leaf node's passes, the leaf nodes of a list pass by pass with the runs of adjacent index ranges merged, and
+    // one counted draw of an index range of a sub-quad-tree that reads only the vertices from firstVertex up to
+    // endVertex.
     V_StreamSet* GetStreamSet() { return &m_StreamSet; }
     void FillStreamSet(V_TerrainSubQuadTree* pSubQuadTree);
     bool SetPassStream(uint32_t passIndex);
     void DrawLeafNodePasses(V_TerrainSubQuadTreeLeafNode* pLeafNode);
-    void DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles);
+    void DrawLeafNodeRuns(V_PointerList<V_TerrainSubQuadTreeLeafNode>& leafNodes);
+    void DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles,
+                        uint32_t firstVertex, uint32_t endVertex);
 
     // --- Draw passes ---------------------------------------------------------------------------------------------
     uint32_t GetNumDrawPasses() const { return m_NumDrawPasses; }

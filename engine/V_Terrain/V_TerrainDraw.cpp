@@ -1,10 +1,12 @@
-// Drawing of a terrain: the visible leaf nodes out of their sub-quad-trees' static buffers, leaf by leaf, or through
-// the lit leaf-node drawer while lit drawing is on.
+// Drawing of a terrain: the visible leaf nodes out of their sub-quad-trees' static buffers, runs of leaves whose
+// index ranges follow each other as one draw, or through the lit leaf-node drawer while lit drawing is on.
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -64,11 +66,7 @@ void V_Terrain::Draw()
          pSub = m_VisibleSubQuadTrees.GetNextNode(hSub, hSub))
     {
         FillStreamSet(pSub);
-        V_PointerList<V_TerrainSubQuadTreeLeafNode>& leaves = pSub->GetVisibleLeafNodes();
-        V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hLeaf = nullptr;
-        for (V_TerrainSubQuadTreeLeafNode* pLeaf = leaves.GetHead(hLeaf); pLeaf;
-             pLeaf = leaves.GetNextNode(hLeaf, hLeaf))
-            DrawLeafNodePasses(pLeaf);
+        DrawLeafNodeRuns(pSub->GetVisibleLeafNodes());
     }
 }
 
@@ -100,21 +98,95 @@ void V_Terrain::DrawLeafNodePasses(V_TerrainSubQuadTreeLeafNode* pLeafNode)
     V_ASSERT(pLeafNode);
     if (!pLeafNode)
         return;
+    const uint32_t endVertex = pLeafNode->m_FirstVertex + m_NumVertsPerLeafNode;
     if (m_NumDrawPasses < 2)
     {
-        DrawIndexRange(pLeafNode->m_pSubQuadTree, pLeafNode->m_FirstIndex, pLeafNode->m_NumTriangles);
+        DrawIndexRange(pLeafNode->m_pSubQuadTree, pLeafNode->m_FirstIndex, pLeafNode->m_NumTriangles,
+                       pLeafNode->m_FirstVertex, endVertex);
         return;
     }
     for (uint32_t pass = 0; pass < m_NumDrawPasses; ++pass)
         if (pass < pLeafNode->m_NumPassesToDraw && SetPassStream(pass))
-            DrawIndexRange(pLeafNode->m_pSubQuadTree, pLeafNode->m_FirstIndex, pLeafNode->m_NumTriangles);
+            DrawIndexRange(pLeafNode->m_pSubQuadTree, pLeafNode->m_FirstIndex, pLeafNode->m_NumTriangles,
+                           pLeafNode->m_FirstVertex, endVertex);
 }
 
-void V_Terrain::DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles)
+namespace
+{
+// Leaf nodes whose index ranges follow each other, drawn as one: a leaf's indices name only its own vertices, so the
+// run reads the vertices its leaves span.
+class LeafNodeRun
+{
+public:
+    explicit LeafNodeRun(uint32_t numVertsPerLeafNode) : m_NumVertsPerLeafNode(numVertsPerLeafNode) {}
+
+    bool Continues(const V_TerrainSubQuadTreeLeafNode& leaf) const
+    {
+        return m_pSubQuadTree == leaf.m_pSubQuadTree && leaf.m_FirstIndex == m_FirstIndex + 3 * m_NumTriangles;
+    }
+    void Add(const V_TerrainSubQuadTreeLeafNode& leaf)
+    {
+        if (m_pSubQuadTree == nullptr)
+        {
+            m_pSubQuadTree = leaf.m_pSubQuadTree;
+            m_FirstIndex = leaf.m_FirstIndex;
+            m_FirstVertex = leaf.m_FirstVertex;
+        }
+        m_NumTriangles += leaf.m_NumTriangles;
+        m_FirstVertex = std::min(m_FirstVertex, leaf.m_FirstVertex);
+        m_EndVertex = std::max(m_EndVertex, leaf.m_FirstVertex + m_NumVertsPerLeafNode);
+    }
+    void Draw(V_Terrain& terrain)
+    {
+        if (m_pSubQuadTree != nullptr)
+            terrain.DrawIndexRange(m_pSubQuadTree, m_FirstIndex, m_NumTriangles, m_FirstVertex, m_EndVertex);
+        *this = LeafNodeRun(m_NumVertsPerLeafNode);
+    }
+
+private:
+    uint32_t m_NumVertsPerLeafNode;
+    V_TerrainSubQuadTree* m_pSubQuadTree = nullptr;
+    uint32_t m_FirstIndex = 0;
+    uint32_t m_NumTriangles = 0;
+    uint32_t m_FirstVertex = 0;
+    uint32_t m_EndVertex = 0;
+};
+} // namespace
+
+// With several passes each pass walks the leaves again, and a leaf that does not take part in the pass ends the run
+// that reaches it.
+void V_Terrain::DrawLeafNodeRuns(V_PointerList<V_TerrainSubQuadTreeLeafNode>& leafNodes)
+{
+    const bool multiPass = m_NumDrawPasses >= 2;
+    for (uint32_t pass = 0; pass < (multiPass ? m_NumDrawPasses : 1); ++pass)
+    {
+        if (multiPass && !SetPassStream(pass))
+            continue;
+        LeafNodeRun run(m_NumVertsPerLeafNode);
+        V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hLeaf = nullptr;
+        for (V_TerrainSubQuadTreeLeafNode* pLeaf = leafNodes.GetHead(hLeaf); pLeaf;
+             pLeaf = leafNodes.GetNextNode(hLeaf, hLeaf))
+        {
+            if (multiPass && pLeaf->m_NumPassesToDraw <= pass)
+            {
+                run.Draw(*this);
+                continue;
+            }
+            if (!run.Continues(*pLeaf))
+                run.Draw(*this);
+            run.Add(*pLeaf);
+        }
+        run.Draw(*this);
+    }
+}
+
+void V_Terrain::DrawIndexRange(V_TerrainSubQuadTree* pSubQuadTree, uint32_t firstIndex, uint32_t numTriangles,
+                               uint32_t firstVertex, uint32_t endVertex)
 {
     V_ASSERT(pSubQuadTree);
-    if (!pSubQuadTree)
+    if (!pSubQuadTree || endVertex <= firstVertex)
         return;
-    V_Rasterizer::DrawTriangleList(m_StreamSet, pSubQuadTree->GetStaticIndexBuffer(), firstIndex, numTriangles);
+    V_Rasterizer::DrawTriangleList(m_StreamSet, pSubQuadTree->GetStaticIndexBuffer(), firstIndex, numTriangles,
+                                   firstVertex, endVertex - firstVertex);
     ++m_DrawCallCounter;
 }

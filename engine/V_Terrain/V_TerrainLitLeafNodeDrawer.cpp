@@ -60,8 +60,7 @@ void V_TerrainLitLeafNodeBatchManager::Draw(LeafList* pLeafNodeList, V_StreamSet
     DrawLeafNodes(pStreamSet);
 }
 
-// Runs of leaf nodes whose index ranges follow each other draw as one; with several passes, each pass walks the
-// leaves again and a leaf that does not take part in the pass ends the run that reaches it.
+// In ascending index order, so that the runs the terrain merges are as long as they can be.
 void V_TerrainLitLeafNodeBatchManager::DrawLeafNodes(V_StreamSet* pStreamSet)
 {
     V_ASSERT(pStreamSet);
@@ -73,44 +72,7 @@ void V_TerrainLitLeafNodeBatchManager::DrawLeafNodes(V_StreamSet* pStreamSet)
     if (!pTerrain)
         return;
     m_BatchLeafNodes.Sort(true);
-    LeafList::Node* hLeaf = nullptr;
-    V_TerrainSubQuadTreeLeafNode* pStartLeaf = m_BatchLeafNodes.GetHead(hLeaf);
-    V_ASSERT(pStartLeaf);
-    if (!pStartLeaf)
-        return;
-    const uint32_t numPasses = pTerrain->GetNumDrawPasses();
-    const bool multiPass = numPasses >= 2;
-    for (uint32_t pass = 0; pass < (multiPass ? numPasses : 1); ++pass)
-    {
-        if (multiPass && !pTerrain->SetPassStream(pass))
-            continue;
-        V_TerrainSubQuadTreeLeafNode* pRunLeaf = nullptr;
-        uint32_t start = 0;
-        uint32_t count = 0;
-        for (V_TerrainSubQuadTreeLeafNode* pLeaf = m_BatchLeafNodes.GetHead(hLeaf); pLeaf;
-             pLeaf = m_BatchLeafNodes.GetNextNode(hLeaf, hLeaf))
-        {
-            if (multiPass && pLeaf->m_NumPassesToDraw <= pass)
-            {
-                if (pRunLeaf)
-                    pTerrain->DrawIndexRange(pRunLeaf->m_pSubQuadTree, start, count);
-                pRunLeaf = nullptr;
-                continue;
-            }
-            if (pRunLeaf && pLeaf->m_FirstIndex == start + 3 * count)
-            {
-                count += pLeaf->m_NumTriangles;
-                continue;
-            }
-            if (pRunLeaf)
-                pTerrain->DrawIndexRange(pRunLeaf->m_pSubQuadTree, start, count);
-            pRunLeaf = pLeaf;
-            start = pLeaf->m_FirstIndex;
-            count = pLeaf->m_NumTriangles;
-        }
-        if (pRunLeaf)
-            pTerrain->DrawIndexRange(pRunLeaf->m_pSubQuadTree, start, count);
-    }
+    pTerrain->DrawLeafNodeRuns(m_BatchLeafNodes);
 }
 
 V_TerrainLitLeafNodeDrawer::V_TerrainLitLeafNodeDrawer()

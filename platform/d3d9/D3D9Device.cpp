@@ -466,6 +466,9 @@ void D3D9Device::ResetState()
     }
     glActiveTexture(GL_TEXTURE0);
     glMatrixMode(GL_MODELVIEW);
+    if (m_pTextureStages != nullptr)
+        m_pTextureStages->ForgetAppliedCoordinates();
+    ForgetVertexArrays();
     ApplyViewport();
     ApplyScissorRect();
 }
@@ -901,17 +904,8 @@ void D3D9Device::ApplyTransform(D3DTRANSFORMSTATETYPE state)
         glLoadMatrixf(&projection.m[0][0]);
         glMatrixMode(GL_MODELVIEW);
     }
-    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
-    {
-        const GLenum unit = state - D3DTS_TEXTURE0;
-        if (unit >= m_Caps.MaxTextureBlendStages)
-            return;
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glMatrixMode(GL_TEXTURE);
-        glLoadMatrixf(&m_Transforms[state].m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
-        glActiveTexture(GL_TEXTURE0);
-    }
+    // A texture transform reaches GL with the draw that uses it, adapted to the coordinates the draw gives its
+    // stage (ApplyTextureStages).
 }
 
 HRESULT D3D9Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)

@@ -222,7 +222,10 @@ private:
     const std::vector<D3DVERTEXELEMENT9>* CurrentElements() const;
     bool StreamsHold(const std::vector<D3DVERTEXELEMENT9>& elements, int64_t first, int64_t end) const;
     void BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements, UINT firstVertex, UINT endVertex);
-    void UnbindVertexArrays();
+    // After a draw of pretransformed vertices: the transforms, viewport, lighting and clip planes it replaced.
+    void RestoreAfterPretransformed();
+    // GL's client arrays hold something the device does not know (a reset); the next draw gives every one again.
+    void ForgetVertexArrays();
     void ApplyClipPlanes();
 
     std::atomic<ULONG> m_References{1};
@@ -279,6 +282,24 @@ private:
     uint32_t m_TransformedBuffer = 0;
     std::vector<float> m_TransformedPositions;
     uint32_t m_EnabledArrays = 0;
+    // What each of GL's client arrays (vertex, normal, colour, secondary colour, then one per texture unit) was last
+    // given, so that a draw sends GL only what differs from the draw before: every change of the arrays makes GL
+    // derive its vertex fetch again. Arrays stay as they are between draws; nothing else in the layer uses them.
+    struct ClientArray
+    {
+        bool pointerKnown = false;
+        bool enableKnown = false;
+        bool enabled = false;
+        // The buffer object the pointer names (null for the layer's own buffer of pretransformed positions).
+        const void* owner = nullptr;
+        uint32_t buffer = 0;
+        int32_t size = 0;
+        uint32_t type = 0;
+        int32_t stride = 0;
+        size_t offset = 0;
+    };
+    static constexpr size_t kClientArrays = 4 + D3D9_MAX_TEXTURE_STAGES;
+    std::array<ClientArray, kClientArrays> m_ClientArrays = {};
     // Coordinates the vertex data gives each texture unit in the draw under way (0: none), for the stage set-up.
     std::array<UINT, D3D9_MAX_TEXTURE_STAGES> m_DrawCoordinateCounts = {};
 

@@ -1,5 +1,5 @@
 // The device's vertex data and drawing: buffers, declarations, streams and indices, and the draw calls that feed
-// them to GL's fixed-function arrays.
+// them to GL's fixed-function arrays, sending GL only the array pointers and switches that changed.
 
 #include "d3d9/D3D9Buffer.h"
 #include "d3d9/D3D9Device.h"
@@ -305,30 +305,69 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex,
         glDrawRangeElementsBaseVertex(mode, firstVertex, firstVertex + vertexCount - 1, static_cast<GLsizei>(indices),
                                       indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                       ByteOffset(static_cast<size_t>(*pStartIndex) * indexSize), baseVertex);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     else
     {
         glDrawArrays(mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(indices));
     }
-    UnbindVertexArrays();
+    if ((m_EnabledArrays & kPretransformed) != 0)
+        RestoreAfterPretransformed();
     return D3D_OK;
+}
+
+namespace
+{
+enum ClientArraySlot : size_t
+{
+    kVertexSlot,
+    kNormalSlot,
+    kColourSlot,
+    kSecondaryColourSlot,
+    kFirstTexCoordSlot,
+};
+
+GLenum ClientState(size_t slot)
+{
+    switch (slot)
+    {
+    case kVertexSlot:
+        return GL_VERTEX_ARRAY;
+    case kNormalSlot:
+        return GL_NORMAL_ARRAY;
+    case kColourSlot:
+        return GL_COLOR_ARRAY;
+    case kSecondaryColourSlot:
+        return GL_SECONDARY_COLOR_ARRAY;
+    default:
+        return GL_TEXTURE_COORD_ARRAY;
+    }
+}
+} // namespace
+
+void D3D9Device::ForgetVertexArrays()
+{
+    m_ClientArrays = {};
 }
 
 void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements, UINT firstVertex, UINT endVertex)
 {
     m_EnabledArrays = 0;
+    std::array<ClientArray, kClientArrays> wanted = {};
+    const auto fromStream = [&](size_t slot, const D3DVERTEXELEMENT9& e, GLint size, GLenum type)
+    {
+        const StreamSource& stream = m_Streams[e.Stream];
+        wanted[slot] = {true,          true, true, stream.buffer, stream.buffer->Storage().GLName(),
+                        size,          type, static_cast<int32_t>(stream.stride),
+                        static_cast<size_t>(stream.offset) + e.Offset};
+    };
     const D3DVERTEXELEMENT9* texCoords[8] = {};
     for (const D3DVERTEXELEMENT9& e : elements)
     {
         const StreamSource& stream = m_Streams[e.Stream];
-        const GLsizei stride = static_cast<GLsizei>(stream.stride);
-        const void* pointer = ByteOffset(static_cast<size_t>(stream.offset) + e.Offset);
         const GLint floats = FloatCount(e.Type);
-        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Storage().GLName());
         if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 && floats >= 2)
         {
-            glVertexPointer(floats, GL_FLOAT, stride, pointer);
+            fromStream(kVertexSlot, e, floats, GL_FLOAT);
             m_EnabledArrays |= kVertexArray;
         }
         else if (e.Usage == D3DDECLUSAGE_POSITIONT && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_FLOAT4)
@@ -353,21 +392,18 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
             glBindBuffer(GL_ARRAY_BUFFER, m_TransformedBuffer);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_TransformedPositions.size() * sizeof(float)),
                          m_TransformedPositions.data(), GL_STREAM_DRAW);
-            glVertexPointer(4, GL_FLOAT, 0, nullptr);
+            wanted[kVertexSlot] = {true, true, true, nullptr, m_TransformedBuffer, 4, GL_FLOAT, 0, 0};
             m_EnabledArrays |= kVertexArray | kPretransformed;
         }
         else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_FLOAT3)
         {
-            glNormalPointer(GL_FLOAT, stride, pointer);
+            fromStream(kNormalSlot, e, 3, GL_FLOAT);
             m_EnabledArrays |= kNormalArray;
         }
         else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex <= 1 && e.Type == D3DDECLTYPE_D3DCOLOR)
         {
             // Direct3D's colours are bytes B, G, R, A in memory.
-            if (e.UsageIndex == 0)
-                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, pointer);
-            else
-                glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, pointer);
+            fromStream(e.UsageIndex == 0 ? kColourSlot : kSecondaryColourSlot, e, GL_BGRA, GL_UNSIGNED_BYTE);
             m_EnabledArrays |= e.UsageIndex == 0 ? kColourArray : kSecondaryColourArray;
         }
         else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 8 && floats > 0)
@@ -386,29 +422,85 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
         m_DrawCoordinateCounts[unit] = e != nullptr ? static_cast<UINT>(FloatCount(e->Type)) : 0;
         if (e == nullptr)
             continue;
-        const StreamSource& stream = m_Streams[e->Stream];
-        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Storage().GLName());
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        glTexCoordPointer(FloatCount(e->Type), GL_FLOAT, static_cast<GLsizei>(stream.stride),
-                          ByteOffset(static_cast<size_t>(stream.offset) + e->Offset));
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        fromStream(kFirstTexCoordSlot + unit, *e, FloatCount(e->Type), GL_FLOAT);
         m_EnabledArrays |= kFirstTexCoordArray << unit;
     }
-    glClientActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    if ((m_EnabledArrays & kVertexArray) != 0)
-        glEnableClientState(GL_VERTEX_ARRAY);
-    if ((m_EnabledArrays & kNormalArray) != 0)
-        glEnableClientState(GL_NORMAL_ARRAY);
-    else
+    uint32_t boundBuffer = UINT32_MAX;
+    size_t clientUnit = 0;
+    for (size_t slot = 0; slot < kClientArrays; ++slot)
+    {
+        ClientArray& current = m_ClientArrays[slot];
+        const ClientArray& next = wanted[slot];
+        const bool texCoord = slot >= kFirstTexCoordSlot;
+        const size_t unit = texCoord ? slot - kFirstTexCoordSlot : 0;
+        const auto selectUnit = [&]
+        {
+            if (texCoord && clientUnit != unit)
+                glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(clientUnit = unit));
+        };
+        if (next.enabled)
+        {
+            const bool samePointer = current.pointerKnown && current.buffer == next.buffer &&
+                                     current.size == next.size && current.type == next.type &&
+                                     current.stride == next.stride && current.offset == next.offset;
+            if (!samePointer)
+            {
+                if (boundBuffer != next.buffer)
+                    glBindBuffer(GL_ARRAY_BUFFER, boundBuffer = next.buffer);
+                const void* pointer = ByteOffset(next.offset);
+                switch (slot)
+                {
+                case kVertexSlot:
+                    glVertexPointer(next.size, next.type, next.stride, pointer);
+                    break;
+                case kNormalSlot:
+                    glNormalPointer(next.type, next.stride, pointer);
+                    break;
+                case kColourSlot:
+                    glColorPointer(next.size, next.type, next.stride, pointer);
+                    break;
+                case kSecondaryColourSlot:
+                    glSecondaryColorPointer(next.size, next.type, next.stride, pointer);
+                    break;
+                default:
+                    selectUnit();
+                    glTexCoordPointer(next.size, next.type, next.stride, pointer);
+                    break;
+                }
+                current.pointerKnown = true;
+                current.buffer = next.buffer;
+                current.size = next.size;
+                current.type = next.type;
+                current.stride = next.stride;
+                current.offset = next.offset;
+            }
+            current.owner = next.owner;
+            if (!current.enableKnown || !current.enabled)
+            {
+                selectUnit();
+                glEnableClientState(ClientState(slot));
+            }
+            current.enableKnown = current.enabled = true;
+        }
+        else
+        {
+            if (!current.enableKnown || current.enabled)
+            {
+                selectUnit();
+                glDisableClientState(ClientState(slot));
+            }
+            current.enableKnown = true;
+            current.enabled = false;
+        }
+    }
+    if (clientUnit != 0)
+        glClientActiveTexture(GL_TEXTURE0);
+
+    if ((m_EnabledArrays & kNormalArray) == 0)
         glNormal3f(0.0f, 0.0f, 0.0f);
     // A vertex without colours is opaque white with no specular part, as Direct3D reads it.
-    if ((m_EnabledArrays & kColourArray) != 0)
-    {
-        glEnableClientState(GL_COLOR_ARRAY);
-    }
-    else
+    if ((m_EnabledArrays & kColourArray) == 0)
     {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         // The material colour GL tracks still holds the last vertex of an earlier coloured draw, and a current colour
@@ -419,9 +511,7 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
             glEnable(GL_COLOR_MATERIAL);
         }
     }
-    if ((m_EnabledArrays & kSecondaryColourArray) != 0)
-        glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-    else
+    if ((m_EnabledArrays & kSecondaryColourArray) == 0)
         glSecondaryColor3f(0.0f, 0.0f, 0.0f);
 
     if ((m_EnabledArrays & kPretransformed) != 0)
@@ -448,31 +538,11 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
     }
 }
 
-void D3D9Device::UnbindVertexArrays()
+void D3D9Device::RestoreAfterPretransformed()
 {
-    if ((m_EnabledArrays & kVertexArray) != 0)
-        glDisableClientState(GL_VERTEX_ARRAY);
-    if ((m_EnabledArrays & kNormalArray) != 0)
-        glDisableClientState(GL_NORMAL_ARRAY);
-    if ((m_EnabledArrays & kColourArray) != 0)
-        glDisableClientState(GL_COLOR_ARRAY);
-    if ((m_EnabledArrays & kSecondaryColourArray) != 0)
-        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-    for (UINT unit = 0; unit < D3D9_MAX_TEXTURE_STAGES; ++unit)
-    {
-        if ((m_EnabledArrays & (kFirstTexCoordArray << unit)) == 0)
-            continue;
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-    if ((m_EnabledArrays & kPretransformed) != 0)
-    {
-        ApplyTransform(D3DTS_WORLD);
-        ApplyViewport();
-        const GLStateTarget target = StateTarget();
-        GLStateMap::ApplyRenderState(D3DRS_LIGHTING, m_RenderStates.data(), target);
-        GLStateMap::ApplyRenderState(D3DRS_CLIPPLANEENABLE, m_RenderStates.data(), target);
-    }
-    m_EnabledArrays = 0;
+    ApplyTransform(D3DTS_WORLD);
+    ApplyViewport();
+    const GLStateTarget target = StateTarget();
+    GLStateMap::ApplyRenderState(D3DRS_LIGHTING, m_RenderStates.data(), target);
+    GLStateMap::ApplyRenderState(D3DRS_CLIPPLANEENABLE, m_RenderStates.data(), target);
 }

@@ -31,6 +31,12 @@ void D3D9Device::ForgetResource(const void* resource)
         if (stream.buffer == resource)
             stream = {};
     }
+    // GL unbinds a buffer object it deletes, and may hand its name out again: a pointer that named it is unknown.
+    for (ClientArray& array : m_ClientArrays)
+    {
+        if (array.pointerKnown && array.owner == resource)
+            array.pointerKnown = false;
+    }
     if (m_pIndices == resource)
         m_pIndices = nullptr;
     if (m_pDeclaration == resource)

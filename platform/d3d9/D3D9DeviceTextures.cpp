@@ -333,18 +333,16 @@ void D3D9Device::ApplyTextureStages(const UINT* coordinateSizes)
         return;
     if (m_pTextureStages == nullptr)
         m_pTextureStages = std::make_unique<D3D9TextureStages>();
-    const D3D9BaseTexture* textures[D3D9_MAX_TEXTURE_STAGES] = {};
-    for (DWORD stage = 0; stage < D3D9_MAX_TEXTURE_STAGES; ++stage)
-        textures[stage] = m_Textures[stage];
-    D3DMATRIX transforms[D3D9_MAX_TEXTURE_STAGES];
-    for (DWORD stage = 0; stage < D3D9_MAX_TEXTURE_STAGES; ++stage)
-        transforms[stage] = m_Transforms[D3DTS_TEXTURE0 + stage];
-    D3D9TextureStages::ApplyCoordinates(m_StageStates, transforms, coordinateSizes, m_Caps.MaxTextureBlendStages);
+    m_pTextureStages->ApplyCoordinates(m_StageStates, &m_Transforms[D3DTS_TEXTURE0], coordinateSizes,
+                                       m_Caps.MaxTextureBlendStages);
     if (m_EffectProgram != 0)
     {
         glUseProgram(m_EffectProgram);
         return;
     }
+    const D3D9BaseTexture* textures[D3D9_MAX_TEXTURE_STAGES] = {};
+    for (DWORD stage = 0; stage < D3D9_MAX_TEXTURE_STAGES; ++stage)
+        textures[stage] = m_Textures[stage];
     m_pTextureStages->Apply(m_StageStates, textures, m_RenderStates.data());
 }
 

@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -195,11 +196,10 @@ D3D9TextureStages::~D3D9TextureStages()
     }
 }
 
-D3D9TextureStages::Key D3D9TextureStages::MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures,
-                                                  const DWORD* renderStates)
+void D3D9TextureStages::MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures,
+                                const DWORD* renderStates, Key& key)
 {
-    Key key;
-    key.reserve(D3D9_MAX_TEXTURE_STAGES * kStageFields + 2);
+    key.clear();
     for (DWORD stage = 0; stage < D3D9_MAX_TEXTURE_STAGES; ++stage)
     {
         const auto& s = stages[stage];
@@ -219,7 +219,6 @@ D3D9TextureStages::Key D3D9TextureStages::MakeKey(const StageStates& stages, con
     }
     key.push_back(renderStates[D3DRS_SPECULARENABLE] != FALSE ? 1u : 0u);
     key.push_back(FogMode(renderStates));
-    return key;
 }
 
 std::string D3D9TextureStages::Source(const Key& key)
@@ -340,7 +339,15 @@ D3D9TextureStages::Program* D3D9TextureStages::Find(const Key& key)
 bool D3D9TextureStages::Apply(const StageStates& stages, const D3D9BaseTexture* const* textures,
                               const DWORD* renderStates)
 {
-    Program* program = Find(MakeKey(stages, textures, renderStates));
+    MakeKey(stages, textures, renderStates, m_Key);
+    Program* program = m_pLastProgram;
+    if (!m_HasLastKey || m_Key != m_LastKey)
+    {
+        program = Find(m_Key);
+        m_LastKey.swap(m_Key);
+        m_pLastProgram = program;
+        m_HasLastKey = true;
+    }
     if (program == nullptr)
     {
         glUseProgram(0);
@@ -349,28 +356,32 @@ bool D3D9TextureStages::Apply(const StageStates& stages, const D3D9BaseTexture* 
     glUseProgram(program->name);
     if (program->textureFactor >= 0)
     {
-        GLfloat factor[4];
-        GLStateMap::ColourFloats(renderStates[D3DRS_TEXTUREFACTOR], factor);
-        glUniform4fv(program->textureFactor, 1, factor);
+        std::array<float, 4> factor;
+        GLStateMap::ColourFloats(renderStates[D3DRS_TEXTUREFACTOR], factor.data());
+        if (!program->hasSent || factor != program->sentFactor)
+            glUniform4fv(program->textureFactor, 1, factor.data());
+        program->sentFactor = factor;
     }
     if (program->constants >= 0)
     {
-        GLfloat constants[D3D9_MAX_TEXTURE_STAGES][4];
+        std::array<std::array<float, 4>, D3D9_MAX_TEXTURE_STAGES> constants;
         for (DWORD stage = 0; stage < D3D9_MAX_TEXTURE_STAGES; ++stage)
-            GLStateMap::ColourFloats(stages[stage][D3DTSS_CONSTANT], constants[stage]);
-        glUniform4fv(program->constants, D3D9_MAX_TEXTURE_STAGES, &constants[0][0]);
+            GLStateMap::ColourFloats(stages[stage][D3DTSS_CONSTANT], constants[stage].data());
+        if (!program->hasSent || constants != program->sentConstants)
+            glUniform4fv(program->constants, D3D9_MAX_TEXTURE_STAGES, constants[0].data());
+        program->sentConstants = constants;
     }
+    program->hasSent = true;
     return true;
 }
 
 void D3D9TextureStages::ApplyCoordinates(const StageStates& stages, const D3DMATRIX* transforms,
                                          const UINT* coordinateSizes, UINT units)
 {
+    bool switched = false;
     for (UINT unit = 0; unit < D3D9_MAX_TEXTURE_STAGES && unit < units; ++unit)
     {
         const DWORD generation = stages[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
-        glActiveTexture(GL_TEXTURE0 + unit);
-        ApplyGeneration(generation);
         UINT size = 2;
         if (generation != D3DTSS_TCI_PASSTHRU)
             size = 3;
@@ -394,9 +405,24 @@ void D3D9TextureStages::ApplyCoordinates(const StageStates& stages, const D3DMAT
                 }
             }
         }
+        UnitCoordinates& applied = m_Units[unit];
+        const bool sameGeneration = applied.known && applied.generation == generation;
+        if (sameGeneration && std::memcmp(&applied.matrix, &matrix, sizeof(matrix)) == 0)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        switched = true;
+        if (!sameGeneration)
+            ApplyGeneration(generation);
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(&matrix.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        applied = {true, generation, matrix};
     }
-    glMatrixMode(GL_MODELVIEW);
-    glActiveTexture(GL_TEXTURE0);
+    if (switched)
+        glActiveTexture(GL_TEXTURE0);
+}
+
+void D3D9TextureStages::ForgetAppliedCoordinates()
+{
+    m_Units = {};
 }

@@ -32,18 +32,25 @@ public:
 
     // Makes the program of these states current and gives it the texture factor and the stage constants. Stages
     // whose texture is missing read opaque white as their texture, so an untextured stage that modulates passes
-    // the colour through. False when the program did not build; GL's own fixed function then draws.
+    // the colour through. False when the program did not build; GL's own fixed function then draws. States that
+    // give the program of the call before reach no further than its glUseProgram, and values it was sent already
+    // are not sent again.
     bool Apply(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates);
 
-    static Key MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates);
+    static void MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates,
+                        Key& key);
     static std::string Source(const Key& key);
 
     // Texture-coordinate generation and the texture matrices of units 0 to units - 1, with the float count of each
-    // unit's coordinates. Direct3D fills a missing
-    // coordinate of a short set with 1 where GL fills the fourth; the matrix is adapted to the set's size so that
-    // the transform of a two-float set still translates by its third row.
-    static void ApplyCoordinates(const StageStates& stages, const D3DMATRIX* transforms, const UINT* coordinateSizes,
-                                 UINT units);
+    // unit's coordinates. Direct3D fills a missing coordinate of a short set with 1 where GL fills the fourth; the
+    // matrix is adapted to the set's size so that the transform of a two-float set still translates by its third
+    // row. A unit whose generation and matrix are those it was last given is left alone: each change makes GL
+    // derive its vertex processing again.
+    void ApplyCoordinates(const StageStates& stages, const D3DMATRIX* transforms, const UINT* coordinateSizes,
+                          UINT units);
+    // GL's texture-coordinate state was changed behind the stages' back (a reset): every unit is given its state
+    // again at the next draw.
+    void ForgetAppliedCoordinates();
 
 private:
     struct Program
@@ -51,9 +58,26 @@ private:
         uint32_t name = 0;
         int32_t textureFactor = -1;
         int32_t constants = -1;
+        // What the uniforms were last sent.
+        std::array<float, 4> sentFactor = {};
+        std::array<std::array<float, 4>, D3D9_MAX_TEXTURE_STAGES> sentConstants = {};
+        bool hasSent = false;
+    };
+    // What GL's texture-coordinate state of a unit holds.
+    struct UnitCoordinates
+    {
+        bool known = false;
+        DWORD generation = 0;
+        D3DMATRIX matrix = {};
     };
 
     Program* Find(const Key& key);
 
     std::map<Key, Program> m_Programs;
+    // The key of the last Apply and its program; the scratch key is built anew for each draw without allocating.
+    Key m_LastKey;
+    Key m_Key;
+    Program* m_pLastProgram = nullptr;
+    bool m_HasLastKey = false;
+    std::array<UnitCoordinates, D3D9_MAX_TEXTURE_STAGES> m_Units = {};
 };

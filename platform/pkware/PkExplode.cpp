@@ -13,17 +13,18 @@ constexpr std::array<DecodeEntry, 1u << kPeekBits> kDistanceTable = BuildDecodeT
 constexpr unsigned kInputSize = 2048;
 constexpr unsigned kHistory = kMaxDistance;
 constexpr unsigned kChunk = 8192;
-constexpr unsigned kCopySlack = 8; // matches are copied eight bytes at a time
-constexpr unsigned kWindowSize = kHistory + kChunk + kMaxLength + kCopySlack;
+constexpr unsigned kPiece = 8; // matches are copied in pieces of one or two of these
+constexpr unsigned kCopySlack = 2 * kPiece;
+constexpr unsigned kWindowSize = kHistory + kChunk + kMaxLength + kCopySlack; // a match or six literals fit past the chunk
 constexpr unsigned kLongestItem = 1 + 7 + 8 + kMaxCodeBits + kMaxDictBits; // flag, length code and bits, distance
+// The flag bits of six literals in a row, nine bits apart.
+constexpr uint64_t kSixLiteralFlags = 1 | 1u << 9 | 1u << 18 | 1u << 27 | uint64_t(1) << 36 | uint64_t(1) << 45;
 
 struct ExplodeState
 {
     PkReadCallback read;
     PkWriteCallback write;
     void* param;
-    uint64_t bitBuf; // bits above bitCount are always zero
-    unsigned bitCount;
     unsigned inPos;
     unsigned inEnd;
     bool inputDone;
@@ -50,54 +51,6 @@ bool ReadInput(ExplodeState& s)
     return true;
 }
 
-// Tops the bit buffer up with whole bytes; true when at least `want` bits are then present.
-bool Fill(ExplodeState& s, unsigned want)
-{
-    if (s.inEnd - s.inPos >= 8 && s.bitCount < 56)
-    {
-        // Eight bytes at once, keeping only the whole ones that fit; the bits above bitCount stay zero.
-        uint64_t word;
-        std::memcpy(&word, s.input + s.inPos, 8);
-        const unsigned take = (63 - s.bitCount) >> 3;
-        s.bitBuf |= word << s.bitCount;
-        s.inPos += take;
-        s.bitCount += take * 8;
-        s.bitBuf &= (uint64_t(1) << s.bitCount) - 1;
-        return s.bitCount >= want;
-    }
-    while (s.bitCount <= 56)
-    {
-        if (s.inPos == s.inEnd && !ReadInput(s))
-            break;
-        s.bitBuf |= uint64_t(s.input[s.inPos++]) << s.bitCount;
-        s.bitCount += 8;
-    }
-    return s.bitCount >= want;
-}
-
-bool Bits(ExplodeState& s, unsigned count, unsigned& value)
-{
-    if (s.bitCount < count && !Fill(s, count))
-        return false;
-    value = static_cast<unsigned>(s.bitBuf & ((1u << count) - 1));
-    s.bitBuf >>= count;
-    s.bitCount -= count;
-    return true;
-}
-
-bool Decode(ExplodeState& s, const std::array<DecodeEntry, 1u << kPeekBits>& table, unsigned& symbol)
-{
-    if (s.bitCount < kPeekBits)
-        Fill(s, kPeekBits); // near the end fewer bits may remain; the code found must fit in them
-    const DecodeEntry entry = table[s.bitBuf & ((1u << kPeekBits) - 1)];
-    if (entry.bits > s.bitCount)
-        return false;
-    symbol = entry.symbol;
-    s.bitBuf >>= entry.bits;
-    s.bitCount -= entry.bits;
-    return true;
-}
-
 void Flush(ExplodeState& s)
 {
     unsigned int size = s.outPos - s.outFlushed;
@@ -115,94 +68,234 @@ void FlushAndSlide(ExplodeState& s)
     s.outFlushed = kHistory;
 }
 
-void CopyMatch(uint8_t* dst, unsigned distance, unsigned length)
+// Copies a match in pieces of sixteen bytes, or eight for a shorter distance; every piece reads only bytes already
+// in place, and the last may run into the window's slack. A distance below eight repeats a pattern of that length:
+// once the first eight bytes are in place, the bytes a whole number of patterns of at least eight further back are
+// the same.
+__attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length)
 {
-    const uint8_t* src = dst - distance;
-    if (distance >= kCopySlack)
+    unsigned i = 0;
+    if (distance >= 2 * kPiece)
     {
-        // Each eight-byte piece reads only bytes already in place; the last may run into the slack.
-        for (unsigned i = 0; i < length; i += kCopySlack)
-            std::memcpy(dst + i, src + i, kCopySlack);
+        const uint8_t* const src = dst - distance;
+        for (; i < length; i += 2 * kPiece)
+            std::memcpy(dst + i, src + i, 2 * kPiece);
+        return;
     }
-    else
+    if (distance < kPiece)
     {
-        for (unsigned i = 0; i < length; ++i)
-            dst[i] = src[i];
+        const uint8_t* const pattern = dst - distance;
+        for (; i < kPiece && i < length; ++i)
+            dst[i] = pattern[i];
+        distance *= (kPiece + distance - 1) / distance;
     }
+    const uint8_t* const src = dst - distance;
+    for (; i < length; i += kPiece)
+        std::memcpy(dst + i, src + i, kPiece);
 }
+
+// The bit buffer, the input and output positions live in locals for the whole run and go back to the state only
+// around the callbacks: written back on every bit read, they cost more than the decoding itself.
+class BitStream
+{
+public:
+    explicit BitStream(ExplodeState& s) : m_State(s), m_InPos(s.inPos), m_InEnd(s.inEnd) {}
+    ~BitStream() { Store(); }
+    BitStream(const BitStream&) = delete;
+    BitStream& operator=(const BitStream&) = delete;
+
+    unsigned Count() const { return m_Count; }
+    uint64_t Peek() const { return m_Bits; }
+    void Drop(unsigned count)
+    {
+        m_Bits >>= count;
+        m_Count -= count;
+    }
+    unsigned Take(unsigned count)
+    {
+        const unsigned value = static_cast<unsigned>(m_Bits & ((uint64_t(1) << count) - 1));
+        Drop(count);
+        return value;
+    }
+
+    // With eight input bytes at hand, tops the buffer up to 56 bits or more in one step and answers true. Bits
+    // above the count are zero or those of the input bytes that follow, which every later top-up writes again with
+    // the same values.
+    bool Refill()
+    {
+        if (m_InEnd - m_InPos < 8)
+            return false;
+        uint64_t word;
+        std::memcpy(&word, m_State.input + m_InPos, 8);
+        m_Bits |= word << m_Count;
+        m_InPos += (63 - m_Count) >> 3;
+        m_Count |= 56;
+        return true;
+    }
+    // Tops the buffer up with whole bytes, reading more input when it runs out; true when at least `want` bits are
+    // then present.
+    bool Fill(unsigned want)
+    {
+        if (Refill())
+            return true;
+        while (m_Count <= 56)
+        {
+            if (m_InPos == m_InEnd && !Read())
+                break;
+            m_Bits |= uint64_t(m_State.input[m_InPos++]) << m_Count;
+            m_Count += 8;
+        }
+        return m_Count >= want;
+    }
+    bool Bits(unsigned count, unsigned& value)
+    {
+        if (m_Count < count && !Fill(count))
+            return false;
+        value = Take(count);
+        return true;
+    }
+    // Near the end fewer bits than the longest code may remain; the code found must fit in them.
+    bool Decode(const std::array<DecodeEntry, 1u << kPeekBits>& table, unsigned& symbol)
+    {
+        if (m_Count < kPeekBits)
+            Fill(kPeekBits);
+        const DecodeEntry entry = table[m_Bits & ((1u << kPeekBits) - 1)];
+        if (entry.bits > m_Count)
+            return false;
+        symbol = entry.symbol;
+        Drop(entry.bits);
+        return true;
+    }
+    // After the end code: a whole byte left unread means the input is not used up.
+    void Finish()
+    {
+        if (m_InPos == m_InEnd && m_Count < 8)
+            Read();
+    }
+
+private:
+    bool Read()
+    {
+        Store();
+        const bool read = ReadInput(m_State);
+        m_InPos = m_State.inPos;
+        m_InEnd = m_State.inEnd;
+        return read;
+    }
+    void Store()
+    {
+        m_State.inPos = m_InPos;
+        m_State.inEnd = m_InEnd;
+    }
+
+    ExplodeState& m_State;
+    uint64_t m_Bits = 0;
+    unsigned m_Count = 0;
+    unsigned m_InPos;
+    unsigned m_InEnd;
+};
 
 unsigned Run(ExplodeState& s)
 {
+    BitStream in(s);
     unsigned mode = 0;
     unsigned dictBits = 0;
-    if (!Bits(s, 8, mode) || !Bits(s, 8, dictBits))
+    if (!in.Bits(8, mode) || !in.Bits(8, dictBits))
         return CMP_BAD_DATA;
     if (mode != CMP_BINARY)
         return CMP_INVALID_MODE;
     if (dictBits < kMinDictBits || dictBits > kMaxDictBits)
         return CMP_INVALID_DICTSIZE;
 
+    uint8_t* const window = s.window;
+    uint8_t* const chunkEnd = window + kHistory + kChunk;
+    uint8_t* out = window + s.outPos;
+    // Before the first slide what was produced is all there is; after it, kHistory bytes.
+    const auto reaches = [&](unsigned distance) { return distance <= static_cast<size_t>(out - window); };
     for (;;)
     {
-        if (s.outPos >= kHistory + kChunk)
+        if (out >= chunkEnd)
+        {
+            s.outPos = static_cast<unsigned>(out - window);
             FlushAndSlide(s);
-        if (s.bitCount < kLongestItem)
-            Fill(s, kLongestItem); // so that the checks below rarely need to read; near the end they still must
-        if ((s.bitBuf & 1) == 0 && s.bitCount >= 9)
-        {
-            // Literals, the commonest item, as many as the buffered bits hold: flag 0 and the literal in one step
-            // each, with the state in locals (in checked builds every access through the state is checked).
-            uint64_t bitBuf = s.bitBuf;
-            unsigned bitCount = s.bitCount;
-            unsigned outPos = s.outPos;
-            uint8_t* const window = s.window;
-            do
-            {
-                window[outPos++] = static_cast<uint8_t>(bitBuf >> 1);
-                bitBuf >>= 9;
-                bitCount -= 9;
-            } while ((bitBuf & 1) == 0 && bitCount >= 9 && outPos < kHistory + kChunk);
-            s.bitBuf = bitBuf;
-            s.bitCount = bitCount;
-            s.outPos = outPos;
-            continue;
+            out = window + s.outPos;
         }
-
-        unsigned isPair = 0;
-        if (!Bits(s, 1, isPair))
-            return CMP_BAD_DATA;
-        if (!isPair)
+        if (!in.Refill() && in.Count() < kLongestItem && !in.Fill(kLongestItem))
         {
-            unsigned literal = 0;
-            if (!Bits(s, 8, literal))
+            // The end of the input is near: every read is checked.
+            unsigned isPair = 0;
+            if (!in.Bits(1, isPair))
                 return CMP_BAD_DATA;
-            s.window[s.outPos++] = static_cast<uint8_t>(literal);
+            if (!isPair)
+            {
+                unsigned literal = 0;
+                if (!in.Bits(8, literal))
+                    return CMP_BAD_DATA;
+                *out++ = static_cast<uint8_t>(literal);
+                continue;
+            }
+            unsigned lengthSymbol = 0;
+            unsigned extra = 0;
+            if (!in.Decode(kLengthTable, lengthSymbol) || !in.Bits(kLengthExtra[lengthSymbol], extra))
+                return CMP_BAD_DATA;
+            const unsigned length = kLengthBase[lengthSymbol] + extra;
+            if (length == kEndLength)
+                break;
+            unsigned distanceSymbol = 0;
+            unsigned low = 0;
+            const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
+            if (!in.Decode(kDistanceTable, distanceSymbol) || !in.Bits(lowBits, low))
+                return CMP_BAD_DATA;
+            const unsigned distance = (distanceSymbol << lowBits) + low + 1;
+            if (!reaches(distance))
+                return CMP_BAD_DATA;
+            CopyMatch(out, distance, length);
+            out += length;
             continue;
         }
 
-        unsigned lengthSymbol = 0;
-        unsigned extra = 0;
-        if (!Decode(s, kLengthTable, lengthSymbol) || !Bits(s, kLengthExtra[lengthSymbol], extra))
-            return CMP_BAD_DATA;
-        const unsigned length = kLengthBase[lengthSymbol] + extra;
+        // A whole item is in the buffer: nothing below needs to check for bits.
+        const uint64_t bits = in.Peek();
+        if ((bits & 1) == 0)
+        {
+            // Literals, the commonest item: six at once when the buffer holds six flags of 0 (a topped-up buffer
+            // holds at least 56 bits), each byte taken apart from the others; the window has room past its limit
+            // for them.
+            if (in.Count() >= 6 * 9 && (bits & kSixLiteralFlags) == 0)
+            {
+                out[0] = static_cast<uint8_t>(bits >> 1);
+                out[1] = static_cast<uint8_t>(bits >> 10);
+                out[2] = static_cast<uint8_t>(bits >> 19);
+                out[3] = static_cast<uint8_t>(bits >> 28);
+                out[4] = static_cast<uint8_t>(bits >> 37);
+                out[5] = static_cast<uint8_t>(bits >> 46);
+                out += 6;
+                in.Drop(6 * 9);
+                continue;
+            }
+            *out++ = static_cast<uint8_t>(bits >> 1);
+            in.Drop(9);
+            continue;
+        }
+        const DecodeEntry lengthEntry = kLengthTable[(bits >> 1) & ((1u << kPeekBits) - 1)];
+        const unsigned lengthExtraBits = kLengthExtra[lengthEntry.symbol];
+        in.Drop(1 + lengthEntry.bits);
+        const unsigned length = kLengthBase[lengthEntry.symbol] + in.Take(lengthExtraBits);
         if (length == kEndLength)
             break;
-
-        unsigned distanceSymbol = 0;
-        unsigned low = 0;
+        const DecodeEntry distanceEntry = kDistanceTable[in.Peek() & ((1u << kPeekBits) - 1)];
+        in.Drop(distanceEntry.bits);
         const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
-        if (!Decode(s, kDistanceTable, distanceSymbol) || !Bits(s, lowBits, low))
+        const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + in.Take(lowBits) + 1;
+        if (!reaches(distance))
             return CMP_BAD_DATA;
-        const unsigned distance = (distanceSymbol << lowBits) + low + 1;
-        if (distance > s.outPos) // before the first slide outPos is all that was produced; after it, kHistory
-            return CMP_BAD_DATA;
-        CopyMatch(s.window + s.outPos, distance, length);
-        s.outPos += length;
+        CopyMatch(out, distance, length);
+        out += length;
     }
 
+    s.outPos = static_cast<unsigned>(out - window);
     Flush(s);
-    if (s.inPos == s.inEnd && s.bitCount < 8)
-        ReadInput(s);
+    in.Finish();
     return CMP_NO_ERROR;
 }
 } // namespace
@@ -215,8 +308,6 @@ unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf,
     state->read = read;
     state->write = write;
     state->param = param;
-    state->bitBuf = 0;
-    state->bitCount = 0;
     state->inPos = 0;
     state->inEnd = 0;
     state->inputDone = false;

@@ -9,6 +9,7 @@
 #include "win32/Win32Error.h"
 #include "win32/Win32Event.h"
 #include "win32/Win32File.h"
+#include "win32/Win32FileSave.h"
 #include "win32/Win32FileSystem.h"
 #include "win32/Win32Find.h"
 #include "win32/Win32Folders.h"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -384,6 +385,52 @@ BOOL FlushFileBuffers(HANDLE handle)
     if (::fsync(file->m_Fd) != 0)
         return Win32Fail(Win32ErrorFromErrno(errno));
     return TRUE;
+}
+
+namespace
+{
+// One lock request over the range an OVERLAPPED and a 64-bit count give, as an open-file-description lock, which
+// belongs to the handle rather than to the process (a process's plain record locks would not stop its own handles).
+BOOL SetRangeLock(HANDLE handle, short type, bool wait, DWORD bytesLow, DWORD bytesHigh, const OVERLAPPED* overlapped)
+{
+    Win32DiskFile* file = GetDiskFile(handle);
+    if (file == nullptr)
+        return FALSE;
+    if (overlapped == nullptr)
+        return Win32Fail(ERROR_INVALID_PARAMETER);
+    const uint64_t start = (static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+    const uint64_t length = (static_cast<uint64_t>(bytesHigh) << 32) | bytesLow;
+    // A length of 0 means "to the end and beyond" to the kernel; the range must also fit its signed offsets.
+    if (length == 0 || start > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX) - start)
+        return Win32Fail(ERROR_INVALID_PARAMETER);
+    struct flock range = {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(start);
+    range.l_len = static_cast<off_t>(length);
+    for (;;)
+    {
+        if (::fcntl(file->m_Fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0)
+            return TRUE;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            return Win32Fail(ERROR_LOCK_VIOLATION);
+        // A lock of a kind the handle's access does not allow.
+        return Win32Fail(errno == EBADF ? ERROR_ACCESS_DENIED : Win32ErrorFromErrno(errno));
+    }
+}
+} // namespace
+
+BOOL LockFileEx(HANDLE handle, DWORD flags, DWORD, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped)
+{
+    const short type = (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0 ? F_WRLCK : F_RDLCK;
+    return SetRangeLock(handle, type, (flags & LOCKFILE_FAIL_IMMEDIATELY) == 0, bytesLow, bytesHigh, overlapped);
+}
+
+BOOL UnlockFileEx(HANDLE handle, DWORD, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped)
+{
+    return SetRangeLock(handle, F_UNLCK, false, bytesLow, bytesHigh, overlapped);
 }
 
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)

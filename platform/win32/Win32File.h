@@ -50,7 +50,16 @@ constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
 struct SECURITY_ATTRIBUTES;
-struct OVERLAPPED;
+
+// Only the offset fields are read (by the lock calls); the reads and writes of this layer take none.
+struct OVERLAPPED
+{
+    uintptr_t Internal;
+    uintptr_t InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
 
 // The security attributes and template file are ignored; a template is accepted only as null.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES* securityAttributes,
@@ -70,6 +79,17 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime);
 BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
                  const FILETIME* lastWriteTime);
+
+constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x00000001;
+constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x00000002;
+
+// Byte-range locks held by the handle (its open file description), seen by every process and by every other handle
+// of this one. An exclusive lock needs a handle with write access, a shared one read access. Unlike Windows the
+// locks are advisory: they stop other locks, not reads and writes. A lock that cannot be had at once fails with
+// ERROR_LOCK_VIOLATION when asked to fail immediately, else the call waits for it. Closing the handle (or the
+// process ending, however it ends) lets its locks go.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped);
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped);
 
 // The volume is the Linux device and the file index its inode, so two handles of one file (under any name, through
 // links) report the same pair; nNumberOfLinks counts the file's hard links.

@@ -140,6 +140,39 @@ bool RemoveEntryAt(int folderFd, const std::string& name)
     return ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
+std::string FolderOfNative(const std::string& nativePath)
+{
+    const size_t slash = nativePath.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+}
+
+// Puts what the system holds of a file's contents, or of a folder's entries, on the disk. Only a failing disk is a
+// failure: what this user may not open cannot be synced by it, and links and devices are not synced.
+bool SyncPath(const std::string& nativePath, bool folder)
+{
+    struct stat status;
+    if (::lstat(nativePath.c_str(), &status) != 0 || (folder ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)))
+        return true;
+    const int fd =
+        ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (folder ? O_DIRECTORY : O_NONBLOCK));
+    if (fd < 0)
+        return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+// A moved file's contents first, then the folder that now names it, then the one that named it before.
+bool SyncMove(const std::string& sourcePath, const std::string& targetPath)
+{
+    const std::string sourceFolder = FolderOfNative(sourcePath);
+    const std::string targetFolder = FolderOfNative(targetPath);
+    return SyncPath(targetPath, false) && SyncPath(targetFolder, true) &&
+           (sourceFolder == targetFolder || SyncPath(sourceFolder, true));
+}
+
 BOOL CopyNative(const std::string& sourcePath, const std::string& targetPath, bool failIfExists)
 {
     struct stat sourceStatus, targetStatus;
@@ -157,7 +190,7 @@ BOOL CopyNative(const std::string& sourcePath, const std::string& targetPath, bo
             return Win32Fail(ERROR_SHARING_VIOLATION);
     }
     if (Win32CheckFileShare(sourcePath, GENERIC_READ, FILE_SHARE_READ) != ERROR_SUCCESS ||
-        Win32CheckFileShare(targetPath, GENERIC_WRITE, 0) != ERROR_SUCCESS)
+        Win32CheckFileShare(targetPath, GENERIC_WRITE, FILE_SHARE_READ) != ERROR_SUCCESS)
         return Win32Fail(ERROR_SHARING_VIOLATION);
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0)
@@ -261,18 +294,23 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags)
     if (!sourceIsFolder && Win32CheckFileShare(sourcePath, DELETE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) != ERROR_SUCCESS)
         return Win32Fail(ERROR_SHARING_VIOLATION);
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
     if (::rename(sourcePath.c_str(), targetPath.c_str()) == 0)
-        return TRUE;
+        return !writeThrough || SyncMove(sourcePath, targetPath) ? TRUE : FailErrno(targetPath);
     if (errno != EXDEV || sourceIsFolder || (flags & MOVEFILE_COPY_ALLOWED) == 0)
         return FailErrno(targetPath);
     if (!CopyNative(sourcePath, targetPath, false))
         return FALSE;
+    if (writeThrough && !SyncMove(sourcePath, targetPath))
+        return FailErrno(targetPath);
     if (::unlink(sourcePath.c_str()) != 0)
         return FailErrno(sourcePath);
+    if (writeThrough)
+        SyncPath(FolderOfNative(sourcePath), true);
     return TRUE;
 }
 
-BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD, LPVOID, LPVOID)
+BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD flags, LPVOID, LPVOID)
 {
     if (backupPath != nullptr)
         return Win32Fail(ERROR_NOT_SUPPORTED);
@@ -293,7 +331,8 @@ BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupP
         if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0)
             return FailErrno(replacement);
     }
-    return MoveFileExW(replacementPath, replacedPath, MOVEFILE_REPLACE_EXISTING);
+    const DWORD writeThrough = (flags & REPLACEFILE_WRITE_THROUGH) != 0 ? MOVEFILE_WRITE_THROUGH : 0;
+    return MoveFileExW(replacementPath, replacedPath, MOVEFILE_REPLACE_EXISTING | writeThrough);
 }
 
 BOOL Win32RemoveTree(LPCWSTR path)
@@ -302,7 +341,7 @@ BOOL Win32RemoveTree(LPCWSTR path)
     while (nativePath.size() > 1 && nativePath.back() == '/')
         nativePath.pop_back();
     const size_t slash = nativePath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    const std::string folder = FolderOfNative(nativePath);
     const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
     if (name.empty() || name == "." || name == "..")
         return Win32Fail(ERROR_INVALID_PARAMETER);

@@ -11,6 +11,8 @@ constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 
+constexpr DWORD REPLACEFILE_WRITE_THROUGH = 0x00000001;
+
 enum GET_FILEEX_INFO_LEVELS
 {
     GetFileExInfoStandard = 0,
@@ -38,13 +40,16 @@ BOOL DeleteFileW(LPCWSTR path);
 // Copies the contents, the read-only state and the last write time.
 BOOL CopyFileW(LPCWSTR existingPath, LPCWSTR newPath, BOOL failIfExists);
 // Renames within a file system; a file (not a folder) is copied and deleted across file systems. A target that
-// differs from the source only in case renames the source to that spelling.
+// differs from the source only in case renames the source to that spelling. With MOVEFILE_WRITE_THROUGH the call
+// returns once the moved file's contents and the folders that changed are on the disk (synced), so a power cut
+// leaves the move done or not done, never a name for an empty file.
 BOOL MoveFileW(LPCWSTR existingPath, LPCWSTR newPath);
 BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags);
 
 // The replacement takes the replaced file's place, and with it the replaced file's permission bits and (where this
 // process may give them) its owner and group, as Windows keeps the replaced file's attributes. A link named as the
 // replaced file is replaced itself; a caller that means its target names the target. No backup (it must be null).
+// REPLACEFILE_WRITE_THROUGH syncs as MOVEFILE_WRITE_THROUGH does.
 BOOL ReplaceFileW(LPCWSTR replacedPath, LPCWSTR replacementPath, LPCWSTR backupPath, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
 

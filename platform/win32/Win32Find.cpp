@@ -3,6 +3,7 @@
 #include "win32/Win32CodePage.h"
 #include "win32/Win32Error.h"
 #include "win32/Win32FileInfo.h"
+#include "win32/Win32FileSave.h"
 #include "win32/Win32Handle.h"
 #include "win32/Win32Path.h"
 
@@ -118,7 +119,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData)
     while (const dirent* entry = ::readdir(dir))
     {
         const std::string nativeName = entry->d_name;
-        if (!Win32IsAddressableName(nativeName) || (nativeName[0] == '.' && !dotNamesAsked))
+        // The temporary files of saves are never listed, not even to a pattern that asks for hidden names.
+        if (!Win32IsAddressableName(nativeName) || (nativeName[0] == '.' && !dotNamesAsked) ||
+            Win32IsTemporaryFileName(nativeName))
             continue;
         FoundEntry found;
         found.name = Win32Utf8ToUtf16(nativeName);

@@ -1,8 +1,8 @@
 #pragma once
 // Listing a folder with a wildcard pattern. '*' matches any run of characters and '?' one character, ASCII letters
 // in either case; "*.*" matches every name. Names beginning with '.' (among them "." and "..") are Linux's hidden
-// files and are not listed unless the pattern itself begins with '.'; "." and "..", and names no system path can
-// address (Win32IsAddressableName), never are. Entries come in case-insensitive name order; a name longer than
+// files and are not listed unless the pattern itself begins with '.'; "." and "..", names no system path can
+// address (Win32IsAddressableName) and the temporary files of saves (Win32IsTemporaryFileName) never are. Entries come in case-insensitive name order; a name longer than
 // cFileName can hold is left out rather than cut.
 
 #include "win32/Win32Types.h"

@@ -201,6 +201,11 @@ DWORD GetTempPathW(DWORD bufferChars, LPWSTR buffer)
     return CopyOut(path, bufferChars, buffer);
 }
 
+std::u16string Win32GetCacheFolder()
+{
+    return Win32FromNativePath(WithoutTrailingSlash(EnvironmentOr("XDG_CACHE_HOME", HomeFolder() + "/.cache")));
+}
+
 HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
 {
     if (path == nullptr)

@@ -11,6 +11,8 @@
 
 #include "win32/Win32Types.h"
 
+#include <string>
+
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_MYDOCUMENTS = CSIDL_PERSONAL;
@@ -37,6 +39,10 @@ void Win32SetTestModuleFileName(const char16_t* path);
 
 // $TMPDIR, else /tmp, with a trailing '\'.
 DWORD GetTempPathW(DWORD bufferChars, LPWSTR buffer);
+
+// The user's cache folder, $XDG_CACHE_HOME, else ~/.cache, as a system path without trailing '\'; it need not
+// exist. Linux's own place for what a program keeps for itself between runs; Windows has no such special folder.
+std::u16string Win32GetCacheFolder();
 
 // path must hold MAX_PATH characters. A folder that does not exist gives E_FAIL unless CSIDL_FLAG_CREATE is given,
 // which creates it with its parents; an unknown folder gives E_INVALIDARG. The token is ignored.

@@ -1,16 +1,16 @@
 #include "win32/Win32Profile.h"
 
 #include "win32/Win32CodePage.h"
+#include "win32/Win32File.h"
+#include "win32/Win32FileSave.h"
 #include "win32/Win32Folders.h"
 #include "win32/Win32Path.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -72,7 +72,9 @@ IniFile Load(const std::string& nativePath)
     return file;
 }
 
-bool Save(const std::string& nativePath, const IniFile& file)
+// Through the layer's one save path, as every file save goes: a link stays a link, the file keeps its mode and
+// owner, and a crash at any moment leaves the old settings or the new ones.
+bool Save(const std::u16string& fileName, const std::string& nativePath, const IniFile& file)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(nativePath).parent_path(), error);
@@ -84,25 +86,14 @@ bool Save(const std::string& nativePath, const IniFile& file)
             text += Win32Utf16ToUtf8(entry.name) + "=" + Win32Utf16ToUtf8(entry.value) + "\n";
         text += "\n";
     }
-    const std::string temporary = nativePath + ".~new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out)
-        {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), nativePath.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
+    Win32FileSave save;
+    if (!save.Begin(fileName.c_str(), 0, FILE_ATTRIBUTE_NORMAL))
         return false;
-    }
-    return true;
+    DWORD written = 0;
+    if (text.size() > 0xFFFFFFFFu ||
+        !WriteFile(save.GetHandle(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+        return false;
+    return save.Commit();
 }
 
 IniSection* FindSection(IniFile& file, const std::u16string& name)
@@ -213,7 +204,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
     if (entry == nullptr)
     {
         std::erase_if(file, [&](const IniSection& s) { return EqualNoCase(s.name, section); });
-        return Save(native, file) ? TRUE : FALSE;
+        return Save(ProfileTextOrEmpty(fileName), native, file) ? TRUE : FALSE;
     }
     if (found == nullptr)
     {
@@ -234,5 +225,5 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
         item->value = text;
     else
         found->entries.push_back({entry, text});
-    return Save(native, file) ? TRUE : FALSE;
+    return Save(ProfileTextOrEmpty(fileName), native, file) ? TRUE : FALSE;
 }

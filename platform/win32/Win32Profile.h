@@ -2,7 +2,8 @@
 // Profile settings. The registry key of an application becomes one INI file under the user's configuration folder:
 // key "Vorne Entertainment\Ashen Crown" and application "ZYNEditor" give
 // $XDG_CONFIG_HOME/Vorne Entertainment/Ashen Crown/ZYNEditor.ini. Sections and entries are found regardless of
-// ASCII case; the file is UTF-8 and is replaced whole on every write, so a crash never leaves half a file.
+// ASCII case; the file is UTF-8 and is saved whole on every write through Win32FileSave, so a crash never leaves
+// half a file, a link to it stays a link and it keeps its mode and owner.
 // Integers keep their sign, as registry DWORDs read back as signed values do.
 
 #include "win32/Win32Types.h"

@@ -6,13 +6,11 @@
 #include "win32/Win32.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace
@@ -96,19 +94,6 @@ V_PathName FolderOf(const char16_t* path)
     return folder;
 }
 
-// A free name for a temporary file in the given folder. It begins with '.', so folder walks never report it.
-bool MakeTemporaryName(const V_PathName& folder, uint32_t attempt, V_PathName& name)
-{
-    static std::atomic<uint32_t> s_Counter{0};
-    const uint32_t unique = (GetTickCount() << 8) ^ (s_Counter++ * 0x9E3779B1u) ^ attempt;
-    V_String32 leaf(u".~%08x.tmp", unique);
-    if (folder.GetSize() + leaf.GetSize() > V_PATHNAME_CAPACITY)
-        return false;
-    name = folder;
-    name.Append(leaf);
-    return true;
-}
-
 // The path made absolute; false when it, or the current folder in front of it, does not fit a path name.
 bool AbsolutePath(const char16_t* path, V_PathName& absolute)
 {
@@ -172,14 +157,6 @@ bool CurrentFolderIsWithin(const V_PathName& folder)
 
 } // namespace
 
-// Where OpenForWrite's new contents wait, and the file they replace on Close. Only files being written have one,
-// so the many files that are only read stay small.
-struct V_FileReplacement
-{
-    V_PathName m_TemporaryName;
-    V_PathName m_ReplacedName;
-};
-
 namespace
 {
 struct MemoryFile
@@ -212,10 +189,9 @@ bool SetCalledFlag(const char16_t*, void* pParam, bool)
 
 V_File::V_File()
     : m_Type(V_FILE_TYPE_CLOSED), m_IsWriting(false), m_hFile(nullptr), m_hArchive(nullptr),
-      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pReplacement(nullptr),
-      m_pOldContents(nullptr), m_OldSize(0), m_WriteFailed(false), m_BuffersWrites(false), m_pWriteBuffer(nullptr),
-      m_Pending(0), m_BuffersReads(false), m_pReadBuffer(nullptr), m_ReadFill(0), m_ReadNext(0), m_HandlePosition(0),
-      m_SizeFixed(false), m_FixedSize(0)
+      m_pArchiveFile(nullptr), Memory{nullptr, 0, 0, false, 0}, m_SaveMode(SAVE_IN_PLACE), m_pSave(nullptr),
+      m_WriteFailed(false), m_BuffersWrites(false), m_pWriteBuffer(nullptr), m_Pending(0), m_BuffersReads(false),
+      m_pReadBuffer(nullptr), m_ReadFill(0), m_ReadNext(0), m_HandlePosition(0), m_SizeFixed(false), m_FixedSize(0)
 {
 }
 
@@ -345,110 +321,26 @@ bool V_File::OpenForWriting(const char16_t* path, bool writeThrough, bool shareR
 
 bool V_File::OpenReplacement(const char16_t* path, DWORD share, DWORD flags)
 {
-    // The old file must be one this open could have replaced: not a folder, not read-only, not held by a handle
-    // that forbids it.
-    HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!IsValid(probe))
+    auto save = std::make_unique<Win32FileSave>();
+    if (!save->Begin(path, share, flags))
         return false;
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool oneName = GetFileInformationByHandle(probe, &information) != FALSE && information.nNumberOfLinks == 1;
-    char16_t finalPath[V_PATHNAME_CAPACITY + 1];
-    const DWORD finalLength = GetFinalPathNameByHandleW(probe, finalPath, V_PATHNAME_CAPACITY + 1, FILE_NAME_NORMALIZED);
-    CloseHandle(probe);
-
-    // Replacing a file with several names would split them apart; a link is kept by replacing what it points to.
-    if (oneName && finalLength > 0 && finalLength <= V_PATHNAME_CAPACITY)
-    {
-        const V_PathName replaced = PathOf(finalPath);
-        const V_PathName folder = FolderOf(finalPath);
-        V_PathName temporary;
-        for (uint32_t attempt = 0; attempt < 16 && MakeTemporaryName(folder, attempt, temporary); ++attempt)
-        {
-            if (OpenDisk(temporary.GetBuffer(), GENERIC_WRITE, share, CREATE_NEW, flags))
-            {
-                m_SaveMode = SAVE_REPLACE;
-                m_pReplacement = new V_FileReplacement{temporary, replaced};
-                return true;
-            }
-            // Anything but a name taken means no file can be made there (a folder this user may not write).
-            if (GetLastError() != ERROR_FILE_EXISTS)
-                break;
-        }
-    }
-    return OpenInPlaceRestorable(path, share, flags);
-}
-
-bool V_File::OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags)
-{
-    V_File old;
-    uint32_t size = 0;
-    if (!old.OpenForReadShared(path) || !old.GetSize(size))
-        return false;
-    uint8_t* pContents = new uint8_t[size == 0 ? 1 : size];
-    const bool held = old.Read(pContents, size, 1);
-    old.Close();
-    if (!held || !OpenDisk(path, GENERIC_WRITE, share, TRUNCATE_EXISTING, flags))
-    {
-        delete[] pContents;
-        return false;
-    }
-    m_SaveMode = SAVE_RESTORABLE;
-    m_pOldContents = pContents;
-    m_OldSize = size;
+    m_hFile = save->GetHandle();
+    m_Type = V_FILE_TYPE_DISK;
+    m_SaveMode = SAVE_REPLACE;
+    m_pSave = save.release();
     return true;
 }
-
-namespace
-{
-// Closes the handle on a thread of its own; in line when no thread can be had.
-void ReleaseInBackground(HANDLE handle)
-{
-    try
-    {
-        std::thread([handle] { CloseHandle(handle); }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        CloseHandle(handle);
-    }
-}
-} // namespace
 
 // Puts what was written in its place and answers whether everything written arrived. The disk handle is open.
 bool V_File::FinishWriting()
 {
     const bool written = !m_WriteFailed;
-    if (m_SaveMode == SAVE_RESTORABLE && !written)
-    {
-        // The failed write may have used up the disk; cutting the file first gives the old contents their room.
-        LARGE_INTEGER zero;
-        zero.QuadPart = 0;
-        DWORD put = 0;
-        if (SetFilePointerEx(m_hFile, zero, nullptr, FILE_BEGIN) != FALSE && SetEndOfFile(m_hFile) != FALSE)
-            WriteFile(m_hFile, m_pOldContents, m_OldSize, &put, nullptr);
-    }
+    if (m_SaveMode == SAVE_REPLACE)
+        return written ? m_pSave->Commit() : (m_pSave->Abandon(), false);
     CloseHandle(m_hFile);
     if (m_SaveMode == SAVE_NEW_FILE && !written)
         DeleteFileW(m_FileName.GetBuffer());
-    if (m_SaveMode != SAVE_REPLACE)
-        return written;
-    // The old contents stay held open across the replacement, so that giving back their disk space (a large
-    // file's blocks take a while) happens when the hold is let go, beside the caller, and not inside it. A crash or
-    // an exit in between lets the system reclaim them just the same.
-    const HANDLE oldContents =
-        written ? CreateFileW(m_pReplacement->m_ReplacedName.GetBuffer(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)
-                : INVALID_HANDLE_VALUE;
-    const bool replaced =
-        written && ReplaceFileW(m_pReplacement->m_ReplacedName.GetBuffer(), m_pReplacement->m_TemporaryName.GetBuffer(),
-                                nullptr, 0, nullptr, nullptr) != FALSE;
-    if (!replaced)
-        DeleteFileW(m_pReplacement->m_TemporaryName.GetBuffer());
-    if (IsValid(oldContents))
-        ReleaseInBackground(oldContents);
-    return replaced;
+    return written;
 }
 
 V_File* V_File::Create(const char16_t* path, bool truncate)
@@ -488,11 +380,8 @@ bool V_File::Close()
         m_HandlePosition = m_FixedSize = 0;
         result = FinishWriting();
         m_SaveMode = SAVE_IN_PLACE;
-        delete m_pReplacement;
-        m_pReplacement = nullptr;
-        delete[] m_pOldContents;
-        m_pOldContents = nullptr;
-        m_OldSize = 0;
+        delete m_pSave;
+        m_pSave = nullptr;
     }
     else if (m_Type == V_FILE_TYPE_MEMORY && Memory.m_OwnsData)
         delete[] Memory.m_pData;
@@ -994,6 +883,48 @@ bool V_File::DeleteFile(const char16_t* path)
     return DeleteFileW(path) != FALSE;
 }
 
+bool V_File::GetFileId(const char16_t* path, uint32_t& volume, uint64_t& index)
+{
+    if (!FitsPathName(path))
+        return false;
+    HANDLE probe = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!IsValid(probe))
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(probe, &information) != FALSE;
+    CloseHandle(probe);
+    volume = information.dwVolumeSerialNumber;
+    index = (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return known;
+}
+
+bool V_File::IsSameFile(const char16_t* path, const char16_t* otherPath)
+{
+    uint32_t volume = 0, otherVolume = 0;
+    uint64_t index = 0, otherIndex = 0;
+    return GetFileId(path, volume, index) && GetFileId(otherPath, otherVolume, otherIndex) && volume == otherVolume &&
+           index == otherIndex;
+}
+
+bool V_File::TakeUnfinishedSave(V_String& file, V_String& copy)
+{
+    static std::mutex s_Lock;
+    static std::vector<Win32UnfinishedSave> s_Pending;
+    std::lock_guard<std::mutex> guard(s_Lock);
+    if (s_Pending.empty())
+    {
+        s_Pending = Win32TakeUnfinishedSaves();
+        std::reverse(s_Pending.begin(), s_Pending.end());
+    }
+    if (s_Pending.empty())
+        return false;
+    file = s_Pending.back().m_File.c_str();
+    copy = s_Pending.back().m_Copy.c_str();
+    s_Pending.pop_back();
+    return true;
+}
+
 bool V_File::MoveFile(const char16_t* source, const char16_t* target)
 {
     return source && target && FileExists(source) && MoveFileW(source, target) != FALSE;
@@ -1011,22 +942,21 @@ bool V_File::CopyFile(const char16_t* source, const char16_t* target)
     const V_PathName folder = FolderOf(target);
     if (!folder.IsEmpty())
         CreateFolder(folder.GetBuffer());
-    // Copied beside the target first, so a failed copy never leaves the target half-written.
-    V_PathName temporary;
-    for (uint32_t attempt = 0; attempt < 16 && MakeTemporaryName(folder, attempt, temporary); ++attempt)
-    {
-        if (CopyFileW(source, temporary.GetBuffer(), TRUE) == FALSE)
-        {
-            if (GetLastError() == ERROR_FILE_EXISTS)
-                continue;
-            return false;
-        }
-        if (MoveFileExW(temporary.GetBuffer(), target, MOVEFILE_REPLACE_EXISTING) != FALSE)
-            return true;
-        DeleteFile(temporary.GetBuffer());
+    // Copied beside the target first, so a failed copy never leaves the target half-written. The temporary file is
+    // held (and so locked) until it has taken the target's name, and reaches the disk before it does.
+    std::u16string temporary;
+    HANDLE held = Win32CreateTemporaryFile(folder.IsEmpty() ? u"." : folder.GetBuffer(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           FILE_ATTRIBUTE_NORMAL, temporary);
+    if (!IsValid(held))
         return false;
-    }
-    return false;
+    const bool copied =
+        CopyFileW(source, temporary.c_str(), FALSE) != FALSE &&
+        MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!copied)
+        DeleteFile(temporary.c_str());
+    CloseHandle(held);
+    return copied;
 }
 
 bool V_File::IsWritable(const char16_t* path)
@@ -1098,8 +1028,8 @@ bool V_File::DeleteFolder(const char16_t* path)
     V_PathName folder;
     if (!AbsoluteWithoutSeparator(path, folder))
         return false;
-    // A whole drive is never wiped.
-    if (IsBareRoot(folder))
+    // A whole drive is never wiped, and a file is no folder: it stays, and the answer says so.
+    if (IsBareRoot(folder) || (FileExists(folder.GetBuffer()) && !IsFolder(folder.GetBuffer())))
         return false;
 
     // Windows cannot remove the current folder; Linux can, but would leave the process in a deleted folder.

@@ -24,7 +24,7 @@ constexpr uint32_t V_FOREACH_FOLDERS = 8;
 
 class V_Ark;
 struct V_ArkFile;
-struct V_FileReplacement;
+class Win32FileSave;
 template <typename E> struct V_ListNode;
 
 // An element of the table of open archives (a V_PointerList); the archive handle is its list node, and
@@ -58,13 +58,12 @@ public:
     // readers of many small fields make few calls to the system.
     bool OpenForRead(const char16_t* path, bool readAhead = false);
     bool OpenForReadShared(const char16_t* path);
-    // Creates the missing folders and a new, empty file. While the file is open the new contents go to a temporary
-    // file beside the old one (beside a link's target); Close puts it in the old file's place with the old file's
-    // mode, so the old file survives a failed open or write. Where no such file can be made (a folder this user may
-    // not write, a file with several hard links) the file is written in place, its old contents held aside so that
-    // a failed write can put them back. A path longer than a V_PathName holds is refused. Unless written through,
-    // small writes are gathered in a buffer of the file's own and reach the disk in large blocks; a failure of such
-    // a block makes the next write and Close fail.
+    // Creates the missing folders and a new, empty file. Over an existing file the new contents are saved through
+    // Win32FileSave: they wait in a temporary file and reach the old file's place (its link, hard links, mode and
+    // owner kept) only on Close, complete and synced, so a failed write, a crash or a kill leaves the old file or
+    // the new one. A path longer than a V_PathName holds is refused. Unless written through, small writes are
+    // gathered in a buffer of the file's own and reach the disk in large blocks; a failure of such a block makes
+    // the next write and Close fail.
     bool OpenForWrite(const char16_t* path, bool writeThrough = false, bool shareRead = false);
     // Opens an existing file in place, or creates it, positioned at 0. Every write reaches the disk at once (logs
     // are opened so, to outlive a crash).
@@ -156,15 +155,24 @@ public:
 
     // Files and folders.
     static bool DeleteFile(const char16_t* path);
+    // Whether both paths name one file on disk (through links, hard links or another case alike).
+    static bool IsSameFile(const char16_t* path, const char16_t* otherPath);
+    // The volume and index that identify the file a path names, whatever the path's spelling.
+    static bool GetFileId(const char16_t* path, uint32_t& volume, uint64_t& index);
+    // One save in place of an earlier run that did not finish: the file it was writing and the copy of that file
+    // as it was before the save (Win32TakeUnfinishedSaves). Each is given once; false when there are no more.
+    static bool TakeUnfinishedSave(V_String& file, V_String& copy);
     static bool MoveFile(const char16_t* source, const char16_t* target);
     static bool MoveFolder(const char16_t* source, const char16_t* target);
-    // Creates the target's folders; an existing target is replaced only once the copy is complete.
+    // Creates the target's folders; an existing target is replaced only once the copy is complete and synced.
     static bool CopyFile(const char16_t* source, const char16_t* target);
     static bool IsWritable(const char16_t* path);
     static bool CanCreateFile(const char16_t* path);
     static bool CanCreateFolder(const char16_t* path);
     // Creates the folder with every missing folder above it.
     static bool CreateFolder(const char16_t* path);
+    // Removes the folder with everything in it; true when no folder of that name is left. A path that names a file
+    // answers false and removes nothing.
     static bool DeleteFolder(const char16_t* path);
     static bool IsFolderEmpty(const char16_t* path);
     // Walks the entries matching the pattern's file-name part ('*' and '?', any case) in its folder; names that
@@ -213,7 +221,6 @@ private:
     static bool IsMemoryFile(const char16_t* path);
     bool OpenForWriting(const char16_t* path, bool writeThrough, bool shareRead, bool truncate);
     bool OpenReplacement(const char16_t* path, DWORD share, DWORD flags);
-    bool OpenInPlaceRestorable(const char16_t* path, DWORD share, DWORD flags);
     bool FinishWriting();
     bool ReadBytes(void* buffer, uint32_t elementSize, uint32_t count, uint32_t& bytesRead, bool upTo);
     bool WriteMemory(const void* buffer, uint32_t bytes);
@@ -254,15 +261,12 @@ private:
     // How the contents written reach m_FileName on Close.
     enum SaveMode : uint32_t
     {
-        SAVE_IN_PLACE,    // an existing file opened for update
-        SAVE_NEW_FILE,    // a file the open created: removed again when a write failed
-        SAVE_REPLACE,     // m_pReplacement's temporary file replaces m_FileName, or the target of its link
-        SAVE_RESTORABLE,  // in place, with the old contents in m_pOldContents to put back when a write failed
+        SAVE_IN_PLACE, // an existing file opened for update
+        SAVE_NEW_FILE, // a file the open created: removed again when a write failed
+        SAVE_REPLACE,  // an existing file: m_pSave's new contents (m_hFile is its handle) take its place
     };
     SaveMode m_SaveMode;
-    V_FileReplacement* m_pReplacement;
-    uint8_t* m_pOldContents;
-    uint32_t m_OldSize;
+    Win32FileSave* m_pSave;
     bool m_WriteFailed;
     // The gathered writes of a buffered disk file, m_Pending bytes of them not yet on disk.
     bool m_BuffersWrites;

@@ -32,17 +32,9 @@ std::recursive_mutex& TableLock()
 }
 
 // The volume and index of the file a path resolves to, when it lies on disk.
-bool GetFileId(const char16_t* path, V_ArkNode& node)
+bool ReadArchiveFileId(const char16_t* path, V_ArkNode& node)
 {
-    HANDLE probe = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION information{};
-    node.m_HasFileId = GetFileInformationByHandle(probe, &information) != FALSE;
-    CloseHandle(probe);
-    node.m_Volume = information.dwVolumeSerialNumber;
-    node.m_FileIndex = (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    node.m_HasFileId = V_File::GetFileId(path, node.m_Volume, node.m_FileIndex);
     return node.m_HasFileId;
 }
 
@@ -92,7 +84,7 @@ V_ArkHandle V_File::OpenArchive(const char16_t* path, bool flatLookup, bool newe
     V_ArkNode opening{nullptr, 1};
     // A memory file is named by its text alone; probing the disk for it would only cost time.
     if (!IsMemoryFile(absolute.GetBuffer()))
-        GetFileId(absolute.GetBuffer(), opening);
+        ReadArchiveFileId(absolute.GetBuffer(), opening);
 
     std::lock_guard<std::recursive_mutex> guard(TableLock());
     V_PathName open;

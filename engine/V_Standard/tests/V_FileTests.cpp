@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -273,6 +274,17 @@ TEST(V_File, RewritingKeepsTheOldFileUntilTheNewOneIsComplete)
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadNative(folder.Native() + "/Data/keep.txt"), "new text");
 
+    // So does a file with a second name, which is written in place: the new contents are complete before the old
+    // ones are touched.
+    std::filesystem::create_hard_link(folder.Native() + "/Data/keep.txt", folder.Native() + "/second.txt");
+    ASSERT_TRUE(file.OpenForWrite(path.c_str()));
+    EXPECT_TRUE(file.Write("both names", 1, 10));
+    EXPECT_EQ(ReadNative(folder.Native() + "/second.txt"), "new text");
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadNative(folder.Native() + "/second.txt"), "both names");
+    ASSERT_TRUE(V_File::DeleteFile(folder.Path(u"second.txt").c_str()));
+    ASSERT_TRUE(WriteWhole(path, {'n', 'e', 'w', ' ', 't', 'e', 'x', 't'}));
+
     // A failed write drops the new contents and the old file stays.
     ASSERT_TRUE(file.OpenForWrite(path.c_str()));
     EXPECT_TRUE(file.Write("partial", 1, 7));
@@ -459,17 +471,23 @@ TEST(V_File, DeleteFolderRemovesExactlyItsTreeWhateverTheNamesInside)
 
 TEST(V_File, DeleteFolderRemovesOnlyThePathNamedNeverItsCaseOrPatternSiblings)
 {
-    // The result says only that no folder of that name is left, as it always has.
+    // The result says that no folder of that name is left, as it always has; a file of that name is no folder, and
+    // stays.
     struct Case
     {
         const char16_t* named;
+        bool answer;
         std::set<std::string> left;
     };
+    const std::set<std::string> all = {"DATA", "Data", "a?c", "abc", "axc", "data", "link"};
     const Case cases[] = {
-        {u"Data", {"DATA", "a?c", "abc", "axc", "data"}},
-        {u"a?c", {"DATA", "Data", "abc", "axc", "data"}},
-        {u"A?C", {"DATA", "Data", "abc", "axc", "data"}},
-        {u"a*", {"DATA", "Data", "a?c", "abc", "axc", "data"}},
+        {u"Data", true, {"DATA", "a?c", "abc", "axc", "data", "link"}},
+        {u"a?c", true, {"DATA", "Data", "abc", "axc", "data", "link"}},
+        {u"A?C", true, {"DATA", "Data", "abc", "axc", "data", "link"}},
+        {u"a*", true, all},
+        {u"DATA", false, all},
+        {u"AXC", false, all},
+        {u"link", false, all},
     };
     for (const Case& c : cases)
     {
@@ -478,8 +496,10 @@ TEST(V_File, DeleteFolderRemovesOnlyThePathNamedNeverItsCaseOrPatternSiblings)
             std::filesystem::create_directories(folder.Native() + "/" + name + "/inside");
         WriteNative(folder.Native() + "/DATA", "file");
         WriteNative(folder.Native() + "/axc", "file");
-        EXPECT_TRUE(V_File::DeleteFolder(folder.Path(c.named).c_str())) << VorneTest::ToUtf8(c.named);
+        std::filesystem::create_symlink(folder.Native() + "/axc", folder.Native() + "/link");
+        EXPECT_EQ(V_File::DeleteFolder(folder.Path(c.named).c_str()), c.answer) << VorneTest::ToUtf8(c.named);
         EXPECT_EQ(NativeNames(folder.Native()), c.left) << VorneTest::ToUtf8(c.named);
+        EXPECT_EQ(ReadNative(folder.Native() + "/axc"), "file");
     }
 
     // A name that does not exist as written is found in another case, and only that one.
@@ -557,10 +577,24 @@ TEST(V_File, AUserWhoMayWriteAFileButNotItsFolderCanSaveIt)
     std::filesystem::permissions(locked, perms::owner_read | perms::owner_exec | perms::group_read |
                                              perms::group_exec | perms::others_read | perms::others_exec);
 
+    // The new contents and the copy of the old wait in the user's cache folder instead.
+    const std::string cache = folder.Native() + "/cache";
+    std::filesystem::create_directories(cache);
+    std::filesystem::permissions(cache, perms::all);
+    std::filesystem::permissions(folder.Native(), perms::others_exec, std::filesystem::perm_options::add);
+
     const std::u16string path = folder.Path(u"locked\\doc.txt");
-    EXPECT_TRUE(VorneTest::RunUnprivileged([&] { return WriteWhole(path, {'n', 'e', 'w', '!'}); }));
+    EXPECT_TRUE(VorneTest::RunUnprivileged(
+        [&]
+        {
+            ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            return WriteWhole(path, {'n', 'e', 'w', '!'});
+        }));
     EXPECT_EQ(ReadNative(locked + "/doc.txt"), "new!");
     EXPECT_EQ(NativeNames(locked), (std::set<std::string>{"doc.txt"}));
+    // Nothing of the save is left behind: no temporary file, no copy, no record of an unfinished save.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
 TEST(V_File, AFailedWriteMakesCloseFailAndLeavesNoFileOrTheOldOne)

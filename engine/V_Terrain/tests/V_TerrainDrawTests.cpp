@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -79,15 +80,53 @@ protected:
 };
 } // namespace
 
-// Unlit, every leaf node is a draw of its own.
-TEST_F(V_TerrainDraw, UnlitDrawIsOneDrawPerLeaf)
+// Unlit, leaves whose index ranges follow each other in the visible list are one draw; the list's order is kept.
+TEST_F(V_TerrainDraw, UnlitDrawMergesLeavesThatFollowEachOtherInTheList)
 {
-    ShowLeaves({0, 1, 2});
-    EXPECT_EQ(DrawAndCount(), 3u);
-    EXPECT_EQ(m_pTerrain->GetDrawCallCounter(), 3u);
-    ShowLeaves({});
-    EXPECT_EQ(DrawAndCount(), 0u);
-    EXPECT_EQ(m_pTerrain->GetDrawCallCounter(), 0u);
+    const struct
+    {
+        std::initializer_list<uint32_t> leaves;
+        UINT draws;
+    } cases[] = {{{0, 1, 2}, 1}, {{0, 2}, 2}, {{2, 0, 1}, 2}, {{1, 0}, 2}, {{}, 0}};
+    for (const auto& c : cases)
+    {
+        ShowLeaves(c.leaves);
+        EXPECT_EQ(DrawAndCount(), c.draws) << c.leaves.size() << " leaves from " << *c.leaves.begin();
+        EXPECT_EQ(m_pTerrain->GetDrawCallCounter(), c.draws);
+    }
+}
+
+// A merged draw reads only the vertices of its leaves: the frame of three leaves in one draw is the frame of the
+// three drawn one by one.
+TEST_F(V_TerrainDraw, AMergedRunDrawsTheFrameOfItsLeavesDrawnOneByOne)
+{
+    const uint32_t across = m_pTerrain->GetNumVertsAcross();
+    for (uint32_t row = 0; row < m_pTerrain->GetNumVertsDeep(); ++row)
+        for (uint32_t column = 0; column < across; ++column)
+        {
+            m_pTerrain->SetVertexHeight(column, row, static_cast<float>((column * 7 + row * 3) % 5));
+            m_pTerrain->SetDiffuseColor(column, row, V_Color(0xFF000000u | (column * 8u) << 16 | row * 8u));
+        }
+    m_pTerrain->RebuildSurface();
+    m_pTerrain->FillStaticBuffers();
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(0, -10, 30), V_Vector(0, 24, 0), V_Vector(0, 0, 1));
+    ShowLeaves({4, 5, 6, 7});
+    const std::vector<DWORD> merged = DrawnFrame("terrain-run-merged", [&] { m_pTerrain->Draw(); });
+    EXPECT_EQ(m_pTerrain->GetDrawCallCounter(), 1u);
+    const std::vector<DWORD> separate = DrawnFrame("terrain-run-separate",
+                                                   [&]
+                                                   {
+                                                       for (uint32_t leaf : {4u, 5u, 6u, 7u})
+                                                       {
+                                                           ShowLeaves({leaf});
+                                                           m_pTerrain->Draw();
+                                                       }
+                                                   });
+    EXPECT_EQ(merged, separate);
+    EXPECT_GT(std::count(merged.begin(), merged.end(), merged.front()), 0);
+    EXPECT_NE(std::count(merged.begin(), merged.end(), merged.front()), static_cast<std::ptrdiff_t>(merged.size()))
+        << "the leaves are drawn";
 }
 
 // Leaves 0, 1 and 2 (indices from 0, 96 and 192) of one batch are one draw; with the middle one in another batch,
@@ -173,9 +212,9 @@ TEST_F(V_TerrainDraw, ALeafOfFewerPassesEndsTheRun)
     ShowLeaves({0, 1, 2});
     TheScript().everywhere = {1};
     EXPECT_EQ(DrawAndCount(), 3u) << "pass 0 in one run, pass 1 in two";
-    // Unlit, each leaf draws each of its passes.
+    // Unlit the same way.
     m_pTerrain->ShutdownLitLeafNodeDrawer();
-    EXPECT_EQ(DrawAndCount(), 5u);
+    EXPECT_EQ(DrawAndCount(), 3u);
 }
 
 // Without batches each leaf node is drawn with exactly its own lights, switched once per leaf node.

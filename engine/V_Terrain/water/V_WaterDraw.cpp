@@ -1,6 +1,6 @@
 // Drawing of a water surface: the visible leaf nodes' vertices copied into the dynamic vertex buffer with their
 // texture coordinates, a strip of indices built alongside, leaves of equal textures grouped into draw calls, and
-// the calls issued with the water material once a buffer fill is complete.
+// the calls issued with the water material once a buffer fill is complete, each reading only its own vertices.
 #include "V_Terrain/water/V_Water.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -96,6 +96,7 @@ public:
 
     bool Fits() const { return m_NumVertices + m_Water.m_NumVertsPerLeafNode <= m_Water.m_VertexCapacity; }
     uint32_t GetNumIndices() const { return m_NumIndices; }
+    uint32_t GetNumVertices() const { return m_NumVertices; }
     void StartCall() { m_IsFirstLeafOfCall = true; }
 
     // The leaf's base offsets, vertices and strip indices after what this fill holds.
@@ -381,7 +382,8 @@ void V_Water::DrawLeafNode(V_WaterSubQuadTreeLeafNode* pLeafNode)
                                      ? m_pTextureChannels[i].GetTextureAt(pLeafNode->GetTileX(), pLeafNode->GetTileY())
                                      : V_INVALID_HANDLE);
     pMaterial->SetAsCurrentMaterial();
-    V_Rasterizer::DrawTriangleStrip(m_hVertexBuffer, m_hIndexBuffer, 0, StripPrimitives(fill.GetNumIndices()));
+    V_Rasterizer::DrawTriangleStrip(m_hVertexBuffer, m_hIndexBuffer, 0, StripPrimitives(fill.GetNumIndices()), 0,
+                                    fill.GetNumVertices());
 }
 
 // Fills the buffers call by call (leaves equal by texture share a call while they fit) and flushes each fill; a
@@ -402,6 +404,7 @@ void V_Water::FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes,
         {
             const V_WaterSubQuadTreeLeafNode* pFirst = pLeaf;
             const uint32_t startIndex = fill.GetNumIndices();
+            const uint32_t firstVertex = fill.GetNumVertices();
             fill.StartCall();
             while (pLeaf && *pLeaf == *pFirst && fill.Fits())
             {
@@ -411,6 +414,8 @@ void V_Water::FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes,
             V_WaterDrawCall& call = m_pDrawCalls[m_NumDrawCalls++];
             call.m_StartIndex = startIndex;
             call.m_NumPrimitives = StripPrimitives(fill.GetNumIndices() - startIndex);
+            call.m_FirstVertex = firstVertex;
+            call.m_NumVertices = fill.GetNumVertices() - firstVertex;
             for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
                 call.m_phTextures[i] = m_pTextureChannels[i].IsEnabled()
                                            ? m_pTextureChannels[i].GetTextureAt(pFirst->GetTileX(), pFirst->GetTileY())
@@ -432,7 +437,7 @@ void V_Water::FlushDrawCalls(uint32_t draw, HVTEXTURE hReflectionTexture, const 
         {
             V_Rasterizer::SetDefaultMaterial();
             V_Rasterizer::DrawTriangleStrip(m_hVertexBufferStencil, m_hIndexBuffer, call.m_StartIndex,
-                                            call.m_NumPrimitives);
+                                            call.m_NumPrimitives, call.m_FirstVertex, call.m_NumVertices);
         }
         else
         {
@@ -444,10 +449,13 @@ void V_Water::FlushDrawCalls(uint32_t draw, HVTEXTURE hReflectionTexture, const 
             pMaterial->SetAsCurrentMaterial();
             if (reflects)
                 SetReflectionTransform(hReflectionTexture, pProjectionParameters);
-            V_Rasterizer::DrawTriangleStrip(m_hVertexBuffer, m_hIndexBuffer, call.m_StartIndex, call.m_NumPrimitives);
+            V_Rasterizer::DrawTriangleStrip(m_hVertexBuffer, m_hIndexBuffer, call.m_StartIndex, call.m_NumPrimitives,
+                                            call.m_FirstVertex, call.m_NumVertices);
         }
         call.m_StartIndex = 0;
         call.m_NumPrimitives = 0;
+        call.m_FirstVertex = 0;
+        call.m_NumVertices = 0;
         for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
             call.m_phTextures[i] = V_INVALID_HANDLE;
     }

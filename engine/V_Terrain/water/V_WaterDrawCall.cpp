@@ -7,6 +7,8 @@ void V_WaterDrawCall::Reset()
     V_FreeArray(m_phTextures);
     m_StartIndex = 0;
     m_NumPrimitives = 0;
+    m_FirstVertex = 0;
+    m_NumVertices = 0;
 }
 
 void V_WaterDrawCall::Init(uint32_t numTextureChannels)

@@ -1,6 +1,6 @@
 #pragma once
 // One draw call of a water surface, filled by the drawing each frame: where its indices start, how many triangles
-// it draws, and the texture of each of the water's texture channels.
+// it draws, the vertices its indices name, and the texture of each of the water's texture channels.
 
 #include "V_Rasterizer/materials/V_Material.h"
 
@@ -20,5 +20,7 @@ public:
 
     uint32_t m_StartIndex = 0;
     uint32_t m_NumPrimitives = 0;
+    uint32_t m_FirstVertex = 0;
+    uint32_t m_NumVertices = 0;
     HVTEXTURE* m_phTextures = nullptr;
 };

@@ -1,6 +1,7 @@
 // Skinning of a mesh instance on the processor: every position of the position pool moved by the joints it is
 // weighted to, once, and written to each vertex that shares it; normals likewise behind the class-wide switch.
-// Each operation has a four-lane SSE form and a scalar form with one arithmetic; the processor's SSE switch picks.
+// Each operation has a four-lane SSE form and a scalar form that agree up to rounding; the processor's SSE switch
+// picks.
 #include "v_modelsystem/instance/V_Mesh.h"
 
 #include "v_modelsystem/data/V_MeshData.h"
@@ -13,7 +14,8 @@
 #include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
-#include <xmmintrin.h>
+#include <vector>
+#include <immintrin.h>
 
 namespace
 {
@@ -114,104 +116,271 @@ void MeshDeformScalar(const MeshSkin& skin, uint32_t position, const float* v, f
     }
 }
 
-void MeshDeformPointScalar(const MeshSkin& skin, uint32_t position, const float* p, float* out)
+// Four-lane forms. The bind pose is folded into each joint once per call: (p + b)·M + t = p·M + c with
+// c = b·M + t, so a pair costs its weight times four rows, the pairs of a point blend one matrix, and the point is
+// transformed once by it. Rows 0 to 2 of the joint's transform and the offset c:
+struct MeshFoldedJoint
 {
-    MeshDeformScalar(skin, position, p, out, true);
+    __m128 rows[4];
+};
+
+inline __m128 MeshTransformSSE(__m128 v, __m128 row0, __m128 row1, __m128 row2, __m128 offset)
+{
+    __m128 r = _mm_mul_ps(_mm_shuffle_ps(v, v, 0x00), row0);
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(v, v, 0x55), row1));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(v, v, 0xAA), row2));
+    return _mm_add_ps(r, offset);
 }
 
-void MeshDeformNormalScalar(const MeshSkin& skin, uint32_t position, const float* n, float* out)
+// The skin's joints folded, in an array grown once per thread and kept, so that a frame's skinning allocates
+// nothing; valid until the next call on the thread.
+const MeshFoldedJoint* MeshFoldJoints(const MeshSkin& skin)
 {
-    MeshDeformScalar(skin, position, n, out, false);
+    thread_local std::vector<MeshFoldedJoint> s_Joints;
+    if (s_Joints.size() < skin.jointCount)
+        s_Joints.resize(skin.jointCount);
+    for (uint32_t joint = 0; joint < skin.jointCount; ++joint)
+    {
+        const float* m = skin.pTransforms[joint].m;
+        MeshFoldedJoint& folded = s_Joints[joint];
+        folded.rows[0] = _mm_load_ps(m);
+        folded.rows[1] = _mm_load_ps(m + 4);
+        folded.rows[2] = _mm_load_ps(m + 8);
+        folded.rows[3] = MeshTransformSSE(_mm_load_ps(&skin.pBindPose[joint].x), folded.rows[0], folded.rows[1],
+                                          folded.rows[2], _mm_load_ps(m + 12));
+    }
+    return s_Joints.data();
 }
 
-// Four-lane forms: the point and the running sum each in one register.
-__m128 MeshTransformSSE(__m128 v, const V_Matrix& matrix, bool point)
+inline void MeshBlendPairSSE(__m128 (&blend)[4], const MeshFoldedJoint* joints, const V_VertexWeight& pair)
 {
-    const float* m = matrix.m;
-    __m128 r = _mm_mul_ps(_mm_shuffle_ps(v, v, 0x00), _mm_load_ps(m));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(v, v, 0x55), _mm_load_ps(m + 4)));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(v, v, 0xAA), _mm_load_ps(m + 8)));
-    return point ? _mm_add_ps(r, _mm_load_ps(m + 12)) : r;
+    const __m128 w = _mm_set1_ps(pair.weightValue);
+    const __m128* rows = joints[pair.jointIndex].rows;
+    for (int row = 0; row < 4; ++row)
+        blend[row] = _mm_add_ps(blend[row], _mm_mul_ps(w, rows[row]));
 }
 
-__m128 MeshDeformSSE(const MeshSkin& skin, uint32_t position, __m128 v, bool point)
+inline bool MeshAllJoints(const MeshSkin& skin, const V_VertexWeight* pairs, uint32_t count)
+{
+    bool all = true;
+    for (uint32_t k = 0; k < count; ++k)
+        all &= pairs[k].jointIndex < skin.jointCount;
+    return all;
+}
+
+// One point or normal (no translation) deformed by its position's pairs; a joint beyond the skeleton is reported
+// and its pair moves nothing.
+__m128 MeshDeformSSE(const MeshSkin& skin, const MeshFoldedJoint* joints, uint32_t position, __m128 v, bool point)
 {
     const V_WeightVertexInfo& info = skin.pInfo[position];
-    auto transform = [&](uint32_t joint)
-    {
-        const __m128 q = point ? _mm_add_ps(v, _mm_load_ps(&skin.pBindPose[joint].x)) : v;
-        return MeshTransformSSE(q, skin.pTransforms[joint], point);
-    };
+    const V_VertexWeight* pairs = skin.pWeights + info.weightOffsetIndex;
     if (info.weightCount == 1)
     {
-        const uint32_t joint = skin.pWeights[info.weightOffsetIndex].jointIndex;
-        return MeshSkinJoint(skin, joint) ? transform(joint) : v;
+        // One pair moves the value whole, whatever its weight.
+        const uint32_t joint = pairs[0].jointIndex;
+        if (!MeshSkinJoint(skin, joint))
+            return v;
+        const __m128* rows = joints[joint].rows;
+        return MeshTransformSSE(v, rows[0], rows[1], rows[2], point ? rows[3] : _mm_setzero_ps());
     }
-    __m128 sum = _mm_setzero_ps();
-    for (uint32_t k = 0; k < info.weightCount; ++k)
+    __m128 blend[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    if (MeshAllJoints(skin, pairs, info.weightCount))
     {
-        const V_VertexWeight& pair = skin.pWeights[info.weightOffsetIndex + k];
-        if (MeshSkinJoint(skin, pair.jointIndex))
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(pair.weightValue), transform(pair.jointIndex)));
+        // The common case without a check per pair, so that the pairs' loads run ahead of their sums.
+        for (uint32_t k = 0; k < info.weightCount; ++k)
+            MeshBlendPairSSE(blend, joints, pairs[k]);
     }
-    return sum;
+    else
+    {
+        for (uint32_t k = 0; k < info.weightCount; ++k)
+            if (MeshSkinJoint(skin, pairs[k].jointIndex))
+                MeshBlendPairSSE(blend, joints, pairs[k]);
+    }
+    return MeshTransformSSE(v, blend[0], blend[1], blend[2], point ? blend[3] : _mm_setzero_ps());
 }
 
-void MeshDeformPointSSE(const MeshSkin& skin, uint32_t position, const float* p, float* out)
+// Points deformed in batches: point i of the batch is position positions[i] (first + i without a list), read from
+// src[i] and written to dst[i], which may be src.
+using MeshDeformPoints = void (*)(const MeshSkin& skin, const MeshFoldedJoint* joints, const uint32_t* positions,
+                                  uint32_t first, uint32_t count, const V_Vector* src, V_Vector* dst);
+
+void MeshDeformPointsSSE(const MeshSkin& skin, const MeshFoldedJoint* joints, const uint32_t* positions,
+                         uint32_t first, uint32_t count, const V_Vector* src, V_Vector* dst)
 {
-    alignas(16) float r[4];
-    _mm_store_ps(r, MeshDeformSSE(skin, position, _mm_set_ps(0.0f, p[2], p[1], p[0]), true));
-    std::copy(r, r + 3, out);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t position = positions != nullptr ? positions[i] : first + i;
+        _mm_store_ps(&dst[i].x, MeshDeformSSE(skin, joints, position, _mm_load_ps(&src[i].x), true));
+    }
 }
 
-void MeshDeformNormalSSE(const MeshSkin& skin, uint32_t position, const float* n, float* out)
+#if defined(__x86_64__)
+// The same sums in the same order, two rows to a register: the results equal the four-lane form's bit for bit.
+__attribute__((target("avx"))) void MeshDeformPointsAVX(const MeshSkin& skin, const MeshFoldedJoint* joints,
+                                                        const uint32_t* positions, uint32_t first, uint32_t count,
+                                                        const V_Vector* src, V_Vector* dst)
 {
-    alignas(16) float r[4];
-    _mm_store_ps(r, MeshDeformSSE(skin, position, _mm_set_ps(0.0f, n[2], n[1], n[0]), false));
-    std::copy(r, r + 3, out);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t position = positions != nullptr ? positions[i] : first + i;
+        const V_WeightVertexInfo& info = skin.pInfo[position];
+        const V_VertexWeight* pairs = skin.pWeights + info.weightOffsetIndex;
+        const __m128 v = _mm_load_ps(&src[i].x);
+        if (info.weightCount < 2 || !MeshAllJoints(skin, pairs, info.weightCount))
+        {
+            _mm_store_ps(&dst[i].x, MeshDeformSSE(skin, joints, position, v, true));
+            continue;
+        }
+        __m256 rows01 = _mm256_setzero_ps(), rows23 = _mm256_setzero_ps();
+        for (uint32_t k = 0; k < info.weightCount; ++k)
+        {
+            const __m256 w = _mm256_broadcast_ss(&pairs[k].weightValue);
+            const float* joint = reinterpret_cast<const float*>(joints[pairs[k].jointIndex].rows);
+            rows01 = _mm256_add_ps(rows01, _mm256_mul_ps(w, _mm256_loadu_ps(joint)));
+            rows23 = _mm256_add_ps(rows23, _mm256_mul_ps(w, _mm256_loadu_ps(joint + 8)));
+        }
+        _mm_store_ps(&dst[i].x, MeshTransformSSE(v, _mm256_castps256_ps128(rows01), _mm256_extractf128_ps(rows01, 1),
+                                                 _mm256_castps256_ps128(rows23), _mm256_extractf128_ps(rows23, 1)));
+    }
 }
+#endif
 
-using MeshDeformFunction = void (*)(const MeshSkin&, uint32_t, const float*, float*);
+// The widest form the processor runs.
+MeshDeformPoints MeshPointDeformer()
+{
+#if defined(__x86_64__)
+    static const bool s_HasAVX = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (s_HasAVX)
+        return MeshDeformPointsAVX;
+#endif
+    return MeshDeformPointsSSE;
+}
 
 // Deforms each position once and writes it to every vertex of its run. Leading entries come from the working
-// array when vertex animation left them there; without them the whole static pool is the source.
-void MeshSkinPositionRuns(const V_Mesh& mesh, float* pPositions, MeshDeformFunction deform)
+// array when vertex animation left them there; without them the whole static pool is the source. Positions no
+// vertex uses are left alone.
+struct MeshPositionRuns
+{
+    const uint32_t* pCounts = nullptr;
+    const uint32_t* pIndices = nullptr;
+    const V_Vector* pPool = nullptr;
+    const float* pIntermediate = nullptr;
+    uint32_t animated = 0;
+    bool valid = false;
+
+    MeshPositionRuns(const V_Mesh& mesh, const MeshSkin& skin)
+    {
+        if (!skin.valid)
+            return;
+        const V_MeshData& data = *mesh.m_pMeshData;
+        pCounts = data.GetPositionPTVCounts();
+        pIndices = data.GetPositionPTVIndices();
+        pPool = data.GetStaticPositionPool();
+        V_ASSERT(pCounts && pIndices);
+        V_ASSERT(pPool);
+        if (!pCounts || !pIndices || !pPool)
+            return;
+        if (mesh.m_HasIntermediatePositions && mesh.m_pManager && mesh.m_CurrentAnimation >= 0 &&
+            static_cast<uint32_t>(mesh.m_CurrentAnimation) < data.GetAnimationTotal())
+        {
+            pIntermediate = mesh.m_pManager->GetPositions();
+            V_ASSERT(pIntermediate);
+            animated =
+                pIntermediate ? data.GetAnimatedPositionCount(static_cast<uint32_t>(mesh.m_CurrentAnimation)) : 0;
+            V_ASSERT(animated <= skin.positionCount);
+            animated = std::min(animated, skin.positionCount);
+        }
+        valid = true;
+    }
+};
+
+void MeshSkinPositionRunsScalar(const V_Mesh& mesh, float* pPositions)
 {
     V_ASSERT(pPositions);
     const MeshSkin skin = MeshSkinOf(mesh);
-    if (!skin.valid || !pPositions)
+    const MeshPositionRuns runs(mesh, skin);
+    if (!runs.valid || !pPositions)
         return;
-    const V_MeshData& data = *mesh.m_pMeshData;
-    const uint32_t* pCounts = data.GetPositionPTVCounts();
-    const uint32_t* pIndices = data.GetPositionPTVIndices();
-    const V_Vector* pPool = data.GetStaticPositionPool();
-    V_ASSERT(pCounts && pIndices);
-    V_ASSERT(pPool);
-    if (!pCounts || !pIndices || !pPool)
-        return;
-    uint32_t animated = 0;
-    const float* pIntermediate = nullptr;
-    if (mesh.m_HasIntermediatePositions && mesh.m_pManager && mesh.m_CurrentAnimation >= 0 &&
-        static_cast<uint32_t>(mesh.m_CurrentAnimation) < data.GetAnimationTotal())
-    {
-        pIntermediate = mesh.m_pManager->GetPositions();
-        V_ASSERT(pIntermediate);
-        animated = pIntermediate ? data.GetAnimatedPositionCount(static_cast<uint32_t>(mesh.m_CurrentAnimation)) : 0;
-        V_ASSERT(animated <= skin.positionCount);
-        animated = std::min(animated, skin.positionCount);
-    }
     uint32_t cursor = 0;
     for (uint32_t position = 0; position < skin.positionCount; ++position)
     {
-        const uint32_t count = pCounts[position];
+        const uint32_t count = runs.pCounts[position];
         if (count == 0)
             continue;
-        const float* pSource =
-            position < animated ? pIntermediate + 3 * static_cast<size_t>(pIndices[cursor]) : &pPool[position].x;
+        const float* pSource = position < runs.animated
+                                   ? runs.pIntermediate + 3 * static_cast<size_t>(runs.pIndices[cursor])
+                                   : &runs.pPool[position].x;
         float result[3];
-        deform(skin, position, pSource, result);
+        MeshDeformScalar(skin, position, pSource, result, true);
         for (uint32_t n = 0; n < count; ++n)
-            std::copy(result, result + 3, pPositions + 3 * static_cast<size_t>(pIndices[cursor++]));
+            std::copy(result, result + 3, pPositions + 3 * static_cast<size_t>(runs.pIndices[cursor++]));
+    }
+}
+
+// The four-lane form in batches of the positions that have vertices: sources gathered, deformed together, results
+// written to every vertex of each run.
+void MeshSkinPositionRunsSSE(const V_Mesh& mesh, float* pPositions)
+{
+    V_ASSERT(pPositions);
+    const MeshSkin skin = MeshSkinOf(mesh);
+    const MeshPositionRuns runs(mesh, skin);
+    if (!runs.valid || !pPositions)
+        return;
+    const MeshFoldedJoint* joints = MeshFoldJoints(skin);
+    const MeshDeformPoints deform = MeshPointDeformer();
+    constexpr uint32_t kBatch = 128;
+    V_Vector batch[kBatch];
+    uint32_t positions[kBatch];
+    uint32_t cursors[kBatch];
+    uint32_t cursor = 0;
+    uint32_t position = 0;
+    while (position < skin.positionCount)
+    {
+        // A batch of pool entries that follow each other is read from the pool where it lies.
+        const uint32_t first = position;
+        bool inPool = position >= runs.animated;
+        uint32_t n = 0;
+        for (; position < skin.positionCount && n < kBatch; ++position)
+        {
+            const uint32_t count = runs.pCounts[position];
+            if (count == 0)
+            {
+                inPool = false;
+                continue;
+            }
+            if (position < runs.animated)
+            {
+                const float* p = runs.pIntermediate + 3 * static_cast<size_t>(runs.pIndices[cursor]);
+                batch[n].Set(p[0], p[1], p[2]);
+            }
+            positions[n] = position;
+            cursors[n++] = cursor;
+            cursor += count;
+        }
+        if (inPool)
+            deform(skin, joints, nullptr, first, n, runs.pPool + first, batch);
+        else
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                if (positions[i] >= runs.animated)
+                    batch[i] = runs.pPool[positions[i]];
+            deform(skin, joints, positions, 0, n, batch, batch);
+        }
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const __m128 r = _mm_load_ps(&batch[i].x);
+            const uint32_t* vertices = runs.pIndices + cursors[i];
+            for (uint32_t k = 0; k < runs.pCounts[positions[i]]; ++k)
+            {
+                float* out = pPositions + 3 * static_cast<size_t>(vertices[k]);
+                _mm_storel_pi(reinterpret_cast<__m64*>(out), r);
+                _mm_store_ss(out + 2, _mm_movehl_ps(r, r));
+            }
+        }
     }
 }
 
@@ -232,24 +401,24 @@ void MeshSkinPositionArray(const V_Mesh& mesh, V_Vector* pPositions, bool sse)
         animated =
             std::min(data.GetAnimatedPositionCount(static_cast<uint32_t>(mesh.m_CurrentAnimation)), skin.positionCount);
     // The array itself holds this frame's animated entries, so they are deformed as the drawn ones are.
+    if (sse)
+    {
+        const MeshFoldedJoint* joints = MeshFoldJoints(skin);
+        const MeshDeformPoints deform = MeshPointDeformer();
+        deform(skin, joints, nullptr, 0, animated, pPositions, pPositions);
+        deform(skin, joints, nullptr, animated, skin.positionCount - animated, pPool + animated, pPositions + animated);
+        return;
+    }
     for (uint32_t position = 0; position < skin.positionCount; ++position)
     {
         const V_Vector& source = position < animated ? pPositions[position] : pPool[position];
-        if (sse)
-        {
-            const __m128 v = _mm_load_ps(&source.x);
-            _mm_store_ps(&pPositions[position].x, MeshDeformSSE(skin, position, v, true));
-        }
-        else
-        {
-            float result[3];
-            MeshDeformPointScalar(skin, position, &source.x, result);
-            pPositions[position].Set(result[0], result[1], result[2]);
-        }
+        float result[3];
+        MeshDeformScalar(skin, position, &source.x, result, true);
+        pPositions[position].Set(result[0], result[1], result[2]);
     }
 }
 
-void MeshSkinNormalRuns(const V_Mesh& mesh, float* pNormals, MeshDeformFunction deform)
+void MeshSkinNormalRuns(const V_Mesh& mesh, float* pNormals, bool sse)
 {
     V_ASSERT(pNormals);
     V_ASSERT(V_Mesh::IsNormalSkinningSystemEnabled());
@@ -275,6 +444,7 @@ void MeshSkinNormalRuns(const V_Mesh& mesh, float* pNormals, MeshDeformFunction 
         V_ASSERT(pIntermediate);
         animated = pIntermediate ? data.GetAnimatedNormalCount(static_cast<uint32_t>(mesh.m_CurrentAnimation)) : 0;
     }
+    const MeshFoldedJoint* joints = sse ? MeshFoldJoints(skin) : nullptr;
     uint32_t cursor = 0;
     for (uint32_t position = 0; position < skin.positionCount; ++position)
     {
@@ -284,7 +454,16 @@ void MeshSkinNormalRuns(const V_Mesh& mesh, float* pNormals, MeshDeformFunction 
             const uint32_t entry = pNormalVTP[vertex];
             const float* pSource =
                 entry < animated ? pIntermediate + 3 * static_cast<size_t>(vertex) : &pNormalPool[entry].x;
-            deform(skin, position, pSource, pNormals + 3 * static_cast<size_t>(vertex));
+            float* out = pNormals + 3 * static_cast<size_t>(vertex);
+            if (!sse)
+            {
+                MeshDeformScalar(skin, position, pSource, out, false);
+                continue;
+            }
+            alignas(16) float r[4];
+            _mm_store_ps(r, MeshDeformSSE(skin, joints, position, _mm_set_ps(0.0f, pSource[2], pSource[1], pSource[0]),
+                                          false));
+            std::copy(r, r + 3, out);
         }
     }
 }
@@ -316,12 +495,12 @@ void V_Mesh::SkinNormals(float* pNormals)
 
 void V_Mesh::SkinPositionsSSE(float* pPositions)
 {
-    MeshSkinPositionRuns(*this, pPositions, MeshDeformPointSSE);
+    MeshSkinPositionRunsSSE(*this, pPositions);
 }
 
 void V_Mesh::SkinPositionsScalar(float* pPositions)
 {
-    MeshSkinPositionRuns(*this, pPositions, MeshDeformPointScalar);
+    MeshSkinPositionRunsScalar(*this, pPositions);
 }
 
 void V_Mesh::SkinPositionArraySSE(V_Vector* pPositions)
@@ -336,10 +515,10 @@ void V_Mesh::SkinPositionArrayScalar(V_Vector* pPositions)
 
 void V_Mesh::SkinNormalsSSE(float* pNormals)
 {
-    MeshSkinNormalRuns(*this, pNormals, MeshDeformNormalSSE);
+    MeshSkinNormalRuns(*this, pNormals, true);
 }
 
 void V_Mesh::SkinNormalsScalar(float* pNormals)
 {
-    MeshSkinNormalRuns(*this, pNormals, MeshDeformNormalScalar);
+    MeshSkinNormalRuns(*this, pNormals, false);
 }

@@ -415,3 +415,42 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursAreWhiteAfterADrawWithColours)
     EXPECT_NEAR(static_cast<int>((lit >> 8) & 0xFF), 128, 2);
     EXPECT_NEAR(static_cast<int>(lit & 0xFF), 64, 2);
 }
+
+// GL's arrays stay as the last draw left them and only what changes is sent again: each draw of a run that changes
+// the format, the buffer or the offset draws from its own vertices, and a draw without colours is white.
+TEST_F(D3D9Draw, EachDrawOfARunReadsItsOwnArrays)
+{
+    const std::vector<Vertex> coloured = {{-1.0f, 1.0f, 0.5f, kGreen},  {-0.5f, 1.0f, 0.5f, kGreen},
+                                          {-1.0f, 0.5f, 0.5f, kGreen},  {0.0f, 1.0f, 0.5f, kBlue},
+                                          {0.5f, 1.0f, 0.5f, kBlue},    {0.0f, 0.5f, 0.5f, kBlue}};
+    const std::vector<float> plain = {-1.0f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -1.0f, -1.0f, 0.5f};
+    IDirect3DVertexBuffer9* colouredBuffer = MakeVertexBuffer(coloured, kVertexFVF);
+    IDirect3DVertexBuffer9* plainBuffer = MakeVertexBuffer(plain, D3DFVF_XYZ);
+    IDirect3DVertexBuffer9* screenBuffer = MakeVertexBuffer(ScreenTriangle(40, 30, 16, kRed), kScreenFVF);
+    const struct
+    {
+        DWORD fvf;
+        IDirect3DVertexBuffer9* buffer;
+        UINT offset;
+        UINT stride;
+        UINT x, y;
+        DWORD colour;
+    } draws[] = {{kScreenFVF, screenBuffer, 0, sizeof(ScreenVertex), 42, 32, kRed},
+                 {kVertexFVF, colouredBuffer, 0, sizeof(Vertex), 2, 2, kGreen},
+                 {kVertexFVF, colouredBuffer, 3 * sizeof(Vertex), sizeof(Vertex), kWidth / 2 + 2, 2, kBlue},
+                 {D3DFVF_XYZ, plainBuffer, 0, 12, 2, kHeight * 3 / 4 + 2, 0xFFFFFFFF},
+                 {kScreenFVF, screenBuffer, 0, sizeof(ScreenVertex), 42, 32, kRed}};
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    int step = 0;
+    for (const auto& draw : draws)
+    {
+        SCOPED_TRACE(step++);
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        ASSERT_EQ(m_pDevice->SetFVF(draw.fvf), D3D_OK);
+        ASSERT_EQ(m_pDevice->SetStreamSource(0, draw.buffer, draw.offset, draw.stride), D3D_OK);
+        ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+        EXPECT_EQ(Rgb(ReadPixel(draw.x, draw.y)), draw.colour);
+        EXPECT_EQ(Rgb(ReadPixel(kWidth - 2, kHeight - 2)), kClear);
+    }
+    m_pDevice->EndScene();
+}

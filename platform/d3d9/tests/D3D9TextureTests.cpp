@@ -80,6 +80,19 @@ protected:
     {
         ASSERT_EQ(m_pDevice->SetTextureStageState(stage, type, value), D3D_OK);
     }
+
+    // Stage 0 shows a texture of a red texel left and a green one right, repeated: a pan of half the width shows
+    // the other texel. The caller releases the texture.
+    IDirect3DTexture9* ShowRedGreenTexture()
+    {
+        IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+        EXPECT_NE(texture, nullptr);
+        EXPECT_EQ(m_pDevice->SetTexture(0, texture), D3D_OK);
+        m_pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        return texture;
+    }
 };
 
 // Channels within one step of 8-bit rounding.
@@ -276,13 +289,8 @@ TEST_F(StageFixture, StageWithoutTextureReadsOpaqueWhite)
 
 TEST_F(StageFixture, TextureTransformOfTwoFloatCoordinatesPansByItsThirdRow)
 {
-    // Left texel red, right texel green; a pan of half the width shows the other texel.
-    IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+    IDirect3DTexture9* texture = ShowRedGreenTexture();
     ASSERT_NE(texture, nullptr);
-    ASSERT_EQ(m_pDevice->SetTexture(0, texture), D3D_OK);
-    m_pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     D3DMATRIX pan = {};
     pan._11 = pan._22 = pan._33 = pan._44 = 1.0f;
     pan._31 = 0.5f;
@@ -305,6 +313,37 @@ TEST_F(StageFixture, TextureTransformOfTwoFloatCoordinatesPansByItsThirdRow)
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
     DrawQuad(0xFFFFFFFF);
     ExpectColour(ReadPixel(56, 24), 0xFFFF0000);
+    texture->Release();
+}
+
+// The coordinate state GL keeps between draws is only sent again when it changes: each draw still samples through
+// the transform and flags in force then, whatever the draw before left in GL.
+TEST_F(StageFixture, EveryDrawSamplesThroughTheTextureTransformInForce)
+{
+    IDirect3DTexture9* texture = ShowRedGreenTexture();
+    ASSERT_NE(texture, nullptr);
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    D3DMATRIX pan = identity;
+    pan._31 = 0.5f;
+    const struct
+    {
+        const D3DMATRIX* transform;
+        DWORD flags;
+        DWORD left;
+    } draws[] = {{&pan, D3DTTFF_DISABLE, 0xFFFF0000},  {&pan, D3DTTFF_COUNT2, 0xFF00FF00},
+                 {&pan, D3DTTFF_COUNT2, 0xFF00FF00},   {&identity, D3DTTFF_COUNT2, 0xFFFF0000},
+                 {&pan, D3DTTFF_COUNT2, 0xFF00FF00},   {&pan, D3DTTFF_DISABLE, 0xFFFF0000},
+                 {&pan, D3DTTFF_COUNT2, 0xFF00FF00}};
+    int step = 0;
+    for (const auto& draw : draws)
+    {
+        ASSERT_EQ(m_pDevice->SetTransform(D3DTS_TEXTURE0, draw.transform), D3D_OK);
+        Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, draw.flags);
+        DrawQuad(0xFFFFFFFF);
+        SCOPED_TRACE(step++);
+        ExpectColour(ReadPixel(8, 24), draw.left);
+    }
     texture->Release();
 }
 

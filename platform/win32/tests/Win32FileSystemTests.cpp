@@ -1,5 +1,6 @@
 #include "win32/Win32FileSystem.h"
 
+#include "ScopedEnvironment.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32CodePage.h"
 #include "win32/Win32Error.h"
@@ -36,30 +37,6 @@ bool Exists(const std::u16string& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_Name(name)
-    {
-        const char* old = std::getenv(name);
-        m_HadOld = old != nullptr;
-        m_Old = m_HadOld ? old : "";
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_HadOld)
-            ::setenv(m_Name, m_Old.c_str(), 1);
-        else
-            ::unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    bool m_HadOld;
-    std::string m_Old;
-};
 } // namespace
 
 TEST(Win32FileSystem, FoldersAreCreatedAndRemovedOneLevelAtATime)
@@ -194,7 +171,7 @@ TEST(Win32FileSystem, ProcessFoldersComeBackAsSystemPaths)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(tiny[3], 0);
 
-    ScopedEnvironment tmp("TMPDIR", folder.Native() + "/");
+    VorneTest::ScopedEnvironment tmp("TMPDIR", folder.Native() + "/");
     char16_t temp[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
     EXPECT_EQ(std::u16string(temp), folder.Path() + u"\\");
@@ -208,9 +185,9 @@ TEST(Win32FileSystem, ProcessFoldersComeBackAsSystemPaths)
 TEST(Win32FileSystem, SpecialFoldersMapToXdgFolders)
 {
     Win32TestFolder folder;
-    ScopedEnvironment home("HOME", folder.Native());
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Native() + "/cfg");
-    ScopedEnvironment data("XDG_DATA_HOME", folder.Native() + "/data");
+    VorneTest::ScopedEnvironment home("HOME", folder.Native());
+    VorneTest::ScopedEnvironment config("XDG_CONFIG_HOME", folder.Native() + "/cfg");
+    VorneTest::ScopedEnvironment data("XDG_DATA_HOME", folder.Native() + "/data");
     std::filesystem::create_directories(folder.Native() + "/cfg");
     std::filesystem::create_directories(folder.Native() + "/Docs");
     std::ofstream(folder.Native() + "/cfg/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
@@ -237,6 +214,14 @@ TEST(Win32FileSystem, SpecialFoldersMapToXdgFolders)
     EXPECT_EQ(std::u16string(path), folder.Path(u"data"));
     EXPECT_EQ(GetFileAttributesW(path), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(SHGetFolderPathW(nullptr, 0x7777, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
+
+    // The cache folder has no CSIDL; a relative XDG value is not taken, as the XDG rules say.
+    {
+        VorneTest::ScopedEnvironment cache("XDG_CACHE_HOME", "relative/cache");
+        EXPECT_EQ(Win32GetCacheFolder(), folder.Path(u".cache"));
+    }
+    VorneTest::ScopedEnvironment cache("XDG_CACHE_HOME", folder.Native() + "/cached/");
+    EXPECT_EQ(Win32GetCacheFolder(), folder.Path(u"cached"));
 }
 
 TEST(Win32FileSystem, ReplaceKeepsTheReplacedFilesModeAndName)

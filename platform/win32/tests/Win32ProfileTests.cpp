@@ -104,3 +104,22 @@ TEST_F(ProfileTest, NullValueRemovesEntryAndNullEntryRemovesSection)
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
 }
+
+TEST_F(ProfileTest, WritingKeepsALinkToTheFileAndItsMode)
+{
+    // Settings kept elsewhere (a dotfiles folder) and linked in, private to the user.
+    using std::filesystem::perms;
+    const std::string real = m_Folder.Native() + "/dotfiles/editor.ini";
+    const std::string link = Win32ToNativePath(m_File);
+    std::filesystem::create_directories(m_Folder.Native() + "/dotfiles");
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+    std::ofstream(real) << "[Settings]\nBack Up Map=1\n";
+    std::filesystem::permissions(real, perms::owner_read | perms::owner_write);
+    std::filesystem::create_symlink(real, link);
+
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"0", m_File.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::status(real).permissions(), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"Back Up Map", 9, m_File.c_str()), 0u);
+    EXPECT_NE(Contents().find("Back Up Map=0"), std::string::npos);
+}
