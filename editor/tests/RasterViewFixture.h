@@ -29,9 +29,6 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_Window = std::make_unique<D3D9TestWindow>(kViewWidth, kViewHeight);
         D3D9RegisterWindowSurface(ViewWindow(), m_Window.get());
-        Doc().AddView(&m_View);
-        m_Frame.SetActiveView(&m_View, FALSE);
-        AfxGetApp()->m_pMainWnd = &m_Frame;
     }
 
     void TearDown() override
@@ -49,9 +46,12 @@ protected:
 
     static HWND ViewWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5170)); }
 
-    // As the view's first update does it: the engine, then the game camera.
+    // The document in its frame's view; as the view's first update does it: the engine, then the game camera.
     void StartEngine()
     {
+        Doc().AddView(&m_View);
+        m_Frame.SetActiveView(&m_View, FALSE);
+        AfxGetApp()->m_pMainWnd = &m_Frame;
         m_View.StartEngine(Doc(), ViewWindow());
         m_View.ApplyGameCameraSettings(&Doc(), false);
     }

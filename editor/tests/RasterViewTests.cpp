@@ -4,8 +4,11 @@
 #include "LevelDocumentFixture.h"
 #include "RasterViewFixture.h"
 
+#include "SampleLevelFiles.h"
 #include "TestFrame.h"
 #include "TestPng.h"
+
+#include "editor/lakes/Editor_Water.h"
 
 #include "V_Cloth/V_ClothManager.h"
 #include "V_Effects/V_Effect.h"
@@ -21,6 +24,7 @@
 #include "v_modelsystem/data/V_ModelData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace MedTest;
@@ -286,4 +290,54 @@ TEST_F(RasterView, ANewLevelShowsItsSkyAndTheForcedAspectGreysTheSidesOfAWideVie
     EXPECT_TRUE(IsGrey(at(area.left - 3, 5))) << std::hex << at(area.left - 3, 5);
     EXPECT_TRUE(IsGrey(at(area.right + 3, 5))) << std::hex << at(area.right + 3, 5);
     EXPECT_FALSE(IsGrey(at(200, 5))) << std::hex << at(200, 5);
+}
+
+TEST_F(RasterView, TheSampleLevelOpensWithItsLakeAndTheGameCameraAboveItsCentre)
+{
+    // The sample data's level, made by the document as a designer's New and Save make it.
+    ASSERT_TRUE(SampleLevelFiles::Write(DataFolder().Path(), 64));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    const std::u16string path = SampleLevelFiles::LevelPath(DataFolder().Path());
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    m_View.ApplyGameCameraSettings(&doc, false);
+
+    // The game camera: over the map's centre, on its ground, at the row's distance and tilt from the -y side.
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    m_View.m_ViewCamera.GetLookAt(eye, target, up);
+    EXPECT_NEAR(target.x, 32.0f, 1e-4f);
+    EXPECT_NEAR(target.y, 32.0f, 1e-4f);
+    EXPECT_NEAR(target.z, doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, 32.0f, 32.0f), 1e-4f);
+    const float tilt = 55.0f * 0.017453292f;
+    EXPECT_NEAR(eye.x - target.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(eye.y - target.y, -42.0f * std::sin(tilt), 1e-3f);
+    EXPECT_NEAR(eye.z - target.z, 42.0f * std::cos(tilt), 1e-3f);
+
+    m_View.m_bRedraw = true;
+    m_View.RenderScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = FrameOf(width, height);
+    VorneTest::SaveFramePng("editor-view-sample-level", width, height,
+                            reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+    EXPECT_FALSE(IsGrey(frame[3 * width + width / 2])) << "sky above the horizon";
+
+    // The lake came with its water (the engine's pool runs), so its wave and ripples travel through a save.
+    Editor_Water* pLake = doc.m_WaterManager.FindLake(1);
+    ASSERT_NE(pLake, nullptr);
+    ASSERT_NE(pLake->GetWaterObject(), nullptr);
+    ASSERT_EQ(pLake->m_WaveFunctions.GetSize(), 1u);
+    const std::u16string copy = DataFolder().Path(u"Levels\\Copy.hvm");
+    ASSERT_TRUE(doc.OnSaveDocument(copy.c_str()));
+    ASSERT_TRUE(doc.OnOpenDocument(copy.c_str()));
+    pLake = doc.m_WaterManager.FindLake(1);
+    ASSERT_NE(pLake, nullptr);
+    ASSERT_EQ(pLake->m_WaveFunctions.GetSize(), 1u);
+    EXPECT_FLOAT_EQ(pLake->GetWaveFunction(0)->m_Amplitude, 0.15f);
+    EXPECT_FLOAT_EQ(pLake->GetWaveFunction(0)->m_Wavelength, 6.0f);
+    EXPECT_TRUE(pLake->m_RipplesEnabled);
+    EXPECT_FLOAT_EQ(pLake->m_RippleDampening, 0.1f);
 }

@@ -1,6 +1,8 @@
-// sampledata <folder>: writes the sample game data set into the folder.
+// sampledata <folder>: writes the sample game data set into the folder, with a sample level under its Levels
+// folder.
 
 #include "SampleDataGenerator.h"
+#include "SampleLevelFiles.h"
 
 #include "V_Standard/V_Standard.h"
 #include "win32/Win32Path.h"
@@ -23,7 +25,8 @@ int main(int argc, char** argv)
         return 1;
     }
     V_Standard::Init();
-    const bool ok = SampleDataGenerator::Write(Win32FromNativePath(folder.string()));
+    const std::u16string root = Win32FromNativePath(folder.string());
+    const bool ok = SampleDataGenerator::Write(root) && SampleLevelFiles::Write(root);
     V_Standard::Shutdown();
     if (!ok)
     {
