@@ -5,10 +5,19 @@
 #include "V_Standard/math/V_Clamp.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/materials/V_Material.h"
 #include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 namespace
 {
+// The terrain's twelve coordinate sets: base, alpha and cloud coordinates of four passes.
+constexpr uint32_t kTerrainLookupPasses = 4;
+constexpr uint32_t kTerrainLookupRecords = 3 * kTerrainLookupPasses;
+// The cloud slot's transform takes two coordinates.
+constexpr DWORD kCloudTextureTransform = 2;
+
 bool IsLayer(uint32_t terrainLayer)
 {
     return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP;
@@ -117,6 +126,7 @@ void Level::Shutdown()
     m_NumStartIDs = 0;
     ClearStorage();
     m_Lakes.FreeAll();
+    m_Envmap.Reset();
     m_LakeSectionValue = V_MAX_ULONG;
     m_MapName.Clear();
     m_MapDescription.Clear();
@@ -553,13 +563,25 @@ HVTEXTURE Level::GetCloudTexture(uint32_t terrainLayer) const
     return IsLayer(terrainLayer) ? m_TerrainObjects[terrainLayer].m_hCloudTexture : V_INVALID_HANDLE;
 }
 
+void Level::ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void(V_Material&)>& apply) const
+{
+    const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject;
+    // Clouds need a stage of their own beside the ground and its alpha.
+    if (pTerrain == nullptr || V_Rasterizer::GetMaxSimultaneousTextures() <= 2)
+        return;
+    for (uint32_t pass = 0; pass < pTerrain->GetNumDrawPasses(); ++pass)
+        if (V_Material* pMaterial = pTerrain->GetDrawPassMaterial(pass))
+            apply(*pMaterial);
+}
+
 void Level::SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture)
 {
     if (!m_AnimateEnvironment || !CheckLayer(terrainLayer, __LINE__))
         return;
-    // The terrain's pass materials take the texture once the terrain's drawing is built.
     TerrainObjectStruct& terrain = m_TerrainObjects[terrainLayer];
     terrain.m_hCloudTexture = hTexture;
+    ForEachCloudMaterial(terrainLayer,
+                         [&](V_Material& material) { material.SetTexture(m_CloudTextureStage, hTexture); });
     if (terrain.m_pHyperTerrainLayer)
         terrain.m_pHyperTerrainLayer->SetCloudTexture(hTexture);
 }
@@ -595,10 +617,35 @@ void Level::UpdateEnvironment(uint32_t terrainLayer, uint32_t now)
     terrain.m_CloudOffsetV += direction.y * step;
     wrap(terrain.m_CloudOffsetU);
     wrap(terrain.m_CloudOffsetV);
-    // The pan reaches the terrain's pass materials once the terrain's drawing is built.
+    ForEachCloudMaterial(terrainLayer,
+                         [&](V_Material& material)
+                         {
+                             material.SetTexturePan(m_CloudTextureStage, terrain.m_CloudOffsetU, terrain.m_CloudOffsetV);
+                             material.SetTextureTransformFlags(m_CloudTextureStage, kCloudTextureTransform);
+                         });
     if (terrain.m_pHyperTerrainLayer)
         terrain.m_pHyperTerrainLayer->SetCloudTexturePan(terrain.m_CloudOffsetU, terrain.m_CloudOffsetV);
     e.m_LastUpdateTime = now;
+}
+
+void Level::InitTerrainLookupData()
+{
+    if (m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pTerrainObject == nullptr)
+        V_Assert::RaiseAndBreak(u"m_TerrainObjects[ V_TERRAIN_LAYER_TOP ].m_pTerrainObject", V_THIS_FILE, __LINE__, u"");
+    // Per pass: the base atlas (4 × 4 cells of 8 tiles on a 1024 × 1024 texture), the alpha atlas and the clouds.
+    V_TerrainCoordinateLookupData lookups[kTerrainLookupRecords];
+    for (uint32_t pass = 0; pass < kTerrainLookupPasses; ++pass)
+    {
+        lookups[pass] = {32, 32, true, 1024, 1024, 4, 4};
+        lookups[kTerrainLookupPasses + pass] = {32, 32, false, 0, 0, 16, 16};
+        lookups[2 * kTerrainLookupPasses + pass] = {64, 64, false, 0, 0, 1, 1};
+    }
+    V_TerrainCoordinateLookupInit initStruct;
+    initStruct.m_NumTextureCoordinateSets = kTerrainLookupRecords;
+    initStruct.m_pLookupDataStructs = lookups;
+    for (TerrainObjectStruct& terrain : m_TerrainObjects)
+        if (terrain.m_pTerrainObject != nullptr)
+            terrain.m_pTerrainObject->InitTextureCoordinateLookups(initStruct);
 }
 
 const V_String* Level::GetString(uint32_t index) const

@@ -9,6 +9,8 @@
 #include "game/LevelDungeonRecords.h"
 #include "game/LevelEnvironment.h"
 #include "game/LevelMarkupRecords.h"
+#include "game/Level_Envmap.h"
+#include "game/pathing/PassabilityTiles.h"
 #include "game/pathing/PathingData.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
@@ -22,14 +24,19 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class V_Material;
 
 inline constexpr uint32_t MAX_TERRAIN_LEVELS_PER_MAP = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOP = 0;
 inline constexpr uint32_t V_TERRAIN_LAYER_BOTTOM = 1;
 inline constexpr uint32_t V_TERRAIN_LAYER_TOTAL = 2;
 inline constexpr uint32_t V_TERRAIN_LAYER_INVALID = 0xFFFFFFFFu; // -1
+
+class RegionsEx;
 
 // The ground of one layer. The hyper-terrain layer's handle and the layer's pathing categories join this record
 // with the libraries that own them.
@@ -172,6 +179,9 @@ public:
     void SetCloudTexture(uint32_t terrainLayer, HVTEXTURE hTexture);
     // Scrolls the cloud texture with the wind once per update interval.
     void UpdateEnvironment(uint32_t terrainLayer, uint32_t now);
+    // The texture-coordinate lookups of every layer's terrain: the base atlas of 4 × 4 cells of 8 tiles, the alpha
+    // atlas and the clouds, for the four passes each.
+    void InitTerrainLookupData();
 
     // Pathing data (game/LevelPathing.cpp): one record per layer and pathing category, the passability maps with
     // their border margins, regions with IDs that run on from the top layer into the bottom one, and roadblock
@@ -191,9 +201,25 @@ public:
     bool BuildAllPassabilityMaps(WaterDepthCallback pCallback, bool ignoreUserMaps);
     bool RemoveBlockedRoadBlocks(uint32_t terrainLayer);
     void MarkRoadBlocksFromRegions(uint32_t terrainLayer);
+    // Regions of a category whose inputs on every layer are those its regions came of are kept as they are (the
+    // same inputs give the same regions); the others are searched side by side and numbered layer by layer.
     bool BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup);
     bool BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallback, uint32_t* pNextRegionIDs,
                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
+    // While a batch is open, each layer's terrain and water are read once, at the first passability map built,
+    // and that reading serves every map built until the batch closes: the terrains and the water must not change
+    // meanwhile. Batches nest.
+    class PassabilityBatch
+    {
+    public:
+        explicit PassabilityBatch(Level& level) : m_Level(level) { ++m_Level.m_PassabilityBatches; }
+        ~PassabilityBatch();
+        PassabilityBatch(const PassabilityBatch&) = delete;
+        PassabilityBatch& operator=(const PassabilityBatch&) = delete;
+
+    private:
+        Level& m_Level;
+    };
     void SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, uint32_t* pRoadBlockTempData) const;
     void RestoreRoadBlockGroups(uint32_t terrainLayer, Regions* pRegions, const uint32_t* pRoadBlockTempData,
                                 uint32_t defaultGroup) const;
@@ -329,6 +355,8 @@ public:
     V_String m_LevelFileName;
     V_StringTable m_StringTable;
     V_CopyList<LevelLake> m_Lakes;
+    // The level's own environment map; the level only empties it (Shutdown) and destroys it.
+    LevelEnvmap m_Envmap;
     uint32_t m_LakeSectionValue = V_MAX_ULONG;
     uint32_t m_CloudTextureStage = 1;
     uint8_t m_AnimateEnvironment = 0;
@@ -396,6 +424,30 @@ public:
     uint32_t m_NumStartIDs = 0;
 
 private:
+    // The pass materials of a layer's terrain that carry the clouds; none when the device has no stage for them.
+    void ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void(V_Material&)>& apply) const;
+    // The tiles of a layer read with the callback: the open batch's (read at their first use) or, outside a batch,
+    // a reading into scratch.
+    const PassabilityTiles& LayerPassabilityTiles(uint32_t terrainLayer, WaterDepthCallback pCallback,
+                                                  PassabilityTiles& scratch);
+    // Notes the record's present maps and regions as what its regions came of.
+    static void RecordRegionInputs(PathingData& data);
+    // One record's regions: the search (which several records may run side by side), then on this thread the
+    // numbering, the regions container and the record's inputs; false for a search that failed or a refused build,
+    // which leave the record without regions.
+    static bool SearchRecordRegions(const V_Terrain* pTerrain, const PathingData& data, RegionsEx& builder);
+    static bool FinishRecordRegions(PathingData& data, RegionsEx& builder, bool searched, uint32_t& nextRegionID,
+                                    uint32_t& nextMetaRegionID);
+    // The layer's records with regions: each one with a search (by category) gets the searched regions numbered
+    // from its counter, with its roadblock groups kept; the others keep theirs and count them. False when a build
+    // failed or was refused.
+    struct RegionSearch;
+    bool NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
+                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
+    // The open passability batches and the tiles read for each layer within them.
+    uint32_t m_PassabilityBatches = 0;
+    std::unique_ptr<PassabilityTiles> m_pPassabilityTiles[MAX_TERRAIN_LEVELS_PER_MAP];
+
     // The path-data section's layer block and category record.
     bool WritePathDataLayer(V_File& file, uint32_t terrainLayer) const;
     bool ReadPathDataLayer(V_File& file, uint32_t terrainLayer);

@@ -57,12 +57,21 @@ struct CameraPathData
 
 inline constexpr uint32_t CAMERA_BOUNDARY_IMAGE_SIZE = 32768; // 128 x 128 R5G6B5
 
+// The margins of a camera boundary's rectangle in its record, in the file's order.
+enum CameraBoundaryRectSlot : uint32_t
+{
+    CAMERA_RECT_LEFT,
+    CAMERA_RECT_RIGHT,
+    CAMERA_RECT_TOP,
+    CAMERA_RECT_BOTTOM,
+};
+
 struct CameraBoundaryData
 {
     uint32_t m_TerrainLayer = 0;
     uint8_t m_IsActive = 0;
     uint32_t m_NameID = V_MAX_ULONG;
-    float m_CameraRect[4] = {}; // left, top, right, bottom, in the order the boundary keeps them
+    float m_CameraRect[4] = {}; // indexed by CameraBoundaryRectSlot
     uint8_t m_MiniMapImage[CAMERA_BOUNDARY_IMAGE_SIZE] = {};
 };
 

@@ -50,9 +50,11 @@ bool WriteEnvironment(V_File& file, const EnvironmentObjectStruct& e)
     return ok && V_WriteU32(file, e.m_EnvironmentValue);
 }
 
-// Rows an older sub-version lacks keep what the member held.
+// Rows an older sub-version lacks keep what the member held, but the identifier list is the file's alone: a level
+// read into a level object that held another keeps none of the other's.
 bool ReadEnvironment(V_File& file, uint32_t subVersion, EnvironmentObjectStruct& e)
 {
+    e.m_EnvironmentIDList.FreeAll();
     if (!V_ReadU8(file, e.m_UseSkyBox) || !ReadColor(file, e.m_SkyColor) || !V_ReadF32(file, e.m_SkyDomeWrapU) ||
         !V_ReadF32(file, e.m_SkyDomeWrapV))
         return false;

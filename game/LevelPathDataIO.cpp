@@ -138,6 +138,9 @@ bool Level::ReadPathDataLayer(V_File& file, uint32_t terrainLayer)
         data.m_pRoadBlockMap->SetAll();
     }
     MarkRoadBlocksFromRegions(terrainLayer);
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+        if (layer.m_pPathData[i].m_RegionInputs.m_IsKnown)
+            RecordRegionInputs(layer.m_pPathData[i]);
     return true;
 }
 
@@ -164,6 +167,7 @@ bool Level::ReadPathingRecord(V_File& file, uint32_t terrainLayer)
     }
 
     PathingData* pPathingData = &m_TerrainObjects[terrainLayer].m_pPathData[pathCatIndex];
+    pPathingData->m_RegionInputs = {};
     pPathingData->m_Name = name;
     pPathingData->m_CategoryID = categoryID;
     pPathingData->m_MaxWaterDepth = maxWaterDepth;
@@ -190,5 +194,9 @@ bool Level::ReadPathingRecord(V_File& file, uint32_t terrainLayer)
         pPathingData->m_pRegions = std::make_unique<Regions>();
     if (const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject)
         pPathingData->m_pRegions->SetTerrain(pTerrain);
-    return V_ReadU32(file, pPathingData->m_MaxRegionSize) && pPathingData->m_pRegions->Load(file);
+    if (!V_ReadU32(file, pPathingData->m_MaxRegionSize) || !pPathingData->m_pRegions->Load(file))
+        return false;
+    // The maps the regions were built from are complete once the roadblocks are marked from them.
+    pPathingData->m_RegionInputs.m_IsKnown = hasPassMap != 0;
+    return true;
 }

@@ -1,12 +1,14 @@
 // The level's pathing operations: creating the pathing records of a layer from the categories, building the
 // passability maps with their border margins, building the regions of every layer and category with IDs that run on
-// from the top layer into the bottom one, and keeping the roadblock groups of regions stable across rebuilds.
+// from the top layer into the bottom one (only where their inputs changed, the searches side by side), and keeping
+// the roadblock groups of regions stable across rebuilds.
 
 #include "game/Level.h"
 
 #include "game/pathing/RegionsEx.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
@@ -103,6 +105,7 @@ void Level::CreatePathData(uint32_t terrainLayer, const PathingCategory* pCatego
     {
         const PathingCategory& category = pCategories[i];
         PathingData& data = layer.m_pPathData[i];
+        data.m_RegionInputs = {};
         data.m_IsEnabled = category.m_IsEnabled ? 1 : 0;
         if (!data.m_IsEnabled)
             continue;
@@ -194,13 +197,13 @@ struct PathingTileMargins
     int64_t left, right, top, bottom;
 };
 
-void BuildPathingRecordMap(const V_Terrain* pTerrain, const PathingTileMargins& margins, PathingData& data,
-                    WaterDepthCallback pCallback, bool ignoreUserMaps)
+void BuildPathingRecordMap(const V_Terrain* pTerrain, const PassabilityTiles& tiles, const PathingTileMargins& margins,
+                           PathingData& data, WaterDepthCallback pCallback, bool ignoreUserMaps)
 {
     PassabilityMap* pMap = data.m_pPassMap.get();
     if (!pMap)
         return;
-    pMap->Build(pTerrain, data.m_MaxSlope, data.m_MaxWaterDepth, pCallback,
+    pMap->Build(pTerrain, tiles, data.m_MaxSlope, data.m_MaxWaterDepth, pCallback,
                 ignoreUserMaps ? nullptr : data.m_pUserImpassabilityMap.get(),
                 ignoreUserMaps ? nullptr : data.m_pUserPassabilityMap.get());
     const int64_t across = pMap->GetNumTilesAcross(), deep = pMap->GetNumTilesDeep();
@@ -229,6 +232,30 @@ PathingTileMargins PathingMarginsOf(const Level& level, uint32_t terrainLayer)
 }
 } // namespace
 
+Level::PassabilityBatch::~PassabilityBatch()
+{
+    if (--m_Level.m_PassabilityBatches == 0)
+        for (std::unique_ptr<PassabilityTiles>& pTiles : m_Level.m_pPassabilityTiles)
+            pTiles.reset();
+}
+
+const PassabilityTiles& Level::LayerPassabilityTiles(uint32_t terrainLayer, WaterDepthCallback pCallback,
+                                                     PassabilityTiles& scratch)
+{
+    const V_Terrain* pTerrain = GetTerrain(terrainLayer);
+    PassabilityTiles* pTiles = &scratch;
+    if (m_PassabilityBatches > 0 && terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP)
+    {
+        std::unique_ptr<PassabilityTiles>& pKept = m_pPassabilityTiles[terrainLayer];
+        if (!pKept)
+            pKept = std::make_unique<PassabilityTiles>();
+        pTiles = pKept.get();
+    }
+    if (!pTiles->WasReadFrom(pTerrain, pCallback))
+        pTiles->Read(pTerrain, pCallback);
+    return *pTiles;
+}
+
 bool Level::BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterDepthCallback pCallback,
                                 bool ignoreUserMaps)
 {
@@ -236,20 +263,26 @@ bool Level::BuildPassabilityMap(uint32_t terrainLayer, uint32_t category, WaterD
     const V_Terrain* pTerrain = GetTerrain(terrainLayer);
     if (!pData || !pTerrain)
         return false;
-    BuildPathingRecordMap(pTerrain, PathingMarginsOf(*this, terrainLayer), *pData, pCallback, ignoreUserMaps);
+    PassabilityTiles scratch;
+    BuildPathingRecordMap(pTerrain, LayerPassabilityTiles(terrainLayer, pCallback, scratch),
+                          PathingMarginsOf(*this, terrainLayer), *pData, pCallback, ignoreUserMaps);
     RemoveBlockedRoadBlocks(terrainLayer);
     return true;
 }
 
+// One reading of the layer's tiles serves every category's map.
 bool Level::BuildPassabilityMaps(uint32_t terrainLayer, WaterDepthCallback pCallback, bool ignoreUserMaps)
 {
     const V_Terrain* pTerrain = GetTerrain(terrainLayer);
     if (!pTerrain || !m_TerrainObjects[terrainLayer].m_pPathData)
         return false;
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    PassabilityTiles scratch;
+    const PassabilityTiles& tiles = LayerPassabilityTiles(terrainLayer, pCallback, scratch);
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
         if (layer.m_pPathData[i].m_IsEnabled)
-            BuildPathingRecordMap(pTerrain, PathingMarginsOf(*this, terrainLayer), layer.m_pPathData[i], pCallback, ignoreUserMaps);
+            BuildPathingRecordMap(pTerrain, tiles, PathingMarginsOf(*this, terrainLayer), layer.m_pPathData[i],
+                                  pCallback, ignoreUserMaps);
     RemoveBlockedRoadBlocks(terrainLayer);
     return true;
 }
@@ -274,13 +307,15 @@ bool Level::RemoveBlockedRoadBlocks(uint32_t terrainLayer)
         V_BitArray* pRoadBlocks = data.m_pRoadBlockMap.get();
         if (!data.m_HasRegions || !pRoadBlocks)
             continue;
-        for (uint32_t tile = 0; tile < pRoadBlocks->GetNumBits(); ++tile)
+        // Thirty-two tiles at a time: a clear roadblock bit is set where the tile is impassable or painted so.
+        for (uint32_t w = 0; uint64_t{w} * 32 < pRoadBlocks->GetNumBits(); ++w)
         {
-            if (pRoadBlocks->IsBitSet(tile))
-                continue;
-            if ((data.m_pPassMap && !data.m_pPassMap->IsPassable(tile)) ||
-                !IsMapBitSet(data.m_pUserImpassabilityMap.get(), tile, true))
-                pRoadBlocks->SetBit(tile, true);
+            const uint32_t passable = data.m_pPassMap ? MapWord(&data.m_pPassMap->GetMap(), w, false) : ~0u;
+            const uint32_t allowed = MapWord(data.m_pUserImpassabilityMap.get(), w, true);
+            const uint32_t roadBlocks = pRoadBlocks->GetWord(w);
+            const uint32_t removed = roadBlocks | ~passable | ~allowed;
+            if (removed != roadBlocks)
+                pRoadBlocks->SetWord(w, removed);
         }
     }
     return true;
@@ -314,6 +349,107 @@ void Level::MarkRoadBlocksFromRegions(uint32_t terrainLayer)
     }
 }
 
+void Level::RecordRegionInputs(PathingData& data)
+{
+    PathingData::RegionInputs& inputs = data.m_RegionInputs;
+    inputs = {};
+    if (!data.m_pPassMap || !data.m_pRoadBlockMap || !data.m_pRegions)
+        return;
+    inputs.m_PassMap = data.m_pPassMap->GetMap();
+    inputs.m_RoadBlockMap = *data.m_pRoadBlockMap;
+    inputs.m_MaxRegionSize = data.m_MaxRegionSize;
+    inputs.m_NumRegions = data.m_pRegions->GetNumRegions();
+    inputs.m_IsKnown = true;
+}
+
+namespace
+{
+// The record's regions came of the maps and the size limit it has now.
+bool HasRegionsOfItsInputs(const PathingData& data)
+{
+    const PathingData::RegionInputs& inputs = data.m_RegionInputs;
+    return inputs.m_IsKnown && data.m_pPassMap && data.m_pRoadBlockMap && data.m_pRegions &&
+           inputs.m_NumRegions == data.m_pRegions->GetNumRegions() && inputs.m_MaxRegionSize == data.m_MaxRegionSize &&
+           inputs.m_PassMap == data.m_pPassMap->GetMap() && inputs.m_RoadBlockMap == *data.m_pRoadBlockMap;
+}
+
+bool BuildsRegions(const PathingData& data)
+{
+    return data.m_IsEnabled && data.m_HasRegions;
+}
+} // namespace
+
+bool Level::SearchRecordRegions(const V_Terrain* pTerrain, const PathingData& data, RegionsEx& builder)
+{
+    if (data.m_MaxRegionSize != V_MAX_ULONG)
+        builder.SetMaxRegionSize(data.m_MaxRegionSize);
+    return builder.Search(pTerrain, data.m_pPassMap.get(), data.m_pRoadBlockMap.get());
+}
+
+bool Level::FinishRecordRegions(PathingData& data, RegionsEx& builder, bool searched, uint32_t& nextRegionID,
+                                uint32_t& nextMetaRegionID)
+{
+    if (searched && builder.Finish(nextRegionID, nextMetaRegionID))
+    {
+        data.m_pRegions->CreateFromRegionsEx(&builder);
+        RecordRegionInputs(data);
+        return true;
+    }
+    // Region IDs of this category ran out of their 16 bits: it has no regions rather than wrong ones.
+    data.m_pRegions->Free();
+    data.m_RegionInputs = {};
+    return false;
+}
+
+// A record's search, done side by side with the others' or on its own.
+struct Level::RegionSearch
+{
+    RegionsEx builder;
+    bool found = false;
+};
+
+bool Level::NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSearches, uint32_t* pNextRegionIDs,
+                               uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup)
+{
+    TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
+    const uint32_t tiles = PathingTileCount(GetTerrain(terrainLayer));
+    bool built = true;
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        if (!BuildsRegions(data))
+            continue;
+        V_ASSERT(data.m_pRegions);
+        V_ASSERT(data.m_pPassMap);
+        V_ASSERT(data.m_pRoadBlockMap);
+        if (!data.m_pRegions || !data.m_pPassMap || !data.m_pRoadBlockMap)
+        {
+            built = false;
+            continue;
+        }
+        if (!pSearches[i])
+        {
+            pNextRegionIDs[i] += data.m_pRegions->GetNumRegions();
+            pNextMetaRegionIDs[i] += data.m_pRegions->GetNumMetaRegions();
+            continue;
+        }
+        data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
+        SaveRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get());
+        built = FinishRecordRegions(data, pSearches[i]->builder, pSearches[i]->found, pNextRegionIDs[i],
+                                    pNextMetaRegionIDs[i]) &&
+                built;
+    }
+    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
+    {
+        PathingData& data = layer.m_pPathData[i];
+        if (!BuildsRegions(data) || !pSearches[i] || !data.m_pTempRoadBlockData)
+            continue;
+        RestoreRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
+        data.m_pTempRoadBlockData.reset();
+    }
+    return built;
+}
+
 bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
 {
     const uint32_t n =
@@ -325,9 +461,51 @@ bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
     // record their start IDs.
     const uint32_t counters = std::max(n, m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_NumPathDatas);
     std::vector<uint32_t> nextRegionIDs(counters, 0), nextMetaRegionIDs(counters, 0);
+
+    // Every layer's maps first, then the categories whose regions are not those of their inputs on every layer:
+    // IDs run on from layer to layer, so a category is rebuilt on all its layers or on none.
+    const PassabilityBatch batch(*this);
+    const auto hasRecords = [this](uint32_t layer) { return GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData; };
+    std::vector<bool> rebuild(counters, false);
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
-        if (!BuildLayerRegions(layer, pCallback, nextRegionIDs.data(), nextMetaRegionIDs.data(), defaultGroup))
+        if (!hasRecords(layer))
+            continue;
+        BuildPassabilityMaps(layer, pCallback, false);
+        for (uint32_t i = 0; i < m_TerrainObjects[layer].m_NumPathDatas; ++i)
+            if (BuildsRegions(*GetPathingData(layer, i)) && !HasRegionsOfItsInputs(*GetPathingData(layer, i)))
+                rebuild[i] = true;
+    }
+    std::vector<std::vector<RegionSearch*>> searchesOf(MAX_TERRAIN_LEVELS_PER_MAP);
+    std::vector<std::pair<uint32_t, uint32_t>> records;
+    std::vector<std::unique_ptr<RegionSearch>> searches;
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        searchesOf[layer].assign(hasRecords(layer) ? m_TerrainObjects[layer].m_NumPathDatas : 0, nullptr);
+        for (uint32_t i = 0; i < searchesOf[layer].size(); ++i)
+            if (rebuild[i] && BuildsRegions(*GetPathingData(layer, i)))
+            {
+                searches.push_back(std::make_unique<RegionSearch>());
+                searchesOf[layer][i] = searches.back().get();
+                records.emplace_back(layer, i);
+            }
+    }
+    V_ParallelFor(
+        static_cast<uint32_t>(searches.size()),
+        [&](uint32_t k)
+        {
+            const auto [layer, category] = records[k];
+            const PathingData& data = *GetPathingData(layer, category);
+            if (data.m_pRegions && data.m_pPassMap && data.m_pRoadBlockMap)
+                searches[k]->found = SearchRecordRegions(GetTerrain(layer), data, searches[k]->builder);
+        },
+        8);
+
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        if (!hasRecords(layer) ||
+            !NumberLayerRegions(layer, searchesOf[layer].data(), nextRegionIDs.data(), nextMetaRegionIDs.data(),
+                                defaultGroup))
             continue;
         for (uint32_t j = 0; j < n; ++j)
         {
@@ -354,49 +532,18 @@ bool Level::BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallbac
         return false;
     BuildPassabilityMaps(terrainLayer, pCallback, false);
     TerrainObjectStruct& layer = m_TerrainObjects[terrainLayer];
-    const uint32_t tiles = PathingTileCount(pTerrain);
-    bool built = true;
+    std::vector<RegionSearch> searches(layer.m_NumPathDatas);
+    std::vector<RegionSearch*> searchOf(layer.m_NumPathDatas, nullptr);
     for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
     {
-        PathingData& data = layer.m_pPathData[i];
-        if (!data.m_IsEnabled || !data.m_HasRegions)
+        const PathingData& data = layer.m_pPathData[i];
+        if (!BuildsRegions(data))
             continue;
-        data.m_pTempRoadBlockData = std::make_unique<uint32_t[]>(tiles);
-        Regions* pRgn = data.m_pRegions.get();
-        PassabilityMap* pPassMap = data.m_pPassMap.get();
-        V_BitArray* pRoadBlockMap = data.m_pRoadBlockMap.get();
-        V_ASSERT(pRgn);
-        V_ASSERT(pPassMap);
-        V_ASSERT(pRoadBlockMap);
-        if (!pRgn || !pPassMap || !pRoadBlockMap)
-            return false;
-        RegionsEx builder;
-        if (data.m_MaxRegionSize != V_MAX_ULONG)
-            builder.SetMaxRegionSize(data.m_MaxRegionSize);
-        SaveRoadBlockGroups(terrainLayer, pRgn, data.m_pTempRoadBlockData.get());
-        if (builder.Build(pTerrain, pPassMap, pRoadBlockMap, pNextRegionIDs[i], pNextMetaRegionIDs[i]))
-            pRgn->CreateFromRegionsEx(&builder);
-        else
-        {
-            // Region IDs of this category ran out of their 16 bits: it has no regions rather than wrong ones.
-            pRgn->Free();
-            built = false;
-        }
+        searchOf[i] = &searches[i];
+        if (data.m_pRegions && data.m_pPassMap && data.m_pRoadBlockMap)
+            searches[i].found = SearchRecordRegions(pTerrain, data, searches[i].builder);
     }
-    for (uint32_t i = 0; i < layer.m_NumPathDatas; ++i)
-    {
-        PathingData& data = layer.m_pPathData[i];
-        if (!data.m_IsEnabled || !data.m_HasRegions)
-            continue;
-        if (!data.m_pRegions)
-            return false;
-        V_ASSERT(data.m_pTempRoadBlockData);
-        if (!data.m_pTempRoadBlockData)
-            continue;
-        RestoreRoadBlockGroups(terrainLayer, data.m_pRegions.get(), data.m_pTempRoadBlockData.get(), defaultGroup);
-        data.m_pTempRoadBlockData.reset();
-    }
-    return built;
+    return NumberLayerRegions(terrainLayer, searchOf.data(), pNextRegionIDs, pNextMetaRegionIDs, defaultGroup);
 }
 
 void Level::SaveRoadBlockGroups(uint32_t terrainLayer, const Regions* pRegions, uint32_t* pRoadBlockTempData) const

@@ -16,6 +16,7 @@ void Editor_CameraBoundary::Clear()
     m_Name.Clear();
     m_TerrainLayer = V_TERRAIN_LAYER_INVALID;
     m_IsDefault = false;
+    m_StoredMiniMapImage.clear();
 }
 
 void Editor_CameraBoundaryManager::Init()
@@ -206,6 +207,12 @@ void Editor_CameraBoundaryManager::SetActiveBoundary(Editor_CameraBoundary* pBou
                                   u"terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP", __LINE__))
         return;
     m_pActiveBoundary[pBoundary->m_TerrainLayer] = pBoundary;
+}
+
+void Editor_CameraBoundaryManager::ClearActiveBoundary(uint32_t terrainLayer)
+{
+    if (terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP)
+        m_pActiveBoundary[terrainLayer] = nullptr;
 }
 
 Editor_CameraBoundary* Editor_CameraBoundaryManager::SetDefaultBoundary(int32_t id)

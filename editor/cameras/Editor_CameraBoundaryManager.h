@@ -7,6 +7,7 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMedDoc;
 
@@ -44,6 +45,9 @@ public:
     float m_CameraRect[CAMERA_BOUNDARY_EDGES] = {};
     uint32_t m_TerrainLayer = 0xFFFFFFFFu; // V_TERRAIN_LAYER_INVALID until added
     bool m_IsDefault = false;
+    // The picture of the boundary's area the level file stored with it, kept as read until the mini map draws
+    // boundaries' pictures; empty for a boundary made in the editor.
+    std::vector<uint8_t> m_StoredMiniMapImage;
 };
 
 class Editor_CameraBoundaryManager
@@ -73,6 +77,8 @@ public:
     Editor_CameraBoundary* FindFirstInLayer(uint32_t terrainLayer) const;
     Editor_CameraBoundary* GetActiveBoundary(uint32_t terrainLayer) const;
     void SetActiveBoundary(Editor_CameraBoundary* pBoundary);
+    // The layer keeps no active boundary (a stored level may flag none).
+    void ClearActiveBoundary(uint32_t terrainLayer);
     // Returns the layer's previous default, or null.
     Editor_CameraBoundary* SetDefaultBoundary(int32_t id);
     // The layer keeps no default boundary (a stored level may have none).

@@ -86,6 +86,8 @@ public:
     // Rebuilds m_TerrainSetFileNames and, when a combo box is given, lists each file name without its extension
     // with the row ID as the item's data.
     void LoadTerrainSetFileNames(MedComboBoxItems* pComboBox = nullptr);
+    // The file of a TerrainSets row (the names stand in the table's row order); null past them.
+    const V_String* GetTerrainSetFileName(uint32_t terrainSetID) const;
 
     // The first record whose enum name matches without regard to case, or -1 (V_INVALID_RESOURCE_ID).
     int32_t FindTextureAnimationIndex(const V_String& name) const;

@@ -70,6 +70,14 @@ bool MedDatabase::LoadTerrainSets()
                                 });
 }
 
+const V_String* MedDatabase::GetTerrainSetFileName(uint32_t terrainSetID) const
+{
+    auto* node = m_TerrainSetFileNames.GetHeadNode();
+    for (uint32_t row = 0; node != nullptr && row < terrainSetID; ++row)
+        node = node->next;
+    return node != nullptr ? &node->element : nullptr;
+}
+
 void MedDatabase::LoadTerrainSetFileNames(MedComboBoxItems* pComboBox)
 {
     m_TerrainSetFileNames.FreeAll();

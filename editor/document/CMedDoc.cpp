@@ -97,6 +97,7 @@ CMedDoc::~CMedDoc()
     // Lakes hold animation data of the resource managers, which go with the archives; the sky holds their
     // textures and materials.
     m_WaterManager.Free();
+    m_KeptRecords.Clear();
     m_SkyDome.Reset();
     m_SkyDome.m_IsEnabled = false;
     m_SkyBox.Destroy();

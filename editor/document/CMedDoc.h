@@ -7,6 +7,7 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/database/MedDatabase.h"
 #include "editor/document/MedBrush.h"
+#include "editor/document/MedKeptRecords.h"
 #include "editor/document/UndoableCmd.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -272,10 +273,10 @@ public:
     bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
                       bool restoreName);
     void FillObjectData(const V_StringTable& table);
-    // Files every stored object, then resolves their joins by name.
+    // Files every stored object, then resolves their joins by name; an object that cannot be built is kept as read.
     void ImportObjectData();
     // Placed effects and decals to and from the level's records (CMedDocEffectDecalRecords.cpp). A decal record of
-    // no type, or of a row that is no decal, is left out after its assertion.
+    // no type, of a row that is no decal or on a layer without ground is kept as read.
     void CollectEffectNames(V_Pool<V_String>& pool);
     void CollectDecalNames(V_Pool<V_String>& pool);
     void FillEffectData(const V_StringTable& table);
@@ -289,23 +290,42 @@ public:
     // The managers whose items are stored as object records, in their stored order.
     std::array<Editor_ObjectManager*, 3> ObjectRecordManagers();
     void ExportToLevel();
-    // Lakes (CMedDocLakeRecords.cpp): the used lakes into the level's lake records, lending each record its lake's
-    // water surface until the save gives it back; and the lakes again from the records and the terrain's flags.
+    // Lakes (CMedDocLakeRecords.cpp): the used lakes (and the kept ones) into the level's lake records, lending each
+    // record its lake's water surface until the save gives it back; and the lakes again from the records and the
+    // terrain's flags, keeping as read a lake of a foreign layer, of an ID taken or of animations the tables lack.
     void ExportLakes();
     void ReturnExportedLakeWater();
     void ImportFromLevel();
     void ImportLakes();
     // The marker manager's trans-level cylinders into the level's records, and back (CMedDocGridCylinderRecords.cpp);
-    // of stored cylinders with one identifier the first is kept.
+    // of stored cylinders with one identifier the first becomes the marker manager's, the others are kept as read.
     void ExportTransLevelCylinders();
     void ImportTransLevelCylinders();
-    // The stored animation row when the table holds it, else the fallback.
-    int32_t ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
-                                  int32_t fallback) const;
+    // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
+    // and the export writes them back, names included.
+    void ImportSlopeNodeSetData();
+    void ImportDungeonData();
+    void ImportNexusGridData();
+    void ImportTrapData();
+    void ImportUnitMovementPathData();
+    void ImportMonsterSpawnData();
+    void FillSlopeNodeSetData(const V_StringTable& table);
+    void FillDungeonData(const V_StringTable& table);
+    void FillNexusGridData(const V_StringTable& table);
+    void FillTrapData(const V_StringTable& table);
+    void FillUnitMovementPathData(const V_StringTable& table);
+    void FillMonsterSpawnData(const V_StringTable& table);
+    // After an open: one message naming every kind of which records could not be placed and are kept as read.
+    void ReportKeptRecords();
+    // While the open imports the level, records that cannot be placed are counted for ReportKeptRecords instead of
+    // each showing its own message.
+    bool IsImportingLevel() const { return m_IsImportingLevel; }
+    // Whether a stored animation names a usable row of its table.
+    static bool IsUsableLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count);
     // The level's string table from every name the export stores, handed to the level.
     void BuildLevelStringTable(V_StringTable& table);
-    // Camera boundaries to and from the level's records; the default boundary of each layer also gives the level
-    // that layer's camera rectangle and mini-map image.
+    // Camera boundaries to and from the level's records: the rectangle by meaning, the record's flag as the layer's
+    // active boundary, and the stored picture kept; a boundary of a layer above the last is kept as read.
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
     void ImportCameraBoundariesFromLevel();
@@ -346,6 +366,8 @@ public:
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
+    // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
+    int32_t m_CurrentHyperTerrainType = -1;
     bool m_DisplayPassability = false;
     uint32_t m_SelectedRegion = V_MAX_ULONG;
 
@@ -403,7 +425,7 @@ public:
     bool m_ShowSpawns = true;
     // Not kept with the settings.
     bool m_ShowHyperTerrainBorders = false;
-    bool m_ShowHyperTerrain = true;
+    bool m_ShowHyperTerrain = false;
     bool m_ShowSky = true;
     bool m_LetterboxMode = false;
     bool m_DrawCameraMeshWireframe = false;
@@ -469,6 +491,8 @@ public:
     Editor_MonsterSpawnManager m_MonsterSpawnManager;
     SkyBox m_SkyBox;
     SkyDome m_SkyDome;
+    // What the level holds that no editor item stands for; written back by every save.
+    MedKeptRecords m_KeptRecords;
 
     // File state.
     bool m_IsReadOnly = false;
@@ -520,4 +544,5 @@ private:
     void NotifyViews(uintptr_t code);
 
     MedNewLevelSource* m_pNewLevelSource = nullptr;
+    bool m_IsImportingLevel = false;
 };

@@ -1,12 +1,28 @@
 #include "editor/document/CMedDoc.h"
 
 #include "V_Standard/system/V_Assert.h"
-#include "V_Standard/system/V_MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 
-// Camera boundaries between the editor and the level's records. The boundaries' pictures come from the mini map;
-// until a boundary has one, its record and the level's image of its layer hold zeros.
+// Camera boundaries between the editor and the level's records. A record keeps the rectangle in the file's order
+// (left, right, top, bottom) and the boundary by meaning (left, top, right, bottom); the record's flag is the layer's
+// active boundary. The stored pictures and the level's mini-map rectangles and images stay as read until the mini
+// map draws them.
+
+namespace
+{
+constexpr struct
+{
+    CameraBoundaryEdge edge;
+    CameraBoundaryRectSlot slot;
+} kBoundaryRectSlots[] = {
+    {CAMERA_BOUNDARY_LEFT, CAMERA_RECT_LEFT},
+    {CAMERA_BOUNDARY_RIGHT, CAMERA_RECT_RIGHT},
+    {CAMERA_BOUNDARY_TOP, CAMERA_RECT_TOP},
+    {CAMERA_BOUNDARY_BOTTOM, CAMERA_RECT_BOTTOM},
+};
+} // namespace
 
 void CMedDoc::CollectCameraBoundaryNames(V_Pool<V_String>& pool)
 {
@@ -19,65 +35,73 @@ void CMedDoc::ExportCameraBoundariesToLevel(const V_StringTable& table)
 {
     m_LevelSystem.FreeCameraBoundaryData();
     V_PointerList<Editor_CameraBoundary>& boundaries = m_CameraBoundaryManager.GetBoundaries();
-    const uint32_t count = boundaries.GetSize();
-    CameraBoundaryData* pRecords = count ? V_NewArray<CameraBoundaryData>(count, V_THIS_FILE, __LINE__) : nullptr;
+    const uint32_t placed = boundaries.GetSize();
+    uint32_t count = 0;
+    CameraBoundaryData* pRecords = m_KeptRecords.NewLevelArray<CameraBoundaryData>(placed, table, count);
     uint32_t i = 0;
-    for (auto* hNode = boundaries.GetHeadNode(); hNode && pRecords && i < count; hNode = hNode->next, ++i)
+    for (auto* hNode = boundaries.GetHeadNode(); hNode && pRecords && i < placed; hNode = hNode->next, ++i)
     {
         const Editor_CameraBoundary& boundary = *hNode->element;
         CameraBoundaryData& record = pRecords[i];
-        std::memcpy(record.m_CameraRect, boundary.m_CameraRect, sizeof(record.m_CameraRect));
+        for (const auto& mapping : kBoundaryRectSlots)
+            record.m_CameraRect[mapping.slot] = boundary.m_CameraRect[mapping.edge];
         record.m_TerrainLayer = boundary.m_TerrainLayer;
-        record.m_IsActive = boundary.m_IsDefault ? 1 : 0;
-        uint32_t nameID = V_MAX_ULONG;
-        record.m_NameID = table.Find(boundary.GetName(), nameID) ? nameID : V_MAX_ULONG;
+        record.m_IsActive = m_CameraBoundaryManager.GetActiveBoundary(boundary.m_TerrainLayer) == &boundary ? 1 : 0;
+        record.m_NameID = FindNameID(table, boundary.GetName());
         std::memset(record.m_MiniMapImage, 0, sizeof(record.m_MiniMapImage));
-        if (!boundary.m_IsDefault || boundary.m_TerrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
-            continue;
-        const uint32_t layer = boundary.m_TerrainLayer;
-        m_LevelSystem.SetMiniMapRectLeft(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_LEFT]);
-        m_LevelSystem.SetMiniMapRectTop(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_TOP]);
-        m_LevelSystem.SetMiniMapRectRight(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_RIGHT]);
-        m_LevelSystem.SetMiniMapRectBottom(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_BOTTOM]);
-        std::memcpy(m_LevelSystem.m_MiniMapImages[layer], record.m_MiniMapImage, Level::kMiniMapImageSize);
+        std::copy_n(boundary.m_StoredMiniMapImage.begin(),
+                    std::min<size_t>(boundary.m_StoredMiniMapImage.size(), sizeof(record.m_MiniMapImage)),
+                    record.m_MiniMapImage);
     }
     m_LevelSystem.m_pCameraBoundaryData = pRecords;
-    m_LevelSystem.m_NumCameraBoundaries = pRecords ? count : 0;
+    m_LevelSystem.m_NumCameraBoundaries = count;
 }
 
 void CMedDoc::ImportCameraBoundariesFromLevel()
 {
     const CameraBoundaryData* pRecords = m_LevelSystem.m_pCameraBoundaryData;
     const uint32_t count = m_LevelSystem.m_NumCameraBoundaries;
+    // The stored flags decide the active boundaries: a layer whose records flag none keeps none.
+    Editor_CameraBoundary* pActive[MAX_TERRAIN_LEVELS_PER_MAP] = {};
+    bool hasRecords[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     for (uint32_t i = 0; pRecords && i < count; ++i)
     {
         const CameraBoundaryData& record = pRecords[i];
-        const V_String* pStr = m_LevelSystem.GetString(record.m_NameID);
-        if (!pStr)
+        // A layer above the last is none the editor can show: the level keeps the record as read.
+        if (record.m_TerrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
         {
-            V_Assert::RaiseAndBreak(u"pStr", V_THIS_FILE, __LINE__, u"");
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;
         }
-        // A file's layer outside the two is not the editor's to keep.
-        if (record.m_TerrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
-            continue;
-        V_String name;
-        name = *pStr;
-        uint32_t used = 0;
-        if (m_UsedNames.Find(name, used))
-            name.Append(*pStr);
+        const V_String name = RestoreImportedName(record.m_NameID, nullptr, u"Camera Boundary");
         Editor_CameraBoundary* pBoundary = m_CameraBoundaryManager.AddBoundary(name, record.m_TerrainLayer);
         if (!pBoundary)
+        {
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;
-        std::memcpy(pBoundary->m_CameraRect, record.m_CameraRect, sizeof(pBoundary->m_CameraRect));
-        // The stored flags decide the defaults: a layer whose records name none keeps none.
+        }
+        for (const auto& mapping : kBoundaryRectSlots)
+            pBoundary->m_CameraRect[mapping.edge] = record.m_CameraRect[mapping.slot];
+        pBoundary->m_StoredMiniMapImage.assign(record.m_MiniMapImage,
+                                               record.m_MiniMapImage + sizeof(record.m_MiniMapImage));
+        hasRecords[record.m_TerrainLayer] = true;
         if (record.m_IsActive)
         {
+            pActive[record.m_TerrainLayer] = pBoundary;
             m_CameraBoundaryManager.SetDefaultBoundary(pBoundary->GetID());
-            m_CameraBoundaryManager.SetActiveBoundary(pBoundary);
         }
-        else if (pBoundary->m_IsDefault)
-            m_CameraBoundaryManager.ClearDefaultBoundary(record.m_TerrainLayer);
+    }
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        if (!hasRecords[layer])
+            continue;
+        if (pActive[layer])
+            m_CameraBoundaryManager.SetActiveBoundary(pActive[layer]);
+        else
+        {
+            m_CameraBoundaryManager.ClearActiveBoundary(layer);
+            m_CameraBoundaryManager.ClearDefaultBoundary(layer);
+        }
     }
     m_LevelSystem.FreeCameraBoundaryData();
 }

@@ -14,16 +14,6 @@ constexpr uint32_t kMaxDecalsPerManager = 3000;
 // Position, normal, diffuse, specular and two coordinate sets.
 constexpr DWORD kDecalVertexFormat = 0x2D2;
 constexpr uint32_t kDecalVertexBufferSize = 40512;
-
-bool IsDecalOverWater(V_Decal*, float x, float y)
-{
-    return Editor_WaterManager::GetWaterDepthAt(x, y) > 0.0f;
-}
-
-float DecalWaterDepth(V_Decal*, float x, float y)
-{
-    return Editor_WaterManager::GetWaterDepthAt(x, y);
-}
 } // namespace
 
 void CMedDoc::CollectEffectNames(V_Pool<V_String>& pool)
@@ -70,13 +60,15 @@ void CMedDoc::FillEffectData(const V_StringTable& table)
 
 void CMedDoc::FillDecalData(const V_StringTable& table)
 {
+    m_LevelSystem.FreeDecalData();
     V_PointerList<Editor_Placeable>& decals = m_EditorObjectManager.m_DecalManager.GetItems();
-    const uint32_t count = decals.GetSize();
-    if (count == 0)
+    const uint32_t placed = decals.GetSize();
+    uint32_t count = 0;
+    DecalData* pRecords = m_KeptRecords.NewLevelArray<DecalData>(placed, table, count);
+    if (pRecords == nullptr)
         return;
-    DecalData* pRecords = V_NewArray<DecalData>(count, V_THIS_FILE, __LINE__);
     uint32_t index = 0;
-    for (auto* node = decals.GetHeadNode(); node && index < count; node = node->next, ++index)
+    for (auto* node = decals.GetHeadNode(); node && index < placed; node = node->next, ++index)
     {
         const auto& decal = *static_cast<const Editor_Decal*>(node->element);
         DecalData& record = pRecords[index];
@@ -103,8 +95,8 @@ void CMedDoc::FillDecalData(const V_StringTable& table)
 void CMedDoc::InitDecalManagers()
 {
     for (V_DecalManager* pManager : {&m_DecalManager, &m_ObjectDecalManager})
-        pManager->Init(kMaxDecalsPerManager, kDecalVertexFormat, kDecalVertexBufferSize, IsDecalOverWater,
-                       DecalWaterDepth, false, true);
+        pManager->Init(kMaxDecalsPerManager, kDecalVertexFormat, kDecalVertexBufferSize,
+                       Editor_Terrain::IsDecalPointInLake, Editor_Terrain::GetDecalWaterDepth, false, true);
 }
 
 void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record)
@@ -157,15 +149,20 @@ void CMedDoc::ImportDecalData()
     for (uint32_t i = 0; i < m_LevelSystem.m_NumDecals; ++i)
     {
         const DecalData& record = m_LevelSystem.m_pDecalData[i];
+        // A record of no type, of a row that is no decal, or on a layer without ground cannot be placed: the level
+        // keeps it as read.
+        if (!m_EditorObjectManager.m_DecalManager.CanCreateDecal(record.m_TypeIndex, record.m_TerrainLayer))
+        {
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            continue;
+        }
         const uint32_t guid = record.m_GUID != V_MAX_ULONG ? record.m_GUID : TakeNextGUID();
-        Editor_Decal* pDecal = record.m_TypeIndex != V_MAX_ULONG
-                                   ? m_EditorObjectManager.m_DecalManager.CreateDecal(record.m_TypeIndex, guid,
-                                                                                      record.m_TerrainLayer)
-                                   : nullptr;
-        // A record of no type, or of a row that is no decal any more, is left out.
+        Editor_Decal* pDecal =
+            m_EditorObjectManager.m_DecalManager.CreateDecal(record.m_TypeIndex, guid, record.m_TerrainLayer);
         if (pDecal == nullptr)
         {
             V_Assert::RaiseAndBreak(u"pNewDecal", V_THIS_FILE, __LINE__, u"");
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;
         }
         pDecal->SetPosition(record.m_Position);

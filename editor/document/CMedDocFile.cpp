@@ -12,6 +12,8 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
 
+#include <cstring>
+
 namespace
 {
 // Placed-object sorts and the culler share the map's extent; the culler's cells are about this wide.
@@ -54,6 +56,9 @@ void CMedDoc::ClearDocument()
     // grass lets go of the terrain's leaves first.
     GrassManager::Shutdown();
     m_LevelSystem.Shutdown();
+    m_KeptRecords.Clear();
+    // The level keeps the last map's mini-map images through its shutdown; a new level starts without pictures.
+    std::memset(m_LevelSystem.m_MiniMapImages, 0, sizeof(m_LevelSystem.m_MiniMapImages));
     m_IsLevelLoaded = false;
     m_TerrainManager.Clear();
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -205,7 +210,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CheckFileOnFocus = true;
     m_HasNoFile = true;
     ClearDocument();
-    bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
+    bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_TrapManager.Reset(this);
     m_MonsterSpawnManager.Reset(this);
@@ -227,9 +232,15 @@ BOOL CMedDoc::OnNewDocument()
                            settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM], width, depth);
         V_Terrain* pBottomTerrain = m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM);
         V_ASSERT(pBottomTerrain);
-        Editor_Terrain* pBottomEditorTerrain = m_TerrainManager.CreateEditorTerrain(
-            V_TERRAIN_LAYER_BOTTOM, pBottomTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_BOTTOM]);
-        V_ASSERT(pBottomEditorTerrain);
+        if (pBottomTerrain != nullptr)
+        {
+            Editor_TerrainManager::TerrainNode* hNewEditorTerrainBottom = m_TerrainManager.SetUpLayer(
+                V_TERRAIN_LAYER_BOTTOM, pBottomTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_BOTTOM]);
+            V_ASSERT(hNewEditorTerrainBottom);
+            const Editor_Terrain* pBottomEditorTerrain =
+                hNewEditorTerrainBottom != nullptr ? hNewEditorTerrainBottom->element : nullptr;
+            V_ASSERT(pBottomEditorTerrain);
+        }
     }
     CreateTerrainLayer(V_Vector(0.0f, 0.0f, settings.m_Height[V_TERRAIN_LAYER_TOP]), V_TERRAIN_LAYER_TOP,
                        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP], width, depth);
@@ -242,10 +253,13 @@ BOOL CMedDoc::OnNewDocument()
         return FALSE;
     }
     m_IsLevelLoaded = true;
-    Editor_Terrain* pTopEditorTerrain = m_TerrainManager.CreateEditorTerrain(
-        V_TERRAIN_LAYER_TOP, pTopTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_TOP]);
+    Editor_TerrainManager::TerrainNode* hNewEditorTerrain =
+        m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP, pTopTerrain, settings.m_DefaultTile[V_TERRAIN_LAYER_TOP]);
+    V_ASSERT(hNewEditorTerrain);
+    const Editor_Terrain* pTopEditorTerrain = hNewEditorTerrain != nullptr ? hNewEditorTerrain->element : nullptr;
     V_ASSERT(pTopEditorTerrain);
 
+    m_LevelSystem.InitTerrainLookupData();
     ResetPlayers();
     if (hasBottom)
         CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
@@ -320,7 +334,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
 {
     SetModifiedFlag(TRUE);
     ClearDocument();
-    bool success = m_TerrainManager.CreateTerrains(m_LevelSystem, *this, V_TERRAIN_LAYER_TOTAL);
+    bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
@@ -348,24 +362,37 @@ bool CMedDoc::OpenLevel(const V_String& path)
         V_Terrain* pTerrain = m_LevelSystem.GetTerrain(layer);
         if (pTerrain == nullptr)
             continue;
-        Editor_Terrain* pEditorTerrain = m_TerrainManager.CreateEditorTerrain(layer, pTerrain, V_MAX_ULONG);
+        Editor_TerrainManager::TerrainNode* hEditorTerrain = m_TerrainManager.SetUpLayer(layer, pTerrain, V_MAX_ULONG);
+        Editor_Terrain* pEditorTerrain = hEditorTerrain != nullptr ? hEditorTerrain->element : nullptr;
         V_ASSERT(pEditorTerrain);
+        if (pEditorTerrain == nullptr)
+            continue;
+        pEditorTerrain->RebuildAllBuffers();
+        pEditorTerrain->GetCloudMap().SetEnabled(m_LevelSystem.GetCloudsEnabled(layer));
     }
 
+    // A level read without ground has no terrain to look coordinates up for.
+    if (m_LevelSystem.DoesTerrainExist())
+        m_LevelSystem.InitTerrainLookupData();
     InitDecalManagers();
     m_LightManager.Init();
     ImportPlayers();
     ImportFromLevel();
     ImportLakes();
+    ReportKeptRecords();
     m_LightManager.ApplyGlobalLights();
     m_MaxLakeDepth = 32.0f;
 
     if (m_LevelSystem.DoesTerrainExist())
     {
         m_IsLevelLoaded = true;
-        m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
-        RebuildAllPassability();
-        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+        {
+            // One reading of the ground and the water serves every map built here.
+            const Level::PassabilityBatch batch(m_LevelSystem);
+            m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
+            RebuildAllPassability();
+            m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+        }
         m_AreRegionsStale = false;
         if (m_pRasterView != nullptr && !m_Force4To3AspectRatio)
             m_pRasterView->ResizeSwapChain();
@@ -470,11 +497,14 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     WarnAboutStartPoints();
 
     const uint32_t selectedRegion = m_SelectedRegion;
-    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
-        for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
-            RebuildPassability(layer, category);
-    m_SelectedRegion = selectedRegion;
-    m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+    {
+        const Level::PassabilityBatch batch(m_LevelSystem);
+        for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+            for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+                RebuildPassability(layer, category);
+        m_SelectedRegion = selectedRegion;
+        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
+    }
 
     if (!FindLayerTerrainSets())
         return FALSE;
@@ -488,6 +518,10 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     if (m_MarkerManager.GetNumMarkerTypes() > 1)
         if (Editor_MarkerTypeManager* pType1 = m_MarkerManager.GetMarkerTypeManager(1))
             m_LevelSystem.m_MarkerType1Count = pType1->GetNumMarkers();
+    // Markers kept as read are the level's markers too.
+    for (const MedKeptRecord<MarkerData>& kept : m_KeptRecords.Get<MarkerData>())
+        if (kept.m_Record.m_TypeIndex == 1)
+            ++m_LevelSystem.m_MarkerType1Count;
     m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
 
     // A first save has no file to copy: the failed copy is of no concern. A level saved under its own backup's name

@@ -7,13 +7,15 @@
 
 void CMedDoc::ExportTransLevelCylinders()
 {
+    m_LevelSystem.FreeTransLevelCylinderData();
     const V_PointerList<TransLevelCylinderStruct>& cylinders = m_MarkerManager.GetCylinders();
-    const uint32_t count = cylinders.GetSize();
-    if (count == 0)
+    uint32_t count = 0;
+    V_StringTable noNames;
+    auto* pRecords = m_KeptRecords.NewLevelArray<TransLevelCylinderData>(cylinders.GetSize(), noNames, count);
+    if (pRecords == nullptr)
         return;
-    auto* pRecords = V_NewArray<TransLevelCylinderData>(count, V_THIS_FILE, __LINE__);
     uint32_t index = 0;
-    for (auto* node = cylinders.GetHeadNode(); node && index < count; node = node->next, ++index)
+    for (auto* node = cylinders.GetHeadNode(); node && index < cylinders.GetSize(); node = node->next, ++index)
     {
         const TransLevelCylinderStruct& cylinder = *node->element;
         TransLevelCylinderData& record = pRecords[index];
@@ -40,10 +42,14 @@ void CMedDoc::ImportTransLevelCylinders()
         pCylinder->m_Height = record.m_Height;
         pCylinder->m_IsBase = record.m_CylinderFlag;
         pCylinder->m_CylinderID = record.m_CylinderID;
-        // Of two cylinders stored with one identifier the first is kept.
+        // Of two cylinders stored with one identifier the first is the marker manager's; the level keeps the
+        // other as read.
         V_PointerList<TransLevelCylinderStruct>::Node* hListed = nullptr;
         if (m_MarkerManager.FindCylinder(*pCylinder, hListed))
+        {
             V_DeleteObject(pCylinder);
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+        }
         else
             m_MarkerManager.AddCylinder(pCylinder);
     }

@@ -110,12 +110,14 @@ void CMedDoc::ExportLakes()
 {
     m_LevelSystem.FreeLakeData();
     const V_PointerList<Editor_Water>& lakes = m_WaterManager.GetUsedList();
-    const uint32_t count = lakes.GetSize();
-    if (count == 0)
+    const uint32_t placed = lakes.GetSize();
+    uint32_t count = 0;
+    // Kept lakes lend their water surfaces as the editor's lakes do.
+    LakeData* pLakeData = m_KeptRecords.NewLevelArray<LakeData>(placed, m_LevelSystem.m_StringTable, count);
+    if (pLakeData == nullptr)
         return;
-    LakeData* pLakeData = V_NewArray<LakeData>(count, V_THIS_FILE, __LINE__);
     uint32_t i = 0;
-    for (auto* hLake = lakes.GetHeadNode(); hLake && i < count; hLake = hLake->next, ++i)
+    for (auto* hLake = lakes.GetHeadNode(); hLake && i < placed; hLake = hLake->next, ++i)
         FillLakeData(*hLake->element, pLakeData[i]);
     m_LevelSystem.m_pLakeData = pLakeData;
     m_LevelSystem.m_NumLakeStructs = count;
@@ -127,38 +129,42 @@ void CMedDoc::ReturnExportedLakeWater()
         m_LevelSystem.m_pLakeData[i].m_hWaterObject = nullptr;
 }
 
-int32_t CMedDoc::ImportedLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count,
-                                       int32_t fallback) const
+bool CMedDoc::IsUsableLakeAnimation(uint32_t stored, const EditorFileResourceData* pTable, uint32_t count)
 {
-    return stored < count && pTable && pTable[stored].m_IsValidEntry ? static_cast<int32_t>(stored) : fallback;
+    return stored < count && pTable && pTable[stored].m_IsValidEntry;
 }
 
 void CMedDoc::ImportLakes()
 {
-    const LakeData* pRecords = m_LevelSystem.m_pLakeData;
+    LakeData* pRecords = m_LevelSystem.m_pLakeData;
     const uint32_t count = m_LevelSystem.m_NumLakeStructs;
     if (!pRecords || count == 0)
         return;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const LakeData& record = pRecords[i];
-        // The file is outside input: a record of no layer of ours or of an ID no free lake has (out of range, or
-        // twice in the file) is left out.
-        if (record.m_LakeValue >= V_TERRAIN_LAYER_TOTAL)
-            continue;
-        Editor_Water* pNewLake = m_WaterManager.CreateLakeWithID(record.m_LakeID);
+        LakeData& record = pRecords[i];
+        // The file is outside input: a record of no layer of ours, of an ID no free lake has (out of range, or
+        // twice in the file) or of animations the tables lack (no bump animation is -1) cannot be placed, and the
+        // level keeps it as read.
+        const bool hasAnimations =
+            IsUsableLakeAnimation(record.m_SurfaceAnimationID, m_pEditorTextureAnimData, m_NumEditorTextureAnimDatas) &&
+            (record.m_BumpAnimationID == V_MAX_ULONG ||
+             IsUsableLakeAnimation(record.m_BumpAnimationID, m_pEditorUVAData, m_NumEditorUVADatas));
+        Editor_Water* pNewLake = record.m_LakeValue < V_TERRAIN_LAYER_TOTAL && hasAnimations
+                                     ? m_WaterManager.CreateLakeWithID(record.m_LakeID)
+                                     : nullptr;
         if (!pNewLake)
+        {
+            m_KeptRecords.KeepLake(record);
             continue;
+        }
         Editor_Water& lake = *pNewLake;
         lake.m_Name = record.m_Name;
         lake.m_WaterLevel = record.m_LakeFloat;
         lake.ClearBuildExtent();
         lake.SetTerrainLayer(record.m_LakeValue);
-        lake.SetTextureAnimation(ImportedLakeAnimation(record.m_SurfaceAnimationID, m_pEditorTextureAnimData,
-                                                       m_NumEditorTextureAnimDatas,
-                                                       m_WaterManager.m_DefaultTextureAnimation));
-        // An animation the tables do not hold cannot be loaded: the lake shows none.
-        lake.SetBumpAnimation(ImportedLakeAnimation(record.m_BumpAnimationID, m_pEditorUVAData, m_NumEditorUVADatas, -1));
+        lake.SetTextureAnimation(static_cast<int32_t>(record.m_SurfaceAnimationID));
+        lake.SetBumpAnimation(static_cast<int32_t>(record.m_BumpAnimationID));
         lake.SetSurfaceColor(record.m_Color);
         lake.m_Angle = V_Clamp(record.m_Angle, 0.0f, 360.0f);
         lake.m_Factor = record.m_LakeFloat2;

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <bit>
 
-// Markers, sounds and point lights between the editor and the level's records. Items whose model does not load are
-// dropped with the model message; items whose stored name resolves to nothing keep a fresh name of their kind.
+// Markers, sounds and point lights between the editor and the level's records. A level's record that cannot be
+// placed (a marker type the tables lack, a model that does not load) is kept as read; a side file's is dropped with
+// the model message. Items whose stored name resolves to nothing keep a fresh name of their kind.
 
 void CMedDoc::CollectMarkerNames(V_Pool<V_String>& pool)
 {
@@ -30,16 +31,17 @@ void CMedDoc::CollectLightNames(V_Pool<V_String>& pool)
 void CMedDoc::FillMarkerData(const V_StringTable& table)
 {
     m_LevelSystem.FreeMarkerData();
-    uint32_t count = 0;
+    uint32_t placed = 0;
     for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
-        count += m_MarkerManager.GetNumMarkersOfType(type);
-    if (count == 0)
+        placed += m_MarkerManager.GetNumMarkersOfType(type);
+    uint32_t count = 0;
+    MarkerData* pRecords = m_KeptRecords.NewLevelArray<MarkerData>(placed, table, count);
+    if (pRecords == nullptr)
         return;
-    MarkerData* pRecords = V_NewArray<MarkerData>(count, V_THIS_FILE, __LINE__);
     uint32_t i = 0;
     V_String name;
     for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
-        for (auto* node = m_MarkerManager.GetMarkerTypeManager(type)->GetItems().GetHeadNode(); node && i < count;
+        for (auto* node = m_MarkerManager.GetMarkerTypeManager(type)->GetItems().GetHeadNode(); node && i < placed;
              node = node->next, ++i)
         {
             const Editor_Marker& marker = *static_cast<const Editor_Marker*>(node->element);
@@ -67,6 +69,8 @@ void CMedDoc::FillMarkerData(const V_StringTable& table)
 void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
 {
     const MarkerData* pRecords = m_LevelSystem.m_pMarkerDataVersion2;
+    // The level import keeps GUIDs; a side file's does not.
+    const bool fromLevel = keepGUIDs;
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumMarkers; ++i)
     {
         const MarkerData& record = pRecords[i];
@@ -76,13 +80,18 @@ void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
         if (pMarkerTypeData == nullptr)
         {
             // A type this database does not have: the marker cannot be shown or edited.
-            V_Assert::RaiseAndBreak(u"pMarkerTypeData", V_THIS_FILE, __LINE__, u"");
+            if (fromLevel)
+                m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            else
+                V_Assert::RaiseAndBreak(u"pMarkerTypeData", V_THIS_FILE, __LINE__, u"");
             continue;
         }
         Editor_Marker* pMarker = V_NewObject<Editor_Marker>(V_THIS_FILE, __LINE__);
-        if (!Editor_MarkerModel::Give(*this, *pMarker, pMarkerTypeData->m_ModelID))
+        if (!Editor_MarkerModel::Give(*this, *pMarker, pMarkerTypeData->m_ModelID, !fromLevel))
         {
             V_DeleteObject(pMarker);
+            if (fromLevel)
+                m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;
         }
         pMarker->SetMarkerType(record.m_TypeIndex);
@@ -115,13 +124,14 @@ void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
 void CMedDoc::FillSoundData(const V_StringTable& table)
 {
     m_LevelSystem.FreeSoundData();
-    const uint32_t count = m_SoundManager.GetNumItems();
-    if (count == 0)
+    const uint32_t placed = m_SoundManager.GetNumItems();
+    uint32_t count = 0;
+    SoundData* pRecords = m_KeptRecords.NewLevelArray<SoundData>(placed, table, count);
+    if (pRecords == nullptr)
         return;
-    SoundData* pRecords = V_NewArray<SoundData>(count, V_THIS_FILE, __LINE__);
     uint32_t i = 0;
     V_String name;
-    for (auto* node = m_SoundManager.GetItems().GetHeadNode(); node && i < count; node = node->next, ++i)
+    for (auto* node = m_SoundManager.GetItems().GetHeadNode(); node && i < placed; node = node->next, ++i)
     {
         const Editor_Sound& sound = *static_cast<const Editor_Sound*>(node->element);
         SoundData& record = pRecords[i];
@@ -156,6 +166,8 @@ void CMedDoc::FillSoundData(const V_StringTable& table)
 void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
 {
     const SoundData* pRecords = m_LevelSystem.m_pSoundData;
+    // The level import keeps GUIDs; a side file's does not.
+    const bool fromLevel = keepGUIDs;
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumSounds; ++i)
     {
         const SoundData& record = pRecords[i];
@@ -163,9 +175,11 @@ void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
         pSound->SetSoundEventIndex(record.m_SoundEventIndex);
         pSound->SetMinimumRange(record.m_SoundValue1);
         pSound->SetMaximumRange(record.m_SoundValue2);
-        if (!Editor_MarkerModel::Give(*this, *pSound, SOUND_MARKER_MODEL_ID))
+        if (!Editor_MarkerModel::Give(*this, *pSound, SOUND_MARKER_MODEL_ID, !fromLevel))
         {
             V_DeleteObject(pSound);
+            if (fromLevel)
+                m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;
         }
         pSound->SetHeightOffset(record.m_HeightOffset);
@@ -201,13 +215,14 @@ void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
 void CMedDoc::FillLightData(const V_StringTable& table)
 {
     m_LevelSystem.FreeLightData();
-    const uint32_t count = m_LightManager.GetNumItems();
-    if (count == 0)
+    const uint32_t placed = m_LightManager.GetNumItems();
+    uint32_t count = 0;
+    LightData* pRecords = m_KeptRecords.NewLevelArray<LightData>(placed, table, count);
+    if (pRecords == nullptr)
         return;
-    LightData* pRecords = V_NewArray<LightData>(count, V_THIS_FILE, __LINE__);
     uint32_t i = 0;
     V_String name;
-    for (auto* node = m_LightManager.GetItems().GetHeadNode(); node && i < count; node = node->next, ++i)
+    for (auto* node = m_LightManager.GetItems().GetHeadNode(); node && i < placed; node = node->next, ++i)
     {
         Editor_Light& light = *static_cast<Editor_Light*>(node->element);
         LightData& record = pRecords[i];
@@ -229,7 +244,7 @@ void CMedDoc::FillLightData(const V_StringTable& table)
 
 bool CMedDoc::LightDataToLight(const LightData& record, Editor_Light& light)
 {
-    if (!Editor_MarkerModel::Give(*this, light, LIGHT_MARKER_MODEL_ID))
+    if (!Editor_MarkerModel::Give(*this, light, LIGHT_MARKER_MODEL_ID, !IsImportingLevel()))
         return false;
     V_CopyList<Editor_LightKeyFrame>& keyFrames = light.GetKeyFrameList();
     keyFrames.Clear();
@@ -255,7 +270,10 @@ void CMedDoc::ImportLightData()
         if (LightDataToLight(pRecords[i], *pLight))
             m_LightManager.AddItem(pLight);
         else
+        {
             V_DeleteObject(pLight);
+            m_KeptRecords.Keep(pRecords[i], m_LevelSystem.m_StringTable);
+        }
     }
     m_LevelSystem.FreeLightData();
 }

@@ -141,7 +141,10 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
                                                                                  data.m_PlaceableType);
     if (pObjectData == nullptr || !pObjectData->m_IsPresent)
     {
-        ShowObjectMessage(u"The ", name, u" does not exist anymore.", MB_ICONSTOP);
+        // While the open imports the level, an object that cannot be placed is kept as read and reported with
+        // the others instead.
+        if (!IsImportingLevel())
+            ShowObjectMessage(u"The ", name, u" does not exist anymore.", MB_ICONSTOP);
         return false;
     }
     // An object whose stored name names nothing is kept under a name of its type.
@@ -212,7 +215,8 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
         message = u" model failed to load. (";
         message.Append(name);
         message.AppendWide(u")");
-        ShowObjectMessage(u"The ", pObjectData->m_Name, message.GetBuffer(), MB_ICONSTOP);
+        if (!IsImportingLevel())
+            ShowObjectMessage(u"The ", pObjectData->m_Name, message.GetBuffer(), MB_ICONSTOP);
         return false;
     }
 
@@ -227,7 +231,8 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
         {
             object.SetExtraModels(pExtraModels[0], nullptr);
             object.Reset();
-            AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+            if (!IsImportingLevel())
+                AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
             return false;
         }
     }
@@ -298,21 +303,39 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
     object.m_MissionSpecific = data.m_ExtraFlag1 != 0;
     object.m_UnitAttentionGetter = data.m_ExtraFlag2 != 0;
 
-    // The bib or spot-shadow decal and the shadow group join with the decal and light modes.
-    if (m_LightManager.GetGlobalLight(data.m_TerrainLayer) == nullptr)
+    // The type's ground decal (bib or spot shadow) lies under the object.
+    if (pObjectData->m_DecalID != V_MAX_ULONG)
+    {
+        const HVDECAL hDecal = m_ObjectDecalManager.CreateDecal(0);
+        if (hDecal == nullptr)
+            V_Assert::RaiseAndBreak(u"hDecal", V_THIS_FILE, __LINE__, u"");
+        else
+        {
+            object.SetObjectDecal(hDecal);
+            object.SetupDecal(*this);
+        }
+    }
+    Editor_GlobalLight* pGlobalLight = m_LightManager.GetGlobalLight(data.m_TerrainLayer);
+    if (pGlobalLight == nullptr)
         V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+    else if (pObjectData->m_UsesStencilShadows && pGlobalLight->GetShadowGroup() != nullptr)
+        pModel->SetShadowGroup(0, pGlobalLight->GetShadowGroup(), true);
+    if (data.m_PlaceableType != PLACEABLE_OBJECT_TYPE_OBJECT)
+        object.UpdateTeamColor();
     return true;
 }
 
 void CMedDoc::FillObjectData(const V_StringTable& table)
 {
-    const uint32_t count = m_EditorObjectManager.GetNumPlacedObjects();
-    if (count == 0)
+    m_LevelSystem.FreeObjectData();
+    const uint32_t placed = m_EditorObjectManager.GetNumPlacedObjects();
+    uint32_t count = 0;
+    ObjectData* pRecords = m_KeptRecords.NewLevelArray<ObjectData>(placed, table, count);
+    if (pRecords == nullptr)
         return;
-    ObjectData* pRecords = V_NewArray<ObjectData>(count, V_THIS_FILE, __LINE__);
     uint32_t index = 0;
     for (Editor_ObjectManager* pManager : ObjectRecordManagers())
-        for (auto* node = pManager->GetItems().GetHeadNode(); node && index < count; node = node->next)
+        for (auto* node = pManager->GetItems().GetHeadNode(); node && index < placed; node = node->next)
             ObjectToData(*static_cast<Editor_Object*>(node->element), pRecords[index++], table);
     m_LevelSystem.m_pObjectData = pRecords;
     m_LevelSystem.m_NumObjects = count;
@@ -323,10 +346,14 @@ void CMedDoc::ImportObjectData()
     for (uint32_t i = 0; i < m_LevelSystem.m_NumObjects; ++i)
     {
         Editor_Object* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
-        if (DataToObject(nullptr, *pObject, m_LevelSystem.m_pObjectData[i], true))
+        const ObjectData& record = m_LevelSystem.m_pObjectData[i];
+        if (DataToObject(nullptr, *pObject, record, true))
             m_EditorObjectManager.AddObject(pObject);
         else
+        {
             V_DeleteObject(pObject);
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+        }
     }
     m_EditorObjectManager.m_ObjectManager.ResolveImportedJoins(m_LevelSystem);
     m_LevelSystem.FreeObjectData();

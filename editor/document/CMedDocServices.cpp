@@ -62,7 +62,8 @@ void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory
         return;
 
     // First the map of slope and water alone, which the passability panel shows, then the level's own with the
-    // designer's painted areas, which the save stores.
+    // designer's painted areas, which the save stores: both from one reading of the ground and the water.
+    const Level::PassabilityBatch batch(m_LevelSystem);
     m_LevelSystem.BuildPassabilityMap(terrainLayer, pathingCategory, Editor_WaterManager::GetWaterDepthAt, true);
     const PassabilityMap* pLevelMap = m_LevelSystem.GetPassMap(terrainLayer, pathingCategory);
     if (pLevelMap == nullptr)
@@ -254,10 +255,7 @@ bool CMedDoc::SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrain
     if (terrainSetID == static_cast<uint32_t>(V_INVALID_RESOURCE_ID))
         V_Assert::RaiseAndBreak(u"terrainSetID != V_INVALID_RESOURCE_ID", u"" __FILE__, __LINE__, u"");
     initParams.m_CompositionTypes.Clear();
-    // The file names stand in the table's row order.
-    const V_String* pFileName = m_TerrainSetFileNames.GetFirst();
-    for (uint32_t row = 0; pFileName != nullptr && row < terrainSetID; ++row)
-        pFileName = m_TerrainSetFileNames.GetNext();
+    const V_String* pFileName = GetTerrainSetFileName(terrainSetID);
     TerrainSet terrainSet;
     const bool success = terrainSetID < m_NumEditorTerrainSetDatas && pFileName != nullptr &&
                          terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 // The day cycle of each terrain layer between its global light and the level's time-of-day records. The record
-// keeps the sun's key frames in the reverse of the sun's order; the import sorts them by time again.
+// keeps the sun's key frames in the reverse of the sun's order; the import sorts them by time again. The initial
+// time of day, the second vector and each key frame's enabled flag come back too: a save must not lose them.
 
 namespace
 {
@@ -98,11 +99,13 @@ void CMedDoc::ImportTimeOfDayData()
         pGlobalLight->SetDawnTime(record.m_DawnTimeAlpha);
         pGlobalLight->SetDuskTime(record.m_DuskTimeAlpha);
         pGlobalLight->m_DayDuration = record.m_DayDuration;
+        pGlobalLight->m_InitialTime = record.m_InitialDayTimeAlpha;
         pGlobalLight->m_TimeOfDayFlag = record.m_TimeOfDayFlag;
         pGlobalLight->m_NoonSunHeight = record.m_NoonSunHeightAlpha;
         pGlobalLight->SetColor(record.m_Color);
         pGlobalLight->SetIntensity(record.m_Intensity);
         pGlobalLight->SetPositionVector(record.m_PositionVector);
+        pGlobalLight->m_SecondVector = record.m_SecondVector;
         pGlobalLight->SetRimColor(record.m_ExtraColor1);
         pGlobalLight->SetRimIntensity(record.m_ExtraValue);
         pGlobalLight->m_ExtraColor = record.m_ExtraColor2;
@@ -112,11 +115,12 @@ void CMedDoc::ImportTimeOfDayData()
         for (const LightKeyFrameData* pEntry = record.m_KeyFrameList.GetFirst(); pEntry;
              pEntry = record.m_KeyFrameList.GetNext())
         {
-            // Only the time, colour and intensity are the sun's own; the rest is a fresh key frame's.
+            // Only the time, colour, intensity and enabled flag are the sun's own; the rest is a fresh key frame's.
             Editor_LightKeyFrame keyFrame;
             keyFrame.m_Time = pEntry->m_Time;
             keyFrame.m_Color = pEntry->m_Color;
             keyFrame.m_Intensity = pEntry->m_Intensity;
+            keyFrame.m_IsEnabled = pEntry->m_IsEnabled;
             keyFrame.m_KeyFrameFlag = 100;
             keyFrames.AddHead(keyFrame);
             pGlobalLight->SetSunIntensity(pEntry->m_Intensity);

@@ -58,6 +58,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectEffectNames(pool);
     CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
+    m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
 }
@@ -79,11 +80,19 @@ void CMedDoc::ExportToLevel()
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
     FillTimeOfDayData();
+    FillSlopeNodeSetData(table);
+    FillDungeonData(table);
+    FillNexusGridData(table);
     ExportTransLevelCylinders();
+    FillTrapData(table);
+    FillUnitMovementPathData(table);
+    FillMonsterSpawnData(table);
 }
 
 void CMedDoc::ImportFromLevel()
 {
+    m_IsImportingLevel = true;
+    m_KeptRecords.Clear();
     m_EditorObjectManager.Reset();
     m_MarkerManager.Clear();
     m_SoundManager.Reset();
@@ -103,5 +112,14 @@ void CMedDoc::ImportFromLevel()
     ImportSoundData(true);
     ImportTimeOfDayData();
     ImportLightData();
+    ImportSlopeNodeSetData();
+    ImportDungeonData();
+    ImportNexusGridData();
     ImportTransLevelCylinders();
+    ImportTrapData();
+    ImportUnitMovementPathData();
+    ImportMonsterSpawnData();
+    // What is kept keeps its names: no item made later may take one of them.
+    m_KeptRecords.CollectNames(m_UsedNames);
+    m_IsImportingLevel = false;
 }

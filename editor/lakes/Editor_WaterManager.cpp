@@ -257,6 +257,9 @@ void Editor_WaterManager::RebuildLakesFromTerrain(CMedDoc* pDoc)
             if (lakeID == 0)
                 continue;
             Editor_Water* pWater = FindLake(lakeID);
+            // A lake the level keeps as read owns its vertices without an editor lake.
+            if (!pWater && pDoc->m_KeptRecords.FindLake(lakeID) != nullptr)
+                continue;
             V_ASSERT(pWater);
             if (!pWater)
                 continue;
@@ -312,11 +315,22 @@ float Editor_WaterManager::GetWaterDepthAt(float x, float y)
 float Editor_WaterManager::DepthOfLakeAt(CMedDoc* pDoc, uint32_t lakeID, float terrainHeight)
 {
     Editor_Water* pWater = pDoc->m_WaterManager.FindLake(lakeID);
-    V_ASSERT(pWater);
-    // A vertex naming a lake that is not in use has no water over it.
-    if (!pWater)
+    float waterHeight = 0.0f;
+    if (pWater)
+        waterHeight = pWater->GetWaterHeight(pDoc);
+    else if (const LakeData* pKept = pDoc->m_KeptRecords.FindLake(lakeID))
+    {
+        // A lake the level keeps as read still holds its water, at the level it was stored with.
+        const Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pKept->m_LakeValue);
+        const V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
+        waterHeight = (pTerrain ? pTerrain->GetOrigin().z : 0.0f) + pKept->m_LakeFloat;
+    }
+    else
+    {
+        // A vertex naming a lake that is not in use has no water over it.
+        V_ASSERT(pWater);
         return 0.0f;
-    const float waterHeight = pWater->GetWaterHeight(pDoc);
+    }
     return terrainHeight < waterHeight ? waterHeight - terrainHeight : 0.0f;
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class V_ModelShadowGroup;
+
 // The sun and rim light of one terrain layer, its day cycle, and the marker that shows the sun in the 3D view.
 class Editor_GlobalLight
 {
@@ -32,6 +34,10 @@ public:
     void UpdateSunMarker() {}
     Editor_Light* GetSun() { return &m_Sun; }
     const Editor_Light* GetSun() const { return &m_Sun; }
+    // The stencil-shadow group of the layer's sun, which the models of types that cast shadows join; none until
+    // the light mode gives the sun its engine light and its group.
+    V_ModelShadowGroup* GetShadowGroup() const { return m_pShadowGroup; }
+    void SetShadowGroup(V_ModelShadowGroup* pShadowGroup) { m_pShadowGroup = pShadowGroup; }
 
     float m_DawnTime = 0.25f;
     float m_DuskTime = 0.75f;
@@ -51,6 +57,7 @@ public:
 
 private:
     Editor_Light m_Sun;
+    V_ModelShadowGroup* m_pShadowGroup = nullptr;
 };
 
 // At most this many point lights on a map, both layers together.

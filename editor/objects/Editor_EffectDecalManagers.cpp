@@ -166,14 +166,30 @@ Editor_Decal* Editor_DecalManager::CreateDecal(uint32_t typeIndex, uint32_t guid
     return pDecal;
 }
 
+bool Editor_DecalManager::CanCreateDecal(uint32_t typeIndex, uint32_t terrainLayer) const
+{
+    if (m_pDoc == nullptr || terrainLayer >= V_TERRAIN_LAYER_TOTAL)
+        return false;
+    const Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(terrainLayer);
+    return pEditorTerrain != nullptr && pEditorTerrain->GetTerrain() != nullptr &&
+           typeIndex < m_pDoc->m_NumEditorDecalDatas && m_pDoc->m_pEditorDecalData[typeIndex].m_IsValidEntry;
+}
+
 // Placed decals show from their first frame at full alpha and end size, and never fade.
 void Editor_DecalManager::FillEngineDecal(Editor_Decal& decal, V_Decal& engineDecal, const EditorDecalData& type,
                                           uint32_t terrainLayer, V_Terrain& terrain)
 {
+    FillFromRow(*m_pDoc, engineDecal, type, terrainLayer, terrain);
+    decal.SetOpacity(type.m_Alpha);
+}
+
+void Editor_DecalManager::FillFromRow(CMedDoc& doc, V_Decal& engineDecal, const EditorDecalData& row,
+                                      uint32_t terrainLayer, V_Terrain& terrain)
+{
     engineDecal.m_pTerrain = &terrain;
     // The editor decides every frame which placed decals are drawn.
     engineDecal.m_IsAlwaysDrawn = true;
-    if (type.m_MaterialResourceID == V_MAX_ULONG)
+    if (row.m_MaterialResourceID == V_MAX_ULONG)
     {
         const HVMATERIAL hMaterial = V_MaterialManager::CreateMaterial();
         if (V_Material* pMaterial = V_MaterialManager::GetMaterial(hMaterial))
@@ -185,15 +201,15 @@ void Editor_DecalManager::FillEngineDecal(Editor_Decal& decal, V_Decal& engineDe
         engineDecal.SetMaterialHandle(hMaterial);
     }
     else
-        engineDecal.SetMaterial(type.m_MaterialResourceID);
-    engineDecal.SetStageTexture(type.m_FirstStageTextureResourceID, 0);
+        engineDecal.SetMaterial(row.m_MaterialResourceID);
+    engineDecal.SetStageTexture(row.m_FirstStageTextureResourceID, 0);
     engineDecal.m_pTexCoordGenerators[0] = V_Decal::ProjectTextureCoordinates;
-    if (type.m_BlendsWithClouds)
+    if (row.m_BlendsWithClouds)
     {
         engineDecal.m_pTexCoordGenerators[1] = V_Decal::TerrainChannelTextureCoordinates;
         engineDecal.m_pPreBuildCallback = SetCloudTexturePan;
         engineDecal.m_CallbackUserValues[V_DECAL_CALLBACK_PRE_BUILD] = reinterpret_cast<uintptr_t>(&terrain);
-        engineDecal.SetStageTextureHandle(m_pDoc->m_LevelSystem.GetCloudTexture(terrainLayer), 1);
+        engineDecal.SetStageTextureHandle(doc.m_LevelSystem.GetCloudTexture(terrainLayer), 1);
     }
     engineDecal.m_StartTime = 0;
     engineDecal.m_FadeInDelay = 0;
@@ -201,15 +217,14 @@ void Editor_DecalManager::FillEngineDecal(Editor_Decal& decal, V_Decal& engineDe
     engineDecal.m_FadeOutStart = V_DECAL_NEVER;
     engineDecal.m_SizeChangeDelay = 0;
     engineDecal.m_SizeChangeDuration = 0;
-    engineDecal.SetStartHeight(std::max(type.m_StartHeight, 0.0f), 0.0f);
-    engineDecal.SetStartWidth(std::max(type.m_StartWidth, 0.0f), 0.0f);
-    engineDecal.SetEndHeight(std::max(type.m_EndHeight, 0.0f), 0.0f);
-    engineDecal.SetEndWidth(std::max(type.m_EndWidth, 0.0f), 0.0f);
-    engineDecal.m_Priority = static_cast<int32_t>(type.m_Priority);
-    engineDecal.m_BlendsWithTerrainDiffuse = type.m_BlendsWithTerrainDiffuse;
-    engineDecal.m_MayLieOverWater = type.m_CanPlacementBeOnWater;
-    engineDecal.m_IsMature = type.m_IsMature;
-    decal.SetOpacity(type.m_Alpha);
+    engineDecal.SetStartHeight(std::max(row.m_StartHeight, 0.0f), 0.0f);
+    engineDecal.SetStartWidth(std::max(row.m_StartWidth, 0.0f), 0.0f);
+    engineDecal.SetEndHeight(std::max(row.m_EndHeight, 0.0f), 0.0f);
+    engineDecal.SetEndWidth(std::max(row.m_EndWidth, 0.0f), 0.0f);
+    engineDecal.m_Priority = static_cast<int32_t>(row.m_Priority);
+    engineDecal.m_BlendsWithTerrainDiffuse = row.m_BlendsWithTerrainDiffuse;
+    engineDecal.m_MayLieOverWater = row.m_CanPlacementBeOnWater;
+    engineDecal.m_IsMature = row.m_IsMature;
 }
 
 void Editor_DecalManager::ReleaseEngineDecal(Editor_Decal& decal)
@@ -218,13 +233,18 @@ void Editor_DecalManager::ReleaseEngineDecal(Editor_Decal& decal)
     if (hDecal == nullptr || m_pDoc == nullptr)
         return;
     decal.SetEngineDecal(nullptr);
-    V_Decal* pEngineDecal = m_pDoc->m_DecalManager.GetDecal(hDecal);
+    ReturnEngineDecal(m_pDoc->m_DecalManager, hDecal);
+}
+
+void Editor_DecalManager::ReturnEngineDecal(V_DecalManager& manager, HVDECAL hDecal)
+{
+    V_Decal* pEngineDecal = manager.GetDecal(hDecal);
     if (pEngineDecal == nullptr)
         return;
     // A material of the decal's own is not released with the decal.
     if (pEngineDecal->m_hLoadedMaterial == nullptr && pEngineDecal->m_hMaterial != nullptr)
         V_MaterialManager::DestroyMaterial(pEngineDecal->m_hMaterial);
-    m_pDoc->m_DecalManager.RemoveDecal(hDecal);
+    manager.RemoveDecal(hDecal);
 }
 
 void Editor_DecalManager::SetCloudTexturePan(V_Decal* pDecal, uintptr_t terrain)

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct EditorDecalData;
+class V_DecalManager;
 class V_Terrain;
 
 class Editor_EffectManager : public Editor_PlaceableManager
@@ -45,8 +46,18 @@ public:
     // and filed; null (after its assertion) for a layer without ground, a row that is no decal or no free engine
     // decal.
     Editor_Decal* CreateDecal(uint32_t typeIndex, uint32_t guid, uint32_t terrainLayer);
+    // Whether the row is a decal and the layer has ground to lay it on: what CreateDecal asks of its arguments.
+    bool CanCreateDecal(uint32_t typeIndex, uint32_t terrainLayer) const;
     // The pre-build hook of decals that blend with the clouds: their cloud stage pans with the terrain's clouds.
     static void SetCloudTexturePan(V_Decal* pDecal, uintptr_t terrain);
+    // What a Decals row gives an engine decal on a layer's ground, for placed decals and objects' ground decals
+    // alike: its material (one of its own for a row without one), its first-stage texture projected from above,
+    // the layer's clouds on the second stage of a row that blends with them, a life without fading, the row's
+    // sizes, priority and flags.
+    static void FillFromRow(CMedDoc& doc, V_Decal& engineDecal, const EditorDecalData& row, uint32_t terrainLayer,
+                            V_Terrain& terrain);
+    // Gives an engine decal back to its manager, with the material of its own FillFromRow made for it.
+    static void ReturnEngineDecal(V_DecalManager& manager, HVDECAL hDecal);
 
 private:
     void FillEngineDecal(Editor_Decal& decal, V_Decal& engineDecal, const EditorDecalData& type,

@@ -2,6 +2,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "game/GameConstants.h"
 
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
@@ -10,6 +11,8 @@
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Model.h"
 #include "win32/Win32Time.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -422,6 +425,91 @@ void Editor_Object::SetResourceQuantity(uint32_t quantity)
     m_ResourceQuantity = quantity;
     if (m_pTypeData != nullptr && quantity > m_pTypeData->m_ResourceCapacity)
         m_ResourceQuantity = m_pTypeData->m_ResourceCapacity;
+}
+
+void Editor_Object::SetupDecal(CMedDoc& doc)
+{
+    V_Decal* pDecal = m_hObjectDecal != nullptr && doc.m_ObjectDecalManager.GetNumUsedDecals() != 0
+                          ? doc.m_ObjectDecalManager.GetDecal(m_hObjectDecal)
+                          : nullptr;
+    if (pDecal == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDecal", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const uint32_t terrainLayer = GetTerrainLayer();
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(terrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const uint32_t decalRow = m_pTypeData != nullptr ? m_pTypeData->m_DecalID : V_MAX_ULONG;
+    if (decalRow >= doc.m_NumEditorDecalDatas || !doc.m_pEditorDecalData[decalRow].m_IsValidEntry)
+    {
+        V_Assert::RaiseAndBreak(u"pDecalData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const EditorDecalData& row = doc.m_pEditorDecalData[decalRow];
+    Editor_DecalManager::FillFromRow(doc, *pDecal, row, terrainLayer, *pTerrain);
+    // A type's own spot-shadow size replaces the row's end size.
+    if (m_pTypeData->m_SpotShadowHeight != 0.0f)
+        pDecal->SetEndHeight(std::max(m_pTypeData->m_SpotShadowHeight, 0.0f), 0.0f);
+    if (m_pTypeData->m_SpotShadowWidth != 0.0f)
+        pDecal->SetEndWidth(std::max(m_pTypeData->m_SpotShadowWidth, 0.0f), 0.0f);
+    pDecal->m_DiffuseColor = V_COLOR_BLACK;
+    pDecal->m_SpecularColor = V_COLOR_BLACK;
+    pDecal->SetAlpha(row.m_Alpha, row.m_AlphaVariation);
+
+    // An object that does not follow the ground still casts its decal onto it.
+    V_Vector position = GetPosition();
+    if (!FollowsTerrain())
+    {
+        uint32_t column = 0, gridRow = 0;
+        pTerrain->GetClosestVertexIndices(column, gridRow, position.x, position.y);
+        position.z = pTerrain->GetVertexHeight(column, gridRow);
+    }
+    pDecal->SetPosition(position);
+    float angleX = 0.0f, angleY = 0.0f, angleZ = 0.0f;
+    GetRotationAngles(angleX, angleY, angleZ);
+    pDecal->SetRotation(-angleZ * PLACEABLE_DEGREES_TO_RADIANS);
+    pDecal->SetScale(GetScale());
+}
+
+void Editor_Object::ReleaseDecal(CMedDoc& doc)
+{
+    if (m_hObjectDecal == nullptr)
+        return;
+    if (doc.m_ObjectDecalManager.GetNumUsedDecals() != 0)
+        Editor_DecalManager::ReturnEngineDecal(doc.m_ObjectDecalManager, m_hObjectDecal);
+    m_hObjectDecal = nullptr;
+}
+
+void Editor_Object::UpdateTeamColor()
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (pDoc->m_pEditorTeamColorData == nullptr || pDoc->m_NumEditorTeamColorDatas == 0)
+    {
+        V_Assert::RaiseAndBreak(u"pTeamColorData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (m_pModel == nullptr)
+        return;
+    const uint32_t player = static_cast<uint32_t>(m_PlayerID);
+    const uint32_t colorIndex =
+        std::min(player < MAX_PLAYERS ? pDoc->m_Players[player].m_Color : 0u, pDoc->m_NumEditorTeamColorDatas - 1);
+    m_pModel->SetTintColor(GetTeamColor(colorIndex), true);
 }
 
 void Editor_Object::SetHitpoints(int32_t hitpoints)

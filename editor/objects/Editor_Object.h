@@ -6,6 +6,8 @@
 #include "editor/objects/EditorObjectData.h"
 #include "editor/placeables/Editor_LitPlaceable.h"
 
+#include "v_decal/V_DecalManager.h"
+
 #include "V_Standard/containers/V_CopyList.h"
 #include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/math/V_Color.h"
@@ -100,6 +102,15 @@ public:
     // Capped at the type's resource capacity.
     void SetResourceQuantity(uint32_t quantity);
     uint32_t GetResourceQuantity() const { return m_ResourceQuantity; }
+    // The ground decal (bib or spot shadow) of the type: an engine decal of the document's object decal manager
+    // that the caller took for the object, filled from the type's Decals row and laid under the object.
+    void SetObjectDecal(HVDECAL hDecal) { m_hObjectDecal = hDecal; }
+    HVDECAL GetObjectDecal() const { return m_hObjectDecal; }
+    void SetupDecal(CMedDoc& doc);
+    // Gives the ground decal back to the document's object decal manager; whoever deletes an object does so first.
+    void ReleaseDecal(CMedDoc& doc);
+    // The model takes the team colour of the object's player (its colour index, at most the last TeamColors row).
+    void UpdateTeamColor();
     // -1 is the type's default; other values are capped at the type's maximum health.
     void SetHitpoints(int32_t hitpoints);
     int32_t GetHitpoints() const { return m_Hitpoints; }
@@ -170,8 +181,8 @@ private:
     const EditorObjectData* m_pTypeData = nullptr;
     WalkableMesh* m_pWalkableMesh = nullptr;
     V_Color m_TintColor;
-    // A node of the document's engine decal manager; the object does not own it.
-    void* m_hObjectDecal = nullptr;
+    // A node of the document's object decal manager; copies share it, so the object does not release it itself.
+    HVDECAL m_hObjectDecal = nullptr;
     bool m_PositionLocked = false;
     bool m_IsJoined = false;
     bool m_Visited = false;

@@ -18,6 +18,9 @@ constexpr float kWalkableSearchHeight = 10000.0f;
 
 void Editor_ObjectManager::RemoveAll()
 {
+    if (m_pDoc != nullptr)
+        for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+            static_cast<Editor_Object*>(node->element)->ReleaseDecal(*m_pDoc);
     Editor_PlaceableManager::RemoveAll();
     m_PlayerCounts.clear();
 }
@@ -29,6 +32,8 @@ void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)
         return;
     if (RemoveItem(pItem->GetGUID()) != pItem)
         return;
+    if (m_pDoc != nullptr)
+        static_cast<Editor_Object*>(pItem)->ReleaseDecal(*m_pDoc);
     V_DeleteObject(pItem);
 }
 

@@ -19,6 +19,17 @@ uint32_t Editor_LitPlaceableLights::GetMaxActiveLights()
     return V_Rasterizer::GetMaxActiveLights();
 }
 
+void Editor_LitPlaceableLights::GetDirectionalLightIDs(V_CopyList<uint16_t>& lightIDs)
+{
+    lightIDs.Clear();
+}
+
+V_LightHandle Editor_LitPlaceableLights::GetLightHandle(uint16_t lightID)
+{
+    const V_Light* pLight = GetLight(lightID);
+    return pLight != nullptr ? V_LightManager::GetUsedLights().FindPtr(pLight) : V_INVALID_HANDLE;
+}
+
 Editor_LitPlaceable::Editor_LitPlaceable()
 {
     m_LightIDs.Init(kLitPlaceableListBlockSize, kLitPlaceableListBlockSize);
@@ -79,9 +90,14 @@ int32_t Editor_LitPlaceable::CompareLights(const V_Light* pLightA, const V_Light
 
 void Editor_LitPlaceable::AddLight(uint16_t lightID)
 {
-    if (m_LightIDs.GetSize() < GetLightLimit())
+    InsertLight(m_LightIDs, lightID, GetLightLimit());
+}
+
+void Editor_LitPlaceable::InsertLight(V_CopyList<uint16_t>& lightIDs, uint16_t lightID, uint32_t limit)
+{
+    if (lightIDs.GetSize() < limit)
     {
-        m_LightIDs.InsertSorted(lightID, true);
+        lightIDs.InsertSorted(lightID, true);
         return;
     }
     V_Light* pLightToAdd = FindLight(lightID);
@@ -94,7 +110,7 @@ void Editor_LitPlaceable::AddLight(uint16_t lightID)
     using Node = V_CopyList<uint16_t>::Node;
     Node* pWeakest = nullptr;
     V_Light* pWeakestLight = nullptr;
-    for (Node* node = m_LightIDs.GetHeadNode(); node; node = node->next)
+    for (Node* node = lightIDs.GetHeadNode(); node; node = node->next)
     {
         V_Light* pLightToCheck = FindLight(node->element);
         if (pLightToCheck == nullptr)
@@ -113,8 +129,8 @@ void Editor_LitPlaceable::AddLight(uint16_t lightID)
     }
     if (pWeakest == nullptr)
         return;
-    m_LightIDs.Remove(pWeakest);
-    m_LightIDs.InsertSorted(lightID, true);
+    lightIDs.Remove(pWeakest);
+    lightIDs.InsertSorted(lightID, true);
 }
 
 bool Editor_LitPlaceable::UpdateLightCombination()

@@ -5,6 +5,7 @@
 
 #include "editor/placeables/Editor_Placeable.h"
 
+#include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Standard/containers/V_CopyList.h"
 #include "V_Terrain/lit/V_LightCombination.h"
 
@@ -15,8 +16,9 @@ class V_Light;
 // The most lights one combination holds.
 inline constexpr uint32_t MAX_LIGHTS_PER_COMBINATION = V_MAX_LIGHTS_PER_COMBINATION;
 
-// What lit placeables ask of the light edit mode: the engine light behind a light ID, the shared combination of a
-// set of IDs and how many lights the device lights at once. The light mode installs the document's answers.
+// What lit placeables and the terrain's lit leaves ask of the light edit mode: the engine light behind a light ID,
+// the directional lights, the shared combination of a set of IDs and how many lights the device lights at once.
+// The light mode installs the document's answers.
 class Editor_LitPlaceableLights
 {
 public:
@@ -27,6 +29,10 @@ public:
     virtual V_LightCombinationHandle AddLightCombination(const V_LightCombinationData& data) = 0;
     // The device's limit of lights enabled at once.
     virtual uint32_t GetMaxActiveLights();
+    // The IDs of the directional lights handed out, in the order they are kept; none until the light mode says.
+    virtual void GetDirectionalLightIDs(V_CopyList<uint16_t>& lightIDs);
+    // The light's node in the engine's list of lights in use, which switching it on takes; null when none.
+    V_LightHandle GetLightHandle(uint16_t lightID);
 };
 
 class Editor_LitPlaceable : public Editor_Placeable
@@ -41,6 +47,8 @@ public:
     void ClearLights();
     // Inserts the ID in ascending order; a full list takes it only in place of a less important light.
     void AddLight(uint16_t lightID);
+    // The same for any ascending list of at most limit light IDs.
+    static void InsertLight(V_CopyList<uint16_t>& lightIDs, uint16_t lightID, uint32_t limit);
     // The combination of the list, or none for an empty list (true then); false when none could be had.
     bool UpdateLightCombination();
     // 1 when A is the more important light, -1 when B is, 0 when they rank equal; directional lights outrank the

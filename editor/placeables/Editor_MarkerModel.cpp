@@ -18,12 +18,13 @@ V_Model* Editor_MarkerModel::Create(CMedDoc& doc, uint32_t modelResourceID)
     return pModel;
 }
 
-bool Editor_MarkerModel::Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID)
+bool Editor_MarkerModel::Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID, bool reportFailure)
 {
     V_Model* pModel = Create(doc, modelResourceID);
     if (pModel == nullptr)
     {
-        ReportNotLoaded();
+        if (reportFailure)
+            ReportNotLoaded();
         return false;
     }
     item.SetModel(pModel);

@@ -14,8 +14,9 @@ class Editor_MarkerModel
 public:
     // Null when the model does not load (the caller reports it with ReportNotLoaded and drops its item).
     static V_Model* Create(CMedDoc& doc, uint32_t modelResourceID);
-    // Gives the item a new model of the resource and its ID; false (after ReportNotLoaded) when it does not load.
-    static bool Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID);
+    // Gives the item a new model of the resource and its ID; false (after ReportNotLoaded, unless the caller
+    // reports it otherwise) when it does not load.
+    static bool Give(CMedDoc& doc, Editor_Placeable& item, uint32_t modelResourceID, bool reportFailure = true);
     // Releases and deletes the model and clears the pointer.
     static void Destroy(V_Model*& pModel);
     // The object's culling box becomes box 0 of the model's box layer 2 (a model without that box leaves it).

@@ -58,9 +58,11 @@ bool Editor_ModelMgr::Initialize()
                                                          g_hMaterialsArchive, nullptr};
     Init(&m_Random, &m_Random, false, archives, kEditorModelFVF, kEditorModelVerticesPerMesh,
          kEditorModelDrawRecords);
-    // Model particles build their models in the effects' own manager.
+    // Model particles build their models in the effects' own manager; without the models archive there is nothing
+    // to build them from, and the particles show no model.
     GetEffectModels().InitModelManager(archives, kEffectModelFVF, kEffectModelVerticesPerMesh, kEffectModelDrawRecords);
-    GetEffectModels().Install();
+    if (g_hModelsArchive != nullptr)
+        GetEffectModels().Install();
     ReadModelTable();
     return true;
 }

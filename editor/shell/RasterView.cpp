@@ -130,7 +130,7 @@ void CRasterView::ApplyGameCameraSettings(CMedDoc* pDoc, bool keepTarget)
     V_Rasterizer::GetViewMatrixParameters(eye, target, up);
     up.Set(0.0f, 0.0f, 1.0f);
     if (!keepTarget)
-        target = GetMapCenter(*pDoc, pDoc->m_CurrentTerrainLayer);
+        pDoc->m_TerrainManager.GetMapCenter(pDoc->m_CurrentTerrainLayer, target);
     m_ViewCamera.SetLookAt(eye, target, up);
     V_Rasterizer::SetViewMatrix(eye, target, up);
     OnCameraMoved(pDoc);
@@ -185,15 +185,6 @@ void CRasterView::ResetToGameCamera()
     OnCameraMoved(pDoc);
     if (Editor_GlobalLight* pGlobalLight = pDoc->m_LightManager.GetGlobalLight(layer))
         pGlobalLight->UpdateSunMarker();
-}
-
-V_Vector CRasterView::GetMapCenter(CMedDoc& doc, uint32_t terrainLayer)
-{
-    // Without a level the camera looks at the origin.
-    const bool hasTop = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP) != nullptr;
-    const float x = hasTop ? doc.m_LevelSystem.GetTopLayerWidth() * 0.5f : 0.0f;
-    const float y = hasTop ? doc.m_LevelSystem.GetTopLayerDepth() * 0.5f : 0.0f;
-    return V_Vector(x, y, doc.m_TerrainManager.GetHeight(terrainLayer, x, y));
 }
 
 CSize CRasterView::GetViewSize() const

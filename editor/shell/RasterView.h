@@ -4,6 +4,7 @@
 // the redraw request that the frame loop turns into frames, and draws one frame of the document at a time.
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
 
@@ -12,6 +13,8 @@
 #include <cstdint>
 
 class CMedDoc;
+struct TextureCellRecord;
+template <typename T> class V_CopyList;
 
 // The document's notifications that the view acts on: the hint travels in lHint, the code in the hint object.
 inline constexpr LPARAM RASTERVIEW_HINT_CAMERA = 1;
@@ -74,8 +77,6 @@ public:
     void OnCameraMoved(CMedDoc* pDoc);
     // The camera's matrices sent to the rasterizer again from m_ViewCamera.
     void SetViewMatrixFromCamera();
-    // Half the top layer's width and depth, at the layer's ground height there.
-    static V_Vector GetMapCenter(CMedDoc& doc, uint32_t terrainLayer);
     // The client area, or the swap chain's size for a view without a window.
     CSize GetViewSize() const;
 
@@ -127,6 +128,18 @@ public:
     bool m_IgnoreButtonsOnce = false;
     // A camera-path preview is playing.
     bool m_PlayingCameraPath = false;
+
+    // The terrain mode's texture recomposition (editor/terrain/RV_Textures.cpp): the texture layers of every tile
+    // that has one of the listed vertices at a corner, built again from the slots of its four corners. False (after
+    // the assertion "success") when a tile could not be.
+    static bool RecomposeTextureCells(CMedDoc* pDoc, uint32_t terrainLayer,
+                                      const V_CopyList<TextureCellRecord>& records);
+    // The lower-left vertex of each tile round the listed vertices, each once, in the order first met.
+    static bool CollectTextureCells(CMedDoc* pDoc, uint32_t terrainLayer, const V_CopyList<TextureCellRecord>& records,
+                                    V_CopyList<uint32_t>& cells);
+    // The tile whose lower-left corner is vertex (x, y): one layer per distinct corner slot, lower order values
+    // first, the first covering the whole tile and each later one its own corners, with a random alpha variant.
+    static bool RecomposeTextureCell(CMedDoc* pDoc, uint32_t terrainLayer, uint32_t x, uint32_t y);
 
     DECLARE_MESSAGE_MAP()
 

@@ -100,7 +100,7 @@ void CRasterView::RenderFrame(CMedDoc& doc)
     m_bRendering = true;
     // Nothing to show before a level's terrains are made, or while a level is read: the redraw request stays, so
     // the level shows as soon as it is ready.
-    if (!doc.m_TerrainManager.AreTerrainsCreated() || doc.m_IsOpening)
+    if (!doc.m_TerrainManager.IsInitialized() || doc.m_IsOpening)
     {
         DrawEmptyFrame();
         m_bRendering = false;
@@ -172,6 +172,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_SkyDome.SetPosition(eye);
         doc.m_SkyDome.Update(now);
     }
+    if ((doc.m_AnimateWorld || m_bRefreshClouds) && doc.m_ShowClouds)
+        doc.m_TerrainManager.UpdateClouds(m_bRefreshClouds);
     m_bRefreshClouds = false;
 
     if (doc.m_LevelSystem.DoesTerrainExist() && doc.m_ObjectDecalManager.IsInitialised())
@@ -226,6 +228,8 @@ void CRasterView::DrawGround(CMedDoc& doc)
     V_Rasterizer::EnableAlphaTest(false);
     V_Rasterizer::EnableAlphaBlend(true);
     const V_Color textureFactor = V_Rasterizer::SetTextureFactor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    doc.m_TerrainManager.UpdateMaterials();
+    doc.m_TerrainManager.DrawTerrain();
     V_Rasterizer::SetTextureFactor(textureFactor);
 
     if (doc.m_ShowGrass && GrassManager::IsInitialized())
@@ -243,6 +247,9 @@ void CRasterView::DrawGround(CMedDoc& doc)
         V_Rasterizer::SetCullMode(cull);
     }
 
+    V_Rasterizer::SetCullMode(D3DCULL_NONE);
+    doc.m_TerrainManager.DrawHyperTerrain();
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
 }
 
 void CRasterView::DrawObjects(CMedDoc& doc)

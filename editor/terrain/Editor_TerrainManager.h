@@ -1,79 +1,127 @@
 #pragma once
-// The editor terrains of the level's two terrain layers. The terrain edit mode builds them; the document asks for
-// them, creates them with a level and releases them when it clears.
+// The document's owner of the editor terrains of the level's terrain layers, and the editor's one way to reach them:
+// a layer's editor terrain, its height at a point and its base height. It sets the layers up when a level is made
+// or opened, drives their per-frame work (clouds, materials, drawing of the current layer and its hyper-terrain),
+// runs the refresh after vertex edits on every layer, keeps the snapshots commands take for undo, the patch copied
+// for paste, and the light search the engine lights terrain leaves with.
 
-#include "V_Standard/containers/V_BitArray.h"
-#include "V_Standard/system/V_Limits.h"
+#include "editor/terrain/Editor_Terrain.h"
+
+#include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/math/V_Vector.h"
+#include "V_Terrain/lit/V_LitLeafNodeDrawer.h"
 
 #include <cstdint>
-#include <vector>
 
 class CMedDoc;
-class Level;
 class V_HyperTerrain2;
 class V_Terrain;
-
-// The editor's side of one terrain layer's ground.
-class Editor_Terrain
-{
-public:
-    Editor_Terrain(V_Terrain* pTerrain, uint32_t numPathingCategories)
-        : m_pTerrain(pTerrain), m_StrictPassabilityMaps(numPathingCategories)
-    {
-    }
-    V_Terrain* GetTerrain() const { return m_pTerrain; }
-    // The passability of a pathing category from slope and water alone, without the designer's painted maps: what
-    // the passability panel shows. Null (with its assertion) past the categories.
-    V_BitArray* GetStrictPassabilityMap(uint32_t pathingCategory);
-    uint32_t GetNumStrictPassabilityMaps() const { return static_cast<uint32_t>(m_StrictPassabilityMaps.size()); }
-
-private:
-    V_Terrain* m_pTerrain;
-    std::vector<V_BitArray> m_StrictPassabilityMaps;
-};
+struct ChangedVertexSet;
+struct ChangedVertexSets;
 
 class Editor_TerrainManager
 {
 public:
-    Editor_TerrainManager() = default;
+    using TerrainNode = V_PointerList<Editor_Terrain>::Node;
+    // The most lights the terrain's lit leaves are drawn with.
+    static constexpr uint32_t kMaxTerrainLights = 256;
+
+    Editor_TerrainManager();
     ~Editor_TerrainManager();
     Editor_TerrainManager(const Editor_TerrainManager&) = delete;
     Editor_TerrainManager& operator=(const Editor_TerrainManager&) = delete;
 
-    // Readies the layers of a level before its terrains are made or read; false on failure. Each editor terrain
-    // made afterwards keeps a strict passability map per pathing category of the document.
-    bool CreateTerrains(Level& level, CMedDoc& doc, uint32_t numLayers);
-    // The editor terrain over a layer's engine terrain; null on failure. A new level's layer (a default tile, not
-    // V_MAX_ULONG) also gets its hyper-terrain layer in the level; an opened level's has read its own.
-    Editor_Terrain* CreateEditorTerrain(uint32_t terrainLayer, V_Terrain* pTerrain, uint32_t defaultTile);
+    // Releases the pool (its editor terrains reset) and forgets the document and the copied patch; base heights
+    // back to 0 (top) and -30 (bottom).
+    void Clear();
+    void Free();
+    // A pool of count editor terrains, entry j for layer j, all free; the document calls it with 2 on New and Open.
+    bool CreateTerrains(CMedDoc* pDoc, uint32_t count);
+    // The first free editor terrain built over the layer's engine terrain; null when none is free. A new level's
+    // layer (a default slot, not V_MAX_ULONG) is also given its hyper-terrain layer, its sky and the slot on every
+    // cell; an opened level's has read them.
+    TerrainNode* SetUpLayer(uint32_t terrainLayer, V_Terrain* pTerrain, uint32_t defaultSlot);
+    // The layer's editor terrain goes back to the pool, then the level's terrain of the layer (with its pathing
+    // data).
+    void RemoveLayer(uint32_t terrainLayer);
+    // Before a layer's placed items follow a height change: the layer must have its ground. Its ground stays.
+    void CheckLayer(uint32_t terrainLayer) const;
+    bool IsInitialized() const { return m_IsInitialized != 0; }
+
     // Null when the level has no terrain on that layer.
     Editor_Terrain* GetEditorTerrain(uint32_t terrainLayer) const;
     // The ground height of a layer at (x, y); the layer's base height without terrain.
     float GetHeight(uint32_t terrainLayer, float x, float y) const;
     // The base height of the layer's ground; without ground the height it had last (0 top, -30 bottom at first).
     float GetLayerBaseHeight(uint32_t terrainLayer) const;
-    uint32_t GetNumEditorTerrains() const;
-    // A level's layers have been readied: the 3D view draws from then on.
-    bool AreTerrainsCreated() const { return m_pLevel != nullptr; }
-    // Releases every editor terrain.
-    void Clear();
-    // The layer's editor terrain goes, then the level's terrain of the layer (with its pathing data).
-    void RemoveLayer(uint32_t terrainLayer);
-    // Before a layer's placed items follow a height change: the layer must have its ground. Its ground stays.
-    void CheckLayer(uint32_t terrainLayer) const;
-    // After a device reset: every layer's terrain buffers filled again and its hyper-terrain mesh rebuilt before
-    // it is next drawn.
+    uint32_t GetNumEditorTerrains() const { return m_UsedTerrains.GetSize(); }
+    // The ground at the middle of the top layer's extent, on the layer: where the camera is centred.
+    void GetMapCenter(uint32_t terrainLayer, V_Vector& center) const;
+    // The nearest hit of the ray on any visible terrain.
+    bool PickTerrain(const V_Ray& ray, V_Vector& hit) const;
+
+    // --- Per frame, over every layer (the drawing: the document's current layer) ----------------------------------
+    void UpdateClouds(bool extra);
+    void SetCloudsVisible(bool on);
+    void UpdateMaterials();
+    void InvalidateHyperTerrainMeshes();
+    // With the document's terrain wireframe option on, only this draw is wireframe.
+    void DrawTerrain();
+    // Only with Show HyperTerrain on.
+    void DrawHyperTerrain();
+    // The current layer's terrain and patches shown, the other layer's hidden.
+    void ShowHyperTerrainOfCurrentLayer();
+    // Every patch keeps its height above the terrain that moved under it.
+    void RefitHyperTerrainPatches();
+    // After a device reset: every layer's buffers and cloud map filled again and its hyper-terrain mesh rebuilt
+    // before it is next drawn.
     void RestoreDeviceObjects();
 
-    // The hyper-terrain patch the terrain mode's Copy keeps for Paste: its size and type (-1: nothing copied).
+    // --- The refresh after vertex edits, over every layer ------------------------------------------------------------
+    void ClearDirtySubQuadTrees();
+    void ClearChangedVertices();
+    void UpdateDirtyBounds();
+    void UpdateChangedNormals();
+    void RebuildDirtyBuffers();
+    void RebuildDirtyTexturePasses();
+
+    // --- Snapshots commands keep for undo, one layer each -----------------------------------------------------------
+    void SaveDirtySubQuadTrees(ChangedVertexSet& snapshot, uint32_t terrainLayer) const;
+    void RestoreDirtySubQuadTrees(const ChangedVertexSet& snapshot, uint32_t terrainLayer);
+    void SaveChangedVertices(uint32_t terrainLayer, ChangedVertexSets& snapshot) const;
+    void RestoreChangedVertices(const ChangedVertexSets& snapshot, uint32_t terrainLayer);
+
+    // --- Copy and paste of a hyper-terrain patch ---------------------------------------------------------------------
+    // The terrain mode's Copy keeps the patch's size and type (-1: nothing copied).
     void CopyPatch(const V_HyperTerrain2* pPatch);
+    // A patch of the copied size and type at the current layer's vertex nearest the pick point, as a new history
+    // step; nothing when nothing was copied or the placement is refused.
+    void PasteHyperTerrainPatch(const V_Vector& pickPoint);
     uint32_t GetCopiedPatchSize() const { return m_CopiedPatchSize; }
     int32_t GetCopiedPatchType() const { return m_CopiedPatchType; }
 
+    // --- The lit leaves' light callbacks (also the lake water's)
+    // ------------------------------------------------------ The enabled directional lights, then the point lights of
+    // the current layer that reach the leaf, most important kept when there are more than the device lights at once;
+    // directional lights are never displaced.
+    static bool CollectLights(V_LeafNodeSearchStruct* pSearchStruct);
+    // One light of the region query.
+    static bool AddPointLight(uint32_t lightIndex, void* pParam);
+    static void DeactivateLights();
+    static void ActivateLights(V_LightIDList* pLightIDList);
+
 private:
-    Level* m_pLevel = nullptr;
-    uint32_t m_NumPathingCategories = 0;
-    Editor_Terrain* m_pEditorTerrains[2] = {};
+    template <typename Operation> void ForEachTerrain(Operation operation) const;
+    bool IsLayer(uint32_t terrainLayer) const;
+    void SetNewLevelSky(uint32_t terrainLayer);
+
+    uint32_t m_NumTerrains = 0;
+    Editor_Terrain* m_pTerrains = nullptr;
+    V_PointerList<Editor_Terrain> m_UsedTerrains;
+    V_PointerList<Editor_Terrain> m_FreeTerrains;
+    CMedDoc* m_pDoc = nullptr;
+    uint8_t m_IsInitialized = 0;
     float m_LayerBaseHeight[2] = {0.0f, -30.0f};
     uint32_t m_CopiedPatchSize = 0;
     int32_t m_CopiedPatchType = -1;

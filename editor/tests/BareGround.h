@@ -1,13 +1,18 @@
 #pragma once
-// Ground for document tests that need a terrain's grid but no rasterizer: bare terrain grids lent to the document's
-// level and given editor terrains, and taken back before the grids go.
+// Ground for document tests: layers of terrain of the heights a test gives, made as New makes them (the rasterizer
+// started headless, the terrain managers over the document's archives, the layer's terrain in the level and its
+// editor terrain set up), and taken down again before the engine stops.
 
 #include "MedDocTestFixture.h"
+#include "ScriptedMessageBoxes.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainManager.h"
 
 #include <functional>
-#include <memory>
 
 namespace MedTest
 {
@@ -17,40 +22,76 @@ protected:
     void TearDown() override
     {
         ReleaseGround();
+        if (m_StartedRasterizer)
+            V_Rasterizer::Kill();
+        m_StartedRasterizer = false;
         DocumentFixture::TearDown();
     }
 
-    // The document lets go of the grids.
+    // The document lets go of its layers, and the terrain managers stop.
     void ReleaseGround()
     {
-        if (!m_Doc)
-            return;
-        m_Doc->m_TerrainManager.Clear();
-        for (TerrainObjectStruct& layer : m_Doc->m_LevelSystem.m_TerrainObjects)
-            if (layer.m_hTerrainObject == V_INVALID_HANDLE)
-                layer.m_pTerrainObject = nullptr;
+        if (m_Doc)
+        {
+            m_Doc->m_TerrainManager.Clear();
+            m_Doc->m_LevelSystem.DestroyAllTerrains(false);
+        }
+        if (m_StartedTerrains)
+        {
+            V_HyperTerrain2Manager::Shutdown();
+            V_TerrainManager::Shutdown();
+        }
+        m_StartedTerrains = false;
     }
 
-    // A grid of tiles x tiles of one unit at the origin, with the height the function gives at each vertex, as
-    // the layer's terrain of the level and of the editor.
+    // A layer of tiles x tiles of one unit from the origin, of the sample data's first terrain set, with the height
+    // the function gives at each vertex (above the origin's height), in the level and with its editor terrain.
     V_Terrain& GiveGround(uint32_t layer, float tiles, const std::function<float(float x, float y)>& height,
                           const V_Vector& origin = V_Vector())
     {
+        StartEngine();
         CMedDoc& doc = Doc();
-        doc.m_TerrainManager.CreateTerrains(doc.m_LevelSystem, doc, V_TERRAIN_LAYER_TOTAL);
-        m_Grids[layer] = std::make_unique<V_Terrain>();
-        V_Terrain& grid = *m_Grids[layer];
-        EXPECT_TRUE(grid.InitGrid(1.0f, tiles, tiles, origin));
-        grid.SetLayerIndex(layer);
-        const uint32_t across = grid.GetNumVertsAcross();
-        for (uint32_t i = 0; i < across * grid.GetNumVertsDeep(); ++i)
-            grid.GetVertex(i)->m_Height = height(static_cast<float>(i % across), static_cast<float>(i / across));
-        grid.RebuildSurface();
-        doc.m_LevelSystem.m_TerrainObjects[layer].m_pTerrainObject = &grid;
-        EXPECT_NE(doc.m_TerrainManager.CreateEditorTerrain(layer, &grid, V_MAX_ULONG), nullptr);
-        return grid;
+        if (!doc.m_TerrainManager.IsInitialized())
+            EXPECT_TRUE(doc.m_TerrainManager.CreateTerrains(&doc, V_TERRAIN_LAYER_TOTAL));
+        // The New Level dialog makes maps of 100 units and more; a smaller ground is narrower than a sub-quad-tree,
+        // which the terrain's parameters report.
+        if (tiles < 32.0f)
+        {
+            VorneTest::ExpectAssertion(u"numTilesAcross <= terrainTileWidth");
+            VorneTest::ExpectAssertion(u"numTilesDeep <= terrainTileDepth");
+        }
+        EXPECT_TRUE(doc.CreateTerrainLayer(origin, layer, 0, tiles, tiles));
+        V_Terrain& ground = *doc.m_LevelSystem.GetTerrain(layer);
+        const uint32_t across = ground.GetNumVertsAcross();
+        for (uint32_t i = 0; i < across * ground.GetNumVertsDeep(); ++i)
+            ground.SetVertexHeight(i, height(static_cast<float>(i % across), static_cast<float>(i / across)));
+        ground.RebuildSurface();
+        doc.CreateLayerPassability(layer);
+        EXPECT_NE(doc.m_TerrainManager.SetUpLayer(layer, &ground, 0), nullptr);
+        return ground;
     }
 
-    std::unique_ptr<V_Terrain> m_Grids[V_TERRAIN_LAYER_TOTAL];
+    // The rasterizer (unless the test has started it) and the terrain managers, as the 3D view starts them.
+    void StartEngine()
+    {
+        if (!V_Rasterizer::IsInitialized())
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            ASSERT_TRUE(V_Rasterizer::Init(V_RasterizerTest::Params(), V_RasterizerTest::FakeWindow()));
+            m_StartedRasterizer = true;
+        }
+        if (m_StartedTerrains)
+            return;
+        V_TerrainArchives archives;
+        archives.hTextureArchive = g_hTexturesArchive;
+        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
+        ASSERT_TRUE(V_TerrainManager::Init(2, archives));
+        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
+        m_StartedTerrains = true;
+    }
+
+    bool m_StartedRasterizer = false;
+    bool m_StartedTerrains = false;
 };
 } // namespace MedTest

@@ -1,4 +1,5 @@
 #include "LevelDocumentFixture.h"
+#include "NativeFiles.h"
 
 #include "FileSystemFaults.h"
 #include "ScopedEnvironment.h"
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,24 +27,15 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
+using VorneTest::ReadNativeFile;
+using VorneTest::WriteNativeFile;
+
 std::set<std::string> NativeNames(const std::string& folder)
 {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-Bytes ReadNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteNative(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Two saves of one level whose only difference is the unique-ID counter, stored as a 32-bit little-endian value.
@@ -69,20 +59,17 @@ class CMedDocFile : public LevelDocumentFixture
 protected:
     // The sample level, with a few records of every kind and no terrain, as a file in the data folder. Its two
     // objects name type rows the document has not loaded, its effect effect data the archive lacks and its decal a
-    // layer without ground: opening it drops the objects with their messages and the decal with its assertions,
-    // and keeps the effect without an engine effect.
+    // layer without ground: opening it keeps the objects and the decal as read, with one message, and keeps the
+    // effect without an engine effect.
     std::u16string WriteSampleLevel(const std::u16string& name)
     {
-        for (int object = 0; object < 2; ++object)
-            VorneTest::ExpectBox(u"ZYNEditor", u" does not exist anymore.", IDOK, MB_ICONSTOP);
+        VorneTest::ExpectBox(u"ZYNEditor", u"\n2 objects\n1 decal", IDOK, MB_ICONEXCLAMATION);
         VorneTest::ExpectAssertion(u"hEffectData != V_INVALID_HANDLE");
-        VorneTest::ExpectAssertion(u"pEditorTerrain");
-        VorneTest::ExpectAssertion(u"pNewDecal");
         Level level;
         SampleLevel::Fill(level);
         const Bytes bytes = SampleLevel::SaveToBytes(level);
         EXPECT_FALSE(bytes.empty());
-        WriteNative(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
+        WriteNativeFile(DataFolder().Native() + "/" + std::string(name.begin(), name.end()), bytes);
         return DataFolder().Path(name);
     }
 
@@ -93,11 +80,12 @@ protected:
             StartRasterizer();
         if (!m_TerrainsStarted)
             StartTerrains();
-        ASSERT_TRUE(Doc().m_TerrainManager.CreateTerrains(Doc().m_LevelSystem, Doc(), V_TERRAIN_LAYER_TOTAL));
+        ASSERT_TRUE(Doc().m_TerrainManager.CreateTerrains(&Doc(), V_TERRAIN_LAYER_TOTAL));
         ASSERT_TRUE(Doc().CreateTerrainLayer(V_Vector(0.0f, 0.0f, 0.0f), V_TERRAIN_LAYER_TOP, 0, 64.0f, 64.0f));
-        Doc().m_TerrainManager.CreateEditorTerrain(V_TERRAIN_LAYER_TOP,
-                                                   Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0);
         Doc().CreateLayerPassability(V_TERRAIN_LAYER_TOP);
+        ASSERT_NE(Doc().m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP,
+                                                    Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), 0),
+                  nullptr);
         Doc().m_LightManager.Init();
         Doc().m_IsLevelLoaded = true;
         Doc().m_CameraBoundaryManager.CreateDefaults();
@@ -248,7 +236,7 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
 TEST_F(CMedDocFile, FailedOpenLeavesAnEmptyDocumentAndASilentNextNew)
 {
     StartRasterizer();
-    WriteNative(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
+    WriteNativeFile(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
     CMedDoc& doc = Doc();
     doc.m_SkipNextNewDialog = false;
     EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"broken.hvm").c_str()));
@@ -294,7 +282,7 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
 TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
 {
     const Bytes old = {1, 2, 3, 4};
-    WriteNative(DataFolder().Native() + "/a.hvm", old);
+    WriteNativeFile(DataFolder().Native() + "/a.hvm", old);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.SetModifiedFlag(TRUE);
@@ -305,8 +293,8 @@ TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
         EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
     }
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.hvm"), old);
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/a.bak"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.hvm"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.bak"), old);
     EXPECT_TRUE(doc.m_FilePath.IsEmpty());
     // The storage the export filled is cleared again.
     EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
@@ -340,16 +328,16 @@ TEST_F(CMedDocFile, ALevelSavedUnderItsOwnBackupNameIsTheLevelAndKeepsNoBackup)
         const std::string level = folder + "/" + c.name;
         if (c.linkedTo != nullptr)
         {
-            WriteNative(folder + "/" + c.linkedTo, old);
+            WriteNativeFile(folder + "/" + c.linkedTo, old);
             std::filesystem::create_symlink(folder + "/" + c.linkedTo, level);
         }
         else if (c.exists)
-            WriteNative(level, old);
+            WriteNativeFile(level, old);
         doc.m_BackUpMap = c.backUpMap;
         doc.SetModifiedFlag(TRUE);
         ASSERT_TRUE(
             doc.OnSaveDocument(DataFolder().Path(std::u16string(c.name, c.name + std::strlen(c.name))).c_str()));
-        const Bytes saved = ReadNative(level);
+        const Bytes saved = ReadNativeFile(level);
         EXPECT_GT(saved.size(), 65u * 65u * 4u);
         EXPECT_NE(saved, old);
         std::set<std::string> expected = before;
@@ -370,7 +358,7 @@ TEST_F(CMedDocFile, AnUnfinishedSaveOfAnEarlierRunIsReportedOnceWithTheCopyOfThe
     const VorneTest::ScopedEnvironment cache("XDG_CACHE_HOME", m_ConfigHome.Native() + "/cache");
     const std::string folder = DataFolder().Native();
     const Bytes old = {1, 2, 3, 4};
-    WriteNative(folder + "/linked.hvm", old);
+    WriteNativeFile(folder + "/linked.hvm", old);
     std::filesystem::create_hard_link(folder + "/linked.hvm", folder + "/other name.hvm");
     ASSERT_TRUE(VorneTest::LeaveUnfinishedSave(DataFolder().Path(u"linked.hvm"), std::string(20000, 'n')));
 
@@ -388,7 +376,7 @@ TEST_F(CMedDocFile, AnUnfinishedSaveOfAnEarlierRunIsReportedOnceWithTheCopyOfThe
         if (name.rfind("linked.hvm.~", 0) == 0)
         {
             ++copies;
-            EXPECT_EQ(ReadNative(folder + "/" + name), old);
+            EXPECT_EQ(ReadNativeFile(folder + "/" + name), old);
         }
     EXPECT_EQ(copies, 1u);
 }
@@ -440,12 +428,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
 
     const std::string folder = DataFolder().Native();
     const Bytes previous = {7, 7, 7};
-    WriteNative(folder + "/new.hvm", previous);
+    WriteNativeFile(folder + "/new.hvm", previous);
     doc.m_BackUpMap = true;
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ReadNative(folder + "/new.bak"), previous);
-    const Bytes saved = ReadNative(folder + "/new.hvm");
+    EXPECT_EQ(ReadNativeFile(folder + "/new.bak"), previous);
+    const Bytes saved = ReadNativeFile(folder + "/new.hvm");
     ASSERT_GT(saved.size(), 2u * 65u * 97u * 4u); // at least a height for every vertex of both layers
 
     const uint32_t savedCounter = doc.m_NextGUID;
@@ -460,12 +448,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
     EXPECT_EQ(doc.m_NextGUID, savedCounter + 2);
     doc.m_BackUpMap = false;
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"again.hvm").c_str()));
-    const Bytes again = ReadNative(folder + "/again.hvm");
+    const Bytes again = ReadNativeFile(folder + "/again.hvm");
     ExpectEqualButTheCounter(saved, again, savedCounter, savedCounter + 2);
 
     // Over its own file with Back Up Map off: the copy made before the write is gone after it.
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
-    EXPECT_EQ(ReadNative(folder + "/new.hvm"), again);
+    EXPECT_EQ(ReadNativeFile(folder + "/new.hvm"), again);
     EXPECT_FALSE(std::filesystem::exists(folder + "/new.bak"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/again.bak"));
 }
@@ -559,7 +547,7 @@ TEST_F(CMedDocFile, SaveWarnsAboutAnUnnamedMapAndATerrainSetThatDoesNotLoad)
 TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
 {
     const Bytes old = {9, 9, 9};
-    WriteNative(DataFolder().Native() + "/b.hvm", old);
+    WriteNativeFile(DataFolder().Native() + "/b.hvm", old);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
     doc.m_FilePath = PathText(DataFolder().Path(u"b.hvm"));
@@ -569,7 +557,7 @@ TEST_F(CMedDocFile, FileSaveOfALevelChangedOnDiskAsksToReloadAndSavesNothing)
     VorneTest::ExpectBox(u"ZYNEditor", u"has been modified in the background", IDNO, MB_YESNO | MB_ICONSTOP);
     doc.OnFileSave();
     EXPECT_TRUE(doc.m_FileChangedWarned);
-    EXPECT_EQ(ReadNative(DataFolder().Native() + "/b.hvm"), old);
+    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/b.hvm"), old);
 }
 
 TEST_F(CMedDocFile, CloseEmptiesTheDocumentAndItsHistory)

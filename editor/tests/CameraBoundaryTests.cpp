@@ -128,18 +128,16 @@ TEST_F(CameraBoundaries, AnInvalidLayerIsRefused)
     EXPECT_EQ(Manager().GetBoundaries().GetSize(), 0u);
 }
 
-TEST_F(CameraBoundaries, ExportStoresEveryBoundaryAndTheDefaultsGiveTheLevelItsRectangles)
+TEST_F(CameraBoundaries, ExportStoresEveryBoundaryInTheFileOrderAndLeavesTheLevelsMiniMapAlone)
 {
     Level& level = Doc().m_LevelSystem;
-    // Without boundaries nothing is stored and the level's rectangles and images stay.
+    // The level's mini-map rectangles and images are the mini map's: no export of boundaries touches them.
     level.SetMiniMapRectLeft(1, 9.0f);
     level.m_MiniMapImages[1][7] = 0x5A;
     V_StringTable empty;
     Doc().ExportCameraBoundariesToLevel(empty);
     EXPECT_EQ(level.m_NumCameraBoundaries, 0u);
     EXPECT_EQ(level.m_pCameraBoundaryData, nullptr);
-    EXPECT_EQ(level.m_MiniMapRects[1].x0, 9.0f);
-    EXPECT_EQ(level.m_MiniMapImages[1][7], 0x5A);
 
     Editor_CameraBoundary* pA = Add(u"Alpha", 0);
     Editor_CameraBoundary* pB = Add(u"Beta", 0);
@@ -147,40 +145,48 @@ TEST_F(CameraBoundaries, ExportStoresEveryBoundaryAndTheDefaultsGiveTheLevelItsR
     SetRect(*pA, 1.0f, 2.0f, 3.0f, 4.0f);
     SetRect(*pB, 5.0f, 6.0f, 7.0f, 8.0f);
     SetRect(*pC, 10.0f, 20.0f, 30.0f, 40.0f);
-    // Two defaults on one layer: the later one in the list gives the level its rectangle.
-    pB->m_IsDefault = true;
+    // Alpha is its layer's default, Beta the active one: the record's flag is the active one's.
+    Manager().SetActiveBoundary(pB);
+    pC->m_StoredMiniMapImage.assign(CAMERA_BOUNDARY_IMAGE_SIZE, 0x33);
     V_StringTable table;
     Doc().BuildLevelStringTable(table);
     Doc().ExportCameraBoundariesToLevel(table);
 
     ASSERT_EQ(level.m_NumCameraBoundaries, 3u);
     ASSERT_NE(level.m_pCameraBoundaryData, nullptr);
-    const Editor_CameraBoundary* boundaries[] = {pA, pB, pC};
+    const struct
+    {
+        const Editor_CameraBoundary* boundary;
+        float rect[4]; // left, right, top, bottom: the file's order
+        uint8_t isActive;
+        uint8_t pixel;
+    } expected[] = {
+        {pA, {1.0f, 3.0f, 2.0f, 4.0f}, 0, 0},
+        {pB, {5.0f, 7.0f, 6.0f, 8.0f}, 1, 0},
+        {pC, {10.0f, 30.0f, 20.0f, 40.0f}, 1, 0x33},
+    };
     for (uint32_t i = 0; i < 3; ++i)
     {
         const CameraBoundaryData& record = level.m_pCameraBoundaryData[i];
-        const Editor_CameraBoundary& boundary = *boundaries[i];
+        const Editor_CameraBoundary& boundary = *expected[i].boundary;
         const V_String* pName = table.GetString(record.m_NameID);
         ASSERT_NE(pName, nullptr);
         EXPECT_EQ(Text(*pName), Text(boundary.m_Name));
         EXPECT_EQ(record.m_TerrainLayer, boundary.m_TerrainLayer);
-        EXPECT_EQ(record.m_IsActive, boundary.m_IsDefault ? 1 : 0);
-        for (uint32_t edge = 0; edge < CAMERA_BOUNDARY_EDGES; ++edge)
-            EXPECT_EQ(record.m_CameraRect[edge], boundary.m_CameraRect[edge]);
-        // No mini map has been drawn for it: its picture is blank.
-        EXPECT_EQ(std::count(record.m_MiniMapImage, record.m_MiniMapImage + CAMERA_BOUNDARY_IMAGE_SIZE, 0),
-                  static_cast<std::ptrdiff_t>(CAMERA_BOUNDARY_IMAGE_SIZE));
+        EXPECT_EQ(record.m_IsActive, expected[i].isActive) << i;
+        EXPECT_TRUE(std::equal(record.m_CameraRect, record.m_CameraRect + 4, expected[i].rect)) << i;
+        // A boundary made in the editor has no picture yet; a stored one keeps its own.
+        EXPECT_EQ(std::count(record.m_MiniMapImage, record.m_MiniMapImage + CAMERA_BOUNDARY_IMAGE_SIZE,
+                             expected[i].pixel),
+                  static_cast<std::ptrdiff_t>(CAMERA_BOUNDARY_IMAGE_SIZE))
+            << i;
     }
-    EXPECT_EQ(level.m_MiniMapRects[0].x0, 5.0f);
-    EXPECT_EQ(level.m_MiniMapRects[0].y0, 6.0f);
-    EXPECT_EQ(level.m_MiniMapRects[0].x1, 7.0f);
-    EXPECT_EQ(level.m_MiniMapRects[0].y1, 8.0f);
-    EXPECT_EQ(level.m_MiniMapRects[1].x0, 10.0f);
-    EXPECT_EQ(level.m_MiniMapRects[1].y1, 40.0f);
-    EXPECT_EQ(level.m_MiniMapImages[1][7], 0);
+    EXPECT_EQ(level.m_MiniMapRects[0].x0, 0.0f);
+    EXPECT_EQ(level.m_MiniMapRects[1].x0, 9.0f);
+    EXPECT_EQ(level.m_MiniMapImages[1][7], 0x5A);
 }
 
-TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirFlagsAndFreesTheRecords)
+TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKeepsWhatItCannotPlace)
 {
     Level& level = Doc().m_LevelSystem;
     V_Pool<V_String> names(4, 4);
@@ -196,16 +202,16 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirFlagsAndFreesTheR
     struct Stored
     {
         uint32_t layer;
-        uint8_t isDefault;
+        uint8_t isActive;
         uint32_t nameID;
     };
     const Stored stored[] = {
-        {0, 0, nameIDs[0]}, // Cliffs: a layer whose first record is no default keeps none until one comes
-        {0, 1, nameIDs[1]}, // Ridge: layer 0's default
-        {1, 0, nameIDs[2]}, // Taken: the name is in use and doubles
-        {0, 0, nameIDs[3]}, // Valley: the last of layer 0 is its active boundary
-        {0, 0, 77},         // no such name: reported, skipped
-        {5, 1, nameIDs[0]}, // no such layer: skipped
+        {0, 0, nameIDs[0]}, // Cliffs: the first of layer 0 is its default until a flagged one comes
+        {0, 1, nameIDs[1]}, // Ridge: layer 0's active boundary
+        {1, 0, nameIDs[2]}, // Taken: the name is in use and doubles; layer 1 flags none
+        {0, 0, nameIDs[3]}, // Valley: added after the flagged one, and still not active
+        {0, 0, 77},         // no such name: a fresh name of its kind
+        {5, 1, nameIDs[0]}, // no such layer: kept as read
     };
     const uint32_t count = std::size(stored);
     level.m_pCameraBoundaryData = V_NewArray<CameraBoundaryData>(count, V_THIS_FILE, __LINE__);
@@ -214,24 +220,35 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirFlagsAndFreesTheR
     {
         CameraBoundaryData& record = level.m_pCameraBoundaryData[i];
         record.m_TerrainLayer = stored[i].layer;
-        record.m_IsActive = stored[i].isDefault;
+        record.m_IsActive = stored[i].isActive;
         record.m_NameID = stored[i].nameID;
-        record.m_CameraRect[CAMERA_BOUNDARY_RIGHT] = static_cast<float>(i + 1);
+        record.m_CameraRect[CAMERA_RECT_RIGHT] = static_cast<float>(i + 1);
+        record.m_CameraRect[CAMERA_RECT_TOP] = static_cast<float>(i + 10);
+        record.m_MiniMapImage[5] = static_cast<uint8_t>(i + 1);
     }
-    VorneTest::ExpectAssertion(u"pStr");
     Doc().ImportFromLevel();
 
     EXPECT_EQ(level.m_pCameraBoundaryData, nullptr);
     EXPECT_EQ(level.m_NumCameraBoundaries, 0u);
-    ASSERT_EQ(Manager().GetBoundaries().GetSize(), before + 4);
+    ASSERT_EQ(Manager().GetBoundaries().GetSize(), before + 5);
     std::vector<std::u16string> imported;
     for (auto* hNode = Manager().GetBoundaries().GetHeadNode(); hNode; hNode = hNode->next)
         imported.push_back(Text(hNode->element->m_Name));
-    const std::vector<std::u16string> expected = {u"Taken", u"Cliffs", u"Ridge", u"TakenTaken", u"Valley"};
+    const std::vector<std::u16string> expected = {u"Taken",  u"Cliffs", u"Ridge",
+                                                  u"TakenTaken", u"Valley", u"Camera Boundary 0"};
     EXPECT_EQ(imported, expected);
     Editor_CameraBoundary* pRidge = Manager().GetBoundaries().GetHeadNode()->next->next->element;
     EXPECT_EQ(pRidge->m_CameraRect[CAMERA_BOUNDARY_RIGHT], 2.0f);
+    EXPECT_EQ(pRidge->m_CameraRect[CAMERA_BOUNDARY_TOP], 11.0f);
+    ASSERT_EQ(pRidge->m_StoredMiniMapImage.size(), CAMERA_BOUNDARY_IMAGE_SIZE);
+    EXPECT_EQ(pRidge->m_StoredMiniMapImage[5], 2);
+    EXPECT_EQ(Manager().GetActiveBoundary(0), pRidge);
     ExpectDefault(0, pRidge);
-    EXPECT_EQ(Manager().GetActiveBoundary(0), Manager().GetBoundaries().GetTailNode()->element);
-    EXPECT_EQ(Text(Manager().GetActiveBoundary(1)->m_Name), u"TakenTaken");
+    EXPECT_EQ(Manager().GetActiveBoundary(1), nullptr);
+    ExpectDefault(1, nullptr);
+    const std::vector<MedKeptRecord<CameraBoundaryData>>& kept = Doc().m_KeptRecords.Get<CameraBoundaryData>();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].m_Record.m_TerrainLayer, 5u);
+    ASSERT_EQ(kept[0].m_Names.size(), 1u);
+    EXPECT_EQ(Text(kept[0].m_Names[0].m_Text), u"Cliffs");
 }

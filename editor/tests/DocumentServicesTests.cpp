@@ -86,7 +86,8 @@ TEST_F(DocumentServices, CategoryThatIsNoValidEntryHasNoMapToRebuild)
     doc.m_DisplayPassability = false;
     doc.RebuildPassability(V_TERRAIN_LAYER_TOP, 1);
     EXPECT_FALSE(doc.m_DisplayPassability);
-    EXPECT_EQ(Strict(V_TERRAIN_LAYER_TOP, 1)->GetNumBits(), 0u);
+    // Its strict map keeps every tile passable, as the layer's set-up made it.
+    EXPECT_EQ(CountSet(*Strict(V_TERRAIN_LAYER_TOP, 1)), 32u * 32u);
     const PassabilityMap* pLevelMap = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 1);
     EXPECT_TRUE(pLevelMap == nullptr || pLevelMap->GetNumTilesAcross() == 0);
     // A category past the table is refused with its assertion.

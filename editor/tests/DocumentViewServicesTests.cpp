@@ -208,6 +208,8 @@ TEST_F(ViewServices, WithoutAUsableSkyRowTheBoxKeepsItsOwnTextures)
     UseTestSkyTables();
     m_SkyBoxes.resize(1);
     Doc().m_NumEditorSkyBoxDatas = 1;
+    // A new layer takes the first usable row; the table has none.
+    VorneTest::ExpectAssertion(u"m_EnvironmentObjects[ terrainLayer ].m_SkyID != V_MAX_ULONG");
     MakeNewLevel();
     EXPECT_EQ(Environment(V_TERRAIN_LAYER_TOP).m_SkyID, V_MAX_ULONG);
     EXPECT_TRUE(Doc().m_SkyBox.IsEnabled());

@@ -41,15 +41,24 @@ protected:
 
     // The level's bytes. The ground's own trip through the file is the terrain section's; the lake flags stay in
     // the lent grid while the level is written without it.
-    std::vector<uint8_t> SaveWithoutGround()
+    // The level as a level file, its ground with the lakes' vertex flags included.
+    std::vector<uint8_t> SaveLevel()
     {
-        TerrainObjectStruct& layer = Doc().m_LevelSystem.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
-        V_Terrain* pGround = layer.m_pTerrainObject;
-        layer.m_pTerrainObject = nullptr;
         VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-        std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(Doc().m_LevelSystem);
-        layer.m_pTerrainObject = pGround;
-        return bytes;
+        return SampleLevel::SaveToBytes(Doc().m_LevelSystem);
+    }
+
+    // The level read back from the bytes and its ground given its editor terrain again, as Open does.
+    V_Terrain& Reopen(const std::vector<uint8_t>& bytes)
+    {
+        CMedDoc& doc = Doc();
+        V_File file;
+        EXPECT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
+        EXPECT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+        EXPECT_TRUE(doc.m_TerrainManager.CreateTerrains(&doc, V_TERRAIN_LAYER_TOTAL));
+        V_Terrain* pGround = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        EXPECT_NE(doc.m_TerrainManager.SetUpLayer(V_TERRAIN_LAYER_TOP, pGround, V_MAX_ULONG), nullptr);
+        return *pGround;
     }
 };
 } // namespace
@@ -259,14 +268,12 @@ TEST_F(Lakes, LakesComeBackFromTheLevelFileWithTheirSettingsAndTheirVertices)
 
     doc.ExportLakes();
     ASSERT_EQ(doc.m_LevelSystem.m_NumLakeStructs, 2u);
-    const std::vector<uint8_t> bytes = SaveWithoutGround();
+    const std::vector<uint8_t> bytes = SaveLevel();
     ASSERT_FALSE(bytes.empty());
     doc.ReturnExportedLakeWater();
     doc.m_LevelSystem.ClearStorage();
     Manager().FreeAllLakes();
-    V_File file;
-    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+    const V_Terrain& reopened = Reopen(bytes);
     doc.ImportLakes();
 
     EXPECT_EQ(LakeIDs(Manager().GetUsedList()), (std::vector<uint32_t>{9, 2}));
@@ -291,44 +298,68 @@ TEST_F(Lakes, LakesComeBackFromTheLevelFileWithTheirSettingsAndTheirVertices)
     EXPECT_EQ(pBack->m_ScaleFactorX, 3u);
     EXPECT_EQ(pBack->m_ScaleFactorY, 5u);
     EXPECT_EQ(pBack->m_TextureAnimationID, Manager().m_DefaultTextureAnimation);
-    EXPECT_EQ(VertexIndices(pBack->m_EdgeList, ground), (std::vector<uint32_t>{10}));
-    EXPECT_EQ(VertexIndices(pBack->m_InteriorList, ground), (std::vector<uint32_t>{19}));
+    EXPECT_EQ(VertexIndices(pBack->m_EdgeList, reopened), (std::vector<uint32_t>{10}));
+    EXPECT_EQ(VertexIndices(pBack->m_InteriorList, reopened), (std::vector<uint32_t>{19}));
     EXPECT_EQ(Text(Manager().FindLake(2)->m_Name), u"Lake 2");
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData, nullptr);
     EXPECT_EQ(doc.m_LevelSystem.m_NumLakeStructs, 0u);
 }
 
-TEST_F(Lakes, StoredValuesOutsideTheirRangesAreBroughtIntoThem)
+TEST_F(Lakes, StoredValuesOutsideTheirRangesAreBroughtIntoThemAndUnplaceableLakesAreKept)
 {
     GiveGround(V_TERRAIN_LAYER_TOP, 8.0f, [](float, float) { return 0.0f; });
     CMedDoc& doc = Doc();
-    const uint32_t kRecords = 4;
-    LakeData* pRecords = V_NewArray<LakeData>(kRecords, V_THIS_FILE, __LINE__);
-    for (uint32_t i = 0; i < kRecords; ++i)
+    ASSERT_GT(doc.m_NumEditorTextureAnimDatas, 0u);
+    const struct
     {
-        pRecords[i].m_LakeID = 20 + i;
+        uint32_t lakeID;
+        uint32_t layer;
+        uint32_t surface;
+        uint32_t bump;
+        bool placed;
+    } cases[] = {
+        {20, V_TERRAIN_LAYER_TOP, 0, V_MAX_ULONG, true},
+        {21, V_TERRAIN_LAYER_TOP, 0, V_MAX_ULONG, true},
+        {20, V_TERRAIN_LAYER_TOP, 0, V_MAX_ULONG, false},                            // the ID a second time
+        {22, 5, 0, V_MAX_ULONG, false},                                              // a layer there is not
+        {23, V_TERRAIN_LAYER_TOP, 5000, V_MAX_ULONG, false},                         // a surface past the table
+        {24, V_TERRAIN_LAYER_TOP, doc.m_NumEditorTextureAnimDatas, V_MAX_ULONG, false}, // just past it
+        {25, V_TERRAIN_LAYER_TOP, 0, 7777, false},                                   // a bump past its table
+    };
+    const uint32_t count = std::size(cases);
+    LakeData* pRecords = V_NewArray<LakeData>(count, V_THIS_FILE, __LINE__);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        pRecords[i].m_LakeID = cases[i].lakeID;
+        pRecords[i].m_LakeValue = cases[i].layer;
         pRecords[i].m_Angle = 400.0f;
         pRecords[i].m_Fraction = -0.5f;
-        // Rows past the table.
-        pRecords[i].m_SurfaceAnimationID = i == 0 ? 5000u : doc.m_NumEditorTextureAnimDatas;
-        pRecords[i].m_BumpAnimationID = 7777u;
+        pRecords[i].m_SurfaceAnimationID = cases[i].surface;
+        pRecords[i].m_BumpAnimationID = cases[i].bump;
     }
-    // A second record of one ID, and one of a layer there is not, are left out.
-    pRecords[2].m_LakeID = 20;
-    pRecords[3].m_LakeValue = 5;
     doc.m_LevelSystem.m_pLakeData = pRecords;
-    doc.m_LevelSystem.m_NumLakeStructs = kRecords;
+    doc.m_LevelSystem.m_NumLakeStructs = count;
     doc.ImportLakes();
 
     EXPECT_EQ(LakeIDs(Manager().GetUsedList()), (std::vector<uint32_t>{20, 21}));
     const Editor_Water* pLake = Manager().FindLake(20);
+    ASSERT_NE(pLake, nullptr);
     EXPECT_EQ(pLake->m_Angle, 360.0f);
     EXPECT_EQ(pLake->m_Reflectivity, 0.0f);
-    EXPECT_EQ(pLake->m_TextureAnimationID, Manager().m_DefaultTextureAnimation);
+    EXPECT_EQ(pLake->m_TextureAnimationID, 0);
     EXPECT_EQ(pLake->m_BumpAnimationID, -1);
     // A scale factor of 0 is no scale: the default stays.
     EXPECT_EQ(pLake->m_ScaleFactorX, 2u);
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData, nullptr);
+    // What cannot be placed is kept as read, its values unclamped.
+    const std::vector<MedKeptRecord<LakeData>>& kept = doc.m_KeptRecords.Get<LakeData>();
+    std::vector<uint32_t> keptIDs;
+    for (const MedKeptRecord<LakeData>& lake : kept)
+    {
+        keptIDs.push_back(lake.m_Record.m_LakeID);
+        EXPECT_EQ(lake.m_Record.m_Angle, 400.0f);
+    }
+    EXPECT_EQ(keptIDs, (std::vector<uint32_t>{20, 22, 23, 24, 25}));
 }
 
 namespace
@@ -358,6 +389,7 @@ protected:
             m_Doc->m_LevelSystem.FreeLakeData();
         }
         V_WaterManager::Shutdown();
+        ReleaseGround();
         V_Rasterizer::Kill();
         Lakes::TearDown();
     }
@@ -463,7 +495,7 @@ TEST_F(LakeWater, WavesViscosityAndRipplesTravelWithTheWaterThroughTheLevelFile)
 
     doc.ExportLakes();
     EXPECT_EQ(doc.m_LevelSystem.m_pLakeData[0].m_hWaterObject, pWater);
-    const std::vector<uint8_t> bytes = SaveWithoutGround();
+    const std::vector<uint8_t> bytes = SaveLevel();
     ASSERT_FALSE(bytes.empty());
     // The save gives the lake its water back before the level's records go.
     doc.ReturnExportedLakeWater();
@@ -472,9 +504,7 @@ TEST_F(LakeWater, WavesViscosityAndRipplesTravelWithTheWaterThroughTheLevelFile)
     EXPECT_EQ(pWater->GetUserID(), 4u);
 
     Manager().FreeAllLakes();
-    V_File file;
-    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+    Reopen(bytes);
     doc.ImportLakes();
 
     Editor_Water* pBack = Manager().FindLake(4);

@@ -11,6 +11,7 @@
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CView.h"
 #include "sampledata/level/SampleLevel.h"
+#include "SampleModelArchives.h"
 
 #include "V_Effects/V_Effect.h"
 #include "TestFrame.h"
@@ -18,6 +19,8 @@
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
+#include "v_modelsystem/instance/V_ModelShadowGroup.h"
+#include "game/GameConstants.h"
 
 #include <cmath>
 #include <map>
@@ -127,6 +130,37 @@ protected:
         pObject->SetScale(V_Vector(1, 1, 1));
         Hub().AddObject(pObject);
         return pObject;
+    }
+
+    // The top layer's ground seen from 40 units above the centre, with the manager's decals drawn on it as the 3D
+    // view draws the decals it marks for the frame (none: the bare ground); kept as a PNG of the name. The frame's
+    // pixels and its width.
+    std::pair<std::vector<DWORD>, UINT> DrawGround(const char* name, const V_Vector& centre, V_DecalManager& manager,
+                                                   std::initializer_list<V_Decal*> decals)
+    {
+        V_Terrain& ground = *Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        V_Rasterizer::SetAmbientLightColor(V_COLOR_WHITE);
+        V_Rasterizer::SetAmbientLightIntensity(1.0f);
+        V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+        V_Rasterizer::SetViewMatrix(V_Vector(centre.x, centre.y, 40.0f), centre, V_Vector(0, 1, 0));
+        ground.UpdateVisibility();
+        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        ground.Draw();
+        if (decals.size() != 0)
+        {
+            for (V_Decal* pDecal : decals)
+                pDecal->m_IsDrawnThisFrame = true;
+            manager.UpdateDecals(1000);
+            manager.DrawDecals();
+        }
+        V_Rasterizer::EndScene();
+        UINT width = 0, height = 0;
+        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                static_cast<size_t>(width) * 4);
+        return {pixels, width};
     }
 
     static void Join(Editor_Object& a, Editor_Object& b, int32_t joint)
@@ -688,7 +722,7 @@ TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
     EXPECT_EQ(Hub().m_ObjectManager.GetNumItems(), 1u);
 }
 
-TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefaults)
+TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreKeptAsReadAndDecalsKeepTheirDefaults)
 {
     NewLevel();
     CMedDoc& doc = Doc();
@@ -706,12 +740,13 @@ TEST_F(ObjectTransfer, DecalRecordsOfNoDecalTypeAreLeftOutAndDecalsKeepTheirDefa
         level.m_pDecalData[i].m_Scale = V_Vector(1, 1, 1);
         level.m_pDecalData[i].m_TerrainLayer = 0;
     }
-    // Row 1 is a decal the editor does not place, but it is a decal: it comes back.
-    VorneTest::ExpectAssertion(u"pNewDecal");
-    VorneTest::ExpectAssertion(u"pDecalData");
-    VorneTest::ExpectAssertion(u"pNewDecal");
+    // Row 1 is a decal the editor does not place, but it is a decal: it comes back. The others are kept as read.
     doc.ImportDecalData();
     EXPECT_EQ(Hub().m_DecalManager.GetNumItems(), 1u);
+    const std::vector<MedKeptRecord<DecalData>>& kept = doc.m_KeptRecords.Get<DecalData>();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].m_Record.m_GUID, 80u);
+    EXPECT_EQ(kept[1].m_Record.m_TypeIndex, 9u);
     auto* pDecal = static_cast<Editor_Decal*>(Hub().FindItem(81));
     ASSERT_NE(pDecal, nullptr);
     EXPECT_EQ(NameOf(*pDecal), u"Path");
@@ -825,7 +860,7 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
 }
 
 // A stored decal shows an engine decal filled from its row and kept in step with it; one on a layer without ground
-// is left out. Deleting and clearing give the engine decals back.
+// is kept as read. Deleting and clearing give the engine decals back.
 TEST_F(ObjectTransfer, StoredDecalsShowTheirEngineDecalsUntilTheyAreRemoved)
 {
     NewLevel();
@@ -856,10 +891,10 @@ TEST_F(ObjectTransfer, StoredDecalsShowTheirEngineDecalsUntilTheyAreRemoved)
         record.m_Priority = 9;
         record.m_GUID = 30 + i;
     }
-    VorneTest::ExpectAssertion(u"pEditorTerrain");
-    VorneTest::ExpectAssertion(u"pNewDecal");
     doc.ImportDecalData();
     ASSERT_EQ(Hub().m_DecalManager.GetNumItems(), 2u);
+    ASSERT_EQ(doc.m_KeptRecords.GetCount<DecalData>(), 1u);
+    EXPECT_EQ(doc.m_KeptRecords.Get<DecalData>()[0].m_Record.m_GUID, 32u);
     EXPECT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 2u);
     const V_Terrain* pGround = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
 
@@ -938,35 +973,12 @@ TEST_F(ObjectTransfer, StoredDecalsLieOnTheGroundOfTheirLayer)
     ASSERT_EQ(doc.m_DecalManager.GetNumUsedDecals(), 2u);
 
     V_Terrain& ground = *level.GetTerrain(V_TERRAIN_LAYER_TOP);
-    V_Rasterizer::SetAmbientLightColor(V_COLOR_WHITE);
-    V_Rasterizer::SetAmbientLightIntensity(1.0f);
-    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
-    V_Rasterizer::SetViewMatrix(V_Vector(32.0f, 34.0f, 40.0f), V_Vector(32.0f, 34.0f, 0.0f), V_Vector(0, 1, 0));
-    ground.UpdateVisibility();
-    const auto frame = [&](const char* name, bool withDecals)
-    {
-        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        ground.Draw();
-        if (withDecals)
-        {
-            // The 3D view marks the decals of the edited layer to be drawn every frame.
-            for (V_Decal* pDecal : {static_cast<Editor_Decal*>(Hub().FindItem(60))->GetActualDecal(),
-                                    static_cast<Editor_Decal*>(Hub().FindItem(61))->GetActualDecal()})
-                pDecal->m_IsDrawnThisFrame = true;
-            doc.m_DecalManager.UpdateDecals(1000);
-            doc.m_DecalManager.DrawDecals();
-        }
-        V_Rasterizer::EndScene();
-        UINT width = 0, height = 0;
-        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                static_cast<size_t>(width) * 4);
-        return std::make_pair(pixels, width);
-    };
-    const auto [bare, width] = frame("decals_bare_ground", false);
-    const auto [drawn, drawnWidth] = frame("decals_imported_on_ground", true);
+    const V_Vector centre(32.0f, 34.0f, 0.0f);
+    const auto [bare, width] = DrawGround("decals_bare_ground", centre, doc.m_DecalManager, {});
+    const auto [drawn, drawnWidth] =
+        DrawGround("decals_imported_on_ground", centre, doc.m_DecalManager,
+                   {static_cast<Editor_Decal*>(Hub().FindItem(60))->GetActualDecal(),
+                    static_cast<Editor_Decal*>(Hub().FindItem(61))->GetActualDecal()});
     ASSERT_EQ(bare.size(), drawn.size());
     // Each decal changes the ground under its middle; the ground halfway between them stays bare.
     for (const V_Vector& place : {places[0], places[1], V_Vector(32, 34, 0)})
@@ -979,7 +991,141 @@ TEST_F(ObjectTransfer, StoredDecalsLieOnTheGroundOfTheirLayer)
     }
 }
 
-// Of two cylinders stored with one identifier the first is kept; the level's records are consumed.
+namespace
+{
+// A shadow group that takes no shadows: what the import hands a model is all that is asked here.
+class NoShadows : public V_ModelShadowGroup
+{
+public:
+    V_ModelShadow* AddShadow(V_Model&, uint32_t, const V_ModelShadow*) override { return nullptr; }
+    void RemoveShadow(V_ModelShadow*) override {}
+    void SetVisible(V_ModelShadow*, bool) override {}
+    bool IsVisible(const V_ModelShadow*) const override { return false; }
+    void SetCast(V_ModelShadow*, bool) override {}
+    bool IsCast(const V_ModelShadow*) const override { return false; }
+    void SetLength(V_ModelShadow*, float) override {}
+    float GetLength(const V_ModelShadow*) const override { return 0.0f; }
+    void SetScale(V_ModelShadow*, const V_Vector&) override {}
+    void SetPlacement(V_ModelShadow*, const V_Vector&, const V_Quat&) override {}
+};
+} // namespace
+
+// An imported object of a type with a ground decal lies on it, one of a type that casts shadows joins the sun's
+// shadow group, and units and buildings wear their player's team colour; deleting and clearing give the decals
+// back.
+TEST_F(ObjectTransfer, ImportedObjectsLieOnTheirGroundDecalsJoinTheSunsShadowsAndWearTheirTeamColours)
+{
+    NewLevel();
+    CMedDoc& doc = Doc();
+    // Types of the banner model, whose mesh shows the colours.
+    const uint32_t banner = SampleModelArchives::kBannerModelID;
+    EditorObjectData knight = TypeRow(u"Knight", banner, V_MAX_ULONG);
+    knight.m_DecalID = 1; // the spot shadow: no material row, so one of its own
+    knight.m_SpotShadowWidth = 3.0f;
+    knight.m_UsesStencilShadows = true;
+    Hub().m_UnitManager.SetTypeData({knight});
+    EditorObjectData keep = TypeRow(u"Keep", banner, V_MAX_ULONG);
+    keep.m_DecalID = 0; // the scorch, with its material row
+    Hub().m_BuildingManager.SetTypeData({keep});
+    Hub().m_ObjectManager.SetTypeData({TypeRow(u"Pennant", banner, V_MAX_ULONG)});
+    NoShadows sunShadows;
+    doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP)->SetShadowGroup(&sunShadows);
+    ASSERT_EQ(doc.m_NumEditorTeamColorDatas, 10u);
+    doc.m_Players[3].m_Color = 2;
+    // Past the table: the last row, which the game's eight team colours do not reach.
+    doc.m_Players[4].m_Color = 42;
+
+    Level& level = doc.m_LevelSystem;
+    const struct
+    {
+        uint32_t type, row, player, guid;
+        V_Vector position;
+    } stored[] = {
+        {PLACEABLE_OBJECT_TYPE_UNIT, 0, 3, 40, V_Vector(20, 30, 0)},
+        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, 4, 41, V_Vector(44, 30, 0)},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, 0, 3, 42, V_Vector(32, 20, 0)},
+    };
+    level.m_NumObjects = std::size(stored);
+    level.m_pObjectData = V_NewArray<ObjectData>(level.m_NumObjects, V_THIS_FILE, __LINE__);
+    for (uint32_t i = 0; i < level.m_NumObjects; ++i)
+    {
+        ObjectData& record = level.m_pObjectData[i];
+        record.m_PlaceableType = stored[i].type;
+        record.m_TypeIndex = stored[i].row;
+        record.m_ModelVariant = 1;
+        record.m_Player = stored[i].player;
+        record.m_GUID = stored[i].guid;
+        record.m_Position = stored[i].position;
+        record.m_Scale = V_Vector(2, 2, 2);
+        record.m_BaseScale = V_Vector(FLT_MAX, FLT_MAX, FLT_MAX);
+        record.m_RotationAngles[2] = 90.0f;
+        record.m_TerrainLayer = V_TERRAIN_LAYER_TOP;
+    }
+    doc.ImportObjectData();
+    ASSERT_EQ(Hub().GetNumPlacedObjects(), 3u);
+    EXPECT_EQ(doc.m_ObjectDecalManager.GetNumUsedDecals(), 2u);
+
+    Editor_Object& unit = *Hub().m_UnitManager.FindObject(40);
+    Editor_Object& building = *Hub().m_BuildingManager.FindObject(41);
+    Editor_Object& rock = *Hub().m_ObjectManager.FindObject(42);
+    ASSERT_NE(unit.GetObjectDecal(), nullptr);
+    const V_Decal& shadow = *doc.m_ObjectDecalManager.GetDecal(unit.GetObjectDecal());
+    EXPECT_EQ(shadow.m_hLoadedMaterial, nullptr);
+    EXPECT_NE(shadow.m_hMaterial, nullptr);
+    // The type's spot-shadow width takes the place of the row's end width; the height stays the row's.
+    EXPECT_EQ(shadow.m_EndSize[0], 3.0f);
+    EXPECT_EQ(shadow.m_EndSize[1], 2.0f);
+    EXPECT_EQ(shadow.m_DiffuseColor.GetPacked(), V_COLOR_BLACK.GetPacked());
+    EXPECT_EQ(shadow.m_SpecularColor.GetPacked(), V_COLOR_BLACK.GetPacked());
+    EXPECT_EQ(shadow.m_Alpha, 0.5f);
+    ExpectVector(shadow.m_Position, unit.GetPosition());
+    EXPECT_FLOAT_EQ(shadow.m_Rotation, -90.0f * PLACEABLE_DEGREES_TO_RADIANS);
+    EXPECT_EQ(shadow.m_Scale.x, unit.GetScale().x);
+    EXPECT_EQ(shadow.m_Scale.y, unit.GetScale().y);
+    ASSERT_NE(building.GetObjectDecal(), nullptr);
+    const V_Decal& scorch = *doc.m_ObjectDecalManager.GetDecal(building.GetObjectDecal());
+    EXPECT_NE(scorch.m_hLoadedMaterial, nullptr);
+    EXPECT_EQ(scorch.m_EndSize[0], 6.0f);
+    EXPECT_GE(scorch.m_Alpha, 0.7f);
+    EXPECT_LE(scorch.m_Alpha, 0.9f);
+    EXPECT_EQ(rock.GetObjectDecal(), nullptr);
+
+    EXPECT_EQ(unit.GetModel()->GetShadowGroup(0), &sunShadows);
+    EXPECT_EQ(building.GetModel()->GetShadowGroup(0), nullptr);
+
+    const auto tint = [](const Editor_Object& object) { return object.GetModel()->GetColorData(0)->m_TintColor; };
+    EXPECT_EQ(tint(unit).GetPacked(), GetTeamColor(2).GetPacked());
+    EXPECT_EQ(tint(building).GetPacked(), GetTeamColor(9).GetPacked());
+    // An object wears no team colour (only the opacity it starts with).
+    EXPECT_EQ(tint(rock).GetPacked() & 0xFFFFFFu, V_COLOR_WHITE.GetPacked() & 0xFFFFFFu);
+
+    // The unit's shadow changes the ground under it; the ground beside it stays as it was.
+    V_Terrain& ground = *level.GetTerrain(V_TERRAIN_LAYER_TOP);
+    const V_Vector centre(32.0f, 30.0f, 0.0f);
+    const auto [bare, width] = DrawGround("object_decals_bare_ground", centre, doc.m_ObjectDecalManager, {});
+    const auto [drawn, drawnWidth] =
+        DrawGround("object_decals_under_unit_and_building", centre, doc.m_ObjectDecalManager,
+                   {doc.m_ObjectDecalManager.GetDecal(unit.GetObjectDecal()),
+                    doc.m_ObjectDecalManager.GetDecal(building.GetObjectDecal())});
+    ASSERT_EQ(bare.size(), drawn.size());
+    for (const V_Vector& place : {stored[0].position, V_Vector(32, 40, 0)})
+    {
+        int32_t x = 0, y = 0;
+        V_Rasterizer::GetScreenPosition(V_Vector(place.x, place.y, ground.GetHeightAt(place.x, place.y)), x, y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && size_t(y) * width + size_t(x) < drawn.size());
+        const size_t at = size_t(y) * width + size_t(x);
+        EXPECT_EQ(drawn[at] != bare[at], place.x == stored[0].position.x) << place.x;
+    }
+
+    Hub().DeleteItem(&unit);
+    EXPECT_EQ(doc.m_ObjectDecalManager.GetNumUsedDecals(), 1u);
+    Hub().Reset();
+    EXPECT_EQ(doc.m_ObjectDecalManager.GetNumUsedDecals(), 0u);
+    doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP)->SetShadowGroup(nullptr);
+}
+
+// Of two cylinders stored with one identifier the first is the marker manager's and the other is kept as read; the
+// level's records are consumed, and a save writes both again.
 TEST_F(ObjectTransfer, StoredCylindersOfOneIdentifierComeBackAsTheFirst)
 {
     Level& level = Doc().m_LevelSystem;
@@ -998,9 +1144,19 @@ TEST_F(ObjectTransfer, StoredCylindersOfOneIdentifierComeBackAsTheFirst)
     EXPECT_EQ(cylinders.GetHeadNode()->next->element->m_Radius, 1.0f);
     EXPECT_EQ(level.m_pTransLevelCylinderData, nullptr);
     EXPECT_EQ(level.m_NumTransLevelCylinders, 0u);
+    ASSERT_EQ(Doc().m_KeptRecords.GetCount<TransLevelCylinderData>(), 1u);
+
+    Doc().ExportTransLevelCylinders();
+    ASSERT_EQ(level.m_NumTransLevelCylinders, 3u);
+    std::vector<std::pair<uint32_t, float>> stored;
+    for (uint32_t i = 0; i < 3; ++i)
+        stored.emplace_back(level.m_pTransLevelCylinderData[i].m_CylinderID,
+                            level.m_pTransLevelCylinderData[i].m_Radius);
+    EXPECT_EQ(stored, (std::vector<std::pair<uint32_t, float>>{{2, 2.0f}, {5, 1.0f}, {5, 3.0f}}));
 
     // Without cylinders nothing is stored.
     Doc().m_MarkerManager.Clear();
+    Doc().m_KeptRecords.Clear();
     Doc().ExportTransLevelCylinders();
     EXPECT_EQ(level.m_pTransLevelCylinderData, nullptr);
     EXPECT_EQ(level.m_NumTransLevelCylinders, 0u);

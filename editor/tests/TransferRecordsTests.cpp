@@ -126,7 +126,7 @@ TEST_F(TransferRecords, DoubledNamesTakeTheirOwnTextAgainAndUnknownOnesAFreshNam
     EXPECT_EQ(Text(doc.RestoreImportedName(1, &sideTable, u"Marker")), u"Marker 3");
 }
 
-TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshDefaults)
+TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithTheirOwnValues)
 {
     GiveGround(V_TERRAIN_LAYER_TOP, 16.0f, [](float, float) { return 0.0f; });
     CMedDoc& doc = Doc();
@@ -134,6 +134,8 @@ TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshD
     light.m_DawnTime = 0.2f;
     light.m_DuskTime = 0.8f;
     light.m_DayDuration = 600.0f;
+    light.m_InitialTime = 0.3f;
+    light.m_SecondVector = V_Vector(4.0f, 5.0f, 6.0f);
     light.m_TimeOfDayFlag = 3;
     light.m_NoonSunHeight = 0.7f;
     light.SetColor(V_Color(0xFF102030u));
@@ -152,7 +154,7 @@ TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshD
         key.m_Color = V_Color(colors[k]);
         key.m_Intensity = 0.5f + static_cast<float>(k);
         key.m_Radius = 20.0f;
-        key.m_IsEnabled = 1;
+        key.m_IsEnabled = k == 1 ? 0 : 1;
         key.m_LinearAttenuation = 0.25f;
         key.m_KeyFrameFlag = 7;
         sunKeys.AddTail(key);
@@ -176,6 +178,8 @@ TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshD
     EXPECT_EQ(light.m_DawnTime, 0.2f);
     EXPECT_EQ(light.m_DuskTime, 0.8f);
     EXPECT_EQ(light.m_DayDuration, 600.0f);
+    EXPECT_EQ(light.m_InitialTime, 0.3f);
+    EXPECT_EQ(light.m_SecondVector.z, 6.0f);
     EXPECT_EQ(light.m_TimeOfDayFlag, 3);
     EXPECT_EQ(light.m_NoonSunHeight, 0.7f);
     EXPECT_EQ(light.m_Color.GetPacked(), 0xFF102030u);
@@ -190,9 +194,9 @@ TEST_F(TransferRecords, SunKeyFramesAreStoredReversedAndComeBackSortedWithFreshD
     {
         EXPECT_EQ(key->m_Color.GetPacked(), colors[k]);
         EXPECT_EQ(key->m_Intensity, 0.5f + static_cast<float>(k));
-        // What the record does not carry back is a fresh key frame's.
+        EXPECT_EQ(key->m_IsEnabled, k == 1 ? 0 : 1);
+        // What the sun does not use is a fresh key frame's.
         EXPECT_EQ(key->m_Radius, 8.0f);
-        EXPECT_EQ(key->m_IsEnabled, 0);
         EXPECT_EQ(key->m_LinearAttenuation, 1.0f);
         EXPECT_EQ(key->m_KeyFrameFlag, 100);
     }

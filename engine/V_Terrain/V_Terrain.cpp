@@ -381,5 +381,7 @@ void V_Terrain::SetTerrainSet(const V_TerrainInitParams& initParams)
     const uint32_t ID = initParams.m_TerrainSetID;
     V_ASSERT(ID != V_MAX_ULONG);
     m_TerrainSetID = ID;
+    // A level names its layers' sets when it is saved: the terrain goes by the new set's name from now on.
+    m_TerrainSetName = initParams.m_TerrainSetName;
     CopyCompositionTypes(initParams);
 }

@@ -25,6 +25,7 @@
 
 class V_File;
 class V_Frustum;
+class V_Material;
 class V_Terrain;
 class V_TerrainCoordinateLookupData;
 class V_TerrainGridShape;
@@ -319,6 +320,8 @@ public:
     void SetNumDrawPasses(uint32_t numPasses);
     const V_TerrainDrawPass& GetDrawPassRecord(uint32_t passIndex) const { return m_pDrawPasses[passIndex]; }
     HVMATERIAL GetDrawPass(uint32_t passIndex) const;
+    // The pass's material; null (after its assertion) for a pass without one.
+    V_Material* GetDrawPassMaterial(uint32_t passIndex) const;
     uint32_t GetNumStages(uint32_t passIndex) const;
     uint32_t GetStageTextureChannel(uint32_t passIndex, uint32_t textureStage) const;
     uint32_t GetStageTexCoordSet(uint32_t passIndex, uint32_t textureStage) const;
@@ -393,6 +396,7 @@ public:
     uint32_t GetCompositionTypeValueAt(float x, float y) const;
     // The terrain set's composition types, each found by its key.
     void CopyCompositionTypes(const V_TerrainInitParams& initParams);
+    // Another terrain set by its parameters: ID, name and composition types.
     void SetTerrainSet(const V_TerrainInitParams& initParams);
     V_CopyList<V_TerrainCompositionType>& GetCompositionTypes() { return m_CompositionTypes; }
     const V_String& GetTerrainSetName() const { return m_TerrainSetName; }

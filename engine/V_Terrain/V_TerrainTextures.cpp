@@ -3,6 +3,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/rut/V_RUTSphere.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/system/V_Assert.h"
@@ -20,6 +21,20 @@ HVMATERIAL V_Terrain::GetDrawPass(uint32_t passIndex) const
     V_ASSERT(passIndex < m_NumDrawPasses);
     return passIndex < m_NumDrawPasses && passIndex < V_TERRAIN_MAX_DRAW_PASSES ? m_pDrawPasses[passIndex].m_hMaterial
                                                                                 : V_INVALID_HANDLE;
+}
+
+V_Material* V_Terrain::GetDrawPassMaterial(uint32_t passIndex) const
+{
+    const HVMATERIAL hMaterial = GetDrawPass(passIndex);
+    if (hMaterial == V_INVALID_HANDLE)
+    {
+        V_Assert::RaiseAndBreak(u"hMaterial != V_INVALID_HANDLE", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    V_Material* pMaterial = V_MaterialManager::GetMaterial(hMaterial);
+    if (pMaterial == nullptr)
+        V_Assert::RaiseAndBreak(u"pMaterial", V_THIS_FILE, __LINE__, u"");
+    return pMaterial;
 }
 
 uint32_t V_Terrain::GetNumStages(uint32_t passIndex) const

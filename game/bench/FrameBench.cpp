@@ -567,12 +567,12 @@ int main(int argc, char** argv)
 {
     if (std::getenv("LP_NUM_THREADS") == nullptr)
     {
-        std::string arguments;
+        std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "'";
         for (int i = 1; i < argc; ++i)
-            arguments += " '" + std::string(argv[i]) + "'";
+            command += " '" + std::string(argv[i]) + "'";
         int failed = 0;
         for (const char* threads : {"8", "2"})
-            failed |= std::system(("LP_NUM_THREADS=" + std::string(threads) + " /proc/self/exe" + arguments).c_str());
+            failed |= std::system(("LP_NUM_THREADS=" + std::string(threads) + " " + command).c_str());
         return failed != 0 ? 1 : 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,15 +1,15 @@
-// Save and open of a level file against the floor of reading its bytes and exploding its compressed blocks. The
-// level holds a few records of every kind, two mini-map images, two 512 × 512 terrain layers with their path data
-// (four pathing categories, regions built) and a 64 × 64 water surface on a lake.
+// Save and open of a level file against their floors: reading its bytes and exploding its compressed blocks, and
+// compressing the blocks and writing the bytes. The level holds a few records of every kind, two mini-map images,
+// two 512 × 512 terrain layers with their path data (four pathing categories, regions built) and a 64 × 64 water
+// surface on a lake.
 #include "game/Level.h"
+#include "sampledata/level/LevelFileFloor.h"
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Standard.h"
-#include "V_Standard/files/V_Compress.h"
 #include "V_Standard/files/V_File.h"
-#include "V_Standard/files/V_LittleEndian.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/water/V_WaterInitParams.h"
 #include "V_Terrain/water/V_WaterManager.h"
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,20 +77,9 @@ struct BenchFiles
         SampleLevel::AddPathData(level);
         ready = ready && level.BuildRegions(SampleLevel::SampleWaterDepth, 0) && level.Save(path);
         size = V_File::GetFileSize(path.GetBuffer());
-        // The compressed blocks, found by their heads: a stored size that fits and a vertex block's original size.
-        bytes.resize(size);
-        V_File::ReadWholeFile(path.GetBuffer(), bytes.data(), size);
-        for (uint32_t at = 0; at + V_COMPRESS_HEADER_SIZE <= size; ++at)
-        {
-            const uint32_t original = V_ReadU32(bytes.data() + at + 4);
-            if ((original == kVertexBlockBytes || original == kLakeBlockBytes) &&
-                V_ReadU32(bytes.data() + at) <= size - at - V_COMPRESS_HEADER_SIZE)
-            {
-                blocks.push_back(at);
-                at += V_COMPRESS_HEADER_SIZE + V_ReadU32(bytes.data() + at) - 1;
-            }
-        }
-        ready = ready && blocks.size() == 3;
+        floor = std::make_unique<LevelFileFloor>(path.GetBuffer(),
+                                                 std::vector<uint32_t>{kVertexBlockBytes, kLakeBlockBytes});
+        ready = ready && floor->IsReady() && floor->NumBlocks() == 3;
     }
     ~BenchFiles() { std::filesystem::remove(native); }
 
@@ -98,8 +88,7 @@ struct BenchFiles
     V_String path;
     Level level;
     uint32_t size = 0;
-    std::vector<uint8_t> bytes;
-    std::vector<uint32_t> blocks;
+    std::unique_ptr<LevelFileFloor> floor;
 };
 
 BenchFiles& Files()
@@ -121,23 +110,27 @@ void BM_ReadFileBytesAndExplodeBlocks(benchmark::State& state)
     BenchFiles& files = Files();
     if (!Ready(state, files))
         return;
-    std::vector<uint8_t> bytes(files.size), original(kVertexBlockBytes);
     for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(V_File::ReadWholeFile(files.path.GetBuffer(), bytes.data(), files.size));
-        for (const uint32_t at : files.blocks)
-        {
-            V_CompressHeader header;
-            header.ReadFromMemory(bytes.data() + at);
-            if (V_Compress::Decompress(bytes.data() + at + V_COMPRESS_HEADER_SIZE,
-                                       files.size - at - V_COMPRESS_HEADER_SIZE, original.data(), kVertexBlockBytes,
-                                       header) != header.m_OriginalSize)
-                state.SkipWithError("a block did not explode");
-        }
-    }
+        if (!files.floor->ReadAndExpand(files.path.GetBuffer()))
+            state.SkipWithError("a block did not explode");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
 }
 BENCHMARK(BM_ReadFileBytesAndExplodeBlocks)->Unit(benchmark::kMillisecond);
+
+// The save's floor: each block compressed, and the file's bytes written.
+void BM_CompressBlocksAndWriteFile(benchmark::State& state)
+{
+    BenchFiles& files = Files();
+    if (!Ready(state, files))
+        return;
+    const std::u16string copy = Win32FromNativePath(files.native.string() + ".floor");
+    for (auto _ : state)
+        if (!files.floor->CompressAndWrite(copy))
+            state.SkipWithError("the blocks were not written");
+    std::filesystem::remove(files.native.string() + ".floor");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * files.size);
+}
+BENCHMARK(BM_CompressBlocksAndWriteFile)->Unit(benchmark::kMillisecond);
 
 // The document opens every level into its one level object, which has its pathing categories before it opens one.
 // That object lives as long as the process: its first opens fault in fresh memory (the first takes several times

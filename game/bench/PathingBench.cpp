@@ -1,6 +1,6 @@
 // Region building of a 512 x 512 two-layer level: the passability maps and regions of every category of both
-// layers, as the editor rebuilds them before every save and after every open. The ground has hills that close
-// slopes to some categories, lakes, roadblock strips and painted impassable tiles.
+// layers, from scratch and over inputs that did not change (as the editor's open and save mostly find them). The
+// ground has hills that close slopes to some categories, lakes, roadblock strips and painted impassable tiles.
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
@@ -38,11 +38,22 @@ BenchLevel& Shared()
     return bench;
 }
 
+void ForgetRegionInputs(Level& level)
+{
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        for (uint32_t category = 0; category < level.m_TerrainObjects[layer].m_NumPathDatas; ++category)
+            level.GetPathingData(layer, category)->m_RegionInputs = {};
+}
+
+// Every build from scratch: the level's regions would otherwise be known to be those of their inputs.
 void BM_BuildRegions(benchmark::State& state)
 {
     Level& level = *Shared().level;
     for (auto _ : state)
+    {
+        ForgetRegionInputs(level);
         benchmark::DoNotOptimize(level.BuildRegions(SampleLevel::SampleWaterDepth, 0));
+    }
     uint32_t regions = 0;
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
         for (uint32_t category = 0; category < 2; ++category)
@@ -50,6 +61,16 @@ void BM_BuildRegions(benchmark::State& state)
     state.counters["regions"] = regions;
 }
 BENCHMARK(BM_BuildRegions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A build over the inputs the regions came of: the maps are built, the regions kept.
+void BM_BuildRegionsOfUnchangedInputs(benchmark::State& state)
+{
+    Level& level = *Shared().level;
+    level.BuildRegions(SampleLevel::SampleWaterDepth, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level.BuildRegions(SampleLevel::SampleWaterDepth, 0));
+}
+BENCHMARK(BM_BuildRegionsOfUnchangedInputs)->Unit(benchmark::kMillisecond);
 
 void BM_BuildAllPassabilityMaps(benchmark::State& state)
 {

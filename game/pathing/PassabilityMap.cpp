@@ -1,16 +1,26 @@
 #include "game/pathing/PassabilityMap.h"
 
+#include "game/pathing/PassabilityTiles.h"
+
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/system/V_Assert.h"
 
-#include <algorithm>
-#include <cmath>
 
 void PassabilityMap::Build(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                            WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                            const V_BitArray* pUserPassabilityMap)
+{
+    PassabilityTiles tiles;
+    tiles.Read(pTerrain, pGetWaterDepthCallback);
+    Build(pTerrain, tiles, maxSlope, maxWaterDepth, pGetWaterDepthCallback, pUserImpassabilityMap,
+          pUserPassabilityMap);
+}
+
+void PassabilityMap::Build(const V_Terrain* pTerrain, const PassabilityTiles& tiles, float maxSlope,
+                           float maxWaterDepth, WaterDepthCallback pGetWaterDepthCallback,
+                           const V_BitArray* pUserImpassabilityMap, const V_BitArray* pUserPassabilityMap)
 {
     V_ASSERT(pTerrain);
     Free();
@@ -18,52 +28,57 @@ void PassabilityMap::Build(const V_Terrain* pTerrain, float maxSlope, float maxW
         return;
     m_NumTilesAcross = pTerrain->GetNumTilesAcross();
     m_NumTilesDeep = pTerrain->GetNumTilesDeep();
-    Generate(pTerrain, maxSlope, maxWaterDepth, pGetWaterDepthCallback, pUserImpassabilityMap, pUserPassabilityMap);
+    Generate(pTerrain, tiles, maxSlope, maxWaterDepth, pGetWaterDepthCallback, pUserImpassabilityMap,
+             pUserPassabilityMap);
 }
 
 void PassabilityMap::Generate(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                               WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                               const V_BitArray* pUserPassabilityMap)
 {
+    PassabilityTiles tiles;
+    tiles.Read(pTerrain, pGetWaterDepthCallback);
+    Generate(pTerrain, tiles, maxSlope, maxWaterDepth, pGetWaterDepthCallback, pUserImpassabilityMap,
+             pUserPassabilityMap);
+}
+
+void PassabilityMap::Generate(const V_Terrain* pTerrain, const PassabilityTiles& tiles, float maxSlope,
+                              float maxWaterDepth, WaterDepthCallback pGetWaterDepthCallback,
+                              const V_BitArray* pUserImpassabilityMap, const V_BitArray* pUserPassabilityMap)
+{
     V_ASSERT(pTerrain);
     V_ASSERT(m_NumTilesAcross);
     V_ASSERT(m_NumTilesDeep);
     V_ASSERT(pGetWaterDepthCallback);
     if (!pTerrain || !m_NumTilesAcross || !m_NumTilesDeep || !pGetWaterDepthCallback ||
-        m_NumTilesAcross > pTerrain->GetNumTilesAcross() || m_NumTilesDeep > pTerrain->GetNumTilesDeep())
+        m_NumTilesAcross > pTerrain->GetNumTilesAcross() || m_NumTilesDeep > pTerrain->GetNumTilesDeep() ||
+        !tiles.WasReadFrom(pTerrain, pGetWaterDepthCallback))
         return;
-    m_Map.Create(m_NumTilesAcross * m_NumTilesDeep);
+    const uint32_t numTiles = m_NumTilesAcross * m_NumTilesDeep;
+    m_Map.Create(numTiles);
     m_Map.ClearAll();
-
-    const float r = pTerrain->GetGridResolution();
-    const float h = r * 0.5f;
-    const V_Vector& origin = pTerrain->GetOrigin();
-    const uint32_t vertsAcross = pTerrain->GetNumVertsAcross();
+    const uint32_t terrainAcross = pTerrain->GetNumTilesAcross();
+    if (terrainAcross == m_NumTilesAcross)
+    {
+        // The map's tiles are the terrain's in the same order: thirty-two at a time.
+        for (uint32_t w = 0; uint64_t{w} * 32 < numTiles; ++w)
+        {
+            uint32_t open = 0;
+            for (uint32_t b = 0; b < 32 && w * 32 + b < numTiles; ++b)
+                if (tiles.IsOpen(w * 32 + b, maxSlope, maxWaterDepth))
+                    open |= 1u << b;
+            m_Map.SetWord(w, (open & MapWord(pUserImpassabilityMap, w, true)) | MapWord(pUserPassabilityMap, w, false));
+        }
+        return;
+    }
     for (uint32_t y = 0; y < m_NumTilesDeep; ++y)
     {
         for (uint32_t x = 0; x < m_NumTilesAcross; ++x)
         {
             const uint32_t i = y * m_NumTilesAcross + x;
-            if (IsMapBitSet(pUserImpassabilityMap, i, true))
-            {
-                V_Vector upperRight, lowerLeft;
-                pTerrain->GetUpperRightTriangleNormal(x, y, upperRight);
-                pTerrain->GetLowerLeftTriangleNormal(x, y, lowerLeft);
-                // The normal's z is its cosine to the vertical; clamped so that rounding cannot make acos NaN, which
-                // would pass every slope test.
-                const float steeper = std::min(upperRight.z, lowerLeft.z);
-                const float slope = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
-                if (slope <= maxSlope)
-                {
-                    const uint32_t lakeBits = pTerrain->GetVertex(y * vertsAcross + x)->m_ApplicationFlags >> 16;
-                    // Positions reach the callback in world space, from the terrain's origin.
-                    if (lakeBits == 0 ||
-                        pGetWaterDepthCallback(origin.x + static_cast<float>(x) * r + h,
-                                               origin.y + static_cast<float>(y) * r + h) <= maxWaterDepth)
-                        m_Map.SetBit(i, true);
-                }
-            }
-            if (IsMapBitSet(pUserPassabilityMap, i, false))
+            if ((IsMapBitSet(pUserImpassabilityMap, i, true) && tiles.IsOpen(y * terrainAcross + x, maxSlope,
+                                                                              maxWaterDepth)) ||
+                IsMapBitSet(pUserPassabilityMap, i, false))
                 m_Map.SetBit(i, true);
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class PassabilityTiles;
 class V_File;
 class V_Terrain;
 
@@ -22,14 +23,33 @@ inline bool IsMapBitSet(const V_BitArray* pMap, uint32_t index, bool beyond)
     return pMap && index < pMap->GetNumBits() ? pMap->IsBitSet(index) : beyond;
 }
 
+// Thirty-two such bits at once, word w of a map of tiles bits (the bits past the tiles as they come).
+inline uint32_t MapWord(const V_BitArray* pMap, uint32_t w, bool beyond)
+{
+    if (pMap && uint64_t{w} * 32 + 32 <= pMap->GetNumBits())
+        return pMap->GetWord(w);
+    uint32_t bits = 0;
+    for (uint32_t b = 0; b < 32; ++b)
+        if (IsMapBitSet(pMap, w * 32 + b, beyond))
+            bits |= 1u << b;
+    return bits;
+}
+
 class PassabilityMap
 {
 public:
-    // Either painted map may be null; slopes in degrees, depths in world units.
+    // Either painted map may be null; slopes in degrees, depths in world units. The forms with tiles take the
+    // slopes and depths read from the terrain with the callback before, for one reading to serve several maps.
     void Build(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                const V_BitArray* pUserPassabilityMap);
+    void Build(const V_Terrain* pTerrain, const PassabilityTiles& tiles, float maxSlope, float maxWaterDepth,
+               WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
+               const V_BitArray* pUserPassabilityMap);
     void Generate(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
+                  WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
+                  const V_BitArray* pUserPassabilityMap);
+    void Generate(const V_Terrain* pTerrain, const PassabilityTiles& tiles, float maxSlope, float maxWaterDepth,
                   WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
                   const V_BitArray* pUserPassabilityMap);
 

@@ -43,4 +43,16 @@ struct PathingData
     std::unique_ptr<PassabilityMap> m_pPassMap;
     uint8_t m_HasRegions = 0;
     uint32_t m_MaxRegionSize = V_MAX_ULONG; // -1 for no limit
+    // What the regions were built from (or read with, from a file whose regions were built from its maps): the
+    // passability map, the roadblock map and the size limit, with the count of regions that came of them. The same
+    // inputs give the same regions, so a rebuild over them is left out.
+    struct RegionInputs
+    {
+        bool m_IsKnown = false;
+        V_BitArray m_PassMap;
+        V_BitArray m_RoadBlockMap;
+        uint32_t m_MaxRegionSize = V_MAX_ULONG;
+        uint32_t m_NumRegions = 0;
+    };
+    RegionInputs m_RegionInputs;
 };

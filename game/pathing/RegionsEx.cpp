@@ -30,10 +30,18 @@ void RegionsEx::Free()
     m_pPassMap = nullptr;
     m_pRoadblockMap = nullptr;
     m_FirstRegionID = m_FirstMetaRegionID = 0;
+    m_HasSearched = false;
 }
 
 bool RegionsEx::Build(const V_Terrain* pTerrain, const PassabilityMap* pPassMap, const V_BitArray* pRoadblockMap,
                       uint32_t& nextRegionID, uint32_t& nextMetaRegionID)
+{
+    return Search(pTerrain, pPassMap, pRoadblockMap) && Finish(nextRegionID, nextMetaRegionID);
+}
+
+// The rectangles take IDs from 0 in the order found; only whether a tile is taken matters until Finish renumbers
+// them.
+bool RegionsEx::Search(const V_Terrain* pTerrain, const PassabilityMap* pPassMap, const V_BitArray* pRoadblockMap)
 {
     V_ASSERT(pTerrain);
     V_ASSERT(pPassMap);
@@ -46,8 +54,6 @@ bool RegionsEx::Build(const V_Terrain* pTerrain, const PassabilityMap* pPassMap,
     m_pRoadblockMap = pRoadblockMap;
     m_NumTilesAcross = pTerrain->GetNumTilesAcross();
     m_NumTilesDeep = pTerrain->GetNumTilesDeep();
-    m_FirstRegionID = nextRegionID;
-    m_FirstMetaRegionID = nextMetaRegionID;
 
     const size_t numTiles = static_cast<size_t>(m_NumTilesAcross) * m_NumTilesDeep;
     m_pRegionTileMap = std::make_unique<uint16_t[]>(numTiles);
@@ -55,7 +61,7 @@ bool RegionsEx::Build(const V_Terrain* pTerrain, const PassabilityMap* pPassMap,
     m_SeedStack.clear();
     m_SeedStack.reserve(100);
 
-    uint32_t regionID = nextRegionID;
+    uint32_t regionID = 0;
     for (Pass pass : {Pass::Roadblock, Pass::Open})
     {
         MarkFreeTiles(pass);
@@ -71,9 +77,22 @@ bool RegionsEx::Build(const V_Terrain* pTerrain, const PassabilityMap* pPassMap,
             TakeTiles(seed);
         }
     }
-    nextRegionID = regionID;
     m_Runs.clear();
     m_Columns.clear();
+    m_HasSearched = true;
+    return true;
+}
+
+bool RegionsEx::Finish(uint32_t& nextRegionID, uint32_t& nextMetaRegionID)
+{
+    if (!m_HasSearched || uint64_t{nextRegionID} + m_Regions.size() > INVALID_REGION_ID)
+    {
+        Free();
+        return false;
+    }
+    m_FirstRegionID = nextRegionID;
+    m_FirstMetaRegionID = nextMetaRegionID;
+    nextRegionID += static_cast<uint32_t>(m_Regions.size());
     VerifyTiles();
     RenumberRegions();
     FindAllNeighbors();

@@ -30,6 +30,11 @@ public:
     // reach INVALID_REGION_ID (they live in 16 bits) is refused: false, nothing built, counters unchanged.
     bool Build(const V_Terrain* pTerrain, const PassabilityMap* pPassMap, const V_BitArray* pRoadblockMap,
                uint32_t& nextRegionID, uint32_t& nextMetaRegionID);
+    // The build in its two steps. Search finds the rectangles, which needs no ID and touches nothing but the
+    // builder (several builders may search side by side; it reads the terrain, the maps and nothing else); Finish
+    // numbers them from the counters and works out the rest. Each answers false for a refused build, as Build.
+    bool Search(const V_Terrain* pTerrain, const PassabilityMap* pPassMap, const V_BitArray* pRoadblockMap);
+    bool Finish(uint32_t& nextRegionID, uint32_t& nextMetaRegionID);
     RegionEx* FindRegion(uint32_t ID) const;
     void Free();
 
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<V_BitArray> m_pMasterMetaLinks;
     bool m_LimitRegionSize = false;
     uint32_t m_MaxRegionSize = 0;
+    bool m_HasSearched = false;
     uint32_t m_FirstRegionID = 0;
     uint32_t m_FirstMetaRegionID = 0;
 };

@@ -110,6 +110,16 @@ TEST(Level, EnvironmentSectionsRoundTripByteForByte)
     again.Close();
     EXPECT_EQ(ReadAll(folder), first);
 
+    // Read again into the same level, as the editor's document reads one level after another: the identifier lists
+    // are the file's alone.
+    loaded.m_EnvironmentObjects[0].m_EnvironmentIDList.AddTail(5);
+    V_File reread;
+    ASSERT_TRUE(reread.OpenForRead(folder.Path(u"section.bin").c_str()));
+    ASSERT_TRUE(loaded.LoadEnvironment(reread));
+    reread.Close();
+    EXPECT_EQ(loaded.m_EnvironmentObjects[0].m_EnvironmentIDList.GetSize(), 0u);
+    EXPECT_EQ(loaded.m_EnvironmentObjects[1].m_EnvironmentIDList.GetSize(), 2u);
+
     // Cut anywhere, the sections fail instead of reading past the end.
     for (size_t size = 0; size < first.size(); size += 7)
     {

@@ -125,10 +125,14 @@ protected:
     // but the outermost ring.
     void MakeLevel(uint32_t layers, const std::vector<PathingCategory>& categories)
     {
-        ASSERT_TRUE(SampleLevel::AddTerrainLayers(m_Level, layers, kTiles, kTiles));
+        MakeFlatLevel(m_Level, layers, categories);
+    }
+    static void MakeFlatLevel(Level& level, uint32_t layers, const std::vector<PathingCategory>& categories)
+    {
+        ASSERT_TRUE(SampleLevel::AddTerrainLayers(level, layers, kTiles, kTiles));
         for (uint32_t layer = 0; layer < layers; ++layer)
         {
-            V_Terrain* pTerrain = m_Level.GetTerrain(layer);
+            V_Terrain* pTerrain = level.GetTerrain(layer);
             for (uint32_t i = 0; i < pTerrain->GetNumVertsAcross() * pTerrain->GetNumVertsDeep(); ++i)
             {
                 pTerrain->GetVertex(i)->m_Height = 0.0f;
@@ -137,7 +141,7 @@ protected:
             pTerrain->RebuildSurface();
         }
         for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-            m_Level.CreatePathData(layer, categories.data(), static_cast<uint32_t>(categories.size()));
+            level.CreatePathData(layer, categories.data(), static_cast<uint32_t>(categories.size()));
     }
 
     static std::vector<PathingCategory> OneCategory(uint32_t maxRegionSize = V_MAX_ULONG)
@@ -224,6 +228,40 @@ TEST_F(Pathing, SlopeAndWaterDecideWhichTilesArePassable)
     EXPECT_FALSE(map.IsPassable(3, 3));
     EXPECT_TRUE(map.IsPassable(4, 3));
     EXPECT_TRUE(map.IsPassable(9, 5)); // forced open on a slope
+}
+
+// Painted maps of another size than the terrain neither forbid nor force the tiles they do not reach, whether a map
+// ends inside a word of 32 tiles or has no bits at all.
+TEST_F(Pathing, PaintedMapsOfOtherSizesLeaveTheTilesBeyondThemAsTheGroundHasThem)
+{
+    MakeLevel(1, OneCategory());
+    V_Terrain* pTerrain = Terrain();
+    for (uint32_t row = 0; row <= kTiles; ++row)
+        pTerrain->GetVertex(row * (kTiles + 1) + 10)->m_Height = 1.0f; // tiles 9 and 10 of every row slope
+    pTerrain->RebuildSurface();
+    for (const uint32_t bits : {0u, 100u, kTiles * kTiles})
+    {
+        V_BitArray impassable, passable;
+        impassable.Create(bits);
+        impassable.SetAll();
+        passable.Create(bits);
+        if (bits > 0)
+        {
+            impassable.SetBit(2 * kTiles + 1, false); // tile (1, 2), within a map of 100 bits
+            passable.SetBit(9, true);                 // tile (9, 0) forced open on the slope
+        }
+        PassabilityMap map;
+        map.Build(pTerrain, 30.0f, 2.0f, CountedDepth, &impassable, &passable);
+        for (uint32_t y = 0; y < kTiles; ++y)
+            for (uint32_t x = 0; x < kTiles; ++x)
+            {
+                const uint32_t i = y * kTiles + x;
+                const bool open = x != 9 && x != 10;
+                const bool expected =
+                    (IsMapBitSet(&impassable, i, true) && open) || IsMapBitSet(&passable, i, false);
+                ASSERT_EQ(map.IsPassable(x, y), expected) << bits << " bits, tile " << x << ", " << y;
+            }
+    }
 }
 
 TEST_F(Pathing, MarginsCloseTheBorderAndRoadblocksLeaveClosedTiles)
@@ -417,6 +455,40 @@ TEST_F(Pathing, BottomLayerRegionIDsContinueFromTheTopLayer)
     EXPECT_EQ(m_Level.GetStartRegionID(1, 0), 16u);
     EXPECT_EQ(m_Level.GetStartMetaRegionID(1, 0), 1u);
     EXPECT_EQ(pBottom->GetRegion(0)->m_NumTiles, 64u);
+}
+
+// A build over the maps and limit the regions came of keeps them; a change on one layer builds the category again on
+// every layer, the bottom layer's IDs still running on from the top one's; regions lost another way are built again.
+TEST_F(Pathing, RegionsOfUnchangedInputsAreKeptAndAChangeRebuildsTheCategoryOnEveryLayer)
+{
+    MakeLevel(2, OneCategory(8));
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    Regions& top = *m_Level.GetPathingData(0, 0)->m_pRegions;
+    Regions& bottom = *m_Level.GetPathingData(1, 0)->m_pRegions;
+    ASSERT_EQ(top.GetNumRegions(), 16u);
+    // Marks a region only a rebuild would put back.
+    const auto mark = [](Regions& regions) { regions.GetRegion(0)->m_Center.z = 123.0f; };
+    const auto marked = [](const Regions& regions) { return regions.GetRegion(0)->m_Center.z == 123.0f; };
+    mark(top);
+    mark(bottom);
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    EXPECT_TRUE(marked(top));
+    EXPECT_TRUE(marked(bottom));
+    EXPECT_EQ(m_Level.GetStartRegionID(1, 0), 16u);
+
+    Forbid(1, 1, 30, 1, 2); // two rows of the bottom layer close
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    EXPECT_FALSE(marked(top));
+    EXPECT_FALSE(marked(bottom));
+    EXPECT_EQ(top.GetNumRegions(), 16u);
+    EXPECT_EQ(bottom.GetRegion(0)->m_RegionID, 16u);
+    EXPECT_EQ(m_Level.GetStartRegionID(1, 0), 16u);
+
+    mark(top);
+    top.Free();
+    ASSERT_TRUE(m_Level.BuildRegions(CountedDepth, 0));
+    ASSERT_EQ(top.GetNumRegions(), 16u);
+    EXPECT_FALSE(marked(top));
 }
 
 TEST_F(Pathing, TouchingRoadblockGroupsMergeIntoTheLowerAndKeepItAcrossRebuilds)
@@ -673,6 +745,20 @@ TEST_F(PathDataSection, SavesLoadsAndSavesAgainBitForBit)
     EXPECT_EQ(loaded.GetNumRegions(), regions.GetNumRegions());
 }
 
+// Regions read with the maps they came of are kept by the next build; the start IDs come from their counts.
+TEST_F(PathDataSection, RegionsReadWithTheirMapsAreKeptByTheNextBuild)
+{
+    MakeFlatLevel(m_Other, 2, SampleLevel::PathingCategories());
+    ASSERT_TRUE(LoadAligned(m_Saved));
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        m_Other.GetPathingData(layer, 0)->m_pRegions->GetRegion(0)->m_Center.z = 123.0f;
+    ASSERT_TRUE(m_Other.BuildRegions(CountedDepth, 0));
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        EXPECT_EQ(m_Other.GetPathingData(layer, 0)->m_pRegions->GetRegion(0)->m_Center.z, 123.0f) << layer;
+    for (uint32_t category = 0; category < 2; ++category)
+        EXPECT_EQ(m_Other.GetStartRegionID(1, category), m_Level.GetStartRegionID(1, category)) << category;
+}
+
 TEST_F(PathDataSection, ARemovedOrAddedCategoryKeepsTheSectionAligned)
 {
     const std::vector<PathingCategory> all = SampleLevel::PathingCategories();
@@ -775,15 +861,18 @@ TEST_F(PathDataSection, EveryCutAndUnknownRegionsVersionFails)
     Regions loaded;
     const auto loads = [&](const Bytes& bytes)
     { return ReadBytes(bytes, bytes.size(), [&](V_File& file) { return loaded.Load(file); }); };
-    // An old or unknown version, a zero tile count, a region past the tiles.
+    // An old or unknown version, a zero tile count, a region past the tiles, a gap in the region IDs.
     const uint32_t regionRecords = 20;
-    Bytes version = block, zeroTiles = block, outside = block;
+    ASSERT_GE(regions.GetNumRegions(), 2u);
+    Bytes version = block, zeroTiles = block, outside = block, gap = block;
     version[0] = 100;
     zeroTiles[4] = 0;
     V_WriteU32(outside.data() + regionRecords + 48, kTiles); // first region's highest column
+    V_WriteU32(gap.data() + regionRecords + 8, regions.GetRegion(0)->m_RegionID + 7); // first region's ID
     EXPECT_FALSE(loads(version));
     EXPECT_FALSE(loads(zeroTiles));
     EXPECT_FALSE(loads(outside));
+    EXPECT_FALSE(loads(gap));
     version[0] = 102;
     EXPECT_FALSE(loads(version));
     EXPECT_TRUE(loads(block));

@@ -1,10 +1,12 @@
 #include "game/CloudMap.h"
+#include "game/Level.h"
 #include "game/Level_Envmap.h"
 #include "game/SkyBox.h"
 #include "game/SkyDome.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "TestPng.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "V_Rasterizer/textures/V_Texture.h"
@@ -444,6 +446,34 @@ TEST_F(SkyFixture, EnvironmentMapFacesCopyASquareSourceAndTheMeshReachesTheCentr
     EXPECT_EQ(m_Envmap.GetSphereMap(), nullptr);
     m_Envmap.Reset();
     EXPECT_EQ(m_Envmap.GetVertexBuffer(), nullptr);
+}
+
+// The level's own environment map is emptied when the level shuts down and goes with the level.
+TEST_F(SkyFixture, TheLevelsEnvironmentMapIsEmptiedByShutdownAndGoesWithTheLevel)
+{
+    const uint32_t textureBytes = V_TextureManager::GetMemorySize();
+    const uint32_t vertexBytes = V_VertexBufferManager::GetMemorySize();
+    {
+        Level level;
+        level.m_Envmap.CreateBuffers();
+        level.m_Envmap.CreateFromTexture(SkyDome::kDefaultSkyTextureID);
+        ASSERT_NE(level.m_Envmap.GetCubeMap(), nullptr);
+        EXPECT_GT(V_TextureManager::GetMemorySize(), textureBytes);
+        level.Shutdown();
+        EXPECT_EQ(level.m_Envmap.GetCubeMap(), nullptr);
+        EXPECT_EQ(level.m_Envmap.GetSphereMap(), nullptr);
+        EXPECT_EQ(level.m_Envmap.GetVertexBuffer(), nullptr);
+        EXPECT_EQ(level.m_Envmap.GetIndexBuffer(), nullptr);
+        EXPECT_EQ(level.m_Envmap.GetSideLength(), 0u);
+        EXPECT_EQ(V_TextureManager::GetMemorySize(), textureBytes);
+        EXPECT_EQ(V_VertexBufferManager::GetMemorySize(), vertexBytes);
+
+        level.m_Envmap.CreateBuffers();
+        level.m_Envmap.CreateRenderTargets(64);
+        ASSERT_NE(level.m_Envmap.GetCubeMap(), nullptr);
+    }
+    EXPECT_EQ(V_TextureManager::GetMemorySize(), textureBytes);
+    EXPECT_EQ(V_VertexBufferManager::GetMemorySize(), vertexBytes);
 }
 
 TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)

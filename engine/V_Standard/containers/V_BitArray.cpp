@@ -5,6 +5,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -203,6 +204,36 @@ V_BitArray& V_BitArray::operator=(const V_BitArray& other)
         std::memcpy(Words(), other.Words(), GetWordCount(m_NumBits) * sizeof(uint32_t));
     m_NumSet = other.m_NumSet;
     return *this;
+}
+
+uint32_t V_BitArray::GetWord(uint32_t wordIndex) const
+{
+    return wordIndex < GetWordCount(m_NumBits) && HasStorage() ? Words()[wordIndex] : 0;
+}
+
+void V_BitArray::SetWord(uint32_t wordIndex, uint32_t bits)
+{
+    if (wordIndex >= GetWordCount(m_NumBits) || !HasStorage())
+        return;
+    const uint32_t bitsInWord = std::min(32u, m_NumBits - wordIndex * 32);
+    const uint32_t counted = bitsInWord == 32 ? ~0u : (1u << bitsInWord) - 1;
+    uint32_t& word = Words()[wordIndex];
+    m_NumSet = m_NumSet - BitArrayPopCount(word & counted) + BitArrayPopCount(bits & counted);
+    word = bits;
+}
+
+bool V_BitArray::operator==(const V_BitArray& other) const
+{
+    if (m_NumBits != other.m_NumBits || m_NumSet != other.m_NumSet)
+        return false;
+    if (!HasStorage() || !other.HasStorage())
+        return HasStorage() == other.HasStorage();
+    const uint32_t fullWords = m_NumBits / 32;
+    if (std::memcmp(Words(), other.Words(), fullWords * sizeof(uint32_t)) != 0)
+        return false;
+    const uint32_t tailBits = m_NumBits % 32;
+    const uint32_t mask = (uint32_t{1} << tailBits) - 1;
+    return tailBits == 0 || ((Words()[fullWords] ^ other.Words()[fullWords]) & mask) == 0;
 }
 
 void V_BitArray::CopyBits(const V_BitArray& source)

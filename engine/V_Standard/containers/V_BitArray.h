@@ -16,6 +16,8 @@ public:
     V_BitArray(const V_BitArray& other);
     V_BitArray& operator=(const V_BitArray& other);
     ~V_BitArray();
+    // Equal in bit count and in every bit (the unused high bits of the last word do not count).
+    bool operator==(const V_BitArray& other) const;
 
     bool IsBitSet(uint32_t index) const;
     void SetBit(uint32_t bitIndex, bool value);
@@ -35,6 +37,10 @@ public:
 
     uint32_t GetNumBits() const { return m_NumBits; }
     uint32_t GetNumSet() const { return m_NumSet; }
+    // Bits by whole words: bit i is bit i % 32 of word i / 32. Bits past the array in its last word read as they
+    // lie and count for nothing; a word past the array reads 0 and is not written.
+    uint32_t GetWord(uint32_t wordIndex) const;
+    void SetWord(uint32_t wordIndex, uint32_t bits);
     uint32_t GetMemoryUsage() const;
     // Bytes of the record: 8, plus 4 per word.
     uint32_t GetRecordSize() const;

@@ -179,6 +179,40 @@ TEST(V_BitArray, CopyBitsCopiesOnlyTheCommonPart)
     EXPECT_EQ(target.GetNumSet(), 2u);
 }
 
+// Whole words read and written at once: the set count follows, the bits past the array in its last word count for
+// nothing, and a word past the array reads 0 and is not written.
+TEST(V_BitArray, WholeWordsKeepTheSetCountAndEqualityIgnoresTheLastWordsSpareBits)
+{
+    V_BitArray bits;
+    bits.Create(40);
+    bits.SetWord(0, 0xF0F0F0F0u);
+    EXPECT_EQ(bits.GetNumSet(), 16u);
+    bits.SetWord(1, 0xFFFFFF01u); // bits 32 to 39: only 0x01 of them lie in the array
+    EXPECT_EQ(bits.GetNumSet(), 17u);
+    EXPECT_TRUE(bits.IsBitSet(32));
+    EXPECT_FALSE(bits.IsBitSet(33));
+    bits.SetWord(0, 0x0000000Fu);
+    EXPECT_EQ(bits.GetNumSet(), 5u);
+    EXPECT_EQ(bits.GetWord(0), 0x0000000Fu);
+    bits.SetWord(2, 0xFFFFFFFFu);
+    EXPECT_EQ(bits.GetWord(2), 0u);
+    EXPECT_EQ(bits.GetNumSet(), 5u);
+
+    V_BitArray same;
+    same.Create(40);
+    same.SetWord(0, 0x0000000Fu);
+    same.SetWord(1, 0x00000001u);
+    EXPECT_TRUE(bits == same) << "the spare bits of the last word differ";
+    same.SetBit(39, true);
+    EXPECT_FALSE(bits == same);
+    same.SetBit(39, false);
+    V_BitArray longer;
+    longer.Create(41);
+    longer.SetWord(0, 0x0000000Fu);
+    longer.SetWord(1, 0x00000001u);
+    EXPECT_FALSE(bits == longer);
+}
+
 TEST(V_BitArray, RecordOf33BitsIs16BytesAndRoundTrips)
 {
     V_BitArray array;

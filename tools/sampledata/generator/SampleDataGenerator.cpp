@@ -1,12 +1,18 @@
 #include "SampleDataGenerator.h"
 
+#include "SampleEditorLevel.h"
 #include "SampleEditorTables.h"
 #include "SampleModelArchives.h"
 #include "SampleSounds.h"
 #include "SampleTerrainSets.h"
 #include "SampleTextureAssets.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Standard/text/V_String.h"
+#include "V_Terrain/V_TerrainManager.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/effects/SampleEffects.h"
 #include "sampledata/effects/SampleShaderEffects.h"
@@ -115,6 +121,46 @@ bool SampleDataGenerator::WriteArchives(const std::u16string& root)
             return false;
     }
     return true;
+}
+
+bool SampleDataGenerator::WriteSampleLevel(const std::u16string& root)
+{
+    const std::u16string archives = root + u"\\Archives\\";
+    V_ArkHandle hTextures = V_File::OpenArchive((archives + u"Textures.Ark").c_str(), false, false);
+    V_ArkHandle hMaterials = V_File::OpenArchive((archives + u"Materials.Ark").c_str(), false, false);
+    V_ArkHandle hTerrainSets = V_File::OpenArchive((archives + u"TerrainSets.Ark").c_str(), false, false);
+    bool ok = hTextures != nullptr && hMaterials != nullptr && hTerrainSets != nullptr;
+    V_RasterizerInitParams params;
+    params.m_Resolution = 2;
+    // Not a window the device layer knows: the device runs offscreen.
+    const bool rasterizer = ok && V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5A4D)));
+    if (rasterizer)
+    {
+        // Room for every resource identifier of the sample tables.
+        constexpr uint32_t kResources = 1024;
+        V_TextureManager::Init(kResources, kResources, hTextures);
+        V_MaterialResourceManager::Initialize(kResources, kResources, V_File::GetArchive(hMaterials));
+        V_TerrainArchives terrainArchives;
+        terrainArchives.hTextureArchive = hTextures;
+        terrainArchives.hTerrainSetArchive = hTerrainSets;
+        ok = V_TerrainManager::Init(MAX_TERRAIN_LEVELS_PER_MAP, terrainArchives) && V_HyperTerrain2Manager::Init();
+        {
+            Level level;
+            // A folder already there is as good as a new one; the save tells whether the file could be written.
+            V_File::CreateFolder((root + u"\\Levels").c_str());
+            ok = ok && SampleEditorLevel::Build(level, hTerrainSets) &&
+                 level.Save(PathOf(root + u"\\" + SampleEditorLevel::kPath));
+        }
+        V_HyperTerrain2Manager::Shutdown();
+        V_TerrainManager::Shutdown();
+        V_MaterialResourceManager::Kill();
+        V_TextureManager::Kill();
+        V_Rasterizer::Kill();
+    }
+    for (V_ArkHandle hArchive : {hTextures, hMaterials, hTerrainSets})
+        if (hArchive != nullptr)
+            V_File::CloseArchive(hArchive);
+    return ok && rasterizer;
 }
 
 bool SampleDataGenerator::WriteDatabase(const std::u16string& root)

@@ -9,6 +9,9 @@ class SampleDataGenerator
 public:
     // root: a Windows-shaped folder; created when missing. False when any file could not be written.
     static bool Write(const std::u16string& root);
+    // Writes the sample level (Levels\Sample.hvm) against the archives Write wrote there, starting and stopping the
+    // engine parts it needs (a headless device, the texture, material, terrain and hyper-terrain managers).
+    static bool WriteSampleLevel(const std::u16string& root);
 
 private:
     static bool WriteDatabase(const std::u16string& root);

@@ -84,6 +84,7 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
         .Row(1, u"TEXTURE_SKYBOX_TILED02", {T(u"SkyboxTiled02.dds")})
         .Row(2, u"TEXTURE_CLOUDS", {T(u"Clouds.tga")})
         .Row(3, u"TEXTURE_DECAL_SCORCH", {T(u"DecalScorch.tga")})
+        .Row(197, u"TEXTURE_CLOUD_MAP_BASE", {T(u"CloudMapBase.tga")})
         .Row(877, u"TEXTURE_SKY_DEFAULT", {T(u"SkyDefault.tga")});
     Table(tables, u"TextureAnimations", u"TEXTURE_ANIMATION_", {{u"Filename", kText}})
         .Row(0, u"TEXTURE_ANIMATION_STILL_WATER_01", {T(u"StillWater01.tanm")});
@@ -110,6 +111,7 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
           {{u"Filename", kText}, {u"ScaleX", kReal}, {u"ScaleY", kReal}, {u"ScaleZ", kReal}})
         .Row(0, u"MODEL_TREE_OAK", {T(u"TreeOak.vmd"), R(1.0f), R(1.0f), R(1.25f)})
         .Row(1, u"MODEL_ROCK", {T(u"Rock.vmd"), R(0.5f), R(0.5f), R(0.5f)})
+        .Row(SampleModelArchives::kBannerModelID, u"MODEL_BANNER", {T(u"Banner.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",
              {T(u"LightMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kGameplayMarkerModelID, u"MODEL_GAMEPLAY_MARKER",

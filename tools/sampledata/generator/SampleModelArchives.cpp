@@ -26,6 +26,16 @@ void SampleModelArchives::AddModels(ArkWriter& writer)
     const std::vector<uint8_t> bytes = model.Build();
     Add(writer, u"TreeOak.vmd", bytes, false);
     Add(writer, u"Rock.vmd", bytes, false);
+    // The banner shows the static box: a model with a mesh to colour.
+    ModelDataFileWriter banner = model;
+    banner.usesIDs = true;
+    V_MeshResource boxMesh;
+    boxMesh.AddResourceID(kBoxMeshID, 0xFFFFFFFFu);
+    boxMesh.SetLODCount(1);
+    boxMesh.SetLODEntry(0, 0);
+    banner.meshes = {boxMesh};
+    banner.meshVisible = {1};
+    Add(writer, u"Banner.vmd", banner.Build(), false);
     AddMarkerModels(writer);
 }
 

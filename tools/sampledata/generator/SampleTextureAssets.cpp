@@ -16,6 +16,7 @@ namespace
 {
 // The identifier of the texture a material names, as the Textures table numbers its rows.
 constexpr uint32_t kScorch = 3;
+constexpr uint32_t kCloudMapBase = 197;
 constexpr uint32_t kDefaultSky = 877;
 constexpr uint32_t kTextureCount = kDefaultSky + 1;
 constexpr uint32_t kSkyDomeMaterial = 18;
@@ -63,8 +64,7 @@ void Paint(const V_LockedTexture& locked, const std::function<uint32_t(uint32_t,
 }
 
 // A texture made and filled by the caller, written by the engine, then added to the archive under its name.
-bool AddTexture(ArkWriter& archive, const std::u16string& scratch, const char16_t* name, HVTEXTURE hTexture,
-                bool dds)
+bool AddTexture(ArkWriter& archive, const std::u16string& scratch, const char16_t* name, HVTEXTURE hTexture, bool dds)
 {
     V_Texture* texture = V_TextureManager::GetTexture(hTexture);
     const std::u16string path = scratch + name;
@@ -75,6 +75,20 @@ bool AddTexture(ArkWriter& archive, const std::u16string& scratch, const char16_
         return false;
     archive.AddFile(std::u16string(u"Textures\\") + name, bytes, !dds);
     return true;
+}
+
+// A square 32-bit texture of the side, every texel from a function of its position, added as a TGA.
+bool AddPaintedTexture(ArkWriter& archive, const std::u16string& scratch, const char16_t* name, uint32_t side,
+                       const std::function<uint32_t(uint32_t, uint32_t)>& colour)
+{
+    HVTEXTURE hTexture = V_TextureManager::CreateDynamicTexture(side, side, D3DFMT_A8R8G8B8, 1);
+    V_Texture* texture = V_TextureManager::GetTexture(hTexture);
+    V_LockedTexture locked;
+    if (texture == nullptr || !texture->Lock(locked, false, 0))
+        return false;
+    Paint(locked, colour);
+    texture->Unlock();
+    return AddTexture(archive, scratch, name, hTexture, false);
 }
 } // namespace
 
@@ -121,68 +135,81 @@ bool SampleTextureAssets::AddTextures(const std::u16string& scratch, ArkWriter& 
         return false;
 
     // 2: soft clouds, white with their density in the alpha, as a 32-bit TGA.
-    HVTEXTURE hClouds = V_TextureManager::CreateDynamicTexture(64, 64, D3DFMT_A8R8G8B8, 1);
-    if (V_TextureManager::GetTexture(hClouds) == nullptr ||
-        !V_TextureManager::GetTexture(hClouds)->Lock(locked, false, 0))
-        return false;
-    Paint(locked,
-          [](uint32_t x, uint32_t y)
-          {
-              // Waves whose periods divide the side, so that the image tiles.
-              constexpr float kTurn = 6.2831853f / 64.0f;
-              const float fx = static_cast<float>(x) * kTurn;
-              const float fy = static_cast<float>(y) * kTurn;
-              const float wave = std::sin(2.0f * fx) * std::cos(fy) + 0.6f * std::sin(fx + 2.0f * fy) +
-                                 0.3f * std::cos(3.0f * fx - fy);
-              const float density = std::clamp(0.45f + 0.3f * wave, 0.0f, 1.0f);
-              return static_cast<uint32_t>(density * 255.0f) << 24 | 0xF0F0F8u;
-          });
-    V_TextureManager::GetTexture(hClouds)->Unlock();
-    if (!AddTexture(textures, scratch, u"Clouds.tga", hClouds, false))
+    if (!AddPaintedTexture(textures, scratch, u"Clouds.tga", 64,
+                           [](uint32_t x, uint32_t y)
+                           {
+                               // Waves whose periods divide the side, so that the image tiles.
+                               constexpr float kTurn = 6.2831853f / 64.0f;
+                               const float fx = static_cast<float>(x) * kTurn;
+                               const float fy = static_cast<float>(y) * kTurn;
+                               const float wave = std::sin(2.0f * fx) * std::cos(fy) + 0.6f * std::sin(fx + 2.0f * fy) +
+                                                  0.3f * std::cos(3.0f * fx - fy);
+                               const float density = std::clamp(0.45f + 0.3f * wave, 0.0f, 1.0f);
+                               return static_cast<uint32_t>(density * 255.0f) << 24 | 0xF0F0F8u;
+                           }))
         return false;
 
     // 3: a scorch mark, black at the centre fading out to transparent, as a 32-bit TGA.
-    HVTEXTURE hScorch = V_TextureManager::CreateDynamicTexture(32, 32, D3DFMT_A8R8G8B8, 1);
-    if (V_TextureManager::GetTexture(hScorch) == nullptr ||
-        !V_TextureManager::GetTexture(hScorch)->Lock(locked, false, 0))
+    if (!AddPaintedTexture(textures, scratch, u"DecalScorch.tga", 32,
+                           [](uint32_t x, uint32_t y)
+                           {
+                               const int dx = static_cast<int>(x) - 16;
+                               const int dy = static_cast<int>(y) - 16;
+                               const int distance = dx * dx + dy * dy;
+                               const uint32_t alpha = distance >= 256 ? 0 : static_cast<uint32_t>(255 - distance);
+                               return alpha << 24 | 0x140C08u;
+                           }))
         return false;
-    Paint(locked,
-          [](uint32_t x, uint32_t y)
-          {
-              const int dx = static_cast<int>(x) - 16;
-              const int dy = static_cast<int>(y) - 16;
-              const int distance = dx * dx + dy * dy;
-              const uint32_t alpha = distance >= 256 ? 0 : static_cast<uint32_t>(255 - distance);
-              return alpha << 24 | 0x140C08u;
-          });
-    V_TextureManager::GetTexture(hScorch)->Unlock();
-    if (!AddTexture(textures, scratch, u"DecalScorch.tga", hScorch, false))
+
+    // 197: the cloud map's base, whose red channel the cloud shadows are made from: soft blobs that tile.
+    while (textures.AddEmptySlot() + 1 < kCloudMapBase)
+    {
+    }
+    if (!AddPaintedTexture(textures, scratch, u"CloudMapBase.tga", 64,
+                           [](uint32_t x, uint32_t y)
+                           {
+                               constexpr float kTurn = 6.2831853f / 64.0f;
+                               const float fx = static_cast<float>(x) * kTurn;
+                               const float fy = static_cast<float>(y) * kTurn;
+                               const float wave = std::cos(fx) * std::sin(2.0f * fy) + 0.5f * std::sin(3.0f * fx + fy);
+                               const auto red = static_cast<uint32_t>(std::clamp(160.0f + 90.0f * wave, 0.0f, 255.0f));
+                               return 0xFF000000u | red << 16 | red << 8 | red;
+                           }))
         return false;
 
     // 877: the sky every new sky box and sky dome starts with, pale blue over white haze from the top down.
     while (textures.AddEmptySlot() + 1 < kDefaultSky)
     {
     }
-    HVTEXTURE hDefaultSky = V_TextureManager::CreateDynamicTexture(32, 32, D3DFMT_A8R8G8B8, 1);
-    if (V_TextureManager::GetTexture(hDefaultSky) == nullptr ||
-        !V_TextureManager::GetTexture(hDefaultSky)->Lock(locked, false, 0))
-        return false;
-    Paint(locked,
-          [](uint32_t, uint32_t y)
-          {
-              const uint32_t haze = y * 4;
-              return 0xFF000000u | (96 + haze) << 16 | (150 + haze * 3 / 4) << 8 | 235u;
-          });
-    V_TextureManager::GetTexture(hDefaultSky)->Unlock();
-    return AddTexture(textures, scratch, u"SkyDefault.tga", hDefaultSky, false);
+    return AddPaintedTexture(textures, scratch, u"SkyDefault.tga", 32,
+                             [](uint32_t, uint32_t y)
+                             {
+                                 const uint32_t haze = y * 4;
+                                 return 0xFF000000u | (96 + haze) << 16 | (150 + haze * 3 / 4) << 8 | 235u;
+                             });
 }
 
 bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter& materials)
 {
-    // 0: the default terrain material, the vertex colour lit by the material's ambient and diffuse colours.
+    // 0: the default terrain material, the vertex colour lit by the material's ambient and diffuse colours: the
+    // ground of the base atlas (coordinates 0), darkened by the cloud shadows (coordinates 1), with the alpha of the
+    // alpha atlas (coordinates 2) that blends a pass over the ones before it.
     V_Material terrain;
     terrain.Initialize();
     terrain.m_Ambient = V_ColorFloat(0.8f, 0.8f, 0.8f, 1.0f);
+    terrain.SetColorOp(0, D3DTOP_MODULATE);
+    terrain.SetColorArg1(0, D3DTA_TEXTURE);
+    terrain.SetColorArg2(0, D3DTA_DIFFUSE);
+    terrain.SetTexCoordIndex(0, 0);
+    terrain.SetColorOp(1, D3DTOP_MODULATE);
+    terrain.SetColorArg1(1, D3DTA_TEXTURE);
+    terrain.SetColorArg2(1, D3DTA_CURRENT);
+    terrain.SetTexCoordIndex(1, 1);
+    terrain.SetColorOp(2, D3DTOP_SELECTARG2);
+    terrain.SetColorArg2(2, D3DTA_CURRENT);
+    terrain.SetAlphaOp(2, D3DTOP_SELECTARG1);
+    terrain.SetAlphaArg1(2, D3DTA_TEXTURE);
+    terrain.SetTexCoordIndex(2, 2);
     // 1: the scorch decal, its texture modulated by the vertex colour, clamped at the edges.
     HVTEXTURE hScorch = V_TextureManager::LoadTexture(kScorch);
     if (hScorch == nullptr)

@@ -1,8 +1,6 @@
-// sampledata <folder>: writes the sample game data set into the folder, with a sample level under its Levels
-// folder.
+// sampledata <folder>: writes the sample game data set into the folder.
 
 #include "SampleDataGenerator.h"
-#include "SampleLevelFiles.h"
 
 #include "V_Standard/V_Standard.h"
 #include "win32/Win32Path.h"
@@ -26,7 +24,7 @@ int main(int argc, char** argv)
     }
     V_Standard::Init();
     const std::u16string root = Win32FromNativePath(folder.string());
-    const bool ok = SampleDataGenerator::Write(root) && SampleLevelFiles::Write(root);
+    const bool ok = SampleDataGenerator::Write(root) && SampleDataGenerator::WriteSampleLevel(root);
     V_Standard::Shutdown();
     if (!ok)
     {

@@ -1,5 +1,8 @@
 #include "SampleDataGenerator.h"
 
+#include "game/Level.h"
+#include "V_Standard/files/V_FileFields.h"
+
 #include "ScriptedMessageBoxes.h"
 #include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
@@ -40,6 +43,31 @@ TEST(SampleDataGenerator, WrittenDatabaseOpensAndNamesItsRows)
         EXPECT_TRUE(ark.Open(folder.Path(u"Data\\Archives\\" + std::u16string(name) + u".Ark").c_str(), false, false))
             << VorneTest::ToUtf8(name);
     }
+}
+
+// The sample level is written beside the archives it names; its header and first records read back without the
+// engine (the editor's tests open and save it whole).
+TEST(SampleDataGenerator, TheSampleLevelIsWrittenBesideItsArchives)
+{
+    Win32TestFolder folder;
+    ASSERT_TRUE(SampleDataGenerator::Write(folder.Path(u"Data")));
+    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(folder.Path(u"Data")));
+    V_File file;
+    ASSERT_TRUE(file.OpenForRead(folder.Path(u"Data\\Levels\\Sample.hvm").c_str()));
+    uint32_t version = 0;
+    ASSERT_TRUE(V_ReadU32(file, version));
+    EXPECT_EQ(version, Level::kFileVersion);
+    Level level;
+    ASSERT_TRUE(level.LoadHeader(file));
+    ASSERT_TRUE(level.LoadMarkers(file));
+    EXPECT_TRUE(level.m_MapName.IsEqual(V_String(u"Sample Valley")));
+    EXPECT_EQ(level.m_NumMiniMaps, 2u);
+    EXPECT_EQ(level.m_NumMarkers, 3u);
+    // Written a second time over the first, it is the same file.
+    const uint32_t size = V_File::GetFileSize(folder.Path(u"Data\\Levels\\Sample.hvm").c_str());
+    file.Close();
+    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(folder.Path(u"Data")));
+    EXPECT_EQ(V_File::GetFileSize(folder.Path(u"Data\\Levels\\Sample.hvm").c_str()), size);
 }
 
 TEST(SampleDataGenerator, TexturesAndTheDefaultMaterialLoadFromTheirArchives)

@@ -1,0 +1,465 @@
+// Opening and saving a level in the editor keeps what it holds: the sample level of the data set, with records of
+// every kind, goes through the document's open and save and comes back section by section.
+
+#include "DocumentView.h"
+#include "LevelDocumentFixture.h"
+#include "NativeFiles.h"
+
+#include "SampleEditorLevel.h"
+#include "sampledata/common/LittleEndianBuffer.h"
+#include "sampledata/level/SampleLevel.h"
+
+#include "editor/objects/Editor_Object.h"
+#include "mfc/app/CFrameWnd.h"
+
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/water/V_WaterManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+// The sections of the level file in file order, each through the level's own writer (the camera planes of old
+// files are never written).
+struct LevelSection
+{
+    const char* name;
+    std::function<bool(Level&, V_File&)> write;
+};
+
+const std::vector<LevelSection>& LevelSections()
+{
+    static const std::vector<LevelSection> sections = {
+        {"header", [](Level& l, V_File& f) { return l.SaveHeader(f); }},
+        {"markers", [](Level& l, V_File& f) { return l.SaveMarkers(f); }},
+        {"terrain layers", [](Level& l, V_File& f) { return l.SaveTerrainLayers(f); }},
+        {"string table", [](Level& l, V_File& f) { return l.SaveStringBuffer(f); }},
+        {"players", [](Level& l, V_File& f) { return l.SavePlayers(f); }},
+        {"objects", [](Level& l, V_File& f) { return l.SaveObjects(f); }},
+        {"effects", [](Level& l, V_File& f) { return l.SaveEffects(f); }},
+        {"sounds", [](Level& l, V_File& f) { return l.SaveSounds(f); }},
+        {"path data", [](Level& l, V_File& f) { return l.SavePathData(f); }},
+        {"lakes", [](Level& l, V_File& f) { return l.SaveLakes(f); }},
+        {"camera waypoints", [](Level& l, V_File& f) { return l.SaveCameraWaypoints(f); }},
+        {"camera paths", [](Level& l, V_File& f) { return l.SaveCameraPaths(f); }},
+        {"camera meshes", [](Level& l, V_File& f) { return l.SaveCameraMeshes(f); }},
+        {"time of day", [](Level& l, V_File& f) { return l.SaveTimeOfDay(f); }},
+        {"lights", [](Level& l, V_File& f) { return l.SaveLights(f); }},
+        {"grass", [](Level& l, V_File& f) { return l.SaveGrassSettings(f); }},
+        {"decals", [](Level& l, V_File& f) { return l.SaveDecals(f); }},
+        {"camera boundaries", [](Level& l, V_File& f) { return l.SaveCameraBoundaries(f); }},
+        {"environment", [](Level& l, V_File& f) { return l.SaveEnvironment(f); }},
+        {"slope node sets", [](Level& l, V_File& f) { return l.SaveSlopeNodeSets(f); }},
+        {"dungeons", [](Level& l, V_File& f) { return l.SaveDungeons(f); }},
+        {"nexus grids", [](Level& l, V_File& f) { return l.SaveNexusGrids(f); }},
+        {"trans-level cylinders", [](Level& l, V_File& f) { return l.SaveTransLevelCylinders(f); }},
+        {"traps", [](Level& l, V_File& f) { return l.SaveTraps(f); }},
+        {"unit movement paths", [](Level& l, V_File& f) { return l.SaveUnitMovementPaths(f); }},
+        {"camera scenes", [](Level& l, V_File& f) { return l.SaveCameraScenes(f); }},
+        {"monster spawns", [](Level& l, V_File& f) { return l.SaveMonsterSpawns(f); }},
+    };
+    return sections;
+}
+
+using VorneTest::ReadNativeFile;
+using VorneTest::WriteNativeFile;
+
+// A level file read back into a level of its own, as its sections' writers would write it again: the level file's
+// reader and writer give a file back byte for byte (a light's key frames read reversed are turned round first).
+class ReadLevel
+{
+public:
+    explicit ReadLevel(const Bytes& bytes) : m_Bytes(bytes)
+    {
+        V_File file;
+        m_IsRead = file.OpenMemoryBytes(m_Bytes.data(), static_cast<uint32_t>(m_Bytes.size()), u"level.hvm") &&
+                   m_Level.LoadFromFile(file);
+        SampleLevel::TurnLightKeyFramesRound(m_Level);
+        m_Level.SetStringBuffer(m_Level.m_StringTable);
+    }
+    ~ReadLevel()
+    {
+        // The water surfaces the lakes section read go back to the water manager.
+        m_Level.Shutdown();
+    }
+
+    bool IsRead() const { return m_IsRead; }
+    Level& Get() { return m_Level; }
+
+    std::vector<Bytes> Sections()
+    {
+        std::vector<Bytes> sections;
+        for (const LevelSection& section : LevelSections())
+        {
+            V_File file;
+            Bytes bytes;
+            uint32_t size = 0;
+            if (file.OpenMemoryForWrite(u"section") && section.write(m_Level, file) && file.GetSize(size) &&
+                file.GetMemoryData())
+                bytes.assign(file.GetMemoryData(), file.GetMemoryData() + size);
+            sections.push_back(bytes);
+        }
+        return sections;
+    }
+
+private:
+    Bytes m_Bytes;
+    Level m_Level;
+    bool m_IsRead = false;
+};
+
+// Where two sections first differ, for the failure message.
+std::string Difference(const Bytes& actual, const Bytes& expected)
+{
+    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(mismatch.first - actual.begin());
+}
+
+void ExpectSectionsEqual(const std::vector<Bytes>& actual, const std::vector<Bytes>& expected)
+{
+    ASSERT_EQ(actual.size(), LevelSections().size());
+    ASSERT_EQ(expected.size(), LevelSections().size());
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        const char* name = LevelSections()[i].name;
+        EXPECT_FALSE(expected[i].empty()) << name;
+        EXPECT_TRUE(actual[i] == expected[i]) << name << ": " << Difference(actual[i], expected[i]);
+    }
+}
+
+// What the editor renews in a level it opens and saves, applied to a level read back before its sections are
+// written.
+enum Renewal : uint32_t
+{
+    // Camera boundaries, waypoints, camera paths and their nodes take new identifiers from the counter.
+    RenewCounter = 1,
+    // What the import computes afresh is left out: camera path splines, lake water surfaces, and the draw set-up
+    // of each layer's terrain (its passes, their materials and coordinate ranges, which the editor terrain gives
+    // the layer when it is built over it); the terrain layers section then holds each layer's ground alone.
+    WithoutComputed = 2,
+};
+
+// What the terrain layers section holds of each layer but its draw set-up: its vertex block (heights, colours,
+// flags), its terrain value, cloud switch, mini-map rectangle and passability margins.
+Bytes GroundOfLayers(const Level& level)
+{
+    Bytes ground;
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        const TerrainObjectStruct& terrain = level.m_TerrainObjects[layer];
+        if (terrain.m_pTerrainObject != nullptr)
+        {
+            const Bytes vertices = terrain.m_pTerrainObject->PackVertexBlock();
+            ground.insert(ground.end(), vertices.begin(), vertices.end());
+        }
+        LittleEndianBuffer values;
+        values.AppendU32(terrain.m_TerrainValue);
+        values.AppendU8(terrain.m_CloudsEnabled);
+        for (const V_Rect& rect : {level.m_MiniMapRects[layer], level.m_PassabilityMargins[layer]})
+            for (float value : {rect.x0, rect.y0, rect.x1, rect.y1})
+                values.AppendF32(value);
+        ground.insert(ground.end(), values.GetBytes().begin(), values.GetBytes().end());
+    }
+    return ground;
+}
+
+std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
+{
+    ReadLevel read(bytes);
+    EXPECT_TRUE(read.IsRead());
+    Level& level = read.Get();
+    if (renewals & RenewCounter)
+    {
+        uint32_t nodes = 0;
+        for (uint32_t i = 0; i < level.m_NumCameraPaths; ++i)
+            nodes += level.m_pCameraPathData[i].m_NodeList.GetSize();
+        level.m_LastUniqueID += level.m_NumCameraBoundaries + level.m_NumCamWayPts + level.m_NumCameraPaths + nodes;
+    }
+    if (renewals & WithoutComputed)
+    {
+        for (uint32_t i = 0; i < level.m_NumCameraPaths; ++i)
+        {
+            CameraPathData& path = level.m_pCameraPathData[i];
+            for (V_VectorSpline* pSpline :
+                 {&path.m_EyeSpline, &path.m_TargetSpline, &path.m_EyeRollSpline, &path.m_VelocitySpline})
+                *pSpline = V_VectorSpline();
+        }
+        for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
+        {
+            V_WaterManager::DestroyWater(level.m_pLakeData[i].m_hWaterObject);
+            level.m_pLakeData[i].m_hWaterObject = nullptr;
+        }
+    }
+    std::vector<Bytes> sections = read.Sections();
+    if (renewals & WithoutComputed)
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (std::string(LevelSections()[i].name) == "terrain layers")
+                sections[i] = GroundOfLayers(level);
+    return sections;
+}
+
+// The document with everything its 3D view starts before a level opens: the models, effects, terrains (room for
+// the document's layers and those of the files read back beside them) and water, and a frame whose view shows it.
+class LevelRoundTrip : public LevelDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        LevelDocumentFixture::SetUp();
+        StartRasterizer();
+        StartEffects();
+        V_TerrainArchives archives;
+        archives.hTextureArchive = g_hTexturesArchive;
+        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
+        ASSERT_TRUE(V_TerrainManager::Init(3 * MAX_TERRAIN_LEVELS_PER_MAP, archives));
+        ASSERT_TRUE(V_HyperTerrain2Manager::Init());
+        m_TerrainsStarted = true;
+        ASSERT_TRUE(V_WaterManager::Init(Editor_WaterManager::kNumLakes, V_WaterArchives(),
+                                         Editor_WaterManager::WaterDepthCallback, Editor_WaterManager::WindCallback));
+        CMedDoc& doc = Doc();
+        m_View.m_pDocument = &doc;
+        m_Frame.SetActiveView(&m_View, FALSE);
+        AfxGetApp()->m_pMainWnd = &m_Frame;
+    }
+
+    void TearDown() override
+    {
+        if (m_Doc)
+        {
+            m_Doc->ClearDocument();
+            m_Doc->m_ModelMgr.Shutdown();
+        }
+        AfxGetApp()->m_pMainWnd = nullptr;
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_View.m_pDocument = nullptr;
+        m_Doc.reset();
+        V_WaterManager::Shutdown();
+        LevelDocumentFixture::TearDown();
+    }
+
+    // The type rows the sample level's object records name, as the Units, Buildings and Objects tables will give
+    // them.
+    void GiveObjectTypes()
+    {
+        std::vector<EditorObjectData> rows[PLACEABLE_OBJECT_TYPE_OBJECT + 1];
+        for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
+        {
+            EditorObjectData row;
+            row.m_Name = type.name;
+            row.m_IsPresent = true;
+            row.m_ModelID = type.modelID;
+            row.m_ModelEventID = type.modelEventID;
+            row.m_DecalID = type.decalRow;
+            row.m_UsesStencilShadows = type.castsShadows;
+            row.m_HasHealth = type.maxHealth != 0;
+            row.m_MaxHealth = type.maxHealth;
+            std::vector<EditorObjectData>& table = rows[type.placeableType];
+            if (table.size() <= type.row)
+                table.resize(type.row + 1);
+            table[type.row] = row;
+        }
+        Editor_PlaceableObjectsManager& hub = Doc().m_EditorObjectManager;
+        hub.m_UnitManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_UNIT]);
+        hub.m_BuildingManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_BUILDING]);
+        hub.m_ObjectManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_OBJECT]);
+    }
+
+    // The sample level's file, with a change to its records before it is written.
+    Bytes SampleLevelBytes(const std::function<void(Level&)>& change = {})
+    {
+        Level level;
+        EXPECT_TRUE(SampleEditorLevel::Build(level, g_hTerrainSetsArchive));
+        if (change)
+            change(level);
+        return SampleLevel::SaveToBytes(level);
+    }
+
+    // Opens the bytes as a file and saves them to another; the saved file's bytes.
+    Bytes OpenAndSave(const Bytes& bytes, const char* name)
+    {
+        const std::string folder = DataFolder().Native();
+        const std::string opened = std::string(name) + "-in.hvm";
+        const std::string saved = std::string(name) + "-out.hvm";
+        WriteNativeFile(folder + "/" + opened, bytes);
+        EXPECT_TRUE(Doc().OnOpenDocument(DataFolder().Path(std::u16string(opened.begin(), opened.end())).c_str()));
+        EXPECT_TRUE(Doc().m_IsLevelLoaded);
+        EXPECT_TRUE(Doc().OnSaveDocument(DataFolder().Path(std::u16string(saved.begin(), saved.end())).c_str()));
+        return ReadNativeFile(folder + "/" + saved);
+    }
+
+    CFrameWnd m_Frame;
+    DocumentView m_View;
+};
+} // namespace
+
+TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
+{
+    GiveObjectTypes();
+    const Bytes original = SampleLevelBytes();
+    ASSERT_FALSE(original.empty());
+    const Bytes first = OpenAndSave(original, "every-kind");
+
+    // Every record of a kind the editor shows became an item of its own (no message told of any it could not
+    // place); the records of the kinds still without an edit mode are kept as read.
+    CMedDoc& doc = Doc();
+    const Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    const struct
+    {
+        const char* kind;
+        uint32_t count, expected;
+    } placed[] = {
+        {"units", hub.m_UnitManager.GetNumItems(), 1},
+        {"buildings", hub.m_BuildingManager.GetNumItems(), 1},
+        {"objects", hub.m_ObjectManager.GetNumItems(), 3},
+        {"object ground decals", doc.m_ObjectDecalManager.GetNumUsedDecals(), 2},
+        {"effects", hub.m_EffectManager.GetNumItems(), 2},
+        {"decals", hub.m_DecalManager.GetNumItems(), 2},
+        {"markers", doc.m_MarkerManager.GetNumMarkersOfType(0) + doc.m_MarkerManager.GetNumMarkersOfType(1) +
+                        doc.m_MarkerManager.GetNumMarkersOfType(3),
+         3},
+        {"sounds", doc.m_SoundManager.GetNumItems(), 1},
+        {"point lights", doc.m_LightManager.GetNumItems(), 1},
+        {"lakes", doc.m_WaterManager.GetUsedList().GetSize(), 1},
+        {"camera boundaries", doc.m_CameraBoundaryManager.GetBoundaries().GetSize(), 4},
+        {"trans-level cylinders", doc.m_MarkerManager.GetCylinders().GetSize(), 2},
+        {"camera paths", doc.m_CameraPathManager.GetPathList().GetSize(), 1},
+        {"camera waypoints", doc.m_CameraWaypoints.GetSize(), 1},
+        {"kept slope node sets", doc.m_KeptRecords.GetCount<SlopeNodeSetData>(), 1},
+        {"kept dungeons", doc.m_KeptRecords.GetCount<DungeonData>(), 1},
+        {"kept nexus grids", doc.m_KeptRecords.GetCount<NexusGridData>(), 1},
+        {"kept traps", doc.m_KeptRecords.GetCount<TrapData>(), 1},
+        {"kept unit movement paths", doc.m_KeptRecords.GetCount<UnitMovementPathData>(), 1},
+        {"kept monster spawns", doc.m_KeptRecords.GetCount<MonsterSpawnData>(), 1},
+    };
+    for (const auto& kind : placed)
+        EXPECT_EQ(kind.count, kind.expected) << kind.kind;
+
+    const Bytes second = OpenAndSave(first, "every-kind-again");
+
+    // Fields the open and save renew, each with its reason, are renewed in the original (or left out of both files)
+    // before the sections are compared:
+    // - camera boundaries, waypoints, camera paths and their nodes take new identifiers when imported: the counter
+    //   the level stores moves on by as many;
+    // - the import rebuilds a camera path's splines from its nodes and a lake's water surface from the ground under
+    //   it, and the editor terrain gives each layer its draw passes: these are compared without them here (the
+    //   terrain by its ground alone), and whole between the two saves.
+    const std::vector<Bytes> expected = ReadSections(original, RenewCounter | WithoutComputed);
+    ExpectSectionsEqual(ReadSections(first, WithoutComputed), expected);
+
+    // A second open and save changes nothing more but the counter.
+    ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
+}
+
+// Records that name types the tables lack cannot be placed: the open keeps them as read, tells of each kind once,
+// and the save writes them back as they were.
+TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
+{
+    // No type rows are given for the objects; the decals, lakes and markers name rows past their tables.
+    const Bytes original = SampleLevelBytes(
+        [](Level& level)
+        {
+            for (uint32_t i = 0; i < level.m_NumDecals; ++i)
+                level.m_pDecalData[i].m_TypeIndex = 9;
+            for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
+                level.m_pLakeData[i].m_SurfaceAnimationID = 99;
+            for (uint32_t i = 0; i < level.m_NumMarkers; ++i)
+                level.m_pMarkerDataVersion2[i].m_TypeIndex = 7;
+            // The header counts the markers of type 1: none now.
+            level.m_MarkerType1Count = 0;
+        });
+    ASSERT_FALSE(original.empty());
+    const char16_t* const report = u"\n5 objects\n2 decals\n3 markers\n1 lake";
+    VorneTest::ExpectBox(u"ZYNEditor", report, IDOK, MB_ICONEXCLAMATION);
+    const Bytes first = OpenAndSave(original, "foreign");
+    CMedDoc& doc = Doc();
+    EXPECT_EQ(doc.m_EditorObjectManager.GetNumPlacedObjects(), 0u);
+    EXPECT_EQ(doc.m_EditorObjectManager.m_DecalManager.GetNumItems(), 0u);
+    EXPECT_EQ(doc.m_WaterManager.GetUsedList().GetSize(), 0u);
+    EXPECT_EQ(doc.m_KeptRecords.GetCount<ObjectData>(), 5u);
+    EXPECT_EQ(doc.m_KeptRecords.GetCount<LakeData>(), 1u);
+    VorneTest::ExpectBox(u"ZYNEditor", report, IDOK, MB_ICONEXCLAMATION);
+    const Bytes second = OpenAndSave(first, "foreign-again");
+
+    ExpectSectionsEqual(ReadSections(first, WithoutComputed), ReadSections(original, RenewCounter | WithoutComputed));
+    ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
+}
+
+// The file keeps a boundary's rectangle as left, right, top, bottom and its flag byte as the active flag; the
+// boundary keeps them by meaning.
+TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
+{
+    const Bytes sample = SampleLevelBytes();
+    uint32_t nameID = V_MAX_ULONG;
+    {
+        ReadLevel read(sample);
+        ASSERT_TRUE(read.Get().m_StringTable.Find(V_String(u"North Edge"), nameID));
+    }
+    // The section by hand: sub-version 2, one record of name, layer 0, active, the rectangle and the picture.
+    const auto boundarySection = [](uint32_t name)
+    {
+        LittleEndianBuffer boundary;
+        boundary.AppendU32(2);
+        boundary.AppendU32(1);
+        boundary.AppendU32(name);
+        boundary.AppendU32(V_TERRAIN_LAYER_TOP);
+        boundary.AppendU8(1);
+        for (float margin : {1.5f, 2.5f, 3.5f, 4.5f}) // left, right, top, bottom
+            boundary.AppendF32(margin);
+        for (uint32_t i = 0; i < CAMERA_BOUNDARY_IMAGE_SIZE; ++i)
+            boundary.AppendU8(static_cast<uint8_t>(i * 3));
+        return boundary.TakeBytes();
+    };
+    const Bytes section = boundarySection(nameID);
+    // A saved file's string table holds the names in use: the boundary's name has its index there.
+    const auto savedSection = [&boundarySection](const Bytes& saved)
+    {
+        ReadLevel read(saved);
+        uint32_t savedNameID = V_MAX_ULONG;
+        EXPECT_TRUE(read.Get().m_StringTable.Find(V_String(u"North Edge"), savedNameID));
+        return boundarySection(savedNameID);
+    };
+
+    // The sample level with that section in place of its own.
+    std::vector<Bytes> sections = ReadSections(sample, 0);
+    size_t boundaries = 0;
+    while (std::string(LevelSections()[boundaries].name) != "camera boundaries")
+        ++boundaries;
+    sections[boundaries] = section;
+    Bytes file = {112, 0, 0, 0};
+    for (const Bytes& part : sections)
+        file.insert(file.end(), part.begin(), part.end());
+
+    const auto expectBoundary = [this](const char* when)
+    {
+        SCOPED_TRACE(when);
+        Editor_CameraBoundaryManager& manager = Doc().m_CameraBoundaryManager;
+        ASSERT_EQ(manager.GetBoundaries().GetSize(), 1u);
+        const Editor_CameraBoundary& stored = *manager.GetBoundaries().GetHeadNode()->element;
+        EXPECT_EQ(Text(stored.m_Name), u"North Edge");
+        EXPECT_EQ(stored.m_CameraRect[CAMERA_BOUNDARY_LEFT], 1.5f);
+        EXPECT_EQ(stored.m_CameraRect[CAMERA_BOUNDARY_RIGHT], 2.5f);
+        EXPECT_EQ(stored.m_CameraRect[CAMERA_BOUNDARY_TOP], 3.5f);
+        EXPECT_EQ(stored.m_CameraRect[CAMERA_BOUNDARY_BOTTOM], 4.5f);
+        EXPECT_EQ(manager.GetActiveBoundary(V_TERRAIN_LAYER_TOP), &stored);
+        EXPECT_EQ(manager.GetActiveBoundary(V_TERRAIN_LAYER_BOTTOM), nullptr);
+    };
+    GiveObjectTypes();
+    const Bytes saved = OpenAndSave(file, "boundary");
+    expectBoundary("opened");
+    // The save writes the record as it was built.
+    EXPECT_TRUE(ReadSections(saved, 0)[boundaries] == savedSection(saved));
+    const Bytes again = OpenAndSave(saved, "boundary-again");
+    expectBoundary("reopened");
+    EXPECT_TRUE(ReadSections(again, 0)[boundaries] == savedSection(again));
+}

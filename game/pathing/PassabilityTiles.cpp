@@ -1,0 +1,46 @@
+#include "game/pathing/PassabilityTiles.h"
+
+#include "V_Terrain/V_Terrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWaterDepthCallback)
+{
+    m_pTerrain = pTerrain;
+    m_pCallback = pGetWaterDepthCallback;
+    m_Slopes.clear();
+    m_Depths.clear();
+    m_Lakes.clear();
+    if (!pTerrain || !pGetWaterDepthCallback)
+        return;
+    const uint32_t across = pTerrain->GetNumTilesAcross(), deep = pTerrain->GetNumTilesDeep();
+    const size_t tiles = static_cast<size_t>(across) * deep;
+    m_Slopes.resize(tiles);
+    m_Depths.assign(tiles, 0.0f);
+    m_Lakes.assign(tiles, 0);
+    const float r = pTerrain->GetGridResolution();
+    const float h = r * 0.5f;
+    const V_Vector& origin = pTerrain->GetOrigin();
+    const uint32_t vertsAcross = pTerrain->GetNumVertsAcross();
+    for (uint32_t y = 0; y < deep; ++y)
+    {
+        for (uint32_t x = 0; x < across; ++x)
+        {
+            const size_t i = static_cast<size_t>(y) * across + x;
+            V_Vector upperRight, lowerLeft;
+            pTerrain->GetUpperRightTriangleNormal(x, y, upperRight);
+            pTerrain->GetLowerLeftTriangleNormal(x, y, lowerLeft);
+            // The normal's z is its cosine to the vertical; clamped so that rounding cannot make acos NaN, which
+            // would pass every slope test.
+            const float steeper = std::min(upperRight.z, lowerLeft.z);
+            m_Slopes[i] = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
+            if ((pTerrain->GetVertex(y * vertsAcross + x)->m_ApplicationFlags >> 16) == 0)
+                continue;
+            m_Lakes[i] = 1;
+            // Positions reach the callback in world space, from the terrain's origin.
+            m_Depths[i] = pGetWaterDepthCallback(origin.x + static_cast<float>(x) * r + h,
+                                                 origin.y + static_cast<float>(y) * r + h);
+        }
+    }
+}

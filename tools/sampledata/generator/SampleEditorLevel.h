@@ -1,0 +1,43 @@
+#pragma once
+// The sample level of the data set (Levels\Sample.hvm): two layers of ground made from the sample terrain sets, and
+// records of every kind a level file holds, each naming rows the sample tables hold and with values the editor
+// keeps as they are, so that opening and saving the level in the editor gives it back. The Units, Buildings and
+// Objects tables are not in the data set yet: the object records name the type rows ObjectTypes describes.
+
+#include "game/Level.h"
+
+#include "V_Standard/files/V_File.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SampleEditorLevel
+{
+public:
+    static constexpr const char16_t* kPath = u"Levels\\Sample.hvm";
+    static constexpr float kSize = 64.0f;
+    // The TerrainSets rows of the two layers.
+    static constexpr uint32_t kTerrainSetRows[MAX_TERRAIN_LEVELS_PER_MAP] = {0, 1};
+    // The value every GUID of the level is below, and the level's counter.
+    static constexpr uint32_t kLastUniqueID = 1000;
+
+    // A row of the Units, Buildings or Objects table as the object records expect it.
+    struct ObjectType
+    {
+        uint32_t placeableType;
+        uint32_t row;
+        const char16_t* name;
+        uint32_t modelID;      // a Models row, or -1 for a model event
+        uint32_t modelEventID; // a ModelEvents row, or -1
+        uint32_t decalRow;     // the ground decal's Decals row, or -1
+        bool castsShadows;
+        uint32_t maxHealth; // 0: the type has no health
+    };
+    static const std::vector<ObjectType>& ObjectTypes();
+
+    // Fills the level: its two terrains (made in the running terrain and hyper-terrain managers from the terrain
+    // sets of the archive), the header, environments, day cycles and grass, the string table and every storage
+    // array. False when a terrain set or a terrain cannot be made.
+    static bool Build(Level& level, V_ArkHandle hTerrainSetsArchive);
+};
