@@ -63,6 +63,8 @@ bool Editor_ModelMgr::Initialize()
     GetEffectModels().InitModelManager(archives, kEffectModelFVF, kEffectModelVerticesPerMesh, kEffectModelDrawRecords);
     if (g_hModelsArchive != nullptr)
         GetEffectModels().Install();
+    else
+        GetEffectModels().Uninstall();
     ReadModelTable();
     return true;
 }
