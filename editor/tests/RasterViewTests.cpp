@@ -4,6 +4,8 @@
 #include "LevelDocumentFixture.h"
 #include "RasterViewFixture.h"
 
+#include "SampleDataGenerator.h"
+#include "SampleEditorLevel.h"
 #include "SampleLevelFiles.h"
 #include "TestFrame.h"
 #include "TestPng.h"
@@ -340,4 +342,39 @@ TEST_F(RasterView, TheSampleLevelOpensWithItsLakeAndTheGameCameraAboveItsCentre)
     EXPECT_FLOAT_EQ(pLake->GetWaveFunction(0)->m_Wavelength, 6.0f);
     EXPECT_TRUE(pLake->m_RipplesEnabled);
     EXPECT_FLOAT_EQ(pLake->m_RippleDampening, 0.1f);
+}
+
+// The level the sample data set ships, opened as File > Open opens it: its ground shows under the sky from the game
+// camera above its centre.
+TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
+{
+    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    const std::u16string path = DataFolder().Path(SampleEditorLevel::kPath);
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n5 objects", IDOK, MB_ICONEXCLAMATION);
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    m_View.ApplyGameCameraSettings(&doc, false);
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    m_View.m_ViewCamera.GetLookAt(eye, target, up);
+    EXPECT_NEAR(target.x, SampleEditorLevel::kSize * 0.5f, 1e-3f);
+    EXPECT_NEAR(target.y, SampleEditorLevel::kSize * 0.5f, 1e-3f);
+
+    m_View.m_bRedraw = true;
+    m_View.RenderScene();
+    EXPECT_FALSE(m_View.m_bRedraw);
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = FrameOf(width, height);
+    VorneTest::SaveFramePng("editor-view-data-set-level", width, height,
+                            reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+    // The camera looks down on the ground: the middle of the lower half is neither the empty grey nor the sky's.
+    const DWORD sky = frame[3 * width + width / 2];
+    const DWORD ground = frame[(height * 3 / 4) * width + width / 2];
+    EXPECT_FALSE(IsGrey(ground)) << std::hex << ground;
+    EXPECT_NE(ground & 0xFFFFFFu, sky & 0xFFFFFFu) << std::hex << ground;
+    doc.SetModifiedFlag(FALSE);
 }

@@ -20,6 +20,7 @@
 #include "win32/Win32CodePage.h"
 #include "win32/Win32MessageBox.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -709,4 +710,61 @@ TEST_F(EditorShellTest, AboutShowsItsTemplateAtItsSize)
     g_pMainFrame->GetWindowRect(&frame);
     CRect inside;
     EXPECT_TRUE(inside.IntersectRect(shown, frame)) << "over the frame";
+}
+
+// However a level is opened while the editor runs (named on the command line, which the framework opens before
+// the engine runs and start-up opens again; or File > Open), the view shows it from the game camera above its
+// centre.
+TEST_F(EditorShellTest, AnOpenedLevelShowsFromTheGameCameraAboveItsCentre)
+{
+    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
+    const struct
+    {
+        const char* name;
+        bool onCommandLine;
+    } cases[] = {{"command line", true}, {"File > Open", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteSampleLevel();
+        // Without the grass, which the sanitizers make slow to draw at every tick.
+        WriteSettings(u"Settings", u"ViewOptions", static_cast<int>(0xFFFFFFFFu & ~0x40000u));
+        ExpectObjectsKeptAsRead();
+        if (c.onCommandLine)
+            ASSERT_TRUE(StartEditor({}, levelPath));
+        else
+        {
+            ASSERT_TRUE(StartEditor());
+            AfxSetFileDialogAnswer(
+                [&](const AfxFileDialogRequest&, std::string& nativePath)
+                {
+                    nativePath = m_Data.Native() + "/Sample.hvm";
+                    return true;
+                });
+            g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+            AfxSetFileDialogAnswer({});
+            Pump(10);
+        }
+        CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+        ASSERT_NE(pDoc, nullptr);
+        CRasterView* pView = pDoc->m_pRasterView;
+        ASSERT_NE(pView, nullptr);
+        EXPECT_TRUE(pDoc->m_IsLevelLoaded);
+        EXPECT_EQ(std::u16string(pDoc->m_FilePath.GetBuffer()), levelPath);
+
+        // The camera stands over the map's centre at the game camera's distance (42) and tilt (55 degrees).
+        V_Vector eye;
+        V_Vector target;
+        V_Vector up;
+        pView->m_ViewCamera.GetLookAt(eye, target, up);
+        EXPECT_NEAR(target.x, 32.0f, 1e-3f);
+        EXPECT_NEAR(target.y, 32.0f, 1e-3f);
+        const float tilt = 55.0f * 0.017453292f;
+        EXPECT_NEAR(eye.y - target.y, -42.0f * std::sin(tilt), 1e-3f);
+        EXPECT_NEAR(eye.z - target.z, 42.0f * std::cos(tilt), 1e-3f);
+        SaveScreen(c.onCommandLine ? "editor-command-line-level" : "editor-file-open-level");
+        pDoc->SetModifiedFlag(FALSE);
+        CloseEditor();
+        m_App.reset();
+    }
 }
