@@ -6,7 +6,6 @@
 #include "BenchThreadCounts.h"
 #include "SampleDataGenerator.h"
 #include "SampleLevelFiles.h"
-#include "TestFrame.h"
 #include "TestPng.h"
 
 #include "editor/document/CMedDoc.h"
@@ -15,6 +14,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
 #include "d3d9/D3D9Testing.h"
 #include "d3d9/D3D9WindowSurface.h"
 #include "win32/Win32Heap.h"
@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -52,7 +53,7 @@ public:
             return;
         m_Window = std::make_unique<D3D9TestWindow>(kWidth, kHeight);
         D3D9RegisterWindowSurface(kBenchViewWindow, m_Window.get());
-        SetCurrentDirectoryW(root.c_str());
+        V_File::SetCurrentFolder(root.c_str());
         m_pDoc = std::make_unique<CMedDoc>();
         m_pDoc->m_bAutoDelete = FALSE;
         m_pDoc->AddView(&m_View);
@@ -86,11 +87,13 @@ public:
 
     void SavePicture()
     {
-        UINT width = 0;
-        UINT height = 0;
-        const std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        VorneTest::SaveFramePng("editor-frame-bench", width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                width * 4);
+        // What the view presented, read back from its window.
+        std::vector<DWORD> pixels(static_cast<size_t>(kWidth) * kHeight);
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                pixels[static_cast<size_t>(y) * kWidth + x] = m_Window->ReadPixel(x, y) | 0xFF000000u;
+        VorneTest::SaveFramePng("editor-frame-bench", kWidth, kHeight, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                kWidth * 4);
     }
 
 private:
