@@ -59,6 +59,7 @@ CRasterView::CRasterView()
     m_RasterizerInit.m_UseDialogBoxMode = false;
     m_RasterizerInit.m_UsePerfHUDAdapter = false;
     m_AnimationTime = GetTickCount();
+    m_TouchedLakeIDs.Init(128, 128);
 }
 
 CRasterView::~CRasterView()

@@ -155,7 +155,7 @@ void V_TerrainSuperQuadTree::UpdateVisibility(const V_Frustum& frustum)
     const uint32_t numSubQuadTrees = m_NumSubQuadTrees;
     V_ASSERT(numSubQuadTrees > 0);
     for (uint32_t i = 0; i < numSubQuadTrees; ++i)
-        m_pSubQuadTrees[i].GetVisibleLeafNodes().RemoveAll();
+        m_pSubQuadTrees[i].ResetVisibility();
     terrain.m_MinVisibleTileX = terrain.m_MinVisibleTileY = V_MAX_ULONG;
     terrain.m_MaxVisibleTileX = terrain.m_MaxVisibleTileY = 0;
     m_Layout.VisitVisible(frustum, false, [&](uint32_t subQuadTreeIndex, bool fullyInside)
