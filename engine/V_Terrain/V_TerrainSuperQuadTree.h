@@ -40,6 +40,8 @@ public:
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     static void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void CreateStaticBuffers();
+    // Whether every sub-quad-tree holds its static buffers.
+    bool HasStaticBuffers() const;
     void FillStaticBuffers();
     static void FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void UpdateStaticDiffuseBuffers();
