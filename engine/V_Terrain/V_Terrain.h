@@ -9,6 +9,7 @@
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/text/V_String.h"
 #include "V_Standard/math/V_Vector.h"
 #include "V_Rasterizer/buffers/V_VertexBufferManager.h"
@@ -215,7 +216,8 @@ public:
     uint32_t GetVertexAppFlagsAt(uint32_t tileX, uint32_t tileY) const;
     uint32_t GetVertexAppFlags(uint32_t vertexIndex) const;
     V_TerrainVertex* GetVertex(uint32_t vertexIndex);
-    const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const;
+    // Inline, as brushes read every vertex they cover and its neighbours.
+    const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const { return FindVertex(vertexIndex); }
     // Copies the stored fields and the derived ones: height, colours, normal, both planes, both flag words.
     void SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex);
 
@@ -597,3 +599,12 @@ private:
     uint8_t m_ShowQuadTree = 0;
     uint8_t m_ShowLeafNodeSpheres = 0;
 };
+
+inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
+{
+    V_ASSERT(m_pTerrainVertices);
+    V_ASSERT(vertexIndex < m_NumVertsAcross * m_NumVertsDeep);
+    if (!m_pTerrainVertices || vertexIndex >= m_NumVertsAcross * m_NumVertsDeep)
+        return nullptr;
+    return &m_pTerrainVertices[vertexIndex];
+}

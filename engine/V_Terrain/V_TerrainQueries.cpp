@@ -19,15 +19,6 @@ uint32_t V_Terrain::ToRow(float y) const
     return V_TruncateToIndex((y - m_Origin.y) * m_InvGridResolution);
 }
 
-inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
-{
-    V_ASSERT(m_pTerrainVertices);
-    V_ASSERT(vertexIndex < m_NumVertsAcross * m_NumVertsDeep);
-    if (!m_pTerrainVertices || vertexIndex >= m_NumVertsAcross * m_NumVertsDeep)
-        return nullptr;
-    return &m_pTerrainVertices[vertexIndex];
-}
-
 inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
 {
     V_ASSERT(m_pTerrainVertices);
@@ -479,11 +470,6 @@ uint32_t V_Terrain::GetVertexAppFlags(uint32_t vertexIndex) const
 V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex)
 {
     return ChangeVertex(vertexIndex, VertexChange::Holes);
-}
-
-const V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex) const
-{
-    return FindVertex(vertexIndex);
 }
 
 void V_Terrain::SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex)
