@@ -1,10 +1,90 @@
 #include "editor/objects/Editor_EffectManager.h"
 
+#include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
 
 #include "V_Effects/V_Effect.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+
+#include <iterator>
+
+bool Editor_EffectManager::Initialize(CMedDoc* pDoc)
+{
+    Editor_PlaceableManager::Initialize(pDoc);
+    return LoadEffectTable();
+}
+
+bool Editor_EffectManager::Shutdown()
+{
+    if (!m_IsInitialized)
+        return false;
+    m_EffectData.clear();
+    m_TreeItems.clear();
+    RemoveAll();
+    return Editor_PlaceableManager::Shutdown();
+}
+
+bool Editor_EffectManager::LoadEffectTable()
+{
+    static const MedColumn columns[] = {{u"Name", u"nameColumnIndex != V_MAX_ULONG"},
+                                        {u"Filename", u"fileNameColumnIndex != V_MAX_ULONG"},
+                                        {u"EditorPlaceable", u"editorPlaceableColumnIndex != V_MAX_ULONG"},
+                                        {u"IsMature", u"matureColumnIndex != V_MAX_ULONG"},
+                                        {u"Editor_ScaleMin", u"minScaleColumnIndex != V_MAX_ULONG"},
+                                        {u"Editor_ScaleMax", u"maxScaleColumnIndex != V_MAX_ULONG"}};
+    static const MedTableLoad load{.m_Table = u"Effects",
+                                   .m_TableAssertion = u"effectsTableIndex != V_MAX_ULONG",
+                                   .m_pColumns = columns,
+                                   .m_NumColumns = std::size(columns),
+                                   .m_ArrayAssertion = u"m_pEditorEffectData",
+                                   .m_EntryAssertion = u"entryID < m_NumEditorEffectDatas",
+                                   .m_SourceFile = u"" __FILE__,
+                                   .m_Line = __LINE__,
+                                   .m_FailsWithoutCount = true,
+                                   .m_NeedsEveryColumn = true};
+    m_TreeItems.clear();
+    const bool loaded = MedTableLoader::Load(load, m_EffectData,
+                                             [](EditorEffectData& record, const MedTableLoader::Row& row)
+                                             {
+                                                 const V_String* value = row.m_pColumns;
+                                                 record.m_IsPresent = true;
+                                                 record.m_Name = value[0];
+                                                 record.m_EnumName = row.m_EnumName;
+                                                 record.m_FileName = value[1];
+                                                 record.m_IsEditorPlaceable = MedToSignedFlag(value[2]);
+                                                 record.m_IsMature = MedToSignedFlag(value[3]);
+                                                 record.m_ScaleMin = MedToFloat(value[4]);
+                                                 record.m_ScaleMax = MedToFloat(value[5]);
+                                             });
+    m_TreeItems.resize(m_EffectData.size());
+    for (uint32_t row = 0; row < m_TreeItems.size(); ++row)
+        m_TreeItems[row] = {PLACEABLE_OBJECT_TYPE_EFFECT, row};
+    return loaded;
+}
+
+const EditorEffectData* Editor_EffectManager::GetEffectData(uint32_t effectIndex) const
+{
+    if (effectIndex >= m_EffectData.size())
+    {
+        V_Assert::RaiseAndBreak(u"effectIndex < m_NumEditorEffectDatas", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &m_EffectData[effectIndex];
+}
+
+const EditorObjectKey* Editor_EffectManager::GetTreeItem(uint32_t row) const
+{
+    return row < m_TreeItems.size() ? &m_TreeItems[row] : nullptr;
+}
+
+void Editor_EffectManager::WriteStats(V_LogFile& log) const
+{
+    std::vector<PlaceableStatsRow> rows(m_EffectData.size());
+    for (uint32_t row = 0; row < m_EffectData.size(); ++row)
+        rows[row] = {m_EffectData[row].m_IsPresent, &m_EffectData[row].m_EnumName};
+    WriteStatsBlock(log, u"Effects", rows, u"itemIndex < m_NumEditorEffectDatas");
+}
 
 void Editor_EffectManager::RemoveAll()
 {

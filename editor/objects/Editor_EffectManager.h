@@ -3,14 +3,31 @@
 // takes back the engine effects of its effects in the document's effect manager; the editor effects only hold their
 // handles.
 
+#include "editor/objects/EditorEffectData.h"
+#include "editor/objects/EditorObjectData.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/placeables/Editor_PlaceableManager.h"
 
 #include <cstdint>
+#include <vector>
 
 class Editor_EffectManager : public Editor_PlaceableManager
 {
 public:
+    // Loads the Effects table; false when it cannot be loaded.
+    bool Initialize(CMedDoc* pDoc) override;
+    // Frees the type records and gives every engine effect back.
+    bool Shutdown() override;
+    // The Effects rows; the table and all of its six columns are required.
+    bool LoadEffectTable();
+    uint32_t GetNumEffectDatas() const { return static_cast<uint32_t>(m_EffectData.size()); }
+    // Null (after its assertion) past the table.
+    const EditorEffectData* GetEffectData(uint32_t effectIndex) const;
+    // The objects panel's item data of an Effects row; null past the table.
+    const EditorObjectKey* GetTreeItem(uint32_t row) const;
+    // The statistics block "Effects": a line per present row with the number of placed effects of it.
+    void WriteStats(V_LogFile& log) const;
+
     // Every engine effect goes back to the document's effect manager before its editor effect is deleted.
     void RemoveAll() override;
     // A new effect of the Effects row under the GUID with its engine effect (not started), not yet filed.
@@ -27,4 +44,7 @@ public:
 
 private:
     void ReleaseEngineEffect(Editor_Effect& effect);
+
+    std::vector<EditorEffectData> m_EffectData;
+    std::vector<EditorObjectKey> m_TreeItems;
 };

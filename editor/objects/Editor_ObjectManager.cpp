@@ -221,13 +221,7 @@ void Editor_ObjectManager::DropAllToTerrain()
     }
 }
 
-void Editor_UnitManager::DropAllToTerrain()
-{
-    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
-        SeatOnGround(*static_cast<Editor_Object*>(node->element), false);
-}
-
-void Editor_BuildingManager::DropAllToTerrain()
+void Editor_ObjectManager::SeatEveryItemOnGround()
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
         SeatOnGround(*static_cast<Editor_Object*>(node->element), false);

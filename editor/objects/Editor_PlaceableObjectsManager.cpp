@@ -394,7 +394,7 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
     m_BuildingManager.WriteStats(log, u"Buildings");
     m_ObjectManager.WriteStats(log, u"Objects");
     // The Effects table joins the effect manager with its loader; until then the block lists no rows.
-    m_EffectManager.WriteStatsBlock(log, u"Effects", {}, u"itemIndex < m_NumEditorEffectDatas");
+    m_EffectManager.WriteStats(log);
     m_DecalManager.WriteStats(log);
 }
 

@@ -4,6 +4,7 @@
 // them (find, file, remove, delete, count, the type records, the mode's one selection and clipboard), dispatching
 // by the item's placeable type. The document starts, resets and frees it with the level.
 
+#include "editor/objects/Editor_BuildingManager.h"
 #include "editor/objects/Editor_DecalManager.h"
 #include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_ObjectManager.h"

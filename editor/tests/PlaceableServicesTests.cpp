@@ -493,7 +493,7 @@ TEST_F(PlaceableServices, ObjectStatisticsCountEveryPresentTypeRowOfEachKind)
                                  "\r\n0 OBJECT_ROCK\r\n1 OBJECT_TREE\r\n\r\n"
                                  "Effects\r\n" +
                                  dashes +
-                                 "\r\n\r\n"
+                                 "\r\n0 EFFECT_CAMPFIRE\r\n0 EFFECT_LIGHTNING\r\n1 EFFECT_FIREWORKS\r\n\r\n"
                                  "Decals\r\n" +
                                  dashes + "\r\n2 DECAL_SCORCH\r\n0 DECAL_SPOT_SHADOW\r\n\r\n";
     EXPECT_EQ(ReadFile(Win32ToNativePath(path)), expected);
