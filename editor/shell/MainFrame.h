@@ -51,6 +51,15 @@ public:
     // right-hand tabs), with the document's flag and the menu check following.
     void OnShowToolbar();
     void OnShowProperties();
+    // File > Import/Export: the document's side-file operations; nothing without a document.
+    void OnImportMarkers();
+    void OnExportMarkers();
+    void OnImportCameraPaths();
+    void OnExportCameraPaths();
+    void OnImportSounds();
+    void OnExportSounds();
+    void OnImportCameraBoundaries();
+    void OnExportCameraBoundaries();
     void LoadWindowSettings();
     void SaveWindowSettings();
 
@@ -73,6 +82,7 @@ public:
 
 private:
     void ToggleBar(CControlBar& bar, bool CMedDoc::*flag, UINT command, UINT dockBar);
+    void RunDocumentCommand(void (CMedDoc::*operation)());
 };
 
 // The main frame while it exists; null before it is created and after it is destroyed.
