@@ -4,6 +4,9 @@
 #include "editor/document/CMedDoc.h"
 
 #include "V_Effects/V_Effect.h"
+#include "V_Effects/data/V_EffectData.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "win32/Win32Time.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
@@ -12,7 +15,10 @@
 bool Editor_EffectManager::Initialize(CMedDoc* pDoc)
 {
     Editor_PlaceableManager::Initialize(pDoc);
-    return LoadEffectTable();
+    if (!LoadEffectTable())
+        return false;
+    InstallWorldCallbacks();
+    return true;
 }
 
 bool Editor_EffectManager::Shutdown()
@@ -90,10 +96,19 @@ void Editor_EffectManager::RemoveAll()
 {
     for (auto* node = m_Items.GetHeadNode(); node; node = node->next)
         ReleaseEngineEffect(*static_cast<Editor_Effect*>(node->element));
+    ReleaseTempEffect();
     Editor_PlaceableManager::RemoveAll();
 }
 
 Editor_Placeable* Editor_EffectManager::CreateItem(uint32_t typeIndex, uint32_t guid)
+{
+    return CreateEffect(typeIndex, guid);
+}
+
+namespace
+{
+// A new editor effect of the row, not yet with an engine effect.
+Editor_Effect* MakeEffect(uint32_t typeIndex, uint32_t guid)
 {
     auto* pEffect = V_NewObject<Editor_Effect>(V_THIS_FILE, __LINE__);
     pEffect->SetGUID(guid);
@@ -101,8 +116,112 @@ Editor_Placeable* Editor_EffectManager::CreateItem(uint32_t typeIndex, uint32_t 
     pEffect->SetTypeIndex(typeIndex);
     pEffect->m_EffectIndex = static_cast<int32_t>(typeIndex);
     pEffect->m_SecondEffectIndex = static_cast<int32_t>(typeIndex);
-    pEffect->SetEngineEffect(CreateEngineEffect(typeIndex));
     return pEffect;
+}
+
+// Effects closer than this to one another on a layer would be one blur.
+constexpr float kMinEffectSpacing = 2.0f;
+constexpr float kEffectSelectRadius = 1.0f;
+// The preview is no placed item.
+constexpr uint32_t kTempEffectGUID = 0xFFFFFFFEu;
+} // namespace
+
+Editor_Effect* Editor_EffectManager::CreateEffect(uint32_t typeIndex, uint32_t guid)
+{
+    const EditorEffectData* pEffectData = GetEffectData(typeIndex);
+    if (pEffectData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEffectData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    Editor_Effect* pEffect = MakeEffect(typeIndex, guid);
+    pEffect->SetEngineEffect(CreateEngineEffect(typeIndex));
+    if (m_pDoc != nullptr)
+        pEffect->SetName(m_pDoc->MakeUniqueName(pEffectData->m_Name));
+    AddItem(pEffect);
+    m_pLastCreatedItem = pEffect;
+    return pEffect;
+}
+
+V_EffectManager* Editor_EffectManager::GetPreviewEffectManager() const
+{
+    if (m_pPreviewEffectManager != nullptr)
+        return m_pPreviewEffectManager;
+    return m_pDoc != nullptr ? &m_pDoc->m_EffectManager : nullptr;
+}
+
+void Editor_EffectManager::ReleaseTempEffect()
+{
+    if (m_pTempEffect != nullptr && m_pTempEffect->GetEngineEffect() != m_hTempEffect)
+        V_Assert::RaiseAndBreak(u"hEffect == m_hTempEffect", V_THIS_FILE, __LINE__, u"");
+    if (m_hTempEffect != nullptr)
+        if (V_EffectManager* pManager = GetPreviewEffectManager())
+            pManager->RemoveEffect(m_hTempEffect);
+    if (m_pTempEffect != nullptr)
+        V_DeleteObject(m_pTempEffect);
+    m_pTempEffect = nullptr;
+    m_hTempEffect = nullptr;
+}
+
+bool Editor_EffectManager::CreateTempEffect(uint32_t typeIndex)
+{
+    ReleaseTempEffect();
+    if (typeIndex == V_MAX_ULONG)
+        return false;
+    const EditorEffectData* pEffectData = GetEffectData(typeIndex);
+    V_EffectManager* pManager = GetPreviewEffectManager();
+    if (pEffectData == nullptr || pManager == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEffectData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    const V_EffectDataHandle hEffectData = V_EffectDataManager::Acquire(typeIndex);
+    if (hEffectData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"hEffectData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    m_hTempEffect = pManager->AddEffect(hEffectData, false);
+    if (m_hTempEffect == nullptr || m_hTempEffect->element == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_hTempEffect", V_THIS_FILE, __LINE__, u"");
+        V_EffectDataManager::Release(hEffectData);
+        m_hTempEffect = nullptr;
+        return false;
+    }
+    V_Effect* pEffectObject = m_hTempEffect->element;
+    pEffectObject->m_LoadedDataID = static_cast<int32_t>(typeIndex);
+    pEffectObject->SetPosition(V_Vector());
+    pEffectObject->Start(GetTickCount());
+    m_pTempEffect = MakeEffect(typeIndex, kTempEffectGUID);
+    m_pTempEffect->SetEngineEffect(m_hTempEffect);
+    m_pTempEffect->SetHighlighted(true);
+    return true;
+}
+
+bool Editor_EffectManager::IsPlacementValid(const Editor_Placeable* pItem) const
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pItemToCheck", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (pItem->GetPlaceableType() != PLACEABLE_OBJECT_TYPE_EFFECT)
+        return true;
+    for (const Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_Placeable* pOther = node->element;
+        if (pOther->GetTerrainLayer() == pItem->GetTerrainLayer() && pOther->GetGUID() != pItem->GetGUID() &&
+            pOther->GetPosition().GetDistanceSquared(pItem->GetPosition()) < kMinEffectSpacing * kMinEffectSpacing)
+            return false;
+    }
+    return true;
+}
+
+void Editor_EffectManager::SelectInRect(const RECT& rect, bool additive)
+{
+    SelectMeetingInRect(rect, additive, [](const Editor_Placeable& item, const V_Frustum& frustum)
+                        { return frustum.IntersectsSphere(item.GetPosition(), kEffectSelectRadius); });
 }
 
 void Editor_EffectManager::DeleteItem(Editor_Placeable* pItem)

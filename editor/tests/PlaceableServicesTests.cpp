@@ -121,10 +121,8 @@ protected:
     Editor_Effect* PlaceEffect(uint32_t guid, const V_Vector& position, uint32_t layer)
     {
         auto* pEffect = static_cast<Editor_Effect*>(Hub().m_EffectManager.CreateItem(2, guid));
-        pEffect->SetName(Doc().MakeUniqueName(PathText(u"Campfire")));
         pEffect->SetTerrainLayer(layer);
         pEffect->Editor_Placeable::SetPosition(position);
-        Hub().AddObject(pEffect);
         return pEffect;
     }
 
