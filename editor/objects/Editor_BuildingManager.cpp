@@ -88,26 +88,15 @@ class BuildingRowReader
 public:
     explicit BuildingRowReader(const MedTableLoader::Row& row) : m_Row(row) {}
 
-    void Flag(uint32_t column, bool& field) const
+    template <typename T> void Take(uint32_t column, T& field, T (*convert)(const V_String&)) const
     {
         if (m_Row.HasColumn(column))
-            field = MedToSignedFlag(m_Row.m_pColumns[column]);
+            field = convert(m_Row.m_pColumns[column]);
     }
-    void Unsigned(uint32_t column, uint32_t& field) const
-    {
-        if (m_Row.HasColumn(column))
-            field = MedToUnsigned(m_Row.m_pColumns[column]);
-    }
-    void Signed(uint32_t column, int32_t& field) const
-    {
-        if (m_Row.HasColumn(column))
-            field = MedToSigned(m_Row.m_pColumns[column]);
-    }
-    void Float(uint32_t column, float& field) const
-    {
-        if (m_Row.HasColumn(column))
-            field = MedToFloat(m_Row.m_pColumns[column]);
-    }
+    void Flag(uint32_t column, bool& field) const { Take(column, field, MedToSignedFlag); }
+    void Unsigned(uint32_t column, uint32_t& field) const { Take(column, field, MedToUnsigned); }
+    void Signed(uint32_t column, int32_t& field) const { Take(column, field, MedToSigned); }
+    void Float(uint32_t column, float& field) const { Take(column, field, MedToFloat); }
     void Floats(uint32_t firstColumn, float (&fields)[3]) const
     {
         for (uint32_t axis = 0; axis < 3; ++axis)
