@@ -236,3 +236,45 @@ TEST_F(EffectWorld, AnEffectWithoutLiveLightsCollectsNone)
     pEffect->CollectLights(lights);
     EXPECT_EQ(lights.GetSize(), 0u);
 }
+
+// The handle shows in the select sub-mode with effect handles on, in the colour of the effect's state, and not at all
+// in the place sub-mode.
+TEST_F(EffectWorld, TheHandleIsDrawnInTheSelectSubModeOnlyInItsStateColour)
+{
+    MakeNewLevel();
+    const V_Vector centre(32, 32, Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(32, 32));
+    Editor_Effect* pEffect = PlaceEffect(5, centre);
+    ASSERT_NE(pEffect, nullptr);
+    Doc().m_EditMode = EDITMODE_OBJECTS;
+    LookDownAt(centre, 6.0f);
+    const auto countPixels = [](const DrawnFrame& frame, DWORD colour)
+    {
+        uint32_t count = 0;
+        for (DWORD pixel : frame.pixels)
+            count += (pixel & 0xFFFFFFu) == colour ? 1u : 0u;
+        return count;
+    };
+    constexpr DWORD kYellow = 0xFFFF00u, kGrey = 0xBFBFBFu;
+    const struct
+    {
+        const char* name;
+        uint32_t subMode;
+        bool selected, handles;
+        uint32_t yellow, grey; // 0: none, 1: some
+    } cases[] = {
+        {"effect_handle_selected", PLACEABLE_SELECT_SUBMODE, true, true, 1, 0},
+        {"effect_handle_plain", PLACEABLE_SELECT_SUBMODE, false, true, 0, 1},
+        {"effect_handle_placing", 1, true, true, 0, 0},
+        {"effect_handle_hidden", PLACEABLE_SELECT_SUBMODE, true, false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Doc().m_PlaceSelectMode = c.subMode;
+        Doc().m_ShowEffectHandles = c.handles;
+        pEffect->SetSelected(c.selected);
+        const DrawnFrame frame = DrawFrame(c.name, [&] { pEffect->Draw(); });
+        EXPECT_EQ(countPixels(frame, kYellow) > 0, c.yellow == 1);
+        EXPECT_EQ(countPixels(frame, kGrey) > 0, c.grey == 1);
+    }
+}
