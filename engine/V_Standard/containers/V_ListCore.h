@@ -564,11 +564,28 @@ protected:
 
     void RemoveAllNodes()
     {
-        for (Node* node = m_pUsedHead; node;)
+        if constexpr (IsCopy)
         {
-            Node* next = node->next;
-            PushFree(node);
-            node = next;
+            // Copied elements need no reset: the whole chain joins the free nodes at once, as edit bookkeeping
+            // empties lists of thousands once per input tick.
+            if (m_pUsedHead)
+            {
+                m_pUsedTail->next = m_pFreeHead;
+                if (m_pFreeHead)
+                    m_pFreeHead->prev = m_pUsedTail;
+                else
+                    m_pFreeTail = m_pUsedTail;
+                m_pFreeHead = m_pUsedHead;
+            }
+        }
+        else
+        {
+            for (Node* node = m_pUsedHead; node;)
+            {
+                Node* next = node->next;
+                PushFree(node);
+                node = next;
+            }
         }
         m_pUsedHead = m_pUsedTail = nullptr;
         m_pImplicitNode = nullptr;
