@@ -100,12 +100,18 @@ template <typename T, bool IsCopy> struct V_NodeChain
     static void LinkHead(Node*& head, Node*& tail, Node* node)
     {
         node->prev = nullptr;
-        node->next = head;
+        LinkChainHead(head, tail, node, node);
+    }
+
+    // Puts the chain first..last, whose first has no prev, in front of the list.
+    static void LinkChainHead(Node*& head, Node*& tail, Node* first, Node* last)
+    {
+        last->next = head;
         if (head)
-            head->prev = node;
+            head->prev = last;
         else
-            tail = node;
-        head = node;
+            tail = last;
+        head = first;
     }
 
     static void LinkTail(Node*& head, Node*& tail, Node* node)
@@ -569,14 +575,7 @@ protected:
             // Copied elements need no reset: the whole chain joins the free nodes at once, as edit bookkeeping
             // empties lists of thousands once per input tick.
             if (m_pUsedHead)
-            {
-                m_pUsedTail->next = m_pFreeHead;
-                if (m_pFreeHead)
-                    m_pFreeHead->prev = m_pUsedTail;
-                else
-                    m_pFreeTail = m_pUsedTail;
-                m_pFreeHead = m_pUsedHead;
-            }
+                Chain::LinkChainHead(m_pFreeHead, m_pFreeTail, m_pUsedHead, m_pUsedTail);
         }
         else
         {
