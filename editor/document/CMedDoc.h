@@ -160,7 +160,7 @@ public:
     // The path without the extension of its file's name ('.' after the last '\\' or '/').
     static V_String WithoutExtension(const V_String& path);
 
-    // The New Level dialog, until the shell gives the document its own.
+    // Where New asks for the new level's settings: the New Level dialog in the editor, a script in tests.
     void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
 
     // The document services that their edit modes complete.

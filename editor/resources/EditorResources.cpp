@@ -1,5 +1,7 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/LevelDialogResources.h"
+
 namespace
 {
 const AfxStringResource kStrings[] = {
@@ -219,4 +221,5 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
+    RegisterLevelDialogResources();
 }

@@ -1,0 +1,85 @@
+#pragma once
+// The editor started as its entry point starts it, through the application object, on a fresh sample data set and
+// a fresh settings folder; what the shell's tests share.
+
+#include "MfcTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "Win32TestFolder.h"
+
+#include "editor/shell/EditorApp.h"
+#include "editor/shell/MainFrame.h"
+
+#include "SampleDataGenerator.h"
+
+#include "win32/Win32CodePage.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+class EditorShellTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!MfcTest::Start())
+            GTEST_SKIP() << "no display";
+        setenv("XDG_CONFIG_HOME", m_Config.Native().c_str(), 1);
+        ASSERT_TRUE(SampleDataGenerator::Write(m_Data.Path()));
+    }
+
+    void TearDown() override
+    {
+        if (m_App != nullptr && m_App->m_pMainWnd != nullptr)
+            m_App->m_pMainWnd->DestroyWindow();
+        MfcTest::Pump();
+        m_App.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Starts the editor on the data folder as the program does; false when start-up gives up.
+    bool StartEditor()
+    {
+        m_App = std::make_unique<CEditorApp>();
+        m_App->m_Arguments = {u"-data", Win32Utf8ToUtf16(m_Data.Native())};
+        const bool started = m_App->InitInstance() != FALSE;
+        MfcTest::Pump(10);
+        return started;
+    }
+
+    // Closes the frame as its close box does.
+    void CloseEditor()
+    {
+        g_pMainFrame->SendMessage(WM_CLOSE);
+        MfcTest::Pump();
+    }
+
+    // A second run's settings, written before it starts.
+    void WriteSettings(const std::u16string& section, const std::u16string& entry, int value)
+    {
+        CEditorApp writer;
+        writer.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+        writer.WriteProfileInt(section.c_str(), entry.c_str(), value);
+    }
+
+    std::string SettingsFile() const { return m_Config.Native() + "/Vorne Entertainment/Ashen Crown/ZYNEditor.ini"; }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static bool IsChecked(UINT command)
+    {
+        return (g_pMainFrame->GetMenu()->GetMenuState(command, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+
+    Win32TestFolder m_Config;
+    Win32TestFolder m_Data;
+    std::unique_ptr<CEditorApp> m_App;
+};
