@@ -10,6 +10,13 @@ set(VORNE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-
 # checks, so one build serves both; only the fuzz executables link the fuzzer's runtime.
 set(VORNE_FUZZ_LIB_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(VORNE_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# The sanitizer options every test executable and fuzz target starts with (ASAN_OPTIONS can still add to them).
+# intercept_tls_get_addr=0: clang 14's runtime takes a dynamic TLS block of a loaded library (Mesa's, GTK's) that
+# malloc happened to place 16 bytes into a page for a block of a glibc older than 2.25, reads the 16 bytes before it
+# (the allocator's chunk header) as that block's address and size, and LeakSanitizer's tracer then scans that range
+# at exit and dies of SIGSEGV after every test passed: the rare failure of a run that passed. Our own thread-local
+# data is static TLS, which the leak check still scans; what loaded libraries keep in theirs is theirs.
+set(VORNE_SANITIZER_DEFAULT_OPTIONS "intercept_tls_get_addr=0")
 
 # The stack traces of assertion reports find source lines through the address ranges table, which clang leaves
 # out unless asked.
@@ -93,6 +100,7 @@ function(vorne_library name)
     foreach(f ${fsrcs})
       get_filename_component(fname ${f} NAME_WE)
       add_executable(${fname} ${f} ${PROJECT_SOURCE_DIR}/testing/FuzzOptions.cpp)
+      target_compile_definitions(${fname} PRIVATE VORNE_SANITIZER_DEFAULT_OPTIONS="${VORNE_SANITIZER_DEFAULT_OPTIONS}")
       target_link_libraries(${fname} PRIVATE ${name})
       target_compile_options(${fname} PRIVATE ${VORNE_WARNINGS} ${VORNE_FUZZ_FLAGS})
       target_link_options(${fname} PRIVATE ${VORNE_FUZZ_FLAGS})

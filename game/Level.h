@@ -262,6 +262,9 @@ public:
     // written; Load clears the storage first and retries a missing path under the multiplayer folder.
     bool Save(const V_String& path);
     bool Load(const V_String& path);
+    // Whether the file (found as Load finds it) begins as a level file does: a file version and a header section
+    // that reads. Nothing of this level changes; a caller asks before it lets go of what it holds.
+    static bool IsLevelFile(const V_String& path);
     // The file version and the sections, from an open file; Load's work after the open.
     bool SaveToFile(V_File& file);
     bool LoadFromFile(V_File& file);

@@ -10,6 +10,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include <iterator>
+#include <memory>
 
 namespace
 {
@@ -131,21 +132,39 @@ bool Level::SaveToFile(V_File& file)
     return true;
 }
 
+namespace
+{
+// The path, or else the same name under the multiplayer levels folder. Read ahead through the file's own buffer:
+// the large blocks (path data, terrain blocks) go straight from the disk into their arrays rather than through a
+// copy of the whole file.
+bool LevelFileOpenForRead(V_File& file, const V_String& path)
+{
+    if (file.OpenForRead(path.GetBuffer(), true))
+        return true;
+    V_String retry;
+    retry = V_PathName::GetStartFolder();
+    retry.AppendWide(u"\\Levels\\Multiplayer\\");
+    retry += path;
+    return file.OpenForRead(retry.GetBuffer(), true);
+}
+} // namespace
+
+bool Level::IsLevelFile(const V_String& path)
+{
+    V_File file;
+    uint32_t version = 0;
+    if (!LevelFileOpenForRead(file, path) || !V_ReadU32(file, version))
+        return false;
+    const auto probe = std::make_unique<Level>();
+    return probe->LoadHeader(file);
+}
+
 bool Level::Load(const V_String& path)
 {
     ClearStorage();
-    // Read ahead through the file's own buffer: the large blocks (path data, terrain blocks) go straight from the
-    // disk into their arrays rather than through a copy of the whole file.
     V_File file;
-    if (!file.OpenForRead(path.GetBuffer(), true))
-    {
-        V_String retry;
-        retry = V_PathName::GetStartFolder();
-        retry.AppendWide(u"\\Levels\\Multiplayer\\");
-        retry += path;
-        if (!file.OpenForRead(retry.GetBuffer(), true))
-            return false;
-    }
+    if (!LevelFileOpenForRead(file, path))
+        return false;
     V_PathName name;
     name = path.GetBuffer();
     name.GetFileName(m_LevelFileName, false);

@@ -395,7 +395,7 @@ bool Level::FinishRecordRegions(PathingData& data, RegionsEx& builder, bool sear
         RecordRegionInputs(data);
         return true;
     }
-    // Region IDs of this category ran out of their 16 bits: it has no regions rather than wrong ones.
+    // Region IDs of this category ran out (or the search failed): it has no regions rather than wrong ones.
     data.m_pRegions->Free();
     data.m_RegionInputs = {};
     return false;

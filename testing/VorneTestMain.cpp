@@ -23,6 +23,13 @@ class BoxListener : public testing::EmptyTestEventListener
 };
 } // namespace
 
+// The sanitizer options every test executable starts with (cmake/Vorne.cmake says which and why).
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options()
+{
+    return VORNE_SANITIZER_DEFAULT_OPTIONS;
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,8 @@
 
 #include "V_Resource/V_ToolScriptExecute.h"
 #include "V_Standard/files/V_Ark.h"
+#include "win32/Win32File.h"
+#include "win32/Win32FileSystem.h"
 
 V_ArkHandle g_hMaterialsArchive = nullptr;
 V_ArkHandle g_hModelsArchive = nullptr;
@@ -119,6 +121,21 @@ bool MedDatabase::OpenArchives()
     if (!V_ToolScriptExecute::Initialize(MedResourceSizing::kNumToolScriptCommands))
         return false;
     return RunLoadChain();
+}
+
+std::u16string MedDatabase::FindMissingDataFile(const std::u16string& folder)
+{
+    std::u16string prefix = folder;
+    if (!prefix.empty() && prefix.back() != u'\\')
+        prefix += u'\\';
+    const auto missing = [&](const char16_t* file)
+    { return GetFileAttributesW((prefix + file).c_str()) == INVALID_FILE_ATTRIBUTES; };
+    if (missing(MEDDATABASE_PACK_FILE))
+        return MEDDATABASE_PACK_FILE;
+    for (const ArchiveSlot& slot : kArchives)
+        if (missing(slot.m_File))
+            return slot.m_File;
+    return {};
 }
 
 bool MedDatabase::RunLoadChain()

@@ -12,6 +12,7 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+#include <string>
 
 // The asset archives, open from the document's construction to its destruction; null while not open.
 extern V_ArkHandle g_hMaterialsArchive;
@@ -38,6 +39,9 @@ public:
     virtual int32_t SetItemData(int32_t index, uintptr_t data) = 0;
 };
 
+// The game database's resource pack, inside the game data folder.
+inline constexpr char16_t MEDDATABASE_PACK_FILE[] = u"Database\\ZYN.vrp";
+
 class MedDatabase
 {
 public:
@@ -49,6 +53,9 @@ public:
     // Opens the archives, sizes the resource managers, sets up the tool-script table and runs the load chain;
     // false when an archive is missing or a step of the chain failed. Run once, by the document's constructor.
     bool OpenArchives();
+    // The first file of the game data the editor opens at start-up (the database's resource pack, then the
+    // archives) that the folder lacks, as its path inside the folder; empty when the folder holds them all.
+    static std::u16string FindMissingDataFile(const std::u16string& folder);
     // Drops the document's reference of each archive it opened and frees what the load chain built elsewhere.
     void CloseArchives();
     // Destroys every table array and zeroes its count.

@@ -132,7 +132,7 @@ V_String CMedDoc::GetDatabasePath(const V_String& startFolder)
     path = startFolder;
     if (path.IsEmpty() || path[path.GetSize() - 1] != u'\\')
         path.AppendWide(u"\\");
-    path.AppendWide(u"Database\\ZYN.vrp");
+    path.AppendWide(MEDDATABASE_PACK_FILE);
     return path;
 }
 

@@ -287,11 +287,21 @@ BOOL CMedDoc::OnNewDocument()
 
 BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    V_String path;
+    path = lpszPathName;
+    // The file is read before anything of the open level is let go: one that is no level leaves the document as it
+    // was, and says so.
+    if (!Level::IsLevelFile(path))
+    {
+        V_String message;
+        message = lpszPathName;
+        message.AppendWide(u"\nis not a level file, or could not be read. Nothing was opened.");
+        AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     if (!CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
     m_IsOpening = true;
-    V_String path;
-    path = lpszPathName;
 
     bool result = true;
     if (!V_Rasterizer::IsInitialized())
@@ -323,10 +333,18 @@ bool CMedDoc::OpenLevel(const V_String& path)
 
     if (!m_LevelSystem.Load(path))
     {
-        // The document holds no level of that file: it keeps no path, date or read-only state of it.
+        // The document holds no level of that file, nor any longer the one it had: it keeps no path, date or
+        // read-only state of either.
         ClearDocument();
+        m_FilePath.Clear();
+        m_HasNoFile = true;
+        m_IsReadOnly = false;
         m_SkipNextNewDialog = true;
         NotifyViews(MEDDOC_VIEW_CODE_OPEN_FAILED);
+        V_String message;
+        message = path;
+        message.AppendWide(u"\ncould not be read to its end: the level is damaged.");
+        AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         return false;
     }
 

@@ -1,13 +1,14 @@
 #include "editor/resources/EditorResources.h"
 
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/ToolBarPictures.h"
 
 namespace
 {
 const AfxStringResource kStrings[] = {
     {AFX_IDS_APP_TITLE, u"ZYNEditor"},
     {AFX_IDS_IDLEMESSAGE, u"Ready"},
-    {IDR_MAINFRAME, u"ZYNEditor\n\nCartov\nZYNEditor  Files (*.hvm)\n.hvm\nCartovane.Document\nCartovane Document"},
+    {IDR_MAINFRAME, u"ZYNEditor\n\nCartov\nZYNEditor Files (*.hvm)\n.hvm\nCartovane.Document\nCartovane Document"},
     {IDS_MODE_PANE, u"\tMODE: SELECT VERTS"},
     {IDS_DEPTH_PANE, u"\tWater Depth: 888.88"},
     {IDS_POSITION_PANE, u"\tmmmmmmmmmm"},
@@ -22,6 +23,9 @@ const AfxStringResource kStrings[] = {
     {ID_PLACE_CAMERA_PLANES, u"Place Camera Planes (F8)\nPlace Camera Planes (F8)"},
     {ID_ANIMATE_WORLD, u"Animate the World (A)\nAnimate On/Off (A)"},
     {ID_SELECTION_TOGGLE, u"Selection On/Off (SPACE)\nSelection On/Off (SPACE)"},
+    {ID_EDIT_TRAPS, u"Edit Traps\nEdit Traps"},
+    {ID_EDIT_UNIT_MOVEMENT_PATHS, u"Edit Unit Movement Paths\nEdit Unit Movement Paths"},
+    {ID_EDIT_MONSTER_SPAWNS, u"Edit Monster Spawns\nEdit Monster Spawns"},
 };
 
 // Depth 0 is a popup of the bar, depth 1 its items, depth 2 the items of a sub-popup.
@@ -168,30 +172,9 @@ const ACCEL kKeys[] = {
 
 const AfxAcceleratorResource kAccelerators[] = {{IDR_MAINFRAME, kKeys}};
 
-// Thirteen tool images of 36 by 36: a framed tile in the colour of its mode, with a bar that marks the group
-// (edit modes, the two switches, the gameplay modes).
-void FillToolBar(uint32_t* pixels, int width, int height)
-{
-    constexpr uint32_t kColours[] = {0x8C6B3A, 0x2F6FC0, 0xB03030, 0x3C9A3C, 0xE0C040, 0x8A4FB8, 0xD07020,
-                                     0x40A0A0, 0x30C030, 0x505050, 0x903060, 0x607030, 0x304890};
-    constexpr int kSize = 36;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const int image = x / kSize;
-            const int ix = x % kSize;
-            uint32_t pixel = 0xC0C0C0;
-            if (ix >= 3 && ix < kSize - 3 && y >= 3 && y < kSize - 3)
-            {
-                const bool frame = ix < 5 || ix >= kSize - 5 || y < 5 || y >= kSize - 5;
-                const bool mark = y >= kSize - 12 && y < kSize - 8 && ix >= 9 && ix < kSize - 9;
-                pixel = frame ? 0x202020 : mark ? 0xF0F0F0 : kColours[image % std::size(kColours)];
-            }
-            pixels[y * width + x] = pixel;
-        }
-}
-
-const AfxBitmapResource kBitmaps[] = {{IDB_MAINTOOLBAR, 468, 36, nullptr, FillToolBar}};
+// The tool bar's strip: thirteen pictures of 36 by 36, drawn by the editor.
+const AfxBitmapResource kBitmaps[] = {{IDB_MAINTOOLBAR, TOOLBARPICTURES_COUNT * TOOLBARPICTURES_SIZE,
+                                       TOOLBARPICTURES_SIZE, nullptr, DrawToolBarPictures}};
 
 const AfxDialogItem kAboutItems[] = {
     {IDC_STATIC, u"STATIC", u"ZYNEditor", WS_VISIBLE | SS_LEFT, 0, 40, 10, 119, 8},

@@ -1,5 +1,6 @@
 #include "editor/shell/EditorApp.h"
 
+#include "editor/database/MedDatabase.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
@@ -9,6 +10,18 @@
 #include "win32/Win32Path.h"
 
 #include <filesystem>
+
+namespace
+{
+// A path of the command line (native, perhaps relative) as the program keeps paths: absolute and Windows-shaped;
+// empty when it cannot be made absolute.
+std::u16string EditorCommandLinePath(LPCTSTR pszParam)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(Win32Utf16ToUtf8(pszParam), error);
+    return error ? std::u16string() : Win32FromNativePath(path.lexically_normal().string());
+}
+} // namespace
 
 void CEditorCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast)
 {
@@ -20,11 +33,18 @@ void CEditorCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast
     if (m_NextIsDataFolder && !bFlag && pszParam != nullptr)
     {
         m_NextIsDataFolder = false;
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::absolute(Win32Utf16ToUtf8(pszParam), error);
-        if (!error)
-            m_DataFolder = Win32FromNativePath(folder.lexically_normal().string());
+        m_DataFolder = EditorCommandLinePath(pszParam);
         return;
+    }
+    // The level to open is named as the rest of the program names files (the recent-file list keeps it so).
+    if (!bFlag && pszParam != nullptr && *pszParam != 0)
+    {
+        const std::u16string level = EditorCommandLinePath(pszParam);
+        if (!level.empty())
+        {
+            CCommandLineInfo::ParseParam(level.c_str(), bFlag, bLast);
+            return;
+        }
     }
     CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
 }
@@ -48,7 +68,8 @@ BOOL CEditorApp::InitInstance()
 
     CEditorCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
-    UseDataFolder(cmdInfo.m_DataFolder);
+    if (!ChooseDataFolder(cmdInfo.m_DataFolder))
+        return FALSE;
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMedDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CRasterView)));
@@ -62,6 +83,8 @@ BOOL CEditorApp::InitInstance()
     auto* pDoc = frame != nullptr ? static_cast<CMedDoc*>(frame->GetActiveDocument()) : nullptr;
     if (frame == nullptr || pDoc == nullptr)
         return FALSE;
+    // The document opened the game data of the folder: the next run starts from it.
+    WriteProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, m_DataFolder.c_str());
     // The 3D view hands the frame its document at its first update; until that view is built, start-up does.
     if (frame->m_pDoc == nullptr)
         frame->m_pDoc = pDoc;
@@ -92,23 +115,39 @@ BOOL CEditorApp::InitInstance()
     return TRUE;
 }
 
-void CEditorApp::UseDataFolder(const std::u16string& commandLineFolder)
+bool CEditorApp::ChooseDataFolder(const std::u16string& commandLineFolder)
 {
-    m_DataFolder = commandLineFolder;
-    if (m_DataFolder.empty())
-        m_DataFolder = GetProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, u"").GetString();
-    else
-        WriteProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, m_DataFolder.c_str());
-    if (m_DataFolder.empty())
+    std::u16string folder = commandLineFolder;
+    if (folder.empty())
+        folder = GetProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, u"").GetString();
+    if (folder.empty())
     {
         char16_t program[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, program, MAX_PATH);
-        m_DataFolder = program;
-        const size_t separator = m_DataFolder.rfind(u'\\');
+        folder = program;
+        const size_t separator = folder.rfind(u'\\');
         if (separator != std::u16string::npos)
-            m_DataFolder.resize(separator);
+            folder.resize(separator);
     }
+    // The document cannot be built without the game data: a folder without it is named, and the user picks the one
+    // that holds it, or ends the start-up.
+    for (std::u16string missing = MedDatabase::FindMissingDataFile(folder); !missing.empty();
+         missing = MedDatabase::FindMissingDataFile(folder))
+    {
+        const std::u16string text = u"ZYNEditor needs the game data folder: the folder that holds " +
+                                    std::u16string(MEDDATABASE_PACK_FILE) + u" and the Archives folder.\n\n" +
+                                    folder + u" has no " + missing + u".\n\nChoose the game data folder?";
+        if (AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+            return false;
+        CFolderPickerDialog picker(folder.c_str());
+        picker.m_strTitle = u"Choose the game data folder";
+        if (picker.DoModal() != IDOK)
+            return false;
+        folder = picker.GetPathName().GetString();
+    }
+    m_DataFolder = folder;
     SetCurrentDirectoryW(m_DataFolder.c_str());
+    return true;
 }
 
 void CEditorApp::ForgetChangesOfReadOnlyLevel()

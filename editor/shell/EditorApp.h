@@ -32,8 +32,9 @@ public:
     void OnFileOpen();
     void OnAppAbout();
 
-    // The folder the game data is read from: the command line's, else the one a run before was given, else the
-    // program's folder. It is the current folder while the editor runs.
+    // The folder the game data is read from: the command line's, else the one a run before opened, else the
+    // program's folder; a folder without the game data is replaced by one the user picks. It is the current folder
+    // while the editor runs, and is kept for the next run once the document has opened its data.
     const std::u16string& GetDataFolder() const { return m_DataFolder; }
 
     DECLARE_MESSAGE_MAP()
@@ -41,7 +42,8 @@ public:
 private:
     // Read-only levels are never offered for saving when they are replaced.
     void ForgetChangesOfReadOnlyLevel();
-    void UseDataFolder(const std::u16string& commandLineFolder);
+    // False when the user gives up looking for a folder that holds the game data.
+    bool ChooseDataFolder(const std::u16string& commandLineFolder);
 
     std::u16string m_DataFolder;
     // File New asks the designer through it once the document exists.

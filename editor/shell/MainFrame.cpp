@@ -28,11 +28,9 @@ constexpr UINT kToolBarButtons[] = {ID_EDIT_TERRAIN,       ID_EDIT_LAKES,
 
 constexpr UINT kIndicators[] = {ID_SEPARATOR, IDS_MODE_PANE, IDS_DEPTH_PANE, IDS_POSITION_PANE};
 
-// The tips of the first ten buttons; after the eighth the step widens by the separator.
-constexpr const char16_t* kToolTips[] = {
-    u"Edit Terrain (F1)",  u"Edit Lakes (F2)",         u"Edit Passability (F3)", u"Place Objects (F4)",
-    u"Edit Lighting (F5)", u"Place Sounds (F6)",       u"Place Markers (F7)",    u"Place Camera Planes (F8)",
-    u"Animate On/Off (A)", u"Selection On/Off (SPACE)"};
+// Where the dock layout is kept between runs.
+constexpr const char16_t* kBarsSection = u"MainFrameBars";
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainSplitterWnd, CSplitterWnd)
@@ -82,6 +80,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, COXFrameWndSizeDock)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
+ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -171,6 +171,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     AddToolTips(this, MAINTOOLBAR_BUTTON_WIDTH, MAINTOOLBAR_BUTTON_HEIGHT);
 
     g_pMainFrame = this;
+    // The bars where the last run left them.
+    LoadBarState(kBarsSection);
     RecalcLayout();
 
     CRect client;
@@ -187,12 +189,19 @@ void CMainFrame::AddToolTips(CWnd* pFrame, int buttonWidth, int buttonHeight)
     m_ToolTipsAdded = true;
     m_ToolTip.Create(pFrame);
     m_ToolTip.Activate(TRUE);
-    int left = 0;
-    for (size_t i = 0; i < std::size(kToolTips); ++i)
+    // Every button gets the tip of its command's string (the part after the line break), over the button itself.
+    UINT tool = 1;
+    for (int index = 0; index < m_ToolBar.GetCount(); ++index)
     {
-        const CRect rect(left, 0, left + buttonWidth, buttonHeight);
-        m_ToolTip.AddTool(&m_ToolBar, kToolTips[i], &rect, i + 1);
-        left += i == 7 ? buttonWidth + 5 : buttonWidth;
+        const UINT command = m_ToolBar.GetItemID(index);
+        std::u16string text;
+        if (command == ID_SEPARATOR || !AfxLoadString(command, text))
+            continue;
+        CRect rect;
+        m_ToolBar.GetItemRect(index, &rect);
+        if (rect.IsRectEmpty())
+            rect = CRect(0, 0, buttonWidth, buttonHeight);
+        m_ToolTip.AddTool(&m_ToolBar, text.substr(text.find(u'\n') + 1).c_str(), &rect, tool++);
     }
 }
 
@@ -257,9 +266,41 @@ void CMainFrame::OnClose()
         m_SavedPlacement.bottom = placement.rcNormalPosition.bottom;
     }
     SaveWindowSettings();
+    SaveBarState(kBarsSection);
     if (pDoc != nullptr)
         pDoc->SaveSettings();
     COXFrameWndSizeDock::OnClose();
+}
+
+void CMainFrame::OnShowToolbar()
+{
+    ToggleBar(m_ToolBar, &CMedDoc::m_ShowToolbar, ID_SHOW_TOOLBAR, 0);
+}
+
+void CMainFrame::OnShowProperties()
+{
+    ToggleBar(m_PropertiesBar, &CMedDoc::m_ShowProperties, ID_SHOW_PROPERTIES, AFX_IDW_DOCKBAR_RIGHT);
+}
+
+void CMainFrame::ToggleBar(CControlBar& bar, bool CMedDoc::*flag, UINT command, UINT dockBar)
+{
+    auto* pDoc = static_cast<CMedDoc*>(GetActiveDocument());
+    V_ASSERT(pDoc);
+    if (pDoc == nullptr)
+        return;
+    CMenu* pTempMenu = GetMenu();
+    V_ASSERT(pTempMenu);
+    if (pTempMenu == nullptr)
+        return;
+    const bool show = !(pDoc->*flag);
+    pDoc->*flag = show;
+    pTempMenu->CheckMenuItem(command, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+    // A bar comes back docked, and is docked before it hides so that it comes back there.
+    if (show || bar.IsFloating())
+        DockControlBar(&bar, dockBar);
+    ShowControlBar(&bar, show ? TRUE : FALSE, FALSE);
+    RecalcLayout();
+    pDoc->UpdateAllViews(nullptr, 9, reinterpret_cast<CObject*>(static_cast<uintptr_t>(4)));
 }
 
 void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuItem)

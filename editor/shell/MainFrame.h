@@ -45,7 +45,12 @@ public:
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
     void OnDestroy();
+    // The tool bar's tips: one per button, with the tip text of its command's string.
     void AddToolTips(CWnd* pFrame, int buttonWidth, int buttonHeight);
+    // Window > Show Toolbar and Show Properties: the bar hides, or comes back docked at its place (the top, the
+    // right-hand tabs), with the document's flag and the menu check following.
+    void OnShowToolbar();
+    void OnShowProperties();
     void LoadWindowSettings();
     void SaveWindowSettings();
 
@@ -65,6 +70,9 @@ public:
     int32_t m_FrameFillMode = 3;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void ToggleBar(CControlBar& bar, bool CMedDoc::*flag, UINT command, UINT dockBar);
 };
 
 // The main frame while it exists; null before it is created and after it is destroyed.

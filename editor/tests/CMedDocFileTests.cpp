@@ -182,11 +182,21 @@ TEST_F(CMedDocFile, NewWithoutALevelAndCancelledNewLeaveTheDocumentAlone)
 
 TEST_F(CMedDocFile, OpenBeforeTheRasterizerRunsKeepsThePathForLater)
 {
+    Level level;
+    SampleLevel::Fill(level);
+    WriteNativeFile(DataFolder().Native() + "/later.hvm", SampleLevel::SaveToBytes(level));
+    const std::u16string path = DataFolder().Path(u"later.hvm");
     CMedDoc& doc = Doc();
-    EXPECT_TRUE(doc.OnOpenDocument(u"\\nowhere\\later.hvm"));
-    EXPECT_EQ(Text(doc.m_PendingOpenPath), u"\\nowhere\\later.hvm");
+    EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(Text(doc.m_PendingOpenPath), path);
     EXPECT_FALSE(doc.m_IsOpening);
     EXPECT_TRUE(doc.m_FilePath.IsEmpty());
+
+    // The file is read before the open reports success: a path that names no level is refused at once.
+    doc.m_PendingOpenPath.Clear();
+    VorneTest::ExpectBox(u"ZYNEditor", u"is not a level file", IDOK, MB_ICONEXCLAMATION);
+    EXPECT_FALSE(doc.OnOpenDocument(u"\\nowhere\\later.hvm"));
+    EXPECT_TRUE(doc.m_PendingOpenPath.IsEmpty());
 }
 
 TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
@@ -233,15 +243,35 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
     }
 }
 
-TEST_F(CMedDocFile, FailedOpenLeavesAnEmptyDocumentAndASilentNextNew)
+// A file that is no level is refused with a message before anything changes: the open level stays. A level damaged
+// past its header has let go of the open one when its reading fails: the document is empty, the next New asks
+// nothing, and the message says so.
+TEST_F(CMedDocFile, AFileThatIsNoLevelChangesNothingAndADamagedLevelLeavesAnEmptyDocument)
 {
     StartRasterizer();
-    WriteNativeFile(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
+    const std::u16string sample = WriteSampleLevel(u"sample.hvm");
     CMedDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(sample.c_str()));
+    const std::u16string mapName = Text(doc.m_LevelSystem.m_MapName);
+    ASSERT_FALSE(mapName.empty());
+
+    WriteNativeFile(DataFolder().Native() + "/broken.hvm", Bytes{0x70, 0x00, 0x00});
     doc.m_SkipNextNewDialog = false;
+    VorneTest::ExpectBox(u"ZYNEditor", u"is not a level file", IDOK, MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"broken.hvm").c_str()));
+    EXPECT_EQ(Text(doc.m_LevelSystem.m_MapName), mapName);
+    EXPECT_EQ(Text(doc.m_FilePath), sample);
+    EXPECT_FALSE(doc.m_SkipNextNewDialog);
+
+    Level level;
+    SampleLevel::Fill(level);
+    Bytes damaged = SampleLevel::SaveToBytes(level);
+    damaged.resize(damaged.size() - 4); // the last section cut short
+    WriteNativeFile(DataFolder().Native() + "/damaged.hvm", damaged);
+    VorneTest::ExpectBox(u"ZYNEditor", u"could not be read to its end", IDOK, MB_ICONEXCLAMATION);
+    EXPECT_FALSE(doc.OnOpenDocument(DataFolder().Path(u"damaged.hvm").c_str()));
     EXPECT_TRUE(doc.m_SkipNextNewDialog);
-    EXPECT_FALSE(doc.m_IsLevelLoaded);
+    EXPECT_TRUE(doc.m_LevelSystem.m_MapName.IsEmpty());
     EXPECT_TRUE(doc.m_FilePath.IsEmpty());
     EXPECT_EQ(doc.m_History.GetSize(), 1u);
 }

@@ -61,6 +61,7 @@ void V_ClothClass::Destroy()
     m_RigidBodies.RemoveAll();
     m_Properties = V_ClothProperties();
     m_LastModelUpdateTime = 0;
+    m_IsSteppedByModel = 0;
     m_BoundingBox.Reset();
     m_NumIndices = 0;
     m_VertexCount = 0;

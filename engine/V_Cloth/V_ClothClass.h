@@ -249,6 +249,9 @@ public:
     uint32_t GetClothTime() const { return m_ClothTime; }
     void AddClothTime(uint32_t milliseconds) { m_ClothTime += milliseconds; }
     uint32_t m_LastModelUpdateTime = 0;
+    // A model's cloth attachment is stepped by its model's updates, after its pins and colliders are placed; the
+    // manager's own step leaves it alone so that it is not stepped twice a frame.
+    uint8_t m_IsSteppedByModel = 0;
 
     V_ClothProperties m_Properties;
 

@@ -260,7 +260,8 @@ uint16_t V_ClothManager::Update(uint32_t gameTime, bool subStepping)
     V_PoolList<V_ClothClass>::Node* hFirst = nullptr;
     state.m_Pool.GetHead(hFirst);
     for (auto* node = hFirst; node; node = node->next)
-        unstable = static_cast<uint16_t>(unstable + StepCloth(node->element, gameTime, largest, subStepping));
+        if (!node->element->m_IsSteppedByModel)
+            unstable = static_cast<uint16_t>(unstable + StepCloth(node->element, gameTime, largest, subStepping));
     return unstable;
 }
 

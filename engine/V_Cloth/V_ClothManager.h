@@ -32,7 +32,7 @@ public:
     static void Shutdown();
     static bool IsInitialized();
 
-    // The sum of the unstable sub-steps of every cloth.
+    // The sum of the unstable sub-steps of every cloth but a model's (its model's updates step it).
     static uint16_t Update(uint32_t gameTime, bool subStepping);
     static uint16_t StepCloth(V_ClothClass* pCloth, uint32_t elapsed, float& largestCorrection, bool subStepping);
     // One sub-step of t milliseconds over the states; false when a force had to be clamped.

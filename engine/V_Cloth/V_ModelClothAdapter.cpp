@@ -44,14 +44,24 @@ V_ModelClothAdapter& V_ModelClothAdapter::Get()
     return adapter;
 }
 
+namespace
+{
+V_ClothClass* ClothAdapterSteppedByModel(V_ClothClass* pCloth)
+{
+    if (pCloth)
+        pCloth->m_IsSteppedByModel = 1;
+    return pCloth;
+}
+} // namespace
+
 V_ClothClass* V_ModelClothAdapter::CreateCloth(uint32_t resourceID)
 {
-    return V_ClothManager::CreateClothFromArchive(resourceID);
+    return ClothAdapterSteppedByModel(V_ClothManager::CreateClothFromArchive(resourceID));
 }
 
 V_ClothClass* V_ModelClothAdapter::CreateCloth(const V_PathName& fileName)
 {
-    return V_ClothManager::CreateClothFromFile(fileName.GetBuffer());
+    return ClothAdapterSteppedByModel(V_ClothManager::CreateClothFromFile(fileName.GetBuffer()));
 }
 
 void V_ModelClothAdapter::DestroyCloth(V_ClothClass* pCloth)

@@ -10,8 +10,10 @@ class PassabilityTiles;
 class V_File;
 class V_Terrain;
 
-// Region IDs live in 16 bits; this one marks a tile in no region.
-inline constexpr uint32_t INVALID_REGION_ID = 0xFFFF;
+// No region, or no meta region. Region IDs run on over both layers of a category and may pass 16 bits on the
+// largest maps, so in memory they are 32-bit; only the run-length tile map of the level file keeps 16 bits
+// (REGION_LOOKUP_NO_REGION).
+inline constexpr uint32_t INVALID_REGION_ID = 0xFFFFFFFF;
 
 // The water depth at a world position (0 on dry land).
 using WaterDepthCallback = float (*)(float x, float y);

@@ -48,12 +48,12 @@ bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegi
         RegionNeighbor& neighbor = m_pNeighbors[i];
         neighbor.m_RegionID = source.m_RegionID;
         neighbor.m_NumTiles = static_cast<uint32_t>(source.m_Tiles.size());
-        neighbor.m_pTiles = std::make_unique<uint16_t[]>(neighbor.m_NumTiles);
+        neighbor.m_pTiles = std::make_unique<uint32_t[]>(neighbor.m_NumTiles);
         uint32_t nx0 = UINT32_MAX, nx1 = 0, ny0 = UINT32_MAX, ny1 = 0;
         for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
         {
             const RegionTile& tile = source.m_Tiles[t];
-            neighbor.m_pTiles[t] = static_cast<uint16_t>(tile.m_TileY * numTilesAcross + tile.m_TileX);
+            neighbor.m_pTiles[t] = tile.m_TileY * numTilesAcross + tile.m_TileX;
             nx0 = std::min(nx0, tile.m_TileX);
             nx1 = std::max(nx1, tile.m_TileX);
             ny0 = std::min(ny0, tile.m_TileY);
@@ -146,7 +146,7 @@ bool Region::Save(V_File& file) const
             !V_WriteU32(file, neighbor.m_NumTiles))
             return false;
         for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
-            if (!V_WriteU16(file, neighbor.m_pTiles[t]))
+            if (!V_WriteU16(file, static_cast<uint16_t>(neighbor.m_pTiles[t])))
                 return false;
     }
     for (uint32_t i = 0; i < m_NumNeighbors; ++i)
@@ -187,11 +187,15 @@ bool Region::Load(V_File& file)
         if (!V_ReadU32(file, neighbor.m_RegionID) || !V_ReadF32(file, neighbor.m_Distance) ||
             !V_ReadCount(file, 2, tiles))
             return false;
-        neighbor.m_pTiles = std::make_unique<uint16_t[]>(tiles);
+        neighbor.m_pTiles = std::make_unique<uint32_t[]>(tiles);
         neighbor.m_NumTiles = tiles;
         for (uint32_t t = 0; t < tiles; ++t)
-            if (!V_ReadU16(file, neighbor.m_pTiles[t]))
+        {
+            uint16_t tile = 0;
+            if (!V_ReadU16(file, tile))
                 return false;
+            neighbor.m_pTiles[t] = tile;
+        }
     }
     for (uint32_t i = 0; i < count; ++i)
     {

@@ -20,8 +20,10 @@ struct RegionNeighbor
     uint32_t m_RegionID = INVALID_REGION_ID;
     float m_Distance = 0.0f;
     uint32_t m_NumTiles = 0;
-    // Tile indices (row x tiles across + column) kept to their low 16 bits.
-    std::unique_ptr<uint16_t[]> m_pTiles;
+    // Indices (row x tiles across + column) of the neighbour's tiles that touch this region, whole after a build.
+    // The file keeps only their low 16 bits (they wrap on maps of more than 65,536 tiles), and a read record holds
+    // what the file held; the level builds its regions again after every read.
+    std::unique_ptr<uint32_t[]> m_pTiles;
 };
 
 // The part of this region's boundary that faces a neighbour, in world units from the tile (0, 0) corner.

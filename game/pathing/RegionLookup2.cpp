@@ -5,6 +5,11 @@
 
 namespace
 {
+uint16_t RegionRunID(uint32_t regionID)
+{
+    return regionID < REGION_LOOKUP_NO_REGION ? static_cast<uint16_t>(regionID) : REGION_LOOKUP_NO_REGION;
+}
+
 void WriteRegionRun(uint8_t*& out, uint16_t id, uint32_t count)
 {
     V_WriteU16(out, id);
@@ -13,7 +18,7 @@ void WriteRegionRun(uint8_t*& out, uint16_t id, uint32_t count)
 }
 } // namespace
 
-void RegionLookup2::Build(uint32_t TileWidth, uint32_t TileHeight, const uint16_t* pRegionMap)
+void RegionLookup2::Build(uint32_t TileWidth, uint32_t TileHeight, const uint32_t* pRegionMap)
 {
     V_ASSERT(TileWidth);
     V_ASSERT(TileHeight);
@@ -33,21 +38,21 @@ void RegionLookup2::Build(uint32_t TileWidth, uint32_t TileHeight, const uint16_
     }
 }
 
-uint32_t RegionLookup2::CountRuns(uint32_t row, const uint16_t* pRegionMap) const
+uint32_t RegionLookup2::CountRuns(uint32_t row, const uint32_t* pRegionMap) const
 {
     V_ASSERT(m_TileWidth);
     V_ASSERT(m_TileHeight);
     V_ASSERT(pRegionMap);
     if (!pRegionMap || m_TileWidth < 2 || row >= m_TileHeight)
         return 1;
-    const uint16_t* line = pRegionMap + static_cast<size_t>(row) * m_TileWidth;
+    const uint32_t* line = pRegionMap + static_cast<size_t>(row) * m_TileWidth;
     uint32_t runs = 1;
     for (uint32_t x = 1; x < m_TileWidth; ++x)
-        runs += line[x] != line[x - 1] ? 1 : 0;
+        runs += RegionRunID(line[x]) != RegionRunID(line[x - 1]) ? 1 : 0;
     return runs;
 }
 
-void RegionLookup2::EncodeLine(uint32_t row, const uint16_t* pRegionMap, uint8_t* pLine) const
+void RegionLookup2::EncodeLine(uint32_t row, const uint32_t* pRegionMap, uint8_t* pLine) const
 {
     V_ASSERT(m_TileWidth);
     V_ASSERT(m_TileHeight);
@@ -55,18 +60,18 @@ void RegionLookup2::EncodeLine(uint32_t row, const uint16_t* pRegionMap, uint8_t
     V_ASSERT(pLine);
     if (!pRegionMap || !pLine || !m_TileWidth || row >= m_TileHeight)
         return;
-    const uint16_t* line = pRegionMap + static_cast<size_t>(row) * m_TileWidth;
-    uint16_t current = line[0];
+    const uint32_t* line = pRegionMap + static_cast<size_t>(row) * m_TileWidth;
+    uint16_t current = RegionRunID(line[0]);
     uint32_t count = 0;
     for (uint32_t x = 1; x < m_TileWidth; ++x)
     {
-        if (line[x] == current)
+        if (RegionRunID(line[x]) == current)
         {
             ++count;
             continue;
         }
         WriteRegionRun(pLine, current, count);
-        current = line[x];
+        current = RegionRunID(line[x]);
         count = 0;
     }
     WriteRegionRun(pLine, current, count);

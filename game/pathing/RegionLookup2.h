@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// A run of tiles in no region; also the run of tiles whose region ID does not fit the record's 16 bits (their
+// regions are found by their rectangles in the region records, which keep whole IDs).
+inline constexpr uint16_t REGION_LOOKUP_NO_REGION = 0xFFFF;
+
 class V_File;
 
 class RegionLookup2
@@ -14,9 +18,9 @@ public:
     RegionLookup2& operator=(const RegionLookup2&) = delete;
     ~RegionLookup2() { Free(); }
 
-    void Build(uint32_t TileWidth, uint32_t TileHeight, const uint16_t* pRegionMap);
-    uint32_t CountRuns(uint32_t row, const uint16_t* pRegionMap) const;
-    void EncodeLine(uint32_t row, const uint16_t* pRegionMap, uint8_t* pLine) const;
+    void Build(uint32_t TileWidth, uint32_t TileHeight, const uint32_t* pRegionMap);
+    uint32_t CountRuns(uint32_t row, const uint32_t* pRegionMap) const;
+    void EncodeLine(uint32_t row, const uint32_t* pRegionMap, uint8_t* pLine) const;
     void Free();
 
     bool Save(V_File& file) const;

@@ -88,12 +88,12 @@ void Regions::CreateFromRegionsEx(const RegionsEx* pRegionsEx)
         if (index < m_NumMetaRegions)
             m_pMetaRegions[index].CreateFromMetaRegionEx(metaRegion.get());
     }
-    m_pMasterMetaLinks = std::make_unique<V_BitArray>();
-    m_pCurrentMetaLinks = std::make_unique<V_BitArray>();
-    if (pRegionsEx->GetMasterMetaLinks())
-        *m_pMasterMetaLinks = *pRegionsEx->GetMasterMetaLinks();
-    if (pRegionsEx->GetCurrentMetaLinks())
-        *m_pCurrentMetaLinks = *pRegionsEx->GetCurrentMetaLinks();
+    // A build of too many meta regions for the matrices has none, and the block says so.
+    if (pRegionsEx->GetMasterMetaLinks() && pRegionsEx->GetCurrentMetaLinks())
+    {
+        m_pMasterMetaLinks = std::make_unique<V_BitArray>(*pRegionsEx->GetMasterMetaLinks());
+        m_pCurrentMetaLinks = std::make_unique<V_BitArray>(*pRegionsEx->GetCurrentMetaLinks());
+    }
     ComputeNeighborDistances(pRegionsEx->GetFirstRegionID());
     m_RegionLookup.Build(m_NumTilesAcross, m_NumTilesDeep, pRegionsEx->GetRegionTileMap());
 }

@@ -56,8 +56,8 @@ bool RegionsEx::Search(const V_Terrain* pTerrain, const PassabilityMap* pPassMap
     m_NumTilesDeep = pTerrain->GetNumTilesDeep();
 
     const size_t numTiles = static_cast<size_t>(m_NumTilesAcross) * m_NumTilesDeep;
-    m_pRegionTileMap = std::make_unique<uint16_t[]>(numTiles);
-    std::fill_n(m_pRegionTileMap.get(), numTiles, static_cast<uint16_t>(INVALID_REGION_ID));
+    m_pRegionTileMap = std::make_unique<uint32_t[]>(numTiles);
+    std::fill_n(m_pRegionTileMap.get(), numTiles, INVALID_REGION_ID);
     m_SeedStack.clear();
     m_SeedStack.reserve(100);
 
@@ -68,11 +68,6 @@ bool RegionsEx::Search(const V_Terrain* pTerrain, const PassabilityMap* pPassMap
         RegionSeed seed;
         while (FindBestSeed(seed))
         {
-            if (regionID >= INVALID_REGION_ID)
-            {
-                Free();
-                return false;
-            }
             CreateRegion(seed, regionID++, pass);
             TakeTiles(seed);
         }
@@ -112,7 +107,7 @@ void RegionsEx::MarkFreeTiles(Pass pass)
 {
     const uint32_t across = m_NumTilesAcross, deep = m_NumTilesDeep;
     m_Runs.assign(static_cast<size_t>(across) * deep, 0);
-    const uint16_t* tileMap = m_pRegionTileMap.get();
+    const uint32_t* tileMap = m_pRegionTileMap.get();
     for (uint32_t y = 0; y < deep; ++y)
     {
         uint32_t run = 0;
@@ -275,12 +270,12 @@ void RegionsEx::CreateRegion(const RegionSeed& regionSeed, uint32_t ID, Pass pas
         pNewRegion->m_RoadblockGroupID = 0;
     pNewRegion->m_Tiles.reserve(static_cast<size_t>(regionSeed.m_TileX2 - regionSeed.m_TileX1 + 1) *
                                 (regionSeed.m_TileY2 - regionSeed.m_TileY1 + 1));
-    uint16_t* tileMap = m_pRegionTileMap.get();
+    uint32_t* tileMap = m_pRegionTileMap.get();
     for (uint32_t y = regionSeed.m_TileY1; y <= regionSeed.m_TileY2; ++y)
         for (uint32_t x = regionSeed.m_TileX1; x <= regionSeed.m_TileX2; ++x)
         {
             pNewRegion->m_Tiles.push_back(RegionTile{x, y});
-            tileMap[static_cast<size_t>(y) * m_NumTilesAcross + x] = static_cast<uint16_t>(ID);
+            tileMap[static_cast<size_t>(y) * m_NumTilesAcross + x] = ID;
         }
     m_Regions.push_back(std::move(pNewRegion));
 }
@@ -288,7 +283,7 @@ void RegionsEx::CreateRegion(const RegionSeed& regionSeed, uint32_t ID, Pass pas
 void RegionsEx::VerifyTiles() const
 {
     size_t numPassableTiles = 0, numTilesInRegions = 0;
-    const uint16_t* tileMap = m_pRegionTileMap.get();
+    const uint32_t* tileMap = m_pRegionTileMap.get();
     for (uint32_t i = 0; i < m_NumTilesAcross * m_NumTilesDeep; ++i)
     {
         if (m_pPassMap->IsPassable(i))
@@ -318,7 +313,7 @@ void RegionsEx::RenumberRegions()
         m_RegionsByID.push_back(region.get());
         for (const RegionTile& tile : region->m_Tiles)
             m_pRegionTileMap[static_cast<size_t>(tile.m_TileY) * m_NumTilesAcross + tile.m_TileX] =
-                static_cast<uint16_t>(region->m_RegionID);
+                region->m_RegionID;
     }
 }
 
@@ -342,10 +337,9 @@ void RegionsEx::FindNeighbors(RegionEx* pRegion)
     if (!pRegion)
         return;
     pRegion->m_Neighbors.clear();
-    const uint16_t* tileMap = m_pRegionTileMap.get();
+    const uint32_t* tileMap = m_pRegionTileMap.get();
     const uint32_t across = m_NumTilesAcross;
-    const auto idAt = [tileMap, across](uint32_t x, uint32_t y)
-    { return static_cast<uint32_t>(tileMap[static_cast<size_t>(y) * across + x]); };
+    const auto idAt = [tileMap, across](uint32_t x, uint32_t y) { return tileMap[static_cast<size_t>(y) * across + x]; };
     for (const RegionTile& tile : pRegion->m_Tiles)
     {
         // Inner tiles have only their own region around them.
@@ -460,6 +454,12 @@ void RegionsEx::BuildMetaLinks()
     if (!m_pCurrentMetaLinks)
         m_pCurrentMetaLinks = std::make_unique<V_BitArray>();
     const uint64_t n = m_MetaRegions.size();
+    if (n * n > UINT32_MAX)
+    {
+        m_pMasterMetaLinks.reset();
+        m_pCurrentMetaLinks.reset();
+        return;
+    }
     const uint32_t numBits = static_cast<uint32_t>(n * n);
     for (V_BitArray* links : {m_pMasterMetaLinks.get(), m_pCurrentMetaLinks.get()})
     {

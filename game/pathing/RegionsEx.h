@@ -26,8 +26,9 @@ public:
     RegionsEx& operator=(const RegionsEx&) = delete;
     ~RegionsEx() { Free(); }
 
-    // The two IDs are counters that grow by the regions and meta regions given. A build whose region IDs would
-    // reach INVALID_REGION_ID (they live in 16 bits) is refused: false, nothing built, counters unchanged.
+    // The two IDs are counters that grow by the regions and meta regions given; false (nothing built) without a
+    // terrain, pass map or roadblock map. Past 65,535 meta regions the two link matrices (N x N bits) would not fit
+    // a bit array: they are left out, as a stored block may leave them out.
     bool Build(const V_Terrain* pTerrain, const PassabilityMap* pPassMap, const V_BitArray* pRoadblockMap,
                uint32_t& nextRegionID, uint32_t& nextMetaRegionID);
     // The build in its two steps. Search finds the rectangles, which needs no ID and touches nothing but the
@@ -47,7 +48,7 @@ public:
     const V_Terrain* GetTerrain() const { return m_pTerrain; }
     uint32_t GetNumTilesAcross() const { return m_NumTilesAcross; }
     uint32_t GetNumTilesDeep() const { return m_NumTilesDeep; }
-    const uint16_t* GetRegionTileMap() const { return m_pRegionTileMap.get(); }
+    const uint32_t* GetRegionTileMap() const { return m_pRegionTileMap.get(); }
     const RegionList& GetRegions() const { return m_Regions; }
     const MetaRegionEx::List& GetMetaRegions() const { return m_MetaRegions; }
     const V_BitArray* GetMasterMetaLinks() const { return m_pMasterMetaLinks.get(); }
@@ -92,7 +93,7 @@ private:
 
     uint32_t m_NumTilesAcross = 0;
     uint32_t m_NumTilesDeep = 0;
-    std::unique_ptr<uint16_t[]> m_pRegionTileMap;
+    std::unique_ptr<uint32_t[]> m_pRegionTileMap;
     const V_Terrain* m_pTerrain = nullptr;
     const PassabilityMap* m_pPassMap = nullptr;
     const V_BitArray* m_pRoadblockMap = nullptr;

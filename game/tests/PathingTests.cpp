@@ -62,15 +62,20 @@ TEST(RegionsEx, RectanglesScoreSquaresAboveLinesOfTheSameArea)
 
 TEST(RegionLookup2, RowsBecomeRunsOfEqualIDs)
 {
-    const uint16_t map[] = {7, 7, 7, 0xFFFF, 9, /**/ 3, 3, 3, 3, 3, /**/ 1, 2, 1, 2, 1};
+    constexpr uint32_t kNone = INVALID_REGION_ID;
+    // The last row's IDs do not fit the record's 16 bits: their tiles are stored as in no region.
+    const uint32_t map[] = {7, 7, 7, kNone, 9, /**/ 3, 3, 3, 3, 3, /**/ 1, 2, 1, 2, 1,
+                            /**/ 0x10000, 0x10001, 0xFFFF, kNone, 0xFFFE};
     RegionLookup2 lookup;
-    lookup.Build(5, 3, map);
+    lookup.Build(5, 4, map);
     const Bytes first = {7, 0, 2, 0, 0xFF, 0xFF, 0, 0, 9, 0, 0, 0};
     ASSERT_EQ(lookup.GetLineLength(0), 12u);
     EXPECT_EQ(Bytes(lookup.GetLine(0), lookup.GetLine(0) + 12), first);
     ASSERT_EQ(lookup.GetLineLength(1), 4u);
     EXPECT_EQ(Bytes(lookup.GetLine(1), lookup.GetLine(1) + 4), (Bytes{3, 0, 4, 0}));
     EXPECT_EQ(lookup.GetLineLength(2), 20u);
+    ASSERT_EQ(lookup.GetLineLength(3), 8u);
+    EXPECT_EQ(Bytes(lookup.GetLine(3), lookup.GetLine(3) + 8), (Bytes{0xFF, 0xFF, 3, 0, 0xFE, 0xFF, 0, 0}));
 
     const Bytes saved = Written([&](V_File& file) { return lookup.Save(file); });
     RegionLookup2 loaded;
@@ -350,7 +355,7 @@ TEST_F(Pathing, RegionsAreNumberedLargestFirstAndTouchAtEdgesAndCorners)
     EXPECT_EQ(pI->m_NumTiles, 9u);
     EXPECT_EQ(pL->m_NumTiles, 4u);
     EXPECT_EQ(pL->m_MinTileX, 6u);
-    const uint16_t* tileMap = builder.GetRegionTileMap();
+    const uint32_t* tileMap = builder.GetRegionTileMap();
     const uint32_t w = tileMap[6 * kTiles + 6], t = tileMap[6 * kTiles + 10];
     EXPECT_NE(pB->FindNeighbor(w), nullptr); // corner, beside a tile of L
     EXPECT_EQ(pL->FindNeighbor(t), nullptr); // corner, nothing beside it
@@ -418,26 +423,105 @@ TEST_F(Pathing, ARoadblockStripMakesThreeMetaRegionsAllLinked)
     EXPECT_EQ(builder.GetCurrentMetaLinks()->GetNumSet(), 9u);
 }
 
-TEST_F(Pathing, BuildsRefuseRegionIDsPastSixteenBits)
+// IDs run on past 16 bits, as a category's IDs over two rough 512 x 512 layers do: the region of ID 0xFFFF is a
+// region like any other, and only the file's run-length map, whose IDs have 16 bits, stores such tiles as in none.
+TEST_F(Pathing, RegionIDsRunPastSixteenBits)
 {
     MakeLevel(1, OneCategory());
     PassabilityMap map;
-    V_BitArray impassable;
-    impassable.Create(kTiles * kTiles);
-    impassable.ClearAll();
-    impassable.SetBit(1 * kTiles + 1, true);
-    impassable.SetBit(5 * kTiles + 5, true);
-    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &impassable, nullptr);
+    V_BitArray allowed;
+    allowed.Create(kTiles * kTiles);
+    allowed.ClearAll();
+    // Three passable tiles in an L: (1, 1) and (2, 1) a two-tile region, (1, 2) below it a region of one.
+    for (uint32_t tile : {1 * kTiles + 1, 1 * kTiles + 2, 2 * kTiles + 1})
+        allowed.SetBit(tile, true);
+    map.Build(Terrain(), 40.0f, 1.0f, CountedDepth, &allowed, nullptr);
     const V_BitArray roadblocks = NoRoadblocks();
     RegionsEx builder;
-    uint32_t nextRegion = 0xFFFE, nextMeta = 7;
-    EXPECT_FALSE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
-    EXPECT_EQ(nextRegion, 0xFFFEu);
-    EXPECT_EQ(nextMeta, 7u);
-    EXPECT_EQ(builder.GetRegions().size(), 0u);
-    nextRegion = 0xFFFD;
-    EXPECT_TRUE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
-    EXPECT_EQ(nextRegion, 0xFFFFu);
+    uint32_t nextRegion = 0xFFFE, nextMeta = 0xFFFF;
+    ASSERT_TRUE(builder.Build(Terrain(), &map, &roadblocks, nextRegion, nextMeta));
+    EXPECT_EQ(nextRegion, 0x10000u);
+    EXPECT_EQ(nextMeta, 0x10000u);
+    const RegionEx* pPair = builder.FindRegion(0xFFFE);
+    const RegionEx* pSingle = builder.FindRegion(0xFFFF);
+    ASSERT_TRUE(pPair && pSingle);
+    EXPECT_EQ(pPair->m_Tiles.size(), 2u);
+    ASSERT_NE(pPair->FindNeighbor(0xFFFF), nullptr) << "the region of ID 0xFFFF is a neighbour like any other";
+    ASSERT_NE(pSingle->FindNeighbor(0xFFFE), nullptr);
+    EXPECT_EQ(pSingle->m_MetaRegionID, 0xFFFFu) << "one meta region holds both";
+    EXPECT_EQ(pPair->m_MetaRegionID, 0xFFFFu);
+
+    Regions regions;
+    regions.CreateFromRegionsEx(&builder);
+    ASSERT_EQ(regions.GetNumRegions(), 2u);
+    EXPECT_EQ(regions.GetRegion(1)->m_RegionID, 0xFFFFu);
+    const Bytes saved = Written([&](V_File& file) { return regions.Save(file); });
+    Regions loaded;
+    ASSERT_TRUE(ReadBytes(saved, saved.size(), [&](V_File& file) { return loaded.Load(file); }));
+    EXPECT_EQ(loaded.GetRegion(1)->m_RegionID, 0xFFFFu);
+    EXPECT_EQ(loaded.GetRegion(0)->m_pNeighbors[0].m_RegionID, 0xFFFFu);
+    // Row 1 holds the pair (ID 0xFFFE, which fits); row 2's single tile is stored as in no region.
+    const RegionLookup2& lookup = loaded.GetRegionLookup();
+    ASSERT_EQ(lookup.GetLineLength(1), 12u);
+    EXPECT_EQ(Bytes(lookup.GetLine(1), lookup.GetLine(1) + 12),
+              (Bytes{0xFF, 0xFF, 0, 0, 0xFE, 0xFF, 1, 0, 0xFF, 0xFF, kTiles - 4, 0}));
+    ASSERT_EQ(lookup.GetLineLength(2), 4u);
+    EXPECT_EQ(Bytes(lookup.GetLine(2), lookup.GetLine(2) + 4), (Bytes{0xFF, 0xFF, kTiles - 1, 0}));
+}
+
+// On a map of more than 65,536 tiles a neighbour's touching tiles keep their whole indices: each lies in the
+// neighbour's rectangle, beside the region. The file keeps their low 16 bits.
+TEST_F(Pathing, NeighbourTilesKeepTheirWholeIndicesOnLargeMaps)
+{
+    constexpr uint32_t kAcross = 288;
+    Level large;
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(large, 1, kAcross, kAcross));
+    V_Terrain* pTerrain = large.GetTerrain(0);
+    for (uint32_t i = 0; i < pTerrain->GetNumVertsAcross() * pTerrain->GetNumVertsDeep(); ++i)
+    {
+        pTerrain->GetVertex(i)->m_Height = 0.0f;
+        pTerrain->GetVertex(i)->m_ApplicationFlags = 0;
+    }
+    pTerrain->RebuildSurface();
+    // A wall along column 100 from row 0 to row 279: the two sides meet below it, in rows 280 to 287.
+    V_BitArray allowed;
+    allowed.Create(kAcross * kAcross);
+    allowed.SetAll();
+    for (uint32_t y = 0; y < 280; ++y)
+        allowed.SetBit(y * kAcross + 100, false);
+    PassabilityMap map;
+    map.Build(pTerrain, 40.0f, 1.0f, CountedDepth, &allowed, nullptr);
+    V_BitArray roadblocks;
+    roadblocks.Create(kAcross * kAcross);
+    roadblocks.SetAll();
+    RegionsEx builder;
+    uint32_t nextRegion = 0, nextMeta = 0;
+    ASSERT_TRUE(builder.Build(pTerrain, &map, &roadblocks, nextRegion, nextMeta));
+    Regions regions;
+    regions.CreateFromRegionsEx(&builder);
+    uint32_t beyond16Bits = 0;
+    for (uint32_t r = 0; r < regions.GetNumRegions(); ++r)
+    {
+        const Region& region = *regions.GetRegion(r);
+        for (uint32_t n = 0; n < region.m_NumNeighbors; ++n)
+        {
+            const RegionNeighbor& neighbor = region.m_pNeighbors[n];
+            const Region& other = *regions.GetRegion(neighbor.m_RegionID);
+            for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
+            {
+                const uint32_t x = neighbor.m_pTiles[t] % kAcross, y = neighbor.m_pTiles[t] / kAcross;
+                ASSERT_TRUE(x >= other.m_MinTileX && x <= other.m_MaxTileX && y >= other.m_MinTileY &&
+                            y <= other.m_MaxTileY)
+                    << "tile " << neighbor.m_pTiles[t] << " in region " << other.m_RegionID;
+                EXPECT_TRUE(x + 1 >= region.m_MinTileX && x <= region.m_MaxTileX + 1 && y + 1 >= region.m_MinTileY &&
+                            y <= region.m_MaxTileY + 1)
+                    << "tile " << neighbor.m_pTiles[t] << " beside region " << region.m_RegionID;
+                beyond16Bits += neighbor.m_pTiles[t] > 0xFFFF ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(beyond16Bits, 0u);
+    large.Shutdown();
 }
 
 TEST_F(Pathing, BottomLayerRegionIDsContinueFromTheTopLayer)
@@ -542,15 +626,15 @@ TEST_F(Pathing, CategoriesWithoutRegionsGetNoRoadblockMapOrRegions)
 // The greedy search as plainly as it can be written: every seed sweeps the whole map, columns from the highest
 // down, with a stack over per-row run lengths. Gives the tile map of region IDs after renumbering (largest first,
 // equal sizes in the order found), which a faster search must reproduce exactly.
-std::vector<uint16_t> ReferenceRegions(const V_BitArray& passable, const V_BitArray& roadblocks, uint32_t across,
+std::vector<uint32_t> ReferenceRegions(const V_BitArray& passable, const V_BitArray& roadblocks, uint32_t across,
                                        uint32_t deep, uint32_t limit)
 {
-    std::vector<uint16_t> map(across * deep, 0xFFFF);
+    std::vector<uint32_t> map(across * deep, INVALID_REGION_ID);
     std::vector<std::vector<uint32_t>> regions; // tile indices, in the order created
     for (int pass = 0; pass < 2; ++pass)
     {
         const auto isFree = [&](uint32_t i)
-        { return map[i] == 0xFFFF && passable.IsBitSet(i) && (pass == 1 || !roadblocks.IsBitSet(i)); };
+        { return map[i] == INVALID_REGION_ID && passable.IsBitSet(i) && (pass == 1 || !roadblocks.IsBitSet(i)); };
         for (;;)
         {
             std::vector<uint32_t> cache(deep + 1, 0);
@@ -623,7 +707,7 @@ std::vector<uint16_t> ReferenceRegions(const V_BitArray& passable, const V_BitAr
     std::stable_sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (uint32_t id = 0; id < regions.size(); ++id)
         for (uint32_t tile : regions[id])
-            map[tile] = static_cast<uint16_t>(id);
+            map[tile] = id;
     return map;
 }
 
@@ -661,7 +745,7 @@ TEST_F(Pathing, TheSeedSearchGivesTheRectanglesOfThePlainSearch)
                 builder.SetMaxRegionSize(limit);
             uint32_t nextRegion = 0, nextMeta = 0;
             ASSERT_TRUE(builder.Build(&grids[0], &map, &roadblocks, nextRegion, nextMeta));
-            const std::vector<uint16_t> expected =
+            const std::vector<uint32_t> expected =
                 ReferenceRegions(passable, roadblocks, across, deep, limit == V_MAX_ULONG ? 0xFFFFFFFFu : limit);
             EXPECT_GT(nextRegion, 60u);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), builder.GetRegionTileMap()))

@@ -26,6 +26,7 @@
 #include "mfc/dialogs/CDataExchange.h"
 #include "mfc/dialogs/CDialog.h"
 #include "mfc/dialogs/CFileDialog.h"
+#include "mfc/dialogs/CFolderPickerDialog.h"
 #include "mfc/dialogs/CPropertySheet.h"
 
 #include "mfc/controls/CButton.h"

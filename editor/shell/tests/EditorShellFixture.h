@@ -6,10 +6,12 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
+#include "editor/resources/EditorResources.h"
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
 
 #include "SampleDataGenerator.h"
+#include "sampledata/level/SampleLevel.h"
 
 #include "win32/Win32CodePage.h"
 
@@ -18,14 +20,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class EditorShellTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!MfcTest::Start())
-            GTEST_SKIP() << "no display";
+        MFC_REQUIRE_DISPLAY();
+        // The settings file is named by the program's title, a resource: settings written before a start go where
+        // the editor reads them whichever test runs first.
+        RegisterEditorResources();
         setenv("XDG_CONFIG_HOME", m_Config.Native().c_str(), 1);
         ASSERT_TRUE(SampleDataGenerator::Write(m_Data.Path()));
     }
@@ -40,13 +45,27 @@ protected:
     }
 
     // Starts the editor on the data folder as the program does; false when start-up gives up.
-    bool StartEditor()
+    // The data folder and the level are given as on a command line (system paths, the level's perhaps relative).
+    bool StartEditor(std::u16string dataFolder = {}, std::u16string level = {})
     {
         m_App = std::make_unique<CEditorApp>();
-        m_App->m_Arguments = {u"-data", Win32Utf8ToUtf16(m_Data.Native())};
+        m_App->m_Arguments = {u"-data", dataFolder.empty() ? Win32Utf8ToUtf16(m_Data.Native()) : dataFolder};
+        if (!level.empty())
+            m_App->m_Arguments.push_back(level);
         const bool started = m_App->InitInstance() != FALSE;
         MfcTest::Pump(10);
         return started;
+    }
+
+    // The sample level, as Sample.hvm in the data folder.
+    void WriteSampleLevel()
+    {
+        Level level;
+        SampleLevel::Fill(level);
+        const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(level);
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(m_Data.Native() + "/Sample.hvm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     // Closes the frame as its close box does.
@@ -62,6 +81,26 @@ protected:
         CEditorApp writer;
         writer.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
         writer.WriteProfileInt(section.c_str(), entry.c_str(), value);
+    }
+    void WriteSettings(const std::u16string& section, const std::u16string& entry, const std::u16string& value)
+    {
+        CEditorApp writer;
+        writer.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+        writer.WriteProfileString(section.c_str(), entry.c_str(), value.c_str());
+    }
+
+    static int ReadSettingInt(const std::u16string& section, const std::u16string& entry)
+    {
+        CEditorApp reader;
+        reader.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+        return static_cast<int>(reader.GetProfileInt(section.c_str(), entry.c_str(), 0));
+    }
+
+    static std::u16string ReadSetting(const std::u16string& section, const std::u16string& entry)
+    {
+        CEditorApp reader;
+        reader.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+        return reader.GetProfileString(section.c_str(), entry.c_str(), u"").GetString();
     }
 
     std::string SettingsFile() const { return m_Config.Native() + "/Vorne Entertainment/Ashen Crown/ZYNEditor.ini"; }

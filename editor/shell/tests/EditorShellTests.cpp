@@ -3,6 +3,7 @@
 
 #include "EditorShellFixture.h"
 #include "MfcTestSupport.h"
+#include "mfc/dialogs/AfxDialogTemplate.h"
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
@@ -66,6 +67,32 @@ TEST_F(EditorShellTest, StartsWithTheFrameItsBarsAndTheObjectsPanel)
         EXPECT_EQ(frame->m_ToolBar.GetItemID(i), buttons[i]) << "button " << i;
     EXPECT_EQ(frame->m_ToolBar.GetButtonSize(), CSize(MAINTOOLBAR_BUTTON_WIDTH, MAINTOOLBAR_BUTTON_HEIGHT));
     EXPECT_TRUE(frame->m_ToolBar.IsWindowVisible());
+    // Every button has its tip, over the button itself.
+    const char16_t* const tips[] = {u"Edit Terrain (F1)",
+                                    u"Edit Lakes (F2)",
+                                    u"Edit Passability (F3)",
+                                    u"Place Objects (F4)",
+                                    u"Edit Lighting (F5)",
+                                    u"Place Sounds (F6)",
+                                    u"Place Markers (F7)",
+                                    u"Place Camera Planes (F8)",
+                                    nullptr,
+                                    u"Animate On/Off (A)",
+                                    nullptr,
+                                    u"Selection On/Off (SPACE)",
+                                    u"Edit Traps",
+                                    u"Edit Unit Movement Paths",
+                                    u"Edit Monster Spawns"};
+    for (int i = 0; i < frame->m_ToolBar.GetCount(); ++i)
+    {
+        if (tips[i] == nullptr)
+            continue;
+        CRect button;
+        frame->m_ToolBar.GetItemRect(i, &button);
+        EXPECT_EQ(std::u16string(frame->m_ToolTip.GetToolTextAt(&frame->m_ToolBar, button.CenterPoint()).GetString()),
+                  tips[i])
+            << "button " << i;
+    }
 
     // Status bar: the message pane and three panes reading "_".
     ASSERT_EQ(frame->m_StatusBar.GetCount(), 4);
@@ -105,6 +132,74 @@ TEST_F(EditorShellTest, StartsWithTheFrameItsBarsAndTheObjectsPanel)
     EXPECT_NE(settings.find("[MainFrameSettings]"), std::string::npos);
     EXPECT_NE(settings.find("WindowStatus=1"), std::string::npos) << settings;
     EXPECT_NE(settings.find("ViewOptions="), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[MainFrameBars]"), std::string::npos) << "the dock layout, for the next run";
+}
+
+// A bar closed by its close box, or from the Window menu, comes back from its Window menu item docked at its place
+// (the tool bar at the top, the Properties bar on the right), even when it floated; the item's check, the
+// document's flag and the saved view options follow it.
+TEST_F(EditorShellTest, ABarClosedComesBackFromItsWindowMenuItem)
+{
+    struct Case
+    {
+        const char* name;
+        UINT command;
+        bool floatFirst;
+        bool byCloseBox;
+    };
+    const Case cases[] = {
+        {"Properties, closed by its box", ID_SHOW_PROPERTIES, false, true},
+        {"Properties, floating, hidden from the menu", ID_SHOW_PROPERTIES, true, false},
+        {"tool bar, hidden from the menu", ID_SHOW_TOOLBAR, false, false},
+        {"tool bar, floating, closed by its box", ID_SHOW_TOOLBAR, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartEditor());
+        CMainFrame* frame = g_pMainFrame;
+        const bool properties = c.command == ID_SHOW_PROPERTIES;
+        CControlBar& bar = properties ? static_cast<CControlBar&>(frame->m_PropertiesBar) : frame->m_ToolBar;
+        const bool CMedDoc::*flag = properties ? &CMedDoc::m_ShowProperties : &CMedDoc::m_ShowToolbar;
+        if (c.floatFirst)
+        {
+            frame->FloatControlBar(&bar, CPoint(300, 300));
+            Pump();
+            ASSERT_TRUE(bar.IsFloating());
+        }
+        if (c.byCloseBox)
+            frame->ShowControlBar(&bar, FALSE, FALSE);
+        else
+            frame->SendMessage(WM_COMMAND, c.command);
+        Pump();
+        EXPECT_FALSE(bar.IsWindowVisible());
+        EXPECT_FALSE(IsChecked(c.command));
+        EXPECT_FALSE(frame->m_pDoc->*flag);
+
+        frame->SendMessage(WM_COMMAND, c.command);
+        Pump();
+        EXPECT_TRUE(bar.IsWindowVisible());
+        EXPECT_TRUE(IsChecked(c.command));
+        EXPECT_TRUE(frame->m_pDoc->*flag);
+        EXPECT_FALSE(bar.IsFloating()) << "docked again";
+        CRect shown;
+        CRect splitter;
+        bar.GetWindowRect(&shown);
+        frame->m_Splitter.GetWindowRect(&splitter);
+        if (properties)
+        {
+            // A bar that never left its tab is a tab again.
+            EXPECT_EQ(frame->IsTabbed(&frame->m_PropertiesBar) != FALSE, !c.floatFirst);
+            EXPECT_GE(shown.left, splitter.right) << "on the right";
+        }
+        else
+            EXPECT_LE(shown.bottom, splitter.top) << "at the top";
+        SaveScreen(std::string("editor-bar-back-") + (properties ? "properties" : "toolbar"));
+        CloseEditor();
+        const uint32_t saved = static_cast<uint32_t>(ReadSettingInt(u"Settings", u"ViewOptions"));
+        EXPECT_NE(saved & (properties ? 0x4000000u : 0x2000000u), 0u);
+        m_App.reset();
+    }
 }
 
 TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsReachIt)
@@ -124,12 +219,7 @@ TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsRe
     EXPECT_FALSE(pDoc->IsModified());
 
     // File Open names a level; until the 3D view runs the engine, the document keeps it for the view to open.
-    Level level;
-    SampleLevel::Fill(level);
-    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(level);
-    ASSERT_FALSE(bytes.empty());
-    std::ofstream(m_Data.Native() + "/Sample.hvm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteSampleLevel();
     const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
     EXPECT_EQ(m_App->OpenDocumentFile(levelPath.c_str()), pDoc);
     EXPECT_EQ(std::u16string(pDoc->m_PendingOpenPath.GetBuffer()), levelPath);
@@ -152,9 +242,9 @@ TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsRe
     EXPECT_EQ(g_hTerrainSetsArchive, nullptr);
 }
 
-TEST_F(EditorShellTest, MissingArchiveEndsStartUpWithExitCode1AndTheMessage)
+TEST_F(EditorShellTest, DamagedArchiveEndsStartUpWithExitCode1AndTheMessage)
 {
-    std::filesystem::remove(m_Data.Native() + "/Archives/Weights.Ark");
+    std::ofstream(m_Data.Native() + "/Archives/Weights.Ark", std::ios::binary | std::ios::trunc) << "not an archive";
     // A fresh process for the start-up that ends: the display connection of this one stays untouched.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -164,6 +254,116 @@ TEST_F(EditorShellTest, MissingArchiveEndsStartUpWithExitCode1AndTheMessage)
             StartEditor();
         },
         testing::ExitedWithCode(1), "Vorne Fatal(.|\n)*OpenArchives\\(\\) failed\\.(.|\n)*CMedDoc::CMedDoc");
+}
+
+// A data folder without the game data is named in a box whose OK offers the folder prompt, starting from that
+// folder; each folder picked is checked in turn. The folder that holds the data is used and kept for the next run;
+// giving up ends start-up, and the folder a run before kept stays kept.
+TEST_F(EditorShellTest, AFolderWithoutTheGameDataAsksForTheOneThatHasIt)
+{
+    Win32TestFolder empty;
+    Win32TestFolder kept;
+    const std::u16string packOnly = empty.Path(u"Pack only");
+    std::filesystem::create_directories(empty.Native() + "/Pack only/Database");
+    std::ofstream(empty.Native() + "/Pack only/Database/ZYN.vrp") << "pack";
+    struct Case
+    {
+        const char* name;
+        // Answers to the boxes, and the folders picked after each OK ("" cancels the prompt).
+        std::vector<int> boxAnswers;
+        std::vector<std::u16string> picks;
+        bool started;
+    };
+    const std::u16string data = Win32FromNativePath(m_Data.Native());
+    const Case cases[] = {
+        {"the box is cancelled", {IDCANCEL}, {}, false},
+        {"the prompt is cancelled", {IDOK}, {u""}, false},
+        {"the data folder is picked", {IDOK}, {data}, true},
+        {"a folder that lacks an archive asks again", {IDOK, IDOK}, {packOnly, data}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+        WriteSettings(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, kept.Path());
+        VorneTest::ExpectBox(u"ZYNEditor", empty.Path() + u" has no Database\\ZYN.vrp", c.boxAnswers[0],
+                             MB_OKCANCEL | MB_ICONEXCLAMATION);
+        if (c.boxAnswers.size() > 1)
+            VorneTest::ExpectBox(u"ZYNEditor", packOnly + u" has no Archives\\", c.boxAnswers[1]);
+        std::vector<std::u16string> startFolders;
+        size_t picked = 0;
+        AfxSetFolderDialogAnswer(
+            [&](const std::u16string& title, const std::u16string& folder, std::string& nativePath)
+            {
+                EXPECT_EQ(title, u"Choose the game data folder");
+                startFolders.push_back(folder);
+                if (picked >= c.picks.size() || c.picks[picked].empty())
+                    return false;
+                nativePath = Win32ToNativePath(c.picks[picked++]);
+                return true;
+            });
+        EXPECT_EQ(StartEditor(Win32Utf8ToUtf16(empty.Native())), c.started);
+        AfxSetFolderDialogAnswer({});
+        EXPECT_TRUE(VorneTest::ScriptedMessageBoxes::Instance().Unmet().empty());
+        EXPECT_EQ(VorneTest::CountBoxes(u"ZYNEditor"), c.boxAnswers.size());
+        if (!startFolders.empty())
+            EXPECT_EQ(startFolders[0], empty.Path());
+        if (c.started)
+        {
+            EXPECT_EQ(m_App->GetDataFolder(), data);
+            EXPECT_NE(g_pMainFrame, nullptr);
+            CloseEditor();
+        }
+        else
+            EXPECT_EQ(g_pMainFrame, nullptr);
+        m_App.reset();
+        EXPECT_EQ(ReadSetting(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY), c.started ? data : kept.Path());
+    }
+}
+
+// A level named on the command line by a relative path opens, and is kept (in the recent-file list and as the
+// document's path) as a whole Windows path.
+TEST_F(EditorShellTest, ALevelOnTheCommandLineOpensAndHeadsTheRecentFileList)
+{
+    WriteSampleLevel();
+    // Named from the settings folder, which the start-up leaves for the data folder.
+    std::filesystem::current_path(m_Config.Native());
+    const std::string relative = std::filesystem::relative(m_Data.Native() + "/Sample.hvm").string();
+    ASSERT_EQ(relative.rfind("../", 0), 0u);
+    ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(relative)));
+    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
+    ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
+    EXPECT_EQ(std::u16string(g_pMainFrame->m_pDoc->GetPathName().GetString()), levelPath);
+    ASSERT_NE(m_App->m_pRecentFileList, nullptr);
+    ASSERT_GE(m_App->m_pRecentFileList->GetCount(), 1);
+    EXPECT_EQ(std::u16string((*m_App->m_pRecentFileList)[0].GetString()), levelPath);
+    SaveScreen("editor-recent-files");
+}
+
+// File > Open offers levels under one plainly written filter; the level chosen opens, is named as the system names
+// files, and heads the recent-file list.
+TEST_F(EditorShellTest, FileOpenNamesItsFilterPlainlyAndPutsTheLevelAtTheHeadOfTheRecentFiles)
+{
+    WriteSampleLevel();
+    ASSERT_TRUE(StartEditor());
+    AfxFileDialogRequest asked;
+    AfxSetFileDialogAnswer(
+        [&](const AfxFileDialogRequest& request, std::string& nativePath)
+        {
+            asked = request;
+            nativePath = m_Data.Native() + "/Sample.hvm";
+            return true;
+        });
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+    AfxSetFileDialogAnswer({});
+    EXPECT_TRUE(asked.open);
+    EXPECT_EQ(asked.filter.rfind(u"ZYNEditor Files (*.hvm)", 0), 0u) << VorneTest::ToUtf8(asked.filter);
+    EXPECT_EQ(asked.filter.find(u"  "), std::u16string::npos) << VorneTest::ToUtf8(asked.filter);
+    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
+    ASSERT_NE(m_App->m_pRecentFileList, nullptr);
+    ASSERT_GE(m_App->m_pRecentFileList->GetCount(), 1);
+    EXPECT_EQ(std::u16string((*m_App->m_pRecentFileList)[0].GetString()), levelPath);
+    EXPECT_EQ(std::u16string(g_pMainFrame->m_pDoc->GetPathName().GetString()), levelPath);
 }
 
 TEST_F(EditorShellTest, PlacementSavedMaximisedComesBackMaximisedWithItsNormalRectangle)
@@ -267,4 +467,32 @@ TEST_F(EditorShellTest, ClosingTheFrameEndsTheMessageLoopWithExitCodeZero)
     EXPECT_EQ(m_App->Run(), 0);
     EXPECT_EQ(g_pMainFrame, nullptr);
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+// Help > About shows its template at the template's size (235 x 55 dialog units) over the frame, and OK ends it.
+TEST_F(EditorShellTest, AboutShowsItsTemplateAtItsSize)
+{
+    ASSERT_TRUE(StartEditor());
+    CRect shown;
+    CRect client;
+    AfxRunWhenModal(
+        [&](CWnd* dialog)
+        {
+            Pump();
+            dialog->GetWindowRect(&shown);
+            dialog->GetClientRect(&client);
+            SaveScreen("editor-about");
+            dialog->SendMessage(WM_COMMAND, IDOK);
+        });
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    // Dialog units to pixels as the template's font gives them.
+    const SIZE units = AfxDialogBaseUnits(AfxDialogFont(*AfxFindDialogResource(IDD_ABOUTBOX)));
+    EXPECT_GT(units.cx, 3);
+    EXPECT_EQ(client.Width(), 235 * units.cx / 4);
+    EXPECT_EQ(client.Height(), 55 * units.cy / 8);
+    EXPECT_GE(shown.Width(), client.Width());
+    CRect frame;
+    g_pMainFrame->GetWindowRect(&frame);
+    CRect inside;
+    EXPECT_TRUE(inside.IntersectRect(shown, frame)) << "over the frame";
 }

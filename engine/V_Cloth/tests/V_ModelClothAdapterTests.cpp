@@ -162,6 +162,39 @@ TEST_F(V_ModelClothAdapterTest, ClothHangsFromItsJointAndFollowsIt)
     V_LightManager::DestroyLight(hSun);
 }
 
+// A model's cloth moves once a frame, by its model's update: the manager's own step (the frame loop's) passes it by
+// and steps only the cloths no model owns.
+TEST_F(V_ModelClothAdapterTest, TheManagersStepLeavesAModelsClothToItsModel)
+{
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"flag.mdl"));
+    V_ClothClass* pFlag = model.GetClothAttachment(0);
+    ASSERT_NE(pFlag, nullptr);
+    V_ClothCreationProperties properties;
+    properties.m_ClothColumns = kFlagSide;
+    properties.m_ClothRows = kFlagSide;
+    V_ClothClass* pLoose = V_ClothManager::CreateCloth(properties);
+    ASSERT_NE(pLoose, nullptr);
+    model.SetAnimationState(kState, 0, kStart, false, false, true, false);
+    model.Update(kStart + 40, V_Matrix());
+    const uint32_t flagTime = pFlag->GetClothTime();
+    EXPECT_GT(flagTime, 0u) << "its model stepped it";
+
+    V_ClothManager::Update(40, true);
+    EXPECT_EQ(pFlag->GetClothTime(), flagTime);
+    EXPECT_EQ(pLoose->GetClothTime(), 40u);
+    V_ClothManager::DestroyCloth(pLoose);
+
+    // A pooled cloth taken again by another owner is the manager's once more.
+    model.Destroy();
+    V_ClothClass* pReused = V_ClothManager::CreateCloth(properties);
+    ASSERT_EQ(pReused, pFlag) << "the pool hands out the cloth it took back last";
+    const uint32_t reusedTime = pReused->GetClothTime();
+    V_ClothManager::Update(40, true);
+    EXPECT_EQ(pReused->GetClothTime(), reusedTime + 40);
+    V_ClothManager::DestroyCloth(pReused);
+}
+
 // A cloth attachment by identifier takes the cloth archive's entry of that index; an entry that is no cloth and an
 // index beyond the archive leave their slots empty, and the model is built all the same.
 TEST_F(V_ModelClothAdapterTest, ClothByIdentifierIsTheClothArchivesEntryOfThatIndex)

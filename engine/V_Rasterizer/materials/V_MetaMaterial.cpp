@@ -274,7 +274,7 @@ void V_MetaMaterial::SetSelection(uint32_t lod, uint32_t method, uint32_t firstP
 bool V_MetaMaterial::SelectPass(uint32_t lod, uint32_t method, uint32_t pass)
 {
     const V_MetaMaterialPass* pPass = GetPass(lod, method, pass);
-    if (pPass == nullptr || !FitsDevice(pPass->GetNumStages(), pPass->GetLastUsedSampler()))
+    if (pPass == nullptr || !FitsDevice(pPass->GetNumStages(), pPass->GetHighestUsedSampler()))
         return false;
     SetSelection(lod, method, pass, 1);
     return true;
@@ -284,7 +284,7 @@ bool V_MetaMaterial::Select(uint32_t lod, uint32_t method)
 {
     const V_MetaMaterialMethod* pMethod = GetMethod(lod, method);
     if (pMethod == nullptr || pMethod->GetNumPasses() == 0 ||
-        !FitsDevice(pMethod->GetMaxTextureStageCount(), pMethod->GetMaxSamplerIndex()))
+        !FitsDevice(pMethod->GetMaxStageCount(), pMethod->GetHighestUsedSampler()))
         return false;
     SetSelection(lod, method, 0, pMethod->GetNumPasses());
     return true;

@@ -48,7 +48,7 @@ void V_MetaMaterialMethod::SetNumPasses(uint32_t count)
     V_MetaMaterialResize(m_pPasses, m_NumPasses, count, V_THIS_FILE, __LINE__);
 }
 
-uint32_t V_MetaMaterialMethod::GetMaxTextureStageCount() const
+uint32_t V_MetaMaterialMethod::GetMaxStageCount() const
 {
     uint32_t most = 0;
     for (uint32_t i = 0; i < m_NumPasses; ++i)
@@ -56,11 +56,11 @@ uint32_t V_MetaMaterialMethod::GetMaxTextureStageCount() const
     return most;
 }
 
-uint32_t V_MetaMaterialMethod::GetMaxSamplerIndex() const
+uint32_t V_MetaMaterialMethod::GetHighestUsedSampler() const
 {
     uint32_t highest = 0;
     for (uint32_t i = 0; i < m_NumPasses; ++i)
-        highest = std::max(highest, m_pPasses[i].GetLastUsedSampler());
+        highest = std::max(highest, m_pPasses[i].GetHighestUsedSampler());
     return highest;
 }
 

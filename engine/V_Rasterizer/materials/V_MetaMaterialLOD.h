@@ -21,8 +21,8 @@ public:
     V_MetaMaterialPass* GetPass(uint32_t index) const { return index < m_NumPasses ? &m_pPasses[index] : nullptr; }
     uint32_t GetNumPasses() const { return m_NumPasses; }
     // The most stages and the highest used sampler over the passes.
-    uint32_t GetMaxTextureStageCount() const;
-    uint32_t GetMaxSamplerIndex() const;
+    uint32_t GetMaxStageCount() const;
+    uint32_t GetHighestUsedSampler() const;
     // Frees every pass; the method then has none.
     void FreePasses();
     // For the file reader: this many new passes, to be filled.

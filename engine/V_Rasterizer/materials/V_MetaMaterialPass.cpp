@@ -164,7 +164,7 @@ void V_MetaMaterialPass::RemoveLastTexCoord()
         m_pStages[i].TexCoordIndex = std::min<DWORD>(m_pStages[i].TexCoordIndex, m_NumTexCoords - 1);
 }
 
-uint32_t V_MetaMaterialPass::GetLastUsedSampler() const
+uint32_t V_MetaMaterialPass::GetHighestUsedSampler() const
 {
     uint32_t highest = 0;
     for (uint32_t i = 0; i < m_NumSamplers; ++i)

@@ -107,7 +107,7 @@ public:
     const V_MetaMaterialSampler* GetSamplers() const { return m_pSamplers; }
     const V_MetaMaterialTexCoord* GetTexCoords() const { return m_pTexCoords; }
     // The highest sampler with a texture; 0 when none has one.
-    uint32_t GetLastUsedSampler() const;
+    uint32_t GetHighestUsedSampler() const;
 
     // Stage fields. Out of range, getters give the default shown and setters false.
     DWORD GetColorOp(uint32_t i) const { return GetStageWord(i, &V_MetaMaterialStage::ColorOp); }

@@ -75,7 +75,7 @@ TEST(V_MetaMaterialPass, ElementsStopAtTheirLimitsAndSettersCheckTheirValues)
         pass.RemoveLastSampler();
     EXPECT_EQ(pass.GetSamplers(), nullptr);
     pass.RemoveLastSampler();
-    EXPECT_EQ(pass.GetLastUsedSampler(), 0u);
+    EXPECT_EQ(pass.GetHighestUsedSampler(), 0u);
 }
 
 TEST(V_MetaMaterialPass, CopiesAreDeepAndCompareFieldByField)
@@ -85,7 +85,7 @@ TEST(V_MetaMaterialPass, CopiesAreDeepAndCompareFieldByField)
     pass.SetMipMapLodBias(0, -0.5f);
     const V_MetaMaterialPass copy = pass;
     EXPECT_TRUE(copy == pass);
-    EXPECT_EQ(copy.GetLastUsedSampler(), 1u);
+    EXPECT_EQ(copy.GetHighestUsedSampler(), 1u);
     pass.SetMipMapLodBias(0, 0.25f);
     EXPECT_FALSE(copy == pass);
     EXPECT_EQ(copy.GetMipMapLodBias(0), -0.5f);
@@ -116,8 +116,8 @@ TEST(V_MetaMaterialLOD, LevelsKeepTheirLastElementAndCopyDeeply)
     EXPECT_EQ(method->AddPass(), 1);
     method->GetPass(1)->AddStage();
     method->GetPass(0)->SetTextureIndex(1, 3);
-    EXPECT_EQ(method->GetMaxTextureStageCount(), 3u);
-    EXPECT_EQ(method->GetMaxSamplerIndex(), 1u);
+    EXPECT_EQ(method->GetMaxStageCount(), 3u);
+    EXPECT_EQ(method->GetHighestUsedSampler(), 1u);
     EXPECT_EQ(method->GetPass(2), nullptr);
     EXPECT_FALSE(method->RemovePass(5));
 
@@ -139,12 +139,12 @@ TEST(V_MetaMaterialLOD, FreedMethodsHaveNoPasses)
     while (pPass->GetNumSamplers() < 3)
         pPass->AddSampler();
     ASSERT_TRUE(pPass->SetTextureIndex(2, 1));
-    EXPECT_EQ(method.GetMaxSamplerIndex(), 2u);
+    EXPECT_EQ(method.GetHighestUsedSampler(), 2u);
     method.FreePasses();
     EXPECT_EQ(method.GetNumPasses(), 0u);
     EXPECT_EQ(method.GetPass(0), nullptr);
-    EXPECT_EQ(method.GetMaxTextureStageCount(), 0u);
-    EXPECT_EQ(method.GetMaxSamplerIndex(), 0u);
+    EXPECT_EQ(method.GetMaxStageCount(), 0u);
+    EXPECT_EQ(method.GetHighestUsedSampler(), 0u);
     method.FreePasses();
     EXPECT_EQ(method.GetNumPasses(), 0u);
 }

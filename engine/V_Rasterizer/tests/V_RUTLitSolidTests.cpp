@@ -301,6 +301,58 @@ TEST_F(V_RUTLitSolidTest, LitSolidsDrawnTogether)
     const std::vector<DWORD> frame = FrameBufferPixels(m_pDevice, width, height);
     VorneTest::SaveFramePng("rut-lit-solids", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
                             static_cast<size_t>(width) * 4);
+
+    // Each solid shows its own hue where it faces the sun (lit, so brighter or darker than its colour), and the grid
+    // shows grey between them.
+    enum Hue
+    {
+        kRed,
+        kGreen,
+        kBlue,
+        kYellow,
+        kGrey
+    };
+    const struct
+    {
+        const char* name;
+        V_Vector at;
+        Hue hue;
+    } solids[] = {
+        {"box top", V_Vector(-4.0f, 0.0f, 2.0f), kRed},     {"sphere", V_Vector(0.0f, 0.0f, 1.2f), kGreen},
+        {"cylinder", V_Vector(4.0f, 0.0f, 0.0f), kBlue},    {"capsule", V_Vector(0.0f, -3.0f, 0.8f), kYellow},
+        {"grid", V_Vector(-2.0f, 3.0f, 0.0f), kGrey},
+    };
+    for (const auto& solid : solids)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        V_Rasterizer::GetScreenPosition(solid.at, x, y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height))
+            << solid.name;
+        const DWORD pixel = frame[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        const auto over = [](int a, int c) { return 2 * a > 3 * c; };
+        bool hue = false;
+        switch (solid.hue)
+        {
+        case kRed:
+            hue = over(r, g) && over(r, b);
+            break;
+        case kGreen:
+            hue = over(g, r) && over(g, b);
+            break;
+        case kBlue:
+            hue = over(b, r) && over(b, g);
+            break;
+        case kYellow:
+            hue = over(r, b) && over(g, b);
+            break;
+        case kGrey:
+            hue = std::max({r, g, b}) - std::min({r, g, b}) < 24 && r > 0x30;
+            break;
+        }
+        EXPECT_TRUE(hue) << solid.name << " at (" << x << ", " << y << ") is " << std::hex << pixel;
+    }
     V_Rasterizer::BeginScene();
     V_LightManager::DestroyLight(hSun);
 }

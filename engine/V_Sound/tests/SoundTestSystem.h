@@ -77,3 +77,18 @@ protected:
     std::vector<uint32_t> m_Types;
     std::vector<uint32_t> m_Counts;
 };
+
+// Error reports show on the thread that started the sound layer (from another thread they wait for it). A test that
+// reports without the layer running makes its own thread that one first, as a start of the layer does, so that it
+// does not depend on which test started the layer last.
+inline void ReportOnThisThread()
+{
+    DSoundTestUseManualOutput(true);
+    V_SoundInitInfo info;
+    info.m_hWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150));
+    info.m_TimerPeriod = 40;
+    info.m_TimerResolution = 5;
+    EXPECT_TRUE(V_Sound::Init(info));
+    V_Sound::Shutdown();
+    DSoundTestUseManualOutput(false);
+}

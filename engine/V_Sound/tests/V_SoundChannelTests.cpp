@@ -93,6 +93,7 @@ TEST_F(V_SoundChannelTest, ThreeDimensionalSettingsAndNoReverb)
 
 TEST(V_SoundChannel, BufferIsCreatedOnASecondAttemptBeforeItIsReported)
 {
+    ReportOnThisThread();
     DSoundTestUseManualOutput(true);
     IDirectSound8* pDevice = nullptr;
     ASSERT_EQ(DirectSoundCreate8(nullptr, &pDevice, nullptr), DS_OK);

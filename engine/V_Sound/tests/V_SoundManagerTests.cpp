@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -188,22 +190,50 @@ TEST_F(V_SoundManagerTest, RefillErrorsAreShownOnceOnTheMainThread)
     EXPECT_EQ(VorneTest::CountBoxes(u"V_Sound Error"), 1u);
 }
 
+// The real refill timer and the real output play a short sound to its end while this thread runs frame ticks; the
+// test only waits for the outcome. SDL's device plays it where SDL has an audio driver (its dummy one in CI), and
+// the layer's silent output where it has none.
 TEST_F(SoundSystemTest, SoundEndsByItselfOnTheTimerAndTheOutputThreads)
 {
-    // The real refill timer and the real output thread play a short sound to its end while this thread runs
-    // frame ticks; the test only waits for the outcome.
-    ASSERT_TRUE(StartSound(kEditorBufferGroups, true, false));
-    const std::vector<uint8_t> file = SoundFixtures::PcmWave(2, 44100, 16, 8820);
-    Finished finished;
-    V_SoundProperties properties;
-    const uint32_t handle = V_SoundManager::PlaySound(file.data(), static_cast<uint32_t>(file.size()), properties,
-                                                      &OnFinished, &finished, 0.0f, 0.0f);
-    ASSERT_NE(handle, 0u);
-    for (int tick = 0; tick < 2000 && finished.handles.empty(); ++tick)
+    // SDL reads its driver when its audio starts; the variable is put back however the test ends.
+    struct KeptDriver
     {
-        V_SoundManager::Update();
-        V_SoundManager::SetGroupVolume(1, tick % 2 ? 1.0f : 0.9f);
-        Sleep(5);
+        const char* previous = getenv("SDL_AUDIODRIVER");
+        std::string kept = previous ? previous : "";
+        ~KeptDriver()
+        {
+            if (previous)
+                setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+            else
+                unsetenv("SDL_AUDIODRIVER");
+        }
+    } keptDriver;
+    const struct
+    {
+        const char* driver;
+        const char* output;
+    } cases[] = {{"dummy", "sdl"}, {"no-such-driver", "silent"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        ASSERT_TRUE(StartSound(kEditorBufferGroups, true, false));
+        ASSERT_NE(DSoundTestGetOutputName(), nullptr);
+        EXPECT_STREQ(DSoundTestGetOutputName(), c.output);
+        const std::vector<uint8_t> file = SoundFixtures::PcmWave(2, 44100, 16, 8820);
+        Finished finished;
+        V_SoundProperties properties;
+        const uint32_t handle = V_SoundManager::PlaySound(file.data(), static_cast<uint32_t>(file.size()),
+                                                          properties, &OnFinished, &finished, 0.0f, 0.0f);
+        ASSERT_NE(handle, 0u);
+        for (int tick = 0; tick < 2000 && finished.handles.empty(); ++tick)
+        {
+            V_SoundManager::Update();
+            V_SoundManager::SetGroupVolume(1, tick % 2 ? 1.0f : 0.9f);
+            Sleep(5);
+        }
+        EXPECT_EQ(finished.handles, std::vector<uint32_t>{handle});
+        V_SoundManager::Shutdown();
+        V_Sound::Shutdown();
     }
-    EXPECT_EQ(finished.handles, std::vector<uint32_t>{handle});
 }

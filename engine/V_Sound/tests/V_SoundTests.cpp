@@ -97,6 +97,7 @@ TEST_F(V_SoundInitTest, FailedDirectSoundCallsAreReportedByNumber)
 
 TEST(V_SoundErrors, UnknownCodesAssertAndStillShowTheirBox)
 {
+    ReportOnThisThread();
     for (int32_t code : {44, -1})
     {
         VorneTest::ExpectAssertion(u"error >= V_SOUND_ERROR_FIRST && error <= V_SOUND_ERROR_LAST");

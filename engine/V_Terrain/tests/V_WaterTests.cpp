@@ -402,3 +402,247 @@ TEST_F(WaterFixture, ThePoolHandsOutAHundredWatersAndReusesTheLastFreed)
     ASSERT_TRUE(V_WaterManager::IntersectRay(V_Vector(15.0f, 25.0f, 20.0f), V_Vector(0.0f, 0.0f, -1.0f), hit));
     EXPECT_NEAR(hit.z, 5.0f, 1e-4f);
 }
+
+namespace
+{
+float g_Wind = 0.5f;
+float WindCallback(V_Water*)
+{
+    return g_Wind;
+}
+
+// A 32 x 32 water whose whole surface is in view, with one wave of amplitude 1 and wavelength 2 along x and its
+// ripples off; the wind callback answers g_Wind.
+V_Water* MakeWavedWater(bool windAffected)
+{
+    EXPECT_TRUE(V_WaterManager::Init(100, V_WaterArchives(), DepthCallback, WindCallback));
+    V_WaterInitParams params;
+    WaterTest::FillParams(params, 32, 32);
+    params.SetNumWaveFunctions(1);
+    params.SetWaveAmplitude(0, 1.0f);
+    params.SetWavelength(0, 2.0f);
+    params.SetWaveSpeed(0, 1.0f);
+    params.SetWaveWindAffected(0, windAffected);
+    params.SetWaveDirection(0, V_Vector(1.0f, 0.0f, 0.0f));
+    V_Water* pWater = V_WaterManager::GetWaterObject(V_WaterManager::CreateWater(params));
+    EXPECT_NE(pWater, nullptr);
+    if (pWater)
+    {
+        pWater->GetRippleManager().SetEnabled(false);
+        WaterTest::ShowAllLeaves(*pWater);
+    }
+    return pWater;
+}
+
+float HeightSpan(const V_Water& water)
+{
+    float low = 0.0f, high = 0.0f;
+    HeightRange(water, low, high);
+    return high - low;
+}
+} // namespace
+
+// Each setter of a wave keeps its value within the wave's limits, and what it stores shapes the surface.
+TEST_F(WaterFixture, WaveSettersKeepTheirLimitsAndShapeTheSurface)
+{
+    g_Depth = 50.0f;
+    g_Wind = 0.5f;
+    V_Water* pWater = MakeWavedWater(false);
+    ASSERT_TRUE(pWater);
+    V_WaterWaveFunction& wave = pWater->m_pWaveFunctions[0];
+    wave.SetAmplitude(-12.0f);
+    EXPECT_EQ(pWater->GetWaveAmplitude(0), 10.0f);
+    wave.SetSpeed(0.0f);
+    EXPECT_EQ(pWater->GetWaveSpeed(0), 0.01f);
+    wave.SetSpeed(30.0f);
+    EXPECT_EQ(pWater->GetWaveSpeed(0), 10.0f);
+    wave.SetDirection(V_Vector(3.0f, 4.0f, 5.0f, 0.0f));
+    V_Vector direction;
+    pWater->GetWaveDirection(0, direction);
+    EXPECT_NEAR(direction.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(direction.y, 0.8f, 1e-5f);
+    EXPECT_EQ(direction.z, 0.0f);
+    wave.SetWavelength(-3.0f);
+    EXPECT_EQ(pWater->GetWaveLength(0), 3.0f);
+    wave.SetWavelength(25.0f);
+    pWater->Update(100);
+    EXPECT_EQ(pWater->GetWaveLength(0), 10.0f) << "a displacement forces the wavelength down to 10";
+    wave.SetSpeed(2.0f);
+    const float phase = wave.m_Phase;
+    wave.AdvancePhase(500);
+    EXPECT_NEAR(wave.m_Phase - phase, 1.0f, 1e-5f);
+
+    // Amplitudes 0.5 and 1 (below the surface's clamp of 2): the crests double.
+    wave.SetAmplitude(0.5f);
+    pWater->Update(200);
+    const float half = HeightSpan(*pWater);
+    wave.SetAmplitude(1.0f);
+    pWater->Update(300);
+    EXPECT_NEAR(HeightSpan(*pWater), 2.0f * half, 0.1f * half); // sampled at whole units, at another phase
+    wave.SetAmplitude(0.0f);
+    pWater->Update(400);
+    EXPECT_EQ(HeightSpan(*pWater), 0.0f);
+    // Depth-limited over water 1.5 deep: at most half the amplitude, never more than the depth.
+    g_Depth = 1.5f;
+    wave.SetAmplitude(4.0f);
+    wave.SetDepthLimited(true);
+    EXPECT_TRUE(pWater->IsWaveDepthLimited(0));
+    pWater->Update(500);
+    float low = 0.0f, high = 0.0f;
+    HeightRange(*pWater, low, high);
+    EXPECT_LE(high, 1.5f + 1e-5f);
+    EXPECT_GE(low, -1.5f);
+    EXPECT_GT(high, 1.0f) << "a third of 4 per unit of depth would be 2: the crests stop at the depth, 1.5";
+}
+
+// The wind scales wind-affected waves and the random drops; wind damping takes the wind away from both.
+TEST_F(WaterFixture, WindScalesWavesAndDampingTakesItAway)
+{
+    g_Depth = 50.0f;
+    const struct
+    {
+        float wind, damping;
+        float span; // of a wave of amplitude 1: twice wind x (1 - damping), less what sampling at whole units misses
+    } cases[] = {{0.5f, 0.0f, 1.0f}, {1.0f, 0.0f, 2.0f}, {1.0f, 0.5f, 1.0f}, {1.0f, 1.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        g_Wind = c.wind;
+        V_Water* pWater = MakeWavedWater(true);
+        ASSERT_TRUE(pWater);
+        EXPECT_TRUE(pWater->IsWaveWindAffected(0));
+        pWater->SetWindDamping(c.damping);
+        EXPECT_EQ(pWater->GetWindSpeed(), c.wind);
+        pWater->Update(1000);
+        EXPECT_NEAR(HeightSpan(*pWater), c.span, 0.05f * c.span) << c.wind << " " << c.damping;
+        V_WaterManager::Shutdown();
+    }
+    V_Water lone;
+    lone.SetWindDamping(1.5f);
+    EXPECT_EQ(lone.m_WindDamping, 1.0f);
+    lone.SetWindDamping(-3.0f);
+    EXPECT_EQ(lone.m_WindDamping, 0.0f);
+    ASSERT_TRUE(V_WaterManager::Init(100, V_WaterArchives(), nullptr, nullptr));
+    EXPECT_EQ(lone.GetWindSpeed(), 0.5f) << "without a wind callback";
+}
+
+// The effect setters keep their values within the effect's ranges; the wave peak and trough exclude each other.
+TEST_F(WaterFixture, EffectSettersKeepTheirRanges)
+{
+    V_Water* pWater = MakeWavedWater(false);
+    ASSERT_TRUE(pWater);
+    V_WaterEffect effect;
+    effect.Init(pWater, 12);
+    const struct
+    {
+        const char* name;
+        void (V_WaterEffect::*set)(float);
+        float V_WaterEffect::*field;
+        float value, stored;
+    } cases[] = {
+        {"density", &V_WaterEffect::SetDensity, &V_WaterEffect::m_Density, 1.5f, 1.0f},
+        {"frequency", &V_WaterEffect::SetFrequency, &V_WaterEffect::m_Frequency, -0.5f, 0.0f},
+        {"range min", &V_WaterEffect::SetRangeMin, &V_WaterEffect::m_RangeMin, -3.0f, 0.0f},
+        {"range max", &V_WaterEffect::SetRangeMax, &V_WaterEffect::m_RangeMax, 40.0f, 40.0f},
+        {"min normal angle", &V_WaterEffect::SetMinNormalAngle, &V_WaterEffect::m_MinNormalAngle, -10.0f, 0.0f},
+        {"max normal angle", &V_WaterEffect::SetMaxNormalAngle, &V_WaterEffect::m_MaxNormalAngle, 200.0f, 180.0f},
+        {"cone angle", &V_WaterEffect::SetConeAngle, &V_WaterEffect::m_ConeAngle, 45.0f, 45.0f},
+    };
+    for (const auto& c : cases)
+    {
+        (effect.*c.set)(c.value);
+        EXPECT_EQ(effect.*c.field, c.stored) << c.name;
+    }
+    effect.SetTiedToWavePeak(true);
+    effect.SetTiedToWaveTrough(true);
+    EXPECT_FALSE(effect.m_IsTiedToWavePeak);
+    EXPECT_TRUE(effect.m_IsTiedToWaveTrough);
+    effect.SetTiedToWavePeak(true);
+    EXPECT_FALSE(effect.m_IsTiedToWaveTrough);
+    effect.SetTiedToWavePeak(false);
+    EXPECT_FALSE(effect.m_IsTiedToWaveTrough) << "switching one off leaves the other";
+    effect.SetWaveIndex(0);
+    EXPECT_EQ(effect.m_WaveIndex, 0u);
+    VorneTest::ExpectAssertion(u"waveIndex < m_pWater->GetNumWaveFunctions()");
+    effect.SetWaveIndex(1);
+    // Another identifier lets go of the run-time effect; the same one keeps it.
+    int running = 0;
+    effect.m_hEffect = &running;
+    effect.SetEffectID(12);
+    EXPECT_EQ(effect.m_hEffect, &running);
+    effect.SetEffectID(13);
+    EXPECT_EQ(effect.m_hEffect, nullptr);
+}
+
+// The ripple settings keep their limits; random drops fall on every (s + 1)-th vertex of the visible blocks, s
+// following the density, with heights within the wind's share of the drop range.
+TEST_F(WaterFixture, RippleSettingsKeepTheirLimitsAndRandomDropsFollowTheDensity)
+{
+    g_Wind = 0.5f;
+    V_Water* pWater = MakeWavedWater(false);
+    ASSERT_TRUE(pWater);
+    pWater->m_pWaveFunctions[0].SetAmplitude(0.0f);
+    V_WaterRippleManager& ripples = pWater->GetRippleManager();
+    ripples.SetEnabled(true);
+    ripples.SetUpdateInterval(10);
+    EXPECT_EQ(ripples.m_UpdateInterval, 33u);
+    ripples.SetDropInterval(5000);
+    EXPECT_EQ(ripples.m_DropInterval, 1000u);
+    ripples.SetDamping(0.0f);
+    EXPECT_EQ(ripples.m_Damping, 0.001f);
+    ripples.SetDamping(1.0f);
+    EXPECT_EQ(ripples.m_Damping, 0.5f);
+    ripples.SetMinDropHeight(0.08f);
+    EXPECT_EQ(ripples.m_MinDropHeight, 0.05f) << "not above the maximum";
+    ripples.SetMinDropHeight(0.006f);
+    ripples.SetMaxDropHeight(0.001f);
+    EXPECT_EQ(ripples.m_MaxDropHeight, 0.006f) << "not below the minimum";
+    ripples.SetMaxDropHeight(0.5f);
+    EXPECT_EQ(ripples.m_MaxDropHeight, 0.1f);
+    ripples.SetDropDensity(3.0f);
+    EXPECT_EQ(ripples.m_DropDensity, 1.0f);
+
+    // One leaf in view, the inner block of vertices 8 to 16 either way: 81 taking part. Density 1 drops on every
+    // one, the reset 0.95 on every fifth, 0 on every 82nd (none of 81). Drops lie within a = 0.5 x (0.1 - 0.006) +
+    // 0.006 either way.
+    pWater->m_VisibleLeafNodes.RemoveAll();
+    for (uint32_t y = 0; y < pWater->GetNumSubQuadTreesDeep(); ++y)
+        for (uint32_t x = 0; x < pWater->GetNumSubQuadTreesAcross(); ++x)
+        {
+            V_WaterSubQuadTree* pTree = pWater->GetSubQuadTree(x, y);
+            for (uint32_t leaf = 0; leaf < pTree->m_NumLeafNodesAssigned; ++leaf)
+                if (pTree->GetLeafNode(leaf)->GetTileX() == 8 && pTree->GetLeafNode(leaf)->GetTileY() == 8)
+                    pWater->m_VisibleLeafNodes.AddTail(pTree->GetLeafNode(leaf));
+        }
+    ASSERT_EQ(pWater->m_VisibleLeafNodes.GetSize(), 1u);
+    const struct
+    {
+        float density;
+        uint32_t drops;
+    } cases[] = {{1.0f, 81}, {0.95f, 16}, {0.0f, 0}};
+    const auto countDrops = [&](float& highest)
+    {
+        uint32_t dropped = 0;
+        highest = 0.0f;
+        for (uint32_t i = 0; i < pWater->m_NumVertsAcross * pWater->m_NumVertsDeep; ++i)
+        {
+            dropped += ripples.m_pCurrentBuffer[i] != 0.0f ? 1 : 0;
+            highest = std::max(highest, std::fabs(ripples.m_pCurrentBuffer[i]));
+        }
+        return dropped;
+    };
+    for (const auto& c : cases)
+    {
+        ripples.SetRandomDropsEnabled(false);
+        ripples.Clear();
+        ripples.SetDropDensity(c.density);
+        ripples.m_LastUpdateTime = ripples.m_LastDropTime = 0;
+        float highest = 0.0f;
+        ripples.Update(5000);
+        EXPECT_EQ(countDrops(highest), 0u) << "no drops while they are off";
+        ripples.SetRandomDropsEnabled(true);
+        ripples.Update(5050); // the drop interval of 1000 has passed since the last drop pass
+        EXPECT_EQ(countDrops(highest), c.drops) << c.density;
+        EXPECT_LE(highest, 0.5f * (0.1f - 0.006f) + 0.006f + 1e-6f) << c.density;
+        EXPECT_EQ(highest > 0.0f, c.drops > 0) << c.density;
+    }
+}

@@ -153,7 +153,7 @@ bool V_AnimationState::ReadFromFile(V_File& file)
             if (!m_pAnimationData[animation].ReadFromFile(file))
                 return false;
     }
-    // The random draw ranges over the total: a stored total above the variants' sum would draw past every variant.
-    UpdateTotalWeight();
+    // The stored total is kept as written, even when it is not the variants' sum: the random draw checks each
+    // draw against the variants and picks none past them.
     return true;
 }

@@ -764,12 +764,15 @@ void V_Mesh::DrawAnimatedNormals(const V_Matrix* pDrawMatrix, float scale)
 
 // Colour and coordinate overrides.
 
+bool V_Mesh::HasColorStream(bool specular) const
+{
+    const V_VertexHelper* pVertexHelper = GetVertexHelper();
+    return pVertexHelper && (pVertexHelper->m_FVFFlags & (specular ? V_FVF_SPECULAR : V_FVF_DIFFUSE)) != 0;
+}
+
 void V_Mesh::CreateDiffuseColors()
 {
-    if (m_pDiffuseColors || !m_pMeshData)
-        return;
-    const V_VertexHelper* pVertexHelper = GetVertexHelper();
-    if (!pVertexHelper || (pVertexHelper->m_FVFFlags & V_FVF_DIFFUSE) == 0)
+    if (m_pDiffuseColors || !m_pMeshData || !HasColorStream(false))
         return;
     m_pDiffuseColors = V_NewArray<uint32_t>(m_pMeshData->GetVertexTotal(), V_THIS_FILE, __LINE__);
     if (m_hDiffuseBuffer == V_INVALID_HANDLE)
@@ -778,10 +781,7 @@ void V_Mesh::CreateDiffuseColors()
 
 void V_Mesh::CreateSpecularColors()
 {
-    if (m_pSpecularColors || !m_pMeshData)
-        return;
-    const V_VertexHelper* pVertexHelper = GetVertexHelper();
-    if (!pVertexHelper || (pVertexHelper->m_FVFFlags & V_FVF_SPECULAR) == 0)
+    if (m_pSpecularColors || !m_pMeshData || !HasColorStream(true))
         return;
     m_pSpecularColors = V_NewArray<uint32_t>(m_pMeshData->GetVertexTotal(), V_THIS_FILE, __LINE__);
     if (m_hSpecularBuffer == V_INVALID_HANDLE)

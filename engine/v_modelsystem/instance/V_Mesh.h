@@ -85,7 +85,8 @@ public:
     void DrawNormals(const V_Matrix* pDrawMatrix, float scale) const;
     void DrawAnimatedNormals(const V_Matrix* pDrawMatrix, float scale);
 
-    // Colour and texture-coordinate overrides the model writes.
+    // Colour and texture-coordinate overrides the model writes. A layout without the stream gets no colours.
+    bool HasColorStream(bool specular) const;
     void CreateDiffuseColors();
     void CreateSpecularColors();
     void CreateTextureCoordinates(uint32_t set);

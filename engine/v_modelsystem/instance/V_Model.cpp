@@ -170,6 +170,8 @@ void V_Model::SetDefaults()
     m_pSkeleton = nullptr;
     m_ppMeshes = nullptr;
     m_ppWeights = nullptr;
+    m_pppMeshes = nullptr;
+    m_pppWeights = nullptr;
     m_pModelAttachments = nullptr;
     m_ppEffectAttachments = nullptr;
     m_ppClothAttachments = nullptr;
@@ -424,19 +426,8 @@ V_Model& V_Model::operator=(const V_Model& model)
     CopyClothAttachments(model);
     CopyRigidBodies(model);
 
-    // Effects are not shared either: the copy's own start during its updates, from where the source's detach
-    // states and key timers stand.
-    m_EffectAttachmentCount = model.m_EffectAttachmentCount;
-    if (m_EffectAttachmentCount > 0)
-    {
-        m_ppEffectAttachments = V_NewArray<V_ModelEffectHandle>(m_EffectAttachmentCount, V_THIS_FILE, __LINE__);
-        std::fill_n(m_ppEffectAttachments, m_EffectAttachmentCount, nullptr);
-        m_pEffectDetachAlpha = ModelCopiedArray(model.m_pEffectDetachAlpha, m_EffectAttachmentCount);
-        m_pEffectDetachTransforms = ModelCopiedArray(model.m_pEffectDetachTransforms, m_EffectAttachmentCount);
-        m_pEffectTargetDetachTransforms =
-            ModelCopiedArray(model.m_pEffectTargetDetachTransforms, m_EffectAttachmentCount);
-        m_pEffectKeyTimers = ModelCopiedArray(model.m_pEffectKeyTimers, m_EffectAttachmentCount);
-    }
+    // A copy has no effect attachments: the source's effects are running engine objects it alone owns, and the copy
+    // is not given slots of its own to start new ones in.
     m_EffectsAttached = model.m_EffectsAttached;
     m_EffectsWereAttached = model.m_EffectsWereAttached;
 

@@ -133,6 +133,9 @@ public:
     void SetStageTextureResource(int32_t resourceIndex, uint32_t stage, bool force, bool recursive);
     // Binds it to the first stage it is made for.
     void SetTextureResource(int32_t resourceIndex, bool force, bool recursive);
+    // For each stage, binds the first texture resource made for it whose two selection words hold every bit of a and
+    // b; a stage no resource matches keeps its texture.
+    void SelectTexturesByIndexGroup(uint32_t a, uint32_t b, bool force, bool recursive);
     // Loads the definition's shader effect unless the model owns one already.
     void InitShaderEffect(bool recursive);
 
@@ -283,6 +286,7 @@ public:
     int32_t GetMaterialIndex() const { return m_MaterialIndex; }
     HVSHADEREFFECT GetShaderEffect() const { return m_hShaderEffect; }
     uint32_t GetTotalTextureLODs() const { return m_TotalTextureLODs; }
+    uint32_t GetTotalMeshLODs() const { return m_TotalMeshLODs; }
     uint32_t GetTotalMaterialLODs() const { return m_TotalMaterialLODs; }
 
     // Animation: the state (an animation state identifier of the game) and variant, from time on.
@@ -742,7 +746,11 @@ private:
     void StartTrackTimersNow(V_ModelKeyFrameTimer* pTimers, uint32_t count,
                              uint32_t (V_AnimationData::*frameCount)(uint32_t) const,
                              const float* (V_AnimationData::*frameAlphas)(uint32_t) const, uint32_t time);
-    void LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive);
+    // Every mesh level is loaded at Init and kept (a change of level only switches arrays), unless the definition
+    // loads meshes on demand or the model's level is not one of them.
+    bool LoadsEveryMeshLevel() const;
+    V_Weight** LoadWeightLevel(uint32_t level, V_ListNode<V_ArkNode*>* hArchive);
+    V_Mesh** LoadMeshLevel(uint32_t level, V_Weight* const* ppWeights, V_ListNode<V_ArkNode*>* hArchive);
     static bool MapToLoadedLevel(uint32_t& level, uint32_t total, const uint32_t* pOrderList, uint32_t count);
     V_Mesh* ColorMesh(uint32_t meshIndex) const;
     // One mesh's diffuse (or ambient) record and vertex colours: the colour, or only the alpha.
@@ -854,6 +862,10 @@ private:
     V_Skeleton* m_pSkeleton;
     V_Mesh** m_ppMeshes;
     V_Weight** m_ppWeights;
+    // With every mesh level loaded: the mesh and weight arrays of each level (m_TotalMeshLODs of them), of which
+    // m_ppMeshes and m_ppWeights are the current level's; null when only one level is loaded.
+    V_Mesh*** m_pppMeshes;
+    V_Weight*** m_pppWeights;
     V_Model* m_pModelAttachments;
     V_ModelEffectHandle* m_ppEffectAttachments;
     V_ClothClass** m_ppClothAttachments;

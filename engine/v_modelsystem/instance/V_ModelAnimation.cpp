@@ -401,13 +401,13 @@ void V_Model::UpdateEx(uint32_t time, const V_Matrix& world, bool force)
     m_LastUpdateAlpha = GetVisualAlpha();
     m_PreviousTransform = m_Transform;
     m_Transform = world;
-    if (m_CurrentAnimationState == -1)
+    // Without an animation state nothing animates, but the meshes, attached models, effects, bodies and cloth still
+    // follow the model; left alone they would stay where they were made, at the world's origin.
+    if (m_CurrentAnimationState != -1)
     {
-        m_LastUpdateTime = time;
-        return;
+        AdvanceAnimation(time, force);
+        ApplyKeyTimers(time);
     }
-    AdvanceAnimation(time, force);
-    ApplyKeyTimers(time);
     UpdateAttachments(time, world);
     m_LastUpdateTime = time;
 }

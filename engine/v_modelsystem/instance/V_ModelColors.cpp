@@ -21,6 +21,10 @@ namespace
 // alpha of colours written before, or of white when none were.
 void ModelWriteVertexColors(V_Mesh& mesh, bool specular, const V_Color* pColor, const float* pAlpha)
 {
+    // A vertex layout without the stream (the editor's has no specular colours) has nowhere to put them: the
+    // colour record alone keeps the colour.
+    if (!mesh.HasColorStream(specular))
+        return;
     const uint32_t count = mesh.m_pMeshData ? mesh.m_pMeshData->GetVertexTotal() : 0;
     if (specular)
         mesh.CreateSpecularColors();

@@ -52,6 +52,28 @@ V_Matrix* ModelIdentities(uint32_t count)
         pMatrices[i].SetIdentity();
     return pMatrices;
 }
+
+// Frees per-mesh objects kept one array per level (everyLevel, whose current array single points into) or as the
+// one level's array (single), and the arrays; count objects to an array.
+template <typename T, typename Destroy>
+void ModelFreeLevels(T**& single, T***& everyLevel, uint32_t levels, uint32_t count, Destroy destroy)
+{
+    const auto freeLevel = [count, &destroy](T**& array)
+    {
+        for (uint32_t i = 0; array && i < count; ++i)
+            destroy(array[i]);
+        V_FreeArray(array);
+    };
+    if (everyLevel)
+    {
+        for (uint32_t level = 0; level < levels; ++level)
+            freeLevel(everyLevel[level]);
+        V_FreeArray(everyLevel);
+        single = nullptr;
+    }
+    else
+        freeLevel(single);
+}
 } // namespace
 
 bool V_Model::InitSkeleton(V_ListNode<V_ArkNode*>* hArchive)
@@ -88,30 +110,37 @@ bool V_Model::InitSkeleton(V_ListNode<V_ArkNode*>* hArchive)
 
 void V_Model::DestroySkeleton()
 {
-    for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
-        if (m_ppMeshes[mesh] && m_ppMeshes[mesh]->m_pDeformationSkeleton == m_pSkeleton)
-            m_ppMeshes[mesh]->m_pDeformationSkeleton = nullptr;
+    // The meshes of every loaded level: those of another level were bound while it was the current one.
+    const uint32_t levels = m_pppMeshes ? m_TotalMeshLODs : 1;
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+        V_Mesh** ppMeshes = m_pppMeshes ? m_pppMeshes[level] : m_ppMeshes;
+        for (uint32_t mesh = 0; ppMeshes && mesh < m_MeshCount; ++mesh)
+            if (ppMeshes[mesh] && ppMeshes[mesh]->m_pDeformationSkeleton == m_pSkeleton)
+                ppMeshes[mesh]->m_pDeformationSkeleton = nullptr;
+    }
     delete m_pSkeleton;
     m_pSkeleton = nullptr;
     m_IsSkeletonLoaded = 0;
 }
 
-bool V_Model::InitWeights(V_ListNode<V_ArkNode*>* hArchive)
+bool V_Model::LoadsEveryMeshLevel() const
 {
-    const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
-    if (count == 0)
-        return m_pModelData != nullptr;
-    if (!m_pManager || m_MeshLOD == V_MAX_ULONG)
-        return false;
-    DestroyWeights();
-    if (!hArchive)
-        hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_WEIGHTS);
-    m_ppWeights = ModelArray<V_Weight*>(count);
+    return m_pModelData && m_pModelData->GetMeshResourceCount() > 0 && !IsMeshLODOnDemand() &&
+           m_MeshLOD < m_pModelData->GetMeshResource(0).GetLODCount();
+}
+
+// One weight instance per mesh resource at a level; a resource without an entry there, or whose weights do not
+// load, leaves its slot empty.
+V_Weight** V_Model::LoadWeightLevel(uint32_t level, V_ListNode<V_ArkNode*>* hArchive)
+{
+    const uint32_t count = m_pModelData->GetMeshResourceCount();
+    V_Weight** ppWeights = ModelArray<V_Weight*>(count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        m_ppWeights[i] = nullptr;
+        ppWeights[i] = nullptr;
         const V_MeshResource& resource = m_pModelData->GetMeshResource(i);
-        const uint32_t entry = ModelMeshLODEntry(resource, m_MeshLOD);
+        const uint32_t entry = ModelMeshLODEntry(resource, level);
         if (entry == V_MAX_ULONG)
             continue;
         V_Weight* pWeight = V_NewObject<V_Weight>(V_THIS_FILE, __LINE__);
@@ -129,18 +158,43 @@ bool V_Model::InitWeights(V_ListNode<V_ArkNode*>* hArchive)
             loaded = name.GetSize() > 0 && pWeight->LoadFromFile(name, &m_pManager->GetWeightDataManager());
         }
         if (loaded)
-            m_ppWeights[i] = pWeight;
+            ppWeights[i] = pWeight;
         else
             V_DeleteObject(pWeight);
     }
+    return ppWeights;
+}
+
+bool V_Model::InitWeights(V_ListNode<V_ArkNode*>* hArchive)
+{
+    const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
+    if (count == 0)
+        return m_pModelData != nullptr;
+    if (!m_pManager || m_MeshLOD == V_MAX_ULONG)
+        return false;
+    DestroyWeights();
+    if (!hArchive)
+        hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_WEIGHTS);
+    if (!LoadsEveryMeshLevel())
+    {
+        m_ppWeights = LoadWeightLevel(m_MeshLOD, hArchive);
+        return true;
+    }
+    m_TotalMeshLODs = m_pModelData->GetMeshResource(0).GetLODCount();
+    m_pppWeights = ModelArray<V_Weight**>(m_TotalMeshLODs);
+    for (uint32_t level = 0; level < m_TotalMeshLODs; ++level)
+        m_pppWeights[level] = LoadWeightLevel(level, hArchive);
+    m_ppWeights = m_pppWeights[m_MeshLOD];
     return true;
 }
 
 void V_Model::DestroyWeights()
 {
-    for (uint32_t i = 0; m_ppWeights && m_pModelData && i < m_pModelData->GetMeshResourceCount(); ++i)
-        V_DeleteObject(m_ppWeights[i]);
-    V_FreeArray(m_ppWeights);
+    if (!m_ppWeights && !m_pppWeights)
+        return;
+    const uint32_t count = m_pModelData ? m_pModelData->GetMeshResourceCount() : 0;
+    ModelFreeLevels(m_ppWeights, m_pppWeights, m_TotalMeshLODs, count,
+                    [](V_Weight*& pWeight) { V_DeleteObject(pWeight); });
 }
 
 bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>* hArchive)
@@ -164,24 +218,32 @@ bool V_Model::InitMeshes(V_ListNode<V_ArkNode*>* hArchive)
     V_ASSERT(m_TotalMeshLODs);
     if (!hArchive)
         hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_MESHES);
-    m_ppMeshes = ModelArray<V_Mesh*>(count);
-    LoadMeshInstances(hArchive);
+    if (!LoadsEveryMeshLevel())
+    {
+        m_ppMeshes = LoadMeshLevel(m_MeshLOD, m_ppWeights, hArchive);
+        return true;
+    }
+    m_pppMeshes = ModelArray<V_Mesh**>(m_TotalMeshLODs);
+    for (uint32_t level = 0; level < m_TotalMeshLODs; ++level)
+        m_pppMeshes[level] = LoadMeshLevel(level, m_pppWeights ? m_pppWeights[level] : nullptr, hArchive);
+    m_ppMeshes = m_pppMeshes[m_MeshLOD];
     return true;
 }
 
-// One mesh instance per resource at the model's mesh level, each with the weight data of its slot; a mesh without
-// an entry at this level, or that does not load, leaves its slot empty.
-void V_Model::LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive)
+// One mesh instance per resource at a level, each with the weight data of its slot; a mesh without an entry at
+// that level, or that does not load, leaves its slot empty.
+V_Mesh** V_Model::LoadMeshLevel(uint32_t level, V_Weight* const* ppWeights, V_ListNode<V_ArkNode*>* hArchive)
 {
     const uint32_t count = m_MeshCount;
+    V_Mesh** ppMeshes = ModelArray<V_Mesh*>(count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        m_ppMeshes[i] = nullptr;
+        ppMeshes[i] = nullptr;
         const V_MeshResource& resource = m_pModelData->GetMeshResource(i);
-        const uint32_t entry = ModelMeshLODEntry(resource, m_MeshLOD);
+        const uint32_t entry = ModelMeshLODEntry(resource, level);
         if (entry == V_MAX_ULONG)
             continue;
-        V_WeightData* pWeightData = m_ppWeights && m_ppWeights[i] ? m_ppWeights[i]->GetWeightData() : nullptr;
+        V_WeightData* pWeightData = ppWeights && ppWeights[i] ? ppWeights[i]->GetWeightData() : nullptr;
         V_Mesh* pMesh = new (V_THIS_FILE) V_Mesh;
         bool loaded = false;
         if (resource.IsUsingIDs())
@@ -194,17 +256,16 @@ void V_Model::LoadMeshInstances(V_ListNode<V_ArkNode*>* hArchive)
             loaded = pMesh->Init(name, &m_pManager->GetMeshDataManager(), pWeightData, m_RequestSkinning);
         }
         if (loaded)
-            m_ppMeshes[i] = pMesh;
+            ppMeshes[i] = pMesh;
         else
             delete pMesh;
     }
+    return ppMeshes;
 }
 
 void V_Model::DestroyMeshes()
 {
-    for (uint32_t i = 0; m_ppMeshes && i < m_MeshCount; ++i)
-        delete m_ppMeshes[i];
-    V_FreeArray(m_ppMeshes);
+    ModelFreeLevels(m_ppMeshes, m_pppMeshes, m_TotalMeshLODs, m_MeshCount, [](V_Mesh*& pMesh) { delete pMesh; });
     m_MeshDrawFlags.Release();
     m_MeshesAttached.Free();
     m_MeshesWereAttached.Free();
@@ -452,16 +513,25 @@ void V_Model::SetMeshLOD(uint32_t meshLOD, bool restartAnimations, uint32_t time
     const bool paused = IsPaused();
     const float alpha = GetCurrentAlpha();
     m_MeshLOD = meshLOD;
-    // The slots, their flags and timers stay; the instances, their weights and shadows are those of the new level.
+    // The slots, their flags and timers stay; the instances, their weights and shadows are those of the new level:
+    // loaded already when every level is kept, else read now.
     DestroyShadows(-1, -1);
-    for (uint32_t i = 0; m_ppMeshes && i < m_MeshCount; ++i)
+    if (m_pppMeshes || m_pppWeights)
     {
-        delete m_ppMeshes[i];
-        m_ppMeshes[i] = nullptr;
+        m_ppMeshes = m_pppMeshes ? m_pppMeshes[meshLOD] : nullptr;
+        m_ppWeights = m_pppWeights ? m_pppWeights[meshLOD] : nullptr;
     }
-    InitWeights(nullptr);
-    if (m_ppMeshes)
-        LoadMeshInstances(nullptr);
+    else if (m_ppMeshes)
+    {
+        for (uint32_t i = 0; i < m_MeshCount; ++i)
+            delete m_ppMeshes[i];
+        V_FreeArray(m_ppMeshes);
+        const bool hadWeights = m_ppWeights != nullptr;
+        DestroyWeights();
+        if (hadWeights)
+            m_ppWeights = LoadWeightLevel(meshLOD, m_pManager->GetArchive(V_MODEL_ARCHIVE_WEIGHTS));
+        m_ppMeshes = LoadMeshLevel(meshLOD, m_ppWeights, m_pManager->GetArchive(V_MODEL_ARCHIVE_MESHES));
+    }
     BindSkeletonToMeshes(m_pSkeleton, false);
     for (uint32_t group = 0; group < V_MODEL_MAX_SHADOW_GROUPS; ++group)
         if (m_pShadowGroups[group])

@@ -228,6 +228,27 @@ void V_Model::SetTextureResource(int32_t resourceIndex, bool force, bool recursi
         }
 }
 
+void V_Model::SelectTexturesByIndexGroup(uint32_t a, uint32_t b, bool force, bool recursive)
+{
+    if (!m_pModelData)
+        return;
+    if (recursive)
+        for (uint32_t i = 0; i < m_ModelAttachmentCount; ++i)
+            m_pModelAttachments[i].SelectTexturesByIndexGroup(a, b, force, recursive);
+    const uint64_t mask = V_ModelSelectionMask(a, b);
+    const uint32_t count = m_pModelData->GetTextureResourceCount();
+    for (uint32_t stage = 0; stage < V_TEXTURE_STAGE_TOTAL; ++stage)
+        for (uint32_t resource = 0; resource < count; ++resource)
+        {
+            const V_TextureResource& texture = m_pModelData->GetTextureResource(resource);
+            if (texture.IsTextureStageUsed(stage) && texture.HasFlags(mask))
+            {
+                SetStageTextureResource(static_cast<int32_t>(resource), stage, force, false);
+                break;
+            }
+        }
+}
+
 void V_Model::InitShaderEffect(bool recursive)
 {
     if (recursive)

@@ -284,13 +284,12 @@ void V_Model::UpdateModelAttachments(uint32_t time, const V_Matrix& world)
         }
         attached.m_ToolScriptsPending = 0;
         attached.m_LastUpdateAlpha = GetVisualAlpha();
-        if (attached.m_CurrentAnimationState == -1)
+        // An attached model that plays no state is still placed on its link.
+        if (attached.m_CurrentAnimationState != -1)
         {
-            attached.m_LastUpdateTime = time;
-            continue;
+            attached.AdvanceAnimation(time, false);
+            attached.ApplyKeyTimers(time);
         }
-        attached.AdvanceAnimation(time, false);
-        attached.ApplyKeyTimers(time);
         V_Matrix transform;
         if (m_pModelDetachAlpha && m_pModelDetachTransforms)
             FollowOrStay(

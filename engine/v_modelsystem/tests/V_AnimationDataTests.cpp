@@ -288,7 +288,7 @@ TEST(V_AnimationState, VariantsAreAddedRemovedAndSwappedKeepingTheTotalWeight)
     EXPECT_EQ(copy.GetAnimation(0), nullptr);
 }
 
-TEST(V_AnimationState, WrongVersionsAndOverstatedWeightsAreHandled)
+TEST(V_AnimationState, WrongVersionsFailAndStatedTotalWeightsAreKept)
 {
     V_AnimationState state;
     ASSERT_TRUE(state.AddAnimationData(Weighted(3, 0)));
@@ -300,11 +300,17 @@ TEST(V_AnimationState, WrongVersionsAndOverstatedWeightsAreHandled)
         V_AnimationState read;
         EXPECT_FALSE(ModelTest::ReadSome(patched, [&](V_File& f) { return read.ReadFromFile(f); })) << int(version);
     }
-    std::vector<uint8_t> overstated = bytes;
-    overstated[8] = 200;
+    // A stored total that is not the variants' sum is kept as read and written back unchanged.
+    for (uint8_t total : {200, 1})
+    {
+        std::vector<uint8_t> stated = bytes;
+        stated[8] = total;
+        V_AnimationState read;
+        ASSERT_TRUE(ModelTest::ReadAll(stated, [&](V_File& f) { return read.ReadFromFile(f); }));
+        EXPECT_EQ(read.GetTotalWeight(), total);
+        EXPECT_EQ(VorneTest::Record([&](V_File& f) { return read.WriteToFile(f); }), stated);
+    }
     V_AnimationState read;
-    ASSERT_TRUE(ModelTest::ReadAll(overstated, [&](V_File& f) { return read.ReadFromFile(f); }));
-    EXPECT_EQ(read.GetTotalWeight(), 3u);
     std::vector<uint8_t> manyVariants = bytes;
     manyVariants[14] = 0x10;
     EXPECT_FALSE(ModelTest::ReadSome(manyVariants, [&](V_File& f) { return read.ReadFromFile(f); }));

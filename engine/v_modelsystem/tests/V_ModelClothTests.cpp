@@ -349,6 +349,30 @@ TEST_F(V_ModelClothTest, AnUpdatePinsTheClothToItsJointsAndStepsItTenfoldAfterPl
     EXPECT_TRUE(far.steps.empty()) << "absent at the level";
 }
 
+// A model that plays no animation state still carries its dependants along: its meshes, bodies and cloth go where
+// the model stands.
+TEST_F(V_ModelClothTest, AModelWithoutAnAnimationStatePlacesItsMeshesBodiesAndCloth)
+{
+    SaveClothFixture();
+    InstalledClothSystem installed(&m_Cloth);
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"cloth.mdl"));
+    ASSERT_EQ(model.GetCurrentAnimationState(), -1);
+    FakeCloth& cloth = *m_Cloth.Find("id 4");
+    model.SetClothAttachmentEnabled(false, 0, true);
+    V_Matrix world;
+    world.SetTranslation(10.0f, 20.0f, 30.0f);
+    model.Update(kStart + 40, world);
+    ExpectNear(cloth.pins[0], V_Vector(10, 20, 30), "the first pin on the root");
+    ExpectNear(cloth.pins[1], V_Vector(10, 20, 31), "the second on the top joint");
+    EXPECT_EQ(cloth.steps, (std::vector<uint32_t>{2500}));
+    const auto* pSphere = static_cast<const V_RigidSphere*>(model.GetRigidBody(0)->GetRigidBody());
+    ExpectNear(pSphere->m_Center, V_Vector(10, 20, 31), "the sphere on the top joint");
+    V_Vector meshAt;
+    model.GetMesh(1)->m_Transform.GetTranslation(meshAt);
+    ExpectNear(meshAt, V_Vector(10, 20, 30), "the box mesh with the model");
+}
+
 // A cloth key frame interpolates the cloth's key-framed colours and scalar; a new state resets them to white and 1;
 // the model's colour setters reach its own cloth (the diffuse and ambient ones only with recursion); the draw
 // queues every shown cloth, also when the model itself is hidden.

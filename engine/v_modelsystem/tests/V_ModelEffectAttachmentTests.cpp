@@ -154,18 +154,17 @@ TEST_F(V_ModelEffectAttachmentTest, SwitchedOffEffectsStopAndFinishOnTheirOwnAnd
     ASSERT_NE(hThird, nullptr);
     EXPECT_EQ(m_Fake.effects[hThird].starts, std::vector<uint32_t>{TimeAt(0.6f) - 100});
 
-    // A copy starts effects of its own.
+    // A copy has no effect attachments and starts none; the source keeps its own.
     {
+        const size_t started = m_Fake.added.size();
         V_Model copy(model);
-        EXPECT_EQ(copy.GetEffectAttachmentCount(), 1u);
-        EXPECT_EQ(copy.GetEffectAttachment(0), nullptr);
+        EXPECT_EQ(copy.GetEffectAttachmentCount(), 0u);
         copy.Update(TimeAt(0.7f), At(0.0f, 0.0f, 0.0f));
-        ASSERT_NE(copy.GetEffectAttachment(0), nullptr);
-        EXPECT_NE(copy.GetEffectAttachment(0), hThird);
+        EXPECT_EQ(m_Fake.added.size(), started);
         m_Fake.removed.clear();
-        const V_ModelEffectHandle hCopied = copy.GetEffectAttachment(0);
         copy.Destroy();
-        EXPECT_EQ(m_Fake.removed, std::vector<V_ModelEffectHandle>{hCopied}) << "destroying removes them";
+        EXPECT_TRUE(m_Fake.removed.empty());
+        EXPECT_EQ(model.GetEffectAttachment(0), hThird);
     }
 
     // Stopping hands the running effect over; removing takes it away at once.

@@ -306,10 +306,95 @@ TEST_F(V_ModelQueryTest, ColourSettersWriteTheRecordAndWithTheirSourceTheVertexC
     EXPECT_EQ(box.m_pDiffuseColors, nullptr);
     EXPECT_EQ(box.m_IsDiffuseOverridden, 0);
 
+    // Ambient from source 2 goes to the specular stream, which this layout (0x252) lacks: the record alone keeps
+    // it, and nothing asserts.
+    model.SetAmbient(2, V_ColorFloat(0.0f, 1.0f, 0.0f, 1.0f), true);
+    model.SetAmbientAlpha(2, 0.25f, true);
+    EXPECT_FLOAT_EQ(model.GetColorData(1)->m_Ambient.g, 1.0f);
+    EXPECT_FLOAT_EQ(model.GetColorData(1)->m_Ambient.a, 0.25f);
+    EXPECT_EQ(model.GetColorData(1)->m_AmbientSource, 2u);
+    EXPECT_EQ(box.m_pSpecularColors, nullptr);
+    EXPECT_EQ(box.m_IsSpecularOverridden, 0);
+
     // The bent column reaches over to -y.
     V_Vector min, max;
     ASSERT_TRUE(model.GetAnimatedBounds(min, max, false));
     EXPECT_LT(min.y, -0.5f);
     V_Model empty;
     EXPECT_FALSE(empty.GetAnimatedBounds(min, max, true));
+}
+
+// Unless the definition loads meshes on demand, Init reads the meshes and weights of every level and a change of
+// level only switches to that level's instances; on demand, a change reads the new level and lets the old one go.
+// Either way the model draws and animates on at the new level, and its skeleton deforms only meshes with weights.
+TEST_F(V_ModelQueryTest, AChangeOfMeshLevelSwitchesToTheLevelsMeshesAndWeights)
+{
+    ModelTest::WriteDataFile(m_Folder, "plinth.vms", SampleModels::StaticBoxMesh());
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "every level");
+        ModelDataFileWriter w = Fixture();
+        // Mesh 0: the skinned column at level 0, an unskinned plinth at level 1; mesh 1 has no level 1.
+        V_MeshResource levels;
+        levels.Init(false, 2);
+        levels.AddAssetFileName(m_Column, m_Weights);
+        levels.AddAssetFileName(V_PathName(u"plinth.vms"), V_PathName(u""));
+        levels.SetLODEntry(0, 0);
+        levels.SetLODEntry(1, 1);
+        w.meshes[0] = levels;
+        w.lodOnDemand[2] = onDemand;
+        V_MeshDataManager& meshData = m_Manager.GetMeshDataManager();
+        V_WeightDataManager& weightData = m_Manager.GetWeightDataManager();
+        {
+            V_Model model;
+            Bend(model, w);
+            EXPECT_EQ(model.GetTotalMeshLODs(), 2u);
+            V_Mesh* pColumn = model.GetMesh(0);
+            ASSERT_NE(pColumn, nullptr);
+            const V_MeshData* pColumnData = pColumn->m_pMeshData;
+            EXPECT_EQ(pColumn->m_pDeformationSkeleton, model.GetSkeleton());
+            // Column, box (shared with the attached model) and, read at Init unless on demand, the plinth.
+            EXPECT_EQ(meshData.GetObjectCount(), onDemand ? 2u : 3u);
+            EXPECT_EQ(weightData.GetObjectCount(), 1u);
+
+            // The attached box has one level only and no order list leads on from it.
+            VorneTest::ExpectAssertion(u"pOrderList");
+            model.SetMeshLOD(1, true, TimeAt(0.6f));
+            EXPECT_EQ(model.GetMeshLOD(), 1u);
+            V_Mesh* pPlinth = model.GetMesh(0);
+            ASSERT_NE(pPlinth, nullptr);
+            EXPECT_NE(pPlinth->m_pMeshData, pColumnData);
+            EXPECT_EQ(pPlinth->m_pDeformationSkeleton, nullptr) << "no weights at level 1";
+            EXPECT_EQ(model.GetMesh(1), nullptr) << "no entry at level 1";
+            EXPECT_EQ(meshData.GetObjectCount(), onDemand ? 2u : 3u) << "the column let go only on demand";
+            EXPECT_EQ(weightData.GetObjectCount(), onDemand ? 0u : 1u);
+            model.Update(TimeAt(0.7f), V_Matrix());
+            V_Rasterizer::BeginScene();
+            model.Draw();
+            m_Manager.FlushDrawer();
+            V_Rasterizer::EndScene();
+
+            model.SetMeshLOD(0, true, TimeAt(0.8f));
+            ASSERT_NE(model.GetMesh(0), nullptr);
+            if (!onDemand)
+            {
+                EXPECT_EQ(model.GetMesh(0), pColumn) << "the instance of level 0, kept";
+                EXPECT_EQ(model.GetMesh(0)->m_pMeshData, pColumnData);
+            }
+            EXPECT_EQ(model.GetMesh(0)->m_pDeformationSkeleton, model.GetSkeleton());
+            EXPECT_NE(model.GetMesh(1), nullptr);
+            model.Update(TimeAt(0.9f), V_Matrix());
+
+            // A copy holds the current level only; its own change of level reads the new one.
+            V_Model copy(model);
+            VorneTest::ExpectAssertion(u"pOrderList");
+            copy.SetMeshLOD(1, false, TimeAt(0.9f));
+            ASSERT_NE(copy.GetMesh(0), nullptr);
+            EXPECT_NE(copy.GetMesh(0)->m_pMeshData, pColumnData);
+            EXPECT_EQ(meshData.GetObjectCount(), 3u) << "column and box for the model, plinth for the copy";
+            EXPECT_EQ(model.GetMeshLOD(), 0u);
+        }
+        EXPECT_EQ(meshData.GetObjectCount(), 0u);
+        EXPECT_EQ(weightData.GetObjectCount(), 0u);
+    }
 }

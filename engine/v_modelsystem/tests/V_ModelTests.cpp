@@ -210,6 +210,21 @@ TEST_F(V_ModelTest, RandomVariantsAreDrawnInProportionToTheirWeight)
     EXPECT_GT(picks[2], 2 * picks[1]);
     model.SetUseSecondRandom(true);
     EXPECT_GE(model.PickRandomVariant(state), 1);
+    model.SetUseSecondRandom(false);
+
+    // A file may state a total above the variants' sum (4 here): draws past the variants pick none.
+    std::vector<uint8_t> bytes = VorneTest::Record([&](V_File& f) { return state.WriteToFile(f); });
+    bytes[8] = 40;
+    V_AnimationState overstated;
+    ASSERT_TRUE(ModelTest::ReadAll(bytes, [&](V_File& f) { return overstated.ReadFromFile(f); }));
+    int none = 0;
+    for (int draw = 0; draw < 200; ++draw)
+    {
+        const int32_t variant = model.PickRandomVariant(overstated);
+        ASSERT_LE(variant, 2);
+        none += variant == -1 ? 1 : 0;
+    }
+    EXPECT_GT(none, 100);
 
     V_Model unbuilt;
     VorneTest::ExpectAssertion(u"m_pManager");
@@ -256,6 +271,62 @@ TEST_F(V_ModelTest, StageTexturesAreBoundAgainOnlyWhenForcedAndALevelWithoutEntr
     EXPECT_EQ(model.GetTotalMaterialLODs(), 1u);
     EXPECT_EQ(model.GetLoadedMaterial(), nullptr);
     EXPECT_EQ(model.GetShaderEffect(), nullptr);
+}
+
+// Each stage takes the first texture resource made for it whose selection words hold the group's bits; a stage
+// that none matches keeps its texture, and one already bound is loaded again only when forced.
+TEST_F(V_ModelTest, TexturesAreSelectedByIndexGroupStageByStage)
+{
+    {
+        V_ModelData data;
+        data.Init(1, false);
+        struct Texture
+        {
+            const char16_t* file;
+            uint32_t stage;
+            uint32_t word1, word2;
+        };
+        for (const Texture& t : {Texture{u"bark.tga", 0, 1, 0}, Texture{u"moss.tga", 0, 2, 4},
+                                 Texture{u"leaf.tga", 3, 2, 4}, Texture{u"snow.tga", 0, 3, 4}})
+        {
+            V_TextureResource texture;
+            texture.Init(false, 1);
+            texture.AddAssetFileName(V_PathName(t.file));
+            texture.SetLODEntry(0, 0);
+            texture.SetTextureStageUsed(t.stage, true);
+            texture.SetFlags(V_ModelSelectionMask(t.word1, t.word2), true);
+            data.AddTextureResource(texture);
+        }
+        data.SetSamplerTextureIndex(0, 0);
+        ASSERT_TRUE(data.SaveToFile(m_Folder.Path(u"tree.mdl").c_str()));
+    }
+    // No texture file exists here: each load is reported (that is how the test sees it) and leaves its stage empty.
+    VorneTest::ExpectAssertion(u"bark.tga");
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"tree.mdl"));
+    const struct
+    {
+        uint32_t a, b;
+        bool force;
+        uint32_t stage0, stage3;
+        std::vector<std::u16string> loads;
+    } cases[] = {
+        {2, 4, false, 1, 2, {u"moss.tga", u"leaf.tga"}},
+        {1, 0, false, 0, 2, {u"bark.tga"}},    // no stage-3 texture has bit 1: stage 3 keeps the leaf
+        {3, 0, false, 3, 2, {u"snow.tga"}},    // every bit of the group: only snow has both 1 and 2
+        {0, 0, false, 0, 2, {u"bark.tga"}},    // (0, 0) matches all: the first of each stage
+        {0, 0, false, 0, 2, {}},               // bound already
+        {0, 0, true, 0, 2, {u"bark.tga", u"leaf.tga"}},
+        {8, 0, true, 0, 2, {}},                // no match anywhere: nothing changes
+    };
+    for (const auto& c : cases)
+    {
+        for (const std::u16string& load : c.loads)
+            VorneTest::ExpectAssertion(load);
+        model.SelectTexturesByIndexGroup(c.a, c.b, c.force, false);
+        EXPECT_EQ(model.GetStageTextureResource(0), c.stage0) << c.a << " " << c.b;
+        EXPECT_EQ(model.GetStageTextureResource(3), c.stage3) << c.a << " " << c.b;
+    }
 }
 
 TEST_F(V_ModelTest, ColourSettersReachEveryMeshOfTheTreeAndClampWhatTheyStore)

@@ -4,7 +4,18 @@
 #include "mfc/window/AfxWindowRecord.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/display.h>
 #include <wx/frame.h>
+
+#include <vector>
+
+namespace
+{
+std::string TabsName(int direction)
+{
+    return "tabs" + std::to_string(direction);
+}
+} // namespace
 
 AfxFrameLayout::AfxFrameLayout(wxFrame* frame) : m_Frame(frame)
 {
@@ -132,9 +143,18 @@ void AfxFrameLayout::Show(CControlBar* bar, bool show)
         pane->Show(show);
 }
 
+wxAuiPaneInfo* AfxFrameLayout::ContainerPaneOf(CControlBar* bar)
+{
+    auto tabs = m_TabSide.find(bar);
+    if (tabs == m_TabSide.end() || m_Shut)
+        return PaneOf(bar);
+    wxAuiPaneInfo& pane = m_Manager.GetPane(TabsName(tabs->second));
+    return pane.IsOk() ? &pane : nullptr;
+}
+
 bool AfxFrameLayout::IsFloating(CControlBar* bar)
 {
-    wxAuiPaneInfo* pane = PaneOf(bar);
+    wxAuiPaneInfo* pane = ContainerPaneOf(bar);
     return pane != nullptr && pane->IsFloating();
 }
 
@@ -156,13 +176,34 @@ void AfxFrameLayout::Update()
         m_Manager.Update();
 }
 
-namespace
+std::string AfxFrameLayout::SaveLayout()
 {
-std::string TabsName(int direction)
-{
-    return "tabs" + std::to_string(direction);
+    return m_Shut ? std::string() : m_Manager.SavePerspective().utf8_string();
 }
-} // namespace
+
+bool AfxFrameLayout::LoadLayout(const std::string& layout)
+{
+    if (m_Shut || layout.empty())
+        return false;
+    wxAuiPaneInfoArray& panes = m_Manager.GetAllPanes();
+    std::vector<bool> shown;
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        shown.push_back(panes.Item(i).IsShown());
+    // The text comes from the settings file: what the toolkit cannot read is passed over quietly.
+    const wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
+    const bool loaded = m_Manager.LoadPerspective(wxString::FromUTF8(layout), false);
+    wxSetAssertHandler(handler);
+    const wxRect frame = m_Frame->GetScreenRect();
+    for (size_t i = 0; i < panes.GetCount() && i < shown.size(); ++i)
+    {
+        wxAuiPaneInfo& pane = panes.Item(i);
+        pane.Show(shown[i]);
+        if (pane.IsFloating() && wxDisplay::GetFromPoint(pane.floating_pos) == wxNOT_FOUND)
+            pane.FloatingPosition(frame.GetPosition() + wxPoint(40, 40));
+    }
+    m_Manager.Update();
+    return loaded;
+}
 
 bool AfxFrameLayout::IsTabbed(CControlBar* bar) const
 {

@@ -21,13 +21,21 @@ public:
     void Dock(CControlBar* bar, DWORD side);
     void Float(CControlBar* bar, wxPoint screenPoint);
     void Show(CControlBar* bar, bool show);
+    // A bar that is a tab floats with its container.
     bool IsFloating(CControlBar* bar);
     bool IsShown(CControlBar* bar);
     void SetCaption(CControlBar* bar, const wxString& caption);
     void Update();
     void Shutdown();
+    // The places and sizes of the panes (docked side, row, size, floating position), as text; loading it back
+    // leaves every pane shown or hidden as it is and brings a floating pane that lies off every display back near
+    // the frame. False when the text is no layout.
+    std::string SaveLayout();
+    bool LoadLayout(const std::string& layout);
     wxAuiManager& Manager() { return m_Manager; }
     wxAuiPaneInfo* PaneOf(CControlBar* bar);
+    // The pane that holds the bar: its tab container while it is a tab, else its own.
+    wxAuiPaneInfo* ContainerPaneOf(CControlBar* bar);
     CControlBar* BarOf(wxWindow* window);
 
     // Where the bar docks when it is docked again, and which sides accept it.

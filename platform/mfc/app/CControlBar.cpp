@@ -131,6 +131,8 @@ public:
         if ((static_cast<DWORD>(cs.style) & SBARS_SIZEGRIP) != 0)
             style |= wxSTB_SIZEGRIP;
         auto* bar = new wxStatusBar(frame, wxID_ANY, style);
+        // Room for a whole line of the bar's font inside each pane's bevel, the descent of "_" and "y" included.
+        bar->SetMinHeight(bar->GetCharHeight() + 6);
         frame->SetStatusBar(bar);
         return bar;
     }
@@ -245,11 +247,17 @@ void CToolBar::Rebuild()
             const wxRect source(button.image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy);
             if (source.GetRight() < strip->bitmap.GetWidth() && source.GetBottom() < strip->bitmap.GetHeight())
                 image = strip->bitmap.GetSubBitmap(source);
+            // The light grey of a tool bar bitmap is the bar's own face, as the system maps it.
+            image.SetMask(new wxMask(image, wxColour(0xC0, 0xC0, 0xC0)));
         }
-        CString prompt;
-        if (m_pDockSite != nullptr)
-            m_pDockSite->GetMessageString(button.id, prompt);
-        bar->AddTool(AfxWxIdOfCommand(button.id), wxString(), image, AfxToWx(prompt.Str()),
+        // The tip is the part of the command's string after its line break (the part before it is the prompt the
+        // status bar shows); a bar without tool tips shows none.
+        std::u16string tip;
+        if ((m_dwStyle & CBRS_TOOLTIPS) != 0 && AfxLoadString(button.id, tip))
+            tip.erase(0, tip.find(u'\n') + 1);
+        else
+            tip.clear();
+        bar->AddTool(AfxWxIdOfCommand(button.id), wxString(), image, AfxToWx(tip),
                      (button.style & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     bar->Realize();

@@ -177,20 +177,25 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
     }
     else
     {
+        // An open that fails before it touches the document leaves it as it was, modified or not; one that marked it
+        // modified has let go of the old contents, and the document becomes a new one.
+        const BOOL wasModified = document->IsModified();
+        document->SetModifiedFlag(FALSE);
         if (!document->OnOpenDocument(lpszPathName))
         {
             if (frameCreated)
                 frame->DestroyWindow();
             else if (!document->IsModified())
+                document->SetModifiedFlag(wasModified);
+            else
             {
-                // The old contents went with the failed open: the document is a new one again.
                 SetDefaultTitle(document);
                 if (!document->OnNewDocument())
                     frame->DestroyWindow();
             }
             return nullptr;
         }
-        document->SetPathName(lpszPathName, FALSE);
+        document->SetPathName(lpszPathName, TRUE);
     }
     CWinApp* app = AfxGetApp();
     if (frameCreated && app != nullptr && app->m_pMainWnd == nullptr)

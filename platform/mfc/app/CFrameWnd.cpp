@@ -11,6 +11,7 @@
 #include "mfc/window/AfxUser32.h"
 #include "mfc/window/AfxWindowRecord.h"
 #include "mfc/window/CMenu.h"
+#include "win32/Win32CodePage.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -157,9 +158,12 @@ void CFrameWnd::OnClose()
     DestroyWindow();
 }
 
-void CFrameWnd::OnSize(UINT, int, int)
+void CFrameWnd::OnSize(UINT nType, int, int)
 {
     Default();
+    // Every new size lays the bars out again: the status panes take their indicator widths once more.
+    if (nType != SIZE_MINIMIZED)
+        RecalcLayout();
 }
 
 void CFrameWnd::OnSetFocus(CWnd*)
@@ -421,6 +425,30 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID)
         if (bar->m_hWnd != nullptr && static_cast<UINT>(bar->GetDlgCtrlID()) == nID)
             return bar;
     return nullptr;
+}
+
+namespace
+{
+constexpr const char16_t* kBarLayoutEntry = u"Layout";
+} // namespace
+
+void CFrameWnd::SaveBarState(LPCTSTR lpszProfileName) const
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || m_pLayout == nullptr || lpszProfileName == nullptr)
+        return;
+    app->WriteProfileString(lpszProfileName, kBarLayoutEntry,
+                            Win32Utf8ToUtf16(m_pLayout->SaveLayout()).c_str());
+}
+
+void CFrameWnd::LoadBarState(LPCTSTR lpszProfileName)
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || m_pLayout == nullptr || lpszProfileName == nullptr)
+        return;
+    const CString layout = app->GetProfileString(lpszProfileName, kBarLayoutEntry, u"");
+    if (!layout.IsEmpty())
+        m_pLayout->LoadLayout(Win32Utf16ToUtf8(layout.Str()));
 }
 
 void CFrameWnd::EnableDocking(DWORD)

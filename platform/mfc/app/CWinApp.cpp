@@ -458,10 +458,8 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
 {
     if (m_Templates.empty())
         return nullptr;
-    CDocument* document = m_Templates.front()->OpenDocumentFile(lpszFileName);
-    if (document != nullptr && lpszFileName != nullptr)
-        AddToRecentFileList(document->GetPathName());
-    return document;
+    // The template's open puts the file at the head of the recent-file list.
+    return m_Templates.front()->OpenDocumentFile(lpszFileName);
 }
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)

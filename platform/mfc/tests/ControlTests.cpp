@@ -131,8 +131,7 @@ class ControlTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!Start())
-            GTEST_SKIP() << "no display";
+        MFC_REQUIRE_DISPLAY();
         m_Frame = new CFrameWnd;
         ASSERT_TRUE(m_Frame->Create(nullptr, u"Controls", WS_OVERLAPPEDWINDOW, CRect(40, 40, 540, 400)));
         m_Frame->ShowWindow(SW_SHOW);

@@ -1,6 +1,7 @@
 // Modal dialogs with data exchange, and the slider's and list box's behaviour seen from their owner.
 
 #include "MfcTestSupport.h"
+#include "mfc/dialogs/AfxDialogTemplate.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestApplication.h"
 
@@ -11,7 +12,7 @@ namespace
 class TestDialog : public CDialog
 {
 public:
-    TestDialog() : CDialog(IDD_TESTDIALOG) {}
+    explicit TestDialog(CWnd* pParent = nullptr) : CDialog(IDD_TESTDIALOG, pParent) {}
 
     CString m_Name = u"Probe";
     int m_Count = 3;
@@ -70,8 +71,7 @@ class DialogTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!Start())
-            GTEST_SKIP() << "no display";
+        MFC_REQUIRE_DISPLAY();
         RegisterTestResources();
     }
     TestApp m_App;
@@ -164,5 +164,40 @@ TEST_F(DialogTest, SliderReportsTheScrollCodesOfKeysWithThePositionAlreadyMoved)
     {
         EXPECT_EQ(dialog.m_Scrolls[i].first, expected[i].code) << "step " << i;
         EXPECT_EQ(dialog.m_Scrolls[i].second, expected[i].position) << "step " << i;
+    }
+}
+
+// A modal dialog shows at its template's size in dialog units (150 x 130 here), whatever owns it.
+TEST_F(DialogTest, ModalDialogTakesItsTemplatesSize)
+{
+    const AfxDialogResource* resource = AfxFindDialogResource(IDD_TESTDIALOG);
+    ASSERT_NE(resource, nullptr);
+    const RECT area = AfxDialogPixels(*resource, 0, 0, 150, 130);
+    for (const bool owned : {false, true})
+    {
+        SCOPED_TRACE(owned ? "owned by a shown frame" : "without an owner");
+        std::unique_ptr<CFrameWnd> owner;
+        if (owned)
+        {
+            owner = std::make_unique<CFrameWnd>();
+            ASSERT_TRUE(owner->Create(nullptr, u"Owner", WS_OVERLAPPEDWINDOW, CRect(20, 20, 620, 420)));
+            owner->ShowWindow(SW_SHOW);
+            Pump(10);
+        }
+        TestDialog dialog(owner.get());
+        CRect client;
+        AfxRunWhenModal(
+            [&](CWnd* wnd)
+            {
+                Pump();
+                wnd->GetClientRect(&client);
+                wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+        dialog.DoModal();
+        EXPECT_EQ(client.Width(), area.right - area.left);
+        EXPECT_EQ(client.Height(), area.bottom - area.top);
+        if (owner)
+            owner->DestroyWindow();
+        owner.release();
     }
 }

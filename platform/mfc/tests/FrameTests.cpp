@@ -5,6 +5,7 @@
 #include "TestApplication.h"
 #include "Win32TestFolder.h"
 
+#include "mfc/app/AfxFrameLayout.h"
 #include "mfc/window/AfxMenus.h"
 #include "mfc/window/AfxWindowRecord.h"
 
@@ -25,16 +26,9 @@ class FrameTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!Start())
-            GTEST_SKIP() << "no display";
+        MFC_REQUIRE_DISPLAY();
         setenv("XDG_CONFIG_HOME", m_Folder.Native().c_str(), 1);
-        m_App = std::make_unique<TestApp>();
-        m_App->SetRegistryKey(u"Vorne Test");
-        ASSERT_TRUE(m_App->Open());
-        m_Frame = dynamic_cast<TestFrame*>(m_App->m_pMainWnd);
-        ASSERT_NE(m_Frame, nullptr);
-        m_Frame->ShowWindow(SW_SHOW);
-        Pump(10);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
         // The frame starts with pane (0, 0) active, as the framework's first pane is; the tests use the view.
         m_Frame->SetActiveView(View());
         Pump();
@@ -55,6 +49,27 @@ protected:
     {
         auto* native = static_cast<wxFrame*>(AfxNativeOf(m_Frame->m_hWnd));
         return native->GetMenuBar()->FindItem(AfxWxIdOfCommand(id));
+    }
+
+    // The next run: the frame closes, and a new application opens its frame on the same settings.
+    void Reopen()
+    {
+        m_Frame->DestroyWindow();
+        Pump();
+        m_App.reset();
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    }
+
+    // An application on the test folder's settings, with its frame shown.
+    void OpenFrame()
+    {
+        m_App = std::make_unique<TestApp>();
+        m_App->SetRegistryKey(u"Vorne Test");
+        ASSERT_TRUE(m_App->Open());
+        m_Frame = dynamic_cast<TestFrame*>(m_App->m_pMainWnd);
+        ASSERT_NE(m_Frame, nullptr);
+        m_Frame->ShowWindow(SW_SHOW);
+        Pump(10);
     }
 
     Win32TestFolder m_Folder;
@@ -232,4 +247,112 @@ TEST_F(FrameTest, PropertyTreeEditReachesHookAndRefusedValueIsRestored)
     EXPECT_EQ(tree.GetEditWnd(), nullptr);
     EXPECT_EQ(Log(),
               (std::vector<std::string>{"tree:changed Renamed from Probe", "tree:changed bad value from Renamed"}));
+}
+
+// A tool bar with tool tips tips each button with the part of its command's string after the line break; the
+// part before it is the prompt of the status bar.
+TEST_F(FrameTest, ToolBarButtonsTipTheSecondPartOfTheirString)
+{
+    auto* bar = dynamic_cast<wxAuiToolBar*>(AfxNativeOf(m_Frame->m_ToolBar.m_hWnd));
+    ASSERT_NE(bar, nullptr);
+    const struct
+    {
+        UINT command;
+        const char* tip;
+    } cases[] = {{ID_TEST_SHARED, "Shared"}, {ID_TEST_CHECK, "Check"}, {ID_TEST_GREY, "Grey"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tip);
+        wxAuiToolBarItem* item = bar->FindTool(AfxWxIdOfCommand(c.command));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetShortHelp().utf8_string(), c.tip);
+    }
+}
+
+// The dock layout saved by one run is where the next run's bars go: the floating container of the Properties tab
+// floats again at its place, hidden or shown as the program says. A layout that cannot be read changes nothing.
+TEST_F(FrameTest, SavedBarStatePutsTheBarsBackWhereTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* damaged; // written over the saved layout when set
+        bool hiddenBeforeLoad;
+        bool floats;
+    };
+    const Case cases[] = {
+        {"floating container", nullptr, false, true},
+        {"floating container of a hidden bar", nullptr, true, true},
+        {"layout that is no layout", u"layout2|name=tabs;nonsense=1|", false, false},
+        {"text that is no layout at all", u"|||=;;", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AfxFrameLayout* layout = m_Frame->Layout();
+        ASSERT_NE(layout, nullptr);
+        wxAuiPaneInfo* pane = layout->ContainerPaneOf(&m_Frame->m_SizeBar);
+        ASSERT_NE(pane, nullptr);
+        pane->Float().FloatingPosition(wxPoint(300, 250)).FloatingSize(wxSize(260, 320));
+        layout->Update();
+        Pump(5);
+        ASSERT_TRUE(m_Frame->m_SizeBar.IsFloating());
+        m_Frame->SaveBarState(u"Bars");
+        if (c.damaged != nullptr)
+            m_App->WriteProfileString(u"Bars", u"Layout", c.damaged);
+
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        ASSERT_FALSE(m_Frame->m_SizeBar.IsFloating()) << "a new frame docks it on the right";
+        if (c.hiddenBeforeLoad)
+            m_Frame->ShowControlBar(&m_Frame->m_SizeBar, FALSE, FALSE);
+        m_Frame->LoadBarState(u"Bars");
+        Pump(5);
+        EXPECT_EQ(m_Frame->m_SizeBar.IsFloating() != FALSE, c.floats);
+        EXPECT_EQ(m_Frame->m_SizeBar.IsWindowVisible() != FALSE, !c.hiddenBeforeLoad);
+        EXPECT_EQ(m_Frame->Layout()->ContainerPaneOf(&m_Frame->m_SizeBar)->IsShown(), !c.hiddenBeforeLoad);
+        if (c.floats && !c.hiddenBeforeLoad)
+        {
+            CRect floating;
+            m_Frame->m_SizeBar.GetWindowRect(&floating);
+            EXPECT_NEAR(floating.left, 300, 40);
+            EXPECT_NEAR(floating.top, 250, 60);
+        }
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+    }
+}
+
+// The status panes are tall enough for a whole line of their font; widths set directly by SetParts last until the
+// next layout (here a new frame size), which sizes the panes by their indicator strings again.
+TEST_F(FrameTest, StatusPanesShowWholeAndTakeTheirIndicatorWidthsAtTheNextLayout)
+{
+    auto* native = static_cast<wxStatusBar*>(AfxNativeOf(m_Frame->m_StatusBar.m_hWnd));
+    ASSERT_NE(native, nullptr);
+    int width = 0, height = 0, descent = 0;
+    native->GetTextExtent("_Ty", &width, &height, &descent);
+    wxRect field;
+    ASSERT_TRUE(native->GetFieldRect(3, field));
+    EXPECT_GE(field.height, height + 2) << "a line of text and a pixel either side";
+
+    const int parts[] = {100, 200, 300, -1};
+    m_Frame->m_StatusBar.GetStatusBarCtrl().SetParts(4, parts);
+    ASSERT_TRUE(native->GetFieldRect(2, field));
+    EXPECT_NEAR(field.GetLeft(), 200, 6) << "inside its bevel";
+
+    CRect frame;
+    m_Frame->GetWindowRect(&frame);
+    m_Frame->SetWindowPos(nullptr, 0, 0, frame.Width() + 40, frame.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    Pump(10);
+    const char* const indicators[] = {"MODE: SELECT VERTS", "Water Depth: 888.88", "mmmmmmmmmm"};
+    int right = 0;
+    for (int pane = 1; pane <= 3; ++pane)
+    {
+        SCOPED_TRACE(indicators[pane - 1]);
+        ASSERT_TRUE(native->GetFieldRect(pane, field));
+        native->GetTextExtent(indicators[pane - 1], &width, &height);
+        EXPECT_GE(field.width, width);
+        EXPECT_LT(field.width, width + 40);
+        right = field.GetRight();
+    }
+    EXPECT_GT(right, native->GetClientSize().x - 40) << "the last pane ends at the bar's right";
+    SaveScreen("frame-status");
 }

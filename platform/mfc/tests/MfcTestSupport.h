@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace MfcTest
@@ -20,9 +21,10 @@ std::string SaveScreen(const std::string& name);
 COLORREF ScreenPixel(int x, int y);
 } // namespace MfcTest
 
+// A window test needs its display: one that cannot start (a broken CI display) fails the test, never skips it.
 #define MFC_REQUIRE_DISPLAY()                                                                                       \
     do                                                                                                              \
     {                                                                                                               \
-        if (!MfcTest::Start())                                                                                      \
-            GTEST_SKIP() << "no display";                                                                           \
+        ASSERT_TRUE(MfcTest::Start()) << "the display did not start (DISPLAY is \""                               \
+                                      << (getenv("DISPLAY") ? getenv("DISPLAY") : "") << "\")";                    \
     } while (false)

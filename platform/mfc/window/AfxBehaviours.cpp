@@ -155,6 +155,27 @@ void AfxFrameWindow::Attached(AfxWindowRecord& record)
     });
 }
 
+namespace
+{
+// A top-level dialog. The toolkit sizes a window that cannot be resized by what its content asks for when it first
+// shows it; a dialog's controls are placed by hand and ask for nothing, so it would show 1 x 1 (where no window
+// manager runs, as on a headless display). Such a dialog keeps the size it had before it showed.
+class AfxNativeDialog : public wxDialog
+{
+public:
+    using wxDialog::wxDialog;
+
+    bool Show(bool show = true) override
+    {
+        const wxSize size = GetClientSize();
+        const bool changed = wxDialog::Show(show);
+        if (show && changed && !HasFlag(wxRESIZE_BORDER))
+            SetClientSize(size);
+        return changed;
+    }
+};
+} // namespace
+
 wxWindow* AfxDialogWindow::CreateNative(AfxWindowRecord& record, wxWindow* parent, const CREATESTRUCT& cs)
 {
     m_Child = (cs.style & WS_CHILD) != 0;
@@ -178,8 +199,8 @@ wxWindow* AfxDialogWindow::CreateNative(AfxWindowRecord& record, wxWindow* paren
         style |= wxSYSTEM_MENU | wxCLOSE_BOX;
     if ((cs.style & WS_THICKFRAME) != 0)
         style |= wxRESIZE_BORDER;
-    auto* dialog = new wxDialog(parent != nullptr ? wxGetTopLevelParent(parent) : nullptr, wxID_ANY,
-                                AfxToWx(record.text), AfxCreatePosition(cs), AfxCreateSize(cs), style);
+    auto* dialog = new AfxNativeDialog(parent != nullptr ? wxGetTopLevelParent(parent) : nullptr, wxID_ANY,
+                                       AfxToWx(record.text), AfxCreatePosition(cs), AfxCreateSize(cs), style);
     dialog->SetClientSize(AfxCreateSize(cs));
     return dialog;
 }
