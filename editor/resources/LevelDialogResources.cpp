@@ -1,5 +1,7 @@
 #include "editor/resources/LevelDialogResources.h"
 
+#include <array>
+
 namespace
 {
 constexpr DWORD kLevelDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
@@ -9,37 +11,117 @@ constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
 constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
 
+// The desktop's combo boxes stand taller than the system's: the rows are 22 units apart.
 const AfxDialogItem kFileNewItems[] = {
-    {IDC_STATIC, u"BUTTON", u"Top Layer", kGroup, 0, 7, 7, 155, 72},
-    {IDC_STATIC, u"STATIC", u"Texture Set", kLabel, 0, 14, 21, 44, 8},
-    {IDC_TOPTERRAINSET, u"COMBOBOX", u"", kSortedDropList, 0, 60, 19, 95, 100},
-    {IDC_STATIC, u"STATIC", u"Default Tile", kLabel, 0, 14, 39, 44, 8},
-    {IDC_TOPDEFAULTTILE, u"COMBOBOX", u"", kSortedDropList, 0, 60, 37, 95, 100},
-    {IDC_STATIC, u"STATIC", u"Height", kLabel, 0, 14, 57, 44, 8},
-    {IDC_TOPHEIGHT, u"EDIT", u"", kEdit, 0, 60, 55, 30, 13},
-    {IDC_STATIC, u"STATIC", u"( 0 to 50 )", kLabel, 0, 95, 57, 60, 8},
-    {IDC_STATIC, u"BUTTON", u"Bottom Layer", kGroup, 0, 169, 7, 155, 72},
-    {IDC_STATIC, u"STATIC", u"Texture Set", kLabel, 0, 176, 21, 44, 8},
-    {IDC_BOTTOMTERRAINSET, u"COMBOBOX", u"", kSortedDropList, 0, 222, 19, 95, 100},
-    {IDC_STATIC, u"STATIC", u"Default Tile", kLabel, 0, 176, 39, 44, 8},
-    {IDC_BOTTOMDEFAULTTILE, u"COMBOBOX", u"", kSortedDropList, 0, 222, 37, 95, 100},
-    {IDC_STATIC, u"STATIC", u"Height", kLabel, 0, 176, 57, 44, 8},
-    {IDC_BOTTOMHEIGHT, u"EDIT", u"", kEdit, 0, 222, 55, 30, 13},
-    {IDC_STATIC, u"STATIC", u"( -60 to -10 )", kLabel, 0, 257, 57, 62, 8},
-    {IDC_STATIC, u"STATIC", u"Map Size", kLabel, 0, 7, 90, 40, 8},
-    {IDC_MAPSIZE, u"COMBOBOX", u"", kDropList, 0, 50, 88, 130, 80},
-    {IDC_CUSTOMSIZE, u"BUTTON", u"Custom Size", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 108, 60, 10},
-    {IDC_STATIC, u"STATIC", u"( Units are in Meters )", kLabel, 0, 70, 109, 100, 8},
-    {IDC_STATIC, u"STATIC", u"W:", kLabel, 0, 7, 129, 12, 8},
-    {IDC_CUSTOMWIDTH, u"EDIT", u"", kEdit | ES_NUMBER, 0, 20, 127, 40, 13},
-    {IDC_STATIC, u"STATIC", u"H:", kLabel, 0, 70, 129, 12, 8},
-    {IDC_CUSTOMHEIGHT, u"EDIT", u"", kEdit | ES_NUMBER, 0, 83, 127, 40, 13},
-    {IDOK, u"BUTTON", u"OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 274, 112, 50, 14},
-    {IDCANCEL, u"BUTTON", u"Cancel", WS_VISIBLE | WS_TABSTOP, 0, 274, 131, 50, 14},
+    {IDC_STATIC, u"BUTTON", u"Top Layer", kGroup, 0, 7, 7, 155, 80},
+    {IDC_STATIC, u"STATIC", u"Texture Set", kLabel, 0, 14, 22, 44, 8},
+    {IDC_TOPTERRAINSET, u"COMBOBOX", u"", kSortedDropList, 0, 60, 18, 95, 100},
+    {IDC_STATIC, u"STATIC", u"Default Tile", kLabel, 0, 14, 44, 44, 8},
+    {IDC_TOPDEFAULTTILE, u"COMBOBOX", u"", kSortedDropList, 0, 60, 40, 95, 100},
+    {IDC_STATIC, u"STATIC", u"Height", kLabel, 0, 14, 66, 44, 8},
+    {IDC_TOPHEIGHT, u"EDIT", u"", kEdit, 0, 60, 64, 30, 13},
+    {IDC_STATIC, u"STATIC", u"( 0 to 50 )", kLabel, 0, 95, 66, 60, 8},
+    {IDC_STATIC, u"BUTTON", u"Bottom Layer", kGroup, 0, 169, 7, 155, 80},
+    {IDC_STATIC, u"STATIC", u"Texture Set", kLabel, 0, 176, 22, 44, 8},
+    {IDC_BOTTOMTERRAINSET, u"COMBOBOX", u"", kSortedDropList, 0, 222, 18, 95, 100},
+    {IDC_STATIC, u"STATIC", u"Default Tile", kLabel, 0, 176, 44, 44, 8},
+    {IDC_BOTTOMDEFAULTTILE, u"COMBOBOX", u"", kSortedDropList, 0, 222, 40, 95, 100},
+    {IDC_STATIC, u"STATIC", u"Height", kLabel, 0, 176, 66, 44, 8},
+    {IDC_BOTTOMHEIGHT, u"EDIT", u"", kEdit, 0, 222, 64, 30, 13},
+    {IDC_STATIC, u"STATIC", u"( -60 to -10 )", kLabel, 0, 257, 66, 62, 8},
+    {IDC_STATIC, u"STATIC", u"Map Size", kLabel, 0, 7, 99, 40, 8},
+    {IDC_MAPSIZE, u"COMBOBOX", u"", kDropList, 0, 50, 95, 130, 80},
+    {IDC_CUSTOMSIZE, u"BUTTON", u"Custom Size", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 121, 58, 10},
+    {IDC_STATIC, u"STATIC", u"( Units are in Meters )", kLabel, 0, 70, 122, 100, 8},
+    {IDC_STATIC, u"STATIC", u"W:", kLabel, 0, 7, 140, 12, 8},
+    {IDC_CUSTOMWIDTH, u"EDIT", u"", kEdit | ES_NUMBER, 0, 20, 138, 40, 13},
+    {IDC_STATIC, u"STATIC", u"H:", kLabel, 0, 70, 140, 12, 8},
+    {IDC_CUSTOMHEIGHT, u"EDIT", u"", kEdit | ES_NUMBER, 0, 83, 138, 40, 13},
+    {IDOK, u"BUTTON", u"OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 274, 118, 50, 14},
+    {IDCANCEL, u"BUTTON", u"Cancel", WS_VISIBLE | WS_TABSTOP, 0, 274, 137, 50, 14},
 };
 
+const AfxDialogItem kLevelPropsItems[] = {
+    {1376, u"STATIC", u"Map Name", kLabel, 0, 7, 7, 100, 8},
+    {IDC_MAPNAME, u"EDIT", u"", kEdit, 0, 7, 17, 176, 13},
+    {1377, u"STATIC", u"Description", kLabel, 0, 7, 35, 100, 8},
+    {IDC_MAPDESCRIPTION, u"EDIT", u"", kEdit | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 7,
+     45, 176, 50},
+    {1713, u"BUTTON", u"Map Dimensions", kGroup, 0, 7, 100, 176, 32},
+    {1714, u"STATIC", u"Width:", kLabel, 0, 14, 115, 24, 8},
+    {IDC_MAPWIDTH, u"EDIT", u"", kEdit | WS_DISABLED | ES_CENTER, 0, 40, 113, 50, 13},
+    {1715, u"STATIC", u"Depth:", kLabel, 0, 98, 115, 24, 8},
+    {IDC_MAPDEPTH, u"EDIT", u"", kEdit | WS_DISABLED | ES_CENTER, 0, 126, 113, 50, 13},
+    {1386, u"BUTTON", u"Supported Game Types", kGroup, 0, 7, 137, 176, 80},
+    {IDC_GAMETYPES, u"LISTBOX", u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_EXTENDEDSEL, 0,
+     14, 149, 162, 62},
+    {IDC_USETEXTRESOURCES, u"BUTTON", u"Use text resources for map name and description",
+     WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 222, 176, 10},
+    {IDC_NAMETEXTIDLABEL, u"STATIC", u"Name:", kLabel, 0, 7, 240, 26, 8},
+    {IDC_NAMETEXTID, u"EDIT", u"", kEdit | ES_NUMBER | WS_DISABLED, 0, 35, 238, 60, 13},
+    {IDC_DESCRIPTIONTEXTIDLABEL, u"STATIC", u"Desc:", kLabel, 0, 7, 258, 26, 8},
+    {IDC_DESCRIPTIONTEXTID, u"EDIT", u"", kEdit | ES_NUMBER | ES_MULTILINE | WS_DISABLED, 0, 35, 256, 60, 13},
+    {IDOK, u"BUTTON", u"OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 133, 238, 50, 14},
+    {IDCANCEL, u"BUTTON", u"Cancel", WS_VISIBLE | WS_TABSTOP, 0, 133, 256, 50, 14},
+};
+
+// "Player 0" ... "Player 9" over the ten relation lists, the row list on the left.
+constexpr std::array<AfxDialogItem, 24> MakeAllianceItems()
+{
+    constexpr const char16_t* kLabels[] = {u"Player 0", u"Player 1", u"Player 2", u"Player 3", u"Player 4",
+                                           u"Player 5", u"Player 6", u"Player 7", u"Player 8", u"Player 9"};
+    std::array<AfxDialogItem, 24> items = {};
+    size_t next = 0;
+    items[next++] = {IDC_STATIC, u"STATIC", u"Player", kLabel, 0, 7, 7, 30, 8};
+    items[next++] = {static_cast<int>(IDC_ROWPLAYER), u"COMBOBOX", u"", kDropList, 0, 7, 17, 30, 120};
+    for (short player = 0; player < 10; ++player)
+    {
+        const int list = player == 0 ? static_cast<int>(IDC_RELATION0) : static_cast<int>(IDC_RELATION1) + player - 1;
+        const short x = static_cast<short>(47 + player * 34);
+        items[next++] = {IDC_STATIC, u"STATIC", kLabels[player], kLabel, 0, x, 7, 32, 8};
+        items[next++] = {list, u"COMBOBOX", u"", kDropList, 0, x, 17, 30, 60};
+    }
+    items[next++] = {IDOK, u"BUTTON", u"&Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 348, 43, 50, 14};
+    items[next++] = {IDCANCEL, u"BUTTON", u"&Cancel", WS_VISIBLE | WS_TABSTOP, 0, 403, 43, 50, 14};
+    return items;
+}
+constexpr std::array<AfxDialogItem, 24> kAllianceItems = MakeAllianceItems();
+
+// Under the headings, one row per player 0 to 8: the check box with its number on the left, the clan, the team
+// colour (owner-drawn) and the control list; the Alliances button beside the rows.
+constexpr std::array<AfxDialogItem, 43> MakePlayerItems()
+{
+    constexpr const char16_t* kNumbers[] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8"};
+    std::array<AfxDialogItem, 43> items = {};
+    size_t next = 0;
+    items[next++] = {IDC_STATIC, u"STATIC", u"Player", kLabel, 0, 7, 7, 30, 8};
+    items[next++] = {IDC_STATIC, u"STATIC", u"Clan", kLabel, 0, 45, 7, 60, 8};
+    items[next++] = {IDC_STATIC, u"STATIC", u"Color", kLabel, 0, 160, 7, 60, 8};
+    items[next++] = {IDC_STATIC, u"STATIC", u"Control", kLabel, 0, 275, 7, 60, 8};
+    for (short player = 0; player < 9; ++player)
+    {
+        // The desktop's combo boxes stand taller than the system's: a row of 23 units keeps them apart.
+        const short y = static_cast<short>(19 + player * 23);
+        items[next++] = {static_cast<int>(kPlayerActiveIDs[player]), u"BUTTON", kNumbers[player],
+                         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 7, static_cast<short>(y + 2), 30, 10};
+        items[next++] = {static_cast<int>(kPlayerClanIDs[player]), u"COMBOBOX", u"", kDropList, 0, 45, y, 110, 80};
+        items[next++] = {static_cast<int>(kPlayerColorIDs[player]), u"COMBOBOX", u"",
+                         kDropList | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 160, y, 110, 100};
+        items[next++] = {static_cast<int>(kPlayerControlIDs[player]), u"COMBOBOX", u"", kDropList, 0, 275, y, 60, 40};
+    }
+    items[next++] = {static_cast<int>(IDC_ALLIANCES), u"BUTTON", u"Alliances", WS_VISIBLE | WS_TABSTOP, 0, 342, 19, 50, 203};
+    items[next++] = {IDOK, u"BUTTON", u"&Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 230, 228, 50, 14};
+    items[next++] = {IDCANCEL, u"BUTTON", u"&Cancel", WS_VISIBLE | WS_TABSTOP, 0, 285, 228, 50, 14};
+    return items;
+}
+constexpr std::array<AfxDialogItem, 43> kPlayerItems = MakePlayerItems();
+
 const AfxDialogResource kLevelDialogs[] = {
-    {IDD_FILENEW, u"New Level", kLevelDialogStyle, 0, 0, 0, 331, 153, u"MS Sans Serif", 8, kFileNewItems},
+    {IDD_FILENEW, u"New Level", kLevelDialogStyle, 0, 0, 0, 331, 160, u"MS Sans Serif", 8, kFileNewItems},
+    {IDD_LEVELPROPS, u"Level Settings", kLevelDialogStyle, 0, 0, 0, 190, 286, u"MS Sans Serif", 8, kLevelPropsItems},
+    {IDD_PLAYERALLIANCES, u"Player Alliances", kLevelDialogStyle, 0, 0, 0, 460, 62, u"MS Sans Serif", 8,
+     kAllianceItems},
+    {IDD_PLAYERPROPS, u"Player Properties", kLevelDialogStyle, 0, 0, 0, 399, 248, u"MS Sans Serif", 8, kPlayerItems},
 };
 
 const AfxStringResource kLevelDialogStrings[] = {

@@ -1,6 +1,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -82,6 +83,8 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
 ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
+ON_COMMAND(ID_LEVEL_SETTINGS, OnLevelSettings)
+ON_COMMAND(ID_PLAYER_SETTINGS, OnPlayerSettings)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -92,6 +95,16 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a frame that is gone.
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+}
+
+void CMainFrame::OnLevelSettings()
+{
+    m_LevelPropsDlg.DoModal();
+}
+
+void CMainFrame::OnPlayerSettings()
+{
+    m_PlayerPropsDlg.DoModal();
 }
 
 void CMainFrame::OnDestroy()
@@ -319,4 +332,20 @@ void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuIt
         return;
     pDoc->*flag = shown;
     pTempMenu->CheckMenuItem(menuItem, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+}
+
+CMedDoc* GetMainFrameDocument()
+{
+    V_ASSERT_MSG(g_pMainFrame, u"Window Pointer is NULL!");
+    if (g_pMainFrame == nullptr)
+        return nullptr;
+    return dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument());
+}
+
+void RedrawMainFrameView()
+{
+    if (g_pMainFrame == nullptr || g_pMainFrame->m_Splitter.m_hWnd == nullptr)
+        return;
+    if (CWnd* view = g_pMainFrame->m_Splitter.GetPane(0, 1))
+        view->Invalidate(FALSE);
 }

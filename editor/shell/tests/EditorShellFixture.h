@@ -13,6 +13,10 @@
 #include "SampleDataGenerator.h"
 #include "sampledata/level/SampleLevel.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/V_TerrainManager.h"
+
 #include "win32/Win32CodePage.h"
 
 #include <cstdlib>
@@ -121,4 +125,63 @@ protected:
     Win32TestFolder m_Config;
     Win32TestFolder m_Data;
     std::unique_ptr<CEditorApp> m_App;
+};
+
+// The editor with a level on its document, made by File New through the New Level dialog. The engine runs as far as
+// the level's ground needs it (the rasterizer without a window, the terrain managers), started here as the 3D view
+// starts it, unless the view has started it already.
+class EditorLevelTest : public EditorShellTest
+{
+protected:
+    void TearDown() override
+    {
+        if (g_pMainFrame != nullptr && g_pMainFrame->m_pDoc != nullptr)
+            g_pMainFrame->m_pDoc->m_LevelSystem.Shutdown();
+        EditorShellTest::TearDown();
+        if (m_StartedEngine)
+        {
+            V_HyperTerrain2Manager::Shutdown();
+            V_TerrainManager::Shutdown();
+            V_Rasterizer::Kill();
+        }
+    }
+
+    // The document with a new level of the preset size (0: 128 m ... 3: 512 m); null when New built none.
+    CMedDoc* MakeLevel(int preset = 1)
+    {
+        if (!StartEditor())
+            return nullptr;
+        CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+        if (!V_Rasterizer::IsInitialized())
+        {
+            // The device is made without a window: EGL must not look for the display the windows use.
+            const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+            unsetenv("DISPLAY");
+            V_RasterizerInitParams params;
+            params.m_Resolution = 2;
+            params.m_IsWindowed = true;
+            const bool started = V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150)));
+            if (!display.empty())
+                setenv("DISPLAY", display.c_str(), 1);
+            if (!started)
+                return nullptr;
+            V_TerrainArchives archives;
+            archives.hTextureArchive = g_hTexturesArchive;
+            archives.hTerrainSetArchive = g_hTerrainSetsArchive;
+            m_StartedEngine = true;
+            if (!V_TerrainManager::Init(2, archives) || !V_HyperTerrain2Manager::Init())
+                return nullptr;
+        }
+        AfxRunWhenModal(
+            [preset](CWnd* dialog)
+            {
+                static_cast<CComboBox*>(dialog->GetDlgItem(1015))->SetCurSel(preset);
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+        MfcTest::Pump();
+        return pDoc->m_IsLevelLoaded ? pDoc : nullptr;
+    }
+
+    bool m_StartedEngine = false;
 };

@@ -8,6 +8,8 @@
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/FileNewDialog.h"
 
+#include "V_Terrain/V_Terrain.h"
+
 #include <optional>
 
 using namespace MfcTest;
@@ -245,6 +247,8 @@ TEST_F(FileNewDialogTest, FileNewAsksThroughTheDialogOnTheDocumentAndItsCancelKe
             asked = true;
             EXPECT_EQ(dialog->m_pDoc, pDoc);
             EXPECT_EQ(List(wnd, IDC_TOPTERRAINSET)->GetCount(), 2) << "the document's terrain sets";
+            Pump();
+            SaveScreen("new-level-dialog-from-file-new");
             Press(wnd, IDCANCEL);
         });
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
@@ -252,4 +256,28 @@ TEST_F(FileNewDialogTest, FileNewAsksThroughTheDialogOnTheDocumentAndItsCancelKe
     EXPECT_EQ(g_pMainFrame->m_pDoc, pDoc);
     EXPECT_FALSE(pDoc->m_IsLevelLoaded);
     EXPECT_FALSE(pDoc->IsModified());
+}
+
+TEST_F(EditorLevelTest, FileNewOkBuildsALevelOfTheChosenSizeAndSets)
+{
+    CMedDoc* pDoc = MakeLevel(2);
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(pDoc->m_LevelSystem.m_MapWidth, 392);
+    EXPECT_EQ(pDoc->m_LevelSystem.m_MapDepth, 392);
+    EXPECT_FLOAT_EQ(pDoc->m_LevelSystem.GetTopLayerWidth(), 392.0f);
+    // The dialog's first entries: the cavern set on both layers, the bottom one at -30.
+    ASSERT_NE(pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), nullptr);
+    ASSERT_NE(pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM), nullptr);
+    EXPECT_EQ(pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetTerrainSetName(), V_String(u"Cavern"));
+    EXPECT_NEAR(pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM)->GetHeightAt(100.0f, 100.0f), -30.0f, 0.01f);
+
+    // Cancel leaves the level as it is (once the user chose not to save it).
+    const V_Terrain* pTop = pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    pDoc->SetModifiedFlag(TRUE);
+    VorneTest::ExpectBox(u"ZYNEditor", u"Save changes to Untitled?", IDNO);
+    AfxRunWhenModal([](CWnd* wnd) { Press(wnd, IDCANCEL); });
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_TRUE(pDoc->m_IsLevelLoaded);
+    EXPECT_EQ(pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP), pTop);
+    EXPECT_EQ(pDoc->m_LevelSystem.m_MapWidth, 392);
 }
