@@ -26,6 +26,41 @@
 #include <string>
 #include <vector>
 
+// Driving a dialog's controls as the user does.
+namespace ShellDialog
+{
+inline CString DialogText(CWnd* dialog, UINT id)
+{
+    CString text;
+    dialog->GetDlgItemText(static_cast<int>(id), text);
+    return text;
+}
+
+inline CComboBox* List(CWnd* dialog, UINT id)
+{
+    return static_cast<CComboBox*>(dialog->GetDlgItem(static_cast<int>(id)));
+}
+
+inline void Press(CWnd* dialog, int id)
+{
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+// Picks a list's entry by position, with the notification the dialog acts on.
+inline void Choose(CWnd* dialog, UINT id, int position)
+{
+    CComboBox* list = List(dialog, id);
+    list->SetCurSel(position);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+}
+
+// The same by the entry's text.
+inline void Choose(CWnd* dialog, UINT id, const char16_t* entry)
+{
+    Choose(dialog, id, List(dialog, id)->FindStringExact(-1, entry));
+}
+} // namespace ShellDialog
+
 class EditorShellTest : public testing::Test
 {
 protected:

@@ -13,41 +13,17 @@
 #include <optional>
 
 using namespace MfcTest;
+using namespace ShellDialog;
 
 namespace
 {
-CString DialogText(CWnd* dialog, int id)
-{
-    CString text;
-    dialog->GetDlgItemText(id, text);
-    return text;
-}
-
-CComboBox* List(CWnd* dialog, int id)
-{
-    return static_cast<CComboBox*>(dialog->GetDlgItem(id));
-}
-
-CString SelectedText(CWnd* dialog, int id)
+CString SelectedText(CWnd* dialog, UINT id)
 {
     CString text;
     CComboBox* list = List(dialog, id);
     if (list->GetCurSel() != CB_ERR)
         list->GetLBText(list->GetCurSel(), text);
     return text;
-}
-
-void Press(CWnd* dialog, int id)
-{
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-}
-
-// Picks an entry of a list as the user does, with the notification the dialog acts on.
-void Choose(CWnd* dialog, int id, const char16_t* entry)
-{
-    CComboBox* list = List(dialog, id);
-    list->SetCurSel(list->FindStringExact(-1, entry));
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
 }
 
 class FileNewDialogTest : public EditorShellTest

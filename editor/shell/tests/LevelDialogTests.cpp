@@ -11,34 +11,10 @@
 #include <vector>
 
 using namespace MfcTest;
+using namespace ShellDialog;
 
 namespace
 {
-CString DialogText(CWnd* dialog, int id)
-{
-    CString text;
-    dialog->GetDlgItemText(id, text);
-    return text;
-}
-
-CComboBox* List(CWnd* dialog, UINT id)
-{
-    return static_cast<CComboBox*>(dialog->GetDlgItem(static_cast<int>(id)));
-}
-
-void Press(CWnd* dialog, int id)
-{
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-}
-
-// Picks an entry of a list by position as the user does, with the notification the dialog acts on.
-void Choose(CWnd* dialog, UINT id, int position)
-{
-    CComboBox* list = List(dialog, id);
-    list->SetCurSel(position);
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
-}
-
 // Swaps one of the document's tables for a test's own records for as long as it lives.
 template <typename Record> class ScopedTable
 {
