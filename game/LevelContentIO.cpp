@@ -6,6 +6,7 @@
 #include "game/LevelFileFields.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Trace.h"
 #include "V_Terrain/water/V_WaterManager.h"
 
 #include <cfloat>
@@ -363,8 +364,9 @@ bool Level::LoadSounds(V_File& file)
         return true;
     if (subVersion <= 1)
     {
-        // The sounds of such a file are still in the stream: the sections after them cannot be read.
-        V_Assert::RaiseAndBreak(u"subVersion > 1", V_THIS_FILE, __LINE__, u"This map too old to load");
+        // The sounds of such a file are still in the stream: the sections after them cannot be read. A file is no
+        // reason for an assertion: the load fails, with the reason as a trace line.
+        V_Trace::Write(u"This map too old to load\n", u"Level::LoadSounds", V_THIS_FILE, __LINE__);
         return false;
     }
     return LevelFile::LoadListRecords(file, kMinSoundBytes, m_pSoundData, m_NumSounds, V_THIS_FILE, __LINE__,

@@ -5,6 +5,7 @@
 #include "game/LevelFileFields.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Trace.h"
 
 namespace
 {
@@ -185,8 +186,9 @@ bool Level::LoadMarkers(V_File& file)
         return true;
     if (subVersion <= 1)
     {
-        // The markers of such a file are still in the stream: the sections after them cannot be read.
-        V_Assert::RaiseAndBreak(u"subVersion > 1", V_THIS_FILE, __LINE__, u"This map too old to load...");
+        // The markers of such a file are still in the stream: the sections after them cannot be read. A file is no
+        // reason for an assertion: the load fails, with the reason as a trace line.
+        V_Trace::Write(u"This map too old to load...\n", u"Level::LoadMarkers", V_THIS_FILE, __LINE__);
         return false;
     }
     return LevelFile::LoadListRecords(file, kMinMarkerBytes, m_pMarkerDataVersion2, m_NumMarkers, V_THIS_FILE, __LINE__,

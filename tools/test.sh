@@ -71,10 +71,11 @@ fuzz_failed=0
 manifest=build/test/fuzz-targets.txt
 if [ -s "$manifest" ]; then
     begin fuzz
-    seeds=build/test/fuzz/seeds
-    corpus=build/test/fuzz/corpus
-    crashes=build/test/fuzz/crashes
-    logs=build/test/fuzz/logs
+    # Absolute: a target may make another folder current while it runs (the editor opens its data there).
+    seeds=$root/build/test/fuzz/seeds
+    corpus=$root/build/test/fuzz/corpus
+    crashes=$root/build/test/fuzz/crashes
+    logs=$root/build/test/fuzz/logs
     rm -rf "$seeds" "$logs" "$crashes"
     mkdir -p "$seeds" "$corpus" "$crashes" "$logs"
     build/test/tools/sampledata/fuzzseeds/fuzzseeds "$seeds" || fail "writing the fuzz seeds failed"
@@ -89,13 +90,16 @@ if [ -s "$manifest" ]; then
     echo "$count fuzz targets, $share s each, $jobs at a time"
     export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
     export SDL_AUDIODRIVER=dummy
+    # A single allocation of 1 GB or more fails the target: every reader must refuse a size its bytes cannot hold
+    # before it allocates for it.
     # The fuzzer weighs its inputs by their rare features and, by default, counts a feature rare until it has been
     # seen 255 times: it then searches that list for every feature of every input, up to a third of the time of a
     # target that touches much code. At 32 the targets run more inputs and find at least as many features.
     run_one() {
         local name=$1 exe=$2
         mkdir -p "$corpus/$name" "$seeds/$name"
-        "$exe" -seed="$seed" -max_total_time="$share" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+        "$exe" -seed="$seed" -max_total_time="$share" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=30 \
+            -print_final_stats=1 \
             -entropic_feature_frequency_threshold=32 \
             -artifact_prefix="$crashes/$name-" "$corpus/$name" "$seeds/$name" > "$logs/$name.log" 2>&1
     }
@@ -117,7 +121,7 @@ if [ -s "$manifest" ]; then
             tail -n 40 "$logs/$name.log"
             for input in "$crashes/$name"-*; do
                 [ -f "$input" ] || continue
-                echo "reproduce with: $exe $root/$input"
+                echo "reproduce with: $exe $input"
             done
         done < "$logs/failed"
     fi

@@ -3,30 +3,18 @@
 // vertex blocks, and of compressing the blocks and writing the file. The level has two 512 × 512 layers of hills
 // with painted impassable strips and two pathing categories with regions (one of them in regions of at most 16
 // tiles a side), made with the editor's New and saved once before anything is measured.
-#include "editor/document/CMedDoc.h"
-#include "sampledata/generator/SampleDataGenerator.h"
+#include "editor/bench/EditorBenchSession.h"
 #include "sampledata/level/LevelFileFloor.h"
 
-#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
-#include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Resource/V_ToolResource.h"
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
-#include "V_Terrain/V_TerrainManager.h"
-#include "mfc/app/CWinApp.h"
-#include "win32/Win32Folders.h"
-#include "win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <malloc.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -57,71 +45,27 @@ float HillHeight(uint32_t column, uint32_t row, uint32_t layer)
 class EditorLevel
 {
 public:
-    EditorLevel()
+    EditorLevel() : m_Session("editor-file-bench-")
     {
-        // The software GL gives back and faults in its per-call memory unless glibc keeps it.
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        V_Standard::Init();
-        m_Folder = std::filesystem::temp_directory_path() /
-                   ("editor-file-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(m_Folder / "config");
-        setenv("XDG_CONFIG_HOME", (m_Folder / "config").c_str(), 1);
-        const std::u16string root = Win32FromNativePath(m_Folder.string());
-        if (!SampleDataGenerator::Write(root) || !V_File::SetCurrentFolder(root.c_str()))
-            return;
-        m_App = std::make_unique<CWinApp>(u"ZYNEditor");
-        m_App->SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
-        Win32SetTestModuleFileName((root + u"\\ZYNEditor").c_str());
-        m_Doc = std::make_unique<CMedDoc>();
-        m_Doc->m_bAutoDelete = FALSE;
-        m_Path = root + u"\\bench.hvm";
-        m_Ready = StartEngine() && MakeLevel();
+        m_Path = m_Session.Root() + u"\\bench.hvm";
+        m_Ready = MakeLevel();
         if (m_Ready)
             m_Floor = std::make_unique<LevelFileFloor>(m_Path, std::vector<uint32_t>{kVertexBlockBytes});
         m_Ready = m_Ready && m_Floor->IsReady();
     }
 
-    ~EditorLevel()
-    {
-        if (m_Doc)
-            m_Doc->m_LevelSystem.Shutdown();
-        m_Doc.reset();
-        V_HyperTerrain2Manager::Shutdown();
-        V_TerrainManager::Shutdown();
-        V_Rasterizer::Kill();
-        Win32SetTestModuleFileName(nullptr);
-        m_App.reset();
-        V_ToolResource::Shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-
     bool IsReady() const { return m_Ready; }
-    CMedDoc& Doc() { return *m_Doc; }
+    CMedDoc& Doc() { return m_Session.Doc(); }
     const std::u16string& Path() const { return m_Path; }
     LevelFileFloor& Floor() { return *m_Floor; }
     uint32_t FileSize() const { return m_Floor->GetFileSize(); }
 
 private:
-    // What the 3D view starts before the user opens a level.
-    bool StartEngine()
-    {
-        V_RasterizerInitParams params;
-        params.m_Resolution = 2;
-        params.m_IsWindowed = true;
-        V_TerrainArchives archives;
-        archives.hTextureArchive = g_hTexturesArchive;
-        archives.hTerrainSetArchive = g_hTerrainSetsArchive;
-        return V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))) &&
-               m_Doc->m_ModelMgr.Initialize() && V_TerrainManager::Init(2, archives) && V_HyperTerrain2Manager::Init();
-    }
-
     bool MakeLevel()
     {
-        CMedDoc& doc = *m_Doc;
+        if (!m_Session.IsReady())
+            return false;
+        CMedDoc& doc = m_Session.Doc();
         if (doc.m_NumEditorPathingCategoryDatas < 2)
             return false;
         // Both categories with regions, the first in small ones, as a map for several unit sizes has them.
@@ -132,8 +76,7 @@ private:
         rows[1].m_MaxSlope = 25.0f;
         rows[1].m_HasRegions = true;
         rows[1].m_MaxRegionSize = 0;
-        doc.SetNewLevelSource(&m_NewLevel);
-        if (!doc.OnNewDocument() || !doc.OnNewDocument() || !doc.m_IsLevelLoaded)
+        if (!m_Session.MakeNewLevel(m_NewLevel))
             return false;
         doc.m_LevelSystem.m_MapName = u"Bench";
         for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -155,10 +98,8 @@ private:
         return doc.OnSaveDocument(m_Path.c_str()) != FALSE;
     }
 
-    std::filesystem::path m_Folder;
+    EditorBenchSession m_Session;
     std::u16string m_Path;
-    std::unique_ptr<CWinApp> m_App;
-    std::unique_ptr<CMedDoc> m_Doc;
     AnswerNewLevel m_NewLevel;
     std::unique_ptr<LevelFileFloor> m_Floor;
     bool m_Ready = false;
@@ -259,7 +200,10 @@ void BM_SaveLevelInEditorAfterPainting(benchmark::State& state)
         if (!level.Doc().OnSaveDocument(level.Path().c_str()))
             state.SkipWithError("the level was not saved");
     }
+    // The file goes back to what the floors measured, whatever order the benchmarks run in.
     pPainted->SetBit(tile, true);
+    if (!level.Doc().OnSaveDocument(level.Path().c_str()))
+        state.SkipWithError("the level was not saved back");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * level.FileSize());
 }
 BENCHMARK(BM_SaveLevelInEditorAfterPainting)->Unit(benchmark::kMillisecond);

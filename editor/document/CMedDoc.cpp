@@ -36,6 +36,7 @@ CMedDoc::CMedDoc()
     m_History.Init(128, 128);
     m_CameraWaypoints.Init(128, 128);
     m_VisibleCameraWaypoints.Init(128, 128);
+    m_SelectedVertices.Init(128, 128);
     m_Random.Seed(timeGetTime());
     ClearCameraWaypoints();
 

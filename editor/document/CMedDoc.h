@@ -6,6 +6,7 @@
 #include "editor/cameras/CameraMesh.h"
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/database/MedDatabase.h"
+#include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
 #include "editor/document/MedKeptRecords.h"
 #include "editor/document/UndoableCmd.h"
@@ -346,11 +347,15 @@ public:
     V_Random m_Random;
     uint32_t m_MaxHistorySize = 10;
 
-    // The cells under the current brush, filled by the 3D view.
+    // The vertices or grid points under the current brush, filled by the 3D view; the first m_NumBrushFootprint
+    // are valid.
     static constexpr uint32_t kMaxBrushFootprint = 8100;
-    uint32_t m_BrushFootprint[kMaxBrushFootprint] = {};
+    BrushFootprintEntry m_BrushFootprint[kMaxBrushFootprint] = {};
     uint32_t m_NumBrushFootprint = 0;
     uint32_t m_BrushFootprintMode = 0;
+    // The terrain vertices chosen with the vertex selection tool: the entries and a bit per vertex of the layer.
+    V_CopyList<BrushFootprintEntry> m_SelectedVertices;
+    V_BitArray m_SelectedVertexBits;
 
     bool m_IsLevelLoaded = false;
     V_String m_ProgramFolder;
@@ -364,6 +369,10 @@ public:
     uint32_t m_PassabilityTool = 1;
     uint32_t m_PlaceSelectMode = 1;
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    // The vertex colour tools' paint colour, red in the lowest byte.
+    uint32_t m_PaintColor = 0xFFFFFFFF;
+    // The texture slot the texture brush paints.
+    uint8_t m_CurrentTexture = 0;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
@@ -429,9 +438,10 @@ public:
     bool m_DrawTerrainWireframe = false;
 
     // Panel state.
-    float m_TerrainSlopeAngle = 0.2617994f;
-    float m_TerrainSlopeDirection = 1.5707964f;
-    float m_TerrainSlopeWidth = 5.0f;
+    // Radians: the rise of the slope tool and of new slope nodes, and the direction it rises toward.
+    float m_SlopeAngle = 0.2617994f;
+    float m_SlopeDirection = 1.5707964f;
+    float m_SlopeWidth = 5.0f;
     float m_CameraSlopeDirection = 1.5707964f;
     float m_CameraSlopeAngle = 0.2617994f;
     float m_MaxLakeDepth = 32.0f;

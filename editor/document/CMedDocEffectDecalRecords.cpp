@@ -47,12 +47,13 @@ void CMedDoc::FillEffectData(const V_StringTable& table)
         effect.GetRotationAngles(record.m_RotationAngles[0], record.m_RotationAngles[1], record.m_RotationAngles[2]);
         record.m_EffectDataID = static_cast<uint32_t>(effect.m_EffectIndex);
         record.m_EffectValues[0] = static_cast<uint32_t>(effect.m_SecondEffectIndex);
+        record.m_EffectValues[1] = effect.m_FurtherEffectValues[0];
+        record.m_EffectValues[2] = effect.m_FurtherEffectValues[1];
         record.m_HeightOffset = effect.GetHeightOffset();
         record.m_IsLocked = effect.IsLocked() ? 1 : 0;
         record.m_TerrainLayer = effect.GetTerrainLayer();
         record.m_GUID = effect.GetGUID();
-        // Dungeon rooms join with the dungeon mode; until then no item lies in one.
-        record.m_RoomGUID = V_MAX_ULONG;
+        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
     }
     m_LevelSystem.m_pEffectData = pRecords;
     m_LevelSystem.m_NumEffects = count;
@@ -86,7 +87,7 @@ void CMedDoc::FillDecalData(const V_StringTable& table)
         record.m_IsLocked = decal.IsLocked() ? 1 : 0;
         record.m_TerrainLayer = decal.GetTerrainLayer();
         record.m_GUID = decal.GetGUID();
-        record.m_RoomGUID = V_MAX_ULONG;
+        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
     }
     m_LevelSystem.m_pDecalData = pRecords;
     m_LevelSystem.m_NumDecals = count;
@@ -130,6 +131,8 @@ void CMedDoc::ImportEffectData()
         pEffect->SetEffectScale(record.m_Scale.x);
         pEffect->m_EffectIndex = static_cast<int32_t>(record.m_EffectDataID);
         pEffect->m_SecondEffectIndex = static_cast<int32_t>(record.m_EffectValues[0]);
+        pEffect->m_FurtherEffectValues[0] = record.m_EffectValues[1];
+        pEffect->m_FurtherEffectValues[1] = record.m_EffectValues[2];
         pEffect->SetHeightOffset(record.m_HeightOffset);
         pEffect->Editor_Placeable::SetPosition(record.m_Position);
         pEffect->SetRotationAngles(record.m_RotationAngles[0], record.m_RotationAngles[1],
@@ -139,6 +142,7 @@ void CMedDoc::ImportEffectData()
         pEffect->SetTypeIndex(record.m_EffectDataID);
         pEffect->SetLocked(record.m_IsLocked != 0);
         pEffect->SetTerrainLayer(record.m_TerrainLayer);
+        m_KeptRecords.KeepRoom(pEffect->GetGUID(), record.m_RoomGUID);
         m_EditorObjectManager.AddObject(pEffect);
     }
     m_LevelSystem.FreeEffectData();
@@ -173,6 +177,7 @@ void CMedDoc::ImportDecalData()
         pDecal->SetPriority(record.m_Priority);
         pDecal->m_DecalFlag = record.m_DecalFlag;
         pDecal->SetLocked(record.m_IsLocked != 0);
+        m_KeptRecords.KeepRoom(guid, record.m_RoomGUID);
         // The default name the decal was made with gives way to the stored one.
         V_String defaultName;
         pDecal->GetName(defaultName);

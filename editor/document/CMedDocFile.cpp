@@ -45,8 +45,10 @@ void CMedDoc::ClearDocument()
     ResetHistory(false);
     m_SelectedTiles.ClearAll();
     m_NumBrushFootprint = 0;
-    for (uint32_t& entry : m_BrushFootprint)
-        entry = 0;
+    for (BrushFootprintEntry& entry : m_BrushFootprint)
+        entry = {};
+    m_SelectedVertices.Clear();
+    m_SelectedVertexBits.Release();
 
     // A level whose open failed part way holds data too, so the level is shut down whether or not it loaded.
     m_LevelSystem.Shutdown();

@@ -144,7 +144,7 @@ void CMedDoc::FillSoundData(const V_StringTable& table)
         record.m_HeightOffset = sound.GetHeightOffset();
         record.m_TerrainLayer = sound.GetTerrainLayer();
         record.m_GUID = sound.GetGUID();
-        record.m_RoomGUID = V_MAX_ULONG;
+        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
         record.m_SoundFlag = sound.IsGameVolumeOverride() ? 1 : 0;
         record.m_NumSoundNodes = sound.GetNodeList().GetSize();
         if (record.m_NumSoundNodes == 0)
@@ -207,6 +207,8 @@ void CMedDoc::ImportSoundData(bool keepGUIDs, const V_StringTable* pNameTable)
         pSound->SetName(RestoreImportedName(record.m_NameID, pNameTable, u"Sound"));
         pSound->Play();
         pSound->SetGameVolumeOverride(record.m_SoundFlag != 0);
+        if (fromLevel)
+            m_KeptRecords.KeepRoom(pSound->GetGUID(), record.m_RoomGUID);
         m_SoundManager.AddItem(pSound);
     }
     m_LevelSystem.FreeSoundData();
@@ -236,7 +238,7 @@ void CMedDoc::FillLightData(const V_StringTable& table)
         record.m_TerrainLayer = light.GetTerrainLayer();
         record.m_GUID = light.GetGUID();
         record.m_LightFlag = light.IsReactionary() ? 1 : 0;
-        record.m_RoomGUID = V_MAX_ULONG;
+        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
     }
     m_LevelSystem.m_pLightData = pRecords;
     m_LevelSystem.m_NumLights = count;
@@ -268,7 +270,10 @@ void CMedDoc::ImportLightData()
     {
         Editor_Light* pLight = V_NewObject<Editor_Light>(V_THIS_FILE, __LINE__);
         if (LightDataToLight(pRecords[i], *pLight))
+        {
+            m_KeptRecords.KeepRoom(pLight->GetGUID(), pRecords[i].m_RoomGUID);
             m_LightManager.AddItem(pLight);
+        }
         else
         {
             V_DeleteObject(pLight);

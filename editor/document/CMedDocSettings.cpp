@@ -80,6 +80,17 @@ V_String CustomColorKey(uint32_t number)
     return key;
 }
 
+// A text setting as the document keeps it. The settings file is outside input: a value longer than a string holds
+// is refused, and the default stands.
+V_String ReadProfileText(CWinApp& app, const char16_t* section, const char16_t* key, const char16_t* defaultValue)
+{
+    const CString stored = app.GetProfileString(section, key, defaultValue);
+    V_String text;
+    text = static_cast<uint32_t>(stored.GetLength()) <= V_STRING_ABSOLUTE_LARGEST_STRING_SIZE ? stored.GetString()
+                                                                                              : defaultValue;
+    return text;
+}
+
 // Speeds and the clip plane are kept as registry integers, read unsigned: a stored -1 reads as 2^32 - 1.
 float ReadUnsignedAsFloat(CWinApp& app, const char16_t* key, int32_t defaultValue)
 {
@@ -103,8 +114,8 @@ void CMedDoc::LoadSettings()
         return;
 
     for (const BrushFileKey& key : kBrushFileKeys)
-        m_BrushFileNames[key.m_Tool] = app->GetProfileString(kBrushFilesSection, key.m_Key, kDefaultBrushFile).GetString();
-    m_VDFPath = app->GetProfileString(kPathsSection, u"VDF", u"").GetString();
+        m_BrushFileNames[key.m_Tool] = ReadProfileText(*app, kBrushFilesSection, key.m_Key, kDefaultBrushFile);
+    m_VDFPath = ReadProfileText(*app, kPathsSection, u"VDF", u"");
 
     m_BackClipPlane = ReadUnsignedAsFloat(*app, u"Back Clip Plane", 300);
     m_ScrollSpeed = ReadUnsignedAsFloat(*app, u"Scroll Speed", 2);

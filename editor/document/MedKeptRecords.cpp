@@ -17,6 +17,19 @@ void MedKeptRecords::Clear()
     for (MedKeptRecord<LakeData>& kept : Of<LakeData>())
         V_WaterManager::DestroyWater(kept.m_Record.m_hWaterObject);
     std::apply([](auto&... kinds) { (kinds.clear(), ...); }, m_Kinds);
+    m_Rooms.clear();
+}
+
+void MedKeptRecords::KeepRoom(uint32_t itemGUID, uint32_t roomGUID)
+{
+    if (roomGUID != V_MAX_ULONG)
+        m_Rooms[itemGUID] = roomGUID;
+}
+
+uint32_t MedKeptRecords::GetRoom(uint32_t itemGUID) const
+{
+    const auto room = m_Rooms.find(itemGUID);
+    return room != m_Rooms.end() ? room->second : V_MAX_ULONG;
 }
 
 void MedKeptRecords::KeepLake(LakeData& record)
@@ -46,7 +59,7 @@ const LakeData* MedKeptRecords::FindLake(uint32_t lakeID) const
 
 bool MedKeptRecords::IsEmpty() const
 {
-    return std::apply([](const auto&... kinds) { return (kinds.empty() && ...); }, m_Kinds);
+    return m_Rooms.empty() && std::apply([](const auto&... kinds) { return (kinds.empty() && ...); }, m_Kinds);
 }
 
 void MedKeptRecords::CollectNames(V_Pool<V_String>& pool) const

@@ -15,6 +15,7 @@
 #include <functional>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // A name a kept record refers to: its text, or none when the stored index named nothing.
@@ -60,6 +61,11 @@ public:
     // The kept lake of the ID, or null: its terrain vertices are its own, not an editor lake's, and its water
     // stands at its stored level.
     const LakeData* FindLake(uint32_t lakeID) const;
+
+    // The dungeon room an item of the level lay in, by the item's GUID, until the dungeon mode finds the room of an
+    // item itself: the save stores it again. -1 for an item the level put in no room.
+    void KeepRoom(uint32_t itemGUID, uint32_t roomGUID);
+    uint32_t GetRoom(uint32_t itemGUID) const;
 
     // The text of every resolved name of every kept record, for the save's string table.
     void CollectNames(V_Pool<V_String>& pool) const;
@@ -113,6 +119,7 @@ private:
                std::vector<MedKeptRecord<NexusGridData>>, std::vector<MedKeptRecord<TrapData>>,
                std::vector<MedKeptRecord<UnitMovementPathData>>, std::vector<MedKeptRecord<MonsterSpawnData>>>
         m_Kinds;
+    std::unordered_map<uint32_t, uint32_t> m_Rooms;
 };
 
 template <typename Record> void MedKeptRecords::Keep(const Record& record, const V_StringTable& names)

@@ -86,7 +86,6 @@ private:
 
     V_CopyList<Editor_LightKeyFrame> m_KeyFrames;
     uint8_t m_IsSun = 0;
-    uint8_t m_Priority = 0;
     V_Model* m_pModel = nullptr;
     uint32_t m_ModelID = 0xFFFFFFFFu;
     uint8_t m_IsColliding = 0;

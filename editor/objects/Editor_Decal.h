@@ -4,6 +4,7 @@
 
 #include "editor/placeables/Editor_Placeable.h"
 
+#include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/math/V_Color.h"
 #include "v_decal/V_DecalManager.h"
 
@@ -26,6 +27,19 @@ public:
     void Translate(const V_Vector& delta) override;
     // The culling box from the engine decal's current size.
     void UpdateBounds() override;
+    // Whether the ray from the origin along the unit direction meets the decal's box.
+    bool IntersectsSegment(const V_Vector& origin, const V_Vector& direction) override;
+
+    // The box that picking, box selection and the overlap test use: world axes, centred on the placeable's
+    // position, wide enough for the decal at any turn, as high as the ground under the tiles the engine decal last
+    // covered plus a margin. False (a box of no size at the position) without an engine decal or its terrain.
+    bool GetBoundingBox(V_BBox& box) const;
+    // Whether the decal lies in the current view; the engine decal is drawn this frame exactly then.
+    void UpdateVisibility();
+    bool IsInView() const { return m_IsInView; }
+    // Draws the engine decal this frame, and in the objects mode's select sub-mode the box of a selected (white)
+    // or hovered (green) decal.
+    void DrawInEditor();
 
     // Shares the source's engine decal; the additive and in-view flags stay this decal's.
     Editor_Decal* CopyFrom(const Editor_Decal& source);
@@ -41,7 +55,8 @@ public:
 
     void SetEngineDecal(HVDECAL hDecal) { m_hDecal = hDecal; }
     HVDECAL GetEngineDecal() const { return m_hDecal; }
-    // The engine decal, or null without a handle, an active document or decals in its manager.
+    // The engine decal; null without a handle or an active document, and after the assertion "pDecal" when the
+    // document's decal manager no longer holds it.
     V_Decal* GetActualDecal() const;
 
     // The two values the level stores and the decal passes on to its engine decal.

@@ -5,6 +5,9 @@
 #include "V_Effects/V_Effect.h"
 #include "win32/Win32Time.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 const V_Vector kEffectBoundsHalfDims(0.5f, 0.5f, 0.5f);
@@ -31,6 +34,7 @@ void Editor_Effect::Reset()
     Editor_Placeable::Reset();
     m_EffectIndex = -1;
     m_SecondEffectIndex = -1;
+    std::fill(std::begin(m_FurtherEffectValues), std::end(m_FurtherEffectValues), 0u);
     m_hEffect = nullptr;
     m_Color = V_COLOR_WHITE;
     m_Opacity = 1.0f;
@@ -88,6 +92,8 @@ Editor_Effect* Editor_Effect::CopyFrom(const Editor_Effect& source)
     m_EffectScale = source.m_EffectScale;
     m_EffectIndex = source.m_EffectIndex;
     m_SecondEffectIndex = source.m_SecondEffectIndex;
+    std::copy(std::begin(source.m_FurtherEffectValues), std::end(source.m_FurtherEffectValues),
+              m_FurtherEffectValues);
     m_hEffect = source.m_hEffect;
     m_Opacity = source.m_Opacity;
     m_Color = source.m_Color;

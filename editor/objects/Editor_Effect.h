@@ -42,6 +42,8 @@ public:
     // Row of the Effects table, and the stored second copy of it.
     int32_t m_EffectIndex = -1;
     int32_t m_SecondEffectIndex = -1;
+    // The record's two further values, which the game reads and the editor carries unchanged.
+    uint32_t m_FurtherEffectValues[2] = {};
     V_Color m_Color;
     bool m_LightsSelected = false;
 

@@ -21,6 +21,7 @@ constexpr uint32_t kObjectCollisionBoxLayer = 2;
 constexpr uint32_t kObjectVisibilityBoxLayer = 5;
 constexpr uint32_t kObjectFootprintBoxLayer = 6;
 constexpr float kObjectRadiansToDegrees = 57.29578f;
+constexpr uint32_t kObjectJoinBlockSize = 8;
 
 void DestroyObjectModel(V_Model*& pModel)
 {
@@ -63,7 +64,7 @@ void Editor_PlaceableObjectsManager::PlayModelState(V_Model& model, uint32_t sta
 Editor_Object::Editor_Object()
 {
     m_TintColor = V_COLOR_WHITE;
-    m_Joins.Init(8, 8);
+    m_Joins.Init(kObjectJoinBlockSize, kObjectJoinBlockSize);
 }
 
 Editor_Object::~Editor_Object()
@@ -85,6 +86,22 @@ void Editor_Object::DestroyModels()
     DestroyObjectModel(m_pWallModel);
 }
 
+bool Editor_Object::ReplaceModel(uint32_t modelResourceID, CMedDoc& doc)
+{
+    // The new model is built beside the old one, so a resource that does not load leaves the object as it was and
+    // no unbuilt model is ever drawn.
+    V_Model* pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
+    if (!Editor_PlaceableObjectsManager::StartModel(*pModel, modelResourceID, doc))
+    {
+        DestroyObjectModel(pModel);
+        return false;
+    }
+    DestroyObjectModel(m_pModel);
+    m_pModel = pModel;
+    ApplyModelScale();
+    return true;
+}
+
 bool Editor_Object::RecreateModel(uint32_t modelResourceID, CMedDoc* pDoc)
 {
     if (pDoc == nullptr)
@@ -92,16 +109,20 @@ bool Editor_Object::RecreateModel(uint32_t modelResourceID, CMedDoc* pDoc)
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    DestroyObjectModel(m_pModel);
-    m_pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
-    if (!Editor_PlaceableObjectsManager::StartModel(*m_pModel, modelResourceID, *pDoc))
-        return false;
-    ApplyModelScale();
-    return true;
+    return ReplaceModel(modelResourceID, *pDoc);
+}
+
+void Editor_Object::DestroyComplete()
+{
+    Editor_Object::Reset();
+    // The join storage goes as the destructor frees it, and comes back empty for the owner's further use.
+    m_Joins.Destroy();
+    m_Joins.Init(kObjectJoinBlockSize, kObjectJoinBlockSize);
 }
 
 void Editor_Object::Reset()
 {
+    Editor_Placeable::Reset();
     Editor_LitPlaceable::Reset();
     DestroyModels();
     m_pTypeData = nullptr;
@@ -124,6 +145,10 @@ void Editor_Object::Reset()
 
 Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
 {
+    // An object that shows a model already is a live one: it keeps its model unless the resource differs, and its
+    // walkable meshes, which the level lists, stay as they are.
+    const bool isLive = m_pModel != nullptr;
+    const uint32_t heldResourceID = m_ModelResourceID;
     CopyPlaceableData(source, *this);
     // The lock and the model's default scale are properties a snapshot restores.
     m_IsLocked = source.m_IsLocked;
@@ -155,27 +180,26 @@ Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
     for (uint32_t i = 0; i < 3; ++i)
         m_ObjectValues[i] = source.m_ObjectValues[i];
 
+    CMedDoc* pDoc = GetActiveDocument();
     if (m_ModelResourceID == V_MAX_ULONG)
         V_Assert::RaiseAndBreak(u"m_ModelResourceID != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
-    else if (CMedDoc* pDoc = GetActiveDocument())
+    else if (pDoc != nullptr && (!isLive || heldResourceID != m_ModelResourceID))
     {
-        // The model held before is the caller's: copies go into objects without one.
-        m_pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
-        if (!Editor_PlaceableObjectsManager::StartModel(*m_pModel, m_ModelResourceID, *pDoc))
+        if (!ReplaceModel(m_ModelResourceID, *pDoc))
             V_Assert::RaiseAndBreak(u"modelLoaded", V_THIS_FILE, __LINE__, u"");
-        else
-            ApplyModelScale();
     }
+    ApplyModelScale();
 
-    if (source.m_pWalkableMesh != nullptr)
+    if (source.m_pWalkableMesh != nullptr && !isLive)
     {
+        // An object without a model was never given to the level's walkable surfaces: what it holds is its own.
         if (m_pWalkableMesh != nullptr)
         {
             m_pWalkableMesh->Free();
             V_DeleteObject(m_pWalkableMesh);
             m_pWalkableMesh = nullptr;
         }
-        if (CMedDoc* pDoc = GetActiveDocument())
+        if (pDoc != nullptr)
             m_pWalkableMesh = pDoc->m_WalkableMeshManager.CreateWalkableMeshes(*this);
         if (m_pWalkableMesh == nullptr)
             V_Assert::RaiseAndBreak(u"m_pWalkableMesh", V_THIS_FILE, __LINE__, u"");
@@ -192,8 +216,32 @@ Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
 
 void Editor_Object::SetRotation(float x, float y, float z)
 {
-    // The spot-shadow decal and a tied trap point turn along once the decal and trap modes hold them.
+    CMedDoc* pDoc = GetActiveDocument();
     SetRotationAngles(x, y, z);
+    // The ground decal turns the other way round: its texture is projected from above. A tied trap point turns
+    // along once the trap mode holds them.
+    if (pDoc != nullptr)
+        if (V_Decal* pDecal = FindObjectDecal(*pDoc))
+            pDecal->SetRotation(-z * PLACEABLE_DEGREES_TO_RADIANS);
+}
+
+V_Decal* Editor_Object::FindObjectDecal(CMedDoc& doc) const
+{
+    if (m_hObjectDecal == nullptr)
+        return nullptr;
+    V_Decal* pDecal = doc.m_ObjectDecalManager.GetDecal(m_hObjectDecal);
+    if (pDecal == nullptr)
+        V_Assert::RaiseAndBreak(u"pDecal", V_THIS_FILE, __LINE__, u"");
+    return pDecal;
+}
+
+void Editor_Object::MoveObjectDecal(const V_Vector& position)
+{
+    if (m_hObjectDecal == nullptr)
+        return;
+    if (CMedDoc* pDoc = GetActiveDocument())
+        if (V_Decal* pDecal = FindObjectDecal(*pDoc))
+            pDecal->SetPosition(position);
 }
 
 void Editor_Object::SetTint(const V_Color& color)
@@ -232,6 +280,7 @@ void Editor_Object::Translate(const V_Vector& delta)
     if (!VisitGroup([&](Editor_Object& member) { member.Translate(delta); }))
         return;
     Editor_Placeable::Translate(delta);
+    MoveObjectDecal(m_Position);
     m_Visited = false;
 }
 
@@ -293,7 +342,8 @@ void Editor_Object::RotateByAngles(float pitchDelta, float yAngle, float heading
 
 void Editor_Object::SetPosition(const V_Vector& position)
 {
-    // The object decal and a tied trap point follow once the decal and trap modes hold them.
+    // A tied trap point follows once the trap mode holds them.
+    MoveObjectDecal(position);
     Editor_Placeable::SetPosition(position);
 }
 
@@ -316,6 +366,13 @@ void Editor_Object::SetScale(const V_Vector& scale)
 {
     Editor_Placeable::SetScale(scale);
     ApplyModelScale();
+    if (m_hObjectDecal == nullptr)
+        return;
+    CMedDoc* pDoc = GetActiveDocument();
+    V_Decal* pDecal = pDoc != nullptr ? FindObjectDecal(*pDoc) : nullptr;
+    // The engine refuses a decal of no size; a scale of 0 stays with the object.
+    if (pDecal != nullptr && m_Scale.x > 0.0f && m_Scale.y > 0.0f)
+        pDecal->SetScale(m_Scale);
 }
 
 void Editor_Object::SetSecondScale(const V_Vector& scale)
@@ -327,6 +384,9 @@ void Editor_Object::SetSecondScale(const V_Vector& scale)
 
 bool Editor_Object::GetModelBox(uint32_t layer, V_BBox& box) const
 {
+    // Without a box of the model the object is a point where it stands.
+    box.Reset();
+    box.m_Centre = m_Position;
     if (m_pModel == nullptr || m_pModel->GetModelData() == nullptr)
         return false;
     const V_BBoxLayerSet& layers = m_pModel->GetModelData()->GetBoxLayerSet();
@@ -343,7 +403,6 @@ bool Editor_Object::GetModelBox(uint32_t layer, V_BBox& box) const
 
 void Editor_Object::GetVisibilityBox(V_BBox& box) const
 {
-    box.Reset();
     if (!GetModelBox(kObjectVisibilityBoxLayer, box))
         return;
     // The centre moves with the position but does not turn with the object.
@@ -353,7 +412,6 @@ void Editor_Object::GetVisibilityBox(V_BBox& box) const
 
 void Editor_Object::GetFootprintBox(V_BBox& box) const
 {
-    box.Reset();
     if (!GetModelBox(kObjectFootprintBoxLayer, box))
         return;
     box.m_Centre = box.m_Centre + m_Position;
@@ -362,7 +420,6 @@ void Editor_Object::GetFootprintBox(V_BBox& box) const
 
 void Editor_Object::GetCollisionBox(V_BBox& box) const
 {
-    box.Reset();
     if (!GetModelBox(kObjectCollisionBoxLayer, box))
         return;
     box.Transform(V_Matrix(m_Position, m_Rotation));
@@ -429,14 +486,14 @@ void Editor_Object::SetResourceQuantity(uint32_t quantity)
 
 void Editor_Object::SetupDecal(CMedDoc& doc)
 {
-    V_Decal* pDecal = m_hObjectDecal != nullptr && doc.m_ObjectDecalManager.GetNumUsedDecals() != 0
-                          ? doc.m_ObjectDecalManager.GetDecal(m_hObjectDecal)
-                          : nullptr;
-    if (pDecal == nullptr)
+    if (m_hObjectDecal == nullptr)
     {
         V_Assert::RaiseAndBreak(u"pDecal", V_THIS_FILE, __LINE__, u"");
         return;
     }
+    V_Decal* pDecal = FindObjectDecal(doc);
+    if (pDecal == nullptr)
+        return;
     const uint32_t terrainLayer = GetTerrainLayer();
     Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(terrainLayer);
     if (pEditorTerrain == nullptr)
@@ -451,12 +508,13 @@ void Editor_Object::SetupDecal(CMedDoc& doc)
         return;
     }
     const uint32_t decalRow = m_pTypeData != nullptr ? m_pTypeData->m_DecalID : V_MAX_ULONG;
-    if (decalRow >= doc.m_NumEditorDecalDatas || !doc.m_pEditorDecalData[decalRow].m_IsValidEntry)
+    const EditorDecalData* pRow = doc.m_EditorObjectManager.m_DecalManager.FindDecalData(decalRow);
+    if (pRow == nullptr)
     {
         V_Assert::RaiseAndBreak(u"pDecalData", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    const EditorDecalData& row = doc.m_pEditorDecalData[decalRow];
+    const EditorDecalData& row = *pRow;
     Editor_DecalManager::FillFromRow(doc, *pDecal, row, terrainLayer, *pTerrain);
     // A type's own spot-shadow size replaces the row's end size.
     if (m_pTypeData->m_SpotShadowHeight != 0.0f)

@@ -39,13 +39,16 @@ public:
 
     void AddToVisibleList() override;
     // A new model of the resource in the document's model manager, playing its class's default state; false (the
-    // unbuilt model kept) when it cannot be built. The resource ID itself is the caller's to set.
+    // model held before kept, or none) when it cannot be built. The resource ID itself is the caller's to set.
     bool RecreateModel(uint32_t modelResourceID, CMedDoc* pDoc) override;
     // The models, type record, joins and walkable meshes go; the gameplay properties other than those of units
     // stay. The object decal is forgotten, not released: whoever deletes an object releases it first.
     void Reset() override;
+    // What the destructor does, for an object embedded in another: everything it holds goes, the memory stays,
+    // and the object is left empty for its owner.
+    void DestroyComplete();
     bool IntersectsSegment(const V_Vector& origin, const V_Vector& direction) override;
-    // Moves the whole joined group by the delta, each member once.
+    // Moves the whole joined group by the delta, each member once, with its ground decal.
     void Translate(const V_Vector& delta) override;
     // Turns by the pitch and heading deltas and takes the Y angle as given; joined objects are not turned along.
     void RotateByAngles(float pitchDelta, float yAngle, float headingDelta, bool) override;
@@ -61,20 +64,26 @@ public:
     // The culler box from box 0 of the model's layer 2.
     void UpdateBounds() override;
 
+    // The ground decal goes along.
     void SetPosition(const V_Vector& position) override;
-    // The model shows the product of the scale and the second scale (the model's own default).
+    // The model shows the product of the scale and the second scale (the model's own default); the ground decal
+    // takes the scale.
     void SetScale(const V_Vector& scale) override;
     void SetSecondScale(const V_Vector& scale) override;
 
-    // This object a copy of the source, with a model of its own and the source's decal handle.
+    // This object a copy of the source with the source's decal handle. An object without a model (a new one or a
+    // snapshot) gets a model of its own and, when the source has them, walkable meshes of its own; a live object
+    // keeps its model unless the source's resource differs, and keeps its walkable meshes.
     Editor_Object* CopyFrom(const Editor_Object& source);
-    // The rotation of three angles in degrees; the quaternion form is the placeable's.
+    // The rotation of three angles in degrees, the ground decal turned along; the quaternion form is the
+    // placeable's.
     using Editor_Placeable::SetRotation;
     void SetRotation(float x, float y, float z);
     void SetTint(const V_Color& color);
     const V_Color& GetTint() const { return m_TintColor; }
 
-    // World boxes of the model: what is culled and lit, what stands on the ground, what collides.
+    // World boxes of the model: what is culled and lit, what stands on the ground, what collides. Without a box of
+    // the model, a box of no size at the position.
     void GetVisibilityBox(V_BBox& box) const;
     void GetFootprintBox(V_BBox& box) const;
     void GetCollisionBox(V_BBox& box) const;
@@ -168,7 +177,15 @@ private:
     // Marks this object visited and runs the operation on every joined member; false when this object was visited
     // already this tick.
     template <typename Operation> bool VisitGroup(Operation&& operation);
-    // Box 0 of the model's box layer, or of layer 0 when that layer has none; false without model data.
+    // A model of the resource replaces the current one; false (the current one kept) when it cannot be built.
+    bool ReplaceModel(uint32_t modelResourceID, CMedDoc& doc);
+    // The engine decal of the ground decal; null without one, and after the assertion "pDecal" when the document's
+    // object decal manager no longer holds it.
+    V_Decal* FindObjectDecal(CMedDoc& doc) const;
+    // The ground decal to the position.
+    void MoveObjectDecal(const V_Vector& position);
+    // Box 0 of the model's box layer, or of layer 0 when that layer has none; false (a box of no size at the
+    // position) without one.
     bool GetModelBox(uint32_t layer, V_BBox& box) const;
     void ApplyModelScale();
     void DestroyModels();

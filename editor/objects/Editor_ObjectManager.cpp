@@ -89,6 +89,48 @@ void Editor_ObjectManager::ClearVisitMarks()
         static_cast<Editor_Object*>(node->element)->ClearVisitMark();
 }
 
+bool Editor_ObjectManager::IsPlacementValid(const Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pItemToCheck", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    const uint32_t type = pItem->GetPlaceableType();
+    const auto* pObject = dynamic_cast<const Editor_Object*>(pItem);
+    if (type == PLACEABLE_OBJECT_TYPE_DECAL || type == PLACEABLE_OBJECT_TYPE_EFFECT || pObject == nullptr)
+        return true;
+    V_BBox footprint;
+    pObject->GetFootprintBox(footprint);
+    bool isFree = true;
+    for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        auto* pOther = static_cast<Editor_Object*>(node->element);
+        if (pOther->GetTerrainLayer() != pItem->GetTerrainLayer())
+            continue;
+        V_BBox otherFootprint;
+        pOther->GetFootprintBox(otherFootprint);
+        if (!footprint.IntersectsBBox2D(otherFootprint))
+            pOther->m_IsColliding = false;
+        else if (pOther->GetGUID() != pItem->GetGUID())
+        {
+            pOther->m_IsColliding = true;
+            isFree = false;
+        }
+    }
+    return isFree;
+}
+
+void Editor_ObjectManager::SelectInRect(const RECT& rect, bool additive)
+{
+    SelectBoxesInRect(rect, additive,
+                      [](const Editor_Placeable& item, V_BBox& box)
+                      {
+                          static_cast<const Editor_Object&>(item).GetFootprintBox(box);
+                          return true;
+                      });
+}
+
 void Editor_ObjectManager::ChangePlayerCount(int32_t player, int32_t change)
 {
     if (player < 0 || static_cast<uint32_t>(player) >= MAX_PLAYERS)

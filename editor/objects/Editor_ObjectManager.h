@@ -38,6 +38,13 @@ public:
     // name; a name no object carries leaves -1.
     void ResolveImportedJoins(const Level& level);
     void ClearVisitMarks();
+    // False when the item (a decal or an effect always passes) has a footprint overlapping, in plan, that of
+    // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
+    // the item no longer overlaps loses its mark.
+    bool IsPlacementValid(const Editor_Placeable* pItem);
+    // Box selection by footprint box among the unlocked in-view items of the current layer; without the additive
+    // flag the ones the rectangle misses are deselected.
+    void SelectInRect(const RECT& rect, bool additive);
 
     // Objects that stand alone (their own master, not joined, not locked in place) onto the ground of their layer,
     // or onto the walkable surface of another object under them, plus their height offset.

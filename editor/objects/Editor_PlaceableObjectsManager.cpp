@@ -68,6 +68,8 @@ void Editor_PlaceableObjectsManager::Reset()
     m_CurrentType = V_MAX_ULONG;
     m_CurrentTypeIndex = V_MAX_ULONG;
     m_LastRemovedKind = V_MAX_ULONG;
+    // The preview's engine decal goes before the level's decal pool is started afresh.
+    m_DecalManager.ReleaseTempDecal();
     for (uint32_t type : kHubKinds)
         GetPlaceableManager(type)->RemoveAll();
 }
@@ -275,6 +277,40 @@ void Editor_PlaceableObjectsManager::ClearVisitMarks()
     m_ObjectManager.ClearVisitMarks();
 }
 
+bool Editor_PlaceableObjectsManager::IsPlacementValid(const Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectToCheck", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    // The effects' spacing joins with the effect type manager.
+    return m_UnitManager.IsPlacementValid(pItem) && m_BuildingManager.IsPlacementValid(pItem) &&
+           m_ObjectManager.IsPlacementValid(pItem) && m_DecalManager.IsPlacementValid(pItem);
+}
+
+void Editor_PlaceableObjectsManager::SelectInRect(const RECT& rect, bool additive)
+{
+    // The effects' box selection joins with the effect type manager.
+    m_UnitManager.SelectInRect(rect, additive);
+    m_BuildingManager.SelectInRect(rect, additive);
+    m_ObjectManager.SelectInRect(rect, additive);
+    m_DecalManager.SelectInRect(rect, additive);
+}
+
+void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()
+{
+    m_DecalManager.ShowCurrentLayer();
+}
+
+void Editor_PlaceableObjectsManager::UpdateTeamColors()
+{
+    for (Editor_ObjectManager* pManager : {static_cast<Editor_ObjectManager*>(&m_UnitManager),
+                                           static_cast<Editor_ObjectManager*>(&m_BuildingManager)})
+        for (auto* node = pManager->GetItems().GetHeadNode(); node; node = node->next)
+            static_cast<Editor_Object*>(node->element)->UpdateTeamColor();
+}
+
 V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, bool lit, uint32_t terrainLayer)
 {
     if (m_pDoc == nullptr)
@@ -366,14 +402,7 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
     m_ObjectManager.WriteStats(log, u"Objects");
     // The Effects table joins the effect manager with its loader; until then the block lists no rows.
     m_EffectManager.WriteStatsBlock(log, u"Effects", {}, u"itemIndex < m_NumEditorEffectDatas");
-    std::vector<PlaceableStatsRow> decalRows;
-    if (m_pDoc != nullptr && m_pDoc->m_pEditorDecalData != nullptr)
-        for (uint32_t row = 0; row < m_pDoc->m_NumEditorDecalDatas; ++row)
-        {
-            const EditorDecalData& decal = m_pDoc->m_pEditorDecalData[row];
-            decalRows.push_back({decal.m_IsValidEntry, &decal.m_EnumName});
-        }
-    m_DecalManager.WriteStatsBlock(log, u"Decals", decalRows, u"itemIndex < m_NumEditorDecalDatas");
+    m_DecalManager.WriteStats(log);
 }
 
 // Only the effects are shown or hidden by layer so far; the models of units, buildings and objects join with the

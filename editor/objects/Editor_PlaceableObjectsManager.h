@@ -4,7 +4,8 @@
 // them (find, file, remove, delete, count, the type records, the mode's one selection and clipboard), dispatching
 // by the item's placeable type. The document starts, resets and frees it with the level.
 
-#include "editor/objects/Editor_EffectDecalManagers.h"
+#include "editor/objects/Editor_DecalManager.h"
+#include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_ObjectManager.h"
 
 #include "V_Standard/containers/V_PointerList.h"
@@ -27,7 +28,7 @@ public:
     bool Init(CMedDoc* pDoc);
     // False when not initialised; otherwise resets and shuts the managers down.
     bool Free();
-    // Removes every placed item of every kind and empties the placement state.
+    // Removes every placed item of every kind, and the decal preview, and empties the placement state.
     void Reset();
 
     // Searches objects, units, buildings, effects, then decals.
@@ -65,6 +66,16 @@ public:
     void AddToVisibleList(Editor_Placeable* pItem);
     // Every unit, building and object may be reached by a group operation again.
     void ClearVisitMarks();
+    // The overlap tests of the unit, building, object and decal managers in that order; false at the first that
+    // refuses the item where it stands.
+    bool IsPlacementValid(const Editor_Placeable* pItem);
+    // The objects mode's box selection over units, buildings, objects and decals in that order; without the
+    // additive flag what the rectangle misses is deselected.
+    void SelectInRect(const RECT& rect, bool additive);
+    // Each placed decal's engine decal is drawn exactly when the decal lies on the current layer.
+    void ShowDecalsOfCurrentLayer();
+    // Every placed unit, then every building, takes its player's team colour again.
+    void UpdateTeamColors();
 
     // A model of the resource playing its class's default state, not yet blended, in the layer's sun's shadow
     // group when lit; null when it cannot be built. The caller owns it.

@@ -246,6 +246,26 @@ void Editor_PlaceableManager::SelectInFrustum(const RECT& rect)
     }
 }
 
+void Editor_PlaceableManager::SelectBoxesInRect(const RECT& rect, bool additive, ItemBox boxOf)
+{
+    if (m_pDoc == nullptr)
+        return;
+    V_Frustum frustum;
+    V_Rasterizer::GetSelectionFrustum(rect, frustum);
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        Editor_Placeable* pItem = node->element;
+        if (pItem->IsLocked() || !IsOnCurrentLayer(pItem))
+            continue;
+        V_BBox box;
+        if (boxOf(*pItem, box) && frustum.IntersectsBBox(box))
+            hub.SelectItem(pItem);
+        else if (!additive)
+            hub.DeselectItem(pItem);
+    }
+}
+
 void Editor_PlaceableManager::DropAllToTerrain()
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)

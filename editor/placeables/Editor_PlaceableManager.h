@@ -7,6 +7,7 @@
 
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/containers/V_Pool.h"
+#include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/math/V_Vector.h"
 #include "win32/Win32Types.h"
 
@@ -93,6 +94,11 @@ protected:
     // The node of the item with the GUID in a list sorted by GUID; null when there is none.
     static Node* FindSortedNode(const V_PointerList<Editor_Placeable>& list, uint32_t guid);
     bool IsOnCurrentLayer(const Editor_Placeable* pItem) const;
+    // The objects mode's box selection, through the document's placeable hub: each unlocked in-view item of the
+    // current layer whose box (false: none) meets the rectangle's frustum is selected, and unless adding the others
+    // are deselected. Locked items and those of the other layer keep their selection.
+    using ItemBox = bool (*)(const Editor_Placeable& item, V_BBox& box);
+    void SelectBoxesInRect(const RECT& rect, bool additive, ItemBox boxOf);
     // What a kind's DeleteItem does: the name leaves the document's pool, the item every list, then it is deleted.
     void DeleteNamedItem(Editor_Placeable* pItem);
     // The 3D view's eye (the rasterizer's view), from which the hover pick measures.

@@ -2,6 +2,11 @@
 
 IMPLEMENT_DYNCREATE(CRasterView, CView)
 
+CRasterView::CRasterView()
+{
+    m_TouchedLakeIDs.Init(128, 128);
+}
+
 void CRasterView::OnDraw(CDC* pDC)
 {
     CRect client;

@@ -4,16 +4,18 @@
 
 #include "mfc/Mfc.h"
 
+#include "V_Standard/containers/V_CopyList.h"
+
 #include <cstdint>
 
 class CMedDoc;
 struct TextureCellRecord;
-template <typename T> class V_CopyList;
 
 class CRasterView : public CView
 {
     DECLARE_DYNCREATE(CRasterView)
 public:
+    CRasterView();
     void OnDraw(CDC* pDC) override;
 
     // The terrain mode's texture recomposition (editor/terrain/RV_Textures.cpp): the texture layers of every tile
@@ -27,4 +29,8 @@ public:
     // The tile whose lower-left corner is vertex (x, y): one layer per distinct corner slot, lower order values
     // first, the first covering the whole tile and each later one its own corners, with a random alpha variant.
     static bool RecomposeTextureCell(CMedDoc* pDoc, uint32_t terrainLayer, uint32_t x, uint32_t y);
+
+    // The IDs of the lakes the lake tools act on, the first being the one painted into; the height tools keep a copy
+    // for the lake re-fit of each step.
+    V_CopyList<uint32_t> m_TouchedLakeIDs;
 };

@@ -128,6 +128,21 @@ TEST_F(CMedDocSettings, SettingsLiveInTheApplicationsIniFileAndRoundTrip)
     EXPECT_TRUE(again.m_ShowMarkers);
 }
 
+TEST_F(CMedDocSettings, ATextLongerThanAStringHoldsIsRefusedAndTheDefaultStands)
+{
+    // The settings file is the user's to edit: a value past the 4,096 characters a string holds raised a report per
+    // value while the document was built.
+    const std::u16string longest(4096, u'a');
+    const std::u16string tooLong(4097, u'b');
+    m_App->WriteProfileString(u"BrushFiles", u"Lake", tooLong.c_str());
+    m_App->WriteProfileString(u"BrushFiles", u"River", longest.c_str());
+    m_App->WriteProfileString(u"Paths", u"VDF", tooLong.c_str());
+    CMedDoc& doc = Doc();
+    EXPECT_EQ(Text(doc.m_BrushFileNames[BRUSH_LAKE]), u"TempBrushes.mbr");
+    EXPECT_EQ(Text(doc.m_BrushFileNames[BRUSH_RIVER]), longest);
+    EXPECT_TRUE(doc.m_VDFPath.IsEmpty());
+}
+
 TEST_F(CMedDocSettings, ZoomSpeedIsKeptInTenths)
 {
     m_App->WriteProfileInt(u"Settings", u"Zoom Speed", 7);

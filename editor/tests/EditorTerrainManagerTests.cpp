@@ -1,7 +1,4 @@
-#include "LevelDocumentFixture.h"
-
-#include "TestFrame.h"
-#include "TestPng.h"
+#include "NewTerrainLevel.h"
 
 #include "editor/terrain/PlaceHyperTerrainPatchCommand.h"
 
@@ -20,55 +17,6 @@ using HistoryNode = CMedDoc::HistoryNode;
 namespace
 {
 constexpr DWORD kSolidFillMode = 3;
-
-// A level made by New with only a top layer of 64 x 64 tiles of the first terrain set's slot 0.
-class NewTerrainLevel : public LevelDocumentFixture
-{
-protected:
-    // With a bottom set of V_MAX_ULONG, a level of the top layer only.
-    void MakeNewLevel(uint32_t defaultSlot = 0, uint32_t bottomSet = V_MAX_ULONG)
-    {
-        StartRasterizer();
-        StartTerrains();
-        CMedDoc& doc = Doc();
-        AnswerTopLayerOnly(m_Dialog, 0);
-        m_Dialog.m_Settings.m_DefaultTile[V_TERRAIN_LAYER_TOP] = defaultSlot;
-        m_Dialog.m_Settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = bottomSet;
-        m_Dialog.m_Settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
-        doc.SetNewLevelSource(&m_Dialog);
-        ASSERT_TRUE(doc.OnNewDocument()); // the start-up New builds nothing
-        ASSERT_TRUE(doc.OnNewDocument());
-    }
-
-    Editor_Terrain& Top() { return *Doc().m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP); }
-
-    // The current layer's terrain drawn as the 3D view draws it each frame, seen from above the map's south edge.
-    std::vector<DWORD> DrawTerrainFrame(const char* pngName)
-    {
-        Editor_TerrainManager& manager = Doc().m_TerrainManager;
-        V_Rasterizer::SetClearColor(V_Color(0xFF000000u));
-        V_Rasterizer::SetViewDirection(V_Vector(32.0f, -12.0f, 40.0f), V_Vector(0.0f, 0.8f, -0.6f),
-                                       V_Vector(0.0f, 0.0f, 1.0f));
-        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        EXPECT_TRUE(V_Rasterizer::BeginScene());
-        const bool lighting = V_Rasterizer::EnableLighting(false);
-        manager.InvalidateHyperTerrainMeshes();
-        manager.UpdateClouds(false);
-        manager.UpdateMaterials();
-        Top().GetTerrain()->UpdateVisibility();
-        manager.DrawTerrain();
-        V_Rasterizer::EnableLighting(lighting);
-        V_Rasterizer::EndScene();
-        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), m_Width, m_Height);
-        VorneTest::SaveFramePng(pngName, m_Width, m_Height, reinterpret_cast<const uint8_t*>(frame.data()),
-                                static_cast<size_t>(m_Width) * 4);
-        return frame;
-    }
-
-    ScriptedNewLevel m_Dialog;
-    UINT m_Width = 0;
-    UINT m_Height = 0;
-};
 
 // The share of a block of pixels near the bottom middle of the frame, which the map's ground fills, that the test
 // takes for the colour it looks for.

@@ -328,8 +328,8 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"markers", doc.m_MarkerManager.GetNumMarkersOfType(0) + doc.m_MarkerManager.GetNumMarkersOfType(1) +
                         doc.m_MarkerManager.GetNumMarkersOfType(3),
          3},
-        {"sounds", doc.m_SoundManager.GetNumItems(), 1},
-        {"point lights", doc.m_LightManager.GetNumItems(), 1},
+        {"sounds", doc.m_SoundManager.GetNumItems(), 2},
+        {"point lights", doc.m_LightManager.GetNumItems(), 2},
         {"lakes", doc.m_WaterManager.GetUsedList().GetSize(), 1},
         {"camera boundaries", doc.m_CameraBoundaryManager.GetBoundaries().GetSize(), 4},
         {"trans-level cylinders", doc.m_MarkerManager.GetCylinders().GetSize(), 2},

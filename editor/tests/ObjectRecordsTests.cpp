@@ -13,6 +13,7 @@
 #include "sampledata/level/SampleLevel.h"
 #include "SampleModelArchives.h"
 
+#include "ExpectVector.h"
 #include "V_Effects/V_Effect.h"
 #include "TestFrame.h"
 #include "TestPng.h"
@@ -211,12 +212,7 @@ protected:
     ScriptedNewLevel m_NewLevel;
 };
 
-void ExpectVector(const V_Vector& actual, const V_Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using VorneTest::ExpectVector;
 } // namespace
 
 // The populated round trip: every kind the transfer handles so far (markers, sounds and point lights still to

@@ -4,6 +4,7 @@
 #include "V_Standard/math/V_Random.h"
 #include "V_Standard/system/V_Assert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -122,7 +123,10 @@ void V_UVAnimation::ApplyFirstFrame(const V_UVAnimationData& data)
     default:
         return;
     }
-    m_Timing.m_Position = static_cast<int64_t>(m_Timing.m_CurrentFrame) * m_FrameTime;
+    // A frame's start, within the run's bounded length: frame counts and times of a file may be any 32-bit values.
+    const uint64_t start = static_cast<uint64_t>(m_Timing.m_CurrentFrame) * m_FrameTime;
+    m_Timing.m_Position = static_cast<int64_t>(
+        std::min(start, static_cast<uint64_t>(V_FrameTiming::GetTotal(m_FrameTime, total))));
 }
 
 void V_UVAnimation::ChooseTurn(const V_UVAnimationData& data)

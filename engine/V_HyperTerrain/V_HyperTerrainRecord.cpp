@@ -163,7 +163,9 @@ bool V_HyperTerrain::ReadRecord(V_File& file, bool keep)
     if (!keep)
         return SkipHyperTerrainBytes(file, numFlags);
 
-    if (!IsConsistent())
+    // The world size is a pair of floats: the flags it claims must be in the file before they are given memory.
+    uint64_t remaining = 0;
+    if (!IsConsistent() || !V_GetRemainingBytes(file, remaining) || numFlags > remaining)
         return false;
     std::vector<uint8_t> flags(numFlags);
     if (numFlags > 0 && !file.Read(flags.data(), 1, static_cast<uint32_t>(numFlags)))

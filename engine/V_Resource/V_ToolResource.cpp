@@ -3,6 +3,8 @@
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/files/V_LittleEndian.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_Trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -369,7 +371,28 @@ bool V_ToolResource::LoadTable(const V_PathName& path, uint32_t tableIndex)
         break;
     }
     m_TableFile.Close();
-    return result;
+    return result && RowIDsFitTheRows(tableIndex);
+}
+
+// Everything sized from a table (the editor's arrays, the resource managers) has a slot for every ID up to the
+// largest, so an ID far beyond the rows would make a few bytes of file ask for gigabytes.
+bool V_ToolResource::RowIDsFitTheRows(uint32_t tableIndex)
+{
+    const uint32_t numRows = m_pNumRows[tableIndex];
+    uint32_t largest = 0;
+    for (uint32_t row = 0; row < numRows; ++row)
+        largest = std::max(largest, m_ppEnumValues[tableIndex][row].m_ID);
+    if (uint64_t{largest} <= uint64_t{numRows} * V_TOOLRESOURCE_ROW_ID_SPREAD + V_TOOLRESOURCE_ROW_ID_SLACK)
+        return true;
+    // Names may be as long as a string gets; the report shows enough of one to find it.
+    V_String name = m_pTableNames[tableIndex];
+    if (name.GetSize() > 64)
+        name.TruncateAfter(63);
+    V_String message;
+    message.Format(u"Database table \"%s\" refused: its row ID %u is beyond what its %u rows allow.\n",
+                   name.GetBuffer(), largest, numRows);
+    V_Trace::WriteString(message, u"V_ToolResource::LoadTable", V_THIS_FILE, __LINE__);
+    return false;
 }
 
 bool V_ToolResource::LoadTableV100(V_File& file, uint32_t tableIndex)

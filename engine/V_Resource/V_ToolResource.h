@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+// A table whose largest row ID is above spread × its row count + slack is refused: every row ID gets a slot in what
+// is sized from the table.
+inline constexpr uint32_t V_TOOLRESOURCE_ROW_ID_SPREAD = 16;
+inline constexpr uint32_t V_TOOLRESOURCE_ROW_ID_SLACK = 4096;
+
 // Column type codes of the table files.
 enum : uint32_t
 {
@@ -133,6 +138,7 @@ private:
     static bool LoadTableV107(V_File& file, uint32_t tableIndex);
     static bool LoadTableV108(V_File& file, uint32_t tableIndex);
     static bool LoadTableSections(V_File& file, uint32_t tableIndex, uint32_t version);
+    static bool RowIDsFitTheRows(uint32_t tableIndex);
     static bool ReadStringPool(V_File& file);
     static bool ReadRows(V_File& file, uint32_t tableIndex);
     static bool ReadRowsV100(V_File& file, uint32_t tableIndex);

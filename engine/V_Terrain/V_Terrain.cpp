@@ -125,6 +125,7 @@ void V_Terrain::Kill()
     m_pVertexShapes = nullptr;
     m_VisibleLeafNodes.RemoveAll();
     m_VisibleSubQuadTrees.RemoveAll();
+    m_HasVisibilityFrustum = false;
     m_MinVisibleTileX = m_MinVisibleTileY = V_MAX_ULONG;
     m_MaxVisibleTileX = m_MaxVisibleTileY = 0;
     m_SuperQuadTree.Reset();
@@ -226,20 +227,25 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
     m_NumVertsAcross = m_NumTilesAcross + 1;
     m_NumVertsDeep = m_NumTilesDeep + 1;
     m_Origin.Set(origin.x, origin.y, origin.z);
-    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
-    // The block explodes on while the records are made and the rest of the section is read; the build waits for it.
+    // The block explodes on while the rest of the section is read; the build waits for it. The vertices, six times
+    // the block's size, are made only once it has exploded whole: until then the grid's size is only a claim.
     if (pVertexBlock)
     {
         V_CompressHeader blockHead;
-        if (!V_ReadVertexBlockHead(*pVertexBlock, numVerts, blockHead))
+        if (!V_ReadVertexBlockHead(*pVertexBlock, m_NumVertsAcross * m_NumVertsDeep, blockHead))
             return false;
         m_pPendingVertexBlock = std::make_unique<V_VertexBlockReader>();
-        if (!m_pPendingVertexBlock->Start(*pVertexBlock, blockHead))
-            return false;
+        return m_pPendingVertexBlock->Start(*pVertexBlock, blockHead);
     }
+    AllocateVertices();
+    return true;
+}
+
+void V_Terrain::AllocateVertices()
+{
+    const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
     m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
     m_pVertexShapes = V_NewArray<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
-    return true;
 }
 
 bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)
@@ -293,6 +299,10 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     ComputeLeafNodeSize();
     if (!IsSoundQuadTreeLayout())
         return false;
+    // The visible lists named the old trees' leaves; the next edit's refresh must walk the new ones.
+    m_VisibleLeafNodes.RemoveAll();
+    m_VisibleSubQuadTrees.RemoveAll();
+    m_HasVisibilityFrustum = false;
     // Each leaf takes its textures as it is laid out.
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
     return true;

@@ -7,6 +7,7 @@
 #include "V_Standard/math/V_Color.h"
 #include "V_Standard/containers/V_CopyList.h"
 #include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/geometry/V_Ray.h"
 #include "V_Standard/text/V_String.h"
 #include "V_Standard/math/V_Vector.h"
@@ -207,6 +208,9 @@ public:
     uint32_t GetNearestVertex(float x, float y) const;
     void SetApplicationFlags(uint32_t tileX, uint32_t tileY, uint32_t flags);
     void SetApplicationFlagsAt(float x, float y, uint32_t flags);
+    // The application word of a vertex by (column, row) or index; 0, after the assertion, outside the grid.
+    uint32_t GetVertexAppFlagsAt(uint32_t tileX, uint32_t tileY) const;
+    uint32_t GetVertexAppFlags(uint32_t vertexIndex) const;
     V_TerrainVertex* GetVertex(uint32_t vertexIndex);
     const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const;
     // Copies the stored fields and the derived ones: height, colours, normal, both planes, both flag words.
@@ -282,8 +286,11 @@ public:
     // Each leaf node fetches its textures again.
     void RefreshLeafNodeTextures();
     // The sub-quad-trees of the list recompute their spheres (the super quad tree keeps its own until
-    // UpdateSuperQuadTreeBounds); both then update the visibility.
+    // UpdateSuperQuadTreeBounds); both then update the visibility. The list's form walks the whole terrain again
+    // only when one of its trees now shows other leaves, or the view has moved since the last walk: an edit under
+    // a brush refreshes a few trees of a terrain whose visible leaves may number tens of thousands.
     void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum);
     void UpdateSuperQuadTreeBounds();
     void SetLeafNodeSinglePass(uint32_t column, uint32_t row);
     void SetLeafNodeSinglePassAt(float x, float y);
@@ -410,10 +417,11 @@ private:
     friend class V_TerrainSuperQuadTree;
 
     // Kill, then the grid and its default vertices, without planes: creation and loading rebuild them later. With a
-    // file, the vertices come from its vertex block, whose head is checked before the grid is allocated; the block
-    // is left exploding (m_pPendingVertexBlock) for BuildAfterRead to decode.
+    // file, the vertices come from its vertex block, whose head is checked here; the block is left exploding
+    // (m_pPendingVertexBlock) and BuildAfterRead allocates the vertices once it has exploded whole.
     bool AllocateGrid(float gridResolution, float worldWidth, float worldDepth, const V_Vector& origin,
                       V_File* pVertexBlock = nullptr);
+    void AllocateVertices();
     void FreeBuffers();
     bool CreatePassMaterials(uint32_t firstPass);
     bool IsSoundQuadTreeLayout() const;
@@ -476,6 +484,9 @@ private:
     void FreeTextureCoordinateSets();
 
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+    // The planes of the frustum the visible lists were last made for; none before the first walk.
+    bool m_HasVisibilityFrustum = false;
+    V_Plane m_VisibilityPlanes[V_FRUSTUM_PLANE_TOTAL];
     uint8_t m_IsVisible = 1;
     uint8_t m_SpecularChanged = 0;
     float m_GridResolution = 0.0f;

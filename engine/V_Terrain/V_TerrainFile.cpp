@@ -181,7 +181,10 @@ bool V_Terrain::BuildAfterRead()
         return false;
     m_BuildPending = false;
     const std::unique_ptr<V_VertexBlockReader> pBlock = std::move(m_pPendingVertexBlock);
-    if (!pBlock || !pBlock->Finish(m_pTerrainVertices, m_NumVertsAcross * m_NumVertsDeep))
+    if (!pBlock || !pBlock->WaitForExplode())
+        return false;
+    AllocateVertices();
+    if (!pBlock->Finish(m_pTerrainVertices, m_NumVertsAcross * m_NumVertsDeep))
         return false;
     FinishLoad();
     return m_SuperQuadTree.GetNumSubQuadTrees() > 0;

@@ -438,6 +438,18 @@ void V_Terrain::SetApplicationFlagsAt(float x, float y, uint32_t flags)
     SetApplicationFlags(ToColumn(x), ToRow(y), flags);
 }
 
+uint32_t V_Terrain::GetVertexAppFlagsAt(uint32_t tileX, uint32_t tileY) const
+{
+    const V_TerrainVertex* pVertex = FindVertex(tileX, tileY);
+    return pVertex ? pVertex->m_ApplicationFlags : 0;
+}
+
+uint32_t V_Terrain::GetVertexAppFlags(uint32_t vertexIndex) const
+{
+    const V_TerrainVertex* pVertex = FindVertex(vertexIndex);
+    return pVertex ? pVertex->m_ApplicationFlags : 0;
+}
+
 V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex)
 {
     return ChangeVertex(vertexIndex, VertexChange::Holes);

@@ -217,8 +217,34 @@ void V_TerrainSubQuadTree::UpdateAllLeafNodeTextures()
 
 void V_TerrainSubQuadTree::UpdateVisibility(const V_Frustum& frustum, bool fullyInside)
 {
-    m_VisibleLeafNodes.RemoveAll();
+    ResetVisibility();
+    m_IsVisited = true;
+    m_IsFullyInside = fullyInside;
     m_Layout.VisitVisible(frustum, fullyInside, [this](uint32_t leafNodeIndex, bool) { AddVisibleLeafNode(leafNodeIndex); });
+}
+
+void V_TerrainSubQuadTree::ResetVisibility()
+{
+    m_VisibleLeafNodes.RemoveAll();
+    m_IsVisited = m_IsFullyInside = false;
+    m_IsLeafListed.assign(m_NumLeafNodesAssigned, false);
+}
+
+bool V_TerrainSubQuadTree::KeepsVisibleLeafNodes(const V_Frustum& frustum) const
+{
+    // Unvisited, the tree stays so; fully inside, every leaf stays listed whatever its sphere.
+    if (!m_IsVisited || m_IsFullyInside)
+        return true;
+    uint32_t numSeen = 0;
+    bool allListed = true;
+    m_Layout.VisitVisible(frustum, false,
+                          [&](uint32_t leafNodeIndex, bool)
+                          {
+                              ++numSeen;
+                              allListed = allListed && leafNodeIndex < m_IsLeafListed.size() &&
+                                          m_IsLeafListed[leafNodeIndex];
+                          });
+    return allListed && numSeen == m_VisibleLeafNodes.GetSize();
 }
 
 void V_TerrainSubQuadTree::AddVisibleLeafNode(uint32_t leafNodeIndex)
@@ -228,6 +254,8 @@ void V_TerrainSubQuadTree::AddVisibleLeafNode(uint32_t leafNodeIndex)
     V_Terrain& terrain = *m_pTerrain;
     terrain.m_VisibleLeafNodes.AddTail(pLeafNode);
     m_VisibleLeafNodes.AddTail(pLeafNode);
+    if (leafNodeIndex < m_IsLeafListed.size())
+        m_IsLeafListed[leafNodeIndex] = true;
     const uint32_t tileX = pLeafNode->GetTileX(), tileY = pLeafNode->GetTileY();
     terrain.m_MinVisibleTileX = std::min(terrain.m_MinVisibleTileX, tileX);
     terrain.m_MinVisibleTileY = std::min(terrain.m_MinVisibleTileY, tileY);

@@ -54,6 +54,11 @@ public:
 
     // Appends the leaf nodes the frustum sees to the terrain's list and the tree's own.
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
+    // Before a visibility pass: no leaf listed and the tree not visited.
+    void ResetVisibility();
+    // Whether the frustum, with the tree's new spheres, shows the leaves the last pass listed; the pass's verdict
+    // on the tree as a whole (the super quad tree's) stands.
+    bool KeepsVisibleLeafNodes(const V_Frustum& frustum) const;
     // The node spheres as wire spheres, coloured by depth (grey where the view frustum rejects one).
     void DrawBoundingSpheres(bool fullyInside);
 
@@ -174,6 +179,10 @@ private:
     HVVERTEXBUFFER m_hStaticSpecularBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hStaticIndexBuffer = V_INVALID_HANDLE;
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+    // What the last visibility pass made of the tree: visited, fully inside the frustum, and which leaves it listed.
+    bool m_IsVisited = false;
+    bool m_IsFullyInside = false;
+    std::vector<bool> m_IsLeafListed;
 
     // The buffers hold a whole fill of the first leaves made on the device of that serial; the first buffer vertex
     // of the leaf in each cell of the leaf grid (row by row, V_MAX_ULONG where no leaf was filled), so that an edit

@@ -63,28 +63,31 @@ void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPe
         }
     }
 
-    // Each tree's leaf layout and spheres read the terrain's vertices and write only the tree's own leaves and nodes,
-    // so the trees do them side by side.
-    V_ParallelFor(
-        m_NumSubQuadTrees,
+    ForEachSubQuadTreeSideBySide(
         [this](uint32_t i)
         {
             m_pSubQuadTrees[i].LayOutLeaves();
             m_pSubQuadTrees[i].UpdateBoundingSpheres();
-        },
-        V_ParallelThreadsFor(uint64_t(pTerrain->m_NumVertsAcross) * pTerrain->m_NumVertsDeep, V_GRID_VERTS_PER_THREAD));
+        });
     m_Layout.LayOutGrid(m_NumSubQuadTreesAcross, m_NumSubQuadTreesDeep, V_THIS_FILE);
-    ComputeSpheres(false);
+    ComputeSpheres();
 }
 
-void V_TerrainSuperQuadTree::ComputeSpheres(bool recompute)
+// Each tree's leaf layout and spheres read the terrain's vertices and write only the tree's own leaves and nodes,
+// so the trees do them side by side.
+template <typename Work> void V_TerrainSuperQuadTree::ForEachSubQuadTreeSideBySide(const Work& work)
+{
+    V_ParallelFor(m_NumSubQuadTrees, work,
+                  V_ParallelThreadsFor(uint64_t(m_pTerrain->m_NumVertsAcross) * m_pTerrain->m_NumVertsDeep,
+                                       V_GRID_VERTS_PER_THREAD));
+}
+
+void V_TerrainSuperQuadTree::ComputeSpheres()
 {
     m_Layout.ComputeSpheres(
-        [this, recompute](uint32_t, uint32_t subQuadTreeIndex, V_Vector& centre, float& radius)
+        [this](uint32_t, uint32_t subQuadTreeIndex, V_Vector& centre, float& radius)
         {
-            V_TerrainSubQuadTree& subQuadTree = m_pSubQuadTrees[subQuadTreeIndex];
-            if (recompute)
-                subQuadTree.UpdateBoundingSpheres();
+            const V_TerrainSubQuadTree& subQuadTree = m_pSubQuadTrees[subQuadTreeIndex];
             centre = subQuadTree.GetBoundingSphereCenter();
             radius = subQuadTree.GetBoundingSphereRadius();
         },
@@ -94,7 +97,10 @@ void V_TerrainSuperQuadTree::ComputeSpheres(bool recompute)
 void V_TerrainSuperQuadTree::UpdateBoundingSpheres()
 {
     V_ASSERT(m_pSubQuadTrees);
-    ComputeSpheres(true);
+    if (!m_pSubQuadTrees || !m_pTerrain)
+        return;
+    ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].UpdateBoundingSpheres(); });
+    ComputeSpheres();
 }
 
 V_TerrainSubQuadTree* V_TerrainSuperQuadTree::GetSubQuadTree(uint32_t subQuadTreeX, uint32_t subQuadTreeY)
@@ -149,7 +155,7 @@ void V_TerrainSuperQuadTree::UpdateVisibility(const V_Frustum& frustum)
     const uint32_t numSubQuadTrees = m_NumSubQuadTrees;
     V_ASSERT(numSubQuadTrees > 0);
     for (uint32_t i = 0; i < numSubQuadTrees; ++i)
-        m_pSubQuadTrees[i].GetVisibleLeafNodes().RemoveAll();
+        m_pSubQuadTrees[i].ResetVisibility();
     terrain.m_MinVisibleTileX = terrain.m_MinVisibleTileY = V_MAX_ULONG;
     terrain.m_MaxVisibleTileX = terrain.m_MaxVisibleTileY = 0;
     m_Layout.VisitVisible(frustum, false, [&](uint32_t subQuadTreeIndex, bool fullyInside)

@@ -59,7 +59,8 @@ public:
     float GetBoundingSphereRadius() const { return m_BoundingSphereRadius; }
 
 private:
-    void ComputeSpheres(bool recompute);
+    void ComputeSpheres();
+    template <typename Work> void ForEachSubQuadTreeSideBySide(const Work& work);
     template <typename Operation> void ForAll(Operation operation);
     template <typename Operation>
     static void ForList(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, Operation operation);

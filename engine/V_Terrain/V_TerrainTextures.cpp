@@ -13,6 +13,7 @@
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 // --- Draw passes ------------------------------------------------------------------------------------------------
 
@@ -401,11 +402,27 @@ void V_Terrain::RefreshLeafNodeTextures()
 
 void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
 {
+    V_Frustum frustum;
+    V_Rasterizer::GetViewFrustum(frustum);
+    UpdateBoundingSpheres(subQuadTrees, frustum);
+}
+
+void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum)
+{
     V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
     for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
          pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
         pSubQuadTree->UpdateBoundingSpheres();
-    UpdateVisibility();
+    // The lists of the last walk stand when they were made for this frustum and each tree shows the same leaves.
+    bool keeps = m_HasVisibilityFrustum;
+    for (uint32_t i = 0; keeps && i < V_FRUSTUM_PLANE_TOTAL; ++i)
+        keeps = std::memcmp(&m_VisibilityPlanes[i].m_Normal, &frustum.m_Planes[i].m_Normal, 3 * sizeof(float)) == 0 &&
+                std::memcmp(&m_VisibilityPlanes[i].d, &frustum.m_Planes[i].d, sizeof(float)) == 0;
+    for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); keeps && pSubQuadTree;
+         pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
+        keeps = pSubQuadTree->KeepsVisibleLeafNodes(frustum);
+    if (!keeps)
+        UpdateVisibility(frustum);
 }
 
 void V_Terrain::UpdateSuperQuadTreeBounds()
@@ -446,6 +463,9 @@ void V_Terrain::UpdateVisibility()
 
 void V_Terrain::UpdateVisibility(const V_Frustum& frustum)
 {
+    m_HasVisibilityFrustum = true;
+    for (uint32_t i = 0; i < V_FRUSTUM_PLANE_TOTAL; ++i)
+        m_VisibilityPlanes[i] = frustum.m_Planes[i];
     m_SuperQuadTree.UpdateVisibility(frustum);
     if (m_VisibleLeafNodes.GetSize() >= 2)
         m_VisibleLeafNodes.Sort(true);

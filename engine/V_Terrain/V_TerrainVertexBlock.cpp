@@ -46,17 +46,17 @@ bool V_ReadCompressedBlockHead(V_File& file, uint64_t originalSize, V_CompressHe
 
 namespace
 {
-bool ExplodeStoredBlock(const std::vector<uint8_t>& stored, const V_CompressHeader& header, std::vector<uint8_t>& raw)
+// pRaw holds the header's original size.
+bool ExplodeStoredBlock(const std::vector<uint8_t>& stored, const V_CompressHeader& header, uint8_t* pRaw)
 {
-    raw.assign(header.m_OriginalSize, 0);
-    return V_Compress::Decompress(stored.data(), header.m_StoredSize, raw.data(), header.m_OriginalSize, header) ==
+    return V_Compress::Decompress(stored.data(), header.m_StoredSize, pRaw, header.m_OriginalSize, header) ==
            header.m_OriginalSize;
 }
 
 // Vertex records decoded by runs of this many, side by side on a large grid.
 constexpr uint32_t VERTEX_BLOCK_DECODE_RUN = 32768;
 
-void DecodeVertexRecords(const std::vector<uint8_t>& raw, V_TerrainVertex* pVertices, uint32_t numVerts)
+void DecodeVertexRecords(const uint8_t* pRaw, V_TerrainVertex* pVertices, uint32_t numVerts)
 {
     const auto decodeRun = [&](uint32_t run)
     {
@@ -64,7 +64,7 @@ void DecodeVertexRecords(const std::vector<uint8_t>& raw, V_TerrainVertex* pVert
         const uint32_t end = numVerts - first < VERTEX_BLOCK_DECODE_RUN ? numVerts : first + VERTEX_BLOCK_DECODE_RUN;
         for (uint32_t i = first; i < end; ++i)
         {
-            const uint8_t* pRecord = raw.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+            const uint8_t* pRecord = pRaw + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
             V_TerrainVertex& vertex = pVertices[i];
             vertex.m_Height = std::bit_cast<float>(V_ReadU32(pRecord));
             vertex.m_DiffuseColor = V_Color(V_ReadU32(pRecord + 4));
@@ -81,7 +81,10 @@ void DecodeVertexRecords(const std::vector<uint8_t>& raw, V_TerrainVertex* pVert
 bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std::vector<uint8_t>& raw)
 {
     std::vector<uint8_t> stored(header.m_StoredSize);
-    return file.Read(stored.data(), 1, header.m_StoredSize) && ExplodeStoredBlock(stored, header, raw);
+    if (!file.Read(stored.data(), 1, header.m_StoredSize))
+        return false;
+    raw.assign(header.m_OriginalSize, 0);
+    return ExplodeStoredBlock(stored, header, raw.data());
 }
 
 bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint8_t>& raw)
@@ -137,7 +140,7 @@ bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_Terra
     if (header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE ||
         !V_ReadCompressedBlockData(file, header, pRawVertexData))
         return false;
-    DecodeVertexRecords(pRawVertexData, pVertices, numVerts);
+    DecodeVertexRecords(pRawVertexData.data(), pVertices, numVerts);
     return true;
 }
 
@@ -175,17 +178,25 @@ bool V_VertexBlockReader::Start(V_File& file, const V_CompressHeader& header)
 
 void V_VertexBlockReader::Explode()
 {
-    m_Exploded = ExplodeStoredBlock(m_Stored, m_Header, m_Raw);
+    m_pRaw = std::make_unique_for_overwrite<uint8_t[]>(m_Header.m_OriginalSize);
+    m_Exploded = ExplodeStoredBlock(m_Stored, m_Header, m_pRaw.get());
     m_Stored = {};
+    if (!m_Exploded)
+        m_pRaw.reset();
+}
+
+bool V_VertexBlockReader::WaitForExplode()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+    return m_Exploded;
 }
 
 bool V_VertexBlockReader::Finish(V_TerrainVertex* pVertices, uint32_t numVerts)
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
-    if (!m_Exploded || m_Header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE)
+    if (!WaitForExplode() || m_Header.m_OriginalSize != uint64_t(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE)
         return false;
-    DecodeVertexRecords(m_Raw, pVertices, numVerts);
-    m_Raw = {};
+    DecodeVertexRecords(m_pRaw.get(), pVertices, numVerts);
+    m_pRaw.reset();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     V_VertexBlockReader& operator=(const V_VertexBlockReader&) = delete;
 
     bool Start(V_File& file, const V_CompressHeader& header);
+    // Waits for the explode; false when the stored bytes did not expand to what the head claims.
+    bool WaitForExplode();
     bool Finish(V_TerrainVertex* pVertices, uint32_t numVerts);
 
 private:
@@ -54,7 +57,9 @@ private:
 
     V_CompressHeader m_Header;
     std::vector<uint8_t> m_Stored;
-    std::vector<uint8_t> m_Raw;
+    // Not cleared first: the stored bytes write every byte or the block is refused, so memory that a bad block only
+    // claims is never touched.
+    std::unique_ptr<uint8_t[]> m_pRaw;
     bool m_Exploded = false;
     std::thread m_Thread;
 };

@@ -6,9 +6,8 @@
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +23,7 @@ struct Grids
 {
     Grids()
     {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { std::abort(); });
+        FuzzStartEngine();
         level = std::make_unique<Level>();
         SampleLevel::AttachGrids(*level, terrains, MAX_TERRAIN_LEVELS_PER_MAP, kGridTiles, kGridTiles);
     }

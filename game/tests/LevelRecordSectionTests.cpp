@@ -227,10 +227,9 @@ TEST(LevelRecordSections, TooOldSoundsAndMarkersFailTheLoad)
     LittleEndianBuffer b;
     AppendListHead(b, 1, 1);
     b.AppendZeros(64);
+    // Refused without an assertion: a file is no programming error.
     Level level;
-    VorneTest::ExpectAssertion(u"This map too old to load");
     EXPECT_FALSE(VorneTest::ReadRecord(b.GetBytes(), [&](V_File& f) { return level.LoadSounds(f); }));
-    VorneTest::ExpectAssertion(u"This map too old to load...");
     EXPECT_FALSE(VorneTest::ReadRecord(b.GetBytes(), [&](V_File& f) { return level.LoadMarkers(f); }));
     // Without records an old section is simply empty.
     const Bytes empty = {1, 0, 0, 0, 0};

@@ -294,13 +294,31 @@ std::string D3D9TextureStages::Source(const Key& key)
            body + "    gl_FragColor = current;\n}\n";
 }
 
+void D3D9TextureStages::EvictLeastRecentlyUsed()
+{
+    const Programs::iterator oldest = m_UseOrder.back();
+    // A program still in use is deleted by GL once it no longer is.
+    if (oldest->second.name != 0)
+        glDeleteProgram(oldest->second.name);
+    m_UseOrder.pop_back();
+    m_Programs.erase(oldest);
+}
+
 D3D9TextureStages::Program* D3D9TextureStages::Find(const Key& key)
 {
     auto found = m_Programs.find(key);
     if (found != m_Programs.end())
+    {
+        m_UseOrder.splice(m_UseOrder.begin(), m_UseOrder, found->second.use);
         return found->second.name != 0 ? &found->second : nullptr;
+    }
 
-    Program& program = m_Programs[key];
+    if (m_Programs.size() >= kMostPrograms)
+        EvictLeastRecentlyUsed();
+    const Programs::iterator added = m_Programs.emplace(key, Program{}).first;
+    m_UseOrder.push_front(added);
+    Program& program = added->second;
+    program.use = m_UseOrder.begin();
     const std::string source = Source(key);
     const char* text = source.c_str();
     const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);

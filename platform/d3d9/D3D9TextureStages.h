@@ -4,11 +4,14 @@
 // each stage's texture coordinates (which vertex set, camera-space generation, the texture transform with its
 // coordinate count and projection) become GL's texture-coordinate state of the unit of the same number. Vertex
 // processing (transforms, lighting, the fog distance) stays GL's fixed function; the program adds the specular
-// colour and the fog as Direct3D does after the stages.
+// colour and the fog as Direct3D does after the stages. Stage states come from material files, so there is no end to
+// the sets a level can ask for: the cache keeps the programs of the most recently used sets only.
 
 #include "d3d9/D3D9Types.h"
 
 #include <array>
+#include <cstddef>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +42,10 @@ public:
 
     static void MakeKey(const StageStates& stages, const D3D9BaseTexture* const* textures, const DWORD* renderStates,
                         Key& key);
+    static constexpr size_t kMostPrograms = 128;
+    // Programs kept, and whether the program of a key is among them (one that failed to build counts too).
+    size_t GetNumPrograms() const { return m_Programs.size(); }
+    bool HasProgram(const Key& key) const { return m_Programs.count(key) != 0; }
     static std::string Source(const Key& key);
 
     // Texture-coordinate generation and the texture matrices of units 0 to units - 1, with the float count of each
@@ -53,11 +60,15 @@ public:
     void ForgetAppliedCoordinates();
 
 private:
+    struct Program;
+    using Programs = std::map<Key, Program>;
     struct Program
     {
         uint32_t name = 0;
         int32_t textureFactor = -1;
         int32_t constants = -1;
+        // Its place in m_UseOrder.
+        std::list<Programs::iterator>::iterator use;
         // What the uniforms were last sent.
         std::array<float, 4> sentFactor = {};
         std::array<std::array<float, 4>, D3D9_MAX_TEXTURE_STAGES> sentConstants = {};
@@ -72,8 +83,12 @@ private:
     };
 
     Program* Find(const Key& key);
+    // Makes room for one more program by deleting the least recently used.
+    void EvictLeastRecentlyUsed();
 
-    std::map<Key, Program> m_Programs;
+    Programs m_Programs;
+    // Most recently used first.
+    std::list<Programs::iterator> m_UseOrder;
     // The key of the last Apply and its program; the scratch key is built anew for each draw without allocating.
     Key m_LastKey;
     Key m_Key;

@@ -37,7 +37,9 @@ void WriteTransfer(char* buf, unsigned int* size, void* param)
         t.overflow = true;
         return;
     }
-    std::memcpy(t.output + t.outputPos, buf, *size);
+    // Bytes expanded straight into the output are already where they belong.
+    if (buf != t.output + t.outputPos)
+        std::memcpy(t.output + t.outputPos, buf, *size);
     t.outputPos += *size;
 }
 
@@ -127,6 +129,6 @@ bool PkExplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32
         return false;
     Transfer t = {static_cast<const char*>(input), inputSize, 0, static_cast<char*>(output), outputCapacity, 0, false};
     char work[EXP_BUFFER_SIZE];
-    const unsigned int result = explode(ReadTransfer, WriteTransfer, work, &t);
+    const unsigned int result = PkExplodeInto(ReadTransfer, WriteTransfer, work, &t, output, outputCapacity);
     return Finish(t, result, outputSize);
 }

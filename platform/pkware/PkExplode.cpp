@@ -15,7 +15,8 @@ constexpr unsigned kHistory = kMaxDistance;
 constexpr unsigned kChunk = 8192;
 constexpr unsigned kPiece = 8; // matches are copied in pieces of one or two of these
 constexpr unsigned kCopySlack = 2 * kPiece;
-constexpr unsigned kWindowSize = kHistory + kChunk + kMaxLength + kCopySlack; // a match or six literals fit past the chunk
+constexpr unsigned kItemRoom = kMaxLength + kCopySlack; // what a match or six literals may write past a limit
+constexpr unsigned kWindowSize = kHistory + kChunk + kItemRoom;
 constexpr unsigned kLongestItem = 1 + 7 + 8 + kMaxCodeBits + kMaxDictBits; // flag, length code and bits, distance
 // The flag bits of six literals in a row, nine bits apart.
 constexpr uint64_t kSixLiteralFlags = 1 | 1u << 9 | 1u << 18 | 1u << 27 | uint64_t(1) << 36 | uint64_t(1) << 45;
@@ -30,6 +31,10 @@ struct ExplodeState
     bool inputDone;
     unsigned outPos;     // also the number of bytes produced, until the first slide
     unsigned outFlushed; // bytes below it went to the write callback
+    // A caller's buffer the first bytes are expanded straight into, up to its last item's room, before the window
+    // takes over; null when everything goes through the window.
+    uint8_t* direct;
+    unsigned directLimit;
     uint8_t input[kInputSize];
     uint8_t window[kWindowSize];
 };
@@ -195,6 +200,21 @@ private:
     unsigned m_InEnd;
 };
 
+// Leaves the caller's buffer for the window: its last bytes become the history every later distance reaches, and
+// the bytes already in place go to the write callback where they lie.
+uint8_t* LeaveDirect(ExplodeState& s, uint8_t* out)
+{
+    unsigned int produced = static_cast<unsigned>(out - s.direct);
+    const unsigned kept = produced < kHistory ? produced : kHistory;
+    std::memcpy(s.window, out - kept, kept);
+    if (produced != 0)
+        s.write(reinterpret_cast<char*>(s.direct), &produced, s.param);
+    s.direct = nullptr;
+    s.outPos = kept;
+    s.outFlushed = kept;
+    return s.window + kept;
+}
+
 unsigned Run(ExplodeState& s)
 {
     BitStream in(s);
@@ -209,16 +229,25 @@ unsigned Run(ExplodeState& s)
 
     uint8_t* const window = s.window;
     uint8_t* const chunkEnd = window + kHistory + kChunk;
-    uint8_t* out = window + s.outPos;
+    uint8_t* base = s.direct != nullptr ? s.direct : window;
+    uint8_t* limit = s.direct != nullptr ? s.direct + s.directLimit : chunkEnd;
+    uint8_t* out = base + s.outPos;
     // Before the first slide what was produced is all there is; after it, kHistory bytes.
-    const auto reaches = [&](unsigned distance) { return distance <= static_cast<size_t>(out - window); };
+    const auto reaches = [&](unsigned distance) { return distance <= static_cast<size_t>(out - base); };
     for (;;)
     {
-        if (out >= chunkEnd)
+        if (out >= limit)
         {
-            s.outPos = static_cast<unsigned>(out - window);
-            FlushAndSlide(s);
-            out = window + s.outPos;
+            if (base != window)
+                out = LeaveDirect(s, out);
+            else
+            {
+                s.outPos = static_cast<unsigned>(out - window);
+                FlushAndSlide(s);
+                out = window + s.outPos;
+            }
+            base = window;
+            limit = chunkEnd;
         }
         if (!in.Refill() && in.Count() < kLongestItem && !in.Fill(kLongestItem))
         {
@@ -293,14 +322,20 @@ unsigned Run(ExplodeState& s)
         out += length;
     }
 
-    s.outPos = static_cast<unsigned>(out - window);
-    Flush(s);
+    if (base != window)
+        LeaveDirect(s, out);
+    else
+    {
+        s.outPos = static_cast<unsigned>(out - window);
+        Flush(s);
+    }
     in.Finish();
     return CMP_NO_ERROR;
 }
 } // namespace
 
-unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param)
+unsigned int PkExplodeInto(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, void* output,
+                           uint32_t outputCapacity)
 {
     if (read == nullptr || write == nullptr || work_buf == nullptr)
         return CMP_ABORT;
@@ -313,5 +348,14 @@ unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf,
     state->inputDone = false;
     state->outPos = 0;
     state->outFlushed = 0;
+    // A buffer without room for one item past its start is filled through the window alone.
+    const bool direct = output != nullptr && outputCapacity > kItemRoom;
+    state->direct = direct ? static_cast<uint8_t*>(output) : nullptr;
+    state->directLimit = direct ? outputCapacity - kItemRoom : 0;
     return Run(*state);
+}
+
+unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param)
+{
+    return PkExplodeInto(read, write, work_buf, param, nullptr, 0);
 }

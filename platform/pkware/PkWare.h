@@ -37,6 +37,11 @@ unsigned int implode(PkReadCallback read, PkWriteCallback write, char* work_buf,
 // before a fault was found are not taken back. When the end code used the last byte the read callback gave,
 // the callback is asked once more, so that a caller tracking its input sees it drained.
 unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param);
+// explode that expands the first bytes straight into output (outputCapacity bytes) and hands them to the write
+// callback where they lie, at buf == output, before anything else; the rest goes through the work buffer as in
+// explode. Spares the copy through the work buffer for a caller that keeps the output in one place.
+unsigned int PkExplodeInto(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, void* output,
+                           uint32_t outputCapacity);
 
 // Updates a running CRC-32 (reflected polynomial 0xEDB88320) with size bytes. No inversion happens here: the
 // usual CRC-32 of a block is crc32(buffer, size, 0xFFFFFFFF) ^ 0xFFFFFFFF.

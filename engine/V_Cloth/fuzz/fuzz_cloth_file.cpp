@@ -2,9 +2,8 @@
 // cloth that loads must save, load back and save the same bytes, and take a step; a failed one holds nothing.
 #include "V_Cloth/V_ClothManager.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +15,7 @@ void StartOnce()
 {
     static const bool started = []
     {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
+        FuzzStartEngine();
         V_ClothManager::SetCapacity(1);
         V_ClothManager::Init(nullptr, nullptr, 1, true);
         return true;
@@ -62,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t index : strip)
         if (index >= cloth.GetVertexCount())
             __builtin_trap();
-    // Small cloths take a step too (the self-collision pass is quadratic in the nodes).
+    // Small cloths take a step too: the self-collision pass is quadratic in the nodes, and the stretch pass may run
+    // every spring as many times as the file asks (up to 65,535) in each sub-step.
     float largest = 0.0f;
-    if (cloth.GetNumClothNodes() <= 100)
+    if (cloth.GetNumClothNodes() <= 100 &&
+        uint64_t{cloth.GetNumSprings()} * cloth.m_Properties.m_ConstraintIterations <= 100'000)
         V_ClothManager::StepCloth(&cloth, 30, largest, true);
     return 0;
 }

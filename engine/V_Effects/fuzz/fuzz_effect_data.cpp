@@ -3,9 +3,8 @@
 // bytes again; a failed read must leave the definition empty.
 #include "V_Effects/data/V_EffectData.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,17 +12,6 @@
 
 namespace
 {
-void StartOnce()
-{
-    static const bool started = []
-    {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
-        return true;
-    }();
-    (void)started;
-}
-
 bool IsEmpty(const V_EffectData& effect)
 {
     return effect.GetNumKeyFramedEmitterDatas() == 0 && effect.GetNumLaunchedEmitterDatas() == 0 &&
@@ -36,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1u << 16)
         return 0;
-    StartOnce();
+    FuzzStartEngine();
     V_EffectData effect;
     V_File file;
     if (!file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.eft") || !effect.ReadFromFile(file))

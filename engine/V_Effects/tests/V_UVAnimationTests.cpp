@@ -257,6 +257,30 @@ TEST(V_UVAnimation, FrameSequencesOfBothAnimations)
         EXPECT_EQ(c.run(), c.expected) << c.name;
 }
 
+TEST(V_UVAnimation, TheStartOfTheLastFrameOfAHugeDefinitionLiesInsideItsRun)
+{
+    // A file may give any 32-bit frame count and time: the start of frame 3,333,860,837 at 4,290,764,775 ms a frame
+    // is far past what a 64-bit signed position holds.
+    constexpr uint32_t kFrames = 3333860838u;
+    constexpr uint32_t kFrameTime = 4290764775u;
+    V_UVAnimationData data;
+    Grid(data, kFrames, 1, kFrameTime, V_UVA_WRAP_ONCE);
+    data.SetFirstFrameType(V_UVA_FIRST_FRAME_LAST);
+    V_UVAnimation animation;
+    animation.SetDataPointer(&data);
+    animation.Start(0);
+    EXPECT_EQ(animation.GetCurrentFrame(), kFrames - 1);
+    EXPECT_GE(animation.GetPosition(), 0);
+    EXPECT_LE(animation.GetPosition(), V_FrameTiming::GetTotal(kFrameTime, kFrames));
+    // Played once, it holds its last frame however far the clock goes.
+    for (const uint32_t time : {100u, 0xFFFFFFFFu})
+    {
+        animation.Update(time);
+        EXPECT_EQ(animation.GetCurrentFrame(), kFrames - 1) << time;
+        EXPECT_TRUE(animation.IsFinished()) << time;
+    }
+}
+
 TEST(V_UVAnimationData, FrameCornersFollowGridRotationFlipAndShape)
 {
     V_UVAnimationData data;

@@ -1,12 +1,10 @@
 // Reads arbitrary bytes as a terrain layer's hyper-terrain block, from memory, into a layer of the running manager
 // over one terrain: every outcome must be a clean layer or none, and a refused block must give its layer back.
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
-#include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Standard.h"
+#include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Standard/files/V_File.h"
 #include "game/Level.h"
 #include "sampledata/level/SampleLevel.h"
-#include "win32/Win32MessageBox.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +17,7 @@ V_Terrain* StartOnce()
 {
     static Level* pLevel = []
     {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDIGNORE; });
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        V_RasterizerInitParams params;
-        params.m_Resolution = 2;
-        params.m_IsWindowed = true;
-        V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150)));
+        FuzzStartHeadlessRasterizer();
         V_TerrainManager::Init(1, V_TerrainArchives());
         V_HyperTerrain2Manager::Init();
         Level* pNew = new Level;

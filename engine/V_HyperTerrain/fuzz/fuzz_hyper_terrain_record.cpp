@@ -1,10 +1,9 @@
 // Reads arbitrary bytes, from memory, as a first-generation hyper-terrain record: kept (then asked for heights,
 // normals and visibility) and read past. A record that is kept must also read past, to the same byte.
 #include "V_HyperTerrain/V_HyperTerrain.h"
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/files/V_FileFields.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,19 +12,6 @@
 
 namespace
 {
-// No texture manager runs: the record's textures load as none, the way a missing texture does in the editor but
-// without its report. Reading builds no buffers, so no rasterizer is needed either.
-void StartOnce()
-{
-    static const bool started = []
-    {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDIGNORE; });
-        return true;
-    }();
-    (void)started;
-}
-
 uint64_t Remaining(V_File& file)
 {
     uint64_t remaining = 0;
@@ -38,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1u << 20)
         return 0;
-    StartOnce();
+    // No texture manager runs: the record's textures load as none, the way a missing texture does in the editor but
+    // without its report. Reading builds no buffers, so no rasterizer is needed either.
+    FuzzStartEngine();
     V_File kept, skipped;
     if (!kept.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"record.bin") ||
         !skipped.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"record.bin"))

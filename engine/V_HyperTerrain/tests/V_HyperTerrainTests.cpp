@@ -1,4 +1,5 @@
 #include "HyperTerrainFixture.h"
+#include "PeakMemory.h"
 
 #include "sampledata/terrain/HyperTerrainRecordWriter.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -384,6 +386,22 @@ TEST_F(V_HyperTerrainRecord, CutOrInconsistentRecordsAreRefused)
     V_HyperTerrain grid;
     EXPECT_FALSE(ReadsCleanly(grid, huge));
     EXPECT_FALSE(SkipsCleanly(huge));
+}
+
+TEST_F(V_HyperTerrainRecord, AWorldSizeTheVisibilityBytesCannotHoldIsRefusedBeforeItIsAllocated)
+{
+    // The visibility flags are counted from the world size, two floats nothing else checks: 32,768 across and deep
+    // claim 256 MiB of flags in a record of a few kilobytes.
+    HyperTerrainRecordWriter writer;
+    Bytes record = writer.Build();
+    for (const uint32_t offset : {4u, 8u})
+        V_WriteU32(record.data() + offset, std::bit_cast<uint32_t>(32768.0f));
+    const VorneTest::PeakMemoryProbe memory;
+    V_HyperTerrain grid;
+    EXPECT_FALSE(ReadsCleanly(grid, record));
+    EXPECT_FALSE(SkipsCleanly(record));
+    EXPECT_LT(memory.GrowthBytes(), 32u << 20);
+    EXPECT_EQ(grid.GetNumVertices(), 0u);
 }
 
 // Less than one texture tile across: no visibility bytes follow the flag. Such a record is read past, not kept.

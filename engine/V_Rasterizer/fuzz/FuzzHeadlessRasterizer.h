@@ -1,29 +1,32 @@
 #pragma once
-// The start every rasterizer fuzz target shares: the engine and a headless device, once, with assertion boxes
-// turned into aborts (reader errors are expected answers to bad input; an assertion is a fault).
+// The start every fuzz target that draws shares: the engine (any box ends the run as a crash) and a headless
+// device, once per process. The seed writers make their devices the same way.
 
 #include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Standard.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-inline bool FuzzStartHeadlessRasterizer()
+// A device of the smallest resolution on EGL's surfaceless platform, whatever display the machine has.
+inline bool FuzzInitHeadlessDevice()
 {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    V_Standard::Init();
-    SetMessageBoxHandler(
-        [](HWND, const std::u16string&, const std::u16string& caption, UINT flags)
-        {
-            if (caption == u"Vorne Assertion")
-                std::abort();
-            return GetDefaultMessageBoxAnswer(flags);
-        });
     V_RasterizerInitParams params;
     params.m_Resolution = 2;
-    if (!V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))))
-        std::abort();
-    return true;
+    params.m_IsWindowed = true;
+    return V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150)));
+}
+
+inline bool FuzzStartHeadlessRasterizer()
+{
+    static const bool s_Started = []
+    {
+        FuzzStartEngine();
+        if (!FuzzInitHeadlessDevice())
+            std::abort();
+        return true;
+    }();
+    return s_Started;
 }

@@ -13,6 +13,8 @@ namespace
 {
 bool Start()
 {
+    // A file the utility library cannot decode is reported by the texture loader's own error box, by design.
+    FuzzExpectedReportCaption() = u"V_Texture Error";
     FuzzStartHeadlessRasterizer();
     V_TextureManager::Init(4, 0, nullptr);
     return true;

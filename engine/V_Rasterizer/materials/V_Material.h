@@ -204,6 +204,7 @@ private:
     void Clear();
     void DisableStage(uint32_t stage);
     void ApplyColors() const;
+    bool HasDeviceFilters();
 };
 
 // The colours, power and colour sources every material and meta-material starts from.

@@ -246,6 +246,19 @@ bool V_Material::SaveToFile(const char16_t* path) const
     return file.Close() && written;
 }
 
+// The application-wide filter stands for a minification filter only; a file that gives it to magnification or mip
+// levels is refused (the material is reset, its textures given back) rather than handed to the device.
+bool V_Material::HasDeviceFilters()
+{
+    for (const V_MaterialSampler& sampler : m_Samplers)
+        if (sampler.MagFilter == V_FILTER_TYPE_APPLICATION || sampler.MipFilter == V_FILTER_TYPE_APPLICATION)
+        {
+            SetDefaults();
+            return false;
+        }
+    return true;
+}
+
 bool V_Material::Read(V_File& file)
 {
     SetDefaults();
@@ -298,7 +311,7 @@ bool V_Material::Read(V_File& file)
         const uint32_t wraps = first + kCombinedRecords * at.size;
         for (uint32_t n = 0; n < kListedWraps; ++n)
             m_TexCoords[n].Wrap = V_ReadU32(p + wraps + 4 * n);
-        return true;
+        return HasDeviceFilters();
     }
 
     const Layout& at = known == 3 ? kLayout3 : kLayout5;
@@ -326,7 +339,7 @@ bool V_Material::Read(V_File& file)
         ReadMatrix(r + 16, record.Transform);
         record.TransformKind = known == 5 ? V_ReadU32(r + 80) : DeriveTransformKind(record.Transform);
     }
-    return true;
+    return HasDeviceFilters();
 }
 
 bool V_Material::LoadFromFile(const char16_t* path, V_ArkHandle hArchive)

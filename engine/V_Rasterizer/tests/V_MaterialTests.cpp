@@ -246,6 +246,15 @@ TEST(V_MaterialFile, UnknownVersionsOtherTagsAndShortRecordsAreRefused)
     truncated.m_Bytes.resize(truncated.m_Bytes.size() - 1);
     MaterialFile noHeader(5.0f, 0);
     noHeader.m_Bytes.resize(8);
+    // The application-wide filter is for minification only: given to magnification or mip levels, it would reach
+    // the device as a filter it does not have.
+    MaterialFile applicationMagnification(5.0f, 2976);
+    applicationMagnification.Record32(1300 + 3 * 56 + 20, V_FILTER_TYPE_APPLICATION);
+    MaterialFile applicationMipLevels(5.0f, 2976);
+    applicationMipLevels.Record32(1300 + 15 * 56 + 28, V_FILTER_TYPE_APPLICATION);
+    MaterialFile combinedApplicationMagnification(2.0f, 612);
+    FillCombined(combinedApplicationMagnification, 88, 124, true);
+    combinedApplicationMagnification.Record32(88 + 124 + 64, V_FILTER_TYPE_APPLICATION);
     const Case cases[] = {
         {"version 6", MaterialFile(6.0f, 2976)},
         {"version 2.5", MaterialFile(2.5f, 2976)},
@@ -254,6 +263,9 @@ TEST(V_MaterialFile, UnknownVersionsOtherTagsAndShortRecordsAreRefused)
         {"other tag", MaterialFile(5.0f, 2976, 0x4B524156)},
         {"truncated record", truncated},
         {"short header", noHeader},
+        {"application magnification filter", applicationMagnification},
+        {"application mip filter", applicationMipLevels},
+        {"application magnification filter, version 2", combinedApplicationMagnification},
     };
     for (const Case& c : cases)
     {

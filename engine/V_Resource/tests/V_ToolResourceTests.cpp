@@ -440,15 +440,33 @@ TEST_F(V_ToolResourceTest, EnumerationCountsAndNameLookups)
     EXPECT_EQ(id, V_MAX_ULONG);
 }
 
-TEST_F(V_ToolResourceTest, LargestRowIDHasNoEnumerationCount)
+TEST_F(V_ToolResourceTest, ATableWhoseRowIDsOutrunItsRowsIsRefused)
 {
-    // One more than the largest ID would wrap to 0 and size the callers' arrays to nothing.
-    TableFileWriter table = UnitsTable(108);
-    table.m_Rows[3].m_ID = V_MAX_ULONG;
-    ASSERT_TRUE(OpenOne(table.Build()));
-    uint32_t count = 0;
-    EXPECT_FALSE(V_ToolResource::GetEnumCount(0, count));
-    EXPECT_EQ(count, V_MAX_ULONG);
+    // Callers size an array slot for every ID up to the largest: a few bytes of table must not ask for gigabytes.
+    // Four rows allow IDs up to 16 x 4 + 4,096.
+    struct Case
+    {
+        uint32_t largestID;
+        bool opens;
+    };
+    const Case cases[] = {{4160, true}, {4161, false}, {20000000, false}, {V_MAX_ULONG, false}};
+    for (const uint32_t version : {100u, 108u})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", ID " << c.largestID);
+            TableFileWriter table = UnitsTable(version);
+            table.m_Rows[3].m_ID = c.largestID;
+            EXPECT_EQ(OpenOne(table.Build()), c.opens);
+            if (!c.opens)
+            {
+                ExpectEmptyDatabase();
+                continue;
+            }
+            uint32_t count = 0;
+            EXPECT_TRUE(V_ToolResource::GetEnumCount(0, count));
+            EXPECT_EQ(count, c.largestID + 1);
+            V_ToolResource::Shutdown();
+        }
 }
 
 TEST_F(V_ToolResourceTest, EmptyPoolTextLoadsWhateverItsCountSays)

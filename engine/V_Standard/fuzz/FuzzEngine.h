@@ -1,6 +1,8 @@
 #pragma once
-// What every engine fuzz target does once, before its first input: start the engine core library, and make any
-// message box end the run as a crash. Data never raises an assertion, so a box means the fuzzer found a fault.
+// What every fuzz target does once, before its first input: start the engine core library, and make any message
+// box end the run as a crash. Data never raises an assertion, so a box means the fuzzer found a fault. A target
+// whose reader answers a bad file with an error report of its own by design (the texture loader's "V_Texture Error")
+// names that report's caption; such boxes are answered OK, every other box still ends the run.
 
 #include "V_Standard/V_Standard.h"
 #include "win32/Win32CodePage.h"
@@ -8,6 +10,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+inline std::u16string& FuzzExpectedReportCaption()
+{
+    static std::u16string s_Caption;
+    return s_Caption;
+}
 
 inline void FuzzStartEngine()
 {
@@ -17,6 +26,8 @@ inline void FuzzStartEngine()
         SetMessageBoxHandler(
             [](HWND, const std::u16string& text, const std::u16string& caption, UINT) -> int
             {
+                if (!FuzzExpectedReportCaption().empty() && caption == FuzzExpectedReportCaption())
+                    return IDOK;
                 std::fprintf(stderr, "Message box [%s]: %s\n", Win32Utf16ToUtf8(caption).c_str(),
                              Win32Utf16ToUtf8(text).c_str());
                 std::abort();

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a vector spline record and as a quaternion spline record: every outcome must be a clean
-// false or a spline that evaluates without an assertion and without reading out of its tables.
+// false or a spline that evaluates without an assertion and without reading out of its tables. What a refused read
+// leaves is evaluated too: a caller may still draw the spline it read into.
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/fuzz/FuzzEngine.h"
 #include "V_Standard/geometry/V_QuatSpline.h"
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -29,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         V_File file;
         V_VectorSpline spline;
-        if (Open(file) && spline.ReadFromFile(file) && spline.GetNumControlPoints() >= 2)
+        const bool read = Open(file) && spline.ReadFromFile(file);
+        if (!read && spline.GetNumControlPoints() != 0)
+            std::abort();
+        if (spline.GetNumControlPoints() >= 2)
         {
             V_Vector p;
             for (float u = -1.0f; u <= static_cast<float>(spline.GetNumControlPoints()); u += 0.37f)
@@ -44,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         V_File file;
         V_QuatSpline spline;
-        if (Open(file) && spline.ReadFromFile(file) && spline.GetNumKeys() >= 2)
+        const bool read = Open(file) && spline.ReadFromFile(file);
+        if (!read && spline.GetNumKeys() != 0)
+            std::abort();
+        if (spline.GetNumKeys() >= 2)
         {
             V_Quat q;
             for (float t = 0.0f; t <= 1.0f; t += 0.1f)

@@ -380,6 +380,15 @@ bool V_QuatSpline::ReadFromFile(V_File& file)
     // assertion it once raised was data reaching a programming-error report.
     if (version != VERSION)
         return false;
+    // A record refused half-way leaves no half-read keys behind: evaluating those asserts.
+    if (ReadKeys(file))
+        return true;
+    Reset();
+    return false;
+}
+
+bool V_QuatSpline::ReadKeys(V_File& file)
+{
     uint32_t count = 0;
     if (!V_ReadI32(file, m_SplineType) || !V_ReadU32(file, m_TotalTime) || !V_ReadCount(file, KEY_BYTES, count))
         return false;

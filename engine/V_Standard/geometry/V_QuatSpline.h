@@ -62,6 +62,7 @@ public:
 private:
     using Node = V_CopyList<V_QuatSplineControlPoint>::Node;
     Node* FindNode(uint32_t index) const;
+    bool ReadKeys(V_File& file);
 
     int32_t m_SplineType = 0;
     uint32_t m_TotalTime = 1000;

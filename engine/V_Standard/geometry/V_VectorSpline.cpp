@@ -427,7 +427,11 @@ bool V_VectorSpline::ReadFromFile(V_File& file)
     // A version this code does not know is a file it cannot read, not a reason to end the process.
     if (version != VERSION && version != OLD_VERSION)
         return false;
-    return ReadBody(file, version);
+    // A record refused half-way leaves no half-read points behind: evaluating those asserts.
+    if (ReadBody(file, version))
+        return true;
+    Reset();
+    return false;
 }
 
 bool V_VectorSpline::ReadBody(V_File& file, uint32_t version)

@@ -167,7 +167,18 @@ TEST(V_QuatSpline, BadRecordsAreRefused)
     {
         V_QuatSpline partial;
         EXPECT_FALSE(Read(std::vector<uint8_t>(record.begin(), record.begin() + length), partial)) << length;
+        // Refused half-way, the spline holds none of what was read.
+        EXPECT_EQ(partial.GetNumKeys(), 0u) << length;
+        EXPECT_EQ(partial.GetTotalTime(), 1000u) << length;
+        V_Quat q;
+        EXPECT_FALSE(partial.GetRotationAtFraction(0.5f, q)) << length;
     }
+    // Keys numbered wrongly after a good first key: the first is not kept.
+    std::vector<uint8_t> secondMisnumbered = record;
+    secondMisnumbered[16 + 96] = 7;
+    V_QuatSpline refused;
+    EXPECT_FALSE(Read(secondMisnumbered, refused));
+    EXPECT_EQ(refused.GetNumKeys(), 0u);
 
     std::vector<uint8_t> unknown = record;
     unknown[0] = 102;

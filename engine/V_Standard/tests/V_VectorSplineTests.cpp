@@ -271,8 +271,15 @@ TEST(V_VectorSpline, BadRecordsAreRefused)
     const std::vector<uint8_t> record = Write(original);
     for (size_t length = 0; length < record.size(); length += (length < 40 || length + 100 > record.size()) ? 1 : 37)
     {
-        V_VectorSpline spline;
+        V_VectorSpline spline = MakeSpline({{0, 0, 0}, {1, 0, 0}});
         EXPECT_FALSE(Read(std::vector<uint8_t>(record.begin(), record.begin() + length), spline)) << length;
+        // Refused half-way, the spline holds none of what was read: it is empty and evaluates without a report.
+        EXPECT_EQ(spline.GetNumControlPoints(), 0u) << length;
+        EXPECT_FALSE(spline.IsArcLength()) << length;
+        EXPECT_FALSE(spline.HasArcLengthTable()) << length;
+        V_Vector p;
+        EXPECT_FALSE(spline.GetPointAtFraction(0.5f, p)) << length;
+        EXPECT_FALSE(spline.GetPoint(0.5f, p)) << length;
     }
 
     std::vector<uint8_t> unknown = record;

@@ -2,11 +2,9 @@
 // input may crash, read out of range or raise an assertion: a bad section is a clean false. A terrain that reads is
 // written again (to memory), which must succeed.
 
-#include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Standard.h"
+#include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_TerrainManager.h"
-#include "win32/Win32MessageBox.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,20 +13,7 @@ namespace
 {
 bool Start()
 {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    V_Standard::Init();
-    SetMessageBoxHandler(
-        [](HWND, const std::u16string&, const std::u16string& caption, UINT flags)
-        {
-            if (caption == u"Vorne Assertion")
-                std::abort();
-            return GetDefaultMessageBoxAnswer(flags);
-        });
-    V_RasterizerInitParams params;
-    params.m_Resolution = 2;
-    if (!V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))))
-        std::abort();
+    FuzzStartHeadlessRasterizer();
     // No texture manager: a texture a section names loads nothing, as with a texture missing from the archive.
     // Without a terrain-set archive, older sections read no composition types.
     V_TerrainManager::Init(1, V_TerrainArchives());

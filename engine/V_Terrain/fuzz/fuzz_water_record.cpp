@@ -1,10 +1,8 @@
 // Reads arbitrary bytes as a lake's water record, from memory, into a water of the running water manager: every
 // outcome must be a clean true or false, and whatever a failed read leaves must free with the water.
-#include "V_Rasterizer/V_Rasterizer.h"
-#include "V_Standard/V_Standard.h"
+#include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Terrain/water/V_WaterManager.h"
-#include "win32/Win32MessageBox.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +15,7 @@ void StartOnce()
 {
     static const bool started = []
     {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDIGNORE; });
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        V_RasterizerInitParams params;
-        params.m_Resolution = 2;
-        params.m_IsWindowed = true;
-        V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150)));
+        FuzzStartHeadlessRasterizer();
         return V_WaterManager::Init(1, V_WaterArchives(), nullptr, nullptr);
     }();
     (void)started;

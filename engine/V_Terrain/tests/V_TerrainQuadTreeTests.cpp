@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -225,4 +226,57 @@ TEST(V_TerrainQuadTree, SphereRefreshesAfterAHeightEdit)
     EXPECT_EQ(super.GetNodeSphereRadius(1), superBefore);
     terrain.UpdateSuperQuadTreeBounds();
     EXPECT_EQ(super.GetNodeSphereRadius(1), pSub->GetBoundingSphereRadius());
+}
+
+// After an edit's sphere refresh the visible leaves are those a whole walk would list, whether the refresh kept the
+// lists of the last walk or made them again: a leaf whose sphere reaches into view is listed, one that leaves it is
+// dropped, and a moved view or a terrain laid out again is walked afresh.
+TEST(V_TerrainQuadTree, VisibilityAfterASphereRefreshIsWhatAWholeWalkGives)
+{
+    struct Case
+    {
+        const char* m_Name;
+        float m_HeightBefore;   // of vertex (7, 3), at the last walk
+        float m_HeightAfter;    // of that vertex at the refresh
+        float m_RefreshBoxX1;   // the box's right edge at the refresh (4 at the walk)
+        bool m_LayOutAgain;     // the quad trees laid out again between walk and refresh
+        bool m_ShowsColumn6;    // the leaf of tiles 6 and 7 is listed after the refresh
+    };
+    const Case cases[] = {
+        {"an edit that changes no leaf's visibility", 0.0f, 0.5f, 4.0f, false, false},
+        {"a raised leaf reaches into view", 0.0f, 40.0f, 4.0f, false, true},
+        {"a lowered leaf leaves the view", 40.0f, 0.0f, 4.0f, false, false},
+        {"the view has moved", 0.0f, 0.0f, 8.0f, false, true},
+        {"the trees were laid out again", 0.0f, 0.0f, 4.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        V_Terrain terrain;
+        ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
+        terrain.SetVertexHeight(7u, 3u, c.m_HeightBefore);
+        terrain.RebuildSurface();
+        terrain.UpdateSuperQuadTreeBounds();
+        terrain.UpdateVisibility(BoxFrustum(0, 0, 4, 8));
+        V_PointerList<V_TerrainSubQuadTree> touched;
+        touched.AddTail(terrain.GetSubQuadTree(0, 0));
+        if (c.m_LayOutAgain)
+        {
+            ASSERT_TRUE(terrain.InitQuadTrees(8, 8, 2, 2));
+            touched.RemoveAll();
+            touched.AddTail(terrain.GetSubQuadTree(0, 0));
+        }
+
+        terrain.SetVertexHeight(7u, 3u, c.m_HeightAfter);
+        terrain.RebuildSurface();
+        const V_Frustum refreshBox = BoxFrustum(0, 0, c.m_RefreshBoxX1, 8);
+        terrain.UpdateBoundingSpheres(touched, refreshBox);
+        const std::vector<std::pair<uint32_t, uint32_t>> refreshed = VisibleTiles(terrain);
+        const bool showsColumn6 =
+            std::find(refreshed.begin(), refreshed.end(), std::make_pair(6u, 2u)) != refreshed.end();
+        EXPECT_EQ(showsColumn6, c.m_ShowsColumn6);
+        terrain.UpdateVisibility(refreshBox);
+        EXPECT_EQ(refreshed, VisibleTiles(terrain));
+        EXPECT_FALSE(refreshed.empty());
+    }
 }

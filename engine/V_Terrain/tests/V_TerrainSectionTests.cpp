@@ -1,3 +1,4 @@
+#include "PeakMemory.h"
 #include "ScriptedMessageBoxes.h"
 #include "TerrainDeviceFixture.h"
 #include "sampledata/terrain/TerrainSectionWriter.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 using TerrainTest::ReadsExactly;
@@ -281,4 +283,39 @@ TEST_F(V_TerrainSection, TruncatedAndCorruptSectionsAreRefused)
     for (size_t i = 0; i < bad.size(); ++i)
         EXPECT_FALSE(ReadRecord(bad[i], [&](V_File& file) { return terrain.ReadFromFile(file); })) << i;
     EXPECT_TRUE(ReadsExactly(valid, [&](V_File& file) { return terrain.ReadFromFile(file); }));
+}
+
+TEST_F(V_TerrainSection, AGridItsVertexBlockDoesNotFillIsRefusedBeforeItsVerticesAreMade)
+{
+    // 2,048 tiles square claims 84 MB of records and, as vertices, 537 MB more. The block's stored size is the least
+    // that could expand to the records, but its bytes are no compressed data.
+    const uint32_t tiles = 2048;
+    const uint32_t records = (tiles + 1) * (tiles + 1) * 20;
+    const uint32_t stored = records / 256 + 1;
+    std::vector<uint8_t> section;
+    const auto put = [&](uint32_t value)
+    {
+        uint8_t bytes[4];
+        V_WriteU32(bytes, value);
+        section.insert(section.end(), bytes, bytes + 4);
+    };
+    put(105);
+    put(std::bit_cast<uint32_t>(1.0f));
+    put(std::bit_cast<uint32_t>(static_cast<float>(tiles)));
+    put(std::bit_cast<uint32_t>(static_cast<float>(tiles)));
+    for (int i = 0; i < 4; ++i)
+        put(0); // origin
+    section.push_back(0);
+    put(0); // no terrain-set name
+    put(0xFFFFFFFFu);
+    put(0xFF404040u);
+    put(stored);
+    put(records);
+    put(0); // CRC
+    section.insert(section.end(), stored, 0x5A);
+
+    const VorneTest::PeakMemoryProbe memory;
+    V_Terrain terrain;
+    EXPECT_FALSE(ReadRecord(section, [&](V_File& file) { return terrain.ReadFromFile(file); }));
+    EXPECT_LT(memory.GrowthBytes(), 48u << 20);
 }

@@ -115,6 +115,19 @@ bool V_WeightData::LoadFromArchive(uint32_t resourceID, V_ListNode<V_ArkNode*>* 
     return read;
 }
 
+bool V_WeightData::FitsMesh(const V_MeshData& meshData) const
+{
+    return m_VertexCount == meshData.GetPositionPoolSize();
+}
+
+bool V_WeightData::FitsSkeleton(uint32_t jointCount) const
+{
+    for (uint32_t i = 0; i < m_WeightCount; ++i)
+        if (m_pVertexWeights[i].jointIndex >= jointCount)
+            return false;
+    return true;
+}
+
 void V_WeightData::CreateBlendBuffer(const V_MeshData* pMeshData, const V_VertexHelper* pVertexHelper)
 {
     if (m_hPositionBuffer != V_INVALID_HANDLE || !pMeshData || !pVertexHelper)

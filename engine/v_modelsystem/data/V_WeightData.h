@@ -48,6 +48,11 @@ public:
     bool LoadFromFile(const char16_t* path);
     bool LoadFromArchive(uint32_t resourceID, V_ListNode<V_ArkNode*>* hArchive);
 
+    // Weights are written for one mesh and one skeleton: one record per position of the mesh's pool, and joints the
+    // skeleton has. Skinning reads them without looking again, so a pairing that does not fit is refused.
+    bool FitsMesh(const V_MeshData& meshData) const;
+    bool FitsSkeleton(uint32_t jointCount) const;
+
     void CreateBlendBuffer(const V_MeshData* pMeshData, const V_VertexHelper* pVertexHelper);
     void FillBlendBuffer();
     void RefillBlendBuffer();

@@ -2,32 +2,17 @@
 // report; a definition that reads must write again and answer its getters, and a failed one must be empty.
 #include "v_modelsystem/data/V_ModelData.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace
-{
-void StartOnce()
-{
-    static const bool started = []
-    {
-        V_Standard::Init();
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
-        return true;
-    }();
-    (void)started;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1u << 16)
         return 0;
-    StartOnce();
+    FuzzStartEngine();
     V_ModelData model;
     V_File file;
     if (!file.OpenMemoryBytes(data, static_cast<uint32_t>(size), u"fuzz.mdl") || !model.Read(file))

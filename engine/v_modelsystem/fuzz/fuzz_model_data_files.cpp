@@ -5,27 +5,14 @@
 #include "v_modelsystem/data/V_SkeletonData.h"
 #include "v_modelsystem/data/V_WeightData.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
-#include "win32/Win32MessageBox.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace
 {
-void StartOnce()
-{
-    static const bool started = []
-    {
-        V_Standard::Init();
-        // The readers refuse bad data without a report: any box is a fault.
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
-        return true;
-    }();
-    (void)started;
-}
-
 template <typename Data> void ReadAndUse(Data& data, const uint8_t* bytes, size_t size)
 {
     // As the loaders do: a failed read leaves a reset object.
@@ -40,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Face neighbours are found by comparing each face with those before it; larger inputs only slow the run.
     if (size < 1 || size > 1u << 16)
         return 0;
-    StartOnce();
+    FuzzStartEngine();
     switch (data[0] % 3)
     {
     case 0:

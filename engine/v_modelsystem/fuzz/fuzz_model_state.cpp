@@ -8,11 +8,10 @@
 #include "v_modelsystem/instance/V_Model.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
-#include "V_Standard/V_Standard.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/files/V_PathName.h"
+#include "V_Standard/fuzz/FuzzEngine.h"
 #include "V_Standard/math/V_Random.h"
-#include "win32/Win32MessageBox.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +55,7 @@ V_Model& Pristine()
     static V_ModelManager manager;
     static V_Model* pModel = []
     {
-        V_Standard::Init();
-        // A refused record gives no report: any box is a fault.
-        SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) -> int { __builtin_trap(); });
+        FuzzStartEngine();
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() /
             ("fuzz_model_state_" + std::to_string(std::random_device()()) + "_" +

@@ -137,7 +137,8 @@ template <typename Get> bool V_Mesh::InitWith(V_MeshDataManager* pManager, V_Wei
         SetDefaults();
         return false;
     }
-    m_pWeightData = pWeightData;
+    // Weights written for another mesh would be read past this mesh's positions: the mesh keeps its bind pose.
+    m_pWeightData = pWeightData && pWeightData->FitsMesh(*m_pMeshData) ? pWeightData : nullptr;
     InitTimers();
     CreateBuffers();
     m_IsInitialized = 1;

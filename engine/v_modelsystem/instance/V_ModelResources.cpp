@@ -4,6 +4,8 @@
 #include "v_modelsystem/data/V_AnimationState.h"
 #include "v_modelsystem/data/V_ModelAssetAttachment.h"
 #include "v_modelsystem/data/V_ModelData.h"
+#include "v_modelsystem/data/V_SkeletonData.h"
+#include "v_modelsystem/data/V_WeightData.h"
 #include "v_modelsystem/data/V_MeshData.h"
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
@@ -14,10 +16,12 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_Trace.h"
 #include "V_Standard/text/V_String.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -25,6 +29,19 @@ namespace
 // others, would never finish. Deeper than this the attachment fails like one that does not load.
 constexpr uint32_t kMostModelAttachmentDepth = 16;
 uint32_t g_ModelAttachmentDepth = 0;
+// Within the depth a tree still grows as the product of its attachment counts: a few kilobytes of definitions can
+// ask for hundreds of thousands of models. A tree of more models than this is refused: the model that started it
+// fails its attachment step, with a trace line saying why, and its caller reports it as any failed step.
+constexpr uint32_t kMostModelsInATree = 1024;
+uint32_t g_ModelTreeSize = 0;
+bool g_IsModelTreeTooLarge = false;
+
+// Counts one more model in the tree being built; false once the tree has more than it may.
+bool CountModelInTree()
+{
+    g_IsModelTreeTooLarge = g_IsModelTreeTooLarge || ++g_ModelTreeSize > kMostModelsInATree;
+    return !g_IsModelTreeTooLarge;
+}
 
 template <typename T> T* ModelArray(uint32_t count)
 {
@@ -259,6 +276,9 @@ V_Mesh** V_Model::LoadMeshLevel(uint32_t level, V_Weight* const* ppWeights, V_Li
             ppMeshes[i] = pMesh;
         else
             delete pMesh;
+        // Weights the mesh refused are given back as a weight that does not load is.
+        if (pWeightData && (!loaded || !pMesh->m_pWeightData))
+            V_DeleteObject(std::exchange(m_ppWeights[i], nullptr));
     }
     return ppMeshes;
 }
@@ -286,6 +306,13 @@ bool V_Model::InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive)
     if (!hArchive)
         hArchive = m_pManager->GetArchive(V_MODEL_ARCHIVE_MODELS);
 
+    // The tree's count starts with the model whose attachments start it.
+    const bool isTreeRoot = g_ModelAttachmentDepth == 0;
+    if (isTreeRoot)
+    {
+        g_ModelTreeSize = 1;
+        g_IsModelTreeTooLarge = false;
+    }
     m_pModelKeyTimers = ModelKeyTimers(count, m_AnimationSpeed);
     m_pModelAttachments = new (V_THIS_FILE) V_Model[count];
     m_ModelAttachmentCount = count;
@@ -296,26 +323,34 @@ bool V_Model::InitModelAttachments(V_ListNode<V_ArkNode*>* hArchive)
         V_String detail;
         bool loaded = false;
         ++g_ModelAttachmentDepth;
+        const bool mayBuild = g_ModelAttachmentDepth <= kMostModelAttachmentDepth && CountModelInTree();
         if (record.IsUsingIDs())
         {
             detail.AppendUnsigned(record.GetResourceID());
-            loaded = g_ModelAttachmentDepth <= kMostModelAttachmentDepth &&
-                     attached.Init(record.GetResourceID(), m_pManager, m_LOD, m_RequestSkinning, hArchive, nullptr, 0,
-                                   0, 0);
+            loaded = mayBuild && attached.Init(record.GetResourceID(), m_pManager, m_LOD, m_RequestSkinning, hArchive,
+                                               nullptr, 0, 0, 0);
         }
         else
         {
             V_PathName fileName;
             record.GetFileName(fileName);
             detail = fileName;
-            loaded = g_ModelAttachmentDepth <= kMostModelAttachmentDepth &&
-                     attached.Init(fileName, m_pManager, m_LOD, m_RequestSkinning, nullptr, 0, 0, 0);
+            loaded = mayBuild && attached.Init(fileName, m_pManager, m_LOD, m_RequestSkinning, nullptr, 0, 0, 0);
         }
         --g_ModelAttachmentDepth;
         if (!loaded)
         {
             s_ErrorCode = V_MODEL_ERROR_MODEL_ATTACHMENTS;
-            ProcessError(detail);
+            if (!g_IsModelTreeTooLarge)
+                ProcessError(detail);
+            else if (isTreeRoot)
+            {
+                V_String message;
+                message.Format(u"Model system error: Model attachments initialization failed: more than %u models in "
+                               u"the tree of this model\n",
+                               kMostModelsInATree);
+                V_Trace::WriteString(message, u"V_Model::InitModelAttachments", V_MODEL_SOURCE_FILE, __LINE__);
+            }
             DestroyModelAttachments();
             return false;
         }
@@ -471,9 +506,13 @@ void V_Model::BindSkeletonToMeshes(V_Skeleton* pSkeleton, bool recursive)
             continue;
         if (!pSkeleton)
             pMesh->m_AllowDeformation = 0;
-        else if (m_ppWeights && m_ppWeights[mesh])
+        else if (m_ppWeights && m_ppWeights[mesh] && pMesh->m_pWeightData)
         {
-            pMesh->m_pDeformationSkeleton = pSkeleton;
+            // Weights naming joints this skeleton lacks would move positions by nothing: the mesh keeps its bind
+            // pose under it.
+            const V_SkeletonData* pSkeletonData = pSkeleton->GetSkeletonData();
+            const bool fits = pSkeletonData && pMesh->m_pWeightData->FitsSkeleton(pSkeletonData->GetJointCount());
+            pMesh->m_pDeformationSkeleton = fits ? pSkeleton : nullptr;
             pMesh->m_AllowDeformation = m_AllowDeformation;
         }
     }

@@ -2,6 +2,7 @@
 #include "ModelInstanceFiles.h"
 #include "ScriptedMessageBoxes.h"
 #include "sampledata/models/MeshFileWriter.h"
+#include "sampledata/models/ModelDataFileWriter.h"
 #include "sampledata/models/SampleModels.h"
 #include "sampledata/models/SkeletonFileWriter.h"
 #include "sampledata/models/WeightFileWriter.h"
@@ -9,6 +10,8 @@
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 #include "v_modelsystem/data/V_WeightData.h"
 #include "v_modelsystem/instance/V_Mesh.h"
+#include "v_modelsystem/instance/V_Model.h"
+#include "v_modelsystem/instance/V_ModelManager.h"
 #include "v_modelsystem/instance/V_Skeleton.h"
 #include "v_modelsystem/instance/V_Weight.h"
 
@@ -18,10 +21,12 @@
 #include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/scene/V_MeshDrawer.h"
 #include "V_Rasterizer/buffers/V_VertexBuffer.h"
+#include "V_Standard/math/V_Random.h"
 #include "V_Standard/math/V_Vector.h"
 
 #include <gtest/gtest.h>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -682,4 +687,60 @@ TEST_F(MeshFixture, TheSkinnedColumnDrawsBentBesideTheStaticBox)
     EXPECT_GT(blue, frame.size() / 200) << "the box is drawn";
     V_Rasterizer::BeginScene();
     V_LightManager::DestroyLight(hSun);
+}
+
+// Weights are written for one mesh and one skeleton. A definition may pair them otherwise: weights of a mesh with
+// another number of positions, or naming a joint its skeleton lacks. The model refuses such a pairing when it is
+// built, and that mesh keeps its bind pose, so neither skinning nor bounds read past what the mesh and skeleton hold.
+TEST_F(MeshFixture, WeightsThatDoNotFitTheirMeshOrSkeletonAreRefusedWhenTheModelIsBuilt)
+{
+    WeightFileWriter farJoint;
+    for (uint32_t c = 0; c < 8; ++c)
+        farJoint.AddVertex({{5, 1.0f}});
+    farJoint.bindPositions.assign(6, {0.0f, 0.0f, 0.0f, 1.0f});
+    ModelTest::WriteDataFile(m_Folder, "column.vms", SampleModels::SkinnedColumnMesh());
+    ModelTest::WriteDataFile(m_Folder, "column.vwt", SampleModels::SkinnedColumnWeights());
+    ModelTest::WriteDataFile(m_Folder, "column.vsk", SampleModels::ColumnSkeleton());
+    ModelTest::WriteDataFile(m_Folder, "fourpositions.vwt", SkinWeights());
+    ModelTest::WriteDataFile(m_Folder, "farjoint.vwt", farJoint.Build());
+    ModelDataFileWriter definition;
+    definition.skeletonNames = {u"column.vsk"};
+    for (const char16_t* weights : {u"column.vwt", u"fourpositions.vwt", u"farjoint.vwt"})
+    {
+        V_MeshResource mesh;
+        mesh.Init(false, 1);
+        mesh.AddAssetFileName(V_PathName(u"column.vms"), V_PathName(weights));
+        mesh.SetLODEntry(0, 0);
+        definition.meshes.push_back(mesh);
+    }
+    definition.meshVisible.assign(3, 1);
+    ModelTest::WriteDataFile(m_Folder, "columns.mdl", definition.Build());
+
+    // Asset names are relative to the current folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_Folder.Native());
+    V_Random random;
+    random.Seed(3);
+    V_ModelManager manager;
+    const V_ArkHandle archives[V_MODEL_ARCHIVE_TOTAL] = {};
+    ASSERT_TRUE(manager.Init(&random, &random, true, archives, 0x252, 6100, 1));
+    {
+        V_Model model;
+        ASSERT_TRUE(model.Init(V_PathName(u"columns.mdl"), &manager, 0, true, nullptr, 0, 0, 0));
+        ASSERT_EQ(model.GetMeshCount(), 3u);
+        EXPECT_TRUE(model.GetMesh(0)->IsDeformed());
+        EXPECT_EQ(model.GetMesh(1)->m_pWeightData, nullptr) << "weights of a mesh of four positions";
+        EXPECT_FALSE(model.GetMesh(1)->IsDeformed());
+        EXPECT_FALSE(model.GetMesh(2)->IsDeformed()) << "weights naming joint 5 of two";
+
+        V_Matrix world;
+        model.Update(500, world);
+        V_Vector low, high;
+        EXPECT_TRUE(model.GetAnimatedBounds(low, high, false));
+        std::vector<V_Vector> shape(8);
+        model.GetMesh(2)->GetAnimatedPositions(8, shape.data());
+        EXPECT_NEAR(shape[7].z, 2.0f, 1e-4f) << "the refused mesh stands in its bind pose";
+    }
+    manager.Reset();
+    std::filesystem::current_path(previous);
 }

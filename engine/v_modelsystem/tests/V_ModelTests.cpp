@@ -187,6 +187,33 @@ TEST_F(V_ModelTest, ADefinitionThatAttachesItselfStopsAtTheDepthLimit)
     EXPECT_EQ(LoadedDefinitions(), 0u);
 }
 
+TEST_F(V_ModelTest, ATreeOfMoreModelsThanOneModelMayHoldIsRefusedForItsCallerToReport)
+{
+    // Eight attachments a level: three levels build 1 + 8 + 64 + 512 models, four would build 4,681.
+    const std::u16string levels[] = {u"level0.mdl", u"level1.mdl", u"level2.mdl", u"level3.mdl", u"level4.mdl"};
+    Write(levels[4]);
+    for (int level = 3; level >= 0; --level)
+    {
+        const std::u16string& below = levels[level + 1];
+        Write(levels[level], {below, below, below, below, below, below, below, below});
+    }
+    {
+        V_Model within;
+        ASSERT_TRUE(Init(within, u"level1.mdl"));
+        EXPECT_EQ(within.GetModelAttachment(7)->GetModelAttachment(7)->GetModelAttachmentCount(), 8u);
+    }
+    // Refused without a report of its own, as a skeleton or a mesh that does not load: the caller reports it.
+    V_Model model;
+    g_ModelErrorCode = V_MODEL_ERROR_UNKNOWN;
+    EXPECT_FALSE(Init(model, u"level0.mdl"));
+    EXPECT_EQ(V_Model::s_ErrorCode, V_MODEL_ERROR_MODEL_ATTACHMENTS);
+    EXPECT_FALSE(model.IsInitialized());
+    EXPECT_EQ(LoadedDefinitions(), 0u);
+    // The next tree starts its own count.
+    V_Model again;
+    EXPECT_TRUE(Init(again, u"level2.mdl"));
+}
+
 TEST_F(V_ModelTest, RandomVariantsAreDrawnInProportionToTheirWeight)
 {
     Write(u"empty.mdl");

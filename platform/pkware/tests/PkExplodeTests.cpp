@@ -255,6 +255,52 @@ TEST(PkExplode, OutputBeyondCapacityIsRefused)
     EXPECT_EQ(std::string(out, size), "AIAIAIAIAIAIA");
 }
 
+TEST(PkExplode, BufferOfAnySizeGetsTheStreamedBytesOrIsRefused)
+{
+    // Long matches from all distances, so that items straddle the point where expansion leaves the caller's
+    // buffer for the work buffer, whatever that buffer's size.
+    std::string data;
+    uint32_t seed = 99;
+    while (data.size() < 20000)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const size_t length = 3 + (seed >> 8) % 500;
+        if (data.size() > 600 && (seed >> 20) % 4 != 0)
+            data += data.substr(data.size() - 1 - (seed >> 4) % 600, length);
+        else
+            for (size_t i = 0; i < length % 40; ++i)
+                data += static_cast<char>('a' + (seed >> (i % 24)) % 26);
+    }
+    std::vector<char> packed(data.size() + 64);
+    uint32_t packedSize = 0;
+    ASSERT_TRUE(PkImplodeBuffer(data.data(), static_cast<uint32_t>(data.size()), packed.data(),
+                                static_cast<uint32_t>(packed.size()), &packedSize, 4096));
+    ChunkedInput streamed(std::string(packed.data(), packedSize), 2048);
+    ASSERT_EQ(ExplodeDirect(streamed), CMP_NO_ERROR);
+    ASSERT_EQ(streamed.output, data);
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    const struct
+    {
+        uint32_t capacity;
+        bool fits;
+    } cases[] = {
+        {0, false},       {100, false},        {533, false},        {534, false},        {535, false},
+        {4096, false},    {size - 1, false},   {size, true},        {size + 1, true},    {size + 533, true},
+        {size + 534, true}, {size + 535, true}, {size + 9000, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<char> out(c.capacity + 1, '#');
+        uint32_t written = 0;
+        const bool fitted =
+            PkExplodeBuffer(packed.data(), packedSize, c.capacity != 0 ? out.data() : nullptr, c.capacity, &written);
+        EXPECT_EQ(fitted, c.fits) << c.capacity;
+        if (fitted)
+            EXPECT_EQ(std::string(out.data(), written), data) << c.capacity;
+        EXPECT_EQ(out[c.capacity], '#') << c.capacity << ": written past the capacity";
+    }
+}
+
 TEST(PkExplode, MissingCallbackOrWorkBufferAborts)
 {
     char work[EXP_BUFFER_SIZE];

@@ -4,7 +4,7 @@
 #include "FuzzSeedSet.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
-#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Standard/files/V_File.h"
 #include "game/Level.h"
 #include "sampledata/common/LittleEndianBuffer.h"
@@ -70,12 +70,7 @@ void AddHyperTerrainSeeds(FuzzSeedSet& seeds)
         record.visibility = {1, 0, 1};
         seeds.Add("fuzz_hyper_terrain_record", record.Build());
     }
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    V_RasterizerInitParams params;
-    params.m_Resolution = 2;
-    params.m_IsWindowed = true;
-    if (!V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))))
+    if (!FuzzInitHeadlessDevice())
         return;
     if (V_TerrainManager::Init(1, V_TerrainArchives()) && V_HyperTerrain2Manager::Init())
     {

@@ -1,10 +1,17 @@
-// Seeds of the level file's fuzz target: levels written by the level's own writer, one with a record of every kind
-// and a small one without images or nested records; and terrain-set files.
+// Seeds of the level file's fuzz target: levels written by the level's own writer, one with a record of every kind, a
+// small one without images or nested records, and two with terrain layers (one with a hyper-terrain patch), which
+// the target reads with the terrain managers running; and terrain-set files.
 #include "FuzzSeedSet.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2Manager.h"
+#include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
+#include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/water/V_WaterManager.h"
 #include "sampledata/TerrainSetWriter.h"
 #include "sampledata/level/SampleLevel.h"
 #include "win32/Win32MessageBox.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -58,6 +65,37 @@ void AddLevelSeeds(FuzzSeedSet& seeds)
     small.FreeMonsterSpawnData();
     seeds.Add("fuzz_level_file", SampleLevel::SaveToBytes(small));
     SetMessageBoxHandler(previous);
+}
+
+void AddLevelTerrainSeeds(FuzzSeedSet& seeds)
+{
+    if (!FuzzInitHeadlessDevice())
+        return;
+    if (V_TerrainManager::Init(MAX_TERRAIN_LEVELS_PER_MAP, V_TerrainArchives()) && V_HyperTerrain2Manager::Init() &&
+        V_WaterManager::Init(8, V_WaterArchives(), nullptr, nullptr))
+    {
+        for (const float tiles : {32.0f, 96.0f})
+        {
+            Level level;
+            SampleLevel::Fill(level);
+            if (!SampleLevel::AddTerrainLayers(level, MAX_TERRAIN_LEVELS_PER_MAP, tiles, tiles))
+                continue;
+            SampleLevel::AddPathData(level);
+            TerrainObjectStruct& top = level.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
+            if (!top.m_pHyperTerrainLayer)
+            {
+                top.m_hHyperTerrainLayer = V_HyperTerrain2Manager::CreateLayer(top.m_pTerrainObject);
+                top.m_pHyperTerrainLayer = V_HyperTerrain2Manager::GetLayer(top.m_hHyperTerrainLayer);
+            }
+            if (top.m_pHyperTerrainLayer)
+                top.m_pHyperTerrainLayer->CreatePatch(-8.0f, -8.0f, 2, 0.25f, 3, 40, V_HYPER_TERRAIN_NO_TEXTURE);
+            seeds.Add("fuzz_level_file", SampleLevel::SaveToBytes(level));
+        }
+    }
+    V_WaterManager::Shutdown();
+    V_HyperTerrain2Manager::Shutdown();
+    V_TerrainManager::Shutdown();
+    V_Rasterizer::Kill();
 }
 
 void AddTerrainSetSeeds(FuzzSeedSet& seeds)

@@ -1,5 +1,6 @@
 // Seeds of the model system's fuzz targets: the sample models' skeleton, meshes and weights, older layouts written
-// by the test writers, and model data files.
+// by the test writers, model data files, playback state records, and whole models of the sample column with trees
+// of attached models.
 #include "FuzzSeedSet.h"
 
 #include "sampledata/common/LittleEndianBuffer.h"
@@ -7,6 +8,24 @@
 #include "sampledata/models/ModelDataFileWriter.h"
 #include "sampledata/models/SampleModels.h"
 #include "sampledata/models/SkeletonFileWriter.h"
+
+namespace
+{
+// The model-build target's input: attachments per level and levels below the model, the sizes of the skeleton and
+// mesh files, then the skeleton, mesh and weight files.
+std::vector<uint8_t> ModelBuild(uint8_t attachments, uint8_t levels, const std::vector<uint8_t>& skeleton,
+                                const std::vector<uint8_t>& mesh, const std::vector<uint8_t>& weights)
+{
+    LittleEndianBuffer out;
+    out.AppendU8(attachments);
+    out.AppendU8(levels);
+    out.AppendU16(static_cast<uint16_t>(skeleton.size()));
+    out.AppendU16(static_cast<uint16_t>(mesh.size()));
+    for (const std::vector<uint8_t>* pFile : {&skeleton, &mesh, &weights})
+        out.AppendBytes(pFile->data(), pFile->size());
+    return out.TakeBytes();
+}
+} // namespace
 
 void AddModelSeeds(FuzzSeedSet& seeds)
 {
@@ -107,4 +126,15 @@ void AddModelSeeds(FuzzSeedSet& seeds)
             out.AppendU8(1);
         seeds.Add(state, out.TakeBytes());
     }
+
+    // The column alone, the column with two of itself attached on two levels, the static box without weights, and a
+    // tree of eight attachments on four levels (4,681 models) that the tree limit refuses.
+    const std::string build = "fuzz_model_build";
+    const std::vector<uint8_t> skeleton = SampleModels::ColumnSkeleton();
+    const std::vector<uint8_t> column = SampleModels::SkinnedColumnMesh();
+    const std::vector<uint8_t> weights = SampleModels::SkinnedColumnWeights();
+    seeds.Add(build, ModelBuild(0, 0, skeleton, column, weights));
+    seeds.Add(build, ModelBuild(2, 2, skeleton, column, weights));
+    seeds.Add(build, ModelBuild(1, 0, skeleton, SampleModels::StaticBoxMesh(), {}));
+    seeds.Add(build, ModelBuild(8, 4, skeleton, column, weights));
 }

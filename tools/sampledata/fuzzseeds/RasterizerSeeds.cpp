@@ -1,9 +1,14 @@
-// Seeds of the rasterizer's fuzz target: TGA and DDS files for the engine's readers and for the utility library's
-// texture creation, the first byte choosing the reader (0 TGA, 1 DDS, 2 utility library).
+// Seeds of the rasterizer's fuzz targets: TGA and DDS files for the engine's readers and for the utility library's
+// texture creation, the first byte choosing the reader (0 TGA, 1 DDS, 2 utility library); a meta-material; and
+// material files of the stage set-ups the engine makes, written by the material's own writer.
 #include "FuzzSeedSet.h"
 
+#include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/files/V_File.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/textures/TextureFileWriter.h"
+
+#include <functional>
 
 namespace
 {
@@ -76,6 +81,17 @@ std::vector<uint8_t> MetaMaterial()
     return b.TakeBytes();
 }
 
+std::vector<uint8_t> MaterialFile(const std::function<void(V_Material&)>& setUp)
+{
+    V_Material material;
+    setUp(material);
+    V_File file;
+    uint32_t size = 0;
+    if (!file.OpenMemoryForWrite(u"material.bin") || !material.Write(file) || !file.GetSize(size))
+        return {};
+    return std::vector<uint8_t>(file.GetMemoryData(), file.GetMemoryData() + size);
+}
+
 DdsFile Blocks(uint32_t fourCC, uint32_t width, uint32_t height, uint32_t levels, uint32_t bytes, uint32_t caps2 = 0)
 {
     DdsFile dds;
@@ -130,4 +146,16 @@ void AddRasterizerSeeds(FuzzSeedSet& seeds)
     seeds.AddWithSelector(target, 2, Blocks(dxt5, 4, 4, 3, 48).Build());
 
     seeds.Add("fuzz_meta_material", MetaMaterial());
+
+    const char* materials = "fuzz_material_file";
+    seeds.Add(materials, MaterialFile([](V_Material&) {}));
+    seeds.Add(materials, MaterialFile([](V_Material& m) { m.SetVertexColorOnly(); }));
+    seeds.Add(materials, MaterialFile([](V_Material& m) { m.SetDetailTextures(nullptr, nullptr); }));
+    seeds.Add(materials, MaterialFile(
+                             [](V_Material& m)
+                             {
+                                 m.SetDotProductBumpTextures(nullptr, nullptr);
+                                 m.SetTextureRotation(1, 0.5f);
+                                 m.SetConstant(2, 0x80402010u);
+                             }));
 }

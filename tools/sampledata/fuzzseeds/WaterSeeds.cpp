@@ -2,7 +2,7 @@
 // every coordinate count, waves and an effect, and a small one with a single channel.
 #include "FuzzSeedSet.h"
 
-#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Terrain/water/V_Water.h"
 #include "V_Terrain/water/V_WaterInitParams.h"
@@ -50,12 +50,7 @@ std::vector<uint8_t> WaterBytes(uint32_t across, uint32_t deep, std::initializer
 
 void AddWaterSeeds(FuzzSeedSet& seeds)
 {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    V_RasterizerInitParams params;
-    params.m_Resolution = 2;
-    params.m_IsWindowed = true;
-    if (!V_Rasterizer::Init(params, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150))))
+    if (!FuzzInitHeadlessDevice())
         return;
     seeds.Add("fuzz_water_record", WaterBytes(12, 8, {1, 2, 3, 4}, 2, 1));
     seeds.Add("fuzz_water_record", WaterBytes(4, 4, {2}, 0, 0));

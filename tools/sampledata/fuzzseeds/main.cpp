@@ -25,8 +25,10 @@ int main(int argc, char** argv)
     AddModelSeeds(seeds);
     AddWaterSeeds(seeds);
     AddHyperTerrainSeeds(seeds);
+    AddLevelTerrainSeeds(seeds);
     AddEffectSeeds(seeds);
     AddClothSeeds(seeds);
+    AddEditorSeeds(seeds);
     const bool written = seeds.WriteTo(argv[1]);
     V_Standard::Shutdown();
     if (!written)

@@ -25,8 +25,12 @@ constexpr const char16_t* kSampleLevelNames[] = {
     u"Ridge Foot",     u"Ridge Top",      u"Lost Crypt",   u"Crypt Hall",   u"Crypt Pillar",  u"Crypt Door",
     u"Crypt Lintel",   u"Market Grid",    u"Market Stall", u"Spike Pit",    u"Pit Edge",      u"Pit Lever",
     u"Pit Blades",     u"Patrol Route",   u"Route Gate",   u"Route Bridge", u"Wolf Pack",     u"Den Mouth",
-    u"Pack Leaders",   u"Alpha Wolf",     u"Den Guard",
+    u"Pack Leaders",   u"Alpha Wolf",     u"Den Guard",    u"Crypt Drip",   u"Crypt Torch",
 };
+
+// The hall of the sample dungeon, on the bottom layer: the sparks, the shadow, the drip and the torch lie in it.
+constexpr uint32_t kCryptHallGUID = 221;
+const V_Vector kCryptHallPosition(30.0f, 30.0f, -40.0f);
 
 template <typename T> T* NewArray(uint32_t count)
 {
@@ -303,12 +307,12 @@ void FillEffectsAndDecals(Level& level)
     const struct
     {
         const char16_t* name;
-        uint32_t effect, layer, guid;
+        uint32_t effect, layer, guid, room;
         V_Vector position;
         float scale;
     } effects[] = {
-        {u"Camp Fire", 0, V_TERRAIN_LAYER_TOP, 110, V_Vector(22.0f, 18.0f, 0.5f), 1.5f},
-        {u"Cave Sparks", 2, V_TERRAIN_LAYER_BOTTOM, 111, V_Vector(10.0f, 10.0f, -39.0f), 0.5f},
+        {u"Camp Fire", 0, V_TERRAIN_LAYER_TOP, 110, V_MAX_ULONG, V_Vector(22.0f, 18.0f, 0.5f), 1.5f},
+        {u"Cave Sparks", 2, V_TERRAIN_LAYER_BOTTOM, 111, kCryptHallGUID, V_Vector(28.0f, 31.0f, -39.0f), 0.5f},
     };
     level.m_NumEffects = std::size(effects);
     level.m_pEffectData = NewArray<EffectData>(level.m_NumEffects);
@@ -321,21 +325,23 @@ void FillEffectsAndDecals(Level& level)
         effect.m_RotationAngles[2] = 15.0f * static_cast<float>(i + 1);
         effect.m_EffectDataID = effects[i].effect;
         effect.m_EffectValues[0] = i == 0 ? 1 : V_MAX_ULONG;
-        effect.m_EffectValues[1] = 0;
+        effect.m_EffectValues[1] = 5 * i;
+        effect.m_EffectValues[2] = 6 + i;
         effect.m_HeightOffset = 0.25f;
         effect.m_IsLocked = static_cast<uint8_t>(i);
         effect.m_TerrainLayer = effects[i].layer;
         effect.m_GUID = effects[i].guid;
+        effect.m_RoomGUID = effects[i].room;
     }
 
     const struct
     {
         const char16_t* name;
-        uint32_t row, layer, guid;
+        uint32_t row, layer, guid, room;
         V_Vector position;
     } decals[] = {
-        {u"Campfire Scorch", 0, V_TERRAIN_LAYER_TOP, 112, V_Vector(22.0f, 18.0f, 0.0f)},
-        {u"Cave Shadow", 1, V_TERRAIN_LAYER_BOTTOM, 113, V_Vector(12.0f, 14.0f, -40.0f)},
+        {u"Campfire Scorch", 0, V_TERRAIN_LAYER_TOP, 112, V_MAX_ULONG, V_Vector(22.0f, 18.0f, 0.0f)},
+        {u"Cave Shadow", 1, V_TERRAIN_LAYER_BOTTOM, 113, kCryptHallGUID, V_Vector(31.0f, 28.0f, -40.0f)},
     };
     level.m_NumDecals = std::size(decals);
     level.m_pDecalData = NewArray<DecalData>(level.m_NumDecals);
@@ -353,6 +359,7 @@ void FillEffectsAndDecals(Level& level)
         decal.m_DecalFlag = static_cast<uint8_t>(i);
         decal.m_TerrainLayer = decals[i].layer;
         decal.m_GUID = decals[i].guid;
+        decal.m_RoomGUID = decals[i].room;
     }
 }
 
@@ -389,50 +396,79 @@ void FillMarkersSoundsAndLights(Level& level)
         }
     }
 
-    level.m_NumSounds = 1;
-    level.m_pSoundData = NewArray<SoundData>(1);
-    SoundData& sound = level.m_pSoundData[0];
-    sound.m_NameID = NameID(level, u"Waterfall Roar");
-    sound.m_SoundEventIndex = 1;
-    sound.m_Volume = 0.7f;
-    sound.m_SoundValue1 = 4.0f;
-    sound.m_SoundValue2 = 20.0f;
-    sound.m_HeightOffset = 1.5f;
-    sound.m_TerrainLayer = V_TERRAIN_LAYER_TOP;
-    sound.m_GUID = 130;
-    sound.m_NumSoundNodes = 2;
-    sound.m_pSoundNodes = NewArray<SoundNodeData>(2);
-    for (uint32_t n = 0; n < 2; ++n)
+    // A waterfall heard along two nodes and a drip in the crypt's hall.
+    const struct
     {
-        sound.m_pSoundNodes[n].m_Position = V_Vector(24.0f + 4.0f * static_cast<float>(n), 42.0f, 1.5f);
-        sound.m_pSoundNodes[n].m_GUID = 131 + n;
-        // A node's word is its height offset.
-        sound.m_pSoundNodes[n].m_NodeFlag = std::bit_cast<uint32_t>(0.25f * static_cast<float>(n));
+        const char16_t* name;
+        uint32_t layer, guid, room, nodes;
+        V_Vector position;
+        uint8_t overridesGameVolume;
+    } sounds[] = {
+        {u"Waterfall Roar", V_TERRAIN_LAYER_TOP, 130, V_MAX_ULONG, 2, V_Vector(24.0f, 42.0f, 1.5f), 1},
+        {u"Crypt Drip", V_TERRAIN_LAYER_BOTTOM, 136, kCryptHallGUID, 1, kCryptHallPosition, 0},
+    };
+    level.m_NumSounds = std::size(sounds);
+    level.m_pSoundData = NewArray<SoundData>(level.m_NumSounds);
+    for (uint32_t s = 0; s < level.m_NumSounds; ++s)
+    {
+        SoundData& sound = level.m_pSoundData[s];
+        sound.m_NameID = NameID(level, sounds[s].name);
+        sound.m_SoundEventIndex = 1;
+        sound.m_Volume = 0.7f - 0.2f * static_cast<float>(s);
+        sound.m_SoundValue1 = 4.0f;
+        sound.m_SoundValue2 = 20.0f;
+        sound.m_HeightOffset = 1.5f;
+        sound.m_TerrainLayer = sounds[s].layer;
+        sound.m_GUID = sounds[s].guid;
+        sound.m_RoomGUID = sounds[s].room;
+        sound.m_NumSoundNodes = sounds[s].nodes;
+        sound.m_pSoundNodes = NewArray<SoundNodeData>(sound.m_NumSoundNodes);
+        for (uint32_t n = 0; n < sound.m_NumSoundNodes; ++n)
+        {
+            sound.m_pSoundNodes[n].m_Position = sounds[s].position + V_Vector(4.0f * static_cast<float>(n), 0, 0);
+            sound.m_pSoundNodes[n].m_GUID = sounds[s].guid + 1 + n;
+            // A node's word is its height offset.
+            sound.m_pSoundNodes[n].m_NodeFlag = std::bit_cast<uint32_t>(0.25f * static_cast<float>(n));
+        }
+        sound.m_SoundFlag = sounds[s].overridesGameVolume;
     }
-    sound.m_SoundFlag = 1;
 
-    level.m_NumLights = 1;
-    level.m_pLightData = NewArray<LightData>(1);
-    LightData& light = level.m_pLightData[0];
-    light.m_Position = V_Vector(22.0f, 19.0f, 2.0f);
-    light.m_NameID = NameID(level, u"Torch Glow");
-    light.m_HeightOffset = 2.0f;
-    // Latest first, as the editor stores a light's key frames.
-    for (float time : {0.6f, 0.1f})
+    // A torch by the camp fire and one in the crypt's hall.
+    const struct
     {
-        LightKeyFrameData key;
-        key.m_Time = time;
-        key.m_Color = V_Color(time > 0.5f ? 0xFFFF9020u : 0xFFFFC060u);
-        key.m_Intensity = time + 0.3f;
-        key.m_Radius = 6.0f + time;
-        key.m_LinearAttenuation = 0.5f;
-        key.m_KeyFrameFlag = 3;
-        light.m_KeyFrameList.AddTail(key);
+        const char16_t* name;
+        uint32_t layer, guid, room;
+        V_Vector position;
+    } lights[] = {
+        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, V_Vector(22.0f, 19.0f, 2.0f)},
+        {u"Crypt Torch", V_TERRAIN_LAYER_BOTTOM, 138, kCryptHallGUID, kCryptHallPosition + V_Vector(0, 2.0f, 2.0f)},
+    };
+    level.m_NumLights = std::size(lights);
+    level.m_pLightData = NewArray<LightData>(level.m_NumLights);
+    for (uint32_t l = 0; l < level.m_NumLights; ++l)
+    {
+        LightData& light = level.m_pLightData[l];
+        light.m_Position = lights[l].position;
+        light.m_NameID = NameID(level, lights[l].name);
+        light.m_HeightOffset = 2.0f;
+        // Latest first, as the editor stores a light's key frames.
+        for (float time : {0.6f, 0.1f})
+        {
+            LightKeyFrameData key;
+            key.m_Time = time;
+            key.m_Color = V_Color(time > 0.5f ? 0xFFFF9020u : 0xFFFFC060u);
+            key.m_Intensity = time + 0.3f;
+            key.m_Radius = 6.0f + time;
+            key.m_LinearAttenuation = 0.5f;
+            key.m_KeyFrameFlag = 3;
+            light.m_KeyFrameList.AddTail(key);
+        }
+        light.m_NumKeyFrames = light.m_KeyFrameList.GetSize();
+        light.m_TerrainLayer = lights[l].layer;
+        light.m_GUID = lights[l].guid;
+        light.m_RoomGUID = lights[l].room;
+        light.m_LightFlag = static_cast<uint8_t>(l == 0);
     }
-    light.m_NumKeyFrames = light.m_KeyFrameList.GetSize();
-    light.m_TerrainLayer = V_TERRAIN_LAYER_TOP;
-    light.m_GUID = 135;
-    light.m_LightFlag = 1;
 }
 
 void FillLakes(Level& level)
@@ -625,10 +661,10 @@ void FillDungeonsTrapsAndSpawns(Level& level)
     dungeon.m_NumRooms = 1;
     dungeon.m_pRooms = NewArray<DungeonRoomData>(1);
     DungeonRoomData& room = dungeon.m_pRooms[0];
-    room.m_GUID = 221;
+    room.m_GUID = kCryptHallGUID;
     room.m_NameID = NameID(level, u"Crypt Hall");
     room.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
-    room.m_Position = V_Vector(30.0f, 30.0f, -40.0f);
+    room.m_Position = kCryptHallPosition;
     room.m_Scale = V_Vector(1.0f, 1.0f, 1.0f);
     room.m_RoomValues[0] = 2;
     room.m_Object = Object(level, u"Crypt Pillar", 2, 0, 222, room.m_Position);

@@ -110,6 +110,7 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
         .Row(0, u"MODEL_TREE_OAK", {T(u"TreeOak.vmd"), R(1.0f), R(1.0f), R(1.25f)})
         .Row(1, u"MODEL_ROCK", {T(u"Rock.vmd"), R(0.5f), R(0.5f), R(0.5f)})
         .Row(SampleModelArchives::kBannerModelID, u"MODEL_BANNER", {T(u"Banner.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kDeckModelID, u"MODEL_DECK", {T(u"Deck.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",
              {T(u"LightMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kGameplayMarkerModelID, u"MODEL_GAMEPLAY_MARKER",

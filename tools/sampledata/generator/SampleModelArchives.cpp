@@ -36,6 +36,14 @@ void SampleModelArchives::AddModels(ArkWriter& writer)
     banner.meshes = {boxMesh};
     banner.meshVisible = {1};
     Add(writer, u"Banner.vmd", banner.Build(), false);
+    // The deck: a model whose mesh units walk on.
+    ModelDataFileWriter deck = banner;
+    V_MeshResource deckMesh;
+    deckMesh.AddResourceID(kDeckMeshID, 0xFFFFFFFFu);
+    deckMesh.SetLODCount(1);
+    deckMesh.SetLODEntry(0, 0);
+    deck.meshes = {deckMesh};
+    Add(writer, u"Deck.vmd", deck.Build(), false);
     AddMarkerModels(writer);
 }
 
@@ -43,6 +51,7 @@ void SampleModelArchives::AddMeshes(ArkWriter& writer)
 {
     Add(writer, u"Box.msh", SampleModels::StaticBoxMesh(), false);
     Add(writer, u"Column.msh", SampleModels::SkinnedColumnMesh(), true);
+    Add(writer, u"Deck.msh", SampleModels::WalkableDeckMesh(), false);
 }
 
 void SampleModelArchives::AddSkeletons(ArkWriter& writer)

@@ -1,10 +1,10 @@
 #pragma once
-// The model files of the sample data set: the Meshes archive holds a static box (entry 0) and a skinned column
-// (entry 1), the Skeletons archive the column's skeleton (entry 0), the Weights archive its weights (entry 0). The
-// Models archive holds the definitions of the Models table's rows at their IDs: two meshless models of the static
-// class whose one box (layer 0) stands half a unit each way around (0, 0, 1), a third like them that shows the
-// static box mesh (the banner, 2), then the editor's marker models (bare models of the static class with one
-// looping state) at 1478, 1480 and 1481.
+// The model files of the sample data set: the Meshes archive holds a static box (entry 0), a skinned column (entry
+// 1) and a walkable deck (entry 2), the Skeletons archive the column's skeleton (entry 0), the Weights archive its
+// weights (entry 0). The Models archive holds the definitions of the Models table's rows at their IDs: two meshless
+// models of the static class whose one box (layer 0) stands half a unit each way around (0, 0, 1), a third like
+// them that shows the static box mesh (the banner, 2), a fourth that carries the deck (3), then the editor's marker
+// models (bare models of the static class with one looping state) at 1478, 1480 and 1481.
 
 class ArkWriter;
 
@@ -13,9 +13,11 @@ class SampleModelArchives
 public:
     static constexpr unsigned kBoxMeshID = 0;
     static constexpr unsigned kColumnMeshID = 1;
+    static constexpr unsigned kDeckMeshID = 2;
     static constexpr unsigned kColumnSkeletonID = 0;
     static constexpr unsigned kColumnWeightsID = 0;
     static constexpr unsigned kBannerModelID = 2;
+    static constexpr unsigned kDeckModelID = 3;
     static constexpr unsigned kLightMarkerModelID = 1478;
     static constexpr unsigned kGameplayMarkerModelID = 1480;
     static constexpr unsigned kSoundMarkerModelID = 1481;

@@ -75,6 +75,24 @@ std::vector<uint8_t> SampleModels::SkinnedColumnMesh()
     return mesh.Build();
 }
 
+std::vector<uint8_t> SampleModels::WalkableDeckMesh()
+{
+    MeshFileWriter mesh;
+    mesh.name = u"deck";
+    mesh.flags = 0x04;
+    mesh.vertexTotal = 4;
+    for (const std::array<float, 4>& p : {std::array<float, 4>{-2.0f, -2.0f, 0.0f, 1.0f}, {2.0f, -2.0f, 0.0f, 1.0f},
+                                          {-2.0f, 2.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 0.0f, 1.0f}})
+        mesh.pools.positions.insert(mesh.pools.positions.end(), p.begin(), p.end());
+    mesh.vtp[0] = {0, 1, 2, 3};
+    mesh.DeriveRuns(0);
+    mesh.faces = {0, 1, 3, 0, 3, 2};
+    mesh.faceValues = {1, 1};
+    mesh.primitives = {{4, 2, mesh.faces}};
+    mesh.hasFaceData = true;
+    return mesh.Build();
+}
+
 std::vector<uint8_t> SampleModels::SkinnedColumnWeights()
 {
     WeightFileWriter weights;

@@ -1,6 +1,7 @@
 #pragma once
-// The small models of the sample data set, tests and fuzz seeds: a static box, and a skinned, animated column of
-// two joints that bends in its "bend" animation. Each file is returned as the bytes of its format.
+// The small models of the sample data set, tests and fuzz seeds: a static box, a skinned, animated column of two
+// joints that bends in its "bend" animation, and a flat deck units walk on. Each file is returned as the bytes of
+// its format.
 
 #include <cstdint>
 #include <vector>
@@ -14,4 +15,6 @@ std::vector<uint8_t> SkinnedColumnMesh();
 std::vector<uint8_t> SkinnedColumnWeights();
 // Root "base" and child "top"; animation 0 turns "top" a quarter turn and back over two seconds.
 std::vector<uint8_t> ColumnSkeleton();
+// A square of four units round the origin at height 0, two faces flagged walkable (mesh flag 0x4) with face data.
+std::vector<uint8_t> WalkableDeckMesh();
 } // namespace SampleModels

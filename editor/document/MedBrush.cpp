@@ -1,0 +1,87 @@
+#include "editor/document/MedBrush.h"
+
+#include "V_Standard/math/V_Vector.h"
+
+#include <cmath>
+#include <cstring>
+
+MedBrush::MedBrush(uint32_t id) : m_ID(id)
+{
+    m_Name.Format("Size %dx%d", static_cast<int>(m_Width), static_cast<int>(m_Height));
+}
+
+MedBrush::MedBrush(const MedBrush& other) : m_ID(other.m_ID)
+{
+    *this = other;
+}
+
+MedBrush& MedBrush::operator=(const MedBrush& other)
+{
+    if (this == &other)
+        return *this;
+    m_ID = other.m_ID;
+    m_Width = other.m_Width;
+    m_Height = other.m_Height;
+    m_ConstrainProportions = other.m_ConstrainProportions;
+    m_Softness = other.m_Softness;
+    m_Rate = other.m_Rate;
+    m_Falloff = other.m_Falloff;
+    m_SmoothingRate = other.m_SmoothingRate;
+    m_Name = other.m_Name;
+    m_pWeights.reset();
+    if (other.m_pWeights != nullptr)
+    {
+        const size_t count = static_cast<size_t>(m_Width) * m_Height;
+        m_pWeights = std::make_unique<float[]>(count);
+        std::memcpy(m_pWeights.get(), other.m_pWeights.get(), count * sizeof(float));
+    }
+    return *this;
+}
+
+void MedBrush::BuildWeights()
+{
+    const size_t count = static_cast<size_t>(m_Width) * m_Height;
+    m_pWeights = std::make_unique<float[]>(count);
+    const float a = static_cast<float>(m_Width) * 0.5f;
+    const float b = static_cast<float>(m_Height) * 0.5f;
+    // Offsets are measured from the cell's index, not its centre, as the brushes always were: row and column 0
+    // weigh nothing and only an even size has a cell at the exact centre.
+    for (uint32_t i = 0; i < m_Height; ++i)
+        for (uint32_t j = 0; j < m_Width; ++j)
+        {
+            const V_Vector offset(std::fabs(static_cast<float>(j) - a), std::fabs(static_cast<float>(i) - b), 0.0f);
+            m_pWeights[j + static_cast<size_t>(i) * m_Width] = Falloff(offset, a, b);
+        }
+}
+
+float MedBrush::Falloff(const V_Vector& offset, float a, float b) const
+{
+    const float x = offset.x, y = offset.y, z = offset.z;
+    if (x == 0.0f && y == 0.0f)
+        return 1.0f;
+    // The ellipse's radius in the offset's direction.
+    float r = 0.0f;
+    if (x == 0.0f)
+        r = b;
+    else if (y == 0.0f)
+        r = a;
+    else
+    {
+        const float v = y / x;
+        const float xe = std::sqrt(a * a * b * b / (a * a * v * v + b * b));
+        const float ye = std::sqrt((a * a * b * b - xe * xe * b * b) / (a * a));
+        r = std::sqrt(xe * xe + ye * ye);
+    }
+    const float d = std::sqrt(x * x + y * y + z * z);
+    if (!(d < r))
+        return 0.0f;
+    const float e = std::log(m_Falloff) / std::log(0.5f);
+    return 1.0f - m_Softness * std::pow(d / r, e);
+}
+
+float MedBrush::GetWeight(uint32_t column, uint32_t row) const
+{
+    if (m_pWeights == nullptr || column >= m_Width || row >= m_Height)
+        return 0.0f;
+    return m_pWeights[column + static_cast<size_t>(row) * m_Width];
+}

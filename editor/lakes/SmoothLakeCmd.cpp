@@ -1,0 +1,109 @@
+#include "editor/lakes/SmoothLakeCmd.h"
+
+#include "editor/terrain/Editor_Terrain.h"
+
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+
+namespace
+{
+// Sizes of the 32-bit layouts that the history's memory rule counts.
+constexpr uint32_t kSmoothLakeFixedSize = 162014;
+constexpr uint32_t kSavedLakeSize = 288;
+constexpr uint32_t kSavedWaveFunctionSize = 32;
+constexpr uint32_t kSavedWaterEffectSize = 48;
+} // namespace
+
+SmoothLakeCmd::SmoothLakeCmd() : TerrainBrushCmd(u"SmoothLake", 7)
+{
+    Reset();
+}
+
+SmoothLakeCmd::~SmoothLakeCmd()
+{
+    Reset();
+}
+
+void SmoothLakeCmd::Reset()
+{
+    m_NumFootprintEntries = 0;
+    m_TerrainLayer = -1;
+    m_LakeStates.Reset(1, 1);
+    m_TouchedLakeIDs.Reset(1, 1);
+    m_Selection.m_SelectedVertices.Reset(1, 1);
+    m_VertexUndo.Clear();
+}
+
+void SmoothLakeCmd::Init(CMedDoc* pDoc, bool useSelection, bool useIntersectionOfSelectionAndBrush)
+{
+    if (!InitFrame(pDoc, false))
+        return;
+    m_UseSelection = useSelection;
+    m_UseIntersectionOfSelectionAndBrush = useIntersectionOfSelectionAndBrush;
+    if (m_UseSelection && m_UseIntersectionOfSelectionAndBrush)
+        V_Assert::RaiseAndBreak(u"!m_UseSelection || !m_UseIntersectionOfSelectionAndBrush", V_THIS_FILE, __LINE__,
+                                u"");
+    CopyViewLakeList(m_TouchedLakeIDs);
+    pDoc->m_WaterManager.SaveLakeStates(m_LakeStates);
+    m_Selection.Take(*pDoc);
+}
+
+bool SmoothLakeCmd::Execute()
+{
+    if (!CheckDocument(true))
+        return false;
+    PutFootprintBack();
+    PutViewLakeListBack(m_TouchedLakeIDs);
+    ScopedTerrainSelection selection(*m_pDoc, m_Selection);
+    m_VertexUndo.Clear();
+    // The re-fit itself, which records each vertex it changes in m_VertexUndo, comes with the lake tools; until
+    // then the lakes keep their vertices.
+    return true;
+}
+
+bool SmoothLakeCmd::UnExecute()
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    PutFootprintBack();
+    if (m_pDoc->m_pRasterView != nullptr)
+        PutViewLakeListBack(m_TouchedLakeIDs);
+    ScopedTerrainSelection selection(*m_pDoc, m_Selection);
+    if (!m_VertexUndo.IsEmpty())
+    {
+        Editor_Terrain* pEditorTerrain = nullptr;
+        V_Terrain* pTerrain = nullptr;
+        if (!FindTerrains(pEditorTerrain, pTerrain, u"pEditorTerrain"))
+            return false;
+        m_VertexUndo.ForEach([pTerrain](uint32_t index, const V_TerrainVertex& old) { pTerrain->SetVertex(index, &old); });
+    }
+    // Rebuilding the lakes walks every vertex of both layers: a level without lakes before or after has none to
+    // give back, and undoing a long stroke must not walk them once per step.
+    Editor_WaterManager& lakes = m_pDoc->m_WaterManager;
+    if (m_LakeStates.IsEmpty() && lakes.GetUsedList().IsEmpty())
+        return true;
+    lakes.RestoreLakeStates(m_pDoc, m_LakeStates);
+    lakes.RebuildLakesFromTerrain(m_pDoc);
+    return true;
+}
+
+uint32_t SmoothLakeCmd::GetMemorySize() const
+{
+    uint32_t size = kSmoothLakeFixedSize + 4 * m_ChildCmds.GetSize() + BrushCmdListSize(m_TouchedLakeIDs, 12) +
+                    BrushCmdListSize(m_Selection.m_SelectedVertices, 28) +
+                    4 * BrushCmdBitWords(m_Selection.m_SelectedVertexBits);
+    for (auto* node = m_LakeStates.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_Water& lake = node->element;
+        size += kSavedLakeSize +
+                4 * (lake.m_EdgeList.GetSize() + lake.m_InteriorList.GetSize() + lake.m_ShoreCandidateList.GetSize() +
+                     lake.m_EdgeCheckList.GetSize()) +
+                kSavedWaveFunctionSize * lake.m_WaveFunctions.GetSize() +
+                kSavedWaterEffectSize * lake.m_WaterEffects.GetSize();
+    }
+    return size;
+}

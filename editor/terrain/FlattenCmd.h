@@ -1,0 +1,22 @@
+#pragma once
+// One step of the flatten tool: every vertex under the brush, whatever its weight, takes one world height, held to
+// the layer's limits.
+
+#include "editor/terrain/TerrainHeightCmd.h"
+
+class FlattenCmd : public TerrainHeightCmd
+{
+public:
+    FlattenCmd();
+    void Init(CMedDoc* pDoc);
+    // The world height to flatten to; the first Execute holds it to the layer's limits for good.
+    void SetTargetHeight(float height) { m_TargetHeight = height; }
+    uint32_t GetMemorySize() const override;
+
+    float m_TargetHeight = 0.0f;
+
+protected:
+    bool BeginEdit(float baseHeight) override;
+    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
+                     float baseHeight) override;
+};

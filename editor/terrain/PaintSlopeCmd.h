@@ -1,0 +1,35 @@
+#pragma once
+// One step of the slope tool: every vertex under the brush goes onto the plane through the stroke's start point
+// that rises at the slope angle toward the slope direction and is level across it. Angle and direction are those of
+// the step's Init, and every step of a stroke is given the stroke's start point, so the stroke lays one plane and a
+// redo lays it again.
+
+#include "editor/terrain/TerrainHeightCmd.h"
+
+#include "V_Standard/math/V_Vector.h"
+
+class PaintSlopeCmd : public TerrainHeightCmd
+{
+public:
+    PaintSlopeCmd();
+    void Init(CMedDoc* pDoc);
+    void SetStartPoint(const V_Vector& point) { m_StartPoint = point; }
+    uint32_t GetMemorySize() const override;
+
+    V_Vector m_StartPoint;
+    // Radians.
+    float m_SlopeAngle = 0.0f;
+    float m_SlopeDirection = 0.0f;
+
+protected:
+    // Refuses a plane that does not rise less than straight up.
+    bool BeginEdit(float baseHeight) override;
+    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
+                     float baseHeight) override;
+
+private:
+    // The rise per unit along the slope direction, and that direction.
+    float m_Rise = 0.0f;
+    float m_DirectionX = 0.0f;
+    float m_DirectionY = 0.0f;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// One step of the roughen tool: each vertex under the brush moves to a random height within the amount of where it
+// was. The numbers come from the command's own seed, so a redo draws the same ones.
+
+#include "editor/terrain/TerrainHeightCmd.h"
+
+#include "V_Standard/math/V_Random.h"
+
+class RoughenTerrainCmd : public TerrainHeightCmd
+{
+public:
+    RoughenTerrainCmd();
+    // The seed is the millisecond clock: steps made at different times scatter differently.
+    void Init(CMedDoc* pDoc, float amount);
+
+    float m_Amount = 0.0f;
+    uint32_t m_Seed = 0;
+
+protected:
+    bool BeginEdit(float baseHeight) override;
+    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
+                     float baseHeight) override;
+
+private:
+    V_Random m_Random;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// One step of the smooth tool: each vertex under the brush takes the weighted mean of itself and its eight
+// neighbours, the centre weighing more the lower the brush's rate. Vertices are taken in footprint order and read
+// the live terrain, so each sees the neighbours already smoothed before it in the same step.
+
+#include "editor/terrain/TerrainHeightCmd.h"
+
+class SmoothTerrainCmd : public TerrainHeightCmd
+{
+public:
+    SmoothTerrainCmd();
+    // The 3D view passes (1 - the brush's rate) × 100, truncated.
+    void Init(CMedDoc* pDoc, int32_t centreWeight);
+    uint32_t GetMemorySize() const override;
+
+    int32_t m_CentreWeight = 1;
+
+protected:
+    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
+                     float baseHeight) override;
+};

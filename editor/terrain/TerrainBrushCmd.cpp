@@ -1,0 +1,122 @@
+#include "editor/terrain/TerrainBrushCmd.h"
+
+#include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_Terrain.h"
+
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+
+#include <cstring>
+
+uint32_t BrushCmdBitWords(const V_BitArray& bits)
+{
+    return bits.GetNumBits() == 0 ? 0 : (bits.GetNumBits() - 1) / 32 + 1;
+}
+
+void TerrainSelectionSnapshot::Take(const CMedDoc& doc)
+{
+    m_SelectedVertices.CopyFrom(doc.m_SelectedVertices);
+    m_SelectedVertexBits = doc.m_SelectedVertexBits;
+}
+
+uint32_t TerrainSelectionSnapshot::GetMemorySize() const
+{
+    return kBrushCmdSelectionEntrySize * m_SelectedVertices.GetSize() + 4 * BrushCmdBitWords(m_SelectedVertexBits);
+}
+
+ScopedTerrainSelection::ScopedTerrainSelection(CMedDoc& doc, const TerrainSelectionSnapshot& snapshot) : m_Doc(doc)
+{
+    m_SetAside.Take(doc);
+    doc.m_SelectedVertices.CopyFrom(snapshot.m_SelectedVertices);
+    doc.m_SelectedVertexBits = snapshot.m_SelectedVertexBits;
+}
+
+void ScopedTerrainSelection::Restore()
+{
+    if (m_Restored)
+        return;
+    m_Restored = true;
+    m_Doc.m_SelectedVertices.CopyFrom(m_SetAside.m_SelectedVertices);
+    m_Doc.m_SelectedVertexBits = m_SetAside.m_SelectedVertexBits;
+}
+
+TerrainBrushCmd::TerrainBrushCmd(const char16_t* name, int32_t iconIndex)
+{
+    m_Name = name;
+    m_IconIndex = iconIndex;
+}
+
+bool TerrainBrushCmd::InitFrame(CMedDoc* pDoc, bool needsView)
+{
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (needsView && pDoc->m_pRasterView == nullptr)
+        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
+    m_pDoc = pDoc;
+    m_NumFootprintEntries = pDoc->m_NumBrushFootprint < kFootprintCapacity ? pDoc->m_NumBrushFootprint
+                                                                            : kFootprintCapacity;
+    std::memcpy(m_Footprint, pDoc->m_BrushFootprint, m_NumFootprintEntries * sizeof(BrushFootprintEntry));
+    m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
+    return true;
+}
+
+bool TerrainBrushCmd::CheckDocument(bool needsTerrain) const
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (m_pDoc->m_pRasterView == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (needsTerrain && !m_pDoc->m_LevelSystem.DoesTerrainExist())
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc->m_LevelSystem.DoesTerrainExist()", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    return true;
+}
+
+void TerrainBrushCmd::PutFootprintBack() const
+{
+    m_pDoc->m_NumBrushFootprint = m_NumFootprintEntries;
+    std::memcpy(m_pDoc->m_BrushFootprint, m_Footprint, m_NumFootprintEntries * sizeof(BrushFootprintEntry));
+}
+
+bool TerrainBrushCmd::FindTerrains(Editor_Terrain*& pEditorTerrain, V_Terrain*& pTerrain,
+                                   const char16_t* editorTerrainAssertion) const
+{
+    pTerrain = nullptr;
+    pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(Layer());
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(editorTerrainAssertion, V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    return true;
+}
+
+void TerrainBrushCmd::CopyViewLakeList(V_CopyList<uint32_t>& lakeIDs) const
+{
+    if (m_pDoc != nullptr && m_pDoc->m_pRasterView != nullptr)
+        lakeIDs.CopyFrom(m_pDoc->m_pRasterView->m_TouchedLakeIDs);
+    else
+        lakeIDs.Clear();
+}
+
+void TerrainBrushCmd::PutViewLakeListBack(const V_CopyList<uint32_t>& lakeIDs) const
+{
+    m_pDoc->m_pRasterView->m_TouchedLakeIDs.CopyFrom(lakeIDs);
+}

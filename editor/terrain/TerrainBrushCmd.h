@@ -1,0 +1,114 @@
+#pragma once
+// What the terrain brush commands share. Each step keeps a copy of the document's brush footprint, the terrain layer
+// that was current when it was made and, where the step needs it, the vertex selection of that moment; Execute and
+// UnExecute put them back into the document first, so that a redo works on exactly what the first run did, whatever
+// the user has chosen since.
+
+#include "editor/document/CMedDoc.h"
+#include "editor/document/UndoableCmd.h"
+
+#include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/containers/V_CopyList.h"
+
+#include <cstdint>
+
+class Editor_Terrain;
+class V_Terrain;
+
+// Sizes of the 32-bit layouts that the history's memory rule counts.
+inline constexpr uint32_t kBrushCmdListSize = 40;
+inline constexpr uint32_t kBrushCmdListBlockSize = 12;
+inline constexpr uint32_t kBrushCmdSelectionEntrySize = 20;
+
+// Bytes a list reports: the list object, each block of nodes and each element.
+template <typename List> uint32_t BrushCmdListSize(const List& list, uint32_t bytesPerElement)
+{
+    return kBrushCmdListSize + kBrushCmdListBlockSize * list.GetNumBlocks() + bytesPerElement * list.GetSize();
+}
+
+// The 32-bit words of a bit array.
+uint32_t BrushCmdBitWords(const V_BitArray& bits);
+
+// A copy of the document's terrain vertex selection.
+struct TerrainSelectionSnapshot
+{
+    TerrainSelectionSnapshot() { m_SelectedVertices.Init(128, 128); }
+    void Take(const CMedDoc& doc);
+    // 20 per entry and 4 per word of the bits.
+    uint32_t GetMemorySize() const;
+
+    V_CopyList<BrushFootprintEntry> m_SelectedVertices;
+    V_BitArray m_SelectedVertexBits;
+};
+
+// Makes a snapshot the document's selection for as long as it lives, or until Restore, and then gives the document
+// its own selection back.
+class ScopedTerrainSelection
+{
+public:
+    ScopedTerrainSelection(CMedDoc& doc, const TerrainSelectionSnapshot& snapshot);
+    ~ScopedTerrainSelection() { Restore(); }
+    ScopedTerrainSelection(const ScopedTerrainSelection&) = delete;
+    ScopedTerrainSelection& operator=(const ScopedTerrainSelection&) = delete;
+    void Restore();
+
+private:
+    CMedDoc& m_Doc;
+    TerrainSelectionSnapshot m_SetAside;
+    bool m_Restored = false;
+};
+
+// Calls add(column, row, weight) for the vertex and its eight neighbours: the vertex with the centre weight, each
+// neighbour with 1. A neighbour off the grid stands for the vertex itself, so an edge vertex keeps part of its own
+// value. The smoothing tools of heights and colours share the kernel.
+template <typename Add>
+void ForEachSmoothingTap(uint32_t x, uint32_t y, uint32_t numVertsAcross, uint32_t numVertsDeep, float centreWeight,
+                         Add add)
+{
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+        {
+            const int64_t column = static_cast<int64_t>(x) + dx;
+            const int64_t row = static_cast<int64_t>(y) + dy;
+            const bool inside = column >= 0 && row >= 0 && column < numVertsAcross && row < numVertsDeep;
+            add(inside ? static_cast<uint32_t>(column) : x, inside ? static_cast<uint32_t>(row) : y,
+                dx == 0 && dy == 0 ? centreWeight : 1.0f);
+        }
+}
+
+class TerrainBrushCmd : public UndoableCmd
+{
+public:
+    static constexpr uint32_t kFootprintCapacity = CMedDoc::kMaxBrushFootprint;
+    // The fixed part of every brush command's reported size: the base and the whole footprint array.
+    static constexpr uint32_t kFootprintBytes = 162000;
+
+    int32_t GetTerrainLayer() const { return m_TerrainLayer; }
+    uint32_t GetNumFootprintEntries() const { return m_NumFootprintEntries; }
+    const BrushFootprintEntry& GetFootprintEntry(uint32_t i) const { return m_Footprint[i]; }
+
+protected:
+    TerrainBrushCmd(const char16_t* name, int32_t iconIndex);
+
+    // The common part of Init: the document, its footprint and its current terrain layer; with needsView, the
+    // document must have its 3D view. False, after the assertion, when it cannot be.
+    bool InitFrame(CMedDoc* pDoc, bool needsView);
+    // The document, its 3D view and, with needsTerrain, a terrain; false, after the assertion, when one is missing.
+    bool CheckDocument(bool needsTerrain) const;
+    // The step's footprint becomes the document's, so that whatever runs during the step sees it.
+    void PutFootprintBack() const;
+    // The editor terrain and engine terrain of the command's layer; false, after the assertion that names the
+    // missing one, when either is.
+    bool FindTerrains(Editor_Terrain*& pEditorTerrain, V_Terrain*& pTerrain,
+                      const char16_t* editorTerrainAssertion = u"pCurrentEditorTerrain") const;
+    // The command's layer as the terrain manager takes it.
+    uint32_t Layer() const { return static_cast<uint32_t>(m_TerrainLayer); }
+    // The lake list the lake tools act on, from the 3D view and back into it.
+    void CopyViewLakeList(V_CopyList<uint32_t>& lakeIDs) const;
+    void PutViewLakeListBack(const V_CopyList<uint32_t>& lakeIDs) const;
+
+    // Only the first m_NumFootprintEntries are valid; the rest are never read.
+    BrushFootprintEntry m_Footprint[kFootprintCapacity];
+    uint32_t m_NumFootprintEntries = 0;
+    int32_t m_TerrainLayer = -1;
+};

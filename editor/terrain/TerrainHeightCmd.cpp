@@ -1,0 +1,122 @@
+#include "editor/terrain/TerrainHeightCmd.h"
+
+#include "editor/terrain/Editor_Terrain.h"
+
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+
+TerrainHeightCmd::TerrainHeightCmd(const char16_t* name, int32_t iconIndex) : TerrainBrushCmd(name, iconIndex)
+{
+    m_LakeIDs.Init(128, 128);
+}
+
+float TerrainHeightCmd::LimitStoredHeight(float storedHeight)
+{
+    if (storedHeight < -kTerrainHeightLimit)
+        return -kTerrainHeightLimit;
+    if (storedHeight > kTerrainHeightLimit)
+        return kTerrainHeightLimit;
+    return storedHeight;
+}
+
+bool TerrainHeightCmd::InitHeight(CMedDoc* pDoc, bool keepBrush)
+{
+    if (!InitFrame(pDoc, true))
+        return false;
+    CopyViewLakeList(m_LakeIDs);
+    m_Selection.Take(*pDoc);
+    m_KeepsBrush = keepBrush;
+    if (keepBrush)
+        m_Brush = pDoc->m_CurrentBrush;
+    return true;
+}
+
+bool TerrainHeightCmd::BeginEdit(float)
+{
+    return true;
+}
+
+bool TerrainHeightCmd::Execute()
+{
+    if (!CheckDocument(true))
+        return false;
+    Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
+    const float baseHeight = terrains.GetLayerBaseHeight(Layer());
+    PutFootprintBack();
+    PutViewLakeListBack(m_LakeIDs);
+    ScopedTerrainSelection selection(*m_pDoc, m_Selection);
+    terrains.ClearDirtySubQuadTrees();
+    terrains.ClearChangedVertices();
+    m_HeightUndo.Clear(m_NumFootprintEntries);
+    if (m_NumFootprintEntries == 0)
+        return false;
+    Editor_Terrain* pEditorTerrain = nullptr;
+    V_Terrain* pTerrain = nullptr;
+    if (!FindTerrains(pEditorTerrain, pTerrain) || !BeginEdit(baseHeight))
+        return false;
+
+    const V_Terrain& terrain = *pTerrain;
+    for (uint32_t i = 0; i < m_NumFootprintEntries; ++i)
+    {
+        const BrushFootprintEntry& entry = m_Footprint[i];
+        const V_TerrainVertex* pTerrainVertex = terrain.GetVertex(entry.m_VertexIndex);
+        if (pTerrainVertex == nullptr)
+            continue;
+        const float storedHeight = pTerrainVertex->m_Height;
+        m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
+        pTerrain->SetVertexHeight(entry.m_VertexIndex,
+                                  LimitStoredHeight(EditHeight(terrain, entry, storedHeight, baseHeight)));
+        pEditorTerrain->UpdateVertex(entry.m_Column, entry.m_Row);
+        pEditorTerrain->MarkVertexChanged(entry.m_Column, entry.m_Row);
+    }
+
+    // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
+    // without its snapshots, or its undo could not give the ground back.
+    m_SmoothLake.Init(m_pDoc, false, false);
+    if (!m_SmoothLake.Execute())
+        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
+    terrains.SaveDirtySubQuadTrees(m_DirtySubQuadTrees, Layer());
+    terrains.SaveChangedVertices(Layer(), m_ChangedVertices);
+    Refresh();
+    m_pDoc->SetModifiedFlag(TRUE);
+    selection.Restore();
+    ExecuteChildren();
+    return true;
+}
+
+bool TerrainHeightCmd::UnExecute()
+{
+    UnExecuteChildren();
+    if (!CheckDocument(true))
+        return false;
+    PutFootprintBack();
+    PutViewLakeListBack(m_LakeIDs);
+    ScopedTerrainSelection selection(*m_pDoc, m_Selection);
+    // The heights go back even when the lakes cannot: otherwise the step could never be undone.
+    if (!m_SmoothLake.UnExecute())
+        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
+    Editor_Terrain* pEditorTerrain = nullptr;
+    V_Terrain* pTerrain = nullptr;
+    if (!FindTerrains(pEditorTerrain, pTerrain))
+        return false;
+    m_HeightUndo.ForEach([pTerrain](uint32_t index, float height) { pTerrain->SetVertexHeight(index, height); });
+    Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
+    terrains.RestoreDirtySubQuadTrees(m_DirtySubQuadTrees, Layer());
+    terrains.RestoreChangedVertices(m_ChangedVertices, Layer());
+    Refresh();
+    if (m_KeepsBrush)
+        m_pDoc->m_CurrentBrush = m_Brush;
+    m_pDoc->SetModifiedFlag(TRUE);
+    return true;
+}
+
+void TerrainHeightCmd::Refresh() const
+{
+    Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
+    terrains.UpdateDirtyBounds();
+    terrains.UpdateChangedNormals();
+    terrains.RebuildDirtyBuffers();
+    if (m_pDoc->m_ShowHyperTerrain)
+        terrains.RefitHyperTerrainPatches();
+}

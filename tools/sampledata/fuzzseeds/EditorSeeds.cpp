@@ -1,0 +1,32 @@
+// Seeds of the editor's fuzz targets: settings files with every section the editor reads, and the rows of every
+// sample database table behind the table loaders' selector byte.
+#include "FuzzSeedSet.h"
+
+#include "SampleEditorTables.h"
+#include "sampledata/TableRowsCodec.h"
+
+#include <string>
+
+namespace
+{
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+} // namespace
+
+void AddEditorSeeds(FuzzSeedSet& seeds)
+{
+    const std::string settings = "fuzz_editor_settings";
+    seeds.Add(settings, Text("[BrushFiles]\nLake=Lake.mbr\nHeight=Hills.mbr\n[Paths]\nVDF=\\data\\vdf\n"
+                             "[Settings]\nBack Clip Plane=512\nScroll Speed=7\nZoom Speed=4\nRotate Speed=90\n"
+                             "Back Up Map=1\nViewOptions=-143131913\nPreviewWindowX=30\nPropertySheetY=-1\n"
+                             "[BrushColors]\nCustomColor 1=986895\nCustomColor 16=-1\n"
+                             "[Recent File List]\nFile1=\\maps\\one.hvm\nFile2=\\maps\\two.hvm\n"));
+    seeds.Add(settings, Text("[settings]\r\nscroll speed = 3\r\n\r\n[Paths]\r\nVDF=\r\n"));
+
+    const std::vector<SampleTableFile> tables = SampleEditorTables::Build();
+    for (size_t t = 0; t < tables.size(); ++t)
+        seeds.AddWithSelector("fuzz_table_loaders", static_cast<uint8_t>(t),
+                              TableRowsCodec::Encode(tables[t].m_Writer.m_Columns, tables[t].m_Writer.m_Rows));
+}
