@@ -193,13 +193,6 @@ uint32_t Editor_PlaceableObjectsManager::CountForPlayer(uint32_t kind, int32_t p
     return count;
 }
 
-void Editor_PlaceableObjectsManager::UpdateTeamColors()
-{
-    for (const uint32_t kind : {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING})
-        for (auto* node = GetObjectTypeManager(kind)->GetItems().GetHeadNode(); node; node = node->next)
-            static_cast<Editor_Object*>(node->element)->UpdateTeamColor();
-}
-
 uint32_t Editor_PlaceableObjectsManager::GetNumPlacedObjects() const
 {
     return m_UnitManager.GetNumItems() + m_BuildingManager.GetNumItems() + m_ObjectManager.GetNumItems();

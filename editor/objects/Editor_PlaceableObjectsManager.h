@@ -47,8 +47,6 @@ public:
     int32_t GetMaxHealth(uint32_t typeIndex, uint32_t placeableType) const;
     // The placed units (0) or buildings (1) of the player; 0 for any other kind.
     uint32_t CountForPlayer(uint32_t kind, int32_t player) const;
-    // Every placed unit and building wears its player's team colour again (after the players' colours changed).
-    void UpdateTeamColors();
     // Units, buildings and objects together.
     uint32_t GetNumPlacedObjects() const;
     // The placed items of a kind; null for a kind this hub does not hold.

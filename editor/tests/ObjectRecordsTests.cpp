@@ -1094,12 +1094,6 @@ TEST_F(ObjectTransfer, ImportedObjectsLieOnTheirGroundDecalsJoinTheSunsShadowsAn
     EXPECT_EQ(tint(building).GetPacked(), GetTeamColor(9).GetPacked());
     // An object wears no team colour (only the opacity it starts with).
     EXPECT_EQ(tint(rock).GetPacked() & 0xFFFFFFu, V_COLOR_WHITE.GetPacked() & 0xFFFFFFu);
-    // A player's new colour reaches that player's units and buildings only.
-    doc.m_Players[3].m_Color = 5;
-    Hub().UpdateTeamColors();
-    EXPECT_EQ(tint(unit).GetPacked(), GetTeamColor(5).GetPacked());
-    EXPECT_EQ(tint(building).GetPacked(), GetTeamColor(9).GetPacked());
-    EXPECT_EQ(tint(rock).GetPacked() & 0xFFFFFFu, V_COLOR_WHITE.GetPacked() & 0xFFFFFFu);
 
     // The unit's shadow changes the ground under it; the ground beside it stays as it was.
     V_Terrain& ground = *level.GetTerrain(V_TERRAIN_LAYER_TOP);
