@@ -9,6 +9,7 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedSideFile.h"
 #include "editor/document/UndoableCmd.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -224,16 +225,16 @@ public:
     void FillCameraSceneData(const V_StringTable& table);
     void FillCamWayPtData(const V_StringTable& table);
     void ImportCameraSceneData();
-    void ImportCamWayPtData();
+    void ImportCamWayPtData(const V_StringTable* pNameTable = nullptr);
     // Camera paths with their nodes; paths and nodes take new IDs, and a name already taken drops the later one.
     // Older records (orientations in place of targets) are converted: each node looks at the ground it faced.
     void CollectCameraPathNames(V_Pool<V_String>& pool);
     void FillCameraPathData(const V_StringTable& table);
-    void ImportCameraPathData();
-    void ConvertOldCameraPaths();
-    Editor_CameraPath* NewImportedCameraPath(const CameraPathData& record);
+    void ImportCameraPathData(const V_StringTable* pNameTable = nullptr);
+    void ConvertOldCameraPaths(const V_StringTable* pNameTable = nullptr);
+    Editor_CameraPath* NewImportedCameraPath(const CameraPathData& record, const V_StringTable* pNameTable);
     // A node with a new ID, its restored name and what both record forms carry: eye, roll and the eye's shape.
-    Editor_CameraPathNode* NewImportedCameraNode(const CameraPathNodeData& record);
+    Editor_CameraPathNode* NewImportedCameraNode(const CameraPathNodeData& record, const V_StringTable* pNameTable);
     // Files the node with the manager and the path; a node whose name is taken is deleted (null).
     Editor_CameraPathNode* AdoptImportedCameraNode(Editor_CameraPath& path, Editor_CameraPathNode* pNode);
     void FindOldCameraPathTargets(Editor_CameraPath& path);
@@ -329,7 +330,27 @@ public:
     // active boundary, and the stored picture kept; a boundary of a layer above the last is kept as read.
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
-    void ImportCameraBoundariesFromLevel();
+    void ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable = nullptr);
+
+    // The Import/Export menu's side files (CMedDocSideFiles.cpp): each asks for a file, proposing the level's name
+    // with the kind's extension. An import asks whether the kind's items already placed go first.
+    void ExportMarkers();
+    void ExportCameraPaths();
+    void ExportSounds();
+    void ExportCameraBoundaries();
+    void ImportMarkers();
+    void ImportCameraPaths();
+    void ImportSounds();
+    void ImportCameraBoundaries();
+    void ExportSideFile(MedSideFileKind kind);
+    void ImportSideFile(MedSideFileKind kind);
+    // The kind's names into a table of their own, handed to the level, and its items into the level's storage.
+    void FillSideFileStorage(MedSideFileKind kind);
+    // False, after telling the user, when the file cannot be written; it is then left as it was or not made.
+    bool WriteSideFile(MedSideFileKind kind, const V_String& path);
+    // False when the file cannot be opened, or (after telling the user) is not whole; nothing is changed then.
+    bool ReadSideFile(MedSideFileKind kind, const V_String& path);
+    void RemoveSideFileItems(MedSideFileKind kind);
 
     // The framework's modified flag stays a plain stored bool; these are its framework shapes.
     using CDocument::IsModified;

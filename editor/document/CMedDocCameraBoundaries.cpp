@@ -57,12 +57,20 @@ void CMedDoc::ExportCameraBoundariesToLevel(const V_StringTable& table)
     m_LevelSystem.m_NumCameraBoundaries = count;
 }
 
-void CMedDoc::ImportCameraBoundariesFromLevel()
+void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)
 {
     const CameraBoundaryData* pRecords = m_LevelSystem.m_pCameraBoundaryData;
     const uint32_t count = m_LevelSystem.m_NumCameraBoundaries;
-    // The stored flags decide the active boundaries: a layer whose records flag none keeps none.
+    // The stored flags decide the active boundaries: a layer whose records flag none keeps none, unless a side file
+    // was imported beside boundaries already placed, whose active and default one stay.
     Editor_CameraBoundary* pActive[MAX_TERRAIN_LEVELS_PER_MAP] = {};
+    Editor_CameraBoundary* pActiveBefore[MAX_TERRAIN_LEVELS_PER_MAP] = {};
+    int32_t defaultBefore[MAX_TERRAIN_LEVELS_PER_MAP] = {};
+    for (uint32_t layer = 0; pNameTable && layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        pActiveBefore[layer] = m_CameraBoundaryManager.GetActiveBoundary(layer);
+        defaultBefore[layer] = m_CameraBoundaryManager.GetDefaultBoundaryID(layer);
+    }
     bool hasRecords[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     for (uint32_t i = 0; pRecords && i < count; ++i)
     {
@@ -70,14 +78,14 @@ void CMedDoc::ImportCameraBoundariesFromLevel()
         // A layer above the last is none the editor can show: the level keeps the record as read.
         if (record.m_TerrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
         {
-            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            m_KeptRecords.Keep(record, pNameTable ? *pNameTable : m_LevelSystem.m_StringTable);
             continue;
         }
-        const V_String name = RestoreImportedName(record.m_NameID, nullptr, u"Camera Boundary");
+        const V_String name = RestoreImportedName(record.m_NameID, pNameTable, u"Camera Boundary");
         Editor_CameraBoundary* pBoundary = m_CameraBoundaryManager.AddBoundary(name, record.m_TerrainLayer);
         if (!pBoundary)
         {
-            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            m_KeptRecords.Keep(record, pNameTable ? *pNameTable : m_LevelSystem.m_StringTable);
             continue;
         }
         for (const auto& mapping : kBoundaryRectSlots)
@@ -97,6 +105,14 @@ void CMedDoc::ImportCameraBoundariesFromLevel()
             continue;
         if (pActive[layer])
             m_CameraBoundaryManager.SetActiveBoundary(pActive[layer]);
+        else if (pActiveBefore[layer])
+        {
+            m_CameraBoundaryManager.SetActiveBoundary(pActiveBefore[layer]);
+            if (defaultBefore[layer] != -1)
+                m_CameraBoundaryManager.SetDefaultBoundary(defaultBefore[layer]);
+            else
+                m_CameraBoundaryManager.ClearDefaultBoundary(layer);
+        }
         else
         {
             m_CameraBoundaryManager.ClearActiveBoundary(layer);

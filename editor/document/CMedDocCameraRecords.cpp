@@ -82,14 +82,14 @@ void CMedDoc::FillCamWayPtData(const V_StringTable& table)
     m_LevelSystem.m_NumCamWayPts = count;
 }
 
-void CMedDoc::ImportCamWayPtData()
+void CMedDoc::ImportCamWayPtData(const V_StringTable* pNameTable)
 {
     const CamWayPtData* pRecords = m_LevelSystem.m_pCamWayPtData;
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumCamWayPts; ++i)
     {
         Editor_CameraPoint* pWaypoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
         pWaypoint->SetGUID(TakeNextGUID());
-        pWaypoint->SetName(RestoreImportedName(pRecords[i].m_NameID, nullptr, u"Waypoint"));
+        pWaypoint->SetName(RestoreImportedName(pRecords[i].m_NameID, pNameTable, u"Waypoint"));
         pWaypoint->SetVector(pRecords[i].m_Vector);
         pWaypoint->SetPosition(pRecords[i].m_Position);
         m_CameraWaypoints.AddTail(pWaypoint);
@@ -186,28 +186,26 @@ void CMedDoc::FillCameraPathData(const V_StringTable& table)
     m_LevelSystem.m_NumCameraPaths = count;
 }
 
-Editor_CameraPath* CMedDoc::NewImportedCameraPath(const CameraPathData& record)
+Editor_CameraPath* CMedDoc::NewImportedCameraPath(const CameraPathData& record, const V_StringTable* pNameTable)
 {
     Editor_CameraPath* pPath = V_NewObject<Editor_CameraPath>(V_THIS_FILE, __LINE__);
     pPath->m_ID = static_cast<int32_t>(TakeNextGUID());
-    pPath->m_ScriptName = RestoreImportedName(record.m_NameID, nullptr, u"Camera Path");
+    pPath->m_ScriptName = RestoreImportedName(record.m_NameID, pNameTable, u"Camera Path");
     // Paths are always Kochanek-Bartels curves measured by arc length; a record saying otherwise is damaged, and
     // the path keeps the only form it can have rather than stopping the open.
     pPath->CheckSplineType(V_SPLINE_TYPE_KOCHANEK_BARTELS);
     pPath->CheckArcLength(true);
-    // A path of no duration cannot be played or paced; it keeps the default.
-    if (record.m_TotalTime > 0)
-        pPath->SetTotalTime(record.m_TotalTime);
-    else
-        pPath->SetTotalTime(pPath->m_TotalTime);
+    // A path of no duration cannot be played or paced; it gets the least time the curves accept.
+    pPath->SetTotalTime(record.m_TotalTime > 0 ? record.m_TotalTime : 1);
     return pPath;
 }
 
-Editor_CameraPathNode* CMedDoc::NewImportedCameraNode(const CameraPathNodeData& record)
+Editor_CameraPathNode* CMedDoc::NewImportedCameraNode(const CameraPathNodeData& record,
+                                                     const V_StringTable* pNameTable)
 {
     Editor_CameraPathNode* pNode = V_NewObject<Editor_CameraPathNode>(V_THIS_FILE, __LINE__);
     pNode->m_ID = static_cast<int32_t>(TakeNextGUID());
-    pNode->m_ScriptName = RestoreImportedName(record.m_NameID, nullptr, u"Camera Path Node");
+    pNode->m_ScriptName = RestoreImportedName(record.m_NameID, pNameTable, u"Camera Path Node");
     pNode->m_Eye = record.m_Eye;
     pNode->m_Roll = record.m_Roll;
     pNode->m_EyeTension = ClampCameraNodeShape(record.m_EyeTension);
@@ -229,7 +227,7 @@ Editor_CameraPathNode* CMedDoc::AdoptImportedCameraNode(Editor_CameraPath& path,
     return pNode;
 }
 
-void CMedDoc::ImportCameraPathData()
+void CMedDoc::ImportCameraPathData(const V_StringTable* pNameTable)
 {
     CameraPathData* pRecords = m_LevelSystem.m_pCameraPathData;
     const uint32_t count = m_LevelSystem.m_NumCameraPaths;
@@ -237,13 +235,13 @@ void CMedDoc::ImportCameraPathData()
         return;
     if (pRecords[0].m_IsOldForm)
     {
-        ConvertOldCameraPaths();
+        ConvertOldCameraPaths(pNameTable);
         return;
     }
     for (uint32_t i = 0; i < count; ++i)
     {
         CameraPathData& record = pRecords[i];
-        Editor_CameraPath* pPath = NewImportedCameraPath(record);
+        Editor_CameraPath* pPath = NewImportedCameraPath(record, pNameTable);
         pPath->m_EyeColor = V_Color(record.m_PathValues[0]);
         pPath->m_TargetColor = V_Color(record.m_PathValues[1]);
         pPath->m_VelocityBasedOnEye = record.m_PathFlags[0] != 0;
@@ -261,7 +259,7 @@ void CMedDoc::ImportCameraPathData()
         pPath->m_NodeList.RemoveAll();
         for (const CameraPathNodeData* pData = record.m_NodeList.GetFirst(); pData; pData = record.m_NodeList.GetNext())
         {
-            Editor_CameraPathNode* pNode = NewImportedCameraNode(*pData);
+            Editor_CameraPathNode* pNode = NewImportedCameraNode(*pData, pNameTable);
             pNode->m_Target = pData->m_Target;
             pNode->m_TargetTension = ClampCameraNodeShape(pData->m_TargetTension);
             pNode->m_TargetContinuity = ClampCameraNodeShape(pData->m_TargetContinuity);
@@ -274,13 +272,13 @@ void CMedDoc::ImportCameraPathData()
     m_LevelSystem.FreeCameraPathData();
 }
 
-void CMedDoc::ConvertOldCameraPaths()
+void CMedDoc::ConvertOldCameraPaths(const V_StringTable* pNameTable)
 {
     CameraPathData* pRecords = m_LevelSystem.m_pCameraPathData;
     for (uint32_t i = 0; pRecords && i < m_LevelSystem.m_NumCameraPaths; ++i)
     {
         CameraPathData& record = pRecords[i];
-        Editor_CameraPath* pPath = NewImportedCameraPath(record);
+        Editor_CameraPath* pPath = NewImportedCameraPath(record, pNameTable);
         pPath->m_OldFlag = record.m_OldFlag != 0;
         pPath->m_EyeSpline = record.m_EyeSpline;
         pPath->m_EyeSpline.SetSplineType(V_SPLINE_TYPE_KOCHANEK_BARTELS);
@@ -297,7 +295,7 @@ void CMedDoc::ConvertOldCameraPaths()
 
         for (const CameraPathNodeData* pData = record.m_NodeList.GetFirst(); pData; pData = record.m_NodeList.GetNext())
         {
-            Editor_CameraPathNode* pNode = NewImportedCameraNode(*pData);
+            Editor_CameraPathNode* pNode = NewImportedCameraNode(*pData, pNameTable);
             pNode->m_Orientation = pData->m_Orientation;
             AdoptImportedCameraNode(*pPath, pNode);
         }

@@ -23,7 +23,9 @@ uint32_t CMedDoc::FindNameID(const V_StringTable& table, const V_String& name)
 V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase)
 {
     V_String name;
-    if (!FindRecordName(nameID, pNameTable, name))
+    uint32_t used = 0;
+    // An empty name already in use cannot be made unique by appending it to itself.
+    if (!FindRecordName(nameID, pNameTable, name) || (name.IsEmpty() && m_UsedNames.Find(name, used)))
     {
         // A name ID the table does not hold (a damaged file, a side file of another table) would lose the item;
         // it is kept under a name of its kind that nothing else carries.
@@ -31,14 +33,11 @@ V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNam
         base = unresolvedBase;
         return MakeUniqueName(base);
     }
-    // Only the plain name is looked up, so a third item of one name is doubled as the second was.
-    uint32_t used = 0;
-    if (m_UsedNames.Find(name, used))
-    {
-        V_String own;
-        own = name;
+    // The stored text is appended until the name is free, so a third item of one name does not take the second's.
+    V_String own;
+    own = name;
+    while (m_UsedNames.Find(name, used))
         name.Append(own);
-    }
     m_UsedNames.Add(name, false);
     return name;
 }

@@ -38,5 +38,15 @@ inline constexpr UINT ID_SHOW_HISTORY = 32840;
 inline constexpr UINT ID_BATCH_MAP_CHECKER = 32835;
 inline constexpr UINT ID_HELP_CONTENTS = 32846;
 
+// The File menu's side files.
+inline constexpr UINT ID_IMPORT_CAMERA_PATHS = 32921;
+inline constexpr UINT ID_EXPORT_CAMERA_PATHS = 32922;
+inline constexpr UINT ID_IMPORT_MARKERS = 32923;
+inline constexpr UINT ID_EXPORT_MARKERS = 32924;
+inline constexpr UINT ID_IMPORT_SOUNDS = 32925;
+inline constexpr UINT ID_EXPORT_SOUNDS = 32926;
+inline constexpr UINT ID_IMPORT_CAMERA_BOUNDARIES = 32931;
+inline constexpr UINT ID_EXPORT_CAMERA_BOUNDARIES = 32932;
+
 // Registers the editor's resources with the window framework (once; later calls do nothing).
 void RegisterEditorResources();

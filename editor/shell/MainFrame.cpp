@@ -85,6 +85,14 @@ ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
 ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
 ON_COMMAND(ID_LEVEL_SETTINGS, OnLevelSettings)
 ON_COMMAND(ID_PLAYER_SETTINGS, OnPlayerSettings)
+ON_COMMAND(ID_IMPORT_MARKERS, OnImportMarkers)
+ON_COMMAND(ID_EXPORT_MARKERS, OnExportMarkers)
+ON_COMMAND(ID_IMPORT_CAMERA_PATHS, OnImportCameraPaths)
+ON_COMMAND(ID_EXPORT_CAMERA_PATHS, OnExportCameraPaths)
+ON_COMMAND(ID_IMPORT_SOUNDS, OnImportSounds)
+ON_COMMAND(ID_EXPORT_SOUNDS, OnExportSounds)
+ON_COMMAND(ID_IMPORT_CAMERA_BOUNDARIES, OnImportCameraBoundaries)
+ON_COMMAND(ID_EXPORT_CAMERA_BOUNDARIES, OnExportCameraBoundaries)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -293,6 +301,21 @@ void CMainFrame::OnShowToolbar()
 void CMainFrame::OnShowProperties()
 {
     ToggleBar(m_PropertiesBar, &CMedDoc::m_ShowProperties, ID_SHOW_PROPERTIES, AFX_IDW_DOCKBAR_RIGHT);
+}
+
+void CMainFrame::OnImportMarkers() { RunDocumentCommand(&CMedDoc::ImportMarkers); }
+void CMainFrame::OnExportMarkers() { RunDocumentCommand(&CMedDoc::ExportMarkers); }
+void CMainFrame::OnImportCameraPaths() { RunDocumentCommand(&CMedDoc::ImportCameraPaths); }
+void CMainFrame::OnExportCameraPaths() { RunDocumentCommand(&CMedDoc::ExportCameraPaths); }
+void CMainFrame::OnImportSounds() { RunDocumentCommand(&CMedDoc::ImportSounds); }
+void CMainFrame::OnExportSounds() { RunDocumentCommand(&CMedDoc::ExportSounds); }
+void CMainFrame::OnImportCameraBoundaries() { RunDocumentCommand(&CMedDoc::ImportCameraBoundaries); }
+void CMainFrame::OnExportCameraBoundaries() { RunDocumentCommand(&CMedDoc::ExportCameraBoundaries); }
+
+void CMainFrame::RunDocumentCommand(void (CMedDoc::*operation)())
+{
+    if (m_pDoc != nullptr)
+        (m_pDoc->*operation)();
 }
 
 void CMainFrame::ToggleBar(CControlBar& bar, bool CMedDoc::*flag, UINT command, UINT dockBar)

@@ -56,6 +56,15 @@ public:
     // The Map menu's dialogs, kept between uses.
     void OnLevelSettings();
     void OnPlayerSettings();
+    // File > Import/Export: the document's side-file operations; nothing without a document.
+    void OnImportMarkers();
+    void OnExportMarkers();
+    void OnImportCameraPaths();
+    void OnExportCameraPaths();
+    void OnImportSounds();
+    void OnExportSounds();
+    void OnImportCameraBoundaries();
+    void OnExportCameraBoundaries();
     void LoadWindowSettings();
     void SaveWindowSettings();
 
@@ -80,6 +89,7 @@ public:
 
 private:
     void ToggleBar(CControlBar& bar, bool CMedDoc::*flag, UINT command, UINT dockBar);
+    void RunDocumentCommand(void (CMedDoc::*operation)());
 };
 
 // The main frame while it exists; null before it is created and after it is destroyed.

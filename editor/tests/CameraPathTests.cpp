@@ -347,7 +347,7 @@ TEST_F(CameraPathRecords, PathsComeBackFromTheLevelFileWithNewIDsAndTheirNodesIn
     EXPECT_EQ(doc.m_LevelSystem.m_NumCameraPaths, 0u);
 }
 
-TEST_F(CameraPathRecords, NodeShapesAreClampedAndNamesAlreadyTakenAreDoubledOnceThenDropped)
+TEST_F(CameraPathRecords, NodeShapesAreClampedAndNamesAlreadyTakenGrowUntilFree)
 {
     SetPathRecords({{u"Tour", {u"p", u"q"}}, {u"Tour", {u"r"}}, {u"Other", {u"q", u"s"}}, {u"Tour", {u"t"}}}, false);
     CameraPathNodeData* pFirst = Doc().m_LevelSystem.m_pCameraPathData[0].m_NodeList.GetFirst();
@@ -356,15 +356,15 @@ TEST_F(CameraPathRecords, NodeShapesAreClampedAndNamesAlreadyTakenAreDoubledOnce
     Doc().m_NextGUID = 10;
     Doc().ImportCameraPathData();
 
-    // A name in use is doubled as for every kind; only the plain name is looked up, so a third Tour takes the
-    // doubled name again and is dropped with its node.
+    // A name in use takes its own text again until it is free, so a third Tour keeps its path and its node.
     Editor_CameraPathManager& manager = Doc().m_CameraPathManager;
-    EXPECT_EQ(PathNames(manager), (std::vector<std::u16string>{u"Other", u"Tour", u"TourTour"}));
+    EXPECT_EQ(PathNames(manager), (std::vector<std::u16string>{u"Other", u"Tour", u"TourTour", u"TourTourTour"}));
     EXPECT_EQ(NodeNames(manager.FindPathByName(PathText(u"Tour"))->m_NodeList),
               (std::vector<std::u16string>{u"p", u"q"}));
     EXPECT_EQ(NodeNames(manager.FindPathByName(PathText(u"Other"))->m_NodeList),
               (std::vector<std::u16string>{u"qq", u"s"}));
-    EXPECT_EQ(manager.FindNodeByName(PathText(u"t")), nullptr);
+    EXPECT_EQ(NodeNames(manager.FindPathByName(PathText(u"TourTourTour"))->m_NodeList),
+              (std::vector<std::u16string>{u"t"}));
     const Editor_CameraPathNode* pP = manager.FindNodeByName(PathText(u"p"));
     EXPECT_EQ(pP->m_EyeTension, 1.0f);
     EXPECT_EQ(pP->m_TargetContinuity, -1.0f);

@@ -535,11 +535,12 @@ TEST_F(ObjectTransfer, RecordsThatCannotBeBuiltAsStoredAreRefusedOrMended)
         {"row past the table", 2, 9, 1, 5, tower, 0, u"The Tower does not exist anymore.", false, u"", 0, 5},
         {"row no longer usable", 2, kMissingRow, 1, 5, tower, 0, u"The TowerTower does not exist anymore.", false,
          u"", 0, 5},
+        // Each further Tower takes the name's text once more, until it is free.
         {"variant past the event", 2, kForestRow, 7, 5, tower, 0,
-         u"The Forest variant does not exist anymore - using default.", true, u"TowerTower", 1, 5},
-        {"GUID -1", 2, kRockRow, 1, V_MAX_ULONG, tower, 0, nullptr, true, u"TowerTower", 1, 101},
+         u"The Forest variant does not exist anymore - using default.", true, u"TowerTowerTower", 1, 5},
+        {"GUID -1", 2, kRockRow, 1, V_MAX_ULONG, tower, 0, nullptr, true, u"TowerTowerTowerTower", 1, 101},
         {"name ID naming nothing", 2, kRockRow, 1, 6, 99, 0, nullptr, true, u"Rock 0", 1, 6},
-        {"joined object", 2, kRockRow, 1, 7, tower, 1, nullptr, true, u"TowerTower", 1, 7},
+        {"joined object", 2, kRockRow, 1, 7, tower, 1, nullptr, true, u"TowerTowerTowerTowerTower", 1, 7},
     };
     for (const Case& c : cases)
     {

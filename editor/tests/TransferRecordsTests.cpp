@@ -96,13 +96,16 @@ TEST(ObjectRecords, ScaleRules)
 
 TEST_F(TransferRecords, DoubledNamesTakeTheirOwnTextAgainAndUnknownOnesAFreshName)
 {
-    SetLevelNames({u"Gate", u"Tower"});
+    SetLevelNames({u"Gate", u"Tower", u""});
     CMedDoc& doc = Doc();
     const uint32_t gate = NameID(u"Gate");
     EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"Gate");
     EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"GateGate");
-    // Only the plain name is looked up.
-    EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"GateGate");
+    // A third of the name does not share the second's.
+    EXPECT_EQ(Text(doc.RestoreImportedName(gate, nullptr, u"Marker")), u"GateGateGate");
+    // An empty name already in use cannot grow: it takes a fresh name of its kind.
+    doc.m_UsedNames.Add(V_String(u""), false);
+    EXPECT_EQ(Text(doc.RestoreImportedName(NameID(u""), nullptr, u"Trap")), u"Trap 0");
     // A name ID past the table keeps the item under a name no other item has.
     V_String taken;
     taken = u"Marker 0";

@@ -1,9 +1,12 @@
-// Seeds of the editor's fuzz targets: settings files with every section the editor reads, and the rows of every
-// sample database table behind the table loaders' selector byte.
+// Seeds of the editor's fuzz targets: settings files with every section the editor reads, the rows of every
+// sample database table behind the table loaders' selector byte, and a side file of each kind, with a record of
+// every field and without records, behind the side-file reader's.
 #include "FuzzSeedSet.h"
 
 #include "SampleEditorTables.h"
+#include "editor/document/MedSideFile.h"
 #include "sampledata/TableRowsCodec.h"
+#include "sampledata/level/SampleLevel.h"
 
 #include <string>
 
@@ -12,6 +15,18 @@ namespace
 std::vector<uint8_t> Text(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The side file of the kind written from the level's storage, behind its selector byte; empty when it could not be.
+std::vector<uint8_t> SideFile(MedSideFileKind kind, const Level& level)
+{
+    V_File file;
+    uint64_t size = 0;
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(kind)};
+    if (!file.OpenMemoryForWrite(u"side.bin") || !MedSideFile::Write(file, kind, level) || !file.GetSize64(size))
+        return {};
+    bytes.insert(bytes.end(), file.GetMemoryData(), file.GetMemoryData() + size);
+    return bytes;
 }
 } // namespace
 
@@ -29,4 +44,15 @@ void AddEditorSeeds(FuzzSeedSet& seeds)
     for (size_t t = 0; t < tables.size(); ++t)
         seeds.AddWithSelector("fuzz_table_loaders", static_cast<uint8_t>(t),
                               TableRowsCodec::Encode(tables[t].m_Writer.m_Columns, tables[t].m_Writer.m_Rows));
+
+    Level full;
+    SampleLevel::Fill(full);
+    // A level without camera boundaries cannot write their section without a report.
+    const Level empty;
+    for (uint32_t kind = 0; kind < SIDE_FILE_KINDS; ++kind)
+    {
+        seeds.Add("fuzz_side_files", SideFile(static_cast<MedSideFileKind>(kind), full));
+        if (kind != SIDE_FILE_CAMERA_BOUNDARIES)
+            seeds.Add("fuzz_side_files", SideFile(static_cast<MedSideFileKind>(kind), empty));
+    }
 }
