@@ -11,7 +11,6 @@
 #include "editor/shell/MainFrame.h"
 
 #include "SampleDataGenerator.h"
-#include "sampledata/level/SampleLevel.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -20,6 +19,7 @@
 #include "win32/Win32CodePage.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -59,6 +59,30 @@ inline void Choose(CWnd* dialog, UINT id, const char16_t* entry)
 {
     Choose(dialog, id, List(dialog, id)->FindStringExact(-1, entry));
 }
+
+// Swaps one of the document's tables for a test's own records for as long as it lives.
+template <typename Record> class ScopedTable
+{
+public:
+    ScopedTable(Record*& pTable, uint32_t& count, std::vector<Record> records)
+        : m_pTable(pTable), m_Count(count), m_pSaved(pTable), m_SavedCount(count), m_Records(std::move(records))
+    {
+        m_pTable = m_Records.data();
+        m_Count = static_cast<uint32_t>(m_Records.size());
+    }
+    ~ScopedTable()
+    {
+        m_pTable = m_pSaved;
+        m_Count = m_SavedCount;
+    }
+
+private:
+    Record*& m_pTable;
+    uint32_t& m_Count;
+    Record* m_pSaved;
+    uint32_t m_SavedCount;
+    std::vector<Record> m_Records;
+};
 } // namespace ShellDialog
 
 class EditorShellTest : public testing::Test
@@ -96,15 +120,18 @@ protected:
         return started;
     }
 
-    // The sample level, as Sample.hvm in the data folder.
+    // The data set's sample level, as Sample.hvm in the data folder: a level the running editor opens whole.
     void WriteSampleLevel()
     {
-        Level level;
-        SampleLevel::Fill(level);
-        const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(level);
-        ASSERT_FALSE(bytes.empty());
-        std::ofstream(m_Data.Native() + "/Sample.hvm", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(m_Data.Path()));
+        std::filesystem::copy_file(m_Data.Native() + "/Levels/Sample.hvm", m_Data.Native() + "/Sample.hvm",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The sample level's objects name types the data set's tables do not have yet: the open says they are kept.
+    static void ExpectObjectsKeptAsRead()
+    {
+        VorneTest::ExpectBox(u"ZYNEditor", u"\n5 objects", IDOK, MB_ICONEXCLAMATION);
     }
 
     // Closes the frame as its close box does.
@@ -152,6 +179,14 @@ protected:
         return text.str();
     }
 
+    // Stops the frame loop's timers: a frame of a large level is slow under the sanitizers and the tests that stop
+    // it look at dialogs and the level; the view still draws a frame when one is asked for.
+    static void StopFrameLoop()
+    {
+        g_pMainFrame->KillTimer(MAINFRAME_TIMER_WORLD);
+        g_pMainFrame->KillTimer(MAINFRAME_TIMER_INPUT);
+    }
+
     static bool IsChecked(UINT command)
     {
         return (g_pMainFrame->GetMenu()->GetMenuState(command, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -186,6 +221,7 @@ protected:
     {
         if (!StartEditor())
             return nullptr;
+        StopFrameLoop();
         CMedDoc* pDoc = g_pMainFrame->m_pDoc;
         if (!V_Rasterizer::IsInitialized())
         {

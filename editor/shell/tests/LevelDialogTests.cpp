@@ -15,30 +15,6 @@ using namespace ShellDialog;
 
 namespace
 {
-// Swaps one of the document's tables for a test's own records for as long as it lives.
-template <typename Record> class ScopedTable
-{
-public:
-    ScopedTable(Record*& pTable, uint32_t& count, std::vector<Record> records)
-        : m_pTable(pTable), m_Count(count), m_pSaved(pTable), m_SavedCount(count), m_Records(std::move(records))
-    {
-        m_pTable = m_Records.data();
-        m_Count = static_cast<uint32_t>(m_Records.size());
-    }
-    ~ScopedTable()
-    {
-        m_pTable = m_pSaved;
-        m_Count = m_SavedCount;
-    }
-
-private:
-    Record*& m_pTable;
-    uint32_t& m_Count;
-    Record* m_pSaved;
-    uint32_t m_SavedCount;
-    std::vector<Record> m_Records;
-};
-
 EditorMultiplayerGameModeData GameMode(const char16_t* name, bool valid)
 {
     EditorMultiplayerGameModeData record;
