@@ -51,5 +51,54 @@ inline constexpr UINT kPlayerClanIDs[] = {1106, 1108, 1110, 1111, 1112, 1113, 11
 inline constexpr UINT kPlayerColorIDs[] = {1107, 1127, 1128, 1129, 1130, 1131, 1132, 1133, 1134};
 inline constexpr UINT kPlayerControlIDs[] = {1109, 1118, 1119, 1120, 1121, 1122, 1123, 1124, 1125};
 
+// Environment Settings.
+inline constexpr UINT IDD_ENVIRONMENT = 392;
+inline constexpr UINT IDC_DISABLECLOUDS = 1260;
+inline constexpr UINT IDC_MINHUMIDITY = 1278;
+inline constexpr UINT IDC_MAXHUMIDITY = 1282;
+inline constexpr UINT IDC_INITIALHUMIDITY = 1276;
+inline constexpr UINT IDC_PRECIPITATIONTYPE = 1430;
+inline constexpr UINT IDC_MINWINDSPEED = 1274;
+inline constexpr UINT IDC_MAXWINDSPEED = 1272;
+inline constexpr UINT IDC_INITIALWINDSPEED = 1275;
+inline constexpr UINT IDC_WINDDIRECTION = 1013;
+inline constexpr UINT IDC_WINDVARIANCE = 1014;
+inline constexpr UINT IDC_WINDTYPE = 1432;
+inline constexpr UINT IDC_USESKYBOX = 1781;
+inline constexpr UINT IDC_USESKYDOME = 1803;
+inline constexpr UINT IDC_SKYCOLOR = 1804;
+inline constexpr UINT IDC_SKYLIST = 1620;
+inline constexpr UINT IDC_SKYWRAPU = 1694;
+inline constexpr UINT IDC_SKYWRAPV = 1712;
+inline constexpr UINT IDC_SKYOFFSETU = 1713;
+inline constexpr UINT IDC_SKYOFFSETV = 1714;
+inline constexpr UINT IDC_SKYSCALEX = 1754;
+inline constexpr UINT IDC_SKYSCALEY = 1755;
+inline constexpr UINT IDC_SKYSCALEZ = 1756;
+inline constexpr UINT IDC_SKYOFFSETPCTX = 1752;
+inline constexpr UINT IDC_SKYOFFSETPCTY = 1861;
+inline constexpr UINT IDC_SKYOFFSETPCTZ = 1862;
+inline constexpr UINT IDC_SKYROTATION = 1016;
+inline constexpr UINT IDC_DEFAULTFOGOFWAR = 1012;
+inline constexpr UINT IDC_FOGOFWARALPHA = 1015;
+inline constexpr UINT IDC_FOGOFWARCOLOR = 1403;
+inline constexpr UINT IDC_GRASSTINT = 1733;
+inline constexpr UINT IDC_GRASSUVANIMATION = 1621;
+inline constexpr UINT IDC_GRASSDENSITY = 1719;
+inline constexpr UINT IDC_GRASSDENSITYEDIT = 1682;
+inline constexpr UINT IDC_GRASSSPRINGINESS = 1717;
+inline constexpr UINT IDC_GRASSSPRINGINESSEDIT = 1687;
+inline constexpr UINT IDC_GRASSMOTIONRESISTANCE = 1716;
+inline constexpr UINT IDC_GRASSMOTIONRESISTANCEEDIT = 1688;
+inline constexpr UINT IDC_GRASSWINDRESPONSE = 1718;
+inline constexpr UINT IDC_GRASSWINDRESPONSEEDIT = 1689;
+inline constexpr UINT IDC_GRASSOBJECTRESPONSE = 1720;
+inline constexpr UINT IDC_GRASSOBJECTRESPONSEEDIT = 1690;
+inline constexpr UINT IDC_USEGRASS = 1732;
+inline constexpr UINT IDC_GRASSHEIGHT = 1727;
+inline constexpr UINT IDC_GRASSHEIGHTEDIT = 1691;
+inline constexpr UINT IDC_ENVIRONMENTMAP = 1433;
+inline constexpr UINT IDC_AUDIOPRESET = 1434;
+
 // Registers the templates and strings above with the window framework.
 void RegisterLevelDialogResources();

@@ -92,6 +92,7 @@ ON_WM_SETFOCUS()
 ON_COMMAND(ID_GOTO_MAP_CENTER, OnGotoMapCenter)
 ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
 ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
+ON_COMMAND(ID_ENVIRONMENT_SETTINGS, OnEnvironmentSettings)
 ON_COMMAND(ID_LEVEL_SETTINGS, OnLevelSettings)
 ON_COMMAND(ID_PLAYER_SETTINGS, OnPlayerSettings)
 ON_COMMAND(ID_IMPORT_MARKERS, OnImportMarkers)
@@ -112,6 +113,11 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a frame that is gone.
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+}
+
+void CMainFrame::OnEnvironmentSettings()
+{
+    m_EnvironmentDlg.DoModal();
 }
 
 void CMainFrame::OnLevelSettings()

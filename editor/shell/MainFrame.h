@@ -4,6 +4,7 @@
 // while it exists.
 
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/EnvironmentSettingsDialog.h"
 #include "editor/shell/LevelPropsInHouse.h"
 #include "editor/shell/PlayerPropsDlg.h"
 #include "editor/shell/PropertySheet.h"
@@ -67,6 +68,7 @@ public:
     void OnShowToolbar();
     void OnShowProperties();
     // The Map menu's dialogs, kept between uses.
+    void OnEnvironmentSettings();
     void OnLevelSettings();
     void OnPlayerSettings();
     // File > Import/Export: the document's side-file operations; nothing without a document.
@@ -93,6 +95,7 @@ public:
     bool m_ToolTipsAdded = false;
     CPlayerPropsDlg m_PlayerPropsDlg;
     CLevelPropsInHouse m_LevelPropsDlg;
+    CEnvironmentSettingsDialog m_EnvironmentDlg;
     CStatusBar m_StatusBar;
     CMainToolBar m_ToolBar;
     CPropertiesSheet m_PropertiesBar;
