@@ -1,6 +1,8 @@
 #include "editor/lights/Editor_Light.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_ActualLightManager.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -53,7 +55,46 @@ Editor_Light::Editor_Light()
 
 Editor_Light::~Editor_Light()
 {
+    Editor_ActualLightManager::DestroyLight(m_hActualLight);
     Editor_MarkerModel::Destroy(m_pModel);
+}
+
+void Editor_Light::SetPosition(const V_Vector& position)
+{
+    Editor_Placeable::SetPosition(position);
+    if (V_Light* pLight = V_LightManager::GetLight(m_hActualLight))
+        pLight->SetPosition(position);
+}
+
+void Editor_Light::SetTerrainLayer(uint32_t terrainLayer)
+{
+    Editor_Placeable::SetTerrainLayer(terrainLayer);
+    if (terrainLayer < V_TERRAIN_LAYER_TOTAL && Editor_ActualLightManager::IsHandedOut(m_hActualLight))
+        static_cast<Editor_ActualLight*>(m_hActualLight->element)->SetTerrainLayer(terrainLayer);
+}
+
+void Editor_Light::SetPriority(uint8_t priority)
+{
+    if (!Editor_ActualLightManager::IsHandedOut(m_hActualLight))
+        return;
+    m_Priority = priority;
+    m_hActualLight->element->m_SortKey = priority;
+    Editor_LightManager::SortEngineLights();
+}
+
+void Editor_Light::UpdateEngineLight(float time)
+{
+    V_Light* pLight = V_LightManager::GetLight(m_hActualLight);
+    if (pLight == nullptr)
+        return;
+    V_ColorFloat color(GetColor(time));
+    color *= GetIntensity(time);
+    pLight->m_Diffuse = color;
+    pLight->SetRange(GetVisibleRadius(time));
+    pLight->SetAttenuation0(GetConstantAttenuation(time));
+    pLight->SetAttenuation1(GetLinearAttenuation(time));
+    pLight->SetAttenuation2(GetQuadraticAttenuation(time));
+    V_LightManager::UpdateLight(m_hActualLight, true);
 }
 
 void Editor_Light::AddToVisibleList()
@@ -145,22 +186,28 @@ bool Editor_Light::GetKeyFramesAt(float time, float& alpha, Editor_LightKeyFrame
         if (frame.m_Time >= time && pRight == nullptr)
             pRight = &frame;
     }
+    float leftTime = 0.0f;
     if (pLeft == nullptr)
-        // Callers ask lights whose first frame is at 0 for times of the day; anything else has no frame before.
-        pLeft = &m_KeyFrames.GetHeadNode()->element;
+    {
+        // Before the first frame the day wraps back to the last frame, one day earlier.
+        pLeft = &m_KeyFrames.GetTailNode()->element;
+        leftTime = pLeft->m_Time - 1.0f;
+    }
+    else
+        leftTime = pLeft->m_Time;
     float rightTime = 0.0f;
     if (pRight == nullptr)
     {
-        // The day wraps from the last frame back to the first.
+        // The day wraps from the last frame to the first, one day later.
         pRight = &m_KeyFrames.GetHeadNode()->element;
-        rightTime = 1.0f;
+        rightTime = pRight->m_Time + 1.0f;
     }
     else
         rightTime = pRight->m_Time;
     left = *pLeft;
     right = *pRight;
-    if (std::fabs(rightTime - left.m_Time) > kLightKeyFrameSpan)
-        alpha = (time - left.m_Time) / (rightTime - left.m_Time);
+    if (std::fabs(rightTime - leftTime) > kLightKeyFrameSpan)
+        alpha = (time - leftTime) / (rightTime - leftTime);
     return true;
 }
 
