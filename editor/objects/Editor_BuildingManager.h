@@ -1,0 +1,33 @@
+#pragma once
+// The manager of placed buildings: the Buildings table's type records and the building hierarchy the objects
+// panel lists them under, and the buildings' re-seating after undo, redo and terrain edits.
+
+#include "editor/objects/Editor_ObjectManager.h"
+
+#include <cstdint>
+#include <vector>
+
+class Editor_BuildingManager : public Editor_ObjectManager
+{
+public:
+    // Loads both tables (a failed load is reported and the other still loads) and zeroes the per-player counts;
+    // the hierarchy table's result.
+    bool Initialize(CMedDoc* pDoc) override;
+    // The Buildings rows: a missing optional column leaves its field at the type default.
+    bool LoadBuildingTable();
+    // The building hierarchy rows; the table and its Name and Parent columns are required.
+    bool LoadHierarchyTable();
+
+    uint32_t GetNumHierarchyDatas() const { return static_cast<uint32_t>(m_HierarchyData.size()); }
+    // Null past the table.
+    const EditorObjectHierarchyData* GetHierarchyData(uint32_t row) const;
+    // The objects panel's item data of a Buildings row; null past the table.
+    const EditorObjectKey* GetTreeItem(uint32_t row) const;
+
+    // Every building onto the ground, whatever its joins and locks.
+    void DropAllToTerrain() { SeatEveryItemOnGround(); }
+
+private:
+    std::vector<EditorObjectHierarchyData> m_HierarchyData;
+    std::vector<EditorObjectKey> m_TreeItems;
+};
