@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// A set of light IDs the lit objects share, with the combinations it holds and those that overlap it while batches
+// are formed: the engine's, which the lit ground uses too.
+using Editor_LightCombinationData = V_LightCombinationData;
+using Editor_LightCombination = V_LightCombination;
 // A batch switches its lights through its manager's drawer (Editor_LightCombinationManager's switches).
 using Editor_LitObjectBatch = V_LitLeafNodeBatch;
 using Editor_LitObjectBatchManager = V_LitLeafNodeBatchManager;
