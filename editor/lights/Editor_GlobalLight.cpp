@@ -315,7 +315,6 @@ bool Editor_GlobalLight::CreateShadowOverlay()
                                 V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    FillShadowIndices();
     return true;
 }
 
@@ -380,7 +379,10 @@ void Editor_GlobalLight::DrawShadowOverlay()
 {
     if (!CreateShadowOverlay())
         return;
+    // Both are written again each time: the grid follows the frame buffer, and a device reset may have emptied
+    // the buffers.
     FillShadowVertices();
+    FillShadowIndices();
     V_Rasterizer::SetMaterial(V_INVALID_HANDLE);
     const bool lighting = V_Rasterizer::EnableLighting(false);
     const bool blend = V_Rasterizer::EnableAlphaBlend(true);

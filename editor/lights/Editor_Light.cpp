@@ -5,7 +5,12 @@
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
+#include "v_modelsystem/instance/V_Model.h"
+#include "win32/Win32Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +20,8 @@ namespace
 {
 constexpr float kLightKeyFrameMatch = 0.001f;
 constexpr float kLightKeyFrameSpan = 0.0001f;
+// The sphere that marks a light under the cursor or lighting the chosen object.
+constexpr float kLightMarkerRadius = 1.0f;
 } // namespace
 
 LightKeyFrameData Editor_LightKeyFrame::ToRecord() const
@@ -57,6 +64,39 @@ Editor_Light::~Editor_Light()
 {
     Editor_ActualLightManager::DestroyLight(m_hActualLight);
     Editor_MarkerModel::Destroy(m_pModel);
+}
+
+void Editor_Light::Draw()
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr || pDoc->m_EditMode != EDITMODE_LIGHTS)
+        return;
+    V_Matrix world;
+    world.SetTranslation(GetPosition());
+    V_Rasterizer::SetWorldMatrix(world);
+    const bool lighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    if (m_pModel != nullptr)
+    {
+        m_pModel->UpdateEx(GetTickCount(), world, false);
+        m_pModel->Draw();
+        pDoc->m_ModelMgr.FlushDrawer();
+        // The marker's drawing leaves its own transform and material behind.
+        V_Rasterizer::SetWorldMatrix(world);
+        V_Rasterizer::EnableLighting(false);
+        V_Rasterizer::SetDefaultMaterial();
+    }
+    if (IsHighlighted())
+        V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_GREEN, 8, 6, 12);
+    if (IsColliding())
+        V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_RED, 8, 6, 12);
+    if (pDoc->m_ShowLightRanges)
+    {
+        const Editor_LightKeyFrame* pKeyFrame = GetNearestKeyFrame(0.0f);
+        if (pKeyFrame != nullptr)
+            V_RUTSphere::DrawWire(pKeyFrame->m_Radius, V_COLOR_LIGHT_GREY, 10, 8, 20);
+    }
+    V_Rasterizer::EnableLighting(lighting);
 }
 
 void Editor_Light::SetPosition(const V_Vector& position)

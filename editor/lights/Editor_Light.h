@@ -42,6 +42,9 @@ public:
     ~Editor_Light() override;
 
     void AddToVisibleList() override;
+    // In the light mode only: the marker, a green sphere while under the cursor, a red one while it lights the
+    // chosen object, and the light's reach with Show Light Ranges; all unlit.
+    void Draw() override;
     void SetModel(V_Model* pModel) override;
     // The engine light follows the light's position and layer.
     void SetPosition(const V_Vector& position) override;

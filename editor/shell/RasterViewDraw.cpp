@@ -315,6 +315,8 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         doc.UpdateCameraPaths();
     if (doc.m_ShowMarkers && doc.m_ShowCloth)
         V_ClothManager::DrawCloths();
+    // The lights draw themselves in the light mode only.
+    doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
         doc.DrawCameraBoundaries();
     doc.DrawHyperTerrainOutlines();

@@ -1,14 +1,18 @@
 #include "MarkupFixture.h"
 #include "ExpectVector.h"
+#include "TestFrame.h"
+#include "TestPng.h"
 
 #include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/lights/Editor_GlobalLight.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "game/LevelContentRecords.h"
 
+#include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/scene/V_ObjectSort.h"
 #include "V_Standard/containers/V_ID.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -378,4 +382,67 @@ TEST_F(ActualLights, AnImportedPointLightHasItsEngineLightOnItsLayer)
     EXPECT_EQ(engine.m_Range, 9.0f);
     EXPECT_NEAR(engine.m_Diffuse.g, 1.0f, 0.01f);
     VorneTest::ExpectVector(engine.V_Light::m_Position, light.GetPosition());
+}
+
+TEST_F(ActualLights, TheShadowOverlayCoversTheWholeFrameAfterAResize)
+{
+    Editor_GlobalLight& global = *Doc().m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP);
+    for (V_RESOLUTION resolution : {2u, 3u})
+    {
+        SCOPED_TRACE(resolution);
+        ASSERT_TRUE(V_Rasterizer::ResetDevice(resolution, D3DFMT_X8R8G8B8));
+        V_Rasterizer::SetClearColor(V_Color(V_COLOR_WHITE));
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        V_Rasterizer::BeginScene();
+        global.DrawShadowOverlay();
+        V_Rasterizer::EndScene();
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<DWORD> frame =
+            VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        VorneTest::SaveFramePng(resolution == 2 ? "shadow-overlay-small" : "shadow-overlay-large", width, height,
+                                reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+        uint32_t bright = 0;
+        for (DWORD pixel : frame)
+            if ((pixel & 0xFF) > 0x80)
+                ++bright;
+        // The shadow colour, black at 0x88 alpha, leaves white at 0x77.
+        EXPECT_EQ(bright, 0u) << width << " x " << height;
+        EXPECT_NEAR(static_cast<int>(frame[width / 2] & 0xFF), 0x77, 2);
+    }
+}
+
+TEST_F(ActualLights, LightsShowOnlyInTheLightMode)
+{
+    CMedDoc& doc = Doc();
+    doc.m_LightManager.Init();
+    Editor_Light* pLight = doc.m_LightManager.CreatePointLight(5, V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pLight, nullptr);
+    pLight->SetPosition(V_Vector(0.0f, 0.0f, 0.0f));
+    pLight->SetHighlighted(true);
+    ASSERT_TRUE(V_RUT::CreateBuffers());
+    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -6.0f, 0.0f), V_Vector(), V_Vector(0.0f, 0.0f, 1.0f));
+    const struct
+    {
+        EditMode mode;
+        bool drawn;
+    } cases[] = {{EDITMODE_OBJECTS, false}, {EDITMODE_LIGHTS, true}};
+    for (const auto& c : cases)
+    {
+        doc.m_EditMode = c.mode;
+        V_Rasterizer::SetClearColor(V_Color(V_COLOR_BLACK));
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        V_Rasterizer::BeginScene();
+        pLight->Draw();
+        V_Rasterizer::EndScene();
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<DWORD> frame =
+            VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        const bool green = std::any_of(frame.begin(), frame.end(), [](DWORD p) { return (p & 0x00FF00u) == 0x00FF00u; });
+        EXPECT_EQ(green, c.drawn) << c.mode;
+        if (c.drawn)
+            VorneTest::SaveFramePng("light-marker", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                                    width * 4);
+    }
 }
