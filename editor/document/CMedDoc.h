@@ -164,7 +164,7 @@ public:
     // The path without the extension of its file's name ('.' after the last '\\' or '/').
     static V_String WithoutExtension(const V_String& path);
 
-    // The New Level dialog, until the shell gives the document its own.
+    // Where New asks for the new level's settings: the New Level dialog in the editor, a script in tests.
     void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
 
     // The document services that their edit modes complete.
@@ -201,6 +201,12 @@ public:
     // and the per-frame camera waypoint, camera path and overlay work of the 3D view.
     void RestoreDeviceObjects();
     void ApplyEnvironmentSky();
+    // The first usable record of the sky-box (or the sky-dome) table; V_MAX_ULONG without one.
+    uint32_t FirstValidSkyRecord(bool skyBox) const;
+    // The effects blow with the layer's initial wind direction at a twentieth of its wind speed.
+    void UpdateEffectWind();
+    // The grass of the level's current layer, once a level is made or read or its grass settings change.
+    void StartGrass();
     // A new or opened level's sky box and sky dome made afresh.
     void RefreshSky();
     void UpdateVisibleCameraWaypoints();
@@ -578,8 +584,6 @@ private:
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);
-    // The grass of the level's current layer, once a level is made or read.
-    void StartGrass();
     // The save's checks that only warn; each may leave the map without a game type.
     void WarnAboutJumpLinks();
     void WarnAboutStartPoints();

@@ -176,6 +176,15 @@ void CMedDoc::StartGrass()
         GrassManager::Initialize(&m_LevelSystem, m_CurrentTerrainLayer);
 }
 
+void CMedDoc::UpdateEffectWind()
+{
+    V_Vector wind;
+    m_LevelSystem.GetWindDirection(m_CurrentTerrainLayer, wind);
+    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f)
+        wind.SetMagnitude(m_LevelSystem.GetWindSpeed(m_CurrentTerrainLayer) * kEffectWindScale);
+    V_EffectHost::s_Wind = wind;
+}
+
 void CMedDoc::RecordFileTimes(const V_String& path)
 {
     // The file on disk is the level as it stands now: a change made to it later is news again.
@@ -332,12 +341,7 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
     m_EditorObjectManager.UpdateLayerModels(m_CurrentTerrainLayer);
     m_SoundManager.ActivateCurrentLayerSounds();
-    // The effects blow with the layer's wind, at a twentieth of its speed.
-    V_Vector wind;
-    m_LevelSystem.GetWindDirection(m_CurrentTerrainLayer, wind);
-    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f)
-        wind.SetMagnitude(m_LevelSystem.GetWindSpeed(m_CurrentTerrainLayer) * kEffectWindScale);
-    V_EffectHost::s_Wind = wind;
+    UpdateEffectWind();
     m_IsOpening = false;
     UpdateCameraMeshBuffers();
     return result ? TRUE : FALSE;
