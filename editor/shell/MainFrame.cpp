@@ -440,6 +440,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == MAINFRAME_TIMER_WORLD)
     {
         m_ToolBar.OnUpdateCmdUI(this, FALSE);
+        pView->PlayCameraPath(pDoc);
         // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
         // step here would run every cloth twice a tick.
         pView->m_bRedraw = true;

@@ -12,10 +12,12 @@
 #include "mfc/Mfc.h"
 
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 
 class CMedDoc;
+class Editor_CameraPath;
 struct BrushFootprintEntry;
 struct TextureCellRecord;
 
@@ -174,6 +176,20 @@ public:
     void UpdateKeyboardCamera();
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    // How a slide of the target ends: at the height it had, seated on the ground, or on the camera mesh while the
+    // game camera's lock is on.
+    enum class CameraSeat
+    {
+        KeepHeight,
+        Ground,
+        GroundOrLock,
+    };
+    // Moves the target along the camera's right and forward directions on the ground, the eye following.
+    void SlideCamera(CMedDoc& doc, float alongRight, float alongForward, bool normaliseAxes, CameraSeat seat);
+    // The current layer's sun marker in front of the moved camera.
+    void MoveSunMarker(CMedDoc& doc);
+    // Turns the view line about the eye, which stays.
+    void LookAround(float horizontalDegrees, float verticalDegrees);
     // The scroll bars' move: across and ahead in the units of the pan's degrees per pixel, seated on the ground.
     void ScrollCamera(float across, float ahead);
     // Keeps the target inside the map (or, with the game camera's lock, inside the active camera boundary).
@@ -195,6 +211,16 @@ public:
     static void DrawSelectedVertices(CMedDoc* pDoc);
     // Whether one of the first count entries is of the vertex.
     static bool FootprintContainsVertex(uint32_t count, const BrushFootprintEntry* pEntries, uint32_t vertexIndex);
+
+    // The camera-path preview (RasterViewPathPreview.cpp): the paths play one after another from now, each over its
+    // total time, advanced by the frame loop; input, the wheel and the double click wait while it plays.
+    void StartPathPreview(const V_PointerList<Editor_CameraPath>& paths);
+    void StopPathPreview();
+    void PlayCameraPath(CMedDoc* pDoc);
+    // The camera on the first queued path at time fraction t.
+    void ApplyPathAt(CMedDoc* pDoc, float t);
+    V_PointerList<Editor_CameraPath> m_PreviewPaths;
+    uint32_t m_PreviewStartTime = 0;
 
     // Edit-mode input handlers (one RV_* file per mode).
     void OnTerrainInput(const RV_InputState& input);

@@ -13,6 +13,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/geometry/V_Plane.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "win32/Win32Keyboard.h"
@@ -22,7 +23,6 @@
 
 namespace
 {
-constexpr float kCameraDegreesToRadians = 0.017453292f;
 constexpr float kCameraSmallNumber = 1e-8f;
 constexpr float kCameraPitchLimit = 89.0f;
 
@@ -36,18 +36,16 @@ bool CameraKeyDown(int virtualKey)
     return GetAsyncKeyState(virtualKey) != 0;
 }
 
-// v turned about the unit axis by the angle in degrees.
-V_Vector CameraRotate(const V_Vector& v, V_Vector axis, float degrees)
+// v turned about the axis by the angle in degrees; unchanged about no axis.
+V_Vector CameraRotate(const V_Vector& v, const V_Vector& axis, float degrees)
 {
     if (axis.Magnitude() < kCameraSmallNumber)
         return v;
-    axis.Normalize();
-    const float angle = degrees * kCameraDegreesToRadians;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    const V_Vector cross(axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x);
-    const float dot = axis.x * v.x + axis.y * v.y + axis.z * v.z;
-    return v * c + cross * s + axis * (dot * (1.0f - c));
+    V_Matrix rotation;
+    rotation.SetRotationDegrees(axis, degrees);
+    V_Vector turned = v;
+    turned.TransformNormal(rotation);
+    return turned;
 }
 
 // The camera's forward and right directions on the ground plane; normalised again when asked.
@@ -65,7 +63,61 @@ void CameraGroundAxes(const V_Camera& camera, bool normalise, V_Vector& forward,
             right.Normalize();
     }
 }
+// The step factor of the pans and slides: the eye's distance to the target times the scroll speed over the depth
+// the projection covers.
+float CameraStepFactor(const V_Camera& camera, float scrollSpeed, const char16_t* check)
+{
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    camera.GetLookAt(eye, target, up);
+    const float d = (target - eye).Magnitude();
+    if (d < kCameraSmallNumber)
+        CameraAssert(check, __LINE__, u"Vector Magnitude is TOO SMALL!");
+    const V_ProjectionParameters& projection = camera.GetProjection();
+    const float range = projection.m_Far - projection.m_Near;
+    return range != 0.0f ? d * scrollSpeed / range : 0.0f;
+}
 } // namespace
+
+void CRasterView::SlideCamera(CMedDoc& doc, float alongRight, float alongForward, bool normaliseAxes, CameraSeat seat)
+{
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    m_ViewCamera.GetLookAt(eye, target, up);
+    V_Vector forward;
+    V_Vector right;
+    CameraGroundAxes(m_ViewCamera, normaliseAxes, forward, right);
+    const V_Vector offset = target - eye;
+    target += right * alongRight + forward * alongForward;
+    if (seat == CameraSeat::KeepHeight)
+        m_ViewCamera.SetLookAt(target - offset, target, up);
+    else
+        SeatCameraTarget(doc, target, offset, seat == CameraSeat::GroundOrLock);
+}
+
+void CRasterView::MoveSunMarker(CMedDoc& doc)
+{
+    if (Editor_GlobalLight* pGlobalLight = doc.m_LightManager.GetGlobalLight(doc.m_CurrentTerrainLayer))
+        pGlobalLight->UpdateSunMarker();
+    else
+        CameraAssert(u"pGlobalLight", __LINE__);
+}
+
+void CRasterView::LookAround(float horizontalDegrees, float verticalDegrees)
+{
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    m_ViewCamera.GetLookAt(eye, target, up);
+    // The view line turns about the world's z axis, then about its own horizontal side; the eye stays.
+    V_Vector v = CameraRotate(target - eye, V_Vector(0.0f, 0.0f, 1.0f), horizontalDegrees);
+    V_Vector direction = v;
+    direction.Normalize();
+    v = CameraRotate(v, V_Vector(direction.y, -direction.x, 0.0f), verticalDegrees);
+    m_ViewCamera.SetLookAt(eye, eye + v, up);
+}
 
 void CRasterView::SeatCameraTarget(CMedDoc& doc, V_Vector& target, const V_Vector& offset, bool useLock)
 {
@@ -169,41 +221,19 @@ void CRasterView::MouseCameraControl(const RV_InputState& input)
     const float h = static_cast<float>(size.cy);
     const float dx = static_cast<float>(input.m_MouseDeltaX);
     const float dy = static_cast<float>(input.m_MouseDeltaY);
-    V_Vector eye;
-    V_Vector target;
-    V_Vector up;
-    m_ViewCamera.GetLookAt(eye, target, up);
 
     if (input.m_RightButton)
     {
         // The ground follows the cursor: dragging right moves the camera left, dragging down moves it forward.
-        const V_ProjectionParameters& projection = m_ViewCamera.GetProjection();
-        const float d = (target - eye).Magnitude();
-        if (d < kCameraSmallNumber)
-            CameraAssert(u"distance >= V_SMALL_NUMBER", __LINE__, u"Vector Magnitude is TOO SMALL!");
-        const float range = projection.m_Far - projection.m_Near;
-        const float k = range != 0.0f ? d * pDoc->m_ScrollSpeed / range : 0.0f;
-        V_Vector forward;
-        V_Vector right;
-        CameraGroundAxes(m_ViewCamera, true, forward, right);
-        const V_Vector offset = target - eye;
-        target += right * (k * -dx * 360.0f / w * 0.4f) + forward * (k * dy * 180.0f / h * 0.75f);
-        SeatCameraTarget(*pDoc, target, offset, true);
+        const float k = CameraStepFactor(m_ViewCamera, pDoc->m_ScrollSpeed, u"distance >= V_SMALL_NUMBER");
+        SlideCamera(*pDoc, k * -dx * 360.0f / w * 0.4f, k * dy * 180.0f / h * 0.75f, true, CameraSeat::GroundOrLock);
     }
     else if (input.m_MiddleButton && !pDoc->m_LockInGameCamera)
     {
         m_ViewCamera.SetMinimumPitch(-kCameraPitchLimit);
         m_ViewCamera.SetMaximumPitch(kCameraPitchLimit);
         if (input.m_Shift)
-        {
-            V_Vector v = target - eye;
-            v = CameraRotate(v, V_Vector(0.0f, 0.0f, 1.0f), -dx * 360.0f / w);
-            V_Vector direction = v;
-            direction.Normalize();
-            const V_Vector side(direction.y, -direction.x, 0.0f);
-            v = CameraRotate(v, side, -dy * 180.0f / h);
-            m_ViewCamera.SetLookAt(eye, eye + v, up);
-        }
+            LookAround(-dx * 360.0f / w, -dy * 180.0f / h);
         else
         {
             m_ViewCamera.Pitch(-dy * 180.0f / h);
@@ -214,10 +244,7 @@ void CRasterView::MouseCameraControl(const RV_InputState& input)
         return;
     SetViewMatrixFromCamera();
     OnCameraMoved(pDoc);
-    if (Editor_GlobalLight* pGlobalLight = pDoc->m_LightManager.GetGlobalLight(pDoc->m_CurrentTerrainLayer))
-        pGlobalLight->UpdateSunMarker();
-    else
-        CameraAssert(u"pGlobalLight", __LINE__);
+    MoveSunMarker(*pDoc);
 }
 
 BOOL CRasterView::OnMouseWheel(UINT, short zDelta, CPoint)
@@ -284,7 +311,7 @@ void CRasterView::UpdateKeyboardCamera()
     {
         if (!escape)
             return;
-        m_PlayingCameraPath = false;
+        StopPathPreview();
     }
     if (!keyUp && !keyDown && !keyLeft && !keyRight && !space && !del && !plus && !minus)
         return;
@@ -295,38 +322,18 @@ void CRasterView::UpdateKeyboardCamera()
     const float w = static_cast<float>(size.cx);
     const float h = static_cast<float>(size.cy);
     const float scroll = pDoc->m_ScrollSpeed;
-    V_Vector eye;
-    V_Vector target;
-    V_Vector up;
-    m_ViewCamera.GetLookAt(eye, target, up);
-    const float d = (target - eye).Magnitude();
-
     if (keyUp || keyDown || keyLeft || keyRight)
     {
         const float lr = static_cast<float>(keyRight) - static_cast<float>(keyLeft);
         const float ud = static_cast<float>(keyUp) - static_cast<float>(keyDown);
-        const V_ProjectionParameters& projection = m_ViewCamera.GetProjection();
-        const float range = projection.m_Far - projection.m_Near;
-        float k = range != 0.0f ? d * scroll / range : 0.0f;
-        const V_Vector offset = target - eye;
-        const auto slide = [&](bool seat)
-        {
-            V_Vector forward;
-            V_Vector right;
-            CameraGroundAxes(m_ViewCamera, false, forward, right);
-            if (d < kCameraSmallNumber)
-                CameraAssert(u"length >= V_SMALL_NUMBER", __LINE__, u"Vector Magnitude is TOO SMALL!");
-            target += right * (lr * k * 360.0f / w * 10.0f) + forward * (ud * k * 180.0f / h * 20.0f);
-            if (seat)
-                SeatCameraTarget(*pDoc, target, offset, true);
-            else
-                m_ViewCamera.SetLookAt(target - offset, target, up);
-        };
+        float k = CameraStepFactor(m_ViewCamera, scroll, u"length >= V_SMALL_NUMBER");
+        const auto slide = [&](CameraSeat seat)
+        { SlideCamera(*pDoc, lr * k * 360.0f / w * 10.0f, ud * k * 180.0f / h * 20.0f, false, seat); };
         if (pDoc->m_LockInGameCamera)
         {
             if (shift)
                 k *= 0.25f;
-            slide(true);
+            slide(CameraSeat::GroundOrLock);
             SetViewMatrixFromCamera();
             OnCameraMoved(pDoc);
             return;
@@ -351,20 +358,13 @@ void CRasterView::UpdateKeyboardCamera()
             const float vertical = keyDown ? -2.0f * scroll * 180.0f / h : keyUp ? 2.0f * scroll * 180.0f / h : 0.0f;
             const float horizontal =
                 keyRight ? -2.0f * scroll * 360.0f / w : keyLeft ? 2.0f * scroll * 360.0f / w : 0.0f;
-            V_Vector v = CameraRotate(target - eye, V_Vector(0.0f, 0.0f, 1.0f), horizontal);
-            V_Vector direction = v;
-            direction.Normalize();
-            v = CameraRotate(v, V_Vector(direction.y, -direction.x, 0.0f), vertical);
-            m_ViewCamera.SetLookAt(eye, eye + v, up);
+            LookAround(horizontal, vertical);
         }
         else
-            slide(!alt);
+            slide(alt ? CameraSeat::KeepHeight : CameraSeat::GroundOrLock);
         SetViewMatrixFromCamera();
         OnCameraMoved(pDoc);
-        if (Editor_GlobalLight* pGlobalLight = pDoc->m_LightManager.GetGlobalLight(pDoc->m_CurrentTerrainLayer))
-            pGlobalLight->UpdateSunMarker();
-        else
-            CameraAssert(u"pGlobalLight", __LINE__);
+        MoveSunMarker(*pDoc);
         m_ViewCamera.GetLookAt(eye, target, up);
     }
 
@@ -408,22 +408,9 @@ void CRasterView::ScrollCamera(float across, float ahead)
     const CSize size = GetViewSize();
     if (pDoc == nullptr || size.cx <= 0 || size.cy <= 0)
         return;
-    V_Vector eye;
-    V_Vector target;
-    V_Vector up;
-    m_ViewCamera.GetLookAt(eye, target, up);
-    const float d = (target - eye).Magnitude();
-    if (d < kCameraSmallNumber)
-        CameraAssert(u"length >= V_SMALL_NUMBER", __LINE__, u"Vector Magnitude is TOO SMALL!");
-    const V_ProjectionParameters& projection = m_ViewCamera.GetProjection();
-    const float range = projection.m_Far - projection.m_Near;
-    const float k = range != 0.0f ? d * pDoc->m_ScrollSpeed / range : 0.0f;
-    V_Vector forward;
-    V_Vector right;
-    CameraGroundAxes(m_ViewCamera, false, forward, right);
-    const V_Vector offset = target - eye;
-    target += right * (k * across / static_cast<float>(size.cx)) + forward * (k * ahead / static_cast<float>(size.cy));
-    SeatCameraTarget(*pDoc, target, offset, false);
+    const float k = CameraStepFactor(m_ViewCamera, pDoc->m_ScrollSpeed, u"length >= V_SMALL_NUMBER");
+    SlideCamera(*pDoc, k * across / static_cast<float>(size.cx), k * ahead / static_cast<float>(size.cy), false,
+                CameraSeat::Ground);
     SetViewMatrixFromCamera();
     OnCameraMoved(pDoc);
 }

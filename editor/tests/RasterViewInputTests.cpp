@@ -8,13 +8,16 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 
+#include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_Terrain.h"
+#include "win32/Win32Time.h"
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace MedTest;
@@ -106,6 +109,20 @@ protected:
             if (doc.m_BrushFootprint[i].m_Column == x && doc.m_BrushFootprint[i].m_Row == y)
                 return &doc.m_BrushFootprint[i];
         return nullptr;
+    }
+
+    // One frame of the view as the frame loop draws it, saved as a PNG under the name.
+    std::vector<DWORD> DrawFrame(const char* pngName)
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        UINT width = 0;
+        UINT height = 0;
+        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        EXPECT_EQ(width, kViewWidth);
+        EXPECT_EQ(height, kViewHeight);
+        VorneTest::SaveFramePng(pngName, width, height, reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+        return frame;
     }
 
     ScriptedNewLevel m_NewLevel;
@@ -312,13 +329,9 @@ TEST_F(RasterViewInput, TheFootprintIsCutAtTheMapsEdgesAndReadsTheBrushFromItsOf
     UseBrush(9, 9);
     LookAt(V_Vector(32.0f, 22.0f, 12.0f), V_Vector(32.0f, 32.0f, 0.0f));
     m_View.UpdateBrushFootprint(&doc, V_Vector(32.0f, 32.0f, 0.0f));
-    m_View.m_bRedraw = true;
-    m_View.RenderScene();
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-    VorneTest::SaveFramePng("editor-view-brush-footprint", width, height,
-                            reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+    const std::vector<DWORD> frame = DrawFrame("editor-view-brush-footprint");
+    const UINT width = kViewWidth;
+    const UINT height = kViewHeight;
     const auto isRed = [](DWORD pixel)
     { return ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80; };
     size_t redNearCentre = 0;
@@ -413,11 +426,7 @@ TEST_F(RasterViewInput, ARaiseStrokeIsOneHistoryEntryWhoseUndoRestoresTheGroundA
     V_Terrain& ground = Ground();
     const std::vector<uint32_t> before = LayerBits(ground);
     const std::vector<uint8_t> buffersBefore = LayerBufferBytes(ground);
-    m_View.m_bRedraw = true;
-    m_View.RenderScene();
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frameBefore = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+    const std::vector<DWORD> frameBefore = DrawFrame("editor-view-raise-before");
     CMedDoc::HistoryNode* pBefore = doc.GetCurrentHistoryNode();
 
     // Four ticks with the button down across the ground, then the release.
@@ -430,11 +439,7 @@ TEST_F(RasterViewInput, ARaiseStrokeIsOneHistoryEntryWhoseUndoRestoresTheGroundA
     EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pBefore) << "one entry";
     EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), static_cast<uint32_t>(kTicks - 1));
     EXPECT_NE(LayerBits(ground), before);
-    m_View.m_bRedraw = true;
-    m_View.RenderScene();
-    const std::vector<DWORD> frameRaised = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-    VorneTest::SaveFramePng("editor-view-raise-stroke", width, height,
-                            reinterpret_cast<const uint8_t*>(frameRaised.data()), width * 4);
+    const std::vector<DWORD> frameRaised = DrawFrame("editor-view-raise-stroke");
     EXPECT_NE(frameRaised, frameBefore);
 
     doc.Undo();
@@ -444,13 +449,7 @@ TEST_F(RasterViewInput, ARaiseStrokeIsOneHistoryEntryWhoseUndoRestoresTheGroundA
     // The frame as before the stroke, without the brush's spheres that the cursor left on the ground.
     const uint32_t footprint = doc.m_NumBrushFootprint;
     doc.m_NumBrushFootprint = 0;
-    m_View.m_bRedraw = true;
-    m_View.RenderScene();
-    const std::vector<DWORD> frameUndone = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-    VorneTest::SaveFramePng("editor-view-raise-undone", width, height,
-                            reinterpret_cast<const uint8_t*>(frameUndone.data()), width * 4);
-    VorneTest::SaveFramePng("editor-view-raise-before", width, height,
-                            reinterpret_cast<const uint8_t*>(frameBefore.data()), width * 4);
+    const std::vector<DWORD> frameUndone = DrawFrame("editor-view-raise-undone");
     EXPECT_TRUE(frameUndone == frameBefore);
     doc.m_NumBrushFootprint = footprint;
 
@@ -469,5 +468,124 @@ TEST_F(RasterViewInput, ARaiseStrokeIsOneHistoryEntryWhoseUndoRestoresTheGroundA
     lower.m_LeftButton = false;
     m_View.PollInput(lower);
     EXPECT_LT(totalHeight(), heightBefore);
+}
+
+TEST_F(RasterViewInput, AStrokeWhoseFirstStepChangedNothingNeverJoinsTheStrokeBeforeIt)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_RAISE;
+    UseBrush(9, 9);
+    const auto stroke = [this](int32_t ticks, const std::function<void(int32_t)>& beforeTick)
+    {
+        for (int32_t tick = 0; tick < ticks; ++tick)
+        {
+            beforeTick(tick);
+            m_View.PollInput(Sample(true, kCentreX + 3 * tick));
+        }
+        m_View.PollInput(Sample(false, kCentreX + 3 * ticks));
+    };
+    stroke(3, [](int32_t) {});
+    CMedDoc::HistoryNode* pEarlier = doc.GetCurrentHistoryNode();
+    ASSERT_EQ(pEarlier->element->m_ChildCmds.GetSize(), 2u);
+
+    // The press lands with a brush of one cell, which weighs nothing: that step changes nothing and is not kept.
+    stroke(4, [this](int32_t tick) { UseBrush(tick == 0 ? 1 : 9, tick == 0 ? 1 : 9); });
+    EXPECT_EQ(pEarlier->element->m_ChildCmds.GetSize(), 2u) << "the earlier stroke is left alone";
+    ASSERT_NE(doc.GetCurrentHistoryNode(), pEarlier);
+    EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pEarlier);
+    EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
+}
+
+// Paths of two nodes each flying over the map; the test's clock stands still and moves only when told.
+class PathPreview : public RasterViewInput
+{
+protected:
+    void TearDown() override
+    {
+        Win32SetTestTicksFrozen(false);
+        Win32SetTestTickOffset(0);
+        RasterViewInput::TearDown();
+    }
+
+    void AddPath(Editor_CameraPath& path, const V_Vector& firstEye, const V_Vector& lastEye, uint32_t numNodes = 2)
+    {
+        const V_Vector eyes[] = {firstEye, lastEye};
+        for (uint32_t i = 0; i < numNodes; ++i)
+        {
+            m_Nodes.push_back(std::make_unique<Editor_CameraPathNode>());
+            m_Nodes.back()->m_Eye = eyes[i];
+            m_Nodes.back()->m_Target = eyes[i] + V_Vector(0.0f, 20.0f, -20.0f);
+            path.m_NodeList.AddTail(m_Nodes.back().get());
+        }
+        path.m_TotalTime = 1000;
+        path.RebuildSplines(true);
+        m_Queue.AddTail(&path);
+    }
+
+    void AdvanceClock(DWORD ms)
+    {
+        m_Clock += ms;
+        Win32SetTestTickOffset(m_Clock);
+    }
+
+    std::vector<std::unique_ptr<Editor_CameraPathNode>> m_Nodes;
+    V_PointerList<Editor_CameraPath> m_Queue;
+    DWORD m_Clock = 0;
+};
+
+TEST_F(PathPreview, TwoPathsPlayOneAfterTheOtherAndTheCameraEndsOnTheLastNodeOfTheSecond)
+{
+    StartLevel();
+    Editor_CameraPath first;
+    Editor_CameraPath second;
+    AddPath(first, V_Vector(10.0f, 10.0f, 30.0f), V_Vector(20.0f, 10.0f, 30.0f));
+    AddPath(second, V_Vector(40.0f, 10.0f, 30.0f), V_Vector(50.0f, 10.0f, 30.0f));
+    Win32SetTestTicksFrozen(true);
+    m_View.StartPathPreview(m_Queue);
+    ASSERT_TRUE(m_View.m_PlayingCameraPath);
+
+    AdvanceClock(500);
+    m_View.PlayCameraPath(&Doc());
+    EXPECT_GT(Eye().x, 10.0f);
+    EXPECT_LT(Eye().x, 20.0f);
+    // While the preview plays the mouse does nothing.
+    const V_Vector eyeWhilePlaying = Eye();
+    m_View.PollInput(Sample(false, 10, 10, true));
+    m_View.WheelCamera(120, false, false);
+    EXPECT_EQ(Eye().x, eyeWhilePlaying.x);
+    EXPECT_EQ(Eye().z, eyeWhilePlaying.z);
+
+    AdvanceClock(600); // the first path is over: the second starts on the next tick
+    m_View.PlayCameraPath(&Doc());
+    EXPECT_EQ(m_View.m_PreviewPaths.GetSize(), 1u);
+    AdvanceClock(500);
+    m_View.PlayCameraPath(&Doc());
+    EXPECT_GT(Eye().x, 40.0f);
+    EXPECT_LT(Eye().x, 50.0f);
+    AdvanceClock(500);
+    m_View.PlayCameraPath(&Doc());
+    EXPECT_FALSE(m_View.m_PlayingCameraPath);
+    EXPECT_EQ(Eye().x, 50.0f);
+    EXPECT_EQ(Target().y, 30.0f);
+}
+
+TEST_F(PathPreview, APathOfOneNodeStopsThePreviewWithoutMovingTheCamera)
+{
+    StartLevel();
+    Editor_CameraPath lonely;
+    Editor_CameraPath never;
+    AddPath(lonely, V_Vector(10.0f, 10.0f, 30.0f), V_Vector(), 1);
+    AddPath(never, V_Vector(40.0f, 10.0f, 30.0f), V_Vector(50.0f, 10.0f, 30.0f));
+    Win32SetTestTicksFrozen(true);
+    const V_Vector eye = Eye();
+    m_View.StartPathPreview(m_Queue);
+    AdvanceClock(100);
+    m_View.PlayCameraPath(&Doc());
+    EXPECT_FALSE(m_View.m_PlayingCameraPath);
+    EXPECT_EQ(m_View.m_PreviewPaths.GetSize(), 0u);
+    EXPECT_EQ(Eye().x, eye.x);
+    EXPECT_EQ(Eye().y, eye.y);
 }
 } // namespace
