@@ -186,6 +186,8 @@ public:
     };
     // Moves the target along the camera's right and forward directions on the ground, the eye following.
     void SlideCamera(CMedDoc& doc, float alongRight, float alongForward, bool normaliseAxes, CameraSeat seat);
+    // The eye moves along the view line by the change, with keepMinimum no closer to the target than the minimum.
+    void ZoomCamera(float change, bool keepMinimum);
     // The current layer's sun marker in front of the moved camera.
     void MoveSunMarker(CMedDoc& doc);
     // Turns the view line about the eye, which stays.

@@ -97,6 +97,16 @@ void CRasterView::SlideCamera(CMedDoc& doc, float alongRight, float alongForward
         SeatCameraTarget(doc, target, offset, seat == CameraSeat::GroundOrLock);
 }
 
+void CRasterView::ZoomCamera(float change, bool keepMinimum)
+{
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    m_ViewCamera.GetLookAt(eye, target, up);
+    const float d = (target - eye).Magnitude();
+    m_ViewCamera.Zoom(keepMinimum ? std::max(kMinimumZoomDistance, d + change) - d : change);
+}
+
 void CRasterView::MoveSunMarker(CMedDoc& doc)
 {
     if (Editor_GlobalLight* pGlobalLight = doc.m_LightManager.GetGlobalLight(doc.m_CurrentTerrainLayer))
@@ -279,10 +289,7 @@ void CRasterView::WheelCamera(short zDelta, bool shift, bool ctrl)
         m_ViewCamera.Pitch(a);
     }
     else
-    {
-        const float d = (target - eye).Magnitude();
-        m_ViewCamera.Zoom(std::max(kMinimumZoomDistance, d + a) - d);
-    }
+        ZoomCamera(a, true);
     SetViewMatrixFromCamera();
     OnCameraMoved(pDoc);
     RequestRedraw();
@@ -365,17 +372,12 @@ void CRasterView::UpdateKeyboardCamera()
         SetViewMatrixFromCamera();
         OnCameraMoved(pDoc);
         MoveSunMarker(*pDoc);
-        m_ViewCamera.GetLookAt(eye, target, up);
     }
 
     if (!ctrl && !pDoc->m_LockInGameCamera && (plus || minus))
     {
         const float step = 4.0f * pDoc->m_ZoomSpeed * 180.0f / h;
-        const float distance = (target - eye).Magnitude();
-        if (plus)
-            m_ViewCamera.Zoom(std::max(kMinimumZoomDistance, distance - step) - distance);
-        else
-            m_ViewCamera.Zoom(step);
+        ZoomCamera(plus ? -step : step, plus);
         SetViewMatrixFromCamera();
         OnCameraMoved(pDoc);
     }
