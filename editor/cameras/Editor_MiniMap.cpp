@@ -34,6 +34,27 @@ void Editor_MiniMap::SetArea(int32_t terrainLayer, float mapWidth, float mapDept
     std::memcpy(m_ImageCorners, corners, sizeof(corners));
 }
 
+namespace
+{
+// A picture coordinate along the long side's strips (from the first to the last corner) as a map coordinate; false
+// when it lay in a strip and was moved to the shown area's edge.
+bool StripAxisToMap(float p, float first, float last, float ratio, float shown, float margin, float& out)
+{
+    if (p < first)
+    {
+        out = margin;
+        return false;
+    }
+    if (p > last)
+    {
+        out = margin + shown;
+        return false;
+    }
+    out = ((p - first) / ratio) * shown + margin;
+    return true;
+}
+} // namespace
+
 bool Editor_MiniMap::ClickToMapUV(float miniMapU, float miniMapV, float& x, float& y) const
 {
     // Up in the picture is +y on the map.
@@ -44,44 +65,17 @@ bool Editor_MiniMap::ClickToMapUV(float miniMapU, float miniMapV, float& x, floa
     V_ASSERT(d >= 0.0f);
     const float left = m_Margins[MINIMAP_MARGIN_LEFT];
     const float bottom = m_Margins[MINIMAP_MARGIN_BOTTOM];
-    bool onMap = true;
     x = miniMapU * m_ShownWidth + left;
     y = d * m_ShownDepth + bottom;
     if (m_ShownDepth > m_ShownWidth)
-    {
-        const float q = m_ShownWidth / m_ShownDepth;
-        const float first = m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][0];
-        if (miniMapU < first)
-        {
-            x = left;
-            onMap = false;
-        }
-        else if (miniMapU > m_ImageCorners[MINIMAP_CORNER_TOP_RIGHT][0])
-        {
-            x = left + m_ShownWidth;
-            onMap = false;
-        }
-        else
-            x = ((miniMapU - first) / q) * m_ShownWidth + left;
-    }
-    else if (m_ShownWidth > m_ShownDepth)
-    {
-        const float q = m_ShownDepth / m_ShownWidth;
-        const float first = m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][1];
-        if (d < first)
-        {
-            y = bottom;
-            onMap = false;
-        }
-        else if (d > m_ImageCorners[MINIMAP_CORNER_BOTTOM_LEFT][1])
-        {
-            y = bottom + m_ShownDepth;
-            onMap = false;
-        }
-        else
-            y = ((d - first) / q) * m_ShownDepth + bottom;
-    }
-    return onMap;
+        return StripAxisToMap(miniMapU, m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][0],
+                              m_ImageCorners[MINIMAP_CORNER_TOP_RIGHT][0], m_ShownWidth / m_ShownDepth, m_ShownWidth,
+                              left, x);
+    if (m_ShownWidth > m_ShownDepth)
+        return StripAxisToMap(d, m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][1],
+                              m_ImageCorners[MINIMAP_CORNER_BOTTOM_LEFT][1], m_ShownDepth / m_ShownWidth,
+                              m_ShownDepth, bottom, y);
+    return true;
 }
 
 uint16_t Editor_MiniMap::ToR5G6B5(uint32_t pixel)
