@@ -62,6 +62,9 @@ public:
     static void Draw();
     static void Shutdown();
     static void SetWindVector(const V_Vector& wind);
+    // The direction of the layer's sun, handed over by the 3D view every frame before the grass draws.
+    static void SetLightDirection(const V_Vector& direction) { m_LightDirection = direction; }
+    static const V_Vector& GetLightDirection() { return m_LightDirection; }
 
     // The tile's corners with the grass mark: bit 0 (column + 1, row), bit 1 (column, row), bit 2 (column + 1,
     // row + 1), bit 3 (column, row + 1).
@@ -118,6 +121,7 @@ private:
     inline static V_PointerList<GrassClump>* m_pOldGrassList = nullptr;
     inline static V_PointerList<GrassClump>* m_pNewGrassList = nullptr;
     inline static V_Vector m_WindVector;
+    inline static V_Vector m_LightDirection;
     inline static uint32_t m_LastDrawTime = 0;
     inline static uint32_t m_NumBladesDrawn = 0;
     inline static uint32_t m_NumBatchesDrawn = 0;

@@ -1,5 +1,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/database/MedResourceSizing.h"
+#include "game/GrassManager.h"
 
 #include "mfc/window/AfxUser32.h"
 #include "win32/Win32Folders.h"
@@ -87,6 +88,8 @@ CMedDoc::~CMedDoc()
 {
     // The 3D view empties the history when it goes; without a view the commands would outlive the document.
     ResetHistory(true);
+    // The grass holds the leaves of this level's terrains.
+    GrassManager::Shutdown();
     ClearCameraWaypoints();
     V_Trace::Write(u"~CMedDoc exiting ClearLightList\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);
 

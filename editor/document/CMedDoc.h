@@ -456,7 +456,20 @@ public:
     // Not kept with the settings.
     bool m_ShowHyperTerrainBorders = false;
     bool m_ShowHyperTerrain = false;
+    bool m_ShowSky = true;
+    bool m_LetterboxMode = false;
+    bool m_DrawCameraMeshWireframe = false;
     bool m_DrawTerrainWireframe = false;
+    bool m_LockInGameCamera = false;
+
+    // The 3D view's state as the rest of the editor reads it: the window it draws in, whether the application is
+    // active (not minimised), whether its swap chain may be resized now, and the frame being moved or sized.
+    HWND m_hRenderWindow = nullptr;
+    bool m_IsAppActive = false;
+    bool m_AllowSwapChainResize = false;
+    bool m_InSizeMove = false;
+    // The regions do not show the passability any more (a new level, a new bottom layer).
+    bool m_AreRegionsStale = false;
 
     // Panel state.
     // Radians: the rise of the slope tool and of new slope nodes, and the direction it rises toward.
@@ -553,6 +566,8 @@ private:
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);
+    // The grass of the level's current layer, once a level is made or read.
+    void StartGrass();
     // The save's checks that only warn; each may leave the map without a game type.
     void WarnAboutJumpLinks();
     void WarnAboutStartPoints();

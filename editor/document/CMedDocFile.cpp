@@ -1,9 +1,12 @@
 #include "editor/document/CMedDoc.h"
 
+#include "editor/shell/RasterView.h"
 #include "game/GameConstants.h"
+#include "game/GrassManager.h"
 #include "game/TerrainSet.h"
 #include "mfc/app/CWinApp.h"
 
+#include "V_Effects/V_EffectHost.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/system/V_Assert.h"
@@ -17,6 +20,7 @@ namespace
 constexpr float kCullerCellSize = 5.0f;
 constexpr float kObjectSortSpacing = 5.0f;
 constexpr uint32_t kObjectSortLimit = 512;
+constexpr float kEffectWindScale = 0.05f;
 
 // The smallest grid whose cells are no wider than the cell size, within what the culler can build.
 uint32_t CullerLevels(float width, float depth)
@@ -50,7 +54,9 @@ void CMedDoc::ClearDocument()
     m_SelectedVertices.Clear();
     m_SelectedVertexBits.Release();
 
-    // A level whose open failed part way holds data too, so the level is shut down whether or not it loaded.
+    // A level whose open failed part way holds data too, so the level is shut down whether or not it loaded. The
+    // grass lets go of the terrain's leaves first.
+    GrassManager::Shutdown();
     m_LevelSystem.Shutdown();
     m_KeptRecords.Clear();
     // The level keeps the last map's mini-map images through its shutdown; a new level starts without pictures.
@@ -162,8 +168,17 @@ void CMedDoc::NotifyViews(uintptr_t code)
     UpdateAllViews(nullptr, MEDDOC_HINT_LEVEL, reinterpret_cast<CObject*>(code));
 }
 
+void CMedDoc::StartGrass()
+{
+    // The grass draws through the device; without one (no view yet) there is nothing to draw it with.
+    if (m_IsLevelLoaded && V_Rasterizer::IsInitialized())
+        GrassManager::Initialize(&m_LevelSystem, m_CurrentTerrainLayer);
+}
+
 void CMedDoc::RecordFileTimes(const V_String& path)
 {
+    // The file on disk is the level as it stands now: a change made to it later is news again.
+    m_FileChangedWarned = false;
     V_File::GetModifiedDateString(path.GetBuffer(), 9, m_FileDate);
     V_File::GetModifiedTimeString(path.GetBuffer(), 6, m_FileTime);
 }
@@ -252,10 +267,12 @@ BOOL CMedDoc::OnNewDocument()
         CreateLayerPassability(V_TERRAIN_LAYER_BOTTOM);
     CreateLayerPassability(V_TERRAIN_LAYER_TOP);
     m_DisplayPassability = true;
+    m_AreRegionsStale = true;
 
     m_CameraBoundaryManager.OnOpen(this);
     m_CameraPathManager.Reset(this);
     m_UnitMovementPathManager.Reset(this);
+    StartGrass();
     RefreshSky();
     m_SkyBox.SetEnabled(true);
     m_SkyDome.m_IsEnabled = false;
@@ -314,6 +331,12 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
     m_EditorObjectManager.UpdateLayerModels(m_CurrentTerrainLayer);
     m_SoundManager.ActivateCurrentLayerSounds();
+    // The effects blow with the layer's wind, at a twentieth of its speed.
+    V_Vector wind;
+    m_LevelSystem.GetWindDirection(m_CurrentTerrainLayer, wind);
+    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f)
+        wind.SetMagnitude(m_LevelSystem.GetWindSpeed(m_CurrentTerrainLayer) * kEffectWindScale);
+    V_EffectHost::s_Wind = wind;
     m_IsOpening = false;
     UpdateCameraMeshBuffers();
     return result ? TRUE : FALSE;
@@ -390,6 +413,9 @@ bool CMedDoc::OpenLevel(const V_String& path)
             RebuildAllPassability();
             m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
         }
+        m_AreRegionsStale = false;
+        if (m_pRasterView != nullptr && !m_Force4To3AspectRatio)
+            m_pRasterView->ResizeSwapChain();
         m_DisplayPassability = false;
         m_WaterManager.SetWaterQualityLevel(2);
         RefreshSky();
@@ -397,6 +423,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
     }
     else
         m_IsLevelLoaded = false;
+    StartGrass();
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
 
     if (V_File::IsWritable(path.GetBuffer()))

@@ -1,4 +1,5 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -177,7 +178,6 @@ void CMedDoc::RefreshHistoryWindow()
 
 void CMedDoc::RedrawView()
 {
-    // The 3D view redraws in full; it joins with the view.
-    if (m_pRasterView == nullptr)
-        return;
+    if (m_pRasterView != nullptr)
+        m_pRasterView->RequestRedraw();
 }

@@ -2,7 +2,6 @@
 
 #include "editor/database/MedDatabase.h"
 
-#include "V_Effects/V_EffectRandom.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Limits.h"
@@ -31,10 +30,21 @@ Editor_ModelMgr::~Editor_ModelMgr()
     FreeModelInfo();
 }
 
+V_EffectModels& Editor_ModelMgr::GetEffectModels()
+{
+    static V_EffectModels s_EffectModels;
+    return s_EffectModels;
+}
+
 V_ModelManager& Editor_ModelMgr::GetEffectModelManager()
 {
-    static V_ModelManager s_EffectModelManager;
-    return s_EffectModelManager;
+    return GetEffectModels().GetModelManager();
+}
+
+void Editor_ModelMgr::ShutdownEffectModels()
+{
+    GetEffectModels().Uninstall();
+    GetEffectModels().KillModelManager();
 }
 
 bool Editor_ModelMgr::Initialize()
@@ -48,9 +58,13 @@ bool Editor_ModelMgr::Initialize()
                                                          g_hMaterialsArchive, nullptr};
     Init(&m_Random, &m_Random, false, archives, kEditorModelFVF, kEditorModelVerticesPerMesh,
          kEditorModelDrawRecords);
-    V_Random& effectRandom = V_EffectRandom::GetGenerator();
-    GetEffectModelManager().Init(&effectRandom, &effectRandom, false, archives, kEffectModelFVF,
-                                 kEffectModelVerticesPerMesh, kEffectModelDrawRecords);
+    // Model particles build their models in the effects' own manager; without the models archive there is nothing
+    // to build them from, and the particles show no model.
+    GetEffectModels().InitModelManager(archives, kEffectModelFVF, kEffectModelVerticesPerMesh, kEffectModelDrawRecords);
+    if (g_hModelsArchive != nullptr)
+        GetEffectModels().Install();
+    else
+        GetEffectModels().Uninstall();
     ReadModelTable();
     return true;
 }

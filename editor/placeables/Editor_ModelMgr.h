@@ -3,6 +3,7 @@
 // table of the game's models (row ID and file of every row of "Models"). The 3D view initialises it once the
 // rasterizer runs; the document frees its table when a level closes and shuts it down when it goes.
 
+#include "V_Effects/V_EffectModels.h"
 #include "v_modelsystem/instance/V_ModelManager.h"
 
 #include "V_Standard/math/V_Random.h"
@@ -41,8 +42,11 @@ public:
         return index < m_NumModelInfos ? &m_pModelInfo[index] : nullptr;
     }
 
-    // The manager of the models effects create, built on first use and started with the editor's.
+    // The models that model particles show, with their own manager: built on first use, started and installed in
+    // the effect model pool with the editor's manager, and stopped by ShutdownEffectModels.
+    static V_EffectModels& GetEffectModels();
     static V_ModelManager& GetEffectModelManager();
+    static void ShutdownEffectModels();
 
 private:
     void ReadModelTable();

@@ -32,6 +32,7 @@ inline constexpr UINT ID_SELECTION_TOGGLE = 32900;
 // View and window toggles.
 inline constexpr UINT ID_ANIMATE_WORLD = 32810;
 inline constexpr UINT ID_WIREFRAME = 32773;
+inline constexpr UINT ID_GOTO_MAP_CENTER = 32829;
 inline constexpr UINT ID_SHOW_TOOLBAR = 32871;
 inline constexpr UINT ID_SHOW_PROPERTIES = 32872;
 inline constexpr UINT ID_SHOW_HISTORY = 32840;

@@ -90,9 +90,10 @@ BOOL CEditorApp::InitInstance()
         frame->m_pDoc = pDoc;
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
     {
-        // Opened once more now that the engine runs.
+        // Opened once more now that the engine runs, and shown from above its centre as the game shows it.
         if (!pDoc->OnOpenDocument(cmdInfo.m_strFileName))
             return FALSE;
+        ShowOpenedLevel(pDoc);
     }
 
     if (!pDoc->m_ShowProperties)
@@ -167,7 +168,26 @@ void CEditorApp::OnFileOpen()
         return;
     ForgetChangesOfReadOnlyLevel();
     if (CDocTemplate* documents = GetDocTemplate(0))
-        documents->OpenDocumentFile(path, TRUE);
+        ShowOpenedLevel(documents->OpenDocumentFile(path, TRUE));
+}
+
+CDocument* CEditorApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    CDocument* pDocument = CWinApp::OpenDocumentFile(lpszFileName);
+    ShowOpenedLevel(pDocument);
+    return pDocument;
+}
+
+void CEditorApp::ShowOpenedLevel(CDocument* pDocument)
+{
+    // A level opened while the engine runs is shown at once, as the game shows it, wherever the camera stood over
+    // the level before; the open the framework makes before the engine runs reads nothing and moves nothing.
+    auto* pDoc = dynamic_cast<CMedDoc*>(pDocument);
+    if (g_pMainFrame == nullptr || pDoc == nullptr || !pDoc->m_IsLevelLoaded || pDoc->m_pRasterView == nullptr ||
+        !pDoc->m_pRasterView->IsEngineStarted())
+        return;
+    g_pMainFrame->OnGotoMapCenter();
+    pDoc->m_pRasterView->ResetToGameCamera();
 }
 
 void CEditorApp::OnAppAbout()

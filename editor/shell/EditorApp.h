@@ -29,6 +29,8 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppAbout();
+    // Opens the level (the recent files, the shell) and shows it from the game camera above its centre.
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
 
     // The folder the game data is read from: the command line's, else the one a run before opened, else the
     // program's folder; a folder without the game data is replaced by one the user picks. It is the current folder
@@ -38,6 +40,8 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The camera over the centre of a level just opened, as the game camera places it; nothing without one.
+    void ShowOpenedLevel(CDocument* pDocument);
     // Read-only levels are never offered for saving when they are replaced.
     void ForgetChangesOfReadOnlyLevel();
     // False when the user gives up looking for a folder that holds the game data.

@@ -4,7 +4,12 @@
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
+#include "V_Input/V_Input.h"
+#include "V_Sound/V_SoundEffectManager.h"
+#include "V_Sound/V_SoundEventManager.h"
+#include "V_Sound/V_SoundManager.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
 
@@ -13,8 +18,8 @@ CMainFrame* g_pMainFrame = nullptr;
 namespace
 {
 constexpr const char16_t* kSection = u"MainFrameSettings";
-constexpr UINT kFrameTimer5 = 5;
-constexpr UINT kFrameTimer6 = 6;
+// The key-down message of an input method's composed key, filtered like WM_KEYDOWN.
+constexpr UINT kImeKeyDown = 0x109;
 
 // The tool bar, in order; ID_SEPARATOR is a gap. Images of bitmap 280 go to the buttons in order.
 constexpr UINT kToolBarButtons[] = {ID_EDIT_TERRAIN,       ID_EDIT_LAKES,
@@ -80,6 +85,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, COXFrameWndSizeDock)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_WM_ACTIVATEAPP()
+ON_WM_SETFOCUS()
+ON_COMMAND(ID_GOTO_MAP_CENTER, OnGotoMapCenter)
 ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
 ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
 ON_COMMAND(ID_IMPORT_MARKERS, OnImportMarkers)
@@ -219,8 +228,8 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
     m_Splitter.CreateView(0, 1, RUNTIME_CLASS(CRasterView), CSize(0, 20), pContext);
     m_Splitter.CreateView(0, 0, RUNTIME_CLASS(CObjectViewPlace), CSize(MAINFRAME_PANEL_WIDTH, 0), pContext);
     m_Splitter.SetColumnInfo(0, MAINFRAME_PANEL_WIDTH, 0);
-    m_Timer5 = SetTimer(kFrameTimer5, 1, nullptr);
-    m_Timer6 = SetTimer(kFrameTimer6, 1, nullptr);
+    m_Timer5 = SetTimer(MAINFRAME_TIMER_WORLD, 1, nullptr);
+    m_Timer6 = SetTimer(MAINFRAME_TIMER_INPUT, 1, nullptr);
     return TRUE;
 }
 
@@ -342,4 +351,174 @@ void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuIt
         return;
     pDoc->*flag = shown;
     pTempMenu->CheckMenuItem(menuItem, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    V_Input::OnWindowMessage(lParam, message, wParam);
+    return COXFrameWndSizeDock::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == kImeKeyDown)
+    {
+        const auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
+        const CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
+        if (pView == nullptr || ::GetFocus() != pView->GetSafeHwnd())
+            return FALSE;
+    }
+    if (m_ToolTipsAdded)
+        m_ToolTip.RelayEvent(pMsg);
+    return COXFrameWndSizeDock::PreTranslateMessage(pMsg);
+}
+
+LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument()))
+    {
+        switch (message)
+        {
+        case WM_ENTERSIZEMOVE:
+            pDoc->m_InSizeMove = true;
+            break;
+        case WM_EXITSIZEMOVE:
+            pDoc->m_InSizeMove = false;
+            if (pDoc->m_pRasterView != nullptr)
+                pDoc->m_pRasterView->ResizeSwapChain();
+            break;
+        case WM_ENTERMENULOOP:
+            m_MenuLoopActive = true;
+            break;
+        case WM_EXITMENULOOP:
+            m_MenuLoopActive = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return COXFrameWndSizeDock::DefWindowProc(message, wParam, lParam);
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
+    CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
+    if (pView == nullptr || ::FindWindow(nullptr, u"Vorne Assertion") != nullptr)
+        return;
+
+    V_SoundManager::Update();
+    V_SoundEffectManager::Update();
+    V_SoundEventManager::Update();
+    if (pDoc->m_EditMode == EDITMODE_SOUNDS)
+        pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(RASTERVIEW_CODE_SOUNDS_TICK));
+
+    if (nIDEvent == MAINFRAME_TIMER_WORLD)
+    {
+        m_ToolBar.OnUpdateCmdUI(this, FALSE);
+        // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
+        // step here would run every cloth twice a tick.
+        pView->m_bRedraw = true;
+        pView->Invalidate(FALSE);
+    }
+
+    // The view becomes the active view as soon as the cursor is over it; the click that brought it there is no
+    // edit.
+    if (m_pDoc != nullptr && !pView->m_bActive && pView->GetSafeHwnd() != nullptr)
+    {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        pView->ScreenToClient(&cursor);
+        CRect client;
+        pView->GetClientRect(&client);
+        if (cursor.x >= 0 && cursor.x < client.Width() && cursor.y >= 0 && cursor.y < client.Height())
+        {
+            SetActiveView(pView, TRUE);
+            pView->m_IgnoreButtonsOnce = true;
+        }
+    }
+    Default();
+}
+
+void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
+{
+    COXFrameWndSizeDock::OnActivateApp(bActive, dwThreadID);
+    auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
+    if (pDoc == nullptr)
+        return;
+    pDoc->m_IsAppActive = bActive != FALSE;
+    if (!bActive)
+        return;
+    if (V_Rasterizer::IsInitialized() && V_Rasterizer::GetDirect3DObject() != nullptr &&
+        V_Rasterizer::GetDirect3DDevice() != nullptr)
+    {
+        V_Rasterizer::RestoreRenderTarget();
+        V_Rasterizer::RestoreRenderTarget();
+    }
+    pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(RASTERVIEW_CODE_REDRAW));
+}
+
+void CMainFrame::OnSetFocus(CWnd* pOldWnd)
+{
+    CMedDoc* pDoc = m_pDoc;
+    if (pDoc != nullptr && pDoc->m_IsLevelLoaded && !pDoc->m_HasNoFile && !pDoc->m_FileChangedWarned)
+    {
+        V_String date;
+        V_String time;
+        V_File::GetModifiedDateString(pDoc->m_FilePath.GetBuffer(), 9, date);
+        V_File::GetModifiedTimeString(pDoc->m_FilePath.GetBuffer(), 6, time);
+        if (!date.IsEqual(pDoc->m_FileDate) || !time.IsEqual(pDoc->m_FileTime))
+        {
+            pDoc->m_FileChangedWarned = true;
+            const int answer = AfxMessageBox(u"Warning - The currently loaded map has been modified. \nIt is "
+                                             u"recommended that you reload the file. \nAll changes will be lost.",
+                                             MB_ICONERROR | MB_YESNO);
+            if (answer == IDYES)
+            {
+                const V_String path = pDoc->m_FilePath;
+                pDoc->OnOpenDocument(path.GetBuffer());
+            }
+        }
+    }
+    // The focus goes on to the active view, whatever the check found.
+    COXFrameWndSizeDock::OnSetFocus(pOldWnd);
+}
+
+void CMainFrame::OnGotoMapCenter()
+{
+    auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
+    CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
+    if (pView == nullptr)
+        return;
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    pView->m_ViewCamera.GetLookAt(eye, target, up);
+    const V_Vector offset = target - eye;
+
+    const uint32_t layer = pDoc->m_CurrentTerrainLayer;
+    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(layer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const float x = pTerrain->GetWorldWidth() * 0.5f;
+    const float y = pTerrain->GetWorldDepth() * 0.5f;
+    const float height = pDoc->m_LockInGameCamera
+                             ? pDoc->GetCameraMeshHeight(layer, x, y)
+                             : pTerrain->GetHeightAt(x, y) + Editor_WaterManager::GetWaterDepthAt(pDoc, x, y);
+    target.Set(x, y, height);
+    eye = target - offset;
+    pView->m_ViewCamera.SetLookAt(eye, target, up);
+    V_Rasterizer::SetViewMatrix(eye, target, up);
+    pView->OnCameraMoved(pDoc);
+    pView->m_bRedraw = true;
+    pView->Invalidate(TRUE);
 }

@@ -41,6 +41,19 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void ActivateFrame(int nCmdShow = -1) override;
+    // Every message reaches the engine's input first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Single-key accelerators act only while the 3D view has the focus; a key typed into a panel is typed.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The frame loop: timer 5 advances the world and asks the 3D view for a frame, timer 6 moves the camera and
+    // polls the mouse. Nothing runs while an assertion box is up.
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    // Offers to reload a level that another program rewrote on disk.
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnGotoMapCenter();
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
@@ -90,6 +103,10 @@ extern CMainFrame* g_pMainFrame;
 
 // Keeps a view flag of the document and the check of its menu item in step with a bar being hidden or shown.
 void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuItem);
+
+// The frame loop's two timers.
+inline constexpr UINT_PTR MAINFRAME_TIMER_WORLD = 5;
+inline constexpr UINT_PTR MAINFRAME_TIMER_INPUT = 6;
 
 // The splitter's left column and its width at start-up.
 inline constexpr int MAINFRAME_PANEL_WIDTH = 192;

@@ -198,7 +198,7 @@ void Editor_Terrain::RebuildCullingData()
     m_pTerrain->RefreshLeafNodeTextures();
     m_pTerrain->UpdateSuperQuadTreeBounds();
     // The four passes need their own texture-coordinate buffers.
-    m_pTerrain->CreateBuffers();
+    m_pTerrain->CreatePassBuffers();
 }
 
 void Editor_Terrain::SetUpPassMaterials()

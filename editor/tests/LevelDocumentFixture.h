@@ -5,6 +5,8 @@
 
 #include "MedDocTestFixture.h"
 
+#include "game/GrassManager.h"
+
 #include "V_Effects/V_EffectManager.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -40,6 +42,8 @@ class LevelDocumentFixture : public DocumentFixture
 protected:
     void TearDown() override
     {
+        // The grass holds the level's terrain leaves and a material of the device.
+        GrassManager::Shutdown();
         if (m_Doc)
             m_Doc->m_LevelSystem.Shutdown();
         // The document's models go before the device they were made on.

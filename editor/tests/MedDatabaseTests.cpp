@@ -48,14 +48,17 @@ private:
 };
 
 // A manager holds one slot per row ID of its table, reads from its archive, and the archive's entries are the
-// table's row IDs: every row loads, and a second request shares the first load.
-template <typename Manager> void ExpectSizedOn(uint32_t total, V_ArkHandle hArchive)
+// table's row IDs: every row of the table loads (its IDs may leave gaps), and a second request shares the first load.
+template <typename Manager> void ExpectSizedOn(const char16_t* table, uint32_t total, V_ArkHandle hArchive)
 {
     EXPECT_EQ(Manager::GetNumResources(), total);
     EXPECT_EQ(Manager::GetMaxResourceIDs(), total);
     EXPECT_EQ(Manager::GetArchive(), V_File::GetArchive(hArchive));
-    for (uint32_t row = 0; row < total; ++row)
+    const uint32_t tableIndex = V_ToolResource::GetTableIndex(V_String(table));
+    for (uint32_t position = 0; position < V_ToolResource::GetNumRows(tableIndex); ++position)
     {
+        uint32_t row = 0;
+        ASSERT_TRUE(V_ToolResource::GetRowEnumValue(tableIndex, position, row));
         const auto hFirst = Manager::Acquire(row);
         EXPECT_NE(hFirst, nullptr) << "row " << row;
         EXPECT_EQ(Manager::Acquire(row), hFirst);
@@ -103,9 +106,10 @@ TEST(MedDatabase, SampleDataLoadsEveryTableInOrderAndSizesTheManagers)
     EXPECT_EQ(V_TextureManager::GetNumResources(), totals.m_Textures);
     EXPECT_EQ(V_TextureManager::GetMaxResourceIDs(), totals.m_Textures);
     EXPECT_EQ(V_TextureManager::GetTextureArchive(), g_hTexturesArchive);
-    ExpectSizedOn<V_EffectDataManager>(totals.m_Effects, g_hEffectsArchive);
-    ExpectSizedOn<V_UVAnimationDataManager>(totals.m_UVAs, g_hUVAsArchive);
-    ExpectSizedOn<V_TextureAnimationDataManager>(totals.m_TextureAnimations, g_hTextureAnimationsArchive);
+    ExpectSizedOn<V_EffectDataManager>(u"Effects", totals.m_Effects, g_hEffectsArchive);
+    ExpectSizedOn<V_UVAnimationDataManager>(u"UVAs", totals.m_UVAs, g_hUVAsArchive);
+    ExpectSizedOn<V_TextureAnimationDataManager>(u"TextureAnimations", totals.m_TextureAnimations,
+                                                 g_hTextureAnimationsArchive);
 
     // Every table array holds its table's total, and the rows the editor looks up by name are there.
     EXPECT_EQ(db.m_NumEditorTextureDatas, totals.m_Textures);

@@ -46,7 +46,9 @@ V_Model* V_EffectModels::GetModel(uint32_t slot) const
 bool V_EffectModels::BuildModel(uint32_t slot, uint32_t modelDataID)
 {
     V_Model* pModel = GetModel(slot);
-    if (!pModel || !pModel->Init(modelDataID, &m_Manager, 0, true, nullptr, nullptr, 0, 0, 0))
+    // A manager without its models archive (not started, or reset) has nothing to build from.
+    if (!pModel || m_Manager.GetArchive(V_MODEL_ARCHIVE_MODELS) == nullptr ||
+        !pModel->Init(modelDataID, &m_Manager, 0, true, nullptr, nullptr, 0, 0, 0))
         return false;
     // Everything of the caller's layer on, down the tree.
     pModel->SetAllModelAttachmentsEnabled(true, true, true);
@@ -79,7 +81,9 @@ int32_t V_EffectModels::GetFirstAnimationState(uint32_t slot)
 void V_EffectModels::SetAnimationState(uint32_t slot, int32_t state, uint32_t time)
 {
     V_Model* pModel = GetModel(slot);
-    if (pModel && state >= 0 && pModel->HasAnimationState(static_cast<uint32_t>(state)))
+    // A model whose file holds no animation lookup table has no state to set, whatever the effect asks for.
+    if (pModel && state >= 0 && pModel->GetModelData() && pModel->GetModelData()->GetAnimationLookupTableSize() > 0 &&
+        pModel->HasAnimationState(static_cast<uint32_t>(state)))
         pModel->SetAnimationState(state, 0, time, false, false, true, false);
 }
 

@@ -142,7 +142,7 @@ void V_Terrain::Kill()
     m_DrawCallCounter = 0;
     m_ShowQuadTree = 0;
     m_ShowLeafNodeSpheres = 0;
-    m_BufferMemory = 0;
+    m_BufferMemory = m_StaticBufferMemory = 0;
     m_IsVisible = 1;
 }
 

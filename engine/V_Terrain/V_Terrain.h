@@ -111,9 +111,12 @@ public:
     void ComputeLeafNodeSize();
     bool BuildShadowColorMap();
     // The vertex layout, declaration and per-pass texture-coordinate buffers of the drawing, then every
-    // sub-quad-tree's static buffers.
+    // sub-quad-tree's static buffers, made anew and filled whole from the vertices.
     void CreateBuffers();
-    // The coordinate sets' lookup tables from the level data, then the buffers and every leaf's lookups.
+    // As CreateBuffers for the current passes, but static buffers the sub-quad-trees hold are kept and only take
+    // the noted vertex changes: for set-up steps that change the passes after the terrain was built.
+    void CreatePassBuffers();
+    // The coordinate sets' lookup tables from the level data, then the pass buffers and every leaf's lookups.
     void InitTextureCoordinateLookups(const V_TerrainCoordinateLookupInit& initStruct);
     // The terrain set by name and resource ID, its composition types read from the terrain-set archive.
     void SetTerrainSet(const V_String& name, uint32_t ID);
@@ -428,6 +431,7 @@ private:
     void MarkPassesToDraw();
     void RestorePassesToDraw();
     void FinishLoad();
+    void MakeBuffers(bool remakeStaticBuffers);
     void LoadCompositionTypes();
     void TableCompositionTypes();
     bool ReadSection(V_File& file, uint32_t version);
@@ -539,6 +543,7 @@ private:
     uint32_t* m_pBaseTextureChannelVertexY = nullptr;
     uint32_t* m_pTextureIndex = nullptr;
     uint32_t m_BufferMemory = 0;
+    uint32_t m_StaticBufferMemory = 0;
     V_TerrainDrawCall* m_pDrawCalls = nullptr;
     V_TerrainLitLeafNodeDrawer m_LitLeafNodeDrawer;
     V_StreamSet m_StreamSet;

@@ -84,8 +84,19 @@ void V_Terrain::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTre
     V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(subQuadTrees);
 }
 
-// Four streams: position and normal, diffuse, specular, and one pass's three texture-coordinate pairs.
 void V_Terrain::CreateBuffers()
+{
+    MakeBuffers(true);
+}
+
+void V_Terrain::CreatePassBuffers()
+{
+    MakeBuffers(!m_SuperQuadTree.HasStaticBuffers());
+}
+
+// Four streams: position and normal, diffuse, specular, and one pass's three texture-coordinate pairs. The static
+// buffers do not depend on the passes: kept ones are only brought up to the noted vertex changes.
+void V_Terrain::MakeBuffers(bool remakeStaticBuffers)
 {
     FreeBuffers();
     const uint32_t memoryBefore = V_VertexBufferManager::GetMemorySize();
@@ -107,9 +118,19 @@ void V_Terrain::CreateBuffers()
     m_pBaseTextureChannelVertexX = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
     m_pBaseTextureChannelVertexY = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
     m_pTextureIndex = V_NewArray<uint32_t>(m_NumDistinctTextureCoordinateSets, V_THIS_FILE, __LINE__);
-    m_SuperQuadTree.CreateStaticBuffers();
     // Counted once for the whole terrain: the manager walks every buffer it holds to count them.
-    m_BufferMemory = V_VertexBufferManager::GetMemorySize() - memoryBefore;
+    const uint32_t passMemory = V_VertexBufferManager::GetMemorySize() - memoryBefore;
+    if (remakeStaticBuffers)
+    {
+        // The buffers a remake lets go were counted when they were made.
+        const uint32_t staticBefore = V_VertexBufferManager::GetMemorySize() -
+                                      (m_SuperQuadTree.HasStaticBuffers() ? m_StaticBufferMemory : 0);
+        m_SuperQuadTree.CreateStaticBuffers();
+        m_StaticBufferMemory = V_VertexBufferManager::GetMemorySize() - staticBefore;
+    }
+    else
+        m_SuperQuadTree.FillStaticBuffers();
+    m_BufferMemory = passMemory + m_StaticBufferMemory;
 }
 
 HVVERTEXBUFFER V_Terrain::GetDynamicTextureCoordinateBuffer(uint32_t passIndex) const
@@ -128,7 +149,7 @@ void V_Terrain::InitTextureCoordinateLookups(const V_TerrainCoordinateLookupInit
     const uint32_t numSets = std::min(initStruct.m_NumTextureCoordinateSets, m_NumTextureCoordinateSets);
     for (uint32_t i = 0; i < numSets; ++i)
         m_pTextureCoordinateSets[i].InitCoordinateLookups(initStruct.m_pLookupDataStructs[i]);
-    CreateBuffers();
+    CreatePassBuffers();
     ResetTextureCoordinateLookups();
     UpdateTextureCoordinateLookups();
 }

@@ -86,6 +86,11 @@ public:
     // The terrain's per-pass texture-coordinate buffers for this tree's visible leaf nodes, just before they draw.
     void UpdateDynamicTextureCoordinates();
     HVVERTEXBUFFER GetStaticVertexBuffer() const { return m_hStaticVertexBuffer; }
+    bool HasStaticBuffers() const
+    {
+        return m_hStaticVertexBuffer != V_INVALID_HANDLE && m_hStaticDiffuseBuffer != V_INVALID_HANDLE &&
+               m_hStaticSpecularBuffer != V_INVALID_HANDLE && m_hStaticIndexBuffer != V_INVALID_HANDLE;
+    }
     HVVERTEXBUFFER GetStaticDiffuseBuffer() const { return m_hStaticDiffuseBuffer; }
     HVVERTEXBUFFER GetStaticSpecularBuffer() const { return m_hStaticSpecularBuffer; }
     HVINDEXBUFFER GetStaticIndexBuffer() const { return m_hStaticIndexBuffer; }

@@ -206,6 +206,16 @@ void V_TerrainSuperQuadTree::CreateStaticBuffers()
         V_TerrainSubQuadTree::CreateStaticBuffers(m_pSubQuadTrees, m_NumSubQuadTrees);
 }
 
+bool V_TerrainSuperQuadTree::HasStaticBuffers() const
+{
+    if (!m_pSubQuadTrees || m_NumSubQuadTrees == 0)
+        return false;
+    for (uint32_t i = 0; i < m_NumSubQuadTrees; ++i)
+        if (!m_pSubQuadTrees[i].HasStaticBuffers())
+            return false;
+    return true;
+}
+
 void V_TerrainSuperQuadTree::FillStaticBuffers()
 {
     ForAll(&V_TerrainSubQuadTree::FillStaticBuffers);

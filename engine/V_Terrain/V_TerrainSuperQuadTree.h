@@ -39,6 +39,8 @@ public:
     void UpdateTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void CreateStaticBuffers();
+    // Whether every sub-quad-tree holds its static buffers.
+    bool HasStaticBuffers() const;
     void FillStaticBuffers();
     static void FillStaticBuffers(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void UpdateStaticDiffuseBuffers();

@@ -9,6 +9,7 @@
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 #include "v_modelsystem/instance/V_Mesh.h"
 
+#include "BenchThreadCounts.h"
 #include "TestPng.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_Material.h"
@@ -565,16 +566,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("LP_NUM_THREADS") == nullptr)
-    {
-        std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "'";
-        for (int i = 1; i < argc; ++i)
-            command += " '" + std::string(argv[i]) + "'";
-        int failed = 0;
-        for (const char* threads : {"8", "2"})
-            failed |= std::system(("LP_NUM_THREADS=" + std::string(threads) + " " + command).c_str());
-        return failed != 0 ? 1 : 0;
-    }
+    int exitCode = 0;
+    if (!VorneBench::IsThreadCountRun(argc, argv, exitCode))
+        return exitCode;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

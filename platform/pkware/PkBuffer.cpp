@@ -17,16 +17,18 @@ struct Transfer
     bool overflow;
 };
 
-unsigned int ReadTransfer(char* buf, unsigned int* size, void* param)
+// The input is shown where it lies, in pieces, so that an overflowing output stops the run within one piece.
+constexpr uint32_t kViewPiece = 64u << 10;
+
+const char* ViewTransfer(unsigned int* size, void* param)
 {
     auto& t = *static_cast<Transfer*>(param);
     if (t.overflow) // the result is lost already: let the call end early
-        return 0;
-    const unsigned int given = std::min<uint32_t>(*size, t.inputSize - t.inputPos);
-    if (given != 0)
-        std::memcpy(buf, t.input + t.inputPos, given);
-    t.inputPos += given;
-    return given;
+        return nullptr;
+    const char* piece = t.input + t.inputPos;
+    *size = std::min<uint32_t>(kViewPiece, t.inputSize - t.inputPos);
+    t.inputPos += *size;
+    return piece;
 }
 
 void WriteTransfer(char* buf, unsigned int* size, void* param)
@@ -109,8 +111,8 @@ bool PkJoinImplodedSegments(const PkImplodedSegment* segments, uint32_t count, v
     return true;
 }
 
-bool PkImplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
-                     uint32_t* outputSize, unsigned int dictSize)
+bool PkImplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity, uint32_t* outputSize,
+                     unsigned int dictSize)
 {
     if ((input == nullptr && inputSize != 0) || output == nullptr)
         return false;
@@ -122,13 +124,12 @@ bool PkImplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32
     return PkJoinImplodedSegments(segments.data(), count, output, outputCapacity, outputSize);
 }
 
-bool PkExplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
-                     uint32_t* outputSize)
+bool PkExplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity, uint32_t* outputSize)
 {
     if ((input == nullptr && inputSize != 0) || (output == nullptr && outputCapacity != 0))
         return false;
     Transfer t = {static_cast<const char*>(input), inputSize, 0, static_cast<char*>(output), outputCapacity, 0, false};
     char work[EXP_BUFFER_SIZE];
-    const unsigned int result = PkExplodeInto(ReadTransfer, WriteTransfer, work, &t, output, outputCapacity);
+    const unsigned int result = PkExplodeInPlace(ViewTransfer, WriteTransfer, work, &t, output, outputCapacity);
     return Finish(t, result, outputSize);
 }

@@ -7,7 +7,26 @@ using namespace PkWareFormat;
 
 namespace
 {
-constexpr std::array<DecodeEntry, 1u << kPeekBits> kLengthTable = BuildDecodeTable(kLengthCodes);
+// For every value of the next kPeekBits stream bits, the length they start: its code's size, its base and how many
+// extra bits follow, so one lookup yields the whole length.
+struct LengthEntry
+{
+    uint16_t base;
+    uint8_t bits; // of the code
+    uint8_t extraBits;
+};
+using LengthTable = std::array<LengthEntry, 1u << kPeekBits>;
+
+constexpr LengthTable BuildLengthTable()
+{
+    const std::array<DecodeEntry, 1u << kPeekBits> codes = BuildDecodeTable(kLengthCodes);
+    LengthTable table{};
+    for (size_t peek = 0; peek < table.size(); ++peek)
+        table[peek] = {kLengthBase[codes[peek].symbol], codes[peek].bits, kLengthExtra[codes[peek].symbol]};
+    return table;
+}
+
+constexpr LengthTable kLengthTable = BuildLengthTable();
 constexpr std::array<DecodeEntry, 1u << kPeekBits> kDistanceTable = BuildDecodeTable(kDistanceCodes);
 
 constexpr unsigned kInputSize = 2048;
@@ -16,6 +35,7 @@ constexpr unsigned kChunk = 8192;
 constexpr unsigned kPiece = 8; // matches are copied in pieces of one or two of these
 constexpr unsigned kCopySlack = 2 * kPiece;
 constexpr unsigned kItemRoom = kMaxLength + kCopySlack; // what a match or six literals may write past a limit
+static_assert(kMaxLength >= 4 * kPiece);                // the first 32 bytes of any match stay in that room
 constexpr unsigned kWindowSize = kHistory + kChunk + kItemRoom;
 constexpr unsigned kLongestItem = 1 + 7 + 8 + kMaxCodeBits + kMaxDictBits; // flag, length code and bits, distance
 // The flag bits of six literals in a row, nine bits apart.
@@ -23,9 +43,11 @@ constexpr uint64_t kSixLiteralFlags = 1 | 1u << 9 | 1u << 18 | 1u << 27 | uint64
 
 struct ExplodeState
 {
-    PkReadCallback read;
+    PkReadCallback read; // one of read and view is set
+    PkViewCallback view;
     PkWriteCallback write;
     void* param;
+    const uint8_t* in; // the input piece at hand: in the work buffer, or where the view callback left it
     unsigned inPos;
     unsigned inEnd;
     bool inputDone;
@@ -45,14 +67,26 @@ bool ReadInput(ExplodeState& s)
     if (s.inputDone)
         return false;
     unsigned int size = kInputSize;
-    unsigned int given = s.read(reinterpret_cast<char*>(s.input), &size, s.param);
+    unsigned int given = 0;
+    if (s.view != nullptr)
+    {
+        const char* piece = s.view(&size, s.param);
+        given = piece != nullptr ? size : 0;
+        s.in = reinterpret_cast<const uint8_t*>(piece);
+    }
+    else
+    {
+        given = s.read(reinterpret_cast<char*>(s.input), &size, s.param);
+        given = given < kInputSize ? given : kInputSize; // a callback that claims more than asked is not believed
+        s.in = s.input;
+    }
     if (given == 0)
     {
         s.inputDone = true;
         return false;
     }
     s.inPos = 0;
-    s.inEnd = given < kInputSize ? given : kInputSize; // a callback that claims more than asked is not believed
+    s.inEnd = given;
     return true;
 }
 
@@ -73,30 +107,50 @@ void FlushAndSlide(ExplodeState& s)
     s.outFlushed = kHistory;
 }
 
-// Copies a match in pieces of sixteen bytes, or eight for a shorter distance; every piece reads only bytes already
-// in place, and the last may run into the window's slack. A distance below eight repeats a pattern of that length:
-// once the first eight bytes are in place, the bytes a whole number of patterns of at least eight further back are
-// the same.
+// For a distance below two pieces, the smallest whole number of its patterns that spans one piece and two pieces.
+struct PatternSpan
+{
+    uint8_t one;
+    uint8_t two;
+};
+constexpr std::array<PatternSpan, 2 * kPiece> BuildPatternSpans()
+{
+    std::array<PatternSpan, 2 * kPiece> spans{};
+    for (unsigned d = 1; d < spans.size(); ++d)
+        spans[d] = {static_cast<uint8_t>(d * ((kPiece + d - 1) / d)),
+                    static_cast<uint8_t>(d * ((2 * kPiece + d - 1) / d))};
+    return spans;
+}
+constexpr std::array<PatternSpan, 2 * kPiece> kPatternSpans = BuildPatternSpans();
+
+// Copies a match in pieces of sixteen bytes, or eight while its distance is short; every piece reads only bytes
+// already in place, and the last may run into the window's slack. The first two pieces are copied whatever the
+// length, so that the commonest, short matches take no branch on it. A distance d below a piece repeats a pattern of
+// d bytes: once the first n bytes are in place, the bytes a whole number of patterns further back, at least a piece
+// and below n + d, are the same and are all written.
 __attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length)
 {
     unsigned i = 0;
     if (distance >= 2 * kPiece)
     {
         const uint8_t* const src = dst - distance;
-        for (; i < length; i += 2 * kPiece)
+        std::memcpy(dst, src, 2 * kPiece);
+        std::memcpy(dst + 2 * kPiece, src + 2 * kPiece, 2 * kPiece);
+        for (i = 4 * kPiece; i < length; i += 2 * kPiece)
             std::memcpy(dst + i, src + i, 2 * kPiece);
         return;
     }
     if (distance < kPiece)
     {
         const uint8_t* const pattern = dst - distance;
-        for (; i < kPiece && i < length; ++i)
+        for (; i < kPiece; ++i)
             dst[i] = pattern[i];
-        distance *= (kPiece + distance - 1) / distance;
     }
-    const uint8_t* const src = dst - distance;
-    for (; i < length; i += kPiece)
-        std::memcpy(dst + i, src + i, kPiece);
+    const PatternSpan span = kPatternSpans[distance];
+    for (; i < 2 * kPiece; i += kPiece)
+        std::memcpy(dst + i, dst + i - span.one, kPiece);
+    for (; i < length; i += 2 * kPiece)
+        std::memcpy(dst + i, dst + i - span.two, 2 * kPiece);
 }
 
 // The bit buffer, the input and output positions live in locals for the whole run and go back to the state only
@@ -104,7 +158,7 @@ __attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned dist
 class BitStream
 {
 public:
-    explicit BitStream(ExplodeState& s) : m_State(s), m_InPos(s.inPos), m_InEnd(s.inEnd) {}
+    explicit BitStream(ExplodeState& s) : m_State(s), m_In(s.in), m_InPos(s.inPos), m_InEnd(s.inEnd) {}
     ~BitStream() { Store(); }
     BitStream(const BitStream&) = delete;
     BitStream& operator=(const BitStream&) = delete;
@@ -131,7 +185,7 @@ public:
         if (m_InEnd - m_InPos < 8)
             return false;
         uint64_t word;
-        std::memcpy(&word, m_State.input + m_InPos, 8);
+        std::memcpy(&word, m_In + m_InPos, 8);
         m_Bits |= word << m_Count;
         m_InPos += (63 - m_Count) >> 3;
         m_Count |= 56;
@@ -147,7 +201,7 @@ public:
         {
             if (m_InPos == m_InEnd && !Read())
                 break;
-            m_Bits |= uint64_t(m_State.input[m_InPos++]) << m_Count;
+            m_Bits |= uint64_t(m_In[m_InPos++]) << m_Count;
             m_Count += 8;
         }
         return m_Count >= want;
@@ -160,14 +214,13 @@ public:
         return true;
     }
     // Near the end fewer bits than the longest code may remain; the code found must fit in them.
-    bool Decode(const std::array<DecodeEntry, 1u << kPeekBits>& table, unsigned& symbol)
+    template <class Entry> bool Decode(const std::array<Entry, 1u << kPeekBits>& table, Entry& entry)
     {
         if (m_Count < kPeekBits)
             Fill(kPeekBits);
-        const DecodeEntry entry = table[m_Bits & ((1u << kPeekBits) - 1)];
+        entry = table[m_Bits & ((1u << kPeekBits) - 1)];
         if (entry.bits > m_Count)
             return false;
-        symbol = entry.symbol;
         Drop(entry.bits);
         return true;
     }
@@ -183,6 +236,7 @@ private:
     {
         Store();
         const bool read = ReadInput(m_State);
+        m_In = m_State.in;
         m_InPos = m_State.inPos;
         m_InEnd = m_State.inEnd;
         return read;
@@ -196,6 +250,7 @@ private:
     ExplodeState& m_State;
     uint64_t m_Bits = 0;
     unsigned m_Count = 0;
+    const uint8_t* m_In;
     unsigned m_InPos;
     unsigned m_InEnd;
 };
@@ -263,19 +318,19 @@ unsigned Run(ExplodeState& s)
                 *out++ = static_cast<uint8_t>(literal);
                 continue;
             }
-            unsigned lengthSymbol = 0;
+            LengthEntry lengthEntry{};
             unsigned extra = 0;
-            if (!in.Decode(kLengthTable, lengthSymbol) || !in.Bits(kLengthExtra[lengthSymbol], extra))
+            if (!in.Decode(kLengthTable, lengthEntry) || !in.Bits(lengthEntry.extraBits, extra))
                 return CMP_BAD_DATA;
-            const unsigned length = kLengthBase[lengthSymbol] + extra;
+            const unsigned length = lengthEntry.base + extra;
             if (length == kEndLength)
                 break;
-            unsigned distanceSymbol = 0;
+            DecodeEntry distanceEntry{};
             unsigned low = 0;
             const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
-            if (!in.Decode(kDistanceTable, distanceSymbol) || !in.Bits(lowBits, low))
+            if (!in.Decode(kDistanceTable, distanceEntry) || !in.Bits(lowBits, low))
                 return CMP_BAD_DATA;
-            const unsigned distance = (distanceSymbol << lowBits) + low + 1;
+            const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + low + 1;
             if (!reaches(distance))
                 return CMP_BAD_DATA;
             CopyMatch(out, distance, length);
@@ -285,37 +340,45 @@ unsigned Run(ExplodeState& s)
 
         // A whole item is in the buffer: nothing below needs to check for bits.
         const uint64_t bits = in.Peek();
+        // Literals, the commonest item: six at once when the buffer holds six flags of 0 (a topped-up buffer holds
+        // at least 56 bits), each byte taken apart from the others; the window has room past its limit for them.
+        if ((bits & kSixLiteralFlags) == 0 && in.Count() >= 6 * 9)
+        {
+            out[0] = static_cast<uint8_t>(bits >> 1);
+            out[1] = static_cast<uint8_t>(bits >> 10);
+            out[2] = static_cast<uint8_t>(bits >> 19);
+            out[3] = static_cast<uint8_t>(bits >> 28);
+            out[4] = static_cast<uint8_t>(bits >> 37);
+            out[5] = static_cast<uint8_t>(bits >> 46);
+            out += 6;
+            in.Drop(6 * 9);
+            continue;
+        }
+
         if ((bits & 1) == 0)
         {
-            // Literals, the commonest item: six at once when the buffer holds six flags of 0 (a topped-up buffer
-            // holds at least 56 bits), each byte taken apart from the others; the window has room past its limit
-            // for them.
-            if (in.Count() >= 6 * 9 && (bits & kSixLiteralFlags) == 0)
-            {
-                out[0] = static_cast<uint8_t>(bits >> 1);
-                out[1] = static_cast<uint8_t>(bits >> 10);
-                out[2] = static_cast<uint8_t>(bits >> 19);
-                out[3] = static_cast<uint8_t>(bits >> 28);
-                out[4] = static_cast<uint8_t>(bits >> 37);
-                out[5] = static_cast<uint8_t>(bits >> 46);
-                out += 6;
-                in.Drop(6 * 9);
-                continue;
-            }
             *out++ = static_cast<uint8_t>(bits >> 1);
             in.Drop(9);
             continue;
         }
-        const DecodeEntry lengthEntry = kLengthTable[(bits >> 1) & ((1u << kPeekBits) - 1)];
-        const unsigned lengthExtraBits = kLengthExtra[lengthEntry.symbol];
-        in.Drop(1 + lengthEntry.bits);
-        const unsigned length = kLengthBase[lengthEntry.symbol] + in.Take(lengthExtraBits);
-        if (length == kEndLength)
-            break;
-        const DecodeEntry distanceEntry = kDistanceTable[in.Peek() & ((1u << kPeekBits) - 1)];
-        in.Drop(distanceEntry.bits);
+        // The whole pair is read from the one look at the buffer above.
+        constexpr unsigned kPeekMask = (1u << kPeekBits) - 1;
+        const LengthEntry lengthEntry = kLengthTable[(bits >> 1) & kPeekMask];
+        const unsigned lengthEnd = 1 + lengthEntry.bits + lengthEntry.extraBits;
+        const unsigned length = lengthEntry.base + static_cast<unsigned>((bits >> (1 + lengthEntry.bits)) &
+                                                                         ((1u << lengthEntry.extraBits) - 1));
+        const DecodeEntry distanceEntry = kDistanceTable[(bits >> lengthEnd) & kPeekMask];
         const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
-        const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + in.Take(lowBits) + 1;
+        const unsigned lowStart = lengthEnd + distanceEntry.bits;
+        const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) +
+                                  static_cast<unsigned>((bits >> lowStart) & ((1u << lowBits) - 1)) + 1;
+        const unsigned used = lowStart + lowBits;
+        if (length == kEndLength)
+        {
+            in.Drop(lengthEnd);
+            break;
+        }
+        in.Drop(used);
         if (!reaches(distance))
             return CMP_BAD_DATA;
         CopyMatch(out, distance, length);
@@ -332,17 +395,19 @@ unsigned Run(ExplodeState& s)
     in.Finish();
     return CMP_NO_ERROR;
 }
-} // namespace
 
-unsigned int PkExplodeInto(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, void* output,
-                           uint32_t outputCapacity)
+// Starts a run with exactly one of read and view.
+unsigned int StartExplode(PkReadCallback read, PkViewCallback view, PkWriteCallback write, char* work_buf, void* param,
+                          void* output, uint32_t outputCapacity)
 {
-    if (read == nullptr || write == nullptr || work_buf == nullptr)
+    if ((read == nullptr && view == nullptr) || write == nullptr || work_buf == nullptr)
         return CMP_ABORT;
     ExplodeState* state = PlaceState<ExplodeState>(work_buf, EXP_BUFFER_SIZE);
     state->read = read;
+    state->view = view;
     state->write = write;
     state->param = param;
+    state->in = state->input;
     state->inPos = 0;
     state->inEnd = 0;
     state->inputDone = false;
@@ -353,6 +418,23 @@ unsigned int PkExplodeInto(PkReadCallback read, PkWriteCallback write, char* wor
     state->direct = direct ? static_cast<uint8_t*>(output) : nullptr;
     state->directLimit = direct ? outputCapacity - kItemRoom : 0;
     return Run(*state);
+}
+} // namespace
+
+unsigned int PkExplodeInto(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, void* output,
+                           uint32_t outputCapacity)
+{
+    if (read == nullptr)
+        return CMP_ABORT;
+    return StartExplode(read, nullptr, write, work_buf, param, output, outputCapacity);
+}
+
+unsigned int PkExplodeInPlace(PkViewCallback view, PkWriteCallback write, char* work_buf, void* param, void* output,
+                              uint32_t outputCapacity)
+{
+    if (view == nullptr)
+        return CMP_ABORT;
+    return StartExplode(nullptr, view, write, work_buf, param, output, outputCapacity);
 }
 
 unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param)

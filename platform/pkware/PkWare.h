@@ -42,6 +42,12 @@ unsigned int explode(PkReadCallback read, PkWriteCallback write, char* work_buf,
 // explode. Spares the copy through the work buffer for a caller that keeps the output in one place.
 unsigned int PkExplodeInto(PkReadCallback read, PkWriteCallback write, char* work_buf, void* param, void* output,
                            uint32_t outputCapacity);
+// Gives the next piece of input where it lies: returns its start and sets *size to its length; a null start or a
+// size of 0 means the input is exhausted. The piece stays in place until the next call.
+using PkViewCallback = const char* (*)(unsigned int* size, void* param);
+// PkExplodeInto that reads the input where the view callback shows it instead of copying it into the work buffer.
+unsigned int PkExplodeInPlace(PkViewCallback view, PkWriteCallback write, char* work_buf, void* param, void* output,
+                              uint32_t outputCapacity);
 
 // Updates a running CRC-32 (reflected polynomial 0xEDB88320) with size bytes. No inversion happens here: the
 // usual CRC-32 of a block is crc32(buffer, size, 0xFFFFFFFF) ^ 0xFFFFFFFF.
@@ -72,7 +78,7 @@ bool PkJoinImplodedSegments(const PkImplodedSegment* segments, uint32_t count, v
 // *outputSize holds the bytes written. PkImplodeBuffer implodes in segments, one after another (the same bytes
 // as the segments run side by side; for inputs of one segment, the same bytes as implode). PkExplodeBuffer stops
 // feeding input as soon as the output overflows.
-bool PkImplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
-                     uint32_t* outputSize, unsigned int dictSize = 1024);
+bool PkImplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity, uint32_t* outputSize,
+                     unsigned int dictSize = 1024);
 bool PkExplodeBuffer(const void* input, uint32_t inputSize, void* output, uint32_t outputCapacity,
                      uint32_t* outputSize);

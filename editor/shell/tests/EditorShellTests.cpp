@@ -13,7 +13,6 @@
 #include "editor/shell/RasterView.h"
 
 #include "SampleDataGenerator.h"
-#include "sampledata/level/SampleLevel.h"
 
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/files/V_File.h"
@@ -21,6 +20,7 @@
 #include "win32/Win32CodePage.h"
 #include "win32/Win32MessageBox.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,15 +66,18 @@ protected:
         return started;
     }
 
-    // The sample level, as Sample.hvm in the data folder.
+    // The data set's sample level, as Sample.hvm in the data folder: a level the running editor opens whole.
     void WriteSampleLevel()
     {
-        Level level;
-        SampleLevel::Fill(level);
-        const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(level);
-        ASSERT_FALSE(bytes.empty());
-        std::ofstream(m_Data.Native() + "/Sample.hvm", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(m_Data.Path()));
+        std::filesystem::copy_file(m_Data.Native() + "/Levels/Sample.hvm", m_Data.Native() + "/Sample.hvm",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The sample level's objects name types the data set's tables do not have yet: the open says they are kept.
+    static void ExpectObjectsKeptAsRead()
+    {
+        VorneTest::ExpectBox(u"ZYNEditor", u"\n5 objects", IDOK, MB_ICONEXCLAMATION);
     }
 
     // Closes the frame as its close box does.
@@ -321,15 +324,6 @@ TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsRe
     EXPECT_FALSE(pDoc->m_IsLevelLoaded);
     EXPECT_FALSE(pDoc->IsModified());
 
-    // File Open names a level; until the 3D view runs the engine, the document keeps it for the view to open.
-    WriteSampleLevel();
-    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
-    EXPECT_EQ(m_App->OpenDocumentFile(levelPath.c_str()), pDoc);
-    EXPECT_EQ(std::u16string(pDoc->m_PendingOpenPath.GetBuffer()), levelPath);
-    CString title;
-    g_pMainFrame->GetWindowText(title);
-    EXPECT_NE(std::u16string(title.GetString()).find(u"Sample"), std::u16string::npos) << "title";
-
     // Save without ground on the map says so and writes nothing; File New without the New Level dialog changes
     // nothing.
     VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
@@ -433,6 +427,7 @@ TEST_F(EditorShellTest, ALevelOnTheCommandLineOpensAndHeadsTheRecentFileList)
     std::filesystem::current_path(m_Config.Native());
     const std::string relative = std::filesystem::relative(m_Data.Native() + "/Sample.hvm").string();
     ASSERT_EQ(relative.rfind("../", 0), 0u);
+    ExpectObjectsKeptAsRead();
     ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(relative)));
     const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
     ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
@@ -457,6 +452,7 @@ TEST_F(EditorShellTest, FileOpenNamesItsFilterPlainlyAndPutsTheLevelAtTheHeadOfT
             nativePath = m_Data.Native() + "/Sample.hvm";
             return true;
         });
+    ExpectObjectsKeptAsRead();
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
     AfxSetFileDialogAnswer({});
     EXPECT_TRUE(asked.open);
@@ -572,6 +568,122 @@ TEST_F(EditorShellTest, ClosingTheFrameEndsTheMessageLoopWithExitCodeZero)
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
 }
 
+namespace
+{
+// The document of the running editor with a new 64 x 64 level of the first terrain set.
+class NewLevelAnswer : public MedNewLevelSource
+{
+public:
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
+        settings.m_MapWidth = settings.m_MapDepth = 64;
+        return true;
+    }
+};
+
+CMedDoc* MakeNewLevel(NewLevelAnswer& answer)
+{
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    pDoc->SetNewLevelSource(&answer);
+    pDoc->OnNewDocument();
+    return pDoc;
+}
+
+void TickFrameLoop(UINT_PTR timer)
+{
+    g_pMainFrame->SendMessage(WM_TIMER, timer);
+}
+} // namespace
+
+TEST_F(EditorShellTest, TheFrameLoopStandsStillWhileAnAssertionBoxIsUp)
+{
+    ASSERT_TRUE(StartEditor());
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    ASSERT_NE(pDoc, nullptr);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->m_hSwapChain, V_INVALID_HANDLE);
+
+    // A box titled as the assertion box is, over the frame.
+    auto* box = new CFrameWnd;
+    ASSERT_TRUE(box->Create(nullptr, u"Vorne Assertion", WS_OVERLAPPEDWINDOW, CRect(100, 100, 300, 200)));
+    box->ShowWindow(SW_SHOW);
+    Pump();
+    // The panel is the active view; the cursor rests over the 3D view.
+    g_pMainFrame->SetActiveView(static_cast<CView*>(g_pMainFrame->m_Splitter.GetPane(0, 0)));
+    EXPECT_FALSE(pView->m_bActive);
+    pView->m_bRedraw = false;
+    pView->m_IgnoreButtonsOnce = false;
+    CRect view;
+    pView->GetWindowRect(&view);
+    ::SetCursorPos(view.CenterPoint().x, view.CenterPoint().y);
+    TickFrameLoop(MAINFRAME_TIMER_WORLD);
+    TickFrameLoop(MAINFRAME_TIMER_INPUT);
+    EXPECT_FALSE(pView->m_bRedraw) << "no frame is asked for";
+    EXPECT_FALSE(pView->m_bActive) << "the view is not made active";
+    EXPECT_FALSE(pView->m_IgnoreButtonsOnce);
+    pView->m_bRedraw = true;
+    pView->RenderScene();
+    EXPECT_TRUE(pView->m_bRedraw) << "no frame is drawn";
+
+    box->DestroyWindow();
+    Pump();
+    pView->m_bRedraw = false;
+    TickFrameLoop(MAINFRAME_TIMER_WORLD);
+    EXPECT_TRUE(pView->m_bRedraw);
+    // The cursor over the view makes it the active view, and the click that brought it there is no edit.
+    EXPECT_EQ(g_pMainFrame->GetActiveView(), pView);
+    EXPECT_TRUE(pView->m_bActive);
+    EXPECT_TRUE(pView->m_IgnoreButtonsOnce);
+    CloseEditor();
+}
+
+TEST_F(EditorShellTest, AnAcceleratorKeyIsTypedIntoAPanelEditAndActsOverTheView)
+{
+    ASSERT_TRUE(StartEditor());
+    NewLevelAnswer answer;
+    CMedDoc* pDoc = MakeNewLevel(answer);
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
+    const V_Vector up(0.0f, 0.0f, 1.0f);
+    const auto target = [pView]
+    {
+        V_Vector eye;
+        V_Vector at;
+        V_Vector up;
+        pView->m_ViewCamera.GetLookAt(eye, at, up);
+        return at;
+    };
+
+    // A panel's edit has the focus: the letter and Home are the edit's.
+    CWnd* panel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 40, 180, 64), panel, 4000));
+    pView->m_ViewCamera.SetLookAt(V_Vector(5.0f, -10.0f, 20.0f), V_Vector(5.0f, 5.0f, 0.0f), up);
+    edit.SetFocus();
+    Pump();
+    PressKey('A');
+    PressKey(VK_HOME);
+    CString typed;
+    edit.GetWindowText(typed);
+    EXPECT_EQ(typed, CString(u"a"));
+    EXPECT_EQ(target().x, 5.0f) << "Home stayed in the edit";
+
+    // Over the view the same keys are the frame's: Home goes to the map's centre.
+    pView->SetFocus();
+    Pump();
+    PressKey(VK_HOME);
+    EXPECT_EQ(target().x, 32.0f);
+    EXPECT_EQ(target().y, 32.0f);
+    edit.GetWindowText(typed);
+    EXPECT_EQ(typed, CString(u"a"));
+    edit.DestroyWindow();
+    pDoc->SetModifiedFlag(FALSE);
+    CloseEditor();
+}
+
 // Help > About shows its template at the template's size (235 x 55 dialog units) over the frame, and OK ends it.
 TEST_F(EditorShellTest, AboutShowsItsTemplateAtItsSize)
 {
@@ -598,4 +710,61 @@ TEST_F(EditorShellTest, AboutShowsItsTemplateAtItsSize)
     g_pMainFrame->GetWindowRect(&frame);
     CRect inside;
     EXPECT_TRUE(inside.IntersectRect(shown, frame)) << "over the frame";
+}
+
+// However a level is opened while the editor runs (named on the command line, which the framework opens before
+// the engine runs and start-up opens again; or File > Open), the view shows it from the game camera above its
+// centre.
+TEST_F(EditorShellTest, AnOpenedLevelShowsFromTheGameCameraAboveItsCentre)
+{
+    const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
+    const struct
+    {
+        const char* name;
+        bool onCommandLine;
+    } cases[] = {{"command line", true}, {"File > Open", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteSampleLevel();
+        // Without the grass, which the sanitizers make slow to draw at every tick.
+        WriteSettings(u"Settings", u"ViewOptions", static_cast<int>(0xFFFFFFFFu & ~0x40000u));
+        ExpectObjectsKeptAsRead();
+        if (c.onCommandLine)
+            ASSERT_TRUE(StartEditor({}, levelPath));
+        else
+        {
+            ASSERT_TRUE(StartEditor());
+            AfxSetFileDialogAnswer(
+                [&](const AfxFileDialogRequest&, std::string& nativePath)
+                {
+                    nativePath = m_Data.Native() + "/Sample.hvm";
+                    return true;
+                });
+            g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+            AfxSetFileDialogAnswer({});
+            Pump(10);
+        }
+        CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+        ASSERT_NE(pDoc, nullptr);
+        CRasterView* pView = pDoc->m_pRasterView;
+        ASSERT_NE(pView, nullptr);
+        EXPECT_TRUE(pDoc->m_IsLevelLoaded);
+        EXPECT_EQ(std::u16string(pDoc->m_FilePath.GetBuffer()), levelPath);
+
+        // The camera stands over the map's centre at the game camera's distance (42) and tilt (55 degrees).
+        V_Vector eye;
+        V_Vector target;
+        V_Vector up;
+        pView->m_ViewCamera.GetLookAt(eye, target, up);
+        EXPECT_NEAR(target.x, 32.0f, 1e-3f);
+        EXPECT_NEAR(target.y, 32.0f, 1e-3f);
+        const float tilt = 55.0f * 0.017453292f;
+        EXPECT_NEAR(eye.y - target.y, -42.0f * std::sin(tilt), 1e-3f);
+        EXPECT_NEAR(eye.z - target.z, 42.0f * std::cos(tilt), 1e-3f);
+        SaveScreen(c.onCommandLine ? "editor-command-line-level" : "editor-file-open-level");
+        pDoc->SetModifiedFlag(FALSE);
+        CloseEditor();
+        m_App.reset();
+    }
 }

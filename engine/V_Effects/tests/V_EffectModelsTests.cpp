@@ -23,11 +23,12 @@ namespace
 {
 constexpr uint32_t kBoxModelID = 0;
 constexpr uint32_t kBrokenModelID = 1;
+constexpr uint32_t kUnlookedModelID = 3;
 constexpr int32_t kState = 3;
 
 // The pool's models from archives on the headless device: model 0 is the sample box with one bounding box and one
 // looping state; model 1 names a mesh the archive does not hold... and still builds, its slot left empty; entry 2
-// is not a model.
+// is not a model; model 3 is the box without its animation lookup table.
 class V_EffectModelsTest : public V_RasterizerTest::RasterizerFixture
 {
 protected:
@@ -66,6 +67,11 @@ protected:
         const std::vector<uint8_t> holed = model.Build();
         models.AddFile(u"holed.mdl", std::string(holed.begin(), holed.end()), false);
         models.AddFile(u"junk.mdl", std::string("not a model"), false);
+        // A model whose file holds an animation state but no lookup table for it.
+        model.meshes[0].SetResourceID(0, 0, V_MAX_ULONG);
+        model.lookupTable.clear();
+        const std::vector<uint8_t> unlooked = model.Build();
+        models.AddFile(u"unlooked.mdl", std::string(unlooked.begin(), unlooked.end()), false);
 
         m_Archives[V_MODEL_ARCHIVE_MODELS] = Open(models, u"Models.Ark");
         m_Archives[V_MODEL_ARCHIVE_MESHES] = Open(meshes, u"Meshes.Ark");
@@ -149,4 +155,15 @@ TEST_F(V_EffectModelsTest, AModelThatCannotBeBuiltLeavesTheSlotFreeAndAMissingMe
     m_pModels->Uninstall();
     EXPECT_EQ(V_EffectModelPool::GetHost(), nullptr);
     EXPECT_EQ(V_EffectModelPool::AcquireModel(kBoxModelID), nullptr);
+}
+
+TEST_F(V_EffectModelsTest, AStateAskedOfAModelWithoutALookupTableIsNotSet)
+{
+    V_EffectModelNode* hModel = V_EffectModelPool::AcquireModel(kUnlookedModelID);
+    ASSERT_NE(hModel, nullptr);
+    V_Model& model = *m_pModels->GetModel(hModel->m_Slot);
+    ASSERT_TRUE(model.IsInitialized());
+    const int32_t before = model.GetCurrentAnimationState();
+    m_pModels->SetAnimationState(hModel->m_Slot, kState, 0);
+    EXPECT_EQ(model.GetCurrentAnimationState(), before);
 }

@@ -53,10 +53,16 @@ TEST_F(EffectSystemTest, ModelEffectsPlayInTheEffectManagerAndDetachedOnesGoWhen
     EXPECT_EQ(models.GetDetachedEffectCount(), 0u);
     EXPECT_EQ(effects.GetAllEffects().GetSize(), 0u);
 
-    models.AddEffect(hData);
-    models.AddEffect(hData);
+    // Removing all takes the detached effects; an attached one is its model's to give back, and a placed effect of
+    // the shared manager runs on.
+    const V_EffectManager::EffectNode hPlaced = effects.AddEffect(hData, false);
+    const V_ModelEffectHandle hAttached = models.AddEffect(hData);
+    models.AddDetachedEffect(models.AddEffect(hData));
     models.RemoveAllEffects();
-    EXPECT_EQ(effects.GetAllEffects().GetSize(), 0u);
+    EXPECT_EQ(effects.GetAllEffects().GetSize(), 2u);
+    models.RemoveEffect(hAttached);
+    EXPECT_EQ(effects.GetAllEffects().GetSize(), 1u);
+    effects.RemoveEffect(hPlaced);
 }
 
 // Model definitions take their effects' data from the effect data manager and give it back when destroyed.

@@ -411,6 +411,35 @@ TEST_F(V_TerrainBuffers, TreesFilledSideBySideHoldWhatFillsOneByOneGive)
 
 // The per-frame coordinates of a visible leaf come from its lookup bytes: U grows along the columns, V falls along
 // the rows.
+// Passes set up after the terrain was built get their own coordinate buffers; the static buffers are kept and take
+// only the changes noted since they were filled.
+TEST_F(V_TerrainBuffers, PassBuffersKeepTheStaticBuffers)
+{
+    V_Terrain* pTerrain = CreateUnevenTerrain(64, 64, 5, 7);
+    ASSERT_NE(pTerrain, nullptr);
+    ASSERT_EQ(pTerrain->GetDynamicTextureCoordinateBuffer(2), V_INVALID_HANDLE);
+    std::vector<HVVERTEXBUFFER> staticBuffers;
+    for (uint32_t tree = 0; tree < pTerrain->GetNumSubQuadTrees(); ++tree)
+        staticBuffers.push_back(pTerrain->GetSubQuadTree(tree % 2, tree / 2)->GetStaticVertexBuffer());
+    const uint32_t memoryBefore = pTerrain->GetBufferMemory();
+
+    pTerrain->SetNumDrawPasses(3);
+    for (uint32_t pass = 0; pass < 3; ++pass)
+    {
+        pTerrain->SetNumStages(pass, 1);
+        pTerrain->SetStageTexCoordSet(pass, 0, 0);
+    }
+    pTerrain->SetVertexHeight(40, 33, 12.0f);
+    pTerrain->CreatePassBuffers();
+
+    for (uint32_t pass = 0; pass < 3; ++pass)
+        EXPECT_NE(pTerrain->GetDynamicTextureCoordinateBuffer(pass), V_INVALID_HANDLE) << pass;
+    for (uint32_t tree = 0; tree < pTerrain->GetNumSubQuadTrees(); ++tree)
+        EXPECT_EQ(pTerrain->GetSubQuadTree(tree % 2, tree / 2)->GetStaticVertexBuffer(), staticBuffers[tree]) << tree;
+    ExpectBuffersAsLaidOut(*pTerrain);
+    EXPECT_GT(pTerrain->GetBufferMemory(), memoryBefore);
+}
+
 TEST_F(V_TerrainBuffers, DynamicCoordinatesOfVisibleLeaves)
 {
     V_Terrain* pTerrain = CreateTerrain();

@@ -50,6 +50,9 @@ void V_ModelManager::UpdateDetachedEffects()
 
 void V_ModelManager::RemoveAllEffects()
 {
-    if (m_pEffectManager)
-        m_pEffectManager->RemoveAll();
+    // Only the effects this manager keeps: the effect manager is shared, and the effects others placed in it (the
+    // editor's placed effects) run on. Models give their attached effects back themselves.
+    V_ModelEffectHandle hEffect = nullptr;
+    while (m_DetachedEffects.RemoveHead(hEffect))
+        RemoveEffect(hEffect);
 }

@@ -223,21 +223,41 @@ TEST(V_ModelManagerEffects, EffectsGoThroughTheEffectManagerAsAttachedEffects)
     EXPECT_EQ(manager.GetEffect(nullptr), nullptr);
     manager.RemoveEffect(hEffect);
     EXPECT_EQ(effects.removed, std::vector<V_ModelEffectHandle>{hEffect});
-    manager.RemoveAllEffects();
-    EXPECT_EQ(effects.removeAlls, 1);
+}
 
-    // DestroyAll and Reset remove every effect; Reset also forgets the effect manager and the detached effects.
-    manager.AddDetachedEffect(manager.AddEffect(SomeData()));
-    manager.DestroyAll();
-    EXPECT_EQ(effects.removeAlls, 2);
-    EXPECT_EQ(manager.GetDetachedEffectCount(), 0u);
-    manager.AddDetachedEffect(manager.AddEffect(SomeData()));
-    manager.Reset();
-    EXPECT_EQ(effects.removeAlls, 3);
+TEST(V_ModelManagerEffects, ResetAndDestroyAllRemoveOnlyTheEffectsTheManagerKeeps)
+{
+    V_ModelManager manager;
+    FakeEffects effects;
+    manager.SetEffectManager(&effects);
+    // An effect placed in the shared effect manager by someone else (a placed effect) runs on through every reset.
+    const V_ModelEffectHandle hPlaced = effects.AddEffect(SomeData(), false);
+    struct Case
+    {
+        const char* name;
+        void (*clear)(V_ModelManager&);
+    };
+    const Case cases[] = {{"RemoveAllEffects", [](V_ModelManager& m) { m.RemoveAllEffects(); }},
+                          {"DestroyAll", [](V_ModelManager& m) { m.DestroyAll(); }},
+                          {"Reset", [](V_ModelManager& m) { m.Reset(); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager.SetEffectManager(&effects);
+        effects.removed.clear();
+        const V_ModelEffectHandle hDetached = manager.AddEffect(SomeData());
+        manager.AddDetachedEffect(hDetached);
+        c.clear(manager);
+        EXPECT_EQ(effects.removed, std::vector<V_ModelEffectHandle>{hDetached});
+        EXPECT_EQ(effects.removeAlls, 0);
+        EXPECT_EQ(manager.GetDetachedEffectCount(), 0u);
+        EXPECT_FALSE(effects.effects[hPlaced].removed);
+    }
+    // Reset also forgets the effect manager; a second one removes nothing more.
     EXPECT_EQ(manager.GetEffectManager(), nullptr);
-    EXPECT_EQ(manager.GetDetachedEffectCount(), 0u);
+    effects.removed.clear();
     manager.Reset();
-    EXPECT_EQ(effects.removeAlls, 3);
+    EXPECT_TRUE(effects.removed.empty());
 }
 
 TEST(V_ModelManagerEffects, DetachedEffectsAreBoundedAndRemovedOnceTheyDie)

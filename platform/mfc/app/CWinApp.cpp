@@ -20,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -152,7 +153,10 @@ void AfxPumpMessages()
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (loop != nullptr)
     {
-        while (loop->Pending())
+        // A window that draws on a timer, slower than the timer's period, always has an event waiting: one call
+        // lets events through for a bounded time, not until none is left.
+        const auto start = std::chrono::steady_clock::now();
+        while (loop->Pending() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(250))
             loop->Dispatch();
         wxTheApp->ProcessPendingEvents();
         loop->ProcessIdle();

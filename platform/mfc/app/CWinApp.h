@@ -137,7 +137,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 bool AfxInitialize(int argc, char** argv);
 // Runs the application object: start-up, the message loop, the exit; the process's exit code.
 int AfxWinMain(int argc, char** argv);
-// Handles every event that is waiting and the idle processing after them (tests).
+// Handles the events that are waiting, for a quarter of a second at most, and the idle processing after them
+// (tests).
 void AfxPumpMessages();
 // Installs the desktop's message boxes as the handler of MessageBoxW (the program's start-up calls it).
 void AfxInstallMessageBoxes();

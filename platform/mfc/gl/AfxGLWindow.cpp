@@ -3,6 +3,8 @@
 
 #include "mfc/controls/AfxControls.h"
 #include "mfc/window/AfxBehaviours.h"
+#include "mfc/window/AfxUser32.h"
+#include "mfc/window/AfxWindowRecord.h"
 
 #include "d3d9/D3D9WindowSurface.h"
 
@@ -21,9 +23,16 @@ public:
     {
         if (m_Canvas == nullptr)
             return false;
-        // The canvas needs its window on the screen before it takes a context.
+        // The canvas needs its window on the screen before it takes a context; a device made while the frame is
+        // still being built (the editor's 3D view starts the engine before the framework shows its frame) shows
+        // the frame first.
         if (!m_Canvas->IsShownOnScreen())
+        {
+            wxWindow* top = wxGetTopLevelParent(m_Canvas);
+            if (top != nullptr && !top->IsShown())
+                ::ShowWindow(AfxHandleOf(top), SW_SHOW);
             m_Canvas->Show();
+        }
         if (m_Context == nullptr)
         {
             m_Context = std::make_unique<wxGLContext>(m_Canvas);

@@ -1,7 +1,9 @@
 #include "MfcTestSupport.h"
+#include "mfc/window/AfxKeys.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -83,5 +85,12 @@ COLORREF ScreenPixel(int x, int y)
     if (!image.IsOk())
         return 0xFFFFFFFF;
     return RGB(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
+void PressKey(int virtualKey, bool control)
+{
+    wxUIActionSimulator simulator;
+    simulator.Char(AfxWxKeyFromVirtualKey(virtualKey), control ? wxMOD_CONTROL : wxMOD_NONE);
+    Pump(10);
 }
 } // namespace MfcTest

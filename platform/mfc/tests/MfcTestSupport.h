@@ -19,6 +19,8 @@ void Pump(int rounds = 5);
 std::string SaveScreen(const std::string& name);
 // The colour of a screen pixel.
 COLORREF ScreenPixel(int x, int y);
+// A key pressed and released on the keyboard of the display; the window with the focus gets it.
+void PressKey(int virtualKey, bool control = false);
 } // namespace MfcTest
 
 // A window test needs its display: one that cannot start (a broken CI display) fails the test, never skips it.

@@ -1,13 +1,11 @@
 #include "TestApplication.h"
 
 #include "MfcTestSupport.h"
-#include "mfc/window/AfxKeys.h"
 #include "mfc/window/AfxMenus.h"
 #include "mfc/window/AfxWindowRecord.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/uiaction.h>
 
 namespace MfcTest
 {
@@ -252,12 +250,5 @@ void OpenMenu(CWnd* frame, int index)
     wxMenuEvent close(wxEVT_MENU_CLOSE, 0, menu);
     close.SetEventObject(native);
     native->GetEventHandler()->ProcessEvent(close);
-}
-
-void PressKey(int virtualKey, bool control)
-{
-    wxUIActionSimulator simulator;
-    simulator.Char(AfxWxKeyFromVirtualKey(virtualKey), control ? wxMOD_CONTROL : wxMOD_NONE);
-    Pump(10);
 }
 } // namespace MfcTest

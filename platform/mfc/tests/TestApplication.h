@@ -104,6 +104,4 @@ public:
 void SendMenuCommand(CWnd* frame, UINT id);
 // Opens a popup of the frame's menu bar the way the desktop does before showing it.
 void OpenMenu(CWnd* frame, int index);
-// A key pressed and released on the keyboard of the display; the window with the focus gets it.
-void PressKey(int virtualKey, bool control = false);
 } // namespace MfcTest

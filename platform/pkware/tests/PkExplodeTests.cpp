@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,7 @@ struct ChunkedInput
     unsigned int chunk;
     bool sawEnd = false; // the callback was asked after the last byte
     std::string output;
+    std::vector<char> piece; // the piece ViewChunk shows, in a block of its own size so overreads are caught
 };
 
 unsigned int ReadChunk(char* buf, unsigned int* size, void* param)
@@ -90,6 +93,24 @@ unsigned int ReadChunk(char* buf, unsigned int* size, void* param)
     return static_cast<unsigned int>(given);
 }
 
+const char* ViewChunk(unsigned int* size, void* param)
+{
+    auto& in = *static_cast<ChunkedInput*>(param);
+    if (in.pos == in.bytes.size())
+    {
+        in.sawEnd = true;
+        *size = 0;
+        return nullptr;
+    }
+    const size_t given = std::min<size_t>(in.chunk, in.bytes.size() - in.pos);
+    in.piece.assign(in.bytes.begin() + static_cast<std::ptrdiff_t>(in.pos),
+                    in.bytes.begin() + static_cast<std::ptrdiff_t>(in.pos + given));
+    in.piece.shrink_to_fit();
+    in.pos += given;
+    *size = static_cast<unsigned int>(given);
+    return in.piece.data();
+}
+
 void WriteAll(char* buf, unsigned int* size, void* param)
 {
     static_cast<ChunkedInput*>(param)->output.append(buf, *size);
@@ -100,6 +121,12 @@ unsigned int ExplodeDirect(ChunkedInput& in)
     std::vector<char> work(EXP_BUFFER_SIZE + 1);
     // An odd address: the work buffer needs no alignment.
     return explode(ReadChunk, WriteAll, work.data() + 1, &in);
+}
+
+unsigned int ExplodeInPlace(ChunkedInput& in)
+{
+    std::vector<char> work(EXP_BUFFER_SIZE + 1);
+    return PkExplodeInPlace(ViewChunk, WriteAll, work.data() + 1, &in, nullptr, 0);
 }
 } // namespace
 
@@ -126,8 +153,8 @@ TEST(PkExplode, HandBuiltStreams)
         {"length-2 pair", StreamBuilder(0, 6).Literal('a').Literal('b').Bits("1 101 11").Value(1, 2).End().Data(),
          CMP_NO_ERROR, "abab"},
         // Length 3 (symbol 0, code 00 sent as 11); distance 1 overlaps what it writes.
-        {"overlapping copy", StreamBuilder(0, 4).Literal('a').Bits("1 11 11").Value(0, 4).End().Data(),
-         CMP_NO_ERROR, "aaaa"},
+        {"overlapping copy", StreamBuilder(0, 4).Literal('a').Bits("1 11 11").Value(0, 4).End().Data(), CMP_NO_ERROR,
+         "aaaa"},
         {"distance beyond output", StreamBuilder(0, 4).Literal('a').Bits("1 11 11").Value(1, 4).End().Data(),
          CMP_BAD_DATA, ""},
         {"length-2 distance beyond output", StreamBuilder(0, 4).Literal('a').Bits("1 101 11").Value(3, 2).Data(),
@@ -182,13 +209,14 @@ TEST(PkExplode, ShortReadsGiveTheSameOutputAndDrainTheInput)
     ASSERT_TRUE(PkImplodeBuffer(data.data(), static_cast<uint32_t>(data.size()), packed.data(),
                                 static_cast<uint32_t>(packed.size()), &packedSize));
     const std::string stream(packed.data(), packedSize);
-    for (unsigned int chunk : {1u, 3u, 7u, 2048u, packedSize})
-    {
-        ChunkedInput in(stream, chunk);
-        EXPECT_EQ(ExplodeDirect(in), CMP_NO_ERROR) << chunk;
-        EXPECT_EQ(in.output, data) << chunk;
-        EXPECT_TRUE(in.sawEnd) << chunk;
-    }
+    for (auto run : {ExplodeDirect, ExplodeInPlace})
+        for (unsigned int chunk : {1u, 3u, 7u, 8u, 9u, 2048u, packedSize})
+        {
+            ChunkedInput in(stream, chunk);
+            EXPECT_EQ(run(in), CMP_NO_ERROR) << chunk;
+            EXPECT_EQ(in.output, data) << chunk;
+            EXPECT_TRUE(in.sawEnd) << chunk;
+        }
 }
 
 TEST(PkExplode, InputDrainedWhateverTheStreamLength)
@@ -284,8 +312,8 @@ TEST(PkExplode, BufferOfAnySizeGetsTheStreamedBytesOrIsRefused)
         uint32_t capacity;
         bool fits;
     } cases[] = {
-        {0, false},       {100, false},        {533, false},        {534, false},        {535, false},
-        {4096, false},    {size - 1, false},   {size, true},        {size + 1, true},    {size + 533, true},
+        {0, false},         {100, false},       {533, false},        {534, false},     {535, false},
+        {4096, false},      {size - 1, false},  {size, true},        {size + 1, true}, {size + 533, true},
         {size + 534, true}, {size + 535, true}, {size + 9000, true},
     };
     for (const auto& c : cases)
@@ -308,4 +336,7 @@ TEST(PkExplode, MissingCallbackOrWorkBufferAborts)
     EXPECT_EQ(explode(nullptr, WriteAll, work, &in), CMP_ABORT);
     EXPECT_EQ(explode(ReadChunk, nullptr, work, &in), CMP_ABORT);
     EXPECT_EQ(explode(ReadChunk, WriteAll, nullptr, &in), CMP_ABORT);
+    EXPECT_EQ(PkExplodeInPlace(nullptr, WriteAll, work, &in, nullptr, 0), CMP_ABORT);
+    EXPECT_EQ(PkExplodeInPlace(ViewChunk, nullptr, work, &in, nullptr, 0), CMP_ABORT);
+    EXPECT_EQ(PkExplodeInPlace(ViewChunk, WriteAll, nullptr, &in, nullptr, 0), CMP_ABORT);
 }

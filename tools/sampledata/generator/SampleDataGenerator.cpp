@@ -37,10 +37,24 @@ void AddEffects(ArkWriter& writer)
     AddBytes(writer, u"Fireworks.eft", SampleEffects::FireworksFile());
 }
 
+// Entries at the rows' identifiers: the grass of a layer that names no animation sways with row 322, and a new
+// level's grass with row 547.
 void AddUVAnimations(ArkWriter& writer)
 {
     AddBytes(writer, u"WaterBump.uvad", SampleEffects::WaterBumpUVAFile());
     AddBytes(writer, u"GrassSway.uvad", SampleEffects::GrassSwayUVAFile());
+    const struct
+    {
+        uint32_t id;
+        const char16_t* name;
+    } grass[] = {{322, u"GrassDefault.uvad"}, {547, u"GrassNewLevel.uvad"}};
+    for (const auto& g : grass)
+    {
+        while (writer.AddEmptySlot() + 1 < g.id)
+        {
+        }
+        AddBytes(writer, g.name, SampleEffects::GrassSwayUVAFile());
+    }
 }
 
 void AddShaderEffects(ArkWriter& writer)

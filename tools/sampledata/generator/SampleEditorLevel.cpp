@@ -413,7 +413,8 @@ void FillMarkersSoundsAndLights(Level& level)
     {
         SoundData& sound = level.m_pSoundData[s];
         sound.m_NameID = NameID(level, sounds[s].name);
-        sound.m_SoundEventIndex = 1;
+        // The repeating clicks: a placed sound must go on playing, and the editor says so of one that ends.
+        sound.m_SoundEventIndex = 2;
         sound.m_Volume = 0.7f - 0.2f * static_cast<float>(s);
         sound.m_SoundValue1 = 4.0f;
         sound.m_SoundValue2 = 20.0f;

@@ -90,7 +90,9 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
         .Row(0, u"TEXTURE_ANIMATION_STILL_WATER_01", {T(u"StillWater01.tanm")});
     Table(tables, u"UVAs", u"UVA_", {{u"Filename", kText}})
         .Row(0, u"UVA_WATER_BUMP", {T(u"WaterBump.uvad")})
-        .Row(1, u"UVA_GRASS_SWAY", {T(u"GrassSway.uvad")});
+        .Row(1, u"UVA_GRASS_SWAY", {T(u"GrassSway.uvad")})
+        .Row(322, u"UVA_GRASS_DEFAULT", {T(u"GrassDefault.uvad")})
+        .Row(547, u"UVA_GRASS_NEW_LEVEL", {T(u"GrassNewLevel.uvad")});
     Table(tables, u"GrassUVAs", u"GRASS_UVA_", {{u"UVA", kInt}, {u"Name", kText}})
         .Row(0, u"GRASS_UVA_SWAY", {I(1), T(u"Gentle Sway")});
     Table(tables, u"Effects", u"EFFECT_", {{u"Filename", kText}})

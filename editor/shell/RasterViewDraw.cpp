@@ -1,0 +1,421 @@
+// One frame of the 3D view: the world objects that move with time, the visible lists, and sky, ground, overlays,
+// objects, gizmos, water and effects drawn in a fixed order with fixed render states.
+
+#include "editor/shell/RasterView.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/shell/MainFrame.h"
+#include "game/GrassManager.h"
+
+#include "V_Cloth/V_ClothManager.h"
+#include "V_Effects/V_EffectHost.h"
+#include "V_Effects/V_EffectUpdater.h"
+#include "V_Rasterizer/rut/V_RUT2DRect.h"
+#include "V_Rasterizer/rut/V_RUTAxis.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
+#include "win32/Win32Time.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr DWORD kClearAll = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+constexpr float kAxisLength = 0.5f;
+constexpr float kClothWindScale = 0.05f;
+constexpr DWORD kBoxSelectColor = 0x40FFFFFF;
+// The letterbox bars of the full view are an eighth of its height; those inside the 4:3 area are the game's.
+constexpr float kLetterboxShare = 0.125f;
+constexpr float kAspectTopBarShare = 0.167968f;
+constexpr float kAspectBottomBarShare = 0.20999f;
+
+// The render states of one of the six object passes, set before its hub operation.
+struct RasterViewObjectPass
+{
+    bool setsAlphaBlend;
+    bool alphaBlend;
+    float alphaReference; // < 0: unchanged
+    bool setsZWrites;
+    bool zWrites;
+};
+
+constexpr RasterViewObjectPass kObjectPasses[] = {
+    {false, false, -1.0f, false, false}, // update the models
+    {true, false, 0.99f, false, false},  // opaque
+    {false, false, -1.0f, true, false},  // lit batches
+    {true, true, 0.01f, true, true},     // units and rooms
+    {false, false, 0.5f, false, false},  // unit extras
+    {false, false, 0.01f, true, false},  // translucent
+};
+
+void RasterViewFillRect(float x, float y, float width, float height, const V_Color& color)
+{
+    V_RUT2DRect::Draw(x, y, width, height, color, V_INVALID_HANDLE, 0.0f, 1.0f, 0.0f, 1.0f);
+}
+
+void RasterViewScreenStates()
+{
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableAlphaBlend(false);
+    V_Rasterizer::EnableZBuffer(false);
+}
+} // namespace
+
+void CRasterView::OnDraw(CDC*)
+{
+    if (GetMedDoc() == nullptr || !V_Rasterizer::IsInitialized() || !m_bRedraw)
+        return;
+    RenderScene();
+}
+
+void CRasterView::RenderScene()
+{
+    if (AfxGetMainWnd() == nullptr || ::FindWindow(nullptr, u"Vorne Assertion") != nullptr || m_bRendering ||
+        m_hSwapChain == V_INVALID_HANDLE)
+        return;
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr)
+    {
+        m_bRendering = true;
+        DrawEmptyFrame();
+        m_bRendering = false;
+        return;
+    }
+    RenderFrame(*pDoc);
+}
+
+void CRasterView::DrawEmptyFrame()
+{
+    V_Rasterizer::SetSwapChain(m_hSwapChain);
+    V_Rasterizer::SetClearColor(V_Color(V_COLOR_GREY));
+    V_Rasterizer::EnableStencilBuffer(true);
+    V_Rasterizer::ClearBuffers(kClearAll);
+    V_Rasterizer::BeginScene();
+    V_Rasterizer::EndScene();
+    V_Rasterizer::PresentScene();
+}
+
+void CRasterView::RenderFrame(CMedDoc& doc)
+{
+    m_bRendering = true;
+    // Nothing to show before a level's terrains are made, or while a level is read: the redraw request stays, so
+    // the level shows as soon as it is ready.
+    if (!doc.m_TerrainManager.IsInitialized() || doc.m_IsOpening)
+    {
+        DrawEmptyFrame();
+        m_bRendering = false;
+        return;
+    }
+
+    const uint32_t now = GetTickCount();
+    if (doc.m_AnimateWorld)
+        m_AnimationTime = now;
+    WriteStatusPanes(doc);
+    UpdateWorld(doc, now);
+
+    V_Rasterizer::SetSwapChain(m_hSwapChain);
+    V_Rasterizer::SetClearColor(V_Color(V_COLOR_GREY));
+    V_Rasterizer::EnableStencilBuffer(true);
+    V_Rasterizer::ClearBuffers(kClearAll);
+    V_Rasterizer::BeginScene();
+    DrawSky(doc);
+    DrawGround(doc);
+    DrawObjects(doc);
+    DrawOverlays(doc);
+    DrawWaterAndEffects(doc);
+    if (doc.m_LetterboxMode && doc.m_LevelSystem.DoesTerrainExist())
+        DrawLetterbox();
+    if (doc.m_Force4To3AspectRatio)
+        DrawAspectBars(doc.m_LetterboxMode);
+    V_Rasterizer::EndScene();
+    V_Rasterizer::PresentScene();
+    m_bRedraw = false;
+    m_bRendering = false;
+}
+
+void CRasterView::WriteStatusPanes(CMedDoc& doc)
+{
+    if (GetSafeHwnd() == nullptr || GetParentFrame() == nullptr || g_pMainFrame == nullptr)
+        return;
+    const V_Vector& ground = m_LastGroundPosition;
+    V_String depth;
+    depth.Format(u"Depth: %.2f", static_cast<double>(Editor_WaterManager::GetWaterDepthAt(&doc, ground.x, ground.y)));
+    V_String position;
+    position.Format(u"(%.2f, %.2f, %.2f)", static_cast<double>(ground.x), static_cast<double>(ground.y),
+                    static_cast<double>(ground.z));
+    CStatusBar& statusBar = g_pMainFrame->m_StatusBar;
+    statusBar.SetPaneText(1, depth.GetBuffer());
+    statusBar.SetPaneText(2, position.GetBuffer());
+    statusBar.SetPaneText(3, doc.m_AreRegionsStale ? u"Regions" : u" ");
+}
+
+void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
+{
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    V_Rasterizer::GetViewMatrixParameters(eye, target, up);
+
+    if (doc.m_LevelSystem.DoesTerrainExist())
+    {
+        doc.m_LightManager.ClearVisibleItems();
+        doc.m_SoundManager.ClearVisibleItems();
+        doc.m_EditorObjectManager.ClearVisibleLists();
+        doc.m_VisibilityCuller.UpdateDirtyNodes(false);
+        doc.m_VisibilityCuller.FindVisibleObjects();
+        if (doc.m_ShowCameraPaths)
+            doc.m_CameraPathManager.BuildVisibleNodeList();
+    }
+
+    if (doc.m_SkyDome.m_IsEnabled && doc.m_ShowSky)
+    {
+        doc.m_SkyDome.SetPosition(eye);
+        doc.m_SkyDome.Update(now);
+    }
+    if ((doc.m_AnimateWorld || m_bRefreshClouds) && doc.m_ShowClouds)
+        doc.m_TerrainManager.UpdateClouds(m_bRefreshClouds);
+    m_bRefreshClouds = false;
+
+    if (doc.m_LevelSystem.DoesTerrainExist() && doc.m_ObjectDecalManager.IsInitialised())
+    {
+        doc.m_ObjectDecalManager.UpdateDecals(now);
+        doc.m_DecalManager.UpdateDecals(now);
+    }
+    doc.m_EffectManager.Update(m_AnimationTime);
+}
+
+void CRasterView::DrawSky(CMedDoc& doc)
+{
+    V_Rasterizer::EnableAlphaBlend(false);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableZWrites(false);
+    V_Rasterizer::EnableFog(false);
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+    if (doc.m_SkyBox.IsEnabled() && doc.m_ShowSky)
+        doc.m_SkyBox.Draw();
+    else if (doc.m_SkyDome.m_IsEnabled && doc.m_ShowSky)
+    {
+        V_Rasterizer::SetCullMode(D3DCULL_CCW);
+        doc.m_SkyDome.Draw();
+        V_Rasterizer::SetCullMode(D3DCULL_CW);
+    }
+
+    // The axis gizmo at the camera's target.
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    V_Rasterizer::GetViewMatrixParameters(eye, target, up);
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(true);
+    V_Rasterizer::EnableAlphaBlend(true);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::SetDefaultMaterial();
+    V_Matrix world;
+    world.SetTranslation(target);
+    V_Rasterizer::SetWorldMatrix(world);
+    if (doc.m_LevelSystem.DoesTerrainExist())
+        V_RUTAxis::Draw(kAxisLength);
+}
+
+void CRasterView::DrawGround(CMedDoc& doc)
+{
+    V_Rasterizer::EnableLighting(true);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(true);
+    V_Rasterizer::EnableAlphaBlend(false);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::EnableAlphaBlend(true);
+    const V_Color textureFactor = V_Rasterizer::SetTextureFactor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    doc.m_TerrainManager.UpdateMaterials();
+    doc.m_TerrainManager.DrawTerrain();
+    V_Rasterizer::SetTextureFactor(textureFactor);
+
+    if (doc.m_ShowGrass && GrassManager::IsInitialized())
+    {
+        GrassManager::SetWindVector(GetLayerWind(doc, 1.0f));
+        if (doc.m_LightManager.GetGlobalLight(doc.m_CurrentTerrainLayer) == nullptr)
+            V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+        V_Rasterizer::EnableAlphaBlend(true);
+        V_Rasterizer::EnableAlphaTest(true);
+        V_Rasterizer::SetAlphaTestCompareValue(0.0f);
+        V_Rasterizer::EnableZWrites(true);
+        V_Rasterizer::EnableLighting(true);
+        const DWORD cull = V_Rasterizer::SetCullMode(D3DCULL_NONE);
+        GrassManager::Draw();
+        V_Rasterizer::SetCullMode(cull);
+    }
+
+    V_Rasterizer::SetCullMode(D3DCULL_NONE);
+    doc.m_TerrainManager.DrawHyperTerrain();
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+}
+
+void CRasterView::DrawObjects(CMedDoc& doc)
+{
+    V_Rasterizer::EnableLighting(true);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(true);
+    V_Rasterizer::EnableAlphaBlend(true);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::SetWorldMatrix(V_Matrix());
+    V_Rasterizer::SetDefaultMaterial();
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+
+    const bool hasTerrain = doc.m_LevelSystem.DoesTerrainExist();
+    if (doc.m_ShowObjectDecals && doc.m_ShowObjectModels && hasTerrain && doc.m_ObjectDecalManager.IsInitialised())
+        doc.m_ObjectDecalManager.DrawDecals();
+    if (hasTerrain && doc.m_DecalManager.IsInitialised())
+        doc.m_DecalManager.DrawDecals();
+
+    V_Rasterizer::EnableLighting(true);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(true);
+    V_Rasterizer::EnableAlphaBlend(true);
+    V_Rasterizer::EnableAlphaTest(true);
+    V_Rasterizer::SetAlphaTestCompareValue(0.01f);
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+    V_Rasterizer::SetDefaultMaterial();
+    if (doc.m_ShowCloth)
+        V_ClothManager::SetWind(GetLayerWind(doc, kClothWindScale));
+    for (const RasterViewObjectPass& pass : kObjectPasses)
+    {
+        if (pass.setsAlphaBlend)
+            V_Rasterizer::EnableAlphaBlend(pass.alphaBlend);
+        if (pass.alphaReference >= 0.0f)
+            V_Rasterizer::SetAlphaTestCompareValue(pass.alphaReference);
+        if (pass.setsZWrites)
+            V_Rasterizer::EnableZWrites(pass.zWrites);
+        if (!doc.m_ShowObjectModels)
+            continue;
+        doc.m_ModelMgr.FlushDrawer();
+        if (doc.m_ShowCloth)
+            V_ClothManager::DrawCloths();
+    }
+    V_Rasterizer::EnableZWrites(true);
+}
+
+void CRasterView::DrawOverlays(CMedDoc& doc)
+{
+    const uint32_t layer = doc.m_CurrentTerrainLayer;
+    if (doc.m_ShowCameraMesh)
+    {
+        const DWORD fill = doc.m_DrawCameraMeshWireframe ? V_Rasterizer::SetFillMode(D3DFILL_WIREFRAME) : 0;
+        const bool lighting = V_Rasterizer::EnableLighting(true);
+        doc.DrawCameraMesh(layer);
+        V_Rasterizer::EnableLighting(lighting);
+        if (doc.m_DrawCameraMeshWireframe)
+            V_Rasterizer::SetFillMode(fill);
+    }
+    if (doc.m_ShowCameraPaths)
+        doc.UpdateCameraPaths();
+    if (doc.m_ShowMarkers && doc.m_ShowCloth)
+        V_ClothManager::DrawCloths();
+    if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
+        doc.DrawCameraBoundaries();
+    doc.DrawHyperTerrainOutlines();
+
+    if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
+    {
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(false);
+        RasterViewFillRect(static_cast<float>(m_DragRect[0]), static_cast<float>(m_DragRect[1]),
+                           static_cast<float>(m_DragRect[2] - m_DragRect[0]),
+                           static_cast<float>(m_DragRect[3] - m_DragRect[1]), V_Color(kBoxSelectColor));
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(true);
+    }
+    V_Rasterizer::EnableFog(false);
+    V_Rasterizer::EnableZWrites(false);
+    if (doc.m_LightManager.GetGlobalLight(layer) == nullptr)
+        V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+}
+
+void CRasterView::DrawWaterAndEffects(CMedDoc& doc)
+{
+    if (doc.m_ShowEffects)
+    {
+        V_Rasterizer::EnableLighting(false);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(false);
+        V_Rasterizer::EnableAlphaBlend(true);
+        V_Rasterizer::EnableAlphaTest(false);
+        V_Rasterizer::SetCullMode(D3DCULL_CW);
+        V_Rasterizer::SetDefaultMaterial();
+        V_EffectUpdater::Update(doc.m_EffectManager, m_AnimationTime);
+    }
+}
+
+V_Vector CRasterView::GetLayerWind(CMedDoc& doc, float scale)
+{
+    V_Vector wind;
+    doc.m_LevelSystem.GetWindDirection(doc.m_CurrentTerrainLayer, wind);
+    // A layer without a wind direction has no wind.
+    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f)
+        wind.SetMagnitude(doc.m_LevelSystem.GetWindSpeed(doc.m_CurrentTerrainLayer) * scale);
+    return wind;
+}
+
+CRect CRasterView::GetAspectArea(int width, int height)
+{
+    const int rows = static_cast<int>(static_cast<float>(width) * 0.75f);
+    if (rows <= height)
+    {
+        const int top = (height - rows) / 2;
+        return CRect(0, top, width, top + rows);
+    }
+    // Wider than 4:3: the area keeps the full height and bars stand at the sides.
+    const int columns = static_cast<int>(static_cast<float>(height) / 0.75f);
+    const int left = (width - columns) / 2;
+    return CRect(left, 0, left + columns, height);
+}
+
+void CRasterView::DrawLetterbox()
+{
+    const CSize size = GetViewSize();
+    const float width = static_cast<float>(size.cx);
+    const float bar = static_cast<float>(size.cy) * kLetterboxShare;
+    RasterViewScreenStates();
+    RasterViewFillRect(0.0f, 0.0f, width, bar, V_Color(V_COLOR_BLACK));
+    RasterViewFillRect(0.0f, static_cast<float>(size.cy) - bar, width, bar, V_Color(V_COLOR_BLACK));
+}
+
+void CRasterView::DrawAspectBars(bool letterbox)
+{
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    V_Rasterizer::GetFrameBufferSize(frameWidth, frameHeight);
+    V_Viewport previous;
+    V_Rasterizer::GetViewport(previous);
+    V_Rasterizer::SetViewport(V_Viewport(0, 0, frameWidth, frameHeight));
+
+    const CSize size = GetViewSize();
+    const CRect area = GetAspectArea(size.cx, size.cy);
+    RasterViewScreenStates();
+    const V_Color grey(V_COLOR_GREY);
+    if (area.top > 0 || area.bottom < size.cy)
+    {
+        RasterViewFillRect(0.0f, 0.0f, static_cast<float>(size.cx), static_cast<float>(area.top + 1), grey);
+        RasterViewFillRect(0.0f, static_cast<float>(area.bottom - 1), static_cast<float>(size.cx),
+                           static_cast<float>(size.cy - area.bottom + 1), grey);
+    }
+    else if (area.left > 0 || area.right < size.cx)
+    {
+        RasterViewFillRect(0.0f, 0.0f, static_cast<float>(area.left), static_cast<float>(size.cy), grey);
+        RasterViewFillRect(static_cast<float>(area.right), 0.0f, static_cast<float>(size.cx - area.right),
+                           static_cast<float>(size.cy), grey);
+    }
+    if (letterbox)
+    {
+        const float h43 = static_cast<float>(area.Height());
+        const float left = static_cast<float>(area.left);
+        const float width = static_cast<float>(area.Width());
+        RasterViewFillRect(left, static_cast<float>(area.top), width, h43 * kAspectTopBarShare,
+                           V_Color(V_COLOR_BLACK));
+        const float bottomBar = h43 * kAspectBottomBarShare;
+        RasterViewFillRect(left, static_cast<float>(area.bottom) - bottomBar, width, bottomBar,
+                           V_Color(V_COLOR_BLACK));
+    }
+    V_Rasterizer::SetViewport(previous);
+}
