@@ -331,6 +331,13 @@ public:
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
     void ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable = nullptr);
+    // Every camera boundary's picture drawn again over its rectangle (New and Open); without the engine the
+    // pictures stay as they were.
+    void RebuildMiniMaps();
+    // The boundary's picture drawn unless it shows its rectangle of the level as it stands; false without one.
+    bool BuildBoundaryImage(Editor_CameraBoundary& boundary);
+    // The record's picture: the boundary's drawn one in R5G6B5 (true), else the one its level stored, else zeros.
+    bool FillBoundaryImage(Editor_CameraBoundary& boundary, uint8_t* pImage);
 
     // The Import/Export menu's side files (CMedDocSideFiles.cpp): each asks for a file, proposing the level's name
     // with the kind's extension. An import asks whether the kind's items already placed go first.
@@ -470,6 +477,9 @@ public:
     bool m_InSizeMove = false;
     // The regions do not show the passability any more (a new level, a new bottom layer).
     bool m_AreRegionsStale = false;
+    // Counts the changes made through the history (commands, undo, redo), so that a picture of the level knows
+    // whether it is older than the level.
+    uint32_t m_LevelEditCount = 0;
 
     // Panel state.
     // Radians: the rise of the slope tool and of new slope nodes, and the direction it rises toward.

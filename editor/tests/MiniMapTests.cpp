@@ -1,17 +1,36 @@
+#include "LevelDocumentFixture.h"
+#include "RasterViewFixture.h"
+
+#include "SampleLevelFiles.h"
+#include "TestPng.h"
+
 #include "editor/cameras/Editor_MiniMap.h"
+#include "editor/document/CMedDoc.h"
+#include "editor/document/UndoableCmd.h"
+
+#include "V_Rasterizer/textures/V_Texture.h"
+#include "V_Rasterizer/textures/V_TextureManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace
 {
-Editor_MiniMap Area(float width, float depth, float left = 0, float top = 0, float right = 0, float bottom = 0)
+// A map's size and margins; a mini map owns its pictures, so each case makes its own.
+struct MiniMapAreaCase
 {
-    const float margins[MINIMAP_MARGINS] = {left, top, right, bottom};
-    Editor_MiniMap map;
-    map.SetArea(0, width, depth, margins);
-    return map;
+    float width, depth;
+    float margins[MINIMAP_MARGINS];
+
+    void ApplyTo(Editor_MiniMap& map) const { map.SetArea(0, width, depth, margins); }
+};
+
+MiniMapAreaCase Area(float width, float depth, float left = 0, float top = 0, float right = 0, float bottom = 0)
+{
+    return {width, depth, {left, top, right, bottom}};
 }
 } // namespace
 
@@ -20,7 +39,7 @@ TEST(MiniMapArea, TheShownAreaIsCentredInTheSquareWithBlackStripsOnItsShortSides
     const struct
     {
         const char* what;
-        Editor_MiniMap map;
+        MiniMapAreaCase area;
         uint32_t extent;
         float corners[MINIMAP_CORNERS][2];
     } cases[] = {
@@ -34,11 +53,13 @@ TEST(MiniMapArea, TheShownAreaIsCentredInTheSquareWithBlackStripsOnItsShortSides
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.map.m_ImageExtent, c.extent);
+        Editor_MiniMap map;
+        c.area.ApplyTo(map);
+        EXPECT_EQ(map.m_ImageExtent, c.extent);
         for (uint32_t k = 0; k < MINIMAP_CORNERS; ++k)
         {
-            EXPECT_FLOAT_EQ(c.map.m_ImageCorners[k][0], c.corners[k][0]) << "corner " << k;
-            EXPECT_FLOAT_EQ(c.map.m_ImageCorners[k][1], c.corners[k][1]) << "corner " << k;
+            EXPECT_FLOAT_EQ(map.m_ImageCorners[k][0], c.corners[k][0]) << "corner " << k;
+            EXPECT_FLOAT_EQ(map.m_ImageCorners[k][1], c.corners[k][1]) << "corner " << k;
         }
     }
 }
@@ -48,7 +69,7 @@ TEST(MiniMapArea, ImagePointsBecomeMapPositionsAndPointsInAStripGoToTheEdge)
     const struct
     {
         const char* what;
-        Editor_MiniMap map;
+        MiniMapAreaCase area;
         float u, v;
         float x, y;
         bool onMap;
@@ -71,8 +92,10 @@ TEST(MiniMapArea, ImagePointsBecomeMapPositionsAndPointsInAStripGoToTheEdge)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        Editor_MiniMap map;
+        c.area.ApplyTo(map);
         float x = -1, y = -1;
-        EXPECT_EQ(c.map.ClickToMapUV(c.u, c.v, x, y), c.onMap);
+        EXPECT_EQ(map.ClickToMapUV(c.u, c.v, x, y), c.onMap);
         EXPECT_FLOAT_EQ(x, c.x);
         EXPECT_FLOAT_EQ(y, c.y);
     }
@@ -135,4 +158,186 @@ TEST(MiniMapImage, RowsAreCopiedByThePitchAndPaddingIsLeftBehind)
     EXPECT_FALSE(Editor_MiniMap::CopyToR5G6B5(bits.data(), side * 4, 3, image.data()));
     EXPECT_FALSE(Editor_MiniMap::CopyToR5G6B5(nullptr, side * 4, 4, image.data()));
     EXPECT_EQ(image[0], 0xABCD);
+}
+
+namespace
+{
+using namespace MedTest;
+
+// A level's mini-map pictures as the running editor makes them: the engine started by the 3D view, the pictures
+// drawn on New and Open and saved with the level.
+class MiniMapPicture : public RasterViewFixture
+{
+protected:
+    // The final picture as 32-bit pixels, rows from the top, saved as a PNG under the name.
+    static std::vector<uint32_t> FinalPixels(const Editor_MiniMap& map, const char* pngName)
+    {
+        std::vector<uint32_t> pixels;
+        V_Texture* pFinal = V_TextureManager::GetTexture(map.m_hFinalImage);
+        V_LockedTexture locked;
+        if (pFinal == nullptr || !pFinal->Lock(locked, true, 0))
+            return pixels;
+        const uint32_t side = Editor_MiniMap::kImageSide;
+        pixels.resize(static_cast<size_t>(side) * side);
+        for (uint32_t row = 0; row < side; ++row)
+            std::memcpy(&pixels[static_cast<size_t>(row) * side],
+                        static_cast<const uint8_t*>(locked.m_pPixels) + static_cast<size_t>(row) * locked.m_Pitch,
+                        side * 4);
+        pFinal->Unlock();
+        VorneTest::SaveFramePng(pngName, side, side, reinterpret_cast<const uint8_t*>(pixels.data()), side * 4);
+        return pixels;
+    }
+
+    static std::vector<uint8_t> LevelImage(const CMedDoc& doc, uint32_t layer)
+    {
+        return std::vector<uint8_t>(doc.m_LevelSystem.m_MiniMapImages[layer],
+                                    doc.m_LevelSystem.m_MiniMapImages[layer] + Level::kMiniMapImageSize);
+    }
+
+    ScriptedNewLevel m_NewLevel;
+};
+} // namespace
+
+TEST_F(MiniMapPicture, ASavedLevelKeepsTheDrawnPictureOfItsActiveBoundaryAndReadsItBack)
+{
+    ASSERT_TRUE(SampleLevelFiles::Write(DataFolder().Path(), 64));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(SampleLevelFiles::LevelPath(DataFolder().Path()).c_str()));
+    Editor_CameraBoundary* pBoundary = doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pBoundary, nullptr);
+    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    V_Rasterizer::SetAmbientLightIntensity(1.0f);
+    doc.RebuildMiniMaps();
+
+    // Open drew the picture: not one colour all over.
+    const std::vector<uint32_t> pixels = FinalPixels(pBoundary->m_MiniMap, "minimap-sample-level");
+    ASSERT_EQ(pixels.size(), Editor_MiniMap::kImagePixels);
+    const size_t distinct = std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+    EXPECT_GT(distinct, 8u);
+    uint16_t expected[Editor_MiniMap::kImagePixels];
+    ASSERT_TRUE(pBoundary->m_MiniMap.CopyFinalImage(expected));
+
+    const std::u16string copy = DataFolder().Path(u"Levels\\Copy.hvm");
+    ASSERT_TRUE(doc.OnSaveDocument(copy.c_str()));
+    std::vector<uint8_t> saved = LevelImage(doc, V_TERRAIN_LAYER_TOP);
+    for (uint32_t i = 0; i < Editor_MiniMap::kImagePixels; i += 97)
+        ASSERT_EQ(saved[2 * i] | saved[2 * i + 1] << 8, expected[i]) << "pixel " << i;
+    const V_Rect& rect = doc.m_LevelSystem.m_MiniMapRects[V_TERRAIN_LAYER_TOP];
+    EXPECT_EQ(rect.x0, pBoundary->m_CameraRect[CAMERA_BOUNDARY_LEFT]);
+    EXPECT_EQ(rect.y0, pBoundary->m_CameraRect[CAMERA_BOUNDARY_TOP]);
+    EXPECT_EQ(rect.x1, pBoundary->m_CameraRect[CAMERA_BOUNDARY_RIGHT]);
+    EXPECT_EQ(rect.y1, pBoundary->m_CameraRect[CAMERA_BOUNDARY_BOTTOM]);
+
+    // The copy reads back the same picture, in the level and in its boundary's record.
+    ASSERT_TRUE(doc.OnOpenDocument(copy.c_str()));
+    EXPECT_EQ(LevelImage(doc, V_TERRAIN_LAYER_TOP), saved);
+    pBoundary = doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pBoundary, nullptr);
+    EXPECT_EQ(pBoundary->m_StoredMiniMapImage, saved);
+    doc.SetModifiedFlag(FALSE);
+}
+
+// North is the picture's top and east its right: an area reaching past the map's west or north edge shows the
+// ground only in the picture's right or bottom half.
+TEST_F(MiniMapPicture, NorthIsAtTheTopAndEastOnTheRight)
+{
+    ASSERT_TRUE(SampleLevelFiles::Write(DataFolder().Path(), 64));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(SampleLevelFiles::LevelPath(DataFolder().Path()).c_str()));
+    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    V_Rasterizer::SetAmbientLightIntensity(1.0f);
+    const auto isGround = [](uint32_t pixel) { return ((pixel >> 8) & 0xFF) > 0x10; };
+    const struct
+    {
+        const char* png;
+        float left, top;
+        uint32_t groundColumn, groundRow, voidColumn, voidRow;
+    } cases[] = {
+        // 128 x 64 shown: strips of 32 rows; the map is the right half of the band between them.
+        {"minimap-map-west-of-nothing", -64.0f, 0.0f, 96, 64, 32, 64},
+        // 64 x 128 shown: strips of 32 columns; the map is the bottom half of the band between them.
+        {"minimap-map-south-of-nothing", 0.0f, -64.0f, 64, 96, 64, 32},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.png);
+        Editor_MiniMap map;
+        map.m_pDoc = &doc;
+        ASSERT_TRUE(map.BuildForLayer(V_TERRAIN_LAYER_TOP, c.left, c.top, 0.0f, 0.0f));
+        const std::vector<uint32_t> pixels = FinalPixels(map, c.png);
+        ASSERT_EQ(pixels.size(), Editor_MiniMap::kImagePixels);
+        const auto at = [&](uint32_t column, uint32_t row) { return pixels[row * Editor_MiniMap::kImageSide + column]; };
+        EXPECT_TRUE(isGround(at(c.groundColumn, c.groundRow))) << std::hex << at(c.groundColumn, c.groundRow);
+        EXPECT_FALSE(isGround(at(c.voidColumn, c.voidRow))) << std::hex << at(c.voidColumn, c.voidRow);
+        // The strips stay black.
+        EXPECT_EQ(at(c.groundColumn, 2) & 0xFFFFFFu, 0u);
+        EXPECT_EQ(at(2, c.groundRow) & 0xFFFFFFu, 0u);
+    }
+    doc.SetModifiedFlag(FALSE);
+}
+
+namespace
+{
+// A change that touches nothing: what counts is that it went through the history.
+class EmptyChangeCmd : public UndoableCmd
+{
+public:
+    bool Execute() override { return ExecuteChildren(); }
+    bool UnExecute() override { return UnExecuteChildren(); }
+};
+} // namespace
+
+// A save draws a boundary's picture again only when the level changed through the history or the boundary's
+// rectangle moved since it was drawn: the pictures of the ground lit by the ambient light stay until then.
+TEST_F(MiniMapPicture, ASaveDrawsAPictureAgainOnlyWhenTheLevelOrTheRectangleChanged)
+{
+    ASSERT_TRUE(SampleLevelFiles::Write(DataFolder().Path(), 64));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    V_Rasterizer::SetAmbientLightIntensity(1.0f);
+    ASSERT_TRUE(doc.OnOpenDocument(SampleLevelFiles::LevelPath(DataFolder().Path()).c_str()));
+    Editor_CameraBoundary* pBoundary = doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pBoundary, nullptr);
+    // Unlit from here on, a picture drawn again is black.
+    V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    const std::u16string copy = DataFolder().Path(u"Levels\\Copy.hvm");
+    const auto savedCentre = [&]
+    {
+        EXPECT_TRUE(doc.OnSaveDocument(copy.c_str()));
+        const std::vector<uint8_t> image = LevelImage(doc, V_TERRAIN_LAYER_TOP);
+        const size_t centre = (64 * Editor_MiniMap::kImageSide + 64) * 2;
+        return static_cast<uint16_t>(image[centre] | image[centre + 1] << 8);
+    };
+    EXPECT_NE(savedCentre(), 0u) << "nothing changed: the picture of the open";
+
+    pBoundary->m_CameraRect[CAMERA_BOUNDARY_LEFT] = 4.0f;
+    EXPECT_EQ(savedCentre(), 0u) << "the rectangle moved";
+
+    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    pBoundary->m_CameraRect[CAMERA_BOUNDARY_LEFT] = 0.0f;
+    EXPECT_NE(savedCentre(), 0u);
+    V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(doc.ExecuteCommand(V_NewObject<EmptyChangeCmd>(u"" __FILE__, __LINE__), false));
+    EXPECT_EQ(savedCentre(), 0u) << "a command";
+
+    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    doc.Undo();
+    EXPECT_NE(savedCentre(), 0u) << "an undo";
+    doc.SetModifiedFlag(FALSE);
+}
+
+TEST_F(MiniMapPicture, NewDrawsThePictureOfEachLayersDefaultBoundary)
+{
+    StartEngine();
+    CMedDoc& doc = Doc();
+    MakeTopLayerLevel(doc, m_NewLevel);
+    Editor_CameraBoundary* pBoundary = doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pBoundary, nullptr);
+    const float wholeMap[MINIMAP_MARGINS] = {};
+    EXPECT_TRUE(pBoundary->m_MiniMap.IsBuiltFor(V_TERRAIN_LAYER_TOP, wholeMap, doc.m_LevelEditCount));
+    EXPECT_EQ(doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_BOTTOM), nullptr);
+    doc.SetModifiedFlag(FALSE);
 }
