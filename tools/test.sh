@@ -8,11 +8,14 @@
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
 # FUZZ_SEED    the fuzzers' random seed (default 1, so a failure found here shows again on the next run; 0 draws one)
 # JOBS         parallel jobs (default: the processors this process may use)
+# TEST_TIMEOUT seconds any one unit test may run (default: the preset's 600; a heavily shared machine needs more)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths relative to the checkout, so that every checkout of the tree on this machine shares one compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # The test executables use a precompiled header; ccache can only reuse those compilations when told to.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
@@ -129,7 +132,7 @@ if [ -s "$manifest" ]; then
 fi
 
 begin unit-tests
-ctest --preset test -j "$jobs"
+ctest --preset test -j "$jobs" ${TEST_TIMEOUT:+--timeout "$TEST_TIMEOUT"}
 tests_status=$?
 end unit-tests
 

@@ -94,7 +94,7 @@ bool Editor_MiniMap::BuildForLayer(int32_t terrainLayer, float left, float top, 
         return false;
     const float margins[MINIMAP_MARGINS] = {left, top, right, bottom};
     SetArea(terrainLayer, mapWidth, mapDepth, margins);
-    m_BuiltAtEditCount = pDoc->m_LevelEditCount;
+    m_BuiltAtEditCount = pDoc->m_GroundEdits;
     if (!CreateBaseImage())
         return false;
     m_hFinalImage = V_TextureManager::CreateDynamicTexture(kImageSide, kImageSide, D3DFMT_X8R8G8B8, 1);
@@ -327,7 +327,7 @@ void Editor_MiniMap::Release()
     m_IsInitialized = false;
 }
 
-bool Editor_MiniMap::IsBuiltFor(int32_t terrainLayer, const float margins[MINIMAP_MARGINS], uint32_t editCount) const
+bool Editor_MiniMap::IsBuiltFor(int32_t terrainLayer, const float margins[MINIMAP_MARGINS], uint64_t editCount) const
 {
     return m_hFinalImage != V_INVALID_HANDLE && m_TerrainLayer == terrainLayer && editCount == m_BuiltAtEditCount &&
            std::equal(margins, margins + MINIMAP_MARGINS, m_Margins);

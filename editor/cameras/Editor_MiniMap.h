@@ -51,7 +51,7 @@ public:
     bool ComposeFinalImage();
     void Release();
     // True when the final picture shows this layer and these margins as the document stood at that edit count.
-    bool IsBuiltFor(int32_t terrainLayer, const float margins[MINIMAP_MARGINS], uint32_t editCount) const;
+    bool IsBuiltFor(int32_t terrainLayer, const float margins[MINIMAP_MARGINS], uint64_t editCount) const;
     // The final picture in R5G6B5; false, nothing written, without one.
     bool CopyFinalImage(uint16_t image[kImagePixels]) const;
 
@@ -84,8 +84,8 @@ public:
     HVTEXTURE m_hBaseImage = nullptr;
     // The document drawn; the active document when none is given.
     CMedDoc* m_pDoc = nullptr;
-    // The document's edit count at the last build.
-    uint32_t m_BuiltAtEditCount = 0;
+    // The document's count of ground edits at the last build.
+    uint64_t m_BuiltAtEditCount = 0;
 
 private:
     CMedDoc* FindDocument() const;

@@ -69,7 +69,7 @@ bool CMedDoc::BuildBoundaryImage(Editor_CameraBoundary& boundary)
     Editor_MiniMap& miniMap = boundary.m_MiniMap;
     miniMap.m_pDoc = this;
     const float* rect = boundary.m_CameraRect;
-    if (miniMap.IsBuiltFor(static_cast<int32_t>(boundary.m_TerrainLayer), rect, m_LevelEditCount))
+    if (miniMap.IsBuiltFor(static_cast<int32_t>(boundary.m_TerrainLayer), rect, m_GroundEdits))
         return true;
     return miniMap.BuildForLayer(static_cast<int32_t>(boundary.m_TerrainLayer), rect[CAMERA_BOUNDARY_LEFT],
                                  rect[CAMERA_BOUNDARY_TOP], rect[CAMERA_BOUNDARY_RIGHT],

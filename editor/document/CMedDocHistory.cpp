@@ -43,7 +43,7 @@ void CMedDoc::AddCommand(UndoableCmd* pCmd, bool asChild)
     }
     else
         AppendToHistory(pCmd);
-    ++m_LevelEditCount;
+    NoteGroundEdit();
     SetModifiedFlag(TRUE);
     RefreshHistoryWindow();
 }
@@ -115,7 +115,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
             V_ASSERT(success == true);
             m_pCurrentHistoryNode = m_pCurrentHistoryNode->prev;
         }
-        ++m_LevelEditCount;
+        NoteGroundEdit();
         SetModifiedFlag(TRUE);
         RedrawView();
         m_WaterManager.RebuildAllLakes();
@@ -136,7 +136,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
         const bool success = m_pCurrentHistoryNode->element->Execute();
         V_ASSERT(success == true);
     }
-    ++m_LevelEditCount;
+    NoteGroundEdit();
     SetModifiedFlag(TRUE);
     RedrawView();
     m_WaterManager.RebuildAllLakes();

@@ -337,7 +337,7 @@ TEST_F(MiniMapPicture, NewDrawsThePictureOfEachLayersDefaultBoundary)
     Editor_CameraBoundary* pBoundary = doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_TOP);
     ASSERT_NE(pBoundary, nullptr);
     const float wholeMap[MINIMAP_MARGINS] = {};
-    EXPECT_TRUE(pBoundary->m_MiniMap.IsBuiltFor(V_TERRAIN_LAYER_TOP, wholeMap, doc.m_LevelEditCount));
+    EXPECT_TRUE(pBoundary->m_MiniMap.IsBuiltFor(V_TERRAIN_LAYER_TOP, wholeMap, doc.m_GroundEdits));
     EXPECT_EQ(doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_BOTTOM), nullptr);
     doc.SetModifiedFlag(FALSE);
 }
