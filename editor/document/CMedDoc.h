@@ -9,6 +9,7 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedPassabilityInputs.h"
 #include "editor/document/MedSideFile.h"
 #include "editor/document/UndoableCmd.h"
 #include "editor/lakes/Editor_WaterManager.h"
@@ -35,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CRasterView;
 class V_Frustum;
@@ -92,6 +94,31 @@ enum EditMode : uint32_t
     EDITMODE_TRAPS = 0x80000,
     EDITMODE_UNITPATHS = 0x100000,
     EDITMODE_SPAWNS = 0x200000,
+};
+
+// The terrain panel's tools, kept in m_TerrainTool.
+enum TerrainTool : uint32_t
+{
+    TERRAINTOOL_SELECT = 1,
+    TERRAINTOOL_RAISE = 2,
+    TERRAINTOOL_LOWER = 4,
+    TERRAINTOOL_SMOOTH = 8,
+    TERRAINTOOL_ROUGHEN = 16,
+    TERRAINTOOL_PUSHPULL = 32,
+    TERRAINTOOL_FLATTEN = 64,
+    TERRAINTOOL_TEXTURE = 128,
+    TERRAINTOOL_VERTEXCOLOR = 256,
+    TERRAINTOOL_SMOOTHCOLOR = 512,
+    TERRAINTOOL_DROPPER = 1024,
+    TERRAINTOOL_SLOPE = 1025,
+    TERRAINTOOL_GRASS = 1026,
+    TERRAINTOOL_MOW = 1028,
+    TERRAINTOOL_SLOPENODES = 1032,
+    TERRAINTOOL_HYPER_RAISE = 2048,
+    TERRAINTOOL_HYPER_LOWER = 4096,
+    TERRAINTOOL_HYPER_SMOOTH = 8192,
+    TERRAINTOOL_HYPER_ROUGHEN = 0x4000,
+    TERRAINTOOL_HYPER_FLATTEN = 0x8000,
 };
 
 // The hints the views receive after New and Open.
@@ -162,7 +189,7 @@ public:
     // The path without the extension of its file's name ('.' after the last '\\' or '/').
     static V_String WithoutExtension(const V_String& path);
 
-    // The New Level dialog, until the shell gives the document its own.
+    // Where New asks for the new level's settings: the New Level dialog in the editor, a script in tests.
     void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
 
     // The document services that their edit modes complete.
@@ -170,6 +197,15 @@ public:
     void CreateLayerPassability(uint32_t terrainLayer);
     virtual void RebuildAllPassability();
     virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
+    // Every pathing category's map of the layer, after its ground changed.
+    void RebuildLayerPassability(uint32_t terrainLayer);
+    // Every change to the ground or the water (a command done, undone or redone, lakes made, moved or freed, a
+    // layer made or removed) counts here: passability maps built at the same count over the same painted maps
+    // and limits are not built again.
+    void NoteGroundEdit() { ++m_GroundEdits; }
+    // Every layer's passability maps and the regions over them, as open and save leave them; maps whose inputs did
+    // not change are kept.
+    void RebuildPassabilityAndRegions();
     // Objects, buildings, units, decals, effects, sounds, lights and markers onto the ground of their layers.
     virtual void DropAllPlaceablesToTerrain();
     // The "Delete Below" button: the layer's ground and everything on it go (the edited layer moves off it first).
@@ -192,6 +228,12 @@ public:
     // and the per-frame camera waypoint, camera path and overlay work of the 3D view.
     void RestoreDeviceObjects();
     void ApplyEnvironmentSky();
+    // The first usable record of the sky-box (or the sky-dome) table; V_MAX_ULONG without one.
+    uint32_t FirstValidSkyRecord(bool skyBox) const;
+    // The effects blow with the layer's initial wind direction at a twentieth of its wind speed.
+    void UpdateEffectWind();
+    // The grass of the level's current layer, once a level is made or read or its grass settings change.
+    void StartGrass();
     // A new or opened level's sky box and sky dome made afresh.
     void RefreshSky();
     void UpdateVisibleCameraWaypoints();
@@ -331,6 +373,13 @@ public:
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
     void ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable = nullptr);
+    // Every camera boundary's picture drawn again over its rectangle (New and Open); without the engine the
+    // pictures stay as they were.
+    void RebuildMiniMaps();
+    // The boundary's picture drawn unless it shows its rectangle of the level as it stands; false without one.
+    bool BuildBoundaryImage(Editor_CameraBoundary& boundary);
+    // The record's picture: the boundary's drawn one in R5G6B5 (true), else the one its level stored, else zeros.
+    bool FillBoundaryImage(Editor_CameraBoundary& boundary, uint8_t* pImage);
 
     // The Import/Export menu's side files (CMedDocSideFiles.cpp): each asks for a file, proposing the level's name
     // with the kind's extension. An import asks whether the kind's items already placed go first.
@@ -388,7 +437,12 @@ public:
     EditMode m_EditMode = EDITMODE_OBJECTS;
     uint32_t m_TerrainTool = 128;
     uint32_t m_PassabilityTool = 1;
+    // 1 place, 2 select.
     uint32_t m_PlaceSelectMode = 1;
+    // The lake panel's tool: 0 paint water, 1 paint, 2 smooth and 3 roughen the surface's translucency.
+    uint32_t m_LakeTool = 0;
+    // The camera panel's tool: 0 raise, 1 lower, 2 smooth, 3 flatten and 4 slope the camera mesh.
+    uint32_t m_CameraTool = 0;
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     // The vertex colour tools' paint colour, red in the lowest byte.
     uint32_t m_PaintColor = 0xFFFFFFFF;
@@ -470,6 +524,9 @@ public:
     bool m_InSizeMove = false;
     // The regions do not show the passability any more (a new level, a new bottom layer).
     bool m_AreRegionsStale = false;
+    uint64_t m_GroundEdits = 0;
+    // By layer, then by pathing category.
+    std::vector<MedPassabilityInputs> m_PassabilityInputs;
 
     // Panel state.
     // Radians: the rise of the slope tool and of new slope nodes, and the direction it rises toward.
@@ -566,13 +623,14 @@ private:
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);
-    // The grass of the level's current layer, once a level is made or read.
-    void StartGrass();
     // The save's checks that only warn; each may leave the map without a game type.
     void WarnAboutJumpLinks();
     void WarnAboutStartPoints();
     bool FindLayerTerrainSets();
     void NotifyViews(uintptr_t code);
+    MedPassabilityInputs::Margins PassabilityMargins(uint32_t terrainLayer) const;
+    // The category's maps of the layer were built (or kept) by the passability rebuild over the inputs they have now.
+    bool IsPassabilityCurrent(uint32_t terrainLayer, uint32_t pathingCategory) const;
 
     MedNewLevelSource* m_pNewLevelSource = nullptr;
     bool m_IsImportingLevel = false;

@@ -24,6 +24,12 @@ public:
     // The objects panel's item data of a Buildings row; null past the table.
     const EditorObjectKey* GetTreeItem(uint32_t row) const;
 
+    // A building of the row with a model of the resource, for the player (the last one past the ten), named after
+    // its type with the first free number, filed and counted for its player. Null for no row, and, after telling
+    // the user, when the model does not load. Its impassability is the placer's to write where it is put down.
+    Editor_Object* CreateBuilding(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
+                                  uint32_t playerID);
+
     // Every building onto the ground, whatever its joins and locks.
     void DropAllToTerrain() { SeatEveryItemOnGround(); }
 

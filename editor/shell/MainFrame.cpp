@@ -1,6 +1,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -91,6 +92,9 @@ ON_WM_SETFOCUS()
 ON_COMMAND(ID_GOTO_MAP_CENTER, OnGotoMapCenter)
 ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
 ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
+ON_COMMAND(ID_ENVIRONMENT_SETTINGS, OnEnvironmentSettings)
+ON_COMMAND(ID_LEVEL_SETTINGS, OnLevelSettings)
+ON_COMMAND(ID_PLAYER_SETTINGS, OnPlayerSettings)
 ON_COMMAND(ID_IMPORT_MARKERS, OnImportMarkers)
 ON_COMMAND(ID_EXPORT_MARKERS, OnExportMarkers)
 ON_COMMAND(ID_IMPORT_CAMERA_PATHS, OnImportCameraPaths)
@@ -99,6 +103,30 @@ ON_COMMAND(ID_IMPORT_SOUNDS, OnImportSounds)
 ON_COMMAND(ID_EXPORT_SOUNDS, OnExportSounds)
 ON_COMMAND(ID_IMPORT_CAMERA_BOUNDARIES, OnImportCameraBoundaries)
 ON_COMMAND(ID_EXPORT_CAMERA_BOUNDARIES, OnExportCameraBoundaries)
+ON_COMMAND(ID_EDIT_TERRAIN, OnEditTerrain)
+ON_COMMAND(ID_EDIT_LAKES, OnEditLakes)
+ON_COMMAND(ID_EDIT_PASSABILITY, OnEditPassability)
+ON_COMMAND(ID_PLACE_OBJECTS, OnPlaceObjects)
+ON_COMMAND(ID_EDIT_LIGHTING, OnEditLighting)
+ON_COMMAND(ID_PLACE_SOUNDS, OnPlaceSounds)
+ON_COMMAND(ID_PLACE_MARKERS, OnPlaceMarkers)
+ON_COMMAND(ID_PLACE_CAMERA_PLANES, OnPlaceCameraPlanes)
+ON_COMMAND(ID_EDIT_TRAPS, OnEditTraps)
+ON_COMMAND(ID_EDIT_UNIT_MOVEMENT_PATHS, OnEditUnitMovementPaths)
+ON_COMMAND(ID_EDIT_MONSTER_SPAWNS, OnEditMonsterSpawns)
+ON_UPDATE_COMMAND_UI(ID_EDIT_TERRAIN, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_LAKES, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASSABILITY, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_OBJECTS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_LIGHTING, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_SOUNDS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_MARKERS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_CAMERA_PLANES, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_TRAPS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNIT_MOVEMENT_PATHS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_MONSTER_SPAWNS, OnUpdateEditModeButton)
+ON_COMMAND(ID_SELECTION_TOGGLE, OnSelectionToggle)
+ON_UPDATE_COMMAND_UI(ID_SELECTION_TOGGLE, OnUpdateSelectionToggle)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -109,6 +137,21 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a frame that is gone.
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+}
+
+void CMainFrame::OnEnvironmentSettings()
+{
+    m_EnvironmentDlg.DoModal();
+}
+
+void CMainFrame::OnLevelSettings()
+{
+    m_LevelPropsDlg.DoModal();
+}
+
+void CMainFrame::OnPlayerSettings()
+{
+    m_PlayerPropsDlg.DoModal();
 }
 
 void CMainFrame::OnDestroy()
@@ -353,6 +396,21 @@ void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuIt
     pTempMenu->CheckMenuItem(menuItem, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
 }
 
+CMedDoc* GetMainFrameDocument()
+{
+    V_ASSERT_MSG(g_pMainFrame, u"Window Pointer is NULL!");
+    if (g_pMainFrame == nullptr)
+        return nullptr;
+    return dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument());
+}
+
+void RedrawMainFrameView()
+{
+    auto* pDoc = g_pMainFrame != nullptr ? dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr;
+    if (pDoc != nullptr)
+        pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(RASTERVIEW_CODE_REDRAW));
+}
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     V_Input::OnWindowMessage(lParam, message, wParam);
@@ -416,10 +474,16 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == MAINFRAME_TIMER_WORLD)
     {
         m_ToolBar.OnUpdateCmdUI(this, FALSE);
+        pView->PlayCameraPath(pDoc);
         // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
         // step here would run every cloth twice a tick.
         pView->m_bRedraw = true;
         pView->Invalidate(FALSE);
+    }
+    else if (nIDEvent == MAINFRAME_TIMER_INPUT)
+    {
+        pView->UpdateKeyboardCamera();
+        pView->PollInput();
     }
 
     // The view becomes the active view as soon as the cursor is over it; the click that brought it there is no
