@@ -138,7 +138,7 @@ void CRasterView::WriteStatusPanes(CMedDoc& doc)
 {
     if (GetSafeHwnd() == nullptr || GetParentFrame() == nullptr || g_pMainFrame == nullptr)
         return;
-    const V_Vector& ground = m_LastGroundPosition;
+    const V_Vector& ground = m_LastPickPoint;
     V_String depth;
     depth.Format(u"Depth: %.2f", static_cast<double>(Editor_WaterManager::GetWaterDepthAt(&doc, ground.x, ground.y)));
     V_String position;
@@ -320,6 +320,8 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
         doc.DrawCameraBoundaries();
     doc.DrawHyperTerrainOutlines();
+    DrawBrushFootprint(&doc);
+    DrawSelectedVertices(&doc);
 
     if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
     {
