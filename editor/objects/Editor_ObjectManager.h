@@ -67,20 +67,16 @@ protected:
     // The object onto the ground under it (or the walkable surface of another object), by translation or by
     // setting its position, then its height offset; its own walkable mesh is built again where it now stands.
     void SeatOnGround(Editor_Object& object, bool byTranslation);
+    // Every item onto the ground by setting its position, whatever its joins and locks.
+    void SeatEveryItemOnGround();
 
     std::vector<EditorObjectData> m_TypeData;
     std::vector<uint32_t> m_PlayerCounts;
 };
 
-// Units and buildings are re-seated whatever their joins and locks.
+// Units are re-seated whatever their joins and locks.
 class Editor_UnitManager : public Editor_ObjectManager
 {
 public:
-    void DropAllToTerrain();
-};
-
-class Editor_BuildingManager : public Editor_ObjectManager
-{
-public:
-    void DropAllToTerrain();
+    void DropAllToTerrain() { SeatEveryItemOnGround(); }
 };

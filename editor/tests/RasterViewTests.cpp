@@ -144,7 +144,8 @@ TEST_F(RasterView, TheEngineStartsAfterWhatEachModuleUsesAndStopsBeforeIt)
                                                                    RASTERVIEW_STEP_SHADER_EFFECTS},
         {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_MODELS},         {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_HYPER_TERRAIN},
         {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_WATER},          {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_SOUND},
-        {RASTERVIEW_STEP_SWAP_CHAIN, RASTERVIEW_STEP_RASTERIZER},
+        {RASTERVIEW_STEP_SWAP_CHAIN, RASTERVIEW_STEP_RASTERIZER}, {RASTERVIEW_STEP_LIGHTS, RASTERVIEW_STEP_RASTERIZER},
+        {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_LIGHTS},
     };
     for (const Uses& u : uses)
     {
@@ -348,7 +349,8 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     StartEngine();
     CMedDoc& doc = Doc();
     const std::u16string path = DataFolder().Path(SampleEditorLevel::kPath);
-    VorneTest::ExpectBox(u"ZYNEditor", u"\n5 objects", IDOK, MB_ICONEXCLAMATION);
+    // The unit and objects lack their tables in the data set; the building stands on its Buildings row.
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ASSERT_TRUE(doc.m_IsLevelLoaded);
     m_View.ApplyGameCameraSettings(&doc, false);
