@@ -1,6 +1,7 @@
 #include "TerrainTestBuilders.h"
 
 #include "V_Standard/geometry/V_Frustum.h"
+#include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 #include "V_Terrain/V_TerrainSuperQuadTree.h"
@@ -298,6 +299,76 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
             for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
                 terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
         EXPECT_EQ(refreshed, spheres(terrain));
+    }
+}
+
+// A refresh that names some bottom items stale asks only for their spheres and leaves every node's sphere as a whole
+// computation over the new spheres gives it, wherever the stale items sit under the four roots. 5 × 3 items lay out
+// three levels with empty bottom nodes beside the items.
+TEST(V_TerrainQuadTree, LayoutRefreshAsksOnlyForStaleItemsAndMergesAsAWholeComputation)
+{
+    constexpr uint32_t kAcross = 5, kDeep = 3;
+    const auto sphereOf = [](uint32_t item, bool moved, V_Vector& centre, float& radius)
+    {
+        const float lift = moved ? 40.0f : 0.0f;
+        centre.Set(static_cast<float>(item) * 4.0f, static_cast<float>(item % 3) * 6.0f, lift);
+        radius = 1.0f + static_cast<float>(item % 4) + lift / 8.0f;
+    };
+    struct Case
+    {
+        const char* m_Name;
+        std::set<uint32_t> m_Stale;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one item", {7}},
+        {"items under different roots", {0, 14}},
+        {"every item", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        const auto isStale = [&](uint32_t item) { return c.m_Stale.count(item) != 0; };
+        V_QuadTreeLayout refreshed;
+        refreshed.LayOutGrid(kAcross, kDeep, u"" __FILE__);
+        V_Vector centre;
+        float radius = 0.0f;
+        refreshed.ComputeSpheres([&](uint32_t, uint32_t item, V_Vector& itemCentre, float& itemRadius)
+                                 { sphereOf(item, false, itemCentre, itemRadius); },
+                                 centre, radius);
+        std::set<uint32_t> asked;
+        refreshed.RefreshSpheres(
+            isStale,
+            [&](uint32_t, uint32_t item, V_Vector& itemCentre, float& itemRadius)
+            {
+                asked.insert(item);
+                sphereOf(item, true, itemCentre, itemRadius);
+            },
+            centre, radius);
+        EXPECT_EQ(asked, c.m_Stale);
+
+        V_QuadTreeLayout whole;
+        whole.LayOutGrid(kAcross, kDeep, u"" __FILE__);
+        V_Vector wholeCentre;
+        float wholeRadius = 0.0f;
+        whole.ComputeSpheres([&](uint32_t, uint32_t item, V_Vector& itemCentre, float& itemRadius)
+                             { sphereOf(item, isStale(item), itemCentre, itemRadius); },
+                             wholeCentre, wholeRadius);
+        ASSERT_EQ(refreshed.GetNumTotalNodes(), whole.GetNumTotalNodes());
+        for (uint32_t node = 0; node < whole.GetNumTotalNodes(); ++node)
+        {
+            SCOPED_TRACE(node);
+            const V_Vector& a = refreshed.GetSphereCenter(node);
+            const V_Vector& b = whole.GetSphereCenter(node);
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.z, b.z);
+            EXPECT_EQ(refreshed.GetSphereRadius(node), whole.GetSphereRadius(node));
+        }
+        EXPECT_EQ(centre.x, wholeCentre.x);
+        EXPECT_EQ(centre.y, wholeCentre.y);
+        EXPECT_EQ(centre.z, wholeCentre.z);
+        EXPECT_EQ(radius, wholeRadius);
     }
 }
 
