@@ -1,5 +1,7 @@
 #include "editor/database/MedTableLoader.h"
 
+#include <algorithm>
+
 MedTableLoader::Query::Query(const MedTableLoad& load) : m_Load(load)
 {
     if (load.m_NumColumns == 0)
@@ -20,9 +22,10 @@ void MedTableLoader::Query::Raise(const char16_t* expression) const
         V_Assert::RaiseAndBreak(expression, m_Load.m_SourceFile, m_Load.m_Line, u"");
 }
 
-bool MedTableLoader::Query::Prepare(uint32_t& total)
+bool MedTableLoader::Query::Prepare(uint32_t& total, bool& hasEveryColumn)
 {
     total = 0;
+    hasEveryColumn = true;
     m_TableIndex = V_ToolResource::GetTableIndex(V_String(m_Load.m_Table));
     if (m_TableIndex == V_MAX_ULONG)
         Raise(m_Load.m_TableAssertion);
@@ -33,7 +36,10 @@ bool MedTableLoader::Query::Prepare(uint32_t& total)
         if (m_TableIndex != V_MAX_ULONG)
             m_pColumnIndices[c] = V_ToolResource::GetColumnIndex(m_TableIndex, V_String(column.m_Name));
         if (m_pColumnIndices[c] == V_MAX_ULONG && m_TableIndex != V_MAX_ULONG)
+        {
             Raise(column.m_MissingAssertion);
+            hasEveryColumn = false;
+        }
     }
     if (m_TableIndex == V_MAX_ULONG)
         return false;
@@ -43,6 +49,7 @@ bool MedTableLoader::Query::Prepare(uint32_t& total)
         total = 0;
         return false;
     }
+    total = std::min(total, MED_MAX_TABLE_ROWS);
     return true;
 }
 

@@ -12,7 +12,9 @@
 #include "V_Standard/text/V_WideChar.h"
 
 #include <cstdint>
+#include <iterator>
 #include <new>
+#include <vector>
 
 // A column the loader binds, and the assertion raised when the table has none.
 struct MedColumn
@@ -44,7 +46,12 @@ struct MedTableLoad
     MedEmptyTable m_WhenEmpty = MedEmptyTable::Accept;
     const char16_t* m_EmptyAssertion = nullptr;
     bool m_FailsWithoutCount = false; // a table or count that cannot be had fails the load
+    bool m_NeedsEveryColumn = false;  // a missing column (reported by its assertion) fails the load
 };
+
+// No table sizes its array past this many rows, whatever its largest row ID: a row beyond it is reported by the
+// table's entry assertion and skipped.
+inline constexpr uint32_t MED_MAX_TABLE_ROWS = 1u << 18;
 
 // The conversions of a bound column's text: an empty text is 0, otherwise the C run time's parse of it.
 inline uint32_t MedToUnsigned(const V_String& text)
@@ -77,6 +84,10 @@ public:
         uint32_t m_ID;
         const V_String& m_EnumName;
         const V_String* m_pColumns; // in the order of the load's columns; an unbound column stays empty
+        const uint32_t* m_pColumnIndices;
+
+        // Whether the table has the load's column c; a missing one leaves its field at its default.
+        bool HasColumn(uint32_t c) const { return m_pColumnIndices[c] != V_MAX_ULONG; }
     };
 
     template <typename T> static void Free(T*& pArray, uint32_t& count, bool isRegistered)
@@ -98,8 +109,11 @@ public:
 
         Query query(load);
         uint32_t total = 0;
-        if (!query.Prepare(total))
+        bool hasEveryColumn = true;
+        if (!query.Prepare(total, hasEveryColumn))
             return !load.m_FailsWithoutCount;
+        if (load.m_NeedsEveryColumn && !hasEveryColumn)
+            return false;
         if (total == 0)
         {
             switch (load.m_WhenEmpty)
@@ -132,6 +146,20 @@ public:
         return true;
     }
 
+    // The same load into a vector of records; the vector is emptied first.
+    template <typename T, typename Fill>
+    static bool Load(const MedTableLoad& load, std::vector<T>& records, Fill fill)
+    {
+        records.clear();
+        T* pArray = nullptr;
+        uint32_t count = 0;
+        const bool loaded = Load(load, pArray, count, fill);
+        if (pArray != nullptr)
+            records.assign(std::make_move_iterator(pArray), std::make_move_iterator(pArray + count));
+        Free(pArray, count, load.m_IsRegistered);
+        return loaded;
+    }
+
 private:
     // The query of one load: table and column lookups, the bound texts, the walk over the rows.
     class Query
@@ -142,8 +170,9 @@ private:
         Query(const Query&) = delete;
         Query& operator=(const Query&) = delete;
 
-        // Finds the table and its columns and reads the table's total; false when the table or its count is missing.
-        bool Prepare(uint32_t& total);
+        // Finds the table and its columns and reads the table's total (at most MED_MAX_TABLE_ROWS); false when the
+        // table or its count is missing.
+        bool Prepare(uint32_t& total, bool& hasEveryColumn);
         template <typename Visit> void Run(uint32_t total, Visit visit)
         {
             Begin();
@@ -156,7 +185,7 @@ private:
             }
             V_ToolResource::EndQuery();
         }
-        Row CurrentRow(uint32_t id) const { return Row{id, m_EnumName, m_pValues}; }
+        Row CurrentRow(uint32_t id) const { return Row{id, m_EnumName, m_pValues, m_pColumnIndices}; }
         void Raise(const char16_t* expression) const;
 
     private:

@@ -59,6 +59,16 @@ struct EditorObjectData
     bool m_IsTrap = false;
 };
 
+// A node of the buildings' tree in the objects panel: one row of the building hierarchy table.
+struct EditorObjectHierarchyData
+{
+    V_String m_EnumName;
+    V_String m_Name;
+    // The row of the parent node; -1 for a top-level node.
+    int32_t m_Parent = -1;
+    bool m_IsPresent = false;
+};
+
 // What a tree item of the objects panel carries to name a type.
 struct EditorObjectKey
 {

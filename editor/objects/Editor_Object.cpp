@@ -484,6 +484,28 @@ void Editor_Object::SetResourceQuantity(uint32_t quantity)
         m_ResourceQuantity = m_pTypeData->m_ResourceCapacity;
 }
 
+void Editor_Object::LayTypeDecal(CMedDoc& doc)
+{
+    if (m_pTypeData == nullptr || m_pTypeData->m_DecalID == V_MAX_ULONG)
+        return;
+    const HVDECAL hDecal = doc.m_ObjectDecalManager.CreateDecal(0);
+    if (hDecal == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"hDecal", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    SetObjectDecal(hDecal);
+    SetupDecal(doc);
+}
+
+void Editor_Object::BuildWalkableMesh(CMedDoc& doc)
+{
+    WalkableMesh* pWalkableMesh = doc.m_WalkableMeshManager.CreateWalkableMeshes(*this);
+    if (pWalkableMesh == nullptr)
+        V_Assert::RaiseAndBreak(u"pWalkableMesh", V_THIS_FILE, __LINE__, u"");
+    SetWalkableMesh(pWalkableMesh);
+}
+
 void Editor_Object::SetupDecal(CMedDoc& doc)
 {
     if (m_hObjectDecal == nullptr)

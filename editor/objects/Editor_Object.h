@@ -116,6 +116,11 @@ public:
     void SetObjectDecal(HVDECAL hDecal) { m_hObjectDecal = hDecal; }
     HVDECAL GetObjectDecal() const { return m_hObjectDecal; }
     void SetupDecal(CMedDoc& doc);
+    // The type's ground decal (bib or spot shadow), when it has one, taken from the document's object decal manager
+    // and laid under the object.
+    void LayTypeDecal(CMedDoc& doc);
+    // The walkable surface of the object's model where it stands (reported when the model has none).
+    void BuildWalkableMesh(CMedDoc& doc);
     // Gives the ground decal back to the document's object decal manager; whoever deletes an object does so first.
     void ReleaseDecal(CMedDoc& doc);
     // The model takes the team colour of the object's player (its colour index, at most the last TeamColors row).

@@ -768,11 +768,11 @@ void FillPathData(Level& level)
 const std::vector<SampleEditorLevel::ObjectType>& SampleEditorLevel::ObjectTypes()
 {
     static const std::vector<ObjectType> types = {
-        {0, 0, u"Sample Knight", SampleModelArchives::kBannerModelID, V_MAX_ULONG, 1, true, 500},
-        {1, 0, u"Sample Keep", SampleModelArchives::kBannerModelID, V_MAX_ULONG, 0, false, 2000},
-        {2, 0, u"Sample Tower", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
-        {2, 1, u"Sample Flag", 1, V_MAX_ULONG, V_MAX_ULONG, false, 0},
-        {2, 2, u"Sample Forest", V_MAX_ULONG, 0, V_MAX_ULONG, false, 0},
+        {0, 0, u"Sample Knight", u"UNIT_SAMPLE_KNIGHT", SampleModelArchives::kBannerModelID, V_MAX_ULONG, 1, true, 500},
+        {1, 0, u"Sample Keep", u"BUILDING_SAMPLE_KEEP", SampleModelArchives::kBannerModelID, V_MAX_ULONG, 0, false, 2000},
+        {2, 0, u"Sample Tower", u"OBJECT_SAMPLE_TOWER", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 1, u"Sample Flag", u"OBJECT_SAMPLE_FLAG", 1, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 2, u"Sample Forest", u"OBJECT_SAMPLE_FOREST", V_MAX_ULONG, 0, V_MAX_ULONG, false, 0},
     };
     return types;
 }

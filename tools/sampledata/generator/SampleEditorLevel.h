@@ -1,8 +1,9 @@
 #pragma once
 // The sample level of the data set (Levels\Sample.hvm): two layers of ground made from the sample terrain sets, and
 // records of every kind a level file holds, each naming rows the sample tables hold and with values the editor
-// keeps as they are, so that opening and saving the level in the editor gives it back. The Units, Buildings and
-// Objects tables are not in the data set yet: the object records name the type rows ObjectTypes describes.
+// keeps as they are, so that opening and saving the level in the editor gives it back. Of the Units, Buildings and
+// Objects tables only Buildings is in the data set yet: the object records name the type rows ObjectTypes
+// describes.
 
 #include "game/Level.h"
 
@@ -28,6 +29,7 @@ public:
         uint32_t placeableType;
         uint32_t row;
         const char16_t* name;
+        const char16_t* enumName;
         uint32_t modelID;      // a Models row, or -1 for a model event
         uint32_t modelEventID; // a ModelEvents row, or -1
         uint32_t decalRow;     // the ground decal's Decals row, or -1
