@@ -4,8 +4,10 @@
 
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_TerrainInitParams.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -137,4 +139,47 @@ bool TerrainSet::LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive
     }
     file.Close();
     return loaded;
+}
+
+void TerrainSet::DescribeNewLayer(V_TerrainInitParams& params, float width, float depth, const V_Vector& origin)
+{
+    struct Tiles
+    {
+        uint32_t across;
+        bool flag;
+    };
+    // Per channel its tiles per texture; per coordinate set its tiles and whether it takes per-patch offsets.
+    static constexpr Tiles kChannels[] = {{2, true}, {64, true}, {2, true}};
+    static constexpr Tiles kCoordinateSets[] = {{2, true},  {2, true},  {2, true},  {2, true},
+                                                {2, true},  {2, true},  {2, true},  {2, true},
+                                                {64, false}, {64, false}, {64, false}, {64, false}};
+    params.SetGridResolution(1.0f);
+    params.SetWorldSize(width, depth);
+    params.m_Origin.Set(origin.x, origin.y, origin.z);
+    params.SetNumTextureChannels(std::size(kChannels));
+    for (uint32_t channel = 0; channel < std::size(kChannels); ++channel)
+    {
+        params.SetTextureChannelCommon(channel, kChannels[channel].flag);
+        params.SetTextureChannelTiles(channel, kChannels[channel].across, kChannels[channel].across);
+    }
+    params.SetNumTextureCoordinateSets(std::size(kCoordinateSets));
+    for (uint32_t set = 0; set < std::size(kCoordinateSets); ++set)
+    {
+        params.SetNumTextureCoordinates(set, 2);
+        params.SetTextureCoordinateSetUsesOffsets(set, kCoordinateSets[set].flag);
+        params.SetTextureCoordinateSetTiles(set, kCoordinateSets[set].across, kCoordinateSets[set].across);
+    }
+    params.SetNumTilesPerSubQuadTree(32, 32);
+    params.SetNumTilesPerTerrainComposition(2, 2);
+    params.m_MaxTilesAcrossPerLeafNode = params.m_MaxTilesDeepPerLeafNode = 2;
+    params.m_NumActiveTextureCoordinateSets = 3;
+}
+
+void TerrainSet::DescribeTiles(V_TerrainInitParams& params, uint32_t terrainSetID) const
+{
+    params.m_TerrainSetID = terrainSetID;
+    params.m_TerrainSetName = m_Name;
+    for (uint32_t tile = 0; tile < kNumTiles; ++tile)
+        if (m_Tiles[tile].m_IsUsed)
+            params.AddCompositionType(static_cast<uint8_t>(tile), m_Tiles[tile].m_Value);
 }

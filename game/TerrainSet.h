@@ -5,10 +5,13 @@
 // the terrain edit mode.
 
 #include "V_Rasterizer/textures/V_TextureManager.h"
+#include "V_Standard/math/V_Vector.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
+
+class V_TerrainInitParams;
 
 struct TerrainSetTile
 {
@@ -63,6 +66,12 @@ public:
     // (told by its magic) or else a TGA image. A base texture made before a failing alpha texture is the caller's.
     static bool LoadBaseTextures(const char16_t* fileName, V_ArkHandle hArchive, HVTEXTURE& hBaseTexture,
                                  HVTEXTURE& hAlphaTexture);
+    // The layout every new layer of a level gets (three texture channels, twelve coordinate sets, the tile, leaf
+    // and composition sizes) over a ground of the given size at the given origin.
+    static void DescribeNewLayer(V_TerrainInitParams& params, float width, float depth, const V_Vector& origin);
+    // Names this set, by its row in the terrain-set table, as the layer's set, and makes its used tiles the layer's
+    // composition types (those already in params are kept).
+    void DescribeTiles(V_TerrainInitParams& params, uint32_t terrainSetID) const;
 
     V_String m_Name;
     uint32_t m_NumTiles = kNumTiles;

@@ -8,6 +8,7 @@
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
 # FUZZ_SEED    the fuzzers' random seed (default 1, so a failure found here shows again on the next run; 0 draws one)
 # JOBS         parallel jobs (default: the processors this process may use)
+# TEST_TIMEOUT seconds any one unit test may run (default: the preset's 600; a heavily shared machine needs more)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -129,7 +130,7 @@ if [ -s "$manifest" ]; then
 fi
 
 begin unit-tests
-ctest --preset test -j "$jobs"
+ctest --preset test -j "$jobs" ${TEST_TIMEOUT:+--timeout "$TEST_TIMEOUT"}
 tests_status=$?
 end unit-tests
 

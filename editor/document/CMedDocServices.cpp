@@ -264,49 +264,15 @@ bool CMedDoc::SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrain
         V_ASSERT(success);
         return false;
     }
-    initParams.m_TerrainSetID = terrainSetID;
-    initParams.m_TerrainSetName = terrainSet.m_Name;
-    for (uint32_t tile = 0; tile < TerrainSet::kNumTiles; ++tile)
-        if (terrainSet.m_Tiles[tile].m_IsUsed)
-            initParams.AddCompositionType(static_cast<uint8_t>(tile), terrainSet.m_Tiles[tile].m_Value);
+    terrainSet.DescribeTiles(initParams, terrainSetID);
     return true;
 }
 
 bool CMedDoc::CreateTerrainLayer(const V_Vector& position, uint32_t terrainLayer, uint32_t terrainSetID, float width,
                                  float depth)
 {
-    struct Tiles
-    {
-        uint32_t across;
-        bool flag;
-    };
-    // Per channel its tiles per texture; per coordinate set its tiles and whether it takes per-patch offsets.
-    static constexpr Tiles kChannels[] = {{2, true}, {64, true}, {2, true}};
-    static constexpr Tiles kCoordinateSets[] = {{2, true},  {2, true},  {2, true},  {2, true},
-                                                {2, true},  {2, true},  {2, true},  {2, true},
-                                                {64, false}, {64, false}, {64, false}, {64, false}};
-
     V_TerrainInitParams initParams;
-    initParams.SetGridResolution(1.0f);
-    initParams.SetWorldSize(width, depth);
-    initParams.m_Origin.Set(position.x, position.y, position.z);
-    initParams.SetNumTextureChannels(std::size(kChannels));
-    for (uint32_t channel = 0; channel < std::size(kChannels); ++channel)
-    {
-        initParams.SetTextureChannelCommon(channel, kChannels[channel].flag);
-        initParams.SetTextureChannelTiles(channel, kChannels[channel].across, kChannels[channel].across);
-    }
-    initParams.SetNumTextureCoordinateSets(std::size(kCoordinateSets));
-    for (uint32_t set = 0; set < std::size(kCoordinateSets); ++set)
-    {
-        initParams.SetNumTextureCoordinates(set, 2);
-        initParams.SetTextureCoordinateSetUsesOffsets(set, kCoordinateSets[set].flag);
-        initParams.SetTextureCoordinateSetTiles(set, kCoordinateSets[set].across, kCoordinateSets[set].across);
-    }
-    initParams.SetNumTilesPerSubQuadTree(32, 32);
-    initParams.SetNumTilesPerTerrainComposition(2, 2);
-    initParams.m_MaxTilesAcrossPerLeafNode = initParams.m_MaxTilesDeepPerLeafNode = 2;
-    initParams.m_NumActiveTextureCoordinateSets = 3;
+    TerrainSet::DescribeNewLayer(initParams, width, depth, position);
     // A layer without the tiles of its set could be neither painted nor saved: none is made.
     if (!SwitchTerrainSet(initParams, terrainSetID))
         return false;

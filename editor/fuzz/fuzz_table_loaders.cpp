@@ -1,13 +1,16 @@
 // Loads the editor's tables from a game database one of whose tables the input gives: the first byte picks the table
 // (its remainder of the sample tables' count), the rest are its rows (TableRowsCodec: IDs, names and values of any
 // kind, under the sample table's own columns). The other tables and the archives are the sample data set's. The
-// database's own checks run first; what they take, the document's loaders and the resource managers' sizing must
-// take without a crash, a report or an allocation of a gigabyte. A table with no present row is not tried: the
+// database's own checks run first; what they take, the document's loaders, the placeable type managers' loaders
+// and the resource managers' sizing must take without a crash, a report or an allocation of a gigabyte. A table with no present row is not tried: the
 // loaders report an empty table of those they cannot do without by design.
 #include "FuzzSampleData.h"
 #include "SampleEditorTables.h"
 #include "editor/database/MedDatabase.h"
 #include "editor/database/MedResourceSizing.h"
+#include "editor/objects/Editor_BuildingManager.h"
+#include "editor/objects/Editor_EffectManager.h"
+#include "editor/objects/Editor_UnitManager.h"
 #include "sampledata/TableRowsCodec.h"
 
 #include "V_Resource/V_ToolResource.h"
@@ -55,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MedDatabase database;
         database.LoadTerrainSetFileNames();
         database.OpenArchives();
+        // The type managers' tables are read when the document starts its placeable hub.
+        Editor_BuildingManager buildings;
+        buildings.LoadBuildingTable();
+        buildings.LoadHierarchyTable();
+        Editor_UnitManager units;
+        units.LoadUnitTable();
+        units.LoadHierarchyTable();
+        Editor_ObjectManager objects;
+        objects.LoadObjectTable();
+        objects.LoadHierarchyTable();
+        Editor_EffectManager effects;
+        effects.LoadEffectTable();
         database.FreeTables();
         MedResourceSizing::ReleaseManagers();
         V_ToolScriptExecute::Shutdown();

@@ -22,7 +22,6 @@ constexpr float kDecalHalfDiagonal = 0.70710677f;
 constexpr float kDecalGroundLift = 0.01f;
 // The box reaches this far above and below the ground's range, so that it is never flat.
 constexpr float kDecalBoxHeightMargin = 0.05f;
-constexpr uint32_t kObjectsSelectSubMode = 2;
 } // namespace
 
 Editor_Decal::Editor_Decal()
@@ -239,7 +238,7 @@ void Editor_Decal::DrawInEditor()
     V_BBox box;
     if (!GetBoundingBox(box))
         return;
-    if (pDoc->m_EditMode != EDITMODE_OBJECTS || pDoc->m_PlaceSelectMode != kObjectsSelectSubMode)
+    if (pDoc->m_EditMode != EDITMODE_OBJECTS || pDoc->m_PlaceSelectMode != PLACEABLE_SELECT_SUBMODE)
         return;
     if (!IsSelected() && !IsHighlighted())
         return;

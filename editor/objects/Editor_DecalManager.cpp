@@ -4,6 +4,7 @@
 
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Resource/V_ToolResource.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/files/V_LogFile.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -241,9 +242,13 @@ void Editor_DecalManager::ShowCurrentLayer()
 
 void Editor_DecalManager::SelectInRect(const RECT& rect, bool additive)
 {
-    SelectBoxesInRect(rect, additive,
-                      [](const Editor_Placeable& item, V_BBox& box)
-                      { return static_cast<const Editor_Decal&>(item).GetBoundingBox(box); });
+    SelectMeetingInRect(rect, additive,
+                        [](const Editor_Placeable& item, const V_Frustum& frustum)
+                        {
+                            V_BBox box;
+                            return static_cast<const Editor_Decal&>(item).GetBoundingBox(box) &&
+                                   frustum.IntersectsBBox(box);
+                        });
 }
 
 bool Editor_DecalManager::IsPlacementValid(const Editor_Placeable* pItem) const

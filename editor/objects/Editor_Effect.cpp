@@ -3,6 +3,13 @@
 #include "editor/document/CMedDoc.h"
 
 #include "V_Effects/V_Effect.h"
+#include "V_Effects/V_EffectEmitter.h"
+#include "V_Effects/V_EffectLight.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTAxis.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "V_Standard/system/V_Assert.h"
 #include "win32/Win32Time.h"
 
 #include <algorithm>
@@ -11,6 +18,12 @@
 namespace
 {
 const V_Vector kEffectBoundsHalfDims(0.5f, 0.5f, 0.5f);
+constexpr float kEffectHandleAxisLength = 2.0f;
+constexpr float kEffectHandleRadius = 1.0f;
+// The engine's object type of an effect light.
+constexpr int32_t kEffectLightObjectType = 5;
+const V_Color kEffectHandleLightsColor(1.0f, 0.5f, 0.0f, 1.0f);
+const V_Color kEffectHandleColor(0.75f, 0.75f, 0.75f, 1.0f);
 } // namespace
 
 Editor_Effect::Editor_Effect()
@@ -115,4 +128,59 @@ void Editor_Effect::SetOpacity(float opacity)
     m_Opacity = opacity;
     if (V_Effect* pEffect = GetActualEffect())
         pEffect->SetOpacity(opacity);
+}
+
+void Editor_Effect::Draw()
+{
+    const CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (!pDoc->m_ShowEffectHandles || pDoc->m_EditMode != EDITMODE_OBJECTS ||
+        pDoc->m_PlaceSelectMode != PLACEABLE_SELECT_SUBMODE)
+        return;
+    // Turned about z, then y, then x, at the effect's position.
+    V_Matrix world, turn;
+    world.SetRotationZ(m_RotationAngles[2] * V_DEGREES_TO_RADIANS);
+    turn.SetRotationY(m_RotationAngles[1] * V_DEGREES_TO_RADIANS);
+    world *= turn;
+    turn.SetRotationX(m_RotationAngles[0] * V_DEGREES_TO_RADIANS);
+    world *= turn;
+    world.SetTranslation(m_Position);
+    V_Rasterizer::SetWorldMatrix(world);
+    const bool lighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    V_RUTAxis::Draw(kEffectHandleAxisLength);
+    const V_Color& color = IsSelected()      ? V_COLOR_YELLOW
+                           : IsHighlighted() ? V_COLOR_GREEN
+                           : m_LightsSelected ? kEffectHandleLightsColor
+                                              : kEffectHandleColor;
+    V_RUTSphere::DrawWire(kEffectHandleRadius, color, 8, 6, 12);
+    V_Rasterizer::EnableLighting(lighting);
+}
+
+void Editor_Effect::CollectLights(V_CopyList<V_Light*>& lights) const
+{
+    lights.Clear();
+    if (GetActiveDocument() == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_Effect* pEffect = GetActualEffect();
+    if (pEffect == nullptr)
+        return;
+    for (auto* emitter = pEffect->GetEmitters().GetHeadNode(); emitter; emitter = emitter->next)
+    {
+        if (emitter->element->GetObjectType() != kEffectLightObjectType)
+            continue;
+        for (auto* object = emitter->element->GetObjects().GetHeadNode(); object; object = object->next)
+        {
+            const auto* pLight = static_cast<const V_EffectLight*>(object->element);
+            if (const V_LightHandle hLight = pLight->GetLightHandle())
+                lights.AddTail(hLight->element);
+        }
+    }
 }

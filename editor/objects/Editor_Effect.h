@@ -6,9 +6,12 @@
 #include "editor/placeables/Editor_Placeable.h"
 
 #include "V_Effects/V_EffectManager.h"
+#include "V_Standard/containers/V_CopyList.h"
 #include "V_Standard/math/V_Color.h"
 
 #include <cstdint>
+
+class V_Light;
 
 class Editor_Effect : public Editor_Placeable
 {
@@ -25,6 +28,12 @@ public:
     void UpdateBounds() override;
     // Every position change restarts the engine effect from its beginning.
     void SetPosition(const V_Vector& position) override;
+    // The handle: an axis and a wire sphere of radius 1, only in the objects mode's select sub-mode with effect
+    // handles shown; yellow selected, green highlighted, orange when its lights are the selected object's, grey.
+    void Draw() override;
+
+    // The engine lights the engine effect is emitting now, in emitter and object order.
+    void CollectLights(V_CopyList<V_Light*>& lights) const;
 
     Editor_Effect* CopyFrom(const Editor_Effect& source);
     // The size and particle-life factors of the engine effect; values of 0 or less are kept here only.

@@ -4,6 +4,7 @@
 #include "game/Level.h"
 #include "game/WalkableMesh.h"
 
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/geometry/V_Ray.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -260,12 +261,13 @@ bool Editor_ObjectManager::IsPlacementValid(const Editor_Placeable* pItem)
 
 void Editor_ObjectManager::SelectInRect(const RECT& rect, bool additive)
 {
-    SelectBoxesInRect(rect, additive,
-                      [](const Editor_Placeable& item, V_BBox& box)
-                      {
-                          static_cast<const Editor_Object&>(item).GetFootprintBox(box);
-                          return true;
-                      });
+    SelectMeetingInRect(rect, additive,
+                        [](const Editor_Placeable& item, const V_Frustum& frustum)
+                        {
+                            V_BBox box;
+                            static_cast<const Editor_Object&>(item).GetFootprintBox(box);
+                            return frustum.IntersectsBBox(box);
+                        });
 }
 
 void Editor_ObjectManager::ChangePlayerCount(int32_t player, int32_t change)
@@ -358,7 +360,7 @@ void Editor_ObjectManager::DropAllToTerrain()
     }
 }
 
-void Editor_BuildingManager::DropAllToTerrain()
+void Editor_ObjectManager::SeatEveryItemOnGround()
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
         SeatOnGround(*static_cast<Editor_Object*>(node->element), false);

@@ -98,17 +98,11 @@ protected:
     // The object onto the ground under it (or the walkable surface of another object), by translation or by
     // setting its position, then its height offset; its own walkable mesh is built again where it now stands.
     void SeatOnGround(Editor_Object& object, bool byTranslation);
+    // Every item onto the ground by setting its position, whatever its joins and locks.
+    void SeatEveryItemOnGround();
 
     std::vector<EditorObjectData> m_TypeData;
     std::vector<EditorObjectHierarchyData> m_HierarchyData;
     std::vector<EditorObjectKey> m_TreeItems;
     std::vector<uint32_t> m_PlayerCounts;
-};
-
-class Editor_BuildingManager : public Editor_ObjectManager
-{
-public:
-    // The Buildings table is read by the building manager's own loader.
-    bool Initialize(CMedDoc* pDoc) override { return Editor_PlaceableManager::Initialize(pDoc); }
-    void DropAllToTerrain();
 };

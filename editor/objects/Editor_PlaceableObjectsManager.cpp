@@ -446,17 +446,17 @@ bool Editor_PlaceableObjectsManager::IsPlacementValid(const Editor_Placeable* pI
         V_Assert::RaiseAndBreak(u"pObjectToCheck", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    // The effects' spacing joins with the effect type manager.
     return m_UnitManager.IsPlacementValid(pItem) && m_BuildingManager.IsPlacementValid(pItem) &&
-           m_ObjectManager.IsPlacementValid(pItem) && m_DecalManager.IsPlacementValid(pItem);
+           m_ObjectManager.IsPlacementValid(pItem) && m_EffectManager.IsPlacementValid(pItem) &&
+           m_DecalManager.IsPlacementValid(pItem);
 }
 
 void Editor_PlaceableObjectsManager::SelectInRect(const RECT& rect, bool additive)
 {
-    // The effects' box selection joins with the effect type manager.
     m_UnitManager.SelectInRect(rect, additive);
     m_BuildingManager.SelectInRect(rect, additive);
     m_ObjectManager.SelectInRect(rect, additive);
+    m_EffectManager.SelectInRect(rect, additive);
     m_DecalManager.SelectInRect(rect, additive);
 }
 
@@ -565,7 +565,7 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
     m_BuildingManager.WriteStats(log, u"Buildings");
     m_ObjectManager.WriteStats(log, u"Objects");
     // The Effects table joins the effect manager with its loader; until then the block lists no rows.
-    m_EffectManager.WriteStatsBlock(log, u"Effects", {}, u"itemIndex < m_NumEditorEffectDatas");
+    m_EffectManager.WriteStats(log);
     m_DecalManager.WriteStats(log);
 }
 

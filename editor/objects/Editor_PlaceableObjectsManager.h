@@ -4,6 +4,7 @@
 // them (find, file, remove, delete, count, the type records, the mode's one selection and clipboard), dispatching
 // by the item's placeable type. The document starts, resets and frees it with the level.
 
+#include "editor/objects/Editor_BuildingManager.h"
 #include "editor/objects/Editor_DecalManager.h"
 #include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_ObjectManager.h"
@@ -96,11 +97,11 @@ public:
     void AddToVisibleList(Editor_Placeable* pItem);
     // Every unit, building and object may be reached by a group operation again.
     void ClearVisitMarks();
-    // The overlap tests of the unit, building, object and decal managers in that order; false at the first that
-    // refuses the item where it stands.
+    // The overlap tests of the unit, building, object, effect and decal managers in that order; false at the first
+    // that refuses the item where it stands.
     bool IsPlacementValid(const Editor_Placeable* pItem);
-    // The objects mode's box selection over units, buildings, objects and decals in that order; without the
-    // additive flag what the rectangle misses is deselected.
+    // The objects mode's box selection over units, buildings, objects, effects and decals in that order; without
+    // the additive flag what the rectangle misses is deselected.
     void SelectInRect(const RECT& rect, bool additive);
     // Each placed decal's engine decal is drawn exactly when the decal lies on the current layer.
     void ShowDecalsOfCurrentLayer();

@@ -37,9 +37,3 @@ Editor_Object* Editor_UnitManager::CreateUnit(uint32_t typeIndex, uint32_t guid,
     ChangePlayerCount(player, 1);
     return pUnit;
 }
-
-void Editor_UnitManager::DropAllToTerrain()
-{
-    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
-        SeatOnGround(*static_cast<Editor_Object*>(node->element), false);
-}

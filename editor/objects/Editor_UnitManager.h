@@ -24,5 +24,5 @@ public:
                               int32_t player);
 
     // Units are re-seated whatever their joins and locks.
-    void DropAllToTerrain();
+    void DropAllToTerrain() { SeatEveryItemOnGround(); }
 };

@@ -246,7 +246,7 @@ void Editor_PlaceableManager::SelectInFrustum(const RECT& rect)
     }
 }
 
-void Editor_PlaceableManager::SelectBoxesInRect(const RECT& rect, bool additive, ItemBox boxOf)
+void Editor_PlaceableManager::SelectMeetingInRect(const RECT& rect, bool additive, ItemMeetsFrustum meets)
 {
     if (m_pDoc == nullptr)
         return;
@@ -258,8 +258,7 @@ void Editor_PlaceableManager::SelectBoxesInRect(const RECT& rect, bool additive,
         Editor_Placeable* pItem = node->element;
         if (pItem->IsLocked() || !IsOnCurrentLayer(pItem))
             continue;
-        V_BBox box;
-        if (boxOf(*pItem, box) && frustum.IntersectsBBox(box))
+        if (meets(*pItem, frustum))
             hub.SelectItem(pItem);
         else if (!additive)
             hub.DeselectItem(pItem);

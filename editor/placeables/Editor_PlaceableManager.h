@@ -15,6 +15,7 @@
 #include <vector>
 
 class CMedDoc;
+class V_Frustum;
 class V_LogFile;
 
 // A type row as the object statistics list it: rows the table does not hold are left out.
@@ -99,10 +100,10 @@ protected:
     static Node* FindSortedNode(const V_PointerList<Editor_Placeable>& list, uint32_t guid);
     bool IsOnCurrentLayer(const Editor_Placeable* pItem) const;
     // The objects mode's box selection, through the document's placeable hub: each unlocked in-view item of the
-    // current layer whose box (false: none) meets the rectangle's frustum is selected, and unless adding the others
-    // are deselected. Locked items and those of the other layer keep their selection.
-    using ItemBox = bool (*)(const Editor_Placeable& item, V_BBox& box);
-    void SelectBoxesInRect(const RECT& rect, bool additive, ItemBox boxOf);
+    // current layer that meets the rectangle's frustum (by the kind's own test) is selected, and unless adding the
+    // others are deselected. Locked items and those of the other layer keep their selection.
+    using ItemMeetsFrustum = bool (*)(const Editor_Placeable& item, const V_Frustum& frustum);
+    void SelectMeetingInRect(const RECT& rect, bool additive, ItemMeetsFrustum meets);
     // What a kind's DeleteItem does: the name leaves the document's pool, the item every list, then it is deleted.
     void DeleteNamedItem(Editor_Placeable* pItem);
     uint8_t m_IsInitialized = 0;

@@ -248,8 +248,8 @@ protected:
         LevelDocumentFixture::TearDown();
     }
 
-    // The type rows the sample level's object records name, as the Units, Buildings and Objects tables will give
-    // them.
+    // The type rows the sample level's object records name, as the Units and Objects tables will give them; the
+    // buildings' come from the data set's Buildings table.
     void GiveObjectTypes()
     {
         std::vector<EditorObjectData> rows[PLACEABLE_OBJECT_TYPE_OBJECT + 1];
@@ -271,7 +271,6 @@ protected:
         }
         Editor_PlaceableObjectsManager& hub = Doc().m_EditorObjectManager;
         hub.m_UnitManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_UNIT]);
-        hub.m_BuildingManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_BUILDING]);
         hub.m_ObjectManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_OBJECT]);
     }
 
@@ -344,6 +343,14 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     };
     for (const auto& kind : placed)
         EXPECT_EQ(kind.count, kind.expected) << kind.kind;
+    // The keep stands on the row the data set's Buildings table gives it, under its own name and GUID.
+    const Editor_Object* pKeep = hub.m_BuildingManager.FindObject(102);
+    ASSERT_NE(pKeep, nullptr);
+    V_String keepName;
+    pKeep->GetName(keepName);
+    EXPECT_TRUE(keepName.IsEqual(V_String(u"Old Keep")));
+    ASSERT_NE(pKeep->GetTypeData(), nullptr);
+    EXPECT_TRUE(pKeep->GetTypeData()->m_EnumName.IsEqual(V_String(u"BUILDING_SAMPLE_KEEP")));
 
     const Bytes second = OpenAndSave(first, "every-kind-again");
 
@@ -365,10 +372,14 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
 // and the save writes them back as they were.
 TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
 {
-    // No type rows are given for the objects; the decals, lakes and markers name rows past their tables.
+    // No type rows are given for the units and objects; the buildings, decals, lakes and markers name rows past
+    // their tables.
     const Bytes original = SampleLevelBytes(
         [](Level& level)
         {
+            for (uint32_t i = 0; i < level.m_NumObjects; ++i)
+                if (level.m_pObjectData[i].m_PlaceableType == PLACEABLE_OBJECT_TYPE_BUILDING)
+                    level.m_pObjectData[i].m_TypeIndex = 9;
             for (uint32_t i = 0; i < level.m_NumDecals; ++i)
                 level.m_pDecalData[i].m_TypeIndex = 9;
             for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)

@@ -310,7 +310,6 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     pEffect->SetRotationAngles(0, 0, 30);
     pEffect->SetEffectScale(2.5f);
     pEffect->SetHeightOffset(1.0f);
-    Hub().AddObject(pEffect);
     Editor_Decal* pDecal = Hub().m_DecalManager.CreateDecal(0, 71, 0);
     ASSERT_NE(pDecal, nullptr);
     EXPECT_EQ(NameOf(*pDecal), u"Scorch 0");

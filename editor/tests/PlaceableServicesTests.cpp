@@ -121,10 +121,8 @@ protected:
     Editor_Effect* PlaceEffect(uint32_t guid, const V_Vector& position, uint32_t layer)
     {
         auto* pEffect = static_cast<Editor_Effect*>(Hub().m_EffectManager.CreateItem(2, guid));
-        pEffect->SetName(Doc().MakeUniqueName(PathText(u"Campfire")));
         pEffect->SetTerrainLayer(layer);
         pEffect->Editor_Placeable::SetPosition(position);
-        Hub().AddObject(pEffect);
         return pEffect;
     }
 
@@ -493,7 +491,7 @@ TEST_F(PlaceableServices, ObjectStatisticsCountEveryPresentTypeRowOfEachKind)
                                  "\r\n0 OBJECT_ROCK\r\n1 OBJECT_TREE\r\n\r\n"
                                  "Effects\r\n" +
                                  dashes +
-                                 "\r\n\r\n"
+                                 "\r\n0 EFFECT_CAMPFIRE\r\n0 EFFECT_LIGHTNING\r\n1 EFFECT_FIREWORKS\r\n\r\n"
                                  "Decals\r\n" +
                                  dashes + "\r\n2 DECAL_SCORCH\r\n0 DECAL_SPOT_SHADOW\r\n\r\n";
     EXPECT_EQ(ReadFile(Win32ToNativePath(path)), expected);

@@ -352,7 +352,8 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     StartEngine();
     CMedDoc& doc = Doc();
     const std::u16string path = DataFolder().Path(SampleEditorLevel::kPath);
-    VorneTest::ExpectBox(u"ZYNEditor", u"\n5 objects", IDOK, MB_ICONEXCLAMATION);
+    // The unit and objects lack their tables in the data set; the building stands on its Buildings row.
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ASSERT_TRUE(doc.m_IsLevelLoaded);
     m_View.ApplyGameCameraSettings(&doc, false);

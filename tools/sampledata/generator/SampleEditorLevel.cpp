@@ -62,47 +62,16 @@ constexpr uint32_t kLakeEdge = 1, kLakeInterior = 2;
 
 bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
 {
-    // The layout the editor gives a new layer: three texture channels and twelve coordinate sets.
-    struct Tiles
-    {
-        uint32_t across;
-        bool flag;
-    };
-    static constexpr Tiles kChannels[] = {{2, true}, {64, true}, {2, true}};
-    static constexpr Tiles kCoordinateSets[] = {{2, true},  {2, true},  {2, true},  {2, true},
-                                                {2, true},  {2, true},  {2, true},  {2, true},
-                                                {64, false}, {64, false}, {64, false}, {64, false}};
     const char16_t* const kSetFiles[] = {u"Grassland.tst", u"Cavern.tst"};
     TerrainSet terrainSet;
     if (!terrainSet.Load(kSetFiles[layer], hTerrainSets))
         return false;
 
     V_TerrainInitParams params;
-    params.SetGridResolution(1.0f);
-    params.SetWorldSize(SampleEditorLevel::kSize, SampleEditorLevel::kSize);
-    params.m_Origin.Set(0.0f, 0.0f, layer == V_TERRAIN_LAYER_TOP ? 0.0f : -40.0f);
-    params.SetNumTextureChannels(std::size(kChannels));
-    for (uint32_t channel = 0; channel < std::size(kChannels); ++channel)
-    {
-        params.SetTextureChannelCommon(channel, kChannels[channel].flag);
-        params.SetTextureChannelTiles(channel, kChannels[channel].across, kChannels[channel].across);
-    }
-    params.SetNumTextureCoordinateSets(std::size(kCoordinateSets));
-    for (uint32_t set = 0; set < std::size(kCoordinateSets); ++set)
-    {
-        params.SetNumTextureCoordinates(set, 2);
-        params.SetTextureCoordinateSetUsesOffsets(set, kCoordinateSets[set].flag);
-        params.SetTextureCoordinateSetTiles(set, kCoordinateSets[set].across, kCoordinateSets[set].across);
-    }
-    params.SetNumTilesPerSubQuadTree(32, 32);
-    params.SetNumTilesPerTerrainComposition(2, 2);
-    params.m_MaxTilesAcrossPerLeafNode = params.m_MaxTilesDeepPerLeafNode = 2;
-    params.m_NumActiveTextureCoordinateSets = 3;
-    params.m_TerrainSetID = SampleEditorLevel::kTerrainSetRows[layer];
-    params.m_TerrainSetName = terrainSet.m_Name;
-    for (uint32_t tile = 0; tile < TerrainSet::kNumTiles; ++tile)
-        if (terrainSet.m_Tiles[tile].m_IsUsed)
-            params.AddCompositionType(static_cast<uint8_t>(tile), terrainSet.m_Tiles[tile].m_Value);
+    // The layout the editor gives a new layer.
+    TerrainSet::DescribeNewLayer(params, SampleEditorLevel::kSize, SampleEditorLevel::kSize,
+                                 V_Vector(0.0f, 0.0f, layer == V_TERRAIN_LAYER_TOP ? 0.0f : -40.0f));
+    terrainSet.DescribeTiles(params, SampleEditorLevel::kTerrainSetRows[layer]);
     if (!level.CreateTerrainFromDescription(layer, params))
         return false;
 

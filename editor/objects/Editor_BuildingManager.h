@@ -1,0 +1,21 @@
+#pragma once
+// The manager of placed buildings: the Buildings table's type records and the building hierarchy the objects
+// panel lists them under, and the buildings' re-seating after undo, redo and terrain edits.
+
+#include "editor/objects/Editor_ObjectManager.h"
+
+class Editor_BuildingManager : public Editor_ObjectManager
+{
+public:
+    // Loads both tables (a failed load is reported and the other still loads) and zeroes the per-player counts;
+    // the hierarchy table's result.
+    bool Initialize(CMedDoc* pDoc) override;
+    // The Buildings rows: a missing optional column leaves its field at the type default (placeable in the editor
+    // unless the row says otherwise).
+    bool LoadBuildingTable();
+    // The building hierarchy rows; the table and its Name and Parent columns are required.
+    bool LoadHierarchyTable();
+
+    // Every building onto the ground, whatever its joins and locks.
+    void DropAllToTerrain() { SeatEveryItemOnGround(); }
+};
