@@ -16,6 +16,15 @@ public:
     // The building hierarchy rows; the table and its Name and Parent columns are required.
     bool LoadHierarchyTable();
 
+    // A placed building of the type row with a model of the resource in its player's team colour, counted for
+    // the player; null as for an object.
+    Editor_Object* CreateBuilding(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
+                                  int32_t player)
+    {
+        return CreatePlayerObject(PLACEABLE_OBJECT_TYPE_BUILDING, typeIndex, guid, modelVariant, modelResourceID,
+                                  player);
+    }
+
     // Every building onto the ground, whatever its joins and locks.
     void DropAllToTerrain() { SeatEveryItemOnGround(); }
 };

@@ -131,6 +131,19 @@ void Editor_ObjectManager::FileCreatedObject(Editor_Object* pObject)
     m_pDoc->m_EditorObjectManager.SetLastCreatedItem(pObject);
 }
 
+Editor_Object* Editor_ObjectManager::CreatePlayerObject(uint32_t placeableType, uint32_t typeIndex, uint32_t guid,
+                                                        uint32_t modelVariant, uint32_t modelResourceID,
+                                                        int32_t player)
+{
+    Editor_Object* pObject = BuildPlacedObject(placeableType, typeIndex, guid, modelVariant, modelResourceID, player);
+    if (pObject == nullptr)
+        return nullptr;
+    pObject->UpdateTeamColor();
+    FileCreatedObject(pObject);
+    ChangePlayerCount(player, 1);
+    return pObject;
+}
+
 Editor_Object* Editor_ObjectManager::CreateObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant,
                                                   uint32_t modelResourceID, int32_t player, uint32_t terrainLayer)
 {
@@ -171,7 +184,12 @@ void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)
     if (RemoveItem(pItem->GetGUID()) != pItem)
         return;
     if (m_pDoc != nullptr)
+    {
+        V_String name;
+        pItem->GetName(name);
+        m_pDoc->m_UsedNames.Remove(name);
         static_cast<Editor_Object*>(pItem)->ReleaseDecal(*m_pDoc);
+    }
     V_DeleteObject(pItem);
 }
 
@@ -227,7 +245,7 @@ void Editor_ObjectManager::ClearVisitMarks()
         static_cast<Editor_Object*>(node->element)->ClearVisitMark();
 }
 
-bool Editor_ObjectManager::IsPlacementValid(const Editor_Placeable* pItem)
+bool Editor_ObjectManager::IsPlacementFree(const Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
     {

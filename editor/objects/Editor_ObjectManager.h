@@ -61,7 +61,7 @@ public:
     // False when the item (a decal or an effect always passes) has a footprint overlapping, in plan, that of
     // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
     // the item no longer overlaps loses its mark.
-    bool IsPlacementValid(const Editor_Placeable* pItem);
+    bool IsPlacementFree(const Editor_Placeable* pItem);
     // Box selection by footprint box among the unlocked in-view items of the current layer; without the additive
     // flag the ones the rectangle misses are deselected.
     void SelectInRect(const RECT& rect, bool additive);
@@ -94,6 +94,9 @@ protected:
                                      uint32_t modelVariant, uint32_t modelResourceID, int32_t player);
     // The new object into the item list and the culler, as the hub's last created item.
     void FileCreatedObject(Editor_Object* pObject);
+    // A unit or building: the placed object in its player's team colour, counted for the player.
+    Editor_Object* CreatePlayerObject(uint32_t placeableType, uint32_t typeIndex, uint32_t guid,
+                                      uint32_t modelVariant, uint32_t modelResourceID, int32_t player);
 
     // The object onto the ground under it (or the walkable surface of another object), by translation or by
     // setting its position, then its height offset; its own walkable mesh is built again where it now stands.

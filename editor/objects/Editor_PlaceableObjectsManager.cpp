@@ -153,6 +153,8 @@ Editor_Placeable* Editor_PlaceableObjectsManager::CreateItem(uint32_t guid, uint
     {
     case PLACEABLE_OBJECT_TYPE_UNIT:
         return m_UnitManager.CreateUnit(typeIndex, guid, modelVariant, modelResourceID, player);
+    case PLACEABLE_OBJECT_TYPE_BUILDING:
+        return m_BuildingManager.CreateBuilding(typeIndex, guid, modelVariant, modelResourceID, player);
     case PLACEABLE_OBJECT_TYPE_OBJECT:
         return m_ObjectManager.CreateObject(typeIndex, guid, modelVariant, modelResourceID, player, terrainLayer);
     case PLACEABLE_OBJECT_TYPE_EFFECT:
@@ -439,20 +441,22 @@ void Editor_PlaceableObjectsManager::ClearVisitMarks()
     m_ObjectManager.ClearVisitMarks();
 }
 
-bool Editor_PlaceableObjectsManager::IsPlacementValid(const Editor_Placeable* pItem)
+bool Editor_PlaceableObjectsManager::IsPlacementFree(const Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
     {
         V_Assert::RaiseAndBreak(u"pObjectToCheck", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    return m_UnitManager.IsPlacementValid(pItem) && m_BuildingManager.IsPlacementValid(pItem) &&
-           m_ObjectManager.IsPlacementValid(pItem) && m_EffectManager.IsPlacementValid(pItem) &&
-           m_DecalManager.IsPlacementValid(pItem);
+    return m_UnitManager.IsPlacementFree(pItem) && m_BuildingManager.IsPlacementFree(pItem) &&
+           m_ObjectManager.IsPlacementFree(pItem) && m_DecalManager.IsPlacementFree(pItem) &&
+           m_EffectManager.IsPlacementFree(pItem);
 }
 
-void Editor_PlaceableObjectsManager::SelectInRect(const RECT& rect, bool additive)
+void Editor_PlaceableObjectsManager::SelectInFrustum(bool skip, const RECT& rect, bool additive)
 {
+    if (skip && additive)
+        return;
     m_UnitManager.SelectInRect(rect, additive);
     m_BuildingManager.SelectInRect(rect, additive);
     m_ObjectManager.SelectInRect(rect, additive);
@@ -526,13 +530,6 @@ void Editor_PlaceableObjectsManager::DeleteLayerItem(Editor_PlaceableManager& ma
             if (auto* pPartner = dynamic_cast<Editor_Object*>(FindItem(join->element.m_GUID)))
                 if (pPartner != pObject)
                     pPartner->RemoveJoin(pObject->GetGUID());
-        // The name is free again (effects and decals give theirs back in their managers' DeleteItem).
-        if (m_pDoc != nullptr)
-        {
-            V_String name;
-            pItem->GetName(name);
-            m_pDoc->m_UsedNames.Remove(name);
-        }
     }
     for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
         if (auto* node = pList->FindPtr(pItem))

@@ -40,7 +40,7 @@ public:
     Editor_Placeable* RemoveItem(uint32_t guid);
     // Files an item in the manager of its placeable type; units and buildings join their player's count.
     void AddObject(Editor_Placeable* pItem);
-    // A new item of the kind's type row through its manager's creation: units and objects with the player, model
+    // A new item of the kind's type row through its manager's creation: units, buildings and objects with the player, model
     // resource and variant (objects also on the terrain layer), effects and decals by row; null for -1 or another
     // kind.
     Editor_Placeable* CreateItem(uint32_t guid, uint32_t typeIndex, uint32_t placeableType, int32_t player,
@@ -97,12 +97,13 @@ public:
     void AddToVisibleList(Editor_Placeable* pItem);
     // Every unit, building and object may be reached by a group operation again.
     void ClearVisitMarks();
-    // The overlap tests of the unit, building, object, effect and decal managers in that order; false at the first
+    // The overlap tests of the unit, building, object, decal and effect managers in that order; false at the first
     // that refuses the item where it stands.
-    bool IsPlacementValid(const Editor_Placeable* pItem);
+    bool IsPlacementFree(const Editor_Placeable* pItem);
     // The objects mode's box selection over units, buildings, objects, effects and decals in that order; without
     // the additive flag what the rectangle misses is deselected.
-    void SelectInRect(const RECT& rect, bool additive);
+    // Nothing when both skip and additive are set.
+    void SelectInFrustum(bool skip, const RECT& rect, bool additive);
     // Each placed decal's engine decal is drawn exactly when the decal lies on the current layer.
     void ShowDecalsOfCurrentLayer();
     // Every placed unit, then every building, takes its player's team colour again.

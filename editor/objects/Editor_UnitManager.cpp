@@ -28,12 +28,5 @@ bool Editor_UnitManager::LoadHierarchyTable()
 Editor_Object* Editor_UnitManager::CreateUnit(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant,
                                               uint32_t modelResourceID, int32_t player)
 {
-    Editor_Object* pUnit =
-        BuildPlacedObject(PLACEABLE_OBJECT_TYPE_UNIT, typeIndex, guid, modelVariant, modelResourceID, player);
-    if (pUnit == nullptr)
-        return nullptr;
-    pUnit->UpdateTeamColor();
-    FileCreatedObject(pUnit);
-    ChangePlayerCount(player, 1);
-    return pUnit;
+    return CreatePlayerObject(PLACEABLE_OBJECT_TYPE_UNIT, typeIndex, guid, modelVariant, modelResourceID, player);
 }
