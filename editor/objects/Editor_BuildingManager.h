@@ -27,4 +27,11 @@ public:
 
     // Every building onto the ground, whatever its joins and locks.
     void DropAllToTerrain() { SeatEveryItemOnGround(); }
+
+protected:
+    // Buildings draw blended or opaque.
+    ObjectBucket BucketOf(const Editor_Object& building) const override
+    {
+        return building.UsesAlphaBlend() ? kBlendedBucket : kOpaqueBucket;
+    }
 };

@@ -17,6 +17,7 @@
 
 class CMedDoc;
 class V_Model;
+struct EditorRenderStateData;
 
 // A join to another object: the joint of the parent at which the child hangs and the other object's GUID. While a
 // level is imported the GUID member holds the other object's name ID until the object manager resolves it.
@@ -89,6 +90,13 @@ public:
     void GetCollisionBox(V_BBox& box) const;
     // The scale times the second scale; w 0.
     V_Vector GetTotalScale() const;
+    // The render state of the type row (RenderStates), which chooses the draw bucket: whether it blends, tests alpha
+    // (a compare value above 0.01) or writes no depth. A type without one (-1) does none of these.
+    bool UsesAlphaBlend() const;
+    bool UsesAlphaTest() const;
+    bool HasNoZWrites() const;
+    // The model where the object stands, animated to the time, into the model manager's drawer.
+    void DrawModel(uint32_t time);
 
     // Group operations: each reaches every member of the joined group once per input tick.
     void SetPositionLocked(bool locked);
@@ -192,6 +200,8 @@ private:
     // Box 0 of the model's box layer, or of layer 0 when that layer has none; false (a box of no size at the
     // position) without one.
     bool GetModelBox(uint32_t layer, V_BBox& box) const;
+    // The RenderStates row of the type; null for none (-1) and, after its assertion, past the table.
+    const EditorRenderStateData* FindRenderState() const;
     void ApplyModelScale();
     void DestroyModels();
 

@@ -10,6 +10,7 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "mfc/app/CWinApp.h"
+#include "win32/Win32Time.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 namespace
@@ -18,6 +19,17 @@ namespace
 constexpr float kWalkableProbeHeight = 200.0f;
 constexpr float kWalkableSearchHeight = 10000.0f;
 } // namespace
+
+namespace
+{
+constexpr uint32_t kDrawBucketBlockSize = 10;
+} // namespace
+
+Editor_ObjectManager::Editor_ObjectManager()
+{
+    for (V_PointerList<Editor_Object>& bucket : m_Buckets)
+        bucket.Init(kDrawBucketBlockSize, kDrawBucketBlockSize);
+}
 
 bool Editor_ObjectManager::Initialize(CMedDoc* pDoc)
 {
@@ -174,6 +186,41 @@ void Editor_ObjectManager::RemoveAll()
             static_cast<Editor_Object*>(node->element)->ReleaseDecal(*m_pDoc);
     Editor_PlaceableManager::RemoveAll();
     m_PlayerCounts.clear();
+    for (V_PointerList<Editor_Object>& bucket : m_Buckets)
+        bucket.RemoveAll();
+}
+
+Editor_ObjectManager::ObjectBucket Editor_ObjectManager::BucketOf(const Editor_Object& object) const
+{
+    const bool blends = object.UsesAlphaBlend();
+    if (object.HasNoZWrites())
+        return blends ? kBlendedNoZWriteBucket : kNoZWriteBucket;
+    return blends ? kBlendedBucket : kOpaqueBucket;
+}
+
+void Editor_ObjectManager::FillBuckets()
+{
+    m_Buckets[kOpaqueBucket].RemoveAll();
+    for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        auto* pObject = static_cast<Editor_Object*>(node->element);
+        if (IsOnCurrentLayer(pObject))
+            m_Buckets[BucketOf(*pObject)].AddTail(pObject);
+    }
+}
+
+void Editor_ObjectManager::DrawItems()
+{
+    FillBuckets();
+    DrawBucket(kOpaqueBucket);
+}
+
+void Editor_ObjectManager::DrawBucket(ObjectBucket bucket)
+{
+    const uint32_t now = GetTickCount();
+    for (auto* node = m_Buckets[bucket].GetHeadNode(); node; node = node->next)
+        node->element->DrawModel(now);
+    m_Buckets[bucket].RemoveAll();
 }
 
 void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)

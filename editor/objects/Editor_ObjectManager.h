@@ -20,6 +20,18 @@ class WalkableMesh;
 class Editor_ObjectManager : public Editor_PlaceableManager
 {
 public:
+    // The draw buckets of the in-view items of the current layer, by their types' render states.
+    enum ObjectBucket : uint32_t
+    {
+        kOpaqueBucket,
+        kBlendedBucket,
+        kBlendedNoZWriteBucket,
+        kNoZWriteBucket,
+        kAlphaTestedBucket,
+        kDrawBucketCount
+    };
+
+    Editor_ObjectManager();
     // Keeps the document and loads the Objects and object hierarchy tables; a failed load is reported and the
     // other still loads.
     bool Initialize(CMedDoc* pDoc) override;
@@ -77,13 +89,23 @@ public:
     // empty line.
     void WriteStats(V_LogFile& log, const char16_t* title) const;
 
-    // Deletes every item and zeroes the per-player counts.
+    // Deletes every item, empties the draw buckets and zeroes the per-player counts.
     void RemoveAll() override;
+    // Sorts the in-view items of the current layer into the draw buckets (refitting their shadow boxes) and draws
+    // the opaque bucket; the others wait for the hub's later passes.
+    void DrawItems() override;
+    // Draws the bucket's items and empties it.
+    void DrawBucket(ObjectBucket bucket);
+    uint32_t GetBucketSize(ObjectBucket bucket) const { return m_Buckets[bucket].GetSize(); }
     // The per-player counts units and buildings keep as they are filed and taken out.
     void ChangePlayerCount(int32_t player, int32_t change);
     uint32_t GetPlayerCount(int32_t player) const;
 
 protected:
+    // The bucket an item of this kind draws in: objects by blending and depth writes.
+    virtual ObjectBucket BucketOf(const Editor_Object& object) const;
+    // The in-view items of the current layer into their buckets, the opaque one emptied first.
+    void FillBuckets();
     // The type rows of the table and their panel keys.
     bool LoadTypeRows(const EditorObjectTypeLoader::Table& table);
     bool LoadHierarchyRows(const char16_t* tableName);
@@ -108,4 +130,5 @@ protected:
     std::vector<EditorObjectHierarchyData> m_HierarchyData;
     std::vector<EditorObjectKey> m_TreeItems;
     std::vector<uint32_t> m_PlayerCounts;
+    V_PointerList<Editor_Object> m_Buckets[kDrawBucketCount];
 };

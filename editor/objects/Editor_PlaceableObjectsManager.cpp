@@ -464,6 +464,42 @@ void Editor_PlaceableObjectsManager::SelectInFrustum(bool skip, const RECT& rect
     m_DecalManager.SelectInRect(rect, additive);
 }
 
+void Editor_PlaceableObjectsManager::DrawOpaqueObjects()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_UnitManager.DrawItems();
+    m_BuildingManager.DrawItems();
+    m_ObjectManager.DrawItems();
+}
+
+void Editor_PlaceableObjectsManager::DrawNoZWriteObjects()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_ObjectManager.DrawBucket(Editor_ObjectManager::kNoZWriteBucket);
+}
+
+void Editor_PlaceableObjectsManager::DrawBlendedObjects()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_UnitManager.DrawBlendedUnits();
+    m_BuildingManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+    m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+}
+
+void Editor_PlaceableObjectsManager::DrawAlphaTestedUnits()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_UnitManager.DrawAlphaTestedUnits();
+}
+
+void Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedNoZWriteBucket);
+}
+
 void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()
 {
     m_DecalManager.ShowCurrentLayer();

@@ -104,6 +104,14 @@ public:
     // the additive flag what the rectangle misses is deselected.
     // Nothing when both skip and additive are set.
     void SelectInFrustum(bool skip, const RECT& rect, bool additive);
+    // The object passes of a frame, in the 3D view's order, each only while object models are shown: the opaque
+    // pass sorts the in-view units, buildings and objects of the current layer into buckets by render state and
+    // draws the opaque ones; each later pass draws and empties its buckets (units under a white sun).
+    void DrawOpaqueObjects();
+    void DrawNoZWriteObjects();
+    void DrawBlendedObjects();
+    void DrawAlphaTestedUnits();
+    void DrawBlendedNoZWriteObjects();
     // Each placed decal's engine decal is drawn exactly when the decal lies on the current layer.
     void ShowDecalsOfCurrentLayer();
     // Every placed unit, then every building, takes its player's team colour again.

@@ -23,6 +23,19 @@ public:
     Editor_Object* CreateUnit(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
                               int32_t player);
 
+    // The blended and alpha-tested, blended and opaque buckets, drawn under the current layer's sun turned white.
+    void DrawItems() override;
+    void DrawBlendedUnits() { DrawUnderWhiteSun(kBlendedBucket); }
+    void DrawAlphaTestedUnits() { DrawUnderWhiteSun(kAlphaTestedBucket); }
+
     // Units are re-seated whatever their joins and locks.
     void DropAllToTerrain() { SeatEveryItemOnGround(); }
+
+protected:
+    ObjectBucket BucketOf(const Editor_Object& object) const override;
+
+private:
+    // Draws the bucket with the current layer's sun white at intensity 1, then gives the sun back its own colour
+    // and intensity; nothing without the sun.
+    void DrawUnderWhiteSun(ObjectBucket bucket);
 };

@@ -8,6 +8,7 @@
 #include "v_decal/V_DecalManager.h"
 #include "v_modelsystem/instance/V_Model.h"
 
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -331,4 +332,67 @@ TEST_F(PlaceableHub, TeamColoursClampToTheLastRowAndAreBlackPastEight)
         EXPECT_EQ(pUnit->GetModel()->GetColorData(0)->m_TintColor.GetPacked(), c.expected.GetPacked());
     }
     doc.m_NumEditorTeamColorDatas = rows;
+}
+
+// The opaque pass sorts an opaque and a blended object into their buckets and draws the opaque one where it
+// stands; the blended pass takes the other bucket and empties it.
+TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
+{
+    MakeNewLevel();
+    const float ground = Doc().m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, 8, 8);
+    EditorObjectData opaque = PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", SampleModelArchives::kBannerModelID);
+    opaque.m_RenderState = 0;
+    EditorObjectData glass = PlacedItemsTypeRow(u"Glass", u"OBJECT_GLASS", SampleModelArchives::kBannerModelID);
+    glass.m_RenderState = 2;
+    Hub().m_ObjectManager.SetTypeData({opaque, glass});
+    ASSERT_GE(Doc().m_NumEditorRenderStateDatas, 3u);
+    Editor_Object* pOpaque = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 0, 1, V_Vector(8, 8, ground));
+    Editor_Object* pGlass = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 1, 2, V_Vector(8.5f, 8, ground + 2));
+    EXPECT_FALSE(pOpaque->UsesAlphaBlend());
+    EXPECT_TRUE(pGlass->UsesAlphaBlend());
+    EXPECT_FALSE(pGlass->HasNoZWrites());
+    pGlass->GetModel()->SetOpacity(0.5f, true);
+    for (Editor_Object* pObject : {pOpaque, pGlass})
+        Hub().AddToVisibleList(pObject);
+    LookDownAt(V_Vector(8, 8, ground), 12.0f);
+
+    const DrawnFrame frame = DrawFrame(
+        "placed-objects-blend",
+        [&]
+        {
+            // An ambient light alone, red for the opaque pass and blue for the blended one.
+            const bool lighting = V_Rasterizer::EnableLighting(true);
+            const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
+            const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
+            V_Rasterizer::EnableZBuffer(true);
+            V_Rasterizer::EnableZWrites(true);
+            V_Rasterizer::EnableAlphaTest(false);
+            V_Rasterizer::EnableAlphaBlend(false);
+            Hub().DrawOpaqueObjects();
+            Doc().m_ModelMgr.FlushDrawer();
+            EXPECT_EQ(Hub().m_ObjectManager.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 1u);
+            V_Rasterizer::EnableAlphaBlend(true);
+            V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 1.0f, 1.0f));
+            Hub().DrawBlendedObjects();
+            Doc().m_ModelMgr.FlushDrawer();
+            EXPECT_EQ(Hub().m_ObjectManager.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 0u);
+            V_Rasterizer::SetAmbientLightIntensity(intensity);
+            V_Rasterizer::SetAmbientLightColor(ambient);
+            V_Rasterizer::EnableLighting(lighting);
+        });
+    ASSERT_FALSE(frame.pixels.empty());
+    int32_t left = 0, top = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(7.7f, 8, ground), left, top);
+    const auto channels = [&](int32_t x, int32_t y)
+    {
+        const DWORD pixel = frame.At(x, y);
+        return std::array<uint32_t, 3>{(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF};
+    };
+    const auto opaqueOnly = channels(left, top);
+    EXPECT_GT(opaqueOnly[0], 150u) << "red alone";
+    EXPECT_LT(opaqueOnly[2], 40u);
+    int32_t farX = 0, farY = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(10.0f, 8, ground), farX, farY);
+    const auto bare = channels(farX, farY);
+    EXPECT_LT(bare[0], 150u) << "the ground beside it";
 }

@@ -219,7 +219,8 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
            {u"EnableStencilBuffer", kFlag},
            {u"EnableEnvironmentMap", kFlag}})
         .Row(0, u"RENDER_STATE_OPAQUE", {T(u"Opaque"), I(0), I(0), R(0.0f), I(1), I(1), I(0)})
-        .Row(1, u"RENDER_STATE_FOLIAGE", {T(u"Foliage"), I(0), I(1), R(0.5f), I(1), I(1), I(0)});
+        .Row(1, u"RENDER_STATE_FOLIAGE", {T(u"Foliage"), I(0), I(1), R(0.5f), I(1), I(1), I(0)})
+        .Row(2, u"RENDER_STATE_GLASS", {T(u"Glass"), I(1), I(0), R(0.0f), I(1), I(1), I(0)});
 
     // The sample level's unit, building and object types; each kind's hierarchy lists them under one top-level
     // node. The Units table names its stencil-shadow flag in the singular.
