@@ -5,6 +5,8 @@
 #include "editor/bench/EditorBenchSession.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "mfc/app/CFrameWnd.h"
+#include "mfc/app/CView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,10 +28,23 @@ public:
     }
 };
 
+// The view through which the document is the main frame's active one, as placed objects find it.
+class BenchView : public CView
+{
+public:
+    void OnDraw(CDC*) override {}
+};
+
 class PlacedObjectsLevel
 {
 public:
     PlacedObjectsLevel() { m_Ready = Build(); }
+    ~PlacedObjectsLevel()
+    {
+        AfxGetApp()->m_pMainWnd = nullptr;
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_View.m_pDocument = nullptr;
+    }
     bool IsReady() const { return m_Ready; }
     CMedDoc& Doc() { return m_Session.Doc(); }
     Editor_PlaceableObjectsManager& Hub() { return m_Session.Doc().m_EditorObjectManager; }
@@ -45,9 +60,14 @@ public:
 private:
     bool Build()
     {
-        if (!m_Session.MakeNewLevel(m_NewLevel))
+        if (!m_Session.IsReady())
             return false;
         CMedDoc& doc = Doc();
+        m_View.m_pDocument = &doc;
+        m_Frame.SetActiveView(&m_View, FALSE);
+        AfxGetApp()->m_pMainWnd = &m_Frame;
+        if (!m_Session.MakeNewLevel(m_NewLevel))
+            return false;
         Editor_PlaceableObjectsManager& hub = Hub();
         if (!hub.IsInitialised() && !hub.Init(&doc))
             return false;
@@ -78,6 +98,8 @@ private:
 
     EditorBenchSession m_Session{"placed-objects-bench-"};
     BenchNewLevel m_NewLevel;
+    CFrameWnd m_Frame;
+    BenchView m_View;
     bool m_Ready = false;
 };
 
