@@ -52,6 +52,9 @@ function(vorne_test_executable target lib dir)
   # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   vorne_apply_flags(${target})
+  # Test files do little work themselves: optimising their expanded assertions took most of the sanitizer build's
+  # time. The libraries they drive keep the build type's optimisation.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # The shared test main lives in testing/, which is added after the libraries; link it late.
   set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${target})
 endfunction()

@@ -204,6 +204,8 @@ public:
     // Regions of a category whose inputs on every layer are those its regions came of are kept as they are (the
     // same inputs give the same regions); the others are searched side by side and numbered layer by layer.
     bool BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup);
+    // The same over the passability maps as they stand, for a caller that has just built them.
+    bool BuildRegionsOfMaps(uint32_t defaultGroup);
     bool BuildLayerRegions(uint32_t terrainLayer, WaterDepthCallback pCallback, uint32_t* pNextRegionIDs,
                            uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
     // While a batch is open, each layer's terrain and water are read once, at the first passability map built,

@@ -452,6 +452,15 @@ bool Level::NumberLayerRegions(uint32_t terrainLayer, RegionSearch* const* pSear
 
 bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
 {
+    const PassabilityBatch batch(*this);
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        if (GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData)
+            BuildPassabilityMaps(layer, pCallback, false);
+    return BuildRegionsOfMaps(defaultGroup);
+}
+
+bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
+{
     const uint32_t n =
         m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pPathData ? m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_NumPathDatas : 0;
     m_NumStartIDs = n;
@@ -462,16 +471,14 @@ bool Level::BuildRegions(WaterDepthCallback pCallback, uint32_t defaultGroup)
     const uint32_t counters = std::max(n, m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_NumPathDatas);
     std::vector<uint32_t> nextRegionIDs(counters, 0), nextMetaRegionIDs(counters, 0);
 
-    // Every layer's maps first, then the categories whose regions are not those of their inputs on every layer:
-    // IDs run on from layer to layer, so a category is rebuilt on all its layers or on none.
-    const PassabilityBatch batch(*this);
+    // The categories whose regions are not those of their inputs on every layer are rebuilt: IDs run on from layer
+    // to layer, so a category is rebuilt on all its layers or on none.
     const auto hasRecords = [this](uint32_t layer) { return GetTerrain(layer) && m_TerrainObjects[layer].m_pPathData; };
     std::vector<bool> rebuild(counters, false);
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
         if (!hasRecords(layer))
             continue;
-        BuildPassabilityMaps(layer, pCallback, false);
         for (uint32_t i = 0; i < m_TerrainObjects[layer].m_NumPathDatas; ++i)
             if (BuildsRegions(*GetPathingData(layer, i)) && !HasRegionsOfItsInputs(*GetPathingData(layer, i)))
                 rebuild[i] = true;

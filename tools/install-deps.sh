@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing, so a warm machine is quick.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libwxgtk3.2-dev libegl-dev libgl-dev
-      libgl1-mesa-dri libdw-dev libsdl2-dev libvorbis-dev libogg-dev xvfb xauth clang libclang-rt-14-dev
+      libgl1-mesa-dri libdw-dev libsdl2-dev libvorbis-dev libogg-dev xvfb xauth clang libclang-rt-14-dev lld
       sox)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -9,6 +9,7 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedPassabilityInputs.h"
 #include "editor/document/MedSideFile.h"
 #include "editor/document/UndoableCmd.h"
 #include "editor/lakes/Editor_WaterManager.h"
@@ -35,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CRasterView;
 class V_Frustum;
@@ -162,7 +164,7 @@ public:
     // The path without the extension of its file's name ('.' after the last '\\' or '/').
     static V_String WithoutExtension(const V_String& path);
 
-    // The New Level dialog, until the shell gives the document its own.
+    // Where New asks for the new level's settings: the New Level dialog in the editor, a script in tests.
     void SetNewLevelSource(MedNewLevelSource* pSource) { m_pNewLevelSource = pSource; }
 
     // The document services that their edit modes complete.
@@ -170,6 +172,13 @@ public:
     void CreateLayerPassability(uint32_t terrainLayer);
     virtual void RebuildAllPassability();
     virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
+    // Every change to the ground or the water (a command done, undone or redone, lakes made, moved or freed, a
+    // layer made or removed) counts here: passability maps built at the same count over the same painted maps
+    // and limits are not built again.
+    void NoteGroundEdit() { ++m_GroundEdits; }
+    // Every layer's passability maps and the regions over them, as open and save leave them; maps whose inputs did
+    // not change are kept.
+    void RebuildPassabilityAndRegions();
     // Objects, buildings, units, decals, effects, sounds, lights and markers onto the ground of their layers.
     virtual void DropAllPlaceablesToTerrain();
     // The "Delete Below" button: the layer's ground and everything on it go (the edited layer moves off it first).
@@ -192,6 +201,12 @@ public:
     // and the per-frame camera waypoint, camera path and overlay work of the 3D view.
     void RestoreDeviceObjects();
     void ApplyEnvironmentSky();
+    // The first usable record of the sky-box (or the sky-dome) table; V_MAX_ULONG without one.
+    uint32_t FirstValidSkyRecord(bool skyBox) const;
+    // The effects blow with the layer's initial wind direction at a twentieth of its wind speed.
+    void UpdateEffectWind();
+    // The grass of the level's current layer, once a level is made or read or its grass settings change.
+    void StartGrass();
     // A new or opened level's sky box and sky dome made afresh.
     void RefreshSky();
     void UpdateVisibleCameraWaypoints();
@@ -470,6 +485,9 @@ public:
     bool m_InSizeMove = false;
     // The regions do not show the passability any more (a new level, a new bottom layer).
     bool m_AreRegionsStale = false;
+    uint64_t m_GroundEdits = 0;
+    // By layer, then by pathing category.
+    std::vector<MedPassabilityInputs> m_PassabilityInputs;
 
     // Panel state.
     // Radians: the rise of the slope tool and of new slope nodes, and the direction it rises toward.
@@ -566,13 +584,14 @@ private:
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);
-    // The grass of the level's current layer, once a level is made or read.
-    void StartGrass();
     // The save's checks that only warn; each may leave the map without a game type.
     void WarnAboutJumpLinks();
     void WarnAboutStartPoints();
     bool FindLayerTerrainSets();
     void NotifyViews(uintptr_t code);
+    MedPassabilityInputs::Margins PassabilityMargins(uint32_t terrainLayer) const;
+    // The category's maps of the layer were built (or kept) by the passability rebuild over the inputs they have now.
+    bool IsPassabilityCurrent(uint32_t terrainLayer, uint32_t pathingCategory) const;
 
     MedNewLevelSource* m_pNewLevelSource = nullptr;
     bool m_IsImportingLevel = false;

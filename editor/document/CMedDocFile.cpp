@@ -47,6 +47,7 @@ void CMedDoc::ClearDocument()
 {
     // Commands refer to the objects of the level being cleared: none may be undone or redone against another.
     ResetHistory(false);
+    NoteGroundEdit();
     m_SelectedTiles.ClearAll();
     m_NumBrushFootprint = 0;
     for (BrushFootprintEntry& entry : m_BrushFootprint)
@@ -173,6 +174,15 @@ void CMedDoc::StartGrass()
     // The grass draws through the device; without one (no view yet) there is nothing to draw it with.
     if (m_IsLevelLoaded && V_Rasterizer::IsInitialized())
         GrassManager::Initialize(&m_LevelSystem, m_CurrentTerrainLayer);
+}
+
+void CMedDoc::UpdateEffectWind()
+{
+    V_Vector wind;
+    m_LevelSystem.GetWindDirection(m_CurrentTerrainLayer, wind);
+    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f)
+        wind.SetMagnitude(m_LevelSystem.GetWindSpeed(m_CurrentTerrainLayer) * kEffectWindScale);
+    V_EffectHost::s_Wind = wind;
 }
 
 void CMedDoc::RecordFileTimes(const V_String& path)
@@ -331,12 +341,7 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
     m_EditorObjectManager.UpdateLayerModels(m_CurrentTerrainLayer);
     m_SoundManager.ActivateCurrentLayerSounds();
-    // The effects blow with the layer's wind, at a twentieth of its speed.
-    V_Vector wind;
-    m_LevelSystem.GetWindDirection(m_CurrentTerrainLayer, wind);
-    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f)
-        wind.SetMagnitude(m_LevelSystem.GetWindSpeed(m_CurrentTerrainLayer) * kEffectWindScale);
-    V_EffectHost::s_Wind = wind;
+    UpdateEffectWind();
     m_IsOpening = false;
     UpdateCameraMeshBuffers();
     return result ? TRUE : FALSE;
@@ -406,13 +411,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
     if (m_LevelSystem.DoesTerrainExist())
     {
         m_IsLevelLoaded = true;
-        {
-            // One reading of the ground and the water serves every map built here.
-            const Level::PassabilityBatch batch(m_LevelSystem);
-            m_LevelSystem.BuildAllPassabilityMaps(Editor_WaterManager::GetWaterDepthAt, false);
-            RebuildAllPassability();
-            m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
-        }
+        RebuildPassabilityAndRegions();
         m_AreRegionsStale = false;
         if (m_pRasterView != nullptr && !m_Force4To3AspectRatio)
             m_pRasterView->ResizeSwapChain();
@@ -517,14 +516,8 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     WarnAboutStartPoints();
 
     const uint32_t selectedRegion = m_SelectedRegion;
-    {
-        const Level::PassabilityBatch batch(m_LevelSystem);
-        for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
-            for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
-                RebuildPassability(layer, category);
-        m_SelectedRegion = selectedRegion;
-        m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
-    }
+    RebuildPassabilityAndRegions();
+    m_SelectedRegion = selectedRegion;
 
     if (!FindLayerTerrainSets())
         return FALSE;

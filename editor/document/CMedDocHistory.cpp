@@ -43,6 +43,7 @@ void CMedDoc::AddCommand(UndoableCmd* pCmd, bool asChild)
     }
     else
         AppendToHistory(pCmd);
+    NoteGroundEdit();
     SetModifiedFlag(TRUE);
     RefreshHistoryWindow();
 }
@@ -114,6 +115,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
             V_ASSERT(success == true);
             m_pCurrentHistoryNode = m_pCurrentHistoryNode->prev;
         }
+        NoteGroundEdit();
         SetModifiedFlag(TRUE);
         RedrawView();
         m_WaterManager.RebuildAllLakes();
@@ -134,6 +136,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
         const bool success = m_pCurrentHistoryNode->element->Execute();
         V_ASSERT(success == true);
     }
+    NoteGroundEdit();
     SetModifiedFlag(TRUE);
     RedrawView();
     m_WaterManager.RebuildAllLakes();

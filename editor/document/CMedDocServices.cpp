@@ -61,6 +61,25 @@ void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory
     if (!pLevelUserMap || !pLevelUserPassabilityMap || !pActualTerrain || !pStrictPassabilityMap)
         return;
 
+    const PathingData* pData = m_LevelSystem.GetPathingData(terrainLayer, pathingCategory);
+    if (pData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const MedPassabilityInputs::Margins margins = PassabilityMargins(terrainLayer);
+    if (m_PassabilityInputs.size() != static_cast<size_t>(V_TERRAIN_LAYER_TOTAL) * m_NumEditorPathingCategoryDatas)
+        m_PassabilityInputs.assign(static_cast<size_t>(V_TERRAIN_LAYER_TOTAL) * m_NumEditorPathingCategoryDatas, {});
+    MedPassabilityInputs& inputs =
+        m_PassabilityInputs[static_cast<size_t>(terrainLayer) * m_NumEditorPathingCategoryDatas + pathingCategory];
+    if (inputs.Matches(m_GroundEdits, *pData, margins, pStrictPassabilityMap))
+    {
+        // The maps stand; only roadblocks painted since onto closed tiles go, as a build would take them.
+        m_LevelSystem.RemoveBlockedRoadBlocks(terrainLayer);
+        m_DisplayPassability = true;
+        return;
+    }
+
     // First the map of slope and water alone, which the passability panel shows, then the level's own with the
     // designer's painted areas, which the save stores: both from one reading of the ground and the water.
     const Level::PassabilityBatch batch(m_LevelSystem);
@@ -77,6 +96,43 @@ void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory
         m_DisplayPassability = true;
     else
         V_Assert::RaiseAndBreak(u"pLevelMap", V_THIS_FILE, __LINE__, u"");
+    inputs.Record(m_GroundEdits, *pData, margins, pStrictPassabilityMap);
+}
+
+MedPassabilityInputs::Margins CMedDoc::PassabilityMargins(uint32_t terrainLayer) const
+{
+    return {{m_LevelSystem.GetPassabilityMarginMinX(terrainLayer), m_LevelSystem.GetPassabilityMarginMaxX(terrainLayer),
+             m_LevelSystem.GetPassabilityMarginMinY(terrainLayer),
+             m_LevelSystem.GetPassabilityMarginMaxY(terrainLayer)}};
+}
+
+bool CMedDoc::IsPassabilityCurrent(uint32_t terrainLayer, uint32_t pathingCategory) const
+{
+    const size_t index = static_cast<size_t>(terrainLayer) * m_NumEditorPathingCategoryDatas + pathingCategory;
+    Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(terrainLayer);
+    const PathingData* pData = m_LevelSystem.GetPathingData(terrainLayer, pathingCategory);
+    return pathingCategory < m_NumEditorPathingCategoryDatas && index < m_PassabilityInputs.size() &&
+           pEditorTerrain != nullptr && pData != nullptr &&
+           m_PassabilityInputs[index].Matches(m_GroundEdits, *pData, PassabilityMargins(terrainLayer),
+                                              pEditorTerrain->GetStrictPassabilityMap(pathingCategory));
+}
+
+void CMedDoc::RebuildPassabilityAndRegions()
+{
+    const Level::PassabilityBatch batch(m_LevelSystem);
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+    {
+        for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+            RebuildPassability(layer, category);
+        // A record of the level that the editor's categories do not cover is built as the level builds it.
+        const TerrainObjectStruct& record = m_LevelSystem.m_TerrainObjects[layer];
+        if (m_LevelSystem.GetTerrain(layer) == nullptr || record.m_pPathData == nullptr)
+            continue;
+        for (uint32_t category = 0; category < record.m_NumPathDatas; ++category)
+            if (record.m_pPathData[category].m_IsEnabled && !IsPassabilityCurrent(layer, category))
+                m_LevelSystem.BuildPassabilityMap(layer, category, Editor_WaterManager::GetWaterDepthAt, false);
+    }
+    m_LevelSystem.BuildRegionsOfMaps(0);
 }
 
 int32_t CMedDoc::ChooseModelVariant(const EditorModelEventData& modelEvent, uint32_t r)
@@ -120,6 +176,7 @@ int32_t CMedDoc::PickModelVariant(const EditorModelEventData* pModelEventData)
 
 void CMedDoc::CreateLevelPathData(uint32_t terrainLayer)
 {
+    NoteGroundEdit();
     std::vector<PathingCategory> categories(m_pEditorPathingCategoryData ? m_NumEditorPathingCategoryDatas : 0);
     for (uint32_t i = 0; i < categories.size(); ++i)
     {
@@ -175,6 +232,7 @@ void CMedDoc::DeleteTerrainLayer(uint32_t terrainLayer)
     m_SoundManager.DeleteSoundsOnLayer(terrainLayer);
     m_LightManager.DeleteLayerLights(terrainLayer);
     m_WaterManager.FreeLakesOfLayer(terrainLayer);
+    NoteGroundEdit();
 }
 
 void CMedDoc::OffsetLayerHeight(uint32_t terrainLayer, float newHeight)
@@ -195,6 +253,7 @@ void CMedDoc::OffsetLayerHeight(uint32_t terrainLayer, float newHeight)
     m_LightManager.OffsetLayerHeight(terrainLayer, delta);
     m_WaterManager.AdjustLayerHeight(terrainLayer, delta);
     m_WaterManager.RebuildAllLakes();
+    NoteGroundEdit();
 }
 
 void CMedDoc::SaveObjectStats()

@@ -60,6 +60,12 @@ void CMedDoc::RefreshSky()
     m_SkyDome.Create();
 }
 
+uint32_t CMedDoc::FirstValidSkyRecord(bool skyBox) const
+{
+    return skyBox ? FirstUsableSkyRow(m_pEditorSkyBoxData, m_NumEditorSkyBoxDatas)
+                  : FirstUsableSkyRow(m_pEditorSkyDomeData, m_NumEditorSkyDomeDatas);
+}
+
 void CMedDoc::ApplyEnvironmentSky()
 {
     if (m_CurrentTerrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)

@@ -425,6 +425,9 @@ bool Editor_Water::HasBuildExtent() const
 void Editor_Water::Rebuild(CMedDoc* pDoc)
 {
     V_ASSERT(pDoc);
+    // The water's depth feeds the passability maps.
+    if (pDoc != nullptr)
+        pDoc->NoteGroundEdit();
     if (m_EdgeList.IsEmpty())
     {
         DestroyWaterObject();

@@ -77,8 +77,15 @@ void Editor_WaterManager::Free()
     m_CubemapTexture = -1;
 }
 
+void Editor_WaterManager::NoteWaterEdit()
+{
+    if (m_pDoc != nullptr)
+        m_pDoc->NoteGroundEdit();
+}
+
 void Editor_WaterManager::InitNewLake(Editor_Water* pLake)
 {
+    NoteWaterEdit();
     pLake->Reset();
     pLake->m_Name.Format("Lake %u", pLake->GetLakeID());
     pLake->SetTextureAnimation(m_DefaultTextureAnimation);
@@ -139,6 +146,7 @@ void Editor_WaterManager::FreeLake(Editor_Water* pLake)
     if (!hUsed)
         return;
     m_UsedList.RemoveAt(hUsed);
+    NoteWaterEdit();
     pLake->Reset();
     m_FreeList.AddHead(pLake);
     ForgetLakeID(pLake->GetLakeID());
@@ -148,6 +156,7 @@ void Editor_WaterManager::FreeAllLakes()
 {
     if (!m_pWaters)
         return;
+    NoteWaterEdit();
     while (Editor_Water* pLake = m_UsedList.RemoveHead())
     {
         ForgetLakeID(pLake->GetLakeID());
@@ -180,6 +189,7 @@ void Editor_WaterManager::SaveLakeStates(V_CopyList<Editor_Water>& snapshot) con
 void Editor_WaterManager::RestoreLakeStates(CMedDoc* pDoc, V_CopyList<Editor_Water>& snapshot)
 {
     V_ASSERT(pDoc);
+    NoteWaterEdit();
     bool changed = false;
     auto* hUsed = m_UsedList.GetHeadNode();
     while (hUsed)
@@ -229,6 +239,7 @@ void Editor_WaterManager::RebuildLakesFromTerrain(CMedDoc* pDoc)
     V_ASSERT(pDoc);
     if (!pDoc)
         return;
+    pDoc->NoteGroundEdit();
     for (auto* hUsed = m_UsedList.GetHeadNode(); hUsed; hUsed = hUsed->next)
     {
         hUsed->element->m_EdgeList.FreeAll();
@@ -286,6 +297,7 @@ void Editor_WaterManager::RebuildLakesFromTerrain(CMedDoc* pDoc)
 
 void Editor_WaterManager::RebuildAllLakes()
 {
+    NoteWaterEdit();
     for (auto* hUsed = m_UsedList.GetHeadNode(); hUsed; hUsed = hUsed->next)
         hUsed->element->Rebuild(m_pDoc);
 }

@@ -85,6 +85,8 @@ public:
 private:
     // Takes the lake out of the free list, prepares it and files it as used.
     Editor_Water* TakeLake(Editor_Water* pLake);
+    // Lakes coming, going or changing change where the ground is under water.
+    void NoteWaterEdit();
     void ForgetLakeID(uint32_t lakeID);
     static float DepthOfLakeAt(CMedDoc* pDoc, uint32_t lakeID, float terrainHeight);
 

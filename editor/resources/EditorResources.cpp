@@ -1,5 +1,6 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/ToolBarPictures.h"
 
 namespace
@@ -203,4 +204,5 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
+    RegisterLevelDialogResources();
 }

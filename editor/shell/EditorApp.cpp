@@ -88,6 +88,8 @@ BOOL CEditorApp::InitInstance()
     // The 3D view hands the frame its document at its first update; until that view is built, start-up does.
     if (frame->m_pDoc == nullptr)
         frame->m_pDoc = pDoc;
+    m_NewLevelSource.m_pDoc = pDoc;
+    pDoc->SetNewLevelSource(&m_NewLevelSource);
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
     {
         // Opened once more now that the engine runs, and shown from above its centre as the game shows it.

@@ -3,6 +3,8 @@
 // the command line, restores the two bars from the saved view flags and shows the main window. It also carries
 // File New, File Open and About.
 
+#include "editor/shell/FileNewDialog.h"
+
 #include "mfc/Mfc.h"
 
 #include <string>
@@ -48,6 +50,8 @@ private:
     bool ChooseDataFolder(const std::u16string& commandLineFolder);
 
     std::u16string m_DataFolder;
+    // File New asks the designer through it once the document exists.
+    CFileNewLevelSource m_NewLevelSource;
 };
 
 // The program's one application object (the executable defines it).

@@ -1,6 +1,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -91,6 +92,9 @@ ON_WM_SETFOCUS()
 ON_COMMAND(ID_GOTO_MAP_CENTER, OnGotoMapCenter)
 ON_COMMAND(ID_SHOW_TOOLBAR, OnShowToolbar)
 ON_COMMAND(ID_SHOW_PROPERTIES, OnShowProperties)
+ON_COMMAND(ID_ENVIRONMENT_SETTINGS, OnEnvironmentSettings)
+ON_COMMAND(ID_LEVEL_SETTINGS, OnLevelSettings)
+ON_COMMAND(ID_PLAYER_SETTINGS, OnPlayerSettings)
 ON_COMMAND(ID_IMPORT_MARKERS, OnImportMarkers)
 ON_COMMAND(ID_EXPORT_MARKERS, OnExportMarkers)
 ON_COMMAND(ID_IMPORT_CAMERA_PATHS, OnImportCameraPaths)
@@ -109,6 +113,21 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a frame that is gone.
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+}
+
+void CMainFrame::OnEnvironmentSettings()
+{
+    m_EnvironmentDlg.DoModal();
+}
+
+void CMainFrame::OnLevelSettings()
+{
+    m_LevelPropsDlg.DoModal();
+}
+
+void CMainFrame::OnPlayerSettings()
+{
+    m_PlayerPropsDlg.DoModal();
 }
 
 void CMainFrame::OnDestroy()
@@ -351,6 +370,21 @@ void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuIt
         return;
     pDoc->*flag = shown;
     pTempMenu->CheckMenuItem(menuItem, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+}
+
+CMedDoc* GetMainFrameDocument()
+{
+    V_ASSERT_MSG(g_pMainFrame, u"Window Pointer is NULL!");
+    if (g_pMainFrame == nullptr)
+        return nullptr;
+    return dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument());
+}
+
+void RedrawMainFrameView()
+{
+    auto* pDoc = g_pMainFrame != nullptr ? dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr;
+    if (pDoc != nullptr)
+        pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(RASTERVIEW_CODE_REDRAW));
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,6 +4,9 @@
 // while it exists.
 
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/EnvironmentSettingsDialog.h"
+#include "editor/shell/LevelPropsInHouse.h"
+#include "editor/shell/PlayerPropsDlg.h"
 #include "editor/shell/PropertySheet.h"
 #include "editor/shell/ToolBar.h"
 
@@ -64,6 +67,10 @@ public:
     // right-hand tabs), with the document's flag and the menu check following.
     void OnShowToolbar();
     void OnShowProperties();
+    // The Map menu's dialogs, kept between uses.
+    void OnEnvironmentSettings();
+    void OnLevelSettings();
+    void OnPlayerSettings();
     // File > Import/Export: the document's side-file operations; nothing without a document.
     void OnImportMarkers();
     void OnExportMarkers();
@@ -86,6 +93,9 @@ public:
     uint32_t m_CurrentPanel = 1042;
     bool m_MenuLoopActive = false;
     bool m_ToolTipsAdded = false;
+    CPlayerPropsDlg m_PlayerPropsDlg;
+    CLevelPropsInHouse m_LevelPropsDlg;
+    CEnvironmentSettingsDialog m_EnvironmentDlg;
     CStatusBar m_StatusBar;
     CMainToolBar m_ToolBar;
     CPropertiesSheet m_PropertiesBar;
@@ -100,6 +110,12 @@ private:
 
 // The main frame while it exists; null before it is created and after it is destroyed.
 extern CMainFrame* g_pMainFrame;
+
+// The frame's document for the Map dialogs: null without one, and after the assertion "Window Pointer is NULL!"
+// without a frame.
+CMedDoc* GetMainFrameDocument();
+// Asks the 3D view for a new frame, as after a dialog moved over it.
+void RedrawMainFrameView();
 
 // Keeps a view flag of the document and the check of its menu item in step with a bar being hidden or shown.
 void ReflectBarVisibility(const WINDOWPOS& pos, bool CMedDoc::*flag, UINT menuItem);

@@ -27,7 +27,6 @@ constexpr float kNewSkyDomeWrap = 16.0f;
 constexpr float kFogOfWarRed = 0x23 / 255.0f;
 constexpr float kFogOfWarGreen = 0x28 / 255.0f;
 constexpr float kFogOfWarBlue = 0x30 / 255.0f;
-constexpr float kFogOfWarAlpha = 0.3f;
 } // namespace
 
 Editor_TerrainManager::Editor_TerrainManager()
@@ -152,17 +151,16 @@ void Editor_TerrainManager::SetNewLevelSky(uint32_t terrainLayer)
     environment.m_SkyBoxOffsetPercent.Set(0.5f, 0.5f, 0.5f);
     environment.m_SkyBoxScale.Set(1.0f, 1.0f, 1.0f);
     environment.m_SkyBoxRotation.SetIdentity();
-    environment.m_SkyID = V_MAX_ULONG;
-    for (uint32_t row = 0; row < m_pDoc->m_NumEditorSkyBoxDatas; ++row)
-        if (m_pDoc->m_pEditorSkyBoxData[row].m_IsValidEntry)
-        {
-            environment.m_SkyID = row;
-            break;
-        }
+    environment.m_SkyID = m_pDoc->FirstValidSkyRecord(true);
     if (environment.m_SkyID == V_MAX_ULONG)
         V_Assert::RaiseAndBreak(u"m_pDoc->m_LevelSystem.m_EnvironmentObjects[ terrainLayer ].m_SkyID != V_MAX_ULONG",
                                 V_THIS_FILE, __LINE__, u"");
-    environment.m_FogOfWarColor.Set(kFogOfWarRed, kFogOfWarGreen, kFogOfWarBlue, kFogOfWarAlpha);
+    environment.m_FogOfWarColor = DefaultFogOfWarColor();
+}
+
+V_Color Editor_TerrainManager::DefaultFogOfWarColor()
+{
+    return V_Color(kFogOfWarRed, kFogOfWarGreen, kFogOfWarBlue, kFogOfWarAlpha);
 }
 
 void Editor_TerrainManager::RemoveLayer(uint32_t terrainLayer)

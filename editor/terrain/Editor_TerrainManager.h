@@ -9,6 +9,7 @@
 
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/math/V_Color.h"
 #include "V_Standard/math/V_Vector.h"
 #include "V_Terrain/lit/V_LitLeafNodeDrawer.h"
 
@@ -26,6 +27,8 @@ public:
     using TerrainNode = V_PointerList<Editor_Terrain>::Node;
     // The most lights the terrain's lit leaves are drawn with.
     static constexpr uint32_t kMaxTerrainLights = 256;
+    // The see-through of the fog of war over unexplored ground.
+    static constexpr float kFogOfWarAlpha = 0.3f;
 
     Editor_TerrainManager();
     ~Editor_TerrainManager();
@@ -64,6 +67,8 @@ public:
     // --- Per frame, over every layer (the drawing: the document's current layer) ----------------------------------
     void UpdateClouds(bool extra);
     void SetCloudsVisible(bool on);
+    // A new layer's fog-of-war colour: dark blue-grey, with the fog's see-through as its alpha.
+    static V_Color DefaultFogOfWarColor();
     void UpdateMaterials();
     void InvalidateHyperTerrainMeshes();
     // With the document's terrain wireframe option on, only this draw is wireframe.

@@ -1,7 +1,9 @@
 #include "BareGround.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
+#include <string>
 
 using namespace MedTest;
 
@@ -137,4 +139,88 @@ TEST_F(DocumentServices, PickedVariantsFollowTheirWeights)
     modelEvent.m_NumModelResources = 0;
     VorneTest::ExpectAssertion(u"numVariants > 0");
     EXPECT_EQ(doc.PickModelVariant(&modelEvent), -1);
+}
+
+namespace
+{
+// Changes nothing itself: the test changes the ground beside it, as a brush's command does.
+class GroundEditCmd : public UndoableCmd
+{
+public:
+    bool Execute() override { return true; }
+    bool UnExecute() override { return true; }
+};
+} // namespace
+
+// A rebuild over the inputs of the last one keeps its maps; any input that changed builds them again. The case that
+// changes the ground without telling the document shows which maps were kept.
+TEST_F(DocumentServices, RebuildBuildsAgainOnlyMapsWhoseInputsChanged)
+{
+    const struct
+    {
+        const char* name;
+        // Changes one input of the first category's maps of the top layer.
+        std::function<void(CMedDoc&)> change;
+        bool rebuilds;
+    } cases[] = {
+        {"nothing", [](CMedDoc&) {}, false},
+        {"the ground, unnoticed", [](CMedDoc&) {}, false},
+        {"the ground, noted", [](CMedDoc& doc) { doc.NoteGroundEdit(); }, true},
+        {"the ground, by a command",
+         [](CMedDoc& doc)
+         { EXPECT_TRUE(doc.ExecuteCommand(V_NewObject<GroundEditCmd>(u"" __FILE__, __LINE__), false)); },
+         true},
+        {"the ground, by an undo",
+         [](CMedDoc& doc)
+         {
+             EXPECT_TRUE(doc.ExecuteCommand(V_NewObject<GroundEditCmd>(u"" __FILE__, __LINE__), false));
+             doc.RebuildAllPassability();
+             doc.Undo();
+         },
+         true},
+        {"the lakes", [](CMedDoc& doc) { doc.m_WaterManager.RebuildAllLakes(); }, true},
+        {"the category's slope",
+         [](CMedDoc& doc) { doc.m_LevelSystem.GetPathingData(V_TERRAIN_LAYER_TOP, 0)->m_MaxSlope = 89.0f; }, true},
+        {"the painted map",
+         [](CMedDoc& doc)
+         { doc.m_LevelSystem.GetUserImpassabilityMap(V_TERRAIN_LAYER_TOP, 0)->ClearBit(32 * 16 + 16); },
+         true},
+        {"the margins", [](CMedDoc& doc) { doc.m_LevelSystem.SetPassabilityMarginMinX(V_TERRAIN_LAYER_TOP, 4.0f); },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GiveHillyTopLayer();
+        CMedDoc& doc = Doc();
+        V_Terrain& ground = *doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        doc.RebuildAllPassability();
+        const V_BitArray before = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+        const V_BitArray strictBefore = *Strict(V_TERRAIN_LAYER_TOP, 0);
+        // The ground flattened under every case but the first: each then has an input to see.
+        if (std::string(c.name) != "nothing")
+        {
+            for (uint32_t i = 0; i < ground.GetNumVertsAcross() * ground.GetNumVertsDeep(); ++i)
+                ground.SetVertexHeight(i, 0.0f);
+            ground.RebuildSurface();
+        }
+        c.change(doc);
+        doc.RebuildAllPassability();
+        const V_BitArray kept = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+        const V_BitArray keptStrict = *Strict(V_TERRAIN_LAYER_TOP, 0);
+        // What a build over the inputs as they are now gives.
+        ASSERT_TRUE(
+            doc.m_LevelSystem.BuildPassabilityMap(V_TERRAIN_LAYER_TOP, 0, Editor_WaterManager::GetWaterDepthAt, false));
+        const V_BitArray built = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+        if (c.rebuilds)
+        {
+            EXPECT_FALSE(built == before);
+            EXPECT_TRUE(kept == built);
+        }
+        else
+            EXPECT_TRUE(kept == before);
+        // The strict map is built with the level's: it changes on the flat ground.
+        EXPECT_EQ(keptStrict == strictBefore, !c.rebuilds);
+        ReleaseGround();
+    }
 }

@@ -128,10 +128,11 @@ void V_TerrainSuperQuadTree::UpdateLeafNodeTextures(uint32_t tileX, uint32_t til
                                              tileY - pSubQuadTree->GetFirstTileY());
 }
 
+// Each tree's leaves read the channels and write only themselves.
 void V_TerrainSuperQuadTree::UpdateAllLeafNodeTextures()
 {
-    for (uint32_t i = 0; m_pSubQuadTrees && i < m_NumSubQuadTrees; ++i)
-        m_pSubQuadTrees[i].UpdateAllLeafNodeTextures();
+    if (m_pSubQuadTrees)
+        ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].UpdateAllLeafNodeTextures(); });
 }
 
 uint32_t V_TerrainSuperQuadTree::GetNumLeafNodes() const
@@ -190,9 +191,11 @@ void V_TerrainSuperQuadTree::ResetTextureCoordinateLookups()
     ForAll(&V_TerrainSubQuadTree::ResetTextureCoordinateLookups);
 }
 
+// Each tree's leaves read the coordinate sets and write only their own lookups.
 void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups()
 {
-    ForAll(&V_TerrainSubQuadTree::UpdateTextureCoordinateLookups);
+    if (m_pSubQuadTrees)
+        ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].UpdateTextureCoordinateLookups(); });
 }
 
 void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)

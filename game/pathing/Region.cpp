@@ -15,6 +15,38 @@ namespace
 constexpr uint32_t kRegionRecordVersion = 101;
 // Bytes of a neighbour record without its tiles, and of an edge record: every one of K takes at least both.
 constexpr uint32_t kRegionNeighborBytes = 12 + 20;
+// A neighbour's tiles go through the file this many at a time: a map of small regions has hundreds of thousands.
+constexpr uint32_t kTileChunk = 256;
+
+bool WriteTileIndices(V_File& file, const uint32_t* pTiles, uint32_t count)
+{
+    uint8_t bytes[kTileChunk * 2];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t n = std::min(count - done, kTileChunk);
+        for (uint32_t t = 0; t < n; ++t)
+            V_WriteU16(bytes + 2 * t, static_cast<uint16_t>(pTiles[done + t]));
+        if (!file.Write(bytes, 2, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool ReadTileIndices(V_File& file, uint32_t* pTiles, uint32_t count)
+{
+    uint8_t bytes[kTileChunk * 2];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t n = std::min(count - done, kTileChunk);
+        if (!file.Read(bytes, 2, n))
+            return false;
+        for (uint32_t t = 0; t < n; ++t)
+            pTiles[done + t] = V_ReadU16(bytes + 2 * t);
+        done += n;
+    }
+    return true;
+}
 } // namespace
 
 bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross)
@@ -143,11 +175,9 @@ bool Region::Save(V_File& file) const
     {
         const RegionNeighbor& neighbor = m_pNeighbors[i];
         if (!V_WriteU32(file, neighbor.m_RegionID) || !V_WriteF32(file, neighbor.m_Distance) ||
-            !V_WriteU32(file, neighbor.m_NumTiles))
+            !V_WriteU32(file, neighbor.m_NumTiles) ||
+            !WriteTileIndices(file, neighbor.m_pTiles.get(), neighbor.m_NumTiles))
             return false;
-        for (uint32_t t = 0; t < neighbor.m_NumTiles; ++t)
-            if (!V_WriteU16(file, static_cast<uint16_t>(neighbor.m_pTiles[t])))
-                return false;
     }
     for (uint32_t i = 0; i < m_NumNeighbors; ++i)
     {
@@ -189,13 +219,8 @@ bool Region::Load(V_File& file)
             return false;
         neighbor.m_pTiles = std::make_unique<uint32_t[]>(tiles);
         neighbor.m_NumTiles = tiles;
-        for (uint32_t t = 0; t < tiles; ++t)
-        {
-            uint16_t tile = 0;
-            if (!V_ReadU16(file, tile))
-                return false;
-            neighbor.m_pTiles[t] = tile;
-        }
+        if (!ReadTileIndices(file, neighbor.m_pTiles.get(), tiles))
+            return false;
     }
     for (uint32_t i = 0; i < count; ++i)
     {

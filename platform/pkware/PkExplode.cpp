@@ -8,12 +8,15 @@ using namespace PkWareFormat;
 namespace
 {
 // For every value of the next kPeekBits stream bits, the length they start: its code's size, its base and how many
-// extra bits follow, so one lookup yields the whole length.
+// extra bits follow, so one lookup yields the whole length; and, for a pair read whole, where the length ends
+// (after the pair's flag) and whether it is a length-2 pair, whose distance has fewer low bits.
 struct LengthEntry
 {
     uint16_t base;
     uint8_t bits; // of the code
     uint8_t extraBits;
+    uint8_t pairEnd;
+    bool two;
 };
 using LengthTable = std::array<LengthEntry, 1u << kPeekBits>;
 
@@ -22,12 +25,41 @@ constexpr LengthTable BuildLengthTable()
     const std::array<DecodeEntry, 1u << kPeekBits> codes = BuildDecodeTable(kLengthCodes);
     LengthTable table{};
     for (size_t peek = 0; peek < table.size(); ++peek)
-        table[peek] = {kLengthBase[codes[peek].symbol], codes[peek].bits, kLengthExtra[codes[peek].symbol]};
+    {
+        const uint8_t symbol = codes[peek].symbol;
+        table[peek] = {kLengthBase[symbol], codes[peek].bits, kLengthExtra[symbol],
+                       static_cast<uint8_t>(1 + codes[peek].bits + kLengthExtra[symbol]),
+                       kLengthBase[symbol] == 2 && kLengthExtra[symbol] == 0};
+    }
+    return table;
+}
+
+// For every value of the next kPeekBits stream bits and one count of low bits, the distance code they start: the
+// distance of its low bits all zero, the code's size, and the sizes of code and low bits together.
+struct DistanceEntry
+{
+    uint16_t base;
+    uint8_t bits;
+    uint8_t withLow;
+};
+using DistanceTable = std::array<DistanceEntry, 1u << kPeekBits>;
+
+constexpr DistanceTable BuildDistanceTable(unsigned lowBits)
+{
+    const std::array<DecodeEntry, 1u << kPeekBits> codes = BuildDecodeTable(kDistanceCodes);
+    DistanceTable table{};
+    for (size_t peek = 0; peek < table.size(); ++peek)
+        table[peek] = {static_cast<uint16_t>((codes[peek].symbol << lowBits) + 1), codes[peek].bits,
+                       static_cast<uint8_t>(codes[peek].bits + lowBits)};
     return table;
 }
 
 constexpr LengthTable kLengthTable = BuildLengthTable();
 constexpr std::array<DecodeEntry, 1u << kPeekBits> kDistanceTable = BuildDecodeTable(kDistanceCodes);
+// By low bits: a length-2 pair's, then each dictionary's.
+constexpr DistanceTable kPairDistances = BuildDistanceTable(kPairLowBits);
+constexpr DistanceTable kDictDistances[] = {BuildDistanceTable(4), BuildDistanceTable(5), BuildDistanceTable(6)};
+static_assert(kMinDictBits == 4 && kMaxDictBits == 6);
 
 constexpr unsigned kInputSize = 2048;
 constexpr unsigned kHistory = kMaxDistance;
@@ -282,6 +314,7 @@ unsigned Run(ExplodeState& s)
     if (dictBits < kMinDictBits || dictBits > kMaxDictBits)
         return CMP_INVALID_DICTSIZE;
 
+    const DistanceTable& dictDistances = kDictDistances[dictBits - kMinDictBits];
     uint8_t* const window = s.window;
     uint8_t* const chunkEnd = window + kHistory + kChunk;
     uint8_t* base = s.direct != nullptr ? s.direct : window;
@@ -364,18 +397,17 @@ unsigned Run(ExplodeState& s)
         // The whole pair is read from the one look at the buffer above.
         constexpr unsigned kPeekMask = (1u << kPeekBits) - 1;
         const LengthEntry lengthEntry = kLengthTable[(bits >> 1) & kPeekMask];
-        const unsigned lengthEnd = 1 + lengthEntry.bits + lengthEntry.extraBits;
         const unsigned length = lengthEntry.base + static_cast<unsigned>((bits >> (1 + lengthEntry.bits)) &
                                                                          ((1u << lengthEntry.extraBits) - 1));
-        const DecodeEntry distanceEntry = kDistanceTable[(bits >> lengthEnd) & kPeekMask];
-        const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
-        const unsigned lowStart = lengthEnd + distanceEntry.bits;
-        const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) +
-                                  static_cast<unsigned>((bits >> lowStart) & ((1u << lowBits) - 1)) + 1;
-        const unsigned used = lowStart + lowBits;
+        const DistanceTable& distances = lengthEntry.two ? kPairDistances : dictDistances;
+        const DistanceEntry distanceEntry = distances[(bits >> lengthEntry.pairEnd) & kPeekMask];
+        const unsigned lowStart = lengthEntry.pairEnd + distanceEntry.bits;
+        const unsigned lowMask = (1u << (distanceEntry.withLow - distanceEntry.bits)) - 1;
+        const unsigned distance = distanceEntry.base + static_cast<unsigned>((bits >> lowStart) & lowMask);
+        const unsigned used = lengthEntry.pairEnd + distanceEntry.withLow;
         if (length == kEndLength)
         {
-            in.Drop(lengthEnd);
+            in.Drop(lengthEntry.pairEnd);
             break;
         }
         in.Drop(used);

@@ -1,6 +1,7 @@
 // The editor started as its entry point starts it, through the application object: the frame with its menu, tool
 // bar, status panes, Properties bar and splitter; the settings a close writes and the next start reads.
 
+#include "EditorShellFixture.h"
 #include "MfcTestSupport.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
 #include "ScriptedMessageBoxes.h"
@@ -28,114 +29,6 @@
 #include <sstream>
 
 using namespace MfcTest;
-
-namespace
-{
-class EditorShellTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        MFC_REQUIRE_DISPLAY();
-        // The settings file is named by the program's title, a resource: settings written before a start go where
-        // the editor reads them whichever test runs first.
-        RegisterEditorResources();
-        setenv("XDG_CONFIG_HOME", m_Config.Native().c_str(), 1);
-        ASSERT_TRUE(SampleDataGenerator::Write(m_Data.Path()));
-    }
-
-    void TearDown() override
-    {
-        if (m_App != nullptr && m_App->m_pMainWnd != nullptr)
-            m_App->m_pMainWnd->DestroyWindow();
-        Pump();
-        m_App.reset();
-        unsetenv("XDG_CONFIG_HOME");
-    }
-
-    // Starts the editor on the data folder as the program does; false when start-up gives up.
-    // The data folder and the level are given as on a command line (system paths, the level's perhaps relative).
-    bool StartEditor(std::u16string dataFolder = {}, std::u16string level = {})
-    {
-        m_App = std::make_unique<CEditorApp>();
-        m_App->m_Arguments = {u"-data", dataFolder.empty() ? Win32Utf8ToUtf16(m_Data.Native()) : dataFolder};
-        if (!level.empty())
-            m_App->m_Arguments.push_back(level);
-        const bool started = m_App->InitInstance() != FALSE;
-        Pump(10);
-        return started;
-    }
-
-    // The data set's sample level, as Sample.hvm in the data folder: a level the running editor opens whole.
-    void WriteSampleLevel()
-    {
-        ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(m_Data.Path()));
-        std::filesystem::copy_file(m_Data.Native() + "/Levels/Sample.hvm", m_Data.Native() + "/Sample.hvm",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-
-    // The sample level's unit and objects name types the data set's tables do not have yet (its building's type is
-    // in the Buildings table): the open says they are kept.
-    static void ExpectObjectsKeptAsRead()
-    {
-        VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
-    }
-
-    // Closes the frame as its close box does.
-    void CloseEditor()
-    {
-        g_pMainFrame->SendMessage(WM_CLOSE);
-        Pump();
-    }
-
-    // A second run's settings, written before it starts.
-    void WriteSettings(const std::u16string& section, const std::u16string& entry, int value)
-    {
-        CEditorApp writer;
-        writer.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
-        writer.WriteProfileInt(section.c_str(), entry.c_str(), value);
-    }
-    void WriteSettings(const std::u16string& section, const std::u16string& entry, const std::u16string& value)
-    {
-        CEditorApp writer;
-        writer.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
-        writer.WriteProfileString(section.c_str(), entry.c_str(), value.c_str());
-    }
-
-    static int ReadSettingInt(const std::u16string& section, const std::u16string& entry)
-    {
-        CEditorApp reader;
-        reader.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
-        return static_cast<int>(reader.GetProfileInt(section.c_str(), entry.c_str(), 0));
-    }
-
-    static std::u16string ReadSetting(const std::u16string& section, const std::u16string& entry)
-    {
-        CEditorApp reader;
-        reader.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
-        return reader.GetProfileString(section.c_str(), entry.c_str(), u"").GetString();
-    }
-
-    std::string SettingsFile() const { return m_Config.Native() + "/Vorne Entertainment/Ashen Crown/ZYNEditor.ini"; }
-
-    static std::string ReadText(const std::string& path)
-    {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    static bool IsChecked(UINT command)
-    {
-        return (g_pMainFrame->GetMenu()->GetMenuState(command, MF_BYCOMMAND) & MF_CHECKED) != 0;
-    }
-
-    Win32TestFolder m_Config;
-    Win32TestFolder m_Data;
-    std::unique_ptr<CEditorApp> m_App;
-};
-} // namespace
 
 TEST_F(EditorShellTest, StartsWithTheFrameItsBarsAndTheObjectsPanel)
 {
@@ -325,11 +218,11 @@ TEST_F(EditorShellTest, StartUpBuildsTheDocumentOnTheDataFolderAndFileCommandsRe
     EXPECT_FALSE(pDoc->m_IsLevelLoaded);
     EXPECT_FALSE(pDoc->IsModified());
 
-    // Save without ground on the map says so and writes nothing; File New without the New Level dialog changes
-    // nothing.
+    // Save without ground on the map says so and writes nothing; File New cancelled in its dialog changes nothing.
     VorneTest::ExpectBox(u"ZYNEditor", u"This map is empty and therefore can not be saved.", IDOK, MB_ICONEXCLAMATION);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
     EXPECT_FALSE(std::filesystem::exists(m_Data.Native() + "/Sample.bak"));
+    AfxRunWhenModal([](CWnd* dialog) { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
     EXPECT_EQ(g_pMainFrame->m_pDoc, pDoc);
     EXPECT_FALSE(pDoc->m_IsLevelLoaded);
@@ -428,7 +321,6 @@ TEST_F(EditorShellTest, ALevelOnTheCommandLineOpensAndHeadsTheRecentFileList)
     std::filesystem::current_path(m_Config.Native());
     const std::string relative = std::filesystem::relative(m_Data.Native() + "/Sample.hvm").string();
     ASSERT_EQ(relative.rfind("../", 0), 0u);
-    ExpectObjectsKeptAsRead();
     ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(relative)));
     const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
     ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
@@ -453,7 +345,6 @@ TEST_F(EditorShellTest, FileOpenNamesItsFilterPlainlyAndPutsTheLevelAtTheHeadOfT
             nativePath = m_Data.Native() + "/Sample.hvm";
             return true;
         });
-    ExpectObjectsKeptAsRead();
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
     AfxSetFileDialogAnswer({});
     EXPECT_TRUE(asked.open);
@@ -730,8 +621,7 @@ TEST_F(EditorShellTest, AnOpenedLevelShowsFromTheGameCameraAboveItsCentre)
         WriteSampleLevel();
         // Without the grass, which the sanitizers make slow to draw at every tick.
         WriteSettings(u"Settings", u"ViewOptions", static_cast<int>(0xFFFFFFFFu & ~0x40000u));
-        ExpectObjectsKeptAsRead();
-        if (c.onCommandLine)
+            if (c.onCommandLine)
             ASSERT_TRUE(StartEditor({}, levelPath));
         else
         {

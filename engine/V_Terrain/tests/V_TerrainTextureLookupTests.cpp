@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 namespace
 {
 V_TerrainCoordinateLookupData Lookups(uint32_t tiles)
@@ -142,4 +146,70 @@ TEST_F(V_TerrainTextureLookups, PassesBeyondTheLeafsAreNotWritten)
         EXPECT_EQ(pLeaf->m_BaseLookupV[pass][0], 2) << pass;
     }
     EXPECT_EQ(m_Terrain.GetSubQuadTree(0, 0)->GetMaxPassesToDraw(), 10u);
+}
+
+// A terrain large enough for its trees to be updated side by side: the whole terrain's update gives every leaf what
+// its tree's own update gives, with offsets and single-pass leaves spread over many trees.
+TEST(V_TerrainTextureLookupsOfALargeTerrain, TheWholeTerrainGivesWhatEachTreeGivesAlone)
+{
+    constexpr uint32_t kTiles = 256;
+    V_Terrain terrain;
+    ASSERT_TRUE(TerrainTest::MakeGrid(terrain, kTiles, kTiles));
+    V_TerrainInitParams params;
+    TerrainTest::FillParams(params, {{kTiles, kTiles, true}}, {{4, 4, true}, {16, 16, false}});
+    ASSERT_TRUE(terrain.InitTextureChannels(params));
+    ASSERT_TRUE(terrain.InitTextureCoordinateSets(params));
+    terrain.GetTextureCoordinateSet(0)->InitCoordinateLookups(Lookups(4));
+    terrain.GetTextureCoordinateSet(1)->InitCoordinateLookups(Lookups(16));
+    ASSERT_TRUE(terrain.InitQuadTrees(32, 32, 2, 2));
+    terrain.SetNumDrawPasses(2);
+    for (uint32_t pass = 0; pass < 2; ++pass)
+    {
+        terrain.SetNumStages(pass, 2);
+        terrain.SetStageTexCoordSet(pass, 0, 0);
+        terrain.SetStageTexCoordSet(pass, 1, 1);
+    }
+    terrain.SetNumActiveTextureCoordinateSets(2);
+    terrain.CollectActiveTextureCoordinateSets();
+    for (uint32_t tile = 0; tile < kTiles; tile += 4)
+        terrain.SetTextureOffsets(0, tile, (tile * 7) % kTiles, 0.25f * static_cast<float>(tile % 3), 0.5f);
+    for (uint32_t y = 0; y < kTiles; y += 2)
+        for (uint32_t x = 0; x < kTiles; x += 2)
+            terrain.GetLeafNodeAt(x, y)->m_NumPassesToDraw = 2;
+    for (uint32_t tile = 0; tile < kTiles; tile += 6)
+        terrain.SetLeafNodeSinglePass((tile * 5) % kTiles, tile);
+
+    terrain.UpdateTextureCoordinateLookups();
+    std::vector<uint8_t> whole;
+    const auto collect = [&terrain](std::vector<uint8_t>& lookups)
+    {
+        lookups.clear();
+        for (uint32_t y = 0; y < kTiles; y += 2)
+            for (uint32_t x = 0; x < kTiles; x += 2)
+            {
+                const V_TerrainSubQuadTreeLeafNode* pLeaf = terrain.GetLeafNodeAt(x, y);
+                for (uint32_t pass = 0; pass < 2; ++pass)
+                    for (uint32_t stage = 0; stage < 2; ++stage)
+                    {
+                        lookups.push_back(pLeaf->m_BaseLookupU[pass][stage]);
+                        lookups.push_back(pLeaf->m_BaseLookupV[pass][stage]);
+                    }
+            }
+    };
+    collect(whole);
+    terrain.ResetTextureCoordinateLookups();
+    for (uint32_t j = 0; j < kTiles / 32; ++j)
+        for (uint32_t i = 0; i < kTiles / 32; ++i)
+        {
+            V_PointerList<V_TerrainSubQuadTree> one;
+            one.AddTail(terrain.GetSubQuadTree(i, j));
+            terrain.UpdateTextureCoordinateLookups(one);
+        }
+    std::vector<uint8_t> treeByTree;
+    collect(treeByTree);
+    EXPECT_EQ(whole, treeByTree);
+    // Both passes and both sets reach some leaves, and single-pass leaves leave their second pass unwritten.
+    EXPECT_NE(std::count(whole.begin(), whole.end(), V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE), 0);
+    EXPECT_LT(std::count(whole.begin(), whole.end(), V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE),
+              static_cast<std::ptrdiff_t>(whole.size() / 2));
 }

@@ -136,6 +136,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     // Messages now reach this object first; the kind's own procedure stays its default.
     record->wnd = this;
     m_hWnd = hWnd;
+    PreSubclassWindow();
     return TRUE;
 }
 

@@ -47,6 +47,8 @@ public:
     BOOL Attach(HWND hWnd);
     HWND Detach();
     BOOL SubclassWindow(HWND hWnd);
+    // Runs once a window, a dialog's item among them, has become this object's, before its next message.
+    virtual void PreSubclassWindow() {}
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
 

@@ -1,4 +1,5 @@
 #include "pkware/PkWare.h"
+#include "pkware/PkWareFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,19 @@ public:
         return *this;
     }
     StreamBuilder& Literal(char c) { return Bits("0").Value(static_cast<uint8_t>(c), 8); }
+    // A pair in the format's own codes; distance 1 is the byte just written.
+    StreamBuilder& Pair(unsigned length, unsigned distance, unsigned dictBits)
+    {
+        using namespace PkWareFormat;
+        unsigned symbol = 0;
+        while (!(length >= kLengthBase[symbol] && length - kLengthBase[symbol] < (1u << kLengthExtra[symbol])))
+            ++symbol;
+        Bits("1").Value(kLengthCodes[symbol].sent, kLengthCodes[symbol].bits);
+        Value(length - kLengthBase[symbol], kLengthExtra[symbol]);
+        const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
+        const unsigned high = (distance - 1) >> lowBits;
+        return Value(kDistanceCodes[high].sent, kDistanceCodes[high].bits).Value(distance - 1, lowBits);
+    }
     // Length symbol 15 (code 1111111, sent inverted) with all eight extra bits set.
     StreamBuilder& End() { return Bits("1 0000000").Value(255, 8); }
     std::string Data() const { return std::string(m_Bytes.begin(), m_Bytes.end()); }
@@ -176,6 +190,53 @@ TEST(PkExplode, HandBuiltStreams)
         {
             EXPECT_EQ(in.output, c.output) << c.name;
         }
+    }
+}
+
+TEST(PkExplode, PairsOfEveryLengthCodeAndDistanceRangeInLongStreams)
+{
+    // Long enough that the pairs are read with the input well ahead, as in real data; each dictionary reads its
+    // own count of low distance bits, a length-2 pair two.
+    const struct
+    {
+        unsigned length;
+        unsigned distance;
+    } pairs[] = {{2, 1},   {2, 4},    {2, 200},    {2, 256},  {3, 1},   {4, 3},      {5, 7},    {6, 8},
+                 {7, 15},  {8, 16},   {9, 17},     {10, 31},  {11, 32}, {13, 33},    {16, 64},  {23, 100},
+                 {24, 2},  {31, 900}, {32, 16},    {33, 17},  {39, 40}, {40, 1},     {71, 9},   {72, 500},
+                 {135, 5}, {136, 63}, {263, 1000}, {264, 20}, {300, 3}, {517, 1024}, {518, 128}};
+    for (unsigned dictBits = 4; dictBits <= 6; ++dictBits)
+    {
+        StreamBuilder stream(0, static_cast<uint8_t>(dictBits));
+        std::string expected;
+        for (unsigned i = 0; i < 1100; ++i)
+        {
+            expected += static_cast<char>(i * 37 + i / 256);
+            stream.Literal(expected.back());
+        }
+        for (const auto& p : pairs)
+        {
+            stream.Pair(p.length, p.distance, dictBits);
+            for (unsigned i = 0; i < p.length; ++i)
+                expected += expected[expected.size() - p.distance];
+            for (char c : {'x', 'y'})
+            {
+                stream.Literal(c);
+                expected += c;
+            }
+        }
+        // The same pairs back to back, without literals between them.
+        for (const auto& p : pairs)
+        {
+            stream.Pair(p.length, p.distance, dictBits);
+            for (unsigned i = 0; i < p.length; ++i)
+                expected += expected[expected.size() - p.distance];
+        }
+        const std::string data = stream.End().Data();
+        EXPECT_EQ(Explode(data).output, expected) << dictBits;
+        ChunkedInput in(data, 5);
+        EXPECT_EQ(ExplodeInPlace(in), CMP_NO_ERROR) << dictBits;
+        EXPECT_EQ(in.output, expected) << dictBits;
     }
 }
 
