@@ -24,6 +24,22 @@
 #include <memory>
 #include <string>
 
+// The New Level dialog's answer of the benches: a square top layer of the first terrain set.
+class EditorBenchNewLevel : public MedNewLevelSource
+{
+public:
+    explicit EditorBenchNewLevel(uint32_t mapSize) : m_MapSize(mapSize) {}
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
+        settings.m_MapWidth = settings.m_MapDepth = m_MapSize;
+        return true;
+    }
+
+private:
+    uint32_t m_MapSize;
+};
+
 class EditorBenchSession
 {
 public:

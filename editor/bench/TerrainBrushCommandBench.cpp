@@ -29,24 +29,12 @@ constexpr uint32_t kMapSize = 512;
 constexpr int32_t kFootprintSide = 90;
 constexpr uint32_t kStrokeTicks = 20;
 
-// The New Level dialog's answer: a top layer of the first terrain set.
-class BenchNewLevel : public MedNewLevelSource
-{
-public:
-    bool AskNewLevel(MedNewLevelSettings& settings) override
-    {
-        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
-        settings.m_MapWidth = settings.m_MapDepth = kMapSize;
-        return true;
-    }
-};
-
 // The editor as it stands once its view runs and a new level of the bench's size is open, with the footprint of
 // the largest brush in the middle of the map. Built once, taken down as the process ends.
 struct BenchEditor
 {
     EditorBenchSession m_Session{"terrain-bench-"};
-    BenchNewLevel m_NewLevel;
+    EditorBenchNewLevel m_NewLevel{kMapSize};
     CRasterView m_View;
     bool m_IsReady = false;
 

@@ -12,6 +12,7 @@ struct BrushFootprintEntry
     uint32_t m_VertexIndex;
     uint32_t m_Column;
     uint32_t m_Row;
-    // Copied with the entry; the view's own word.
-    uint32_t m_Spare;
+    // 1 on the footprint's outline: the first and last entry of each row, every entry of the first row and the last
+    // entry of each column; else 0. A word, so that the entry keeps the size the commands count.
+    uint32_t m_Edge;
 };

@@ -96,6 +96,31 @@ enum EditMode : uint32_t
     EDITMODE_SPAWNS = 0x200000,
 };
 
+// The terrain panel's tools, kept in m_TerrainTool.
+enum TerrainTool : uint32_t
+{
+    TERRAINTOOL_SELECT = 1,
+    TERRAINTOOL_RAISE = 2,
+    TERRAINTOOL_LOWER = 4,
+    TERRAINTOOL_SMOOTH = 8,
+    TERRAINTOOL_ROUGHEN = 16,
+    TERRAINTOOL_PUSHPULL = 32,
+    TERRAINTOOL_FLATTEN = 64,
+    TERRAINTOOL_TEXTURE = 128,
+    TERRAINTOOL_VERTEXCOLOR = 256,
+    TERRAINTOOL_SMOOTHCOLOR = 512,
+    TERRAINTOOL_DROPPER = 1024,
+    TERRAINTOOL_SLOPE = 1025,
+    TERRAINTOOL_GRASS = 1026,
+    TERRAINTOOL_MOW = 1028,
+    TERRAINTOOL_SLOPENODES = 1032,
+    TERRAINTOOL_HYPER_RAISE = 2048,
+    TERRAINTOOL_HYPER_LOWER = 4096,
+    TERRAINTOOL_HYPER_SMOOTH = 8192,
+    TERRAINTOOL_HYPER_ROUGHEN = 0x4000,
+    TERRAINTOOL_HYPER_FLATTEN = 0x8000,
+};
+
 // The hints the views receive after New and Open.
 inline constexpr LPARAM MEDDOC_HINT_LEVEL = 1;
 inline constexpr uintptr_t MEDDOC_VIEW_CODE_LEVEL_LOADED = 54;
@@ -172,6 +197,8 @@ public:
     void CreateLayerPassability(uint32_t terrainLayer);
     virtual void RebuildAllPassability();
     virtual void RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory);
+    // Every pathing category's map of the layer, after its ground changed.
+    void RebuildLayerPassability(uint32_t terrainLayer);
     // Every change to the ground or the water (a command done, undone or redone, lakes made, moved or freed, a
     // layer made or removed) counts here: passability maps built at the same count over the same painted maps
     // and limits are not built again.
@@ -346,6 +373,13 @@ public:
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
     void ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable = nullptr);
+    // Every camera boundary's picture drawn again over its rectangle (New and Open); without the engine the
+    // pictures stay as they were.
+    void RebuildMiniMaps();
+    // The boundary's picture drawn unless it shows its rectangle of the level as it stands; false without one.
+    bool BuildBoundaryImage(Editor_CameraBoundary& boundary);
+    // The record's picture: the boundary's drawn one in R5G6B5 (true), else the one its level stored, else zeros.
+    bool FillBoundaryImage(Editor_CameraBoundary& boundary, uint8_t* pImage);
 
     // The Import/Export menu's side files (CMedDocSideFiles.cpp): each asks for a file, proposing the level's name
     // with the kind's extension. An import asks whether the kind's items already placed go first.
@@ -403,7 +437,12 @@ public:
     EditMode m_EditMode = EDITMODE_OBJECTS;
     uint32_t m_TerrainTool = 128;
     uint32_t m_PassabilityTool = 1;
+    // 1 place, 2 select.
     uint32_t m_PlaceSelectMode = 1;
+    // The lake panel's tool: 0 paint water, 1 paint, 2 smooth and 3 roughen the surface's translucency.
+    uint32_t m_LakeTool = 0;
+    // The camera panel's tool: 0 raise, 1 lower, 2 smooth, 3 flatten and 4 slope the camera mesh.
+    uint32_t m_CameraTool = 0;
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     // The vertex colour tools' paint colour, red in the lowest byte.
     uint32_t m_PaintColor = 0xFFFFFFFF;

@@ -4,6 +4,7 @@
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr uint32_t kCameraMeshBatchVertices = 1200;
 constexpr DWORD kCameraMeshVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 constexpr uint32_t kCameraMeshVertexSize = 28;
 constexpr uint32_t kCameraMeshColor = 0x804080FFu; // half transparent
+// Fewer vertices than this to a thread are built on the calling one.
+constexpr uint64_t kCameraMeshVertsPerThread = 16384;
 
 // The mean of the values of a row-major grid inside a window cut to the grid, from the grid's summed-area table
 // (one row and column of zeros ahead).
@@ -172,49 +175,64 @@ void CMedDoc::BuildCameraMesh(uint32_t terrainLayer)
         return V_Vector(origin.x + static_cast<float>(i) * cellSize, origin.y + static_cast<float>(j) * cellSize,
                         origin.z + height);
     };
-    for (uint32_t j = 0; j < deep; ++j)
-        for (uint32_t i = 0; i < across; ++i)
+    // Rows side by side: each vertex's planes read the heights, each normal the planes, and both write only the
+    // vertex.
+    const uint32_t threads = V_ParallelThreadsFor(uint64_t{across} * deep, kCameraMeshVertsPerThread);
+    V_ParallelFor(
+        deep,
+        [&](uint32_t j)
         {
-            CameraMeshVertex& vertex = pVertices[j * across + i];
-            V_Vector p00 = position(i, j), p10 = position(i + 1, j), p01 = position(i, j + 1),
-                     p11 = position(i + 1, j + 1);
-            if (i + 1 >= across)
-                p10.z = p11.z = p00.z;
-            if (j + 1 >= deep)
-                p01.z = p11.z = p00.z;
-            CameraMeshTrianglePlane(p00, p10 - p00, p01 - p00, vertex.m_PlaneNormals[0], vertex.m_PlaneDistances[0]);
-            CameraMeshTrianglePlane(p11, p11 - p01, p11 - p10, vertex.m_PlaneNormals[1], vertex.m_PlaneDistances[1]);
-        }
-    for (uint32_t j = 0; j < deep; ++j)
-        for (uint32_t i = 0; i < across; ++i)
+            for (uint32_t i = 0; i < across; ++i)
+            {
+                CameraMeshVertex& vertex = pVertices[j * across + i];
+                V_Vector p00 = position(i, j), p10 = position(i + 1, j), p01 = position(i, j + 1),
+                         p11 = position(i + 1, j + 1);
+                if (i + 1 >= across)
+                    p10.z = p11.z = p00.z;
+                if (j + 1 >= deep)
+                    p01.z = p11.z = p00.z;
+                CameraMeshTrianglePlane(p00, p10 - p00, p01 - p00, vertex.m_PlaneNormals[0],
+                                        vertex.m_PlaneDistances[0]);
+                CameraMeshTrianglePlane(p11, p11 - p01, p11 - p10, vertex.m_PlaneNormals[1],
+                                        vertex.m_PlaneDistances[1]);
+            }
+        },
+        threads);
+    V_ParallelFor(
+        deep,
+        [&](uint32_t j)
         {
-            V_Vector sum;
-            uint32_t count = 0;
-            const auto add = [&](uint32_t ci, uint32_t cj, uint32_t triangle)
+            for (uint32_t i = 0; i < across; ++i)
             {
-                sum += pVertices[cj * across + ci].m_PlaneNormals[triangle];
-                ++count;
-            };
-            const bool belowLastRow = j + 1 < deep, belowLastColumn = i + 1 < across;
-            if (belowLastRow && belowLastColumn)
-                add(i, j, 0);
-            if (belowLastRow && i > 0)
-            {
-                add(i - 1, j, 0);
-                add(i - 1, j, 1);
+                V_Vector sum;
+                uint32_t count = 0;
+                const auto add = [&](uint32_t ci, uint32_t cj, uint32_t triangle)
+                {
+                    sum += pVertices[cj * across + ci].m_PlaneNormals[triangle];
+                    ++count;
+                };
+                const bool belowLastRow = j + 1 < deep, belowLastColumn = i + 1 < across;
+                if (belowLastRow && belowLastColumn)
+                    add(i, j, 0);
+                if (belowLastRow && i > 0)
+                {
+                    add(i - 1, j, 0);
+                    add(i - 1, j, 1);
+                }
+                if (j > 0 && i > 0)
+                    add(i - 1, j - 1, 1);
+                if (j > 0 && belowLastColumn)
+                {
+                    add(i, j - 1, 0);
+                    add(i, j - 1, 1);
+                }
+                V_ASSERT(count > 0);
+                CameraMeshVertex& vertex = pVertices[j * across + i];
+                vertex.m_Normal = count > 0 ? sum * (1.0f / static_cast<float>(count)) : V_Vector(0.0f, 0.0f, 1.0f);
+                vertex.m_Normal.Normalize();
             }
-            if (j > 0 && i > 0)
-                add(i - 1, j - 1, 1);
-            if (j > 0 && belowLastColumn)
-            {
-                add(i, j - 1, 0);
-                add(i, j - 1, 1);
-            }
-            V_ASSERT(count > 0);
-            CameraMeshVertex& vertex = pVertices[j * across + i];
-            vertex.m_Normal = count > 0 ? sum * (1.0f / static_cast<float>(count)) : V_Vector(0.0f, 0.0f, 1.0f);
-            vertex.m_Normal.Normalize();
-        }
+        },
+        threads);
 }
 
 float CMedDoc::GetCameraMeshHeight(uint32_t terrainLayer, float x, float y) const

@@ -260,6 +260,7 @@ bool CMedDoc::LightDataToLight(const LightData& record, Editor_Light& light)
     light.SetHeightOffset(record.m_HeightOffset);
     light.SetPosition(record.m_Position);
     light.SetReactionary(record.m_LightFlag != 0);
+    m_LightManager.GiveEngineLight(light);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "v_modelsystem/instance/V_Model.h"
 #include "win32/Win32Time.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 
@@ -281,7 +282,9 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
     if (!m_AnimateWorld)
         pModel->ResetAnimation(false);
     object.SetModelID(modelResourceID);
-    object.SetPlayer(static_cast<int32_t>(data.m_Player));
+    // The per-player counts have ten slots; a level may name any player.
+    object.SetPlayer(static_cast<int32_t>(std::min<uint32_t>(data.m_Player, MAX_PLAYERS - 1)));
+    object.ClaimFootprintImpassability();
 
     for (uint32_t i = 0; i < data.m_NumJoints; ++i)
     {

@@ -19,8 +19,13 @@
 void CMedDoc::RebuildAllPassability()
 {
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
-        for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
-            RebuildPassability(layer, category);
+        RebuildLayerPassability(layer);
+}
+
+void CMedDoc::RebuildLayerPassability(uint32_t terrainLayer)
+{
+    for (uint32_t category = 0; category < m_NumEditorPathingCategoryDatas; ++category)
+        RebuildPassability(terrainLayer, category);
 }
 
 void CMedDoc::RebuildPassability(uint32_t terrainLayer, uint32_t pathingCategory)

@@ -1,9 +1,16 @@
 #include "editor/lights/Editor_Light.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_ActualLightManager.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
+#include "v_modelsystem/instance/V_Model.h"
+#include "win32/Win32Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +20,8 @@ namespace
 {
 constexpr float kLightKeyFrameMatch = 0.001f;
 constexpr float kLightKeyFrameSpan = 0.0001f;
+// The sphere that marks a light under the cursor or lighting the chosen object.
+constexpr float kLightMarkerRadius = 1.0f;
 } // namespace
 
 LightKeyFrameData Editor_LightKeyFrame::ToRecord() const
@@ -53,7 +62,79 @@ Editor_Light::Editor_Light()
 
 Editor_Light::~Editor_Light()
 {
+    Editor_ActualLightManager::DestroyLight(m_hActualLight);
     Editor_MarkerModel::Destroy(m_pModel);
+}
+
+void Editor_Light::Draw()
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr || pDoc->m_EditMode != EDITMODE_LIGHTS)
+        return;
+    V_Matrix world;
+    world.SetTranslation(GetPosition());
+    V_Rasterizer::SetWorldMatrix(world);
+    const bool lighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    if (m_pModel != nullptr)
+    {
+        m_pModel->UpdateEx(GetTickCount(), world, false);
+        m_pModel->Draw();
+        pDoc->m_ModelMgr.FlushDrawer();
+        // The marker's drawing leaves its own transform and material behind.
+        V_Rasterizer::SetWorldMatrix(world);
+        V_Rasterizer::EnableLighting(false);
+        V_Rasterizer::SetDefaultMaterial();
+    }
+    if (IsHighlighted())
+        V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_GREEN, 8, 6, 12);
+    if (IsColliding())
+        V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_RED, 8, 6, 12);
+    if (pDoc->m_ShowLightRanges)
+    {
+        const Editor_LightKeyFrame* pKeyFrame = GetNearestKeyFrame(0.0f);
+        if (pKeyFrame != nullptr)
+            V_RUTSphere::DrawWire(pKeyFrame->m_Radius, V_COLOR_LIGHT_GREY, 10, 8, 20);
+    }
+    V_Rasterizer::EnableLighting(lighting);
+}
+
+void Editor_Light::SetPosition(const V_Vector& position)
+{
+    Editor_Placeable::SetPosition(position);
+    if (V_Light* pLight = V_LightManager::GetLight(m_hActualLight))
+        pLight->SetPosition(position);
+}
+
+void Editor_Light::SetTerrainLayer(uint32_t terrainLayer)
+{
+    Editor_Placeable::SetTerrainLayer(terrainLayer);
+    if (terrainLayer < V_TERRAIN_LAYER_TOTAL && Editor_ActualLightManager::IsHandedOut(m_hActualLight))
+        static_cast<Editor_ActualLight*>(m_hActualLight->element)->SetTerrainLayer(terrainLayer);
+}
+
+void Editor_Light::SetPriority(uint8_t priority)
+{
+    if (!Editor_ActualLightManager::IsHandedOut(m_hActualLight))
+        return;
+    m_Priority = priority;
+    m_hActualLight->element->m_SortKey = priority;
+    Editor_LightManager::SortEngineLights();
+}
+
+void Editor_Light::UpdateEngineLight(float time)
+{
+    V_Light* pLight = V_LightManager::GetLight(m_hActualLight);
+    if (pLight == nullptr)
+        return;
+    V_ColorFloat color(GetColor(time));
+    color *= GetIntensity(time);
+    pLight->m_Diffuse = color;
+    pLight->SetRange(GetVisibleRadius(time));
+    pLight->SetAttenuation0(GetConstantAttenuation(time));
+    pLight->SetAttenuation1(GetLinearAttenuation(time));
+    pLight->SetAttenuation2(GetQuadraticAttenuation(time));
+    V_LightManager::UpdateLight(m_hActualLight, true);
 }
 
 void Editor_Light::AddToVisibleList()
@@ -145,22 +226,28 @@ bool Editor_Light::GetKeyFramesAt(float time, float& alpha, Editor_LightKeyFrame
         if (frame.m_Time >= time && pRight == nullptr)
             pRight = &frame;
     }
+    float leftTime = 0.0f;
     if (pLeft == nullptr)
-        // Callers ask lights whose first frame is at 0 for times of the day; anything else has no frame before.
-        pLeft = &m_KeyFrames.GetHeadNode()->element;
+    {
+        // Before the first frame the day wraps back to the last frame, one day earlier.
+        pLeft = &m_KeyFrames.GetTailNode()->element;
+        leftTime = pLeft->m_Time - 1.0f;
+    }
+    else
+        leftTime = pLeft->m_Time;
     float rightTime = 0.0f;
     if (pRight == nullptr)
     {
-        // The day wraps from the last frame back to the first.
+        // The day wraps from the last frame to the first, one day later.
         pRight = &m_KeyFrames.GetHeadNode()->element;
-        rightTime = 1.0f;
+        rightTime = pRight->m_Time + 1.0f;
     }
     else
         rightTime = pRight->m_Time;
     left = *pLeft;
     right = *pRight;
-    if (std::fabs(rightTime - left.m_Time) > kLightKeyFrameSpan)
-        alpha = (time - left.m_Time) / (rightTime - left.m_Time);
+    if (std::fabs(rightTime - leftTime) > kLightKeyFrameSpan)
+        alpha = (time - leftTime) / (rightTime - leftTime);
     return true;
 }
 

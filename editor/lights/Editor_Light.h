@@ -1,10 +1,12 @@
 #pragma once
 // A light of the level with its day cycle of key frames: a placed point light, or the sun of a layer's global
-// light. It owns the marker model that shows it; the engine light it drives comes with the light edit mode.
+// light. It owns the marker model that shows it; a placed point light also drives an engine light, which goes back
+// to the free lights with it.
 
 #include "editor/placeables/Editor_Placeable.h"
 #include "game/LightKeyFrameData.h"
 
+#include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Standard/containers/V_CopyList.h"
 #include "V_Standard/math/V_Color.h"
 
@@ -40,7 +42,13 @@ public:
     ~Editor_Light() override;
 
     void AddToVisibleList() override;
+    // In the light mode only: the marker, a green sphere while under the cursor, a red one while it lights the
+    // chosen object, and the light's reach with Show Light Ranges; all unlit.
+    void Draw() override;
     void SetModel(V_Model* pModel) override;
+    // The engine light follows the light's position and layer.
+    void SetPosition(const V_Vector& position) override;
+    void SetTerrainLayer(uint32_t terrainLayer) override;
     void SetModelID(uint32_t modelID) override { m_ModelID = modelID; }
     V_Model* GetModel() const override { return m_pModel; }
     uint32_t GetModelID() const override { return m_ModelID; }
@@ -53,8 +61,8 @@ public:
     Editor_LightKeyFrame* FindKeyFrameAt(float time);
     // Of the frames around the time (clamped to 0..1) the nearer; the later one on a tie.
     Editor_LightKeyFrame* GetNearestKeyFrame(float time);
-    // The frames at or before and at or after the time, the day wrapping to the first frame at 1; alpha is left
-    // alone when the two times are (nearly) equal. False with fewer than two frames.
+    // The frames at or before and at or after the time, the day wrapping from the last frame to the first; alpha
+    // is left alone when the two times are (nearly) equal. False with fewer than two frames.
     bool GetKeyFramesAt(float time, float& alpha, Editor_LightKeyFrame& left, Editor_LightKeyFrame& right);
     V_Color GetColor(float time);
     float GetVisibleRadius(float time);
@@ -72,6 +80,17 @@ public:
     // The placeable data, every key frame and the reactionary flag; the model, sun and colliding flags stay.
     void CopyFrom(const Editor_Light& source);
 
+    // The engine light the light drives; none for the sun and for copies kept by commands.
+    V_LightHandle GetActualLight() const { return m_hActualLight; }
+    void SetActualLight(V_LightHandle hLight) { m_hActualLight = hLight; }
+    // How important it is for the light to be on: given to the engine light, whose lights are then ordered by it.
+    // Nothing without an engine light.
+    void SetPriority(uint8_t priority);
+    uint8_t GetStoredPriority() const { return m_Priority; }
+    // The engine light takes the colour times the intensity, the radius and the attenuations (none below 0) at
+    // the time of day.
+    void UpdateEngineLight(float time);
+
     void SetSun(bool isSun) { m_IsSun = isSun ? 1 : 0; }
     bool IsSun() const { return m_IsSun != 0; }
     void SetColliding(bool isColliding) { m_IsColliding = isColliding ? 1 : 0; }
@@ -85,7 +104,9 @@ private:
     template <typename Value> Value Blend(float time, Value (*get)(const Editor_LightKeyFrame&));
 
     V_CopyList<Editor_LightKeyFrame> m_KeyFrames;
+    V_LightHandle m_hActualLight = V_INVALID_HANDLE;
     uint8_t m_IsSun = 0;
+    uint8_t m_Priority = 0;
     V_Model* m_pModel = nullptr;
     uint32_t m_ModelID = 0xFFFFFFFFu;
     uint8_t m_IsColliding = 0;

@@ -1,32 +1,17 @@
 #include "editor/lights/Editor_LightManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
 #include "game/GameConstants.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
-void Editor_GlobalLight::Init()
+Editor_LightManager::Editor_LightManager()
 {
-    m_DawnTime = 0.25f;
-    m_DuskTime = 0.75f;
-    m_DayDuration = 3600.0f;
-    m_InitialTime = 0.5f;
-    m_TimeOfDayFlag = 0;
-    m_NoonSunHeight = 1.0f;
-    m_Color = V_Color(DEFAULT_AMBIENT_COLOR);
-    m_Intensity = 1.0f;
-    m_Position = V_Vector(64.0f, 0.0f, 128.0f);
-    m_SecondVector = V_Vector();
-    m_RimColor = V_Color(DEFAULT_RIM_COLOR);
-    m_RimIntensity = 1.0f;
-    m_ExtraColor = V_Color(0x88000000u);
-    m_SunColor = V_Color(DEFAULT_SUN_COLOR);
-    m_SunIntensity = 1.0f;
-    m_Sun.SetSun(true);
-    m_Sun.GetKeyFrameList().Clear();
-    m_Sun.AddKeyFrame(0.0f, V_COLOR_WHITE, V_COLOR_WHITE);
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        m_GlobalLights[layer].SetTerrainLayer(layer);
 }
 
 void Editor_LightManager::Init()
@@ -39,7 +24,72 @@ void Editor_LightManager::Init()
 void Editor_LightManager::Free()
 {
     RemoveAll();
+    for (Editor_GlobalLight& globalLight : m_GlobalLights)
+        globalLight.Release();
     m_IsInitialised = false;
+}
+
+void Editor_LightManager::ApplyGlobalLights()
+{
+    const uint32_t currentLayer = m_pDoc != nullptr ? m_pDoc->m_CurrentTerrainLayer : 0;
+    for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
+        m_GlobalLights[layer].Apply(layer == currentLayer);
+}
+
+void Editor_LightManager::RefreshAllLights()
+{
+    V_LightManager::DeactivateAllLights();
+    ApplyGlobalLights();
+    const uint32_t currentLayer = m_pDoc != nullptr ? m_pDoc->m_CurrentTerrainLayer : 0;
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        auto* pLight = static_cast<Editor_Light*>(node->element);
+        // Lights read while the engine's lights were not there get theirs now.
+        if (pLight->GetActualLight() == V_INVALID_HANDLE && !GiveEngineLight(*pLight))
+            continue;
+        if (V_Light* pEngineLight = V_LightManager::GetLight(pLight->GetActualLight()))
+            pEngineLight->m_IsEnabled = pLight->GetTerrainLayer() == currentLayer;
+    }
+    SortEngineLights();
+    Editor_ActualLightManager::ActivateLights();
+}
+
+bool Editor_LightManager::GiveEngineLight(Editor_Light& light)
+{
+    if (light.GetActualLight() != V_INVALID_HANDLE)
+        return true;
+    const V_LightHandle hLight = Editor_ActualLightManager::CreateLight(V_LIGHT_TYPE_POINT);
+    if (hLight == V_INVALID_HANDLE)
+        return false;
+    light.SetActualLight(hLight);
+    // The engine light joins the light sort of the light's layer where the light stands.
+    light.SetTerrainLayer(light.GetTerrainLayer());
+    hLight->element->SetPosition(light.GetPosition());
+    hLight->element->m_IsEnabled = m_pDoc == nullptr || light.GetTerrainLayer() == m_pDoc->m_CurrentTerrainLayer;
+    const Editor_GlobalLight* pGlobalLight = GetGlobalLight(light.GetTerrainLayer());
+    light.UpdateEngineLight(pGlobalLight != nullptr ? pGlobalLight->m_InitialTime : 0.0f);
+    return true;
+}
+
+void Editor_LightManager::UpdateLayerLights(uint32_t terrainLayer, float time)
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        if (node->element->GetTerrainLayer() == terrainLayer)
+            static_cast<Editor_Light*>(node->element)->UpdateEngineLight(time);
+    }
+}
+
+void Editor_LightManager::SortEngineLights()
+{
+    V_LightManager::SortLights(CompareLightPriority, false);
+}
+
+int32_t Editor_LightManager::CompareLightPriority(const V_Light* pLightA, const V_Light* pLightB)
+{
+    if (pLightA->m_SortKey == pLightB->m_SortKey)
+        return 0;
+    return pLightB->m_SortKey < pLightA->m_SortKey ? 1 : -1;
 }
 
 Editor_Placeable* Editor_LightManager::CreateItem(uint32_t, uint32_t)
@@ -62,7 +112,10 @@ void Editor_LightManager::DeleteLayerLights(uint32_t terrainLayer)
 {
     DeleteAllOnLayer(terrainLayer);
     if (Editor_GlobalLight* pGlobalLight = GetGlobalLight(terrainLayer))
+    {
+        pGlobalLight->Release();
         pGlobalLight->Init();
+    }
 }
 
 void Editor_LightManager::RemoveAll()
@@ -95,6 +148,8 @@ Editor_Light* Editor_LightManager::CreatePointLight(uint32_t guid, uint32_t terr
     pLight->SetName(m_pDoc->MakeUniqueName(base));
     AddItem(pLight);
     m_pLastCreatedItem = pLight;
+    GiveEngineLight(*pLight);
+    SortEngineLights();
     return pLight;
 }
 

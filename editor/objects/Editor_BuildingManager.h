@@ -16,14 +16,11 @@ public:
     // The building hierarchy rows; the table and its Name and Parent columns are required.
     bool LoadHierarchyTable();
 
-    // A placed building of the type row with a model of the resource in its player's team colour, counted for
-    // the player; null as for an object.
+    // A building of the row with a model of the resource, for the player (the last one past the ten), named after
+    // its type with the first free number, filed and counted for its player. Null for no row, and, after telling
+    // the user, when the model does not load. Its impassability is the placer's to write where it is put down.
     Editor_Object* CreateBuilding(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
-                                  int32_t player)
-    {
-        return CreatePlayerObject(PLACEABLE_OBJECT_TYPE_BUILDING, typeIndex, guid, modelVariant, modelResourceID,
-                                  player);
-    }
+                                  uint32_t playerID);
 
     // Every building onto the ground, whatever its joins and locks.
     void DropAllToTerrain() { SeatEveryItemOnGround(); }

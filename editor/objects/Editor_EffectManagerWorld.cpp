@@ -2,6 +2,7 @@
 #include "editor/objects/Editor_EffectManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "game/Level.h"
 
@@ -199,10 +200,11 @@ bool Editor_EffectManager::PointQueryCallback(const V_Vector&)
     return false;
 }
 
-void Editor_EffectManager::LightLayerCallback(uint32_t, V_LightHandle)
+void Editor_EffectManager::LightLayerCallback(uint32_t terrainLayer, V_LightHandle hLight)
 {
-    // The lights mode files an effect's lights with the placed lights of its layer; until it does, the effect's
-    // lights light only what the engine gives them to.
+    // An effect's light is filed with the placed lights of its layer, where lit objects and the ground find it.
+    if (terrainLayer < V_TERRAIN_LAYER_TOTAL && Editor_ActualLightManager::IsHandedOut(hLight))
+        static_cast<Editor_ActualLight*>(hLight->element)->SetTerrainLayer(terrainLayer);
 }
 
 void Editor_EffectManager::InstallWorldCallbacks()

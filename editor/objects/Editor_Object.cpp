@@ -136,6 +136,8 @@ void Editor_Object::Reset()
         m_pWalkableMesh = nullptr;
     }
     m_hObjectDecal = nullptr;
+    m_ImpassableBits.clear();
+    m_ImpassableTiles = ImpassableTiles::None;
     m_ResourceQuantity = 0;
     m_ScaleLocked = false;
     m_UnitObjectDrop = -1;
@@ -211,6 +213,8 @@ Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
     m_UnitOverrideParameters = source.m_UnitOverrideParameters;
     m_MissionSpecific = source.m_MissionSpecific;
     m_UnitAttentionGetter = source.m_UnitAttentionGetter;
+    m_ImpassableBits = source.m_ImpassableBits;
+    m_ImpassableTiles = source.m_ImpassableTiles;
     return this;
 }
 

@@ -14,10 +14,13 @@
 #include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMedDoc;
+class V_BitArray;
 class V_Model;
 struct EditorRenderStateData;
+class V_Terrain;
 
 // A join to another object: the joint of the parent at which the child hangs and the other object's GUID. While a
 // level is imported the GUID member holds the other object's name ID until the object manager resolves it.
@@ -131,6 +134,13 @@ public:
     void BuildWalkableMesh(CMedDoc& doc);
     // Gives the ground decal back to the document's object decal manager; whoever deletes an object does so first.
     void ReleaseDecal(CMedDoc& doc);
+    // With the flag, the tiles under the footprint become impassable in the category's user impassability map;
+    // without it, the tiles this object made impassable are given back and the footprints of the other objects
+    // standing there are applied again, so neither they nor painted tiles lose theirs. The shown passability is
+    // rebuilt. False, nothing changed, when the type creates no impassable ground.
+    bool ApplyImpassability(bool impassable, uint32_t pathingCategory);
+    // An object read from a level: the impassable tiles the level holds under its footprint are its own.
+    void ClaimFootprintImpassability() { m_ImpassableTiles = ImpassableTiles::Footprint; }
     // The model takes the team colour of the object's player (its colour index, at most the last TeamColors row).
     void UpdateTeamColor();
     // -1 is the type's default; other values are capped at the type's maximum health.
@@ -204,6 +214,8 @@ private:
     const EditorRenderStateData* FindRenderState() const;
     void ApplyModelScale();
     void DestroyModels();
+    // Clears the map's bits under the footprint; with the flag, notes those that were set as this object's.
+    void MarkImpassable(V_BitArray& map, const V_Terrain& terrain, bool noteBits);
 
     int32_t m_PlayerID = 0;
     int32_t m_Hitpoints = 100;
@@ -230,4 +242,14 @@ private:
     uint32_t m_ModelVariantID = V_MAX_ULONG;
     uint32_t m_ResourceQuantity = 0;
     uint32_t m_JumpLinkTargetGUID = V_MAX_ULONG;
+    // Whose the impassable tiles under the footprint are: an object read from a level owns them all, one that
+    // applied its footprint owns the bits it cleared, one that gave them back owns none.
+    enum class ImpassableTiles : uint8_t
+    {
+        Footprint,
+        Noted,
+        None,
+    };
+    std::vector<uint32_t> m_ImpassableBits;
+    ImpassableTiles m_ImpassableTiles = ImpassableTiles::None;
 };

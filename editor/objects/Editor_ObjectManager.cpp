@@ -228,6 +228,9 @@ void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)
     V_ASSERT(pItem);
     if (pItem == nullptr)
         return;
+    auto* pObject = static_cast<Editor_Object*>(pItem);
+    if (pObject->GetTypeData() != nullptr && m_pDoc != nullptr)
+        pObject->ApplyImpassability(false, 0);
     if (RemoveItem(pItem->GetGUID()) != pItem)
         return;
     if (m_pDoc != nullptr)

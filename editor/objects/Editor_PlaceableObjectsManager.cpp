@@ -154,7 +154,8 @@ Editor_Placeable* Editor_PlaceableObjectsManager::CreateItem(uint32_t guid, uint
     case PLACEABLE_OBJECT_TYPE_UNIT:
         return m_UnitManager.CreateUnit(typeIndex, guid, modelVariant, modelResourceID, player);
     case PLACEABLE_OBJECT_TYPE_BUILDING:
-        return m_BuildingManager.CreateBuilding(typeIndex, guid, modelVariant, modelResourceID, player);
+        return m_BuildingManager.CreateBuilding(typeIndex, guid, modelVariant, modelResourceID,
+                                                static_cast<uint32_t>(player));
     case PLACEABLE_OBJECT_TYPE_OBJECT:
         return m_ObjectManager.CreateObject(typeIndex, guid, modelVariant, modelResourceID, player, terrainLayer);
     case PLACEABLE_OBJECT_TYPE_EFFECT:

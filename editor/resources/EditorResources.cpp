@@ -13,6 +13,7 @@ const AfxStringResource kStrings[] = {
     {IDS_DEPTH_PANE, u"\tWater Depth: 888.88"},
     {IDS_POSITION_PANE, u"\tmmmmmmmmmm"},
     {IDS_OPENFILE_TITLE, u"Open"},
+    {IDS_CREATE_MAP_FIRST, u"Please create a new map first."},
     {ID_EDIT_TERRAIN, u"Edit Terrain (F1)\nEdit Terrain (F1)"},
     {ID_EDIT_LAKES, u"Edit Lakes (F2)\nEdit Lakes (F2)"},
     {ID_EDIT_PASSABILITY, u"Edit Passability (F3)\nEdit Passability (F3)"},

@@ -103,6 +103,30 @@ ON_COMMAND(ID_IMPORT_SOUNDS, OnImportSounds)
 ON_COMMAND(ID_EXPORT_SOUNDS, OnExportSounds)
 ON_COMMAND(ID_IMPORT_CAMERA_BOUNDARIES, OnImportCameraBoundaries)
 ON_COMMAND(ID_EXPORT_CAMERA_BOUNDARIES, OnExportCameraBoundaries)
+ON_COMMAND(ID_EDIT_TERRAIN, OnEditTerrain)
+ON_COMMAND(ID_EDIT_LAKES, OnEditLakes)
+ON_COMMAND(ID_EDIT_PASSABILITY, OnEditPassability)
+ON_COMMAND(ID_PLACE_OBJECTS, OnPlaceObjects)
+ON_COMMAND(ID_EDIT_LIGHTING, OnEditLighting)
+ON_COMMAND(ID_PLACE_SOUNDS, OnPlaceSounds)
+ON_COMMAND(ID_PLACE_MARKERS, OnPlaceMarkers)
+ON_COMMAND(ID_PLACE_CAMERA_PLANES, OnPlaceCameraPlanes)
+ON_COMMAND(ID_EDIT_TRAPS, OnEditTraps)
+ON_COMMAND(ID_EDIT_UNIT_MOVEMENT_PATHS, OnEditUnitMovementPaths)
+ON_COMMAND(ID_EDIT_MONSTER_SPAWNS, OnEditMonsterSpawns)
+ON_UPDATE_COMMAND_UI(ID_EDIT_TERRAIN, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_LAKES, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASSABILITY, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_OBJECTS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_LIGHTING, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_SOUNDS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_MARKERS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_PLACE_CAMERA_PLANES, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_TRAPS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNIT_MOVEMENT_PATHS, OnUpdateEditModeButton)
+ON_UPDATE_COMMAND_UI(ID_EDIT_MONSTER_SPAWNS, OnUpdateEditModeButton)
+ON_COMMAND(ID_SELECTION_TOGGLE, OnSelectionToggle)
+ON_UPDATE_COMMAND_UI(ID_SELECTION_TOGGLE, OnUpdateSelectionToggle)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -450,10 +474,16 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == MAINFRAME_TIMER_WORLD)
     {
         m_ToolBar.OnUpdateCmdUI(this, FALSE);
+        pView->PlayCameraPath(pDoc);
         // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
         // step here would run every cloth twice a tick.
         pView->m_bRedraw = true;
         pView->Invalidate(FALSE);
+    }
+    else if (nIDEvent == MAINFRAME_TIMER_INPUT)
+    {
+        pView->UpdateKeyboardCamera();
+        pView->PollInput();
     }
 
     // The view becomes the active view as soon as the cursor is over it; the click that brought it there is no

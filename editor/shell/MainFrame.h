@@ -83,6 +83,30 @@ public:
     void LoadWindowSettings();
     void SaveWindowSettings();
 
+    // The edit modes (MainFrameModes.cpp): one command per mode, from its tool-bar button or its function key.
+    void OnEditTerrain();
+    void OnEditLakes();
+    void OnEditPassability();
+    void OnPlaceObjects();
+    void OnEditLighting();
+    void OnPlaceSounds();
+    void OnPlaceMarkers();
+    void OnPlaceCameraPlanes();
+    void OnEditTraps();
+    void OnEditUnitMovementPaths();
+    void OnEditMonsterSpawns();
+    // The mode's button shows pressed while it is the chosen mode.
+    void OnUpdateEditModeButton(CCmdUI* pCmdUI);
+    // Chooses the mode of the command: without a level a new one is asked for first (a cancelled New keeps the
+    // mode); the footprint follows the mode, then the menu check, the pressed button and the left panel.
+    void ChooseEditMode(UINT command);
+    void SetEditModeMenuCheck(UINT command, EditMode mode);
+    // The left pane becomes the panel of the mode's command, as wide as the pane was; the current panel stays.
+    void SwitchPanel(UINT command);
+    // The tool bar's place/select switch.
+    void OnSelectionToggle();
+    void OnUpdateSelectionToggle(CCmdUI* pCmdUI);
+
     // The document the frame works on; set by the 3D view's first update (and by start-up until that view exists).
     CMedDoc* m_pDoc = nullptr;
     CMainSplitterWnd m_Splitter;
@@ -91,6 +115,9 @@ public:
     UINT_PTR m_Timer5 = 0;
     UINT_PTR m_Timer6 = 0;
     uint32_t m_CurrentPanel = 1042;
+    // The pressed look of the eleven mode buttons, in the order of the mode table; objects at start.
+    static constexpr uint32_t kNumEditModes = 11;
+    bool m_ModeButtonDown[kNumEditModes] = {false, false, false, true};
     bool m_MenuLoopActive = false;
     bool m_ToolTipsAdded = false;
     CPlayerPropsDlg m_PlayerPropsDlg;

@@ -21,6 +21,10 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_MBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEWHEEL()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -196,11 +200,14 @@ CSize CRasterView::GetViewSize() const
         GetClientRect(&client);
         return CSize(client.Width(), client.Height());
     }
-    // Without a window the view draws at its swap chain's size.
-    const V_SwapChain* pSwapChain = V_SwapChainManager::GetSwapChain(m_hSwapChain);
-    return pSwapChain != nullptr ? CSize(static_cast<int>(pSwapChain->GetWidth()),
-                                         static_cast<int>(pSwapChain->GetHeight()))
-                                 : CSize(0, 0);
+    // Without a window the view draws at its swap chain's size, and without that at the device's frame buffer's.
+    if (const V_SwapChain* pSwapChain = V_SwapChainManager::GetSwapChain(m_hSwapChain))
+        return CSize(static_cast<int>(pSwapChain->GetWidth()), static_cast<int>(pSwapChain->GetHeight()));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (V_Rasterizer::IsInitialized())
+        V_Rasterizer::GetFrameBufferSize(width, height);
+    return CSize(static_cast<int>(width), static_cast<int>(height));
 }
 
 void CRasterView::RequestRedraw()

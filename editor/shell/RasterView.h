@@ -7,14 +7,18 @@
 #include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
+#include "editor/shell/RV_InputState.h"
 
 #include "mfc/Mfc.h"
 
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 
 class CMedDoc;
+class Editor_CameraPath;
+struct BrushFootprintEntry;
 struct TextureCellRecord;
 
 // The document's notifications that the view acts on: the hint travels in lHint, the code in the hint object.
@@ -34,6 +38,7 @@ enum RasterViewEngineStep : uint32_t
 {
     RASTERVIEW_STEP_RASTERIZER,
     RASTERVIEW_STEP_SHADER_EFFECTS,
+    RASTERVIEW_STEP_LIGHTS,
     RASTERVIEW_STEP_RENDER_UTILITIES,
     RASTERVIEW_STEP_EFFECTS,
     RASTERVIEW_STEP_CLOTH,
@@ -89,6 +94,7 @@ public:
     void OnSize(UINT nType, int cx, int cy);
     void ResizeSwapChain();
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnMButtonUp(UINT nFlags, CPoint point);
     void OnSetFocus(CWnd* pOldWnd);
     void OnKillFocus(CWnd* pNewWnd);
@@ -113,8 +119,11 @@ public:
     V_RasterizerInitParams m_RasterizerInit;
     HVSWAPCHAIN m_hSwapChain = V_INVALID_HANDLE;
     V_Camera m_ViewCamera;
-    // The ground position under the cursor, shown in the status bar.
-    V_Vector m_LastGroundPosition;
+    // The most recent pick point: shown in the status bar, the centre of the brush footprint and of the key
+    // commands.
+    V_Vector m_LastPickPoint;
+    // Whether the last terrain pick hit.
+    bool m_TerrainPicked = false;
     // The box selection's rectangle and the modes that box-select.
     static constexpr uint32_t kNumBoxSelectModes = 7;
     int32_t m_DragRect[4] = {};
@@ -145,6 +154,101 @@ public:
     // The IDs of the lakes the lake tools act on, the first being the one painted into; the height tools keep a copy
     // for the lake re-fit of each step.
     V_CopyList<uint32_t> m_TouchedLakeIDs;
+
+    // Input (RV_Input.cpp): once per tick of the frame's input timer, the mouse and keys are read, the ground under
+    // the cursor picked and the record handed to the current edit mode's handler.
+    void PollInput();
+    // One tick from what was read of the system: a test or a script gives the sample itself.
+    void PollInput(const RV_InputSample& sample);
+    // The buttons, keys and cursor as the system reports them now.
+    RV_InputSample SampleInput() const;
+    // The water (only when preferWater) or else the terrain along the ray from the eye; false when nothing lies ahead.
+    bool PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit);
+    // Hands the record to the handler of the document's edit mode.
+    void DispatchInput(CMedDoc& doc, const RV_InputState& input);
+
+    // The camera (RasterViewCamera.cpp).
+    // Right-drag pans over the ground; middle-drag orbits about the target, or with Shift looks around from the eye.
+    void MouseCameraControl(const RV_InputState& input);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // The wheel's action for a delta and the modifier keys: zoom, tilt or lift.
+    void WheelCamera(short zDelta, bool shift, bool ctrl);
+    // The held arrows, Plus and Minus; called every tick of the input timer before PollInput.
+    void UpdateKeyboardCamera();
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    // How a slide of the target ends: at the height it had, seated on the ground, or on the camera mesh while the
+    // game camera's lock is on.
+    enum class CameraSeat
+    {
+        KeepHeight,
+        Ground,
+        GroundOrLock,
+    };
+    // Moves the target along the camera's right and forward directions on the ground, the eye following.
+    void SlideCamera(CMedDoc& doc, float alongRight, float alongForward, bool normaliseAxes, CameraSeat seat);
+    // The eye moves along the view line by the change, with keepMinimum no closer to the target than the minimum.
+    void ZoomCamera(float change, bool keepMinimum);
+    // The current layer's sun marker in front of the moved camera.
+    void MoveSunMarker(CMedDoc& doc);
+    // Turns the view line about the eye, which stays.
+    void LookAround(float horizontalDegrees, float verticalDegrees);
+    // The scroll bars' move: across and ahead in the units of the pan's degrees per pixel, seated on the ground.
+    void ScrollCamera(float across, float ahead);
+    // Keeps the target inside the map (or, with the game camera's lock, inside the active camera boundary).
+    void ClampCameraTarget(uint32_t terrainLayer, V_Vector& target);
+    // After a horizontal move of the target: clamped, seated on the ground at the height it kept above it, and the
+    // eye at the offset it had. useLock follows the game camera's lock; the scroll bars always use the ground.
+    void SeatCameraTarget(CMedDoc& doc, V_Vector& target, const V_Vector& offset, bool useLock);
+    // The eye never comes closer than this to the target by the wheel or Plus.
+    static constexpr float kMinimumZoomDistance = 5.0f;
+
+    // The brush footprint (RasterViewFootprint.cpp): the grid points under the current brush round a ground position,
+    // laid out into the document for every brush tool to copy, in the grid of the document's footprint mode.
+    void UpdateBrushFootprint(CMedDoc* pDoc, const V_Vector& position);
+    void BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, uint32_t columns, uint32_t rows, float spacing);
+    void DrawBrushFootprint(CMedDoc* pDoc);
+    // Adds the footprint's vertices to the terrain vertex selection, or takes them out; the footprint's weights
+    // become 1.
+    static void SelectFootprintVertices(CMedDoc* pDoc, bool add);
+    static void DrawSelectedVertices(CMedDoc* pDoc);
+    // Whether one of the first count entries is of the vertex.
+    static bool FootprintContainsVertex(uint32_t count, const BrushFootprintEntry* pEntries, uint32_t vertexIndex);
+
+    // The camera-path preview (RasterViewPathPreview.cpp): the paths play one after another from now, each over its
+    // total time, advanced by the frame loop; input, the wheel and the double click wait while it plays.
+    void StartPathPreview(const V_PointerList<Editor_CameraPath>& paths);
+    void StopPathPreview();
+    void PlayCameraPath(CMedDoc* pDoc);
+    // The camera on the first queued path at time fraction t.
+    void ApplyPathAt(CMedDoc* pDoc, float t);
+    V_PointerList<Editor_CameraPath> m_PreviewPaths;
+    uint32_t m_PreviewStartTime = 0;
+
+    // Edit-mode input handlers (one RV_* file per mode).
+    void OnTerrainInput(const RV_InputState& input);
+    void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
+    // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
+    // it. False when the step changed nothing and was not kept.
+    template <typename Command, typename Setup>
+    bool TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup);
+    // The colour dropper: the paint colour from the vertex nearest the point.
+    void TakeTerrainColor(CMedDoc& doc, const V_Vector& at);
+    // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
+    void RebuildAfterHeightStroke(CMedDoc& doc);
+    void RefreshMiniMap(CMedDoc& doc);
+
+    RV_InputState m_InputState;
+    CPoint m_CursorPos;
+    CPoint m_LastCursorPos;
+    bool m_LeftButtonWasDown = false;
+    // Where the stroke under way began, and the texture tool's last painted point.
+    V_Vector m_StrokeStart;
+    V_Vector m_LastTexturePaintPoint{-1.0f, -1.0f, -1.0f};
+    // The stroke under way has its history entry, which its later steps join.
+    bool m_StrokeHasEntry = false;
+    // The ground height under the target after the last move: the camera keeps its height above the ground.
+    float m_LastGroundHeight = 0.0f;
 
     DECLARE_MESSAGE_MAP()
 

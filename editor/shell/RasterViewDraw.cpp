@@ -4,6 +4,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/shell/MainFrame.h"
 #include "game/GrassManager.h"
 
@@ -138,7 +139,7 @@ void CRasterView::WriteStatusPanes(CMedDoc& doc)
 {
     if (GetSafeHwnd() == nullptr || GetParentFrame() == nullptr || g_pMainFrame == nullptr)
         return;
-    const V_Vector& ground = m_LastGroundPosition;
+    const V_Vector& ground = m_LastPickPoint;
     V_String depth;
     depth.Format(u"Depth: %.2f", static_cast<double>(Editor_WaterManager::GetWaterDepthAt(&doc, ground.x, ground.y)));
     V_String position;
@@ -162,8 +163,10 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LightManager.ClearVisibleItems();
         doc.m_SoundManager.ClearVisibleItems();
         doc.m_EditorObjectManager.ClearVisibleLists();
+        Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
+        Editor_ActualLightManager::ActivateLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
     }
@@ -315,9 +318,13 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         doc.UpdateCameraPaths();
     if (doc.m_ShowMarkers && doc.m_ShowCloth)
         V_ClothManager::DrawCloths();
+    // The lights draw themselves in the light mode only.
+    doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
         doc.DrawCameraBoundaries();
     doc.DrawHyperTerrainOutlines();
+    DrawBrushFootprint(&doc);
+    DrawSelectedVertices(&doc);
 
     if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
     {
@@ -331,8 +338,11 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     }
     V_Rasterizer::EnableFog(false);
     V_Rasterizer::EnableZWrites(false);
-    if (doc.m_LightManager.GetGlobalLight(layer) == nullptr)
+    Editor_GlobalLight* pGlobalLight = doc.m_LightManager.GetGlobalLight(layer);
+    if (pGlobalLight == nullptr)
         V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+    else if (doc.m_ShowStencilShadows && doc.m_LevelSystem.DoesTerrainExist())
+        pGlobalLight->DrawStencilShadows();
 }
 
 void CRasterView::DrawWaterAndEffects(CMedDoc& doc)

@@ -4,6 +4,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/shell/MainFrame.h"
 #include "game/GrassManager.h"
 
@@ -34,7 +35,7 @@ namespace
 RasterViewEngineObserver g_RasterViewEngineObserver = nullptr;
 
 constexpr const char16_t* kRasterViewStepNames[RASTERVIEW_STEP_TOTAL] = {
-    u"Rasterizer", u"ShaderEffects", u"RenderUtilities", u"Effects", u"Cloth",    u"Shadows",  u"Input",
+    u"Rasterizer", u"ShaderEffects", u"Lights", u"RenderUtilities", u"Effects", u"Cloth",    u"Shadows",  u"Input",
     u"Sound",      u"Models",        u"Terrain",         u"Water",   u"HyperTerrain", u"Level", u"SwapChain"};
 
 // The hyper-terrain's shader effect and the pixel-shader version it needs.
@@ -157,6 +158,18 @@ bool CRasterView::StartStep(RasterViewEngineStep step, CMedDoc& doc, HWND window
             m_hHyperTerrainEffect = V_INVALID_HANDLE;
         }
         return true;
+    case RASTERVIEW_STEP_LIGHTS:
+    {
+        // The lit objects and the lit ground find their lights through the document's drawer from here on.
+        doc.m_LitObjectDrawer.Init();
+        const bool success = Editor_ActualLightManager::Init();
+        if (success)
+        {
+            Editor_LitPlaceable::SetLights(&doc.m_LitObjectDrawer);
+            doc.m_LightManager.RefreshAllLights();
+        }
+        return success;
+    }
     case RASTERVIEW_STEP_RENDER_UTILITIES:
     {
         const bool success = V_RUT::CreateBuffers();
@@ -347,6 +360,11 @@ void CRasterView::StopStep(RasterViewEngineStep step, CMedDoc& doc)
         break;
     case RASTERVIEW_STEP_RENDER_UTILITIES:
         // The shared buffers go with the buffer managers.
+        break;
+    case RASTERVIEW_STEP_LIGHTS:
+        Editor_LitPlaceable::SetLights(nullptr);
+        doc.m_LitObjectDrawer.Kill();
+        Editor_ActualLightManager::Shutdown();
         break;
     case RASTERVIEW_STEP_SHADER_EFFECTS:
         V_ShaderEffectManager::ReleaseShaderEffect(m_hHyperTerrainEffect);

@@ -468,3 +468,20 @@ TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
     expectBoundary("reopened");
     EXPECT_TRUE(ReadSections(again, 0)[boundaries] == savedSection(again));
 }
+
+// The per-player counts have ten slots: a unit of a player past them is read as the last player's.
+TEST_F(LevelRoundTrip, AUnitOfAPlayerPastTheTenSlotsCountsForTheLast)
+{
+    const Bytes original = SampleLevelBytes(
+        [](Level& level)
+        {
+            for (uint32_t i = 0; i < level.m_NumObjects; ++i)
+                if (level.m_pObjectData[i].m_PlaceableType == PLACEABLE_OBJECT_TYPE_UNIT)
+                    level.m_pObjectData[i].m_Player = 12;
+        });
+    ASSERT_FALSE(original.empty());
+    OpenAndSave(original, "player-past-ten");
+    const Editor_PlaceableObjectsManager& hub = Doc().m_EditorObjectManager;
+    ASSERT_EQ(hub.m_UnitManager.GetNumItems(), 1u);
+    EXPECT_EQ(hub.CountForPlayer(PLACEABLE_OBJECT_TYPE_UNIT, MAX_PLAYERS - 1), 1u);
+}

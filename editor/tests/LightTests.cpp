@@ -100,3 +100,24 @@ TEST_F(LightManager, PointLightsTakeTheFirstFreeNameAndLeaveWithIt)
     EXPECT_EQ(pSun->GetKeyFrameList().GetHeadNode()->element.m_Color, V_COLOR_WHITE);
     EXPECT_TRUE(pSun->IsSun());
 }
+
+TEST(Editor_Light, TheDayWrapsAtMidnightWithoutAJump)
+{
+    Editor_Light light;
+    Editor_LightKeyFrame& morning = light.GetKeyFrameList().GetHeadNode()->element;
+    morning.m_Time = 0.25f;
+    morning.m_Color = V_Color(0xFF000000u);
+    morning.m_Intensity = 0.0f;
+    Editor_LightKeyFrame* pEvening = light.AddKeyFrame(0.75f, V_COLOR_BLACK, V_Color(0xFFC8C8C8u));
+    pEvening->m_Intensity = 1.0f;
+    // One step of a channel's 0 to 200 between the frames.
+    const auto red = [&light](float time) { return static_cast<int32_t>(light.GetColor(time).GetRed()); };
+    EXPECT_LE(std::abs(red(0.999f) - red(0.0f)), 1);
+    EXPECT_NEAR(light.GetIntensity(0.999f), light.GetIntensity(0.0f), 0.01f);
+    // Before the first frame of the day the light is still on its way from the evening frame to the morning one.
+    EXPECT_GT(red(0.1f), 0);
+    EXPECT_LT(red(0.1f), 200);
+    EXPECT_NEAR(light.GetIntensity(0.1f), 0.3f, 0.001f);
+    EXPECT_EQ(red(0.25f), 0);
+    EXPECT_EQ(red(0.75f), 200);
+}

@@ -36,6 +36,13 @@ TEST(MedBrush, WeightsFallFromTheCentreCellToTheEllipsesEdge)
         {"softness 0 weighs 1 everywhere inside", 4, 4, 0.0f, 0.5f, 3, 3, 1.0f},
         {"falloff 1 is flat at 1 - softness inside", 8, 8, 0.25f, 1.0f, 6, 5, 0.75f},
         {"a narrow brush is an ellipse", 16, 4, 1.0f, 0.5f, 12, 2, 0.5f},
+        {"a 2 x 2 brush weighs its one centre cell", 2, 2, 1.0f, 0.5f, 1, 1, 1.0f},
+        {"a 2 x 2 brush: the cell beside lies on the edge", 2, 2, 1.0f, 0.5f, 0, 1, 0.0f},
+        {"a 2 x 2 brush: the cell above lies on the edge", 2, 2, 1.0f, 0.5f, 1, 0, 0.0f},
+        {"a 2 x 2 brush: the corner lies outside", 2, 2, 1.0f, 0.5f, 0, 0, 0.0f},
+        {"3 x 16: half a cell from the centre on the short axis", 3, 16, 1.0f, 0.5f, 1, 8, 2.0f / 3.0f},
+        {"3 x 16: column 0 lies on the edge", 3, 16, 1.0f, 0.5f, 0, 8, 0.0f},
+        {"3 x 16: a harder edge falls less near the centre", 3, 16, 1.0f, 0.25f, 1, 8, 1.0f - 1.0f / 9.0f},
     };
     for (const Case& c : cases)
     {

@@ -62,11 +62,7 @@ protected:
     // A new 64 x 64 level of the first terrain set, as the New Level dialog makes it.
     void NewLevel()
     {
-        AnswerTopLayerOnly(m_NewLevel, 0);
-        Doc().SetNewLevelSource(&m_NewLevel);
-        // The program's start makes the first, empty New.
-        ASSERT_TRUE(Doc().OnNewDocument());
-        ASSERT_TRUE(Doc().OnNewDocument());
+        MakeTopLayerLevel(Doc(), m_NewLevel);
     }
 
     std::vector<DWORD> FrameOf(UINT& width, UINT& height)
@@ -148,7 +144,8 @@ TEST_F(RasterView, TheEngineStartsAfterWhatEachModuleUsesAndStopsBeforeIt)
                                                                    RASTERVIEW_STEP_SHADER_EFFECTS},
         {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_MODELS},         {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_HYPER_TERRAIN},
         {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_WATER},          {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_SOUND},
-        {RASTERVIEW_STEP_SWAP_CHAIN, RASTERVIEW_STEP_RASTERIZER},
+        {RASTERVIEW_STEP_SWAP_CHAIN, RASTERVIEW_STEP_RASTERIZER}, {RASTERVIEW_STEP_LIGHTS, RASTERVIEW_STEP_RASTERIZER},
+        {RASTERVIEW_STEP_LEVEL, RASTERVIEW_STEP_LIGHTS},
     };
     for (const Uses& u : uses)
     {

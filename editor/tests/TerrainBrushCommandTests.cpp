@@ -1,4 +1,5 @@
 #include "NewTerrainLevel.h"
+#include "TerrainLayerBits.h"
 
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/FlattenCmd.h"
@@ -33,43 +34,6 @@ constexpr uint32_t kTop = V_TERRAIN_LAYER_TOP;
 constexpr uint32_t kBottom = V_TERRAIN_LAYER_BOTTOM;
 // The New level's bottom layer lies at this base height.
 constexpr float kBottomBase = -30.0f;
-
-// Everything a brush step may change of a layer, bit for bit: each vertex record's stored and derived fields, and
-// each tile's composition slot and the passes its leaf draws.
-std::vector<uint32_t> LayerBits(V_Terrain& terrain)
-{
-    std::vector<uint32_t> bits;
-    const auto put = [&bits](float value) { bits.push_back(std::bit_cast<uint32_t>(value)); };
-    const auto putPlane = [&put](const V_Plane& plane)
-    {
-        put(plane.m_Normal.x);
-        put(plane.m_Normal.y);
-        put(plane.m_Normal.z);
-        put(plane.d);
-    };
-    const V_Terrain& reading = terrain;
-    for (uint32_t i = 0; i < terrain.GetNumVertsAcross() * terrain.GetNumVertsDeep(); ++i)
-    {
-        const V_TerrainVertex& vertex = *reading.GetVertex(i);
-        put(vertex.m_Height);
-        bits.push_back(vertex.m_DiffuseColor.GetPacked());
-        bits.push_back(vertex.m_SpecularColor.GetPacked());
-        put(vertex.m_Normal.x);
-        put(vertex.m_Normal.y);
-        put(vertex.m_Normal.z);
-        putPlane(vertex.m_UpperRightPlane);
-        putPlane(vertex.m_LowerLeftPlane);
-        bits.push_back(vertex.m_Flags);
-        bits.push_back(vertex.m_ApplicationFlags);
-    }
-    for (uint32_t row = 0; row < terrain.GetNumTilesDeep(); ++row)
-        for (uint32_t column = 0; column < terrain.GetNumTilesAcross(); ++column)
-        {
-            bits.push_back(terrain.GetCompositionChannel().GetCompositionAtTile(column, row));
-            bits.push_back(terrain.GetLeafNodeAt(column, row)->m_NumPassesToDraw);
-        }
-    return bits;
-}
 
 // A cone of weight 1 at the centre falling to 0 one vertex past the square's edge.
 float Cone(int32_t dx, int32_t dy, int32_t half)

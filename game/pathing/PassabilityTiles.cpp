@@ -1,9 +1,16 @@
 #include "game/pathing/PassabilityTiles.h"
 
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+// Fewer tiles than this to a thread are read on the calling one.
+constexpr uint64_t kTilesPerThread = 16384;
+} // namespace
 
 void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWaterDepthCallback)
 {
@@ -23,18 +30,29 @@ void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWa
     const float h = r * 0.5f;
     const V_Vector& origin = pTerrain->GetOrigin();
     const uint32_t vertsAcross = pTerrain->GetNumVertsAcross();
+    // The slopes row by row side by side (each reads the ground and writes its own row); the water through the
+    // callback on this thread.
+    V_ParallelFor(
+        deep,
+        [&](uint32_t y)
+        {
+            for (uint32_t x = 0; x < across; ++x)
+            {
+                V_Vector upperRight, lowerLeft;
+                pTerrain->GetUpperRightTriangleNormal(x, y, upperRight);
+                pTerrain->GetLowerLeftTriangleNormal(x, y, lowerLeft);
+                // The normal's z is its cosine to the vertical; clamped so that rounding cannot make acos NaN,
+                // which would pass every slope test.
+                const float steeper = std::min(upperRight.z, lowerLeft.z);
+                m_Slopes[static_cast<size_t>(y) * across + x] = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
+            }
+        },
+        V_ParallelThreadsFor(tiles, kTilesPerThread));
     for (uint32_t y = 0; y < deep; ++y)
     {
         for (uint32_t x = 0; x < across; ++x)
         {
             const size_t i = static_cast<size_t>(y) * across + x;
-            V_Vector upperRight, lowerLeft;
-            pTerrain->GetUpperRightTriangleNormal(x, y, upperRight);
-            pTerrain->GetLowerLeftTriangleNormal(x, y, lowerLeft);
-            // The normal's z is its cosine to the vertical; clamped so that rounding cannot make acos NaN, which
-            // would pass every slope test.
-            const float steeper = std::min(upperRight.z, lowerLeft.z);
-            m_Slopes[i] = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
             if ((pTerrain->GetVertex(y * vertsAcross + x)->m_ApplicationFlags >> 16) == 0)
                 continue;
             m_Lakes[i] = 1;

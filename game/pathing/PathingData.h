@@ -7,6 +7,7 @@
 #include "game/pathing/Regions.h"
 
 #include "V_Standard/containers/V_BitArray.h"
+#include "V_Standard/system/V_Limits.h"
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>

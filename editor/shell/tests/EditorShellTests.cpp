@@ -659,3 +659,89 @@ TEST_F(EditorShellTest, AnOpenedLevelShowsFromTheGameCameraAboveItsCentre)
         m_App.reset();
     }
 }
+
+// The eleven mode commands, from the tool bar or the function keys: each sets the document's mode, the footprint's
+// grid, its pressed button alone and leaves the objects panel (the one panel built so far) in the left pane. Without
+// a level a mode first asks for one; a cancelled New keeps the mode.
+TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAsksForAMapFirst)
+{
+    ASSERT_TRUE(StartEditor());
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_FALSE(pDoc->m_LevelSystem.DoesTerrainExist());
+    CMainToolBar& toolBar = g_pMainFrame->m_ToolBar;
+    const auto buttonStyle = [&toolBar](UINT command) { return toolBar.GetButtonStyle(toolBar.CommandToIndex(command)); };
+
+    class Cancelled : public MedNewLevelSource
+    {
+    public:
+        bool AskNewLevel(MedNewLevelSettings&) override { return false; }
+    } cancelled;
+    pDoc->SetNewLevelSource(&cancelled);
+    VorneTest::ExpectBox(u"ZYNEditor", u"Please create a new map first.", IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_TERRAIN);
+    EXPECT_EQ(pDoc->m_EditMode, EDITMODE_OBJECTS) << "the cancelled New keeps the mode";
+    EXPECT_TRUE(g_pMainFrame->m_ModeButtonDown[3]);
+
+    NewLevelAnswer answer;
+    pDoc->SetNewLevelSource(&answer);
+    VorneTest::ExpectBox(u"ZYNEditor", u"Please create a new map first.", IDOK);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_PLACE_OBJECTS);
+    ASSERT_TRUE(pDoc->m_LevelSystem.DoesTerrainExist());
+    EXPECT_EQ(pDoc->m_EditMode, EDITMODE_OBJECTS);
+    CWnd* panel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+    EXPECT_NE(dynamic_cast<CObjectViewPlace*>(panel), nullptr);
+
+    pDoc->m_TerrainTool = TERRAINTOOL_HYPER_RAISE;
+    const struct
+    {
+        UINT command;
+        EditMode mode;
+        uint32_t footprint; // 9: unchanged
+    } modes[] = {
+        {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1},
+        {ID_EDIT_LAKES, EDITMODE_LAKES, 0},
+        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2},
+        {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0},
+        {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9},
+        {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9},
+        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9},
+        {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9},
+        {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9},
+        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9},
+        {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9},
+    };
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.command);
+        pDoc->m_BrushFootprintMode = 7;
+        pDoc->m_pRasterView->m_IgnoreButtonsOnce = false;
+        g_pMainFrame->SendMessage(WM_COMMAND, m.command);
+        EXPECT_EQ(pDoc->m_EditMode, m.mode);
+        EXPECT_EQ(pDoc->m_BrushFootprintMode, m.footprint == 9 ? 7u : m.footprint);
+        EXPECT_TRUE(pDoc->m_pRasterView->m_IgnoreButtonsOnce) << "the click that chose the mode is no edit";
+        toolBar.OnUpdateCmdUI(g_pMainFrame, TRUE);
+        for (const auto& other : modes)
+        {
+            EXPECT_EQ((buttonStyle(other.command) & TBBS_CHECKED) != 0, other.command == m.command) << other.command;
+            EXPECT_EQ(buttonStyle(other.command) & TBBS_DISABLED, 0u) << other.command;
+        }
+        EXPECT_EQ(g_pMainFrame->m_Splitter.GetPane(0, 0), panel) << "the objects panel stays";
+        EXPECT_EQ(g_pMainFrame->m_CurrentPanel, ID_PLACE_OBJECTS);
+    }
+    // The terrain tools that work on vertices lay the footprint on the vertex grid.
+    pDoc->m_TerrainTool = TERRAINTOOL_RAISE;
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_TERRAIN);
+    EXPECT_EQ(pDoc->m_BrushFootprintMode, 0u);
+
+    // The selection switch flips place and select.
+    pDoc->m_PlaceSelectMode = 1;
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SELECTION_TOGGLE);
+    EXPECT_EQ(pDoc->m_PlaceSelectMode, 2u);
+    toolBar.OnUpdateCmdUI(g_pMainFrame, TRUE);
+    EXPECT_NE(buttonStyle(ID_SELECTION_TOGGLE) & TBBS_CHECKED, 0u);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SELECTION_TOGGLE);
+    EXPECT_EQ(pDoc->m_PlaceSelectMode, 1u);
+    pDoc->SetModifiedFlag(FALSE);
+    CloseEditor();
+}

@@ -414,6 +414,15 @@ void V_File::SetFileName(const char16_t* name)
 
 bool V_File::Read(void* buffer, uint32_t elementSize, uint32_t count)
 {
+    // The field readers' small reads of a file read ahead come straight from what is buffered: a level's records
+    // are millions of them.
+    if (m_Type == V_FILE_TYPE_DISK && elementSize == 1 && count != 0 && count <= m_ReadFill - m_ReadNext &&
+        m_Pending == 0 && buffer)
+    {
+        std::memcpy(buffer, m_pReadBuffer + m_ReadNext, count);
+        m_ReadNext += count;
+        return true;
+    }
     uint32_t bytesRead = 0;
     return ReadBytes(buffer, elementSize, count, bytesRead, false);
 }

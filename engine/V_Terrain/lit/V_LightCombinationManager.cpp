@@ -181,7 +181,7 @@ void V_LightCombinationManager::BuildBatch(V_LitLeafNodeBatchManager* pBatchMana
     if (!pNewBatch)
         return;
     m_CandidateCombinations.RemoveAll();
-    const uint32_t deviceMaximum = V_Rasterizer::GetMaxActiveLightsSupported();
+    const uint32_t deviceMaximum = m_MaxLightsPerLeafNode;
     uint32_t capacity = deviceMaximum;
     for (;;)
     {

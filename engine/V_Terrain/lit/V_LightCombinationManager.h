@@ -35,6 +35,7 @@ public:
     uint32_t GetNumCombinations() const { return m_LightCombinations.GetSize(); }
 
     uint32_t m_MaxLights = 0;
+    // The lights one batch may have on: the device's limit, never above the lights there are.
     uint32_t m_MaxLightsPerLeafNode = 0;
     V_CopyList<V_LightCombination> m_LightCombinations;
     V_PointerList<V_LightCombination> m_UnassignedCombinations;

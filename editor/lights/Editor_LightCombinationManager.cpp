@@ -1,0 +1,27 @@
+#include "editor/lights/Editor_LightCombinationManager.h"
+
+#include "editor/lights/Editor_ActualLightManager.h"
+
+#include "V_Rasterizer/scene/V_LightManager.h"
+
+bool Editor_LightCombinationManager::Init()
+{
+    return V_LightCombinationManager::Init(Editor_ActualLightManager::GetMaxLights());
+}
+
+void Editor_LightCombinationManager::DeactivateLights()
+{
+    V_LightManager::DeactivateAllLights();
+}
+
+void Editor_LightCombinationManager::ActivateLights(V_LightIDList* pLightIDs)
+{
+    V_LightManager::DeactivateAllLights();
+    if (pLightIDs == nullptr)
+        return;
+    for (auto* hNode = pLightIDs->GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+    {
+        if (const V_LightHandle hLight = Editor_ActualLightManager::GetLightHandle(hNode->element))
+            V_LightManager::ActivateLight(hLight);
+    }
+}

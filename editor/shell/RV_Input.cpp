@@ -1,0 +1,223 @@
+// The 3D view's input polling: once per tick of the frame's input timer the mouse buttons and a few keys are read,
+// the ground under the cursor is picked, the brush footprint follows it and the record goes to the handler of the
+// current edit mode. Mouse messages are not used: a stroke is a run of polled ticks.
+
+#include "editor/shell/RasterView.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/shell/MainFrame.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/water/V_WaterManager.h"
+#include "win32/Win32Keyboard.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+// A key counts as down when it is down now or was pressed since the previous reading.
+bool RasterViewKeyDown(int virtualKey)
+{
+    return GetAsyncKeyState(virtualKey) != 0;
+}
+
+// The lake tools that work on the water's surface pick the water first.
+bool RasterViewPicksWater(const CMedDoc& doc)
+{
+    return doc.m_EditMode == EDITMODE_LAKES && doc.m_LakeTool >= 1 && doc.m_LakeTool <= 3;
+}
+
+void RasterViewSetStatusPanes(const char16_t* depth, const char16_t* position)
+{
+    if (g_pMainFrame == nullptr || g_pMainFrame->m_StatusBar.GetSafeHwnd() == nullptr)
+        return;
+    g_pMainFrame->m_StatusBar.SetPaneText(1, depth);
+    g_pMainFrame->m_StatusBar.SetPaneText(2, position);
+}
+} // namespace
+
+RV_InputSample CRasterView::SampleInput() const
+{
+    RV_InputSample sample;
+    sample.m_LeftButton = RasterViewKeyDown(VK_LBUTTON);
+    sample.m_MiddleButton = RasterViewKeyDown(VK_MBUTTON);
+    sample.m_RightButton = RasterViewKeyDown(VK_RBUTTON);
+    sample.m_Ctrl = RasterViewKeyDown(VK_CONTROL);
+    sample.m_Shift = RasterViewKeyDown(VK_SHIFT);
+    sample.m_Alt = RasterViewKeyDown(VK_MENU);
+    sample.m_KeyX = RasterViewKeyDown('X');
+    sample.m_KeyY = RasterViewKeyDown('Y');
+    sample.m_KeyZ = RasterViewKeyDown('Z');
+
+    const HWND window = GetSafeHwnd();
+    const HWND capture = ::GetCapture();
+    const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
+    sample.m_ViewTakesInput =
+        window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen;
+    if (window != nullptr)
+    {
+        POINT cursor = {};
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(window, &cursor);
+        sample.m_CursorX = cursor.x;
+        sample.m_CursorY = cursor.y;
+        CRect client;
+        GetClientRect(&client);
+        sample.m_ClientRight = client.right;
+        sample.m_ClientBottom = client.bottom;
+    }
+    return sample;
+}
+
+void CRasterView::PollInput()
+{
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr || !pDoc->m_LevelSystem.DoesTerrainExist())
+        return;
+    PollInput(SampleInput());
+}
+
+void CRasterView::PollInput(const RV_InputSample& sample)
+{
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr || !pDoc->m_LevelSystem.DoesTerrainExist())
+        return;
+    if (!sample.m_ViewTakesInput || m_PlayingCameraPath)
+        return;
+
+    const int32_t dx = sample.m_CursorX - m_LastCursorPos.x;
+    const int32_t dy = sample.m_CursorY - m_LastCursorPos.y;
+    bool leftLastTick = m_LeftButtonWasDown;
+    m_CursorPos = CPoint(sample.m_CursorX, sample.m_CursorY);
+    m_LastCursorPos = m_CursorPos;
+    m_LeftButtonWasDown = sample.m_LeftButton;
+
+    const bool outside = sample.m_CursorX < 0 || sample.m_CursorY < 0 || sample.m_CursorX > sample.m_ClientRight ||
+                         sample.m_CursorY > sample.m_ClientBottom;
+    // A left drag that began inside goes on outside; anything else out there is no edit, nor is the click that
+    // brings the cursor back.
+    if (outside && !(leftLastTick && !m_IgnoreButtonsOnce))
+    {
+        m_IgnoreButtonsOnce = true;
+        return;
+    }
+    bool left = sample.m_LeftButton;
+    bool middle = sample.m_MiddleButton;
+    bool right = sample.m_RightButton;
+    if (m_IgnoreButtonsOnce)
+    {
+        left = middle = right = leftLastTick = false;
+        m_LeftButtonWasDown = false;
+        m_IgnoreButtonsOnce = false;
+    }
+    if (dx == 0 && dy == 0 && !left && !middle && !right && !leftLastTick)
+        return;
+
+    const bool moved = dx != 0 || dy != 0;
+    RequestRedraw();
+
+    const CSize size = GetViewSize();
+    const RECT viewport = {0, 0, size.cx, size.cy};
+    V_Vector direction;
+    V_Rasterizer::GetPickRayDirection(viewport, sample.m_CursorX, sample.m_CursorY, direction);
+    RasterViewSetStatusPanes(u"Depth: 0", u"( 0, 0, 0 )");
+
+    RV_InputState& input = m_InputState;
+    input.m_RayDirection = direction;
+    input.m_LeftButton = left;
+    input.m_MiddleButton = middle;
+    input.m_RightButton = right;
+    input.m_LeftButtonLastTick = leftLastTick;
+    input.m_MouseDeltaX = dx;
+    input.m_MouseDeltaY = dy;
+    input.m_Ctrl = sample.m_Ctrl;
+    input.m_Shift = sample.m_Shift;
+    input.m_Alt = sample.m_Alt;
+    input.m_KeyX = sample.m_KeyX;
+    input.m_KeyY = sample.m_KeyY;
+    input.m_KeyZ = sample.m_KeyZ;
+
+    if (moved)
+        MouseCameraControl(input);
+
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    m_ViewCamera.GetLookAt(eye, target, up);
+    V_Vector hit;
+    input.m_Picked = PickAlongRay(eye, input.m_RayDirection, RasterViewPicksWater(*pDoc), hit);
+    if (!input.m_Picked)
+        return;
+    input.m_PickDelta = hit - m_LastPickPoint;
+    m_LastPickPoint = hit;
+    input.m_PickPoint = hit;
+
+    V_String depth;
+    depth.Format(u"Depth: %.2f", static_cast<double>(Editor_WaterManager::GetWaterDepthAt(pDoc, hit.x, hit.y)));
+    V_String position;
+    position.Format(u"(%.2f, %.2f, %.2f)", static_cast<double>(hit.x), static_cast<double>(hit.y),
+                    static_cast<double>(hit.z));
+    RasterViewSetStatusPanes(depth.GetBuffer(), position.GetBuffer());
+
+    UpdateBrushFootprint(pDoc, hit);
+    DispatchInput(*pDoc, input);
+
+    if (input.IsRelease() &&
+        std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
+    {
+        std::fill(std::begin(m_DragRect), std::end(m_DragRect), 0);
+        std::fill(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), false);
+        RequestRedraw();
+    }
+}
+
+bool CRasterView::PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit)
+{
+    if (preferWater && V_WaterManager::IntersectRay(eye, direction, hit))
+        return true;
+    const bool picked = V_TerrainManager::IntersectRay(eye, direction, hit);
+    if (!preferWater)
+        m_TerrainPicked = picked;
+    return picked;
+}
+
+void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
+{
+    // The other modes' handlers join as their tools do.
+    switch (doc.m_EditMode)
+    {
+    case EDITMODE_TERRAIN:
+        OnTerrainInput(input);
+        break;
+    default:
+        break;
+    }
+}
+
+void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr || m_PlayingCameraPath)
+        return;
+    m_CursorPos = point;
+    m_bRedraw = true;
+    const CSize size = GetViewSize();
+    const RECT viewport = {0, 0, size.cx, size.cy};
+    V_Vector direction;
+    V_Rasterizer::GetPickRayDirection(viewport, point.x, point.y, direction);
+    if (pDoc->m_LevelSystem.DoesTerrainExist())
+    {
+        V_Vector eye;
+        V_Vector target;
+        V_Vector up;
+        m_ViewCamera.GetLookAt(eye, target, up);
+        V_Vector hit;
+        if (V_TerrainManager::IntersectRay(eye, direction, hit))
+            m_LastPickPoint = hit;
+    }
+    Invalidate(FALSE);
+    CView::OnLButtonDblClk(nFlags, point);
+}

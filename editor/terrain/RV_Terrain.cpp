@@ -1,0 +1,226 @@
+// The terrain mode's input handler of the 3D view: while the left button is down each tick makes one step of the
+// current tool's command; the first tick of a stroke is a new history entry and the later ticks join it as
+// children, so one stroke is one undo step. The release of a height stroke rebuilds what stands on the ground.
+
+#include "editor/shell/RasterView.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "editor/terrain/FlattenCmd.h"
+#include "editor/terrain/PaintHeightCmd.h"
+#include "editor/terrain/PaintSlopeCmd.h"
+#include "editor/terrain/PaintTexturesCmd.h"
+#include "editor/terrain/PaintVertColorCmd.h"
+#include "editor/terrain/RoughenTerrainCmd.h"
+#include "editor/terrain/SmoothTerrainCmd.h"
+#include "editor/terrain/SmoothVertexColorCmd.h"
+#include "editor/terrain/TerrainGrassCmd.h"
+
+#include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+
+namespace
+{
+constexpr uintptr_t kTerrainPaintColorPickedCode = 68;
+
+// The smoothing tools' centre weight from the brush's rate: a slow brush keeps more of each vertex.
+int32_t TerrainSmoothingWeight(const MedBrush& brush)
+{
+    return static_cast<int32_t>((1.0f - brush.m_Rate) * 100.0f);
+}
+} // namespace
+
+void CRasterView::OnTerrainInput(const RV_InputState& input)
+{
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // The select sub-mode's tools come with the terrain panel's selection.
+    if (pDoc->m_PlaceSelectMode != 2)
+        OnTerrainToolInput(*pDoc, input);
+}
+
+template <typename Command, typename Setup>
+bool CRasterView::TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup)
+{
+    auto* pCmd = V_NewObject<Command>(V_THIS_FILE, __LINE__);
+    setup(*pCmd);
+    // A tick joins the stroke only when the stroke has its entry: a first step that changed nothing (and so was
+    // not kept) must not leave the later ones to join whatever entry came before the stroke.
+    const bool continues = input.m_LeftButtonLastTick && m_LeftButtonWasDown && m_StrokeHasEntry;
+    const bool kept = doc.ExecuteCommand(pCmd, continues);
+    if (!continues)
+        m_StrokeHasEntry = kept;
+    RequestRedraw();
+    return kept;
+}
+
+void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
+{
+    uint32_t tool = doc.m_TerrainTool;
+    // Ctrl swaps the tools of a pair; Shift turns the vertex colour tool into the dropper.
+    if (input.m_Ctrl)
+    {
+        if (tool == TERRAINTOOL_RAISE)
+            tool = TERRAINTOOL_LOWER;
+        else if (tool == TERRAINTOOL_LOWER)
+            tool = TERRAINTOOL_RAISE;
+        else if (tool == TERRAINTOOL_SMOOTH)
+            tool = TERRAINTOOL_ROUGHEN;
+        else if (tool == TERRAINTOOL_ROUGHEN)
+            tool = TERRAINTOOL_SMOOTH;
+        else if (tool == TERRAINTOOL_GRASS)
+            tool = TERRAINTOOL_MOW;
+        else if (tool == TERRAINTOOL_MOW)
+            tool = TERRAINTOOL_GRASS;
+    }
+    if (tool == TERRAINTOOL_VERTEXCOLOR && input.m_Shift)
+        tool = TERRAINTOOL_DROPPER;
+
+    if (input.IsPress())
+        m_StrokeStart = input.m_PickPoint;
+    const bool down = input.m_LeftButton;
+    const bool release = input.IsRelease();
+    bool heightTool = true;
+    switch (tool)
+    {
+    case TERRAINTOOL_SELECT:
+        if (down)
+        {
+            SelectFootprintVertices(&doc, !input.m_Ctrl);
+            RequestRedraw();
+        }
+        return;
+    case TERRAINTOOL_RAISE:
+    case TERRAINTOOL_LOWER:
+        if (down)
+            TerrainStrokeStep<PaintHeightCmd>(doc, input, [&doc, tool](PaintHeightCmd& cmd)
+                                              { cmd.Init(&doc, tool == TERRAINTOOL_RAISE); });
+        break;
+    case TERRAINTOOL_SMOOTH:
+        if (down)
+            TerrainStrokeStep<SmoothTerrainCmd>(doc, input, [&doc](SmoothTerrainCmd& cmd)
+                                                { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
+        break;
+    case TERRAINTOOL_ROUGHEN:
+        if (down)
+            TerrainStrokeStep<RoughenTerrainCmd>(doc, input, [&doc](RoughenTerrainCmd& cmd)
+                                                 { cmd.Init(&doc, doc.m_RoughenAmount); });
+        break;
+    case TERRAINTOOL_FLATTEN:
+        if (down)
+            TerrainStrokeStep<FlattenCmd>(doc, input,
+                                          [&doc, &input](FlattenCmd& cmd)
+                                          {
+                                              cmd.Init(&doc);
+                                              cmd.SetTargetHeight(input.m_PickPoint.z);
+                                          });
+        break;
+    case TERRAINTOOL_SLOPE:
+        if (down)
+            TerrainStrokeStep<PaintSlopeCmd>(doc, input,
+                                             [&doc, this](PaintSlopeCmd& cmd)
+                                             {
+                                                 cmd.Init(&doc);
+                                                 cmd.SetStartPoint(m_StrokeStart);
+                                             });
+        break;
+    default:
+        heightTool = false;
+        break;
+    }
+    if (heightTool)
+    {
+        if (release)
+        {
+            RebuildAfterHeightStroke(doc);
+            RequestRedraw();
+        }
+        return;
+    }
+
+    switch (tool)
+    {
+    case TERRAINTOOL_TEXTURE:
+        if (down)
+        {
+            // A new stroke paints at once; a drag paints again where the cursor reached another point.
+            const V_Vector& at = input.m_PickPoint;
+            if (!input.m_LeftButtonLastTick || at.x != m_LastTexturePaintPoint.x ||
+                at.y != m_LastTexturePaintPoint.y)
+                TerrainStrokeStep<PaintTexturesCmd>(doc, input, [&doc](PaintTexturesCmd& cmd) { cmd.Init(&doc); });
+            m_LastTexturePaintPoint = at;
+        }
+        break;
+    case TERRAINTOOL_VERTEXCOLOR:
+        if (down)
+            TerrainStrokeStep<PaintVertColorCmd>(doc, input, [&doc, &input](PaintVertColorCmd& cmd)
+                                                 { cmd.Init(&doc, input.m_Ctrl, input.m_Alt); });
+        break;
+    case TERRAINTOOL_SMOOTHCOLOR:
+        if (down)
+            TerrainStrokeStep<SmoothVertexColorCmd>(doc, input, [&doc](SmoothVertexColorCmd& cmd)
+                                                    { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
+        break;
+    case TERRAINTOOL_DROPPER:
+        if (down)
+            TakeTerrainColor(doc, input.m_PickPoint);
+        break;
+    case TERRAINTOOL_GRASS:
+        if (down)
+            TerrainStrokeStep<PaintGrassCmd>(doc, input, [&doc](PaintGrassCmd& cmd) { cmd.Init(&doc); });
+        break;
+    case TERRAINTOOL_MOW:
+        if (down)
+            TerrainStrokeStep<MowGrassCmd>(doc, input, [&doc](MowGrassCmd& cmd) { cmd.Init(&doc); });
+        break;
+    default:
+        // The push-pull tool works in its own panel; the hyper-terrain and slope-node tools join with theirs.
+        return;
+    }
+    if (release)
+        RefreshMiniMap(doc);
+}
+
+void CRasterView::TakeTerrainColor(CMedDoc& doc, const V_Vector& at)
+{
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
+    const V_Terrain* pActualTerrain = pEditorTerrain != nullptr ? pEditorTerrain->GetTerrain() : nullptr;
+    if (pActualTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    uint32_t index = 0;
+    pActualTerrain->GetClosestVertexIndex(at.x, at.y, index);
+    const V_TerrainVertex* pTerrainVertex = pActualTerrain->GetVertex(index);
+    if (pTerrainVertex == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTerrainVertex", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // The paint colour keeps red in its lowest byte.
+    const uint32_t argb = pTerrainVertex->m_DiffuseColor.GetPacked();
+    doc.m_PaintColor = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+    doc.UpdateAllViews(this, RASTERVIEW_HINT_EDIT, reinterpret_cast<CObject*>(kTerrainPaintColorPickedCode));
+    RequestRedraw();
+}
+
+void CRasterView::RebuildAfterHeightStroke(CMedDoc& doc)
+{
+    doc.m_WaterManager.RebuildAllLakes();
+    doc.RebuildLayerPassability(doc.m_CurrentTerrainLayer);
+    doc.DropAllPlaceablesToTerrain();
+    RefreshMiniMap(doc);
+}
+
+void CRasterView::RefreshMiniMap(CMedDoc&)
+{
+    // The mini-map window refreshes here once it exists.
+}
