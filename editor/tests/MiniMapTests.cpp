@@ -301,8 +301,21 @@ TEST_F(MiniMapPicture, ASaveDrawsAPictureAgainOnlyWhenTheLevelOrTheRectangleChan
     ASSERT_TRUE(doc.OnOpenDocument(SampleLevelFiles::LevelPath(DataFolder().Path()).c_str()));
     Editor_CameraBoundary* pBoundary = doc.m_CameraBoundaryManager.GetActiveBoundary(V_TERRAIN_LAYER_TOP);
     ASSERT_NE(pBoundary, nullptr);
-    // Unlit from here on, a picture drawn again is black.
-    V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    Editor_GlobalLight* pSun = doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pSun, nullptr);
+    const float sunIntensity = pSun->m_SunIntensity;
+    const float lightIntensity = pSun->m_Intensity;
+    const float rimIntensity = pSun->m_RimIntensity;
+    // Unlit, a picture drawn again is black; lit, it shows the ground.
+    const auto lit = [&](bool on)
+    {
+        const float level = on ? 1.0f : 0.0f;
+        V_Rasterizer::SetAmbientLightColor(V_Color(level, level, level, 1.0f));
+        pSun->SetSunIntensity(on ? sunIntensity : 0.0f);
+        pSun->SetIntensity(on ? lightIntensity : 0.0f);
+        pSun->SetRimIntensity(on ? rimIntensity : 0.0f);
+    };
+    lit(false);
     const std::u16string copy = DataFolder().Path(u"Levels\\Copy.hvm");
     const auto savedCentre = [&]
     {
@@ -316,14 +329,14 @@ TEST_F(MiniMapPicture, ASaveDrawsAPictureAgainOnlyWhenTheLevelOrTheRectangleChan
     pBoundary->m_CameraRect[CAMERA_BOUNDARY_LEFT] = 4.0f;
     EXPECT_EQ(savedCentre(), 0u) << "the rectangle moved";
 
-    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    lit(true);
     pBoundary->m_CameraRect[CAMERA_BOUNDARY_LEFT] = 0.0f;
     EXPECT_NE(savedCentre(), 0u);
-    V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    lit(false);
     ASSERT_TRUE(doc.ExecuteCommand(V_NewObject<EmptyChangeCmd>(u"" __FILE__, __LINE__), false));
     EXPECT_EQ(savedCentre(), 0u) << "a command";
 
-    V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    lit(true);
     doc.Undo();
     EXPECT_NE(savedCentre(), 0u) << "an undo";
     doc.SetModifiedFlag(FALSE);

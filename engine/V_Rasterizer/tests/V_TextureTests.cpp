@@ -194,11 +194,14 @@ TEST_F(TextureFixture, MalformedDdsHeadersAreRefused)
     unknown.m_FourCC = DdsFile::FourCC('A', 'T', 'I', '1');
     DdsFile noWidth = Dxt1(4, 4, 1);
     noWidth.m_Width = 0;
+    DdsFile hugeHeight = Dxt1(4, 4, 1);
+    hugeHeight.m_Height = 0xFFFFFFFDu;
     const Case cases[] = {{"wrong magic", badMagic},
                           {"short header", shortHeader},
                           {"short level", shortLevel},
                           {"unknown four characters", unknown.Build()},
-                          {"zero width", noWidth.Build()}};
+                          {"zero width", noWidth.Build()},
+                          {"height that wraps its block count", hugeHeight.Build()}};
     for (const Case& c : cases)
     {
         V_File file;

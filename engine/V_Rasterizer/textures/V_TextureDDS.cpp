@@ -34,15 +34,16 @@ uint32_t BlockBytes(uint32_t fourCC)
     }
 }
 
-// A level of any side is made of whole blocks: a side that is not a multiple of 4 rounds up.
+// A level of any side is made of whole blocks: a side that is not a multiple of 4 rounds up (in 64 bits, so that a
+// side near 2^32 cannot wrap to one block and pass the size check).
 uint32_t BlockColumns(uint32_t width)
 {
-    return std::max(1u, (width + 3) / 4);
+    return std::max(1u, static_cast<uint32_t>((uint64_t{width} + 3) / 4));
 }
 
 uint32_t BlockRows(uint32_t height)
 {
-    return std::max(1u, (height + 3) / 4);
+    return std::max(1u, static_cast<uint32_t>((uint64_t{height} + 3) / 4));
 }
 
 uint64_t LevelBytes(uint32_t width, uint32_t height, uint32_t blockBytes)
