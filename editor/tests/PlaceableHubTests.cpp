@@ -335,7 +335,7 @@ TEST_F(PlaceableHub, TeamColoursClampToTheLastRowAndAreBlackPastEight)
 }
 
 // The opaque pass sorts an opaque and a blended object into their buckets and draws the opaque one where it
-// stands; the blended pass takes the other bucket and empties it.
+// stands; the blended pass takes the other bucket, draws it over the first and empties it.
 TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
 {
     MakeNewLevel();
@@ -351,7 +351,10 @@ TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
     EXPECT_FALSE(pOpaque->UsesAlphaBlend());
     EXPECT_TRUE(pGlass->UsesAlphaBlend());
     EXPECT_FALSE(pGlass->HasNoZWrites());
-    pGlass->GetModel()->SetOpacity(0.5f, true);
+    // Half the glass's coverage is in its vertex colours' alpha, which is what blending reads: the sample mesh has
+    // no colours of its own, and a colourless mesh draws with alpha 0.
+    pGlass->GetModel()->CreateDiffuseBuffers(-1, true);
+    pGlass->GetModel()->SetColor(1, V_ColorFloat(1.0f, 1.0f, 1.0f, 0.5f), true);
     for (Editor_Object* pObject : {pOpaque, pGlass})
         Hub().AddToVisibleList(pObject);
     LookDownAt(V_Vector(8, 8, ground), 12.0f);
@@ -391,6 +394,12 @@ TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
     const auto opaqueOnly = channels(left, top);
     EXPECT_GT(opaqueOnly[0], 150u) << "red alone";
     EXPECT_LT(opaqueOnly[2], 40u);
+    // Where the glass hangs over the opaque object, half of each shows.
+    int32_t overX = 0, overY = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(8.0f, 8, ground + 2), overX, overY);
+    const auto blended = channels(overX, overY);
+    EXPECT_NEAR(blended[0], 128, 24) << "red through the glass";
+    EXPECT_NEAR(blended[2], 128, 24) << "the glass's blue";
     int32_t farX = 0, farY = 0;
     V_Rasterizer::GetScreenPosition(V_Vector(10.0f, 8, ground), farX, farY);
     const auto bare = channels(farX, farY);
