@@ -399,7 +399,7 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     {
         const size_t at = static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x);
         EXPECT_EQ(withSky[at] & 0xFFFFFFu, withoutSky[at] & 0xFFFFFFu)
-            << std::hex << "at (" << std::dec << p.x << ", " << p.y << ")";
+            << "at (" << p.x << ", " << p.y << ")";
     }
     doc.SetModifiedFlag(FALSE);
 }
