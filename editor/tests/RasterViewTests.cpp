@@ -374,5 +374,32 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     const DWORD ground = frame[(height * 3 / 4) * width + width / 2];
     EXPECT_FALSE(IsGrey(ground)) << std::hex << ground;
     EXPECT_NE(ground & 0xFFFFFFu, sky & 0xFFFFFFu) << std::hex << ground;
+
+    // The ground is opaque wherever its layers blend: what stands behind it (the sky box, whose bottom face has no
+    // texture and draws white) never shows through, so the ground looks the same with the sky hidden. The clouds and
+    // the grass stand still, so that only the sky changes.
+    doc.m_AnimateWorld = false;
+    doc.m_ShowGrass = false;
+    const auto drawn = [&]
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        return FrameOf(width, height);
+    };
+    const std::vector<DWORD> withSky = drawn();
+    doc.m_ShowSky = false;
+    const std::vector<DWORD> withoutSky = drawn();
+    VorneTest::SaveFramePng("editor-view-data-set-level-no-sky", width, height,
+                            reinterpret_cast<const uint8_t*>(withoutSky.data()), width * 4);
+    EXPECT_NE(withSky[3 * width + width / 2] & 0xFFFFFFu, withoutSky[3 * width + width / 2] & 0xFFFFFFu)
+        << "the sky is hidden";
+    for (const POINT p : {POINT{static_cast<LONG>(width / 2), static_cast<LONG>(height * 3 / 4)},
+                          POINT{static_cast<LONG>(width / 5), static_cast<LONG>(height - 3)},
+                          POINT{static_cast<LONG>(width * 4 / 5), static_cast<LONG>(height * 5 / 8)}})
+    {
+        const size_t at = static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x);
+        EXPECT_EQ(withSky[at] & 0xFFFFFFu, withoutSky[at] & 0xFFFFFFu)
+            << "at (" << p.x << ", " << p.y << ")";
+    }
     doc.SetModifiedFlag(FALSE);
 }
