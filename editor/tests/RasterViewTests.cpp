@@ -349,10 +349,10 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     StartEngine();
     CMedDoc& doc = Doc();
     const std::u16string path = DataFolder().Path(SampleEditorLevel::kPath);
-    // The unit and objects lack their tables in the data set; the building stands on its Buildings row.
-    VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
+    // Every unit, building and object stands on its row of the data set's tables: none is kept as read.
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ASSERT_TRUE(doc.m_IsLevelLoaded);
+    EXPECT_EQ(doc.m_EditorObjectManager.GetNumPlacedObjects(), 5u);
     m_View.ApplyGameCameraSettings(&doc, false);
     V_Vector eye;
     V_Vector target;
@@ -374,5 +374,32 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     const DWORD ground = frame[(height * 3 / 4) * width + width / 2];
     EXPECT_FALSE(IsGrey(ground)) << std::hex << ground;
     EXPECT_NE(ground & 0xFFFFFFu, sky & 0xFFFFFFu) << std::hex << ground;
+
+    // The ground is opaque wherever its layers blend: what stands behind it (the sky box, whose bottom face has no
+    // texture and draws white) never shows through, so the ground looks the same with the sky hidden. The clouds and
+    // the grass stand still, so that only the sky changes.
+    doc.m_AnimateWorld = false;
+    doc.m_ShowGrass = false;
+    const auto drawn = [&]
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        return FrameOf(width, height);
+    };
+    const std::vector<DWORD> withSky = drawn();
+    doc.m_ShowSky = false;
+    const std::vector<DWORD> withoutSky = drawn();
+    VorneTest::SaveFramePng("editor-view-data-set-level-no-sky", width, height,
+                            reinterpret_cast<const uint8_t*>(withoutSky.data()), width * 4);
+    EXPECT_NE(withSky[3 * width + width / 2] & 0xFFFFFFu, withoutSky[3 * width + width / 2] & 0xFFFFFFu)
+        << "the sky is hidden";
+    for (const POINT p : {POINT{static_cast<LONG>(width / 2), static_cast<LONG>(height * 3 / 4)},
+                          POINT{static_cast<LONG>(width / 5), static_cast<LONG>(height - 3)},
+                          POINT{static_cast<LONG>(width * 4 / 5), static_cast<LONG>(height * 5 / 8)}})
+    {
+        const size_t at = static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x);
+        EXPECT_EQ(withSky[at] & 0xFFFFFFu, withoutSky[at] & 0xFFFFFFu)
+            << "at (" << p.x << ", " << p.y << ")";
+    }
     doc.SetModifiedFlag(FALSE);
 }
