@@ -16,6 +16,7 @@
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/Editor_WalkableMeshManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/sounds/Editor_SoundManager.h"
