@@ -110,7 +110,9 @@ bool Editor_MarkerManager::LoadMarkerTypes()
                                    .m_ArrayAssertion = u"m_pEditorMarkerTypeData",
                                    .m_EntryAssertion = u"entryID < m_NumEditorMarkerTypeDatas",
                                    .m_SourceFile = u"" __FILE__,
-                                   .m_Line = __LINE__};
+                                   .m_Line = __LINE__,
+                                   // Without the table or its count there are no types to place markers of.
+                                   .m_FailsWithoutCount = true};
     return MedTableLoader::Load(load, m_pEditorMarkerTypeData, m_NumEditorMarkerTypeDatas, FillMarkerTypeRow);
 }
 
@@ -119,17 +121,24 @@ bool Editor_MarkerManager::CreateTypeManagers()
     delete[] m_pEditorMarkerTypeManager;
     m_pEditorMarkerTypeManager = nullptr;
     m_NumEditorMarkerTypeManagers = GetNumMarkerTypes();
-    V_ASSERT(m_NumEditorMarkerTypeManagers > 0);
+    // A database without marker types, or with a property table that does not load, fails the load after its
+    // report rather than going on without them.
     if (m_NumEditorMarkerTypeManagers == 0)
-        return true;
+    {
+        V_Assert::RaiseAndBreak(u"m_NumEditorMarkerTypeManagers > 0", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
     m_pEditorMarkerTypeManager = new Editor_MarkerTypeManager[m_NumEditorMarkerTypeManagers];
+    bool loaded = true;
     for (uint32_t i = 0; i < m_NumEditorMarkerTypeManagers; ++i)
     {
         m_pEditorMarkerTypeManager[i].Initialize(m_pDoc);
         const bool result = m_pEditorMarkerTypeManager[i].LoadProperties(m_pEditorMarkerTypeData[i]);
-        V_ASSERT(result);
+        if (!result)
+            V_Assert::RaiseAndBreak(u"result", V_THIS_FILE, __LINE__, u"");
+        loaded = loaded && result;
     }
-    return true;
+    return loaded;
 }
 
 bool Editor_MarkerManager::LoadAmbientLife()
