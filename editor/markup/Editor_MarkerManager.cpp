@@ -8,6 +8,7 @@
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_Trace.h"
 #include "mfc/app/CWinApp.h"
 #include "v_modelsystem/instance/V_Model.h"
 
@@ -38,9 +39,15 @@ void FillMarkerTypeRow(EditorMarkerTypeData& entry, const MedTableLoader::Row& r
     entry.m_LimitToPassableTerrain = MedToSignedFlag(column[5]);
     entry.m_LimitToLand = MedToSignedFlag(column[6]);
     entry.m_LimitToWater = MedToSignedFlag(column[7]);
-    // A type both limited to land and to water keeps both; placement lets water win.
-    const bool exclusivityCheck = entry.m_LimitToLand && entry.m_LimitToWater;
-    V_ASSERT(!exclusivityCheck);
+    // A type both limited to land and to water keeps both; placement lets water win. The table is the designers':
+    // the row is logged, not asserted.
+    if (entry.m_LimitToLand && entry.m_LimitToWater)
+    {
+        V_String message;
+        message.Format(u"Marker type %s is limited to land and to water: the water rule applies.\n",
+                       row.m_EnumName.GetBuffer());
+        V_Trace::WriteString(message, u"FillMarkerTypeRow", u"" __FILE__, __LINE__);
+    }
     entry.m_MinWaterDepth = MedToFloat(column[8]);
     entry.m_MaxWaterDepth = MedToFloat(column[9]);
     entry.m_BillboardTexture = MedToSigned(column[10]);
