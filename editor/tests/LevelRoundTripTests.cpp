@@ -368,6 +368,33 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
 }
 
+// The type rows the sample level's unit and object records name, given where the data set's tables lack them.
+void GiveMissingObjectRows(CMedDoc& doc)
+{
+    Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    if (hub.GetPlaceableData(0, PLACEABLE_OBJECT_TYPE_OBJECT) != nullptr)
+        return;
+    std::vector<EditorObjectData> rows[PLACEABLE_OBJECT_TYPE_OBJECT + 1];
+    for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
+    {
+        EditorObjectData row;
+        row.m_Name = type.name;
+        row.m_IsPresent = true;
+        row.m_ModelID = type.modelID;
+        row.m_ModelEventID = type.modelEventID;
+        row.m_DecalID = type.decalRow;
+        row.m_UsesStencilShadows = type.castsShadows;
+        row.m_HasHealth = type.maxHealth != 0;
+        row.m_MaxHealth = type.maxHealth;
+        std::vector<EditorObjectData>& table = rows[type.placeableType];
+        if (table.size() <= type.row)
+            table.resize(type.row + 1);
+        table[type.row] = row;
+    }
+    hub.m_UnitManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_UNIT]);
+    hub.m_ObjectManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_OBJECT]);
+}
+
 // Names the sample level's string table lacks, appended so that the indices the level's records hold stay: they
 // sort after every name of the sample level.
 void AppendNames(Level& level, const std::vector<const char16_t*>& names)
@@ -393,7 +420,7 @@ uint32_t NameIndex(const Level& level, const char16_t* name)
 // byte.
 TEST_F(LevelRoundTrip, MarkersTownGridsAndCylindersOfBothLayersComeBackAsStored)
 {
-    GiveObjectTypes();
+    GiveMissingObjectRows(Doc());
     const Bytes original = SampleLevelBytes(
         [](Level& level)
         {
@@ -510,6 +537,8 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
                 level.m_pLakeData[i].m_SurfaceAnimationID = 99;
             for (uint32_t i = 0; i < level.m_NumMarkers; ++i)
                 level.m_pMarkerDataVersion2[i].m_TypeIndex = 7;
+            for (uint32_t i = 0; i < level.m_NumNexusGrids; ++i)
+                level.m_pNexusGridData[i].m_Object.m_TypeIndex = 9;
             // The header counts the markers of type 1: none now.
             level.m_MarkerType1Count = 0;
         });
