@@ -2,7 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 
-// Slope node sets, dungeons, traps, unit movement paths and monster spawns have no editor items until
+// Slope node sets, dungeons, nexus grids, traps, unit movement paths and monster spawns have no editor items until
 // their edit modes exist: the import keeps their records as read and the export writes them back. Each kind's
 // edit mode replaces its pair here with a real conversion.
 
