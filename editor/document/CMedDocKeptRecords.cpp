@@ -32,11 +32,6 @@ void CMedDoc::ImportDungeonData()
     KeepAndFree(*this, m_LevelSystem.m_pDungeonData, m_LevelSystem.m_NumDungeons, &Level::FreeDungeonData);
 }
 
-void CMedDoc::ImportNexusGridData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pNexusGridData, m_LevelSystem.m_NumNexusGrids, &Level::FreeNexusGridData);
-}
-
 void CMedDoc::ImportTrapData()
 {
     KeepAndFree(*this, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps, &Level::FreeTrapData);
@@ -64,12 +59,6 @@ void CMedDoc::FillDungeonData(const V_StringTable& table)
 {
     m_LevelSystem.FreeDungeonData();
     HandKeptToLevel(*this, table, m_LevelSystem.m_pDungeonData, m_LevelSystem.m_NumDungeons);
-}
-
-void CMedDoc::FillNexusGridData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeNexusGridData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pNexusGridData, m_LevelSystem.m_NumNexusGrids);
 }
 
 void CMedDoc::FillTrapData(const V_StringTable& table)
@@ -106,6 +95,7 @@ void CMedDoc::ReportKeptRecords()
         {m_KeptRecords.GetCount<LakeData>(), u"lake", u"lakes"},
         {m_KeptRecords.GetCount<CameraBoundaryData>(), u"camera boundary", u"camera boundaries"},
         {m_KeptRecords.GetCount<TransLevelCylinderData>(), u"trans-level cylinder", u"trans-level cylinders"},
+        {m_KeptRecords.GetCount<NexusGridData>(), u"town grid", u"town grids"},
     };
     V_String message;
     message = u"Some of what this map holds cannot be placed in the editor. It is kept as it was read and saved "

@@ -49,6 +49,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     V_Pool<V_String> pool(4, 4);
     CollectObjectNames(pool);
     CollectMarkerNames(pool);
+    CollectNexusGridNames(pool);
     CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectSoundNames(pool);
@@ -81,7 +82,7 @@ void CMedDoc::ExportToLevel()
     FillTimeOfDayData();
     FillSlopeNodeSetData(table);
     FillDungeonData(table);
-    FillNexusGridData(table);
+    ExportNexusGrids(table);
     ExportTransLevelCylinders();
     FillTrapData(table);
     FillUnitMovementPathData(table);
@@ -113,7 +114,7 @@ void CMedDoc::ImportFromLevel()
     ImportLightData();
     ImportSlopeNodeSetData();
     ImportDungeonData();
-    ImportNexusGridData();
+    ImportNexusGrids();
     ImportTransLevelCylinders();
     ImportTrapData();
     ImportUnitMovementPathData();

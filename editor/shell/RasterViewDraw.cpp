@@ -163,6 +163,7 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LightManager.ClearVisibleItems();
         doc.m_SoundManager.ClearVisibleItems();
         doc.m_EditorObjectManager.ClearVisibleLists();
+        doc.m_MarkerManager.ClearVisibleLists();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
@@ -316,8 +317,12 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     }
     if (doc.m_ShowCameraPaths)
         doc.UpdateCameraPaths();
-    if (doc.m_ShowMarkers && doc.m_ShowCloth)
-        V_ClothManager::DrawCloths();
+    if (doc.m_ShowMarkers)
+    {
+        doc.m_MarkerManager.Draw();
+        if (doc.m_ShowCloth)
+            V_ClothManager::DrawCloths();
+    }
     // The lights draw themselves in the light mode only.
     doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
