@@ -57,6 +57,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectEffectNames(pool);
     CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
+    CollectUnitPathNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -84,7 +85,7 @@ void CMedDoc::ExportToLevel()
     FillNexusGridData(table);
     ExportTransLevelCylinders();
     FillTrapData(table);
-    FillUnitMovementPathData(table);
+    ExportUnitMovementPaths(table);
     FillMonsterSpawnData(table);
 }
 
@@ -116,7 +117,7 @@ void CMedDoc::ImportFromLevel()
     ImportNexusGridData();
     ImportTransLevelCylinders();
     ImportTrapData();
-    ImportUnitMovementPathData();
+    ImportUnitMovementPaths();
     ImportMonsterSpawnData();
     // What is kept keeps its names: no item made later may take one of them.
     m_KeptRecords.CollectNames(m_UsedNames);

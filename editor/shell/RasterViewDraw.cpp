@@ -168,6 +168,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         Editor_ActualLightManager::ActivateLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        if (doc.m_EditMode == EDITMODE_UNITPATHS)
+            doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
 
     if (doc.m_SkyDome.m_IsEnabled && doc.m_ShowSky)
@@ -322,6 +324,9 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     doc.DrawHyperTerrainOutlines();
     DrawBrushFootprint(&doc);
     DrawSelectedVertices(&doc);
+    // Unit movement paths show in their own edit mode only.
+    if (doc.m_EditMode == EDITMODE_UNITPATHS)
+        doc.m_UnitMovementPathManager.Update();
 
     if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
     {
