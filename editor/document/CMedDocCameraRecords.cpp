@@ -241,10 +241,8 @@ void CMedDoc::ImportCameraPathData(const V_StringTable* pNameTable)
         pPath->m_VelocityBasedOnEye = record.m_PathFlags[0] != 0;
         pPath->m_VelocityBasedOnTarget = record.m_PathFlags[1] != 0;
         pPath->m_SceneID = static_cast<int32_t>(record.m_FurtherValue);
-        pPath->m_EyeSpline = record.m_EyeSpline;
-        pPath->m_TargetSpline = record.m_TargetSpline;
-        pPath->m_VelocitySpline = record.m_VelocitySpline;
-        pPath->m_EyeRollSpline = record.m_EyeRollSpline;
+        // The node-built splines are rebuilt from the nodes below.
+        pPath->TakeVelocityCurve(record.m_VelocitySpline);
         if (!m_CameraPathManager.AddPath(pPath))
         {
             V_DeleteObject(pPath);
@@ -274,10 +272,8 @@ void CMedDoc::ConvertOldCameraPaths(const V_StringTable* pNameTable)
         CameraPathData& record = pRecords[i];
         Editor_CameraPath* pPath = NewImportedCameraPath(record, pNameTable);
         pPath->m_OldFlag = record.m_OldFlag != 0;
-        pPath->m_EyeSpline = record.m_EyeSpline;
-        pPath->m_EyeSpline.SetSplineType(V_SPLINE_TYPE_KOCHANEK_BARTELS);
-        pPath->m_EyeSpline.SetArcLength(true);
-        pPath->m_VelocitySpline = record.m_VelocitySpline;
+        // The eye spline is rebuilt from the nodes below.
+        pPath->TakeVelocityCurve(record.m_VelocitySpline);
         V_PointerList<Editor_CameraPath>::Node* hFound = nullptr;
         if (m_CameraPathManager.FindPathSorted(pPath->m_ScriptName, hFound))
         {

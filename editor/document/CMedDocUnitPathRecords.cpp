@@ -74,8 +74,7 @@ void CMedDoc::ImportUnitMovementPaths()
         pPath->m_Color = V_Color(record.m_Color);
         // The position spline is rebuilt from the nodes below; a record without a velocity curve keeps the
         // constant speed of a new path.
-        if (record.m_VelocitySpline.GetNumControlPoints() >= 2)
-            pPath->m_VelocitySpline = record.m_VelocitySpline;
+        pPath->TakeVelocityCurve(record.m_VelocitySpline);
         if (!m_UnitMovementPathManager.AddPath(pPath))
         {
             V_DeleteObject(pPath);

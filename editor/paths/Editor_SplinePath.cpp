@@ -65,6 +65,22 @@ float Editor_SplinePath::LookupVelocityTable(float t) const
     return V_Clamp(a.y + (t - a.x) / (x1 - a.x) * (b.y - a.y), 0.0f, 1.0f);
 }
 
+void Editor_SplinePath::TakeVelocityCurve(const V_VectorSpline& stored)
+{
+    if (stored.GetNumControlPoints() < 2)
+        return;
+    // Only the points: the curve keeps its own form (no arc length), whatever a damaged record says of it.
+    m_VelocitySpline.Reset();
+    for (V_VectorSpline::Handle hPoint = stored.GetControlPoint(0); hPoint; hPoint = hPoint->next)
+    {
+        const V_VectorSplineControlPoint& point = hPoint->element;
+        AddNodePoint(m_VelocitySpline, point.m_Position, ClampNodeShape(point.m_Tension),
+                     ClampNodeShape(point.m_Continuity), ClampNodeShape(point.m_Bias));
+    }
+    m_VelocitySpline.ComputeTangents(true);
+    BuildVelocitySearchTable();
+}
+
 float Editor_SplinePath::ClampNodeShape(float value)
 {
     return std::isnan(value) ? 0.0f : V_Clamp(value, -1.0f, 1.0f);

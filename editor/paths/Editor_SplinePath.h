@@ -28,6 +28,9 @@ public:
     // The fraction of the path travelled at time fraction t; 0 without a velocity curve.
     float LookupVelocityTable(float t) const;
     const std::vector<V_Vector>& GetVelocitySearchTable() const { return m_VelocitySearchTable; }
+    // A stored velocity curve's points and their shapes in place of the path's own curve, and the table built from
+    // them; a stored curve of fewer than two points leaves the path's curve as it is.
+    void TakeVelocityCurve(const V_VectorSpline& stored);
     // A node's tension, continuity or bias as a stored record gives it: within [-1, 1], and 0 for no number.
     static float ClampNodeShape(float value);
 

@@ -322,6 +322,8 @@ TEST_F(CameraPathRecords, ThreeOfOneNameAllLoadUnderNamesOfTheirOwnAndATimeOfNon
 {
     SetPathRecords({{u"Tour", {u"n"}}, {u"Tour", {u"n"}}, {u"Tour", {u"n"}}}, false);
     Doc().m_LevelSystem.m_pCameraPathData[1].m_TotalTime = 0;
+    // A damaged curve: measured by arc length, without its table. Only its points are taken.
+    Doc().m_LevelSystem.m_pCameraPathData[2].m_VelocitySpline.SetArcLength(true);
     Doc().ImportCameraPathData();
 
     Editor_CameraPathManager& manager = Doc().m_CameraPathManager;
@@ -333,6 +335,7 @@ TEST_F(CameraPathRecords, ThreeOfOneNameAllLoadUnderNamesOfTheirOwnAndATimeOfNon
     EXPECT_EQ(pTimeless->m_TotalTime, 1u);
     EXPECT_EQ(pTimeless->m_EyeSpline.GetTotalTime(), 1u);
     EXPECT_EQ(manager.FindPathByName(PathText(u"Tour"))->m_TotalTime, 4000u);
+    EXPECT_EQ(manager.FindPathByName(PathText(u"TourTourTour"))->GetVelocitySearchTable().size(), 100u);
 }
 
 TEST_F(CameraPathRecords, OlderPathsLookAtTheGroundTheyFacedAndANodeFacingTheSkyIsReported)

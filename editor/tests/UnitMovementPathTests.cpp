@@ -308,6 +308,11 @@ TEST_F(UnitPathRecords, NamesTakenGrowUntilFreeShapesAreClampedAndTimesAndCurves
     pFirst->m_Bias = -3.0f;
     pFirst->m_Continuity = std::numeric_limits<float>::quiet_NaN();
     level.m_pUnitMovementPathData[1].m_TotalTime = 0;
+    // A curve stored as measured by arc length but without its table: only its points are taken.
+    V_VectorSpline& stored = level.m_pUnitMovementPathData[0].m_VelocitySpline;
+    GiveThreePointVelocity(stored);
+    stored.SetArcLength(true);
+    stored.ComputeTangents(false);
     // A damaged record: neither the spline type nor the arc-length flag a path can have.
     level.m_pUnitMovementPathData[2].m_SplineType = 0;
     level.m_pUnitMovementPathData[2].m_UseArcLength = 0;
@@ -329,7 +334,11 @@ TEST_F(UnitPathRecords, NamesTakenGrowUntilFreeShapesAreClampedAndTimesAndCurves
     const Editor_UnitMovementPath* pTimeless = manager.FindPathByName(PathText(u"TourTour"));
     EXPECT_EQ(pTimeless->m_TotalTime, 1u);
     EXPECT_EQ(pTimeless->m_PositionSpline.GetTotalTime(), 1u);
-    EXPECT_EQ(manager.FindPathByName(PathText(u"Tour"))->m_TotalTime, 4000u);
+    const Editor_UnitMovementPath* pTour = manager.FindPathByName(PathText(u"Tour"));
+    EXPECT_EQ(pTour->m_TotalTime, 4000u);
+    EXPECT_EQ(pTour->m_VelocitySpline.GetNumControlPoints(), 3u);
+    EXPECT_FALSE(pTour->m_VelocitySpline.IsArcLength());
+    EXPECT_NEAR(pTour->LookupVelocityTable(0.5f), 0.8f, 1e-3f);
     const Editor_UnitMovementPath* pOther = manager.FindPathByName(PathText(u"Other"));
     EXPECT_EQ(pOther->m_SplineType, V_SPLINE_TYPE_KOCHANEK_BARTELS);
     EXPECT_TRUE(pOther->m_UseArcLength);
