@@ -376,3 +376,57 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     EXPECT_NE(ground & 0xFFFFFFu, sky & 0xFFFFFFu) << std::hex << ground;
     doc.SetModifiedFlag(FALSE);
 }
+
+// The data set's level keeps its unit movement path through Open; the view shows it in the unit paths mode only,
+// its nodes and its curve in the path's colour.
+TEST_F(RasterView, TheUnitPathsModeShowsTheLevelsUnitMovementPaths)
+{
+    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
+    ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    m_View.ApplyGameCameraSettings(&doc, false);
+    Editor_UnitMovementPath* pRoute = doc.m_UnitMovementPathManager.FindPathByName(V_String(u"Patrol Route"));
+    ASSERT_NE(pRoute, nullptr);
+    ASSERT_EQ(pRoute->m_NodeList.GetSize(), 2u);
+    // Lifted a little above the ground, so the ground hides none of it.
+    for (auto* hNode = pRoute->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        V_Vector& position = hNode->element->m_Position;
+        position.z = doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, position.x, position.y) + 1.0f;
+    }
+    pRoute->RebuildSplines(true);
+    V_Vector middle;
+    ASSERT_TRUE(pRoute->m_PositionSpline.GetPoint(0.5f, middle));
+    const DWORD routeColor = pRoute->m_Color.GetPacked() & 0xFFFFFFu;
+
+    const auto shows = [&](const char* pngName, const V_Vector& point)
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<DWORD> frame = FrameOf(width, height);
+        VorneTest::SaveFramePng(pngName, width, height, reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+        int32_t x = 0, y = 0;
+        V_Rasterizer::GetScreenPosition(point, x, y);
+        for (int32_t dy = -2; dy <= 2; ++dy)
+            for (int32_t dx = -2; dx <= 2; ++dx)
+            {
+                const int32_t px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < static_cast<int32_t>(width) && py < static_cast<int32_t>(height) &&
+                    (frame[static_cast<size_t>(py) * width + px] & 0xFFFFFFu) == routeColor)
+                    return true;
+            }
+        return false;
+    };
+    doc.m_EditMode = EDITMODE_OBJECTS;
+    EXPECT_FALSE(shows("editor-view-objects-mode", middle));
+    doc.m_EditMode = EDITMODE_UNITPATHS;
+    EXPECT_TRUE(shows("editor-view-unit-paths-mode", middle));
+    EXPECT_TRUE(shows("editor-view-unit-paths-mode", pRoute->m_NodeList.GetHeadNode()->element->m_Position));
+    EXPECT_FALSE(doc.m_UnitMovementPathManager.GetVisibleNodeList().IsEmpty());
+    doc.SetModifiedFlag(FALSE);
+}
