@@ -145,8 +145,8 @@ enum Renewal : uint32_t
     // Camera boundaries, waypoints, camera and unit movement paths and their nodes take new identifiers from the
     // counter.
     RenewCounter = 1,
-    // What the import computes afresh is left out: camera and unit movement path splines (a unit path stored
-    // without a velocity curve gets the constant speed), lake water surfaces, and the draw set-up
+    // What the import computes afresh is left out: camera path splines and a unit movement path's position spline
+    // (its velocity curve is kept), lake water surfaces, and the draw set-up
     // of each layer's terrain (its passes, their materials and coordinate ranges, which the editor terrain gives
     // the layer when it is built over it); the terrain layers section then holds each layer's ground alone.
     WithoutComputed = 2,
@@ -201,11 +201,7 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
                 *pSpline = V_VectorSpline();
         }
         for (uint32_t i = 0; i < level.m_NumUnitMovementPaths; ++i)
-        {
-            UnitMovementPathData& path = level.m_pUnitMovementPathData[i];
-            for (V_VectorSpline* pSpline : {&path.m_PositionSpline, &path.m_VelocitySpline})
-                *pSpline = V_VectorSpline();
-        }
+            level.m_pUnitMovementPathData[i].m_PositionSpline = V_VectorSpline();
         for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
         {
             V_WaterManager::DestroyWater(level.m_pLakeData[i].m_hWaterObject);
@@ -324,6 +320,7 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     // place); the records of the kinds still without an edit mode are kept as read.
     CMedDoc& doc = Doc();
     const Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    const Editor_UnitMovementPath* pRoute = doc.m_UnitMovementPathManager.FindPathByName(V_String(u"Patrol Route"));
     const struct
     {
         const char* kind;
@@ -352,6 +349,7 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"kept traps", doc.m_KeptRecords.GetCount<TrapData>(), 1},
         {"unit movement paths", doc.m_UnitMovementPathManager.GetPathList().GetSize(), 1},
         {"unit movement path nodes", doc.m_UnitMovementPathManager.GetNodeList().GetSize(), 2},
+        {"unit movement path velocity points", pRoute ? pRoute->m_VelocitySpline.GetNumControlPoints() : 0, 3},
         {"kept monster spawns", doc.m_KeptRecords.GetCount<MonsterSpawnData>(), 1},
     };
     for (const auto& kind : placed)
