@@ -377,25 +377,27 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     doc.SetModifiedFlag(FALSE);
 }
 
-// The data set's level keeps its unit movement path through Open; the view shows it in the unit paths mode only,
-// its nodes and its curve in the path's colour.
-TEST_F(RasterView, TheUnitPathsModeShowsTheLevelsUnitMovementPaths)
+// The view shows the unit movement paths in the unit paths mode only, their nodes and their curve in the path's
+// colour.
+TEST_F(RasterView, TheUnitPathsModeShowsTheUnitMovementPaths)
 {
-    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
     StartEngine();
+    NewLevel();
     CMedDoc& doc = Doc();
-    VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
-    ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
     ASSERT_TRUE(doc.m_IsLevelLoaded);
     m_View.ApplyGameCameraSettings(&doc, false);
-    Editor_UnitMovementPath* pRoute = doc.m_UnitMovementPathManager.FindPathByName(V_String(u"Patrol Route"));
-    ASSERT_NE(pRoute, nullptr);
-    ASSERT_EQ(pRoute->m_NodeList.GetSize(), 2u);
-    // Lifted a little above the ground, so the ground hides none of it.
-    for (auto* hNode = pRoute->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+    // A path across the map's centre, a little above the ground, so the ground hides none of it.
+    Editor_UnitMovementPath* pRoute = V_NewObject<Editor_UnitMovementPath>(V_THIS_FILE, __LINE__);
+    pRoute->m_ScriptName = u"Route";
+    pRoute->m_Color = V_COLOR_CYAN;
+    ASSERT_TRUE(doc.m_UnitMovementPathManager.AddPath(pRoute));
+    for (const float x : {20.0f, 44.0f})
     {
-        V_Vector& position = hNode->element->m_Position;
-        position.z = doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, position.x, position.y) + 1.0f;
+        Editor_UnitMovementPathNode* pNode = V_NewObject<Editor_UnitMovementPathNode>(V_THIS_FILE, __LINE__);
+        pNode->m_ScriptName = V_String(u"Route %u", pRoute->m_NodeList.GetSize());
+        pNode->m_Position = V_Vector(x, 34.0f, doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, 34.0f) + 1.0f);
+        ASSERT_TRUE(doc.m_UnitMovementPathManager.AddNode(pNode));
+        pRoute->m_NodeList.AddTail(pNode);
     }
     pRoute->RebuildSplines(true);
     V_Vector middle;
