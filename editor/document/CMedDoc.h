@@ -18,6 +18,7 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/Editor_WalkableMeshManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
@@ -351,17 +352,20 @@ public:
     void ImportNexusGrids();
     void ExportTransLevelCylinders();
     void ImportTransLevelCylinders();
+    // Unit movement paths into the level's records, and back (CMedDocUnitPathRecords.cpp); the velocity curve
+    // travels in the record's second spline.
+    void CollectUnitPathNames(V_Pool<V_String>& pool);
+    void ExportUnitMovementPaths(const V_StringTable& table);
+    void ImportUnitMovementPaths();
     // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
     // and the export writes them back, names included.
     void ImportSlopeNodeSetData();
     void ImportDungeonData();
     void ImportTrapData();
-    void ImportUnitMovementPathData();
     void ImportMonsterSpawnData();
     void FillSlopeNodeSetData(const V_StringTable& table);
     void FillDungeonData(const V_StringTable& table);
     void FillTrapData(const V_StringTable& table);
-    void FillUnitMovementPathData(const V_StringTable& table);
     void FillMonsterSpawnData(const V_StringTable& table);
     // After an open: one message naming every kind of which records could not be placed and are kept as read.
     void ReportKeptRecords();

@@ -2,7 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 
-// Slope node sets, dungeons, nexus grids, traps, unit movement paths and monster spawns have no editor items until
+// Slope node sets, dungeons, nexus grids, traps and monster spawns have no editor items until
 // their edit modes exist: the import keeps their records as read and the export writes them back. Each kind's
 // edit mode replaces its pair here with a real conversion.
 
@@ -37,12 +37,6 @@ void CMedDoc::ImportTrapData()
     KeepAndFree(*this, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps, &Level::FreeTrapData);
 }
 
-void CMedDoc::ImportUnitMovementPathData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pUnitMovementPathData, m_LevelSystem.m_NumUnitMovementPaths,
-                &Level::FreeUnitMovementPathData);
-}
-
 void CMedDoc::ImportMonsterSpawnData()
 {
     KeepAndFree(*this, m_LevelSystem.m_pMonsterSpawnData, m_LevelSystem.m_NumMonsterSpawns,
@@ -65,12 +59,6 @@ void CMedDoc::FillTrapData(const V_StringTable& table)
 {
     m_LevelSystem.FreeTrapData();
     HandKeptToLevel(*this, table, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps);
-}
-
-void CMedDoc::FillUnitMovementPathData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeUnitMovementPathData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pUnitMovementPathData, m_LevelSystem.m_NumUnitMovementPaths);
 }
 
 void CMedDoc::FillMonsterSpawnData(const V_StringTable& table)

@@ -58,6 +58,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectEffectNames(pool);
     CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
+    CollectUnitPathNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -85,7 +86,7 @@ void CMedDoc::ExportToLevel()
     ExportNexusGrids(table);
     ExportTransLevelCylinders();
     FillTrapData(table);
-    FillUnitMovementPathData(table);
+    ExportUnitMovementPaths(table);
     FillMonsterSpawnData(table);
 }
 
@@ -117,7 +118,7 @@ void CMedDoc::ImportFromLevel()
     ImportNexusGrids();
     ImportTransLevelCylinders();
     ImportTrapData();
-    ImportUnitMovementPathData();
+    ImportUnitMovementPaths();
     ImportMonsterSpawnData();
     // What is kept keeps its names: no item made later may take one of them.
     m_KeptRecords.CollectNames(m_UsedNames);

@@ -170,6 +170,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         Editor_ActualLightManager::ActivateLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        if (doc.m_EditMode == EDITMODE_UNITPATHS)
+            doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
 
     if (doc.m_SkyDome.m_IsEnabled && doc.m_ShowSky)
@@ -330,6 +332,14 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     doc.DrawHyperTerrainOutlines();
     DrawBrushFootprint(&doc);
     DrawSelectedVertices(&doc);
+    // Unit movement paths show in their own edit mode only, unlit in their own colours as the frame's earlier
+    // steps leave the lighting by now.
+    if (doc.m_EditMode == EDITMODE_UNITPATHS)
+    {
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        doc.m_UnitMovementPathManager.Update();
+        V_Rasterizer::EnableLighting(lighting);
+    }
 
     if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
     {

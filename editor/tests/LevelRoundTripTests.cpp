@@ -142,9 +142,11 @@ void ExpectSectionsEqual(const std::vector<Bytes>& actual, const std::vector<Byt
 // written.
 enum Renewal : uint32_t
 {
-    // Camera boundaries, waypoints, camera paths and their nodes take new identifiers from the counter.
+    // Camera boundaries, waypoints, camera and unit movement paths and their nodes take new identifiers from the
+    // counter.
     RenewCounter = 1,
-    // What the import computes afresh is left out: camera path splines, lake water surfaces, and the draw set-up
+    // What the import computes afresh is left out: camera path splines and a unit movement path's position spline
+    // (its velocity curve is kept), lake water surfaces, and the draw set-up
     // of each layer's terrain (its passes, their materials and coordinate ranges, which the editor terrain gives
     // the layer when it is built over it); the terrain layers section then holds each layer's ground alone.
     WithoutComputed = 2,
@@ -184,7 +186,10 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
         uint32_t nodes = 0;
         for (uint32_t i = 0; i < level.m_NumCameraPaths; ++i)
             nodes += level.m_pCameraPathData[i].m_NodeList.GetSize();
-        level.m_LastUniqueID += level.m_NumCameraBoundaries + level.m_NumCamWayPts + level.m_NumCameraPaths + nodes;
+        for (uint32_t i = 0; i < level.m_NumUnitMovementPaths; ++i)
+            nodes += level.m_pUnitMovementPathData[i].m_NodeList.GetSize();
+        level.m_LastUniqueID += level.m_NumCameraBoundaries + level.m_NumCamWayPts + level.m_NumCameraPaths +
+                                level.m_NumUnitMovementPaths + nodes;
     }
     if (renewals & WithoutComputed)
     {
@@ -195,6 +200,8 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
                  {&path.m_EyeSpline, &path.m_TargetSpline, &path.m_EyeRollSpline, &path.m_VelocitySpline})
                 *pSpline = V_VectorSpline();
         }
+        for (uint32_t i = 0; i < level.m_NumUnitMovementPaths; ++i)
+            level.m_pUnitMovementPathData[i].m_PositionSpline = V_VectorSpline();
         for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
         {
             V_WaterManager::DestroyWater(level.m_pLakeData[i].m_hWaterObject);
@@ -286,6 +293,7 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     // place); the records of the kinds still without an edit mode are kept as read.
     CMedDoc& doc = Doc();
     const Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    const Editor_UnitMovementPath* pRoute = doc.m_UnitMovementPathManager.FindPathByName(V_String(u"Patrol Route"));
     const struct
     {
         const char* kind;
@@ -297,8 +305,9 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"object ground decals", doc.m_ObjectDecalManager.GetNumUsedDecals(), 2},
         {"effects", hub.m_EffectManager.GetNumItems(), 2},
         {"decals", hub.m_DecalManager.GetNumItems(), 2},
-        {"markers", doc.m_MarkerManager.GetNumMarkersOfType(0) + doc.m_MarkerManager.GetNumMarkersOfType(1) +
-                        doc.m_MarkerManager.GetNumMarkersOfType(3),
+        {"markers",
+         doc.m_MarkerManager.GetNumMarkersOfType(0) + doc.m_MarkerManager.GetNumMarkersOfType(1) +
+             doc.m_MarkerManager.GetNumMarkersOfType(3),
          3},
         {"sounds", doc.m_SoundManager.GetNumItems(), 2},
         {"point lights", doc.m_LightManager.GetNumItems(), 2},
@@ -311,7 +320,9 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"kept slope node sets", doc.m_KeptRecords.GetCount<SlopeNodeSetData>(), 1},
         {"kept dungeons", doc.m_KeptRecords.GetCount<DungeonData>(), 1},
         {"kept traps", doc.m_KeptRecords.GetCount<TrapData>(), 1},
-        {"kept unit movement paths", doc.m_KeptRecords.GetCount<UnitMovementPathData>(), 1},
+        {"unit movement paths", doc.m_UnitMovementPathManager.GetPathList().GetSize(), 1},
+        {"unit movement path nodes", doc.m_UnitMovementPathManager.GetNodeList().GetSize(), 2},
+        {"unit movement path velocity points", pRoute ? pRoute->m_VelocitySpline.GetNumControlPoints() : 0, 3},
         {"kept monster spawns", doc.m_KeptRecords.GetCount<MonsterSpawnData>(), 1},
     };
     for (const auto& kind : placed)
@@ -353,11 +364,11 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
 
     // Fields the open and save renew, each with its reason, are renewed in the original (or left out of both files)
     // before the sections are compared:
-    // - camera boundaries, waypoints, camera paths and their nodes take new identifiers when imported: the counter
-    //   the level stores moves on by as many;
-    // - the import rebuilds a camera path's splines from its nodes and a lake's water surface from the ground under
-    //   it, and the editor terrain gives each layer its draw passes: these are compared without them here (the
-    //   terrain by its ground alone), and whole between the two saves.
+    // - camera boundaries, waypoints, camera and unit movement paths and their nodes take new identifiers when
+    //   imported: the counter the level stores moves on by as many;
+    // - the import rebuilds a camera or unit movement path's splines from its nodes and a lake's water surface from
+    //   the ground under it, and the editor terrain gives each layer its draw passes: these are compared without
+    //   them here (the terrain by its ground alone), and whole between the two saves.
     const std::vector<Bytes> expected = ReadSections(original, RenewCounter | WithoutComputed);
     ExpectSectionsEqual(ReadSections(first, WithoutComputed), expected);
 
