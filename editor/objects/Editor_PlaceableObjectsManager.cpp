@@ -1,19 +1,27 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/PlaceObjectCmd.h"
 
+#include "mfc/app/CWinApp.h"
+#include "mfc/window/CWnd.h"
+#include "win32/Win32MessageBox.h"
 #include "win32/Win32Time.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
-#include "game/WalkableMesh.h"
-#include "v_modelsystem/data/V_MeshData.h"
-#include "v_modelsystem/instance/V_Mesh.h"
+#include "V_Terrain/V_Terrain.h"
 #include "v_modelsystem/instance/V_Model.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace
 {
 constexpr uint32_t kHubListBlockSize = 128;
+// The placement preview's GUID, which no placed item has, and the animation state it plays.
+constexpr uint32_t kTempObjectGUID = 0xFFFFFFFEu;
+constexpr uint32_t kTempObjectAnimationState = 30;
 // The kinds whose managers the hub holds, in its order of starting, emptying and deleting.
 constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING,
                                   PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_EFFECT,
@@ -22,8 +30,6 @@ constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_T
 constexpr uint32_t kHubLayerOrder[] = {PLACEABLE_OBJECT_TYPE_BUILDING, PLACEABLE_OBJECT_TYPE_DECAL,
                                        PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_OBJECT,
                                        PLACEABLE_OBJECT_TYPE_UNIT};
-// Bit 2 of a mesh data's flags marks a surface units walk on.
-constexpr uint32_t kWalkableMeshFlag = 0x4;
 } // namespace
 
 Editor_PlaceableObjectsManager::Editor_PlaceableObjectsManager()
@@ -60,9 +66,19 @@ bool Editor_PlaceableObjectsManager::Free()
     return true;
 }
 
+Editor_PlaceableObjectsManager::~Editor_PlaceableObjectsManager()
+{
+    // Effect and decal previews go with their managers.
+    if (m_pTempObject != nullptr && m_pTempObject != m_EffectManager.GetTempEffect() &&
+        m_pTempObject != m_DecalManager.GetTempDecal())
+        V_DeleteObject(m_pTempObject);
+}
+
 void Editor_PlaceableObjectsManager::Reset()
 {
+    DropTempObject();
     m_pHoveredItem = nullptr;
+    m_pLastCreatedItem = nullptr;
     m_SelectedItems.RemoveAll();
     m_ClipboardItems.RemoveAll();
     m_CurrentType = V_MAX_ULONG;
@@ -72,6 +88,139 @@ void Editor_PlaceableObjectsManager::Reset()
     m_DecalManager.ReleaseTempDecal();
     for (uint32_t type : kHubKinds)
         GetPlaceableManager(type)->RemoveAll();
+}
+
+void Editor_PlaceableObjectsManager::DropTempObject()
+{
+    if (m_pTempObject == nullptr)
+        return;
+    if (m_pTempObject == m_EffectManager.GetTempEffect())
+        m_EffectManager.ReleaseTempEffect();
+    else if (m_pTempObject == m_DecalManager.GetTempDecal())
+        m_DecalManager.ReleaseTempDecal();
+    else
+        V_DeleteObject(m_pTempObject);
+    m_pTempObject = nullptr;
+}
+
+bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint32_t typeIndex, uint32_t modelVariant)
+{
+    if (placeableType == V_MAX_ULONG || typeIndex == V_MAX_ULONG)
+        return false;
+    DropTempObject();
+    if (placeableType == PLACEABLE_OBJECT_TYPE_EFFECT)
+    {
+        m_EffectManager.CreateTempEffect(typeIndex);
+        m_pTempObject = m_EffectManager.GetTempEffect();
+        return m_pTempObject != nullptr;
+    }
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DECAL)
+    {
+        m_DecalManager.CreateTempDecal(typeIndex);
+        m_pTempObject = m_DecalManager.GetTempDecal();
+        return m_pTempObject != nullptr;
+    }
+    const EditorObjectData* pRow = GetObjectTypeManager(placeableType) != nullptr && m_pDoc != nullptr
+                                       ? GetPlaceableData(typeIndex, placeableType)
+                                       : nullptr;
+    if (pRow == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (pRow->m_ModelID == V_MAX_ULONG && pRow->m_ModelEventID == V_MAX_ULONG)
+    {
+        const char16_t* text = u"A valid model could not be found for the object you selected.";
+        if (CWnd* pMainWnd = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr)
+            pMainWnd->MessageBox(text, u"ZYNEditor - Invalid Model", MB_ICONERROR);
+        else
+            MessageBoxW(nullptr, text, u"ZYNEditor - Invalid Model", MB_ICONERROR);
+        return false;
+    }
+    uint32_t modelResourceID = V_MAX_ULONG;
+    uint32_t numVariants = 1;
+    if (!ChooseTempModel(*pRow, modelVariant, modelResourceID, numVariants))
+        return false;
+
+    auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+    pObject->SetGUID(kTempObjectGUID);
+    if (!pObject->RecreateModel(modelResourceID, m_pDoc))
+    {
+        V_DeleteObject(pObject);
+        AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+        return false;
+    }
+    const EditorModelData& model = m_pDoc->m_pEditorModelData[modelResourceID];
+    pObject->SetSecondScale(V_Vector(model.m_ScaleX, model.m_ScaleY, model.m_ScaleZ));
+    V_Model* pModel = pObject->GetModel();
+    PlayModelState(*pModel, kTempObjectAnimationState, GetTickCount());
+    if (placeableType == PLACEABLE_OBJECT_TYPE_OBJECT)
+        pModel->SetOpacity(0.0f, true);
+    if (!m_pDoc->m_AnimateWorld)
+        pModel->ResetAnimation(false);
+    pObject->SetVariant(modelVariant);
+    pObject->SetNumVariants(numVariants);
+    pObject->SetModelID(modelResourceID);
+    pObject->SetTypeData(pRow);
+    pObject->SetHighlighted(true);
+    pObject->SetPlaceableType(placeableType);
+    pObject->SetTypeIndex(typeIndex);
+    pObject->SetDataType(placeableType, typeIndex);
+    pObject->SetTerrainLayer(m_pDoc->m_CurrentTerrainLayer);
+    m_pTempObject = pObject;
+    return true;
+}
+
+bool Editor_PlaceableObjectsManager::ChooseTempModel(const EditorObjectData& row, uint32_t& modelVariant,
+                                                     uint32_t& modelResourceID, uint32_t& numVariants)
+{
+    if (row.m_ModelID != V_MAX_ULONG)
+    {
+        modelResourceID = row.m_ModelID;
+        numVariants = 1;
+    }
+    else
+    {
+        if (row.m_ModelEventID >= m_pDoc->m_NumEditorModelEventDatas || m_pDoc->m_pEditorModelEventData == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
+            return false;
+        }
+        const EditorModelEventData& event = m_pDoc->m_pEditorModelEventData[row.m_ModelEventID];
+        const uint32_t available = std::min(event.m_NumModelResources, EditorModelEventData::kMaxModelResources);
+        if (modelVariant == V_MAX_ULONG)
+        {
+            const int32_t picked = m_pDoc->PickModelVariant(&event);
+            for (uint32_t variant = 0; variant < available && picked != -1; ++variant)
+                if (event.m_ModelResourceIDs[variant] == picked)
+                {
+                    modelVariant = variant;
+                    break;
+                }
+            modelResourceID = static_cast<uint32_t>(picked);
+        }
+        // A variant is an index into the event's resources: one equal to their number is past them.
+        else if (modelVariant < available)
+            modelResourceID = static_cast<uint32_t>(event.m_ModelResourceIDs[modelVariant]);
+        else
+        {
+            V_Assert::RaiseAndBreak(u"modelVariant < pModelEventData->m_NumModelResources", V_THIS_FILE, __LINE__,
+                                    u"");
+            return false;
+        }
+        numVariants = event.m_NumModelResources;
+    }
+    if (modelResourceID == V_MAX_ULONG)
+    {
+        V_Assert::RaiseAndBreak(u"modelResourceID != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (modelResourceID >= m_pDoc->m_NumEditorModelDatas)
+    {
+        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    return true;
 }
 
 Editor_ObjectManager* Editor_PlaceableObjectsManager::GetObjectTypeManager(uint32_t placeableType)
@@ -137,6 +286,30 @@ void Editor_PlaceableObjectsManager::AddObject(Editor_Placeable* pItem)
     pManager->AddItem(pItem);
 }
 
+Editor_Placeable* Editor_PlaceableObjectsManager::CreateItem(uint32_t guid, uint32_t typeIndex, uint32_t placeableType,
+                                                             int32_t player, uint32_t modelResourceID,
+                                                             uint32_t modelVariant, uint32_t terrainLayer)
+{
+    if (typeIndex == V_MAX_ULONG || placeableType == V_MAX_ULONG)
+        return nullptr;
+    switch (placeableType)
+    {
+    case PLACEABLE_OBJECT_TYPE_UNIT:
+        return m_UnitManager.CreateUnit(typeIndex, guid, modelVariant, modelResourceID, player);
+    case PLACEABLE_OBJECT_TYPE_BUILDING:
+        return m_BuildingManager.CreateBuilding(typeIndex, guid, modelVariant, modelResourceID,
+                                                static_cast<uint32_t>(player));
+    case PLACEABLE_OBJECT_TYPE_OBJECT:
+        return m_ObjectManager.CreateObject(typeIndex, guid, modelVariant, modelResourceID, player, terrainLayer);
+    case PLACEABLE_OBJECT_TYPE_EFFECT:
+        return m_EffectManager.CreateItem(typeIndex, guid);
+    case PLACEABLE_OBJECT_TYPE_DECAL:
+        return m_DecalManager.CreateDecal(typeIndex, guid, terrainLayer);
+    default:
+        return nullptr;
+    }
+}
+
 void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
@@ -149,6 +322,8 @@ void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
             pList->RemoveAt(node);
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
+    if (m_pLastCreatedItem == pItem)
+        m_pLastCreatedItem = nullptr;
     if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
         pManager->DeleteItem(pItem);
 }
@@ -232,6 +407,146 @@ void Editor_PlaceableObjectsManager::DeselectItem(Editor_Placeable* pItem)
     }
 }
 
+Editor_Placeable* Editor_PlaceableObjectsManager::PickNearest(const V_Vector& start, const V_Vector& direction)
+{
+    m_pHoveredItem = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    const V_Vector eye = Editor_PlaceableManager::GetEyePosition();
+    for (uint32_t type : kHubKinds)
+    {
+        Editor_Placeable* pCandidate = GetPlaceableManager(type)->PickClosest(start, direction);
+        if (pCandidate == nullptr)
+            continue;
+        const V_Vector& position = pCandidate->GetPosition();
+        const float distance = V_Vector(position.x - eye.x, position.y - eye.y, position.z - eye.z).Magnitude();
+        if (distance < bestDistance)
+        {
+            if (m_pHoveredItem != nullptr)
+                m_pHoveredItem->SetHighlighted(false);
+            m_pHoveredItem = pCandidate;
+            bestDistance = distance;
+        }
+        else
+            pCandidate->SetHighlighted(false);
+    }
+    return m_pHoveredItem;
+}
+
+bool Editor_PlaceableObjectsManager::ClickSelect(bool ctrl, bool shift, bool axisKey)
+{
+    if (ctrl && shift)
+        return false;
+    // A plain press on an item already selected keeps the selection, so that a drag moves the whole group.
+    if (!ctrl && !shift && (m_pHoveredItem == nullptr || !m_pHoveredItem->IsSelected()))
+        ClearSelection();
+    if (m_pHoveredItem == nullptr)
+        return false;
+    if (shift && !axisKey && m_pHoveredItem->IsSelected())
+        DeselectItem(m_pHoveredItem);
+    else
+        SelectItem(m_pHoveredItem);
+    return true;
+}
+
+V_Vector Editor_PlaceableObjectsManager::GetClipboardCenter() const
+{
+    V_Vector center(0.0f, 0.0f, 0.0f);
+    Editor_PlaceableManager::GetItemsCenter(m_ClipboardItems, center);
+    return center;
+}
+
+void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (m_ClipboardItems.IsEmpty())
+        return;
+    ClearSelection();
+    const Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(m_pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const float maxX = pTerrain->GetWorldWidth() - 1.0f;
+    const float maxY = pTerrain->GetWorldDepth() - 1.0f;
+    const V_Vector center = GetClipboardCenter();
+    bool isFirst = true;
+    for (auto* node = m_ClipboardItems.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_Placeable& item = *node->element;
+        const uint32_t type = item.GetPlaceableType();
+        if (type != PLACEABLE_OBJECT_TYPE_UNIT && type != PLACEABLE_OBJECT_TYPE_BUILDING &&
+            type != PLACEABLE_OBJECT_TYPE_OBJECT && type != PLACEABLE_OBJECT_TYPE_EFFECT &&
+            type != PLACEABLE_OBJECT_TYPE_DECAL)
+            continue;
+        V_Vector position = item.GetPosition();
+        position.x = std::clamp(position.x - center.x + pickPoint.x, 0.0f, std::max(maxX, 0.0f));
+        position.y = std::clamp(position.y - center.y + pickPoint.y, 0.0f, std::max(maxY, 0.0f));
+        position.z = pTerrain->GetNearestVertexHeight(position.x, position.y);
+        float angles[3] = {};
+        item.GetRotationAngles(angles[0], angles[1], angles[2]);
+        int32_t player = 0;
+        if (const auto* pObject = dynamic_cast<const Editor_Object*>(&item))
+            player = pObject->GetPlayer();
+        auto* pCmd = V_NewObject<PlaceObjectCmd>(V_THIS_FILE, __LINE__);
+        pCmd->InitWithType(m_pDoc, position, angles, item.GetScale(), item.GetVariant(), item.GetModelID(), player,
+                           type, item.GetTypeIndex());
+        // Effects and decals are recorded whatever their placement answered; a unit, building or object that could
+        // not be made is not.
+        const bool placed = pCmd->Execute();
+        if (!placed && (type == PLACEABLE_OBJECT_TYPE_UNIT || type == PLACEABLE_OBJECT_TYPE_BUILDING ||
+                        type == PLACEABLE_OBJECT_TYPE_OBJECT))
+        {
+            V_DeleteObject(pCmd);
+            continue;
+        }
+        m_pDoc->AddCommand(pCmd, !isFirst);
+        isFirst = false;
+    }
+}
+
+void Editor_PlaceableObjectsManager::SetUpPlacedItem(Editor_Placeable& item, uint32_t terrainLayer,
+                                                     const V_Vector& position, const float angles[3],
+                                                     const V_Vector& scale)
+{
+    item.SetTerrainLayer(terrainLayer);
+    auto* pObject = dynamic_cast<Editor_Object*>(&item);
+    if (pObject == nullptr)
+    {
+        item.SetPosition(position);
+        return;
+    }
+    pObject->SetScale(scale);
+    pObject->SetPosition(position);
+    pObject->SetRotation(angles[0], angles[1], angles[2]);
+    if (m_pDoc == nullptr)
+        return;
+    pObject->LayTypeDecal(*m_pDoc);
+    if (pObject->GetTypeData() != nullptr && pObject->GetTypeData()->m_IsWalkable)
+        pObject->BuildWalkableMesh(*m_pDoc);
+}
+
+void Editor_PlaceableObjectsManager::DeletePlacedItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectToDelete", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
+        DeleteLayerItem(*pManager, pItem);
+}
+
 void Editor_PlaceableObjectsManager::ClearSelection()
 {
     for (auto* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
@@ -270,25 +585,63 @@ void Editor_PlaceableObjectsManager::ClearVisitMarks()
     m_ObjectManager.ClearVisitMarks();
 }
 
-bool Editor_PlaceableObjectsManager::IsPlacementValid(const Editor_Placeable* pItem)
+bool Editor_PlaceableObjectsManager::IsPlacementFree(const Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
     {
         V_Assert::RaiseAndBreak(u"pObjectToCheck", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    return m_UnitManager.IsPlacementValid(pItem) && m_BuildingManager.IsPlacementValid(pItem) &&
-           m_ObjectManager.IsPlacementValid(pItem) && m_EffectManager.IsPlacementValid(pItem) &&
-           m_DecalManager.IsPlacementValid(pItem);
+    return m_UnitManager.IsPlacementFree(pItem) && m_BuildingManager.IsPlacementFree(pItem) &&
+           m_ObjectManager.IsPlacementFree(pItem) && m_DecalManager.IsPlacementFree(pItem) &&
+           m_EffectManager.IsPlacementFree(pItem);
 }
 
-void Editor_PlaceableObjectsManager::SelectInRect(const RECT& rect, bool additive)
+void Editor_PlaceableObjectsManager::SelectInFrustum(bool skip, const RECT& rect, bool additive)
 {
+    if (skip && additive)
+        return;
     m_UnitManager.SelectInRect(rect, additive);
     m_BuildingManager.SelectInRect(rect, additive);
     m_ObjectManager.SelectInRect(rect, additive);
     m_EffectManager.SelectInRect(rect, additive);
     m_DecalManager.SelectInRect(rect, additive);
+}
+
+void Editor_PlaceableObjectsManager::DrawOpaqueObjects()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_UnitManager.DrawItems();
+    m_BuildingManager.DrawItems();
+    m_ObjectManager.DrawItems();
+}
+
+void Editor_PlaceableObjectsManager::DrawNoZWriteObjects()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_ObjectManager.DrawBucket(Editor_ObjectManager::kNoZWriteBucket);
+}
+
+void Editor_PlaceableObjectsManager::DrawBlendedObjects()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_UnitManager.DrawBlendedUnits();
+    m_BuildingManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+    m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+}
+
+void Editor_PlaceableObjectsManager::DrawAlphaTestedUnits()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_UnitManager.DrawAlphaTestedUnits();
+}
+
+void Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedNoZWriteBucket);
 }
 
 void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()
@@ -357,19 +710,14 @@ void Editor_PlaceableObjectsManager::DeleteLayerItem(Editor_PlaceableManager& ma
             if (auto* pPartner = dynamic_cast<Editor_Object*>(FindItem(join->element.m_GUID)))
                 if (pPartner != pObject)
                     pPartner->RemoveJoin(pObject->GetGUID());
-        // The name is free again (effects and decals give theirs back in their managers' DeleteItem).
-        if (m_pDoc != nullptr)
-        {
-            V_String name;
-            pItem->GetName(name);
-            m_pDoc->m_UsedNames.Remove(name);
-        }
     }
     for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
         if (auto* node = pList->FindPtr(pItem))
             pList->RemoveAt(node);
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
+    if (m_pLastCreatedItem == pItem)
+        m_pLastCreatedItem = nullptr;
     manager.DeleteItem(pItem);
 }
 
@@ -403,36 +751,4 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
 void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t terrainLayer)
 {
     m_EffectManager.ShowCurrentLayer(terrainLayer, GetTickCount());
-}
-
-bool Editor_WalkableMeshManager::Init()
-{
-    return true;
-}
-
-WalkableMesh* Editor_WalkableMeshManager::CreateWalkableMeshes(Editor_Object& object)
-{
-    V_Model* pModel = object.GetModel();
-    if (pModel == nullptr)
-        return nullptr;
-    WalkableMesh* pLast = nullptr;
-    for (uint32_t index = 0; index < pModel->GetMeshCount(); ++index)
-    {
-        const V_Mesh* pMesh = pModel->GetMesh(index);
-        if (pMesh == nullptr)
-            continue;
-        if (pMesh->m_pMeshData == nullptr)
-        {
-            V_Assert::RaiseAndBreak(u"pMeshData", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        if ((pMesh->m_pMeshData->GetFlags() & kWalkableMeshFlag) == 0)
-            continue;
-        // Only the last walkable surface is kept; an earlier one would have no owner.
-        if (pLast != nullptr)
-            V_DeleteObject(pLast);
-        pLast = V_NewObject<WalkableMesh>(V_THIS_FILE, __LINE__);
-        pLast->Create(pMesh->m_pMeshData, &object, object.GetPosition(), object.GetRotation());
-    }
-    return pLast;
 }

@@ -38,15 +38,16 @@ struct RasterViewObjectPass
     float alphaReference; // < 0: unchanged
     bool setsZWrites;
     bool zWrites;
+    void (Editor_PlaceableObjectsManager::*draw)(); // the placed objects' pass of the slot; null: none
 };
 
 constexpr RasterViewObjectPass kObjectPasses[] = {
-    {false, false, -1.0f, false, false}, // update the models
-    {true, false, 0.99f, false, false},  // opaque
-    {false, false, -1.0f, true, false},  // lit batches
-    {true, true, 0.01f, true, true},     // units and rooms
-    {false, false, 0.5f, false, false},  // unit extras
-    {false, false, 0.01f, true, false},  // translucent
+    {false, false, -1.0f, false, false, nullptr},                                            // update the models
+    {true, false, 0.99f, false, false, &Editor_PlaceableObjectsManager::DrawOpaqueObjects}, // opaque
+    {false, false, -1.0f, true, false, &Editor_PlaceableObjectsManager::DrawNoZWriteObjects}, // lit batches
+    {true, true, 0.01f, true, true, &Editor_PlaceableObjectsManager::DrawBlendedObjects},   // units and rooms
+    {false, false, 0.5f, false, false, &Editor_PlaceableObjectsManager::DrawAlphaTestedUnits}, // unit extras
+    {false, false, 0.01f, true, false, &Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects}, // translucent
 };
 
 void RasterViewFillRect(float x, float y, float width, float height, const V_Color& color)
@@ -162,12 +163,15 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LightManager.ClearVisibleItems();
         doc.m_SoundManager.ClearVisibleItems();
         doc.m_EditorObjectManager.ClearVisibleLists();
+        doc.m_MarkerManager.ClearVisibleLists();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
         Editor_ActualLightManager::ActivateLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        if (doc.m_EditMode == EDITMODE_UNITPATHS)
+            doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
 
     if (doc.m_SkyDome.m_IsEnabled && doc.m_ShowSky)
@@ -292,6 +296,8 @@ void CRasterView::DrawObjects(CMedDoc& doc)
             V_Rasterizer::EnableZWrites(pass.zWrites);
         if (!doc.m_ShowObjectModels)
             continue;
+        if (pass.draw != nullptr)
+            (doc.m_EditorObjectManager.*pass.draw)();
         doc.m_ModelMgr.FlushDrawer();
         if (doc.m_ShowCloth)
             V_ClothManager::DrawCloths();
@@ -313,8 +319,12 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     }
     if (doc.m_ShowCameraPaths)
         doc.UpdateCameraPaths();
-    if (doc.m_ShowMarkers && doc.m_ShowCloth)
-        V_ClothManager::DrawCloths();
+    if (doc.m_ShowMarkers)
+    {
+        doc.m_MarkerManager.Draw();
+        if (doc.m_ShowCloth)
+            V_ClothManager::DrawCloths();
+    }
     // The lights draw themselves in the light mode only.
     doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
@@ -322,6 +332,14 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     doc.DrawHyperTerrainOutlines();
     DrawBrushFootprint(&doc);
     DrawSelectedVertices(&doc);
+    // Unit movement paths show in their own edit mode only, unlit in their own colours as the frame's earlier
+    // steps leave the lighting by now.
+    if (doc.m_EditMode == EDITMODE_UNITPATHS)
+    {
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        doc.m_UnitMovementPathManager.Update();
+        V_Rasterizer::EnableLighting(lighting);
+    }
 
     if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
     {
