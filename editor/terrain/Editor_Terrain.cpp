@@ -18,8 +18,6 @@
 Editor_Terrain::Editor_Terrain() : m_CloudTimer(1000)
 {
     m_DirtySubQuadTrees.Init(1, 0);
-    m_ChangedTiles.Init(128, 128);
-    m_ChangedVertices.Init(128, 128);
     Reset();
 }
 
@@ -40,8 +38,8 @@ void Editor_Terrain::Reset()
     m_DirtySubQuadTreeBits.Release();
     m_ChangedTileBits.Release();
     m_ChangedVertexBits.Release();
-    m_ChangedTiles.FreeAll();
-    m_ChangedVertices.FreeAll();
+    m_ChangedTiles = {};
+    m_ChangedVertices = {};
     m_SplitVertexBits.Release();
     if (m_pStrictPassMap != nullptr)
         V_DeleteArray(m_pStrictPassMap);
@@ -116,7 +114,7 @@ void Editor_Terrain::UpdateVertex(uint32_t vertX, uint32_t vertY)
 
 namespace
 {
-void AddNewChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
+void AddNewChangedOffset(V_BitArray& bits, std::vector<uint32_t>& list, uint32_t offset)
 {
     if (offset >= bits.GetNumBits())
     {
@@ -124,12 +122,12 @@ void AddNewChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t 
         return;
     }
     bits.SetBit(offset, true);
-    list.AddTail(offset);
+    list.push_back(offset);
 }
 
 // Appends the offset to the list unless its bit says it is there already. A brush step asks eleven times per
 // vertex, mostly for offsets already there: that answer stays small enough to inline.
-inline void AddChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
+inline void AddChangedOffset(V_BitArray& bits, std::vector<uint32_t>& list, uint32_t offset)
 {
     if (offset < bits.GetNumBits() && bits.IsBitSet(offset))
         return;
@@ -230,8 +228,8 @@ void Editor_Terrain::ClearDirtySubQuadTrees()
 
 void Editor_Terrain::ClearChangedVertices()
 {
-    m_ChangedTiles.Clear();
-    m_ChangedVertices.Clear();
+    m_ChangedTiles.clear();
+    m_ChangedVertices.clear();
     m_ChangedTileBits.ClearAll();
     m_ChangedVertexBits.ClearAll();
 }

@@ -20,6 +20,7 @@
 #include "win32/Win32Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMedDoc;
 class V_Decal;
@@ -111,9 +112,9 @@ public:
     // What the reports hold, for the snapshots of commands.
     V_PointerList<V_TerrainSubQuadTree>& GetDirtySubQuadTrees() { return m_DirtySubQuadTrees; }
     V_BitArray& GetDirtySubQuadTreeBits() { return m_DirtySubQuadTreeBits; }
-    V_CopyList<uint32_t>& GetChangedTiles() { return m_ChangedTiles; }
+    std::vector<uint32_t>& GetChangedTiles() { return m_ChangedTiles; }
     V_BitArray& GetChangedTileBits() { return m_ChangedTileBits; }
-    V_CopyList<uint32_t>& GetChangedVertices() { return m_ChangedVertices; }
+    std::vector<uint32_t>& GetChangedVertices() { return m_ChangedVertices; }
     V_BitArray& GetChangedVertexBits() { return m_ChangedVertexBits; }
 
     // --- Clouds ----------------------------------------------------------------------------------------------------
@@ -197,8 +198,9 @@ private:
     V_BitArray m_DirtySubQuadTreeBits;
     V_BitArray m_ChangedTileBits;
     V_BitArray m_ChangedVertexBits;
-    V_CopyList<uint32_t> m_ChangedTiles;
-    V_CopyList<uint32_t> m_ChangedVertices;
+    // In report order; a brush step reports thousands, so they are kept in flat arrays.
+    std::vector<uint32_t> m_ChangedTiles;
+    std::vector<uint32_t> m_ChangedVertices;
     CloudMap m_CloudMap;
     HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudCover = 0.0f;

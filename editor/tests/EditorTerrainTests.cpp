@@ -48,12 +48,9 @@ protected:
     }
 };
 
-std::vector<uint32_t> Elements(const V_CopyList<uint32_t>& list)
+std::vector<uint32_t> Elements(const std::vector<uint32_t>& list)
 {
-    std::vector<uint32_t> elements;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        elements.push_back(node->element);
-    return elements;
+    return list;
 }
 
 using Trees = std::vector<std::pair<uint32_t, uint32_t>>;
