@@ -442,42 +442,18 @@ Editor_TrapEffectPoint* Editor_TrapManager::RemoveEffectPoint(uint32_t guid)
 
 void Editor_TrapManager::SelectItem(Editor_Placeable* pItem)
 {
-    if (pItem == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pItem", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    if (m_SelectedItems.FindPtr(pItem) != nullptr)
-        return;
-    pItem->SetSelected(true);
-    m_SelectedItems.InsertSorted(pItem, true);
+    SelectPlaceable(m_SelectedItems, pItem);
 }
 
 void Editor_TrapManager::DeselectItem(Editor_Placeable* pItem)
 {
-    if (pItem == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pItem", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    auto* node = m_SelectedItems.FindPtr(pItem);
-    if (node == nullptr)
-        return;
     // A point's own SetSelected clears its handle states with the flag.
-    pItem->SetSelected(false);
-    m_SelectedItems.RemoveAt(node);
+    DeselectPlaceable(m_SelectedItems, pItem);
 }
 
 void Editor_TrapManager::ClearSelection()
 {
-    for (auto* node = m_SelectedItems.GetHeadNode(); node != nullptr; node = node->next)
-        node->element->SetSelected(false);
-    m_SelectedItems.RemoveAll();
-}
-
-bool Editor_TrapManager::IsOnCurrentLayer(const Editor_Placeable& item) const
-{
-    return m_pDoc != nullptr && item.GetTerrainLayer() == m_pDoc->m_CurrentTerrainLayer;
+    ClearPlaceableSelection(m_SelectedItems);
 }
 
 void Editor_TrapManager::UpdateHover(const V_Vector& origin, const V_Vector& direction)

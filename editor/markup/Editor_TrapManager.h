@@ -144,7 +144,6 @@ private:
     void JoinCuller(Editor_TrapEntity& entity) const;
     // A value of the type's row; the missing value (after the assertion) for a row past the table.
     template <typename T> T TypeValue(uint32_t trapType, T EditorTrapData::*field, T missing) const;
-    bool IsOnCurrentLayer(const Editor_Placeable& item) const;
     // The point's area in x and y: a box (true with the box), a circle (false, radius set) or none (false, radius
     // below 0).
     bool GetTriggerShape(const Editor_TrapEntity& entity, V_BBox& box, float& radius) const;
