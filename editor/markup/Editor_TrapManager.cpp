@@ -404,40 +404,31 @@ void Editor_TrapManager::ForgetEntity(Editor_TrapEntity* pEntity)
         m_pHoveredEntity = nullptr;
 }
 
+template <typename Point>
+Point* Editor_TrapManager::RemovePoint(V_PointerList<Point>& points, V_PointerList<Point>& visible, uint32_t guid)
+{
+    Point* pPoint = RemovePlaceableByGUID(points, guid);
+    if (pPoint == nullptr)
+        return nullptr;
+    ForgetEntity(pPoint);
+    if (auto* node = visible.FindPtr(pPoint))
+        visible.RemoveAt(node);
+    return pPoint;
+}
+
 Editor_TrapDisarmPoint* Editor_TrapManager::RemoveDisarmPoint(uint32_t guid)
 {
-    Editor_TrapDisarmPoint* pPoint = RemovePlaceableByGUID(m_DisarmPoints, guid);
-    if (pPoint != nullptr)
-    {
-        ForgetEntity(pPoint);
-        if (auto* node = m_VisibleDisarmPoints.FindPtr(pPoint))
-            m_VisibleDisarmPoints.RemoveAt(node);
-    }
-    return pPoint;
+    return RemovePoint(m_DisarmPoints, m_VisibleDisarmPoints, guid);
 }
 
 Editor_TrapTriggerPoint* Editor_TrapManager::RemoveTriggerPoint(uint32_t guid)
 {
-    Editor_TrapTriggerPoint* pPoint = RemovePlaceableByGUID(m_TriggerPoints, guid);
-    if (pPoint != nullptr)
-    {
-        ForgetEntity(pPoint);
-        if (auto* node = m_VisibleTriggerPoints.FindPtr(pPoint))
-            m_VisibleTriggerPoints.RemoveAt(node);
-    }
-    return pPoint;
+    return RemovePoint(m_TriggerPoints, m_VisibleTriggerPoints, guid);
 }
 
 Editor_TrapEffectPoint* Editor_TrapManager::RemoveEffectPoint(uint32_t guid)
 {
-    Editor_TrapEffectPoint* pPoint = RemovePlaceableByGUID(m_EffectPoints, guid);
-    if (pPoint != nullptr)
-    {
-        ForgetEntity(pPoint);
-        if (auto* node = m_VisibleEffectPoints.FindPtr(pPoint))
-            m_VisibleEffectPoints.RemoveAt(node);
-    }
-    return pPoint;
+    return RemovePoint(m_EffectPoints, m_VisibleEffectPoints, guid);
 }
 
 void Editor_TrapManager::SelectItem(Editor_Placeable* pItem)

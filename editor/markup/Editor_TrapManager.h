@@ -141,6 +141,9 @@ private:
     void FreeTrapData();
     // What removing a point does besides unlinking it from its kind's list.
     void ForgetEntity(Editor_TrapEntity* pEntity);
+    // Unlinks the point of the kind's list, forgets it and takes it out of the kind's in-view list.
+    template <typename Point>
+    Point* RemovePoint(V_PointerList<Point>& points, V_PointerList<Point>& visible, uint32_t guid);
     void JoinCuller(Editor_TrapEntity& entity) const;
     // A value of the type's row; the missing value (after the assertion) for a row past the table.
     template <typename T> T TypeValue(uint32_t trapType, T EditorTrapData::*field, T missing) const;
