@@ -328,6 +328,8 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     }
     // The trap points of the current layer, with Show Traps.
     doc.m_TrapManager.Draw();
+    if (doc.m_ShowSoundPoints)
+        doc.m_SoundManager.DrawItems();
     // The lights draw themselves in the light mode only.
     doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
