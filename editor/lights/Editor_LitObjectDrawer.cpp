@@ -10,6 +10,9 @@
 #include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/system/V_Assert.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr uint32_t kLitObjectListSize = 128;
@@ -25,7 +28,6 @@ bool IsLitBy(const Editor_ActualLight* pLight, V_LIGHT_TYPE type)
 Editor_LitObjectDrawer::Editor_LitObjectDrawer()
 {
     m_Objects.Init(kLitObjectListSize, kLitObjectListSize);
-    m_Candidates.Init(kLitObjectListSize, kLitObjectListSize);
     m_SavedLights.Init(kSavedLightListSize, kSavedLightListSize);
 }
 
@@ -54,7 +56,7 @@ void Editor_LitObjectDrawer::Shutdown()
     m_BatchManager.Shutdown();
     Editor_LightCombinationManager::Kill();
     m_Objects.RemoveAll();
-    m_Candidates.RemoveAll();
+    m_Candidates.clear();
     m_SavedLights.Clear();
 }
 
@@ -97,9 +99,24 @@ void Editor_LitObjectDrawer::AssignLights()
     Editor_ObjectManager* const managers[] = {&hub.m_UnitManager, &hub.m_ObjectManager, &hub.m_BuildingManager};
     Editor_Object* const pTemp = GetLitTempObject();
 
+    m_Candidates.clear();
+    m_MaxCandidateRadius = 0.0f;
     for (Editor_ObjectManager* pManager : managers)
         for (auto* hNode = pManager->GetVisibleItems().GetHeadNode(); hNode != nullptr; hNode = hNode->next)
-            static_cast<Editor_Object*>(hNode->element)->ClearLights();
+        {
+            LitCandidate candidate;
+            candidate.pObject = static_cast<Editor_Object*>(hNode->element);
+            candidate.pObject->ClearLights();
+            candidate.pObject->GetVisibilityBox(candidate.box);
+            candidate.radius = candidate.box.m_HalfDims.Magnitude();
+            candidate.terrainLayer = candidate.pObject->GetTerrainLayer();
+            m_MaxCandidateRadius = std::max(m_MaxCandidateRadius, candidate.radius);
+            m_Candidates.push_back(candidate);
+        }
+    // The order in which items are searched decides nothing: each item is offered the lights in the lights' order.
+    std::sort(m_Candidates.begin(), m_Candidates.end(), [](const LitCandidate& a, const LitCandidate& b) {
+        return a.box.m_Centre.x < b.box.m_Centre.x;
+    });
     if (pTemp != nullptr)
         pTemp->ClearLights();
 
@@ -141,21 +158,31 @@ void Editor_LitObjectDrawer::AssignLights()
         queryBox.Reset();
         queryBox.SetCenter(search.m_Position);
         queryBox.SetHalfDims(V_Vector(search.m_Range, search.m_Range, search.m_Range));
-        for (Editor_ObjectManager* pManager : managers)
-            CollectInRange(*pManager, queryBox, terrainLayer, search);
+        LightItemsInRange(queryBox, terrainLayer, search);
         if (pTemp != nullptr)
             PointLightObjectCallback(&search, pTemp);
     }
 }
 
-void Editor_LitObjectDrawer::CollectInRange(Editor_ObjectManager& manager, const V_BBox& queryBox,
-                                            uint32_t terrainLayer, const PointLightSearch& search)
+void Editor_LitObjectDrawer::LightItemsInRange(const V_BBox& queryBox, uint32_t terrainLayer,
+                                               const PointLightSearch& search)
 {
-    m_Candidates.RemoveAll();
-    manager.CollectVisibleInBox(queryBox, terrainLayer, m_Candidates);
-    for (auto* hNode = m_Candidates.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
-        PointLightObjectCallback(&search, hNode->element);
-    m_Candidates.RemoveAll();
+    // A box whose sphere stays clear of the query box on some axis cannot meet it: only the rest take the box test.
+    const float reach = search.m_Range + m_MaxCandidateRadius;
+    const float x = search.m_Position.x;
+    auto candidate = std::lower_bound(m_Candidates.begin(), m_Candidates.end(), x - reach,
+                                      [](const LitCandidate& c, float left) { return c.box.m_Centre.x < left; });
+    for (; candidate != m_Candidates.end() && candidate->box.m_Centre.x <= x + reach; ++candidate)
+    {
+        if (candidate->terrainLayer != terrainLayer)
+            continue;
+        const float limit = search.m_Range + candidate->radius;
+        const V_Vector offset = candidate->box.m_Centre - search.m_Position;
+        if (std::fabs(offset.x) > limit || std::fabs(offset.y) > limit || std::fabs(offset.z) > limit)
+            continue;
+        if (candidate->box.IntersectsBBox(queryBox))
+            PointLightObjectCallback(&search, candidate->pObject);
+    }
 }
 
 void Editor_LitObjectDrawer::PointLightObjectCallback(const PointLightSearch* pSearchStruct,

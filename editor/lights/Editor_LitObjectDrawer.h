@@ -12,15 +12,16 @@
 
 #include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/math/V_Vector.h"
 #include "V_Terrain/lit/V_LitLeafNodeDrawer.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMedDoc;
 class Editor_Object;
 class Editor_ObjectManager;
-class V_BBox;
 
 // One point light while its items are searched.
 struct PointLightSearch
@@ -78,8 +79,18 @@ private:
     static void LightItemInRange(const PointLightSearch& search, Editor_Object& object, const V_Vector& position);
     // The item being placed when it takes lights (not an effect or a decal); null otherwise.
     Editor_Object* GetLitTempObject() const;
-    void CollectInRange(Editor_ObjectManager& manager, const V_BBox& queryBox, uint32_t terrainLayer,
-                        const PointLightSearch& search);
+    // The items in view on the layer whose visibility boxes meet the light's query box get the light's exact test.
+    void LightItemsInRange(const V_BBox& queryBox, uint32_t terrainLayer, const PointLightSearch& search);
+
+    // An item in view as the point lights search it, taken once a frame: its visibility box, the radius of the
+    // sphere round that box and its layer.
+    struct LitCandidate
+    {
+        Editor_Object* pObject = nullptr;
+        V_BBox box;
+        float radius = 0.0f;
+        uint32_t terrainLayer = 0;
+    };
 
     CMedDoc* m_pDoc = nullptr;
     // What the batches switch their lights through.
@@ -87,8 +98,9 @@ private:
     Editor_LitObjectBatchManager m_BatchManager;
     // The items of the current draw call still to draw.
     V_PointerList<Editor_Object> m_Objects;
-    // The items one point light may reach.
-    V_PointerList<Editor_Object> m_Candidates;
+    // The frame's items in view by the x of their boxes' centres, so that a light looks only at those near it.
+    std::vector<LitCandidate> m_Candidates;
+    float m_MaxCandidateRadius = 0.0f;
     V_LightHandleList m_SavedLights;
     bool m_bBatchesReady = false;
 };

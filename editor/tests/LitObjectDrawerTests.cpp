@@ -491,3 +491,29 @@ TEST_F(LitObjectDrawing, ARedPointLightReddensOnlyTheBannerOfItsLayer)
     EXPECT_GT(green(below), 20) << std::hex << below;
     EXPECT_LT(std::abs(red(below) - green(below)), 12) << std::hex << below;
 }
+
+// The object managers' search of their items in view: on the layer asked for, with a visibility box that meets the
+// box given.
+TEST_F(LitObjectDrawing, AManagerCollectsItsItemsInViewThatMeetABoxOnTheLayer)
+{
+    Editor_Object* pNear = Banner(1, V_Vector(8, 8, 2));
+    Banner(2, V_Vector(20, 8, 2));
+    Editor_Object* pBelow = Banner(3, V_Vector(8, 8, 2), V_TERRAIN_LAYER_BOTTOM);
+    PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 4, V_Vector(9, 8, 2)); // placed, not in view
+    V_BBox query;
+    query.Reset();
+    query.SetCenter(V_Vector(9.0f, 8, 3));
+    query.SetHalfDims(V_Vector(1, 1, 1));
+    const struct
+    {
+        uint32_t layer;
+        Editor_Object* pFound;
+    } cases[] = {{V_TERRAIN_LAYER_TOP, pNear}, {V_TERRAIN_LAYER_BOTTOM, pBelow}};
+    for (const auto& c : cases)
+    {
+        V_PointerList<Editor_Object> found = ListOf({});
+        Hub().m_ObjectManager.CollectVisibleInBox(query, c.layer, found);
+        ASSERT_EQ(found.GetSize(), 1u) << c.layer;
+        EXPECT_EQ(found.GetHeadNode()->element, c.pFound);
+    }
+}
