@@ -9,9 +9,6 @@
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
-#include "mfc/app/CFrameWnd.h"
-#include "mfc/app/CView.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,12 +29,6 @@ public:
     static inline uint64_t s_Draws = 0;
 };
 
-class BenchView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
-
 class LitObjectsScene
 {
 public:
@@ -51,9 +42,6 @@ public:
             m_Session.Doc().m_LitObjectDrawer.Shutdown();
         }
         Editor_ActualLightManager::Shutdown();
-        AfxGetApp()->m_pMainWnd = nullptr;
-        m_Frame.SetActiveView(nullptr, FALSE);
-        m_View.m_pDocument = nullptr;
     }
     bool IsReady() const { return m_Ready; }
     Editor_LitObjectDrawer& Drawer() { return m_Session.Doc().m_LitObjectDrawer; }
@@ -66,9 +54,6 @@ private:
         if (!m_Session.IsReady())
             return false;
         CMedDoc& doc = m_Session.Doc();
-        m_View.m_pDocument = &doc;
-        m_Frame.SetActiveView(&m_View, FALSE);
-        AfxGetApp()->m_pMainWnd = &m_Frame;
         if (!m_Session.MakeNewLevel(m_NewLevel))
             return false;
         if (!Hub().IsInitialised() && !Hub().Init(&doc))
@@ -119,8 +104,6 @@ private:
 
     EditorBenchSession m_Session{"lit-object-drawer-bench-"};
     EditorBenchNewLevel m_NewLevel{kTiles};
-    CFrameWnd m_Frame;
-    BenchView m_View;
     std::vector<std::unique_ptr<CountedObject>> m_Objects;
     V_PointerList<Editor_Object> m_Items;
     bool m_Ready = false;
