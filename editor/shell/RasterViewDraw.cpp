@@ -169,6 +169,7 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
         Editor_ActualLightManager::ActivateLights();
+        doc.m_LitObjectDrawer.AssignLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
         if (doc.m_EditMode == EDITMODE_UNITPATHS)
