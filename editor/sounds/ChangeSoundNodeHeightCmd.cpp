@@ -14,14 +14,13 @@ ChangeSoundNodeHeightCmd::ChangeSoundNodeHeightCmd()
 void ChangeSoundNodeHeightCmd::Init(CMedDoc* pDoc, const Editor_Sound* pSound, const Editor_SoundNode* pNode,
                                     float newZ)
 {
-    if (pDoc == nullptr || pSound == nullptr || pNode == nullptr)
+    if (pNode == nullptr)
     {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : pSound == nullptr ? u"pSound" : u"pNode", V_THIS_FILE,
-                                __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"pNode", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    m_pDoc = pDoc;
-    m_SoundGUID = pSound->GetGUID();
+    if (!InitSound(pDoc, pSound))
+        return;
     m_NodeGUID = pNode->m_GUID;
     m_OldHeightOffset = pNode->m_HeightOffset;
     m_NewHeightOffset =
@@ -30,13 +29,8 @@ void ChangeSoundNodeHeightCmd::Init(CMedDoc* pDoc, const Editor_Sound* pSound, c
 
 bool ChangeSoundNodeHeightCmd::ApplyOffset(float from, float to)
 {
-    if (m_pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
     Editor_Sound* pSound = nullptr;
-    Editor_SoundNode* pNode = m_pDoc->m_SoundManager.FindSoundNode(m_SoundGUID, m_NodeGUID, pSound);
+    Editor_SoundNode* pNode = FindNode(pSound);
     if (pNode == nullptr)
         return false;
     pNode->m_Position.z = pNode->m_Position.z - from + to;

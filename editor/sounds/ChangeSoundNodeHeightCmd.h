@@ -1,16 +1,11 @@
 #pragma once
 // The height of one node above the ground, as the Properties bar edits it; the playing event is not moved.
 
-#include "editor/document/UndoableCmd.h"
-
-#include "V_Standard/system/V_Limits.h"
+#include "editor/sounds/SoundNodeCmd.h"
 
 #include <cstdint>
 
-class Editor_Sound;
-struct Editor_SoundNode;
-
-class ChangeSoundNodeHeightCmd : public UndoableCmd
+class ChangeSoundNodeHeightCmd : public SoundNodeCmd
 {
 public:
     ChangeSoundNodeHeightCmd();
@@ -24,8 +19,6 @@ public:
 private:
     bool ApplyOffset(float from, float to);
 
-    uint32_t m_SoundGUID = V_MAX_ULONG;
-    uint32_t m_NodeGUID = V_MAX_ULONG;
     float m_OldHeightOffset = 0.0f;
     float m_NewHeightOffset = 0.0f;
 };

@@ -2,8 +2,6 @@
 
 #include "editor/sounds/Editor_SoundManager.h"
 
-#include "V_Standard/system/V_Assert.h"
-
 DeleteSoundNodeCmd::DeleteSoundNodeCmd()
 {
     m_Name = u"Delete Sound node";
@@ -12,14 +10,9 @@ DeleteSoundNodeCmd::DeleteSoundNodeCmd()
 
 void DeleteSoundNodeCmd::Init(CMedDoc* pDoc, const Editor_Sound* pSound, const V_Vector& position)
 {
-    if (pDoc == nullptr || pSound == nullptr)
-    {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pSound", V_THIS_FILE, __LINE__, u"");
+    if (!InitSound(pDoc, pSound))
         return;
-    }
-    m_pDoc = pDoc;
     m_Position = position;
-    m_SoundGUID = pSound->GetGUID();
     if (const Editor_SoundNode* pNode = pSound->FindNodeAtPosition(position))
     {
         m_NodeGUID = pNode->m_GUID;

@@ -303,15 +303,14 @@ void Editor_SoundManager::RestartAmbientSounds()
         return;
     for (auto* node = pAmbientSounds->GetHeadNode(); node; node = node->next)
     {
-        const uint32_t handle = V_SoundEventManager::PlayEvent(static_cast<int32_t>(node->element),
-                                                               V_SoundEventStart(), nullptr, 0, kAmbientSoundType, 0);
+        const uint32_t handle = V_SoundEventManager::PlayEvent(static_cast<int32_t>(node->element), V_SoundEventStart(),
+                                                               nullptr, 0, kAmbientSoundType, 0);
         if (handle != 0)
             m_AmbientHandles.AddTail(handle);
     }
 }
 
-Editor_SoundNode* Editor_SoundManager::FindSoundNode(uint32_t soundGUID, uint32_t nodeGUID,
-                                                     Editor_Sound*& pSound) const
+Editor_SoundNode* Editor_SoundManager::FindSoundNode(uint32_t soundGUID, uint32_t nodeGUID, Editor_Sound*& pSound) const
 {
     pSound = FindSound(soundGUID);
     if (pSound == nullptr)

@@ -110,7 +110,10 @@ public:
     void DropAllToTerrain();
 
     Editor_Sound* GetCurrentItem() const { return static_cast<Editor_Sound*>(m_pLastCreatedItem); }
+    void SetHoveredSound(Editor_Sound* pSound) { m_pHoveredItem = pSound; }
     uint32_t m_SoundEventType = 0xFFFFFFFFu; // the row the next placed sound plays
+    // A node of the hovered sound was grabbed and the selected nodes follow the mouse until the release.
+    bool m_IsDraggingNode = false;
 
 private:
     static void FreeTables();

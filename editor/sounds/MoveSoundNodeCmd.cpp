@@ -14,17 +14,16 @@ MoveSoundNodeCmd::MoveSoundNodeCmd()
 void MoveSoundNodeCmd::Init(CMedDoc* pDoc, const Editor_Sound* pSound, const Editor_SoundNode* pNode,
                             const V_Vector& oldPosition)
 {
-    if (pDoc == nullptr || pSound == nullptr || pNode == nullptr)
+    if (pNode == nullptr)
     {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : pSound == nullptr ? u"pSound" : u"pNode", V_THIS_FILE,
-                                __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"pNode", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    m_pDoc = pDoc;
+    if (!InitSound(pDoc, pSound))
+        return;
+    m_NodeGUID = pNode->m_GUID;
     m_OldPosition = oldPosition;
     m_NewPosition = pNode->m_Position;
-    m_SoundGUID = pSound->GetGUID();
-    m_NodeGUID = pNode->m_GUID;
     // The node's height above the ground where it stood and where it stands now.
     const uint32_t layer = pSound->GetTerrainLayer();
     m_OldHeightOffset = oldPosition.z - pDoc->m_TerrainManager.GetHeight(layer, oldPosition.x, oldPosition.y);
@@ -33,13 +32,8 @@ void MoveSoundNodeCmd::Init(CMedDoc* pDoc, const Editor_Sound* pSound, const Edi
 
 bool MoveSoundNodeCmd::MoveTo(const V_Vector& position, float heightOffset)
 {
-    if (m_pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
     Editor_Sound* pSound = nullptr;
-    Editor_SoundNode* pNode = m_pDoc->m_SoundManager.FindSoundNode(m_SoundGUID, m_NodeGUID, pSound);
+    Editor_SoundNode* pNode = FindNode(pSound);
     if (pNode == nullptr)
         return false;
     pNode->m_Position = position;

@@ -2,17 +2,13 @@
 // Moving one node of a sound. The caller moves the node first and gives the position it came from; the command
 // keeps both places with the node's height above the ground at each, so undo and redo put it back exactly.
 
-#include "editor/document/UndoableCmd.h"
+#include "editor/sounds/SoundNodeCmd.h"
 
 #include "V_Standard/math/V_Vector.h"
-#include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
 
-class Editor_Sound;
-struct Editor_SoundNode;
-
-class MoveSoundNodeCmd : public UndoableCmd
+class MoveSoundNodeCmd : public SoundNodeCmd
 {
 public:
     MoveSoundNodeCmd();
@@ -27,8 +23,6 @@ private:
 
     V_Vector m_OldPosition;
     V_Vector m_NewPosition;
-    uint32_t m_SoundGUID = V_MAX_ULONG;
-    uint32_t m_NodeGUID = V_MAX_ULONG;
     float m_OldHeightOffset = 0.0f;
     float m_NewHeightOffset = 0.0f;
 };

@@ -5,6 +5,29 @@
 
 #include "V_Standard/system/V_Assert.h"
 
+bool SoundNodeCmd::InitSound(CMedDoc* pDoc, const Editor_Sound* pSound)
+{
+    if (pDoc == nullptr || pSound == nullptr)
+    {
+        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pSound", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    m_pDoc = pDoc;
+    m_SoundGUID = pSound->GetGUID();
+    return true;
+}
+
+Editor_SoundNode* SoundNodeCmd::FindNode(Editor_Sound*& pSound) const
+{
+    pSound = nullptr;
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return m_pDoc->m_SoundManager.FindSoundNode(m_SoundGUID, m_NodeGUID, pSound);
+}
+
 Editor_Sound* SoundNodeCmd::FindSound() const
 {
     if (m_pDoc == nullptr)

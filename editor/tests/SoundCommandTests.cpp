@@ -258,12 +258,23 @@ TEST_F(SoundCommands, UndoOfADeleteRebuildsTheSoundUnderItsGUIDAndName)
     EXPECT_FALSE(pSound->IsSelected());
     EXPECT_EQ(pSound->GetNumSelectedNodes(), 0u);
 
-    // The layer's deletion runs the same command outside the history.
+    // A marker that cannot be loaded leaves the sound deleted: nothing is started for it.
     Doc().Redo();
+    Doc().m_ModelMgr.Shutdown();
+    VorneTest::ExpectAssertion(u"hArchive");
+    VorneTest::ExpectBox(u"ZYNEditor", u"Sorry, the model did not load.", IDOK);
+    VorneTest::ExpectAssertion(u"success == true");
     Doc().Undo();
+    EXPECT_EQ(Sounds().FindSound(guid), nullptr);
+    EXPECT_FALSE(HasName(u"SOUND_EVENT_TONE 0"));
+    ASSERT_TRUE(Doc().m_ModelMgr.Initialize());
+
+    // The layer's deletion runs the same command outside the history.
+    ASSERT_NE(Place(V_Vector(8, 8, kMarkupGround)), nullptr);
+    const size_t steps = HistorySteps(Doc()).size();
     Sounds().DeleteSoundsOnLayer(V_TERRAIN_LAYER_TOP);
     EXPECT_EQ(Sounds().GetNumItems(), 0u);
-    EXPECT_EQ(HistorySteps(Doc()).size(), 3u);
+    EXPECT_EQ(HistorySteps(Doc()).size(), steps);
 }
 
 TEST_F(SoundCommands, PasteIsOneStepAndKeepsTheSoundsOnTheMap)
@@ -387,10 +398,12 @@ TEST_F(SoundCommands, ASoundDrawsItsMarkersAndWithRangesOnItsRangeOrPathCapsules
     {
         SCOPED_TRACE(c.name);
         Doc().m_ShowSoundRanges = c.ranges;
-        const DrawnFrame frame = DrawFrame(c.name, [&] {
-            pPoint->Draw();
-            pPath->Draw();
-        });
+        const DrawnFrame frame = DrawFrame(c.name,
+                                           [&]
+                                           {
+                                               pPoint->Draw();
+                                               pPath->Draw();
+                                           });
         const auto orange = std::count_if(frame.pixels.begin(), frame.pixels.end(), IsRangeOrange);
         if (c.ranges)
             EXPECT_GT(orange, 100);
