@@ -120,11 +120,17 @@ function(vorne_needs_display test_target)
   endif()
 endfunction()
 
+# vorne_shard_tests(<target> <count> [COST <seconds>])
 # Runs a long test program as <count> CTest tests, each a shard of its cases (<name>_0 ...), so a parallel run is not
-# held up by its slowest program.
+# held up by its slowest program. COST, about the seconds one shard takes, starts the longest shards first on a fresh
+# checkout, which has no timings of an earlier run: started last, they would run on alone at the end.
 function(vorne_shard_tests test_target count)
+  cmake_parse_arguments(ARG "" "COST" "" ${ARGN})
   if(TARGET ${test_target})
     set_property(TARGET ${test_target} PROPERTY VORNE_TEST_SHARDS ${count})
+    if(ARG_COST)
+      set_property(TARGET ${test_target} PROPERTY VORNE_TEST_COST ${ARG_COST})
+    endif()
   endif()
 endfunction()
 
@@ -148,10 +154,14 @@ function(vorne_register_pending_tests)
       set_tests_properties(${t} PROPERTIES ENVIRONMENT "${env}")
     else()
       math(EXPR last "${shards} - 1")
+      get_property(cost TARGET ${t} PROPERTY VORNE_TEST_COST)
       foreach(i RANGE ${last})
         add_test(NAME ${t}_${i} COMMAND ${command})
         set_tests_properties(${t}_${i} PROPERTIES ENVIRONMENT
           "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+        if(cost)
+          set_tests_properties(${t}_${i} PROPERTIES COST ${cost})
+        endif()
       endforeach()
     endif()
   endforeach()
