@@ -24,9 +24,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-gdwarf-aranges)
 endif()
 
+# vorne_apply_flags(<target> [NO_COVERAGE])
+# NO_COVERAGE: code the fuzzer never steers by (test files) keeps the sanitizers without the coverage instrumentation,
+# which slows its compilation; it still links with the libraries that carry it.
 function(vorne_apply_flags target)
+  cmake_parse_arguments(ARG "NO_COVERAGE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${VORNE_WARNINGS})
-  if(VORNE_FUZZ)
+  if(VORNE_FUZZ AND ARG_NO_COVERAGE)
+    target_compile_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
+    target_link_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
+  elseif(VORNE_FUZZ)
     target_compile_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
     target_link_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
   elseif(VORNE_SANITIZE)
@@ -51,7 +58,7 @@ function(vorne_test_executable target lib dir)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-  vorne_apply_flags(${target})
+  vorne_apply_flags(${target} NO_COVERAGE)
   # Test files do little work themselves: optimising their expanded assertions took most of the sanitizer build's
   # time. The libraries they drive keep the build type's optimisation.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
