@@ -185,6 +185,9 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_DecalManager.UpdateDecals(now);
     }
     doc.m_EffectManager.Update(m_AnimationTime);
+    // The lakes reflect the sky around this frame's eye.
+    if (doc.m_ShowWater && doc.m_LevelSystem.DoesTerrainExist())
+        doc.m_WaterManager.UpdateDynamicEnvironmentMap();
 }
 
 void CRasterView::DrawSky(CMedDoc& doc)
@@ -320,6 +323,9 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
         doc.DrawCameraBoundaries();
     doc.DrawHyperTerrainOutlines();
+    if (doc.m_EditMode == EDITMODE_LAKES && doc.m_WaterManager.m_CurrentLakeID != -1)
+        doc.m_WaterManager.DrawLakeEdgeVertices(&doc, static_cast<uint32_t>(doc.m_WaterManager.m_CurrentLakeID),
+                                                V_Color(1.0f, 0.0f, 1.0f, 1.0f));
     DrawBrushFootprint(&doc);
     DrawSelectedVertices(&doc);
 
@@ -344,6 +350,17 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
 
 void CRasterView::DrawWaterAndEffects(CMedDoc& doc)
 {
+    if (doc.m_ShowWater)
+    {
+        V_Rasterizer::EnableLighting(true);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(false);
+        V_Rasterizer::EnableAlphaBlend(true);
+        V_Rasterizer::EnableAlphaTest(false);
+        V_Rasterizer::SetCullMode(D3DCULL_CW);
+        V_Rasterizer::SetDefaultMaterial();
+        doc.m_WaterManager.Draw();
+    }
     if (doc.m_ShowEffects)
     {
         V_Rasterizer::EnableLighting(false);

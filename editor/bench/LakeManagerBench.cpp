@@ -1,0 +1,197 @@
+// The lake manager's share of one tick and one frame: Animate (waves, ripples, surface animation of every visible
+// lake) and Draw (the current layer's lakes through their lit drawers) with twenty lakes on the 256 × 256 sample
+// level, headless, the camera high over the map so that every lake is in view. Goal: at most 2 ms for both, the
+// median of --benchmark_repetitions=5 on an otherwise idle machine.
+
+#include "SampleDataGenerator.h"
+#include "SampleLevelFiles.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/shell/RasterView.h"
+#include "mfc/Mfc.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/V_Standard.h"
+#include "V_Standard/files/V_File.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/water/V_WaterManager.h"
+#include "d3d9/D3D9Testing.h"
+#include "d3d9/D3D9WindowSurface.h"
+#include "win32/Win32Heap.h"
+#include "win32/Win32Path.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr UINT kWidth = 1024;
+constexpr UINT kHeight = 768;
+constexpr uint32_t kLevelSide = 256;
+constexpr uint32_t kNumLakes = 20;
+constexpr uint32_t kFirstLakeID = 11;
+constexpr uint32_t kLakeSide = 12;
+const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b1a));
+
+class LakeScene
+{
+public:
+    LakeScene() : m_Folder(std::filesystem::temp_directory_path() / ("vorne-lakes-" + std::to_string(getpid())))
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::filesystem::create_directories(m_Folder);
+        const std::u16string root = Win32FromNativePath(m_Folder.string());
+        if (!SampleDataGenerator::Write(root) || !SampleLevelFiles::Write(root, kLevelSide))
+            return;
+        m_Window = std::make_unique<D3D9TestWindow>(kWidth, kHeight);
+        D3D9RegisterWindowSurface(kBenchViewWindow, m_Window.get());
+        V_File::SetCurrentFolder(root.c_str());
+        m_pDoc = std::make_unique<CMedDoc>();
+        m_pDoc->m_bAutoDelete = FALSE;
+        m_pDoc->AddView(&m_View);
+        m_Frame.SetActiveView(&m_View, FALSE);
+        m_App.m_pMainWnd = &m_Frame;
+        m_View.StartEngine(*m_pDoc, kBenchViewWindow);
+        if (!m_pDoc->OnOpenDocument(SampleLevelFiles::LevelPath(root).c_str()) || !m_pDoc->m_IsLevelLoaded)
+            return;
+        m_Ready = AddLakes();
+        // High over the map's centre, looking down: every lake is in view.
+        const float centre = static_cast<float>(kLevelSide) * 0.5f;
+        V_Rasterizer::SetViewMatrix(V_Vector(centre, centre - 60.0f, 260.0f), V_Vector(centre, centre, 0.0f),
+                                    V_Vector(0.0f, 0.0f, 1.0f));
+        V_WaterManager::UpdateVisibility();
+    }
+
+    ~LakeScene()
+    {
+        m_View.StopEngine();
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_App.m_pMainWnd = nullptr;
+        if (m_pDoc)
+            m_pDoc->RemoveView(&m_View);
+        m_pDoc.reset();
+        D3D9RegisterWindowSurface(kBenchViewWindow, nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(m_Folder, error);
+    }
+
+    bool IsReady() const { return m_Ready; }
+    uint32_t CountLakesInView() const
+    {
+        uint32_t count = 0;
+        for (auto* hLake = m_pDoc->m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
+            if (V_Water* pWater = hLake->element->GetWaterObject(); pWater && !pWater->m_VisibleLeafNodes.IsEmpty())
+                ++count;
+        return count;
+    }
+
+    void Tick(uint32_t time)
+    {
+        m_pDoc->m_WaterManager.Animate(m_pDoc.get(), time);
+        V_Rasterizer::BeginScene();
+        V_Rasterizer::EnableLighting(true);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(false);
+        V_Rasterizer::EnableAlphaBlend(true);
+        V_Rasterizer::SetDefaultMaterial();
+        m_pDoc->m_WaterManager.Draw();
+        V_Rasterizer::EndScene();
+    }
+
+private:
+    // Twenty lakes of 10 × 10 interior vertices in a grid over the top layer, their water a unit over the ground.
+    bool AddLakes()
+    {
+        V_Terrain* pGround = m_pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        if (!pGround)
+            return false;
+        const uint32_t across = pGround->GetNumVertsAcross();
+        Editor_WaterManager& lakes = m_pDoc->m_WaterManager;
+        for (uint32_t i = 0; i < kNumLakes; ++i)
+        {
+            const uint32_t lakeID = kFirstLakeID + i;
+            const uint32_t left = 12 + (i % 5) * 48, bottom = 12 + (i / 5) * 60;
+            float highest = -1.0e9f;
+            for (uint32_t y = bottom; y < bottom + kLakeSide; ++y)
+                for (uint32_t x = left; x < left + kLakeSide; ++x)
+                {
+                    V_TerrainVertex* pVertex = pGround->GetVertex(y * across + x);
+                    const bool inside =
+                        x > left && y > bottom && x + 1 < left + kLakeSide && y + 1 < bottom + kLakeSide;
+                    pVertex->m_ApplicationFlags = (pVertex->m_ApplicationFlags & 0xFF00u) | lakeID << LAKE_ID_SHIFT |
+                                                  (inside ? LAKE_STATE_INTERIOR : LAKE_STATE_EDGE);
+                    highest = std::max(highest, pVertex->m_Height);
+                }
+            Editor_Water* pLake = lakes.CreateLakeWithID(lakeID);
+            if (!pLake)
+                return false;
+            pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+            pLake->m_WaterLevel = highest + 1.0f;
+            pLake->AddWaveFunction();
+        }
+        lakes.RebuildLakesFromTerrain(m_pDoc.get());
+        lakes.RebuildAllLakes();
+        return true;
+    }
+
+    std::filesystem::path m_Folder;
+    CWinApp m_App{u"ZYNEditor"};
+    CFrameWnd m_Frame;
+    CRasterView m_View;
+    std::unique_ptr<D3D9TestWindow> m_Window;
+    std::unique_ptr<CMedDoc> m_pDoc;
+    bool m_Ready = false;
+};
+
+LakeScene*& Scene()
+{
+    static LakeScene* s_pScene = nullptr;
+    return s_pScene;
+}
+
+void BM_LakeManagerAnimateAndDraw(benchmark::State& state)
+{
+    LakeScene* pScene = Scene();
+    if (pScene == nullptr || !pScene->IsReady())
+    {
+        state.SkipWithError("the sample level or its lakes were not made");
+        return;
+    }
+    uint32_t time = 1000;
+    for (auto _ : state)
+    {
+        pScene->Tick(time);
+        time += 16;
+    }
+    state.counters["lakes_in_view"] = static_cast<double>(pScene->CountLakesInView());
+}
+BENCHMARK(BM_LakeManagerAnimateAndDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Win32KeepLargeFreedBlocks();
+    V_Standard::Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        LakeScene scene;
+        Scene() = &scene;
+        benchmark::RunSpecifiedBenchmarks();
+        Scene() = nullptr;
+    }
+    benchmark::Shutdown();
+    V_Standard::Shutdown();
+    return 0;
+}

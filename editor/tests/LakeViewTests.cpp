@@ -1,0 +1,163 @@
+// The lakes in the 3D view without a display: the data set's pond drawn by the frame's water step over its extent
+// and nowhere else, and the same water again after a device reset.
+
+#include "RasterViewFixture.h"
+
+#include "SampleDataGenerator.h"
+#include "SampleEditorLevel.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestFrame.h"
+#include "TestPng.h"
+
+#include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/water/V_Water.h"
+
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+struct LakeFrame
+{
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<DWORD> pixels;
+
+    DWORD At(int32_t x, int32_t y) const
+    {
+        return pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] & 0xFFFFFFu;
+    }
+    bool Holds(int32_t x, int32_t y) const
+    {
+        return x >= 0 && y >= 0 && static_cast<UINT>(x) < width && static_cast<UINT>(y) < height;
+    }
+};
+
+class LakeView : public RasterViewFixture
+{
+protected:
+    // The data set's level opened as the program opens it, still, from the game camera above its centre.
+    void OpenSampleLevel()
+    {
+        ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+        StartEngine();
+        CMedDoc& doc = Doc();
+        // The program's start makes the first, empty New, which also takes the device's resets.
+        ASSERT_TRUE(doc.OnNewDocument());
+        VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
+        ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
+        ASSERT_TRUE(doc.m_IsLevelLoaded);
+        doc.m_AnimateWorld = false;
+        m_View.ApplyGameCameraSettings(&doc, false);
+    }
+
+    LakeFrame Draw(const char* name)
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        LakeFrame frame;
+        frame.pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), frame.width, frame.height);
+        VorneTest::SaveFramePng(name, frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()),
+                                static_cast<size_t>(frame.width) * 4);
+        return frame;
+    }
+
+    // The same frame with the Show Water option off.
+    LakeFrame DrawWithoutWater(const char* name)
+    {
+        Doc().m_ShowWater = false;
+        LakeFrame frame = Draw(name);
+        Doc().m_ShowWater = true;
+        return frame;
+    }
+};
+
+// The pond's interior vertices, a step in from its near shore and two from its far one (where the building's
+// outline passes in front of it), where its water is drawn whole.
+std::vector<V_Vector> PondPoints(float z)
+{
+    std::vector<V_Vector> points;
+    for (uint32_t y = SampleEditorLevel::kPondMinY + 1; y + 1 < SampleEditorLevel::kPondMaxY; y += 2)
+        for (uint32_t x = SampleEditorLevel::kPondMinX + 1; x < SampleEditorLevel::kPondMaxX; x += 2)
+            points.emplace_back(static_cast<float>(x), static_cast<float>(y), z);
+    return points;
+}
+} // namespace
+
+TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAfterADeviceReset)
+{
+    OpenSampleLevel();
+    CMedDoc& doc = Doc();
+    Editor_Water* pPond = doc.m_WaterManager.FindLake(SampleEditorLevel::kPondLakeID);
+    ASSERT_NE(pPond, nullptr);
+    ASSERT_NE(pPond->GetWaterObject(), nullptr);
+    const LakeFrame dry = DrawWithoutWater("editor-view-pond-hidden");
+
+    // At each level the device allows, the water's blue-green tint covers the ground over the pond; the frame's own
+    // view maps the points. Beside it, nearer the camera, the ground is drawn as without water.
+    LakeFrame withWater;
+    for (int32_t level : {1, 0})
+    {
+        SCOPED_TRACE(level);
+        pPond->SetDetailLevel(&doc, level);
+        EXPECT_EQ(pPond->m_DetailLevel, Editor_WaterManager::AreCubeMapsUsable() ? level : 0);
+        withWater = Draw(level == 0 ? "editor-view-pond" : "editor-view-pond-reflecting");
+        ASSERT_EQ(withWater.width, dry.width);
+        const float waterHeight = pPond->GetWaterHeight(&doc);
+        uint32_t inView = 0;
+        for (const V_Vector& point : PondPoints(waterHeight))
+        {
+            int32_t x = 0;
+            int32_t y = 0;
+            V_Rasterizer::GetScreenPosition(point, x, y);
+            if (!withWater.Holds(x, y))
+                continue;
+            ++inView;
+            const DWORD water = withWater.At(x, y);
+            SCOPED_TRACE(testing::Message() << "at " << point.x << ", " << point.y << " pixel " << std::hex << water);
+            EXPECT_NE(water, dry.At(x, y));
+            EXPECT_GT(water & 0xFFu, (water >> 16) & 0xFFu) << "blue above red";
+        }
+        EXPECT_GE(inView, 8u);
+        for (float x : {20.0f, 26.0f, 32.0f, 38.0f, 44.0f})
+        {
+            V_Vector ground(x, 30.0f, doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, 30.0f));
+            int32_t sx = 0;
+            int32_t sy = 0;
+            V_Rasterizer::GetScreenPosition(ground, sx, sy);
+            ASSERT_TRUE(withWater.Holds(sx, sy)) << x;
+            EXPECT_EQ(withWater.At(sx, sy), dry.At(sx, sy)) << x;
+        }
+    }
+
+    // A reset empties every default-pool buffer; the next frame is the same picture.
+    // The reset the next present makes of a lost device, which calls back the document New registered. The water
+    // covers the same pixels with the same colours afterwards.
+    ASSERT_TRUE(V_Rasterizer::RestoreLostDevice());
+    const LakeFrame afterReset = Draw("editor-view-pond-after-reset");
+    const LakeFrame dryAfterReset = DrawWithoutWater("editor-view-pond-hidden-after-reset");
+    ASSERT_EQ(afterReset.pixels.size(), withWater.pixels.size());
+    size_t waterPixels = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < withWater.pixels.size(); ++i)
+    {
+        // A few scattered pixels of the frame below the water are drawn otherwise after a reset, water or not;
+        // the water over them blends with what it finds.
+        if ((dry.pixels[i] & 0xFFFFFFu) != (dryAfterReset.pixels[i] & 0xFFFFFFu))
+            continue;
+        const bool wetBefore = (withWater.pixels[i] & 0xFFFFFFu) != (dry.pixels[i] & 0xFFFFFFu);
+        const bool wetAfter = (afterReset.pixels[i] & 0xFFFFFFu) != (dryAfterReset.pixels[i] & 0xFFFFFFu);
+        waterPixels += wetBefore ? 1 : 0;
+        differing += wetBefore != wetAfter ||
+                             (wetBefore && (withWater.pixels[i] & 0xFFFFFFu) != (afterReset.pixels[i] & 0xFFFFFFu))
+                         ? 1
+                         : 0;
+    }
+    EXPECT_GT(waterPixels, 1000u);
+    EXPECT_EQ(differing, 0u);
+    doc.SetModifiedFlag(FALSE);
+}
