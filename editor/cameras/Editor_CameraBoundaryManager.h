@@ -3,6 +3,8 @@
 // has an active boundary (the one the camera is clamped to and the one drawn) and a default one (the one whose
 // rectangle and picture the level file keeps as the layer's own).
 
+#include "editor/cameras/Editor_MiniMap.h"
+
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/text/V_String.h"
 
@@ -45,9 +47,11 @@ public:
     float m_CameraRect[CAMERA_BOUNDARY_EDGES] = {};
     uint32_t m_TerrainLayer = 0xFFFFFFFFu; // V_TERRAIN_LAYER_INVALID until added
     bool m_IsDefault = false;
-    // The picture of the boundary's area the level file stored with it, kept as read until the mini map draws
-    // boundaries' pictures; empty for a boundary made in the editor.
+    // The picture of the boundary's area the level file stored with it, saved again while the engine cannot draw
+    // one; empty for a boundary made in the editor.
     std::vector<uint8_t> m_StoredMiniMapImage;
+    // The picture of the layer over the rectangle, drawn by the engine.
+    Editor_MiniMap m_MiniMap;
 };
 
 class Editor_CameraBoundaryManager

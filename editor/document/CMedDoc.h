@@ -373,6 +373,13 @@ public:
     void CollectCameraBoundaryNames(V_Pool<V_String>& pool);
     void ExportCameraBoundariesToLevel(const V_StringTable& table);
     void ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable = nullptr);
+    // Every camera boundary's picture drawn again over its rectangle (New and Open); without the engine the
+    // pictures stay as they were.
+    void RebuildMiniMaps();
+    // The boundary's picture drawn unless it shows its rectangle of the level as it stands; false without one.
+    bool BuildBoundaryImage(Editor_CameraBoundary& boundary);
+    // The record's picture: the boundary's drawn one in R5G6B5 (true), else the one its level stored, else zeros.
+    bool FillBoundaryImage(Editor_CameraBoundary& boundary, uint8_t* pImage);
 
     // The Import/Export menu's side files (CMedDocSideFiles.cpp): each asks for a file, proposing the level's name
     // with the kind's extension. An import asks whether the kind's items already placed go first.

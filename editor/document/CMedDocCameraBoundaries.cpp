@@ -7,8 +7,9 @@
 
 // Camera boundaries between the editor and the level's records. A record keeps the rectangle in the file's order
 // (left, right, top, bottom) and the boundary by meaning (left, top, right, bottom); the record's flag is the layer's
-// active boundary. The stored pictures and the level's mini-map rectangles and images stay as read until the mini
-// map draws them.
+// active boundary, whose rectangle and drawn picture become the level's mini-map rectangle and image of the layer.
+// A picture is drawn again only when the level changed since it was drawn. Without the engine a boundary keeps the
+// picture its level stored, and the level's mini-map rectangles and images stay as read.
 
 namespace
 {
@@ -48,13 +49,60 @@ void CMedDoc::ExportCameraBoundariesToLevel(const V_StringTable& table)
         record.m_TerrainLayer = boundary.m_TerrainLayer;
         record.m_IsActive = m_CameraBoundaryManager.GetActiveBoundary(boundary.m_TerrainLayer) == &boundary ? 1 : 0;
         record.m_NameID = FindNameID(table, boundary.GetName());
-        std::memset(record.m_MiniMapImage, 0, sizeof(record.m_MiniMapImage));
-        std::copy_n(boundary.m_StoredMiniMapImage.begin(),
-                    std::min<size_t>(boundary.m_StoredMiniMapImage.size(), sizeof(record.m_MiniMapImage)),
-                    record.m_MiniMapImage);
+        const bool drawn = FillBoundaryImage(*hNode->element, record.m_MiniMapImage);
+        if (drawn && record.m_IsActive && boundary.m_TerrainLayer < Level::kMaxMiniMaps)
+        {
+            const uint32_t layer = boundary.m_TerrainLayer;
+            m_LevelSystem.SetMiniMapRectLeft(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_LEFT]);
+            m_LevelSystem.SetMiniMapRectTop(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_TOP]);
+            m_LevelSystem.SetMiniMapRectRight(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_RIGHT]);
+            m_LevelSystem.SetMiniMapRectBottom(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_BOTTOM]);
+            std::memcpy(m_LevelSystem.m_MiniMapImages[layer], record.m_MiniMapImage, Level::kMiniMapImageSize);
+        }
     }
     m_LevelSystem.m_pCameraBoundaryData = pRecords;
     m_LevelSystem.m_NumCameraBoundaries = count;
+}
+
+bool CMedDoc::BuildBoundaryImage(Editor_CameraBoundary& boundary)
+{
+    Editor_MiniMap& miniMap = boundary.m_MiniMap;
+    miniMap.m_pDoc = this;
+    const float* rect = boundary.m_CameraRect;
+    if (miniMap.IsBuiltFor(static_cast<int32_t>(boundary.m_TerrainLayer), rect, m_GroundEdits))
+        return true;
+    return miniMap.BuildForLayer(static_cast<int32_t>(boundary.m_TerrainLayer), rect[CAMERA_BOUNDARY_LEFT],
+                                 rect[CAMERA_BOUNDARY_TOP], rect[CAMERA_BOUNDARY_RIGHT],
+                                 rect[CAMERA_BOUNDARY_BOTTOM]);
+}
+
+bool CMedDoc::FillBoundaryImage(Editor_CameraBoundary& boundary, uint8_t* pImage)
+{
+    uint16_t pixels[Editor_MiniMap::kImagePixels];
+    if (BuildBoundaryImage(boundary) && boundary.m_MiniMap.CopyFinalImage(pixels))
+    {
+        // The file keeps each pixel low byte first.
+        for (uint32_t i = 0; i < Editor_MiniMap::kImagePixels; ++i)
+        {
+            pImage[2 * i] = static_cast<uint8_t>(pixels[i] & 0xFF);
+            pImage[2 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        }
+        return true;
+    }
+    std::memset(pImage, 0, CAMERA_BOUNDARY_IMAGE_SIZE);
+    std::copy_n(boundary.m_StoredMiniMapImage.begin(),
+                std::min<size_t>(boundary.m_StoredMiniMapImage.size(), CAMERA_BOUNDARY_IMAGE_SIZE), pImage);
+    return false;
+}
+
+void CMedDoc::RebuildMiniMaps()
+{
+    V_PointerList<Editor_CameraBoundary>& boundaries = m_CameraBoundaryManager.GetBoundaries();
+    for (auto* hNode = boundaries.GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        hNode->element->m_MiniMap.Release();
+        BuildBoundaryImage(*hNode->element);
+    }
 }
 
 void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)

@@ -311,6 +311,7 @@ BOOL CMedDoc::OnNewDocument()
     m_LightManager.RefreshAllLights();
     ApplyEnvironmentSky();
     UpdateCameraMeshBuffers();
+    RebuildMiniMaps();
     return TRUE;
 }
 
@@ -423,6 +424,8 @@ bool CMedDoc::OpenLevel(const V_String& path)
     else
         m_IsLevelLoaded = false;
     StartGrass();
+    if (m_IsLevelLoaded)
+        RebuildMiniMaps();
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
 
     if (V_File::IsWritable(path.GetBuffer()))

@@ -70,11 +70,7 @@ protected:
     {
         StartRasterizer();
         StartTerrains();
-        CMedDoc& doc = Doc();
-        AnswerTopLayerOnly(m_Dialog, 0);
-        doc.SetNewLevelSource(&m_Dialog);
-        ASSERT_TRUE(doc.OnNewDocument()); // the start-up New builds nothing
-        ASSERT_TRUE(doc.OnNewDocument());
+        MakeTopLayerLevel(Doc(), m_Dialog);
     }
 
     EnvironmentObjectStruct& Environment(uint32_t layer) { return Doc().m_LevelSystem.m_EnvironmentObjects[layer]; }

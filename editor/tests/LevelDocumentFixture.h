@@ -37,6 +37,15 @@ inline void AnswerTopLayerOnly(ScriptedNewLevel& dialog, uint32_t terrainSet)
     dialog.m_Settings.m_MapWidth = dialog.m_Settings.m_MapDepth = 64;
 }
 
+// New answered with a top layer of the set, after the program's start-up New, which builds nothing.
+inline void MakeTopLayerLevel(CMedDoc& doc, ScriptedNewLevel& dialog, uint32_t terrainSet = 0)
+{
+    AnswerTopLayerOnly(dialog, terrainSet);
+    doc.SetNewLevelSource(&dialog);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnNewDocument());
+}
+
 class LevelDocumentFixture : public DocumentFixture
 {
 protected:

@@ -62,11 +62,7 @@ protected:
     // A new 64 x 64 level of the first terrain set, as the New Level dialog makes it.
     void NewLevel()
     {
-        AnswerTopLayerOnly(m_NewLevel, 0);
-        Doc().SetNewLevelSource(&m_NewLevel);
-        // The program's start makes the first, empty New.
-        ASSERT_TRUE(Doc().OnNewDocument());
-        ASSERT_TRUE(Doc().OnNewDocument());
+        MakeTopLayerLevel(Doc(), m_NewLevel);
     }
 
     std::vector<DWORD> FrameOf(UINT& width, UINT& height)
