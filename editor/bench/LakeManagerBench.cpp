@@ -3,33 +3,20 @@
 // level, headless, the camera high over the map so that every lake is in view. Goal: at most 2 ms for both, the
 // median of --benchmark_repetitions=5 on an otherwise idle machine.
 
-#include "SampleDataGenerator.h"
-#include "SampleLevelFiles.h"
+#include "EditorViewBench.h"
 
-#include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
-#include "editor/shell/RasterView.h"
-#include "mfc/Mfc.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Standard.h"
-#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/water/V_WaterManager.h"
-#include "d3d9/D3D9Testing.h"
-#include "d3d9/D3D9WindowSurface.h"
 #include "win32/Win32Heap.h"
-#include "win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -41,55 +28,26 @@ constexpr uint32_t kFirstLakeID = 11;
 constexpr uint32_t kLakeSide = 12;
 const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b1a));
 
-class LakeScene
+// The editor with the sample level open and twenty lakes on its top layer, seen from high over the map's centre.
+class LakeScene : public EditorViewBench
 {
 public:
-    LakeScene() : m_Folder(std::filesystem::temp_directory_path() / ("vorne-lakes-" + std::to_string(getpid())))
+    LakeScene() : EditorViewBench("vorne-lakes-", kBenchViewWindow, kWidth, kHeight, kLevelSide)
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        std::filesystem::create_directories(m_Folder);
-        const std::u16string root = Win32FromNativePath(m_Folder.string());
-        if (!SampleDataGenerator::Write(root) || !SampleLevelFiles::Write(root, kLevelSide))
+        if (!IsReady() || !AddLakes())
             return;
-        m_Window = std::make_unique<D3D9TestWindow>(kWidth, kHeight);
-        D3D9RegisterWindowSurface(kBenchViewWindow, m_Window.get());
-        V_File::SetCurrentFolder(root.c_str());
-        m_pDoc = std::make_unique<CMedDoc>();
-        m_pDoc->m_bAutoDelete = FALSE;
-        m_pDoc->AddView(&m_View);
-        m_Frame.SetActiveView(&m_View, FALSE);
-        m_App.m_pMainWnd = &m_Frame;
-        m_View.StartEngine(*m_pDoc, kBenchViewWindow);
-        if (!m_pDoc->OnOpenDocument(SampleLevelFiles::LevelPath(root).c_str()) || !m_pDoc->m_IsLevelLoaded)
-            return;
-        m_Ready = AddLakes();
-        // High over the map's centre, looking down: every lake is in view.
+        m_HasLakes = true;
         const float centre = static_cast<float>(kLevelSide) * 0.5f;
         V_Rasterizer::SetViewMatrix(V_Vector(centre, centre - 60.0f, 260.0f), V_Vector(centre, centre, 0.0f),
                                     V_Vector(0.0f, 0.0f, 1.0f));
         V_WaterManager::UpdateVisibility();
     }
 
-    ~LakeScene()
-    {
-        m_View.StopEngine();
-        m_Frame.SetActiveView(nullptr, FALSE);
-        m_App.m_pMainWnd = nullptr;
-        if (m_pDoc)
-            m_pDoc->RemoveView(&m_View);
-        m_pDoc.reset();
-        D3D9RegisterWindowSurface(kBenchViewWindow, nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(m_Folder, error);
-    }
-
-    bool IsReady() const { return m_Ready; }
-    uint32_t CountLakesInView() const
+    bool HasLakes() const { return m_HasLakes; }
+    uint32_t CountLakesInView()
     {
         uint32_t count = 0;
-        for (auto* hLake = m_pDoc->m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
+        for (auto* hLake = Doc().m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
             if (V_Water* pWater = hLake->element->GetWaterObject(); pWater && !pWater->m_VisibleLeafNodes.IsEmpty())
                 ++count;
         return count;
@@ -97,14 +55,14 @@ public:
 
     void Tick(uint32_t time)
     {
-        m_pDoc->m_WaterManager.Animate(m_pDoc.get(), time);
+        Doc().m_WaterManager.Animate(&Doc(), time);
         V_Rasterizer::BeginScene();
         V_Rasterizer::EnableLighting(true);
         V_Rasterizer::EnableZBuffer(true);
         V_Rasterizer::EnableZWrites(false);
         V_Rasterizer::EnableAlphaBlend(true);
         V_Rasterizer::SetDefaultMaterial();
-        m_pDoc->m_WaterManager.Draw();
+        Doc().m_WaterManager.Draw();
         V_Rasterizer::EndScene();
     }
 
@@ -112,11 +70,11 @@ private:
     // Twenty lakes of 10 × 10 interior vertices in a grid over the top layer, their water a unit over the ground.
     bool AddLakes()
     {
-        V_Terrain* pGround = m_pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        V_Terrain* pGround = Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
         if (!pGround)
             return false;
         const uint32_t across = pGround->GetNumVertsAcross();
-        Editor_WaterManager& lakes = m_pDoc->m_WaterManager;
+        Editor_WaterManager& lakes = Doc().m_WaterManager;
         for (uint32_t i = 0; i < kNumLakes; ++i)
         {
             const uint32_t lakeID = kFirstLakeID + i;
@@ -139,18 +97,12 @@ private:
             pLake->m_WaterLevel = highest + 1.0f;
             pLake->AddWaveFunction();
         }
-        lakes.RebuildLakesFromTerrain(m_pDoc.get());
+        lakes.RebuildLakesFromTerrain(&Doc());
         lakes.RebuildAllLakes();
         return true;
     }
 
-    std::filesystem::path m_Folder;
-    CWinApp m_App{u"ZYNEditor"};
-    CFrameWnd m_Frame;
-    CRasterView m_View;
-    std::unique_ptr<D3D9TestWindow> m_Window;
-    std::unique_ptr<CMedDoc> m_pDoc;
-    bool m_Ready = false;
+    bool m_HasLakes = false;
 };
 
 LakeScene*& Scene()
@@ -162,7 +114,7 @@ LakeScene*& Scene()
 void BM_LakeManagerAnimateAndDraw(benchmark::State& state)
 {
     LakeScene* pScene = Scene();
-    if (pScene == nullptr || !pScene->IsReady())
+    if (pScene == nullptr || !pScene->HasLakes())
     {
         state.SkipWithError("the sample level or its lakes were not made");
         return;

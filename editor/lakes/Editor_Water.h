@@ -221,6 +221,10 @@ private:
     // The lake's engine terrain, or null after the assertions.
     V_Terrain* GetActualTerrain(CMedDoc* pDoc) const;
     void SetUpWaterMaterial(V_Water& water) const;
+    // The lake's engine terrain for a brush operation; null, after the assertions, without a document or footprint.
+    V_Terrain* GetBrushTerrain(CMedDoc* pDoc, const BrushFootprintEntry* pHoverArray) const;
+    // A footprint vertex into the shore or the interior with this lake's ID; a shore vertex may lower the lowest.
+    void TakeBrushVertex(V_TerrainVertex* pVertex, bool edge, float& lowest);
     // The bump animation's current rectangle spread over one repeat of the channel.
     void WriteBumpCoordinates(V_Water& water, uint32_t channel) const;
 };

@@ -55,6 +55,24 @@ uint32_t LakeVertexIndex(const V_Terrain& terrain, const V_TerrainVertex* pVerte
     return static_cast<uint32_t>(pVertex - terrain.GetVertex(0));
 }
 
+// Each footprint vertex, kept in the undo record before the visit changes it.
+template <typename Visit>
+void LakeForEachFootprintVertex(V_Terrain& terrain, const BrushFootprintEntry* pHoverArray, uint32_t numEntries,
+                                LakeVertexUndo* pUndo, Visit visit)
+{
+    LakeUndoRecorder recorder(pUndo, terrain);
+    for (uint32_t i = 0; i < numEntries; ++i)
+    {
+        const BrushFootprintEntry& entry = pHoverArray[i];
+        V_TerrainVertex* pVertex = terrain.GetVertex(entry.m_VertexIndex);
+        V_ASSERT(pVertex);
+        if (!pVertex)
+            continue;
+        recorder.Record(entry.m_VertexIndex);
+        visit(entry, pVertex);
+    }
+}
+
 // Lowers every interior vertex above the level to it, each kept first.
 void LakeCarveBed(V_Terrain& terrain, const V_PointerList<V_TerrainVertex>& interior, float level,
                   LakeVertexUndo* pUndo)
@@ -71,40 +89,34 @@ void LakeCarveBed(V_Terrain& terrain, const V_PointerList<V_TerrainVertex>& inte
 }
 } // namespace
 
-void Editor_Water::CreateFromBrush(const BrushFootprintEntry* pHoverArray, CMedDoc* pDoc, LakeVertexUndo* pUndo,
-                                   uint32_t numEntries)
+void Editor_Water::TakeBrushVertex(V_TerrainVertex* pVertex, bool edge, float& lowest)
+{
+    V_ASSERT_MSG(!m_EdgeList.FindPtr(pVertex), u"!m_EdgeList.FindPtr( pVertex )");
+    V_ASSERT_MSG(!m_InteriorList.FindPtr(pVertex), u"!m_InteriorList.FindPtr( pVertex )");
+    (edge ? m_EdgeList : m_InteriorList).AddTail(pVertex);
+    pVertex->m_ApplicationFlags =
+        LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, edge ? LAKE_STATE_EDGE : LAKE_STATE_INTERIOR);
+    if (edge)
+        lowest = std::min(lowest, pVertex->m_Height);
+}
+
+V_Terrain* Editor_Water::GetBrushTerrain(CMedDoc* pDoc, const BrushFootprintEntry* pHoverArray) const
 {
     V_ASSERT(pDoc);
     V_ASSERT(pHoverArray);
-    if (!pDoc || !pHoverArray)
-        return;
-    V_Terrain* pTerrain = GetActualTerrain(pDoc);
+    return pDoc && pHoverArray ? GetActualTerrain(pDoc) : nullptr;
+}
+
+void Editor_Water::CreateFromBrush(const BrushFootprintEntry* pHoverArray, CMedDoc* pDoc, LakeVertexUndo* pUndo,
+                                   uint32_t numEntries)
+{
+    V_Terrain* pTerrain = GetBrushTerrain(pDoc, pHoverArray);
     if (!pTerrain)
         return;
-    LakeUndoRecorder recorder(pUndo, *pTerrain);
     float lowest = FLT_MAX;
-    for (uint32_t i = 0; i < numEntries; ++i)
-    {
-        const BrushFootprintEntry& entry = pHoverArray[i];
-        V_TerrainVertex* pVertex = pTerrain->GetVertex(entry.m_VertexIndex);
-        V_ASSERT(pVertex);
-        if (!pVertex)
-            continue;
-        recorder.Record(entry.m_VertexIndex);
-        V_ASSERT_MSG(!m_EdgeList.FindPtr(pVertex), u"!m_EdgeList.FindPtr( pVertex )");
-        V_ASSERT_MSG(!m_InteriorList.FindPtr(pVertex), u"!m_InteriorList.FindPtr( pVertex )");
-        if ((entry.m_Edge & 0xFFu) != 0)
-        {
-            m_EdgeList.AddTail(pVertex);
-            pVertex->m_ApplicationFlags = LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, LAKE_STATE_EDGE);
-            lowest = std::min(lowest, pVertex->m_Height);
-        }
-        else
-        {
-            m_InteriorList.AddTail(pVertex);
-            pVertex->m_ApplicationFlags = LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, LAKE_STATE_INTERIOR);
-        }
-    }
+    LakeForEachFootprintVertex(*pTerrain, pHoverArray, numEntries, pUndo,
+                               [&](const BrushFootprintEntry& entry, V_TerrainVertex* pVertex)
+                               { TakeBrushVertex(pVertex, (entry.m_Edge & 0xFFu) != 0, lowest); });
     lowest = CloseDiagonalGaps(pDoc, lowest, pUndo);
     const float level = lowest - kNewLakeShoreMargin;
     LakeCarveBed(*pTerrain, m_InteriorList, level, pUndo);
@@ -115,47 +127,26 @@ void Editor_Water::CreateFromBrush(const BrushFootprintEntry* pHoverArray, CMedD
 void Editor_Water::AddBrushVertices(CMedDoc* pDoc, LakeVertexUndo* pUndo, const BrushFootprintEntry* pHoverArray,
                                     uint32_t numEntries)
 {
-    V_ASSERT(pDoc);
-    V_ASSERT(pHoverArray);
-    if (!pDoc || !pHoverArray)
-        return;
-    V_Terrain* pTerrain = GetActualTerrain(pDoc);
+    V_Terrain* pTerrain = GetBrushTerrain(pDoc, pHoverArray);
     if (!pTerrain)
         return;
-    LakeUndoRecorder recorder(pUndo, *pTerrain);
     float lowest = m_WaterLevel + kNewLakeShoreMargin;
-    for (uint32_t i = 0; i < numEntries; ++i)
-    {
-        const BrushFootprintEntry& entry = pHoverArray[i];
-        V_TerrainVertex* pVertex = pTerrain->GetVertex(entry.m_VertexIndex);
-        V_ASSERT(pVertex);
-        if (!pVertex)
-            continue;
-        recorder.Record(entry.m_VertexIndex);
-        const bool edgeEntry = (entry.m_Edge & 0xFFu) != 0;
-        if (V_TERRAIN_GET_LAKE_ID(pVertex->m_ApplicationFlags) != m_LakeID)
-        {
-            V_ASSERT_MSG(!m_EdgeList.FindPtr(pVertex), u"!m_EdgeList.FindPtr( pVertex )");
-            V_ASSERT_MSG(!m_InteriorList.FindPtr(pVertex), u"!m_InteriorList.FindPtr( pVertex )");
-            if (edgeEntry)
-            {
-                m_EdgeList.AddTail(pVertex);
-                pVertex->m_ApplicationFlags = LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, LAKE_STATE_EDGE);
-                lowest = std::min(lowest, pVertex->m_Height);
-            }
-            else
-            {
-                m_InteriorList.AddTail(pVertex);
-                pVertex->m_ApplicationFlags = LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, LAKE_STATE_INTERIOR);
-            }
-        }
-        else if (!edgeEntry && m_EdgeList.FindPtr(pVertex))
-        {
-            m_EdgeList.RemovePtr(pVertex);
-            m_InteriorList.AddTail(pVertex);
-            pVertex->m_ApplicationFlags = LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, LAKE_STATE_INTERIOR);
-        }
-    }
+    LakeForEachFootprintVertex(*pTerrain, pHoverArray, numEntries, pUndo,
+                               [&](const BrushFootprintEntry& entry, V_TerrainVertex* pVertex)
+                               {
+                                   const bool edgeEntry = (entry.m_Edge & 0xFFu) != 0;
+                                   if (V_TERRAIN_GET_LAKE_ID(pVertex->m_ApplicationFlags) != m_LakeID)
+                                       TakeBrushVertex(pVertex, edgeEntry, lowest);
+                                   else if (!edgeEntry && m_EdgeList.FindPtr(pVertex))
+                                   {
+                                       // Painted over again with the inner part of the brush, a shore vertex goes
+                                       // inside.
+                                       m_EdgeList.RemovePtr(pVertex);
+                                       m_InteriorList.AddTail(pVertex);
+                                       pVertex->m_ApplicationFlags =
+                                           LakeFlags(pVertex->m_ApplicationFlags, m_LakeID, LAKE_STATE_INTERIOR);
+                                   }
+                               });
     lowest = CloseDiagonalGaps(pDoc, lowest, pUndo);
     if (lowest <= m_WaterLevel)
         m_WaterLevel = lowest;

@@ -54,6 +54,18 @@ void RasterViewFillRect(float x, float y, float width, float height, const V_Col
     V_RUT2DRect::Draw(x, y, width, height, color, V_INVALID_HANDLE, 0.0f, 1.0f, 0.0f, 1.0f);
 }
 
+// The states of the water and the effects: blended over the scene, depth tested but not written.
+void RasterViewBlendedStates(bool lighting)
+{
+    V_Rasterizer::EnableLighting(lighting);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(false);
+    V_Rasterizer::EnableAlphaBlend(true);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+    V_Rasterizer::SetDefaultMaterial();
+}
+
 void RasterViewScreenStates()
 {
     V_Rasterizer::EnableLighting(false);
@@ -352,24 +364,12 @@ void CRasterView::DrawWaterAndEffects(CMedDoc& doc)
 {
     if (doc.m_ShowWater)
     {
-        V_Rasterizer::EnableLighting(true);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(false);
-        V_Rasterizer::EnableAlphaBlend(true);
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::SetCullMode(D3DCULL_CW);
-        V_Rasterizer::SetDefaultMaterial();
+        RasterViewBlendedStates(true);
         doc.m_WaterManager.Draw();
     }
     if (doc.m_ShowEffects)
     {
-        V_Rasterizer::EnableLighting(false);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(false);
-        V_Rasterizer::EnableAlphaBlend(true);
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::SetCullMode(D3DCULL_CW);
-        V_Rasterizer::SetDefaultMaterial();
+        RasterViewBlendedStates(false);
         V_EffectUpdater::Update(doc.m_EffectManager, m_AnimationTime);
     }
 }

@@ -1,13 +1,20 @@
 // Which terrain vertices a lake takes from the brush: a new lake, more of one, two merged, the bed dug and the shore
 // closed across diagonals, each change kept whole in the undo record so that writing the record back gives every
-// vertex back bit for bit.
+// vertex back bit for bit, and the ground drawn after a restored snapshot is the ground drawn before the edit.
 
 #include "BareGround.h"
 
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/LakeEditSnapshot.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
+#include "TestFrame.h"
+#include "TestPng.h"
+#include "V_Rasterizer/V_Rasterizer.h"
+
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -251,4 +258,60 @@ TEST_F(LakeGeometry, WritingTheUndoRecordsBackGivesEveryVertexBackBitForBitStepB
     EXPECT_EQ(std::memcmp(afterFirst.data(), ground.GetVertex(0), bytes), 0) << "the first step's bed included";
     writeBack(firstStep);
     EXPECT_EQ(std::memcmp(before.data(), ground.GetVertex(0), bytes), 0);
+}
+
+TEST_F(LakeGeometry, AFrameDrawnAfterTheSnapshotIsRestoredIsTheFrameBeforeTheLakeEdit)
+{
+    V_Terrain& ground =
+        GiveGround(V_TERRAIN_LAYER_TOP, 32.0f,
+                   [](float x, float y) { return 10.0f + 0.5f * std::sin(x * 0.4f) * std::cos(y * 0.3f); });
+    // The leaves' texture lookups, as New and Open give them.
+    Doc().m_LevelSystem.InitTerrainLookupData();
+    Editor_TerrainManager& terrains = Doc().m_TerrainManager;
+    // The clouds drawn once and then held still, so that frames compare.
+    terrains.UpdateClouds(false);
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(16.0f, -6.0f, 30.0f), V_Vector(16.0f, 14.0f, 8.0f), V_Vector(0, 0, 1));
+    const auto draw = [&](const char* name)
+    {
+        V_Rasterizer::SetClearColor(V_COLOR_BLACK);
+        EXPECT_TRUE(V_Rasterizer::BeginScene());
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        terrains.UpdateMaterials();
+        ground.UpdateVisibility();
+        terrains.DrawTerrain();
+        V_Rasterizer::EnableLighting(lighting);
+        V_Rasterizer::EndScene();
+        UINT width = 0;
+        UINT height = 0;
+        std::vector<DWORD> pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        VorneTest::SaveFramePng(name, width, height, reinterpret_cast<const uint8_t*>(pixels.data()), width * 4);
+        return pixels;
+    };
+    const std::vector<DWORD> before = draw("lake-edit-before");
+    const std::vector<V_TerrainVertex> vertices = AllVertices(ground);
+
+    // One step of a stroke: a new lake and its bed dug deep under the brush.
+    LakeEditSnapshot snapshot;
+    snapshot.Begin(Doc());
+    Editor_Water& lake = Paint(ground, 10, 10, 8, &snapshot.m_VertexUndo);
+    MedBrush brush;
+    const std::vector<BrushFootprintEntry> footprint = SquareFootprint(ground, 10, 10, 8);
+    const LakeDigParams params{
+        &Doc(), &snapshot.m_VertexUndo, footprint.data(), static_cast<uint32_t>(footprint.size()), &brush, 6.0f};
+    for (int i = 0; i < 4; ++i)
+        lake.DigLakeBed(params);
+    snapshot.End(Doc(), V_TERRAIN_LAYER_TOP);
+    const std::vector<DWORD> edited = draw("lake-edit-dug");
+    EXPECT_NE(edited, before) << "the dug bed shows";
+
+    snapshot.Restore(Doc(), V_TERRAIN_LAYER_TOP);
+    EXPECT_EQ(std::memcmp(vertices.data(), ground.GetVertex(0), vertices.size() * sizeof(V_TerrainVertex)), 0);
+    const std::vector<DWORD> restored = draw("lake-edit-restored");
+    ASSERT_EQ(restored.size(), before.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        differing += (before[i] & 0xFFFFFFu) != (restored[i] & 0xFFFFFFu) ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
 }

@@ -1,6 +1,7 @@
 // The lakes in the 3D view without a display: the data set's pond drawn by the frame's water step over its extent
 // and nowhere else, and the same water again after a device reset.
 
+#include "PlacedItemsFixture.h"
 #include "RasterViewFixture.h"
 
 #include "SampleDataGenerator.h"
@@ -21,22 +22,6 @@ using namespace MedTest;
 
 namespace
 {
-struct LakeFrame
-{
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<DWORD> pixels;
-
-    DWORD At(int32_t x, int32_t y) const
-    {
-        return pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] & 0xFFFFFFu;
-    }
-    bool Holds(int32_t x, int32_t y) const
-    {
-        return x >= 0 && y >= 0 && static_cast<UINT>(x) < width && static_cast<UINT>(y) < height;
-    }
-};
-
 class LakeView : public RasterViewFixture
 {
 protected:
@@ -55,11 +40,11 @@ protected:
         m_View.ApplyGameCameraSettings(&doc, false);
     }
 
-    LakeFrame Draw(const char* name)
+    DrawnFrame Draw(const char* name)
     {
         m_View.m_bRedraw = true;
         m_View.RenderScene();
-        LakeFrame frame;
+        DrawnFrame frame;
         frame.pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), frame.width, frame.height);
         VorneTest::SaveFramePng(name, frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()),
                                 static_cast<size_t>(frame.width) * 4);
@@ -67,10 +52,10 @@ protected:
     }
 
     // The same frame with the Show Water option off.
-    LakeFrame DrawWithoutWater(const char* name)
+    DrawnFrame DrawWithoutWater(const char* name)
     {
         Doc().m_ShowWater = false;
-        LakeFrame frame = Draw(name);
+        DrawnFrame frame = Draw(name);
         Doc().m_ShowWater = true;
         return frame;
     }
@@ -95,11 +80,11 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
     Editor_Water* pPond = doc.m_WaterManager.FindLake(SampleEditorLevel::kPondLakeID);
     ASSERT_NE(pPond, nullptr);
     ASSERT_NE(pPond->GetWaterObject(), nullptr);
-    const LakeFrame dry = DrawWithoutWater("editor-view-pond-hidden");
+    const DrawnFrame dry = DrawWithoutWater("editor-view-pond-hidden");
 
     // At each level the device allows, the water's blue-green tint covers the ground over the pond; the frame's own
     // view maps the points. Beside it, nearer the camera, the ground is drawn as without water.
-    LakeFrame withWater;
+    DrawnFrame withWater;
     for (int32_t level : {1, 0})
     {
         SCOPED_TRACE(level);
@@ -117,9 +102,9 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
             if (!withWater.Holds(x, y))
                 continue;
             ++inView;
-            const DWORD water = withWater.At(x, y);
+            const DWORD water = withWater.At(x, y) & 0xFFFFFFu;
             SCOPED_TRACE(testing::Message() << "at " << point.x << ", " << point.y << " pixel " << std::hex << water);
-            EXPECT_NE(water, dry.At(x, y));
+            EXPECT_NE(water, dry.At(x, y) & 0xFFFFFFu);
             EXPECT_GT(water & 0xFFu, (water >> 16) & 0xFFu) << "blue above red";
         }
         EXPECT_GE(inView, 8u);
@@ -130,7 +115,7 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
             int32_t sy = 0;
             V_Rasterizer::GetScreenPosition(ground, sx, sy);
             ASSERT_TRUE(withWater.Holds(sx, sy)) << x;
-            EXPECT_EQ(withWater.At(sx, sy), dry.At(sx, sy)) << x;
+            EXPECT_EQ(withWater.At(sx, sy) & 0xFFFFFFu, dry.At(sx, sy) & 0xFFFFFFu) << x;
         }
     }
 
@@ -138,8 +123,8 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
     // The reset the next present makes of a lost device, which calls back the document New registered. The water
     // covers the same pixels with the same colours afterwards.
     ASSERT_TRUE(V_Rasterizer::RestoreLostDevice());
-    const LakeFrame afterReset = Draw("editor-view-pond-after-reset");
-    const LakeFrame dryAfterReset = DrawWithoutWater("editor-view-pond-hidden-after-reset");
+    const DrawnFrame afterReset = Draw("editor-view-pond-after-reset");
+    const DrawnFrame dryAfterReset = DrawWithoutWater("editor-view-pond-hidden-after-reset");
     ASSERT_EQ(afterReset.pixels.size(), withWater.pixels.size());
     size_t waterPixels = 0;
     size_t differing = 0;
