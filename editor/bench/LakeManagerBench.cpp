@@ -38,8 +38,9 @@ public:
             return;
         m_HasLakes = true;
         const float centre = static_cast<float>(kLevelSide) * 0.5f;
-        V_Rasterizer::SetViewMatrix(V_Vector(centre, centre - 60.0f, 260.0f), V_Vector(centre, centre, 0.0f),
-                                    V_Vector(0.0f, 0.0f, 1.0f));
+        V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+        V_Rasterizer::SetViewMatrix(V_Vector(centre, centre, 150.0f), V_Vector(centre, centre, 0.0f),
+                                    V_Vector(0.0f, 1.0f, 0.0f));
         V_WaterManager::UpdateVisibility();
     }
 
@@ -53,9 +54,10 @@ public:
         return count;
     }
 
-    void Tick(uint32_t time)
+    void Animate(uint32_t time) { Doc().m_WaterManager.Animate(&Doc(), time); }
+
+    void Draw()
     {
-        Doc().m_WaterManager.Animate(&Doc(), time);
         V_Rasterizer::BeginScene();
         V_Rasterizer::EnableLighting(true);
         V_Rasterizer::EnableZBuffer(true);
@@ -111,7 +113,8 @@ LakeScene*& Scene()
     return s_pScene;
 }
 
-void BM_LakeManagerAnimateAndDraw(benchmark::State& state)
+// The tick and the frame together (the goal), then each alone.
+template <bool animates, bool draws> void BM_LakeManager(benchmark::State& state)
 {
     LakeScene* pScene = Scene();
     if (pScene == nullptr || !pScene->HasLakes())
@@ -122,12 +125,21 @@ void BM_LakeManagerAnimateAndDraw(benchmark::State& state)
     uint32_t time = 1000;
     for (auto _ : state)
     {
-        pScene->Tick(time);
+        if (animates)
+            pScene->Animate(time);
+        if (draws)
+            pScene->Draw();
         time += 16;
     }
     state.counters["lakes_in_view"] = static_cast<double>(pScene->CountLakesInView());
 }
-BENCHMARK(BM_LakeManagerAnimateAndDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0);
+BENCHMARK(BM_LakeManager<true, true>)
+    ->Name("BM_LakeManagerAnimateAndDraw")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1.0);
+BENCHMARK(BM_LakeManager<true, false>)->Name("BM_LakeManagerAnimate")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LakeManager<false, true>)->Name("BM_LakeManagerDraw")->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -131,6 +131,8 @@ void Editor_WaterManager::DrawLakeEdgeVertices(CMedDoc* pDoc, uint32_t lakeID, c
     const uint32_t across = pTerrain->GetNumVertsAcross();
     const uint32_t count = across * pTerrain->GetNumVertsDeep();
     V_Rasterizer::SetDefaultMaterial();
+    // The spheres show their own colour whatever lights the scene.
+    const bool lighting = V_Rasterizer::EnableLighting(false);
     for (auto* hNode = pLake->m_EdgeList.GetHeadNode(); hNode; hNode = hNode->next)
     {
         const auto index = static_cast<uint32_t>(hNode->element - pFirstVertex);
@@ -143,6 +145,7 @@ void Editor_WaterManager::DrawLakeEdgeVertices(CMedDoc* pDoc, uint32_t lakeID, c
         V_Rasterizer::SetWorldMatrix(world);
         V_RUTSphere::DrawWire(kLakeOutlineRadius, color, 6, 5, 10);
     }
+    V_Rasterizer::EnableLighting(lighting);
     V_Rasterizer::SetWorldMatrix(V_Matrix());
 }
 

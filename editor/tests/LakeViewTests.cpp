@@ -146,3 +146,37 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
     EXPECT_EQ(differing, 0u);
     doc.SetModifiedFlag(FALSE);
 }
+
+TEST_F(LakeView, TheLakesModeRingsTheChosenLakesShoreInMagenta)
+{
+    OpenSampleLevel();
+    CMedDoc& doc = Doc();
+    const auto magentaPixels = [](const DrawnFrame& frame)
+    {
+        size_t count = 0;
+        for (DWORD pixel : frame.pixels)
+            count += ((pixel >> 16) & 0xFFu) > 0xC0u && ((pixel >> 8) & 0xFFu) < 0x40u && (pixel & 0xFFu) > 0xC0u;
+        return count;
+    };
+    struct Case
+    {
+        EditMode mode;
+        int32_t lakeID;
+        bool ringed;
+    };
+    const Case cases[] = {
+        {EDITMODE_LAKES, static_cast<int32_t>(SampleEditorLevel::kPondLakeID), true},
+        {EDITMODE_LAKES, -1, false},
+        {EDITMODE_TERRAIN, static_cast<int32_t>(SampleEditorLevel::kPondLakeID), false},
+        {EDITMODE_LAKES, 77, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << ", lake " << c.lakeID);
+        doc.m_EditMode = c.mode;
+        doc.m_WaterManager.m_CurrentLakeID = c.lakeID;
+        const DrawnFrame frame = Draw(c.ringed ? "editor-view-pond-outline" : "editor-view-pond-no-outline");
+        EXPECT_EQ(magentaPixels(frame) > 20, c.ringed) << magentaPixels(frame);
+    }
+    doc.SetModifiedFlag(FALSE);
+}
