@@ -274,10 +274,7 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
 
     if (pObjectData->m_IsWalkable)
     {
-        WalkableMesh* pWalkableMesh = m_WalkableMeshManager.CreateWalkableMeshes(object);
-        if (pWalkableMesh == nullptr)
-            V_Assert::RaiseAndBreak(u"pWalkableMesh", V_THIS_FILE, __LINE__, u"");
-        object.SetWalkableMesh(pWalkableMesh);
+        object.BuildWalkableMesh(*this);
         object.SetPosition(data.m_Position);
     }
 
@@ -306,18 +303,7 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
     object.m_MissionSpecific = data.m_ExtraFlag1 != 0;
     object.m_UnitAttentionGetter = data.m_ExtraFlag2 != 0;
 
-    // The type's ground decal (bib or spot shadow) lies under the object.
-    if (pObjectData->m_DecalID != V_MAX_ULONG)
-    {
-        const HVDECAL hDecal = m_ObjectDecalManager.CreateDecal(0);
-        if (hDecal == nullptr)
-            V_Assert::RaiseAndBreak(u"hDecal", V_THIS_FILE, __LINE__, u"");
-        else
-        {
-            object.SetObjectDecal(hDecal);
-            object.SetupDecal(*this);
-        }
-    }
+    object.LayTypeDecal(*this);
     Editor_GlobalLight* pGlobalLight = m_LightManager.GetGlobalLight(data.m_TerrainLayer);
     if (pGlobalLight == nullptr)
         V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");

@@ -10,6 +10,7 @@
 #include "editor/database/MedResourceSizing.h"
 #include "editor/objects/Editor_BuildingManager.h"
 #include "editor/objects/Editor_EffectManager.h"
+#include "editor/objects/Editor_UnitManager.h"
 #include "sampledata/TableRowsCodec.h"
 
 #include "V_Resource/V_ToolResource.h"
@@ -61,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Editor_BuildingManager buildings;
         buildings.LoadBuildingTable();
         buildings.LoadHierarchyTable();
+        Editor_UnitManager units;
+        units.LoadUnitTable();
+        units.LoadHierarchyTable();
+        Editor_ObjectManager objects;
+        objects.LoadObjectTable();
+        objects.LoadHierarchyTable();
         Editor_EffectManager effects;
         effects.LoadEffectTable();
         database.FreeTables();

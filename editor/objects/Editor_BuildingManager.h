@@ -4,25 +4,17 @@
 
 #include "editor/objects/Editor_ObjectManager.h"
 
-#include <cstdint>
-#include <vector>
-
 class Editor_BuildingManager : public Editor_ObjectManager
 {
 public:
     // Loads both tables (a failed load is reported and the other still loads) and zeroes the per-player counts;
     // the hierarchy table's result.
     bool Initialize(CMedDoc* pDoc) override;
-    // The Buildings rows: a missing optional column leaves its field at the type default.
+    // The Buildings rows: a missing optional column leaves its field at the type default (placeable in the editor
+    // unless the row says otherwise).
     bool LoadBuildingTable();
     // The building hierarchy rows; the table and its Name and Parent columns are required.
     bool LoadHierarchyTable();
-
-    uint32_t GetNumHierarchyDatas() const { return static_cast<uint32_t>(m_HierarchyData.size()); }
-    // Null past the table.
-    const EditorObjectHierarchyData* GetHierarchyData(uint32_t row) const;
-    // The objects panel's item data of a Buildings row; null past the table.
-    const EditorObjectKey* GetTreeItem(uint32_t row) const;
 
     // A building of the row with a model of the resource, for the player (the last one past the ten), named after
     // its type with the first free number, filed and counted for its player. Null for no row, and, after telling
@@ -33,7 +25,10 @@ public:
     // Every building onto the ground, whatever its joins and locks.
     void DropAllToTerrain() { SeatEveryItemOnGround(); }
 
-private:
-    std::vector<EditorObjectHierarchyData> m_HierarchyData;
-    std::vector<EditorObjectKey> m_TreeItems;
+protected:
+    // Buildings draw blended or opaque.
+    ObjectBucket BucketOf(const Editor_Object& building) const override
+    {
+        return building.UsesAlphaBlend() ? kBlendedBucket : kOpaqueBucket;
+    }
 };

@@ -251,7 +251,7 @@ void Editor_DecalManager::SelectInRect(const RECT& rect, bool additive)
                         });
 }
 
-bool Editor_DecalManager::IsPlacementValid(const Editor_Placeable* pItem) const
+bool Editor_DecalManager::IsPlacementFree(const Editor_Placeable* pItem) const
 {
     if (pItem == nullptr || pItem->GetPlaceableType() != PLACEABLE_OBJECT_TYPE_DECAL)
         return true;

@@ -66,7 +66,7 @@ public:
     // without the additive flag the ones the rectangle misses are deselected.
     void SelectInRect(const RECT& rect, bool additive);
     // False when the placeable is a decal whose box overlaps, in plan, that of another decal in view on its layer.
-    bool IsPlacementValid(const Editor_Placeable* pItem) const;
+    bool IsPlacementFree(const Editor_Placeable* pItem) const;
     // The statistics block: "Decals", forty dashes, "<count> <enum name>" per loaded row, and an empty line.
     void WriteStats(V_LogFile& log) const;
 

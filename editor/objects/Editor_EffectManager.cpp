@@ -199,7 +199,7 @@ bool Editor_EffectManager::CreateTempEffect(uint32_t typeIndex)
     return true;
 }
 
-bool Editor_EffectManager::IsPlacementValid(const Editor_Placeable* pItem) const
+bool Editor_EffectManager::IsPlacementFree(const Editor_Placeable* pItem) const
 {
     if (pItem == nullptr)
     {

@@ -45,7 +45,7 @@ public:
     // Where previews run: the 3D view's own effect manager, else the document's.
     void SetPreviewEffectManager(V_EffectManager* pManager) { m_pPreviewEffectManager = pManager; }
     // False when the item is an effect closer than 2.0 to another effect in view on its layer; other kinds pass.
-    bool IsPlacementValid(const Editor_Placeable* pItem) const;
+    bool IsPlacementFree(const Editor_Placeable* pItem) const;
     // Box selection by the unit sphere round each effect.
     void SelectInRect(const RECT& rect, bool additive);
     void DeleteItem(Editor_Placeable* pItem) override;

@@ -356,6 +356,57 @@ V_Vector Editor_Object::GetTotalScale() const
     return V_Vector(m_Scale.x * m_SecondScale.x, m_Scale.y * m_SecondScale.y, m_Scale.z * m_SecondScale.z, 0.0f);
 }
 
+const EditorRenderStateData* Editor_Object::FindRenderState() const
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (pDoc->m_pEditorRenderStateData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pRenderStateData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (m_pTypeData == nullptr || m_pTypeData->m_RenderState == V_MAX_ULONG)
+        return nullptr;
+    if (m_pTypeData->m_RenderState >= pDoc->m_NumEditorRenderStateDatas)
+    {
+        V_Assert::RaiseAndBreak(u"renderState < pDoc->m_NumEditorRenderStateDatas", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &pDoc->m_pEditorRenderStateData[m_pTypeData->m_RenderState];
+}
+
+bool Editor_Object::UsesAlphaBlend() const
+{
+    const EditorRenderStateData* pState = FindRenderState();
+    return pState != nullptr && pState->m_EnableAlphaBlend;
+}
+
+bool Editor_Object::UsesAlphaTest() const
+{
+    const EditorRenderStateData* pState = FindRenderState();
+    return pState != nullptr && pState->m_AlphaTestCompareValue > 0.01f;
+}
+
+bool Editor_Object::HasNoZWrites() const
+{
+    const EditorRenderStateData* pState = FindRenderState();
+    return pState != nullptr && !pState->m_EnableZWrites;
+}
+
+void Editor_Object::DrawModel(uint32_t time)
+{
+    if (m_pModel == nullptr)
+        return;
+    V_Matrix world;
+    world.SetRotationAndTranslation(m_Rotation, m_Position);
+    m_pModel->Update(time, world);
+    m_pModel->Draw();
+}
+
 void Editor_Object::ApplyModelScale()
 {
     if (m_pModel == nullptr)
@@ -486,6 +537,28 @@ void Editor_Object::SetResourceQuantity(uint32_t quantity)
     m_ResourceQuantity = quantity;
     if (m_pTypeData != nullptr && quantity > m_pTypeData->m_ResourceCapacity)
         m_ResourceQuantity = m_pTypeData->m_ResourceCapacity;
+}
+
+void Editor_Object::LayTypeDecal(CMedDoc& doc)
+{
+    if (m_pTypeData == nullptr || m_pTypeData->m_DecalID == V_MAX_ULONG)
+        return;
+    const HVDECAL hDecal = doc.m_ObjectDecalManager.CreateDecal(0);
+    if (hDecal == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"hDecal", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    SetObjectDecal(hDecal);
+    SetupDecal(doc);
+}
+
+void Editor_Object::BuildWalkableMesh(CMedDoc& doc)
+{
+    WalkableMesh* pWalkableMesh = doc.m_WalkableMeshManager.CreateWalkableMeshes(*this);
+    if (pWalkableMesh == nullptr)
+        V_Assert::RaiseAndBreak(u"pWalkableMesh", V_THIS_FILE, __LINE__, u"");
+    SetWalkableMesh(pWalkableMesh);
 }
 
 void Editor_Object::SetupDecal(CMedDoc& doc)

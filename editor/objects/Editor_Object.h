@@ -19,6 +19,7 @@
 class CMedDoc;
 class V_BitArray;
 class V_Model;
+struct EditorRenderStateData;
 class V_Terrain;
 
 // A join to another object: the joint of the parent at which the child hangs and the other object's GUID. While a
@@ -92,6 +93,13 @@ public:
     void GetCollisionBox(V_BBox& box) const;
     // The scale times the second scale; w 0.
     V_Vector GetTotalScale() const;
+    // The render state of the type row (RenderStates), which chooses the draw bucket: whether it blends, tests alpha
+    // (a compare value above 0.01) or writes no depth. A type without one (-1) does none of these.
+    bool UsesAlphaBlend() const;
+    bool UsesAlphaTest() const;
+    bool HasNoZWrites() const;
+    // The model where the object stands, animated to the time, into the model manager's drawer.
+    void DrawModel(uint32_t time);
 
     // Group operations: each reaches every member of the joined group once per input tick.
     void SetPositionLocked(bool locked);
@@ -119,6 +127,11 @@ public:
     void SetObjectDecal(HVDECAL hDecal) { m_hObjectDecal = hDecal; }
     HVDECAL GetObjectDecal() const { return m_hObjectDecal; }
     void SetupDecal(CMedDoc& doc);
+    // The type's ground decal (bib or spot shadow), when it has one, taken from the document's object decal manager
+    // and laid under the object.
+    void LayTypeDecal(CMedDoc& doc);
+    // The walkable surface of the object's model where it stands (reported when the model has none).
+    void BuildWalkableMesh(CMedDoc& doc);
     // Gives the ground decal back to the document's object decal manager; whoever deletes an object does so first.
     void ReleaseDecal(CMedDoc& doc);
     // With the flag, the tiles under the footprint become impassable in the category's user impassability map;
@@ -197,6 +210,8 @@ private:
     // Box 0 of the model's box layer, or of layer 0 when that layer has none; false (a box of no size at the
     // position) without one.
     bool GetModelBox(uint32_t layer, V_BBox& box) const;
+    // The RenderStates row of the type; null for none (-1) and, after its assertion, past the table.
+    const EditorRenderStateData* FindRenderState() const;
     void ApplyModelScale();
     void DestroyModels();
     // Clears the map's bits under the footprint; with the flag, notes those that were set as this object's.

@@ -9,6 +9,9 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
+#include "mfc/app/CWinApp.h"
+#include "win32/Win32Time.h"
+#include "v_modelsystem/instance/V_Model.h"
 
 namespace
 {
@@ -17,6 +20,165 @@ constexpr float kWalkableProbeHeight = 200.0f;
 constexpr float kWalkableSearchHeight = 10000.0f;
 } // namespace
 
+namespace
+{
+constexpr uint32_t kDrawBucketBlockSize = 10;
+} // namespace
+
+Editor_ObjectManager::Editor_ObjectManager()
+{
+    for (V_PointerList<Editor_Object>& bucket : m_Buckets)
+        bucket.Init(kDrawBucketBlockSize, kDrawBucketBlockSize);
+}
+
+bool Editor_ObjectManager::Initialize(CMedDoc* pDoc)
+{
+    Editor_PlaceableManager::Initialize(pDoc);
+    if (!LoadObjectTable())
+        V_Assert::RaiseAndBreak(u"result", V_THIS_FILE, __LINE__, u"");
+    if (!LoadHierarchyTable())
+        V_Assert::RaiseAndBreak(u"result", V_THIS_FILE, __LINE__, u"");
+    return true;
+}
+
+bool Editor_ObjectManager::LoadObjectTable()
+{
+    return LoadTypeRows({u"Objects", PLACEABLE_OBJECT_TYPE_OBJECT, EditorObjectTypeLoader::ObjectColumns(), false, true});
+}
+
+bool Editor_ObjectManager::LoadHierarchyTable()
+{
+    return LoadHierarchyRows(u"Editor_ObjectHierarchies");
+}
+
+bool Editor_ObjectManager::LoadTypeRows(const EditorObjectTypeLoader::Table& table)
+{
+    return EditorObjectTypeLoader::LoadTypes(table, m_TypeData, m_TreeItems);
+}
+
+bool Editor_ObjectManager::LoadHierarchyRows(const char16_t* tableName)
+{
+    return EditorObjectTypeLoader::LoadHierarchy(tableName, m_HierarchyData);
+}
+
+const EditorObjectHierarchyData* Editor_ObjectManager::GetHierarchyData(uint32_t row) const
+{
+    return row < m_HierarchyData.size() ? &m_HierarchyData[row] : nullptr;
+}
+
+const EditorObjectKey* Editor_ObjectManager::GetTreeItem(uint32_t row) const
+{
+    return row < m_TreeItems.size() ? &m_TreeItems[row] : nullptr;
+}
+
+Editor_Object* Editor_ObjectManager::BuildPlacedObject(uint32_t placeableType, uint32_t typeIndex, uint32_t guid,
+                                                       uint32_t modelVariant, uint32_t modelResourceID,
+                                                       int32_t player)
+{
+    if (typeIndex == V_MAX_ULONG)
+        return nullptr;
+    const EditorObjectData* pObjectData = GetObjectData(typeIndex);
+    if (pObjectData == nullptr || m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (pObjectData->m_ModelEventID == V_MAX_ULONG && pObjectData->m_ModelID == V_MAX_ULONG)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData->m_ModelEventID != V_MAX_ULONG || pObjectData->m_ModelID != V_MAX_ULONG",
+                                V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    // A player past the last would index past the players' settings and team colours.
+    if (player < 0 || static_cast<uint32_t>(player) >= MAX_PLAYERS)
+    {
+        V_Assert::RaiseAndBreak(u"playerID < MAX_PLAYERS", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (modelResourceID >= m_pDoc->m_NumEditorModelDatas)
+    {
+        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    uint32_t numVariants = 0;
+    if (pObjectData->m_ModelEventID != V_MAX_ULONG)
+    {
+        if (pObjectData->m_ModelEventID >= m_pDoc->m_NumEditorModelEventDatas)
+        {
+            V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
+            return nullptr;
+        }
+        numVariants = m_pDoc->m_pEditorModelEventData[pObjectData->m_ModelEventID].m_NumModelResources;
+    }
+
+    auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+    pObject->SetPlaceableType(placeableType);
+    pObject->SetTypeIndex(typeIndex);
+    pObject->SetDataType(placeableType, typeIndex);
+    pObject->SetGUID(guid);
+    const EditorModelData& modelData = m_pDoc->m_pEditorModelData[modelResourceID];
+    pObject->SetSecondScale(V_Vector(modelData.m_ScaleX, modelData.m_ScaleY, modelData.m_ScaleZ));
+    pObject->SetNumVariants(numVariants);
+    pObject->SetModelID(modelResourceID);
+    pObject->SetVariant(modelVariant);
+    if (!pObject->RecreateModel(modelResourceID, m_pDoc))
+    {
+        V_DeleteObject(pObject);
+        AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+        return nullptr;
+    }
+    if (!m_pDoc->m_AnimateWorld)
+        pObject->GetModel()->ResetAnimation(false);
+    pObject->SetTypeData(pObjectData);
+    pObject->SetHitpoints(-1);
+    pObject->SetName(m_pDoc->MakeUniqueName(pObjectData->m_Name));
+    pObject->SetPlayer(player);
+    return pObject;
+}
+
+void Editor_ObjectManager::FileCreatedObject(Editor_Object* pObject)
+{
+    AddItem(pObject);
+    m_pLastCreatedItem = pObject;
+    m_pDoc->m_EditorObjectManager.SetLastCreatedItem(pObject);
+}
+
+Editor_Object* Editor_ObjectManager::CreatePlayerObject(uint32_t placeableType, uint32_t typeIndex, uint32_t guid,
+                                                        uint32_t modelVariant, uint32_t modelResourceID,
+                                                        int32_t player)
+{
+    Editor_Object* pObject = BuildPlacedObject(placeableType, typeIndex, guid, modelVariant, modelResourceID, player);
+    if (pObject == nullptr)
+        return nullptr;
+    pObject->UpdateTeamColor();
+    FileCreatedObject(pObject);
+    ChangePlayerCount(player, 1);
+    return pObject;
+}
+
+Editor_Object* Editor_ObjectManager::CreateObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant,
+                                                  uint32_t modelResourceID, int32_t player, uint32_t terrainLayer)
+{
+    Editor_Object* pObject =
+        BuildPlacedObject(PLACEABLE_OBJECT_TYPE_OBJECT, typeIndex, guid, modelVariant, modelResourceID, player);
+    if (pObject == nullptr)
+        return nullptr;
+    // A new object is the master of its own group.
+    pObject->SetGroupMaster(guid);
+    V_Model* pModel = pObject->GetModel();
+    pModel->SetOpacity(0.0f, true);
+    const EditorObjectData& type = *pObject->GetTypeData();
+    Editor_GlobalLight* pGlobalLight = m_pDoc->m_LightManager.GetGlobalLight(terrainLayer);
+    if (pGlobalLight == nullptr)
+        V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+    else if (type.m_UsesStencilShadows && pGlobalLight->GetShadowGroup() != nullptr)
+        pModel->SetShadowGroup(0, pGlobalLight->GetShadowGroup(), true);
+    pObject->SetResourceQuantity(type.m_InitialResources);
+    pObject->m_HasHealth = type.m_HasHealth;
+    FileCreatedObject(pObject);
+    return pObject;
+}
+
 void Editor_ObjectManager::RemoveAll()
 {
     if (m_pDoc != nullptr)
@@ -24,6 +186,41 @@ void Editor_ObjectManager::RemoveAll()
             static_cast<Editor_Object*>(node->element)->ReleaseDecal(*m_pDoc);
     Editor_PlaceableManager::RemoveAll();
     m_PlayerCounts.clear();
+    for (V_PointerList<Editor_Object>& bucket : m_Buckets)
+        bucket.RemoveAll();
+}
+
+Editor_ObjectManager::ObjectBucket Editor_ObjectManager::BucketOf(const Editor_Object& object) const
+{
+    const bool blends = object.UsesAlphaBlend();
+    if (object.HasNoZWrites())
+        return blends ? kBlendedNoZWriteBucket : kNoZWriteBucket;
+    return blends ? kBlendedBucket : kOpaqueBucket;
+}
+
+void Editor_ObjectManager::FillBuckets()
+{
+    m_Buckets[kOpaqueBucket].RemoveAll();
+    for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        auto* pObject = static_cast<Editor_Object*>(node->element);
+        if (IsOnCurrentLayer(pObject))
+            m_Buckets[BucketOf(*pObject)].AddTail(pObject);
+    }
+}
+
+void Editor_ObjectManager::DrawItems()
+{
+    FillBuckets();
+    DrawBucket(kOpaqueBucket);
+}
+
+void Editor_ObjectManager::DrawBucket(ObjectBucket bucket)
+{
+    const uint32_t now = GetTickCount();
+    for (auto* node = m_Buckets[bucket].GetHeadNode(); node; node = node->next)
+        node->element->DrawModel(now);
+    m_Buckets[bucket].RemoveAll();
 }
 
 void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)
@@ -37,7 +234,12 @@ void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)
     if (RemoveItem(pItem->GetGUID()) != pItem)
         return;
     if (m_pDoc != nullptr)
+    {
+        V_String name;
+        pItem->GetName(name);
+        m_pDoc->m_UsedNames.Remove(name);
         static_cast<Editor_Object*>(pItem)->ReleaseDecal(*m_pDoc);
+    }
     V_DeleteObject(pItem);
 }
 
@@ -93,7 +295,7 @@ void Editor_ObjectManager::ClearVisitMarks()
         static_cast<Editor_Object*>(node->element)->ClearVisitMark();
 }
 
-bool Editor_ObjectManager::IsPlacementValid(const Editor_Placeable* pItem)
+bool Editor_ObjectManager::IsPlacementFree(const Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
     {

@@ -4,6 +4,7 @@
 // per player.
 
 #include "editor/objects/EditorObjectData.h"
+#include "editor/objects/EditorObjectTypeLoader.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/placeables/Editor_PlaceableManager.h"
 
@@ -19,6 +20,32 @@ class WalkableMesh;
 class Editor_ObjectManager : public Editor_PlaceableManager
 {
 public:
+    // The draw buckets of the in-view items of the current layer, by their types' render states.
+    enum ObjectBucket : uint32_t
+    {
+        kOpaqueBucket,
+        kBlendedBucket,
+        kBlendedNoZWriteBucket,
+        kNoZWriteBucket,
+        kAlphaTestedBucket,
+        kDrawBucketCount
+    };
+
+    Editor_ObjectManager();
+    // Keeps the document and loads the Objects and object hierarchy tables; a failed load is reported and the
+    // other still loads.
+    bool Initialize(CMedDoc* pDoc) override;
+    // The Objects rows: a missing column leaves its field at the type default, except the gameplay columns
+    // (minimap, places of power, jump links, traps), which are 0 then.
+    bool LoadObjectTable();
+    // The object hierarchy rows; the table and its Name and Parent columns are required.
+    bool LoadHierarchyTable();
+    // A placed object of the type row with a model of the resource, named "<type name> <n>" with the smallest
+    // free n, filed by GUID and in the culler; null for -1, a row without a model, a player past the last or a
+    // model that does not load (reported).
+    Editor_Object* CreateObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
+                                int32_t player, uint32_t terrainLayer);
+
     // Objects are made with their model by the place command and the level import, not by GUID alone.
     Editor_Placeable* CreateItem(uint32_t, uint32_t) override { return nullptr; }
     void DeleteItem(Editor_Placeable* pItem) override;
@@ -28,6 +55,11 @@ public:
     uint32_t GetNumObjectDatas() const { return static_cast<uint32_t>(m_TypeData.size()); }
     // Null past the table.
     const EditorObjectData* GetObjectData(uint32_t typeIndex) const;
+    uint32_t GetNumHierarchyDatas() const { return static_cast<uint32_t>(m_HierarchyData.size()); }
+    // Null past the table.
+    const EditorObjectHierarchyData* GetHierarchyData(uint32_t row) const;
+    // The objects panel's item data of a type row; null past the table.
+    const EditorObjectKey* GetTreeItem(uint32_t row) const;
 
     Editor_Object* FindObject(uint32_t guid) const { return static_cast<Editor_Object*>(FindItem(guid)); }
     // The first placed item of that name, letter case aside; null when none.
@@ -41,7 +73,7 @@ public:
     // False when the item (a decal or an effect always passes) has a footprint overlapping, in plan, that of
     // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
     // the item no longer overlaps loses its mark.
-    bool IsPlacementValid(const Editor_Placeable* pItem);
+    bool IsPlacementFree(const Editor_Placeable* pItem);
     // Box selection by footprint box among the unlocked in-view items of the current layer; without the additive
     // flag the ones the rectangle misses are deselected.
     void SelectInRect(const RECT& rect, bool additive);
@@ -57,13 +89,37 @@ public:
     // empty line.
     void WriteStats(V_LogFile& log, const char16_t* title) const;
 
-    // Deletes every item and zeroes the per-player counts.
+    // Deletes every item, empties the draw buckets and zeroes the per-player counts.
     void RemoveAll() override;
+    // Sorts the in-view items of the current layer into the draw buckets (refitting their shadow boxes) and draws
+    // the opaque bucket; the others wait for the hub's later passes.
+    void DrawItems() override;
+    // Draws the bucket's items and empties it.
+    void DrawBucket(ObjectBucket bucket);
+    uint32_t GetBucketSize(ObjectBucket bucket) const { return m_Buckets[bucket].GetSize(); }
     // The per-player counts units and buildings keep as they are filed and taken out.
     void ChangePlayerCount(int32_t player, int32_t change);
     uint32_t GetPlayerCount(int32_t player) const;
 
 protected:
+    // The bucket an item of this kind draws in: objects by blending and depth writes.
+    virtual ObjectBucket BucketOf(const Editor_Object& object) const;
+    // The in-view items of the current layer into their buckets, the opaque one emptied first.
+    void FillBuckets();
+    // The type rows of the table and their panel keys.
+    bool LoadTypeRows(const EditorObjectTypeLoader::Table& table);
+    bool LoadHierarchyRows(const char16_t* tableName);
+    // What creating a unit, building or object shares: the object of the type row, GUID, kind, model of the
+    // resource (scaled as its Models row says, started in its class's default state, still when the world does
+    // not animate), variants, name and player; null (nothing claimed) when it cannot be made.
+    Editor_Object* BuildPlacedObject(uint32_t placeableType, uint32_t typeIndex, uint32_t guid,
+                                     uint32_t modelVariant, uint32_t modelResourceID, int32_t player);
+    // The new object into the item list and the culler, as the hub's last created item.
+    void FileCreatedObject(Editor_Object* pObject);
+    // A unit or building: the placed object in its player's team colour, counted for the player.
+    Editor_Object* CreatePlayerObject(uint32_t placeableType, uint32_t typeIndex, uint32_t guid,
+                                      uint32_t modelVariant, uint32_t modelResourceID, int32_t player);
+
     // The object onto the ground under it (or the walkable surface of another object), by translation or by
     // setting its position, then its height offset; its own walkable mesh is built again where it now stands.
     void SeatOnGround(Editor_Object& object, bool byTranslation);
@@ -71,12 +127,8 @@ protected:
     void SeatEveryItemOnGround();
 
     std::vector<EditorObjectData> m_TypeData;
+    std::vector<EditorObjectHierarchyData> m_HierarchyData;
+    std::vector<EditorObjectKey> m_TreeItems;
     std::vector<uint32_t> m_PlayerCounts;
-};
-
-// Units are re-seated whatever their joins and locks.
-class Editor_UnitManager : public Editor_ObjectManager
-{
-public:
-    void DropAllToTerrain() { SeatEveryItemOnGround(); }
+    V_PointerList<Editor_Object> m_Buckets[kDrawBucketCount];
 };

@@ -1,15 +1,20 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/PlaceObjectCmd.h"
 
 #include "win32/Win32Time.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "game/WalkableMesh.h"
 #include "v_modelsystem/data/V_MeshData.h"
 #include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Model.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -63,6 +68,7 @@ bool Editor_PlaceableObjectsManager::Free()
 void Editor_PlaceableObjectsManager::Reset()
 {
     m_pHoveredItem = nullptr;
+    m_pLastCreatedItem = nullptr;
     m_SelectedItems.RemoveAll();
     m_ClipboardItems.RemoveAll();
     m_CurrentType = V_MAX_ULONG;
@@ -137,6 +143,30 @@ void Editor_PlaceableObjectsManager::AddObject(Editor_Placeable* pItem)
     pManager->AddItem(pItem);
 }
 
+Editor_Placeable* Editor_PlaceableObjectsManager::CreateItem(uint32_t guid, uint32_t typeIndex, uint32_t placeableType,
+                                                             int32_t player, uint32_t modelResourceID,
+                                                             uint32_t modelVariant, uint32_t terrainLayer)
+{
+    if (typeIndex == V_MAX_ULONG || placeableType == V_MAX_ULONG)
+        return nullptr;
+    switch (placeableType)
+    {
+    case PLACEABLE_OBJECT_TYPE_UNIT:
+        return m_UnitManager.CreateUnit(typeIndex, guid, modelVariant, modelResourceID, player);
+    case PLACEABLE_OBJECT_TYPE_BUILDING:
+        return m_BuildingManager.CreateBuilding(typeIndex, guid, modelVariant, modelResourceID,
+                                                static_cast<uint32_t>(player));
+    case PLACEABLE_OBJECT_TYPE_OBJECT:
+        return m_ObjectManager.CreateObject(typeIndex, guid, modelVariant, modelResourceID, player, terrainLayer);
+    case PLACEABLE_OBJECT_TYPE_EFFECT:
+        return m_EffectManager.CreateItem(typeIndex, guid);
+    case PLACEABLE_OBJECT_TYPE_DECAL:
+        return m_DecalManager.CreateDecal(typeIndex, guid, terrainLayer);
+    default:
+        return nullptr;
+    }
+}
+
 void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
@@ -149,6 +179,8 @@ void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
             pList->RemoveAt(node);
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
+    if (m_pLastCreatedItem == pItem)
+        m_pLastCreatedItem = nullptr;
     if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
         pManager->DeleteItem(pItem);
 }
@@ -232,6 +264,146 @@ void Editor_PlaceableObjectsManager::DeselectItem(Editor_Placeable* pItem)
     }
 }
 
+Editor_Placeable* Editor_PlaceableObjectsManager::PickNearest(const V_Vector& start, const V_Vector& direction)
+{
+    m_pHoveredItem = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    const V_Vector eye = Editor_PlaceableManager::GetEyePosition();
+    for (uint32_t type : kHubKinds)
+    {
+        Editor_Placeable* pCandidate = GetPlaceableManager(type)->PickClosest(start, direction);
+        if (pCandidate == nullptr)
+            continue;
+        const V_Vector& position = pCandidate->GetPosition();
+        const float distance = V_Vector(position.x - eye.x, position.y - eye.y, position.z - eye.z).Magnitude();
+        if (distance < bestDistance)
+        {
+            if (m_pHoveredItem != nullptr)
+                m_pHoveredItem->SetHighlighted(false);
+            m_pHoveredItem = pCandidate;
+            bestDistance = distance;
+        }
+        else
+            pCandidate->SetHighlighted(false);
+    }
+    return m_pHoveredItem;
+}
+
+bool Editor_PlaceableObjectsManager::ClickSelect(bool ctrl, bool shift, bool axisKey)
+{
+    if (ctrl && shift)
+        return false;
+    // A plain press on an item already selected keeps the selection, so that a drag moves the whole group.
+    if (!ctrl && !shift && (m_pHoveredItem == nullptr || !m_pHoveredItem->IsSelected()))
+        ClearSelection();
+    if (m_pHoveredItem == nullptr)
+        return false;
+    if (shift && !axisKey && m_pHoveredItem->IsSelected())
+        DeselectItem(m_pHoveredItem);
+    else
+        SelectItem(m_pHoveredItem);
+    return true;
+}
+
+V_Vector Editor_PlaceableObjectsManager::GetClipboardCenter() const
+{
+    V_Vector center(0.0f, 0.0f, 0.0f);
+    Editor_PlaceableManager::GetItemsCenter(m_ClipboardItems, center);
+    return center;
+}
+
+void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (m_ClipboardItems.IsEmpty())
+        return;
+    ClearSelection();
+    const Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(m_pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const float maxX = pTerrain->GetWorldWidth() - 1.0f;
+    const float maxY = pTerrain->GetWorldDepth() - 1.0f;
+    const V_Vector center = GetClipboardCenter();
+    bool isFirst = true;
+    for (auto* node = m_ClipboardItems.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_Placeable& item = *node->element;
+        const uint32_t type = item.GetPlaceableType();
+        if (type != PLACEABLE_OBJECT_TYPE_UNIT && type != PLACEABLE_OBJECT_TYPE_BUILDING &&
+            type != PLACEABLE_OBJECT_TYPE_OBJECT && type != PLACEABLE_OBJECT_TYPE_EFFECT &&
+            type != PLACEABLE_OBJECT_TYPE_DECAL)
+            continue;
+        V_Vector position = item.GetPosition();
+        position.x = std::clamp(position.x - center.x + pickPoint.x, 0.0f, std::max(maxX, 0.0f));
+        position.y = std::clamp(position.y - center.y + pickPoint.y, 0.0f, std::max(maxY, 0.0f));
+        position.z = pTerrain->GetNearestVertexHeight(position.x, position.y);
+        float angles[3] = {};
+        item.GetRotationAngles(angles[0], angles[1], angles[2]);
+        int32_t player = 0;
+        if (const auto* pObject = dynamic_cast<const Editor_Object*>(&item))
+            player = pObject->GetPlayer();
+        auto* pCmd = V_NewObject<PlaceObjectCmd>(V_THIS_FILE, __LINE__);
+        pCmd->InitWithType(m_pDoc, position, angles, item.GetScale(), item.GetVariant(), item.GetModelID(), player,
+                           type, item.GetTypeIndex());
+        // Effects and decals are recorded whatever their placement answered; a unit, building or object that could
+        // not be made is not.
+        const bool placed = pCmd->Execute();
+        if (!placed && (type == PLACEABLE_OBJECT_TYPE_UNIT || type == PLACEABLE_OBJECT_TYPE_BUILDING ||
+                        type == PLACEABLE_OBJECT_TYPE_OBJECT))
+        {
+            V_DeleteObject(pCmd);
+            continue;
+        }
+        m_pDoc->AddCommand(pCmd, !isFirst);
+        isFirst = false;
+    }
+}
+
+void Editor_PlaceableObjectsManager::SetUpPlacedItem(Editor_Placeable& item, uint32_t terrainLayer,
+                                                     const V_Vector& position, const float angles[3],
+                                                     const V_Vector& scale)
+{
+    item.SetTerrainLayer(terrainLayer);
+    auto* pObject = dynamic_cast<Editor_Object*>(&item);
+    if (pObject == nullptr)
+    {
+        item.SetPosition(position);
+        return;
+    }
+    pObject->SetScale(scale);
+    pObject->SetPosition(position);
+    pObject->SetRotation(angles[0], angles[1], angles[2]);
+    if (m_pDoc == nullptr)
+        return;
+    pObject->LayTypeDecal(*m_pDoc);
+    if (pObject->GetTypeData() != nullptr && pObject->GetTypeData()->m_IsWalkable)
+        pObject->BuildWalkableMesh(*m_pDoc);
+}
+
+void Editor_PlaceableObjectsManager::DeletePlacedItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectToDelete", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
+        DeleteLayerItem(*pManager, pItem);
+}
+
 void Editor_PlaceableObjectsManager::ClearSelection()
 {
     for (auto* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
@@ -270,25 +442,63 @@ void Editor_PlaceableObjectsManager::ClearVisitMarks()
     m_ObjectManager.ClearVisitMarks();
 }
 
-bool Editor_PlaceableObjectsManager::IsPlacementValid(const Editor_Placeable* pItem)
+bool Editor_PlaceableObjectsManager::IsPlacementFree(const Editor_Placeable* pItem)
 {
     if (pItem == nullptr)
     {
         V_Assert::RaiseAndBreak(u"pObjectToCheck", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    return m_UnitManager.IsPlacementValid(pItem) && m_BuildingManager.IsPlacementValid(pItem) &&
-           m_ObjectManager.IsPlacementValid(pItem) && m_EffectManager.IsPlacementValid(pItem) &&
-           m_DecalManager.IsPlacementValid(pItem);
+    return m_UnitManager.IsPlacementFree(pItem) && m_BuildingManager.IsPlacementFree(pItem) &&
+           m_ObjectManager.IsPlacementFree(pItem) && m_DecalManager.IsPlacementFree(pItem) &&
+           m_EffectManager.IsPlacementFree(pItem);
 }
 
-void Editor_PlaceableObjectsManager::SelectInRect(const RECT& rect, bool additive)
+void Editor_PlaceableObjectsManager::SelectInFrustum(bool skip, const RECT& rect, bool additive)
 {
+    if (skip && additive)
+        return;
     m_UnitManager.SelectInRect(rect, additive);
     m_BuildingManager.SelectInRect(rect, additive);
     m_ObjectManager.SelectInRect(rect, additive);
     m_EffectManager.SelectInRect(rect, additive);
     m_DecalManager.SelectInRect(rect, additive);
+}
+
+void Editor_PlaceableObjectsManager::DrawOpaqueObjects()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_UnitManager.DrawItems();
+    m_BuildingManager.DrawItems();
+    m_ObjectManager.DrawItems();
+}
+
+void Editor_PlaceableObjectsManager::DrawNoZWriteObjects()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_ObjectManager.DrawBucket(Editor_ObjectManager::kNoZWriteBucket);
+}
+
+void Editor_PlaceableObjectsManager::DrawBlendedObjects()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_UnitManager.DrawBlendedUnits();
+    m_BuildingManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+    m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+}
+
+void Editor_PlaceableObjectsManager::DrawAlphaTestedUnits()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_UnitManager.DrawAlphaTestedUnits();
+}
+
+void Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects()
+{
+    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
+        m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedNoZWriteBucket);
 }
 
 void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()
@@ -357,19 +567,14 @@ void Editor_PlaceableObjectsManager::DeleteLayerItem(Editor_PlaceableManager& ma
             if (auto* pPartner = dynamic_cast<Editor_Object*>(FindItem(join->element.m_GUID)))
                 if (pPartner != pObject)
                     pPartner->RemoveJoin(pObject->GetGUID());
-        // The name is free again (effects and decals give theirs back in their managers' DeleteItem).
-        if (m_pDoc != nullptr)
-        {
-            V_String name;
-            pItem->GetName(name);
-            m_pDoc->m_UsedNames.Remove(name);
-        }
     }
     for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
         if (auto* node = pList->FindPtr(pItem))
             pList->RemoveAt(node);
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
+    if (m_pLastCreatedItem == pItem)
+        m_pLastCreatedItem = nullptr;
     manager.DeleteItem(pItem);
 }
 

@@ -8,6 +8,7 @@
 #include "editor/objects/Editor_DecalManager.h"
 #include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_ObjectManager.h"
+#include "editor/objects/Editor_UnitManager.h"
 
 #include "V_Standard/containers/V_PointerList.h"
 
@@ -39,6 +40,14 @@ public:
     Editor_Placeable* RemoveItem(uint32_t guid);
     // Files an item in the manager of its placeable type; units and buildings join their player's count.
     void AddObject(Editor_Placeable* pItem);
+    // A new item of the kind's type row through its manager's creation: units, buildings and objects with the player, model
+    // resource and variant (objects also on the terrain layer), effects and decals by row; null for -1 or another
+    // kind.
+    Editor_Placeable* CreateItem(uint32_t guid, uint32_t typeIndex, uint32_t placeableType, int32_t player,
+                                 uint32_t modelResourceID, uint32_t modelVariant, uint32_t terrainLayer);
+    // The unit, building, object or decal its manager made last.
+    Editor_Placeable* GetLastCreatedItem() const { return m_pLastCreatedItem; }
+    void SetLastCreatedItem(Editor_Placeable* pItem) { m_pLastCreatedItem = pItem; }
     // Takes the item out of the selection and the clipboard, then its manager deletes it.
     void DeleteItem(Editor_Placeable* pItem);
     // The type record of a row of the type's table; null past the table or for a kind without records.
@@ -56,6 +65,29 @@ public:
     // The manager of units, buildings, objects, effects or decals; null for another kind.
     Editor_PlaceableManager* GetPlaceableManager(uint32_t placeableType);
 
+    // The Objects mode's hover: of the unit, building, object, effect and decal managers' nearest unlocked in-view
+    // items of the current layer under the cursor ray, the one whose position is nearest the eye stays highlighted
+    // and hovered; a tie keeps the earlier manager's. Null when the ray meets none.
+    Editor_Placeable* PickNearest(const V_Vector& start, const V_Vector& direction);
+    Editor_Placeable* GetHoveredItem() const { return m_pHoveredItem; }
+    // The select sub-mode's press: with Ctrl and Shift both nothing happens; a plain press on an unselected item or
+    // on nothing starts a new selection; Shift alone toggles the hovered item, otherwise it is added (an axis key
+    // held with Shift adds). True when an item was hovered.
+    bool ClickSelect(bool ctrl, bool shift, bool axisKey);
+    // The middle of the clipboard items' x and y extent, z 0; the origin when the clipboard is empty.
+    V_Vector GetClipboardCenter() const;
+    // Places a copy of each clipboard item (units, buildings, objects, effects, decals) around the pick point as the
+    // items lay around their centre, each clamped to the current layer's ground and set on it, as one history step;
+    // the copies become the selection.
+    void Paste(const V_Vector& pickPoint);
+    // A new item's layer, position, rotation (degrees) and scale, and for units, buildings and objects their ground
+    // decal and walkable surface.
+    void SetUpPlacedItem(Editor_Placeable& item, uint32_t terrainLayer, const V_Vector& position,
+                         const float angles[3], const V_Vector& scale);
+    // Deletes one item as its delete command does (selection, clipboard, joins of its partners, per-player count and
+    // name included), without the history.
+    void DeletePlacedItem(Editor_Placeable* pItem);
+
     void SelectItem(Editor_Placeable* pItem);
     void DeselectItem(Editor_Placeable* pItem);
     void ClearSelection();
@@ -65,12 +97,21 @@ public:
     void AddToVisibleList(Editor_Placeable* pItem);
     // Every unit, building and object may be reached by a group operation again.
     void ClearVisitMarks();
-    // The overlap tests of the unit, building, object, effect and decal managers in that order; false at the first
+    // The overlap tests of the unit, building, object, decal and effect managers in that order; false at the first
     // that refuses the item where it stands.
-    bool IsPlacementValid(const Editor_Placeable* pItem);
+    bool IsPlacementFree(const Editor_Placeable* pItem);
     // The objects mode's box selection over units, buildings, objects, effects and decals in that order; without
     // the additive flag what the rectangle misses is deselected.
-    void SelectInRect(const RECT& rect, bool additive);
+    // Nothing when both skip and additive are set.
+    void SelectInFrustum(bool skip, const RECT& rect, bool additive);
+    // The object passes of a frame, in the 3D view's order, each only while object models are shown: the opaque
+    // pass sorts the in-view units, buildings and objects of the current layer into buckets by render state and
+    // draws the opaque ones; each later pass draws and empties its buckets (units under a white sun).
+    void DrawOpaqueObjects();
+    void DrawNoZWriteObjects();
+    void DrawBlendedObjects();
+    void DrawAlphaTestedUnits();
+    void DrawBlendedNoZWriteObjects();
     // Each placed decal's engine decal is drawn exactly when the decal lies on the current layer.
     void ShowDecalsOfCurrentLayer();
     // Every placed unit, then every building, takes its player's team colour again.
@@ -118,6 +159,7 @@ private:
     bool m_IsInitialised = false;
     CMedDoc* m_pDoc = nullptr;
     Editor_Placeable* m_pHoveredItem = nullptr;
+    Editor_Placeable* m_pLastCreatedItem = nullptr;
     V_PointerList<Editor_Placeable> m_SelectedItems;
     V_PointerList<Editor_Placeable> m_ClipboardItems;
 };

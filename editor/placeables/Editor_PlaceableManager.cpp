@@ -301,7 +301,12 @@ void Editor_PlaceableManager::CopySelection()
 
 void Editor_PlaceableManager::GetListCenter(V_Vector& center) const
 {
-    const Node* node = m_CopiedItems.GetHeadNode();
+    GetItemsCenter(m_CopiedItems, center);
+}
+
+void Editor_PlaceableManager::GetItemsCenter(const V_PointerList<Editor_Placeable>& items, V_Vector& center)
+{
+    const Node* node = items.GetHeadNode();
     if (node == nullptr)
         return;
     float minX = node->element->GetPosition().x, maxX = minX;

@@ -74,6 +74,10 @@ public:
     void CopySelection();
     // The centre of the copied items' x and y extent at z 0; the point is left alone when nothing is copied.
     void GetListCenter(V_Vector& center) const;
+    // The same centre of any list of items.
+    static void GetItemsCenter(const V_PointerList<Editor_Placeable>& items, V_Vector& center);
+    // The 3D view's eye (the rasterizer's view), from which the hover pick measures.
+    static V_Vector GetEyePosition();
     // One block of the object statistics: the title, forty dashes, a line "<count> <enum name>" per present row
     // counting the items of that type index, and an empty line. An item of no row is not counted (after the
     // assertion of the range text).
@@ -102,9 +106,6 @@ protected:
     void SelectMeetingInRect(const RECT& rect, bool additive, ItemMeetsFrustum meets);
     // What a kind's DeleteItem does: the name leaves the document's pool, the item every list, then it is deleted.
     void DeleteNamedItem(Editor_Placeable* pItem);
-    // The 3D view's eye (the rasterizer's view), from which the hover pick measures.
-    static V_Vector GetEyePosition();
-
     uint8_t m_IsInitialized = 0;
     V_PointerList<Editor_Placeable> m_Items;
     V_PointerList<Editor_Placeable> m_SelectedItems;

@@ -38,15 +38,16 @@ struct RasterViewObjectPass
     float alphaReference; // < 0: unchanged
     bool setsZWrites;
     bool zWrites;
+    void (Editor_PlaceableObjectsManager::*draw)(); // the placed objects' pass of the slot; null: none
 };
 
 constexpr RasterViewObjectPass kObjectPasses[] = {
-    {false, false, -1.0f, false, false}, // update the models
-    {true, false, 0.99f, false, false},  // opaque
-    {false, false, -1.0f, true, false},  // lit batches
-    {true, true, 0.01f, true, true},     // units and rooms
-    {false, false, 0.5f, false, false},  // unit extras
-    {false, false, 0.01f, true, false},  // translucent
+    {false, false, -1.0f, false, false, nullptr},                                            // update the models
+    {true, false, 0.99f, false, false, &Editor_PlaceableObjectsManager::DrawOpaqueObjects}, // opaque
+    {false, false, -1.0f, true, false, &Editor_PlaceableObjectsManager::DrawNoZWriteObjects}, // lit batches
+    {true, true, 0.01f, true, true, &Editor_PlaceableObjectsManager::DrawBlendedObjects},   // units and rooms
+    {false, false, 0.5f, false, false, &Editor_PlaceableObjectsManager::DrawAlphaTestedUnits}, // unit extras
+    {false, false, 0.01f, true, false, &Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects}, // translucent
 };
 
 void RasterViewFillRect(float x, float y, float width, float height, const V_Color& color)
@@ -307,6 +308,8 @@ void CRasterView::DrawObjects(CMedDoc& doc)
             V_Rasterizer::EnableZWrites(pass.zWrites);
         if (!doc.m_ShowObjectModels)
             continue;
+        if (pass.draw != nullptr)
+            (doc.m_EditorObjectManager.*pass.draw)();
         doc.m_ModelMgr.FlushDrawer();
         if (doc.m_ShowCloth)
             V_ClothManager::DrawCloths();

@@ -329,15 +329,15 @@ TEST_F(EditorDecals, OverlapIsRefusedAmongTheDecalsInViewOfTheSameLayer)
         SCOPED_TRACE(c.what);
         preview.SetTerrainLayer(c.layer);
         preview.SetPosition(c.at);
-        EXPECT_EQ(manager.IsPlacementValid(&preview), c.valid);
-        EXPECT_EQ(Hub().IsPlacementValid(&preview), c.valid);
+        EXPECT_EQ(manager.IsPlacementFree(&preview), c.valid);
+        EXPECT_EQ(Hub().IsPlacementFree(&preview), c.valid);
     }
     // A decal dragged over its own place is no overlap; anything that is not a decal passes.
-    EXPECT_TRUE(manager.IsPlacementValid(pPlaced));
+    EXPECT_TRUE(manager.IsPlacementFree(pPlaced));
     Editor_Placeable marker;
     marker.SetPlaceableType(PLACEABLE_OBJECT_TYPE_TRAP);
     marker.SetTerrainLayer(V_TERRAIN_LAYER_TOP);
-    EXPECT_TRUE(manager.IsPlacementValid(&marker));
+    EXPECT_TRUE(manager.IsPlacementFree(&marker));
 
     // A decal out of view does not block.
     preview.SetTerrainLayer(V_TERRAIN_LAYER_TOP);
@@ -345,7 +345,7 @@ TEST_F(EditorDecals, OverlapIsRefusedAmongTheDecalsInViewOfTheSameLayer)
     LookDownAt(V_Vector(200, 200, 0), 20.0f);
     manager.BuildVisibleList();
     EXPECT_EQ(manager.GetVisibleItems().GetSize(), 0u);
-    EXPECT_TRUE(manager.IsPlacementValid(&preview));
+    EXPECT_TRUE(manager.IsPlacementFree(&preview));
 }
 
 // Box selection takes the unlocked decals of the current layer in view; a locked decal keeps its selection and,

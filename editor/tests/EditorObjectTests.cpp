@@ -225,25 +225,25 @@ TEST_F(EditorObjects, AnOverlapMarksEveryItemItCoversOnItsLayer)
         SCOPED_TRACE(c.what);
         pUnit->SetTerrainLayer(c.layer);
         pUnit->SetPosition(c.at);
-        EXPECT_EQ(Hub().IsPlacementValid(pUnit), c.valid);
+        EXPECT_EQ(Hub().IsPlacementFree(pUnit), c.valid);
         EXPECT_EQ(pWest->m_IsColliding, c.west);
         EXPECT_EQ(pEast->m_IsColliding, c.east);
         EXPECT_EQ(pFar->m_IsColliding, c.far);
         EXPECT_FALSE(pBelow->m_IsColliding);
     }
     // A building dragged over its own place does not collide with itself.
-    EXPECT_TRUE(Hub().m_BuildingManager.IsPlacementValid(pFar));
+    EXPECT_TRUE(Hub().m_BuildingManager.IsPlacementFree(pFar));
     EXPECT_FALSE(pFar->m_IsColliding);
     // Decals and effects never collide with objects.
     for (uint32_t type : {PLACEABLE_OBJECT_TYPE_DECAL, PLACEABLE_OBJECT_TYPE_EFFECT})
     {
         pUnit->SetPlaceableType(type);
         pUnit->SetPosition(V_Vector(4.4f, 4.5f, 2));
-        EXPECT_TRUE(Hub().m_BuildingManager.IsPlacementValid(pUnit)) << type;
+        EXPECT_TRUE(Hub().m_BuildingManager.IsPlacementFree(pUnit)) << type;
     }
     pUnit->SetPlaceableType(PLACEABLE_OBJECT_TYPE_UNIT);
     VorneTest::ExpectAssertion(u"pObjectToCheck");
-    EXPECT_FALSE(Hub().IsPlacementValid(nullptr));
+    EXPECT_FALSE(Hub().IsPlacementFree(nullptr));
 }
 
 // After the player settings change, units and buildings wear their players' team colours; objects keep theirs.
@@ -311,7 +311,7 @@ TEST_F(EditorObjects, BoxSelectionSpansEveryKindOfTheCurrentLayer)
         Hub().SelectItem(pBelow);
         if (c.lockedSelectedBefore)
             Hub().SelectItem(pLocked);
-        Hub().SelectInRect(rect, c.additive);
+        Hub().SelectInFrustum(false, rect, c.additive);
         EXPECT_TRUE(pKeep->IsSelected());
         EXPECT_TRUE(pDecal->IsSelected());
         EXPECT_EQ(pLocked->IsSelected(), c.lockedSelectedBefore);

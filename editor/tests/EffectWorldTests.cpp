@@ -202,11 +202,11 @@ TEST_F(EffectWorld, EffectsKeepTwoUnitsApartOnTheirOwnLayer)
         candidate.SetGUID(2);
         candidate.SetTerrainLayer(c.layer);
         candidate.Editor_Placeable::SetPosition(c.position);
-        EXPECT_EQ(Effects().IsPlacementValid(&candidate), c.valid) << c.what;
-        EXPECT_EQ(Hub().IsPlacementValid(&candidate), c.valid) << c.what;
+        EXPECT_EQ(Effects().IsPlacementFree(&candidate), c.valid) << c.what;
+        EXPECT_EQ(Hub().IsPlacementFree(&candidate), c.valid) << c.what;
     }
     // The effect itself does not block where it stands.
-    EXPECT_TRUE(Effects().IsPlacementValid(Effects().FindItem(1)));
+    EXPECT_TRUE(Effects().IsPlacementFree(Effects().FindItem(1)));
 }
 
 TEST_F(EffectWorld, APreviewReplacesTheLastAndRowMinusOneLeavesNone)

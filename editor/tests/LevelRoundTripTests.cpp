@@ -248,32 +248,6 @@ protected:
         LevelDocumentFixture::TearDown();
     }
 
-    // The type rows the sample level's object records name, as the Units and Objects tables will give them; the
-    // buildings' come from the data set's Buildings table.
-    void GiveObjectTypes()
-    {
-        std::vector<EditorObjectData> rows[PLACEABLE_OBJECT_TYPE_OBJECT + 1];
-        for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
-        {
-            EditorObjectData row;
-            row.m_Name = type.name;
-            row.m_IsPresent = true;
-            row.m_ModelID = type.modelID;
-            row.m_ModelEventID = type.modelEventID;
-            row.m_DecalID = type.decalRow;
-            row.m_UsesStencilShadows = type.castsShadows;
-            row.m_HasHealth = type.maxHealth != 0;
-            row.m_MaxHealth = type.maxHealth;
-            std::vector<EditorObjectData>& table = rows[type.placeableType];
-            if (table.size() <= type.row)
-                table.resize(type.row + 1);
-            table[type.row] = row;
-        }
-        Editor_PlaceableObjectsManager& hub = Doc().m_EditorObjectManager;
-        hub.m_UnitManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_UNIT]);
-        hub.m_ObjectManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_OBJECT]);
-    }
-
     // The sample level's file, with a change to its records before it is written.
     Bytes SampleLevelBytes(const std::function<void(Level&)>& change = {})
     {
@@ -304,7 +278,6 @@ protected:
 
 TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
 {
-    GiveObjectTypes();
     const Bytes original = SampleLevelBytes();
     ASSERT_FALSE(original.empty());
     const Bytes first = OpenAndSave(original, "every-kind");
@@ -343,14 +316,38 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     };
     for (const auto& kind : placed)
         EXPECT_EQ(kind.count, kind.expected) << kind.kind;
-    // The keep stands on the row the data set's Buildings table gives it, under its own name and GUID.
-    const Editor_Object* pKeep = hub.m_BuildingManager.FindObject(102);
-    ASSERT_NE(pKeep, nullptr);
-    V_String keepName;
-    pKeep->GetName(keepName);
-    EXPECT_TRUE(keepName.IsEqual(V_String(u"Old Keep")));
-    ASSERT_NE(pKeep->GetTypeData(), nullptr);
-    EXPECT_TRUE(pKeep->GetTypeData()->m_EnumName.IsEqual(V_String(u"BUILDING_SAMPLE_KEEP")));
+    // Units, buildings and objects stand on the rows the data set's tables give them, under their own names, GUIDs
+    // and players, and the tower and its flag are joined again.
+    const struct
+    {
+        uint32_t guid;
+        const Editor_ObjectManager& manager;
+        const char16_t* name;
+        const char16_t* enumName;
+        int32_t player;
+        uint32_t joinedGUID;
+    } objects[] = {
+        {101, hub.m_UnitManager, u"Knight Captain", u"UNIT_SAMPLE_KNIGHT", 3, V_MAX_ULONG},
+        {102, hub.m_BuildingManager, u"Old Keep", u"BUILDING_SAMPLE_KEEP", 9, V_MAX_ULONG},
+        {103, hub.m_ObjectManager, u"Watchtower", u"OBJECT_SAMPLE_TOWER", 0, 104},
+        {104, hub.m_ObjectManager, u"Signal Flag", u"OBJECT_SAMPLE_FLAG", 0, 103},
+        {105, hub.m_ObjectManager, u"Pine Grove", u"OBJECT_SAMPLE_FOREST", 0, V_MAX_ULONG},
+    };
+    for (const auto& o : objects)
+    {
+        SCOPED_TRACE(testing::Message() << "GUID " << o.guid);
+        const Editor_Object* pObject = o.manager.FindObject(o.guid);
+        ASSERT_NE(pObject, nullptr);
+        V_String name;
+        pObject->GetName(name);
+        EXPECT_EQ(Text(name), o.name);
+        ASSERT_NE(pObject->GetTypeData(), nullptr);
+        EXPECT_EQ(Text(pObject->GetTypeData()->m_EnumName), o.enumName);
+        EXPECT_EQ(pObject->GetPlayer(), o.player);
+        const auto* pJoin = pObject->GetJoins().GetHeadNode();
+        EXPECT_EQ(pJoin != nullptr ? pJoin->element.m_GUID : V_MAX_ULONG, o.joinedGUID);
+    }
+    EXPECT_EQ(doc.m_KeptRecords.GetCount<ObjectData>(), 0u);
 
     const Bytes second = OpenAndSave(first, "every-kind-again");
 
@@ -372,14 +369,12 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
 // and the save writes them back as they were.
 TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
 {
-    // No type rows are given for the units and objects; the buildings, decals, lakes and markers name rows past
-    // their tables.
+    // The units, buildings, objects, decals, lakes and markers name rows past their tables.
     const Bytes original = SampleLevelBytes(
         [](Level& level)
         {
             for (uint32_t i = 0; i < level.m_NumObjects; ++i)
-                if (level.m_pObjectData[i].m_PlaceableType == PLACEABLE_OBJECT_TYPE_BUILDING)
-                    level.m_pObjectData[i].m_TypeIndex = 9;
+                level.m_pObjectData[i].m_TypeIndex = 9;
             for (uint32_t i = 0; i < level.m_NumDecals; ++i)
                 level.m_pDecalData[i].m_TypeIndex = 9;
             for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
@@ -465,7 +460,6 @@ TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
         EXPECT_EQ(manager.GetActiveBoundary(V_TERRAIN_LAYER_TOP), &stored);
         EXPECT_EQ(manager.GetActiveBoundary(V_TERRAIN_LAYER_BOTTOM), nullptr);
     };
-    GiveObjectTypes();
     const Bytes saved = OpenAndSave(file, "boundary");
     expectBoundary("opened");
     // The save writes the record as it was built.
@@ -478,7 +472,6 @@ TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
 // The per-player counts have ten slots: a unit of a player past them is read as the last player's.
 TEST_F(LevelRoundTrip, AUnitOfAPlayerPastTheTenSlotsCountsForTheLast)
 {
-    GiveObjectTypes();
     const Bytes original = SampleLevelBytes(
         [](Level& level)
         {

@@ -349,10 +349,10 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     StartEngine();
     CMedDoc& doc = Doc();
     const std::u16string path = DataFolder().Path(SampleEditorLevel::kPath);
-    // The unit and objects lack their tables in the data set; the building stands on its Buildings row.
-    VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
+    // Every unit, building and object stands on its row of the data set's tables: none is kept as read.
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ASSERT_TRUE(doc.m_IsLevelLoaded);
+    EXPECT_EQ(doc.m_EditorObjectManager.GetNumPlacedObjects(), 5u);
     m_View.ApplyGameCameraSettings(&doc, false);
     V_Vector eye;
     V_Vector target;

@@ -128,13 +128,6 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    // The sample level's unit and objects name types the data set's tables do not have yet (its building's type is
-    // in the Buildings table): the open says they are kept.
-    static void ExpectObjectsKeptAsRead()
-    {
-        VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
-    }
-
     // Closes the frame as its close box does.
     void CloseEditor()
     {

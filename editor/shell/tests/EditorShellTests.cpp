@@ -321,7 +321,6 @@ TEST_F(EditorShellTest, ALevelOnTheCommandLineOpensAndHeadsTheRecentFileList)
     std::filesystem::current_path(m_Config.Native());
     const std::string relative = std::filesystem::relative(m_Data.Native() + "/Sample.hvm").string();
     ASSERT_EQ(relative.rfind("../", 0), 0u);
-    ExpectObjectsKeptAsRead();
     ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(relative)));
     const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
     ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
@@ -346,7 +345,6 @@ TEST_F(EditorShellTest, FileOpenNamesItsFilterPlainlyAndPutsTheLevelAtTheHeadOfT
             nativePath = m_Data.Native() + "/Sample.hvm";
             return true;
         });
-    ExpectObjectsKeptAsRead();
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
     AfxSetFileDialogAnswer({});
     EXPECT_TRUE(asked.open);
@@ -623,8 +621,7 @@ TEST_F(EditorShellTest, AnOpenedLevelShowsFromTheGameCameraAboveItsCentre)
         WriteSampleLevel();
         // Without the grass, which the sanitizers make slow to draw at every tick.
         WriteSettings(u"Settings", u"ViewOptions", static_cast<int>(0xFFFFFFFFu & ~0x40000u));
-        ExpectObjectsKeptAsRead();
-        if (c.onCommandLine)
+            if (c.onCommandLine)
             ASSERT_TRUE(StartEditor({}, levelPath));
         else
         {

@@ -112,6 +112,31 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
         shaderEffects.Row(shaderEffect++, effect.m_Row, {T(effect.m_FileName)});
 }
 
+// The type rows of one kind of the sample level's objects, and its hierarchy of one top-level node.
+void AddTypeTable(std::vector<SampleTableFile>& tables, uint32_t placeableType, const char16_t* name,
+                  const char16_t* prefix, const char16_t* stencilColumn, const char16_t* hierarchyName,
+                  const char16_t* groupEnum, const char16_t* groupName)
+{
+    Table types(tables, name, prefix,
+                {{u"Name", kText},
+                 {u"Editor_ObjectHierarchyPosition", kInt},
+                 {u"Model", kInt},
+                 {u"ModelEvent", kInt},
+                 {u"BibDecal", kInt},
+                 {stencilColumn, kFlag},
+                 {u"MaxHealth", kInt},
+                 {u"Editor_RotationMaxZ", kReal}});
+    for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
+        if (type.placeableType == placeableType)
+            types.Row(type.row, type.enumName,
+                      {T(type.name), I(0), I(static_cast<int32_t>(type.modelID)),
+                       I(static_cast<int32_t>(type.modelEventID)), I(static_cast<int32_t>(type.decalRow)),
+                       I(type.castsShadows ? 1 : 0), I(static_cast<int32_t>(type.maxHealth)), R(180.0f)});
+    const std::u16string hierarchyPrefix = std::u16string(prefix) + u"HIERARCHY_";
+    Table(tables, hierarchyName, hierarchyPrefix.c_str(), {{u"Name", kText}, {u"Parent", kInt}})
+        .Row(0, groupEnum, {T(groupName), I(-1)});
+}
+
 void AddObjectTables(std::vector<SampleTableFile>& tables)
 {
     Table(tables, u"Models", u"MODEL_",
@@ -194,26 +219,17 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
            {u"EnableStencilBuffer", kFlag},
            {u"EnableEnvironmentMap", kFlag}})
         .Row(0, u"RENDER_STATE_OPAQUE", {T(u"Opaque"), I(0), I(0), R(0.0f), I(1), I(1), I(0)})
-        .Row(1, u"RENDER_STATE_FOLIAGE", {T(u"Foliage"), I(0), I(1), R(0.5f), I(1), I(1), I(0)});
+        .Row(1, u"RENDER_STATE_FOLIAGE", {T(u"Foliage"), I(0), I(1), R(0.5f), I(1), I(1), I(0)})
+        .Row(2, u"RENDER_STATE_GLASS", {T(u"Glass"), I(1), I(0), R(0.0f), I(1), I(1), I(0)});
 
-    // The sample level's building types; the hierarchy lists them under one top-level node.
-    Table buildings(tables, u"Buildings", u"BUILDING_",
-                    {{u"Name", kText},
-                     {u"Editor_ObjectHierarchyPosition", kInt},
-                     {u"Model", kInt},
-                     {u"ModelEvent", kInt},
-                     {u"BibDecal", kInt},
-                     {u"UseStencilShadows", kFlag},
-                     {u"MaxHealth", kInt},
-                     {u"Editor_RotationMaxZ", kReal}});
-    for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
-        if (type.placeableType == 1)
-            buildings.Row(type.row, type.enumName,
-                          {T(type.name), I(0), I(static_cast<int32_t>(type.modelID)),
-                           I(static_cast<int32_t>(type.modelEventID)), I(static_cast<int32_t>(type.decalRow)),
-                           I(type.castsShadows ? 1 : 0), I(static_cast<int32_t>(type.maxHealth)), R(180.0f)});
-    Table(tables, u"Editor_BuildingHierarchies", u"BUILDING_HIERARCHY_", {{u"Name", kText}, {u"Parent", kInt}})
-        .Row(0, u"BUILDING_HIERARCHY_CASTLES", {T(u"Castles"), I(-1)});
+    // The sample level's unit, building and object types; each kind's hierarchy lists them under one top-level
+    // node. The Units table names its stencil-shadow flag in the singular.
+    AddTypeTable(tables, 0, u"Units", u"UNIT_", u"UseStencilShadow", u"Editor_UnitHierarchies",
+                 u"UNIT_HIERARCHY_KNIGHTS", u"Knights");
+    AddTypeTable(tables, 1, u"Buildings", u"BUILDING_", u"UseStencilShadows", u"Editor_BuildingHierarchies",
+                 u"BUILDING_HIERARCHY_CASTLES", u"Castles");
+    AddTypeTable(tables, 2, u"Objects", u"OBJECT_", u"UseStencilShadows", u"Editor_ObjectHierarchies",
+                 u"OBJECT_HIERARCHY_SCENERY", u"Scenery");
 
     Table(tables, u"JointFlags", u"JOINT_FLAG_", {{u"Name", kText}, {u"Flag", kText}, {u"ConnectorGroup", kInt}})
         .Row(0, u"JOINT_FLAG_WALL", {T(u"Wall"), T(u"0x1"), I(0)})

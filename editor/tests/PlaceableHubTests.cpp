@@ -1,0 +1,407 @@
+// The placeable hub's creation, hover, click selection and paste over units, buildings and objects as the objects
+// mode makes them.
+
+#include "PlacedItemsFixture.h"
+
+#include "editor/objects/PlaceObjectCmd.h"
+#include "game/GameConstants.h"
+#include "v_decal/V_DecalManager.h"
+#include "v_modelsystem/instance/V_Model.h"
+
+#include <array>
+#include <cmath>
+#include <set>
+
+using namespace MedTest;
+
+namespace
+{
+class PlaceableHub : public PlacedItemsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlacedItemsFixture::SetUp();
+        // The rock keeps more resources than it holds; a second knight type has no model at all.
+        EditorObjectData rock = PlacedItemsTypeRow(u"Rock", u"OBJECT_ROCK", kRockModelID);
+        rock.m_InitialResources = 500;
+        rock.m_ResourceCapacity = 300;
+        rock.m_HasHealth = true;
+        EditorObjectData banner = PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", SampleModelArchives::kBannerModelID);
+        banner.m_DecalID = 1;
+        Hub().m_ObjectManager.SetTypeData({rock, banner});
+        EditorObjectData modelless = PlacedItemsTypeRow(u"Ghost", u"UNIT_GHOST", V_MAX_ULONG);
+        Hub().m_UnitManager.SetTypeData(
+            {PlacedItemsTypeRow(u"Knight", u"UNIT_KNIGHT", SampleModelArchives::kBannerModelID), modelless});
+    }
+
+    Editor_Object* CreateObject(uint32_t row, uint32_t guid, int32_t player = 0)
+    {
+        const uint32_t model = Hub().GetPlaceableData(row, PLACEABLE_OBJECT_TYPE_OBJECT)->m_ModelID;
+        return Hub().m_ObjectManager.CreateObject(row, guid, 1, model, player, V_TERRAIN_LAYER_TOP);
+    }
+
+    Editor_Object* CreateUnit(uint32_t guid, int32_t player)
+    {
+        return Hub().m_UnitManager.CreateUnit(0, guid, 1, SampleModelArchives::kBannerModelID, player);
+    }
+
+    uint32_t HistorySize() { return Doc().m_History.GetSize(); }
+};
+} // namespace
+
+// A new object takes the smallest free number of its type's name, its type's resources up to the capacity, the
+// type's health and its own group; the hub remembers it as the last one made.
+TEST_F(PlaceableHub, ANewObjectFillsTheFirstNameGapAndCapsItsResources)
+{
+    GiveFlatGround();
+    for (const char16_t* taken : {u"Rock 0", u"Rock 2"})
+        Doc().m_UsedNames.Add(V_String(taken), false);
+    const struct
+    {
+        uint32_t guid;
+        const char16_t* name;
+    } created[] = {{40, u"Rock 1"}, {41, u"Rock 3"}};
+    for (const auto& c : created)
+    {
+        Editor_Object* pRock = CreateObject(kRockRow, c.guid);
+        ASSERT_NE(pRock, nullptr);
+        EXPECT_EQ(NameOf(*pRock), c.name);
+        EXPECT_EQ(pRock->GetResourceQuantity(), 300u);
+        EXPECT_EQ(pRock->GetHitpoints(), -1);
+        EXPECT_TRUE(pRock->m_HasHealth);
+        EXPECT_TRUE(pRock->IsMaster());
+        EXPECT_EQ(pRock->GetGroupMasterGUID(), c.guid);
+        EXPECT_EQ(pRock->GetPlaceableType(), uint32_t{PLACEABLE_OBJECT_TYPE_OBJECT});
+        EXPECT_EQ(Hub().FindItem(c.guid), pRock);
+        EXPECT_EQ(Hub().GetLastCreatedItem(), pRock);
+    }
+    // Deleting gives the name back.
+    Hub().DeleteItem(Hub().FindItem(40));
+    EXPECT_EQ(Hub().GetLastCreatedItem(), Hub().FindItem(41));
+    Editor_Object* pAgain = CreateObject(kRockRow, 42);
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(NameOf(*pAgain), u"Rock 1");
+}
+
+TEST_F(PlaceableHub, WhatCannotBeCreatedIsRefusedAndLeavesNothing)
+{
+    GiveFlatGround();
+    const uint32_t before = Hub().GetNumPlacedObjects();
+    EXPECT_EQ(Hub().CreateItem(50, V_MAX_ULONG, PLACEABLE_OBJECT_TYPE_OBJECT, 0, kRockModelID, 1, 1), nullptr);
+    EXPECT_EQ(Hub().CreateItem(50, 0, PLACEABLE_OBJECT_TYPE_SLOPE_NODE, 0, kRockModelID, 1, 1), nullptr);
+    VorneTest::ExpectAssertion(u"playerID < MAX_PLAYERS");
+    EXPECT_EQ(CreateUnit(51, static_cast<int32_t>(MAX_PLAYERS)), nullptr);
+    VorneTest::ExpectAssertion(u"pObjectData->m_ModelEventID != V_MAX_ULONG || pObjectData->m_ModelID != V_MAX_ULONG");
+    EXPECT_EQ(Hub().m_UnitManager.CreateUnit(1, 52, 1, kRockModelID, 0), nullptr);
+    VorneTest::ExpectAssertion(u"pObjectData");
+    EXPECT_EQ(Hub().m_UnitManager.CreateUnit(7, 53, 1, kRockModelID, 0), nullptr);
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), before);
+    EXPECT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_UNIT, 0), 0u);
+}
+
+// Every unit made counts for its player until the hub takes it out again or everything is removed.
+TEST_F(PlaceableHub, UnitCountsPerPlayerFollowCreationRemovalAndRemoveAll)
+{
+    GiveFlatGround();
+    const int32_t players[] = {0, 3, 3, 9};
+    for (uint32_t i = 0; i < std::size(players); ++i)
+        ASSERT_NE(CreateUnit(60 + i, players[i]), nullptr);
+    const uint32_t expected[MAX_PLAYERS] = {1, 0, 0, 2, 0, 0, 0, 0, 0, 1};
+    for (int32_t player = 0; player < static_cast<int32_t>(MAX_PLAYERS); ++player)
+    {
+        EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(player), expected[player]) << player;
+        EXPECT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_UNIT, player), expected[player]) << player;
+    }
+    Editor_Placeable* pRemoved = Hub().RemoveItem(61);
+    ASSERT_NE(pRemoved, nullptr);
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(3), 1u);
+    Hub().AddObject(pRemoved);
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(3), 2u);
+
+    Hub().Reset();
+    for (int32_t player = 0; player < static_cast<int32_t>(MAX_PLAYERS); ++player)
+        EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(player), 0u) << player;
+    EXPECT_EQ(Hub().GetLastCreatedItem(), nullptr);
+}
+
+// Items copied near one corner and pasted at the opposite one are each kept on the ground; the paste is one
+// history step whose undo and redo give the same items back under the same GUIDs.
+TEST_F(PlaceableHub, PasteClampsEachItemToTheGroundAndIsOneHistoryStep)
+{
+    GiveFlatGround();
+    const V_Terrain& ground = *Doc().m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP)->GetTerrain();
+    const float maxX = ground.GetWorldWidth() - 1.0f, maxY = ground.GetWorldDepth() - 1.0f;
+    Editor_Object* pRock = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, 1, V_Vector(1, 1, kMarkupGround));
+    Editor_Object* pUnit = PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 0, 2, V_Vector(3, 1, kMarkupGround));
+    Editor_Object* pKeep = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 3, V_Vector(1, 4, kMarkupGround));
+    pUnit->SetPlayer(4);
+    pRock->SetRotation(0, 0, 45);
+    for (Editor_Object* pItem : {pRock, pUnit, pKeep})
+        Hub().SelectItem(pItem);
+    Hub().Copy();
+    const V_Vector center = Hub().GetClipboardCenter();
+    EXPECT_EQ(center.x, 2.0f);
+    EXPECT_EQ(center.y, 2.5f);
+    Doc().m_NextGUID = 100;
+    const uint32_t historyBefore = HistorySize();
+
+    // The pick point puts the rock inside, the unit past the east edge and the keep past the north edge.
+    const V_Vector pick(maxX - 0.5f, maxY - 1.0f, 0);
+    Hub().Paste(pick);
+    EXPECT_EQ(HistorySize(), historyBefore + 1) << "one step";
+    const struct
+    {
+        uint32_t guid;
+        uint32_t type;
+        float x, y;
+    } pasted[] = {{101, PLACEABLE_OBJECT_TYPE_OBJECT, maxX - 1.5f, maxY - 2.5f},
+                  {102, PLACEABLE_OBJECT_TYPE_UNIT, maxX, maxY - 2.5f},
+                  {103, PLACEABLE_OBJECT_TYPE_BUILDING, maxX - 1.5f, maxY}};
+    const auto checkPasted = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Hub().GetSelectedItems().GetSize(), 3u);
+        for (const auto& p : pasted)
+        {
+            SCOPED_TRACE(testing::Message() << "GUID " << p.guid);
+            auto* pCopy = dynamic_cast<Editor_Object*>(Hub().FindItem(p.guid));
+            ASSERT_NE(pCopy, nullptr);
+            EXPECT_EQ(pCopy->GetPlaceableType(), p.type);
+            EXPECT_EQ(pCopy->GetPosition().x, p.x);
+            EXPECT_EQ(pCopy->GetPosition().y, p.y);
+            EXPECT_EQ(pCopy->GetPosition().z, kMarkupGround);
+            EXPECT_TRUE(pCopy->IsSelected());
+        }
+        float x = 0, y = 0, z = 0;
+        Hub().FindItem(101)->GetRotationAngles(x, y, z);
+        EXPECT_EQ(z, 45.0f);
+        EXPECT_EQ(static_cast<Editor_Object*>(Hub().FindItem(102))->GetPlayer(), 4);
+        EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(4), 1u);
+    };
+    checkPasted("pasted");
+
+    Doc().Undo();
+    for (const auto& p : pasted)
+        EXPECT_EQ(Hub().FindItem(p.guid), nullptr) << p.guid;
+    EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(4), 0u);
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), 3u);
+    Doc().Redo();
+    checkPasted("redone");
+}
+
+// An item deleted after it was copied is no longer pasted; with nothing to paste nothing is recorded.
+TEST_F(PlaceableHub, PasteSkipsAnItemDeletedAfterTheCopy)
+{
+    GiveFlatGround();
+    Editor_Object* pRock = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, 1, V_Vector(4, 4, kMarkupGround));
+    Editor_Object* pBanner = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 2, V_Vector(6, 4, kMarkupGround));
+    Hub().SelectItem(pRock);
+    Hub().SelectItem(pBanner);
+    Hub().Copy();
+    Hub().DeleteItem(pRock);
+    ASSERT_EQ(Hub().GetClipboardItems().GetSize(), 1u);
+    const uint32_t placed = Hub().GetNumPlacedObjects();
+    Hub().Paste(V_Vector(8, 8, 0));
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), placed + 1);
+    ASSERT_EQ(Hub().GetSelectedItems().GetSize(), 1u);
+    EXPECT_EQ(Hub().GetSelectedItems().GetHeadNode()->element->GetTypeIndex(), uint32_t{kBannerRow});
+
+    Hub().DeleteItem(pBanner);
+    const uint32_t history = HistorySize();
+    Hub().Paste(V_Vector(8, 8, 0));
+    EXPECT_EQ(HistorySize(), history);
+}
+
+// The hover pick measures from the eye: of two items as far away the earlier manager's wins, a nearer one of a
+// later manager takes over, and an item behind the eye is never hovered.
+TEST_F(PlaceableHub, PickNearestKeepsTheEarlierManagerOnATie)
+{
+    GiveFlatGround();
+    LookDownAt(V_Vector(8, 8, kMarkupGround), 20.0f);
+    const V_Vector eye(8, 8, kMarkupGround + 20.0f);
+    const V_Vector down(0, 0, -1);
+    Editor_Object* pUnit = PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 0, 1, V_Vector(8, 8, kMarkupGround));
+    Editor_Object* pKeep = PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 2, V_Vector(8, 8, kMarkupGround));
+    Editor_Object* pBanner = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 3, V_Vector(8, 8, kMarkupGround));
+    for (Editor_Object* pItem : {pUnit, pKeep, pBanner})
+        Hub().AddToVisibleList(pItem);
+
+    EXPECT_EQ(Hub().PickNearest(eye, down), pUnit);
+    EXPECT_EQ(Hub().GetHoveredItem(), pUnit);
+    EXPECT_TRUE(pUnit->IsHighlighted());
+    EXPECT_FALSE(pKeep->IsHighlighted());
+    EXPECT_FALSE(pBanner->IsHighlighted());
+
+    pBanner->SetPosition(V_Vector(8, 8, kMarkupGround + 5.0f));
+    EXPECT_EQ(Hub().PickNearest(eye, down), pBanner);
+    EXPECT_FALSE(pUnit->IsHighlighted());
+    EXPECT_TRUE(pBanner->IsHighlighted());
+
+    // Looking up from below the ground: every item lies behind the eye.
+    EXPECT_EQ(Hub().PickNearest(V_Vector(8, 8, kMarkupGround - 10.0f), down), nullptr);
+    EXPECT_EQ(Hub().GetHoveredItem(), nullptr);
+    for (Editor_Object* pItem : {pUnit, pKeep, pBanner})
+        EXPECT_FALSE(pItem->IsHighlighted());
+}
+
+// A press in the select sub-mode by the keys held and what is hovered.
+TEST_F(PlaceableHub, ClickSelectFollowsTheKeysHeld)
+{
+    GiveFlatGround();
+    LookDownAt(V_Vector(8, 8, kMarkupGround), 20.0f);
+    Editor_Object* pHovered =
+        PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 1, V_Vector(8, 8, kMarkupGround));
+    Editor_Object* pOther = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 2, V_Vector(2, 2, kMarkupGround));
+    Hub().AddToVisibleList(pHovered);
+    const struct
+    {
+        const char* what;
+        bool hover, hoveredSelected, ctrl, shift, axis;
+        bool result, hoveredAfter, otherAfter;
+    } cases[] = {
+        {"plain on an unselected item", true, false, false, false, false, true, true, false},
+        {"plain on a selected item keeps the group", true, true, false, false, false, true, true, true},
+        {"plain on nothing", false, false, false, false, false, false, false, false},
+        {"Shift toggles off", true, true, false, true, false, true, false, true},
+        {"Shift toggles on", true, false, false, true, false, true, true, true},
+        {"Shift with an axis key adds", true, true, false, true, true, true, true, true},
+        {"Ctrl adds", true, false, true, false, false, true, true, true},
+        {"Ctrl and Shift do nothing", true, false, true, true, false, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Hub().ClearSelection();
+        Hub().SelectItem(pOther);
+        if (c.hoveredSelected)
+            Hub().SelectItem(pHovered);
+        const V_Vector eye(c.hover ? 8.0f : 14.0f, c.hover ? 8.0f : 14.0f, kMarkupGround + 20.0f);
+        Hub().PickNearest(eye, V_Vector(0, 0, -1));
+        EXPECT_EQ(Hub().ClickSelect(c.ctrl, c.shift, c.axis), c.result);
+        EXPECT_EQ(pHovered->IsSelected(), c.hoveredAfter);
+        EXPECT_EQ(pOther->IsSelected(), c.otherAfter);
+        EXPECT_EQ(Hub().GetSelectedItems().GetSize(), uint32_t(c.hoveredAfter) + uint32_t(c.otherAfter));
+    }
+}
+
+// The ground decal turns against the object's heading.
+TEST_F(PlaceableHub, TheGroundDecalTurnsAgainstTheHeading)
+{
+    GiveFlatGround();
+    Editor_Object* pBanner = CreateObject(kBannerRow, 70);
+    ASSERT_NE(pBanner, nullptr);
+    const float angles[3] = {0, 0, 0};
+    Hub().SetUpPlacedItem(*pBanner, V_TERRAIN_LAYER_TOP, V_Vector(5, 5, kMarkupGround), angles, V_Vector(1, 1, 1));
+    ASSERT_NE(pBanner->GetObjectDecal(), nullptr);
+    const V_Decal& decal = *pBanner->GetObjectDecal()->element;
+    const float headings[][2] = {{90.0f, -1.5707963f}, {0.0f, 0.0f}, {-45.0f, 0.7853982f}};
+    for (const auto& h : headings)
+    {
+        pBanner->SetRotation(0, 0, h[0]);
+        EXPECT_NEAR(decal.m_Rotation, h[1], 1e-6f) << h[0];
+    }
+}
+
+// A unit wears its player's team colour: the colour index is held to the last TeamColors row, and an index past
+// the eight team colours is black.
+TEST_F(PlaceableHub, TeamColoursClampToTheLastRowAndAreBlackPastEight)
+{
+    GiveFlatGround();
+    CMedDoc& doc = Doc();
+    Editor_Object* pUnit = CreateUnit(80, 1);
+    ASSERT_NE(pUnit, nullptr);
+    const uint32_t rows = doc.m_NumEditorTeamColorDatas;
+    const struct
+    {
+        uint32_t colorIndex, tableRows;
+        V_Color expected;
+    } cases[] = {
+        {2, rows, GetTeamColor(2)},
+        {7, rows, GetTeamColor(7)},
+        {6, 4, GetTeamColor(3)},
+        {8, rows, V_Color()},
+        {40, rows, V_Color()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "colour " << c.colorIndex << " of " << c.tableRows << " rows");
+        doc.m_Players[1].m_Color = c.colorIndex;
+        doc.m_NumEditorTeamColorDatas = c.tableRows;
+        pUnit->UpdateTeamColor();
+        EXPECT_EQ(pUnit->GetModel()->GetColorData(0)->m_TintColor.GetPacked(), c.expected.GetPacked());
+    }
+    doc.m_NumEditorTeamColorDatas = rows;
+}
+
+// The opaque pass sorts an opaque and a blended object into their buckets and draws the opaque one where it
+// stands; the blended pass takes the other bucket, draws it over the first and empties it.
+TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
+{
+    MakeNewLevel();
+    const float ground = Doc().m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, 8, 8);
+    EditorObjectData opaque = PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", SampleModelArchives::kBannerModelID);
+    opaque.m_RenderState = 0;
+    EditorObjectData glass = PlacedItemsTypeRow(u"Glass", u"OBJECT_GLASS", SampleModelArchives::kBannerModelID);
+    glass.m_RenderState = 2;
+    Hub().m_ObjectManager.SetTypeData({opaque, glass});
+    ASSERT_GE(Doc().m_NumEditorRenderStateDatas, 3u);
+    Editor_Object* pOpaque = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 0, 1, V_Vector(8, 8, ground));
+    Editor_Object* pGlass = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 1, 2, V_Vector(8.5f, 8, ground + 2));
+    EXPECT_FALSE(pOpaque->UsesAlphaBlend());
+    EXPECT_TRUE(pGlass->UsesAlphaBlend());
+    EXPECT_FALSE(pGlass->HasNoZWrites());
+    // Half the glass's coverage is in its vertex colours' alpha, which is what blending reads: the sample mesh has
+    // no colours of its own, and a colourless mesh draws with alpha 0.
+    pGlass->GetModel()->CreateDiffuseBuffers(-1, true);
+    pGlass->GetModel()->SetColor(1, V_ColorFloat(1.0f, 1.0f, 1.0f, 0.5f), true);
+    for (Editor_Object* pObject : {pOpaque, pGlass})
+        Hub().AddToVisibleList(pObject);
+    LookDownAt(V_Vector(8, 8, ground), 12.0f);
+
+    const DrawnFrame frame = DrawFrame(
+        "placed-objects-blend",
+        [&]
+        {
+            // An ambient light alone, red for the opaque pass and blue for the blended one.
+            const bool lighting = V_Rasterizer::EnableLighting(true);
+            const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
+            const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
+            V_Rasterizer::EnableZBuffer(true);
+            V_Rasterizer::EnableZWrites(true);
+            V_Rasterizer::EnableAlphaTest(false);
+            V_Rasterizer::EnableAlphaBlend(false);
+            Hub().DrawOpaqueObjects();
+            Doc().m_ModelMgr.FlushDrawer();
+            EXPECT_EQ(Hub().m_ObjectManager.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 1u);
+            V_Rasterizer::EnableAlphaBlend(true);
+            V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 1.0f, 1.0f));
+            Hub().DrawBlendedObjects();
+            Doc().m_ModelMgr.FlushDrawer();
+            EXPECT_EQ(Hub().m_ObjectManager.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 0u);
+            V_Rasterizer::SetAmbientLightIntensity(intensity);
+            V_Rasterizer::SetAmbientLightColor(ambient);
+            V_Rasterizer::EnableLighting(lighting);
+        });
+    ASSERT_FALSE(frame.pixels.empty());
+    int32_t left = 0, top = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(7.7f, 8, ground), left, top);
+    const auto channels = [&](int32_t x, int32_t y)
+    {
+        const DWORD pixel = frame.At(x, y);
+        return std::array<uint32_t, 3>{(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF};
+    };
+    const auto opaqueOnly = channels(left, top);
+    EXPECT_GT(opaqueOnly[0], 150u) << "red alone";
+    EXPECT_LT(opaqueOnly[2], 40u);
+    // Where the glass hangs over the opaque object, half of each shows.
+    int32_t overX = 0, overY = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(8.0f, 8, ground + 2), overX, overY);
+    const auto blended = channels(overX, overY);
+    EXPECT_NEAR(blended[0], 128, 24) << "red through the glass";
+    EXPECT_NEAR(blended[2], 128, 24) << "the glass's blue";
+    int32_t farX = 0, farY = 0;
+    V_Rasterizer::GetScreenPosition(V_Vector(10.0f, 8, ground), farX, farY);
+    const auto bare = channels(farX, farY);
+    EXPECT_LT(bare[0], 150u) << "the ground beside it";
+}
