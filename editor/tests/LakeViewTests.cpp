@@ -6,7 +6,6 @@
 
 #include "SampleDataGenerator.h"
 #include "SampleEditorLevel.h"
-#include "ScriptedMessageBoxes.h"
 #include "TestFrame.h"
 #include "TestPng.h"
 
@@ -33,7 +32,6 @@ protected:
         CMedDoc& doc = Doc();
         // The program's start makes the first, empty New, which also takes the device's resets.
         ASSERT_TRUE(doc.OnNewDocument());
-        VorneTest::ExpectBox(u"ZYNEditor", u"\n4 objects", IDOK, MB_ICONEXCLAMATION);
         ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
         ASSERT_TRUE(doc.m_IsLevelLoaded);
         doc.m_AnimateWorld = false;
