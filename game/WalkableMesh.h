@@ -49,6 +49,9 @@ public:
     const WalkableMeshSegment& GetBlockedSegment(uint32_t index) const { return m_pBlockedSegments[index]; }
     uint32_t GetBlockedFaceProperties(uint32_t index) const { return m_pBlockedFaceProperties[index]; }
     V_BaseObject* GetParentObject() const { return m_pParentObject; }
+    // The slot a pool of meshes gave it; -1 outside one.
+    uint32_t GetID() const { return m_ID; }
+    void SetID(uint32_t id) { m_ID = id; }
     const V_Vector& GetPosition() const { return m_Position; }
     const V_Quat& GetRotation() const { return m_Rotation; }
 
@@ -66,4 +69,5 @@ private:
     V_Vector m_Position;
     V_Quat m_Rotation;
     V_BaseObject* m_pParentObject = nullptr;
+    uint32_t m_ID = UINT32_MAX;
 };

@@ -7,6 +7,7 @@
 # FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 240)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
 # FUZZ_SEED    the fuzzers' random seed (default 1, so a failure found here shows again on the next run; 0 draws one)
+# FUZZ_TIMEOUT wall-clock seconds one input may take before it counts as a hang (default 30; a shared machine needs more)
 # JOBS         parallel jobs (default: the processors this process may use)
 # TEST_TIMEOUT seconds any one unit test may run (default: the preset's 600; a heavily shared machine needs more)
 set -uo pipefail
@@ -86,6 +87,7 @@ if [ -s "$manifest" ]; then
     budget=${FUZZ_BUDGET:-240}
     floor=${FUZZ_FLOOR:-10}
     seed=${FUZZ_SEED:-1}
+    timeout=${FUZZ_TIMEOUT:-30}
     # The targets run in rounds of one per core; the rounds share the budget, each target at least the floor.
     rounds=$(((count + jobs - 1) / jobs))
     share=$((budget / rounds))
@@ -101,13 +103,13 @@ if [ -s "$manifest" ]; then
     run_one() {
         local name=$1 exe=$2
         mkdir -p "$corpus/$name" "$seeds/$name"
-        "$exe" -seed="$seed" -max_total_time="$share" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=30 \
+        "$exe" -seed="$seed" -max_total_time="$share" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout="$timeout" \
             -print_final_stats=1 \
             -entropic_feature_frequency_threshold=32 \
             -artifact_prefix="$crashes/$name-" "$corpus/$name" "$seeds/$name" > "$logs/$name.log" 2>&1
     }
     export -f run_one
-    export share seed seeds corpus crashes logs
+    export share seed seeds corpus crashes logs timeout
     # A failed target leaves its log; the summary below names it and prints how to reproduce the crash.
     xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" || echo "$0" >> "'"$logs"'/failed"' < "$manifest"
     while read -r name exe; do

@@ -16,7 +16,9 @@
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/Editor_WalkableMeshManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
@@ -341,23 +343,29 @@ public:
     void ReturnExportedLakeWater();
     void ImportFromLevel();
     void ImportLakes();
-    // The marker manager's trans-level cylinders into the level's records, and back (CMedDocGridCylinderRecords.cpp);
-    // of stored cylinders with one identifier the first becomes the marker manager's, the others are kept as read.
+    // The marker manager's town grids and trans-level cylinders into the level's records, and back
+    // (CMedDocGridCylinderRecords.cpp). A grid's object keeps its stored name, outside the pool of names in use; a
+    // grid whose object cannot be built is kept as read. Of stored cylinders with one identifier the first becomes
+    // the marker manager's, the others are kept as read.
+    void CollectNexusGridNames(V_Pool<V_String>& pool);
+    void ExportNexusGrids(const V_StringTable& table);
+    void ImportNexusGrids();
     void ExportTransLevelCylinders();
     void ImportTransLevelCylinders();
+    // Unit movement paths into the level's records, and back (CMedDocUnitPathRecords.cpp); the velocity curve
+    // travels in the record's second spline.
+    void CollectUnitPathNames(V_Pool<V_String>& pool);
+    void ExportUnitMovementPaths(const V_StringTable& table);
+    void ImportUnitMovementPaths();
     // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
     // and the export writes them back, names included.
     void ImportSlopeNodeSetData();
     void ImportDungeonData();
-    void ImportNexusGridData();
     void ImportTrapData();
-    void ImportUnitMovementPathData();
     void ImportMonsterSpawnData();
     void FillSlopeNodeSetData(const V_StringTable& table);
     void FillDungeonData(const V_StringTable& table);
-    void FillNexusGridData(const V_StringTable& table);
     void FillTrapData(const V_StringTable& table);
-    void FillUnitMovementPathData(const V_StringTable& table);
     void FillMonsterSpawnData(const V_StringTable& table);
     // After an open: one message naming every kind of which records could not be placed and are kept as read.
     void ReportKeptRecords();

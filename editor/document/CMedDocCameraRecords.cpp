@@ -1,6 +1,5 @@
 #include "editor/document/CMedDoc.h"
 
-#include "V_Standard/math/V_Clamp.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainManager.h"
@@ -122,11 +121,6 @@ float CameraNodeRadius(uint32_t word)
     return std::isfinite(radius) && radius > 0.0f ? radius : Editor_CameraPathNode().m_Radius;
 }
 
-float ClampCameraNodeShape(float value)
-{
-    return std::isnan(value) ? 0.0f : V_Clamp(value, -1.0f, 1.0f);
-}
-
 void FillCameraPathNodeData(const Editor_CameraPathNode& node, const V_StringTable& table, CameraPathNodeData& record)
 {
     record.m_NameID = CMedDoc::FindNameID(table, node.m_ScriptName);
@@ -208,9 +202,9 @@ Editor_CameraPathNode* CMedDoc::NewImportedCameraNode(const CameraPathNodeData& 
     pNode->m_ScriptName = RestoreImportedName(record.m_NameID, pNameTable, u"Camera Path Node");
     pNode->m_Eye = record.m_Eye;
     pNode->m_Roll = record.m_Roll;
-    pNode->m_EyeTension = ClampCameraNodeShape(record.m_EyeTension);
-    pNode->m_EyeContinuity = ClampCameraNodeShape(record.m_EyeContinuity);
-    pNode->m_EyeBias = ClampCameraNodeShape(record.m_EyeBias);
+    pNode->m_EyeTension = Editor_SplinePath::ClampNodeShape(record.m_EyeTension);
+    pNode->m_EyeContinuity = Editor_SplinePath::ClampNodeShape(record.m_EyeContinuity);
+    pNode->m_EyeBias = Editor_SplinePath::ClampNodeShape(record.m_EyeBias);
     return pNode;
 }
 
@@ -247,10 +241,8 @@ void CMedDoc::ImportCameraPathData(const V_StringTable* pNameTable)
         pPath->m_VelocityBasedOnEye = record.m_PathFlags[0] != 0;
         pPath->m_VelocityBasedOnTarget = record.m_PathFlags[1] != 0;
         pPath->m_SceneID = static_cast<int32_t>(record.m_FurtherValue);
-        pPath->m_EyeSpline = record.m_EyeSpline;
-        pPath->m_TargetSpline = record.m_TargetSpline;
-        pPath->m_VelocitySpline = record.m_VelocitySpline;
-        pPath->m_EyeRollSpline = record.m_EyeRollSpline;
+        // The node-built splines are rebuilt from the nodes below.
+        pPath->TakeVelocityCurve(record.m_VelocitySpline);
         if (!m_CameraPathManager.AddPath(pPath))
         {
             V_DeleteObject(pPath);
@@ -261,9 +253,9 @@ void CMedDoc::ImportCameraPathData(const V_StringTable* pNameTable)
         {
             Editor_CameraPathNode* pNode = NewImportedCameraNode(*pData, pNameTable);
             pNode->m_Target = pData->m_Target;
-            pNode->m_TargetTension = ClampCameraNodeShape(pData->m_TargetTension);
-            pNode->m_TargetContinuity = ClampCameraNodeShape(pData->m_TargetContinuity);
-            pNode->m_TargetBias = ClampCameraNodeShape(pData->m_TargetBias);
+            pNode->m_TargetTension = Editor_SplinePath::ClampNodeShape(pData->m_TargetTension);
+            pNode->m_TargetContinuity = Editor_SplinePath::ClampNodeShape(pData->m_TargetContinuity);
+            pNode->m_TargetBias = Editor_SplinePath::ClampNodeShape(pData->m_TargetBias);
             pNode->m_Radius = CameraNodeRadius(pData->m_FurtherValue);
             AdoptImportedCameraNode(*pPath, pNode);
         }
@@ -280,10 +272,8 @@ void CMedDoc::ConvertOldCameraPaths(const V_StringTable* pNameTable)
         CameraPathData& record = pRecords[i];
         Editor_CameraPath* pPath = NewImportedCameraPath(record, pNameTable);
         pPath->m_OldFlag = record.m_OldFlag != 0;
-        pPath->m_EyeSpline = record.m_EyeSpline;
-        pPath->m_EyeSpline.SetSplineType(V_SPLINE_TYPE_KOCHANEK_BARTELS);
-        pPath->m_EyeSpline.SetArcLength(true);
-        pPath->m_VelocitySpline = record.m_VelocitySpline;
+        // The eye spline is rebuilt from the nodes below.
+        pPath->TakeVelocityCurve(record.m_VelocitySpline);
         V_PointerList<Editor_CameraPath>::Node* hFound = nullptr;
         if (m_CameraPathManager.FindPathSorted(pPath->m_ScriptName, hFound))
         {
@@ -336,8 +326,8 @@ void CMedDoc::FindOldCameraPathTargets(Editor_CameraPath& path)
             V_WARNING(u"Error converting camera path");
             node.m_Target = V_Vector(0.0f, 0.0f, 0.0f);
         }
-        node.m_TargetTension = ClampCameraNodeShape(node.m_EyeTension);
-        node.m_TargetContinuity = ClampCameraNodeShape(node.m_EyeContinuity);
-        node.m_TargetBias = ClampCameraNodeShape(node.m_EyeBias);
+        node.m_TargetTension = Editor_SplinePath::ClampNodeShape(node.m_EyeTension);
+        node.m_TargetContinuity = Editor_SplinePath::ClampNodeShape(node.m_EyeContinuity);
+        node.m_TargetBias = Editor_SplinePath::ClampNodeShape(node.m_EyeBias);
     }
 }

@@ -1,9 +1,86 @@
 #include "editor/document/CMedDoc.h"
 
+#include "editor/objects/Editor_Object.h"
+
+#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
-// The town grids and trans-level cylinders of the marker manager between the editor and the level's records. The
-// town grids join with their editor class.
+// The town grids and trans-level cylinders of the marker manager between the editor and the level's records.
+
+void CMedDoc::CollectNexusGridNames(V_Pool<V_String>& pool)
+{
+    V_String name;
+    for (auto* node = m_MarkerManager.GetNexusGrids().GetHeadNode(); node; node = node->next)
+    {
+        node->element->GetName(name);
+        pool.Add(name, false);
+        // The grid's object keeps the name it was stored with.
+        if (const Editor_Object* pObject = node->element->GetGridObject())
+        {
+            pObject->GetName(name);
+            if (!name.IsEmpty())
+                pool.Add(name, false);
+        }
+    }
+}
+
+void CMedDoc::ExportNexusGrids(const V_StringTable& table)
+{
+    m_LevelSystem.FreeNexusGridData();
+    const V_PointerList<Editor_NexusGrid>& grids = m_MarkerManager.GetNexusGrids();
+    uint32_t count = 0;
+    NexusGridData* pRecords = m_KeptRecords.NewLevelArray<NexusGridData>(grids.GetSize(), table, count);
+    if (pRecords == nullptr)
+        return;
+    uint32_t index = 0;
+    V_String name;
+    for (auto* node = grids.GetHeadNode(); node && index < grids.GetSize(); node = node->next, ++index)
+    {
+        Editor_NexusGrid& grid = *node->element;
+        NexusGridData& record = pRecords[index];
+        record.m_GUID = grid.GetGUID();
+        grid.GetName(name);
+        record.m_NameID = FindNameID(table, name);
+        if (Editor_Object* pNexusGridObject = grid.GetGridObject())
+            ObjectToData(*pNexusGridObject, record.m_Object, table);
+        else
+            V_Assert::RaiseAndBreak(u"pNexusGridObject", V_THIS_FILE, __LINE__, u"");
+        record.m_GridType = static_cast<uint32_t>(grid.GetGridType());
+    }
+    m_LevelSystem.m_pNexusGridData = pRecords;
+    m_LevelSystem.m_NumNexusGrids = count;
+}
+
+void CMedDoc::ImportNexusGrids()
+{
+    for (uint32_t i = 0; m_LevelSystem.m_pNexusGridData && i < m_LevelSystem.m_NumNexusGrids; ++i)
+    {
+        const NexusGridData& record = m_LevelSystem.m_pNexusGridData[i];
+        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+        if (!DataToObject(nullptr, *pObject, record.m_Object, false))
+        {
+            // An object of a row the tables lack would lose the grid: it is kept as read.
+            V_DeleteObject(pObject);
+            m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
+            continue;
+        }
+        // The object is the grid's alone: it keeps its stored name without claiming it, and the grid's model shows
+        // the town without a ground decal.
+        pObject->ReleaseDecal(*this);
+        V_String objectName;
+        if (FindRecordName(record.m_Object.m_NameID, nullptr, objectName))
+            pObject->SetName(objectName);
+        auto* pNexusGrid = V_NewObject<Editor_NexusGrid>(V_THIS_FILE, __LINE__);
+        pNexusGrid->SetGridObject(pObject);
+        pNexusGrid->TakeTransformFromGridObject();
+        pNexusGrid->SetGUID(record.m_GUID != V_MAX_ULONG ? record.m_GUID : TakeNextGUID());
+        pNexusGrid->SetGridType(static_cast<int32_t>(record.m_GridType));
+        // A name the table lacks gives the grid a fresh one instead of ending the import.
+        pNexusGrid->SetName(RestoreImportedName(record.m_NameID, nullptr, u"Nexus Grid"));
+        m_MarkerManager.AddNexusGrid(pNexusGrid);
+    }
+    m_LevelSystem.FreeNexusGridData();
+}
 
 void CMedDoc::ExportTransLevelCylinders()
 {

@@ -2,7 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 
-// Slope node sets, dungeons, nexus grids, traps, unit movement paths and monster spawns have no editor items until
+// Slope node sets, dungeons, nexus grids, traps and monster spawns have no editor items until
 // their edit modes exist: the import keeps their records as read and the export writes them back. Each kind's
 // edit mode replaces its pair here with a real conversion.
 
@@ -32,20 +32,9 @@ void CMedDoc::ImportDungeonData()
     KeepAndFree(*this, m_LevelSystem.m_pDungeonData, m_LevelSystem.m_NumDungeons, &Level::FreeDungeonData);
 }
 
-void CMedDoc::ImportNexusGridData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pNexusGridData, m_LevelSystem.m_NumNexusGrids, &Level::FreeNexusGridData);
-}
-
 void CMedDoc::ImportTrapData()
 {
     KeepAndFree(*this, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps, &Level::FreeTrapData);
-}
-
-void CMedDoc::ImportUnitMovementPathData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pUnitMovementPathData, m_LevelSystem.m_NumUnitMovementPaths,
-                &Level::FreeUnitMovementPathData);
 }
 
 void CMedDoc::ImportMonsterSpawnData()
@@ -66,22 +55,10 @@ void CMedDoc::FillDungeonData(const V_StringTable& table)
     HandKeptToLevel(*this, table, m_LevelSystem.m_pDungeonData, m_LevelSystem.m_NumDungeons);
 }
 
-void CMedDoc::FillNexusGridData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeNexusGridData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pNexusGridData, m_LevelSystem.m_NumNexusGrids);
-}
-
 void CMedDoc::FillTrapData(const V_StringTable& table)
 {
     m_LevelSystem.FreeTrapData();
     HandKeptToLevel(*this, table, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps);
-}
-
-void CMedDoc::FillUnitMovementPathData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeUnitMovementPathData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pUnitMovementPathData, m_LevelSystem.m_NumUnitMovementPaths);
 }
 
 void CMedDoc::FillMonsterSpawnData(const V_StringTable& table)
@@ -106,6 +83,7 @@ void CMedDoc::ReportKeptRecords()
         {m_KeptRecords.GetCount<LakeData>(), u"lake", u"lakes"},
         {m_KeptRecords.GetCount<CameraBoundaryData>(), u"camera boundary", u"camera boundaries"},
         {m_KeptRecords.GetCount<TransLevelCylinderData>(), u"trans-level cylinder", u"trans-level cylinders"},
+        {m_KeptRecords.GetCount<NexusGridData>(), u"town grid", u"town grids"},
     };
     V_String message;
     message = u"Some of what this map holds cannot be placed in the editor. It is kept as it was read and saved "

@@ -9,7 +9,7 @@
 #include <bit>
 
 // Markers, sounds and point lights between the editor and the level's records. A level's record that cannot be
-// placed (a marker type the tables lack, a model that does not load) is kept as read; a side file's is dropped with
+// placed (a marker type the tables lack or have no row for, a model that does not load) is kept as read; a side file's is dropped with
 // the model message. Items whose stored name resolves to nothing keep a fresh name of their kind.
 
 void CMedDoc::CollectMarkerNames(V_Pool<V_String>& pool)
@@ -77,9 +77,10 @@ void CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
         const EditorMarkerTypeData* pMarkerTypeData = record.m_TypeIndex < m_MarkerManager.GetNumMarkerTypes()
                                                           ? m_MarkerManager.GetMarkerTypeData(record.m_TypeIndex)
                                                           : nullptr;
-        if (pMarkerTypeData == nullptr)
+        if (pMarkerTypeData == nullptr || !pMarkerTypeData->m_IsValidEntry)
         {
-            // A type this database does not have: the marker cannot be shown or edited.
+            // A type this database does not have (past the table or a gap in it): the marker cannot be shown or
+            // edited.
             if (fromLevel)
                 m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             else

@@ -49,6 +49,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     V_Pool<V_String> pool(4, 4);
     CollectObjectNames(pool);
     CollectMarkerNames(pool);
+    CollectNexusGridNames(pool);
     CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectSoundNames(pool);
@@ -57,6 +58,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectEffectNames(pool);
     CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
+    CollectUnitPathNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -81,10 +83,10 @@ void CMedDoc::ExportToLevel()
     FillTimeOfDayData();
     FillSlopeNodeSetData(table);
     FillDungeonData(table);
-    FillNexusGridData(table);
+    ExportNexusGrids(table);
     ExportTransLevelCylinders();
     FillTrapData(table);
-    FillUnitMovementPathData(table);
+    ExportUnitMovementPaths(table);
     FillMonsterSpawnData(table);
 }
 
@@ -113,10 +115,10 @@ void CMedDoc::ImportFromLevel()
     ImportLightData();
     ImportSlopeNodeSetData();
     ImportDungeonData();
-    ImportNexusGridData();
+    ImportNexusGrids();
     ImportTransLevelCylinders();
     ImportTrapData();
-    ImportUnitMovementPathData();
+    ImportUnitMovementPaths();
     ImportMonsterSpawnData();
     // What is kept keeps its names: no item made later may take one of them.
     m_KeptRecords.CollectNames(m_UsedNames);

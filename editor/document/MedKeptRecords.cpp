@@ -156,12 +156,6 @@ void MedKeptRecords::VisitNameIDs(TrapData& record, const NameIDVisitor& visit)
         VisitListNameIDs(*pPoints, [&](TrapPointData& point) { visit(point.m_NameID); });
 }
 
-void MedKeptRecords::VisitNameIDs(UnitMovementPathData& record, const NameIDVisitor& visit)
-{
-    visit(record.m_NameID);
-    VisitListNameIDs(record.m_NodeList, [&](UnitPathNodeData& node) { visit(node.m_NameID); });
-}
-
 void MedKeptRecords::VisitNameIDs(MonsterSpawnData& record, const NameIDVisitor& visit)
 {
     visit(record.m_NameID);

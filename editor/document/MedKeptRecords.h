@@ -98,7 +98,6 @@ public:
     static void VisitNameIDs(DungeonData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(NexusGridData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(TrapData& record, const NameIDVisitor& visit);
-    static void VisitNameIDs(UnitMovementPathData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(MonsterSpawnData& record, const NameIDVisitor& visit);
 
 private:
@@ -117,7 +116,7 @@ private:
                std::vector<MedKeptRecord<CameraBoundaryData>>, std::vector<MedKeptRecord<TransLevelCylinderData>>,
                std::vector<MedKeptRecord<SlopeNodeSetData>>, std::vector<MedKeptRecord<DungeonData>>,
                std::vector<MedKeptRecord<NexusGridData>>, std::vector<MedKeptRecord<TrapData>>,
-               std::vector<MedKeptRecord<UnitMovementPathData>>, std::vector<MedKeptRecord<MonsterSpawnData>>>
+               std::vector<MedKeptRecord<MonsterSpawnData>>>
         m_Kinds;
     std::unordered_map<uint32_t, uint32_t> m_Rooms;
 };

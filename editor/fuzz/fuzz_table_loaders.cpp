@@ -1,13 +1,15 @@
 // Loads the editor's tables from a game database one of whose tables the input gives: the first byte picks the table
 // (its remainder of the sample tables' count), the rest are its rows (TableRowsCodec: IDs, names and values of any
 // kind, under the sample table's own columns). The other tables and the archives are the sample data set's. The
-// database's own checks run first; what they take, the document's loaders, the placeable type managers' loaders
-// and the resource managers' sizing must take without a crash, a report or an allocation of a gigabyte. A table with no present row is not tried: the
-// loaders report an empty table of those they cannot do without by design.
+// database's own checks run first; what they take, the document's loaders, the placeable type managers' loaders,
+// the marker types with the property table each names and the resource managers' sizing must take without a crash,
+// a report or an allocation of a gigabyte. A table with no present row is not tried: the loaders report an empty
+// table of those they cannot do without by design.
 #include "FuzzSampleData.h"
 #include "SampleEditorTables.h"
 #include "editor/database/MedDatabase.h"
 #include "editor/database/MedResourceSizing.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/objects/Editor_BuildingManager.h"
 #include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_UnitManager.h"
@@ -70,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         objects.LoadHierarchyTable();
         Editor_EffectManager effects;
         effects.LoadEffectTable();
+        // The marker types, then the property table each type names, then the ambient life kinds.
+        Editor_MarkerManager markers;
+        if (markers.LoadMarkerTypes() && markers.CreateTypeManagers())
+            markers.LoadAmbientLife();
         database.FreeTables();
         MedResourceSizing::ReleaseManagers();
         V_ToolScriptExecute::Shutdown();

@@ -73,19 +73,7 @@ void Editor_Light::Draw()
         return;
     V_Matrix world;
     world.SetTranslation(GetPosition());
-    V_Rasterizer::SetWorldMatrix(world);
-    const bool lighting = V_Rasterizer::EnableLighting(false);
-    V_Rasterizer::SetDefaultMaterial();
-    if (m_pModel != nullptr)
-    {
-        m_pModel->UpdateEx(GetTickCount(), world, false);
-        m_pModel->Draw();
-        pDoc->m_ModelMgr.FlushDrawer();
-        // The marker's drawing leaves its own transform and material behind.
-        V_Rasterizer::SetWorldMatrix(world);
-        V_Rasterizer::EnableLighting(false);
-        V_Rasterizer::SetDefaultMaterial();
-    }
+    const bool lighting = Editor_MarkerModel::DrawUnlit(*pDoc, m_pModel, world);
     if (IsHighlighted())
         V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_GREEN, 8, 6, 12);
     if (IsColliding())

@@ -3,7 +3,22 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
+
+#include <iterator>
+
+namespace
+{
+// The properties whose value is a radius the view shows around the marker.
+const char16_t* const kMarkerRadiusProperties[] = {
+    u"SCRIPTWAYPOINTPROPERTY_RADIUS",  u"CREATURESPAWNPROPERTY_RADIUS",     u"DEFENSIVEOBJECTIVEPROPERTY_RADIUS",
+    u"WATERRIPPLEPROPERTY_RADIUS",     u"KORRINFALLHOTSPOTPROPERTY_RADIUS",
+};
+constexpr float kMarkerHoverRadius = 1.0f;
+} // namespace
 
 Editor_Marker::Editor_Marker()
 {
@@ -20,6 +35,31 @@ void Editor_Marker::AddToVisibleList()
 {
     if (CMedDoc* pDoc = GetActiveDocument())
         pDoc->m_MarkerManager.AddToVisibleList(this);
+}
+
+void Editor_Marker::Draw()
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+        return;
+    V_Matrix world;
+    world.SetTranslation(GetPosition());
+    const bool lighting = Editor_MarkerModel::DrawUnlit(*pDoc, m_pModel, world);
+    if (IsHighlighted() && pDoc->m_PlaceSelectMode == PLACEABLE_SELECT_SUBMODE)
+        V_RUTSphere::DrawWire(kMarkerHoverRadius, V_COLOR_GREEN, 8, 6, 12);
+    if (pDoc->m_ShowMarkerRadii)
+        if (const EditorMarkerProperty* pRadius = FindRadiusProperty())
+            V_RUTSphere::DrawWire(pRadius->m_FloatValue, V_COLOR_RED, 10, 8, 20);
+    V_Rasterizer::EnableLighting(lighting);
+}
+
+const EditorMarkerProperty* Editor_Marker::FindRadiusProperty() const
+{
+    for (uint32_t i = 0; i < m_NumProperties; ++i)
+        for (const char16_t* name : kMarkerRadiusProperties)
+            if (m_pProperties[i].m_PropertyName == V_String(name))
+                return &m_pProperties[i];
+    return nullptr;
 }
 
 void Editor_Marker::Reset()

@@ -24,6 +24,9 @@ public:
     ~Editor_Marker() override;
 
     void AddToVisibleList() override;
+    // The type's model at the marker's position, unlit; a green hover sphere while highlighted in the select
+    // sub-mode, and with Show Marker Radii on a red sphere of the first radius value the marker carries.
+    void Draw() override;
     // Also drops the values and the model and leaves the marker without type; the model ID stays.
     void Reset() override;
     void SetModel(V_Model* pModel) override;
@@ -41,6 +44,9 @@ public:
     EditorMarkerProperty* CreateProperties(uint32_t count);
     EditorMarkerProperty* GetProperties() const { return m_pProperties; }
     uint32_t GetNumProperties() const { return m_NumProperties; }
+    // The first value whose property is one of the radius properties (names compared with letter case); null when
+    // none is.
+    const EditorMarkerProperty* FindRadiusProperty() const;
 
 private:
     void FreeProperties();

@@ -2,10 +2,15 @@
 
 #include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Standard/system/V_Trace.h"
+#include "mfc/app/CWinApp.h"
+#include "v_modelsystem/instance/V_Model.h"
 
 #include <iterator>
 
@@ -16,6 +21,9 @@ constexpr uint32_t kCylinderListBlock = 128;
 // A property of an unknown data type holds this on markers of type 2.
 constexpr uint32_t kMarkerTypeOfUnknownDefault = 2;
 constexpr int32_t kMarkerUnknownDefault = 4;
+// The object-table rows of the town grid types.
+constexpr uint32_t kNormalNexusGridRow = 308;
+constexpr uint32_t kExpansionNexusGridRow = 578;
 
 void FillMarkerTypeRow(EditorMarkerTypeData& entry, const MedTableLoader::Row& row)
 {
@@ -31,9 +39,15 @@ void FillMarkerTypeRow(EditorMarkerTypeData& entry, const MedTableLoader::Row& r
     entry.m_LimitToPassableTerrain = MedToSignedFlag(column[5]);
     entry.m_LimitToLand = MedToSignedFlag(column[6]);
     entry.m_LimitToWater = MedToSignedFlag(column[7]);
-    // A type both limited to land and to water keeps both; placement lets water win.
-    const bool exclusivityCheck = entry.m_LimitToLand && entry.m_LimitToWater;
-    V_ASSERT(!exclusivityCheck);
+    // A type both limited to land and to water keeps both; placement lets water win. The table is the designers':
+    // the row is logged, not asserted.
+    if (entry.m_LimitToLand && entry.m_LimitToWater)
+    {
+        V_String message;
+        message.Format(u"Marker type %s is limited to land and to water: the water rule applies.\n",
+                       row.m_EnumName.GetBuffer());
+        V_Trace::WriteString(message, u"FillMarkerTypeRow", u"" __FILE__, __LINE__);
+    }
     entry.m_MinWaterDepth = MedToFloat(column[8]);
     entry.m_MaxWaterDepth = MedToFloat(column[9]);
     entry.m_BillboardTexture = MedToSigned(column[10]);
@@ -46,12 +60,14 @@ void FillMarkerTypeRow(EditorMarkerTypeData& entry, const MedTableLoader::Row& r
 Editor_MarkerManager::Editor_MarkerManager()
 {
     m_SelectedItems.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
-    m_VisibleMarkers.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
+    m_NexusGrids.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
+    m_VisibleNexusGrids.Init(kMarkerSelectionBlock, kMarkerSelectionBlock);
     m_Cylinders.Init(kCylinderListBlock, kCylinderListBlock);
 }
 
 Editor_MarkerManager::~Editor_MarkerManager()
 {
+    DeleteNexusGrids();
     while (TransLevelCylinderStruct* pCylinder = m_Cylinders.RemoveHead())
         V_DeleteObject(pCylinder);
     delete[] m_pEditorMarkerTypeManager;
@@ -101,7 +117,9 @@ bool Editor_MarkerManager::LoadMarkerTypes()
                                    .m_ArrayAssertion = u"m_pEditorMarkerTypeData",
                                    .m_EntryAssertion = u"entryID < m_NumEditorMarkerTypeDatas",
                                    .m_SourceFile = u"" __FILE__,
-                                   .m_Line = __LINE__};
+                                   .m_Line = __LINE__,
+                                   // Without the table or its count there are no types to place markers of.
+                                   .m_FailsWithoutCount = true};
     return MedTableLoader::Load(load, m_pEditorMarkerTypeData, m_NumEditorMarkerTypeDatas, FillMarkerTypeRow);
 }
 
@@ -110,17 +128,24 @@ bool Editor_MarkerManager::CreateTypeManagers()
     delete[] m_pEditorMarkerTypeManager;
     m_pEditorMarkerTypeManager = nullptr;
     m_NumEditorMarkerTypeManagers = GetNumMarkerTypes();
-    V_ASSERT(m_NumEditorMarkerTypeManagers > 0);
+    // A database without marker types, or with a property table that does not load, fails the load after its
+    // report rather than going on without them.
     if (m_NumEditorMarkerTypeManagers == 0)
-        return true;
+    {
+        V_Assert::RaiseAndBreak(u"m_NumEditorMarkerTypeManagers > 0", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
     m_pEditorMarkerTypeManager = new Editor_MarkerTypeManager[m_NumEditorMarkerTypeManagers];
+    bool loaded = true;
     for (uint32_t i = 0; i < m_NumEditorMarkerTypeManagers; ++i)
     {
         m_pEditorMarkerTypeManager[i].Initialize(m_pDoc);
         const bool result = m_pEditorMarkerTypeManager[i].LoadProperties(m_pEditorMarkerTypeData[i]);
-        V_ASSERT(result);
+        if (!result)
+            V_Assert::RaiseAndBreak(u"result", V_THIS_FILE, __LINE__, u"");
+        loaded = loaded && result;
     }
-    return true;
+    return loaded;
 }
 
 bool Editor_MarkerManager::LoadAmbientLife()
@@ -153,10 +178,11 @@ void Editor_MarkerManager::Clear()
     }
     m_SelectionKind = -1;
     m_SelectedItems.RemoveAll();
-    m_VisibleMarkers.RemoveAll();
     m_CurrentMarkerType = V_MAX_ULONG;
+    DeleteNexusGrids();
     m_pHoveredItem = nullptr;
     m_pCurrentMarker = nullptr;
+    m_PlaceGrid = false;
     while (TransLevelCylinderStruct* pCylinder = m_Cylinders.RemoveHead())
         V_DeleteObject(pCylinder);
     m_HoveredCylinderID = V_MAX_ULONG;
@@ -251,8 +277,6 @@ Editor_Marker* Editor_MarkerManager::RemoveMarker(uint32_t guid)
         return nullptr;
     if (auto* node = m_SelectedItems.FindPtr(pMarker))
         m_SelectedItems.RemoveAt(node);
-    if (auto* node = m_VisibleMarkers.FindPtr(pMarker))
-        m_VisibleMarkers.RemoveAt(node);
     if (m_pCurrentMarker == pMarker)
         m_pCurrentMarker = nullptr;
     if (m_pHoveredItem == pMarker)
@@ -268,12 +292,7 @@ void Editor_MarkerManager::DeleteMarker(Editor_Marker* pMarker)
         V_Assert::RaiseAndBreak(u"pMarkerToDelete", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    if (m_pDoc != nullptr)
-    {
-        V_String name;
-        pMarker->GetName(name);
-        m_pDoc->m_UsedNames.Remove(name);
-    }
+    ReleaseName(*pMarker);
     const uint32_t markerType = pMarker->GetMarkerType();
     if (GetMarkerTypeData(markerType) != nullptr)
         --m_pEditorMarkerTypeData[markerType].m_MarkerCount;
@@ -281,8 +300,25 @@ void Editor_MarkerManager::DeleteMarker(Editor_Marker* pMarker)
     V_DeleteObject(pMarker);
 }
 
+bool Editor_MarkerManager::IsPositionOccupied(const V_Vector& point) const
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        if (m_pEditorMarkerTypeManager[i].IsMarkerAt(point))
+            return true;
+    return false;
+}
+
 void Editor_MarkerManager::ShiftLayerHeight(uint32_t terrainLayer, float delta)
 {
+    for (auto* node = m_NexusGrids.GetHeadNode(); node; node = node->next)
+    {
+        Editor_NexusGrid* pGrid = node->element;
+        if (pGrid->GetTerrainLayer() != terrainLayer)
+            continue;
+        V_Vector position = pGrid->GetPosition();
+        position.z -= delta;
+        pGrid->SetPosition(position);
+    }
     for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
         m_pEditorMarkerTypeManager[i].OffsetLayerHeight(terrainLayer, delta);
 }
@@ -290,11 +326,19 @@ void Editor_MarkerManager::ShiftLayerHeight(uint32_t terrainLayer, float delta)
 void Editor_MarkerManager::DeleteAllMarkersOfLayer(uint32_t terrainLayer)
 {
     for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
-        m_pEditorMarkerTypeManager[i].DeleteAllOnLayer(terrainLayer);
+        m_pEditorMarkerTypeManager[i].DeleteAllMarkers(terrainLayer);
 }
 
 void Editor_MarkerManager::DeleteLayer(uint32_t terrainLayer)
 {
+    auto* node = m_NexusGrids.GetHeadNode();
+    while (node != nullptr)
+    {
+        auto* next = node->next;
+        if (node->element->GetTerrainLayer() == terrainLayer)
+            RemoveNexusGrid(node->element->GetGUID());
+        node = next;
+    }
     DeleteAllMarkersOfLayer(terrainLayer);
 }
 
@@ -385,4 +429,240 @@ void Editor_MarkerManager::RemoveCylinder(uint32_t cylinderID)
     TransLevelCylinderStruct* pCylinder = node->element;
     m_Cylinders.RemoveAt(node);
     V_DeleteObject(pCylinder);
+}
+
+void Editor_MarkerManager::ClearVisibleLists()
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        m_pEditorMarkerTypeManager[i].ClearVisibleItems();
+    m_VisibleNexusGrids.RemoveAll();
+}
+
+void Editor_MarkerManager::AddToVisibleList(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+        return;
+    if (pItem->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_NEXUS_GRID)
+    {
+        m_VisibleNexusGrids.AddTail(static_cast<Editor_NexusGrid*>(pItem));
+        return;
+    }
+    if (Editor_MarkerTypeManager* pTypeManager =
+            GetMarkerTypeManager(static_cast<Editor_Marker*>(pItem)->GetMarkerType()))
+        pTypeManager->GetVisibleItems().AddTail(pItem);
+}
+
+void Editor_MarkerManager::Draw()
+{
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        m_pEditorMarkerTypeManager[i].DrawItems();
+    const uint32_t currentLayer = m_pDoc != nullptr ? m_pDoc->m_CurrentTerrainLayer : V_MAX_ULONG;
+    for (auto* node = m_VisibleNexusGrids.GetHeadNode(); node; node = node->next)
+        if (node->element->GetTerrainLayer() == currentLayer)
+            node->element->Draw();
+}
+
+Editor_NexusGrid* Editor_MarkerManager::CreateNexusGrid(uint32_t guid, uint32_t objectGUID, int32_t gridType)
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    Editor_Object* pNexusGridObject = CreateNexusGridObject(objectGUID, gridType);
+    if (pNexusGridObject == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pNexusGridObject", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    auto* pNewNexusGrid = V_NewObject<Editor_NexusGrid>(V_THIS_FILE, __LINE__);
+    pNewNexusGrid->SetGUID(guid);
+    pNewNexusGrid->SetName(m_pDoc->MakeUniqueName(V_String(u"Nexus Grid")));
+    pNewNexusGrid->SetGridObject(pNexusGridObject);
+    pNewNexusGrid->SetGridType(gridType);
+    AddNexusGrid(pNewNexusGrid);
+    return pNewNexusGrid;
+}
+
+Editor_Object* Editor_MarkerManager::CreateNexusGridObject(uint32_t objectGUID, int32_t gridType)
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    uint32_t row = V_MAX_ULONG;
+    if (gridType == Editor_NexusGrid::GRID_TYPE_NORMAL)
+        row = kNormalNexusGridRow;
+    else if (gridType == Editor_NexusGrid::GRID_TYPE_EXPANSION)
+        row = kExpansionNexusGridRow;
+    else
+    {
+        V_Assert::RaiseAndBreak(u"Invalid nexus grid type", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    CMedDoc& doc = *m_pDoc;
+    const EditorObjectData* pObjectData =
+        doc.m_EditorObjectManager.GetPlaceableData(row, PLACEABLE_OBJECT_TYPE_OBJECT);
+    if (pObjectData == nullptr || !pObjectData->m_IsPresent)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    // The first variant of the row's model event, or the row's own model.
+    uint32_t modelResourceID = V_MAX_ULONG;
+    uint32_t numVariants = 1;
+    if (pObjectData->m_ModelEventID != V_MAX_ULONG)
+    {
+        if (pObjectData->m_ModelEventID < doc.m_NumEditorModelEventDatas)
+        {
+            const EditorModelEventData& modelEvent = doc.m_pEditorModelEventData[pObjectData->m_ModelEventID];
+            numVariants = modelEvent.m_NumModelResources;
+            if (modelEvent.m_NumModelResources > 0 && modelEvent.m_ModelResourceIDs[0] >= 0)
+                modelResourceID = static_cast<uint32_t>(modelEvent.m_ModelResourceIDs[0]);
+        }
+    }
+    else
+        modelResourceID = pObjectData->m_ModelID;
+    if (modelResourceID == V_MAX_ULONG)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData->m_ModelEventID != V_MAX_ULONG || pObjectData->m_ModelID != V_MAX_ULONG",
+                                V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+
+    auto* pNewObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+    pNewObject->SetPlaceableType(PLACEABLE_OBJECT_TYPE_OBJECT);
+    pNewObject->SetTypeIndex(row);
+    pNewObject->SetDataType(PLACEABLE_OBJECT_TYPE_OBJECT, row);
+    pNewObject->SetGUID(objectGUID);
+    pNewObject->SetModelID(modelResourceID);
+    pNewObject->SetVariant(1);
+    pNewObject->SetNumVariants(numVariants);
+    if (modelResourceID < doc.m_NumEditorModelDatas)
+    {
+        const EditorModelData& model = doc.m_pEditorModelData[modelResourceID];
+        pNewObject->SetSecondScale(V_Vector(model.m_ScaleX, model.m_ScaleY, model.m_ScaleZ));
+    }
+    auto* pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
+    pNewObject->SetModel(pModel);
+    if (!Editor_PlaceableObjectsManager::StartModel(*pModel, modelResourceID, doc))
+    {
+        V_DeleteObject(pNewObject);
+        AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+        return nullptr;
+    }
+    pModel->SetOpacity(0.0f, true);
+    if (!doc.m_AnimateWorld)
+        pModel->ResetAnimation(true);
+    pNewObject->SetTypeData(pObjectData);
+    // The row's health, capped at its maximum.
+    pNewObject->SetHitpoints(-1);
+    return pNewObject;
+}
+
+bool Editor_MarkerManager::RecreateNexusGridObject(uint32_t gridGUID, int32_t gridType)
+{
+    Editor_NexusGrid* pNexusGrid = FindNexusGrid(gridGUID);
+    if (pNexusGrid == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pNexusGrid", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    uint32_t objectGUID = V_MAX_ULONG;
+    if (const Editor_Object* pOld = pNexusGrid->GetGridObject())
+        objectGUID = pOld->GetGUID();
+    else
+    {
+        V_Assert::RaiseAndBreak(u"pNexusGridObject", V_THIS_FILE, __LINE__, u"");
+        objectGUID = m_pDoc != nullptr ? m_pDoc->TakeNextGUID() : V_MAX_ULONG;
+    }
+    Editor_Object* pNexusGridObject = CreateNexusGridObject(objectGUID, gridType);
+    if (pNexusGridObject == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pNexusGridObject", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    pNexusGrid->SetGridObject(pNexusGridObject);
+    pNexusGrid->SetGridType(gridType);
+    // The grid hands its place on to the new object.
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    pNexusGrid->GetRotationAngles(x, y, z);
+    pNexusGrid->SetPosition(pNexusGrid->GetPosition());
+    pNexusGrid->SetRotationAngles(x, y, z);
+    pNexusGrid->SetTerrainLayer(pNexusGrid->GetTerrainLayer());
+    return true;
+}
+
+void Editor_MarkerManager::RefreshPlacementGrid()
+{
+    DeletePlacementGridObject();
+    m_pPlacementGridObject = CreateNexusGridObject(V_MAX_ULONG, m_GridType);
+}
+
+void Editor_MarkerManager::AddNexusGrid(Editor_NexusGrid* pGrid)
+{
+    if (pGrid == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pNexusGrid", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    m_NexusGrids.InsertSorted(pGrid, true);
+    // Without a level the document has no culler yet.
+    V_VisibilityCuller* pCuller = m_pDoc != nullptr ? &m_pDoc->m_VisibilityCuller : nullptr;
+    if (pCuller != nullptr && pCuller->IsInitialised() && pGrid->GetCuller() == nullptr)
+        pGrid->AddToCuller(pCuller);
+}
+
+Editor_NexusGrid* Editor_MarkerManager::FindNexusGrid(uint32_t guid) const
+{
+    for (auto* node = m_NexusGrids.GetHeadNode(); node && node->element->GetGUID() <= guid; node = node->next)
+        if (node->element->GetGUID() == guid)
+            return node->element;
+    return nullptr;
+}
+
+void Editor_MarkerManager::RemoveNexusGrid(uint32_t guid)
+{
+    Editor_NexusGrid* pFoundElement = FindNexusGrid(guid);
+    if (pFoundElement == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pFoundElement", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    ReleaseName(*pFoundElement);
+    m_NexusGrids.RemovePtr(pFoundElement);
+    if (auto* node = m_VisibleNexusGrids.FindPtr(pFoundElement))
+        m_VisibleNexusGrids.RemoveAt(node);
+    if (auto* node = m_SelectedItems.FindPtr(pFoundElement))
+        m_SelectedItems.RemoveAt(node);
+    pFoundElement->RemoveFromCuller();
+    if (m_pHoveredItem == pFoundElement)
+        m_pHoveredItem = nullptr;
+    V_DeleteObject(pFoundElement);
+}
+
+void Editor_MarkerManager::DeleteNexusGrids()
+{
+    DeletePlacementGridObject();
+    while (Editor_NexusGrid* pGrid = m_NexusGrids.RemoveHead())
+        V_DeleteObject(pGrid);
+    m_VisibleNexusGrids.RemoveAll();
+}
+
+void Editor_MarkerManager::DeletePlacementGridObject()
+{
+    if (m_pPlacementGridObject == nullptr)
+        return;
+    V_DeleteObject(m_pPlacementGridObject);
+    m_pPlacementGridObject = nullptr;
+}
+
+void Editor_MarkerManager::ReleaseName(const Editor_Placeable& item)
+{
+    if (m_pDoc == nullptr)
+        return;
+    V_String name;
+    item.GetName(name);
+    m_pDoc->m_UsedNames.Remove(name);
 }

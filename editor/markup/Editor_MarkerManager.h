@@ -1,9 +1,10 @@
 #pragma once
-// The gameplay markers of the level with their types, and the traps and monster spawns. The markup edit mode fills
-// them in; the document loads their tables, clears them with the level and copies them to and from the level file.
+// The gameplay markers of the level with their types, the town grids and trans-level cylinders, and the traps and
+// monster spawns. The markup edit mode fills them in; the document loads their tables, clears them with the level and copies them to and from the level file.
 
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerTypeManager.h"
+#include "editor/markup/Editor_NexusGrid.h"
 
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/math/V_Quat.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 class CMedDoc;
+class Editor_Object;
 
 // A passage between the surface layer and the underground layer: the engine's cylinder and an identifier.
 struct TransLevelCylinderStruct
@@ -38,7 +40,8 @@ public:
     bool LoadMarkerTypes();
     bool CreateTypeManagers();
     bool LoadAmbientLife();
-    // Deletes every marker (the types' counts go to 0) and resets the mode's state; the tables stay.
+    // Deletes every marker, town grid and cylinder (the types' counts go to 0) and resets the mode's state; the
+    // tables stay.
     void Clear();
 
     // A marker of the type with its model, first free "<type name> <n>" name and default values, attached;
@@ -53,15 +56,41 @@ public:
     Editor_Marker* RemoveMarker(uint32_t guid);
     // Releases the name and the count, removes and deletes the marker.
     void DeleteMarker(Editor_Marker* pMarker);
-    // Every marker of the layer goes down by the delta.
+    // Whether a marker of any type stands within half a unit in x and in y of the point.
+    bool IsPositionOccupied(const V_Vector& point) const;
+    // Every town grid and marker of the layer goes down by the delta.
     void ShiftLayerHeight(uint32_t terrainLayer, float delta);
     // Every marker of the layer is deleted, type by type, without the history; the cylinders stay.
     void DeleteAllMarkersOfLayer(uint32_t terrainLayer);
-    // What a removed layer takes along: its town grids (once there are any) and its markers.
+    // What a removed layer takes along: its town grids and its markers, without the history.
     void DeleteLayer(uint32_t terrainLayer);
     // Every marker onto the ground of its layer plus its height offset.
     void DropAllToTerrain();
-    void AddToVisibleList(Editor_Marker* pMarker) { m_VisibleMarkers.AddTail(pMarker); }
+
+    // The frame's in-view lists: emptied before the culling, filled by it (a town grid to the grids', a marker to
+    // its type's) and drawn on the current layer.
+    void ClearVisibleLists();
+    void AddToVisibleList(Editor_Placeable* pItem);
+    void Draw();
+
+    // A town grid of the type with its grid object, the first free "Nexus Grid <n>" name, filed; null (nothing
+    // changed) when the object cannot be made.
+    Editor_NexusGrid* CreateNexusGrid(uint32_t guid, uint32_t objectGUID, int32_t gridType);
+    // The placed object of a grid type's row (308 Normal, 578 Expansion) with its model; null for another type
+    // ("Invalid nexus grid type"), a missing row or a model that does not load.
+    Editor_Object* CreateNexusGridObject(uint32_t objectGUID, int32_t gridType);
+    // The grid's object made again for the type, under the old object's GUID, where the grid stands; false (the
+    // grid unchanged) when there is no such grid or no object can be made.
+    bool RecreateNexusGridObject(uint32_t gridGUID, int32_t gridType);
+    // The preview object of the current grid type, made again (null when it cannot be made).
+    void RefreshPlacementGrid();
+    // Files the grid in GUID order and in the document's culler; the manager owns it.
+    void AddNexusGrid(Editor_NexusGrid* pGrid);
+    Editor_NexusGrid* FindNexusGrid(uint32_t guid) const;
+    // Releases the grid's name, takes it out of every list and the culler and deletes it.
+    void RemoveNexusGrid(uint32_t guid);
+    const V_PointerList<Editor_NexusGrid>& GetNexusGrids() const { return m_NexusGrids; }
+    Editor_Object* GetPlacementGridObject() const { return m_pPlacementGridObject; }
 
     // The manager keeps the cylinder (allocated with V_NewObject) in identifier order; callers check the
     // identifier is new first.
@@ -87,8 +116,17 @@ public:
 
     uint32_t m_CurrentMarkerType = 0xFFFFFFFFu; // the type placed next, set by the panel
     uint32_t m_LastRemovedType = 0xFFFFFFFFu;
+    // The panel's Place Grid switch and the type of grid it places.
+    bool m_PlaceGrid = false;
+    int32_t m_GridType = Editor_NexusGrid::GRID_TYPE_NORMAL;
 
 private:
+    // The placement preview's object and every town grid go.
+    void DeleteNexusGrids();
+    void DeletePlacementGridObject();
+    // The item's name leaves the document's pool of names in use.
+    void ReleaseName(const Editor_Placeable& item);
+
     CMedDoc* m_pDoc = nullptr;
     Editor_MarkerTypeManager* m_pEditorMarkerTypeManager = nullptr;
     uint32_t m_NumEditorMarkerTypeManagers = 0xFFFFFFFFu;
@@ -96,13 +134,16 @@ private:
     Editor_Placeable* m_pHoveredItem = nullptr;
     int32_t m_SelectionKind = -1; // -1 markers
     V_PointerList<Editor_Placeable> m_SelectedItems;
-    V_PointerList<Editor_Marker> m_VisibleMarkers;
     EditorMarkerTypeData* m_pEditorMarkerTypeData = nullptr;
     uint32_t m_NumEditorMarkerTypeDatas = 0xFFFFFFFFu;
     EditorAmbientLifeData* m_pEditorAmbientLifeData = nullptr;
     uint32_t m_NumEditorAmbientLifeDatas = 0xFFFFFFFFu;
     bool m_IsInitialised = false;
     V_PointerList<TransLevelCylinderStruct> m_Cylinders;
+    // Owned, in GUID order; the in-view ones of the frame; the object drawn under the cursor while placing grids.
+    V_PointerList<Editor_NexusGrid> m_NexusGrids;
+    V_PointerList<Editor_NexusGrid> m_VisibleNexusGrids;
+    Editor_Object* m_pPlacementGridObject = nullptr;
     uint32_t m_HoveredCylinderID = 0xFFFFFFFFu;
     uint32_t m_CurrentCylinderID = 0xFFFFFFFFu;
 };

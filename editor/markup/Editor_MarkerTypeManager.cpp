@@ -36,7 +36,8 @@ bool Editor_MarkerTypeManager::LoadProperties(const EditorMarkerTypeData& entry)
                             .m_ArrayAssertion = u"m_pEditorPropertyData",
                             .m_EntryAssertion = u"entryID < m_NumAvailablePropertyDatas",
                             .m_SourceFile = u"" __FILE__,
-                            .m_Line = __LINE__};
+                            .m_Line = __LINE__,
+                            .m_FailsWithoutCount = true};
     return MedTableLoader::Load(load, m_pEditorPropertyData, m_NumAvailablePropertyDatas,
                                 [](EditorPropertyData& property, const MedTableLoader::Row& row)
                                 {

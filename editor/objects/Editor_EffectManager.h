@@ -42,6 +42,8 @@ public:
     // previous preview goes first. False, without a preview, for row -1 or one the table lacks.
     bool CreateTempEffect(uint32_t typeIndex);
     Editor_Effect* GetTempEffect() const { return m_pTempEffect; }
+    // The preview goes, with its engine effect.
+    void ReleaseTempEffect();
     // Where previews run: the 3D view's own effect manager, else the document's.
     void SetPreviewEffectManager(V_EffectManager* pManager) { m_pPreviewEffectManager = pManager; }
     // False when the item is an effect closer than 2.0 to another effect in view on its layer; other kinds pass.
@@ -92,7 +94,6 @@ private:
     static bool EngineCollisionHook(V_EffectCollisionTest& test);
     void ReleaseEngineEffect(Editor_Effect& effect);
     V_EffectManager* GetPreviewEffectManager() const;
-    void ReleaseTempEffect();
 
     Editor_Effect* m_pTempEffect = nullptr;
     V_EffectManager::EffectNode m_hTempEffect = nullptr;

@@ -95,11 +95,6 @@ Editor_Object* Editor_ObjectManager::BuildPlacedObject(uint32_t placeableType, u
         V_Assert::RaiseAndBreak(u"playerID < MAX_PLAYERS", V_THIS_FILE, __LINE__, u"");
         return nullptr;
     }
-    if (modelResourceID >= m_pDoc->m_NumEditorModelDatas)
-    {
-        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
-        return nullptr;
-    }
     uint32_t numVariants = 0;
     if (pObjectData->m_ModelEventID != V_MAX_ULONG)
     {
@@ -116,8 +111,12 @@ Editor_Object* Editor_ObjectManager::BuildPlacedObject(uint32_t placeableType, u
     pObject->SetTypeIndex(typeIndex);
     pObject->SetDataType(placeableType, typeIndex);
     pObject->SetGUID(guid);
-    const EditorModelData& modelData = m_pDoc->m_pEditorModelData[modelResourceID];
-    pObject->SetSecondScale(V_Vector(modelData.m_ScaleX, modelData.m_ScaleY, modelData.m_ScaleZ));
+    // A resource the Models table lacks has no scale; its model does not load either, which the user is told.
+    if (modelResourceID < m_pDoc->m_NumEditorModelDatas)
+    {
+        const EditorModelData& modelData = m_pDoc->m_pEditorModelData[modelResourceID];
+        pObject->SetSecondScale(V_Vector(modelData.m_ScaleX, modelData.m_ScaleY, modelData.m_ScaleZ));
+    }
     pObject->SetNumVariants(numVariants);
     pObject->SetModelID(modelResourceID);
     pObject->SetVariant(modelVariant);

@@ -3,14 +3,14 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/PlaceObjectCmd.h"
 
+#include "mfc/app/CWinApp.h"
+#include "mfc/window/CWnd.h"
+#include "win32/Win32MessageBox.h"
 #include "win32/Win32Time.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
-#include "game/WalkableMesh.h"
-#include "v_modelsystem/data/V_MeshData.h"
-#include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 #include <algorithm>
@@ -19,6 +19,9 @@
 namespace
 {
 constexpr uint32_t kHubListBlockSize = 128;
+// The placement preview's GUID, which no placed item has, and the animation state it plays.
+constexpr uint32_t kTempObjectGUID = 0xFFFFFFFEu;
+constexpr uint32_t kTempObjectAnimationState = 30;
 // The kinds whose managers the hub holds, in its order of starting, emptying and deleting.
 constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING,
                                   PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_EFFECT,
@@ -27,8 +30,6 @@ constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_T
 constexpr uint32_t kHubLayerOrder[] = {PLACEABLE_OBJECT_TYPE_BUILDING, PLACEABLE_OBJECT_TYPE_DECAL,
                                        PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_OBJECT,
                                        PLACEABLE_OBJECT_TYPE_UNIT};
-// Bit 2 of a mesh data's flags marks a surface units walk on.
-constexpr uint32_t kWalkableMeshFlag = 0x4;
 } // namespace
 
 Editor_PlaceableObjectsManager::Editor_PlaceableObjectsManager()
@@ -65,8 +66,17 @@ bool Editor_PlaceableObjectsManager::Free()
     return true;
 }
 
+Editor_PlaceableObjectsManager::~Editor_PlaceableObjectsManager()
+{
+    // Effect and decal previews go with their managers.
+    if (m_pTempObject != nullptr && m_pTempObject != m_EffectManager.GetTempEffect() &&
+        m_pTempObject != m_DecalManager.GetTempDecal())
+        V_DeleteObject(m_pTempObject);
+}
+
 void Editor_PlaceableObjectsManager::Reset()
 {
+    DropTempObject();
     m_pHoveredItem = nullptr;
     m_pLastCreatedItem = nullptr;
     m_SelectedItems.RemoveAll();
@@ -78,6 +88,139 @@ void Editor_PlaceableObjectsManager::Reset()
     m_DecalManager.ReleaseTempDecal();
     for (uint32_t type : kHubKinds)
         GetPlaceableManager(type)->RemoveAll();
+}
+
+void Editor_PlaceableObjectsManager::DropTempObject()
+{
+    if (m_pTempObject == nullptr)
+        return;
+    if (m_pTempObject == m_EffectManager.GetTempEffect())
+        m_EffectManager.ReleaseTempEffect();
+    else if (m_pTempObject == m_DecalManager.GetTempDecal())
+        m_DecalManager.ReleaseTempDecal();
+    else
+        V_DeleteObject(m_pTempObject);
+    m_pTempObject = nullptr;
+}
+
+bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint32_t typeIndex, uint32_t modelVariant)
+{
+    if (placeableType == V_MAX_ULONG || typeIndex == V_MAX_ULONG)
+        return false;
+    DropTempObject();
+    if (placeableType == PLACEABLE_OBJECT_TYPE_EFFECT)
+    {
+        m_EffectManager.CreateTempEffect(typeIndex);
+        m_pTempObject = m_EffectManager.GetTempEffect();
+        return m_pTempObject != nullptr;
+    }
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DECAL)
+    {
+        m_DecalManager.CreateTempDecal(typeIndex);
+        m_pTempObject = m_DecalManager.GetTempDecal();
+        return m_pTempObject != nullptr;
+    }
+    const EditorObjectData* pRow = GetObjectTypeManager(placeableType) != nullptr && m_pDoc != nullptr
+                                       ? GetPlaceableData(typeIndex, placeableType)
+                                       : nullptr;
+    if (pRow == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (pRow->m_ModelID == V_MAX_ULONG && pRow->m_ModelEventID == V_MAX_ULONG)
+    {
+        const char16_t* text = u"A valid model could not be found for the object you selected.";
+        if (CWnd* pMainWnd = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr)
+            pMainWnd->MessageBox(text, u"ZYNEditor - Invalid Model", MB_ICONERROR);
+        else
+            MessageBoxW(nullptr, text, u"ZYNEditor - Invalid Model", MB_ICONERROR);
+        return false;
+    }
+    uint32_t modelResourceID = V_MAX_ULONG;
+    uint32_t numVariants = 1;
+    if (!ChooseTempModel(*pRow, modelVariant, modelResourceID, numVariants))
+        return false;
+
+    auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+    pObject->SetGUID(kTempObjectGUID);
+    if (!pObject->RecreateModel(modelResourceID, m_pDoc))
+    {
+        V_DeleteObject(pObject);
+        AfxMessageBox(u"Sorry, the model did not load.", MB_OK);
+        return false;
+    }
+    const EditorModelData& model = m_pDoc->m_pEditorModelData[modelResourceID];
+    pObject->SetSecondScale(V_Vector(model.m_ScaleX, model.m_ScaleY, model.m_ScaleZ));
+    V_Model* pModel = pObject->GetModel();
+    PlayModelState(*pModel, kTempObjectAnimationState, GetTickCount());
+    if (placeableType == PLACEABLE_OBJECT_TYPE_OBJECT)
+        pModel->SetOpacity(0.0f, true);
+    if (!m_pDoc->m_AnimateWorld)
+        pModel->ResetAnimation(false);
+    pObject->SetVariant(modelVariant);
+    pObject->SetNumVariants(numVariants);
+    pObject->SetModelID(modelResourceID);
+    pObject->SetTypeData(pRow);
+    pObject->SetHighlighted(true);
+    pObject->SetPlaceableType(placeableType);
+    pObject->SetTypeIndex(typeIndex);
+    pObject->SetDataType(placeableType, typeIndex);
+    pObject->SetTerrainLayer(m_pDoc->m_CurrentTerrainLayer);
+    m_pTempObject = pObject;
+    return true;
+}
+
+bool Editor_PlaceableObjectsManager::ChooseTempModel(const EditorObjectData& row, uint32_t& modelVariant,
+                                                     uint32_t& modelResourceID, uint32_t& numVariants)
+{
+    if (row.m_ModelID != V_MAX_ULONG)
+    {
+        modelResourceID = row.m_ModelID;
+        numVariants = 1;
+    }
+    else
+    {
+        if (row.m_ModelEventID >= m_pDoc->m_NumEditorModelEventDatas || m_pDoc->m_pEditorModelEventData == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
+            return false;
+        }
+        const EditorModelEventData& event = m_pDoc->m_pEditorModelEventData[row.m_ModelEventID];
+        const uint32_t available = std::min(event.m_NumModelResources, EditorModelEventData::kMaxModelResources);
+        if (modelVariant == V_MAX_ULONG)
+        {
+            const int32_t picked = m_pDoc->PickModelVariant(&event);
+            for (uint32_t variant = 0; variant < available && picked != -1; ++variant)
+                if (event.m_ModelResourceIDs[variant] == picked)
+                {
+                    modelVariant = variant;
+                    break;
+                }
+            modelResourceID = static_cast<uint32_t>(picked);
+        }
+        // A variant is an index into the event's resources: one equal to their number is past them.
+        else if (modelVariant < available)
+            modelResourceID = static_cast<uint32_t>(event.m_ModelResourceIDs[modelVariant]);
+        else
+        {
+            V_Assert::RaiseAndBreak(u"modelVariant < pModelEventData->m_NumModelResources", V_THIS_FILE, __LINE__,
+                                    u"");
+            return false;
+        }
+        numVariants = event.m_NumModelResources;
+    }
+    if (modelResourceID == V_MAX_ULONG)
+    {
+        V_Assert::RaiseAndBreak(u"modelResourceID != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (modelResourceID >= m_pDoc->m_NumEditorModelDatas)
+    {
+        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    return true;
 }
 
 Editor_ObjectManager* Editor_PlaceableObjectsManager::GetObjectTypeManager(uint32_t placeableType)
@@ -608,36 +751,4 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
 void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t terrainLayer)
 {
     m_EffectManager.ShowCurrentLayer(terrainLayer, GetTickCount());
-}
-
-bool Editor_WalkableMeshManager::Init()
-{
-    return true;
-}
-
-WalkableMesh* Editor_WalkableMeshManager::CreateWalkableMeshes(Editor_Object& object)
-{
-    V_Model* pModel = object.GetModel();
-    if (pModel == nullptr)
-        return nullptr;
-    WalkableMesh* pLast = nullptr;
-    for (uint32_t index = 0; index < pModel->GetMeshCount(); ++index)
-    {
-        const V_Mesh* pMesh = pModel->GetMesh(index);
-        if (pMesh == nullptr)
-            continue;
-        if (pMesh->m_pMeshData == nullptr)
-        {
-            V_Assert::RaiseAndBreak(u"pMeshData", V_THIS_FILE, __LINE__, u"");
-            continue;
-        }
-        if ((pMesh->m_pMeshData->GetFlags() & kWalkableMeshFlag) == 0)
-            continue;
-        // Only the last walkable surface is kept; an earlier one would have no owner.
-        if (pLast != nullptr)
-            V_DeleteObject(pLast);
-        pLast = V_NewObject<WalkableMesh>(V_THIS_FILE, __LINE__);
-        pLast->Create(pMesh->m_pMeshData, &object, object.GetPosition(), object.GetRotation());
-    }
-    return pLast;
 }

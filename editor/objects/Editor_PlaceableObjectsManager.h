@@ -17,12 +17,12 @@
 class CMedDoc;
 class V_LogFile;
 class V_Model;
-class WalkableMesh;
 
 class Editor_PlaceableObjectsManager
 {
 public:
     Editor_PlaceableObjectsManager();
+    ~Editor_PlaceableObjectsManager();
     Editor_PlaceableObjectsManager(const Editor_PlaceableObjectsManager&) = delete;
     Editor_PlaceableObjectsManager& operator=(const Editor_PlaceableObjectsManager&) = delete;
 
@@ -64,6 +64,13 @@ public:
     Editor_ObjectManager* GetObjectTypeManager(uint32_t placeableType);
     // The manager of units, buildings, objects, effects or decals; null for another kind.
     Editor_PlaceableManager* GetPlaceableManager(uint32_t placeableType);
+
+    // The item shown at the cursor while placing: the effect or decal manager's preview of the row, or an object of
+    // the unit, building or object row with a model of the row's Model or of its model event's variant (a random
+    // one for -1), highlighted on the current layer. False, the old one kept, for kind or row -1; false without one
+    // for another kind, a row without a model or a model that does not load (the user is told).
+    bool SetTempObject(uint32_t placeableType, uint32_t typeIndex, uint32_t modelVariant);
+    Editor_Placeable* GetTempObject() const { return m_pTempObject; }
 
     // The Objects mode's hover: of the unit, building, object, effect and decal managers' nearest unlocked in-view
     // items of the current layer under the cursor ray, the one whose position is nearest the eye stays highlighted
@@ -155,22 +162,18 @@ public:
 
 private:
     void DeleteLayerItem(Editor_PlaceableManager& manager, Editor_Placeable* pItem);
+    // The placement preview goes: an effect's or decal's through its manager, any other is the hub's to delete.
+    void DropTempObject();
+    // The model resource of the row, its variant and the number of variants; false (after its assertion) when
+    // the row's model event, variant or model is missing.
+    bool ChooseTempModel(const EditorObjectData& row, uint32_t& modelVariant, uint32_t& modelResourceID,
+                         uint32_t& numVariants);
 
     bool m_IsInitialised = false;
     CMedDoc* m_pDoc = nullptr;
     Editor_Placeable* m_pHoveredItem = nullptr;
+    Editor_Placeable* m_pTempObject = nullptr;
     Editor_Placeable* m_pLastCreatedItem = nullptr;
     V_PointerList<Editor_Placeable> m_SelectedItems;
     V_PointerList<Editor_Placeable> m_ClipboardItems;
-};
-
-// The walkable meshes of placed objects' models.
-class Editor_WalkableMeshManager
-{
-public:
-    // Empties its lists; run once by the load chain.
-    bool Init();
-    // The walkable mesh of the object's model, placed with the object; null when the model has none. Of several
-    // walkable meshes the last is kept.
-    WalkableMesh* CreateWalkableMeshes(Editor_Object& object);
 };

@@ -12,13 +12,8 @@
 
 namespace
 {
-constexpr float kVelocitySampleStep = 0.01f;
-// Two velocity samples closer than this in time are a vertical step of the curve.
-constexpr float kVelocityMinimumSpan = 1e-12f;
 // Neighbouring control points closer than this on every axis hold the camera still over their segment.
 constexpr float kCameraPathHoldDistance = 0.1f;
-// Line segments drawn per span between two control points.
-constexpr uint32_t kCameraPathDrawSteps = 20;
 } // namespace
 
 Editor_CameraPath::Editor_CameraPath()
@@ -75,10 +70,7 @@ Editor_CameraPath& Editor_CameraPath::operator=(const Editor_CameraPath& other)
         }
     }
     m_QuatSpline.ComputeTangents();
-    m_VelocitySpline = other.m_VelocitySpline;
-    m_VelocitySearchTable.clear();
-    if (m_VelocitySpline.GetNumControlPoints() >= 2)
-        m_VelocitySearchTable = other.m_VelocitySearchTable;
+    CopyVelocity(other);
     m_IsDirty = other.m_IsDirty;
     m_VelocityBasedOnEye = other.m_VelocityBasedOnEye;
     m_VelocityBasedOnTarget = other.m_VelocityBasedOnTarget;
@@ -93,43 +85,16 @@ void Editor_CameraPath::SetTotalTime(uint32_t ms)
     m_QuatSpline.SetTotalTime(ms);
 }
 
-void Editor_CameraPath::PrepareNodeSplines()
-{
-    for (V_VectorSpline* pSpline : {&m_EyeSpline, &m_TargetSpline, &m_EyeRollSpline})
-    {
-        pSpline->Reset();
-        pSpline->SetArcLength(m_UseArcLength);
-        pSpline->SetSplineType(m_SplineType);
-        pSpline->SetTotalTime(m_TotalTime);
-    }
-}
-
-namespace
-{
-void AddCameraPathPoint(V_VectorSpline& spline, const V_Vector& position, float tension, float continuity, float bias)
-{
-    const V_VectorSpline::Handle hNewControlPoint = spline.AddControlPoint(position);
-    V_ASSERT(hNewControlPoint != V_INVALID_HANDLE);
-    V_VectorSplineControlPoint* pData = spline.GetControlPointData(hNewControlPoint);
-    V_ASSERT(pData);
-    if (!pData)
-        return;
-    pData->m_Tension = tension;
-    pData->m_Continuity = continuity;
-    pData->m_Bias = bias;
-}
-} // namespace
-
 void Editor_CameraPath::RebuildSplines(bool rebuildTables)
 {
-    PrepareNodeSplines();
+    for (V_VectorSpline* pSpline : {&m_EyeSpline, &m_TargetSpline, &m_EyeRollSpline})
+        PrepareNodeSpline(*pSpline);
     for (auto* hNode = m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
     {
         const Editor_CameraPathNode& node = *hNode->element;
-        AddCameraPathPoint(m_EyeSpline, node.m_Eye, node.m_EyeTension, node.m_EyeContinuity, node.m_EyeBias);
-        AddCameraPathPoint(m_TargetSpline, node.m_Target, node.m_TargetTension, node.m_TargetContinuity,
-                           node.m_TargetBias);
-        AddCameraPathPoint(m_EyeRollSpline, V_Vector(0.0f, node.m_Roll, 0.0f), 0.0f, 0.0f, 0.0f);
+        AddNodePoint(m_EyeSpline, node.m_Eye, node.m_EyeTension, node.m_EyeContinuity, node.m_EyeBias);
+        AddNodePoint(m_TargetSpline, node.m_Target, node.m_TargetTension, node.m_TargetContinuity, node.m_TargetBias);
+        AddNodePoint(m_EyeRollSpline, V_Vector(0.0f, node.m_Roll, 0.0f), 0.0f, 0.0f, 0.0f);
     }
     m_EyeSpline.ComputeTangents(rebuildTables);
     m_TargetSpline.ComputeTangents(rebuildTables);
@@ -150,7 +115,7 @@ void Editor_CameraPath::CreateFromLevelData(bool rebuildTables)
     for (auto* hNode = m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
     {
         const Editor_CameraPathNode& node = *hNode->element;
-        AddCameraPathPoint(m_EyeSpline, node.m_Eye, node.m_EyeTension, node.m_EyeContinuity, node.m_EyeBias);
+        AddNodePoint(m_EyeSpline, node.m_Eye, node.m_EyeTension, node.m_EyeContinuity, node.m_EyeBias);
         const uint32_t index = m_QuatSpline.AddKey(node.m_Orientation);
         V_ASSERT(index != V_MAX_ULONG);
         V_QuatSplineControlPoint* pData = m_QuatSpline.FindKey(index);
@@ -165,57 +130,6 @@ void Editor_CameraPath::CreateFromLevelData(bool rebuildTables)
     m_QuatSpline.ComputeTangents();
     if (rebuildTables)
         BuildVelocitySearchTable();
-}
-
-void Editor_CameraPath::BuildVelocitySearchTable()
-{
-    m_VelocitySearchTable.clear();
-    const uint32_t n = m_VelocitySpline.GetNumControlPoints();
-    if (n < 2)
-        return;
-    const uint32_t count = (n - 1) * kVelocitySamplesPerSpan;
-    m_VelocitySearchTable.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        m_VelocitySpline.GetPoint(static_cast<float>(i) * kVelocitySampleStep, m_VelocitySearchTable[i]);
-    m_IsDirty = false;
-}
-
-void Editor_CameraPath::SetDefaultVelocity()
-{
-    m_VelocitySpline.Reset();
-    m_VelocitySpline.AddControlPoint(V_Vector(0.0f, 0.0f, 0.0f));
-    m_VelocitySpline.AddControlPoint(V_Vector(1.0f, 1.0f, 0.0f));
-    m_VelocitySpline.ComputeTangents(true);
-    BuildVelocitySearchTable();
-}
-
-float Editor_CameraPath::LookupVelocityTable(float t) const
-{
-    if (m_VelocitySpline.GetNumControlPoints() < 2)
-        return 0.0f;
-    V_ASSERT_MSG(!m_VelocitySearchTable.empty(), u"m_pVelocitySearchTable");
-    if (m_VelocitySearchTable.size() < 2)
-        return 0.0f;
-    t = V_Clamp(t, 0.0f, 1.0f);
-    uint32_t startPoint = 0;
-    uint32_t endPoint = static_cast<uint32_t>(m_VelocitySearchTable.size()) - 1;
-    uint32_t middle = startPoint + (endPoint - startPoint) / 2;
-    while (middle != startPoint && middle != endPoint)
-    {
-        if (t > m_VelocitySearchTable[middle].x)
-            startPoint = middle;
-        else
-            endPoint = middle;
-        middle = startPoint + (endPoint - startPoint) / 2;
-    }
-    V_ASSERT(endPoint > startPoint);
-    V_ASSERT((endPoint - startPoint) == 1);
-    const V_Vector& a = m_VelocitySearchTable[startPoint];
-    const V_Vector& b = m_VelocitySearchTable[endPoint];
-    float x1 = b.x;
-    if (x1 - a.x < kVelocityMinimumSpan)
-        x1 = a.x + kVelocityMinimumSpan;
-    return V_Clamp(a.y + (t - a.x) / (x1 - a.x) * (b.y - a.y), 0.0f, 1.0f);
 }
 
 V_Vector Editor_CameraPath::HeldPoint(const V_VectorSpline& spline, float f)
@@ -296,8 +210,8 @@ void Editor_CameraPath::Update(float scrollParameter) const
     V_Rasterizer::SetWorldMatrix(V_Matrix());
     if (m_IsHidden || m_EyeSpline.GetNumControlPoints() < 2)
         return;
-    V_RUTVectorSpline::Draw(m_EyeSpline, kCameraPathDrawSteps, m_IsSelected ? V_COLOR_WHITE : m_EyeColor);
-    V_RUTVectorSpline::Draw(m_TargetSpline, kCameraPathDrawSteps, m_IsSelected ? V_COLOR_WHITE : m_TargetColor);
+    V_RUTVectorSpline::Draw(m_EyeSpline, kDrawSteps, m_IsSelected ? V_COLOR_WHITE : m_EyeColor);
+    V_RUTVectorSpline::Draw(m_TargetSpline, kDrawSteps, m_IsSelected ? V_COLOR_WHITE : m_TargetColor);
     // The largest float is the unset scroll parameter, outside [0, 1] like any other value that shows nothing.
     if (!m_IsSelected || m_IsDirty || scrollParameter < 0.0f || scrollParameter > 1.0f)
         return;

@@ -3,6 +3,7 @@
 // curve that maps the fraction of time elapsed to the fraction of the path travelled.
 
 #include "editor/paths/Editor_CameraPathNode.h"
+#include "editor/paths/Editor_SplinePath.h"
 
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/geometry/V_QuatSpline.h"
@@ -12,15 +13,10 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
-#include <vector>
 
-class Editor_CameraPath
+class Editor_CameraPath : public Editor_SplinePath
 {
 public:
-    static constexpr uint32_t kDefaultTotalTime = 10000; // milliseconds
-    // Samples of the velocity curve per span between two of its control points.
-    static constexpr uint32_t kVelocitySamplesPerSpan = 100;
-
     Editor_CameraPath();
     ~Editor_CameraPath();
     Editor_CameraPath(const Editor_CameraPath&) = delete;
@@ -34,11 +30,6 @@ public:
     void RebuildSplines(bool rebuildTables);
     // The eye and orientation splines from the nodes, for paths stored as eye positions with orientations.
     void CreateFromLevelData(bool rebuildTables);
-    void BuildVelocitySearchTable();
-    // The straight velocity line from (0, 0) to (1, 1): constant speed.
-    void SetDefaultVelocity();
-    // The fraction of the path travelled at time fraction t; 0 without a velocity curve.
-    float LookupVelocityTable(float t) const;
     // The camera at time fraction t (roll in degrees).
     void Evaluate(float t, V_Vector& eye, V_Vector& target, float& roll) const;
     // The eye and the orientation at time fraction t.
@@ -49,8 +40,6 @@ public:
     // from eye to target at the scroll parameter when it lies in [0, 1].
     void Update(float scrollParameter) const;
 
-    const std::vector<V_Vector>& GetVelocitySearchTable() const { return m_VelocitySearchTable; }
-
     // The path's nodes in flight order; the camera path manager owns them.
     V_PointerList<Editor_CameraPathNode> m_NodeList;
     V_Color m_EyeColor = V_COLOR_MAGENTA;
@@ -60,28 +49,17 @@ public:
     V_VectorSpline m_TargetSpline;
     V_QuatSpline m_QuatSpline;
     V_VectorSpline m_EyeRollSpline;
-    V_VectorSpline m_VelocitySpline;
     int32_t m_ID = 0;
     uint8_t m_ReservedFlag = 0;
     bool m_IsSelected = false;
-    bool m_UseArcLength = true;
     // Taken from older level data; the conversion of orientation-based paths consults it.
     bool m_OldFlag = true;
-    int32_t m_SplineType = V_SPLINE_TYPE_KOCHANEK_BARTELS;
-    uint32_t m_TotalTime = kDefaultTotalTime;
-    // The splines are out of date (a node is being dragged); the export rebuilds them first.
-    bool m_IsDirty = false;
     bool m_VelocityBasedOnEye = true;
     bool m_VelocityBasedOnTarget = false;
     bool m_IsHidden = false;
     int32_t m_SceneID = -1;
 
 private:
-    // The eye, target and roll splines emptied and set to the path's flag, type and total time.
-    void PrepareNodeSplines();
     // The point of the spline at parameter f, held at the segment's start when its two ends coincide.
     static V_Vector HeldPoint(const V_VectorSpline& spline, float f);
-
-    // (x, y) of the velocity curve at steps of 0.01 of its parameter; empty without two control points.
-    std::vector<V_Vector> m_VelocitySearchTable;
 };

@@ -1,6 +1,7 @@
 #include "editor/paths/Editor_CameraPathManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/Editor_ScriptNameList.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/geometry/V_Frustum.h"
@@ -12,51 +13,6 @@
 namespace
 {
 constexpr uint32_t kCameraPathListBlock = 10;
-
-// Paths, nodes and scenes order by name case-sensitively, by character code.
-bool CameraNameBefore(const V_String& a, const V_String& b)
-{
-    return a.Compare(b, true) < 0;
-}
-
-// The first node whose element's name is not before the name; null past the end.
-template <typename T> typename V_PointerList<T>::Node* FirstNotBefore(const V_PointerList<T>& list, const V_String& name)
-{
-    auto* hNode = list.GetHeadNode();
-    while (hNode && CameraNameBefore(hNode->element->m_ScriptName, name))
-        hNode = hNode->next;
-    return hNode;
-}
-
-template <typename T> bool FindByScriptName(const V_PointerList<T>& list, const V_String& name,
-                                            typename V_PointerList<T>::Node*& hFound)
-{
-    hFound = FirstNotBefore(list, name);
-    return hFound && hFound->element->m_ScriptName == name;
-}
-
-// Inserts before the first element whose name is greater, so equal names keep their arrival order.
-template <typename T> void InsertByScriptName(V_PointerList<T>& list, T* pElement)
-{
-    auto* hNode = list.GetHeadNode();
-    while (hNode && !CameraNameBefore(pElement->m_ScriptName, hNode->element->m_ScriptName))
-        hNode = hNode->next;
-    if (hNode)
-        list.InsertBefore(pElement, hNode);
-    else
-        list.AddTail(pElement);
-}
-
-template <typename T> T* RemoveByScriptName(V_PointerList<T>& list, const V_String& name)
-{
-    typename V_PointerList<T>::Node* hFound = nullptr;
-    if (!FindByScriptName(list, name, hFound))
-        return nullptr;
-    T* pFoundElement = hFound->element;
-    V_ASSERT(pFoundElement);
-    list.RemoveAt(hFound);
-    return pFoundElement;
-}
 
 template <typename T> T* FindByID(const V_PointerList<T>& list, int32_t id)
 {
@@ -117,6 +73,10 @@ void Editor_CameraPathManager::Clear()
 void Editor_CameraPathManager::RemoveAllPaths()
 {
     DeleteAll();
+    m_IsDragging = false;
+    // The history's commands name paths and nodes that are gone.
+    if (m_pDoc)
+        m_pDoc->ResetHistory(false);
 }
 
 bool Editor_CameraPathManager::AddPath(Editor_CameraPath* pPath)
@@ -131,13 +91,12 @@ bool Editor_CameraPathManager::AddPath(Editor_CameraPath* pPath)
 
 Editor_CameraPath* Editor_CameraPathManager::RemovePath(const V_String& scriptName)
 {
-    return RemoveByScriptName(m_PathList, scriptName);
+    return Editor_ScriptNameList::Remove(m_PathList, scriptName);
 }
 
 Editor_CameraPath* Editor_CameraPathManager::FindPathByName(const V_String& scriptName) const
 {
-    V_PointerList<Editor_CameraPath>::Node* hFound = nullptr;
-    return FindPathSorted(scriptName, hFound) ? hFound->element : nullptr;
+    return Editor_ScriptNameList::FindElement(m_PathList, scriptName);
 }
 
 Editor_CameraPath* Editor_CameraPathManager::FindPathByID(int32_t id) const
@@ -147,29 +106,23 @@ Editor_CameraPath* Editor_CameraPathManager::FindPathByID(int32_t id) const
 
 Editor_CameraPath* Editor_CameraPathManager::FindPathOfNode(const Editor_CameraPathNode* pNode) const
 {
-    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
-        if (hPath->element->m_NodeList.FindPtr(pNode))
-            return hPath->element;
-    return nullptr;
+    return Editor_ScriptNameList::FindOwner(m_PathList, pNode);
 }
 
 Editor_CameraPath* Editor_CameraPathManager::GetSelectedPath() const
 {
-    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
-        if (hPath->element->m_IsSelected)
-            return hPath->element;
-    return nullptr;
+    return Editor_ScriptNameList::FindSelected(m_PathList);
 }
 
 bool Editor_CameraPathManager::FindPathSorted(const V_String& scriptName,
                                               V_PointerList<Editor_CameraPath>::Node*& hFound) const
 {
-    return FindByScriptName(m_PathList, scriptName, hFound);
+    return Editor_ScriptNameList::Find(m_PathList, scriptName, hFound);
 }
 
 void Editor_CameraPathManager::InsertPathSorted(Editor_CameraPath* pPath)
 {
-    InsertByScriptName(m_PathList, pPath);
+    Editor_ScriptNameList::Insert(m_PathList, pPath);
 }
 
 bool Editor_CameraPathManager::AddNode(Editor_CameraPathNode* pNode)
@@ -183,22 +136,13 @@ bool Editor_CameraPathManager::AddNode(Editor_CameraPathNode* pNode)
 
 Editor_CameraPathNode* Editor_CameraPathManager::RemoveNode(const V_String& scriptName)
 {
-    Editor_CameraPathNode* pNode = RemoveByScriptName(m_NodeList, scriptName);
-    if (pNode)
-    {
-        // The caller owns it now: no per-frame list may keep pointing at it.
-        if (auto* hVisible = m_VisibleNodeList.FindPtr(pNode))
-            m_VisibleNodeList.RemoveAt(hVisible);
-        if (m_pNodeUnderCursor == pNode)
-            m_pNodeUnderCursor = nullptr;
-    }
-    return pNode;
+    return Editor_ScriptNameList::RemoveNode(m_NodeList, m_VisibleNodeList, m_pNodeUnderCursor, m_IsDragging,
+                                             scriptName);
 }
 
 Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByName(const V_String& scriptName) const
 {
-    V_PointerList<Editor_CameraPathNode>::Node* hFound = nullptr;
-    return FindNodeSorted(scriptName, hFound) ? hFound->element : nullptr;
+    return Editor_ScriptNameList::FindElement(m_NodeList, scriptName);
 }
 
 Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByID(int32_t id) const
@@ -209,12 +153,12 @@ Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByID(int32_t id) const
 bool Editor_CameraPathManager::FindNodeSorted(const V_String& scriptName,
                                               V_PointerList<Editor_CameraPathNode>::Node*& hFound) const
 {
-    return FindByScriptName(m_NodeList, scriptName, hFound);
+    return Editor_ScriptNameList::Find(m_NodeList, scriptName, hFound);
 }
 
 void Editor_CameraPathManager::InsertNodeSorted(Editor_CameraPathNode* pNode)
 {
-    InsertByScriptName(m_NodeList, pNode);
+    Editor_ScriptNameList::Insert(m_NodeList, pNode);
 }
 
 bool Editor_CameraPathManager::AddScene(const Editor_CameraScene& scene)
@@ -248,7 +192,7 @@ const Editor_CameraScene* Editor_CameraPathManager::FindScene(const V_String& na
 {
     const auto at = std::lower_bound(m_Scenes.begin(), m_Scenes.end(), name,
                                      [](const Editor_CameraScene& scene, const V_String& key)
-                                     { return CameraNameBefore(scene.m_Name, key); });
+                                     { return Editor_ScriptNameList::NameBefore(scene.m_Name, key); });
     return at != m_Scenes.end() && at->m_Name == name ? &*at : nullptr;
 }
 
@@ -256,23 +200,13 @@ void Editor_CameraPathManager::InsertScene(const Editor_CameraScene& scene)
 {
     m_Scenes.insert(std::upper_bound(m_Scenes.begin(), m_Scenes.end(), scene.m_Name,
                                      [](const V_String& key, const Editor_CameraScene& other)
-                                     { return CameraNameBefore(key, other.m_Name); }),
+                                     { return Editor_ScriptNameList::NameBefore(key, other.m_Name); }),
                     scene);
 }
 
 void Editor_CameraPathManager::PickNode(const V_Vector& origin, const V_Vector& direction)
 {
-    m_pNodeUnderCursor = nullptr;
-    for (auto* hPath = m_PathList.GetHeadNode(); hPath; hPath = hPath->next)
-        for (auto* hNode = hPath->element->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
-        {
-            hNode->element->IntersectRay(origin, direction);
-            if (hNode->element->m_IsUnderCursor)
-            {
-                m_pNodeUnderCursor = hNode->element;
-                return;
-            }
-        }
+    m_pNodeUnderCursor = Editor_ScriptNameList::PickFirstNode<Editor_CameraPathNode>(m_PathList, origin, direction);
 }
 
 void Editor_CameraPathManager::BuildVisibleNodeList()

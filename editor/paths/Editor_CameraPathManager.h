@@ -1,6 +1,6 @@
 #pragma once
-// Camera paths, scenes and waypoints, and unit movement paths. The path edit modes fill them in; the
-// document resets and clears them with the level.
+// Camera paths, scenes and waypoints. The cameras edit mode fills them in; the document resets and clears them
+// with the level.
 
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/paths/Editor_CameraPathNode.h"
@@ -71,7 +71,8 @@ public:
     void DeleteAll();
     // Empties every list without deleting anything.
     void Clear();
-    // DeleteAll without touching the scenes, also forgetting the visible nodes and the node under the cursor.
+    // DeleteAll without touching the scenes, also forgetting the visible nodes, the node under the cursor and the
+    // document's history, whose commands name the paths.
     void RemoveAllPaths();
 
     // Paths. AddPath refuses a name already taken; the added path's ID becomes the current path ID.
@@ -87,6 +88,7 @@ public:
 
     // Nodes, the same way; the node list owns every node of every path.
     bool AddNode(Editor_CameraPathNode* pNode);
+    // Also drops the node from the visible list and, when it is under the cursor, ends the pick and the drag.
     Editor_CameraPathNode* RemoveNode(const V_String& scriptName);
     Editor_CameraPathNode* FindNodeByName(const V_String& scriptName) const;
     Editor_CameraPathNode* FindNodeByID(int32_t id) const;
@@ -127,15 +129,4 @@ private:
     V_PointerList<Editor_CameraPathNode> m_NodeList;
     V_PointerList<Editor_CameraPathNode> m_VisibleNodeList;
     std::vector<Editor_CameraScene> m_Scenes;
-};
-
-class Editor_UnitMovementPathManager
-{
-public:
-    void Reset(CMedDoc* pDoc) { m_pDoc = pDoc; }
-    // Deletes every path.
-    void DeleteAll() {}
-
-private:
-    CMedDoc* m_pDoc = nullptr;
 };

@@ -4,7 +4,10 @@
 #include "editor/placeables/Editor_Placeable.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "mfc/app/CWinApp.h"
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/scene/V_CullableObject.h"
+#include "V_Standard/math/V_Matrix.h"
+#include "win32/Win32Time.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "v_modelsystem/data/V_ModelData.h"
@@ -62,6 +65,23 @@ void Editor_MarkerModel::UpdateBounds(V_CullableObject& object, const V_Model* p
     const V_BBox& box = boxes.GetBox(kMarkerBoxLayer, 0).m_Box;
     object.SetBoundsHalfDims(box.m_HalfDims);
     object.SetBoundsCentre(box.m_Centre);
+}
+
+bool Editor_MarkerModel::DrawUnlit(CMedDoc& doc, V_Model* pModel, const V_Matrix& world)
+{
+    V_Rasterizer::SetWorldMatrix(world);
+    const bool lighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    if (pModel == nullptr)
+        return lighting;
+    pModel->UpdateEx(GetTickCount(), world, false);
+    pModel->Draw();
+    doc.m_ModelMgr.FlushDrawer();
+    // The model's drawing leaves its own transform and material behind.
+    V_Rasterizer::SetWorldMatrix(world);
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    return lighting;
 }
 
 void Editor_MarkerModel::ReportNotLoaded()

@@ -7,6 +7,7 @@
 class CMedDoc;
 class Editor_Placeable;
 class V_CullableObject;
+class V_Matrix;
 class V_Model;
 
 class Editor_MarkerModel
@@ -21,6 +22,10 @@ public:
     static void Destroy(V_Model*& pModel);
     // The object's culling box becomes box 0 of the model's box layer 2 (a model without that box leaves it).
     static void UpdateBounds(V_CullableObject& object, const V_Model* pModel);
+    // The model (when there is one) at the world transform, unlit, with the default material, and flushed at once;
+    // the transform, the material and unlit drawing stay set for what the caller draws next. Returns the lighting
+    // state before, for the caller to restore.
+    static bool DrawUnlit(CMedDoc& doc, V_Model* pModel, const V_Matrix& world);
     // "Sorry, the model did not load."
     static void ReportNotLoaded();
 };

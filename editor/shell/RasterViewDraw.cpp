@@ -175,12 +175,15 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LightManager.ClearVisibleItems();
         doc.m_SoundManager.ClearVisibleItems();
         doc.m_EditorObjectManager.ClearVisibleLists();
+        doc.m_MarkerManager.ClearVisibleLists();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
         Editor_ActualLightManager::ActivateLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        if (doc.m_EditMode == EDITMODE_UNITPATHS)
+            doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
 
     if (doc.m_SkyDome.m_IsEnabled && doc.m_ShowSky)
@@ -331,8 +334,12 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     }
     if (doc.m_ShowCameraPaths)
         doc.UpdateCameraPaths();
-    if (doc.m_ShowMarkers && doc.m_ShowCloth)
-        V_ClothManager::DrawCloths();
+    if (doc.m_ShowMarkers)
+    {
+        doc.m_MarkerManager.Draw();
+        if (doc.m_ShowCloth)
+            V_ClothManager::DrawCloths();
+    }
     // The lights draw themselves in the light mode only.
     doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
@@ -343,6 +350,14 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
                                                 V_Color(1.0f, 0.0f, 1.0f, 1.0f));
     DrawBrushFootprint(&doc);
     DrawSelectedVertices(&doc);
+    // Unit movement paths show in their own edit mode only, unlit in their own colours as the frame's earlier
+    // steps leave the lighting by now.
+    if (doc.m_EditMode == EDITMODE_UNITPATHS)
+    {
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        doc.m_UnitMovementPathManager.Update();
+        V_Rasterizer::EnableLighting(lighting);
+    }
 
     if (std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
     {

@@ -6,13 +6,18 @@
 #include "MedDocTestFixture.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "sampledata/level/SampleLevel.h"
+
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace MedTest
 {
@@ -89,6 +94,27 @@ protected:
         ASSERT_TRUE(V_TerrainManager::Init(2, archives));
         ASSERT_TRUE(V_HyperTerrain2Manager::Init());
         m_StartedTerrains = true;
+    }
+
+    // The document's items through the level file's bytes and back, as Save and Open take them: the export, the
+    // file written (a level without ground has no camera boundary, which its writer reports) and read into emptied
+    // storage, then the function given (to empty the editor's items or give ground), and the import with no name
+    // in use and the GUID counter where the test wants it.
+    void ReopenThroughLevelFile(uint32_t nextGUID, const std::function<void(CMedDoc&)>& beforeImport)
+    {
+        CMedDoc& doc = Doc();
+        doc.ExportToLevel();
+        VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
+        const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
+        ASSERT_FALSE(bytes.empty());
+        doc.m_LevelSystem.ClearStorage();
+        doc.m_UsedNames.Resize(100, 10);
+        V_File file;
+        ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
+        ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
+        beforeImport(doc);
+        doc.m_NextGUID = nextGUID;
+        doc.ImportFromLevel();
     }
 
     bool m_StartedRasterizer = false;

@@ -214,13 +214,16 @@ TEST_F(CMedDocFile, OpenReadsTheLevelAndStartsAFreshHistory)
 
     EXPECT_EQ(Text(doc.m_History.GetHeadNode()->element->m_Name), u"Start History");
     EXPECT_EQ(doc.m_History.GetSize(), 1u);
-    // The counter goes on from the level's; each camera boundary, waypoint, camera path and path node read back
-    // took the next id.
+    // The counter goes on from the level's; each camera boundary, waypoint, camera or unit movement path and path
+    // node read back took the next id.
     uint32_t numPathNodes = 0;
     for (uint32_t i = 0; i < expected.m_NumCameraPaths; ++i)
         numPathNodes += expected.m_pCameraPathData[i].m_NodeList.GetSize();
+    for (uint32_t i = 0; i < expected.m_NumUnitMovementPaths; ++i)
+        numPathNodes += expected.m_pUnitMovementPathData[i].m_NodeList.GetSize();
     EXPECT_EQ(doc.m_NextGUID, expected.m_LastUniqueID + expected.m_NumCameraBoundaries + expected.m_NumCamWayPts +
-                                  expected.m_NumCameraPaths + numPathNodes);
+                                  expected.m_NumCameraPaths + expected.m_NumUnitMovementPaths + numPathNodes);
+    EXPECT_EQ(doc.m_UnitMovementPathManager.GetPathList().GetSize(), expected.m_NumUnitMovementPaths);
     EXPECT_EQ(doc.m_CameraPathManager.GetPathList().GetSize(), expected.m_NumCameraPaths);
     EXPECT_EQ(doc.m_CameraWaypoints.GetSize(), expected.m_NumCamWayPts);
     EXPECT_EQ(doc.m_CameraPathManager.GetScenes().size(), expected.m_NumCameraScenes);

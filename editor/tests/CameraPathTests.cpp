@@ -1,4 +1,5 @@
 #include "BareGround.h"
+#include "PathTestHelpers.h"
 
 #include "sampledata/level/SampleLevel.h"
 
@@ -22,37 +23,10 @@ Editor_CameraPathNode* NewNode(const char16_t* name, const V_Vector& eye, const 
     return pNode;
 }
 
-// A path of the manager with nodes handed to the manager and appended to the path in the order given.
 Editor_CameraPath* AddPath(Editor_CameraPathManager& manager, const char16_t* name, int32_t id,
                            std::initializer_list<Editor_CameraPathNode*> nodes)
 {
-    Editor_CameraPath* pPath = V_NewObject<Editor_CameraPath>(V_THIS_FILE, __LINE__);
-    pPath->m_ScriptName = name;
-    pPath->m_ID = id;
-    EXPECT_TRUE(manager.AddPath(pPath));
-    for (Editor_CameraPathNode* pNode : nodes)
-    {
-        EXPECT_TRUE(manager.AddNode(pNode));
-        pPath->m_NodeList.AddTail(pNode);
-    }
-    pPath->RebuildSplines(true);
-    return pPath;
-}
-
-std::vector<std::u16string> PathNames(Editor_CameraPathManager& manager)
-{
-    std::vector<std::u16string> names;
-    for (auto* hPath = manager.GetPathList().GetHeadNode(); hPath; hPath = hPath->next)
-        names.push_back(Text(hPath->element->m_ScriptName));
-    return names;
-}
-
-std::vector<std::u16string> NodeNames(V_PointerList<Editor_CameraPathNode>& nodes)
-{
-    std::vector<std::u16string> names;
-    for (auto* hNode = nodes.GetHeadNode(); hNode; hNode = hNode->next)
-        names.push_back(Text(hNode->element->m_ScriptName));
-    return names;
+    return AddManagedPath<Editor_CameraPath>(manager, name, id, nodes);
 }
 
 void ExpectNear(const V_Vector& actual, const V_Vector& expected, float tolerance = 1e-3f)
@@ -149,10 +123,10 @@ TEST(CameraPathManager, KeepsPathsAndNodesByNameInCharacterCodeOrder)
     Editor_CameraPath* pLower = AddPath(manager, u"a", 7, {});
     Editor_CameraPath* pUpper =
         AddPath(manager, u"A", 3, {NewNode(u"n1", V_Vector(), V_Vector(0, 5, 0)), NewNode(u"n0", V_Vector(), V_Vector())});
-    EXPECT_EQ(PathNames(manager), (std::vector<std::u16string>{u"A", u"B", u"a"}));
-    EXPECT_EQ(NodeNames(manager.GetNodeList()), (std::vector<std::u16string>{u"n0", u"n1", u"n2"}));
+    EXPECT_EQ(ScriptNames(manager.GetPathList()), (std::vector<std::u16string>{u"A", u"B", u"a"}));
+    EXPECT_EQ(ScriptNames(manager.GetNodeList()), (std::vector<std::u16string>{u"n0", u"n1", u"n2"}));
     // The path keeps its own flight order.
-    EXPECT_EQ(NodeNames(pUpper->m_NodeList), (std::vector<std::u16string>{u"n1", u"n0"}));
+    EXPECT_EQ(ScriptNames(pUpper->m_NodeList), (std::vector<std::u16string>{u"n1", u"n0"}));
     EXPECT_EQ(manager.m_CurrentPathID, 3);
 
     // A name already taken is refused and changes nothing.
@@ -194,20 +168,14 @@ TEST(CameraPathManager, ANodeIsInViewWhenItsEyeOrItsTargetIs)
 {
     Editor_CameraPathManager manager;
     // A camera at the origin looking along +y.
-    V_Vector right, forward, up;
-    V_Quat().GetAxes(right, forward, up);
-    V_Matrix view;
-    view.m[0] = right.x, view.m[4] = right.y, view.m[8] = right.z;
-    view.m[1] = up.x, view.m[5] = up.y, view.m[9] = up.z;
-    view.m[2] = -forward.x, view.m[6] = -forward.y, view.m[10] = -forward.z;
-    V_Frustum frustum;
-    frustum.Build(view, V_Vector(), 1.0f, 100.0f, 0.5f, 0.5f);
+    V_Vector forward;
+    const V_Frustum frustum = FrustumFromOrigin(forward);
     const V_Vector ahead = forward * 20.0f, behind = forward * -20.0f;
     Editor_CameraPath* pHidden = AddPath(manager, u"Hidden", 1, {NewNode(u"front", ahead, ahead)});
     pHidden->m_IsHidden = true;
     AddPath(manager, u"Shown", 2, {NewNode(u"back", behind, behind), NewNode(u"looking", behind, ahead)});
     manager.BuildVisibleNodeList(frustum);
-    EXPECT_EQ(NodeNames(manager.GetVisibleNodeList()), (std::vector<std::u16string>{u"front", u"looking"}));
+    EXPECT_EQ(ScriptNames(manager.GetVisibleNodeList()), (std::vector<std::u16string>{u"front", u"looking"}));
     EXPECT_FALSE(manager.FindNodeByName(PathText(u"back"))->m_IsInView);
     EXPECT_TRUE(manager.FindNodeByName(PathText(u"looking"))->m_IsInView);
 }
@@ -226,60 +194,37 @@ protected:
     // The level's records through the level file's bytes and back, then into the emptied editor.
     void SaveAndImport()
     {
-        CMedDoc& doc = Doc();
-        doc.ExportToLevel();
-        VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-        const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
-        ASSERT_FALSE(bytes.empty());
-        doc.m_LevelSystem.ClearStorage();
-        doc.m_CameraPathManager.DeleteAll();
-        doc.m_CameraPathManager.Clear();
-        doc.m_UsedNames.Resize(100, 10);
-        V_File file;
-        ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-        ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
-        doc.m_NextGUID = 500;
-        doc.ImportFromLevel();
+        ReopenThroughLevelFile(500,
+                               [](CMedDoc& doc)
+                               {
+                                   doc.m_CameraPathManager.DeleteAll();
+                                   doc.m_CameraPathManager.Clear();
+                               });
     }
 
     // Hands the level one record of each named path, each with the named nodes.
-    void SetPathRecords(const std::vector<std::pair<const char16_t*, std::vector<const char16_t*>>>& paths,
-                        bool isOldForm)
+    void SetPathRecords(const NamedPaths& paths, bool isOldForm)
     {
-        V_Pool<V_String> pool(4, 4);
-        for (const auto& [path, nodes] : paths)
-        {
-            pool.Add(PathText(path), false);
-            for (const char16_t* node : nodes)
-                pool.Add(PathText(node), false);
-        }
         Level& level = Doc().m_LevelSystem;
-        level.m_StringTable = pool;
         level.FreeCameraPathData();
-        level.m_pCameraPathData = V_NewArray<CameraPathData>(static_cast<uint32_t>(paths.size()), V_THIS_FILE, __LINE__);
-        level.m_NumCameraPaths = static_cast<uint32_t>(paths.size());
-        for (size_t p = 0; p < paths.size(); ++p)
-        {
-            CameraPathData& record = level.m_pCameraPathData[p];
-            record.m_IsOldForm = isOldForm ? 1 : 0;
-            record.m_UseArcLength = 1;
-            record.m_SplineType = V_SPLINE_TYPE_KOCHANEK_BARTELS;
-            record.m_TotalTime = 4000;
-            record.m_VelocitySpline.AddControlPoint(V_Vector(0.0f, 0.0f, 0.0f));
-            record.m_VelocitySpline.AddControlPoint(V_Vector(1.0f, 1.0f, 0.0f));
-            record.m_VelocitySpline.ComputeTangents(false);
-            level.m_StringTable.Find(PathText(paths[p].first), record.m_NameID);
-            float x = 0.0f;
-            for (const char16_t* node : paths[p].second)
+        level.m_pCameraPathData = NewNamedPathRecords<CameraPathData, CameraPathNodeData>(
+            level, paths,
+            [isOldForm](CameraPathData& record)
             {
-                CameraPathNodeData nodeRecord;
-                level.m_StringTable.Find(PathText(node), nodeRecord.m_NameID);
-                nodeRecord.m_Eye = V_Vector(x, 2.0f, 10.0f);
-                nodeRecord.m_Target = V_Vector(x, 8.0f, 0.0f);
-                x += 4.0f;
-                record.m_NodeList.AddTail(nodeRecord);
-            }
-        }
+                record.m_IsOldForm = isOldForm ? 1 : 0;
+                record.m_UseArcLength = 1;
+                record.m_SplineType = V_SPLINE_TYPE_KOCHANEK_BARTELS;
+                record.m_TotalTime = 4000;
+                record.m_VelocitySpline.AddControlPoint(V_Vector(0.0f, 0.0f, 0.0f));
+                record.m_VelocitySpline.AddControlPoint(V_Vector(1.0f, 1.0f, 0.0f));
+                record.m_VelocitySpline.ComputeTangents(false);
+            },
+            [](CameraPathNodeData& node, float x)
+            {
+                node.m_Eye = V_Vector(x, 2.0f, 10.0f);
+                node.m_Target = V_Vector(x, 8.0f, 0.0f);
+            });
+        level.m_NumCameraPaths = static_cast<uint32_t>(paths.size());
     }
 };
 } // namespace
@@ -311,12 +256,12 @@ TEST_F(CameraPathRecords, PathsComeBackFromTheLevelFileWithNewIDsAndTheirNodesIn
 
     SaveAndImport();
 
-    EXPECT_EQ(PathNames(manager), (std::vector<std::u16string>{u"Empty", u"Intro"}));
+    EXPECT_EQ(ScriptNames(manager.GetPathList()), (std::vector<std::u16string>{u"Empty", u"Intro"}));
     Editor_CameraPath* pBack = manager.FindPathByName(PathText(u"Intro"));
     ASSERT_NE(pBack, nullptr);
     EXPECT_GT(pBack->m_ID, 500);
-    EXPECT_EQ(NodeNames(pBack->m_NodeList), (std::vector<std::u16string>{u"Start", u"Zenith", u"Approach"}));
-    EXPECT_EQ(NodeNames(manager.GetNodeList()), (std::vector<std::u16string>{u"Approach", u"Start", u"Zenith"}));
+    EXPECT_EQ(ScriptNames(pBack->m_NodeList), (std::vector<std::u16string>{u"Start", u"Zenith", u"Approach"}));
+    EXPECT_EQ(ScriptNames(manager.GetNodeList()), (std::vector<std::u16string>{u"Approach", u"Start", u"Zenith"}));
     EXPECT_EQ(pBack->m_EyeColor.GetPacked(), 0xFF112233u);
     EXPECT_EQ(pBack->m_TargetColor.GetPacked(), 0xFF445566u);
     EXPECT_FALSE(pBack->m_VelocityBasedOnEye);
@@ -358,18 +303,39 @@ TEST_F(CameraPathRecords, NodeShapesAreClampedAndNamesAlreadyTakenGrowUntilFree)
 
     // A name in use takes its own text again until it is free, so a third Tour keeps its path and its node.
     Editor_CameraPathManager& manager = Doc().m_CameraPathManager;
-    EXPECT_EQ(PathNames(manager), (std::vector<std::u16string>{u"Other", u"Tour", u"TourTour", u"TourTourTour"}));
-    EXPECT_EQ(NodeNames(manager.FindPathByName(PathText(u"Tour"))->m_NodeList),
+    EXPECT_EQ(ScriptNames(manager.GetPathList()),
+              (std::vector<std::u16string>{u"Other", u"Tour", u"TourTour", u"TourTourTour"}));
+    EXPECT_EQ(ScriptNames(manager.FindPathByName(PathText(u"Tour"))->m_NodeList),
               (std::vector<std::u16string>{u"p", u"q"}));
-    EXPECT_EQ(NodeNames(manager.FindPathByName(PathText(u"Other"))->m_NodeList),
+    EXPECT_EQ(ScriptNames(manager.FindPathByName(PathText(u"Other"))->m_NodeList),
               (std::vector<std::u16string>{u"qq", u"s"}));
-    EXPECT_EQ(NodeNames(manager.FindPathByName(PathText(u"TourTourTour"))->m_NodeList),
+    EXPECT_EQ(ScriptNames(manager.FindPathByName(PathText(u"TourTourTour"))->m_NodeList),
               (std::vector<std::u16string>{u"t"}));
     const Editor_CameraPathNode* pP = manager.FindNodeByName(PathText(u"p"));
     EXPECT_EQ(pP->m_EyeTension, 1.0f);
     EXPECT_EQ(pP->m_TargetContinuity, -1.0f);
     // A record without a radius word keeps the default.
     EXPECT_EQ(pP->m_Radius, 0.5f);
+}
+
+TEST_F(CameraPathRecords, ThreeOfOneNameAllLoadUnderNamesOfTheirOwnAndATimeOfNoneBecomesOneMillisecond)
+{
+    SetPathRecords({{u"Tour", {u"n"}}, {u"Tour", {u"n"}}, {u"Tour", {u"n"}}}, false);
+    Doc().m_LevelSystem.m_pCameraPathData[1].m_TotalTime = 0;
+    // A damaged curve: measured by arc length, without its table. Only its points are taken.
+    Doc().m_LevelSystem.m_pCameraPathData[2].m_VelocitySpline.SetArcLength(true);
+    Doc().ImportCameraPathData();
+
+    Editor_CameraPathManager& manager = Doc().m_CameraPathManager;
+    EXPECT_EQ(ScriptNames(manager.GetPathList()), (std::vector<std::u16string>{u"Tour", u"TourTour", u"TourTourTour"}));
+    EXPECT_EQ(ScriptNames(manager.GetNodeList()), (std::vector<std::u16string>{u"n", u"nn", u"nnn"}));
+    EXPECT_EQ(ScriptNames(manager.FindPathByName(PathText(u"TourTourTour"))->m_NodeList),
+              (std::vector<std::u16string>{u"nnn"}));
+    const Editor_CameraPath* pTimeless = manager.FindPathByName(PathText(u"TourTour"));
+    EXPECT_EQ(pTimeless->m_TotalTime, 1u);
+    EXPECT_EQ(pTimeless->m_EyeSpline.GetTotalTime(), 1u);
+    EXPECT_EQ(manager.FindPathByName(PathText(u"Tour"))->m_TotalTime, 4000u);
+    EXPECT_EQ(manager.FindPathByName(PathText(u"TourTourTour"))->GetVelocitySearchTable().size(), 100u);
 }
 
 TEST_F(CameraPathRecords, OlderPathsLookAtTheGroundTheyFacedAndANodeFacingTheSkyIsReported)

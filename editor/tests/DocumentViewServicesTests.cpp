@@ -324,6 +324,8 @@ protected:
         doc.DrawVisibleCameraWaypoints();
         doc.m_CameraPathManager.BuildVisibleNodeList();
         doc.UpdateCameraPaths();
+        doc.m_UnitMovementPathManager.BuildVisibleNodeList();
+        doc.m_UnitMovementPathManager.Update();
         V_Rasterizer::EnableZWrites(zWrites);
         V_Rasterizer::SetCullMode(cull);
         V_Rasterizer::EnableLighting(lighting);
@@ -418,6 +420,64 @@ TEST_F(ViewFrame, OverlaysShowTheCameraBoundaryThePatchOutlinesAndTheWaypoints)
     for (auto* hNode = doc.m_CameraPathManager.GetNodeList().GetHeadNode(); hNode; hNode = hNode->next)
         EXPECT_TRUE(ShowsNear(frame, hNode->element->m_Eye, pTour->m_EyeColor.GetPacked()));
     EXPECT_TRUE(ShowsNear(frame, tourTarget, pTour->m_TargetColor.GetPacked()));
+}
+
+namespace
+{
+// A unit movement path of the document through the points given, one node per point.
+Editor_UnitMovementPath* AddUnitPath(CMedDoc& doc, const char16_t* name, std::initializer_list<V_Vector> points)
+{
+    auto* pPath = V_NewObject<Editor_UnitMovementPath>(V_THIS_FILE, __LINE__);
+    pPath->m_ScriptName = name;
+    EXPECT_TRUE(doc.m_UnitMovementPathManager.AddPath(pPath));
+    for (const V_Vector& point : points)
+    {
+        auto* pNode = V_NewObject<Editor_UnitMovementPathNode>(V_THIS_FILE, __LINE__);
+        pNode->m_ScriptName = V_String(u"%s %u", name, pPath->m_NodeList.GetSize());
+        pNode->m_Position = point;
+        EXPECT_TRUE(doc.m_UnitMovementPathManager.AddNode(pNode));
+        pPath->m_NodeList.AddTail(pNode);
+    }
+    pPath->RebuildSplines(true);
+    return pPath;
+}
+} // namespace
+
+TEST_F(ViewFrame, UnitPathsShowTheirCurveAndNodesButNotWhenHidden)
+{
+    CMedDoc& doc = Doc();
+    const V_Terrain* pGround = doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pGround, nullptr);
+    const auto above = [&](float x, float y) { return V_Vector(x, y, pGround->GetHeightAt(x, y) + 1.0f); };
+    Editor_UnitMovementPath* pPatrol =
+        AddUnitPath(doc, u"Patrol", {above(16.0f, 36.0f), above(28.0f, 48.0f), above(44.0f, 40.0f)});
+    pPatrol->m_Color = V_COLOR_GREEN;
+    // One node only: its sphere, no curve.
+    Editor_UnitMovementPath* pPost = AddUnitPath(doc, u"Post", {above(30.0f, 30.0f)});
+    pPost->m_Color = V_COLOR_CYAN;
+    Editor_UnitMovementPath* pHidden = AddUnitPath(doc, u"Hidden", {above(20.0f, 26.0f), above(40.0f, 26.0f)});
+    pHidden->m_Color = V_COLOR_YELLOW;
+    pHidden->m_IsHidden = true;
+
+    std::vector<DWORD> frame = DrawFrame("view_unit_paths");
+    for (auto* hNode = pPatrol->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+        EXPECT_TRUE(ShowsNear(frame, hNode->element->m_Position, V_COLOR_GREEN.GetPacked()));
+    // The curve between the first two nodes.
+    V_Vector between;
+    ASSERT_TRUE(pPatrol->m_PositionSpline.GetPoint(0.5f, between));
+    EXPECT_TRUE(ShowsNear(frame, between, V_COLOR_GREEN.GetPacked()));
+    EXPECT_TRUE(ShowsNear(frame, above(30.0f, 30.0f), V_COLOR_CYAN.GetPacked()));
+    EXPECT_FALSE(ShowsNear(frame, above(30.0f, 26.0f), V_COLOR_YELLOW.GetPacked()));
+    EXPECT_FALSE(ShowsNear(frame, above(20.0f, 26.0f), V_COLOR_YELLOW.GetPacked()));
+
+    // Selected, the curve turns white; the node under the cursor is black.
+    pPatrol->m_IsSelected = true;
+    Editor_UnitMovementPathNode* pTurn = pPatrol->m_NodeList.GetHeadNode()->next->element;
+    pTurn->m_IsUnderCursor = true;
+    frame = DrawFrame("view_unit_paths_selected");
+    EXPECT_TRUE(ShowsNear(frame, between, V_COLOR_WHITE.GetPacked()));
+    EXPECT_TRUE(ShowsNear(frame, pTurn->m_Position, V_COLOR_BLACK.GetPacked()));
+    EXPECT_FALSE(ShowsNear(frame, pTurn->m_Position, V_COLOR_GREEN.GetPacked()));
 }
 
 TEST_F(ViewFrame, AfterADeviceResetTheDocumentDrawsTheSameFrame)

@@ -142,9 +142,11 @@ void ExpectSectionsEqual(const std::vector<Bytes>& actual, const std::vector<Byt
 // written.
 enum Renewal : uint32_t
 {
-    // Camera boundaries, waypoints, camera paths and their nodes take new identifiers from the counter.
+    // Camera boundaries, waypoints, camera and unit movement paths and their nodes take new identifiers from the
+    // counter.
     RenewCounter = 1,
-    // What the import computes afresh is left out: camera path splines, lake water surfaces, and the draw set-up
+    // What the import computes afresh is left out: camera path splines and a unit movement path's position spline
+    // (its velocity curve is kept), lake water surfaces, and the draw set-up
     // of each layer's terrain (its passes, their materials and coordinate ranges, which the editor terrain gives
     // the layer when it is built over it); the terrain layers section then holds each layer's ground alone.
     WithoutComputed = 2,
@@ -184,7 +186,10 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
         uint32_t nodes = 0;
         for (uint32_t i = 0; i < level.m_NumCameraPaths; ++i)
             nodes += level.m_pCameraPathData[i].m_NodeList.GetSize();
-        level.m_LastUniqueID += level.m_NumCameraBoundaries + level.m_NumCamWayPts + level.m_NumCameraPaths + nodes;
+        for (uint32_t i = 0; i < level.m_NumUnitMovementPaths; ++i)
+            nodes += level.m_pUnitMovementPathData[i].m_NodeList.GetSize();
+        level.m_LastUniqueID += level.m_NumCameraBoundaries + level.m_NumCamWayPts + level.m_NumCameraPaths +
+                                level.m_NumUnitMovementPaths + nodes;
     }
     if (renewals & WithoutComputed)
     {
@@ -195,6 +200,8 @@ std::vector<Bytes> ReadSections(const Bytes& bytes, uint32_t renewals)
                  {&path.m_EyeSpline, &path.m_TargetSpline, &path.m_EyeRollSpline, &path.m_VelocitySpline})
                 *pSpline = V_VectorSpline();
         }
+        for (uint32_t i = 0; i < level.m_NumUnitMovementPaths; ++i)
+            level.m_pUnitMovementPathData[i].m_PositionSpline = V_VectorSpline();
         for (uint32_t i = 0; i < level.m_NumLakeStructs; ++i)
         {
             V_WaterManager::DestroyWater(level.m_pLakeData[i].m_hWaterObject);
@@ -286,6 +293,7 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     // place); the records of the kinds still without an edit mode are kept as read.
     CMedDoc& doc = Doc();
     const Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    const Editor_UnitMovementPath* pRoute = doc.m_UnitMovementPathManager.FindPathByName(V_String(u"Patrol Route"));
     const struct
     {
         const char* kind;
@@ -297,21 +305,24 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"object ground decals", doc.m_ObjectDecalManager.GetNumUsedDecals(), 2},
         {"effects", hub.m_EffectManager.GetNumItems(), 2},
         {"decals", hub.m_DecalManager.GetNumItems(), 2},
-        {"markers", doc.m_MarkerManager.GetNumMarkersOfType(0) + doc.m_MarkerManager.GetNumMarkersOfType(1) +
-                        doc.m_MarkerManager.GetNumMarkersOfType(3),
+        {"markers",
+         doc.m_MarkerManager.GetNumMarkersOfType(0) + doc.m_MarkerManager.GetNumMarkersOfType(1) +
+             doc.m_MarkerManager.GetNumMarkersOfType(3),
          3},
         {"sounds", doc.m_SoundManager.GetNumItems(), 2},
         {"point lights", doc.m_LightManager.GetNumItems(), 2},
         {"lakes", doc.m_WaterManager.GetUsedList().GetSize(), 1},
         {"camera boundaries", doc.m_CameraBoundaryManager.GetBoundaries().GetSize(), 4},
         {"trans-level cylinders", doc.m_MarkerManager.GetCylinders().GetSize(), 2},
+        {"town grids", doc.m_MarkerManager.GetNexusGrids().GetSize(), 1},
         {"camera paths", doc.m_CameraPathManager.GetPathList().GetSize(), 1},
         {"camera waypoints", doc.m_CameraWaypoints.GetSize(), 1},
         {"kept slope node sets", doc.m_KeptRecords.GetCount<SlopeNodeSetData>(), 1},
         {"kept dungeons", doc.m_KeptRecords.GetCount<DungeonData>(), 1},
-        {"kept nexus grids", doc.m_KeptRecords.GetCount<NexusGridData>(), 1},
         {"kept traps", doc.m_KeptRecords.GetCount<TrapData>(), 1},
-        {"kept unit movement paths", doc.m_KeptRecords.GetCount<UnitMovementPathData>(), 1},
+        {"unit movement paths", doc.m_UnitMovementPathManager.GetPathList().GetSize(), 1},
+        {"unit movement path nodes", doc.m_UnitMovementPathManager.GetNodeList().GetSize(), 2},
+        {"unit movement path velocity points", pRoute ? pRoute->m_VelocitySpline.GetNumControlPoints() : 0, 3},
         {"kept monster spawns", doc.m_KeptRecords.GetCount<MonsterSpawnData>(), 1},
     };
     for (const auto& kind : placed)
@@ -353,15 +364,166 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
 
     // Fields the open and save renew, each with its reason, are renewed in the original (or left out of both files)
     // before the sections are compared:
-    // - camera boundaries, waypoints, camera paths and their nodes take new identifiers when imported: the counter
-    //   the level stores moves on by as many;
-    // - the import rebuilds a camera path's splines from its nodes and a lake's water surface from the ground under
-    //   it, and the editor terrain gives each layer its draw passes: these are compared without them here (the
-    //   terrain by its ground alone), and whole between the two saves.
+    // - camera boundaries, waypoints, camera and unit movement paths and their nodes take new identifiers when
+    //   imported: the counter the level stores moves on by as many;
+    // - the import rebuilds a camera or unit movement path's splines from its nodes and a lake's water surface from
+    //   the ground under it, and the editor terrain gives each layer its draw passes: these are compared without
+    //   them here (the terrain by its ground alone), and whole between the two saves.
     const std::vector<Bytes> expected = ReadSections(original, RenewCounter | WithoutComputed);
     ExpectSectionsEqual(ReadSections(first, WithoutComputed), expected);
 
     // A second open and save changes nothing more but the counter.
+    ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
+}
+
+// The type rows the sample level's unit and object records name, given where the data set's tables lack them.
+void GiveMissingObjectRows(CMedDoc& doc)
+{
+    Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    if (hub.GetPlaceableData(0, PLACEABLE_OBJECT_TYPE_OBJECT) != nullptr)
+        return;
+    std::vector<EditorObjectData> rows[PLACEABLE_OBJECT_TYPE_OBJECT + 1];
+    for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
+    {
+        EditorObjectData row;
+        row.m_Name = type.name;
+        row.m_IsPresent = true;
+        row.m_ModelID = type.modelID;
+        row.m_ModelEventID = type.modelEventID;
+        row.m_DecalID = type.decalRow;
+        row.m_UsesStencilShadows = type.castsShadows;
+        row.m_HasHealth = type.maxHealth != 0;
+        row.m_MaxHealth = type.maxHealth;
+        std::vector<EditorObjectData>& table = rows[type.placeableType];
+        if (table.size() <= type.row)
+            table.resize(type.row + 1);
+        table[type.row] = row;
+    }
+    hub.m_UnitManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_UNIT]);
+    hub.m_ObjectManager.SetTypeData(rows[PLACEABLE_OBJECT_TYPE_OBJECT]);
+}
+
+// Names the sample level's string table lacks, appended so that the indices the level's records hold stay: they
+// sort after every name of the sample level.
+void AppendNames(Level& level, const std::vector<const char16_t*>& names)
+{
+    V_Pool<V_String> pool(64, 16);
+    for (uint32_t i = 0; i < level.m_StringTable.GetCount(); ++i)
+        pool.Add(*level.m_StringTable.GetString(i), false);
+    for (const char16_t* name : names)
+        pool.Add(V_String(name), false);
+    level.m_StringTable = pool;
+    level.SetStringBuffer(level.m_StringTable);
+}
+
+uint32_t NameIndex(const Level& level, const char16_t* name)
+{
+    uint32_t index = V_MAX_ULONG;
+    EXPECT_TRUE(level.m_StringTable.Find(V_String(name), index)) << VorneTest::ToUtf8(name);
+    return index;
+}
+
+// Markers, town grids and cylinders of both layers come back from an open and a save as they were stored: names,
+// GUIDs, types, players and values, and a marker of a type without a row, which the editor cannot show, byte for
+// byte.
+TEST_F(LevelRoundTrip, MarkersTownGridsAndCylindersOfBothLayersComeBackAsStored)
+{
+    GiveMissingObjectRows(Doc());
+    const Bytes original = SampleLevelBytes(
+        [](Level& level)
+        {
+            AppendNames(level, {u"Zeal Cairn", u"Zeal Grid", u"Zeal Well"});
+            // A Normal grid underground, of another player, its object turned by a quaternion.
+            ASSERT_EQ(level.m_NumNexusGrids, 1u);
+            auto* pGrids = V_NewArray<NexusGridData>(2, V_THIS_FILE, __LINE__);
+            pGrids[0] = level.m_pNexusGridData[0];
+            NexusGridData& well = pGrids[1];
+            well = level.m_pNexusGridData[0];
+            well.m_NameID = NameIndex(level, u"Zeal Grid");
+            well.m_GUID = 240;
+            well.m_GridType = 0;
+            ObjectData& object = well.m_Object;
+            object.m_NameID = NameIndex(level, u"Zeal Well");
+            object.m_GUID = 241;
+            object.m_GroupMasterGUID = 241;
+            object.m_Player = 5;
+            object.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+            object.m_Position = V_Vector(20.0f, 30.0f, -38.0f);
+            // An object turned by a quaternion carries no angles.
+            object.m_HasQuaternion = 1;
+            object.m_Rotation = V_Quat(0.0f, 0.0f, 1.0f, 0.7f);
+            object.m_RotationAngles[0] = object.m_RotationAngles[1] = object.m_RotationAngles[2] = 0.0f;
+            level.FreeNexusGridData();
+            level.m_pNexusGridData = pGrids;
+            level.m_NumNexusGrids = 2;
+
+            // A marker of type 2, the gap in the sample's type IDs, with values of its own.
+            const uint32_t count = level.m_NumMarkers + 1;
+            auto* pMarkers = V_NewArray<MarkerData>(count, V_THIS_FILE, __LINE__);
+            for (uint32_t i = 0; i + 1 < count; ++i)
+                pMarkers[i] = level.m_pMarkerDataVersion2[i];
+            MarkerData& cairn = pMarkers[count - 1];
+            cairn.m_TypeIndex = 2;
+            cairn.m_NameID = NameIndex(level, u"Zeal Cairn");
+            cairn.m_Position = V_Vector(12.0f, 14.0f, -39.0f);
+            cairn.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+            cairn.m_GUID = 242;
+            cairn.m_NumProperties = 3;
+            for (uint32_t p = 0; p < MAX_MARKER_PROPERTIES; ++p)
+            {
+                cairn.m_Properties[p].m_PropertyIndex = 7 - p;
+                cairn.m_Properties[p].m_PropertyValue[0] = 0xA0000000u + p;
+                cairn.m_Properties[p].m_PropertyValue[1] = 0x0B000000u + p;
+            }
+            level.FreeMarkerData();
+            level.m_pMarkerDataVersion2 = pMarkers;
+            level.m_NumMarkers = count;
+        });
+    ASSERT_FALSE(original.empty());
+    // The marker of no row is told of and kept.
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n1 marker", IDOK, MB_ICONEXCLAMATION);
+    const Bytes first = OpenAndSave(original, "markup");
+
+    CMedDoc& doc = Doc();
+    const Editor_MarkerManager& markers = doc.m_MarkerManager;
+    EXPECT_EQ(doc.m_KeptRecords.GetCount<MarkerData>(), 1u);
+    EXPECT_EQ(markers.GetCylinders().GetSize(), 2u);
+    const struct
+    {
+        uint32_t guid, objectGUID;
+        const char16_t *name, *objectName;
+        int32_t gridType;
+        int32_t player;
+        uint32_t layer;
+    } grids[] = {{210, 211, u"Market Grid", u"Market Stall", 1, 3, V_TERRAIN_LAYER_TOP},
+                 {240, 241, u"Zeal Grid", u"Zeal Well", 0, 5, V_TERRAIN_LAYER_BOTTOM}};
+    ASSERT_EQ(markers.GetNexusGrids().GetSize(), 2u);
+    for (const auto& expected : grids)
+    {
+        SCOPED_TRACE(expected.guid);
+        const Editor_NexusGrid* pGrid = markers.FindNexusGrid(expected.guid);
+        ASSERT_NE(pGrid, nullptr);
+        const Editor_Object* pObject = pGrid->GetGridObject();
+        ASSERT_NE(pObject, nullptr);
+        V_String name;
+        pGrid->GetName(name);
+        EXPECT_EQ(Text(name), expected.name);
+        pObject->GetName(name);
+        EXPECT_EQ(Text(name), expected.objectName);
+        EXPECT_EQ(pObject->GetGUID(), expected.objectGUID);
+        EXPECT_EQ(pGrid->GetGridType(), expected.gridType);
+        EXPECT_EQ(pObject->GetPlayer(), expected.player);
+        EXPECT_EQ(pGrid->GetTerrainLayer(), expected.layer);
+        EXPECT_EQ(pObject->GetTerrainLayer(), expected.layer);
+        EXPECT_TRUE(pGrid->GetPosition() == pObject->GetPosition());
+    }
+    // The grid is where its object stands; the object keeps its own rotation.
+    EXPECT_EQ(markers.FindNexusGrid(240)->GetPosition().z, -38.0f);
+    EXPECT_TRUE(markers.FindNexusGrid(240)->GetGridObject()->HasQuaternionRotation());
+
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n1 marker", IDOK, MB_ICONEXCLAMATION);
+    const Bytes second = OpenAndSave(first, "markup-again");
+    ExpectSectionsEqual(ReadSections(first, WithoutComputed), ReadSections(original, RenewCounter | WithoutComputed));
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
 }
 
@@ -381,11 +543,14 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
                 level.m_pLakeData[i].m_SurfaceAnimationID = 99;
             for (uint32_t i = 0; i < level.m_NumMarkers; ++i)
                 level.m_pMarkerDataVersion2[i].m_TypeIndex = 7;
+            for (uint32_t i = 0; i < level.m_NumNexusGrids; ++i)
+                level.m_pNexusGridData[i].m_Object.m_TypeIndex = 9;
             // The header counts the markers of type 1: none now.
             level.m_MarkerType1Count = 0;
         });
     ASSERT_FALSE(original.empty());
-    const char16_t* const report = u"\n5 objects\n2 decals\n3 markers\n1 lake";
+    // The town grid's object names an object row the tables lack too: the grid is kept as read.
+    const char16_t* const report = u"\n5 objects\n2 decals\n3 markers\n1 lake\n1 town grid";
     VorneTest::ExpectBox(u"ZYNEditor", report, IDOK, MB_ICONEXCLAMATION);
     const Bytes first = OpenAndSave(original, "foreign");
     CMedDoc& doc = Doc();
@@ -394,6 +559,8 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
     EXPECT_EQ(doc.m_WaterManager.GetUsedList().GetSize(), 0u);
     EXPECT_EQ(doc.m_KeptRecords.GetCount<ObjectData>(), 5u);
     EXPECT_EQ(doc.m_KeptRecords.GetCount<LakeData>(), 1u);
+    EXPECT_EQ(doc.m_KeptRecords.GetCount<NexusGridData>(), 1u);
+    EXPECT_EQ(doc.m_MarkerManager.GetNexusGrids().GetSize(), 0u);
     VorneTest::ExpectBox(u"ZYNEditor", report, IDOK, MB_ICONEXCLAMATION);
     const Bytes second = OpenAndSave(first, "foreign-again");
 

@@ -1,7 +1,15 @@
 #include "MarkupFixture.h"
+#include "TestFrame.h"
+#include "TestPng.h"
+
+#include "V_Rasterizer/rut/V_RUT.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace MedTest;
 
@@ -138,4 +146,88 @@ TEST_F(MarkerManager, ShiftingALayerMovesOnlyItsMarkers)
     uint32_t index = 0;
     EXPECT_TRUE(Doc().m_UsedNames.Find(V_String(u"Creature Spawn 0"), index));
     V_DeleteObject(pBottom);
+}
+
+TEST_F(MarkerManager, APositionIsTakenWithinHalfAUnitOfAMarkerOfAnyType)
+{
+    Editor_MarkerManager& markers = Doc().m_MarkerManager;
+    Editor_Marker* pSpawn = markers.CreateMarker(3, 1);
+    ASSERT_NE(pSpawn, nullptr);
+    pSpawn->SetPosition(V_Vector(10.0f, 20.0f, 3.0f));
+    const struct
+    {
+        float dx, dy;
+        bool taken;
+    } cases[] = {{0.4f, 0.4f, true}, {-0.5f, 0.5f, true}, {0.51f, 0.0f, false}, {0.0f, -0.51f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        // The height does not count.
+        const V_Vector point(10.0f + c.dx, 20.0f + c.dy, -50.0f);
+        EXPECT_EQ(markers.IsPositionOccupied(point), c.taken);
+        EXPECT_EQ(markers.GetMarkerTypeManager(3)->IsMarkerAt(point), c.taken);
+        EXPECT_FALSE(markers.GetMarkerTypeManager(1)->IsMarkerAt(point));
+    }
+    markers.DeleteMarker(pSpawn);
+    EXPECT_FALSE(markers.IsPositionOccupied(V_Vector(10.0f, 20.0f, 3.0f)));
+}
+
+TEST_F(MarkerManager, TheFirstRadiusPropertyOfAMarkerGivesItsRadius)
+{
+    const struct
+    {
+        std::vector<const char16_t*> names;
+        int32_t radius; // the index of the value drawn as the radius, -1 none
+    } cases[] = {
+        {{u"CREATURESPAWNPROPERTY_COUNT", u"SCRIPTWAYPOINTPROPERTY_RADIUS", u"CREATURESPAWNPROPERTY_RADIUS"}, 1},
+        {{u"WATERRIPPLEPROPERTY_RADIUS"}, 0},
+        {{u"DEFENSIVEOBJECTIVEPROPERTY_RADIUS", u"KORRINFALLHOTSPOTPROPERTY_RADIUS"}, 0},
+        {{u"scriptwaypointproperty_radius", u"SCRIPTWAYPOINTPROPERTY_ORDER"}, -1},
+        {{}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        Editor_Marker marker;
+        EditorMarkerProperty* pValues = marker.CreateProperties(static_cast<uint32_t>(c.names.size()));
+        for (size_t i = 0; i < c.names.size(); ++i)
+            pValues[i].m_PropertyName = V_String(c.names[i]);
+        const EditorMarkerProperty* pRadius = marker.FindRadiusProperty();
+        EXPECT_EQ(pRadius, c.radius < 0 ? nullptr : &pValues[c.radius]) << c.names.size();
+    }
+}
+
+TEST_F(MarkerManager, AMarkerShowsItsRadiusSphereOnlyWithShowMarkerRadii)
+{
+    constexpr uint32_t kMarkerBackground = 0xFF203050u;
+    CMedDoc& doc = Doc();
+    Editor_Marker* pWaypoint = doc.m_MarkerManager.CreateMarker(1, 1);
+    ASSERT_NE(pWaypoint, nullptr);
+    ASSERT_EQ(Text(pWaypoint->GetProperties()[0].m_PropertyName), u"SCRIPTWAYPOINTPROPERTY_RADIUS");
+    pWaypoint->GetProperties()[0].m_FloatValue = 6.0f;
+    pWaypoint->SetPosition(V_Vector());
+    ASSERT_TRUE(V_RUT::CreateBuffers());
+    V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -20.0f, 4.0f), V_Vector(), V_Vector(0.0f, 0.0f, 1.0f));
+    for (bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown);
+        doc.m_ShowMarkerRadii = shown;
+        V_Rasterizer::SetClearColor(V_Color(kMarkerBackground));
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        V_Rasterizer::BeginScene();
+        pWaypoint->Draw();
+        V_Rasterizer::EndScene();
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        const auto isRed = [](DWORD p)
+        { return ((p >> 16) & 0xFFu) > 0xC0u && ((p >> 8) & 0xFFu) < 0x40u && (p & 0xFFu) < 0x40u; };
+        const auto red = std::count_if(frame.begin(), frame.end(), isRed);
+        // The sample's marker model has no meshes: what shows is the sphere, and only with the option.
+        if (shown)
+            EXPECT_GT(red, 100);
+        else
+            EXPECT_EQ(red, 0);
+        VorneTest::SaveFramePng(shown ? "marker-radius-shown" : "marker-radius-hidden", width, height,
+                                reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+    }
 }

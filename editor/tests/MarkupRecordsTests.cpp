@@ -17,20 +17,7 @@ protected:
     // Export, the level file's bytes, a fresh level read from them and the import, as Save and Open do.
     void SaveAndOpen()
     {
-        CMedDoc& doc = Doc();
-        doc.ExportToLevel();
-        // A level without ground has no camera boundary, which its writer reports.
-        VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-        const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
-        ASSERT_FALSE(bytes.empty());
-        doc.m_LevelSystem.ClearStorage();
-        doc.m_UsedNames.Resize(100, 10);
-        V_File file;
-        ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-        ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
-        GiveFlatGround();
-        doc.m_NextGUID = 1000;
-        doc.ImportFromLevel();
+        ReopenThroughLevelFile(1000, [this](CMedDoc&) { GiveFlatGround(); });
     }
 
 };

@@ -2,6 +2,7 @@
 // mode makes them.
 
 #include "PlacedItemsFixture.h"
+#include "ScriptedMessageBoxes.h"
 
 #include "editor/objects/PlaceObjectCmd.h"
 #include "game/GameConstants.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <utility>
 
 using namespace MedTest;
 
@@ -332,6 +334,59 @@ TEST_F(PlaceableHub, TeamColoursClampToTheLastRowAndAreBlackPastEight)
         EXPECT_EQ(pUnit->GetModel()->GetColorData(0)->m_TintColor.GetPacked(), c.expected.GetPacked());
     }
     doc.m_NumEditorTeamColorDatas = rows;
+}
+
+// The placement preview: an object of the row with its model, outside every manager; kind or row -1 keep it, and a
+// row without a model is told to the user and leaves none.
+TEST_F(PlaceableHub, TheTempObjectFollowsTheChosenRow)
+{
+    EXPECT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, V_MAX_ULONG));
+    auto* pRock = dynamic_cast<Editor_Object*>(Hub().GetTempObject());
+    ASSERT_NE(pRock, nullptr);
+    EXPECT_EQ(pRock->GetGUID(), 0xFFFFFFFEu);
+    EXPECT_NE(pRock->GetModel(), nullptr);
+    EXPECT_EQ(pRock->GetModelID(), kRockModelID);
+    EXPECT_EQ(pRock->GetNumVariants(), 1u);
+    EXPECT_TRUE(pRock->IsHighlighted());
+    EXPECT_EQ(pRock->GetTerrainLayer(), Doc().m_CurrentTerrainLayer);
+    EXPECT_EQ(pRock->GetDataIndex(), uint32_t{kRockRow});
+    EXPECT_EQ(Hub().FindItem(0xFFFFFFFEu), nullptr);
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), 0u);
+
+    for (const auto& [kind, row] : {std::pair{V_MAX_ULONG, 0u}, std::pair{uint32_t{PLACEABLE_OBJECT_TYPE_UNIT}, V_MAX_ULONG}})
+    {
+        EXPECT_FALSE(Hub().SetTempObject(kind, row, V_MAX_ULONG));
+        EXPECT_EQ(Hub().GetTempObject(), pRock);
+    }
+
+    // The knight replaces the rock; the ghost has no model at all.
+    EXPECT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_UNIT, 0, V_MAX_ULONG));
+    EXPECT_EQ(Hub().GetTempObject()->GetPlaceableType(), uint32_t{PLACEABLE_OBJECT_TYPE_UNIT});
+    VorneTest::ExpectBox(u"ZYNEditor - Invalid Model", u"A valid model could not be found", IDOK, MB_ICONERROR);
+    EXPECT_FALSE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_UNIT, 1, V_MAX_ULONG));
+    EXPECT_EQ(Hub().GetTempObject(), nullptr);
+
+    EXPECT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_MAX_ULONG));
+    Hub().Reset();
+    EXPECT_EQ(Hub().GetTempObject(), nullptr);
+}
+
+// The loaded database leaves the walkable-mesh pool with its 64 free slots, also when it is started again; only a
+// slot in use can be released, so none of these identifiers gives one back or changes the pool.
+TEST_F(PlaceableHub, TheWalkableMeshPoolReleasesOnlySlotsInUse)
+{
+    Editor_WalkableMeshManager& pool = Doc().m_WalkableMeshManager;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(pool.GetNumFreeMeshes(), 64u);
+        EXPECT_EQ(pool.GetNumUsedMeshes(), 0u);
+        EXPECT_TRUE(pool.Init());
+    }
+    for (uint32_t id : {0u, 63u, 64u, V_MAX_ULONG})
+    {
+        EXPECT_EQ(pool.ReleaseWalkableMesh(id), nullptr) << id;
+        EXPECT_EQ(pool.GetNumFreeMeshes(), 64u);
+    }
 }
 
 // The opaque pass sorts an opaque and a blended object into their buckets and draws the opaque one where it

@@ -374,5 +374,88 @@ TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
     const DWORD ground = frame[(height * 3 / 4) * width + width / 2];
     EXPECT_FALSE(IsGrey(ground)) << std::hex << ground;
     EXPECT_NE(ground & 0xFFFFFFu, sky & 0xFFFFFFu) << std::hex << ground;
+
+    // The ground is opaque wherever its layers blend: what stands behind it (the sky box, whose bottom face has no
+    // texture and draws white) never shows through, so the ground looks the same with the sky hidden. The clouds and
+    // the grass stand still, so that only the sky changes.
+    doc.m_AnimateWorld = false;
+    doc.m_ShowGrass = false;
+    const auto drawn = [&]
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        return FrameOf(width, height);
+    };
+    const std::vector<DWORD> withSky = drawn();
+    doc.m_ShowSky = false;
+    const std::vector<DWORD> withoutSky = drawn();
+    VorneTest::SaveFramePng("editor-view-data-set-level-no-sky", width, height,
+                            reinterpret_cast<const uint8_t*>(withoutSky.data()), width * 4);
+    EXPECT_NE(withSky[3 * width + width / 2] & 0xFFFFFFu, withoutSky[3 * width + width / 2] & 0xFFFFFFu)
+        << "the sky is hidden";
+    for (const POINT p : {POINT{static_cast<LONG>(width / 2), static_cast<LONG>(height * 3 / 4)},
+                          POINT{static_cast<LONG>(width / 5), static_cast<LONG>(height - 3)},
+                          POINT{static_cast<LONG>(width * 4 / 5), static_cast<LONG>(height * 5 / 8)}})
+    {
+        const size_t at = static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x);
+        EXPECT_EQ(withSky[at] & 0xFFFFFFu, withoutSky[at] & 0xFFFFFFu)
+            << "at (" << p.x << ", " << p.y << ")";
+    }
+    doc.SetModifiedFlag(FALSE);
+}
+
+// The view shows the unit movement paths in the unit paths mode only, their nodes and their curve in the path's
+// colour.
+TEST_F(RasterView, TheUnitPathsModeShowsTheUnitMovementPaths)
+{
+    StartEngine();
+    NewLevel();
+    CMedDoc& doc = Doc();
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    m_View.ApplyGameCameraSettings(&doc, false);
+    // A path across the map's centre, a little above the ground, so the ground hides none of it.
+    Editor_UnitMovementPath* pRoute = V_NewObject<Editor_UnitMovementPath>(V_THIS_FILE, __LINE__);
+    pRoute->m_ScriptName = u"Route";
+    pRoute->m_Color = V_COLOR_CYAN;
+    ASSERT_TRUE(doc.m_UnitMovementPathManager.AddPath(pRoute));
+    for (const float x : {20.0f, 44.0f})
+    {
+        Editor_UnitMovementPathNode* pNode = V_NewObject<Editor_UnitMovementPathNode>(V_THIS_FILE, __LINE__);
+        pNode->m_ScriptName = V_String(u"Route %u", pRoute->m_NodeList.GetSize());
+        pNode->m_Position = V_Vector(x, 34.0f, doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, 34.0f) + 1.0f);
+        ASSERT_TRUE(doc.m_UnitMovementPathManager.AddNode(pNode));
+        pRoute->m_NodeList.AddTail(pNode);
+    }
+    pRoute->RebuildSplines(true);
+    V_Vector middle;
+    ASSERT_TRUE(pRoute->m_PositionSpline.GetPoint(0.5f, middle));
+    const DWORD routeColor = pRoute->m_Color.GetPacked() & 0xFFFFFFu;
+
+    const auto shows = [&](const char* pngName, const V_Vector& point)
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<DWORD> frame = FrameOf(width, height);
+        VorneTest::SaveFramePng(pngName, width, height, reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+        int32_t x = 0, y = 0;
+        V_Rasterizer::GetScreenPosition(point, x, y);
+        for (int32_t dy = -2; dy <= 2; ++dy)
+            for (int32_t dx = -2; dx <= 2; ++dx)
+            {
+                const int32_t px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < static_cast<int32_t>(width) && py < static_cast<int32_t>(height) &&
+                    (frame[static_cast<size_t>(py) * width + px] & 0xFFFFFFu) == routeColor)
+                    return true;
+            }
+        return false;
+    };
+    doc.m_EditMode = EDITMODE_OBJECTS;
+    EXPECT_FALSE(shows("editor-view-objects-mode", middle));
+    doc.m_EditMode = EDITMODE_UNITPATHS;
+    EXPECT_TRUE(shows("editor-view-unit-paths-mode", middle));
+    EXPECT_TRUE(shows("editor-view-unit-paths-mode", pRoute->m_NodeList.GetHeadNode()->element->m_Position));
+    EXPECT_FALSE(doc.m_UnitMovementPathManager.GetVisibleNodeList().IsEmpty());
     doc.SetModifiedFlag(FALSE);
 }

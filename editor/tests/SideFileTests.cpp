@@ -242,6 +242,22 @@ TEST_F(SideFiles, SoundsImportedBesideTheOldOnesOnNoTakeNewerGUIDsAndDoubleAClas
     EXPECT_EQ(pCopy->GetPosition().x, 5.0f);
 }
 
+namespace
+{
+// A command of the history that tells when the history lets it go.
+class DeletionWatchCmd : public UndoableCmd
+{
+public:
+    explicit DeletionWatchCmd(bool& isDeleted) : m_IsDeleted(isDeleted) {}
+    ~DeletionWatchCmd() override { m_IsDeleted = true; }
+    bool Execute() override { return true; }
+    bool UnExecute() override { return true; }
+
+private:
+    bool& m_IsDeleted;
+};
+} // namespace
+
 TEST_F(SideFiles, CameraPathsAndPointsImportedIntoAnEmptyLevelGetTheirNamesBack)
 {
     CMedDoc& doc = Doc();
@@ -293,12 +309,16 @@ TEST_F(SideFiles, CameraPathsAndPointsImportedIntoAnEmptyLevelGetTheirNamesBack)
     EXPECT_EQ(Text(pointName), u"Overlook");
     EXPECT_EQ(doc.m_CameraWaypoints.GetHeadNode()->element->GetPosition().y, 5.0f);
 
-    // Yes leaves neither the paths nor the points from before.
+    // Yes leaves neither the paths nor the points from before, nor the history whose commands name them.
+    bool isCommandDeleted = false;
+    doc.AddCommand(V_NewObject<DeletionWatchCmd>(V_THIS_FILE, __LINE__, isCommandDeleted), false);
     ExpectQuestion(SIDE_FILE_CAMERA_PATHS, IDYES);
     doc.ImportCameraPaths();
     EXPECT_EQ(manager.GetPathList().GetSize(), 1u);
     EXPECT_EQ(manager.GetNodeList().GetSize(), 3u);
     EXPECT_EQ(doc.m_CameraWaypoints.GetSize(), 1u);
+    EXPECT_TRUE(isCommandDeleted);
+    EXPECT_EQ(doc.m_History.GetSize(), 1u);
 }
 
 TEST_F(SideFiles, CameraBoundariesComeBackWithTheirRectanglesAndTheActiveOneOfEachLayer)

@@ -264,20 +264,12 @@ TEST_F(TransferRecords, ScenesAndWaypointsGoThroughTheLevelFile)
     EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[0].m_Name), u"Intro");
     EXPECT_EQ(Text(doc.m_CameraPathManager.GetScenes()[2].m_Name), u"battle");
 
-    doc.ExportToLevel();
-    // A level without ground has no camera boundary, which its writer reports.
-    VorneTest::ExpectAssertion(u"m_NumCameraBoundaries");
-    const std::vector<uint8_t> bytes = SampleLevel::SaveToBytes(doc.m_LevelSystem);
-    ASSERT_FALSE(bytes.empty());
-    doc.m_LevelSystem.ClearStorage();
-    doc.ClearCameraWaypoints();
-    doc.m_CameraPathManager.Clear();
-    doc.m_UsedNames.Resize(100, 10);
-    V_File file;
-    ASSERT_TRUE(file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"level.hvm"));
-    ASSERT_TRUE(doc.m_LevelSystem.LoadFromFile(file));
-    doc.m_NextGUID = 100;
-    doc.ImportFromLevel();
+    ReopenThroughLevelFile(100,
+                           [](CMedDoc& reopened)
+                           {
+                               reopened.ClearCameraWaypoints();
+                               reopened.m_CameraPathManager.Clear();
+                           });
 
     const std::vector<Editor_CameraScene>& back = doc.m_CameraPathManager.GetScenes();
     ASSERT_EQ(back.size(), 3u);

@@ -2,6 +2,7 @@
 // index ranges follow each other as one draw, or through the lit leaf-node drawer while lit drawing is on.
 #include "V_Terrain/V_Terrain.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
@@ -16,6 +17,23 @@ constexpr uint32_t STATIC_VERTEX_STREAM = 0;
 constexpr uint32_t DIFFUSE_STREAM = 1;
 constexpr uint32_t SPECULAR_STREAM = 2;
 constexpr uint32_t TEXTURE_COORDINATE_STREAM = 3;
+
+// Every pass draws with one material, whose alpha says how much of a layer covers the ground below it. The first
+// pass is that ground: it is drawn opaque, or the sky would show through it wherever its alpha is low. The passes
+// over it blend as the caller's state says, and the caller's state is back when the draw ends.
+class TerrainPassBlend
+{
+public:
+    TerrainPassBlend() : m_CallerBlends(V_Rasterizer::EnableAlphaBlend(false)) {}
+    ~TerrainPassBlend() { V_Rasterizer::EnableAlphaBlend(m_CallerBlends); }
+    TerrainPassBlend(const TerrainPassBlend&) = delete;
+    TerrainPassBlend& operator=(const TerrainPassBlend&) = delete;
+
+    void Begin(uint32_t pass) const { V_Rasterizer::EnableAlphaBlend(pass > 0 && m_CallerBlends); }
+
+private:
+    bool m_CallerBlends;
+};
 } // namespace
 
 bool V_Terrain::InitLitLeafNodeDrawer(uint32_t maxLights,
@@ -99,6 +117,7 @@ void V_Terrain::DrawLeafNodePasses(V_TerrainSubQuadTreeLeafNode* pLeafNode)
     if (!pLeafNode)
         return;
     const uint32_t endVertex = pLeafNode->m_FirstVertex + m_NumVertsPerLeafNode;
+    const TerrainPassBlend blend;
     if (m_NumDrawPasses < 2)
     {
         DrawIndexRange(pLeafNode->m_pSubQuadTree, pLeafNode->m_FirstIndex, pLeafNode->m_NumTriangles,
@@ -107,8 +126,11 @@ void V_Terrain::DrawLeafNodePasses(V_TerrainSubQuadTreeLeafNode* pLeafNode)
     }
     for (uint32_t pass = 0; pass < m_NumDrawPasses; ++pass)
         if (pass < pLeafNode->m_NumPassesToDraw && SetPassStream(pass))
+        {
+            blend.Begin(pass);
             DrawIndexRange(pLeafNode->m_pSubQuadTree, pLeafNode->m_FirstIndex, pLeafNode->m_NumTriangles,
                            pLeafNode->m_FirstVertex, endVertex);
+        }
 }
 
 namespace
@@ -158,10 +180,12 @@ private:
 void V_Terrain::DrawLeafNodeRuns(V_PointerList<V_TerrainSubQuadTreeLeafNode>& leafNodes)
 {
     const bool multiPass = m_NumDrawPasses >= 2;
+    const TerrainPassBlend blend;
     for (uint32_t pass = 0; pass < (multiPass ? m_NumDrawPasses : 1); ++pass)
     {
         if (multiPass && !SetPassStream(pass))
             continue;
+        blend.Begin(pass);
         LeafNodeRun run(m_NumVertsPerLeafNode);
         V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hLeaf = nullptr;
         for (V_TerrainSubQuadTreeLeafNode* pLeaf = leafNodes.GetHead(hLeaf); pLeaf;

@@ -263,3 +263,50 @@ TEST_F(V_TerrainDraw, LitDrawingStartsOnlyWithItsCallbacks)
     EXPECT_EQ(DrawAndCount(), 1u);
     EXPECT_EQ(TheScript().activations, (std::vector<std::vector<uint16_t>>{{2}}));
 }
+
+// The first pass is the ground itself: drawn opaque even with the caller's blending on and an alpha of 0, so what
+// was behind the terrain never shows through; the caller's blend state is back after the draw, on every path.
+TEST_F(V_TerrainDraw, TheFirstPassCoversWhatIsBehindTheTerrainOnEveryPath)
+{
+    for (uint32_t row = 0; row < m_pTerrain->GetNumVertsDeep(); ++row)
+        for (uint32_t column = 0; column < m_pTerrain->GetNumVertsAcross(); ++column)
+            m_pTerrain->SetDiffuseColor(column, row, V_Color(0x00FF0000u));
+    m_pTerrain->RebuildSurface();
+    m_pTerrain->FillStaticBuffers();
+    V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+    V_Rasterizer::SetViewMatrix(V_Vector(0, -10, 30), V_Vector(0, 24, 0), V_Vector(0, 0, 1));
+    V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::EnableAlphaTest(false);
+    const struct
+    {
+        const char* name;
+        uint32_t passes;
+        bool lit;
+        bool batched;
+    } cases[] = {
+        {"terrain-base-pass-unlit", 1, false, false},      {"terrain-base-pass-unlit-two", 2, false, false},
+        {"terrain-base-pass-lit-batched", 2, true, true},  {"terrain-base-pass-lit-unbatched", 2, true, false},
+        {"terrain-base-pass-lit-single", 1, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        m_pTerrain->ShutdownLitLeafNodeDrawer();
+        m_pTerrain->SetNumDrawPasses(c.passes);
+        m_pTerrain->CreateBuffers();
+        if (c.lit)
+        {
+            ASSERT_TRUE(InitLit());
+            m_pTerrain->GetLitLeafNodeDrawer().SetUseBatches(c.batched);
+        }
+        for (uint32_t leaf = 0; leaf < 64; ++leaf)
+            m_pSub->GetLeafNode(leaf)->m_NumPassesToDraw = c.passes;
+        ShowLeaves({18, 19, 20, 21, 26, 27, 28, 29});
+        V_Rasterizer::EnableAlphaBlend(true);
+        const std::vector<DWORD> frame = DrawnFrame(c.name, [&] { m_pTerrain->Draw(); });
+        EXPECT_TRUE(V_Rasterizer::EnableAlphaBlend(true)) << c.name << ": the caller's blending is back";
+        const auto covered = std::count_if(frame.begin(), frame.end(), [](DWORD p) { return (p & 0xFFFFFFu) != 0; });
+        const auto red = std::count_if(frame.begin(), frame.end(), [](DWORD p) { return (p & 0xFFFFFFu) == 0xFF0000u; });
+        EXPECT_GT(red, 0) << c.name;
+        EXPECT_EQ(red, covered) << c.name << ": the ground is drawn whole, not blended with the black behind it";
+    }
+}

@@ -89,6 +89,17 @@ COLORREF ScreenPixel(int x, int y)
 
 void PressKey(int virtualKey, bool control)
 {
+    // A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.
+    static const bool repeatOff = []
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return false;
+        XAutoRepeatOff(display);
+        XCloseDisplay(display);
+        return true;
+    }();
+    (void)repeatOff;
     wxUIActionSimulator simulator;
     simulator.Char(AfxWxKeyFromVirtualKey(virtualKey), control ? wxMOD_CONTROL : wxMOD_NONE);
     Pump(10);

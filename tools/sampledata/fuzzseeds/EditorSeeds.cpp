@@ -1,6 +1,7 @@
 // Seeds of the editor's fuzz targets: settings files with every section the editor reads, the rows of every
 // sample database table behind the table loaders' selector byte, and a side file of each kind, with a record of
-// every field and without records, behind the side-file reader's.
+// every field and without records, behind the side-file reader's, and a level's string table with its unit
+// movement paths.
 #include "FuzzSeedSet.h"
 
 #include "SampleEditorTables.h"
@@ -27,6 +28,17 @@ std::vector<uint8_t> SideFile(MedSideFileKind kind, const Level& level)
         return {};
     bytes.insert(bytes.end(), file.GetMemoryData(), file.GetMemoryData() + size);
     return bytes;
+}
+
+// The level's string table and its unit movement path section, as the unit path import's target reads them.
+std::vector<uint8_t> UnitPaths(const Level& level)
+{
+    V_File file;
+    uint64_t size = 0;
+    if (!file.OpenMemoryForWrite(u"level.hvm") || !level.SaveStringBuffer(file) || !level.SaveUnitMovementPaths(file) ||
+        !file.GetSize64(size))
+        return {};
+    return std::vector<uint8_t>(file.GetMemoryData(), file.GetMemoryData() + size);
 }
 } // namespace
 
@@ -55,4 +67,17 @@ void AddEditorSeeds(FuzzSeedSet& seeds)
         if (kind != SIDE_FILE_CAMERA_BOUNDARIES)
             seeds.Add("fuzz_side_files", SideFile(static_cast<MedSideFileKind>(kind), empty));
     }
+
+    seeds.Add("fuzz_level_unit_paths", UnitPaths(full));
+    // A path whose velocity curve runs fast, then slow.
+    for (uint32_t i = 0; i < full.m_NumUnitMovementPaths; ++i)
+    {
+        V_VectorSpline& velocity = full.m_pUnitMovementPathData[i].m_VelocitySpline;
+        velocity.Reset();
+        for (const V_Vector& point :
+             {V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.5f, 0.8f, 0.0f), V_Vector(1.0f, 1.0f, 0.0f)})
+            velocity.AddControlPoint(point);
+        velocity.ComputeTangents(true);
+    }
+    seeds.Add("fuzz_level_unit_paths", UnitPaths(full));
 }

@@ -605,6 +605,10 @@ void FillMarkup(Level& level)
     }
     route.m_PositionSpline.SetTotalTime(route.m_TotalTime);
     route.m_Color = 0xFF00FFFFu;
+    // The units slow down towards the bridge.
+    for (const V_Vector& point : {V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.5f, 0.7f, 0.0f), V_Vector(1.0f, 1.0f, 0.0f)})
+        route.m_VelocitySpline.AddControlPoint(point);
+    route.m_VelocitySpline.ComputeTangents(true);
 
     level.m_NumTransLevelCylinders = 2;
     level.m_pTransLevelCylinderData = NewArray<TransLevelCylinderData>(2);
