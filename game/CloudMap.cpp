@@ -141,8 +141,8 @@ void CloudMap::RebuildFromBase()
     pFinal->UpdateDynamic();
 }
 
+// A reset takes the final texture's system copy with its device copy, so the greys are made again from the base.
 void CloudMap::RestoreDeviceObjects()
 {
-    if (V_Texture* pFinal = V_TextureManager::GetTexture(m_hFinalTexture))
-        pFinal->UpdateDynamic();
+    RebuildFromBase();
 }

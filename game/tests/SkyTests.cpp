@@ -523,6 +523,13 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
     EXPECT_EQ(pixels(), std::vector<DWORD>(4, 0xFFFFFFFFu)) << "disabled: opaque white";
     EXPECT_FALSE(m_Clouds.SetEnabled(true));
     EXPECT_EQ(pixels()[0], 0xFF606060u) << "switching on rebuilds at once";
+
+    // A reset takes both copies of the dynamic texture; restoring gives back the same greys, not an empty map.
+    const std::vector<DWORD> beforeReset = pixels();
+    D3D9ForceDeviceLost(m_pDevice);
+    ASSERT_TRUE(V_Rasterizer::RestoreLostDevice());
+    m_Clouds.RestoreDeviceObjects();
+    EXPECT_EQ(pixels(), beforeReset);
 }
 
 TEST_F(SkyFixture, EnvironmentMapDrawsTheSkyBoxIntoEveryFace)
