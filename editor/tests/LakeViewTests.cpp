@@ -80,7 +80,7 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
     ASSERT_NE(pPond->GetWaterObject(), nullptr);
     const DrawnFrame dry = DrawWithoutWater("editor-view-pond-hidden");
 
-    // At each level the device allows, the water's blue-green tint covers the ground over the pond; the frame's own
+    // At each level the device allows, the water's blue tint covers the ground over the pond; the frame's own
     // view maps the points. Beside it, nearer the camera, the ground is drawn as without water.
     DrawnFrame withWater;
     for (int32_t level : {1, 0})

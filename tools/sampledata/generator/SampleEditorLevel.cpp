@@ -458,7 +458,8 @@ void FillLakes(Level& level)
     lake.m_LakeFloat = SampleEditorLevel::kPondWaterLevel;
     lake.m_SurfaceAnimationID = 0;
     lake.m_BumpAnimationID = 0;
-    lake.m_Color = V_Color(0xC0305070u);
+    // Blue enough to stay blue under the sample sun's warm light.
+    lake.m_Color = V_Color(0xC04080FFu);
     lake.m_Angle = 45.0f;
     lake.m_Fraction = 0.4f;
     lake.m_LakeFloat2 = 1.5f;
