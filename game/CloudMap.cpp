@@ -59,6 +59,8 @@ bool CloudMap::Create(float, float, float powerBase)
     for (uint32_t i = 0; i < kPowerTableSize; ++i)
         m_pPowerTable[i] = std::pow(m_PowerBase, static_cast<float>(i));
     m_LastOctave = -1;
+    // A new dynamic texture is empty, and the ground modulated by it would draw black until the first update.
+    RebuildFromBase();
     return true;
 }
 

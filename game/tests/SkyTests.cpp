@@ -497,6 +497,9 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
         const DWORD b = DWORD(96.0f + 159.0f * (1.0f - o));
         return 0xFF000000u + b * 0x010101u;
     };
+    // A new map already holds the dry greys, before any update.
+    for (uint32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(pixels()[x], grey(kCloudReds[x], 0.0f)) << "new map, red " << int(kCloudReds[x]);
     for (float humidity : {0.0f, 0.25f, 0.5f, 1.0f})
     {
         m_Clouds.Update(100, humidity, true);
