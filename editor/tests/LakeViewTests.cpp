@@ -1,5 +1,5 @@
-// The lakes in the 3D view without a display: the data set's pond drawn by the frame's water step over its extent
-// and nowhere else, and the same water again after a device reset.
+// The lakes in the 3D view and on the mini-map without a display: the data set's pond drawn by the frame's
+// water step and nowhere else, the same water again after a device reset, and the pond on the layer's mini-map.
 
 #include "PlacedItemsFixture.h"
 #include "RasterViewFixture.h"
@@ -9,12 +9,14 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 
+#include "editor/cameras/Editor_MiniMap.h"
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/water/V_Water.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace MedTest;
@@ -175,6 +177,47 @@ TEST_F(LakeView, TheLakesModeRingsTheChosenLakesShoreInMagenta)
         doc.m_WaterManager.m_CurrentLakeID = c.lakeID;
         const DrawnFrame frame = Draw(c.ringed ? "editor-view-pond-outline" : "editor-view-pond-no-outline");
         EXPECT_EQ(magentaPixels(frame) > 20, c.ringed) << magentaPixels(frame);
+    }
+    doc.SetModifiedFlag(FALSE);
+}
+
+// The layer's mini-map draws its lakes over the ground: the pond's interior shows more blue than red, the green
+// ground around it less.
+TEST_F(LakeView, TheMiniMapShowsThePondInItsWaterColour)
+{
+    OpenSampleLevel();
+    CMedDoc& doc = Doc();
+    Editor_MiniMap map;
+    map.m_pDoc = &doc;
+    ASSERT_TRUE(map.BuildForLayer(V_TERRAIN_LAYER_TOP, 0.0f, 0.0f, 0.0f, 0.0f));
+    std::vector<uint16_t> image(Editor_MiniMap::kImagePixels);
+    ASSERT_TRUE(map.CopyFinalImage(image.data()));
+    std::vector<DWORD> pixels(image.size());
+    std::transform(image.begin(), image.end(), pixels.begin(),
+                   [](uint16_t p)
+                   { return 0xFF000000u | ((p >> 11) & 0x1Fu) << 19 | ((p >> 5) & 0x3Fu) << 10 | (p & 0x1Fu) << 3; });
+    const uint32_t side = Editor_MiniMap::kImageSide;
+    VorneTest::SaveFramePng("minimap-pond", side, side, reinterpret_cast<const uint8_t*>(pixels.data()), side * 4);
+
+    // North at the top: world (x, y) on the 64 x 64 map is column x * 2, row (64 - y) * 2.
+    const auto at = [&](float x, float y)
+    {
+        const auto column = static_cast<uint32_t>(x / SampleEditorLevel::kSize * static_cast<float>(side));
+        const auto row = static_cast<uint32_t>((1.0f - y / SampleEditorLevel::kSize) * static_cast<float>(side));
+        return pixels[static_cast<size_t>(row) * side + column];
+    };
+    const auto blueOverRed = [](DWORD pixel)
+    { return static_cast<int32_t>(pixel & 0xFFu) - static_cast<int32_t>((pixel >> 16) & 0xFFu); };
+    const struct
+    {
+        float x, y;
+        bool wet;
+    } cases[] = {{22.0f, 42.0f, true},  {24.5f, 43.0f, true},  {26.5f, 44.5f, true},
+                 {24.0f, 34.0f, false}, {12.0f, 43.0f, false}, {40.0f, 43.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " pixel " << std::hex << at(c.x, c.y));
+        EXPECT_EQ(blueOverRed(at(c.x, c.y)) > 0, c.wet);
     }
     doc.SetModifiedFlag(FALSE);
 }
