@@ -77,6 +77,8 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
 {
     OpenSampleLevel();
     CMedDoc& doc = Doc();
+    // The level's models stand between the camera and parts of the pond; the water is seen without them.
+    doc.m_ShowObjectModels = false;
     Editor_Water* pPond = doc.m_WaterManager.FindLake(SampleEditorLevel::kPondLakeID);
     ASSERT_NE(pPond, nullptr);
     ASSERT_NE(pPond->GetWaterObject(), nullptr);
