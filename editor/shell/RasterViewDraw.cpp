@@ -340,6 +340,8 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         if (doc.m_ShowCloth)
             V_ClothManager::DrawCloths();
     }
+    if (doc.m_ShowSoundPoints)
+        doc.m_SoundManager.DrawItems();
     // The lights draw themselves in the light mode only.
     doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
