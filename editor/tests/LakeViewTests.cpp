@@ -77,8 +77,11 @@ TEST_F(LakeView, TheSampleLevelsPondShowsItsWaterOverItsExtentAndTheSameWaterAft
 {
     OpenSampleLevel();
     CMedDoc& doc = Doc();
-    // The level's models stand between the camera and parts of the pond; the water is seen without them.
+    // The level's models and the waterfall's sound point stand between the camera and parts of the pond; the water
+    // is seen without them.
     doc.m_ShowObjectModels = false;
+    doc.m_ShowSoundPoints = false;
+    doc.m_ShowSoundRanges = false;
     Editor_Water* pPond = doc.m_WaterManager.FindLake(SampleEditorLevel::kPondLakeID);
     ASSERT_NE(pPond, nullptr);
     ASSERT_NE(pPond->GetWaterObject(), nullptr);
