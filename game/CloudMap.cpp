@@ -59,6 +59,8 @@ bool CloudMap::Create(float, float, float powerBase)
     for (uint32_t i = 0; i < kPowerTableSize; ++i)
         m_pPowerTable[i] = std::pow(m_PowerBase, static_cast<float>(i));
     m_LastOctave = -1;
+    // A new dynamic texture is empty, and the ground modulated by it would draw black until the first update.
+    RebuildFromBase();
     return true;
 }
 
@@ -141,8 +143,8 @@ void CloudMap::RebuildFromBase()
     pFinal->UpdateDynamic();
 }
 
+// A reset takes the final texture's system copy with its device copy, so the greys are made again from the base.
 void CloudMap::RestoreDeviceObjects()
 {
-    if (V_Texture* pFinal = V_TextureManager::GetTexture(m_hFinalTexture))
-        pFinal->UpdateDynamic();
+    RebuildFromBase();
 }

@@ -4,30 +4,18 @@
 // second; --benchmark_repetitions=5 gives medians. VORNE_TEST_PNG_DIR names a folder for a picture of the frame.
 
 #include "BenchThreadCounts.h"
-#include "SampleDataGenerator.h"
-#include "SampleLevelFiles.h"
+#include "EditorViewBench.h"
 #include "TestPng.h"
-
-#include "editor/document/CMedDoc.h"
-#include "editor/shell/RasterView.h"
-#include "mfc/Mfc.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Standard.h"
-#include "V_Standard/files/V_File.h"
-#include "d3d9/D3D9Testing.h"
-#include "d3d9/D3D9WindowSurface.h"
 #include "win32/Win32Heap.h"
-#include "win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace
 {
@@ -36,53 +24,16 @@ constexpr UINT kHeight = 768;
 constexpr uint32_t kLevelSide = 256;
 const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b0e));
 
-// The editor as it runs with the sample level open: the document in its frame's 3D view, the engine started by the
-// view, the level opened from the sample data and the game camera over its centre.
-class EditorFrame
+// The editor with the sample level open, drawing whole frames.
+class EditorFrame : public EditorViewBench
 {
 public:
-    EditorFrame()
-        : m_Folder(std::filesystem::temp_directory_path() / ("vorne-editor-frame-" + std::to_string(getpid())))
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        std::filesystem::create_directories(m_Folder);
-        const std::u16string root = Win32FromNativePath(m_Folder.string());
-        if (!SampleDataGenerator::Write(root) || !SampleLevelFiles::Write(root, kLevelSide))
-            return;
-        m_Window = std::make_unique<D3D9TestWindow>(kWidth, kHeight);
-        D3D9RegisterWindowSurface(kBenchViewWindow, m_Window.get());
-        V_File::SetCurrentFolder(root.c_str());
-        m_pDoc = std::make_unique<CMedDoc>();
-        m_pDoc->m_bAutoDelete = FALSE;
-        m_pDoc->AddView(&m_View);
-        m_Frame.SetActiveView(&m_View, FALSE);
-        m_App.m_pMainWnd = &m_Frame;
-        m_View.StartEngine(*m_pDoc, kBenchViewWindow);
-        m_Ready = m_pDoc->OnOpenDocument(SampleLevelFiles::LevelPath(root).c_str()) && m_pDoc->m_IsLevelLoaded;
-        m_View.ApplyGameCameraSettings(m_pDoc.get(), false);
-    }
-
-    ~EditorFrame()
-    {
-        m_View.StopEngine();
-        m_Frame.SetActiveView(nullptr, FALSE);
-        m_App.m_pMainWnd = nullptr;
-        if (m_pDoc)
-            m_pDoc->RemoveView(&m_View);
-        m_pDoc.reset();
-        D3D9RegisterWindowSurface(kBenchViewWindow, nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(m_Folder, error);
-    }
-
-    bool IsReady() const { return m_Ready; }
+    EditorFrame() : EditorViewBench("vorne-editor-frame-", kBenchViewWindow, kWidth, kHeight, kLevelSide) {}
 
     void Draw()
     {
-        m_View.m_bRedraw = true;
-        m_View.RenderFrame(*m_pDoc);
+        View().m_bRedraw = true;
+        View().RenderFrame(Doc());
     }
 
     void SavePicture()
@@ -91,19 +42,10 @@ public:
         std::vector<DWORD> pixels(static_cast<size_t>(kWidth) * kHeight);
         for (UINT y = 0; y < kHeight; ++y)
             for (UINT x = 0; x < kWidth; ++x)
-                pixels[static_cast<size_t>(y) * kWidth + x] = m_Window->ReadPixel(x, y) | 0xFF000000u;
+                pixels[static_cast<size_t>(y) * kWidth + x] = Window().ReadPixel(x, y) | 0xFF000000u;
         VorneTest::SaveFramePng("editor-frame-bench", kWidth, kHeight, reinterpret_cast<const uint8_t*>(pixels.data()),
                                 kWidth * 4);
     }
-
-private:
-    std::filesystem::path m_Folder;
-    CWinApp m_App{u"ZYNEditor"};
-    CFrameWnd m_Frame;
-    CRasterView m_View;
-    std::unique_ptr<D3D9TestWindow> m_Window;
-    std::unique_ptr<CMedDoc> m_pDoc;
-    bool m_Ready = false;
 };
 
 EditorFrame*& Frame()

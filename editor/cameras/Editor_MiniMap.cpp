@@ -250,6 +250,7 @@ bool Editor_MiniMap::RenderBaseImage(bool highQuality)
                 pObject->Draw();
         }
     }
+    pDoc->m_WaterManager.Draw();
     pDoc->m_ModelMgr.FlushDrawer();
 
     // The strips of the square the shown area does not cover.

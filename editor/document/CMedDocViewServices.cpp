@@ -51,6 +51,7 @@ void CMedDoc::RestoreDeviceObjects()
         m_TerrainManager.RestoreDeviceObjects();
     m_SkyBox.RestoreDeviceObjects();
     m_SkyDome.RestoreDeviceObjects();
+    m_WaterManager.RestoreDeviceObjects();
     // The camera mesh's buffers are filled afresh at every draw and need nothing here.
 }
 

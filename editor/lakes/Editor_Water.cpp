@@ -1,6 +1,7 @@
 #include "editor/lakes/Editor_Water.h"
 
 #include "editor/document/CMedDoc.h"
+#include "game/Level_Envmap.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/math/V_Clamp.h"
@@ -18,6 +19,13 @@ namespace
 constexpr uint32_t kLakeListBlock = 128;
 constexpr uint32_t kLakeMinInterval = 33;
 constexpr uint32_t kLakeMaxInterval = 1000;
+// Texture channels of the water: the surface texture, the reflection, the bump map and one more.
+constexpr uint32_t kLakeSurfaceChannel = 0;
+constexpr uint32_t kLakeReflectionChannel = 1;
+constexpr uint32_t kLakeBumpChannel = 2;
+constexpr uint32_t kLakeSpareChannel = 3;
+// The reflection channel holds a cube map, looked up by a direction.
+constexpr uint32_t kLakeCubeMapCoordinates = 3;
 } // namespace
 
 Editor_Water::Editor_Water()
@@ -231,8 +239,20 @@ void Editor_Water::SetBumpAnimation(int32_t index)
 {
     ReleaseBumpAnimation();
     m_BumpAnimationID = index;
+    // At level 2 the bump map lies in the reflection channel, below it in the bump channel.
+    const uint32_t bumpChannel = m_DetailLevel == 2 ? kLakeReflectionChannel : kLakeBumpChannel;
+    V_Water* pWaterObject = m_hWaterObject != V_INVALID_HANDLE ? GetWaterObject() : nullptr;
+    V_ASSERT(m_hWaterObject == V_INVALID_HANDLE || pWaterObject);
     if (index == -1)
+    {
+        if (pWaterObject)
+        {
+            pWaterObject->SetTexture(bumpChannel, V_INVALID_HANDLE);
+            // Without a bump map the level drops to one that needs none.
+            SetDetailLevel(Editor_Placeable::GetActiveDocument(), m_DetailLevel);
+        }
         return;
+    }
     m_hBumpUVAnimData = V_UVAnimationDataManager::Acquire(static_cast<uint32_t>(index));
     V_ASSERT(m_hBumpUVAnimData != V_INVALID_HANDLE);
     if (!m_hBumpUVAnimData)
@@ -242,6 +262,13 @@ void Editor_Water::SetBumpAnimation(int32_t index)
     V_ASSERT(success);
     if (!m_pBumpUVAnimation->IsStarted())
         m_pBumpUVAnimation->Start(0);
+    const V_UVAnimationData* pUVAnimData = m_pBumpUVAnimation->GetData();
+    V_ASSERT(pUVAnimData);
+    if (!pUVAnimData)
+        return;
+    BuildBumpmapTexture(pUVAnimData->GetTexture());
+    if (pWaterObject)
+        pWaterObject->SetTexture(bumpChannel, m_hBumpmapTexture);
 }
 
 V_WaterRippleManager* Editor_Water::GetRippleManager() const
@@ -497,11 +524,6 @@ constexpr uint32_t kLakeWaterSubQuadTreeTiles = 64;
 constexpr uint32_t kLakeWaterTilesPerRepeat = 8;
 constexpr uint32_t kLakeWaterChannels = 4;
 constexpr uint32_t kLakeWaterTileMultiple = 4;
-// Texture channels of the water: the surface texture, the reflection, the bump map and one more.
-constexpr uint32_t kLakeSurfaceChannel = 0;
-constexpr uint32_t kLakeReflectionChannel = 1;
-constexpr uint32_t kLakeBumpChannel = 2;
-constexpr uint32_t kLakeSpareChannel = 3;
 
 // Tiles added to reach a multiple of four.
 uint32_t LakeWaterPadding(uint32_t tiles)
@@ -581,7 +603,8 @@ void Editor_Water::BuildWaterObject(CMedDoc* pDoc)
     params.SetNumTextureChannels(kLakeWaterChannels);
     for (uint32_t channel = 0; channel < kLakeWaterChannels; ++channel)
     {
-        params.SetTextureChannelNumCoordinates(channel, 2);
+        params.SetTextureChannelNumCoordinates(channel,
+                                               channel == kLakeReflectionChannel ? kLakeCubeMapCoordinates : 2);
         params.SetTextureChannelCommon(channel, true);
         const bool scaled = channel == kLakeSurfaceChannel || channel == kLakeBumpChannel;
         params.SetTextureChannelTilesPerTexture(channel, scaled ? scaledX : kLakeWaterTilesPerRepeat,
@@ -643,8 +666,16 @@ void Editor_Water::BuildWaterObject(CMedDoc* pDoc)
     pWaterObject->SetTexture(kLakeSurfaceChannel, m_pSurfaceTextureAnimation
                                                       ? m_pSurfaceTextureAnimation->GetCurrentTexture()
                                                       : V_INVALID_HANDLE);
-    // The bump map waits for the device's bump-environment support, which this renderer reports it has not.
-    pWaterObject->SetTexture(kLakeBumpChannel, V_INVALID_HANDLE);
+    const V_UVAnimationData* pUVAnimData = m_pBumpUVAnimation ? m_pBumpUVAnimation->GetData() : nullptr;
+    V_ASSERT(!m_pBumpUVAnimation || pUVAnimData);
+    if (pUVAnimData)
+    {
+        BuildBumpmapTexture(pUVAnimData->GetTexture());
+        pWaterObject->SetTexture(kLakeBumpChannel, m_hBumpmapTexture);
+        WriteBumpCoordinates(*pWaterObject, kLakeBumpChannel);
+    }
+    else
+        pWaterObject->SetTexture(kLakeBumpChannel, V_INVALID_HANDLE);
     for (uint32_t channel : {kLakeReflectionChannel, kLakeBumpChannel, kLakeSpareChannel})
         pWaterObject->SetTextureChannelEnabled(channel, false);
     SetUpWaterMaterial(*pWaterObject);
@@ -652,7 +683,33 @@ void Editor_Water::BuildWaterObject(CMedDoc* pDoc)
     UpdateWaterVertexFlags(pDoc, GetEditorTerrain(pDoc));
     SetSurfaceColor(m_SurfaceColor);
     UpdateSurfaceAlpha(pDoc);
+    pWaterObject->InitLitDrawer(Editor_TerrainManager::kMaxTerrainLights, Editor_TerrainManager::CollectLights,
+                                Editor_TerrainManager::DeactivateLights, Editor_TerrainManager::ActivateLights);
     m_DetailLevel = 0;
+    SetDetailLevel(pDoc, 2);
+}
+
+void Editor_Water::WriteBumpCoordinates(V_Water& water, uint32_t channel) const
+{
+    const V_UV* pUVs = m_pBumpUVAnimation ? m_pBumpUVAnimation->GetUVs() : nullptr;
+    V_ASSERT(pUVs);
+    if (!pUVs)
+        return;
+    const uint32_t n = water.GetNumTilesAcrossPerTexture(kLakeBumpChannel) + 1;
+    const uint32_t m = water.GetNumTilesDeepPerTexture(kLakeBumpChannel) + 1;
+    V_ASSERT_MSG(n > 1, u"numVertsAcrossPerTexture > 1");
+    V_ASSERT_MSG(m > 1, u"numVertsDeepPerTexture > 1");
+    if (n <= 1 || m <= 1)
+        return;
+    const float ub = pUVs[0].u, vb = pUVs[0].v, ua = pUVs[1].u, va = pUVs[1].v;
+    for (uint32_t i = 0; i < m; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            const float across = static_cast<float>(j) / static_cast<float>(n - 1);
+            const float down = 1.0f - static_cast<float>(i) / static_cast<float>(m - 1);
+            water.SetBaseTextureCoordinate(channel, j, i, 0, ua + (ub - ua) * across);
+            water.SetBaseTextureCoordinate(channel, j, i, 1, va + (vb - va) * down);
+        }
 }
 
 void Editor_Water::UpdateWaterVertexFlags(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain)
@@ -768,6 +825,20 @@ void Editor_Water::ColorLakeBottom(CMedDoc* pDoc)
     pTerrain->UpdateStaticDiffuseBuffers();
 }
 
+void Editor_Water::PutReflectionSource(const LevelEnvmap& envmap)
+{
+    if (m_hWaterObject == V_INVALID_HANDLE)
+        return;
+    V_Water* pWaterObject = GetWaterObject();
+    V_ASSERT(pWaterObject);
+    if (!pWaterObject)
+        return;
+    if (m_DetailLevel == 2)
+        pWaterObject->SetTexture(kLakeBumpChannel, envmap.GetSphereMap());
+    else
+        pWaterObject->SetTexture(kLakeReflectionChannel, envmap.GetCubeMap());
+}
+
 void Editor_Water::Animate(uint32_t time)
 {
     V_Water* pWaterObject = GetWaterObject();
@@ -780,5 +851,10 @@ void Editor_Water::Animate(uint32_t time)
         m_pSurfaceTextureAnimation->Update(time);
         if (m_pSurfaceTextureAnimation->GetCurrentFrame() != frame)
             pWaterObject->SetTexture(kLakeSurfaceChannel, m_pSurfaceTextureAnimation->GetCurrentTexture());
+    }
+    if (m_DetailLevel >= 2 && m_pBumpUVAnimation)
+    {
+        m_pBumpUVAnimation->Update(time);
+        WriteBumpCoordinates(*pWaterObject, kLakeReflectionChannel);
     }
 }

@@ -14,11 +14,15 @@
 #include "V_Terrain/V_TerrainVertex.h"
 #include "V_Terrain/water/V_WaterInitParams.h"
 #include "V_Terrain/water/V_WaterManager.h"
+#include "editor/terrain/TerrainVertexUndoLists.h"
 
 #include <cstdint>
 
 class CMedDoc;
 class Editor_Terrain;
+class LevelEnvmap;
+class MedBrush;
+struct BrushFootprintEntry;
 class V_Terrain;
 
 // A terrain vertex's application flags: the lake state in bits 0 and 1, the water translucency in bits 8 to 15,
@@ -42,6 +46,20 @@ struct LakeWaveFunction
     V_Vector m_Direction{1.0f, 0.0f, 0.0f};
 
     bool operator==(const LakeWaveFunction& other) const = default;
+};
+
+// The old records of the terrain vertices a lake edit changed, each kept whole before its first change.
+using LakeVertexUndo = TerrainVertexUndoLists<V_TerrainVertex>;
+
+// What the lake bed is dug with: the brush footprint under the cursor, the brush's rate and the deepest a lake may be.
+struct LakeDigParams
+{
+    CMedDoc* m_pDoc = nullptr;
+    LakeVertexUndo* m_pVertexUpdateStruct = nullptr;
+    const BrushFootprintEntry* m_pHoverArray = nullptr;
+    uint32_t m_NumHoverEntries = 0;
+    const MedBrush* m_pCurrentBrush = nullptr;
+    float m_MaxDepth = 0.0f;
 };
 
 class Editor_Water
@@ -74,6 +92,16 @@ public:
     // The animation of that row (loaded and started), or none for -1.
     void SetTextureAnimation(int32_t index);
     void SetBumpAnimation(int32_t index);
+    // The bump map of the source texture's first bytes (slopes across and down, luminance from flatness); none
+    // where the device has no bump-environment textures.
+    void BuildBumpmapTexture(HVTEXTURE hSourceTexture);
+    // Its pixels: 32-bit source pixels in, X8L8V8U8 out, both width × height.
+    static void BuildBumpPixels(const uint8_t* pSource, int32_t sourcePitch, uint8_t* pBump, int32_t bumpPitch,
+                                uint32_t width, uint32_t height);
+    // The requested detail level (0 to 2), lowered to what the device and the lake's bump map allow; the water's
+    // channels and material follow (the reflection from the document's lake manager). Nothing without a water
+    // object.
+    void SetDetailLevel(CMedDoc* pDoc, int32_t level);
 
     // Settings: stored in the lake and, when it has a water object, handed to it; where the water clamps a value
     // the lake keeps the clamped one.
@@ -99,6 +127,25 @@ public:
     void SetWaveAffectedByDepth(uint32_t waveFunctionIndex, bool on);
     void SetWaveDirection(uint32_t waveFunctionIndex, const V_Vector& direction);
 
+    // Shape from the brush (each vertex it gives a lake state or ID, or digs, is kept in the undo record before its
+    // first change). A new lake from the footprint: its outline the shore, the rest inside, the water half a unit
+    // below the lowest shore vertex and the bed carved down to it.
+    void CreateFromBrush(const BrushFootprintEntry* pHoverArray, CMedDoc* pDoc, LakeVertexUndo* pUndo,
+                         uint32_t numEntries);
+    // The footprint added to this lake; its water only ever drops, to the lowest new shore vertex.
+    void AddBrushVertices(CMedDoc* pDoc, LakeVertexUndo* pUndo, const BrushFootprintEntry* pHoverArray,
+                          uint32_t numEntries);
+    // Closes every open diagonal corner of the shore round the interior; the lowest of the start height and the new
+    // shore vertices' heights.
+    float CloseDiagonalGaps(CMedDoc* pDoc, float startHeight, LakeVertexUndo* pUndo);
+    // One cell of it: cell holds the vertex indices of the 2 × 2 cell (lower left, lower right, upper left, upper
+    // right) and corner the one of them that is the interior vertex's free diagonal neighbour.
+    void CloseCorner(CMedDoc* pDoc, float* pLowest, const uint32_t cell[4], uint32_t corner, LakeVertexUndo* pUndo);
+    // Every vertex of the other lake moved into this one, at the lower of the two levels; the caller frees the other.
+    void Merge(Editor_Terrain* pEditorTerrain, CMedDoc* pDoc, Editor_Water* pLake, LakeVertexUndo* pUndo);
+    // The interior vertices under the brush lowered by its weight and rate, never below the deepest allowed.
+    void DigLakeBed(const LakeDigParams& params);
+
     // Brings the engine water in line with the vertex lists: none without edge vertices, a new one when the
     // extent of the interior changed, else only the water vertices' flags.
     void Rebuild(CMedDoc* pDoc);
@@ -111,6 +158,9 @@ public:
     void UpdateSurfaceAlpha(CMedDoc* pDoc);
     // The interior vertices coloured by their depth, from the bottom's start colour to its end colour.
     void ColorLakeBottom(CMedDoc* pDoc);
+    // The environment map's reflection: the sphere map into the bump-environment stage's channel at detail level 2,
+    // else the cube map into the reflection channel.
+    void PutReflectionSource(const LevelEnvmap& envmap);
     // The per-tick step: waves and ripples, and the surface animation's frame.
     void Animate(uint32_t time);
     // The build extent the current water was built over; all zero forces the next Rebuild to build anew.
@@ -171,4 +221,10 @@ private:
     // The lake's engine terrain, or null after the assertions.
     V_Terrain* GetActualTerrain(CMedDoc* pDoc) const;
     void SetUpWaterMaterial(V_Water& water) const;
+    // The lake's engine terrain for a brush operation; null, after the assertions, without a document or footprint.
+    V_Terrain* GetBrushTerrain(CMedDoc* pDoc, const BrushFootprintEntry* pHoverArray) const;
+    // A footprint vertex into the shore or the interior with this lake's ID; a shore vertex may lower the lowest.
+    void TakeBrushVertex(V_TerrainVertex* pVertex, bool edge, float& lowest);
+    // The bump animation's current rectangle spread over one repeat of the channel.
+    void WriteBumpCoordinates(V_Water& water, uint32_t channel) const;
 };

@@ -74,6 +74,8 @@ void Editor_WaterManager::Free()
     m_pWaters = nullptr;
     m_DefaultTextureAnimation = -1;
     m_DefaultBumpAnimation = -1;
+    // The buffers belong to the view's device, which the view stops after this.
+    ReleaseDeviceObjects();
     m_CubemapTexture = -1;
 }
 
@@ -92,10 +94,18 @@ void Editor_WaterManager::InitNewLake(Editor_Water* pLake)
     pLake->SetBumpAnimation(m_DefaultBumpAnimation);
 }
 
+void Editor_WaterManager::SetWaterQualityLevel(int32_t level)
+{
+    m_WaterDetail = level;
+    for (auto* hUsed = m_UsedList.GetHeadNode(); hUsed; hUsed = hUsed->next)
+        hUsed->element->SetDetailLevel(m_pDoc, level == -1 ? 2 : level);
+}
+
 Editor_Water* Editor_WaterManager::TakeLake(Editor_Water* pLake)
 {
     m_FreeList.RemovePtr(pLake);
     InitNewLake(pLake);
+    pLake->SetDetailLevel(m_pDoc, m_WaterDetail == -1 ? 2 : m_WaterDetail);
     m_UsedList.AddTail(pLake);
     m_UsedIDList.AddTail(pLake->GetLakeID());
     return pLake;
@@ -309,8 +319,8 @@ void Editor_WaterManager::UpdateLakeVisibility()
     for (auto* hUsed = m_UsedList.GetHeadNode(); hUsed; hUsed = hUsed->next)
     {
         Editor_Water* pEditorWater = hUsed->element;
+        // A lake too small for water has none to show or hide.
         V_Water* pActualWater = pEditorWater->GetWaterObject();
-        V_ASSERT(pActualWater);
         V_ASSERT(pEditorWater->GetTerrainLayer() != V_MAX_ULONG);
         V_ASSERT(pEditorWater->GetEditorTerrain(m_pDoc));
         if (pActualWater)
@@ -321,7 +331,7 @@ void Editor_WaterManager::UpdateLakeVisibility()
 
 float Editor_WaterManager::GetWaterDepthAt(float x, float y)
 {
-    return GetWaterDepthAt(Editor_Placeable::GetActiveDocument(), x, y);
+    return GetWaterDepthAt(Editor_Placeable::FindActiveDocument(), x, y);
 }
 
 float Editor_WaterManager::DepthOfLakeAt(CMedDoc* pDoc, uint32_t lakeID, float terrainHeight)
@@ -367,7 +377,7 @@ float Editor_WaterManager::GetWaterDepthAt(CMedDoc* pDoc, float x, float y)
 
 float Editor_WaterManager::WaterDepthCallback(V_Water* pWater, float x, float y)
 {
-    CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
+    CMedDoc* pDoc = Editor_Placeable::FindActiveDocument();
     if (!pDoc || !pWater)
         return 0.0f;
     const uint32_t lakeID = pWater->GetUserID();
@@ -385,12 +395,13 @@ float Editor_WaterManager::WaterDepthCallback(V_Water* pWater, float x, float y)
     V_ASSERT(pTerrain);
     if (!pTerrain)
         return 0.0f;
-    return DepthOfLakeAt(pDoc, lakeID, pTerrain->GetHeightAt(x, y) + pTerrain->GetOrigin().z);
+    // The terrain's height is a world height already: the water's depth is the one the depth query gives.
+    return DepthOfLakeAt(pDoc, lakeID, pTerrain->GetHeightAt(x, y));
 }
 
 float Editor_WaterManager::WindCallback(V_Water*)
 {
-    CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
+    CMedDoc* pDoc = Editor_Placeable::FindActiveDocument();
     if (!pDoc)
         return 0.0f;
     return pDoc->m_LevelSystem.GetWindSpeed(pDoc->m_CurrentTerrainLayer) * kLakeWindScale;

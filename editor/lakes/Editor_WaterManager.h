@@ -4,13 +4,17 @@
 // flags, and the water depth the passability builders and the engine's water ask for.
 
 #include "editor/lakes/Editor_Water.h"
+#include "game/Level_Envmap.h"
 
+#include "V_Rasterizer/buffers/V_IndexBufferManager.h"
+#include "V_Rasterizer/buffers/V_VertexBufferManager.h"
 #include "V_Standard/containers/V_CopyList.h"
 #include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
 
 class CMedDoc;
+class V_VertexHelper;
 class V_Water;
 
 class Editor_WaterManager
@@ -19,6 +23,11 @@ public:
     static constexpr uint32_t kNumLakes = 100;
     // The view hint of lakes created or restored.
     static constexpr uintptr_t kLakesChangedHint = 66;
+    // The manager's buffers: position and colour, 300 quads.
+    static constexpr uint32_t kVertexFormat = 66;
+    static constexpr uint32_t kVertexCapacity = 1200;
+    static constexpr uint32_t kIndexCapacity = 1800;
+    static constexpr uint32_t kEnvmapSide = 128;
 
     Editor_WaterManager();
     ~Editor_WaterManager();
@@ -28,8 +37,13 @@ public:
     // The pool of lakes 1 to 100, all free, and the defaults of new lakes from the document's tables. False when
     // the pool cannot be had.
     bool Init(CMedDoc* pDoc);
-    // Every lake back to the free list and the pool deleted.
+    // Every lake back to the free list, the pool deleted, the buffers released and the environment map reset.
     void Free();
+    // What needs the view's device: the buffers and, where the device can draw into a cube map, the dynamic
+    // environment map. The view calls it once its water runs.
+    void CreateDeviceObjects();
+    // After a device reset: the environment map's mesh filled again.
+    void RestoreDeviceObjects();
 
     // The next free lake prepared as a new one; null when all are in use.
     Editor_Water* CreateLake();
@@ -58,9 +72,31 @@ public:
     // Each lake's water shows only on the document's current layer.
     void UpdateLakeVisibility();
 
+    // The current layer's visible lakes, each with its reflectivity as the texture factor's alpha.
+    void Draw();
+    // A magenta wire sphere above each edge vertex of the lake (the Lakes mode's chosen lake).
+    void DrawLakeEdgeVertices(CMedDoc* pDoc, uint32_t lakeID, const V_Color& color);
+    // The per-tick step of every visible lake, and the ripples the water-ripple markers push.
+    void Animate(CMedDoc* pDoc, uint32_t time);
+    // The reflection source of every lake made from a texture-table row; -1 for none.
+    void SetCubemapTexture(int32_t textureIndex);
+    // A cube map and sphere map of that side redrawn from the sky every frame.
+    void CreateDynamicEnvironmentMap(uint32_t sideLength);
+    // The dynamic map's sky drawn again around the current eye; before the frame's scene begins.
+    void UpdateDynamicEnvironmentMap();
+    LevelEnvmap& GetEnvmap() { return m_Envmap; }
+    HVVERTEXBUFFER GetVertexBuffer() const { return m_hVertexBuffer; }
+    HVINDEXBUFFER GetIndexBuffer() const { return m_hIndexBuffer; }
+    // The texture factor a lake is drawn with: its reflectivity, kept to 0..0.99, as a 32-bit fraction.
+    static uint32_t ReflectivityFactor(float reflectivity);
+    // The device can draw the lakes' dynamic cube map / use bump-environment textures.
+    static bool AreCubeMapsUsable();
+    static bool AreBumpMapsUsable();
+
     // The water detail level given to new lakes; -1 until a level was opened or saved.
     int32_t GetWaterQualityLevel() const { return m_WaterDetail; }
-    void SetWaterQualityLevel(int32_t level) { m_WaterDetail = level; }
+    // Also every lake's detail level (saving writes the waters at level 0).
+    void SetWaterQualityLevel(int32_t level);
 
     // The water depth at a world point on the active document's current layer: 0 outside every lake. The level's
     // passability maps and regions take it as their water-depth callback.
@@ -83,6 +119,7 @@ public:
     bool m_DynamicEnvmap = false;
 
 private:
+    void ReleaseDeviceObjects();
     // Takes the lake out of the free list, prepares it and files it as used.
     Editor_Water* TakeLake(Editor_Water* pLake);
     // Lakes coming, going or changing change where the ground is under water.
@@ -94,5 +131,16 @@ private:
     Editor_Water* m_pWaters = nullptr;
     V_PointerList<Editor_Water> m_FreeList;
     V_CopyList<uint32_t> m_UsedIDList;
+    HVVERTEXBUFFER m_hVertexBuffer = V_INVALID_HANDLE;
+    HVINDEXBUFFER m_hIndexBuffer = V_INVALID_HANDLE;
+    V_VertexHelper* m_pVertexHelper = nullptr;
+    uint32_t m_VertexFormat = kVertexFormat;
+    uint32_t m_VertexCapacity = kVertexCapacity;
+    uint32_t m_IndexCapacity = kIndexCapacity;
+    uint32_t m_VerticesPerQuad = 4;
+    uint32_t m_IndicesPerQuad = 6;
+    uint32_t m_NumVertices = 0;
+    uint32_t m_NumIndices = 0;
+    LevelEnvmap m_Envmap;
     int32_t m_WaterDetail = -1;
 };

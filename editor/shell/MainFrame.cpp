@@ -11,6 +11,7 @@
 #include "V_Sound/V_SoundManager.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
+#include "win32/Win32Time.h"
 
 #include <algorithm>
 
@@ -475,6 +476,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     {
         m_ToolBar.OnUpdateCmdUI(this, FALSE);
         pView->PlayCameraPath(pDoc);
+        if (pDoc->m_ShowWater && pDoc->m_AnimateWorld)
+            pDoc->m_WaterManager.Animate(pDoc, GetTickCount());
         // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
         // step here would run every cloth twice a tick.
         pView->m_bRedraw = true;

@@ -55,6 +55,18 @@ void RasterViewFillRect(float x, float y, float width, float height, const V_Col
     V_RUT2DRect::Draw(x, y, width, height, color, V_INVALID_HANDLE, 0.0f, 1.0f, 0.0f, 1.0f);
 }
 
+// The states of the water and the effects: blended over the scene, depth tested but not written.
+void RasterViewBlendedStates(bool lighting)
+{
+    V_Rasterizer::EnableLighting(lighting);
+    V_Rasterizer::EnableZBuffer(true);
+    V_Rasterizer::EnableZWrites(false);
+    V_Rasterizer::EnableAlphaBlend(true);
+    V_Rasterizer::EnableAlphaTest(false);
+    V_Rasterizer::SetCullMode(D3DCULL_CW);
+    V_Rasterizer::SetDefaultMaterial();
+}
+
 void RasterViewScreenStates()
 {
     V_Rasterizer::EnableLighting(false);
@@ -191,6 +203,9 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_DecalManager.UpdateDecals(now);
     }
     doc.m_EffectManager.Update(m_AnimationTime);
+    // The lakes reflect the sky around this frame's eye.
+    if (doc.m_ShowWater && doc.m_LevelSystem.DoesTerrainExist())
+        doc.m_WaterManager.UpdateDynamicEnvironmentMap();
 }
 
 void CRasterView::DrawSky(CMedDoc& doc)
@@ -336,6 +351,9 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())
         doc.DrawCameraBoundaries();
     doc.DrawHyperTerrainOutlines();
+    if (doc.m_EditMode == EDITMODE_LAKES && doc.m_WaterManager.m_CurrentLakeID != -1)
+        doc.m_WaterManager.DrawLakeEdgeVertices(&doc, static_cast<uint32_t>(doc.m_WaterManager.m_CurrentLakeID),
+                                                V_Color(1.0f, 0.0f, 1.0f, 1.0f));
     DrawBrushFootprint(&doc);
     DrawSelectedVertices(&doc);
     // Unit movement paths show in their own edit mode only, unlit in their own colours as the frame's earlier
@@ -368,15 +386,14 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
 
 void CRasterView::DrawWaterAndEffects(CMedDoc& doc)
 {
+    if (doc.m_ShowWater)
+    {
+        RasterViewBlendedStates(true);
+        doc.m_WaterManager.Draw();
+    }
     if (doc.m_ShowEffects)
     {
-        V_Rasterizer::EnableLighting(false);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(false);
-        V_Rasterizer::EnableAlphaBlend(true);
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::SetCullMode(D3DCULL_CW);
-        V_Rasterizer::SetDefaultMaterial();
+        RasterViewBlendedStates(false);
         V_EffectUpdater::Update(doc.m_EffectManager, m_AnimationTime);
     }
 }

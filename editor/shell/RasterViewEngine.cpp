@@ -255,6 +255,8 @@ bool CRasterView::StartStep(RasterViewEngineStep step, CMedDoc& doc, HWND window
         const bool success = V_WaterManager::Init(kNumWaters, archives, Editor_WaterManager::WaterDepthCallback,
                                                   Editor_WaterManager::WindCallback);
         RasterViewAssert(success, u"success", __LINE__);
+        if (success)
+            doc.m_WaterManager.CreateDeviceObjects();
         return success;
     }
     case RASTERVIEW_STEP_HYPER_TERRAIN:

@@ -1,4 +1,7 @@
 #include "BareGround.h"
+#include "DocumentView.h"
+
+#include "mfc/app/CFrameWnd.h"
 
 #include "sampledata/level/SampleLevel.h"
 
@@ -436,7 +439,8 @@ TEST_F(LakeWater, TheWaterCoversTheInteriorWidenedToWholeMultiplesOfFourTiles)
     EXPECT_EQ(corner.y, 3.0f);
     EXPECT_EQ(corner.z, -1.0f);
     EXPECT_EQ(pWater->GetUserID(), 6u);
-    EXPECT_EQ(lake.m_DetailLevel, 0);
+    // The build asks for the richest level: without bump maps the reflecting one where cube maps can be drawn.
+    EXPECT_EQ(lake.m_DetailLevel, Editor_WaterManager::AreCubeMapsUsable() ? 1 : 0);
     // Over an interior vertex the water is inside, away from the lake outside; next to the outside it is shore.
     uint32_t column = 0, row = 0;
     pWater->GetClosestVertexIndices(12.0f, 6.0f, column, row);
@@ -548,4 +552,129 @@ TEST_F(Lakes, TheLakeBottomDarkensWithDepthFromTheStartToTheEndColour)
     EXPECT_EQ(ground.GetVertex(2)->m_DiffuseColor.GetPacked(), 0xFF00007Fu);
     EXPECT_EQ(ground.GetVertex(4)->m_DiffuseColor.GetPacked(), 0xFF0000FEu);
     EXPECT_EQ(ground.GetVertex(6)->m_DiffuseColor.GetPacked(), 0xFF0000FEu);
+}
+
+TEST_F(LakeWater, TheEngineWatersDepthIsTheDepthQueryOnLayersRaisedOrLoweredFromZero)
+{
+    // The engine's callbacks reach the document the main frame shows.
+    CFrameWnd frame;
+    DocumentView view;
+    view.m_pDocument = &Doc();
+    frame.SetActiveView(&view, FALSE);
+    AfxGetApp()->m_pMainWnd = &frame;
+    struct Case
+    {
+        uint32_t layer;
+        float originHeight;
+    };
+    for (const Case& c : {Case{V_TERRAIN_LAYER_TOP, 12.0f}, Case{V_TERRAIN_LAYER_BOTTOM, -30.0f}})
+    {
+        SCOPED_TRACE(c.layer);
+        // Ground 3 below the layer's origin height at x < 8, 1 above it beyond; the water 1 below the origin.
+        V_Terrain& ground = GiveGround(
+            c.layer, 32.0f, [](float x, float) { return x < 8.0f ? -3.0f : 1.0f; },
+            V_Vector(0.0f, 0.0f, c.originHeight));
+        const uint32_t lakeID = 10 + c.layer;
+        const uint32_t across = ground.GetNumVertsAcross();
+        for (uint32_t y = 3; y <= 9; ++y)
+            for (uint32_t x = 3; x <= 9; ++x)
+                MarkVertex(ground, y * across + x, lakeID,
+                           x > 3 && x < 9 && y > 3 && y < 9 ? LAKE_STATE_INTERIOR : LAKE_STATE_EDGE);
+        Editor_Water* pLake = Manager().CreateLakeWithID(lakeID);
+        ASSERT_NE(pLake, nullptr);
+        pLake->SetTerrainLayer(c.layer);
+        pLake->m_WaterLevel = -1.0f;
+        Manager().RebuildLakesFromTerrain(&Doc());
+        Manager().RebuildAllLakes();
+        V_Water* pWater = pLake->GetWaterObject();
+        ASSERT_NE(pWater, nullptr);
+        Doc().m_CurrentTerrainLayer = c.layer;
+        for (float x : {5.0f, 6.5f, 8.5f})
+        {
+            const float depth = Editor_WaterManager::GetWaterDepthAt(&Doc(), x, 6.0f);
+            EXPECT_FLOAT_EQ(Editor_WaterManager::WaterDepthCallback(pWater, x, 6.0f), depth) << x;
+            EXPECT_FLOAT_EQ(depth, x < 8.0f ? 2.0f : 0.0f) << x;
+        }
+    }
+    AfxGetApp()->m_pMainWnd = nullptr;
+    frame.SetActiveView(nullptr, FALSE);
+}
+
+TEST(LakeReflection, TheTextureFactorIsTheReflectivityKeptBelowOneAsA32BitFraction)
+{
+    const struct
+    {
+        float reflectivity;
+        uint32_t factor;
+    } cases[] = {
+        {0.0f, 0u},
+        {-0.2f, 0u},
+        {0.5f, 0x80000000u},
+        {0.99f, static_cast<uint32_t>(0.99f * 4294967296.0)},
+        {1.5f, static_cast<uint32_t>(0.99f * 4294967296.0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Editor_WaterManager::ReflectivityFactor(c.reflectivity), c.factor) << c.reflectivity;
+}
+
+TEST(LakeBumpmap, EachPixelTakesTheSlopesOfItsNeighboursWithTheImageEdgeStandingBeyondIt)
+{
+    // 3 x 2 source pixels whose first bytes are 10 20 40 / 70 5 90; a pitch wider than the row.
+    const uint8_t firstBytes[2][3] = {{10, 20, 40}, {70, 5, 90}};
+    constexpr int32_t kSourcePitch = 16;
+    uint8_t source[2 * kSourcePitch] = {};
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 3; ++x)
+            source[y * kSourcePitch + x * 4] = firstBytes[y][x];
+    uint8_t bump[2 * 12] = {};
+    Editor_Water::BuildBumpPixels(source, kSourcePitch, bump, 12, 3, 2);
+    const auto pixel = [&](uint32_t x, uint32_t y) { return bump + y * 12 + x * 4; };
+    struct Expected
+    {
+        uint32_t x, y;
+        int8_t du, dv;
+        uint8_t luminance;
+    };
+    const Expected cases[] = {
+        // The left edge stands in for the column before the first: l = c.
+        {0, 0, 10 - 20, 10 - 70, 63},
+        {1, 0, 10 - 40, 20 - 5, 63},
+        // The right edge likewise: r = c.
+        {2, 0, 20 - 40, 40 - 90, 63},
+        // A pit below both neighbours takes the larger drop; the row below the last is the last.
+        {1, 1, 65, 20 - 5, 63},
+        {0, 1, 70 - 5, 10 - 70, 63},
+    };
+    for (const Expected& e : cases)
+    {
+        SCOPED_TRACE(testing::Message() << e.x << ", " << e.y);
+        EXPECT_EQ(static_cast<int8_t>(pixel(e.x, e.y)[0]), e.du);
+        EXPECT_EQ(static_cast<int8_t>(pixel(e.x, e.y)[1]), e.dv);
+        EXPECT_EQ(pixel(e.x, e.y)[2], e.luminance);
+        EXPECT_EQ(pixel(e.x, e.y)[3], 0);
+    }
+}
+
+TEST_F(LakeWater, TheDetailLevelDropsToWhatTheDeviceCanDraw)
+{
+    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, 32.0f, [](float, float) { return -3.0f; });
+    Editor_Water& lake = PaintLake(ground, 6, 10, 14, 4, 9);
+    lake.m_WaterLevel = -1.0f;
+    Manager().RebuildAllLakes();
+    ASSERT_NE(lake.GetWaterObject(), nullptr);
+    // Without bump-environment textures there is no bump map, so level 2 is never reached.
+    EXPECT_FALSE(Editor_WaterManager::AreBumpMapsUsable());
+    EXPECT_EQ(lake.m_hBumpmapTexture, V_INVALID_HANDLE);
+    const int32_t reflecting = Editor_WaterManager::AreCubeMapsUsable() ? 1 : 0;
+    for (auto [requested, level] : {std::pair{2, reflecting}, std::pair{0, 0}, std::pair{1, reflecting}})
+    {
+        lake.SetDetailLevel(&Doc(), requested);
+        EXPECT_EQ(lake.m_DetailLevel, level) << requested;
+        EXPECT_EQ(lake.GetWaterObject()->GetTextureChannel(1)->IsEnabled(), level == 1) << requested;
+    }
+    // Saving writes every water at level 0 and the level comes back after.
+    Manager().SetWaterQualityLevel(0);
+    EXPECT_EQ(lake.m_DetailLevel, 0);
+    Manager().SetWaterQualityLevel(2);
+    EXPECT_EQ(lake.m_DetailLevel, reflecting);
 }

@@ -331,9 +331,8 @@ TEST_F(PlaceableServices, DeletingALayerRemovesEveryKindOnItAndKeepsTheOtherLaye
     Hub().Copy();
     doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
     ASSERT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_UNIT, 2), 2u);
-    // The lakes show on the new current layer; these have no water surface before the 3D view starts the pool.
-    VorneTest::ExpectAssertion(u"pActualWater");
-    VorneTest::ExpectAssertion(u"pActualWater");
+    // The lakes show on the new current layer; these have no water surface before the 3D view starts the pool,
+    // which the layer switch passes over without a report.
     ASSERT_EQ(Hub().m_UnitManager.GetPlayerCount(2), 2u);
 
     doc.DeleteTerrainLayer(V_TERRAIN_LAYER_BOTTOM);

@@ -497,6 +497,9 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
         const DWORD b = DWORD(96.0f + 159.0f * (1.0f - o));
         return 0xFF000000u + b * 0x010101u;
     };
+    // A new map already holds the dry greys, before any update.
+    for (uint32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(pixels()[x], grey(kCloudReds[x], 0.0f)) << "new map, red " << int(kCloudReds[x]);
     for (float humidity : {0.0f, 0.25f, 0.5f, 1.0f})
     {
         m_Clouds.Update(100, humidity, true);
@@ -523,6 +526,13 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
     EXPECT_EQ(pixels(), std::vector<DWORD>(4, 0xFFFFFFFFu)) << "disabled: opaque white";
     EXPECT_FALSE(m_Clouds.SetEnabled(true));
     EXPECT_EQ(pixels()[0], 0xFF606060u) << "switching on rebuilds at once";
+
+    // A reset takes both copies of the dynamic texture; restoring gives back the same greys, not an empty map.
+    const std::vector<DWORD> beforeReset = pixels();
+    D3D9ForceDeviceLost(m_pDevice);
+    ASSERT_TRUE(V_Rasterizer::RestoreLostDevice());
+    m_Clouds.RestoreDeviceObjects();
+    EXPECT_EQ(pixels(), beforeReset);
 }
 
 TEST_F(SkyFixture, EnvironmentMapDrawsTheSkyBoxIntoEveryFace)

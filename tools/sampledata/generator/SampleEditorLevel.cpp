@@ -53,12 +53,16 @@ V_String Text(const char16_t* text)
 }
 
 // The ground of the layers: rolling hills, a pond of lake 3 on the top layer.
-constexpr uint32_t kPondLakeID = 3;
-constexpr uint32_t kPondMinX = 20, kPondMaxX = 28, kPondMinY = 40, kPondMaxY = 46;
+constexpr uint32_t kPondLakeID = SampleEditorLevel::kPondLakeID;
+constexpr uint32_t kPondMinX = SampleEditorLevel::kPondMinX, kPondMaxX = SampleEditorLevel::kPondMaxX;
+constexpr uint32_t kPondMinY = SampleEditorLevel::kPondMinY, kPondMaxY = SampleEditorLevel::kPondMaxY;
 // A lake's ID is kept in the upper half of its vertices' application flags, with 1 for an edge vertex and 2 for
 // one inside.
 constexpr uint32_t kLakeIDShift = 16;
 constexpr uint32_t kLakeEdge = 1, kLakeInterior = 2;
+// Bits 8 to 15 hold how opaque the water over the vertex is: the pond is clearer at its shore.
+constexpr uint32_t kLakeTranslucencyShift = 8;
+constexpr uint32_t kPondShoreTranslucency = 127, kPondTranslucency = 200;
 
 bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
 {
@@ -90,7 +94,9 @@ bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
             continue;
         const bool interior = x >= kPondMinX && x <= kPondMaxX && y >= kPondMinY && y <= kPondMaxY;
         vertex.m_Height = interior ? -3.0f : -0.5f;
-        vertex.m_ApplicationFlags = kPondLakeID << kLakeIDShift | (interior ? kLakeInterior : kLakeEdge);
+        vertex.m_ApplicationFlags = kPondLakeID << kLakeIDShift |
+                                    (interior ? kPondTranslucency : kPondShoreTranslucency) << kLakeTranslucencyShift |
+                                    (interior ? kLakeInterior : kLakeEdge);
     }
     terrain.RebuildSurface();
     TerrainObjectStruct& record = level.m_TerrainObjects[layer];
@@ -449,10 +455,11 @@ void FillLakes(Level& level)
     lake.m_LakeID = kPondLakeID;
     lake.m_LakeValue = V_TERRAIN_LAYER_TOP;
     lake.m_Name = u"Still Pond";
-    lake.m_LakeFloat = -1.0f;
+    lake.m_LakeFloat = SampleEditorLevel::kPondWaterLevel;
     lake.m_SurfaceAnimationID = 0;
     lake.m_BumpAnimationID = 0;
-    lake.m_Color = V_Color(0xC0305070u);
+    // Blue enough to stay blue under the sample sun's warm light.
+    lake.m_Color = V_Color(0xC04080FFu);
     lake.m_Angle = 45.0f;
     lake.m_Fraction = 0.4f;
     lake.m_LakeFloat2 = 1.5f;

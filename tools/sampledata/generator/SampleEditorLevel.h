@@ -20,6 +20,11 @@ public:
     static constexpr float kSize = 64.0f;
     // The TerrainSets rows of the two layers.
     static constexpr uint32_t kTerrainSetRows[MAX_TERRAIN_LEVELS_PER_MAP] = {0, 1};
+    // The pond of the top layer: lake 3, its interior vertices in these columns and rows (a vertex a unit), its
+    // water 1 below the layer's origin and its shore one vertex round it.
+    static constexpr uint32_t kPondLakeID = 3;
+    static constexpr uint32_t kPondMinX = 20, kPondMaxX = 28, kPondMinY = 40, kPondMaxY = 46;
+    static constexpr float kPondWaterLevel = -1.0f;
     // The value every GUID of the level is below, and the level's counter.
     static constexpr uint32_t kLastUniqueID = 1000;
 

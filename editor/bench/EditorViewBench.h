@@ -1,0 +1,83 @@
+#pragma once
+// The editor as it runs with the sample level open, for the benches of the 3D view: the sample data set and its
+// level of side × side tiles in a folder of their own (removed at the end), the document in its frame's 3D view, the
+// engine started by the view on a test window without a display, the level opened and the game camera over its
+// centre.
+
+#include "SampleDataGenerator.h"
+#include "SampleLevelFiles.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/shell/RasterView.h"
+#include "mfc/Mfc.h"
+
+#include "V_Standard/files/V_File.h"
+#include "d3d9/D3D9Testing.h"
+#include "d3d9/D3D9WindowSurface.h"
+#include "win32/Win32Path.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+class EditorViewBench
+{
+public:
+    EditorViewBench(const std::string& folderPrefix, HWND window, UINT width, UINT height, uint32_t levelSide)
+        : m_Folder(std::filesystem::temp_directory_path() / (folderPrefix + std::to_string(getpid()))),
+          m_ViewWindow(window)
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::filesystem::create_directories(m_Folder);
+        const std::u16string root = Win32FromNativePath(m_Folder.string());
+        if (!SampleDataGenerator::Write(root) || !SampleLevelFiles::Write(root, levelSide))
+            return;
+        m_Window = std::make_unique<D3D9TestWindow>(width, height);
+        D3D9RegisterWindowSurface(m_ViewWindow, m_Window.get());
+        V_File::SetCurrentFolder(root.c_str());
+        m_pDoc = std::make_unique<CMedDoc>();
+        m_pDoc->m_bAutoDelete = FALSE;
+        m_pDoc->AddView(&m_View);
+        m_Frame.SetActiveView(&m_View, FALSE);
+        m_App.m_pMainWnd = &m_Frame;
+        m_View.StartEngine(*m_pDoc, m_ViewWindow);
+        m_Ready = m_pDoc->OnOpenDocument(SampleLevelFiles::LevelPath(root).c_str()) && m_pDoc->m_IsLevelLoaded;
+        m_View.ApplyGameCameraSettings(m_pDoc.get(), false);
+    }
+
+    ~EditorViewBench()
+    {
+        m_View.StopEngine();
+        m_Frame.SetActiveView(nullptr, FALSE);
+        m_App.m_pMainWnd = nullptr;
+        if (m_pDoc)
+            m_pDoc->RemoveView(&m_View);
+        m_pDoc.reset();
+        D3D9RegisterWindowSurface(m_ViewWindow, nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(m_Folder, error);
+    }
+
+    EditorViewBench(const EditorViewBench&) = delete;
+    EditorViewBench& operator=(const EditorViewBench&) = delete;
+
+    bool IsReady() const { return m_Ready; }
+    CMedDoc& Doc() { return *m_pDoc; }
+    CRasterView& View() { return m_View; }
+    D3D9TestWindow& Window() { return *m_Window; }
+
+private:
+    std::filesystem::path m_Folder;
+    HWND m_ViewWindow;
+    CWinApp m_App{u"ZYNEditor"};
+    CFrameWnd m_Frame;
+    CRasterView m_View;
+    std::unique_ptr<D3D9TestWindow> m_Window;
+    std::unique_ptr<CMedDoc> m_pDoc;
+    bool m_Ready = false;
+};

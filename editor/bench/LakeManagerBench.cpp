@@ -1,0 +1,161 @@
+// The lake manager's share of one tick and one frame: Animate (waves, ripples, surface animation of every visible
+// lake) and Draw (the current layer's lakes through their lit drawers) with twenty lakes on the 256 × 256 sample
+// level, headless, the camera high over the map so that every lake is in view. Goal: at most 2 ms for both, the
+// median of --benchmark_repetitions=5 on an otherwise idle machine.
+
+#include "EditorViewBench.h"
+
+#include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/V_Standard.h"
+#include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/water/V_WaterManager.h"
+#include "win32/Win32Heap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr UINT kWidth = 1024;
+constexpr UINT kHeight = 768;
+constexpr uint32_t kLevelSide = 256;
+constexpr uint32_t kNumLakes = 20;
+constexpr uint32_t kFirstLakeID = 11;
+constexpr uint32_t kLakeSide = 12;
+const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b1a));
+
+// The editor with the sample level open and twenty lakes on its top layer, seen from high over the map's centre.
+class LakeScene : public EditorViewBench
+{
+public:
+    LakeScene() : EditorViewBench("vorne-lakes-", kBenchViewWindow, kWidth, kHeight, kLevelSide)
+    {
+        if (!IsReady() || !AddLakes())
+            return;
+        m_HasLakes = true;
+        const float centre = static_cast<float>(kLevelSide) * 0.5f;
+        V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
+        V_Rasterizer::SetViewMatrix(V_Vector(centre, centre, 150.0f), V_Vector(centre, centre, 0.0f),
+                                    V_Vector(0.0f, 1.0f, 0.0f));
+        V_WaterManager::UpdateVisibility();
+    }
+
+    bool HasLakes() const { return m_HasLakes; }
+    uint32_t CountLakesInView()
+    {
+        uint32_t count = 0;
+        for (auto* hLake = Doc().m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
+            if (V_Water* pWater = hLake->element->GetWaterObject(); pWater && !pWater->m_VisibleLeafNodes.IsEmpty())
+                ++count;
+        return count;
+    }
+
+    void Animate(uint32_t time) { Doc().m_WaterManager.Animate(&Doc(), time); }
+
+    void Draw()
+    {
+        V_Rasterizer::BeginScene();
+        V_Rasterizer::EnableLighting(true);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(false);
+        V_Rasterizer::EnableAlphaBlend(true);
+        V_Rasterizer::SetDefaultMaterial();
+        Doc().m_WaterManager.Draw();
+        V_Rasterizer::EndScene();
+    }
+
+private:
+    // Twenty lakes of 10 × 10 interior vertices in a grid over the top layer, their water a unit over the ground.
+    bool AddLakes()
+    {
+        V_Terrain* pGround = Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+        if (!pGround)
+            return false;
+        const uint32_t across = pGround->GetNumVertsAcross();
+        Editor_WaterManager& lakes = Doc().m_WaterManager;
+        for (uint32_t i = 0; i < kNumLakes; ++i)
+        {
+            const uint32_t lakeID = kFirstLakeID + i;
+            const uint32_t left = 12 + (i % 5) * 48, bottom = 12 + (i / 5) * 60;
+            float highest = -1.0e9f;
+            for (uint32_t y = bottom; y < bottom + kLakeSide; ++y)
+                for (uint32_t x = left; x < left + kLakeSide; ++x)
+                {
+                    V_TerrainVertex* pVertex = pGround->GetVertex(y * across + x);
+                    const bool inside =
+                        x > left && y > bottom && x + 1 < left + kLakeSide && y + 1 < bottom + kLakeSide;
+                    pVertex->m_ApplicationFlags = (pVertex->m_ApplicationFlags & 0xFF00u) | lakeID << LAKE_ID_SHIFT |
+                                                  (inside ? LAKE_STATE_INTERIOR : LAKE_STATE_EDGE);
+                    highest = std::max(highest, pVertex->m_Height);
+                }
+            Editor_Water* pLake = lakes.CreateLakeWithID(lakeID);
+            if (!pLake)
+                return false;
+            pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+            pLake->m_WaterLevel = highest + 1.0f;
+            pLake->AddWaveFunction();
+        }
+        lakes.RebuildLakesFromTerrain(&Doc());
+        lakes.RebuildAllLakes();
+        return true;
+    }
+
+    bool m_HasLakes = false;
+};
+
+LakeScene*& Scene()
+{
+    static LakeScene* s_pScene = nullptr;
+    return s_pScene;
+}
+
+// The tick and the frame together (the goal), then each alone.
+template <bool animates, bool draws> void BM_LakeManager(benchmark::State& state)
+{
+    LakeScene* pScene = Scene();
+    if (pScene == nullptr || !pScene->HasLakes())
+    {
+        state.SkipWithError("the sample level or its lakes were not made");
+        return;
+    }
+    uint32_t time = 1000;
+    for (auto _ : state)
+    {
+        if (animates)
+            pScene->Animate(time);
+        if (draws)
+            pScene->Draw();
+        time += 16;
+    }
+    state.counters["lakes_in_view"] = static_cast<double>(pScene->CountLakesInView());
+}
+BENCHMARK(BM_LakeManager<true, true>)
+    ->Name("BM_LakeManagerAnimateAndDraw")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1.0);
+BENCHMARK(BM_LakeManager<true, false>)->Name("BM_LakeManagerAnimate")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LakeManager<false, true>)->Name("BM_LakeManagerDraw")->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Win32KeepLargeFreedBlocks();
+    V_Standard::Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        LakeScene scene;
+        Scene() = &scene;
+        benchmark::RunSpecifiedBenchmarks();
+        Scene() = nullptr;
+    }
+    benchmark::Shutdown();
+    V_Standard::Shutdown();
+    return 0;
+}
