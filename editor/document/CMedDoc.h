@@ -18,6 +18,7 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/Editor_WalkableMeshManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_CameraPoint.h"
 #include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/sounds/Editor_SoundManager.h"
