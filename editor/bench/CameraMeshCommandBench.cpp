@@ -3,14 +3,13 @@
 // from the document, executed (the heights kept for undo, the mesh's planes and normals made again) and handed to
 // the history, as the Cameras mode's handlers do once per input tick. Ticks join strokes of 20, so the history drops
 // whole strokes as it fills. The editor's input tick is 1 ms; a tick must stay within a quarter of it.
+#include "editor/bench/BrushStepBench.h"
 #include "editor/bench/EditorBenchSession.h"
 #include "editor/cameras/FlattenCameraMeshHeightCommand.h"
 #include "editor/cameras/PaintCameraMeshHeightCommand.h"
 #include "editor/cameras/PaintCameraMeshSlopeCommand.h"
 #include "editor/cameras/SmoothCameraMeshHeightCommand.h"
 #include "editor/shell/RasterView.h"
-
-#include "V_Standard/system/V_MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,20 +41,9 @@ struct BenchEditor
         doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
         doc.InitCameraMesh(V_TERRAIN_LAYER_TOP);
         doc.BuildCameraMesh(V_TERRAIN_LAYER_TOP);
-        const uint32_t across = doc.m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOP];
-        if (doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP] == nullptr || across < kFootprintSide)
-            return;
-        doc.m_CurrentBrush.m_Width = doc.m_CurrentBrush.m_Height = kFootprintSide;
         doc.m_CurrentBrush.m_Rate = 0.5f;
-        doc.m_CurrentBrush.BuildWeights();
-        const uint32_t first = across / 2 - kFootprintSide / 2;
-        doc.m_NumBrushFootprint = 0;
-        for (uint32_t row = 0; row < kFootprintSide; ++row)
-            for (uint32_t column = 0; column < kFootprintSide; ++column)
-                doc.m_BrushFootprint[doc.m_NumBrushFootprint++] = {doc.m_CurrentBrush.GetWeight(column, row),
-                                                                   (first + row) * across + first + column,
-                                                                   first + column, first + row, 0};
-        m_IsReady = doc.m_NumBrushFootprint == CMedDoc::kMaxBrushFootprint;
+        m_IsReady = doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP] != nullptr &&
+                    StampLargestFootprint(doc, doc.m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOP], kFootprintSide);
     }
 
     // The view goes before the document.
@@ -76,31 +64,7 @@ BenchEditor& Editor()
 template <typename Command, typename Setup> void RunTicks(benchmark::State& state, Setup setup)
 {
     BenchEditor& editor = Editor();
-    if (!editor.m_IsReady)
-    {
-        state.SkipWithError("the editor did not start");
-        return;
-    }
-    CMedDoc& doc = editor.m_Session.Doc();
-    doc.ResetHistory(false);
-    const uint32_t footprint = doc.m_NumBrushFootprint;
-    uint32_t tick = 0;
-    for (auto _ : state)
-    {
-        Command* pCmd = V_NewObject<Command>(u"" __FILE__, __LINE__);
-        setup(*pCmd, doc);
-        const bool joinsStroke = tick % kStrokeTicks != 0;
-        if (!pCmd->Execute())
-        {
-            V_DeleteObject(pCmd);
-            state.SkipWithError("the tick failed");
-            return;
-        }
-        doc.AddCommand(pCmd, joinsStroke);
-        ++tick;
-    }
-    doc.ResetHistory(false);
-    state.counters["vertices"] = static_cast<double>(footprint);
+    RunBrushSteps<Command>(state, editor.m_IsReady ? &editor.m_Session.Doc() : nullptr, kStrokeTicks, setup);
 }
 
 void RaiseCameraMesh(benchmark::State& state)

@@ -31,6 +31,7 @@ bool CameraMeshCmd::Execute()
         return false;
     m_OldHeights.resize(m_NumFootprintEntries);
     m_VertexIndices.resize(m_NumFootprintEntries);
+    m_ChangedArea = CameraMeshArea();
     for (uint32_t i = 0; i < m_NumFootprintEntries; ++i)
     {
         const BrushFootprintEntry& entry = m_Footprint[i];
@@ -43,10 +44,11 @@ bool CameraMeshCmd::Execute()
         float& height = pMesh[entry.m_VertexIndex].m_Height;
         m_OldHeights[i] = height;
         m_VertexIndices[i] = entry.m_VertexIndex;
-        height = NewHeight(pMesh, across, deep, entry.m_VertexIndex % across, entry.m_VertexIndex / across,
-                           entry.m_Weight, height);
+        const uint32_t column = entry.m_VertexIndex % across, row = entry.m_VertexIndex / across;
+        m_ChangedArea.Add(column, row);
+        height = NewHeight(pMesh, across, deep, column, row, entry.m_Weight, height);
     }
-    m_pDoc->BuildCameraMesh(Layer());
+    m_pDoc->MarkCameraMeshChanged(Layer(), m_ChangedArea);
     ExecuteChildren();
     return true;
 }
@@ -63,7 +65,7 @@ bool CameraMeshCmd::UnExecute()
             for (uint32_t i = 0; i < m_VertexIndices.size(); ++i)
                 if (m_VertexIndices[i] < count)
                     pMesh[m_VertexIndices[i]].m_Height = m_OldHeights[i];
-            m_pDoc->BuildCameraMesh(Layer());
+            m_pDoc->MarkCameraMeshChanged(Layer(), m_ChangedArea);
         }
     if (m_KeepsBrush)
         m_pDoc->m_CurrentBrush = m_Brush;

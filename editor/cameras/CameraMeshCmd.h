@@ -2,7 +2,8 @@
 // What the camera mesh tools' commands share: one tick of a stroke over the camera mesh of the layer that was
 // current, with the footprint of that tick. Execute writes a new height for every vertex under the brush, one after
 // the other, so a later entry already sees the heights written before it; it keeps the heights it overwrote, and
-// UnExecute writes them back exactly. Both give the document the tick's footprint and, for the tools that keep one,
+// UnExecute writes them back exactly; the document makes the mesh's planes and normals again round them before it
+// next draws the mesh. Both give the document the tick's footprint and, for the tools that keep one,
 // the brush the tick was made with.
 
 #include "editor/cameras/CameraMesh.h"
@@ -49,4 +50,6 @@ private:
     bool m_KeepsBrush;
     std::vector<float> m_OldHeights;
     std::vector<uint32_t> m_VertexIndices;
+    // The rectangle round the kept vertices.
+    CameraMeshArea m_ChangedArea;
 };

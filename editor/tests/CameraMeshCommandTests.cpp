@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace MedTest;
@@ -250,4 +251,36 @@ TEST_F(CameraMeshCommands, TheReportedSizeCountsTheWholeFootprintArray)
     // per vertex kept.
     EXPECT_EQ(paint.GetMemorySize(), 162004u + 4u + 48u + 12u + 4u * 16u + 8u * 9u);
     EXPECT_EQ(flatten.GetMemorySize(), 162004u + 12u + 4u + 8u * 9u);
+}
+
+// The ticks leave the planes and normals to the next drawing of the mesh, which makes them again round the vertices
+// that changed.
+TEST_F(CameraMeshCommands, TheChangedAreaIsMadeAgainAsAWholeRebuildWouldMakeIt)
+{
+    SetHeights([](uint32_t x, uint32_t y) { return std::cos(0.3f * static_cast<float>(x)) + 0.2f * y; });
+    const auto meshRecords = [&]
+    {
+        std::vector<float> values;
+        const CameraMeshVertex* pMesh = Doc().m_pCameraMeshVertexData[kTop];
+        for (uint32_t i = 0; i < Across() * Deep(); ++i)
+            for (const V_Vector& v : {pMesh[i].m_Normal, pMesh[i].m_PlaneNormals[0], pMesh[i].m_PlaneNormals[1]})
+                values.insert(values.end(), {v.x, v.y, v.z});
+        return values;
+    };
+    Doc().m_CurrentBrush.m_Rate = 1.0f;
+    // In the open, and against the last column and row.
+    for (const auto& [x, y] : {std::pair<int32_t, int32_t>{12, 9}, {31, 32}})
+    {
+        Stamp(x, y, 2, [](int32_t dx, int32_t dy) { return 1.0f + 0.5f * static_cast<float>(dx * dx + dy); });
+        EXPECT_TRUE(Tick<PaintCameraMeshHeightCommand>(false, nullptr, true));
+        Doc().BuildChangedCameraMesh(kTop);
+        const std::vector<float> afterTick = meshRecords();
+        Doc().BuildCameraMesh(kTop);
+        EXPECT_EQ(afterTick, meshRecords()) << x << ", " << y;
+        Doc().Undo();
+        Doc().BuildChangedCameraMesh(kTop);
+        const std::vector<float> afterUndo = meshRecords();
+        Doc().BuildCameraMesh(kTop);
+        EXPECT_EQ(afterUndo, meshRecords()) << x << ", " << y;
+    }
 }
