@@ -114,6 +114,29 @@ void Editor_Terrain::UpdateVertex(uint32_t vertX, uint32_t vertY)
             MarkSubQuadTreeDirty(column, row);
 }
 
+namespace
+{
+void AddNewChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
+{
+    if (offset >= bits.GetNumBits())
+    {
+        V_Assert::RaiseAndBreak(u"offset < numVerts", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    bits.SetBit(offset, true);
+    list.AddTail(offset);
+}
+
+// Appends the offset to the list unless its bit says it is there already. A brush step asks eleven times per
+// vertex, mostly for offsets already there: that answer stays small enough to inline.
+inline void AddChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
+{
+    if (offset < bits.GetNumBits() && bits.IsBitSet(offset))
+        return;
+    AddNewChangedOffset(bits, list, offset);
+}
+} // namespace
+
 void Editor_Terrain::MarkVertexChanged(uint32_t vertX, uint32_t vertY)
 {
     if (m_pTerrain == nullptr)
@@ -130,32 +153,35 @@ void Editor_Terrain::MarkVertexChanged(uint32_t vertX, uint32_t vertY)
     if (vertX >= w || vertY >= d)
         return;
     const uint32_t e = vertY * w + vertX;
+    const auto addTile = [this](uint32_t offset) { AddChangedOffset(m_ChangedTileBits, m_ChangedTiles, offset); };
+    const auto addVertex = [this](uint32_t offset)
+    { AddChangedOffset(m_ChangedVertexBits, m_ChangedVertices, offset); };
     // The tiles whose corners include the vertex, each named by its lower-left corner.
-    AddChangedTile(e);
+    addTile(e);
     if (vertX > 0)
-        AddChangedTile(e - 1);
+        addTile(e - 1);
     if (vertY > 0)
-        AddChangedTile(e - w);
+        addTile(e - w);
     if (vertX > 0 && vertY > 0)
-        AddChangedTile(e - w - 1);
+        addTile(e - w - 1);
     // The vertex and those sharing a triangle with it (the tiles split from (c + 1, r) to (c, r + 1)).
-    AddChangedVertex(e);
+    addVertex(e);
     if (vertX > 0)
     {
-        AddChangedVertex(e - 1);
+        addVertex(e - 1);
         if (vertY < d - 1)
-            AddChangedVertex(e + w - 1);
+            addVertex(e + w - 1);
     }
     if (vertX < w - 1)
     {
-        AddChangedVertex(e + 1);
+        addVertex(e + 1);
         if (vertY > 0)
-            AddChangedVertex(e - w + 1);
+            addVertex(e - w + 1);
     }
     if (vertY < d - 1)
-        AddChangedVertex(e + w);
+        addVertex(e + w);
     if (vertY > 0)
-        AddChangedVertex(e - w);
+        addVertex(e - w);
 }
 
 void Editor_Terrain::MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQuadTreeY)
@@ -183,23 +209,6 @@ void Editor_Terrain::MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQua
     m_DirtySubQuadTrees.AddTail(pSubQuadTree);
     m_DirtySubQuadTreeBits.SetBit(bit, true);
 }
-
-namespace
-{
-// Appends the offset to the list unless its bit says it is there already.
-void AddChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
-{
-    if (offset >= bits.GetNumBits())
-    {
-        V_Assert::RaiseAndBreak(u"offset < numVerts", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    if (bits.IsBitSet(offset))
-        return;
-    bits.SetBit(offset, true);
-    list.AddTail(offset);
-}
-} // namespace
 
 void Editor_Terrain::AddChangedTile(uint32_t offset)
 {
@@ -266,7 +275,7 @@ void Editor_Terrain::RebuildDirtyTexturePasses()
         V_Assert::RaiseAndBreak(u"m_pTerrain", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    m_pTerrain->UpdateTextureCoordinateLookups(m_DirtySubQuadTrees);
+    m_pTerrain->RefreshTextureCoordinateLookups(m_DirtySubQuadTrees);
 }
 
 void Editor_Terrain::RebuildAllBuffers()

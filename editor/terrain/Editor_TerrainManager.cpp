@@ -18,6 +18,8 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
+#include <vector>
+
 namespace
 {
 constexpr uint32_t kWireframeFillMode = 2;
@@ -442,18 +444,32 @@ void RestoreBits(V_BitArray& bits, const V_BitArray& snapshot)
 }
 
 // The elements go back into the terrain's own list, which keeps the node blocks it was sized with.
-template <typename List> void RestoreList(List& list, const List& snapshot)
-{
-    list.Clear();
-    for (auto* node = snapshot.GetHeadNode(); node; node = node->next)
-        list.AddTail(node->element);
-}
-
 template <typename T> void RestoreList(V_PointerList<T>& list, const V_PointerList<T>& snapshot)
 {
     list.RemoveAll();
     for (auto* node = snapshot.GetHeadNode(); node; node = node->next)
         list.AddTail(node->element);
+}
+
+void SaveOffsets(const V_CopyList<uint32_t>& list, std::vector<uint32_t>& snapshot)
+{
+    snapshot.clear();
+    snapshot.reserve(list.GetSize());
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        snapshot.push_back(node->element);
+}
+
+// The offsets go back in their order, each with its bit where the array has it.
+void RestoreOffsets(V_BitArray& bits, V_CopyList<uint32_t>& list, const std::vector<uint32_t>& snapshot)
+{
+    bits.ClearAll();
+    list.Clear();
+    for (const uint32_t offset : snapshot)
+    {
+        if (offset < bits.GetNumBits())
+            bits.SetBit(offset, true);
+        list.AddTail(offset);
+    }
 }
 } // namespace
 
@@ -483,10 +499,8 @@ void Editor_TerrainManager::SaveChangedVertices(uint32_t terrainLayer, ChangedVe
     Editor_Terrain* pEditorTerrain = GetEditorTerrain(terrainLayer);
     if (pEditorTerrain == nullptr || pEditorTerrain->GetChangedTiles().IsEmpty())
         return;
-    snapshot.m_ChangedCellBits = pEditorTerrain->GetChangedTileBits();
-    snapshot.m_ChangedCellList.CopyFrom(pEditorTerrain->GetChangedTiles());
-    snapshot.m_ChangedVertexBits = pEditorTerrain->GetChangedVertexBits();
-    snapshot.m_ChangedVertexList.CopyFrom(pEditorTerrain->GetChangedVertices());
+    SaveOffsets(pEditorTerrain->GetChangedTiles(), snapshot.m_ChangedCellList);
+    SaveOffsets(pEditorTerrain->GetChangedVertices(), snapshot.m_ChangedVertexList);
 }
 
 void Editor_TerrainManager::RestoreChangedVertices(const ChangedVertexSets& snapshot, uint32_t terrainLayer)
@@ -498,10 +512,10 @@ void Editor_TerrainManager::RestoreChangedVertices(const ChangedVertexSets& snap
         V_Assert::RaiseAndBreak(u"pCurrentTerrain", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    RestoreBits(pCurrentTerrain->GetChangedTileBits(), snapshot.m_ChangedCellBits);
-    RestoreList(pCurrentTerrain->GetChangedTiles(), snapshot.m_ChangedCellList);
-    RestoreBits(pCurrentTerrain->GetChangedVertexBits(), snapshot.m_ChangedVertexBits);
-    RestoreList(pCurrentTerrain->GetChangedVertices(), snapshot.m_ChangedVertexList);
+    RestoreOffsets(pCurrentTerrain->GetChangedTileBits(), pCurrentTerrain->GetChangedTiles(),
+                   snapshot.m_ChangedCellList);
+    RestoreOffsets(pCurrentTerrain->GetChangedVertexBits(), pCurrentTerrain->GetChangedVertices(),
+                   snapshot.m_ChangedVertexList);
 }
 
 // --- Copy and paste -----------------------------------------------------------------------------------------------

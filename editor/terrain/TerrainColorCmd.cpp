@@ -53,7 +53,7 @@ bool TerrainColorCmd::Execute()
     }
 
     terrains.SaveDirtySubQuadTrees(m_DirtySubQuadTrees, Layer());
-    terrains.UpdateDirtyBounds();
+    // Colours move no sphere: only the buffers follow.
     terrains.RebuildDirtyBuffers();
     m_pDoc->SetModifiedFlag(TRUE);
     selection.reset();
@@ -74,7 +74,6 @@ bool TerrainColorCmd::UnExecute()
     m_ColorUndo.ForEach([pTerrain](uint32_t index, uint32_t color) { pTerrain->SetDiffuseColor(index, V_Color(color)); });
     Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
     terrains.RestoreDirtySubQuadTrees(m_DirtySubQuadTrees, Layer());
-    terrains.UpdateDirtyBounds();
     terrains.RebuildDirtyBuffers();
     GiveBackSettings();
     m_pDoc->m_CurrentBrush = m_Brush;

@@ -34,6 +34,15 @@ void V_QuadTreeLayout::Reset()
     m_NumTotalNodes = m_NumBottomNodes = m_NumBottomNodesAcross = m_FirstBottomNode = 0;
 }
 
+void V_QuadTreeLayout::ClearSpheres()
+{
+    for (uint32_t i = 0; m_pNodes && i < m_NumTotalNodes; ++i)
+    {
+        m_pSphereCenters[i].Clear();
+        m_pSphereRadii[i] = 0.0f;
+    }
+}
+
 void V_QuadTreeLayout::Allocate(uint32_t minBottomNodes, const char16_t* sourceFile)
 {
     Reset();

@@ -70,7 +70,16 @@ public:
     // Every node's sphere from the bottom up; bottomSphere(node, item, centre, radius) gives those of the bottom
     // nodes with an item. A child without a sphere takes part as a point at the world origin. The whole tree's
     // sphere is the four roots' merged.
-    template <typename BottomSphere> void ComputeSpheres(BottomSphere bottomSphere, V_Vector& centre, float& radius);
+    template <typename BottomSphere> void ComputeSpheres(BottomSphere bottomSphere, V_Vector& centre, float& radius)
+    {
+        ClearSpheres();
+        RefreshSpheres([](uint32_t) { return true; }, bottomSphere, centre, radius);
+    }
+    // ComputeSpheres after a change that reached only the bottom items isStale(item) names: the other bottom nodes
+    // keep their spheres and only the nodes above a stale one are merged again; as merging is deterministic, the
+    // result is a whole computation's.
+    template <typename IsStale, typename BottomSphere>
+    void RefreshSpheres(IsStale isStale, BottomSphere bottomSphere, V_Vector& centre, float& radius);
     // The bottom node over a cell of the whole range.
     uint32_t FindBottomNode(uint32_t x, uint32_t y) const;
     // The walk from the roots, past empty nodes and nodes without a sphere: enter(node, depth, fullyInside) says
@@ -99,12 +108,16 @@ public:
 
 private:
     template <typename Item> void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range, Item& item);
-    template <typename BottomSphere> bool ComputeNodeSphere(uint32_t nodeIndex, BottomSphere& bottomSphere);
+    void ClearSpheres();
+    // Whether the node's sphere changed.
+    template <typename IsStale, typename BottomSphere>
+    bool RefreshNodeSphere(uint32_t nodeIndex, IsStale& isStale, BottomSphere& bottomSphere);
     template <typename Enter, typename Bottom>
     void WalkNode(uint32_t nodeIndex, uint32_t depth, bool fullyInside, Enter& enter, Bottom& bottom) const;
     bool IsSkipped(uint32_t nodeIndex) const
     {
-        return (m_pNodes[nodeIndex].m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) || m_pSphereRadii[nodeIndex] == 0.0f;
+        return (m_pNodes[nodeIndex].m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE) ||
+               m_pSphereRadii[nodeIndex] == 0.0f;
     }
 
     V_TerrainTileRange m_Whole{0, 0, 0, 0};
@@ -140,44 +153,45 @@ void V_QuadTreeLayout::LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& 
     node.m_NodeFlags = node.m_ItemIndex == V_MAX_ULONG ? V_TERRAIN_SUBQUADTREE_EMPTY_NODE : 0;
 }
 
-template <typename BottomSphere>
-void V_QuadTreeLayout::ComputeSpheres(BottomSphere bottomSphere, V_Vector& centre, float& radius)
+template <typename IsStale, typename BottomSphere>
+void V_QuadTreeLayout::RefreshSpheres(IsStale isStale, BottomSphere bottomSphere, V_Vector& centre, float& radius)
 {
     if (!m_pNodes)
         return;
-    for (uint32_t i = 0; i < m_NumTotalNodes; ++i)
-    {
-        m_pSphereCenters[i].Clear();
-        m_pSphereRadii[i] = 0.0f;
-    }
     for (uint32_t root = 0; root < 4; ++root)
-        ComputeNodeSphere(root, bottomSphere);
+        RefreshNodeSphere(root, isStale, bottomSphere);
     V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, centre, radius);
 }
 
-template <typename BottomSphere> bool V_QuadTreeLayout::ComputeNodeSphere(uint32_t nodeIndex, BottomSphere& bottomSphere)
+template <typename IsStale, typename BottomSphere>
+bool V_QuadTreeLayout::RefreshNodeSphere(uint32_t nodeIndex, IsStale& isStale, BottomSphere& bottomSphere)
 {
     const V_QuadTreeNode& node = m_pNodes[nodeIndex];
+    V_Vector& nodeCentre = m_pSphereCenters[nodeIndex];
+    float& nodeRadius = m_pSphereRadii[nodeIndex];
+    // An empty node takes part in its parent's merge as a point at the world origin.
     if (node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
-        return false;
+    {
+        const bool hadSphere =
+            nodeRadius != 0.0f || nodeCentre.x != 0.0f || nodeCentre.y != 0.0f || nodeCentre.z != 0.0f;
+        nodeCentre.Clear();
+        nodeRadius = 0.0f;
+        return hadSphere;
+    }
     if (nodeIndex >= m_FirstBottomNode)
     {
-        bottomSphere(nodeIndex, node.m_ItemIndex, m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex]);
+        if (!isStale(node.m_ItemIndex))
+            return false;
+        bottomSphere(nodeIndex, node.m_ItemIndex, nodeCentre, nodeRadius);
         return true;
     }
-    V_Vector centres[4];
-    float radii[4] = {};
+    bool changed = false;
     for (uint32_t child = 0; child < 4; ++child)
-    {
-        const uint32_t childIndex = 4 * nodeIndex + 4 + child;
-        if (ComputeNodeSphere(childIndex, bottomSphere))
-        {
-            centres[child] = m_pSphereCenters[childIndex];
-            radii[child] = m_pSphereRadii[childIndex];
-        }
-    }
-    V_MergeQuadSpheres(centres, radii, m_pSphereCenters[nodeIndex], m_pSphereRadii[nodeIndex]);
-    return true;
+        changed |= RefreshNodeSphere(4 * nodeIndex + 4 + child, isStale, bottomSphere);
+    if (changed)
+        V_MergeQuadSpheres(&m_pSphereCenters[4 * nodeIndex + 4], &m_pSphereRadii[4 * nodeIndex + 4], nodeCentre,
+                           nodeRadius);
+    return changed;
 }
 
 template <typename Enter, typename Bottom>

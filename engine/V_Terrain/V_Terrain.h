@@ -9,6 +9,7 @@
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/text/V_String.h"
 #include "V_Standard/math/V_Vector.h"
 #include "V_Rasterizer/buffers/V_VertexBufferManager.h"
@@ -215,7 +216,8 @@ public:
     uint32_t GetVertexAppFlagsAt(uint32_t tileX, uint32_t tileY) const;
     uint32_t GetVertexAppFlags(uint32_t vertexIndex) const;
     V_TerrainVertex* GetVertex(uint32_t vertexIndex);
-    const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const;
+    // Inline, as brushes read every vertex they cover and its neighbours.
+    const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const { return FindVertex(vertexIndex); }
     // Copies the stored fields and the derived ones: height, colours, normal, both planes, both flag words.
     void SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex);
 
@@ -288,10 +290,11 @@ public:
     void SetVisible(bool visible) { m_IsVisible = visible ? 1 : 0; }
     // Each leaf node fetches its textures again.
     void RefreshLeafNodeTextures();
-    // The sub-quad-trees of the list recompute their spheres (the super quad tree keeps its own until
-    // UpdateSuperQuadTreeBounds); both then update the visibility. The list's form walks the whole terrain again
-    // only when one of its trees now shows other leaves, or the view has moved since the last walk: an edit under
-    // a brush refreshes a few trees of a terrain whose visible leaves may number tens of thousands.
+    // The sub-quad-trees of the list recompute the spheres of their leaves whose heights were written since (the
+    // super quad tree keeps its own until UpdateSuperQuadTreeBounds, which recomputes every one); both then update
+    // the visibility. The list's form walks the whole terrain again only when one of its trees now shows other
+    // leaves, or the view has moved since the last walk: an edit under a brush refreshes a few trees of a terrain
+    // whose visible leaves may number tens of thousands.
     void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum);
     void UpdateSuperQuadTreeBounds();
@@ -376,6 +379,10 @@ public:
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    // The list's form for the leaves over tiles whose patch offsets or pass counts SetTextureOffsets and
+    // SetLeafNodeSinglePass wrote since their lookups were made: what a brush's texture painting changes. Other
+    // writers of coordinate sets or pass counts need one of the whole forms.
+    void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     uint32_t GetNumTextureCoordinateSets() const { return m_NumTextureCoordinateSets; }
     V_TerrainTextureCoordinateSet* GetTextureCoordinateSet(uint32_t texCoordSetIndex);
     uint32_t GetTexCoordSetTilesAcross(uint32_t texCoordSetIndex) const;
@@ -462,10 +469,25 @@ private:
          : change == VertexChange::Colors ? m_ChangedColors
                                           : m_ChangedHoles)
             .Add(column, row, column, row);
+        // Shape and whole-vertex writes may move a height, which the leaves' spheres follow.
+        if (change != VertexChange::Colors)
+            m_StaleSphereVertices.Add(column, row, column, row);
     }
     void NoteAllVerticesChanged();
     // Hands the notes to the sub-quad-trees that hold the vertices, before one fills its buffers.
     void DistributeVertexChanges();
+    // Hands the notes of moved heights, or of changed lookups, to the sub-quad-trees that hold the vertices or
+    // tiles, before one refreshes its spheres or lookups.
+    void DistributeSphereChanges();
+    void DistributeLookupChanges();
+    void HandOutChanges(V_TerrainVertexRect& changed, void (V_TerrainSubQuadTree::*note)(const V_TerrainVertexRect&));
+    // The tiles whose patch offsets or pass count changed, for the lookups of their leaves.
+    void NoteLookupsChanged(const V_TerrainVertexRect& tiles)
+    {
+        m_StaleLookupTiles.Add(tiles.x0, tiles.y0, tiles.x1, tiles.y1);
+    }
+    // visit(tree) for each sub-quad-tree holding a vertex of the rectangle.
+    template <typename Visit> void ForEachSubQuadTreeHolding(const V_TerrainVertexRect& vertices, Visit visit);
     V_TerrainVertex& VertexAt(uint32_t column, uint32_t row)
     {
         return m_pTerrainVertices[row * m_NumVertsAcross + column];
@@ -568,8 +590,21 @@ private:
     V_TerrainVertexRect m_ChangedVertices;
     V_TerrainVertexRect m_ChangedColors;
     V_TerrainVertexRect m_ChangedHoles;
+    // Vertices whose heights may have moved since the sub-quad-trees last heard of it, for their spheres; tiles
+    // whose texture-coordinate lookups may have changed, for their leaves'.
+    V_TerrainVertexRect m_StaleSphereVertices;
+    V_TerrainVertexRect m_StaleLookupTiles;
     uint32_t m_LayerIndex = 0;
     V_Color* m_pShadowColorMap = nullptr;
     uint8_t m_ShowQuadTree = 0;
     uint8_t m_ShowLeafNodeSpheres = 0;
 };
+
+inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
+{
+    V_ASSERT(m_pTerrainVertices);
+    V_ASSERT(vertexIndex < m_NumVertsAcross * m_NumVertsDeep);
+    if (!m_pTerrainVertices || vertexIndex >= m_NumVertsAcross * m_NumVertsDeep)
+        return nullptr;
+    return &m_pTerrainVertices[vertexIndex];
+}

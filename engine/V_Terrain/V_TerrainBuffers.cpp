@@ -76,12 +76,19 @@ void V_Terrain::ResetTextureCoordinateLookups()
 
 void V_Terrain::UpdateTextureCoordinateLookups()
 {
+    m_StaleLookupTiles.Clear();
     m_SuperQuadTree.UpdateTextureCoordinateLookups();
 }
 
 void V_Terrain::UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
 {
     V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(subQuadTrees);
+}
+
+void V_Terrain::RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    DistributeLookupChanges();
+    V_TerrainSuperQuadTree::RefreshTextureCoordinateLookups(subQuadTrees);
 }
 
 void V_Terrain::CreateBuffers()

@@ -19,15 +19,6 @@ uint32_t V_Terrain::ToRow(float y) const
     return V_TruncateToIndex((y - m_Origin.y) * m_InvGridResolution);
 }
 
-inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
-{
-    V_ASSERT(m_pTerrainVertices);
-    V_ASSERT(vertexIndex < m_NumVertsAcross * m_NumVertsDeep);
-    if (!m_pTerrainVertices || vertexIndex >= m_NumVertsAcross * m_NumVertsDeep)
-        return nullptr;
-    return &m_pTerrainVertices[vertexIndex];
-}
-
 inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
 {
     V_ASSERT(m_pTerrainVertices);
@@ -57,40 +48,66 @@ inline V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t tileX, uint32_t tileY, 
 void V_Terrain::NoteAllVerticesChanged()
 {
     if (m_NumVertsAcross > 0 && m_NumVertsDeep > 0)
+    {
         m_ChangedHoles.Add(0, 0, m_NumVertsAcross - 1, m_NumVertsDeep - 1);
+        m_StaleSphereVertices.Add(0, 0, m_NumVertsAcross - 1, m_NumVertsDeep - 1);
+    }
 }
 
 // A sub-quad-tree holds the vertices of its tiles and of their far edge, so a vertex on a border belongs to the
 // trees on both sides.
-void V_Terrain::DistributeVertexChanges()
+template <typename Visit> void V_Terrain::ForEachSubQuadTreeHolding(const V_TerrainVertexRect& vertices, Visit visit)
 {
     const uint32_t tilesAcross = m_NumTilesAcrossPerSubQuadTree, tilesDeep = m_NumTilesDeepPerSubQuadTree;
     const uint32_t treesAcross = m_SuperQuadTree.GetNumSubQuadTreesAcross();
     const uint32_t treesDeep = m_SuperQuadTree.GetNumSubQuadTreesDeep();
+    if (vertices.IsEmpty() || tilesAcross == 0 || tilesDeep == 0 || treesAcross == 0 || treesDeep == 0)
+        return;
+    const uint32_t i0 = vertices.x0 == 0 ? 0 : (vertices.x0 - 1) / tilesAcross;
+    const uint32_t j0 = vertices.y0 == 0 ? 0 : (vertices.y0 - 1) / tilesDeep;
+    const uint32_t i1 = std::min(vertices.x1 / tilesAcross, treesAcross - 1);
+    const uint32_t j1 = std::min(vertices.y1 / tilesDeep, treesDeep - 1);
+    for (uint32_t j = j0; j <= j1; ++j)
+        for (uint32_t i = i0; i <= i1; ++i)
+            if (V_TerrainSubQuadTree* pSubQuadTree = m_SuperQuadTree.GetSubQuadTree(i, j))
+                visit(*pSubQuadTree);
+}
+
+void V_Terrain::DistributeVertexChanges()
+{
     for (V_TerrainVertexRect* pChanged : {&m_ChangedVertices, &m_ChangedColors, &m_ChangedHoles})
     {
         const V_TerrainVertexRect changed = *pChanged;
         pChanged->Clear();
-        if (changed.IsEmpty() || tilesAcross == 0 || tilesDeep == 0 || treesAcross == 0 || treesDeep == 0)
-            continue;
-        const uint32_t i0 = changed.x0 == 0 ? 0 : (changed.x0 - 1) / tilesAcross;
-        const uint32_t j0 = changed.y0 == 0 ? 0 : (changed.y0 - 1) / tilesDeep;
-        const uint32_t i1 = std::min(changed.x1 / tilesAcross, treesAcross - 1);
-        const uint32_t j1 = std::min(changed.y1 / tilesDeep, treesDeep - 1);
-        for (uint32_t j = j0; j <= j1; ++j)
-            for (uint32_t i = i0; i <= i1; ++i)
-            {
-                V_TerrainSubQuadTree* pSubQuadTree = m_SuperQuadTree.GetSubQuadTree(i, j);
-                if (!pSubQuadTree)
-                    continue;
-                if (pChanged == &m_ChangedHoles)
-                    pSubQuadTree->NoteBuffersStale();
-                else if (pChanged == &m_ChangedColors)
-                    pSubQuadTree->NoteColorsChanged(changed);
-                else
-                    pSubQuadTree->NoteVerticesChanged(changed);
-            }
+        ForEachSubQuadTreeHolding(changed,
+                                  [&](V_TerrainSubQuadTree& subQuadTree)
+                                  {
+                                      if (pChanged == &m_ChangedHoles)
+                                          subQuadTree.NoteBuffersStale();
+                                      else if (pChanged == &m_ChangedColors)
+                                          subQuadTree.NoteColorsChanged(changed);
+                                      else
+                                          subQuadTree.NoteVerticesChanged(changed);
+                                  });
     }
+}
+
+void V_Terrain::HandOutChanges(V_TerrainVertexRect& changed,
+                               void (V_TerrainSubQuadTree::*note)(const V_TerrainVertexRect&))
+{
+    const V_TerrainVertexRect handed = changed;
+    changed.Clear();
+    ForEachSubQuadTreeHolding(handed, [&](V_TerrainSubQuadTree& subQuadTree) { (subQuadTree.*note)(handed); });
+}
+
+void V_Terrain::DistributeSphereChanges()
+{
+    HandOutChanges(m_StaleSphereVertices, &V_TerrainSubQuadTree::NoteSpheresStale);
+}
+
+void V_Terrain::DistributeLookupChanges()
+{
+    HandOutChanges(m_StaleLookupTiles, &V_TerrainSubQuadTree::NoteLookupsStale);
 }
 
 // --- World to grid ----------------------------------------------------------------------------------------------
@@ -453,11 +470,6 @@ uint32_t V_Terrain::GetVertexAppFlags(uint32_t vertexIndex) const
 V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex)
 {
     return ChangeVertex(vertexIndex, VertexChange::Holes);
-}
-
-const V_TerrainVertex* V_Terrain::GetVertex(uint32_t vertexIndex) const
-{
-    return FindVertex(vertexIndex);
 }
 
 void V_Terrain::SetVertex(uint32_t vertexIndex, const V_TerrainVertex* pVertex)

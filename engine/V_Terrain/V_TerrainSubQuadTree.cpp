@@ -59,6 +59,7 @@ void V_TerrainSubQuadTree::Reset()
     m_BoundingSphereCenter.Clear();
     m_MaxPassesToDraw = 0;
     m_VisibleLeafNodes.FreeAll();
+    m_LeafAtCell.clear();
 }
 
 void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
@@ -105,13 +106,19 @@ void V_TerrainSubQuadTree::LayOutLeaves()
     const uint32_t tilesAcross = m_pTerrain->m_NumTilesAcrossPerSubQuadTree;
     const uint32_t tilesDeep = m_pTerrain->m_NumTilesDeepPerSubQuadTree;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
+    m_LeafAtCell.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
                                                    [this](uint32_t leaf, uint32_t x, uint32_t y)
-                                                   { m_pLeafNodes[leaf].Init(this, x, y); });
+                                                   {
+                                                       m_pLeafNodes[leaf].Init(this, x, y);
+                                                       const size_t cell = LeafCell(x, y);
+                                                       if (cell < m_LeafAtCell.size())
+                                                           m_LeafAtCell[cell] = leaf;
+                                                   });
 }
 
-// The sphere of the leaf's vertices. The first vertex also gives the leaf the textures of the terrain's passes.
-void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& sphereCentre, float& sphereRadius)
+// The leaf takes the textures of the terrain's passes at its first tile.
+void V_TerrainSubQuadTree::FetchLeafTextures(uint32_t leafNodeIndex)
 {
     V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
     V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
@@ -131,6 +138,15 @@ void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& s
                 pLeafNode->SetTexture(pass, stage, terrain.GetChannelTextureAt(channel, tileX, tileY));
         }
     }
+}
+
+// The sphere of the leaf's vertices.
+void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& sphereCentre, float& sphereRadius)
+{
+    V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
+    const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafNodeIndex];
+    const V_Terrain& terrain = *m_pTerrain;
+    const uint32_t tileX = m_FirstTileX + leaf.m_TileOffsetX, tileY = m_FirstTileY + leaf.m_TileOffsetY;
 
     V_Vector sum;
     uint32_t count = 0;
@@ -162,9 +178,40 @@ void V_TerrainSubQuadTree::UpdateBoundingSpheres()
     V_ASSERT(m_Layout.IsAllocated());
     if (!m_pTerrain || !m_Layout.IsAllocated())
         return;
-    m_Layout.ComputeSpheres([this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-                            { ComputeLeafSphere(leafNodeIndex, centre, radius); },
-                            m_BoundingSphereCenter, m_BoundingSphereRadius);
+    m_StaleSphereVertices.Clear();
+    m_Layout.ComputeSpheres(
+        [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+        {
+            FetchLeafTextures(leafNodeIndex);
+            ComputeLeafSphere(leafNodeIndex, centre, radius);
+        },
+        m_BoundingSphereCenter, m_BoundingSphereRadius);
+}
+
+void V_TerrainSubQuadTree::RefreshBoundingSpheres()
+{
+    V_ASSERT(m_pTerrain);
+    V_ASSERT(m_Layout.IsAllocated());
+    if (!m_pTerrain || !m_Layout.IsAllocated())
+        return;
+    const V_TerrainVertexRect stale = m_StaleSphereVertices;
+    m_StaleSphereVertices.Clear();
+    const auto isStale = [&](uint32_t leafNodeIndex)
+    { return leafNodeIndex >= m_NumLeafNodesAssigned || LeafMeets(m_pLeafNodes[leafNodeIndex], stale, true); };
+    m_Layout.RefreshSpheres(
+        isStale,
+        [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+        { ComputeLeafSphere(leafNodeIndex, centre, radius); },
+        m_BoundingSphereCenter, m_BoundingSphereRadius);
+}
+
+bool V_TerrainSubQuadTree::LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect,
+                                     bool farEdge) const
+{
+    const uint32_t x0 = m_FirstTileX + leaf.m_TileOffsetX, y0 = m_FirstTileY + leaf.m_TileOffsetY;
+    const uint32_t x1 = x0 + m_NumTilesAcrossPerLeafNode - (farEdge ? 0 : 1);
+    const uint32_t y1 = y0 + m_NumTilesDeepPerLeafNode - (farEdge ? 0 : 1);
+    return rect.x0 <= x1 && rect.x1 >= x0 && rect.y0 <= y1 && rect.y1 >= y0;
 }
 
 uint32_t V_TerrainSubQuadTree::FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const
@@ -178,9 +225,8 @@ uint32_t V_TerrainSubQuadTree::GetLeafNodeIndex(uint32_t relativeTileX, uint32_t
     V_ASSERT(relativeTileY < m_NumTilesDeep);
     if (!m_Layout.IsAllocated() || relativeTileX >= m_NumTilesAcross || relativeTileY >= m_NumTilesDeep)
         return V_MAX_ULONG;
-    const V_QuadTreeNode& node = m_Layout.GetNode(FindBottomNode(relativeTileX, relativeTileY));
-    V_ASSERT(node.m_NodeFlags == 0);
-    return node.m_ItemIndex;
+    const size_t cell = LeafCell(relativeTileX, relativeTileY);
+    return cell < m_LeafAtCell.size() ? m_LeafAtCell[cell] : V_MAX_ULONG;
 }
 
 void V_TerrainSubQuadTree::GetLeafBoundingSphere(uint32_t relativeTileX, uint32_t relativeTileY, V_Vector& centre,

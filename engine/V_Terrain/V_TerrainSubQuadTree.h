@@ -44,7 +44,14 @@ public:
     void Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
               uint32_t numTilesDeep);
     void LayOutLeaves();
+    // Every leaf's sphere and the nodes above; RefreshBoundingSpheres recomputes only the leaves that hold a vertex
+    // whose height changed since (the terrain notes them), with the same result.
     void UpdateBoundingSpheres();
+    void RefreshBoundingSpheres();
+    void NoteSpheresStale(const V_TerrainVertexRect& vertices)
+    {
+        m_StaleSphereVertices.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
+    }
 
     // Queries by a tile relative to the tree's first tile.
     uint32_t GetLeafNodeIndex(uint32_t relativeTileX, uint32_t relativeTileY) const;
@@ -99,6 +106,13 @@ public:
     // the coordinate sets of the passes it draws.
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
+    // UpdateTextureCoordinateLookups for the leaves over tiles whose patch offsets or pass counts the terrain's
+    // setters wrote since (the terrain notes them), with the same result.
+    void RefreshTextureCoordinateLookups();
+    void NoteLookupsStale(const V_TerrainVertexRect& tiles)
+    {
+        m_StaleLookupTiles.Add(tiles.x0, tiles.y0, tiles.x1, tiles.y1);
+    }
     uint32_t GetMaxPassesToDraw() const { return m_MaxPassesToDraw; }
 
     V_Terrain* GetTerrain() const { return m_pTerrain; }
@@ -122,9 +136,22 @@ public:
     V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes() { return m_VisibleLeafNodes; }
 
 private:
+    // Whether the leaf's tiles, or its vertices with farEdge, meet a rectangle of the terrain's columns and rows.
+    bool LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect, bool farEdge) const;
+    // The lookups of the leaves for which stale(leaf) holds.
+    template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale);
+    // A height edit leaves a leaf's textures as they were: only whole computations fetch them again.
+    void FetchLeafTextures(uint32_t leafNodeIndex);
     void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     // The bottom node laid out over a relative tile.
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
+    // The cell of the leaf grid over a relative tile: the layout lays its leaves on a grid of leaf-sized cells, so
+    // a cell names its leaf without a walk down the layout (texture painting asks once per tile).
+    size_t LeafCell(uint32_t relativeTileX, uint32_t relativeTileY) const
+    {
+        return static_cast<size_t>(relativeTileY / m_NumTilesDeepPerLeafNode) * m_NumLeafNodesAcross +
+               relativeTileX / m_NumTilesAcrossPerLeafNode;
+    }
     void AddVisibleLeafNode(uint32_t leafNodeIndex);
     void DestroyStaticBuffers();
     // The four buffers made, unfilled; false when one could not be.
@@ -188,6 +215,8 @@ private:
     bool m_IsVisited = false;
     bool m_IsFullyInside = false;
     std::vector<bool> m_IsLeafListed;
+    // The leaf over each cell of the leaf grid, row by row; V_MAX_ULONG where none lies.
+    std::vector<uint32_t> m_LeafAtCell;
 
     // The buffers hold a whole fill of the first leaves made on the device of that serial; the first buffer vertex
     // of the leaf in each cell of the leaf grid (row by row, V_MAX_ULONG where no leaf was filled), so that an edit
@@ -198,4 +227,8 @@ private:
     std::vector<uint32_t> m_LeafCellFirstVertex;
     V_TerrainVertexRect m_ChangedVertices;
     V_TerrainVertexRect m_ChangedColors;
+    // The terrain vertices whose heights changed since the spheres were last computed, and the tiles whose lookups
+    // may have since the lookups were.
+    V_TerrainVertexRect m_StaleSphereVertices;
+    V_TerrainVertexRect m_StaleLookupTiles;
 };

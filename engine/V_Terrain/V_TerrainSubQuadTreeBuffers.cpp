@@ -27,7 +27,7 @@ void V_TerrainSubQuadTree::ResetTextureCoordinateLookups()
 
 // Each leaf stores, per pass and stage, where its first vertex's coordinate lies in the stage's coordinate set's
 // lookup tables; the other vertices of the leaf follow by table position.
-void V_TerrainSubQuadTree::UpdateTextureCoordinateLookups()
+template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLookupsOf(Stale stale)
 {
     V_ASSERT(m_pTerrain);
     if (!m_pTerrain || !m_pLeafNodes)
@@ -44,6 +44,8 @@ void V_TerrainSubQuadTree::UpdateTextureCoordinateLookups()
     for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
     {
         V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafIndex];
+        if (!stale(*pLeafNode))
+            continue;
         const uint32_t tx = pLeafNode->GetTileX(), ty = pLeafNode->GetTileY();
         // The leaf's first tile within each streamed set's patch.
         uint32_t columns[V_TERRAIN_DRAW_STAGES_PER_PASS], rows[V_TERRAIN_DRAW_STAGES_PER_PASS];
@@ -88,6 +90,21 @@ void V_TerrainSubQuadTree::UpdateTextureCoordinateLookups()
             }
         }
     }
+}
+
+void V_TerrainSubQuadTree::UpdateTextureCoordinateLookups()
+{
+    m_StaleLookupTiles.Clear();
+    UpdateTextureCoordinateLookupsOf([](const V_TerrainSubQuadTreeLeafNode&) { return true; });
+}
+
+void V_TerrainSubQuadTree::RefreshTextureCoordinateLookups()
+{
+    const V_TerrainVertexRect stale = m_StaleLookupTiles;
+    m_StaleLookupTiles.Clear();
+    if (!stale.IsEmpty())
+        UpdateTextureCoordinateLookupsOf([&](const V_TerrainSubQuadTreeLeafNode& leaf)
+                                         { return LeafMeets(leaf, stale, false); });
 }
 
 namespace

@@ -203,6 +203,11 @@ void V_TerrainSuperQuadTree::UpdateTextureCoordinateLookups(V_PointerList<V_Terr
     ForList(subQuadTrees, &V_TerrainSubQuadTree::UpdateTextureCoordinateLookups);
 }
 
+void V_TerrainSuperQuadTree::RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees)
+{
+    ForList(subQuadTrees, &V_TerrainSubQuadTree::RefreshTextureCoordinateLookups);
+}
+
 void V_TerrainSuperQuadTree::CreateStaticBuffers()
 {
     if (m_pSubQuadTrees)

@@ -38,6 +38,7 @@ public:
     void ResetTextureCoordinateLookups();
     void UpdateTextureCoordinateLookups();
     static void UpdateTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
+    static void RefreshTextureCoordinateLookups(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void CreateStaticBuffers();
     // Whether every sub-quad-tree holds its static buffers.
     bool HasStaticBuffers() const;

@@ -32,13 +32,13 @@ uint8_t FindNearest(const float* pTable, uint32_t size, float value)
         return 0;
     uint8_t low = 0;
     uint8_t high = static_cast<uint8_t>(std::min<uint32_t>(size, 256) - 1);
+    // Both ends move by selection rather than by branch: the comparisons of a lookup follow no pattern.
     while (high != low + 1)
     {
         const uint8_t mid = static_cast<uint8_t>(low + (high - low) / 2);
-        if (value > pTable[mid])
-            low = mid;
-        else
-            high = mid;
+        const bool above = value > pTable[mid];
+        low = above ? mid : low;
+        high = above ? high : mid;
     }
     return std::fabs(value - pTable[low]) < std::fabs(value - pTable[high]) ? low : high;
 }

@@ -343,7 +343,22 @@ void V_Terrain::SetTextureOffsets(uint32_t texCoordSetIndex, uint32_t column, ui
     V_ASSERT(texCoordSetIndex < m_NumTextureCoordinateSets);
     if (texCoordSetIndex >= m_NumTextureCoordinateSets)
         return;
-    m_pTextureCoordinateSets[texCoordSetIndex].SetOffsetsAt(column, row, u, v);
+    V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[texCoordSetIndex];
+    set.SetOffsetsAt(column, row, u, v);
+    // Every leaf whose first tile lies in the patch reads its offsets; the last patch of a row or column takes the
+    // tiles past the set's patches.
+    const auto patchSpan =
+        [](uint32_t tile, uint32_t tilesPerPatch, uint32_t numPatches, uint32_t& first, uint32_t& last)
+    {
+        const uint32_t patch =
+            tilesPerPatch == 0 || numPatches == 0 ? 0 : std::min(tile / tilesPerPatch, numPatches - 1);
+        first = patch * tilesPerPatch;
+        last = tilesPerPatch == 0 || patch + 1 >= numPatches ? V_MAX_ULONG : first + tilesPerPatch - 1;
+    };
+    V_TerrainVertexRect patchTiles;
+    patchSpan(column, set.GetNumTilesAcross(), set.GetNumSetsAcross(), patchTiles.x0, patchTiles.x1);
+    patchSpan(row, set.GetNumTilesDeep(), set.GetNumSetsDeep(), patchTiles.y0, patchTiles.y1);
+    NoteLookupsChanged(patchTiles);
     V_TerrainSubQuadTreeLeafNode* pLeafNode = GetLeafNodeAt(column, row);
     if (!pLeafNode)
         return;
@@ -385,7 +400,10 @@ V_TerrainSubQuadTreeLeafNode* V_Terrain::GetLeafNodeAt(uint32_t column, uint32_t
 void V_Terrain::SetLeafNodeSinglePass(uint32_t column, uint32_t row)
 {
     if (V_TerrainSubQuadTreeLeafNode* pLeafNode = GetLeafNodeAt(column, row))
+    {
         pLeafNode->m_NumPassesToDraw = 1;
+        NoteLookupsChanged({column, row, column, row});
+    }
 }
 
 void V_Terrain::SetLeafNodeSinglePassAt(float x, float y)
@@ -409,10 +427,11 @@ void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQu
 
 void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum)
 {
+    DistributeSphereChanges();
     V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
     for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
          pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
-        pSubQuadTree->UpdateBoundingSpheres();
+        pSubQuadTree->RefreshBoundingSpheres();
     // The lists of the last walk stand when they were made for this frustum and each tree shows the same leaves.
     bool keeps = m_HasVisibilityFrustum;
     for (uint32_t i = 0; keeps && i < V_FRUSTUM_PLANE_TOTAL; ++i)
@@ -427,6 +446,7 @@ void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQu
 
 void V_Terrain::UpdateSuperQuadTreeBounds()
 {
+    m_StaleSphereVertices.Clear();
     m_SuperQuadTree.UpdateBoundingSpheres();
     UpdateVisibility();
 }

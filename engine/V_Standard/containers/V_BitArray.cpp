@@ -105,28 +105,12 @@ void V_BitArray::FreeWords()
     m_pBits = nullptr;
 }
 
-bool V_BitArray::IsBitSet(uint32_t index) const
+void V_BitArray::ReportMissingBit(uint32_t index, const char16_t* expression) const
 {
-    V_ASSERT(index < m_NumBits);
-    if (index >= m_NumBits || !HasStorage())
-        return false;
-    return (Words()[index / 32] >> (index % 32)) & 1u;
-}
-
-void V_BitArray::SetBit(uint32_t bitIndex, bool value)
-{
-    V_ASSERT(bitIndex < m_NumBits);
-    if (bitIndex >= m_NumBits || !HasStorage())
-        return;
-    uint32_t& word = Words()[bitIndex / 32];
-    const uint32_t mask = 1u << (bitIndex % 32);
-    const bool wasSet = (word & mask) != 0;
-    if (wasSet == value)
-        return;
-    if (value)
-        word |= mask, ++m_NumSet;
+    if (index >= m_NumBits)
+        V_Assert::RaiseAndBreak(expression, u"" __FILE__, __LINE__, u"");
     else
-        word &= ~mask, --m_NumSet;
+        HasStorage();
 }
 
 void V_BitArray::ClearBit(uint32_t index)

@@ -19,8 +19,30 @@ public:
     // Equal in bit count and in every bit (the unused high bits of the last word do not count).
     bool operator==(const V_BitArray& other) const;
 
-    bool IsBitSet(uint32_t index) const;
-    void SetBit(uint32_t bitIndex, bool value);
+    // Inline where the bit is there, as edit bookkeeping asks once per vertex; the checked path asserts.
+    bool IsBitSet(uint32_t index) const
+    {
+        if (index < m_NumBits && (!IsOnHeap() || m_pBits))
+            return (Words()[index / 32] >> (index % 32)) & 1u;
+        ReportMissingBit(index, u"index < m_NumBits");
+        return false;
+    }
+    void SetBit(uint32_t bitIndex, bool value)
+    {
+        if (bitIndex >= m_NumBits || (IsOnHeap() && !m_pBits))
+        {
+            ReportMissingBit(bitIndex, u"bitIndex < m_NumBits");
+            return;
+        }
+        uint32_t& word = Words()[bitIndex / 32];
+        const uint32_t mask = 1u << (bitIndex % 32);
+        if (((word & mask) != 0) == value)
+            return;
+        if (value)
+            word |= mask, ++m_NumSet;
+        else
+            word &= ~mask, --m_NumSet;
+    }
     void ClearBit(uint32_t index);
     void SwapBits(uint32_t index1, uint32_t index2);
 
@@ -58,6 +80,8 @@ private:
     uint32_t* Words() { return IsOnHeap() ? m_pBits : &m_Bits; }
     const uint32_t* Words() const { return IsOnHeap() ? m_pBits : &m_Bits; }
     bool HasStorage() const;
+    // The assertion of a bit outside the array (the expression names the caller's index) or of missing words.
+    void ReportMissingBit(uint32_t index, const char16_t* expression) const;
     void FreeWords();
     // Create without clearing the words, for a caller that writes every one of them.
     void CreateToFill(uint32_t numBits);

@@ -100,12 +100,18 @@ template <typename T, bool IsCopy> struct V_NodeChain
     static void LinkHead(Node*& head, Node*& tail, Node* node)
     {
         node->prev = nullptr;
-        node->next = head;
+        LinkChainHead(head, tail, node, node);
+    }
+
+    // Puts the chain first..last, whose first has no prev, in front of the list.
+    static void LinkChainHead(Node*& head, Node*& tail, Node* first, Node* last)
+    {
+        last->next = head;
         if (head)
-            head->prev = node;
+            head->prev = last;
         else
-            tail = node;
-        head = node;
+            tail = last;
+        head = first;
     }
 
     static void LinkTail(Node*& head, Node*& tail, Node* node)
@@ -564,11 +570,21 @@ protected:
 
     void RemoveAllNodes()
     {
-        for (Node* node = m_pUsedHead; node;)
+        if constexpr (IsCopy)
         {
-            Node* next = node->next;
-            PushFree(node);
-            node = next;
+            // Copied elements need no reset: the whole chain joins the free nodes at once, as edit bookkeeping
+            // empties lists of thousands once per input tick.
+            if (m_pUsedHead)
+                Chain::LinkChainHead(m_pFreeHead, m_pFreeTail, m_pUsedHead, m_pUsedTail);
+        }
+        else
+        {
+            for (Node* node = m_pUsedHead; node;)
+            {
+                Node* next = node->next;
+                PushFree(node);
+                node = next;
+            }
         }
         m_pUsedHead = m_pUsedTail = nullptr;
         m_pImplicitNode = nullptr;

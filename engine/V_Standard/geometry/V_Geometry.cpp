@@ -108,10 +108,11 @@ void V_Geometry::GetBoundingBox(const V_Vector* pPoints, uint32_t count, V_Vecto
 float V_Geometry::GetBoundingRadius(const V_Vector* pPoints, uint32_t count, const V_Vector& centre)
 {
     V_ASSERT(pPoints);
-    float largest = 0.0f;
+    // The square root rises with its argument, so the root of the largest square is the largest distance.
+    float largestSquared = 0.0f;
     for (uint32_t i = 0; pPoints && i < count; ++i)
-        largest = std::max(largest, centre.Distance(pPoints[i]));
-    return largest;
+        largestSquared = std::max(largestSquared, centre.GetDistanceSquared(pPoints[i]));
+    return std::sqrt(largestSquared);
 }
 
 float V_Geometry::GetBoundingRadiusWithHeight(const V_Vector& centre, const V_Vector* pPoints, uint32_t count,

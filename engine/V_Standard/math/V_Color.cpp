@@ -23,26 +23,6 @@ template <typename Op> uint32_t PerChannel(uint32_t a, uint32_t b, Op op)
 }
 } // namespace
 
-uint32_t V_Color::ChannelToByte(float c)
-{
-    return static_cast<uint32_t>(V_Clamp01(c) * 255.0f);
-}
-
-V_Color::V_Color(const V_ColorFloat& c)
-{
-    Set(c);
-}
-
-void V_Color::Set(float r, float g, float b, float a)
-{
-    m_Value = MakeColor(ChannelToByte(r), ChannelToByte(g), ChannelToByte(b), ChannelToByte(a));
-}
-
-void V_Color::Set(const V_ColorFloat& c)
-{
-    Set(c.r, c.g, c.b, c.a);
-}
-
 void V_Color::SetRGBA(uint32_t rgba)
 {
     m_Value = MakeColor(Channel(rgba, 24), Channel(rgba, 16), Channel(rgba, 8), Channel(rgba, 0));
@@ -107,13 +87,6 @@ void V_Color::Scale(float s, const V_Color& source)
     m_Value = PerChannel(source.m_Value, 0, [k](uint32_t c, uint32_t) { return (c * k + 255) >> 8; });
 }
 
-void V_Color::Lerp(const V_Color& a, const V_Color& b, float t)
-{
-    V_ColorFloat blend;
-    V_ColorFloat::Lerp(V_ColorFloat(a), V_ColorFloat(b), blend, t);
-    Set(blend);
-}
-
 bool V_Color::IsEqual(const V_Color& other, float tolerance) const
 {
     return std::fabs(GetRedFloat() - other.GetRedFloat()) < tolerance &&
@@ -140,11 +113,6 @@ bool V_Color::WriteToFile(V_File& file) const
 bool V_Color::ReadFromFile(V_File& file)
 {
     return V_ReadU32(file, m_Value);
-}
-
-void V_ColorFloat::SetFromColor(const V_Color& c)
-{
-    Set(c.GetRedFloat(), c.GetGreenFloat(), c.GetBlueFloat(), c.GetAlphaFloat());
 }
 
 V_ColorFloat& V_ColorFloat::operator+=(const V_ColorFloat& o)
@@ -188,13 +156,6 @@ void V_ColorFloat::Modulate(const V_Color& c, V_ColorFloat& out) const
 {
     out.Set(r * static_cast<float>(c.GetRed()), g * static_cast<float>(c.GetGreen()),
             b * static_cast<float>(c.GetBlue()), a * static_cast<float>(c.GetAlpha()));
-}
-
-void V_ColorFloat::Lerp(const V_ColorFloat& from, const V_ColorFloat& to, V_ColorFloat& out, float t)
-{
-    t = V_Clamp01(t);
-    out.Set(from.r + t * (to.r - from.r), from.g + t * (to.g - from.g), from.b + t * (to.b - from.b),
-            from.a + t * (to.a - from.a));
 }
 
 bool V_ColorFloat::WriteToFile(V_File& file) const

@@ -2,6 +2,8 @@
 // Colours: the packed 32-bit ARGB value that vertices, materials and lights store and Direct3D consumes, the same
 // colour as four floats for arithmetic, and the texture-coordinate pair.
 
+#include "V_Standard/math/V_Clamp.h"
+
 #include <cstdint>
 
 class V_File;
@@ -13,15 +15,18 @@ public:
     constexpr V_Color() = default;
     constexpr V_Color(uint32_t packed) : m_Value(packed) {}
     V_Color(float r, float g, float b, float a = 1.0f) { Set(r, g, b, a); }
-    V_Color(const V_ColorFloat& c);
+    inline V_Color(const V_ColorFloat& c);
 
     void SetPacked(uint32_t packed) { m_Value = packed; }
     constexpr uint32_t GetPacked() const { return m_Value; }
     bool operator==(const V_Color& other) const { return m_Value == other.m_Value; }
     bool operator!=(const V_Color& other) const { return m_Value != other.m_Value; }
 
-    void Set(float r, float g, float b, float a);
-    void Set(const V_ColorFloat& c);
+    void Set(float r, float g, float b, float a)
+    {
+        m_Value = MakeColor(ChannelToByte(r), ChannelToByte(g), ChannelToByte(b), ChannelToByte(a));
+    }
+    inline void Set(const V_ColorFloat& c);
     static constexpr uint32_t MakeColor(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)
     {
         return (a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
@@ -55,7 +60,8 @@ public:
     static void Modulate(const V_Color& a, const V_Color& b, V_Color& out);
     void Scale(float s) { Scale(s, *this); }
     void Scale(float s, const V_Color& source);
-    void Lerp(const V_Color& a, const V_Color& b, float t);
+    // Inline with the conversions it uses, as brushes blend every vertex they cover.
+    inline void Lerp(const V_Color& a, const V_Color& b, float t);
     bool IsEqual(const V_Color& other, float tolerance) const;
 
     // 5-6-5 colours to and from values in the byte order of GetRGBA.
@@ -67,7 +73,7 @@ public:
     bool ReadFromFile(V_File& file);
 
     // A float channel as a byte: clamped to [0, 1], scaled by 255 and truncated (0.5 gives 127).
-    static uint32_t ChannelToByte(float c);
+    static uint32_t ChannelToByte(float c) { return static_cast<uint32_t>(V_Clamp01(c) * 255.0f); }
 
 private:
     uint32_t m_Value = 0;
@@ -108,7 +114,10 @@ public:
         b = cb;
         a = ca;
     }
-    void SetFromColor(const V_Color& c);
+    void SetFromColor(const V_Color& c)
+    {
+        Set(c.GetRedFloat(), c.GetGreenFloat(), c.GetBlueFloat(), c.GetAlphaFloat());
+    }
     bool operator==(const V_ColorFloat& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     V_ColorFloat& operator+=(const V_ColorFloat& o);
     V_ColorFloat& operator-=(const V_ColorFloat& o);
@@ -117,7 +126,12 @@ public:
     V_ColorFloat operator*(const V_ColorFloat& o) const;
     void Scale(float s, V_ColorFloat& out) const;
     void Modulate(const V_Color& c, V_ColorFloat& out) const;
-    static void Lerp(const V_ColorFloat& from, const V_ColorFloat& to, V_ColorFloat& out, float t);
+    static void Lerp(const V_ColorFloat& from, const V_ColorFloat& to, V_ColorFloat& out, float t)
+    {
+        t = V_Clamp01(t);
+        out.Set(from.r + t * (to.r - from.r), from.g + t * (to.g - from.g), from.b + t * (to.b - from.b),
+                from.a + t * (to.a - from.a));
+    }
     float GetIntensity() const { return (r + g + b) * 0.33333334f; }
     V_Color GetColor() const { return V_Color(r, g, b, a); }
 
@@ -125,6 +139,23 @@ public:
     bool WriteToFile(V_File& file) const;
     bool ReadFromFile(V_File& file);
 };
+
+inline V_Color::V_Color(const V_ColorFloat& c)
+{
+    Set(c);
+}
+
+inline void V_Color::Set(const V_ColorFloat& c)
+{
+    Set(c.r, c.g, c.b, c.a);
+}
+
+inline void V_Color::Lerp(const V_Color& a, const V_Color& b, float t)
+{
+    V_ColorFloat blend;
+    V_ColorFloat::Lerp(V_ColorFloat(a), V_ColorFloat(b), blend, t);
+    Set(blend);
+}
 
 // A texture coordinate pair.
 class V_UV

@@ -130,3 +130,48 @@ TEST(V_CopyList, InsertBeforeWithoutATargetIsReported)
     EXPECT_EQ(list.InsertBefore(Counted{1, 1}, nullptr), V_INVALID_HANDLE);
     EXPECT_TRUE(list.IsEmpty());
 }
+
+// Emptying hands every node back at once; refills and removals must find the chains whole, whether the free nodes
+// were used up, partly left or never made.
+TEST(V_CopyList, EmptiedNodesServeRefillsWithoutGrowing)
+{
+    struct Case
+    {
+        uint32_t filled;
+        uint32_t blockSize;
+    };
+    for (const Case c : {Case{0, 4}, Case{3, 4}, Case{4, 4}, Case{9, 4}, Case{1, 1}})
+    {
+        V_CopyList<Counted> list;
+        list.Init(c.blockSize, c.blockSize);
+        for (int round = 0; round < 3; ++round)
+        {
+            std::vector<int32_t> expected;
+            for (uint32_t i = 0; i < c.filled; ++i)
+            {
+                list.AddTail(Counted{static_cast<int32_t>(i), round * 100 + static_cast<int32_t>(i)});
+                expected.push_back(round * 100 + static_cast<int32_t>(i));
+            }
+            const uint32_t blocks = list.GetNumBlocks();
+            EXPECT_EQ(Tags(list), expected) << c.filled << " in blocks of " << c.blockSize << ", round " << round;
+            if (round > 0)
+                EXPECT_EQ(blocks, c.filled == 0 ? 0u : (c.filled + c.blockSize - 1) / c.blockSize)
+                    << c.filled << " in blocks of " << c.blockSize << ": refills take the emptied nodes";
+            if (c.filled > 2)
+            {
+                // A removal inside and at both ends walks the links both ways.
+                list.Remove(list.GetHeadNode()->next);
+                list.RemoveHead();
+                list.Remove(list.GetTailNode());
+                expected.erase(expected.begin() + 1);
+                expected.erase(expected.begin());
+                expected.pop_back();
+                EXPECT_EQ(Tags(list), expected) << c.filled << " in blocks of " << c.blockSize;
+            }
+            list.Clear();
+            EXPECT_TRUE(list.IsEmpty());
+            EXPECT_EQ(list.GetSize(), 0u);
+            EXPECT_EQ(list.GetHeadNode(), nullptr);
+        }
+    }
+}

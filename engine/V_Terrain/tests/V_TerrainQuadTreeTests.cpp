@@ -1,6 +1,7 @@
 #include "TerrainTestBuilders.h"
 
 #include "V_Standard/geometry/V_Frustum.h"
+#include "V_Terrain/V_QuadTreeLayout.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 #include "V_Terrain/V_TerrainSuperQuadTree.h"
@@ -226,6 +227,149 @@ TEST(V_TerrainQuadTree, SphereRefreshesAfterAHeightEdit)
     EXPECT_EQ(super.GetNodeSphereRadius(1), superBefore);
     terrain.UpdateSuperQuadTreeBounds();
     EXPECT_EQ(super.GetNodeSphereRadius(1), pSub->GetBoundingSphereRadius());
+}
+
+// The refresh after an edit recomputes only the leaves that hold a written vertex, yet leaves every sphere as a
+// whole computation makes it, wherever the vertex lies and whichever setter wrote it.
+TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
+{
+    struct Case
+    {
+        const char* m_Name;
+        uint32_t m_Column, m_Row;
+        bool m_WholeVertex; // written as a whole record, not through the height setter
+    };
+    const Case cases[] = {
+        {"inside a leaf", 5, 3, false},
+        {"on a leaf border", 6, 4, false},
+        {"on a sub-quad-tree border", 8, 4, false},
+        {"the terrain's last vertex", 16, 8, false},
+        {"a whole vertex written", 9, 1, true},
+    };
+    struct Sphere
+    {
+        float x, y, z, radius;
+        bool operator==(const Sphere&) const = default;
+    };
+    const auto spheres = [](V_Terrain& terrain)
+    {
+        std::vector<Sphere> all;
+        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+            {
+                V_TerrainSubQuadTree& tree = *terrain.GetSubQuadTree(i, j);
+                const V_Vector& centre = tree.GetBoundingSphereCenter();
+                all.push_back({centre.x, centre.y, centre.z, tree.GetBoundingSphereRadius()});
+                for (uint32_t y = 0; y < tree.GetNumTilesDeep(); ++y)
+                    for (uint32_t x = 0; x < tree.GetNumTilesAcross(); ++x)
+                    {
+                        V_Vector leafCentre;
+                        float radius = 0.0f;
+                        tree.GetLeafBoundingSphere(x, y, leafCentre, radius);
+                        all.push_back({leafCentre.x, leafCentre.y, leafCentre.z, radius});
+                    }
+            }
+        return all;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        V_Terrain terrain;
+        ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
+        const std::vector<Sphere> before = spheres(terrain);
+        const uint32_t index = c.m_Row * terrain.GetNumVertsAcross() + c.m_Column;
+        if (c.m_WholeVertex)
+        {
+            V_TerrainVertex vertex = *static_cast<const V_Terrain&>(terrain).GetVertex(index);
+            vertex.m_Height = 30.0f;
+            terrain.SetVertex(index, &vertex);
+        }
+        else
+        {
+            terrain.SetVertexHeight(index, 30.0f);
+        }
+        V_PointerList<V_TerrainSubQuadTree> touched;
+        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                touched.AddTail(terrain.GetSubQuadTree(i, j));
+        terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
+        const std::vector<Sphere> refreshed = spheres(terrain);
+        EXPECT_NE(refreshed, before);
+        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
+        EXPECT_EQ(refreshed, spheres(terrain));
+    }
+}
+
+// A refresh that names some bottom items stale asks only for their spheres and leaves every node's sphere as a whole
+// computation over the new spheres gives it, wherever the stale items sit under the four roots. 5 × 3 items lay out
+// three levels with empty bottom nodes beside the items.
+TEST(V_TerrainQuadTree, LayoutRefreshAsksOnlyForStaleItemsAndMergesAsAWholeComputation)
+{
+    constexpr uint32_t kAcross = 5, kDeep = 3;
+    const auto sphereOf = [](uint32_t item, bool moved, V_Vector& centre, float& radius)
+    {
+        const float lift = moved ? 40.0f : 0.0f;
+        centre.Set(static_cast<float>(item) * 4.0f, static_cast<float>(item % 3) * 6.0f, lift);
+        radius = 1.0f + static_cast<float>(item % 4) + lift / 8.0f;
+    };
+    struct Case
+    {
+        const char* m_Name;
+        std::set<uint32_t> m_Stale;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one item", {7}},
+        {"items under different roots", {0, 14}},
+        {"every item", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        const auto isStale = [&](uint32_t item) { return c.m_Stale.count(item) != 0; };
+        V_QuadTreeLayout refreshed;
+        refreshed.LayOutGrid(kAcross, kDeep, u"" __FILE__);
+        V_Vector centre;
+        float radius = 0.0f;
+        refreshed.ComputeSpheres([&](uint32_t, uint32_t item, V_Vector& itemCentre, float& itemRadius)
+                                 { sphereOf(item, false, itemCentre, itemRadius); },
+                                 centre, radius);
+        std::set<uint32_t> asked;
+        refreshed.RefreshSpheres(
+            isStale,
+            [&](uint32_t, uint32_t item, V_Vector& itemCentre, float& itemRadius)
+            {
+                asked.insert(item);
+                sphereOf(item, true, itemCentre, itemRadius);
+            },
+            centre, radius);
+        EXPECT_EQ(asked, c.m_Stale);
+
+        V_QuadTreeLayout whole;
+        whole.LayOutGrid(kAcross, kDeep, u"" __FILE__);
+        V_Vector wholeCentre;
+        float wholeRadius = 0.0f;
+        whole.ComputeSpheres([&](uint32_t, uint32_t item, V_Vector& itemCentre, float& itemRadius)
+                             { sphereOf(item, isStale(item), itemCentre, itemRadius); },
+                             wholeCentre, wholeRadius);
+        ASSERT_EQ(refreshed.GetNumTotalNodes(), whole.GetNumTotalNodes());
+        for (uint32_t node = 0; node < whole.GetNumTotalNodes(); ++node)
+        {
+            SCOPED_TRACE(node);
+            const V_Vector& a = refreshed.GetSphereCenter(node);
+            const V_Vector& b = whole.GetSphereCenter(node);
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.z, b.z);
+            EXPECT_EQ(refreshed.GetSphereRadius(node), whole.GetSphereRadius(node));
+        }
+        EXPECT_EQ(centre.x, wholeCentre.x);
+        EXPECT_EQ(centre.y, wholeCentre.y);
+        EXPECT_EQ(centre.z, wholeCentre.z);
+        EXPECT_EQ(radius, wholeRadius);
+    }
 }
 
 // After an edit's sphere refresh the visible leaves are those a whole walk would list, whether the refresh kept the

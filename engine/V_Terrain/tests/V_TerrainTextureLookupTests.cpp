@@ -148,6 +148,57 @@ TEST_F(V_TerrainTextureLookups, PassesBeyondTheLeafsAreNotWritten)
     EXPECT_EQ(m_Terrain.GetSubQuadTree(0, 0)->GetMaxPassesToDraw(), 10u);
 }
 
+// A brush's refresh of the lookups recomputes only the leaves whose patch offsets or pass count the terrain's setters
+// wrote, yet leaves every byte as a whole update makes it: a patch's offsets reach every leaf that starts in it.
+TEST_F(V_TerrainTextureLookups, RefreshAfterPaintingEqualsAWholeUpdate)
+{
+    SetPasses({{0, 2}, {1, 2}});
+    m_Terrain.SetNumActiveTextureCoordinateSets(2);
+    m_Terrain.CollectActiveTextureCoordinateSets();
+    const auto lookups = [this]
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t y = 0; y < 8; y += 2)
+            for (uint32_t x = 0; x < 8; x += 2)
+            {
+                const V_TerrainSubQuadTreeLeafNode* pLeaf = m_Terrain.GetLeafNodeAt(x, y);
+                const uint8_t* pU = &pLeaf->m_BaseLookupU[0][0];
+                const uint8_t* pV = &pLeaf->m_BaseLookupV[0][0];
+                bytes.insert(bytes.end(), pU, pU + sizeof(pLeaf->m_BaseLookupU));
+                bytes.insert(bytes.end(), pV, pV + sizeof(pLeaf->m_BaseLookupV));
+            }
+        return bytes;
+    };
+    struct Case
+    {
+        const char* m_Name;
+        bool m_Offsets; // the patch offsets at the tile, else the tile's leaf back to one pass
+        uint32_t m_Column, m_Row;
+    };
+    for (const Case& c : {Case{"offsets written at a patch's far tile", true, 7, 3},
+                          Case{"offsets of the first patch", true, 1, 1}, Case{"a leaf back to one pass", false, 2, 6}})
+    {
+        SCOPED_TRACE(c.m_Name);
+        for (uint32_t y = 0; y < 8; y += 2)
+            for (uint32_t x = 0; x < 8; x += 2)
+                m_Terrain.GetLeafNodeAt(x, y)->m_NumPassesToDraw = 2;
+        m_Terrain.UpdateTextureCoordinateLookups();
+        const std::vector<uint8_t> before = lookups();
+        if (c.m_Offsets)
+            m_Terrain.SetTextureOffsets(0, c.m_Column, c.m_Row, 0.5f, 0.25f);
+        else
+            m_Terrain.SetLeafNodeSinglePass(c.m_Column, c.m_Row);
+        V_PointerList<V_TerrainSubQuadTree> list;
+        list.AddTail(m_Terrain.GetSubQuadTree(0, 0));
+        m_Terrain.RefreshTextureCoordinateLookups(list);
+        const std::vector<uint8_t> refreshed = lookups();
+        EXPECT_NE(refreshed, before);
+        m_Terrain.UpdateTextureCoordinateLookups();
+        EXPECT_EQ(refreshed, lookups());
+        m_Terrain.SetTextureOffsets(0, c.m_Column, c.m_Row, 0.0f, 0.0f);
+    }
+}
+
 // A terrain large enough for its trees to be updated side by side: the whole terrain's update gives every leaf what
 // its tree's own update gives, with offsets and single-pass leaves spread over many trees.
 TEST(V_TerrainTextureLookupsOfALargeTerrain, TheWholeTerrainGivesWhatEachTreeGivesAlone)
