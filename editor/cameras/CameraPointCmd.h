@@ -4,6 +4,9 @@
 
 #include "editor/document/UndoableCmd.h"
 
+#include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
+
 #include <cstdint>
 
 class Editor_CameraPoint;
