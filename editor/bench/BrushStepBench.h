@@ -2,13 +2,47 @@
 // What the brush benches share: the largest footprint the view lays out, and one brush step per iteration made as
 // the tools' handlers make it, the steps joined into strokes so that the history drops whole strokes as it fills.
 
+#include "editor/bench/EditorBenchSession.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
+
+// The editor once its 3D view runs and a new level of the given size is open, the view the document's own. A bench
+// finishes setting it up and then says it is ready.
+struct BrushBenchEditor
+{
+    BrushBenchEditor(const std::string& folderPrefix, uint32_t mapSize)
+        : m_Session(folderPrefix), m_NewLevel(mapSize)
+    {
+        if (!m_Session.MakeNewLevel(m_NewLevel) ||
+            m_Session.Doc().m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP) == nullptr)
+            return;
+        m_Session.Doc().m_pRasterView = &m_View;
+        m_HasLevel = true;
+    }
+
+    // The view goes before the document.
+    ~BrushBenchEditor()
+    {
+        if (m_Session.IsReady())
+            m_Session.Doc().m_pRasterView = nullptr;
+    }
+
+    // The document once the bench is ready; null before.
+    CMedDoc* ReadyDocument() { return m_IsReady ? &m_Session.Doc() : nullptr; }
+
+    EditorBenchSession m_Session;
+    EditorBenchNewLevel m_NewLevel;
+    CRasterView m_View;
+    bool m_HasLevel = false;
+    bool m_IsReady = false;
+};
 
 // The side × side vertices round the middle of a grid of that many columns, weighted by the document's brush of the
 // same size. False when the grid is too small or the footprint not the largest.

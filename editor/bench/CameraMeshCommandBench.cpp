@@ -1,15 +1,13 @@
 // One tick of each camera mesh tool on a level of 512 × 512 tiles (a mesh of 257 × 257 vertices), with the largest
 // footprint the view lays out (90 × 90 mesh vertices) and a brush of that size: the command made and initialised
-// from the document, executed (the heights kept for undo, the mesh's planes and normals made again) and handed to
-// the history, as the Cameras mode's handlers do once per input tick. Ticks join strokes of 20, so the history drops
-// whole strokes as it fills. The editor's input tick is 1 ms; a tick must stay within a quarter of it.
+// from the document, executed (the heights kept for undo, the changed area marked for the next drawing of the mesh)
+// and handed to the history, as the Cameras mode's handlers do once per input tick. Ticks join strokes of 20, so the
+// history drops whole strokes as it fills. The editor's input tick is 1 ms; a tick must stay within a quarter of it.
 #include "editor/bench/BrushStepBench.h"
-#include "editor/bench/EditorBenchSession.h"
 #include "editor/cameras/FlattenCameraMeshHeightCommand.h"
 #include "editor/cameras/PaintCameraMeshHeightCommand.h"
 #include "editor/cameras/PaintCameraMeshSlopeCommand.h"
 #include "editor/cameras/SmoothCameraMeshHeightCommand.h"
-#include "editor/shell/RasterView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,34 +21,19 @@ constexpr uint32_t kStrokeTicks = 20;
 
 // The editor once its view runs and a new level of the bench's size is open, its top layer's camera mesh made,
 // with the footprint of the largest brush in the middle of the mesh. Built once, taken down as the process ends.
-struct BenchEditor
+struct BenchEditor : BrushBenchEditor
 {
-    EditorBenchSession m_Session{"camera-mesh-bench-"};
-    EditorBenchNewLevel m_NewLevel{kMapSize};
-    CRasterView m_View;
-    bool m_IsReady = false;
-
-    BenchEditor()
+    BenchEditor() : BrushBenchEditor("camera-mesh-bench-", kMapSize)
     {
-        if (!m_Session.MakeNewLevel(m_NewLevel))
+        if (!m_HasLevel)
             return;
         CMedDoc& doc = m_Session.Doc();
-        if (doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP) == nullptr)
-            return;
-        doc.m_pRasterView = &m_View;
         doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
         doc.InitCameraMesh(V_TERRAIN_LAYER_TOP);
         doc.BuildCameraMesh(V_TERRAIN_LAYER_TOP);
         doc.m_CurrentBrush.m_Rate = 0.5f;
         m_IsReady = doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP] != nullptr &&
                     StampLargestFootprint(doc, doc.m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOP], kFootprintSide);
-    }
-
-    // The view goes before the document.
-    ~BenchEditor()
-    {
-        if (m_Session.IsReady())
-            m_Session.Doc().m_pRasterView = nullptr;
     }
 };
 
@@ -63,8 +46,7 @@ BenchEditor& Editor()
 // One tick per iteration, made as the tool's handler makes it.
 template <typename Command, typename Setup> void RunTicks(benchmark::State& state, Setup setup)
 {
-    BenchEditor& editor = Editor();
-    RunBrushSteps<Command>(state, editor.m_IsReady ? &editor.m_Session.Doc() : nullptr, kStrokeTicks, setup);
+    RunBrushSteps<Command>(state, Editor().ReadyDocument(), kStrokeTicks, setup);
 }
 
 void RaiseCameraMesh(benchmark::State& state)

@@ -4,8 +4,6 @@
 // view's handlers do once per input tick. Ticks join strokes of 20, so the history drops whole strokes as it fills.
 // The editor's input tick is 1 ms: a step must leave room for drawing.
 #include "editor/bench/BrushStepBench.h"
-#include "editor/bench/EditorBenchSession.h"
-#include "editor/shell/RasterView.h"
 #include "editor/terrain/FlattenCmd.h"
 #include "editor/terrain/PaintHeightCmd.h"
 #include "editor/terrain/PaintSlopeCmd.h"
@@ -32,21 +30,13 @@ constexpr uint32_t kStrokeTicks = 20;
 
 // The editor as it stands once its view runs and a new level of the bench's size is open, with the footprint of
 // the largest brush in the middle of the map. Built once, taken down as the process ends.
-struct BenchEditor
+struct BenchEditor : BrushBenchEditor
 {
-    EditorBenchSession m_Session{"terrain-bench-"};
-    EditorBenchNewLevel m_NewLevel{kMapSize};
-    CRasterView m_View;
-    bool m_IsReady = false;
-
-    BenchEditor()
+    BenchEditor() : BrushBenchEditor("terrain-bench-", kMapSize)
     {
-        if (!m_Session.MakeNewLevel(m_NewLevel))
+        if (!m_HasLevel)
             return;
         CMedDoc& doc = m_Session.Doc();
-        if (doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP) == nullptr)
-            return;
-        doc.m_pRasterView = &m_View;
         // The editor's camera over the brush: the bounds a step changes bring the terrain's visibility up to date.
         V_Vector toBrush(0.0f, 90.0f, -80.0f);
         toBrush.Normalize();
@@ -56,13 +46,6 @@ struct BenchEditor
         // The 90 × 90 vertices round the map's middle, weighted by the brush.
         m_IsReady = StampLargestFootprint(doc, doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetNumVertsAcross(),
                                           kFootprintSide);
-    }
-
-    // The view goes before the document.
-    ~BenchEditor()
-    {
-        if (m_Session.IsReady())
-            m_Session.Doc().m_pRasterView = nullptr;
     }
 };
 
@@ -75,8 +58,7 @@ BenchEditor& Editor()
 // One step per iteration, made as the tool's handler makes it.
 template <typename Command, typename Setup> void RunSteps(benchmark::State& state, Setup setup)
 {
-    BenchEditor& editor = Editor();
-    RunBrushSteps<Command>(state, editor.m_IsReady ? &editor.m_Session.Doc() : nullptr, kStrokeTicks, setup);
+    RunBrushSteps<Command>(state, Editor().ReadyDocument(), kStrokeTicks, setup);
 }
 
 void PaintHeight(benchmark::State& state)
