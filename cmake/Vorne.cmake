@@ -24,9 +24,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-gdwarf-aranges)
 endif()
 
+# vorne_apply_flags(<target> [NO_COVERAGE])
+# NO_COVERAGE: code the fuzzer never steers by (test files) keeps the sanitizers without the coverage instrumentation,
+# which slows its compilation; it still links with the libraries that carry it.
 function(vorne_apply_flags target)
+  cmake_parse_arguments(ARG "NO_COVERAGE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${VORNE_WARNINGS})
-  if(VORNE_FUZZ)
+  if(VORNE_FUZZ AND ARG_NO_COVERAGE)
+    target_compile_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
+    target_link_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
+  elseif(VORNE_FUZZ)
     target_compile_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
     target_link_options(${target} PRIVATE ${VORNE_FUZZ_LIB_FLAGS})
   elseif(VORNE_SANITIZE)
@@ -51,7 +58,7 @@ function(vorne_test_executable target lib dir)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-  vorne_apply_flags(${target})
+  vorne_apply_flags(${target} NO_COVERAGE)
   # Test files do little work themselves: optimising their expanded assertions took most of the sanitizer build's
   # time. The libraries they drive keep the build type's optimisation.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
@@ -120,11 +127,17 @@ function(vorne_needs_display test_target)
   endif()
 endfunction()
 
+# vorne_shard_tests(<target> <count> [COST <seconds>])
 # Runs a long test program as <count> CTest tests, each a shard of its cases (<name>_0 ...), so a parallel run is not
-# held up by its slowest program.
+# held up by its slowest program. COST, about the seconds one shard takes, starts the longest shards first on a fresh
+# checkout, which has no timings of an earlier run: started last, they would run on alone at the end.
 function(vorne_shard_tests test_target count)
+  cmake_parse_arguments(ARG "" "COST" "" ${ARGN})
   if(TARGET ${test_target})
     set_property(TARGET ${test_target} PROPERTY VORNE_TEST_SHARDS ${count})
+    if(ARG_COST)
+      set_property(TARGET ${test_target} PROPERTY VORNE_TEST_COST ${ARG_COST})
+    endif()
   endif()
 endfunction()
 
@@ -148,10 +161,14 @@ function(vorne_register_pending_tests)
       set_tests_properties(${t} PROPERTIES ENVIRONMENT "${env}")
     else()
       math(EXPR last "${shards} - 1")
+      get_property(cost TARGET ${t} PROPERTY VORNE_TEST_COST)
       foreach(i RANGE ${last})
         add_test(NAME ${t}_${i} COMMAND ${command})
         set_tests_properties(${t}_${i} PROPERTIES ENVIRONMENT
           "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+        if(cost)
+          set_tests_properties(${t}_${i} PROPERTIES COST ${cost})
+        endif()
       endforeach()
     endif()
   endforeach()

@@ -111,6 +111,8 @@ void TerrainObjectStruct::Reset()
 Level::Level()
 {
     m_Lakes.Init(128, 128);
+    for (V_CopyList<uint32_t>& sounds : m_AmbientSounds)
+        sounds.Init(16, 16);
 }
 
 Level::~Level()
@@ -126,6 +128,8 @@ void Level::Shutdown()
     m_NumStartIDs = 0;
     ClearStorage();
     m_Lakes.FreeAll();
+    for (V_CopyList<uint32_t>& sounds : m_AmbientSounds)
+        sounds.Clear();
     m_Envmap.Reset();
     m_LakeSectionValue = V_MAX_ULONG;
     m_MapName.Clear();
@@ -298,6 +302,11 @@ void Level::SetEnvironmentMap(uint32_t terrainLayer, uint32_t id)
 uint32_t Level::GetAudioPreset(uint32_t terrainLayer) const
 {
     return CheckLayer(terrainLayer, __LINE__) ? m_EnvironmentObjects[terrainLayer].m_AudioPresetID : V_MAX_ULONG;
+}
+
+V_CopyList<uint32_t>* Level::GetAmbientSounds(uint32_t terrainLayer)
+{
+    return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP ? &m_AmbientSounds[terrainLayer] : nullptr;
 }
 
 void Level::SetAudioPreset(uint32_t terrainLayer, uint32_t id)

@@ -17,6 +17,7 @@
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTypes.h"
 
+#include "V_Standard/containers/V_CopyList.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/files/V_StringTable.h"
 #include "V_Standard/geometry/V_Rect.h"
@@ -120,6 +121,9 @@ public:
     uint32_t GetEnvironmentMap(uint32_t terrainLayer) const;
     void SetEnvironmentMap(uint32_t terrainLayer, uint32_t id);
     uint32_t GetAudioPreset(uint32_t terrainLayer) const;
+    // The "SoundEvents" rows the layer plays without a position while it is edited (a row may come more than once);
+    // null for a bad layer.
+    V_CopyList<uint32_t>* GetAmbientSounds(uint32_t terrainLayer);
     void SetAudioPreset(uint32_t terrainLayer, uint32_t id);
 
     // Grass: values as given (the dialog keeps their ranges); a bad layer asserts.
@@ -360,6 +364,7 @@ public:
     V_String m_LevelFileName;
     V_StringTable m_StringTable;
     V_CopyList<LevelLake> m_Lakes;
+    V_CopyList<uint32_t> m_AmbientSounds[MAX_TERRAIN_LEVELS_PER_MAP];
     // The level's own environment map; the level only empties it (Shutdown) and destroys it.
     LevelEnvmap m_Envmap;
     uint32_t m_LakeSectionValue = V_MAX_ULONG;

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under /tmp for one test of files and folders, removed with everything in it afterwards, and its
-// system-path form.
+// system-path form. Only the process that made it removes it: a death test's child leaves through the same static
+// destructors while its parent still uses the folder.
 
 #include "win32/Win32Path.h"
 
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 class Win32TestFolder
 {
@@ -20,6 +23,8 @@ public:
     }
     ~Win32TestFolder()
     {
+        if (::getpid() != m_Owner)
+            return;
         std::error_code ignored;
         // Read-only files left by a test must not stop the clean-up.
         for (auto& entry : std::filesystem::recursive_directory_iterator(m_Native, ignored))
@@ -40,4 +45,5 @@ public:
 
 private:
     std::string m_Native;
+    pid_t m_Owner = ::getpid();
 };

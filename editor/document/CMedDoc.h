@@ -15,6 +15,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/Editor_WalkableMeshManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
@@ -364,15 +365,18 @@ public:
     void CollectUnitPathNames(V_Pool<V_String>& pool);
     void ExportUnitMovementPaths(const V_StringTable& table);
     void ImportUnitMovementPaths();
+    // Traps with their points (CMedDocTrapRecords.cpp); a trap the editor cannot hold as stored is kept as read.
+    void CollectTrapNames(V_Pool<V_String>& pool);
+    void FillTrapData(const V_StringTable& table);
+    bool CanPlaceTrap(const TrapData& record) const;
+    void ImportTrapData();
     // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
     // and the export writes them back, names included.
     void ImportSlopeNodeSetData();
     void ImportDungeonData();
-    void ImportTrapData();
     void ImportMonsterSpawnData();
     void FillSlopeNodeSetData(const V_StringTable& table);
     void FillDungeonData(const V_StringTable& table);
-    void FillTrapData(const V_StringTable& table);
     void FillMonsterSpawnData(const V_StringTable& table);
     // After an open: one message naming every kind of which records could not be placed and are kept as read.
     void ReportKeptRecords();

@@ -2,7 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 
-// Slope node sets, dungeons, nexus grids, traps and monster spawns have no editor items until
+// Slope node sets, dungeons and monster spawns have no editor items until
 // their edit modes exist: the import keeps their records as read and the export writes them back. Each kind's
 // edit mode replaces its pair here with a real conversion.
 
@@ -32,11 +32,6 @@ void CMedDoc::ImportDungeonData()
     KeepAndFree(*this, m_LevelSystem.m_pDungeonData, m_LevelSystem.m_NumDungeons, &Level::FreeDungeonData);
 }
 
-void CMedDoc::ImportTrapData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps, &Level::FreeTrapData);
-}
-
 void CMedDoc::ImportMonsterSpawnData()
 {
     KeepAndFree(*this, m_LevelSystem.m_pMonsterSpawnData, m_LevelSystem.m_NumMonsterSpawns,
@@ -53,12 +48,6 @@ void CMedDoc::FillDungeonData(const V_StringTable& table)
 {
     m_LevelSystem.FreeDungeonData();
     HandKeptToLevel(*this, table, m_LevelSystem.m_pDungeonData, m_LevelSystem.m_NumDungeons);
-}
-
-void CMedDoc::FillTrapData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeTrapData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pTrapData, m_LevelSystem.m_NumTraps);
 }
 
 void CMedDoc::FillMonsterSpawnData(const V_StringTable& table)
@@ -84,6 +73,7 @@ void CMedDoc::ReportKeptRecords()
         {m_KeptRecords.GetCount<CameraBoundaryData>(), u"camera boundary", u"camera boundaries"},
         {m_KeptRecords.GetCount<TransLevelCylinderData>(), u"trans-level cylinder", u"trans-level cylinders"},
         {m_KeptRecords.GetCount<NexusGridData>(), u"town grid", u"town grids"},
+        {m_KeptRecords.GetCount<TrapData>(), u"trap", u"traps"},
     };
     V_String message;
     message = u"Some of what this map holds cannot be placed in the editor. It is kept as it was read and saved "

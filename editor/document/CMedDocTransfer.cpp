@@ -50,6 +50,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectObjectNames(pool);
     CollectMarkerNames(pool);
     CollectNexusGridNames(pool);
+    CollectTrapNames(pool);
     CollectCameraPathNames(pool);
     CollectCameraSceneNames(pool);
     CollectSoundNames(pool);
@@ -101,6 +102,7 @@ void CMedDoc::ImportFromLevel()
     m_CameraPathManager.DeleteAll();
     m_UnitMovementPathManager.DeleteAll();
     m_CameraPathManager.Clear();
+    m_TrapManager.RemoveAll();
     ImportObjectData();
     ImportEffectData();
     ImportDecalData();

@@ -16,10 +16,16 @@ void Editor_LightCombinationManager::DeactivateLights()
 
 void Editor_LightCombinationManager::ActivateLights(V_LightIDList* pLightIDs)
 {
+    if (pLightIDs != nullptr)
+        ActivateLights(*pLightIDs);
+    else
+        V_LightManager::DeactivateAllLights();
+}
+
+void Editor_LightCombinationManager::ActivateLights(const V_LightIDList& lightIDs)
+{
     V_LightManager::DeactivateAllLights();
-    if (pLightIDs == nullptr)
-        return;
-    for (auto* hNode = pLightIDs->GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+    for (auto* hNode = lightIDs.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
     {
         if (const V_LightHandle hLight = Editor_ActualLightManager::GetLightHandle(hNode->element))
             V_LightManager::ActivateLight(hLight);

@@ -12,9 +12,6 @@
 // are formed: the engine's, which the lit ground uses too.
 using Editor_LightCombinationData = V_LightCombinationData;
 using Editor_LightCombination = V_LightCombination;
-// A batch switches its lights through its manager's drawer (Editor_LightCombinationManager's switches).
-using Editor_LitObjectBatch = V_LitLeafNodeBatch;
-using Editor_LitObjectBatchManager = V_LitLeafNodeBatchManager;
 
 class Editor_LightCombinationManager : public V_LightCombinationManager
 {
@@ -36,4 +33,5 @@ public:
     // light no longer in use is skipped).
     static void DeactivateLights();
     static void ActivateLights(V_LightIDList* pLightIDs);
+    static void ActivateLights(const V_LightIDList& lightIDs);
 };

@@ -5,6 +5,7 @@
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
+#include "editor/placeables/PlaceableGUIDList.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -616,10 +617,8 @@ void Editor_MarkerManager::AddNexusGrid(Editor_NexusGrid* pGrid)
 
 Editor_NexusGrid* Editor_MarkerManager::FindNexusGrid(uint32_t guid) const
 {
-    for (auto* node = m_NexusGrids.GetHeadNode(); node && node->element->GetGUID() <= guid; node = node->next)
-        if (node->element->GetGUID() == guid)
-            return node->element;
-    return nullptr;
+    auto* node = FindPlaceableNode(m_NexusGrids, guid);
+    return node != nullptr ? node->element : nullptr;
 }
 
 void Editor_MarkerManager::RemoveNexusGrid(uint32_t guid)

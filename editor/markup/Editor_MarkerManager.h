@@ -1,6 +1,6 @@
 #pragma once
-// The gameplay markers of the level with their types, the town grids and trans-level cylinders, and the traps and
-// monster spawns. The markup edit mode fills them in; the document loads their tables, clears them with the level and copies them to and from the level file.
+// The gameplay markers of the level with their types, the town grids and trans-level cylinders, and the monster
+// spawns. The markup edit mode fills them in; the document loads their tables, clears them with the level and copies them to and from the level file.
 
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerTypeManager.h"
@@ -146,16 +146,6 @@ private:
     Editor_Object* m_pPlacementGridObject = nullptr;
     uint32_t m_HoveredCylinderID = 0xFFFFFFFFu;
     uint32_t m_CurrentCylinderID = 0xFFFFFFFFu;
-};
-
-class Editor_TrapManager
-{
-public:
-    void Reset(CMedDoc* pDoc) { m_pDoc = pDoc; }
-    void Clear() {}
-
-private:
-    CMedDoc* m_pDoc = nullptr;
 };
 
 class Editor_MonsterSpawnManager

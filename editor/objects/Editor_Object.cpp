@@ -407,6 +407,11 @@ void Editor_Object::DrawModel(uint32_t time)
     m_pModel->Draw();
 }
 
+void Editor_Object::Draw()
+{
+    DrawModel(GetTickCount());
+}
+
 void Editor_Object::ApplyModelScale()
 {
     if (m_pModel == nullptr)

@@ -100,6 +100,8 @@ public:
     bool HasNoZWrites() const;
     // The model where the object stands, animated to the time, into the model manager's drawer.
     void DrawModel(uint32_t time);
+    // DrawModel at the current time: how the lit-object drawer draws the object under its lights.
+    void Draw() override;
 
     // Group operations: each reaches every member of the joined group once per input tick.
     void SetPositionLocked(bool locked);

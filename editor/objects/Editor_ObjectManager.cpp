@@ -1,6 +1,7 @@
 #include "editor/objects/Editor_ObjectManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LitObjectDrawer.h"
 #include "game/Level.h"
 #include "game/WalkableMesh.h"
 
@@ -208,6 +209,21 @@ void Editor_ObjectManager::FillBuckets()
     }
 }
 
+void Editor_ObjectManager::CollectVisibleInBox(const V_BBox& box, uint32_t terrainLayer,
+                                               V_PointerList<Editor_Object>& items) const
+{
+    for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        auto* pObject = static_cast<Editor_Object*>(node->element);
+        if (pObject->GetTerrainLayer() != terrainLayer)
+            continue;
+        V_BBox visibilityBox;
+        pObject->GetVisibilityBox(visibilityBox);
+        if (visibilityBox.IntersectsBBox(box))
+            items.AddTail(pObject);
+    }
+}
+
 void Editor_ObjectManager::DrawItems()
 {
     FillBuckets();
@@ -216,10 +232,20 @@ void Editor_ObjectManager::DrawItems()
 
 void Editor_ObjectManager::DrawBucket(ObjectBucket bucket)
 {
-    const uint32_t now = GetTickCount();
-    for (auto* node = m_Buckets[bucket].GetHeadNode(); node; node = node->next)
-        node->element->DrawModel(now);
+    if (m_pDoc != nullptr)
+        DrawLit(m_pDoc->m_LitObjectDrawer, m_Buckets[bucket]);
+    else
+    {
+        const uint32_t now = GetTickCount();
+        for (auto* node = m_Buckets[bucket].GetHeadNode(); node; node = node->next)
+            node->element->DrawModel(now);
+    }
     m_Buckets[bucket].RemoveAll();
+}
+
+void Editor_ObjectManager::DrawLit(Editor_LitObjectDrawer& drawer, V_PointerList<Editor_Object>& items)
+{
+    drawer.DrawLitObjects(items);
 }
 
 void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)

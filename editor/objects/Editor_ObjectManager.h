@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class Editor_LitObjectDrawer;
 class Level;
 class V_LogFile;
 class WalkableMesh;
@@ -64,6 +65,8 @@ public:
     Editor_Object* FindObject(uint32_t guid) const { return static_cast<Editor_Object*>(FindItem(guid)); }
     // The first placed item of that name, letter case aside; null when none.
     Editor_Object* FindItemByName(const V_String& name) const;
+    // Appends the items in view on the layer whose visibility box meets the box.
+    void CollectVisibleInBox(const V_BBox& box, uint32_t terrainLayer, V_PointerList<Editor_Object>& items) const;
     // Appends every placed jump-link object of the pathing category to the list.
     void CollectJumpLinks(V_PointerList<Editor_Object>& list, uint32_t pathingCategory);
     // After an import: each join still naming its object by name ID takes the GUID of the placed object of that
@@ -104,6 +107,8 @@ public:
 protected:
     // The bucket an item of this kind draws in: objects by blending and depth writes.
     virtual ObjectBucket BucketOf(const Editor_Object& object) const;
+    // Hands the items to the document's lit-object drawer, as objects and buildings.
+    virtual void DrawLit(Editor_LitObjectDrawer& drawer, V_PointerList<Editor_Object>& items);
     // The in-view items of the current layer into their buckets, the opaque one emptied first.
     void FillBuckets();
     // The type rows of the table and their panel keys.

@@ -1,6 +1,7 @@
 #include "editor/objects/Editor_UnitManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LitObjectDrawer.h"
 
 #include "V_Standard/system/V_Assert.h"
 
@@ -29,6 +30,11 @@ Editor_Object* Editor_UnitManager::CreateUnit(uint32_t typeIndex, uint32_t guid,
                                               uint32_t modelResourceID, int32_t player)
 {
     return CreatePlayerObject(PLACEABLE_OBJECT_TYPE_UNIT, typeIndex, guid, modelVariant, modelResourceID, player);
+}
+
+void Editor_UnitManager::DrawLit(Editor_LitObjectDrawer& drawer, V_PointerList<Editor_Object>& items)
+{
+    drawer.DrawLitUnits(items);
 }
 
 Editor_ObjectManager::ObjectBucket Editor_UnitManager::BucketOf(const Editor_Object& unit) const

@@ -33,6 +33,8 @@ public:
 
 protected:
     ObjectBucket BucketOf(const Editor_Object& object) const override;
+    // As units.
+    void DrawLit(Editor_LitObjectDrawer& drawer, V_PointerList<Editor_Object>& items) override;
 
 private:
     // Draws the bucket with the current layer's sun white at intensity 1, then gives the sun back its own colour

@@ -48,6 +48,7 @@ void Editor_LitPlaceable::Reset()
 
 void Editor_LitPlaceable::ClearLights()
 {
+    m_hLightCombination = V_INVALID_HANDLE;
     // The list never holds more than the limit, so its one block is sized for it and it never grows.
     const uint32_t blockSize = std::max(1u, GetLightLimit());
     if (m_LightIDs.GetInitialSize() == blockSize && m_LightIDs.GetGrowSize() == 0)

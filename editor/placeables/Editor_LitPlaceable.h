@@ -43,7 +43,7 @@ public:
 
     // Clears the light list and the combination; the kinds' own resets also reset the placeable.
     void Reset() override;
-    // Empties the list and sizes it for the device's limit.
+    // No lights and no combination; the list is sized for the device's limit.
     void ClearLights();
     // Inserts the ID in ascending order; a full list takes it only in place of a less important light.
     void AddLight(uint16_t lightID);

@@ -1,6 +1,7 @@
 #include "editor/placeables/Editor_PlaceableManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/placeables/PlaceableGUIDList.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/files/V_LogFile.h"
@@ -151,36 +152,17 @@ Editor_Placeable* Editor_PlaceableManager::FindItem(uint32_t guid) const
 
 void Editor_PlaceableManager::SelectItem(Editor_Placeable* pItem)
 {
-    if (pItem == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pItem", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    if (m_SelectedItems.FindPtr(pItem) != nullptr)
-        return;
-    pItem->SetSelected(true);
-    m_SelectedItems.InsertSorted(pItem, true);
+    SelectPlaceable(m_SelectedItems, pItem);
 }
 
 void Editor_PlaceableManager::DeselectItem(Editor_Placeable* pItem)
 {
-    if (pItem == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pItem", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    Node* node = m_SelectedItems.FindPtr(pItem);
-    if (node == nullptr)
-        return;
-    pItem->SetSelected(false);
-    m_SelectedItems.RemoveAt(node);
+    DeselectPlaceable(m_SelectedItems, pItem);
 }
 
 void Editor_PlaceableManager::ClearSelection()
 {
-    for (Node* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
-        node->element->SetSelected(false);
-    m_SelectedItems.RemoveAll();
+    ClearPlaceableSelection(m_SelectedItems);
 }
 
 Editor_Placeable* Editor_PlaceableManager::PickClosest(const V_Vector& start, const V_Vector& end)

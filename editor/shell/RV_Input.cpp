@@ -192,6 +192,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_TERRAIN:
         OnTerrainInput(input);
         break;
+    case EDITMODE_SOUNDS:
+        OnSoundsInput(input);
+        break;
     default:
         break;
     }

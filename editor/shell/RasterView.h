@@ -227,6 +227,10 @@ public:
 
     // Edit-mode input handlers (one RV_* file per mode).
     void OnTerrainInput(const RV_InputState& input);
+    void OnSoundsInput(const RV_InputState& input);
+    // The Sounds mode: Shift held makes a click add nodes; where the band began, in client pixels.
+    bool m_SoundShiftHeld = false;
+    CPoint m_SoundBandAnchor;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
     // it. False when the step changed nothing and was not kept.

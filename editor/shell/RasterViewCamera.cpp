@@ -7,6 +7,7 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/sounds/RV_Sounds.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 
@@ -322,6 +323,8 @@ void CRasterView::UpdateKeyboardCamera()
     }
     if (!keyUp && !keyDown && !keyLeft && !keyRight && !space && !del && !plus && !minus)
         return;
+    if (del && pDoc->m_EditMode == EDITMODE_SOUNDS)
+        RV_Sounds::DeleteSelected(*pDoc);
 
     const CSize size = GetViewSize();
     if (size.cx <= 0 || size.cy <= 0)

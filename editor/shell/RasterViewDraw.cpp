@@ -164,10 +164,12 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_SoundManager.ClearVisibleItems();
         doc.m_EditorObjectManager.ClearVisibleLists();
         doc.m_MarkerManager.ClearVisibleLists();
+        doc.m_TrapManager.ClearVisibleLists();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
         Editor_ActualLightManager::ActivateLights();
+        doc.m_LitObjectDrawer.AssignLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
         if (doc.m_EditMode == EDITMODE_UNITPATHS)
@@ -325,6 +327,10 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         if (doc.m_ShowCloth)
             V_ClothManager::DrawCloths();
     }
+    // The trap points of the current layer, with Show Traps.
+    doc.m_TrapManager.Draw();
+    if (doc.m_ShowSoundPoints)
+        doc.m_SoundManager.DrawItems();
     // The lights draw themselves in the light mode only.
     doc.m_LightManager.DrawItems();
     if (doc.m_ShowCameraBoundaries && doc.m_LevelSystem.DoesTerrainExist())

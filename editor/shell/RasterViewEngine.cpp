@@ -161,7 +161,7 @@ bool CRasterView::StartStep(RasterViewEngineStep step, CMedDoc& doc, HWND window
     case RASTERVIEW_STEP_LIGHTS:
     {
         // The lit objects and the lit ground find their lights through the document's drawer from here on.
-        doc.m_LitObjectDrawer.Init();
+        doc.m_LitObjectDrawer.Init(&doc);
         const bool success = Editor_ActualLightManager::Init();
         if (success)
         {
@@ -363,7 +363,7 @@ void CRasterView::StopStep(RasterViewEngineStep step, CMedDoc& doc)
         break;
     case RASTERVIEW_STEP_LIGHTS:
         Editor_LitPlaceable::SetLights(nullptr);
-        doc.m_LitObjectDrawer.Kill();
+        doc.m_LitObjectDrawer.Shutdown();
         Editor_ActualLightManager::Shutdown();
         break;
     case RASTERVIEW_STEP_SHADER_EFFECTS:

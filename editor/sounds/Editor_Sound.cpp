@@ -3,11 +3,17 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTCapsule.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
 #include "V_Sound/V_SoundEventManager.h"
 #include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace
 {
@@ -15,6 +21,31 @@ constexpr float kSoundNodePickRadius = 1.0f;
 constexpr float kSoundVolumeFade = 0.5f;
 // The nearest float to 1e-9: the engine's minimum distance of a placed sound.
 constexpr float kSoundMinimumDistance = 1e-9f;
+
+// The capsule that shows the range along the path from one node to the next: along the local x axis of its
+// rotation, long enough to reach the range beyond both nodes.
+V_CapsuleShape SoundRangeCapsule(const V_Vector& from, const V_Vector& to, float range)
+{
+    V_CapsuleShape capsule;
+    const V_Vector along = to - from;
+    const float length = along.Magnitude();
+    capsule.m_Position = V_Vector((from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f, (from.z + to.z) * 0.5f);
+    capsule.m_Radius = range;
+    capsule.m_Length = length + 2.0f * range;
+    if (length > 0.0f)
+    {
+        const V_Vector direction(along.x / length, along.y / length, along.z / length);
+        const V_Vector xAxis(1.0f, 0.0f, 0.0f);
+        V_Vector axis = V_Cross(xAxis, direction);
+        const float angle = std::acos(std::clamp(xAxis.Dot(direction), -1.0f, 1.0f));
+        // Pointing back along x the turn is half a circle about any axis across it.
+        if (axis.Magnitude() < 1e-6f)
+            axis = V_Vector(0.0f, 0.0f, 1.0f);
+        axis.Normalize();
+        capsule.m_Orientation.SetAxisAngle(axis, angle);
+    }
+    return capsule;
+}
 
 bool SamePoint(const V_Vector& a, const V_Vector& b)
 {
@@ -109,6 +140,39 @@ void Editor_Sound::SetModel(V_Model* pModel)
 void Editor_Sound::UpdateBounds()
 {
     Editor_MarkerModel::UpdateBounds(*this, m_pModel);
+}
+
+void Editor_Sound::Draw()
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    bool lighting = false;
+    const Editor_SoundNode* pPrevious = nullptr;
+    for (auto* pNode = m_Nodes.GetHeadNode(); pNode; pNode = pNode->next)
+    {
+        const Editor_SoundNode& node = pNode->element;
+        V_Matrix world;
+        world.SetTranslation(node.m_Position);
+        const bool lightingBefore = Editor_MarkerModel::DrawUnlit(*pDoc, m_pModel, world);
+        if (pPrevious == nullptr)
+            lighting = lightingBefore;
+        if (pDoc->m_ShowSoundRanges)
+        {
+            if (node.m_IsHighlighted && pDoc->m_PlaceSelectMode == PLACEABLE_SELECT_SUBMODE)
+                V_RUTSphere::DrawWire(kSoundNodePickRadius, V_COLOR_GREEN, 8, 6, 12);
+            if (m_NumNodes == 1)
+                V_RUTSphere::DrawWire(m_MinimumRange, V_COLOR_ORANGE, 8, 6, 12);
+            else if (pPrevious != nullptr)
+                V_RUTCapsule::DrawWire(SoundRangeCapsule(pPrevious->m_Position, node.m_Position, m_MinimumRange), 12,
+                                       V_COLOR_ORANGE);
+        }
+        pPrevious = &node;
+    }
+    V_Rasterizer::EnableLighting(lighting);
 }
 
 uint32_t Editor_Sound::Play()
@@ -211,6 +275,11 @@ void Editor_Sound::MoveNode(uint32_t guid, const V_Vector& position)
 }
 
 Editor_SoundNode* Editor_Sound::FindNodeAtPosition(const V_Vector& position)
+{
+    return const_cast<Editor_SoundNode*>(std::as_const(*this).FindNodeAtPosition(position));
+}
+
+const Editor_SoundNode* Editor_Sound::FindNodeAtPosition(const V_Vector& position) const
 {
     for (auto* pNode = m_Nodes.GetHeadNode(); pNode; pNode = pNode->next)
         if (SamePoint(pNode->element.m_Position, position))

@@ -43,10 +43,19 @@ public:
     V_Model* GetModel() const override { return m_pModel; }
     uint32_t GetModelID() const override { return m_ModelID; }
     void UpdateBounds() override;
+    // The marker at every node; with the range option the range round a single node or the capsules between
+    // nodes, and the hover sphere of a node under the cursor in the select sub-mode.
+    void Draw() override;
 
     // Starts the event at the node or along the nodes; the handle (0 when nothing started or no event).
     uint32_t Play();
     void Stop();
+    // Starts the sound again when an edit stopped it; one that plays keeps its event.
+    void PlayUnlessPlaying()
+    {
+        if (!m_IsPlaying)
+            Play();
+    }
     // The stored volume keeps the value; a playing event hears it clamped to 0..1, faded over half a second.
     void SetVolume(float volume);
     float GetVolume() const { return m_Volume; }
@@ -57,6 +66,7 @@ public:
     void RemoveNode(const V_Vector& position);
     void MoveNode(uint32_t guid, const V_Vector& position);
     Editor_SoundNode* FindNodeAtPosition(const V_Vector& position);
+    const Editor_SoundNode* FindNodeAtPosition(const V_Vector& position) const;
     Editor_SoundNode* FindNode(uint32_t guid);
     void SelectNode(const V_Vector& position);
     void DeselectNode(const V_Vector& position);

@@ -3,6 +3,10 @@
 #include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/placeables/Editor_MarkerModel.h"
+#include "editor/shell/RasterView.h"
+#include "editor/sounds/DeleteSoundCmd.h"
+#include "editor/sounds/PlaceSoundCmd.h"
+#include "editor/sounds/PlaceSoundNodeCmd.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Sound/V_Sound.h"
@@ -11,10 +15,12 @@
 #include "V_Sound/V_SoundEventData.h"
 #include "V_Sound/V_SoundEventManager.h"
 #include "V_Sound/V_SoundManager.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -22,8 +28,20 @@ namespace
 {
 // The event type every placed sound plays as.
 constexpr uint32_t kPlacedSoundType = 256;
+// The event type of the ambient sounds of a layer.
+constexpr uint32_t kAmbientSoundType = 512;
 // The fade of an effect that becomes audible or inaudible.
 constexpr float kSoundAudibilityFade = 0.75f;
+// The radius round a node that a selection rectangle must meet.
+constexpr float kSoundNodeSelectRadius = 1.0f;
+
+void StopSoundEvents(V_CopyList<uint32_t>& handles)
+{
+    for (auto* node = handles.GetHeadNode(); node; node = node->next)
+        if (V_SoundEventManager::IsInitialized() && V_SoundEventManager::FindEvent(node->element) != nullptr)
+            V_SoundEventManager::StopEvent(node->element, 0.0f);
+    handles.Clear();
+}
 
 MedTableLoad SoundRowLoad(const char16_t* table, const char16_t* tableAssertion, const MedColumn* pColumns,
                           const char16_t* arrayAssertion, const char16_t* entryAssertion, int32_t line)
@@ -52,10 +70,16 @@ uint32_t Editor_SoundManager::m_NumEditorSoundEventDatas = 0;
 SoundEventRow* Editor_SoundManager::m_pEditorSoundData = nullptr;
 uint32_t Editor_SoundManager::m_NumEditorSoundDatas = 0;
 
+Editor_SoundManager::Editor_SoundManager()
+{
+    m_AmbientHandles.Init(16, 16);
+}
+
 bool Editor_SoundManager::Initialize(CMedDoc* pDoc)
 {
     Editor_PlaceableManager::Initialize(pDoc);
     FreeTables();
+    m_AmbientHandles.Clear();
     return LoadSoundEvents() && LoadSoundEffects();
 }
 
@@ -85,6 +109,7 @@ void Editor_SoundManager::RemoveAll()
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
         static_cast<Editor_Sound*>(node->element)->Stop();
     Editor_PlaceableManager::RemoveAll();
+    StopSoundEvents(m_AmbientHandles);
 }
 
 Editor_Placeable* Editor_SoundManager::CreateItem(uint32_t eventIndex, uint32_t guid)
@@ -266,6 +291,43 @@ void Editor_SoundManager::ActivateCurrentLayerSounds()
         else
             pSound->Play();
     }
+    RestartAmbientSounds();
+}
+
+void Editor_SoundManager::RestartAmbientSounds()
+{
+    StopSoundEvents(m_AmbientHandles);
+    const V_CopyList<uint32_t>* pAmbientSounds =
+        m_pDoc != nullptr ? m_pDoc->m_LevelSystem.GetAmbientSounds(m_pDoc->m_CurrentTerrainLayer) : nullptr;
+    if (pAmbientSounds == nullptr || !V_SoundEventManager::IsInitialized())
+        return;
+    for (auto* node = pAmbientSounds->GetHeadNode(); node; node = node->next)
+    {
+        const uint32_t handle = V_SoundEventManager::PlayEvent(static_cast<int32_t>(node->element), V_SoundEventStart(),
+                                                               nullptr, 0, kAmbientSoundType, 0);
+        if (handle != 0)
+            m_AmbientHandles.AddTail(handle);
+    }
+}
+
+Editor_SoundNode* Editor_SoundManager::FindSoundNode(uint32_t soundGUID, uint32_t nodeGUID, Editor_Sound*& pSound) const
+{
+    pSound = FindSound(soundGUID);
+    if (pSound == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pSound", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    Editor_SoundNode* pNode = pSound->FindNode(nodeGUID);
+    if (pNode == nullptr)
+        V_Assert::RaiseAndBreak(u"pNode", V_THIS_FILE, __LINE__, u"");
+    return pNode;
+}
+
+void Editor_SoundManager::NotifyViews(uintptr_t hint, uintptr_t code) const
+{
+    if (m_pDoc != nullptr)
+        m_pDoc->UpdateAllViews(m_pDoc->m_pRasterView, static_cast<LPARAM>(hint), reinterpret_cast<CObject*>(code));
 }
 
 void Editor_SoundManager::SelectSound(uint32_t guid)
@@ -284,6 +346,133 @@ void Editor_SoundManager::DeselectAll()
     m_SelectedItems.RemoveAll();
 }
 
+bool Editor_SoundManager::SelectNode(Editor_SoundNode* pNode, bool shift, bool ctrl)
+{
+    auto* pSound = static_cast<Editor_Sound*>(m_pHoveredItem);
+    if (!shift && !ctrl && (pSound == nullptr || !pSound->IsSelected()))
+        DeselectAll();
+    if (pNode == nullptr)
+        return false;
+    if (pSound == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pSound", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (shift && pNode->m_IsSelected)
+    {
+        pSound->DeselectNode(pNode->m_Position);
+        if (pSound->GetNumSelectedNodes() == 0)
+            DeselectItem(pSound);
+    }
+    else
+    {
+        pSound->SelectNode(pNode->m_Position);
+        SelectItem(pSound);
+    }
+    return true;
+}
+
+void Editor_SoundManager::SelectInRectangle(const RECT& rect, bool shift, bool ctrl)
+{
+    if (!shift && !ctrl)
+        DeselectAll();
+    V_Frustum frustum;
+    V_Rasterizer::GetSelectionFrustum(rect, frustum);
+    for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
+    {
+        auto* pSound = static_cast<Editor_Sound*>(node->element);
+        if (!IsOnCurrentLayer(pSound))
+            continue;
+        for (auto* pNode = pSound->GetNodeList().GetHeadNode(); pNode; pNode = pNode->next)
+        {
+            const V_Vector& position = pNode->element.m_Position;
+            if (frustum.IntersectsSphere(position, kSoundNodeSelectRadius))
+                pSound->SelectNode(position);
+            else
+                pSound->DeselectNode(position);
+        }
+        if (pSound->GetNumSelectedNodes() != 0)
+            SelectItem(pSound);
+        else
+            DeselectItem(pSound);
+    }
+}
+
+void Editor_SoundManager::Paste()
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const uint32_t layer = m_pDoc->m_CurrentTerrainLayer;
+    if (m_pDoc->m_TerrainManager.GetEditorTerrain(layer) == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_Terrain* pTerrain = m_pDoc->m_LevelSystem.GetTerrain(layer);
+    if (pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    DeselectAll();
+    const V_Vector target = m_pDoc->m_pRasterView != nullptr ? m_pDoc->m_pRasterView->m_LastPickPoint : V_Vector();
+    V_Vector centre;
+    GetListCenter(centre);
+    bool hasStep = false;
+    for (Node* node = m_CopiedItems.GetHeadNode(); node; node = node->next)
+    {
+        const auto* pCopied = static_cast<const Editor_Sound*>(node->element);
+        V_Vector position = pCopied->GetPosition();
+        position.x = std::clamp(position.x - centre.x + target.x, 0.0f, pTerrain->GetWorldWidth() - 1.0f);
+        position.y = std::clamp(position.y - centre.y + target.y, 0.0f, pTerrain->GetWorldDepth() - 1.0f);
+        position.z = pTerrain->GetNearestVertexHeight(position.x, position.y);
+        auto* pCmd = V_NewObject<PlaceSoundCmd>(V_THIS_FILE, __LINE__);
+        pCmd->InitForPaste(m_pDoc, position, pCopied->GetSoundEventIndex(), pCopied->GetMinimumRange(),
+                           pCopied->GetMaximumRange(), pCopied->GetVolume(), layer);
+        const uint32_t pastedGUID = pCmd->GetSoundGUID();
+        // The whole paste, the further nodes too, is one step of the history.
+        if (!m_pDoc->ExecuteCommand(pCmd, hasStep))
+            continue;
+        hasStep = true;
+        const Editor_Sound* pPasted = FindSound(pastedGUID);
+        if (pPasted == nullptr)
+            V_Assert::RaiseAndBreak(u"pNewlyCreatedSound", V_THIS_FILE, __LINE__, u"");
+        else if (pCopied->GetNumNodes() >= 2)
+            PasteNodes(*pCopied, *pPasted);
+    }
+}
+
+void Editor_SoundManager::PasteNodes(const Editor_Sound& copied, const Editor_Sound& pasted)
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const uint32_t layer = m_pDoc->m_CurrentTerrainLayer;
+    const V_Terrain* pTerrain =
+        m_pDoc->m_TerrainManager.GetEditorTerrain(layer) != nullptr ? m_pDoc->m_LevelSystem.GetTerrain(layer) : nullptr;
+    const auto* pFirst = copied.GetNodeList().GetHeadNode();
+    if (pTerrain == nullptr || pFirst == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    for (auto* pNode = pFirst->next; pNode; pNode = pNode->next)
+    {
+        V_Vector position = pNode->element.m_Position - pFirst->element.m_Position + pasted.GetPosition();
+        position.x = std::clamp(position.x, 0.0f, pTerrain->GetWorldWidth());
+        position.y = std::clamp(position.y, 0.0f, pTerrain->GetWorldDepth());
+        position.z = pTerrain->GetNearestVertexHeight(position.x, position.y);
+        auto* pCmd = V_NewObject<PlaceSoundNodeCmd>(V_THIS_FILE, __LINE__);
+        pCmd->Init(m_pDoc, &pasted, position);
+        m_pDoc->ExecuteCommand(pCmd, true);
+    }
+}
+
 void Editor_SoundManager::ShiftLayerHeight(uint32_t terrainLayer, float height)
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
@@ -300,8 +489,9 @@ void Editor_SoundManager::DeleteSoundsOnLayer(uint32_t terrainLayer)
         auto* pSound = static_cast<Editor_Sound*>(node->element);
         if (pSound->GetTerrainLayer() == terrainLayer)
         {
-            pSound->Stop();
-            DeleteItem(pSound);
+            DeleteSoundCmd deleteSound;
+            deleteSound.Init(m_pDoc, pSound);
+            deleteSound.Execute();
         }
         node = next;
     }

@@ -2,6 +2,7 @@
 // patches and slope node sets. Creation and textures are in Editor_TerrainCreate.cpp.
 #include "editor/terrain/Editor_Terrain.h"
 
+#include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_Water.h"
 
@@ -10,16 +11,16 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "v_decal/V_Decal.h"
 
 #include <algorithm>
+#include <cstddef>
 
 Editor_Terrain::Editor_Terrain() : m_CloudTimer(1000)
 {
     m_DirtySubQuadTrees.Init(1, 0);
-    m_ChangedTiles.Init(128, 128);
-    m_ChangedVertices.Init(128, 128);
     Reset();
 }
 
@@ -40,8 +41,8 @@ void Editor_Terrain::Reset()
     m_DirtySubQuadTreeBits.Release();
     m_ChangedTileBits.Release();
     m_ChangedVertexBits.Release();
-    m_ChangedTiles.FreeAll();
-    m_ChangedVertices.FreeAll();
+    m_ChangedTiles = {};
+    m_ChangedVertices = {};
     m_SplitVertexBits.Release();
     if (m_pStrictPassMap != nullptr)
         V_DeleteArray(m_pStrictPassMap);
@@ -73,21 +74,65 @@ void Editor_Terrain::ReleasePassabilityBuffers()
 
 // --- Vertex bookkeeping -------------------------------------------------------------------------------------------
 
-void Editor_Terrain::UpdateVertex(uint32_t vertX, uint32_t vertY)
+namespace
+{
+void AddNewChangedOffset(V_BitArray& bits, std::vector<uint32_t>& list, uint32_t offset)
+{
+    if (offset >= bits.GetNumBits())
+    {
+        V_Assert::RaiseAndBreak(u"offset < numVerts", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    bits.SetBit(offset, true);
+    list.push_back(offset);
+}
+} // namespace
+
+// Appends offsets to one report unless its bit says they are there already. A brush step asks eleven times per
+// vertex, mostly for offsets already there, so the bits' words are read directly.
+class Editor_Terrain::ChangedOffsetReport
+{
+public:
+    ChangedOffsetReport(V_BitArray& bits, std::vector<uint32_t>& list)
+        : m_Bits(bits), m_List(list), m_pWords(bits.GetWords()), m_NumBits(m_pWords != nullptr ? bits.GetNumBits() : 0)
+    {
+    }
+    void Add(uint32_t offset)
+    {
+        if (offset < m_NumBits && ((m_pWords[offset / 32] >> (offset % 32)) & 1u) != 0)
+            return;
+        AddNewChangedOffset(m_Bits, m_List, offset);
+    }
+
+private:
+    V_BitArray& m_Bits;
+    std::vector<uint32_t>& m_List;
+    const uint32_t* m_pWords;
+    uint32_t m_NumBits;
+};
+
+bool Editor_Terrain::IsVertexInGrid(uint32_t vertX, uint32_t vertY) const
 {
     if (m_pTerrain == nullptr)
     {
         V_Assert::RaiseAndBreak(u"m_pTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
+        return false;
     }
-    const uint32_t numVertsAcross = m_pTerrain->GetNumVertsAcross();
-    const uint32_t numVertsDeep = m_pTerrain->GetNumVertsDeep();
-    if (vertX >= numVertsAcross)
+    if (vertX >= m_pTerrain->GetNumVertsAcross())
         V_Assert::RaiseAndBreak(u"vertX < numVertsAcross", V_THIS_FILE, __LINE__, u"");
-    if (vertY >= numVertsDeep)
+    if (vertY >= m_pTerrain->GetNumVertsDeep())
         V_Assert::RaiseAndBreak(u"vertY < numVertsDeep", V_THIS_FILE, __LINE__, u"");
-    if (vertX >= numVertsAcross || vertY >= numVertsDeep)
-        return;
+    return vertX < m_pTerrain->GetNumVertsAcross() && vertY < m_pTerrain->GetNumVertsDeep();
+}
+
+void Editor_Terrain::UpdateVertex(uint32_t vertX, uint32_t vertY)
+{
+    if (IsVertexInGrid(vertX, vertY))
+        MarkTreesOfVertex(vertX, vertY);
+}
+
+void Editor_Terrain::MarkTreesOfVertex(uint32_t vertX, uint32_t vertY)
+{
     // The sub-quad-trees of one axis that hold a tile touching the vertex: one inside a tree, both trees on an inner
     // boundary, and only the first or last tree on the terrain's own edges.
     struct Span
@@ -106,38 +151,39 @@ void Editor_Terrain::UpdateVertex(uint32_t vertX, uint32_t vertY)
         }
         return Span{subQuadTree - 1, 2};
     };
-    const Span columns =
-        span(vertX, m_pTerrain->GetNumTilesAcrossPerSubQuadTree(), numVertsAcross - 1, u"subQuadTreeX > 0");
-    const Span rows = span(vertY, m_pTerrain->GetNumTilesDeepPerSubQuadTree(), numVertsDeep - 1, u"subQuadTreeY > 0");
+    const Span columns = span(vertX, m_pTerrain->GetNumTilesAcrossPerSubQuadTree(),
+                              m_pTerrain->GetNumVertsAcross() - 1, u"subQuadTreeX > 0");
+    const Span rows = span(vertY, m_pTerrain->GetNumTilesDeepPerSubQuadTree(), m_pTerrain->GetNumVertsDeep() - 1,
+                           u"subQuadTreeY > 0");
+    // A brush step asks for every vertex of its footprint, almost always of trees it has marked already: that answer
+    // is found here without the marking's checks.
     for (uint32_t row = rows.first; row < rows.first + rows.count; ++row)
         for (uint32_t column = columns.first; column < columns.first + columns.count; ++column)
-            MarkSubQuadTreeDirty(column, row);
+        {
+            const uint32_t bit = SubQuadTreeBit(column, row);
+            if (bit < m_DirtySubQuadTreeBits.GetNumBits() && !m_DirtySubQuadTreeBits.IsBitSet(bit))
+                MarkSubQuadTreeDirty(column, row);
+        }
 }
 
-namespace
+uint32_t Editor_Terrain::SubQuadTreeBit(uint32_t subQuadTreeX, uint32_t subQuadTreeY) const
 {
-void AddNewChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
-{
-    if (offset >= bits.GetNumBits())
-    {
-        V_Assert::RaiseAndBreak(u"offset < numVerts", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    bits.SetBit(offset, true);
-    list.AddTail(offset);
+    const uint32_t across = m_pTerrain->GetNumSubQuadTreesAcross();
+    const uint32_t deep = m_pTerrain->GetNumSubQuadTreesDeep();
+    if (across == 0 || deep == 0)
+        return V_MAX_ULONG;
+    return std::min(subQuadTreeX, across - 1) + std::min(subQuadTreeY, deep - 1) * across;
 }
-
-// Appends the offset to the list unless its bit says it is there already. A brush step asks eleven times per
-// vertex, mostly for offsets already there: that answer stays small enough to inline.
-inline void AddChangedOffset(V_BitArray& bits, V_CopyList<uint32_t>& list, uint32_t offset)
-{
-    if (offset < bits.GetNumBits() && bits.IsBitSet(offset))
-        return;
-    AddNewChangedOffset(bits, list, offset);
-}
-} // namespace
 
 void Editor_Terrain::MarkVertexChanged(uint32_t vertX, uint32_t vertY)
+{
+    if (!IsVertexInGrid(vertX, vertY))
+        return;
+    ChangedOffsetReport tiles(m_ChangedTileBits, m_ChangedTiles), vertices(m_ChangedVertexBits, m_ChangedVertices);
+    MarkRoundVertex(tiles, vertices, vertX, vertY);
+}
+
+void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count)
 {
     if (m_pTerrain == nullptr)
     {
@@ -146,42 +192,94 @@ void Editor_Terrain::MarkVertexChanged(uint32_t vertX, uint32_t vertY)
     }
     const uint32_t w = m_pTerrain->GetNumVertsAcross();
     const uint32_t d = m_pTerrain->GetNumVertsDeep();
-    if (vertX >= w)
-        V_Assert::RaiseAndBreak(u"vertX < numVertsAcross", V_THIS_FILE, __LINE__, u"");
-    if (vertY >= d)
-        V_Assert::RaiseAndBreak(u"vertY < numVertsDeep", V_THIS_FILE, __LINE__, u"");
-    if (vertX >= w || vertY >= d)
+    const uint32_t numVerts = w * d;
+    const auto isMarked = [&](const BrushFootprintEntry& entry)
+    { return entry.m_VertexIndex < numVerts && IsVertexInGrid(entry.m_Column, entry.m_Row); };
+    uint32_t numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const BrushFootprintEntry& entry = pEntries[i];
+        if (!isMarked(entry))
+            continue;
+        MarkTreesOfVertex(entry.m_Column, entry.m_Row);
+        ++numMarked;
+        x0 = std::min(x0, entry.m_Column);
+        y0 = std::min(y0, entry.m_Row);
+        x1 = std::max(x1, entry.m_Column);
+        y1 = std::max(y1, entry.m_Row);
+    }
+    if (numMarked == 0)
         return;
+    ChangedOffsetReport tiles(m_ChangedTileBits, m_ChangedTiles), vertices(m_ChangedVertexBits, m_ChangedVertices);
+    // What the footprint reaches lies within its rectangle and one vertex round it. A scattered footprint, whose
+    // rectangle holds mostly vertices it lacks, reports vertex by vertex instead.
+    const uint32_t gx0 = x0 > 0 ? x0 - 1 : 0, gy0 = y0 > 0 ? y0 - 1 : 0;
+    const uint32_t gx1 = std::min(x1 + 1, w - 1), gy1 = std::min(y1 + 1, d - 1);
+    const uint32_t across = gx1 - gx0 + 1, deep = gy1 - gy0 + 1;
+    if (static_cast<uint64_t>(across) * deep > 4 * static_cast<uint64_t>(numMarked) + 64)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (isMarked(pEntries[i]))
+                MarkRoundVertex(tiles, vertices, pEntries[i].m_Column, pEntries[i].m_Row);
+        return;
+    }
+    // The footprint's vertices on a grid of the rectangle with a border of one cell, so that every neighbour read
+    // below is on it (the border stands for vertices the footprint lacks, or past the terrain's edges).
+    const uint32_t stride = across + 2;
+    m_FootprintCells.assign(static_cast<size_t>(stride) * (deep + 2), 0);
+    const auto cell = [&](uint32_t x, uint32_t y) { return (y - gy0 + 1) * stride + (x - gx0 + 1); };
+    for (uint32_t i = 0; i < count; ++i)
+        if (isMarked(pEntries[i]))
+            m_FootprintCells[cell(pEntries[i].m_Column, pEntries[i].m_Row)] = 1;
+    // In row order, the same reports as MarkVertexChanged of each vertex gives: a tile (named by its lower-left
+    // corner) when one of its corners is in the footprint, a vertex when it or one of the six sharing a triangle
+    // with it (the tiles split from (c + 1, r) to (c, r + 1)) is.
+    const std::ptrdiff_t up = stride;
+    for (uint32_t y = gy0; y <= gy1; ++y)
+    {
+        const uint8_t* pCell = m_FootprintCells.data() + cell(gx0, y);
+        for (uint32_t x = gx0; x <= gx1; ++x, ++pCell)
+            if ((pCell[0] | pCell[1] | pCell[up] | pCell[up + 1]) != 0)
+                tiles.Add(y * w + x);
+        pCell = m_FootprintCells.data() + cell(gx0, y);
+        for (uint32_t x = gx0; x <= gx1; ++x, ++pCell)
+            if ((pCell[0] | pCell[1] | pCell[-1] | pCell[1 - up] | pCell[up - 1] | pCell[-up] | pCell[up]) != 0)
+                vertices.Add(y * w + x);
+    }
+}
+
+void Editor_Terrain::MarkRoundVertex(ChangedOffsetReport& tiles, ChangedOffsetReport& vertices, uint32_t vertX,
+                                     uint32_t vertY) const
+{
+    const uint32_t w = m_pTerrain->GetNumVertsAcross();
+    const uint32_t d = m_pTerrain->GetNumVertsDeep();
     const uint32_t e = vertY * w + vertX;
-    const auto addTile = [this](uint32_t offset) { AddChangedOffset(m_ChangedTileBits, m_ChangedTiles, offset); };
-    const auto addVertex = [this](uint32_t offset)
-    { AddChangedOffset(m_ChangedVertexBits, m_ChangedVertices, offset); };
     // The tiles whose corners include the vertex, each named by its lower-left corner.
-    addTile(e);
+    tiles.Add(e);
     if (vertX > 0)
-        addTile(e - 1);
+        tiles.Add(e - 1);
     if (vertY > 0)
-        addTile(e - w);
+        tiles.Add(e - w);
     if (vertX > 0 && vertY > 0)
-        addTile(e - w - 1);
+        tiles.Add(e - w - 1);
     // The vertex and those sharing a triangle with it (the tiles split from (c + 1, r) to (c, r + 1)).
-    addVertex(e);
+    vertices.Add(e);
     if (vertX > 0)
     {
-        addVertex(e - 1);
+        vertices.Add(e - 1);
         if (vertY < d - 1)
-            addVertex(e + w - 1);
+            vertices.Add(e + w - 1);
     }
     if (vertX < w - 1)
     {
-        addVertex(e + 1);
+        vertices.Add(e + 1);
         if (vertY > 0)
-            addVertex(e - w + 1);
+            vertices.Add(e - w + 1);
     }
     if (vertY < d - 1)
-        addVertex(e + w);
+        vertices.Add(e + w);
     if (vertY > 0)
-        addVertex(e - w);
+        vertices.Add(e - w);
 }
 
 void Editor_Terrain::MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQuadTreeY)
@@ -191,15 +289,11 @@ void Editor_Terrain::MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQua
         V_Assert::RaiseAndBreak(u"m_pTerrain", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    const uint32_t across = m_pTerrain->GetNumSubQuadTreesAcross();
-    const uint32_t deep = m_pTerrain->GetNumSubQuadTreesDeep();
-    if (across == 0 || deep == 0)
-        return;
-    subQuadTreeX = std::min(subQuadTreeX, across - 1);
-    subQuadTreeY = std::min(subQuadTreeY, deep - 1);
-    const uint32_t bit = subQuadTreeX + subQuadTreeY * across;
+    const uint32_t bit = SubQuadTreeBit(subQuadTreeX, subQuadTreeY);
     if (bit >= m_DirtySubQuadTreeBits.GetNumBits() || m_DirtySubQuadTreeBits.IsBitSet(bit))
         return;
+    subQuadTreeX = std::min(subQuadTreeX, m_pTerrain->GetNumSubQuadTreesAcross() - 1);
+    subQuadTreeY = std::min(subQuadTreeY, m_pTerrain->GetNumSubQuadTreesDeep() - 1);
     V_TerrainSubQuadTree* pSubQuadTree = m_pTerrain->GetSubQuadTree(subQuadTreeX, subQuadTreeY);
     if (pSubQuadTree == nullptr)
     {
@@ -212,12 +306,12 @@ void Editor_Terrain::MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQua
 
 void Editor_Terrain::AddChangedTile(uint32_t offset)
 {
-    AddChangedOffset(m_ChangedTileBits, m_ChangedTiles, offset);
+    ChangedOffsetReport(m_ChangedTileBits, m_ChangedTiles).Add(offset);
 }
 
 void Editor_Terrain::AddChangedVertex(uint32_t offset)
 {
-    AddChangedOffset(m_ChangedVertexBits, m_ChangedVertices, offset);
+    ChangedOffsetReport(m_ChangedVertexBits, m_ChangedVertices).Add(offset);
 }
 
 void Editor_Terrain::ClearDirtySubQuadTrees()
@@ -230,8 +324,8 @@ void Editor_Terrain::ClearDirtySubQuadTrees()
 
 void Editor_Terrain::ClearChangedVertices()
 {
-    m_ChangedTiles.Clear();
-    m_ChangedVertices.Clear();
+    m_ChangedTiles.clear();
+    m_ChangedVertices.clear();
     m_ChangedTileBits.ClearAll();
     m_ChangedVertexBits.ClearAll();
 }

@@ -20,7 +20,9 @@
 #include "win32/Win32Types.h"
 
 #include <cstdint>
+#include <vector>
 
+struct BrushFootprintEntry;
 class CMedDoc;
 class V_Decal;
 class V_HyperTerrain2;
@@ -94,6 +96,9 @@ public:
     void UpdateVertex(uint32_t vertX, uint32_t vertY);
     // A height change at the vertex: the four tiles round it and the vertex with its six triangle neighbours.
     void MarkVertexChanged(uint32_t vertX, uint32_t vertY);
+    // What UpdateVertex and MarkVertexChanged of each entry report, skipping those outside the grid: a brush step's
+    // thousands of reports at once. The reports are the same; their order may differ.
+    void MarkFootprintChanged(const BrushFootprintEntry* pEntries, uint32_t count);
     // Indices past the last sub-quad-tree of an axis mean the last.
     void MarkSubQuadTreeDirty(uint32_t subQuadTreeX, uint32_t subQuadTreeY);
     void AddChangedTile(uint32_t offset);
@@ -111,9 +116,9 @@ public:
     // What the reports hold, for the snapshots of commands.
     V_PointerList<V_TerrainSubQuadTree>& GetDirtySubQuadTrees() { return m_DirtySubQuadTrees; }
     V_BitArray& GetDirtySubQuadTreeBits() { return m_DirtySubQuadTreeBits; }
-    V_CopyList<uint32_t>& GetChangedTiles() { return m_ChangedTiles; }
+    std::vector<uint32_t>& GetChangedTiles() { return m_ChangedTiles; }
     V_BitArray& GetChangedTileBits() { return m_ChangedTileBits; }
-    V_CopyList<uint32_t>& GetChangedVertices() { return m_ChangedVertices; }
+    std::vector<uint32_t>& GetChangedVertices() { return m_ChangedVertices; }
     V_BitArray& GetChangedVertexBits() { return m_ChangedVertexBits; }
 
     // --- Clouds ----------------------------------------------------------------------------------------------------
@@ -183,6 +188,15 @@ private:
     // Samplers 0, 1 and 2 of a pass material: the base, cloud and alpha textures.
     void BindPassTextures(V_Material& material) const;
     void CreatePassabilityBuffers();
+    class ChangedOffsetReport;
+    // Whether the terrain is there and holds the vertex; asserts when not.
+    bool IsVertexInGrid(uint32_t vertX, uint32_t vertY) const;
+    // UpdateVertex and MarkVertexChanged for a vertex known to be in the grid.
+    void MarkTreesOfVertex(uint32_t vertX, uint32_t vertY);
+    void MarkRoundVertex(ChangedOffsetReport& tiles, ChangedOffsetReport& vertices, uint32_t vertX,
+                         uint32_t vertY) const;
+    // The dirty bit of a sub-quad-tree, indices past the last of an axis meaning the last; V_MAX_ULONG without trees.
+    uint32_t SubQuadTreeBit(uint32_t subQuadTreeX, uint32_t subQuadTreeY) const;
     // The slot byte of each vertex position on the composition grid, last row and column included.
     template <typename Visit> void ForEachCellPosition(Visit visit);
 
@@ -197,8 +211,11 @@ private:
     V_BitArray m_DirtySubQuadTreeBits;
     V_BitArray m_ChangedTileBits;
     V_BitArray m_ChangedVertexBits;
-    V_CopyList<uint32_t> m_ChangedTiles;
-    V_CopyList<uint32_t> m_ChangedVertices;
+    // In report order; a brush step reports thousands, so they are kept in flat arrays.
+    std::vector<uint32_t> m_ChangedTiles;
+    std::vector<uint32_t> m_ChangedVertices;
+    // MarkFootprintChanged's grid of the footprint, kept for its storage.
+    std::vector<uint8_t> m_FootprintCells;
     CloudMap m_CloudMap;
     HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudCover = 0.0f;

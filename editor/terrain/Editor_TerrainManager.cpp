@@ -451,25 +451,14 @@ template <typename T> void RestoreList(V_PointerList<T>& list, const V_PointerLi
         list.AddTail(node->element);
 }
 
-void SaveOffsets(const V_CopyList<uint32_t>& list, std::vector<uint32_t>& snapshot)
-{
-    snapshot.clear();
-    snapshot.reserve(list.GetSize());
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        snapshot.push_back(node->element);
-}
-
 // The offsets go back in their order, each with its bit where the array has it.
-void RestoreOffsets(V_BitArray& bits, V_CopyList<uint32_t>& list, const std::vector<uint32_t>& snapshot)
+void RestoreOffsets(V_BitArray& bits, std::vector<uint32_t>& list, const std::vector<uint32_t>& snapshot)
 {
     bits.ClearAll();
-    list.Clear();
+    list = snapshot;
     for (const uint32_t offset : snapshot)
-    {
         if (offset < bits.GetNumBits())
             bits.SetBit(offset, true);
-        list.AddTail(offset);
-    }
 }
 } // namespace
 
@@ -497,10 +486,10 @@ void Editor_TerrainManager::SaveChangedVertices(uint32_t terrainLayer, ChangedVe
 {
     snapshot.Clear();
     Editor_Terrain* pEditorTerrain = GetEditorTerrain(terrainLayer);
-    if (pEditorTerrain == nullptr || pEditorTerrain->GetChangedTiles().IsEmpty())
+    if (pEditorTerrain == nullptr || pEditorTerrain->GetChangedTiles().empty())
         return;
-    SaveOffsets(pEditorTerrain->GetChangedTiles(), snapshot.m_ChangedCellList);
-    SaveOffsets(pEditorTerrain->GetChangedVertices(), snapshot.m_ChangedVertexList);
+    snapshot.m_ChangedCellList = pEditorTerrain->GetChangedTiles();
+    snapshot.m_ChangedVertexList = pEditorTerrain->GetChangedVertices();
 }
 
 void Editor_TerrainManager::RestoreChangedVertices(const ChangedVertexSets& snapshot, uint32_t terrainLayer)

@@ -67,9 +67,8 @@ bool TerrainHeightCmd::Execute()
         m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
         pTerrain->SetVertexHeight(entry.m_VertexIndex,
                                   LimitStoredHeight(EditHeight(terrain, entry, storedHeight, baseHeight)));
-        pEditorTerrain->UpdateVertex(entry.m_Column, entry.m_Row);
-        pEditorTerrain->MarkVertexChanged(entry.m_Column, entry.m_Row);
     }
+    pEditorTerrain->MarkFootprintChanged(m_Footprint, m_NumFootprintEntries);
 
     // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
     // without its snapshots, or its undo could not give the ground back.

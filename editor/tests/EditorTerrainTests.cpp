@@ -1,5 +1,6 @@
 #include "MarkupFixture.h"
 
+#include "editor/document/BrushFootprintEntry.h"
 #include "editor/lakes/ChangedVertexSets.h"
 #include "editor/placeables/Editor_LitPlaceable.h"
 
@@ -48,12 +49,9 @@ protected:
     }
 };
 
-std::vector<uint32_t> Elements(const V_CopyList<uint32_t>& list)
+std::vector<uint32_t> Elements(const std::vector<uint32_t>& list)
 {
-    std::vector<uint32_t> elements;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        elements.push_back(node->element);
-    return elements;
+    return list;
 }
 
 using Trees = std::vector<std::pair<uint32_t, uint32_t>>;
@@ -163,6 +161,67 @@ TEST_F(TerrainLayer, SnapshotsGiveTheReportsOfTheirLayerBack)
     EXPECT_EQ(DirtyTrees(terrain), (Trees{{0, 0}}));
     VorneTest::ExpectAssertion(u"pCurrentTerrain");
     manager.RestoreChangedVertices(changed, V_TERRAIN_LAYER_BOTTOM);
+}
+
+TEST_F(TerrainLayer, AFootprintReportsWhatItsVerticesReportOneByOne)
+{
+    Editor_Terrain& terrain = GiveFlatLayer();
+    const uint32_t w = 65;
+    // Footprints as (column, row) lists: blocks inside, across tree boundaries, on the terrain's corners and edges,
+    // a ring with a hole, and a scattered set whose rectangle is mostly empty.
+    const auto block = [](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> cells;
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                cells.emplace_back(x, y);
+        return cells;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> ring = block(20, 20, 28, 28);
+    std::erase_if(ring, [](const auto& c) { return c.first > 21 && c.first < 27 && c.second > 21 && c.second < 27; });
+    const std::vector<std::vector<std::pair<uint32_t, uint32_t>>> footprints = {
+        block(5, 7, 5, 7),
+        block(10, 12, 19, 15),
+        block(28, 29, 36, 35),
+        block(0, 0, 3, 2),
+        block(60, 61, 64, 64),
+        block(0, 40, 64, 41),
+        ring,
+        {{1, 1}, {63, 2}, {30, 60}, {2, 62}, {33, 33}},
+    };
+    const auto sorted = [](std::vector<uint32_t> offsets)
+    {
+        std::sort(offsets.begin(), offsets.end());
+        return offsets;
+    };
+    for (size_t f = 0; f < footprints.size(); ++f)
+    {
+        std::vector<BrushFootprintEntry> entries;
+        for (const auto& [x, y] : footprints[f])
+            entries.push_back({1.0f, y * w + x, x, y, 0});
+        terrain.ClearDirtySubQuadTrees();
+        terrain.ClearChangedVertices();
+        for (const BrushFootprintEntry& entry : entries)
+        {
+            terrain.UpdateVertex(entry.m_Column, entry.m_Row);
+            terrain.MarkVertexChanged(entry.m_Column, entry.m_Row);
+        }
+        const Trees trees = DirtyTrees(terrain);
+        const std::vector<uint32_t> tiles = sorted(terrain.GetChangedTiles());
+        const std::vector<uint32_t> vertices = sorted(terrain.GetChangedVertices());
+
+        terrain.ClearDirtySubQuadTrees();
+        terrain.ClearChangedVertices();
+        terrain.MarkFootprintChanged(entries.data(), static_cast<uint32_t>(entries.size()));
+        EXPECT_EQ(DirtyTrees(terrain), trees) << "footprint " << f;
+        EXPECT_EQ(sorted(terrain.GetChangedTiles()), tiles) << "footprint " << f;
+        EXPECT_EQ(sorted(terrain.GetChangedVertices()), vertices) << "footprint " << f;
+        EXPECT_EQ(terrain.GetChangedVertexBits().GetNumSet(), vertices.size()) << "footprint " << f;
+        // Reported again, nothing is added.
+        terrain.MarkFootprintChanged(entries.data(), static_cast<uint32_t>(entries.size()));
+        EXPECT_EQ(terrain.GetChangedVertices().size(), vertices.size()) << "footprint " << f;
+        EXPECT_EQ(terrain.GetChangedTiles().size(), tiles.size()) << "footprint " << f;
+    }
 }
 
 TEST_F(TerrainLayer, APatchAsWideAsTheLayerFitsOnlyAtItsOrigin)

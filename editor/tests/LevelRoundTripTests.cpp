@@ -319,7 +319,12 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"camera waypoints", doc.m_CameraWaypoints.GetSize(), 1},
         {"kept slope node sets", doc.m_KeptRecords.GetCount<SlopeNodeSetData>(), 1},
         {"kept dungeons", doc.m_KeptRecords.GetCount<DungeonData>(), 1},
-        {"kept traps", doc.m_KeptRecords.GetCount<TrapData>(), 1},
+        {"traps", doc.m_TrapManager.GetTraps().GetSize(), 1},
+        {"trap points",
+         doc.m_TrapManager.GetDisarmPoints().GetSize() + doc.m_TrapManager.GetTriggerPoints().GetSize() +
+             doc.m_TrapManager.GetEffectPoints().GetSize(),
+         3},
+        {"kept traps", doc.m_KeptRecords.GetCount<TrapData>(), 0},
         {"unit movement paths", doc.m_UnitMovementPathManager.GetPathList().GetSize(), 1},
         {"unit movement path nodes", doc.m_UnitMovementPathManager.GetNodeList().GetSize(), 2},
         {"unit movement path velocity points", pRoute ? pRoute->m_VelocitySpline.GetNumControlPoints() : 0, 3},
@@ -525,6 +530,148 @@ TEST_F(LevelRoundTrip, MarkersTownGridsAndCylindersOfBothLayersComeBackAsStored)
     const Bytes second = OpenAndSave(first, "markup-again");
     ExpectSectionsEqual(ReadSections(first, WithoutComputed), ReadSections(original, RenewCounter | WithoutComputed));
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
+}
+
+// Traps of both layers, with points of every kind and mode and overrides of their own, come back from an open and
+// a save as they were stored: names, GUIDs, types, sentinels and owners, section for section.
+TEST_F(LevelRoundTrip, TrapsOfBothLayersComeBackAsStored)
+{
+    const Bytes original = SampleLevelBytes(
+        [](Level& level)
+        {
+            AppendNames(level, {u"Zeal Rune", u"Zeal Glyph", u"Zeal Ward", u"Zeal Mark", u"Zeal Frost"});
+            ASSERT_EQ(level.m_NumTraps, 1u);
+            auto* pTraps = V_NewArray<TrapData>(2, V_THIS_FILE, __LINE__);
+            pTraps[0] = level.m_pTrapData[0];
+            TrapData& rune = pTraps[1];
+            rune.m_GUID = 250;
+            rune.m_NameID = NameIndex(level, u"Zeal Rune");
+            rune.m_TypeIndex = 2;
+            const auto point = [&level](const char16_t* name, uint32_t guid, uint32_t mode, const V_Vector& position)
+            {
+                TrapPointData p;
+                p.m_GUID = guid;
+                p.m_NameID = NameIndex(level, name);
+                p.m_Position = position;
+                p.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+                p.m_FunctionMode = mode;
+                p.m_Radius = 3.0f;
+                p.m_Width = 8.0f;
+                p.m_Length = 12.0f;
+                p.m_RotationAngles[2] = 30.0f;
+                return p;
+            };
+            // A trap's points of a kind are stored in GUID order.
+            rune.m_DisarmPoints.AddTail(point(u"Zeal Ward", 251, 3, V_Vector(21.0f, 22.0f, -39.0f)));
+            rune.m_DisarmPoints.AddTail(point(u"Zeal Glyph", 253, 1, V_Vector(20.0f, 22.0f, -39.0f)));
+            // A point tied to the sample's watchtower.
+            TrapPointData tied = point(u"Zeal Mark", 252, 2, V_Vector(22.0f, 24.0f, -39.0f));
+            tied.m_EditorObjectGUID = 103;
+            rune.m_TriggerPoints.AddTail(tied);
+            rune.m_EffectPoints.AddTail(point(u"Zeal Frost", 254, 0, V_Vector(23.0f, 20.0f, -39.0f)));
+            // Own values where the type has others, the type's where it does not say (its fire damage is 15).
+            rune.m_Skill = 9;
+            rune.m_Intricacy = V_MAX_ULONG;
+            rune.m_AttackDelay = 200;
+            rune.m_FireDamage = 2.5f;
+            rune.m_FreezeUnitsDuration = 0.25f;
+            rune.m_Player = 4;
+            level.FreeTrapData();
+            level.m_pTrapData = pTraps;
+            level.m_NumTraps = 2;
+        });
+    ASSERT_FALSE(original.empty());
+    const Bytes first = OpenAndSave(original, "traps");
+
+    const Editor_TrapManager& traps = Doc().m_TrapManager;
+    EXPECT_EQ(Doc().m_KeptRecords.GetCount<TrapData>(), 0u);
+    ASSERT_EQ(traps.GetTraps().GetSize(), 2u);
+    const auto* pRuneNode = traps.FindTrap(250);
+    ASSERT_NE(pRuneNode, nullptr);
+    const Editor_Trap& rune = *pRuneNode->element;
+    V_String name;
+    rune.GetName(name);
+    EXPECT_EQ(Text(name), u"Zeal Rune");
+    EXPECT_EQ(rune.GetTypeIndex(), 2u);
+    EXPECT_EQ(rune.m_PlayerID, 4);
+    TrapParameters values;
+    rune.GetParameters(values);
+    EXPECT_EQ(values.m_Skill, 9);
+    EXPECT_EQ(values.m_Intricacy, -1);
+    EXPECT_EQ(values.m_Charges, -1);
+    EXPECT_EQ(values.m_AttackDelay, 200);
+    EXPECT_EQ(values.m_PhysicalDamage, FLT_MAX);
+    EXPECT_EQ(values.m_FireDamage, 2.5f);
+    EXPECT_EQ(values.m_FreezeUnitsDuration, 0.25f);
+    const struct
+    {
+        uint32_t guid;
+        const char16_t* name;
+        uint32_t placeableType;
+        int32_t mode;
+    } points[] = {{251, u"Zeal Ward", PLACEABLE_OBJECT_TYPE_TRAP_DISARM_POINT, 3},
+                  {253, u"Zeal Glyph", PLACEABLE_OBJECT_TYPE_TRAP_DISARM_POINT, 1},
+                  {252, u"Zeal Mark", PLACEABLE_OBJECT_TYPE_TRAP_TRIGGER_POINT, 2},
+                  {254, u"Zeal Frost", PLACEABLE_OBJECT_TYPE_TRAP_EFFECT_POINT, 0}};
+    for (const auto& expected : points)
+    {
+        SCOPED_TRACE(expected.guid);
+        const Editor_TrapEntity* pPoint = traps.FindEntityForObject(expected.guid);
+        ASSERT_NE(pPoint, nullptr);
+        pPoint->GetName(name);
+        EXPECT_EQ(Text(name), expected.name);
+        EXPECT_EQ(pPoint->GetPlaceableType(), expected.placeableType);
+        EXPECT_EQ(pPoint->GetFunctionMode(), expected.mode);
+        EXPECT_EQ(pPoint->GetTerrainLayer(), V_TERRAIN_LAYER_BOTTOM);
+        EXPECT_TRUE(rune.OwnsEntity(*pPoint));
+    }
+    // The box point's box stands where the point does, turned with it.
+    V_BBox box;
+    traps.FindEntityForObject(253)->GetBoundingBox(box);
+    EXPECT_EQ(box.m_Centre.x, 20.0f);
+    EXPECT_EQ(box.m_HalfDims.y, 6.0f);
+    EXPECT_EQ(traps.FindEntityForObject(252)->GetEditorObjectGUID(), 103u);
+
+    const Bytes second = OpenAndSave(first, "traps-again");
+    ExpectSectionsEqual(ReadSections(first, WithoutComputed), ReadSections(original, RenewCounter | WithoutComputed));
+    ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
+}
+
+// A trap the editor cannot hold as stored (a type the table lacks, a point of no known mode, a point GUID given
+// twice) is told of and written back as it was read.
+TEST_F(LevelRoundTrip, TrapsTheEditorCannotHoldComeBackUnchanged)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(TrapData&)> spoil;
+    } cases[] = {
+        {"a type past the table", [](TrapData& trap) { trap.m_TypeIndex = 9; }},
+        {"a type in a gap of the table", [](TrapData& trap) { trap.m_TypeIndex = 1; }},
+        {"a point of no known mode", [](TrapData& trap) { trap.m_EffectPoints.GetHeadNode()->element.m_FunctionMode = 7; }},
+        {"a point of no known layer",
+         [](TrapData& trap) { trap.m_DisarmPoints.GetHeadNode()->element.m_TerrainLayer = 5; }},
+        {"one GUID for two points",
+         [](TrapData& trap) { trap.m_EffectPoints.GetHeadNode()->element.m_GUID = 231; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes original = SampleLevelBytes(
+            [&c](Level& level)
+            {
+                ASSERT_EQ(level.m_NumTraps, 1u);
+                c.spoil(level.m_pTrapData[0]);
+            });
+        ASSERT_FALSE(original.empty());
+        VorneTest::ExpectBox(u"ZYNEditor", u"\n1 trap", IDOK, MB_ICONEXCLAMATION);
+        const Bytes first = OpenAndSave(original, "foreign-trap");
+        EXPECT_EQ(Doc().m_TrapManager.GetTraps().GetSize(), 0u);
+        EXPECT_EQ(Doc().m_TrapManager.GetDisarmPoints().GetSize(), 0u);
+        EXPECT_EQ(Doc().m_KeptRecords.GetCount<TrapData>(), 1u);
+        ExpectSectionsEqual(ReadSections(first, WithoutComputed),
+                            ReadSections(original, RenewCounter | WithoutComputed));
+    }
 }
 
 // Records that name types the tables lack cannot be placed: the open keeps them as read, tells of each kind once,

@@ -47,12 +47,14 @@ protected:
     void SetUp() override
     {
         RasterizerFixture::SetUp();
-        ASSERT_TRUE(m_Drawer.Init());
+        // The combinations and the batches without a document: nothing here draws.
+        ASSERT_TRUE(m_Drawer.Editor_LightCombinationManager::Init());
+        ASSERT_TRUE(m_Drawer.GetBatchManager().Init(&m_Switches));
         ASSERT_EQ(m_Drawer.GetMaxActiveLights(), 8u);
     }
     void TearDown() override
     {
-        m_Drawer.Kill();
+        m_Drawer.Shutdown();
         RasterizerFixture::TearDown();
     }
 
@@ -84,6 +86,7 @@ protected:
         return batches;
     }
 
+    V_LitLeafNodeDrawer m_Switches;
     Editor_LitObjectDrawer m_Drawer;
 };
 } // namespace

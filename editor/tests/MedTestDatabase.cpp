@@ -1,13 +1,13 @@
 #include "MedTestDatabase.h"
 
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 
 namespace MedTest
 {
 SampleDataFolder::SampleDataFolder()
 {
     V_File::GetCurrentFolder(m_PreviousFolder, 260);
-    m_IsWritten = SampleDataGenerator::Write(m_Folder.Path()) && V_File::SetCurrentFolder(m_Folder.Path().c_str());
+    m_IsWritten = SampleDataCache::Write(m_Folder.Path()) && V_File::SetCurrentFolder(m_Folder.Path().c_str());
 }
 
 SampleDataFolder::~SampleDataFolder()

@@ -44,6 +44,47 @@ inline EditorObjectData PlacedItemsTypeRow(const char16_t* name, const char16_t*
     return row;
 }
 
+// The type rows the tests place from, in the hub's unit, building and object managers.
+inline void GivePlacedItemsTypeRows(Editor_PlaceableObjectsManager& hub)
+{
+    const uint32_t banner = SampleModelArchives::kBannerModelID;
+    const uint32_t deck = SampleModelArchives::kDeckModelID;
+    hub.m_UnitManager.SetTypeData({PlacedItemsTypeRow(u"Knight", u"UNIT_KNIGHT", banner)});
+    hub.m_BuildingManager.SetTypeData({PlacedItemsTypeRow(u"Keep", u"BUILDING_KEEP", banner)});
+    EditorObjectData deckRow = PlacedItemsTypeRow(u"Deck", u"OBJECT_DECK", deck);
+    deckRow.m_IsWalkable = true;
+    hub.m_ObjectManager.SetTypeData({PlacedItemsTypeRow(u"Rock", u"OBJECT_ROCK", kRockModelID),
+                                     PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", banner), deckRow});
+}
+
+// A unit, building or object of the row, with its model (and the walkable meshes of a walkable type), named after
+// its type and filed in the document's hub.
+inline Editor_Object* PlacePlacedItemsObject(CMedDoc& doc, uint32_t placeableType, uint32_t row, uint32_t guid,
+                                             const V_Vector& position, uint32_t layer = V_TERRAIN_LAYER_TOP)
+{
+    Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+    const EditorObjectData* pType = hub.GetPlaceableData(row, placeableType);
+    EXPECT_NE(pType, nullptr);
+    auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+    pObject->SetPlaceableType(placeableType);
+    pObject->SetTypeIndex(row);
+    pObject->SetDataType(placeableType, row);
+    pObject->SetTypeData(pType);
+    pObject->SetModelID(pType->m_ModelID);
+    pObject->SetNumVariants(1);
+    pObject->SetVariant(1);
+    EXPECT_TRUE(pObject->RecreateModel(pType->m_ModelID, &doc));
+    pObject->SetGUID(guid);
+    pObject->SetTerrainLayer(layer);
+    pObject->SetName(doc.MakeUniqueName(pType->m_Name));
+    pObject->SetScale(V_Vector(1, 1, 1));
+    pObject->SetPosition(position);
+    if (pType->m_IsWalkable)
+        pObject->SetWalkableMesh(doc.m_WalkableMeshManager.CreateWalkableMeshes(*pObject));
+    hub.AddObject(pObject);
+    return pObject;
+}
+
 // The frame a test drew: pixels from the top row in B, G, R, A order, and its size.
 struct DrawnFrame
 {
@@ -65,14 +106,7 @@ protected:
         // The decal pools of a new level, and the render utilities' buffers the 3D view's start-up makes.
         Doc().InitDecalManagers();
         ASSERT_TRUE(V_RUT::CreateBuffers());
-        const uint32_t banner = SampleModelArchives::kBannerModelID;
-        const uint32_t deck = SampleModelArchives::kDeckModelID;
-        Hub().m_UnitManager.SetTypeData({PlacedItemsTypeRow(u"Knight", u"UNIT_KNIGHT", banner)});
-        Hub().m_BuildingManager.SetTypeData({PlacedItemsTypeRow(u"Keep", u"BUILDING_KEEP", banner)});
-        EditorObjectData deckRow = PlacedItemsTypeRow(u"Deck", u"OBJECT_DECK", deck);
-        deckRow.m_IsWalkable = true;
-        Hub().m_ObjectManager.SetTypeData({PlacedItemsTypeRow(u"Rock", u"OBJECT_ROCK", kRockModelID),
-                                           PlacedItemsTypeRow(u"Banner", u"OBJECT_BANNER", banner), deckRow});
+        GivePlacedItemsTypeRows(Hub());
     }
 
     void TearDown() override
@@ -101,26 +135,7 @@ protected:
     Editor_Object* PlaceObject(uint32_t placeableType, uint32_t row, uint32_t guid, const V_Vector& position,
                                uint32_t layer = V_TERRAIN_LAYER_TOP)
     {
-        const EditorObjectData* pType = Hub().GetPlaceableData(row, placeableType);
-        EXPECT_NE(pType, nullptr);
-        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
-        pObject->SetPlaceableType(placeableType);
-        pObject->SetTypeIndex(row);
-        pObject->SetDataType(placeableType, row);
-        pObject->SetTypeData(pType);
-        pObject->SetModelID(pType->m_ModelID);
-        pObject->SetNumVariants(1);
-        pObject->SetVariant(1);
-        EXPECT_TRUE(pObject->RecreateModel(pType->m_ModelID, &Doc()));
-        pObject->SetGUID(guid);
-        pObject->SetTerrainLayer(layer);
-        pObject->SetName(Doc().MakeUniqueName(pType->m_Name));
-        pObject->SetScale(V_Vector(1, 1, 1));
-        pObject->SetPosition(position);
-        if (pType->m_IsWalkable)
-            pObject->SetWalkableMesh(Doc().m_WalkableMeshManager.CreateWalkableMeshes(*pObject));
-        Hub().AddObject(pObject);
-        return pObject;
+        return PlacePlacedItemsObject(Doc(), placeableType, row, guid, position, layer);
     }
 
     // A decal of the Decals row (0 the scorch, 1 the spot shadow) placed as the place command places it.

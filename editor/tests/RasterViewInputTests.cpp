@@ -2,11 +2,8 @@
 // tick, the edges the edit modes see, the camera the designer moves, the brush footprint under the cursor and a
 // raise stroke made through the whole path.
 
-#include "LevelDocumentFixture.h"
-#include "RasterViewFixture.h"
+#include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
-#include "TestFrame.h"
-#include "TestPng.h"
 
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
@@ -24,59 +21,9 @@ using namespace MedTest;
 
 namespace
 {
-constexpr int32_t kCentreX = 160;
-constexpr int32_t kCentreY = 120;
-const V_Vector kUp(0.0f, 0.0f, 1.0f);
-
-class RasterViewInput : public RasterViewFixture
+class RasterViewInput : public RasterViewLevelFixture
 {
 protected:
-    // A new 64 x 64 level shown by the view, looked at from the south of (32, 32) with the target on the ground.
-    void StartLevel()
-    {
-        StartEngine();
-        AnswerTopLayerOnly(m_NewLevel, 0);
-        Doc().SetNewLevelSource(&m_NewLevel);
-        ASSERT_TRUE(Doc().OnNewDocument());
-        ASSERT_TRUE(Doc().OnNewDocument());
-        ASSERT_TRUE(Doc().m_LevelSystem.DoesTerrainExist());
-        Doc().m_ShowClouds = false;
-        LookAt(V_Vector(32.0f, 12.0f, 30.0f), V_Vector(32.0f, 32.0f, 0.0f));
-    }
-
-    void LookAt(const V_Vector& eye, const V_Vector& target)
-    {
-        m_View.m_ViewCamera.SetLookAt(eye, target, kUp);
-        m_View.SetViewMatrixFromCamera();
-        m_View.OnCameraMoved(&Doc());
-    }
-
-    V_Vector Eye() const
-    {
-        V_Vector eye, target, up;
-        m_View.m_ViewCamera.GetLookAt(eye, target, up);
-        return eye;
-    }
-    V_Vector Target() const
-    {
-        V_Vector eye, target, up;
-        m_View.m_ViewCamera.GetLookAt(eye, target, up);
-        return target;
-    }
-
-    static RV_InputSample Sample(bool left, int32_t x = kCentreX, int32_t y = kCentreY, bool right = false)
-    {
-        RV_InputSample sample;
-        sample.m_LeftButton = left;
-        sample.m_RightButton = right;
-        sample.m_ViewTakesInput = true;
-        sample.m_CursorX = x;
-        sample.m_CursorY = y;
-        sample.m_ClientRight = static_cast<int32_t>(kViewWidth);
-        sample.m_ClientBottom = static_cast<int32_t>(kViewHeight);
-        return sample;
-    }
-
     V_Terrain& Ground() { return *Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP); }
 
     // Stored heights set directly, with the layer's planes, normals and buffers brought up to them.
@@ -110,22 +57,6 @@ protected:
                 return &doc.m_BrushFootprint[i];
         return nullptr;
     }
-
-    // One frame of the view as the frame loop draws it, saved as a PNG under the name.
-    std::vector<DWORD> DrawFrame(const char* pngName)
-    {
-        m_View.m_bRedraw = true;
-        m_View.RenderScene();
-        UINT width = 0;
-        UINT height = 0;
-        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
-        EXPECT_EQ(width, kViewWidth);
-        EXPECT_EQ(height, kViewHeight);
-        VorneTest::SaveFramePng(pngName, width, height, reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
-        return frame;
-    }
-
-    ScriptedNewLevel m_NewLevel;
 };
 
 TEST_F(RasterViewInput, ScriptedTicksGiveThePressHeldAndReleaseEdgesAndLoseThoseOfStoppedTicks)
@@ -183,7 +114,7 @@ TEST_F(RasterViewInput, ScriptedTicksGiveThePressHeldAndReleaseEdgesAndLoseThose
 TEST_F(RasterViewInput, ThePickFindsTheGroundUnderTheCursorAndNothingBehindTheEye)
 {
     StartLevel();
-    m_View.PollInput(Sample(false, kCentreX + 1));
+    m_View.PollInput(Sample(false, kViewCentreX + 1));
     ASSERT_TRUE(m_View.m_InputState.m_Picked);
     EXPECT_NEAR(m_View.m_InputState.m_PickPoint.x, 32.0f, 0.5f);
     EXPECT_NEAR(m_View.m_InputState.m_PickPoint.y, 32.0f, 0.5f);
@@ -192,7 +123,7 @@ TEST_F(RasterViewInput, ThePickFindsTheGroundUnderTheCursorAndNothingBehindTheEy
     // The whole map lies behind the eye, which looks away from it: the ray picks nothing, and the last pick stays.
     const V_Vector last = m_View.m_LastPickPoint;
     LookAt(V_Vector(32.0f, -10.0f, 5.0f), V_Vector(32.0f, -30.0f, 0.0f));
-    m_View.PollInput(Sample(false, kCentreX + 2));
+    m_View.PollInput(Sample(false, kViewCentreX + 2));
     EXPECT_FALSE(m_View.m_InputState.m_Picked);
     EXPECT_FALSE(m_View.m_TerrainPicked);
     EXPECT_EQ(m_View.m_LastPickPoint.x, last.x);
@@ -233,20 +164,19 @@ TEST_F(RasterViewInput, APanKeepsTheGroundClearanceOverAHillAndStopsAtTheMapsEdg
 {
     StartLevel();
     // A ridge along x = 32 rising 6 above the plain.
-    SetStored([](uint32_t x, uint32_t)
-              { return std::max(0.0f, 6.0f - std::fabs(static_cast<float>(x) - 32.0f)); });
+    SetStored([](uint32_t x, uint32_t) { return std::max(0.0f, 6.0f - std::fabs(static_cast<float>(x) - 32.0f)); });
     // The target 3 above the ground at x = 20, where the plain lies.
     LookAt(V_Vector(20.0f, 10.0f, 23.0f), V_Vector(20.0f, 30.0f, 3.0f));
     m_View.m_LastGroundHeight = 0.0f;
     const V_Vector offset = Target() - Eye();
     // The cursor comes to rest first; the drag starts from there.
-    m_View.PollInput(Sample(false, kCentreX, kCentreY));
-    int32_t x = kCentreX;
+    m_View.PollInput(Sample(false, kViewCentreX, kViewCentreY));
+    int32_t x = kViewCentreX;
     for (int step = 0; step < 30; ++step)
     {
         // Dragging left moves the camera right, over the ridge.
         x -= 6;
-        m_View.PollInput(Sample(false, x, kCentreY, true));
+        m_View.PollInput(Sample(false, x, kViewCentreY, true));
         const V_Vector target = Target();
         const float ground = Doc().m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, target.x, target.y);
         EXPECT_NEAR(target.z - ground, 3.0f, 1e-3f) << "at x " << target.x;
@@ -260,7 +190,7 @@ TEST_F(RasterViewInput, APanKeepsTheGroundClearanceOverAHillAndStopsAtTheMapsEdg
     for (int step = 0; step < 200; ++step)
     {
         x -= 40;
-        m_View.PollInput(Sample(false, x < -1000 ? (x = kCentreX) : x, kCentreY, true));
+        m_View.PollInput(Sample(false, x < -1000 ? (x = kViewCentreX) : x, kViewCentreY, true));
     }
     EXPECT_LE(Target().x, 64.0f);
     EXPECT_GE(Target().x, 0.0f);
@@ -340,7 +270,8 @@ TEST_F(RasterViewInput, TheFootprintIsCutAtTheMapsEdgesAndReadsTheBrushFromItsOf
         for (UINT x = 0; x < width; ++x)
             if (isRed(frame[y * width + x]))
             {
-                if (std::abs(static_cast<int>(x) - kCentreX) < 60 && std::abs(static_cast<int>(y) - kCentreY) < 60)
+                if (std::abs(static_cast<int>(x) - kViewCentreX) < 60 &&
+                    std::abs(static_cast<int>(y) - kViewCentreY) < 60)
                     ++redNearCentre;
                 else if (x < 40 || x > width - 40 || y < 30)
                     ++redFarAway;
@@ -432,8 +363,8 @@ TEST_F(RasterViewInput, ARaiseStrokeIsOneHistoryEntryWhoseUndoRestoresTheGroundA
     // Four ticks with the button down across the ground, then the release.
     constexpr int32_t kTicks = 4;
     for (int32_t tick = 0; tick < kTicks; ++tick)
-        m_View.PollInput(Sample(true, kCentreX + 8 * tick, kCentreY - 4 * tick));
-    m_View.PollInput(Sample(false, kCentreX + 8 * kTicks, kCentreY - 4 * kTicks));
+        m_View.PollInput(Sample(true, kViewCentreX + 8 * tick, kViewCentreY - 4 * tick));
+    m_View.PollInput(Sample(false, kViewCentreX + 8 * kTicks, kViewCentreY - 4 * kTicks));
 
     ASSERT_NE(doc.GetCurrentHistoryNode(), pBefore);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pBefore) << "one entry";
@@ -462,7 +393,7 @@ TEST_F(RasterViewInput, ARaiseStrokeIsOneHistoryEntryWhoseUndoRestoresTheGroundA
         return sum;
     };
     const double heightBefore = totalHeight();
-    RV_InputSample lower = Sample(true, kCentreX + 1);
+    RV_InputSample lower = Sample(true, kViewCentreX + 1);
     lower.m_Ctrl = true;
     m_View.PollInput(lower);
     lower.m_LeftButton = false;
@@ -482,9 +413,9 @@ TEST_F(RasterViewInput, AStrokeWhoseFirstStepChangedNothingNeverJoinsTheStrokeBe
         for (int32_t tick = 0; tick < ticks; ++tick)
         {
             beforeTick(tick);
-            m_View.PollInput(Sample(true, kCentreX + 3 * tick));
+            m_View.PollInput(Sample(true, kViewCentreX + 3 * tick));
         }
-        m_View.PollInput(Sample(false, kCentreX + 3 * ticks));
+        m_View.PollInput(Sample(false, kViewCentreX + 3 * ticks));
     };
     stroke(3, [](int32_t) {});
     CMedDoc::HistoryNode* pEarlier = doc.GetCurrentHistoryNode();

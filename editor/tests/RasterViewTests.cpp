@@ -4,7 +4,7 @@
 #include "LevelDocumentFixture.h"
 #include "RasterViewFixture.h"
 
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 #include "SampleEditorLevel.h"
 #include "SampleLevelFiles.h"
 #include "TestFrame.h"
@@ -345,7 +345,7 @@ TEST_F(RasterView, TheSampleLevelOpensWithItsLakeAndTheGameCameraAboveItsCentre)
 // camera above its centre.
 TEST_F(RasterView, TheDataSetsLevelShowsItsGroundFromTheGameCamera)
 {
-    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
     StartEngine();
     CMedDoc& doc = Doc();
     const std::u16string path = DataFolder().Path(SampleEditorLevel::kPath);

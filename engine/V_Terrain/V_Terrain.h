@@ -236,6 +236,7 @@ public:
     void RebuildSurface();
     // The planes of the first list's vertices, then the normals of the second's: the vertices an edit made stale.
     void RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices);
+    void RebuildSurface(const std::vector<uint32_t>& planeVertices, const std::vector<uint32_t>& normalVertices);
     void SetShadowColor(const V_Color& color);
     const V_Color& GetShadowColor() const { return m_ShadowColor; }
     const V_Color* GetShadowColorMap() const { return m_pShadowColorMap; }

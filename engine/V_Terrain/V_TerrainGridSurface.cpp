@@ -236,24 +236,15 @@ struct V_GridListWalk
 };
 } // namespace
 
-// The two lists are walked side by side, each from both ends, so that four waits for nodes overlap.
-void V_TerrainGridSurface::CollectRuns(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
-                                       std::vector<Run>& planeRuns, std::vector<Run>& normalRuns) const
+void V_TerrainGridSurface::CollectRuns(const std::vector<uint32_t>& planeVertices,
+                                       const std::vector<uint32_t>& normalVertices, std::vector<Run>& planeRuns,
+                                       std::vector<Run>& normalRuns) const
 {
-    thread_local std::vector<uint32_t> planeIndices, normalIndices;
-    V_GridListWalk planeWalk(planeVertices, planeIndices), normalWalk(normalVertices, normalIndices);
-    for (bool more = true; more;)
-    {
-        const bool morePlanes = planeWalk.Step();
-        more = normalWalk.Step() || morePlanes;
-    }
-    planeWalk.Finish();
-    normalWalk.Finish();
     const uint32_t across = m_NumTilesAcross + 1;
     const uint32_t numVerts = across * (m_NumTilesDeep + 1);
     V_GridRunCollector<Run> planes(across, numVerts, planeRuns), normals(across, numVerts, normalRuns);
-    planes.AddAll(planeIndices);
-    normals.AddAll(normalIndices);
+    planes.AddAll(planeVertices);
+    normals.AddAll(normalVertices);
     planes.Finish();
     normals.Finish();
 }
@@ -285,8 +276,24 @@ void V_TerrainGridSurface::Rebuild() const
     forEachBand([this](uint32_t row) { RebuildNormalsOfRun(row, 0, m_NumTilesAcross + 1); });
 }
 
+// The two lists are walked side by side, each from both ends, so that four waits for nodes overlap.
 void V_TerrainGridSurface::Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
                                    V_TerrainVertexRect* pNormalsRebuilt) const
+{
+    thread_local std::vector<uint32_t> planeIndices, normalIndices;
+    V_GridListWalk planeWalk(planeVertices, planeIndices), normalWalk(normalVertices, normalIndices);
+    for (bool more = true; more;)
+    {
+        const bool morePlanes = planeWalk.Step();
+        more = normalWalk.Step() || morePlanes;
+    }
+    planeWalk.Finish();
+    normalWalk.Finish();
+    Rebuild(planeIndices, normalIndices, pNormalsRebuilt);
+}
+
+void V_TerrainGridSurface::Rebuild(const std::vector<uint32_t>& planeVertices,
+                                   const std::vector<uint32_t>& normalVertices, V_TerrainVertexRect* pNormalsRebuilt) const
 {
     V_ASSERT(m_pVertices);
     if (!m_pVertices)

@@ -34,6 +34,8 @@ public:
     // The planes of the listed vertices, then the normals of the others listed (row-major indices; an index past
     // the grid is skipped).
     // The rectangle around the normals rebuilt grows to hold them, when asked for.
+    void Rebuild(const std::vector<uint32_t>& planeVertices, const std::vector<uint32_t>& normalVertices,
+                 V_TerrainVertexRect* pNormalsRebuilt = nullptr) const;
     void Rebuild(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
                  V_TerrainVertexRect* pNormalsRebuilt = nullptr) const;
 
@@ -46,7 +48,7 @@ private:
         uint32_t m_End;
     };
     // The runs of both lists, in list order.
-    void CollectRuns(V_CopyList<uint32_t>& planeVertices, V_CopyList<uint32_t>& normalVertices,
+    void CollectRuns(const std::vector<uint32_t>& planeVertices, const std::vector<uint32_t>& normalVertices,
                      std::vector<Run>& planeRuns, std::vector<Run>& normalRuns) const;
     // The planes or normals of columns [first, end) of one row.
     void RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const;

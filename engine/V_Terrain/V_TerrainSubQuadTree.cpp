@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <xmmintrin.h>
+
 namespace
 {
 }
@@ -140,33 +142,36 @@ void V_TerrainSubQuadTree::FetchLeafTextures(uint32_t leafNodeIndex)
     }
 }
 
-// The sphere of the leaf's vertices.
+// The sphere of the leaf's vertices. A brush step asks for hundreds of leaves: each position is made and summed as one
+// SSE vector, whose lanes add exactly as the sum's x, y and z would one by one.
 void V_TerrainSubQuadTree::ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& sphereCentre, float& sphereRadius)
 {
     V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
     const V_TerrainSubQuadTreeLeafNode& leaf = m_pLeafNodes[leafNodeIndex];
     const V_Terrain& terrain = *m_pTerrain;
     const uint32_t tileX = m_FirstTileX + leaf.m_TileOffsetX, tileY = m_FirstTileY + leaf.m_TileOffsetY;
+    const float resolution = terrain.m_GridResolution;
 
-    V_Vector sum;
+    __m128 sum = _mm_setzero_ps();
     uint32_t count = 0;
     for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
     {
         // A leaf never reaches past the grid's last vertex.
         const uint32_t row = std::min(tileY + r, terrain.m_NumVertsDeep - 1);
+        // V_Terrain::GetVertexPosition's sums, without its look-up of a vertex known to be in the grid.
+        const float y = static_cast<float>(row) * resolution + terrain.m_Origin.y;
+        const V_TerrainVertex* pRow = terrain.m_pTerrainVertices + row * terrain.m_NumVertsAcross;
         for (uint32_t c = 0; c <= m_NumTilesAcrossPerLeafNode && count < m_NumVertsPerLeaf; ++c)
         {
             const uint32_t column = std::min(tileX + c, terrain.m_NumVertsAcross - 1);
-            V_Vector& position = m_pTempBoundingInfoVectors[count++];
-            // V_Terrain::GetVertexPosition's sums, without its look-up of a vertex known to be in the grid.
-            position.Set(static_cast<float>(column) * terrain.m_GridResolution + terrain.m_Origin.x,
-                         static_cast<float>(row) * terrain.m_GridResolution + terrain.m_Origin.y,
-                         terrain.m_pTerrainVertices[row * terrain.m_NumVertsAcross + column].m_Height +
-                             terrain.m_Origin.z);
-            sum += position;
+            const __m128 position = _mm_setr_ps(static_cast<float>(column) * resolution + terrain.m_Origin.x, y,
+                                                pRow[column].m_Height + terrain.m_Origin.z, 0.0f);
+            _mm_store_ps(&m_pTempBoundingInfoVectors[count++].x, position);
+            sum = _mm_add_ps(sum, position);
         }
     }
-    V_Vector centre = sum;
+    V_Vector centre;
+    _mm_store_ps(&centre.x, sum);
     centre /= static_cast<float>(m_NumVertsPerLeaf);
     sphereCentre = centre;
     sphereRadius = V_Geometry::GetBoundingRadius(m_pTempBoundingInfoVectors, count, centre);

@@ -13,6 +13,7 @@
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -24,6 +25,45 @@ void V_TerrainSubQuadTree::ResetTextureCoordinateLookups()
     for (uint32_t i = 0; m_pLeafNodes && i < m_NumLeafNodesAssigned; ++i)
         m_pLeafNodes[i].ResetTextureCoordinateLookups();
 }
+
+namespace
+{
+// The lookup index found for a coordinate of one set and axis, remembered for the rest of one update: a brush step
+// refreshes hundreds of leaves, whose first vertices share few coordinates (a row of leaves shares its v, a column
+// its u, and a slot's or alpha cell's offsets recur), and each search is a chain of dependent reads. An entry
+// answers only for the exact coordinate bits it was found for, so the answers are those of the search.
+class V_LookupIndexMemo
+{
+public:
+    V_LookupIndexMemo() { std::memset(m_Entries, 0, sizeof(m_Entries)); }
+
+    template <typename Find> bool Get(uint32_t setIndex, uint32_t axis, float value, uint8_t& index, Find find)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        const uint32_t set = setIndex * 2 + axis + 1;
+        Entry& entry = m_Entries[((bits ^ set * 0x9E3779B1u) * 0x9E3779B1u) >> (32 - kEntryBits)];
+        if (entry.m_Set != set || entry.m_Bits != bits)
+        {
+            entry.m_Set = set;
+            entry.m_Bits = bits;
+            entry.m_Found = find(value, entry.m_Index);
+        }
+        index = entry.m_Index;
+        return entry.m_Found;
+    }
+
+private:
+    static constexpr uint32_t kEntryBits = 9;
+    struct Entry
+    {
+        uint32_t m_Set;
+        uint32_t m_Bits;
+        uint8_t m_Index;
+        bool m_Found;
+    };
+    Entry m_Entries[1u << kEntryBits];
+};
+} // namespace
 
 // Each leaf stores, per pass and stage, where its first vertex's coordinate lies in the stage's coordinate set's
 // lookup tables; the other vertices of the leaf follow by table position.
@@ -41,6 +81,7 @@ template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLook
     const uint32_t leafPasses = std::min(numPasses, V_TERRAIN_DRAW_PASSES);
     const uint32_t leafStages = std::min(numTextureCoordinateSetsForEachBuffer, V_TERRAIN_DRAW_STAGES_PER_PASS);
 
+    V_LookupIndexMemo memo;
     for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
     {
         V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafIndex];
@@ -83,9 +124,11 @@ template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLook
                 const float v =
                     (set.UsesOffsets() ? set.GetVOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 1);
                 uint8_t index = 0;
-                if (set.FindULookupIndex(u, index))
+                if (memo.Get(setIndex, 0, u, index, [&set](float value, uint8_t& found)
+                             { return set.FindULookupIndex(value, found); }))
                     lookupU = index;
-                if (set.FindVLookupIndex(v, index))
+                if (memo.Get(setIndex, 1, v, index, [&set](float value, uint8_t& found)
+                             { return set.FindVLookupIndex(value, found); }))
                     lookupV = index;
             }
         }

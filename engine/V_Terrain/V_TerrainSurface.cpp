@@ -22,6 +22,14 @@ void V_Terrain::RebuildSurface(V_CopyList<uint32_t>& planeVertices, V_CopyList<u
     GetGridSurface().Rebuild(planeVertices, normalVertices, &m_ChangedVertices);
 }
 
+void V_Terrain::RebuildSurface(const std::vector<uint32_t>& planeVertices, const std::vector<uint32_t>& normalVertices)
+{
+    V_ASSERT(m_pTerrainVertices);
+    if (!m_pTerrainVertices)
+        return;
+    GetGridSurface().Rebuild(planeVertices, normalVertices, &m_ChangedVertices);
+}
+
 V_TerrainGridSurface V_Terrain::GetGridSurface() const
 {
     V_TerrainGridSurface surface{m_pTerrainVertices, m_Origin, m_GridResolution, m_NumTilesAcross, m_NumTilesDeep};

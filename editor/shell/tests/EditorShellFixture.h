@@ -10,7 +10,7 @@
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
 
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -95,7 +95,7 @@ protected:
         // the editor reads them whichever test runs first.
         RegisterEditorResources();
         setenv("XDG_CONFIG_HOME", m_Config.Native().c_str(), 1);
-        ASSERT_TRUE(SampleDataGenerator::Write(m_Data.Path()));
+        ASSERT_TRUE(SampleDataCache::Write(m_Data.Path()));
     }
 
     void TearDown() override
@@ -123,7 +123,7 @@ protected:
     // The data set's sample level, as Sample.hvm in the data folder: a level the running editor opens whole.
     void WriteSampleLevel()
     {
-        ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(m_Data.Path()));
+        ASSERT_TRUE(SampleDataCache::WriteSampleLevel(m_Data.Path()));
         std::filesystem::copy_file(m_Data.Native() + "/Levels/Sample.hvm", m_Data.Native() + "/Sample.hvm",
                                    std::filesystem::copy_options::overwrite_existing);
     }

@@ -13,7 +13,6 @@
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
-#include "SampleDataGenerator.h"
 
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/files/V_File.h"

@@ -57,6 +57,8 @@ public:
     void InsertBit(uint32_t index, bool value);
     void RemoveBit(uint32_t index);
 
+    // The words for reading many bits in a row; null when a heap array has none.
+    const uint32_t* GetWords() const { return !IsOnHeap() || m_pBits ? Words() : nullptr; }
     uint32_t GetNumBits() const { return m_NumBits; }
     uint32_t GetNumSet() const { return m_NumSet; }
     // Bits by whole words: bit i is bit i % 32 of word i / 32. Bits past the array in its last word read as they

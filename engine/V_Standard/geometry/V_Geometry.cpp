@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include <xmmintrin.h>
+
 namespace
 {
 struct Point2
@@ -108,9 +110,27 @@ void V_Geometry::GetBoundingBox(const V_Vector* pPoints, uint32_t count, V_Vecto
 float V_Geometry::GetBoundingRadius(const V_Vector* pPoints, uint32_t count, const V_Vector& centre)
 {
     V_ASSERT(pPoints);
-    // The square root rises with its argument, so the root of the largest square is the largest distance.
-    float largestSquared = 0.0f;
-    for (uint32_t i = 0; pPoints && i < count; ++i)
+    if (!pPoints)
+        return 0.0f;
+    // The square root rises with its argument, so the root of the largest square is the largest distance. Terrain
+    // bounds ask for many small sets: four points at a time, each lane summing its squares in
+    // V_Vector::MagnitudeSquared's order, so the largest square is the same float.
+    const __m128 cx = _mm_set1_ps(centre.x), cy = _mm_set1_ps(centre.y), cz = _mm_set1_ps(centre.z);
+    __m128 largest = _mm_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m128 xs = _mm_loadu_ps(&pPoints[i].x), ys = _mm_loadu_ps(&pPoints[i + 1].x);
+        __m128 zs = _mm_loadu_ps(&pPoints[i + 2].x), ws = _mm_loadu_ps(&pPoints[i + 3].x);
+        _MM_TRANSPOSE4_PS(xs, ys, zs, ws);
+        const __m128 dx = _mm_sub_ps(cx, xs), dy = _mm_sub_ps(cy, ys), dz = _mm_sub_ps(cz, zs);
+        const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        largest = _mm_max_ps(squared, largest);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest);
+    float largestSquared = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (; i < count; ++i)
         largestSquared = std::max(largestSquared, centre.GetDistanceSquared(pPoints[i]));
     return std::sqrt(largestSquared);
 }

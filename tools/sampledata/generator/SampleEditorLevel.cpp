@@ -665,6 +665,9 @@ void FillDungeonsTrapsAndSpawns(Level& level)
         p.m_TerrainLayer = V_TERRAIN_LAYER_TOP;
         p.m_FunctionMode = mode;
         p.m_Radius = 2.0f;
+        // Sizes inside the range the editor keeps them in.
+        p.m_Width = 4.0f;
+        p.m_Length = 6.0f;
         return p;
     };
     level.m_NumTraps = 1;

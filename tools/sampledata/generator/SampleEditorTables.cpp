@@ -400,6 +400,27 @@ void AddMarkerTables(std::vector<SampleTableFile>& tables)
         .Row(3, u"CREATURESPAWNPROPERTY_DELAY", {T(u"Delay"), T(u"float"), R(0.0f), R(600.0f), R(30.0f)})
         .Row(4, u"CREATURESPAWNPROPERTY_KIND", {T(u"Kind"), T(u"creature"), R(0.0f), R(9.0f), R(1.0f)})
         .Row(5, u"CREATURESPAWNPROPERTY_WANDER", {T(u"Wander"), T(u"bool"), R(0.0f), R(1.0f), R(0.0f)});
+    // Two trap types with a gap at ID 1; the sample level's trap overrides values of type 0.
+    Table(tables, u"Traps", u"TRAP_",
+          {{u"Name", kText},
+           {u"AllowedDisarmObject", kInt},
+           {u"AllowedTriggerObject", kInt},
+           {u"AllowedEffectObject", kInt},
+           {u"Skill", kInt},
+           {u"Intricacy", kInt},
+           {u"Charges", kInt},
+           {u"AttackDelay", kInt},
+           {u"PhysicalDamage", kReal},
+           {u"FireDamage", kReal},
+           {u"MagicDamage", kReal},
+           {u"PoisonDamage", kReal},
+           {u"FreezeUnitsDuration", kReal}})
+        .Row(0, u"TRAP_SPIKE_PIT",
+             {T(u"Spike Pit"), I(-1), I(-1), I(-1), I(2), I(1), I(1), I(500), R(40.0f), R(0.0f), R(0.0f), R(0.0f),
+              R(0.0f)})
+        .Row(2, u"TRAP_FROST_RUNE",
+             {T(u"Frost Rune"), I(-1), I(-1), I(-1), I(4), I(3), I(2), I(1500), R(0.0f), R(15.0f), R(10.0f), R(0.0f),
+              R(4.5f)});
     Table(tables, u"AmbientLife", u"AMBIENT_LIFE_", {{u"Name", kText}})
         .Row(0, u"AMBIENT_LIFE_BIRDS", {T(u"Birds")})
         .Row(1, u"AMBIENT_LIFE_FISH", {T(u"Fish")});

@@ -1,0 +1,84 @@
+#pragma once
+// A new level shown by the 3D view without a display: made as New makes it, looked at from a point the test gives,
+// driven by scripted samples of the mouse and keys as the input polling reads them each tick, and drawn into PNGs.
+
+#include "LevelDocumentFixture.h"
+#include "RasterViewFixture.h"
+#include "TestFrame.h"
+#include "TestPng.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
+
+#include <vector>
+
+namespace MedTest
+{
+inline constexpr int32_t kViewCentreX = 160;
+inline constexpr int32_t kViewCentreY = 120;
+
+class RasterViewLevelFixture : public RasterViewFixture
+{
+protected:
+    // A new 64 x 64 level shown by the view, looked at from the south of (32, 32) with the target on the ground.
+    void StartLevel()
+    {
+        StartEngine();
+        AnswerTopLayerOnly(m_NewLevel, 0);
+        Doc().SetNewLevelSource(&m_NewLevel);
+        ASSERT_TRUE(Doc().OnNewDocument());
+        ASSERT_TRUE(Doc().OnNewDocument());
+        ASSERT_TRUE(Doc().m_LevelSystem.DoesTerrainExist());
+        Doc().m_ShowClouds = false;
+        LookAt(V_Vector(32.0f, 12.0f, 30.0f), V_Vector(32.0f, 32.0f, 0.0f));
+    }
+
+    void LookAt(const V_Vector& eye, const V_Vector& target)
+    {
+        m_View.m_ViewCamera.SetLookAt(eye, target, V_Vector(0.0f, 0.0f, 1.0f));
+        m_View.SetViewMatrixFromCamera();
+        m_View.OnCameraMoved(&Doc());
+    }
+
+    V_Vector Eye() const
+    {
+        V_Vector eye, target, up;
+        m_View.m_ViewCamera.GetLookAt(eye, target, up);
+        return eye;
+    }
+    V_Vector Target() const
+    {
+        V_Vector eye, target, up;
+        m_View.m_ViewCamera.GetLookAt(eye, target, up);
+        return target;
+    }
+
+    static RV_InputSample Sample(bool left, int32_t x = kViewCentreX, int32_t y = kViewCentreY, bool right = false)
+    {
+        RV_InputSample sample;
+        sample.m_LeftButton = left;
+        sample.m_RightButton = right;
+        sample.m_ViewTakesInput = true;
+        sample.m_CursorX = x;
+        sample.m_CursorY = y;
+        sample.m_ClientRight = static_cast<int32_t>(kViewWidth);
+        sample.m_ClientBottom = static_cast<int32_t>(kViewHeight);
+        return sample;
+    }
+
+    // One frame of the view as the frame loop draws it, saved as a PNG under the name.
+    std::vector<DWORD> DrawFrame(const char* pngName)
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        UINT width = 0;
+        UINT height = 0;
+        std::vector<DWORD> frame = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), width, height);
+        EXPECT_EQ(width, kViewWidth);
+        EXPECT_EQ(height, kViewHeight);
+        VorneTest::SaveFramePng(pngName, width, height, reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
+        return frame;
+    }
+
+    ScriptedNewLevel m_NewLevel;
+};
+} // namespace MedTest
