@@ -3,8 +3,7 @@
 // records, snapshots, the lake re-fit, the refresh of bounds, normals and buffers) and handed to the history, as the
 // view's handlers do once per input tick. Ticks join strokes of 20, so the history drops whole strokes as it fills.
 // The editor's input tick is 1 ms: a step must leave room for drawing.
-#include "editor/bench/EditorBenchSession.h"
-#include "editor/shell/RasterView.h"
+#include "editor/bench/BrushStepBench.h"
 #include "editor/terrain/FlattenCmd.h"
 #include "editor/terrain/PaintHeightCmd.h"
 #include "editor/terrain/PaintSlopeCmd.h"
@@ -26,52 +25,27 @@
 namespace
 {
 constexpr uint32_t kMapSize = 512;
-constexpr int32_t kFootprintSide = 90;
+constexpr uint32_t kFootprintSide = 90;
 constexpr uint32_t kStrokeTicks = 20;
 
 // The editor as it stands once its view runs and a new level of the bench's size is open, with the footprint of
 // the largest brush in the middle of the map. Built once, taken down as the process ends.
-struct BenchEditor
+struct BenchEditor : BrushBenchEditor
 {
-    EditorBenchSession m_Session{"terrain-bench-"};
-    EditorBenchNewLevel m_NewLevel{kMapSize};
-    CRasterView m_View;
-    bool m_IsReady = false;
-
-    BenchEditor()
+    BenchEditor() : BrushBenchEditor("terrain-bench-", kMapSize)
     {
-        if (!m_Session.MakeNewLevel(m_NewLevel))
+        if (!m_HasLevel)
             return;
         CMedDoc& doc = m_Session.Doc();
-        if (doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP) == nullptr)
-            return;
-        doc.m_pRasterView = &m_View;
         // The editor's camera over the brush: the bounds a step changes bring the terrain's visibility up to date.
         V_Vector toBrush(0.0f, 90.0f, -80.0f);
         toBrush.Normalize();
         V_Rasterizer::SetViewDirection(V_Vector(256.0f, 166.0f, 80.0f), toBrush, V_Vector(0.0f, 0.0f, 1.0f));
-        doc.m_CurrentBrush.m_Width = doc.m_CurrentBrush.m_Height = kFootprintSide;
-        doc.m_CurrentBrush.BuildWeights();
         doc.m_CurrentTexture = 1;
         doc.m_PaintColor = 0x00306090;
         // The 90 × 90 vertices round the map's middle, weighted by the brush.
-        const V_Terrain& terrain = *doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
-        const uint32_t across = terrain.GetNumVertsAcross();
-        const uint32_t first = kMapSize / 2 - kFootprintSide / 2;
-        doc.m_NumBrushFootprint = 0;
-        for (uint32_t row = 0; row < kFootprintSide; ++row)
-            for (uint32_t column = 0; column < kFootprintSide; ++column)
-                doc.m_BrushFootprint[doc.m_NumBrushFootprint++] = {doc.m_CurrentBrush.GetWeight(column, row),
-                                                                   (first + row) * across + first + column,
-                                                                   first + column, first + row, 0};
-        m_IsReady = doc.m_NumBrushFootprint == CMedDoc::kMaxBrushFootprint;
-    }
-
-    // The view goes before the document.
-    ~BenchEditor()
-    {
-        if (m_Session.IsReady())
-            m_Session.Doc().m_pRasterView = nullptr;
+        m_IsReady = StampLargestFootprint(doc, doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetNumVertsAcross(),
+                                          kFootprintSide);
     }
 };
 
@@ -84,31 +58,7 @@ BenchEditor& Editor()
 // One step per iteration, made as the tool's handler makes it.
 template <typename Command, typename Setup> void RunSteps(benchmark::State& state, Setup setup)
 {
-    BenchEditor& editor = Editor();
-    if (!editor.m_IsReady)
-    {
-        state.SkipWithError("the editor did not start");
-        return;
-    }
-    CMedDoc& doc = editor.m_Session.Doc();
-    doc.ResetHistory(false);
-    const uint32_t footprint = doc.m_NumBrushFootprint;
-    uint32_t tick = 0;
-    for (auto _ : state)
-    {
-        // A step that fails leaves the footprint alone; the handlers would not ask it again.
-        doc.m_NumBrushFootprint = footprint;
-        Command* pCmd = V_NewObject<Command>(u"" __FILE__, __LINE__);
-        setup(*pCmd, doc);
-        if (!doc.ExecuteCommand(pCmd, tick % kStrokeTicks != 0))
-        {
-            state.SkipWithError("the step failed");
-            return;
-        }
-        ++tick;
-    }
-    doc.ResetHistory(false);
-    state.counters["vertices"] = static_cast<double>(footprint);
+    RunBrushSteps<Command>(state, Editor().ReadyDocument(), kStrokeTicks, setup);
 }
 
 void PaintHeight(benchmark::State& state)

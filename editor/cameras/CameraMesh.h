@@ -27,6 +27,31 @@ struct CameraPlane
     float m_Heights[2] = {};
 };
 
+// A rectangle of mesh vertices, first and last columns and rows included; empty until a vertex is added.
+struct CameraMeshArea
+{
+    void Add(uint32_t column, uint32_t row)
+    {
+        m_FirstColumn = column < m_FirstColumn ? column : m_FirstColumn;
+        m_LastColumn = column > m_LastColumn ? column : m_LastColumn;
+        m_FirstRow = row < m_FirstRow ? row : m_FirstRow;
+        m_LastRow = row > m_LastRow ? row : m_LastRow;
+    }
+    void Add(const CameraMeshArea& other)
+    {
+        if (other.IsEmpty())
+            return;
+        Add(other.m_FirstColumn, other.m_FirstRow);
+        Add(other.m_LastColumn, other.m_LastRow);
+    }
+    bool IsEmpty() const { return m_FirstColumn > m_LastColumn || m_FirstRow > m_LastRow; }
+
+    uint32_t m_FirstColumn = 0xFFFFFFFFu;
+    uint32_t m_FirstRow = 0xFFFFFFFFu;
+    uint32_t m_LastColumn = 0;
+    uint32_t m_LastRow = 0;
+};
+
 // A layer's mesh has a vertex on every second terrain vertex each way.
 inline uint32_t CameraMeshVertexCount(uint32_t terrainVertexCount)
 {

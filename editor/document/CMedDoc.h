@@ -19,6 +19,7 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/Editor_WalkableMeshManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_CameraPoint.h"
 #include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/sounds/Editor_SoundManager.h"
@@ -253,6 +254,12 @@ public:
     // drawing data from the heights, height queries, and drawing through one shared pair of dynamic buffers.
     void InitCameraMesh(uint32_t terrainLayer);
     void BuildCameraMesh(uint32_t terrainLayer);
+    // The same after heights changed only in the area given.
+    void BuildCameraMesh(uint32_t terrainLayer, const CameraMeshArea& area);
+    // Heights changed in the area: the planes and normals round it are made again before the mesh is next drawn, so
+    // the ticks of a stroke between two frames cost one rebuild.
+    void MarkCameraMeshChanged(uint32_t terrainLayer, const CameraMeshArea& area);
+    void BuildChangedCameraMesh(uint32_t terrainLayer);
     // A point off the mesh takes the height at the nearest point of its edge; 0 for a layer without a mesh.
     float GetCameraMeshHeight(uint32_t terrainLayer, float x, float y) const;
     void UpdateCameraMeshBuffers();
@@ -578,6 +585,7 @@ public:
     CameraMeshVertex* m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOTAL] = {};
     uint32_t m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOTAL] = {};
     uint32_t m_CameraMeshVertsDeep[V_TERRAIN_LAYER_TOTAL] = {};
+    CameraMeshArea m_ChangedCameraMesh[V_TERRAIN_LAYER_TOTAL];
     V_CopyList<CameraPlane> m_CameraPlanes;
     HVVERTEXBUFFER m_hCameraMeshVertexBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hCameraMeshIndexBuffer = V_INVALID_HANDLE;

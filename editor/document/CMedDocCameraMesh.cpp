@@ -85,6 +85,7 @@ void CMedDoc::FreeCameraMesh(uint32_t terrainLayer)
         V_DeleteArray(m_pCameraMeshVertexData[terrainLayer]);
     m_pCameraMeshVertexData[terrainLayer] = nullptr;
     m_CameraMeshVertsAcross[terrainLayer] = m_CameraMeshVertsDeep[terrainLayer] = 0;
+    m_ChangedCameraMesh[terrainLayer] = CameraMeshArea();
 }
 
 void CMedDoc::InitCameraMesh(uint32_t terrainLayer)
@@ -154,6 +155,34 @@ void CMedDoc::InitCameraMesh(uint32_t terrainLayer)
 
 void CMedDoc::BuildCameraMesh(uint32_t terrainLayer)
 {
+    CameraMeshArea whole;
+    whole.Add(0, 0);
+    whole.Add(V_MAX_ULONG, V_MAX_ULONG);
+    BuildCameraMesh(terrainLayer, whole);
+    if (terrainLayer < V_TERRAIN_LAYER_TOTAL)
+        m_ChangedCameraMesh[terrainLayer] = CameraMeshArea();
+}
+
+void CMedDoc::MarkCameraMeshChanged(uint32_t terrainLayer, const CameraMeshArea& area)
+{
+    if (terrainLayer < V_TERRAIN_LAYER_TOTAL)
+        m_ChangedCameraMesh[terrainLayer].Add(area);
+}
+
+void CMedDoc::BuildChangedCameraMesh(uint32_t terrainLayer)
+{
+    if (terrainLayer >= V_TERRAIN_LAYER_TOTAL || m_ChangedCameraMesh[terrainLayer].IsEmpty())
+        return;
+    const CameraMeshArea area = m_ChangedCameraMesh[terrainLayer];
+    m_ChangedCameraMesh[terrainLayer] = CameraMeshArea();
+    if (m_pCameraMeshVertexData[terrainLayer] != nullptr)
+        BuildCameraMesh(terrainLayer, area);
+}
+
+void CMedDoc::BuildCameraMesh(uint32_t terrainLayer, const CameraMeshArea& area)
+{
+    if (terrainLayer >= V_TERRAIN_LAYER_TOTAL)
+        return;
     const Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(terrainLayer);
     const V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
     if (pTerrain == nullptr)
@@ -165,6 +194,20 @@ void CMedDoc::BuildCameraMesh(uint32_t terrainLayer)
         return;
     }
     const uint32_t across = m_CameraMeshVertsAcross[terrainLayer], deep = m_CameraMeshVertsDeep[terrainLayer];
+    if (across == 0 || deep == 0 || area.IsEmpty())
+        return;
+    const uint32_t firstColumn = area.m_FirstColumn, firstRow = area.m_FirstRow;
+    const uint32_t lastColumn = area.m_LastColumn, lastRow = area.m_LastRow;
+    // A vertex's planes read its own height and those after it; its normal the planes of the cells round it. So the
+    // planes change one column and row before the heights that changed, and the normals one further each way.
+    const uint32_t planeColumn = firstColumn > 0 ? std::min(firstColumn, across) - 1 : 0;
+    const uint32_t planeRow = firstRow > 0 ? std::min(firstRow, deep) - 1 : 0;
+    const uint32_t planeColumnEnd = std::min(lastColumn, across - 1) + 1;
+    const uint32_t planeRowEnd = std::min(lastRow, deep - 1) + 1;
+    const uint32_t normalColumn = planeColumn;
+    const uint32_t normalRow = planeRow;
+    const uint32_t normalColumnEnd = std::min(planeColumnEnd + 1, across);
+    const uint32_t normalRowEnd = std::min(planeRowEnd + 1, deep);
     const float cellSize = 2.0f * pTerrain->GetGridResolution();
     const V_Vector& origin = pTerrain->GetOrigin();
     const auto position = [&](uint32_t i, uint32_t j)
@@ -177,12 +220,14 @@ void CMedDoc::BuildCameraMesh(uint32_t terrainLayer)
     };
     // Rows side by side: each vertex's planes read the heights, each normal the planes, and both write only the
     // vertex.
-    const uint32_t threads = V_ParallelThreadsFor(uint64_t{across} * deep, kCameraMeshVertsPerThread);
+    const uint32_t threads = V_ParallelThreadsFor(uint64_t{planeColumnEnd - planeColumn} * (planeRowEnd - planeRow),
+                                                  kCameraMeshVertsPerThread);
     V_ParallelFor(
-        deep,
-        [&](uint32_t j)
+        planeRowEnd - planeRow,
+        [&](uint32_t row)
         {
-            for (uint32_t i = 0; i < across; ++i)
+            const uint32_t j = planeRow + row;
+            for (uint32_t i = planeColumn; i < planeColumnEnd; ++i)
             {
                 CameraMeshVertex& vertex = pVertices[j * across + i];
                 V_Vector p00 = position(i, j), p10 = position(i + 1, j), p01 = position(i, j + 1),
@@ -199,10 +244,11 @@ void CMedDoc::BuildCameraMesh(uint32_t terrainLayer)
         },
         threads);
     V_ParallelFor(
-        deep,
-        [&](uint32_t j)
+        normalRowEnd - normalRow,
+        [&](uint32_t row)
         {
-            for (uint32_t i = 0; i < across; ++i)
+            const uint32_t j = normalRow + row;
+            for (uint32_t i = normalColumn; i < normalColumnEnd; ++i)
             {
                 V_Vector sum;
                 uint32_t count = 0;
@@ -315,6 +361,7 @@ void CMedDoc::DrawCameraMesh(uint32_t terrainLayer)
     const uint32_t across = m_CameraMeshVertsAcross[terrainLayer], deep = m_CameraMeshVertsDeep[terrainLayer];
     if (pTerrain == nullptr || pMesh == nullptr || across < 2 || deep < 2)
         return;
+    BuildChangedCameraMesh(terrainLayer);
     V_VertexBuffer* pVertexBuffer = V_VertexBufferManager::GetVertexBuffer(m_hCameraMeshVertexBuffer);
     V_IndexBuffer* pIndexBuffer = V_IndexBufferManager::GetIndexBuffer(m_hCameraMeshIndexBuffer);
     if (pVertexBuffer == nullptr)

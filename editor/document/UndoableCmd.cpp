@@ -1,5 +1,9 @@
 #include "editor/document/UndoableCmd.h"
 
+#include "editor/document/CMedDoc.h"
+#include "editor/shell/RasterView.h"
+
+#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 UndoableCmd::UndoableCmd()
@@ -40,6 +44,30 @@ uint32_t UndoableCmd::GetTotalMemorySize() const
     for (auto* node = m_ChildCmds.GetHeadNode(); node; node = node->next)
         total += node->element->GetMemorySize();
     return total;
+}
+
+bool UndoableCmd::CheckDocument(bool needsTerrain) const
+{
+    if (m_pDoc == nullptr)
+        return Found(nullptr, u"m_pDoc");
+    if (m_pDoc->m_pRasterView == nullptr)
+        return Found(nullptr, u"m_pDoc->m_pRasterView");
+    if (needsTerrain && !m_pDoc->m_LevelSystem.DoesTerrainExist())
+        return Found(nullptr, u"m_pDoc->m_LevelSystem.DoesTerrainExist()");
+    return true;
+}
+
+void UndoableCmd::NotifyViews(intptr_t hint, uintptr_t code) const
+{
+    m_pDoc->UpdateAllViews(m_pDoc->m_pRasterView, hint, reinterpret_cast<CObject*>(code));
+}
+
+bool UndoableCmd::Found(const void* pFound, const char16_t* assertion)
+{
+    if (pFound != nullptr)
+        return true;
+    V_Assert::RaiseAndBreak(assertion, V_THIS_FILE, __LINE__, u"");
+    return false;
 }
 
 StartHistoryCmd::StartHistoryCmd()

@@ -32,6 +32,19 @@ public:
     // This command's size and that of each direct child (grandchildren are not added).
     uint32_t GetTotalMemorySize() const;
 
+    // What a kept string or vector adds to a command's size in that layout: the object, not its text.
+    static constexpr uint32_t kStringObjectSize = 12;
+    static constexpr uint32_t kVectorSize = 16;
+
+protected:
+    // The document, its 3D view and, with needsTerrain, a terrain; false, after the assertion, when one is missing.
+    bool CheckDocument(bool needsTerrain) const;
+    // Tells the document's views what changed, the 3D view as the sender; code stands in for the hint object.
+    void NotifyViews(intptr_t hint, uintptr_t code) const;
+    // False, after the assertion of that text, when the object looked up is missing.
+    static bool Found(const void* pFound, const char16_t* assertion);
+
+public:
     CMedDoc* m_pDoc = nullptr;
     V_String m_Name;
     // The command's icon in the history window; -1 for none.

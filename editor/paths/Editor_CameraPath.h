@@ -17,6 +17,8 @@
 class Editor_CameraPath : public Editor_SplinePath
 {
 public:
+    using NodeType = Editor_CameraPathNode;
+
     Editor_CameraPath();
     ~Editor_CameraPath();
     Editor_CameraPath(const Editor_CameraPath&) = delete;

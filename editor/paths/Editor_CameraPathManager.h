@@ -4,10 +4,8 @@
 
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/paths/Editor_CameraPathNode.h"
-#include "editor/placeables/Editor_Placeable.h"
 
 #include "V_Standard/containers/V_PointerList.h"
-#include "V_Standard/math/V_Color.h"
 #include "V_Standard/math/V_Vector.h"
 #include "V_Standard/system/V_Limits.h"
 #include "V_Standard/text/V_String.h"
@@ -17,32 +15,6 @@
 
 class CMedDoc;
 class V_Frustum;
-
-// A camera waypoint placed in the level: the point a camera looks at (its position) and the eye it looks from (the
-// vector it keeps beside it), shown as two small spheres joined by a line.
-class Editor_CameraPoint : public Editor_Placeable
-{
-public:
-    const V_Vector& GetVector() const { return m_Vector; }
-    void SetVector(const V_Vector& vector) { m_Vector = vector; }
-
-    // In view when the sphere of the pick radius at the target meets the frustum, or else the one at the eye; the
-    // in-view flag keeps the answer. Without a frustum, the rasterizer's view.
-    bool UpdateInView();
-    bool UpdateInView(const V_Frustum& frustum);
-    bool IsInView() const { return m_IsInView; }
-    // Spheres at the target and the eye in the state colour, and a white line between them.
-    void DrawPoint();
-    // White under the cursor, else magenta when selected, else the point's own colour.
-    V_Color GetStateColor() const;
-
-    V_Color m_Color = V_COLOR_MAGENTA;
-    float m_PickRadius = 0.25f;
-
-private:
-    V_Vector m_Vector;
-    bool m_IsInView = false;
-};
 
 // A camera scene: the group that camera paths name by its ID (V_MAX_ULONG until the manager gives it one).
 struct Editor_CameraScene

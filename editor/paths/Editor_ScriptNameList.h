@@ -51,6 +51,16 @@ template <typename T> void Insert(V_PointerList<T>& list, T* pElement)
         list.AddTail(pElement);
 }
 
+// Moves an element whose name changed to its place by the new name.
+template <typename T> void Resort(V_PointerList<T>& list, T* pElement)
+{
+    if (auto* hNode = list.FindPtr(pElement))
+    {
+        list.RemoveAt(hNode);
+        Insert(list, pElement);
+    }
+}
+
 // Unlinks the element of that name and hands it to the caller; null when there is none.
 template <typename T> T* Remove(V_PointerList<T>& list, const V_String& name)
 {

@@ -15,6 +15,8 @@
 class Editor_UnitMovementPath : public Editor_SplinePath
 {
 public:
+    using NodeType = Editor_UnitMovementPathNode;
+
     Editor_UnitMovementPath();
     ~Editor_UnitMovementPath();
     Editor_UnitMovementPath(const Editor_UnitMovementPath&) = delete;

@@ -6,7 +6,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
-#include <cstring>
+#include <algorithm>
 
 uint32_t BrushCmdBitWords(const V_BitArray& bits)
 {
@@ -58,35 +58,15 @@ bool TerrainBrushCmd::InitFrame(CMedDoc* pDoc, bool needsView)
     m_pDoc = pDoc;
     m_NumFootprintEntries = pDoc->m_NumBrushFootprint < kFootprintCapacity ? pDoc->m_NumBrushFootprint
                                                                             : kFootprintCapacity;
-    std::memcpy(m_Footprint, pDoc->m_BrushFootprint, m_NumFootprintEntries * sizeof(BrushFootprintEntry));
+    m_Footprint.assign(pDoc->m_BrushFootprint, pDoc->m_BrushFootprint + m_NumFootprintEntries);
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
-    return true;
-}
-
-bool TerrainBrushCmd::CheckDocument(bool needsTerrain) const
-{
-    if (m_pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
-    if (m_pDoc->m_pRasterView == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"m_pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
-    if (needsTerrain && !m_pDoc->m_LevelSystem.DoesTerrainExist())
-    {
-        V_Assert::RaiseAndBreak(u"m_pDoc->m_LevelSystem.DoesTerrainExist()", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
     return true;
 }
 
 void TerrainBrushCmd::PutFootprintBack() const
 {
     m_pDoc->m_NumBrushFootprint = m_NumFootprintEntries;
-    std::memcpy(m_pDoc->m_BrushFootprint, m_Footprint, m_NumFootprintEntries * sizeof(BrushFootprintEntry));
+    std::copy(m_Footprint.begin(), m_Footprint.end(), m_pDoc->m_BrushFootprint);
 }
 
 bool TerrainBrushCmd::FindTerrains(Editor_Terrain*& pEditorTerrain, V_Terrain*& pTerrain,

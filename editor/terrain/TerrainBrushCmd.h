@@ -11,6 +11,7 @@
 #include "V_Standard/containers/V_CopyList.h"
 
 #include <cstdint>
+#include <vector>
 
 class Editor_Terrain;
 class V_Terrain;
@@ -93,8 +94,6 @@ protected:
     // The common part of Init: the document, its footprint and its current terrain layer; with needsView, the
     // document must have its 3D view. False, after the assertion, when it cannot be.
     bool InitFrame(CMedDoc* pDoc, bool needsView);
-    // The document, its 3D view and, with needsTerrain, a terrain; false, after the assertion, when one is missing.
-    bool CheckDocument(bool needsTerrain) const;
     // The step's footprint becomes the document's, so that whatever runs during the step sees it.
     void PutFootprintBack() const;
     // The editor terrain and engine terrain of the command's layer; false, after the assertion that names the
@@ -107,8 +106,8 @@ protected:
     void CopyViewLakeList(V_CopyList<uint32_t>& lakeIDs) const;
     void PutViewLakeListBack(const V_CopyList<uint32_t>& lakeIDs) const;
 
-    // Only the first m_NumFootprintEntries are valid; the rest are never read.
-    BrushFootprintEntry m_Footprint[kFootprintCapacity];
+    // The entries in use only; the reported size still counts the whole array the document holds.
+    std::vector<BrushFootprintEntry> m_Footprint;
     uint32_t m_NumFootprintEntries = 0;
     int32_t m_TerrainLayer = -1;
 };

@@ -68,7 +68,7 @@ bool TerrainHeightCmd::Execute()
         pTerrain->SetVertexHeight(entry.m_VertexIndex,
                                   LimitStoredHeight(EditHeight(terrain, entry, storedHeight, baseHeight)));
     }
-    pEditorTerrain->MarkFootprintChanged(m_Footprint, m_NumFootprintEntries);
+    pEditorTerrain->MarkFootprintChanged(m_Footprint.data(), m_NumFootprintEntries);
 
     // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
     // without its snapshots, or its undo could not give the ground back.

@@ -3,6 +3,7 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 #include "editor/paths/Editor_CameraPath.h"
+#include "editor/paths/Editor_CameraPointBase.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
@@ -12,6 +13,7 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <functional>
 #include <vector>
 
 using namespace MedTest;
@@ -303,7 +305,8 @@ protected:
         ASSERT_TRUE(V_RUT::CreateBuffers());
     }
 
-    std::vector<DWORD> DrawFrame(const char* pngName)
+    // With extra, drawn after the document's overlays.
+    std::vector<DWORD> DrawFrame(const char* pngName, const std::function<void()>& extra = nullptr)
     {
         CMedDoc& doc = Doc();
         V_Rasterizer::SetClearColor(V_Color(0xFF000000u));
@@ -326,6 +329,8 @@ protected:
         doc.UpdateCameraPaths();
         doc.m_UnitMovementPathManager.BuildVisibleNodeList();
         doc.m_UnitMovementPathManager.Update();
+        if (extra)
+            extra();
         V_Rasterizer::EnableZWrites(zWrites);
         V_Rasterizer::SetCullMode(cull);
         V_Rasterizer::EnableLighting(lighting);
@@ -499,4 +504,33 @@ TEST_F(ViewFrame, AfterADeviceResetTheDocumentDrawsTheSameFrame)
     for (size_t i = 0; i < before.size(); ++i)
         differing += (before[i] & 0xFFFFFFu) != (after[i] & 0xFFFFFFu) ? 1 : 0;
     EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(ViewFrame, APlainPointIsASolidSphereInsideAGreyWireSphereOfItsPickRadius)
+{
+    // Above the map's far half, seen from the south; a selected and a highlighted copy to its sides.
+    Editor_CameraPointBase points[3];
+    const float xs[3] = {22.0f, 32.0f, 42.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        points[i].SetPosition(V_Vector(xs[i], 40.0f, 6.0f));
+        points[i].m_PickRadius = 3.0f;
+        points[i].m_Color = V_COLOR_GREEN;
+    }
+    points[1].SetSelected(true);
+    points[2].SetHighlighted(true);
+    // The offset stays out of the picture while the height is absolute.
+    points[0].SetHeightOffset(20.0f);
+    const std::vector<DWORD> frame = DrawFrame("camera_point_base",
+                                               [&]
+                                               {
+                                                   for (Editor_CameraPointBase& point : points)
+                                                       point.DrawPoint();
+                                               });
+    EXPECT_TRUE(ShowsNear(frame, points[0].GetPosition(), V_COLOR_GREEN.GetPacked()));
+    EXPECT_TRUE(ShowsNear(frame, points[1].GetPosition(), V_COLOR_MAGENTA.GetPacked()));
+    EXPECT_TRUE(ShowsNear(frame, points[2].GetPosition(), V_COLOR_WHITE.GetPacked()));
+    // The wire sphere's top, 3 above the centre, and nothing at the height the offset would give.
+    EXPECT_TRUE(ShowsNear(frame, V_Vector(22.0f, 40.0f, 9.0f), V_COLOR_GREY.GetPacked()));
+    EXPECT_FALSE(ShowsNear(frame, V_Vector(22.0f, 40.0f, 26.0f), V_COLOR_GREEN.GetPacked()));
 }
