@@ -373,10 +373,8 @@ public:
     // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
     // and the export writes them back, names included.
     void ImportSlopeNodeSetData();
-    void ImportDungeonData();
     void ImportMonsterSpawnData();
     void FillSlopeNodeSetData(const V_StringTable& table);
-    void FillDungeonData(const V_StringTable& table);
     void FillMonsterSpawnData(const V_StringTable& table);
     // After an open: one message naming every kind of which records could not be placed and are kept as read.
     void ReportKeptRecords();
@@ -399,6 +397,23 @@ public:
     bool BuildBoundaryImage(Editor_CameraBoundary& boundary);
     // The record's picture: the boundary's drawn one in R5G6B5 (true), else the one its level stored, else zeros.
     bool FillBoundaryImage(Editor_CameraBoundary& boundary, uint8_t* pImage);
+
+    // Dungeons with their rooms and caps to and from the level's records (CMedDocDungeonRecords.cpp); a dungeon the
+    // editor cannot rebuild whole is kept as read. A load without dungeons gives one named "Default".
+    void CollectDungeonNames(V_Pool<V_String>& pool);
+    void CollectDungeonRoomNames(const Editor_DungeonRoom& room, V_Pool<V_String>& pool);
+    void ExportDungeons(const V_StringTable& table);
+    void DungeonToRecord(DungeonData& record, Editor_Dungeon& dungeon, const V_StringTable& table);
+    void ImportDungeons();
+    // Fills the dungeon with the record's rooms and caps, filed with the dungeon manager; names from the table when
+    // given, else the level's.
+    void DungeonFromRecord(const DungeonData& record, Editor_Dungeon& dungeon, const V_StringTable* pNameTable);
+    bool CanBuildDungeon(const DungeonData& record) const;
+    // The GUID of the room an exported item stands in: the room whose footprint holds it, else the room the level
+    // gave it while that room is still held (built or kept as read); -1 for none.
+    uint32_t RoomOfItem(const Editor_Placeable& item) const;
+    Editor_DungeonRoomCap* CapFromRecord(const DungeonCapData& record, uint32_t roomGuid,
+                                         const V_StringTable* pNameTable);
 
     // The Import/Export menu's side files (CMedDocSideFiles.cpp): each asks for a file, proposing the level's name
     // with the kind's extension. An import asks whether the kind's items already placed go first.

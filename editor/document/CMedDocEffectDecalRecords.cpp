@@ -53,7 +53,7 @@ void CMedDoc::FillEffectData(const V_StringTable& table)
         record.m_IsLocked = effect.IsLocked() ? 1 : 0;
         record.m_TerrainLayer = effect.GetTerrainLayer();
         record.m_GUID = effect.GetGUID();
-        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
+        record.m_RoomGUID = RoomOfItem(effect);
     }
     m_LevelSystem.m_pEffectData = pRecords;
     m_LevelSystem.m_NumEffects = count;
@@ -87,7 +87,7 @@ void CMedDoc::FillDecalData(const V_StringTable& table)
         record.m_IsLocked = decal.IsLocked() ? 1 : 0;
         record.m_TerrainLayer = decal.GetTerrainLayer();
         record.m_GUID = decal.GetGUID();
-        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
+        record.m_RoomGUID = RoomOfItem(decal);
     }
     m_LevelSystem.m_pDecalData = pRecords;
     m_LevelSystem.m_NumDecals = count;

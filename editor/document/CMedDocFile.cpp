@@ -291,6 +291,8 @@ BOOL CMedDoc::OnNewDocument()
     SetModifiedFlag(TRUE);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
     m_CameraBoundaryManager.CreateDefaults();
+    // A new level has the dungeon new rooms go to, as an opened level without dungeons has.
+    m_EditorObjectManager.AddDungeon(V_String(u"Default"));
     m_LightManager.Init();
 
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)

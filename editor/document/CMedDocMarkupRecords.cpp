@@ -145,7 +145,7 @@ void CMedDoc::FillSoundData(const V_StringTable& table)
         record.m_HeightOffset = sound.GetHeightOffset();
         record.m_TerrainLayer = sound.GetTerrainLayer();
         record.m_GUID = sound.GetGUID();
-        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
+        record.m_RoomGUID = RoomOfItem(sound);
         record.m_SoundFlag = sound.IsGameVolumeOverride() ? 1 : 0;
         record.m_NumSoundNodes = sound.GetNodeList().GetSize();
         if (record.m_NumSoundNodes == 0)
@@ -239,7 +239,7 @@ void CMedDoc::FillLightData(const V_StringTable& table)
         record.m_TerrainLayer = light.GetTerrainLayer();
         record.m_GUID = light.GetGUID();
         record.m_LightFlag = light.IsReactionary() ? 1 : 0;
-        record.m_RoomGUID = m_KeptRecords.GetRoom(record.m_GUID);
+        record.m_RoomGUID = RoomOfItem(light);
     }
     m_LevelSystem.m_pLightData = pRecords;
     m_LevelSystem.m_NumLights = count;

@@ -60,6 +60,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
     CollectUnitPathNames(pool);
+    CollectDungeonNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -83,7 +84,7 @@ void CMedDoc::ExportToLevel()
     ExportCameraBoundariesToLevel(table);
     FillTimeOfDayData();
     FillSlopeNodeSetData(table);
-    FillDungeonData(table);
+    ExportDungeons(table);
     ExportNexusGrids(table);
     ExportTransLevelCylinders();
     FillTrapData(table);
@@ -116,7 +117,7 @@ void CMedDoc::ImportFromLevel()
     ImportTimeOfDayData();
     ImportLightData();
     ImportSlopeNodeSetData();
-    ImportDungeonData();
+    ImportDungeons();
     ImportNexusGrids();
     ImportTransLevelCylinders();
     ImportTrapData();

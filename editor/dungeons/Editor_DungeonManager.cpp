@@ -294,17 +294,35 @@ Editor_DungeonRoom* Editor_DungeonManager::GetHighlightedRoom() const
     return nullptr;
 }
 
+namespace
+{
+// The room's walkable deck when it has a cell straight under the point.
+WalkableMesh* DeckUnder(const Editor_DungeonRoom& room, const V_Vector& point)
+{
+    const Editor_Object* pObject = room.GetRoomObject();
+    WalkableMesh* pMesh = pObject != nullptr ? pObject->GetWalkableMesh() : nullptr;
+    V_Vector hit;
+    if (pMesh != nullptr &&
+        pMesh->GetClosestCell(V_Ray(point, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchDistance) != nullptr)
+        return pMesh;
+    return nullptr;
+}
+} // namespace
+
 WalkableMesh* Editor_DungeonManager::GetWalkableMeshAt(const V_Vector& point) const
 {
     for (auto* node = m_VisibleRooms.GetHeadNode(); node != nullptr; node = node->next)
-    {
-        const Editor_Object* pObject = node->element->GetRoomObject();
-        WalkableMesh* pMesh = pObject != nullptr ? pObject->GetWalkableMesh() : nullptr;
-        V_Vector hit;
-        if (pMesh != nullptr &&
-            pMesh->GetClosestCell(V_Ray(point, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchDistance) != nullptr)
+        if (WalkableMesh* pMesh = DeckUnder(*node->element, point))
             return pMesh;
-    }
+    return nullptr;
+}
+
+WalkableMesh* Editor_DungeonManager::GetDeckOnLayerAt(const V_Vector& point, uint32_t terrainLayer) const
+{
+    for (auto* node = m_AllRooms.GetHeadNode(); node != nullptr; node = node->next)
+        if (node->element->GetTerrainLayer() == terrainLayer)
+            if (WalkableMesh* pMesh = DeckUnder(*node->element, point))
+                return pMesh;
     return nullptr;
 }
 
@@ -687,6 +705,18 @@ void Editor_DungeonManager::AdoptCapObject(Editor_Object* pObject)
 {
     if (pObject != nullptr && m_CapObjects.FindPtr(pObject) == nullptr)
         m_CapObjects.InsertSorted(pObject, true);
+}
+
+void Editor_DungeonManager::ShareLinkedCapObjects()
+{
+    for (auto* node = m_AllCaps.GetHeadNode(); node != nullptr; node = node->next)
+    {
+        Editor_DungeonRoomCap& cap = *node->element;
+        if (cap.m_OwnsCapObject || !cap.IsLinked())
+            continue;
+        const Editor_DungeonRoomCap* pPartner = GetCapLinkedTo(cap.m_LinkedRoomGUID, cap.m_RoomGUID);
+        cap.m_pCapObject = pPartner != nullptr && pPartner->m_OwnsCapObject ? pPartner->m_pCapObject : nullptr;
+    }
 }
 
 void Editor_DungeonManager::GetJointTransform(const Editor_Object& object, V_Matrix& out, uint32_t joint)

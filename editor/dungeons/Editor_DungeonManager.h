@@ -102,7 +102,10 @@ public:
     // The room whose object's footprint box holds the item's position (the smallest GUID of several); null when none.
     Editor_DungeonRoom* AddItemToRoom(const Editor_Placeable& item) const;
     Editor_DungeonRoom* GetHighlightedRoom() const;
+    // The walkable deck of the first room in view with a cell under the point.
     WalkableMesh* GetWalkableMeshAt(const V_Vector& point) const;
+    // The same over every room of the layer, in view or not: what objects set down there stand on.
+    WalkableMesh* GetDeckOnLayerAt(const V_Vector& point, uint32_t terrainLayer) const;
     // The piece joins the document's culler, once it has one (a level is loaded).
     void JoinCuller(Editor_Placeable& piece) const;
     // A room read from a level, and its caps, into the all-pieces lists and the culler.
@@ -148,6 +151,8 @@ public:
     bool RemoveCapObject(Editor_Object* pObject);
     // A cap object read from a level joins the list.
     void AdoptCapObject(Editor_Object* pObject);
+    // After a load: each linked cap that does not own its object shows its partner's.
+    void ShareLinkedCapObjects();
 
     // Room placement and cap linking. AddRoom returns null when the room cannot be built (a missing row, a model
     // that does not load, a style without the piece a cap needs) or its GUID is in the dungeon already.

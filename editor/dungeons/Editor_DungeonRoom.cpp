@@ -225,6 +225,7 @@ bool Editor_DungeonRoom::AddCapAtJoint(uint32_t joint)
     pCap->SetTerrainLayer(GetTerrainLayer());
     pCap->SetGUID(m_pDoc->TakeNextGUID());
     pCap->m_RoomGUID = m_GUID;
+    pCap->m_RoomVariantResourceID = m_DungeonRoomVariantResourceID;
     pCap->m_ConnectionState = DUNGEON_CAP_CLOSED;
     pCap->m_JointIndex = joint;
     pCap->m_IsSnapTarget = false;

@@ -23,6 +23,7 @@ void Editor_DungeonRoomCap::AddToVisibleList()
 void Editor_DungeonRoomCap::Reset()
 {
     m_RoomGUID = V_MAX_ULONG;
+    m_RoomVariantResourceID = V_MAX_ULONG;
     m_LinkedRoomGUID = V_MAX_ULONG;
     m_JointIndex = V_MAX_ULONG;
     m_DungeonCapResourceID = V_MAX_ULONG;

@@ -44,6 +44,8 @@ public:
     bool IsLinked() const { return m_LinkedRoomGUID != V_MAX_ULONG; }
 
     uint32_t m_RoomGUID = V_MAX_ULONG;
+    // The owner room's variant when the cap was made; the level stores it with the cap.
+    uint32_t m_RoomVariantResourceID = V_MAX_ULONG;
     uint32_t m_LinkedRoomGUID = V_MAX_ULONG;
     uint32_t m_JointIndex = V_MAX_ULONG;
     uint32_t m_DungeonCapResourceID = V_MAX_ULONG;

@@ -420,15 +420,22 @@ void Editor_ObjectManager::SeatOnGround(Editor_Object& object, bool byTranslatio
     // Bridges and platforms carry what stands on them; the object's own surface would lift it a little more at
     // every re-seat.
     const V_Vector probe(position.x, position.y, height + kWalkableProbeHeight);
+    // The floors of dungeon rooms carry them too.
+    const WalkableMesh* pMesh = nullptr;
     if (m_pDoc != nullptr)
-        if (const WalkableMesh* pMesh = m_pDoc->m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(
-                probe, object.GetTerrainLayer(), &object))
-        {
-            V_Vector hit;
-            if (const MeshCell* pCell =
-                    pMesh->GetClosestCell(V_Ray(probe, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchHeight))
-                height = pCell->GetHeightAt(hit);
-        }
+    {
+        Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+        pMesh = hub.m_ObjectManager.GetWalkableMeshAt(probe, object.GetTerrainLayer(), &object);
+        if (pMesh == nullptr)
+            pMesh = hub.m_DungeonManager.GetDeckOnLayerAt(probe, object.GetTerrainLayer());
+    }
+    if (pMesh != nullptr)
+    {
+        V_Vector hit;
+        if (const MeshCell* pCell =
+                pMesh->GetClosestCell(V_Ray(probe, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchHeight))
+            height = pCell->GetHeightAt(hit);
+    }
     if (byTranslation)
         object.Translate(V_Vector(0.0f, 0.0f, height - position.z));
     else

@@ -380,10 +380,18 @@ bool Editor_PlaceableObjectsManager::DeleteDungeon(uint32_t guid)
     return success;
 }
 
-void Editor_PlaceableObjectsManager::AddDungeon(const V_String& name)
+uint32_t Editor_PlaceableObjectsManager::AddDungeon(const V_String& name)
 {
-    if (m_pDoc != nullptr && m_DungeonManager.FindDungeonByName(name) == nullptr)
-        CreateDungeon(m_pDoc->TakeNextGUID(), name);
+    if (name.IsEmpty() || m_pDoc == nullptr)
+        return 0;
+    if (m_DungeonManager.FindDungeonByName(name) != nullptr)
+        return 1;
+    return AddDungeonWithGUID(m_pDoc->TakeNextGUID(), name);
+}
+
+uint32_t Editor_PlaceableObjectsManager::AddDungeonWithGUID(uint32_t guid, const V_String& name)
+{
+    return CreateDungeon(guid, name) ? 2 : 0;
 }
 
 const EditorObjectData* Editor_PlaceableObjectsManager::GetPlaceableData(uint32_t typeIndex,

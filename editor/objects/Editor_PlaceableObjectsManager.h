@@ -60,8 +60,11 @@ public:
     // The dungeon manager makes the dungeon (false when the GUID is taken, after the assertion "success").
     bool CreateDungeon(uint32_t guid, const V_String& name);
     bool DeleteDungeon(uint32_t guid);
-    // A dungeon of the name with a new GUID, unless one of that name exists.
-    void AddDungeon(const V_String& name);
+    // A dungeon of the name with a new GUID: 2; 1 (nothing made) when one of that name exists, 0 for an empty name
+    // or a failure.
+    uint32_t AddDungeon(const V_String& name);
+    // 2, or 0 after the assertion "success" when the GUID is taken.
+    uint32_t AddDungeonWithGUID(uint32_t guid, const V_String& name);
     // The type record of a row of the type's table; null past the table or for a kind without records.
     const EditorObjectData* GetPlaceableData(uint32_t typeIndex, uint32_t placeableType) const;
     uint32_t GetNumObjectDatas(uint32_t placeableType) const;

@@ -318,7 +318,10 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"camera paths", doc.m_CameraPathManager.GetPathList().GetSize(), 1},
         {"camera waypoints", doc.m_CameraWaypoints.GetSize(), 1},
         {"kept slope node sets", doc.m_KeptRecords.GetCount<SlopeNodeSetData>(), 1},
-        {"kept dungeons", doc.m_KeptRecords.GetCount<DungeonData>(), 1},
+        {"dungeons", hub.m_DungeonManager.GetDungeons().GetSize(), 1},
+        {"dungeon rooms", hub.m_DungeonManager.GetAllRooms().GetSize(), 1},
+        {"dungeon room caps", hub.m_DungeonManager.GetAllCaps().GetSize(), 1},
+        {"kept dungeons", doc.m_KeptRecords.GetCount<DungeonData>(), 0},
         {"traps", doc.m_TrapManager.GetTraps().GetSize(), 1},
         {"trap points",
          doc.m_TrapManager.GetDisarmPoints().GetSize() + doc.m_TrapManager.GetTriggerPoints().GetSize() +
