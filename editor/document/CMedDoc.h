@@ -467,6 +467,11 @@ public:
     uint32_t m_PaintColor = 0xFFFFFFFF;
     // The texture slot the texture brush paints.
     uint8_t m_CurrentTexture = 0;
+    // The light panel's marks: the objects the selected lights reach, and the lights that reach the chosen object.
+    bool m_ShowCollidingObjects = false;
+    bool m_ShowCollidingLights = false;
+    // The press that began the Lights mode's drag hit a light and saved the selected lights' positions.
+    bool m_LightDragStarted = false;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.

@@ -231,6 +231,18 @@ public:
     // The Sounds mode: Shift held makes a click add nodes; where the band began, in client pixels.
     bool m_SoundShiftHeld = false;
     CPoint m_SoundBandAnchor;
+    void OnLightsInput(const RV_InputState& input);
+    // Where the Lights mode's band began, in client pixels.
+    CPoint m_LightBandAnchor;
+    V_Vector GetCameraEye() const;
+    // Where a click places a marker-like item: on the walkable surface of a placed object of the current layer over
+    // or under the picked ground, where the cursor ray meets it, else on the pick point.
+    V_Vector GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const;
+    // The selection rectangle between the band's anchor and the cursor, kept for drawing.
+    RECT SpanDragRect(const CPoint& anchor);
+    // How far a drag with Z raises: the mouse up the view's whole height raises by kRaisePerViewHeight.
+    float GetMouseRaise(const RV_InputState& input) const;
+    static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
     // it. False when the step changed nothing and was not kept.
