@@ -53,6 +53,9 @@ TEST_F(RasterViewLights, AClickPlacesASelectedLightTwoAboveTheGround)
     EXPECT_NEAR(pLight->GetPosition().y, 30.0f, 0.1f);
     EXPECT_NEAR(pLight->GetPosition().z, Ground(pLight->GetPosition().x, pLight->GetPosition().y) + 2.0f, 1e-3f);
     EXPECT_EQ(HistorySteps(Doc()), (std::vector<std::u16string>{u"Place Light"}));
+    Doc().m_ShowLightRanges = true;
+    DrawFrame("editor-view-light-placed");
+    Doc().m_ShowLightRanges = false;
     // The next click takes the selection to its own light.
     Click(OnGround(36, 30));
     EXPECT_FALSE(pLight->IsSelected());
