@@ -52,6 +52,9 @@ V_Vector SoundPlacePoint(CMedDoc& doc, const CRasterView& view, const RV_InputSt
 
 void RV_Sounds::PlaceSound(CMedDoc& doc, CRasterView& view, const V_Vector& position)
 {
+    // Until a sound is chosen in the panel a click has nothing to place.
+    if (doc.m_SoundManager.m_SoundEventType == V_MAX_ULONG)
+        return;
     if (doc.m_SoundManager.GetNumItems() >= MAX_SOUNDS_PER_MAP)
     {
         view.MessageBox(u"You have reached the maximum number of sounds allowed on a map.", nullptr, MB_OK);
