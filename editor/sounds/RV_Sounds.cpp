@@ -22,6 +22,9 @@ constexpr float kSoundPickReach = 10000.0f;
 
 void RV_Sounds::PlaceSound(CMedDoc& doc, CRasterView& view, const V_Vector& position)
 {
+    // Until a sound is chosen in the panel a click has nothing to place.
+    if (doc.m_SoundManager.m_SoundEventType == V_MAX_ULONG)
+        return;
     if (doc.m_SoundManager.GetNumItems() >= MAX_SOUNDS_PER_MAP)
     {
         view.MessageBox(u"You have reached the maximum number of sounds allowed on a map.", nullptr, MB_OK);

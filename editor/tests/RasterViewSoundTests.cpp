@@ -67,6 +67,15 @@ protected:
 };
 } // namespace
 
+TEST_F(RasterViewSounds, AClickBeforeASoundIsChosenPlacesNothing)
+{
+    StartSounds();
+    Sounds().m_SoundEventType = V_MAX_ULONG;
+    Click(OnGround(32, 30));
+    EXPECT_EQ(Sounds().GetNumItems(), 0u);
+    EXPECT_TRUE(HistorySteps(Doc()).empty());
+}
+
 TEST_F(RasterViewSounds, TheSixtyFifthSoundIsRefusedWithAMessage)
 {
     StartSounds();
