@@ -13,15 +13,8 @@ ChangeMarkerCmd::ChangeMarkerCmd()
 
 void ChangeMarkerCmd::Init(CMedDoc* pDoc, const Editor_Marker* pOldMarker, const Editor_Marker* pNewMarker)
 {
-    if (pDoc == nullptr || pOldMarker == nullptr || pNewMarker == nullptr)
-    {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : pOldMarker == nullptr ? u"pOldMarker" : u"pNewMarker",
-                                V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc, pOldMarker, u"pOldMarker") || !Found(pNewMarker, u"pNewMarker"))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     m_OldMarker = *pOldMarker;
     m_NewMarker = *pNewMarker;
 }
@@ -39,13 +32,8 @@ bool ChangeMarkerCmd::Apply(const Editor_Marker& from, const Editor_Marker& to)
     from.GetName(oldName);
     to.GetName(newName);
     // Names that differ only by letter case are different names.
-    if (!(oldName == newName))
-    {
-        if (!m_pDoc->m_UsedNames.Remove(oldName))
-            V_Assert::RaiseAndBreak(u"removed", V_THIS_FILE, __LINE__, u"");
-        m_pDoc->m_UsedNames.Add(newName, false);
-        pMarker->SetName(newName);
-    }
+    if (!(oldName == newName) && !m_pDoc->RenameItem(*pMarker, oldName, newName))
+        V_Assert::RaiseAndBreak(u"removed", V_THIS_FILE, __LINE__, u"");
     NotifyViews(MARKUP_HINT_EDIT, MARKUP_CODE_MARKER_CHANGED);
     return true;
 }

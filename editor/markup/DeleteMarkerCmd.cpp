@@ -3,7 +3,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/markup/MarkupHints.h"
 
-#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 DeleteMarkerCmd::DeleteMarkerCmd()
@@ -20,14 +19,8 @@ DeleteMarkerCmd::~DeleteMarkerCmd()
 
 void DeleteMarkerCmd::Init(CMedDoc* pDoc, const Editor_Marker* pMarker)
 {
-    if (pDoc == nullptr || pMarker == nullptr)
-    {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pMarker", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc, pMarker, u"pMarker"))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     if (m_pMarker != nullptr)
         V_DeleteObject(m_pMarker);
     m_pMarker = V_NewObject<Editor_Marker>(V_THIS_FILE, __LINE__);

@@ -3,7 +3,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/markup/MarkupHints.h"
 
-#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 DeleteNexusGridCommand::DeleteNexusGridCommand()
@@ -20,14 +19,8 @@ DeleteNexusGridCommand::~DeleteNexusGridCommand()
 
 void DeleteNexusGridCommand::Init(CMedDoc* pDoc, const Editor_NexusGrid* pGrid)
 {
-    if (pDoc == nullptr || pGrid == nullptr)
-    {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pNexusGrid", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc, pGrid, u"pNexusGrid"))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     if (m_pNexusGrid != nullptr)
         V_DeleteObject(m_pNexusGrid);
     m_pNexusGrid = V_NewObject<Editor_NexusGrid>(V_THIS_FILE, __LINE__);

@@ -4,8 +4,6 @@
 #include "editor/markup/MarkupHints.h"
 #include "editor/objects/Editor_Object.h"
 
-#include "V_Standard/system/V_Assert.h"
-
 namespace
 {
 // Owner players are numbered 0 to 9.
@@ -17,14 +15,8 @@ ModifyNexusGridCommand::ModifyNexusGridCommand() : NexusGridStampCommand(u"Modif
 void ModifyNexusGridCommand::Init(CMedDoc* pDoc, const Editor_NexusGrid* pGrid, int32_t newPlayer,
                                   const V_String& newName, int32_t newGridType)
 {
-    if (pDoc == nullptr || pGrid == nullptr)
-    {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pNexusGrid", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc, pGrid, u"pNexusGrid"))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     m_NewPosition = pGrid->GetPosition();
     pGrid->GetRotationAngles(m_NewRotationAngles[0], m_NewRotationAngles[1], m_NewRotationAngles[2]);
     m_GUID = pGrid->GetGUID();
@@ -40,25 +32,24 @@ void ModifyNexusGridCommand::Init(CMedDoc* pDoc, const Editor_NexusGrid* pGrid, 
     m_OldGridType = pGrid->GetGridType();
 }
 
-void ModifyNexusGridCommand::Rename(Editor_NexusGrid& grid, const V_String& from, const V_String& to) const
+Editor_NexusGrid* ModifyNexusGridCommand::FindGrid() const
 {
-    m_pDoc->m_UsedNames.Remove(from);
-    m_pDoc->m_UsedNames.Add(to, false);
-    grid.SetName(to);
+    if (!CheckDocument(false))
+        return nullptr;
+    Editor_NexusGrid* pGrid = m_pDoc->m_MarkerManager.FindNexusGrid(m_GUID);
+    return Found(pGrid, u"pNewNexusGrid") ? pGrid : nullptr;
 }
 
 bool ModifyNexusGridCommand::Execute()
 {
-    if (!CheckDocument(false))
+    Editor_NexusGrid* pGrid = FindGrid();
+    if (pGrid == nullptr)
         return false;
     Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
-    Editor_NexusGrid* pGrid = markers.FindNexusGrid(m_GUID);
-    if (!Found(pGrid, u"pNewNexusGrid"))
-        return false;
     pGrid->SetPosition(m_NewPosition);
     pGrid->SetRotationAngles(m_NewRotationAngles[0], m_NewRotationAngles[1], m_NewRotationAngles[2]);
     if (!m_NewName.IsEmpty())
-        Rename(*pGrid, m_OldName, m_NewName);
+        m_pDoc->RenameItem(*pGrid, m_OldName, m_NewName);
     // The new object of another type first, so that it is the one that keeps or takes the owner.
     const int32_t player = pGrid->GetGridObject() != nullptr ? pGrid->GetGridObject()->GetPlayer() : -1;
     if (m_NewGridType != -1 && markers.RecreateNexusGridObject(m_GUID, m_NewGridType) && player != -1)
@@ -73,17 +64,15 @@ bool ModifyNexusGridCommand::Execute()
 bool ModifyNexusGridCommand::UnExecute()
 {
     UnExecuteChildren();
-    if (!CheckDocument(false))
+    Editor_NexusGrid* pGrid = FindGrid();
+    if (pGrid == nullptr)
         return false;
     Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
-    Editor_NexusGrid* pGrid = markers.FindNexusGrid(m_GUID);
-    if (!Found(pGrid, u"pNewNexusGrid"))
-        return false;
     RemoveFootprint(static_cast<uint32_t>(m_TerrainLayer));
     pGrid->SetPosition(m_OldPosition);
     pGrid->SetRotationAngles(m_OldRotationAngles[0], m_OldRotationAngles[1], m_OldRotationAngles[2]);
     if (!m_NewName.IsEmpty())
-        Rename(*pGrid, m_NewName, m_OldName);
+        m_pDoc->RenameItem(*pGrid, m_NewName, m_OldName);
     if (m_NewGridType != -1)
         markers.RecreateNexusGridObject(m_GUID, m_OldGridType);
     if (m_OldPlayer != -1 && pGrid->GetGridObject() != nullptr)

@@ -24,8 +24,8 @@ public:
     uint32_t GetMemorySize() const override;
 
 private:
-    // The grid takes the name: the old one leaves the pool of names in use, the new one joins it.
-    void Rename(Editor_NexusGrid& grid, const V_String& from, const V_String& to) const;
+    // The grid of the command's GUID; null, after the assertion, when there is none.
+    Editor_NexusGrid* FindGrid() const;
 
     V_String m_NewName;
     V_Vector m_NewPosition;

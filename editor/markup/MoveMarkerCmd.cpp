@@ -3,8 +3,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/markup/MarkupHints.h"
 
-#include "V_Standard/system/V_Assert.h"
-
 MoveMarkerCmd::MoveMarkerCmd()
 {
     m_Name = u"Move Marker";
@@ -13,14 +11,8 @@ MoveMarkerCmd::MoveMarkerCmd()
 
 void MoveMarkerCmd::Init(CMedDoc* pDoc, const Editor_Marker* pMarker)
 {
-    if (pDoc == nullptr || pMarker == nullptr)
-    {
-        V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pMarker", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc, pMarker, u"pMarker"))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     m_GUID = pMarker->GetGUID();
     m_NewPosition = pMarker->GetPosition();
     pMarker->GetSavedPosition(m_OldPosition);

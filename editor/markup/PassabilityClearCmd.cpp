@@ -3,8 +3,6 @@
 #include "editor/document/CMedDoc.h"
 #include "game/Level.h"
 
-#include "V_Standard/system/V_Assert.h"
-
 namespace
 {
 constexpr int32_t kClearPassabilityIcon = 13;
@@ -23,14 +21,8 @@ PassabilityClearCmd::PassabilityClearCmd(const char16_t* name, const MapKind& ki
 
 void PassabilityClearCmd::Init(CMedDoc* pDoc, int32_t pathingCategory)
 {
-    if (pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     m_PathingCategory = pathingCategory;
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
 }
@@ -38,7 +30,7 @@ void PassabilityClearCmd::Init(CMedDoc* pDoc, int32_t pathingCategory)
 V_BitArray* PassabilityClearCmd::FindMap() const
 {
     return (m_pDoc->m_LevelSystem.*m_Kind.m_GetMap)(static_cast<uint32_t>(m_TerrainLayer),
-                                                   static_cast<uint32_t>(m_PathingCategory));
+                                                    static_cast<uint32_t>(m_PathingCategory));
 }
 
 void PassabilityClearCmd::Rebuild() const

@@ -4,7 +4,6 @@
 #include "game/Level.h"
 
 #include "V_Standard/containers/V_BitArray.h"
-#include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 
 namespace
@@ -32,14 +31,14 @@ void PassabilityPaintCmd::Init(CMedDoc* pDoc, int32_t pathingCategory, bool pain
     m_ChangedCells.clear();
 }
 
-bool PassabilityPaintCmd::FindMap(V_BitArray*& pMap, uint32_t& tilesAcross, uint32_t& tilesDeep) const
+bool PassabilityPaintCmd::Prepare(V_BitArray*& pMap, uint32_t& tilesAcross, uint32_t& tilesDeep) const
 {
-    pMap = (m_pDoc->m_LevelSystem.*m_Kind.m_GetMap)(Layer(), static_cast<uint32_t>(m_PathingCategory));
-    if (pMap == nullptr)
-    {
-        V_Assert::RaiseAndBreak(m_Kind.m_MapAssertion, V_THIS_FILE, __LINE__, u"");
+    if (!CheckDocument(true))
         return false;
-    }
+    m_pDoc->m_TerrainManager.ClearDirtySubQuadTrees();
+    pMap = (m_pDoc->m_LevelSystem.*m_Kind.m_GetMap)(Layer(), static_cast<uint32_t>(m_PathingCategory));
+    if (!Found(pMap, m_Kind.m_MapAssertion))
+        return false;
     Editor_Terrain* pEditorTerrain = nullptr;
     V_Terrain* pTerrain = nullptr;
     if (!FindTerrains(pEditorTerrain, pTerrain, u"pEditorTerrain"))
@@ -58,12 +57,9 @@ void PassabilityPaintCmd::Rebuild() const
 
 bool PassabilityPaintCmd::Execute()
 {
-    if (!CheckDocument(true) || m_NumFootprintEntries == 0)
-        return false;
-    m_pDoc->m_TerrainManager.ClearDirtySubQuadTrees();
     V_BitArray* pMap = nullptr;
     uint32_t across = 0, deep = 0;
-    if (!FindMap(pMap, across, deep))
+    if (m_NumFootprintEntries == 0 || !Prepare(pMap, across, deep))
         return false;
     const bool target = m_Paint == m_Kind.m_PaintedBit;
     m_ChangedCells.clear();
@@ -88,12 +84,9 @@ bool PassabilityPaintCmd::Execute()
 bool PassabilityPaintCmd::UnExecute()
 {
     UnExecuteChildren();
-    if (!CheckDocument(true))
-        return false;
-    m_pDoc->m_TerrainManager.ClearDirtySubQuadTrees();
     V_BitArray* pMap = nullptr;
     uint32_t across = 0, deep = 0;
-    if (!FindMap(pMap, across, deep))
+    if (!Prepare(pMap, across, deep))
         return false;
     const bool before = m_Paint != m_Kind.m_PaintedBit;
     for (const BrushFootprintEntry& cell : m_ChangedCells)
@@ -117,7 +110,8 @@ PaintImpassabilityCmd::PaintImpassabilityCmd()
 {
 }
 
-PaintPassabilityCmd::PaintPassabilityCmd() : PassabilityPaintCmd(u"Paint Passability", kPassabilityIcon, kPassabilityBrush)
+PaintPassabilityCmd::PaintPassabilityCmd()
+    : PassabilityPaintCmd(u"Paint Passability", kPassabilityIcon, kPassabilityBrush)
 {
 }
 

@@ -46,8 +46,9 @@ protected:
     PassabilityPaintCmd(const char16_t* name, int32_t iconIndex, const MapKind& kind);
 
 private:
-    // The map and the layer's tiles across and deep; false, after the assertion, when one is missing.
-    bool FindMap(V_BitArray*& pMap, uint32_t& tilesAcross, uint32_t& tilesDeep) const;
+    // The document checked, the terrain's dirty lists emptied, and the map with the layer's tiles across and deep;
+    // false, after the assertion, when one is missing.
+    bool Prepare(V_BitArray*& pMap, uint32_t& tilesAcross, uint32_t& tilesDeep) const;
     void Rebuild() const;
 
     const MapKind& m_Kind;

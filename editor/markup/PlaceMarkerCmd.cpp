@@ -15,17 +15,11 @@ PlaceMarkerCmd::PlaceMarkerCmd()
 
 void PlaceMarkerCmd::Init(CMedDoc* pDoc, const V_Vector& position)
 {
-    if (pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
     m_MarkerType = pDoc->m_MarkerManager.m_CurrentMarkerType;
     if (m_MarkerType == V_MAX_ULONG)
         V_Assert::RaiseAndBreak(u"m_MarkerType != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     m_Position = position;
     m_GUID = pDoc->TakeNextGUID();
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);

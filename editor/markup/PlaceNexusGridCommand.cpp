@@ -4,21 +4,13 @@
 #include "editor/markup/MarkupHints.h"
 #include "editor/objects/Editor_Object.h"
 
-#include "V_Standard/system/V_Assert.h"
-
 PlaceNexusGridCommand::PlaceNexusGridCommand() : NexusGridStampCommand(u"Place Nexus Grid") {}
 
 void PlaceNexusGridCommand::Init(CMedDoc* pDoc, const V_Vector& position, float angleX, float angleY, float angleZ,
                                  int32_t player)
 {
-    if (pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+    if (!TakeDocument(pDoc))
         return;
-    }
-    if (pDoc->m_pRasterView == nullptr)
-        V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
-    m_pDoc = pDoc;
     m_Position = position;
     m_RotationAngles[0] = angleX;
     m_RotationAngles[1] = angleY;

@@ -162,10 +162,7 @@ protected:
         EXPECT_TRUE(Doc().ExecuteCommand(pCmd, false));
     }
 
-    V_BitArray& ForcedPassable(uint32_t layer = kTop)
-    {
-        return *Doc().m_LevelSystem.GetUserPassabilityMap(layer, 0);
-    }
+    V_BitArray& ForcedPassable(uint32_t layer = kTop) { return *Doc().m_LevelSystem.GetUserPassabilityMap(layer, 0); }
 
     std::set<Tile> ForcedTiles(uint32_t layer = kTop)
     {
