@@ -428,6 +428,9 @@ public:
     // from 0 whose name is not yet in m_UsedNames, and joins it.
     uint32_t TakeNextGUID() { return ++m_NextGUID; }
     V_String MakeUniqueName(const V_String& base);
+    // A placed item takes the new name: the old one leaves m_UsedNames and the new one joins it. False when the old
+    // name was not in use.
+    bool RenameItem(Editor_Placeable& item, const V_String& oldName, const V_String& newName);
 
     uint32_t m_NextGUID = 1;
     V_PointerList<UndoableCmd> m_History;
