@@ -505,6 +505,8 @@ public:
 
     // The View menu's switches, one bit each of the "ViewOptions" setting.
     bool m_ShowObjectModels = true;
+    // Editor-only marks (such as the joint spheres of dungeon rooms) are drawn; off while the mini map renders.
+    bool m_DrawsEditorOverlay = true;
     bool m_ShowClouds = true;
     bool m_ShowEffects = true;
     bool m_Force4To3AspectRatio = false;

@@ -318,6 +318,13 @@ void Editor_PlaceableManager::WriteStatsBlock(V_LogFile& log, const char16_t* ti
         else
             ++counts[typeIndex];
     }
+    WriteStatsLines(log, title, rows, counts);
+}
+
+void Editor_PlaceableManager::WriteStatsLines(V_LogFile& log, const char16_t* title,
+                                              const std::vector<PlaceableStatsRow>& rows,
+                                              const std::vector<uint32_t>& counts)
+{
     V_String line;
     line = title;
     log.WriteLine(line);

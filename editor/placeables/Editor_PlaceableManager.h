@@ -90,6 +90,9 @@ public:
     // assertion of the range text).
     void WriteStatsBlock(V_LogFile& log, const char16_t* title, const std::vector<PlaceableStatsRow>& rows,
                          const char16_t* rangeText) const;
+    // The same block of counts the caller made, one per row.
+    static void WriteStatsLines(V_LogFile& log, const char16_t* title, const std::vector<PlaceableStatsRow>& rows,
+                                const std::vector<uint32_t>& counts);
 
     bool IsInitialized() const { return m_IsInitialized != 0; }
     CMedDoc* GetDocument() const { return m_pDoc; }
