@@ -15,6 +15,8 @@
 #include <cstdint>
 
 // The splitter of panel and view; a double click on its bar fits the panel's column to the panel's controls.
+class CRasterView;
+
 class CMainSplitterWnd : public CSplitterWnd
 {
 public:
@@ -80,6 +82,34 @@ public:
     void OnExportSounds();
     void OnImportCameraBoundaries();
     void OnExportCameraBoundaries();
+    // View and window switches (MainFrameView.cpp): one table of the document's display options and their items.
+    void OnViewToggle(UINT command);
+    void OnWireframe();
+    void OnShowHyperTerrain();
+    // The menu bar's checks again from the document's options, each time the bar is entered.
+    void OnInitMenu(CMenu* pMenu);
+    void OnUpdateViewCommand(CCmdUI* pCmdUI);
+    // The document of a switch's group: the active one (asserted "pDoc" for group 1) or the frame's own (group 2).
+    CMedDoc* GetToggleDocument(int group);
+    void ApplyClouds(CMedDoc& doc, bool on);
+    void ApplyBrushesWindow(CMedDoc& doc, bool on);
+
+    // Camera and terrain-layer commands (MainFrameCamera.cpp).
+    // The switch between the surface and the underground layer: the camera keeps its height above the ground,
+    // and the new layer's lakes, effects, decals, sounds, lights, grass and wind take over.
+    void OnEditDungeon();
+    void MoveCameraToLayer(uint32_t oldLayer, uint32_t newLayer);
+    void OnGameCamera();
+    void OnLockInGameCamera();
+    void OnForceAspectRatio();
+    // The game camera's eye at a distance and an angle above the horizon, south of the kept target.
+    void AdjustGameCamera(float distance, float angle);
+    // The 4:3 area of a frame buffer: full width and centred rows, or for a wider buffer full height and centred
+    // columns.
+    static CRect GetForcedAspectViewport(int width, int height);
+    // The active document's 3D view; null without either.
+    CRasterView* GetDocumentView(CMedDoc*& pDoc);
+
     void LoadWindowSettings();
     void SaveWindowSettings();
 

@@ -85,6 +85,34 @@ private:
 };
 } // namespace ShellDialog
 
+// The document of the running editor with a new 64 x 64 level of the first terrain set, and with a bottom layer
+// of the same set when asked.
+class NewLevelAnswer : public MedNewLevelSource
+{
+public:
+    explicit NewLevelAnswer(bool bottomLayer = false) : m_BottomLayer(bottomLayer) {}
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
+        if (m_BottomLayer)
+        {
+            settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
+            settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
+        }
+        settings.m_MapWidth = settings.m_MapDepth = 64;
+        return true;
+    }
+    bool m_BottomLayer;
+};
+
+inline CMedDoc* MakeNewLevel(NewLevelAnswer& answer)
+{
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    pDoc->SetNewLevelSource(&answer);
+    pDoc->OnNewDocument();
+    return pDoc;
+}
+
 class EditorShellTest : public testing::Test
 {
 protected:
