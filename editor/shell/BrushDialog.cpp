@@ -16,10 +16,6 @@ namespace
 // The palette's cells on the tool window, 4 by 3 of them.
 constexpr int32_t kBrushDialogCellSize = 44;
 
-CMedDoc* BrushDialogDocument()
-{
-    return g_pMainFrame != nullptr ? dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr;
-}
 } // namespace
 
 CBrushDialog::CBrushDialog() : CDialog(IDD_BRUSHES) {}
@@ -35,7 +31,7 @@ BOOL CBrushDialog::OnInitDialog()
     m_BrushWindow.SubclassDlgItem(IDC_BRUSHPALETTE, this);
     m_RateSlider.SubclassDlgItem(IDC_BRUSHRATE, this);
     m_SoftnessSlider.SubclassDlgItem(IDC_BRUSHSOFTNESS, this);
-    CMedDoc* pDoc = BrushDialogDocument();
+    CMedDoc* pDoc = FindMainFrameDocument();
     if (pDoc == nullptr)
         return TRUE;
     m_pCurrentBrush = &pDoc->m_CurrentBrush;
@@ -73,7 +69,7 @@ BOOL CBrushDialog::PreTranslateMessage(MSG* pMsg)
 
 void CBrushDialog::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    CMedDoc* pDoc = BrushDialogDocument();
+    CMedDoc* pDoc = FindMainFrameDocument();
     if (pDoc == nullptr)
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
     else if (pScrollBar != nullptr)
@@ -105,7 +101,7 @@ void CBrushDialog::ApplySlider(CMedDoc& doc, UINT slider, UINT code, int positio
 
 void CBrushDialog::OnClose()
 {
-    CMedDoc* pDoc = BrushDialogDocument();
+    CMedDoc* pDoc = FindMainFrameDocument();
     CMenu* pTempMenu = g_pMainFrame != nullptr ? g_pMainFrame->GetMenu() : nullptr;
     if (pDoc == nullptr || pTempMenu == nullptr)
         V_Assert::RaiseAndBreak(pDoc == nullptr ? u"pDoc" : u"pTempMenu", V_THIS_FILE, __LINE__, u"");
@@ -120,12 +116,5 @@ void CBrushDialog::OnClose()
 void CBrushDialog::OnMouseMove(UINT nFlags, CPoint point)
 {
     CDialog::OnMouseMove(nFlags, point);
-    CMedDoc* pDoc = BrushDialogDocument();
-    if (pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    if (::GetFocus() != GetSafeHwnd() && pDoc->m_IsAppActive)
-        SetFocus();
+    FocusToolWindow(this);
 }

@@ -5,6 +5,8 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/BrushWindow.h"
 
+#include "editor/resources/ToolWindowResources.h"
+
 #include "mfc/Mfc.h"
 
 class CBrushDialog : public CDialog
@@ -31,8 +33,3 @@ public:
 
     DECLARE_MESSAGE_MAP()
 };
-
-inline constexpr UINT IDD_BRUSHES = 394;
-inline constexpr UINT IDC_BRUSHPALETTE = 1042;
-inline constexpr UINT IDC_BRUSHRATE = 1016;
-inline constexpr UINT IDC_BRUSHSOFTNESS = 1015;

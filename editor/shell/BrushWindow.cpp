@@ -3,7 +3,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/MainFrame.h"
 
-#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,7 +91,7 @@ MedBrush* CBrushWindow::FindBrush(uint32_t brushID)
 
 void CBrushWindow::ApplyCurrentBrush()
 {
-    ApplyCurrentBrush(g_pMainFrame != nullptr ? dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr);
+    ApplyCurrentBrush(FindMainFrameDocument());
 }
 
 void CBrushWindow::ApplyCurrentBrush(CMedDoc* pDoc)
@@ -147,19 +146,11 @@ void CBrushWindow::OnPaint()
 
 void CBrushWindow::OnLButtonDown(UINT, CPoint point)
 {
-    SelectCell(g_pMainFrame != nullptr ? dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr, point);
+    SelectCell(FindMainFrameDocument(), point);
 }
 
 void CBrushWindow::OnMouseMove(UINT nFlags, CPoint point)
 {
     CStatic::OnMouseMove(nFlags, point);
-    CMedDoc* pDoc = g_pMainFrame != nullptr ? dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr;
-    if (pDoc == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    CWnd* pParent = GetParent();
-    if (pParent != nullptr && ::GetFocus() != pParent->GetSafeHwnd() && pDoc->m_IsAppActive)
-        pParent->SetFocus();
+    FocusToolWindow(GetParent());
 }

@@ -98,6 +98,8 @@ ON_COMMAND(ID_GAME_CAMERA, OnGameCamera)
 ON_COMMAND(ID_LOCK_IN_GAME_CAMERA, OnLockInGameCamera)
 ON_COMMAND(ID_FORCE_ASPECT_RATIO, OnForceAspectRatio)
 ON_COMMAND(ID_WIREFRAME, OnWireframe)
+ON_COMMAND(ID_SHOW_HISTORY, OnShowHistory)
+ON_COMMAND(ID_PROGRAM_OPTIONS, OnProgramOptions)
 ON_COMMAND(ID_SHOW_HYPERTERRAIN, OnShowHyperTerrain)
 ON_COMMAND_RANGE(ID_ANIMATE_WORLD, ID_ANIMATE_WORLD, OnViewToggle)
 ON_COMMAND_RANGE(ID_SHOW_CLOUDS, ID_SHOW_CLOUDS, OnViewToggle)
@@ -462,6 +464,26 @@ CMedDoc* GetMainFrameDocument()
     if (g_pMainFrame == nullptr)
         return nullptr;
     return dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument());
+}
+
+CMedDoc* FindMainFrameDocument()
+{
+    if (g_pMainFrame == nullptr)
+        return nullptr;
+    auto* pDoc = dynamic_cast<CMedDoc*>(g_pMainFrame->GetActiveDocument());
+    return pDoc != nullptr ? pDoc : g_pMainFrame->m_pDoc;
+}
+
+void FocusToolWindow(CWnd* pWindow)
+{
+    CMedDoc* pDoc = FindMainFrameDocument();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (pWindow != nullptr && ::GetFocus() != pWindow->GetSafeHwnd() && pDoc->m_IsAppActive)
+        pWindow->SetFocus();
 }
 
 void RedrawMainFrameView()

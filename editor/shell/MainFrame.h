@@ -85,6 +85,10 @@ public:
     // View and window switches (MainFrameView.cpp): one table of the document's display options and their items.
     void OnViewToggle(UINT command);
     void OnWireframe();
+    // Window > Show History: hides a shown history window, else lists the history again and shows it.
+    void OnShowHistory();
+    // Map > Program Options: the modal sheet on the active document.
+    void OnProgramOptions();
     void OnShowHyperTerrain();
     // The menu bar's checks again from the document's options, each time the bar is entered.
     void OnInitMenu(CMenu* pMenu);
@@ -171,6 +175,11 @@ extern CMainFrame* g_pMainFrame;
 // The frame's document for the Map dialogs: null without one, and after the assertion "Window Pointer is NULL!"
 // without a frame.
 CMedDoc* GetMainFrameDocument();
+// The frame's active document, else the document the frame works on; null without a frame or either.
+CMedDoc* FindMainFrameDocument();
+// A tool window under the pointer takes the focus while the application is active (the assertion "pDoc" without
+// a document).
+void FocusToolWindow(CWnd* pWindow);
 // Asks the 3D view for a new frame, as after a dialog moved over it.
 void RedrawMainFrameView();
 

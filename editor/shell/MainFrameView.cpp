@@ -5,6 +5,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 
 #include "editor/terrain/Editor_Terrain.h"
@@ -322,4 +323,28 @@ void CMainFrame::OnShowHyperTerrain()
     else
         pLayer->HidePatches();
     pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(RASTERVIEW_CODE_REFRESH));
+}
+
+void CMainFrame::OnShowHistory()
+{
+    CMedDoc* pDoc = nullptr;
+    CRasterView* pView = GetDocumentView(pDoc);
+    if (pView == nullptr || pView->m_HistoryDlg.GetSafeHwnd() == nullptr)
+        return;
+    CHistoryDlg& history = pView->m_HistoryDlg;
+    if (history.IsWindowVisible())
+    {
+        history.ShowWindow(SW_HIDE);
+        return;
+    }
+    history.FillList(pDoc);
+    history.ShowWindow(SW_SHOW);
+    history.ShowLimit(pDoc->m_MaxHistorySize);
+}
+
+void CMainFrame::OnProgramOptions()
+{
+    auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
+    CProgramOptionSheet sheet(u"Program Options", nullptr, pDoc, 0);
+    sheet.DoModal();
 }

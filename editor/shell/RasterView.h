@@ -8,6 +8,7 @@
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
 #include "editor/shell/BrushDialog.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/RV_InputState.h"
 
 #include "mfc/Mfc.h"
@@ -247,6 +248,13 @@ public:
 
     // The tool windows (RasterViewToolWindows.cpp): made once, at the first update, and then only shown and hidden.
     void CreateToolWindows(CMedDoc& doc);
+    // The tool windows' screen positions into the document's settings.
+    void CaptureToolWindowPositions(CMedDoc& doc) const;
+    // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame.
+    static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY);
+
+    // The undo history's window, made hidden.
+    CHistoryDlg m_HistoryDlg;
 
     // The brush palette the brush tools take their brush from; the '[' and ']' keys step it.
     CBrushDialog m_BrushDialog;

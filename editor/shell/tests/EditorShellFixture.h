@@ -17,6 +17,7 @@
 #include "V_Terrain/V_TerrainManager.h"
 
 #include "win32/Win32CodePage.h"
+#include "win32/Win32Keyboard.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -278,3 +279,30 @@ protected:
 
     bool m_StartedEngine = false;
 };
+
+// The editor on a new 64 x 64 level made through the document, with its frame loop stopped.
+class EditorNewLevelTest : public EditorShellTest
+{
+protected:
+    void TearDown() override
+    {
+        Win32ResetKeyStates();
+        if (g_pMainFrame != nullptr && g_pMainFrame->m_pDoc != nullptr)
+            g_pMainFrame->m_pDoc->SetModifiedFlag(FALSE);
+        EditorShellTest::TearDown();
+    }
+
+    // The editor on a new level, its frame loop stopped so that only the test moves the camera.
+    CMedDoc* StartOnLevel(bool bottomLayer = false)
+    {
+        if (!StartEditor())
+            return nullptr;
+        StopFrameLoop();
+        m_Answer = NewLevelAnswer(bottomLayer);
+        CMedDoc* pDoc = MakeNewLevel(m_Answer);
+        return pDoc->m_IsLevelLoaded && pDoc->m_pRasterView != nullptr ? pDoc : nullptr;
+    }
+
+    NewLevelAnswer m_Answer;
+};
+

@@ -68,30 +68,14 @@ bool IsEnabledByFrame(UINT command)
 }
 } // namespace
 
-class ViewCommandTest : public EditorShellTest
+class ViewCommandTest : public EditorNewLevelTest
 {
 protected:
     void TearDown() override
     {
         CRasterView::SetKeyObserver(nullptr);
-        Win32ResetKeyStates();
-        if (g_pMainFrame != nullptr && g_pMainFrame->m_pDoc != nullptr)
-            g_pMainFrame->m_pDoc->SetModifiedFlag(FALSE);
-        EditorShellTest::TearDown();
+        EditorNewLevelTest::TearDown();
     }
-
-    // The editor on a new level, its frame loop stopped so that only the test moves the camera.
-    CMedDoc* StartOnLevel(bool bottomLayer = false)
-    {
-        if (!StartEditor())
-            return nullptr;
-        StopFrameLoop();
-        m_Answer = NewLevelAnswer(bottomLayer);
-        CMedDoc* pDoc = MakeNewLevel(m_Answer);
-        return pDoc->m_IsLevelLoaded && pDoc->m_pRasterView != nullptr ? pDoc : nullptr;
-    }
-
-    NewLevelAnswer m_Answer;
 };
 
 // Every entry of the view's one key table is reached by its own message (or, for a held key, by the tick's
