@@ -544,6 +544,14 @@ public:
     bool m_DrawCameraMeshWireframe = false;
     bool m_DrawTerrainWireframe = false;
     bool m_LockInGameCamera = false;
+    bool m_ShowLockedItems = false;
+    bool m_ShowTransLevelCylinders = true;
+    bool m_RippleWaterWithMouse = false;
+    bool m_ShowTerrainQuadTree = false;
+    // The fill mode the 3D view draws with: 3 solid, 2 wireframe.
+    uint32_t m_FillMode = 3;
+    // The slope node set the terrain panel works on; a layer switch leaves none.
+    V_String m_CurrentSlopeNodeSetName;
 
     // The 3D view's state as the rest of the editor reads it: the window it draws in, whether the application is
     // active (not minimised), whether its swap chain may be resized now, and the frame being moved or sized.
