@@ -545,20 +545,9 @@ void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
     if (m_ClipboardItems.IsEmpty())
         return;
     ClearSelection();
-    const Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(m_pDoc->m_CurrentTerrainLayer);
-    if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    const V_Terrain* pTerrain = Editor_PlaceableManager::GetPasteTerrain(*m_pDoc);
     if (pTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
         return;
-    }
-    const float maxX = pTerrain->GetWorldWidth() - 1.0f;
-    const float maxY = pTerrain->GetWorldDepth() - 1.0f;
     const V_Vector center = GetClipboardCenter();
     bool isFirst = true;
     for (auto* node = m_ClipboardItems.GetHeadNode(); node; node = node->next)
@@ -569,10 +558,8 @@ void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
             type != PLACEABLE_OBJECT_TYPE_OBJECT && type != PLACEABLE_OBJECT_TYPE_EFFECT &&
             type != PLACEABLE_OBJECT_TYPE_DECAL)
             continue;
-        V_Vector position = item.GetPosition();
-        position.x = std::clamp(position.x - center.x + pickPoint.x, 0.0f, std::max(maxX, 0.0f));
-        position.y = std::clamp(position.y - center.y + pickPoint.y, 0.0f, std::max(maxY, 0.0f));
-        position.z = pTerrain->GetNearestVertexHeight(position.x, position.y);
+        const V_Vector position =
+            Editor_PlaceableManager::GetPastePosition(*pTerrain, item.GetPosition(), center, pickPoint);
         float angles[3] = {};
         item.GetRotationAngles(angles[0], angles[1], angles[2]);
         int32_t player = 0;

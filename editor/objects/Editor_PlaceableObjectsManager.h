@@ -175,6 +175,8 @@ public:
     uint32_t m_CurrentType = V_MAX_ULONG;
     uint32_t m_CurrentTypeIndex = V_MAX_ULONG;
     uint32_t m_LastRemovedKind = V_MAX_ULONG;
+    // The axes Ctrl+Plus and Ctrl+Minus scale: 0 X, 1 Y, 2 Z, 3 X and Y, 4 X and Z, 5 Y and Z, 6 all three.
+    uint32_t m_ScaleAxes = 6;
 
 private:
     void DeleteLayerItem(Editor_PlaceableManager& manager, Editor_Placeable* pItem);

@@ -55,6 +55,8 @@ protected:
     void SetUp() override
     {
         MarkupFixture::SetUp();
+        // A removed layer's markers go through their delete commands, which the 3D view's document runs.
+        GiveRasterView();
         ASSERT_TRUE(Hub().IsInitialised());
         // The effect system as the 3D view's first update starts it, and the decal managers of a new level.
         ASSERT_TRUE(V_EffectManager::Init());
