@@ -203,6 +203,84 @@ Editor_MonsterSpawnEntity* Editor_MonsterSpawnManager::FindEntity(uint32_t place
     }
 }
 
+Editor_MonsterSpawnEntity* Editor_MonsterSpawnManager::NewEntity(uint32_t placeableType)
+{
+    switch (placeableType)
+    {
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER:
+        return V_NewObject<Editor_MonsterSpawnTrigger>(V_THIS_FILE, __LINE__);
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_POINT:
+        return V_NewObject<Editor_MonsterSpawnPoint>(V_THIS_FILE, __LINE__);
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_GUARD_POINT:
+        return V_NewObject<Editor_MonsterSpawnGuardPoint>(V_THIS_FILE, __LINE__);
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t Editor_MonsterSpawnManager::GetOwnerGUID(const Editor_MonsterSpawnEntity& entity)
+{
+    return entity.GetPlaceableType() == PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER ? entity.m_SpawnGUID
+                                                                                    : entity.m_GroupGUID;
+}
+
+bool Editor_MonsterSpawnManager::HasOwner(uint32_t placeableType, uint32_t ownerGUID) const
+{
+    return placeableType == PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER ? GetSpawn(ownerGUID) != nullptr
+                                                                        : FindGroup(ownerGUID) != nullptr;
+}
+
+bool Editor_MonsterSpawnManager::AttachEntity(uint32_t ownerGUID, Editor_MonsterSpawnEntity* pEntity)
+{
+    if (pEntity == nullptr)
+        return false;
+    switch (pEntity->GetPlaceableType())
+    {
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER:
+    {
+        Editor_MonsterSpawn* pSpawn = GetSpawn(ownerGUID);
+        return pSpawn != nullptr && pSpawn->AddTrigger(static_cast<Editor_MonsterSpawnTrigger*>(pEntity));
+    }
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_POINT:
+    {
+        Editor_MonsterSpawnGroup* pGroup = FindGroup(ownerGUID);
+        return pGroup != nullptr && pGroup->AddSpawnPoint(static_cast<Editor_MonsterSpawnPoint*>(pEntity));
+    }
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_GUARD_POINT:
+    {
+        Editor_MonsterSpawnGroup* pGroup = FindGroup(ownerGUID);
+        return pGroup != nullptr && pGroup->AddGuardPoint(static_cast<Editor_MonsterSpawnGuardPoint*>(pEntity));
+    }
+    default:
+        return false;
+    }
+}
+
+Editor_MonsterSpawnEntity* Editor_MonsterSpawnManager::DetachEntity(uint32_t placeableType, uint32_t ownerGUID,
+                                                                    uint32_t guid)
+{
+    switch (placeableType)
+    {
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER:
+    {
+        Editor_MonsterSpawn* pSpawn = GetSpawn(ownerGUID);
+        return pSpawn != nullptr ? pSpawn->RemoveTrigger(guid) : nullptr;
+    }
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_POINT:
+    {
+        Editor_MonsterSpawnGroup* pGroup = FindGroup(ownerGUID);
+        return pGroup != nullptr ? pGroup->RemoveSpawnPoint(guid) : nullptr;
+    }
+    case PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_GUARD_POINT:
+    {
+        Editor_MonsterSpawnGroup* pGroup = FindGroup(ownerGUID);
+        return pGroup != nullptr ? pGroup->RemoveGuardPoint(guid) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 Editor_MonsterSpawnEntity* Editor_MonsterSpawnManager::GetSelectedEntity() const
 {
     if (m_SelectedEntityGUID == V_MAX_ULONG)

@@ -64,6 +64,14 @@ public:
     Editor_MonsterSpawnGuardPoint* FindGuardPoint(uint32_t guid) const;
     // The entity of the kind (14, 15 or 16) with the GUID; null for another kind.
     Editor_MonsterSpawnEntity* FindEntity(uint32_t placeableType, uint32_t guid) const;
+    // The entity kinds by placeable type (14 trigger, 15 spawn point, 16 guard point): a new entity of the kind (null
+    // for another type); its owner's GUID (the spawn of a trigger, the group of a point); whether that owner exists;
+    // attaching to and detaching from it (false, null: no such owner, or the owner refused or lacks the entity).
+    static Editor_MonsterSpawnEntity* NewEntity(uint32_t placeableType);
+    static uint32_t GetOwnerGUID(const Editor_MonsterSpawnEntity& entity);
+    bool HasOwner(uint32_t placeableType, uint32_t ownerGUID) const;
+    bool AttachEntity(uint32_t ownerGUID, Editor_MonsterSpawnEntity* pEntity);
+    Editor_MonsterSpawnEntity* DetachEntity(uint32_t placeableType, uint32_t ownerGUID, uint32_t guid);
     // The entity named by m_SelectedEntityGUID and m_SelectedEntityType; null when only a spawn or group is.
     Editor_MonsterSpawnEntity* GetSelectedEntity() const;
     // Whether the entity's spawn or group is hidden (or missing, after the assertion of the owner).
