@@ -195,6 +195,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_SOUNDS:
         OnSoundsInput(input);
         break;
+    case EDITMODE_SPAWNS:
+        OnSpawnsInput(input);
+        break;
     default:
         break;
     }

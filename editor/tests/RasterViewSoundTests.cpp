@@ -29,13 +29,6 @@ namespace
 // The sample data's event that repeats a click: a sound that goes on, as a placed sound must.
 constexpr uint32_t kClicksEvent = 2;
 
-struct Keys
-{
-    bool shift = false;
-    bool ctrl = false;
-    bool z = false;
-};
-
 class RasterViewSounds : public RasterViewLevelFixture
 {
 protected:
@@ -67,32 +60,6 @@ protected:
     {
         m_View.m_bRedraw = true;
         m_View.RenderScene();
-    }
-
-    static CPoint ScreenOf(const V_Vector& point)
-    {
-        int32_t x = 0, y = 0;
-        V_Rasterizer::GetScreenPosition(point, x, y);
-        return CPoint(x, y);
-    }
-
-    void Tick(const CPoint& at, bool left, const Keys& keys = {})
-    {
-        RV_InputSample sample = Sample(left, at.x, at.y);
-        sample.m_Shift = keys.shift;
-        sample.m_Ctrl = keys.ctrl;
-        sample.m_KeyZ = keys.z;
-        m_View.PollInput(sample);
-    }
-
-    // The cursor onto the point, then a press and a release there.
-    void Click(const V_Vector& at, const Keys& keys = {})
-    {
-        const CPoint point = ScreenOf(at);
-        Tick(CPoint(point.x + 1, point.y), false, keys);
-        Tick(point, false, keys);
-        Tick(point, true, keys);
-        Tick(point, false, keys);
     }
 
     Editor_Sound* Newest() { return Sounds().GetCurrentItem(); }
