@@ -231,15 +231,6 @@ public:
     // The Sounds mode: Shift held makes a click add nodes; where the band began, in client pixels.
     bool m_SoundShiftHeld = false;
     CPoint m_SoundBandAnchor;
-    // The Spawns mode (editor/markup/RV_Spawns.cpp): the place sub-mode's click, the select sub-mode's press, drag and
-    // release, and the Delete key; where the rubber band began, in client pixels.
-    void OnSpawnsInput(const RV_InputState& input);
-    void OnSpawnsPlace(const RV_InputState* pInput);
-    void OnSpawnsSelect(const RV_InputState* pInput);
-    void OnSpawnsDrag(const RV_InputState* pInput);
-    void OnSpawnsRelease();
-    void DeleteSelectedSpawnEntities();
-    CPoint m_SpawnBandAnchor;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
     // it. False when the step changed nothing and was not kept.
@@ -250,6 +241,16 @@ public:
     // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
     void RebuildAfterHeightStroke(CMedDoc& doc);
     void RefreshMiniMap(CMedDoc& doc);
+
+    // The Spawns mode (editor/markup/RV_Spawns.cpp): the place sub-mode's click, the select sub-mode's press, drag and
+    // release, and the Delete key; where the rubber band began, in client pixels.
+    void OnSpawnsInput(const RV_InputState& input);
+    void OnSpawnsPlace(const RV_InputState* pInput);
+    void OnSpawnsSelect(const RV_InputState* pInput);
+    void OnSpawnsDrag(const RV_InputState* pInput);
+    void OnSpawnsRelease();
+    void DeleteSelectedSpawnEntities();
+    CPoint m_SpawnBandAnchor;
 
     RV_InputState m_InputState;
     CPoint m_CursorPos;

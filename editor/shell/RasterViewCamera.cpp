@@ -325,8 +325,6 @@ void CRasterView::UpdateKeyboardCamera()
         return;
     if (del && pDoc->m_EditMode == EDITMODE_SOUNDS)
         RV_Sounds::DeleteSelected(*pDoc);
-    if (del && pDoc->m_EditMode == EDITMODE_SPAWNS)
-        DeleteSelectedSpawnEntities();
 
     const CSize size = GetViewSize();
     if (size.cx <= 0 || size.cy <= 0)
