@@ -17,7 +17,7 @@ inline constexpr int32_t kViewCentreX = 160;
 inline constexpr int32_t kViewCentreY = 120;
 
 // The modifier and axis keys held on a scripted tick.
-struct Keys
+struct InputKeys
 {
     bool shift = false;
     bool ctrl = false;
@@ -73,6 +73,13 @@ protected:
         return sample;
     }
 
+    // A frame as the frame loop draws it: the items in view are listed for the picks.
+    void Frame()
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+    }
+
     static CPoint ScreenOf(const V_Vector& point)
     {
         int32_t x = 0, y = 0;
@@ -80,8 +87,8 @@ protected:
         return CPoint(x, y);
     }
 
-    // One tick of the input polling with the cursor there.
-    void Tick(const CPoint& at, bool left, const Keys& keys = {})
+    // One polled tick with the cursor at the point, the left button and the keys as given.
+    void Tick(const CPoint& at, bool left, const InputKeys& keys = {})
     {
         RV_InputSample sample = Sample(left, at.x, at.y);
         sample.m_Shift = keys.shift;
@@ -91,7 +98,7 @@ protected:
     }
 
     // The cursor onto the point, then a press and a release there.
-    void Click(const V_Vector& at, const Keys& keys = {})
+    void Click(const V_Vector& at, const InputKeys& keys = {})
     {
         const CPoint point = ScreenOf(at);
         Tick(CPoint(point.x + 1, point.y), false, keys);

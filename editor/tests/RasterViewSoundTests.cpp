@@ -55,13 +55,6 @@ protected:
     float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
     V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 
-    // A frame as the frame loop draws it: the sounds in view are listed for the hover pick.
-    void Frame()
-    {
-        m_View.m_bRedraw = true;
-        m_View.RenderScene();
-    }
-
     Editor_Sound* Newest() { return Sounds().GetCurrentItem(); }
 
     Editor_Sound* PlaceDirectly(const V_Vector& at)

@@ -162,7 +162,7 @@ protected:
     }
 
     // A press on the entity, a drag of the cursor by the offset in steps, and the release.
-    void Drag(const V_Vector& from, int32_t dx, int32_t dy, const Keys& keys = {})
+    void Drag(const V_Vector& from, int32_t dx, int32_t dy, const InputKeys& keys = {})
     {
         const CPoint start = ScreenOf(from);
         Tick(CPoint(start.x + 1, start.y), false, keys);
