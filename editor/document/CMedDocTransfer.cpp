@@ -60,6 +60,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectDecalNames(pool);
     CollectCameraBoundaryNames(pool);
     CollectUnitPathNames(pool);
+    CollectMonsterSpawnNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
