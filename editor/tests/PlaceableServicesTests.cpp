@@ -55,6 +55,8 @@ protected:
     void SetUp() override
     {
         MarkupFixture::SetUp();
+        // A removed layer's markers go through their delete commands, which the 3D view's document runs.
+        GiveRasterView();
         ASSERT_TRUE(Hub().IsInitialised());
         // The effect system as the 3D view's first update starts it, and the decal managers of a new level.
         ASSERT_TRUE(V_EffectManager::Init());
@@ -493,7 +495,15 @@ TEST_F(PlaceableServices, ObjectStatisticsCountEveryPresentTypeRowOfEachKind)
                                  "\r\n0 EFFECT_CAMPFIRE\r\n0 EFFECT_LIGHTNING\r\n1 EFFECT_FIREWORKS\r\n\r\n"
                                  "Decals\r\n" +
                                  dashes + "\r\n2 DECAL_SCORCH\r\n0 DECAL_SPOT_SHADOW\r\n\r\n";
-    EXPECT_EQ(ReadFile(Win32ToNativePath(path)), expected);
+    // The dungeon blocks follow: a 0 line for each row of the sample dungeon tables while no dungeon is built.
+    const std::string dungeons = "Dungeon Rooms\r\n" + dashes +
+                                 "\r\n0 DUNGEON_ROOM_OBJECT_CRYPT_HALL\r\n0 DUNGEON_ROOM_OBJECT_CRYPT_STAIRWELL\r\n\r\n"
+                                 "Dungeon Room Caps\r\n" +
+                                 dashes +
+                                 "\r\n0 DUNGEON_CAP_OBJECT_CRYPT_WALL\r\n0 DUNGEON_CAP_OBJECT_CRYPT_ARCH\r\n"
+                                 "0 DUNGEON_CAP_OBJECT_CRYPT_DOOR\r\n0 DUNGEON_CAP_OBJECT_RUIN_WALL\r\n"
+                                 "0 DUNGEON_CAP_OBJECT_RUIN_ARCH\r\n\r\n";
+    EXPECT_EQ(ReadFile(Win32ToNativePath(path)), expected + dungeons);
 }
 
 TEST(CMedDoc, ProposedStatisticsNameIsThePathWithoutTheExtensionOfItsFile)
