@@ -15,6 +15,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_MonsterSpawnManager.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/Editor_WalkableMeshManager.h"
@@ -370,12 +371,15 @@ public:
     void FillTrapData(const V_StringTable& table);
     bool CanPlaceTrap(const TrapData& record) const;
     void ImportTrapData();
+    // Monster spawns with their groups and entities (CMedDocSpawnRecords.cpp); a spawn the editor cannot hold as
+    // stored is kept as read.
+    void CollectMonsterSpawnNames(V_Pool<V_String>& pool);
+    void FillMonsterSpawnData(const V_StringTable& table);
+    void ImportMonsterSpawnData();
     // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
     // and the export writes them back, names included.
     void ImportSlopeNodeSetData();
-    void ImportMonsterSpawnData();
     void FillSlopeNodeSetData(const V_StringTable& table);
-    void FillMonsterSpawnData(const V_StringTable& table);
     // After an open: one message naming every kind of which records could not be placed and are kept as read.
     void ReportKeptRecords();
     // While the open imports the level, records that cannot be placed are counted for ReportKeptRecords instead of

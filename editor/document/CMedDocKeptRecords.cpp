@@ -2,7 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 
-// Slope node sets and monster spawns have no editor items until
+// Slope node sets have no editor items until
 // their edit modes exist: the import keeps their records as read and the export writes them back. Each kind's
 // edit mode replaces its pair here with a real conversion.
 
@@ -27,22 +27,10 @@ void CMedDoc::ImportSlopeNodeSetData()
                 &Level::FreeSlopeNodeSetData);
 }
 
-void CMedDoc::ImportMonsterSpawnData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pMonsterSpawnData, m_LevelSystem.m_NumMonsterSpawns,
-                &Level::FreeMonsterSpawnData);
-}
-
 void CMedDoc::FillSlopeNodeSetData(const V_StringTable& table)
 {
     m_LevelSystem.FreeSlopeNodeSetData();
     HandKeptToLevel(*this, table, m_LevelSystem.m_pSlopeNodeSetData, m_LevelSystem.m_NumSlopeNodeSets);
-}
-
-void CMedDoc::FillMonsterSpawnData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeMonsterSpawnData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pMonsterSpawnData, m_LevelSystem.m_NumMonsterSpawns);
 }
 
 void CMedDoc::ReportKeptRecords()
@@ -64,6 +52,7 @@ void CMedDoc::ReportKeptRecords()
         {m_KeptRecords.GetCount<NexusGridData>(), u"town grid", u"town grids"},
         {m_KeptRecords.GetCount<TrapData>(), u"trap", u"traps"},
         {m_KeptRecords.GetCount<DungeonData>(), u"dungeon", u"dungeons"},
+        {m_KeptRecords.GetCount<MonsterSpawnData>(), u"monster spawn", u"monster spawns"},
     };
     V_String message;
     message = u"Some of what this map holds cannot be placed in the editor. It is kept as it was read and saved "

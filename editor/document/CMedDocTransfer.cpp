@@ -61,6 +61,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectCameraBoundaryNames(pool);
     CollectUnitPathNames(pool);
     CollectDungeonNames(pool);
+    CollectMonsterSpawnNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);

@@ -1,6 +1,7 @@
 #pragma once
-// The gameplay markers of the level with their types, the town grids and trans-level cylinders, and the monster
-// spawns. The markup edit mode fills them in; the document loads their tables, clears them with the level and copies them to and from the level file.
+// The gameplay markers of the level with their types, the town grids and the trans-level cylinders. The markup edit
+// mode fills them in; the document loads their tables, clears them with the level and copies them to and from the
+// level file.
 
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerTypeManager.h"
@@ -146,14 +147,4 @@ private:
     Editor_Object* m_pPlacementGridObject = nullptr;
     uint32_t m_HoveredCylinderID = 0xFFFFFFFFu;
     uint32_t m_CurrentCylinderID = 0xFFFFFFFFu;
-};
-
-class Editor_MonsterSpawnManager
-{
-public:
-    void Reset(CMedDoc* pDoc) { m_pDoc = pDoc; }
-    void Clear() {}
-
-private:
-    CMedDoc* m_pDoc = nullptr;
 };

@@ -72,3 +72,10 @@ template <typename T> void ClearPlaceableSelection(V_PointerList<T>& selection)
         node->element->SetSelected(false);
     selection.RemoveAll();
 }
+
+// Empties an owning list, deleting every placeable it held.
+template <typename T> void DeleteListedPlaceables(V_PointerList<T>& list)
+{
+    while (T* pItem = list.RemoveHead())
+        V_DeleteObject(pItem);
+}

@@ -80,7 +80,11 @@ void CRasterView::PollInput()
     CMedDoc* pDoc = GetMedDoc();
     if (pDoc == nullptr || !pDoc->m_LevelSystem.DoesTerrainExist())
         return;
-    PollInput(SampleInput());
+    const RV_InputSample sample = SampleInput();
+    // The Spawns mode's Delete key removes the selected entities.
+    if (pDoc->m_EditMode == EDITMODE_SPAWNS && sample.m_ViewTakesInput && RasterViewKeyDown(VK_DELETE))
+        DeleteSelectedSpawnEntities();
+    PollInput(sample);
 }
 
 void CRasterView::PollInput(const RV_InputSample& sample)
@@ -232,6 +236,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     // The other modes' handlers join as their tools do.
     switch (doc.m_EditMode)
     {
+    case EDITMODE_SPAWNS:
+        OnSpawnsInput(input);
+        break;
     case EDITMODE_TERRAIN:
         OnTerrainInput(input);
         break;

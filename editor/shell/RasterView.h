@@ -346,6 +346,16 @@ public:
     void RebuildAfterHeightStroke(CMedDoc& doc);
     void RefreshMiniMap(CMedDoc& doc);
 
+    // The Spawns mode (editor/markup/RV_Spawns.cpp): the place sub-mode's click, the select sub-mode's press, drag and
+    // release, and the Delete key; where the rubber band began, in client pixels.
+    void OnSpawnsInput(const RV_InputState& input);
+    void OnSpawnsPlace(const RV_InputState* pInput);
+    void OnSpawnsSelect(const RV_InputState* pInput);
+    void OnSpawnsDrag(const RV_InputState* pInput);
+    void OnSpawnsRelease();
+    void DeleteSelectedSpawnEntities();
+    CPoint m_SpawnBandAnchor;
+
     RV_InputState m_InputState;
     CPoint m_CursorPos;
     CPoint m_LastCursorPos;

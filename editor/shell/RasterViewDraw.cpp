@@ -177,6 +177,7 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_EditorObjectManager.ClearVisibleLists();
         doc.m_MarkerManager.ClearVisibleLists();
         doc.m_TrapManager.ClearVisibleLists();
+        doc.m_MonsterSpawnManager.ClearVisibleLists();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
@@ -344,6 +345,8 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
     }
     // The trap points of the current layer, with Show Traps.
     doc.m_TrapManager.Draw();
+    // The spawns' triggers and points of the current layer, with Show Spawns.
+    doc.m_MonsterSpawnManager.Draw();
     if (doc.m_ShowSoundPoints)
         doc.m_SoundManager.DrawItems();
     // The lights draw themselves in the light mode only.

@@ -331,7 +331,9 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"unit movement paths", doc.m_UnitMovementPathManager.GetPathList().GetSize(), 1},
         {"unit movement path nodes", doc.m_UnitMovementPathManager.GetNodeList().GetSize(), 2},
         {"unit movement path velocity points", pRoute ? pRoute->m_VelocitySpline.GetNumControlPoints() : 0, 3},
-        {"kept monster spawns", doc.m_KeptRecords.GetCount<MonsterSpawnData>(), 1},
+        {"monster spawns", doc.m_MonsterSpawnManager.GetSpawns().GetSize(), 1},
+        {"monster spawn groups", doc.m_MonsterSpawnManager.FindGroup(242) != nullptr ? 1u : 0u, 1},
+        {"kept monster spawns", doc.m_KeptRecords.GetCount<MonsterSpawnData>(), 0},
     };
     for (const auto& kind : placed)
         EXPECT_EQ(kind.count, kind.expected) << kind.kind;
@@ -640,6 +642,186 @@ TEST_F(LevelRoundTrip, TrapsOfBothLayersComeBackAsStored)
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
 }
 
+// Monster spawns of both layers, with two groups of spawn points and guard points, triggers, and hidden and
+// tethered flags of their own, come back from an open and a save as they were stored: names, GUIDs, owners and
+// values, section for section.
+TEST_F(LevelRoundTrip, MonsterSpawnsOfBothLayersComeBackAsStored)
+{
+    const Bytes original = SampleLevelBytes(
+        [](Level& level)
+        {
+            // Names after the sample's in the sorted table, so that theirs keep their indices.
+            AppendNames(level, {u"Zeal Bog Horde", u"Zeal Bog Gate", u"Zeal Bog Marsh", u"Zeal Bog Shore",
+                                u"Zeal Marsh Troll", u"Zeal Marsh Imp", u"Zeal Marsh Post", u"Zeal Shore Crab",
+                                u"Zeal Shore Post", u"Zeal Bog Bank"});
+            ASSERT_EQ(level.m_NumMonsterSpawns, 1u);
+            auto* pSpawns = V_NewArray<MonsterSpawnData>(2, V_THIS_FILE, __LINE__);
+            pSpawns[0] = level.m_pMonsterSpawnData[0];
+            MonsterSpawnData& horde = pSpawns[1];
+            horde.m_GUID = 260;
+            horde.m_NameID = NameIndex(level, u"Zeal Bog Horde");
+            horde.m_SpawnFlag = 0;
+            horde.m_Charges = 3;
+            const auto point = [&level](const char16_t* name, uint32_t guid, uint32_t owner, uint32_t layer,
+                                        const V_Vector& position, float radius)
+            {
+                SpawnPointData p;
+                p.m_GUID = guid;
+                p.m_ParentGUID = owner;
+                p.m_NameID = NameIndex(level, name);
+                p.m_TerrainLayer = layer;
+                p.m_Position = position;
+                p.m_Radius = radius;
+                return p;
+            };
+            horde.m_Triggers.AddTail(
+                point(u"Zeal Bog Gate", 261, 260, V_TERRAIN_LAYER_TOP, V_Vector(30, 40, 2), 12.5f));
+            horde.m_Triggers.AddTail(
+                point(u"Zeal Bog Bank", 270, 260, V_TERRAIN_LAYER_BOTTOM, V_Vector(31, 40, -39), 4));
+            const auto entry =
+                [&level](const char16_t* name, uint32_t guid, uint32_t group, uint32_t layer, const V_Vector& position)
+            {
+                SpawnEntryData e;
+                e.m_GUID = guid;
+                e.m_GroupGUID = group;
+                e.m_NameID = NameIndex(level, name);
+                e.m_TerrainLayer = layer;
+                e.m_Position = position;
+                e.m_RotationAngles[2] = 135.0f;
+                e.m_Scale = V_Vector(1.25f, 1.25f, 1.25f);
+                e.m_Player = 3;
+                e.m_UnitType = 1;
+                e.m_StaggerOffset = 750;
+                e.m_ObjectDrop = 2;
+                e.m_ObjectType = V_MAX_ULONG;
+                e.m_Experience = 40.0f;
+                e.m_OverrideParameters = 1;
+                return e;
+            };
+            MonsterSpawnSubData marsh;
+            marsh.m_GUID = 262;
+            marsh.m_SpawnGUID = 260;
+            marsh.m_NameID = NameIndex(level, u"Zeal Bog Marsh");
+            marsh.m_GroupFlag = 1;
+            marsh.m_IsTethered = 1;
+            marsh.m_Priority = 40;
+            marsh.m_SpawnDelay = 2500;
+            marsh.m_SpawnPoints.AddTail(entry(u"Zeal Marsh Troll", 264, 262, V_TERRAIN_LAYER_TOP, V_Vector(33, 41, 2)));
+            marsh.m_SpawnPoints.AddTail(entry(u"Zeal Marsh Imp", 265, 262, V_TERRAIN_LAYER_TOP, V_Vector(34, 42, 2)));
+            marsh.m_GuardPoints.AddTail(
+                point(u"Zeal Marsh Post", 266, 262, V_TERRAIN_LAYER_TOP, V_Vector(35, 41, 2), 8));
+            MonsterSpawnSubData shore;
+            shore.m_GUID = 263;
+            shore.m_SpawnGUID = 260;
+            shore.m_NameID = NameIndex(level, u"Zeal Bog Shore");
+            shore.m_Priority = 100;
+            shore.m_SpawnDelay = 0;
+            shore.m_SpawnPoints.AddTail(
+                entry(u"Zeal Shore Crab", 267, 263, V_TERRAIN_LAYER_BOTTOM, V_Vector(36, 20, -39)));
+            shore.m_GuardPoints.AddTail(
+                point(u"Zeal Shore Post", 268, 263, V_TERRAIN_LAYER_BOTTOM, V_Vector(37, 20, -39), 1.5f));
+            horde.m_Groups.AddTail(marsh);
+            horde.m_Groups.AddTail(shore);
+            level.FreeMonsterSpawnData();
+            level.m_pMonsterSpawnData = pSpawns;
+            level.m_NumMonsterSpawns = 2;
+        });
+    ASSERT_FALSE(original.empty());
+    const Bytes first = OpenAndSave(original, "spawns");
+
+    const Editor_MonsterSpawnManager& spawns = Doc().m_MonsterSpawnManager;
+    EXPECT_EQ(Doc().m_KeptRecords.GetCount<MonsterSpawnData>(), 0u);
+    ASSERT_EQ(spawns.GetSpawns().GetSize(), 2u);
+    const Editor_MonsterSpawn* pHorde = spawns.GetSpawn(260);
+    ASSERT_NE(pHorde, nullptr);
+    EXPECT_EQ(pHorde->m_Charges, 3u);
+    EXPECT_EQ(pHorde->m_IsHidden, 0);
+    EXPECT_EQ(spawns.GetSpawn(240)->m_IsHidden, 1);
+    const Editor_MonsterSpawnGroup* pMarsh = spawns.FindGroup(262);
+    ASSERT_NE(pMarsh, nullptr);
+    EXPECT_EQ(pMarsh->m_SpawnGUID, 260u);
+    EXPECT_EQ(pMarsh->m_IsHidden, 1);
+    EXPECT_EQ(pMarsh->m_IsTethered, 1u);
+    EXPECT_EQ(pMarsh->m_Priority, 40u);
+    EXPECT_EQ(pMarsh->m_SpawnDelay, 2500u);
+    const struct
+    {
+        uint32_t guid;
+        const char16_t* name;
+        uint32_t placeableType;
+        uint32_t layer;
+    } entities[] = {{261, u"Zeal Bog Gate", PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER, V_TERRAIN_LAYER_TOP},
+                    {270, u"Zeal Bog Bank", PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_TRIGGER, V_TERRAIN_LAYER_BOTTOM},
+                    {264, u"Zeal Marsh Troll", PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_POINT, V_TERRAIN_LAYER_TOP},
+                    {267, u"Zeal Shore Crab", PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_POINT, V_TERRAIN_LAYER_BOTTOM},
+                    {266, u"Zeal Marsh Post", PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_GUARD_POINT, V_TERRAIN_LAYER_TOP},
+                    {268, u"Zeal Shore Post", PLACEABLE_OBJECT_TYPE_MONSTER_SPAWN_GUARD_POINT, V_TERRAIN_LAYER_BOTTOM}};
+    V_String name;
+    for (const auto& expected : entities)
+    {
+        SCOPED_TRACE(expected.guid);
+        const Editor_MonsterSpawnEntity* pEntity = spawns.FindEntity(expected.placeableType, expected.guid);
+        ASSERT_NE(pEntity, nullptr);
+        pEntity->GetName(name);
+        EXPECT_EQ(Text(name), expected.name);
+        EXPECT_EQ(pEntity->GetTerrainLayer(), expected.layer);
+    }
+    const Editor_MonsterSpawnPoint* pTroll = spawns.FindSpawnPoint(264);
+    EXPECT_EQ(pTroll->m_GroupGUID, 262u);
+    EXPECT_EQ(pTroll->m_StaggerOffset, 750u);
+    EXPECT_EQ(pTroll->m_Experience, 40.0f);
+    EXPECT_EQ(pTroll->GetSpawnScale().y, 1.25f);
+    EXPECT_EQ(pTroll->m_ObjectType, -1);
+    EXPECT_EQ(spawns.FindGuardPoint(268)->GetRadius(), 1.5f);
+    EXPECT_EQ(spawns.FindTrigger(261)->m_SpawnGUID, 260u);
+
+    const Bytes second = OpenAndSave(first, "spawns-again");
+    ExpectSectionsEqual(ReadSections(first, WithoutComputed), ReadSections(original, RenewCounter | WithoutComputed));
+    ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
+}
+
+// Stored values the editor does not hold are brought into range (no charges, a priority past 100, a radius outside
+// 1 .. 50), and a spawn it cannot hold as stored (a GUID given twice) is kept as read and saved back.
+TEST_F(LevelRoundTrip, MonsterSpawnValuesOutOfRangeAreBroughtInAndDoubledGUIDsKeptAsRead)
+{
+    const Bytes original = SampleLevelBytes(
+        [](Level& level)
+        {
+            auto* pSpawns = V_NewArray<MonsterSpawnData>(2, V_THIS_FILE, __LINE__);
+            pSpawns[0] = level.m_pMonsterSpawnData[0];
+            pSpawns[0].m_Charges = 0;
+            MonsterSpawnSubData& group = pSpawns[0].m_Groups.GetHeadNode()->element;
+            group.m_Priority = 150;
+            group.m_GuardPoints.GetHeadNode()->element.m_Radius = 80.0f;
+            pSpawns[0].m_Triggers.GetHeadNode()->element.m_Radius = 0.5f;
+            // The second spawn gives its trigger the GUID of its group.
+            pSpawns[1] = level.m_pMonsterSpawnData[0];
+            pSpawns[1].m_GUID = 290;
+            pSpawns[1].m_Groups.GetHeadNode()->element.m_GUID = 291;
+            pSpawns[1].m_Groups.GetHeadNode()->element.m_SpawnPoints.GetHeadNode()->element.m_GUID = 292;
+            pSpawns[1].m_Groups.GetHeadNode()->element.m_GuardPoints.GetHeadNode()->element.m_GUID = 293;
+            pSpawns[1].m_Triggers.GetHeadNode()->element.m_GUID = 291;
+            level.FreeMonsterSpawnData();
+            level.m_pMonsterSpawnData = pSpawns;
+            level.m_NumMonsterSpawns = 2;
+        });
+    ASSERT_FALSE(original.empty());
+    VorneTest::ExpectBox(u"ZYNEditor", u"\n1 monster spawn", IDOK, MB_ICONEXCLAMATION);
+    const Bytes first = OpenAndSave(original, "spawns-ranges");
+    const Editor_MonsterSpawnManager& spawns = Doc().m_MonsterSpawnManager;
+    ASSERT_EQ(spawns.GetSpawns().GetSize(), 1u);
+    EXPECT_EQ(spawns.GetSpawn(240)->m_Charges, 1u);
+    EXPECT_EQ(spawns.FindGroup(242)->m_Priority, 100u);
+    EXPECT_EQ(spawns.FindGuardPoint(244)->GetRadius(), 50.0f);
+    EXPECT_EQ(spawns.FindTrigger(241)->GetRadius(), 1.0f);
+    EXPECT_EQ(Doc().m_KeptRecords.GetCount<MonsterSpawnData>(), 1u);
+    ReadLevel saved(first);
+    ASSERT_TRUE(saved.IsRead());
+    ASSERT_EQ(saved.Get().m_NumMonsterSpawns, 2u);
+    EXPECT_EQ(saved.Get().m_pMonsterSpawnData[1].m_GUID, 290u);
+    EXPECT_EQ(saved.Get().m_pMonsterSpawnData[1].m_Triggers.GetHeadNode()->element.m_GUID, 291u);
+}
+
 // A trap the editor cannot hold as stored (a type the table lacks, a point of no known mode, a point GUID given
 // twice) is told of and written back as it was read.
 TEST_F(LevelRoundTrip, TrapsTheEditorCannotHoldComeBackUnchanged)
@@ -651,11 +833,11 @@ TEST_F(LevelRoundTrip, TrapsTheEditorCannotHoldComeBackUnchanged)
     } cases[] = {
         {"a type past the table", [](TrapData& trap) { trap.m_TypeIndex = 9; }},
         {"a type in a gap of the table", [](TrapData& trap) { trap.m_TypeIndex = 1; }},
-        {"a point of no known mode", [](TrapData& trap) { trap.m_EffectPoints.GetHeadNode()->element.m_FunctionMode = 7; }},
+        {"a point of no known mode",
+         [](TrapData& trap) { trap.m_EffectPoints.GetHeadNode()->element.m_FunctionMode = 7; }},
         {"a point of no known layer",
          [](TrapData& trap) { trap.m_DisarmPoints.GetHeadNode()->element.m_TerrainLayer = 5; }},
-        {"one GUID for two points",
-         [](TrapData& trap) { trap.m_EffectPoints.GetHeadNode()->element.m_GUID = 231; }},
+        {"one GUID for two points", [](TrapData& trap) { trap.m_EffectPoints.GetHeadNode()->element.m_GUID = 231; }},
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,9 @@
+#pragma once
+// The Spawns edit mode's share of the 3D view's state; its handlers are the view's own (RV_Spawns.cpp).
+
+#include <cstdint>
+
+// The view's box-selection flag of the Spawns mode.
+inline constexpr uint32_t SPAWNS_BOX_SELECT = 5;
+// A Z-drag over the view's whole height raises the selection by this much.
+inline constexpr float SPAWN_RAISE_PER_VIEW_HEIGHT = 60.0f;
