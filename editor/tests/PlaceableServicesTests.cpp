@@ -6,6 +6,7 @@
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/shell/RasterView.h"
 #include "editor/sounds/Editor_Sound.h"
 #include "game/WalkableMesh.h"
 #include "mfc/dialogs/CFileDialog.h"
@@ -70,7 +71,10 @@ protected:
     void TearDown() override
     {
         if (m_Doc)
+        {
             Hub().Reset();
+            m_Doc->m_pRasterView = nullptr;
+        }
         AfxSetFileDialogAnswer(nullptr);
         // The document and its engine effects go before the effect system.
         ReleaseGround();
@@ -164,6 +168,7 @@ protected:
     }
 
     bool m_EffectsStarted = false;
+    CRasterView m_RasterView;
 
     bool NameInUse(const char16_t* name)
     {
@@ -303,6 +308,8 @@ TEST_F(PlaceableServices, DeletingALayerRemovesEveryKindOnItAndKeepsTheOtherLaye
 {
     GiveBothLayers();
     CMedDoc& doc = Doc();
+    // The layer's items go through their delete commands, which run only for a document with its 3D view.
+    doc.m_pRasterView = &m_RasterView;
     for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
     {
         const uint32_t base = 100 * (layer + 1);

@@ -1,7 +1,8 @@
 #pragma once
-// Placed objects and decals as the objects mode makes them: a document shown by a main frame, the rasterizer started
-// headless with the model manager, both decal pools of a new level, ground on the layers a test asks for, and type
-// rows of units, buildings and objects over the sample Models rows. A view from above frames what a test looks at.
+// Placed objects and decals as the objects mode makes them: a document shown by a main frame and naming a 3D view of
+// its own (commands refuse to run without one), the rasterizer started headless with the model manager, both decal
+// pools of a new level, ground on the layers a test asks for, and type rows of units, buildings and objects over the
+// sample Models rows. A view from above frames what a test looks at.
 
 #include "LevelDocumentFixture.h"
 #include "MarkupFixture.h"
@@ -9,6 +10,7 @@
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/shell/RasterView.h"
 #include "SampleModelArchives.h"
 #include "TestFrame.h"
 #include "TestPng.h"
@@ -107,14 +109,27 @@ protected:
         Doc().InitDecalManagers();
         ASSERT_TRUE(V_RUT::CreateBuffers());
         GivePlacedItemsTypeRows(Hub());
+        Doc().m_pRasterView = &m_RasterView;
+        m_RasterView.m_pDocument = &Doc();
     }
 
     void TearDown() override
     {
-        // The placed items let go of their engine decals and models before the ground and the engine go.
-        if (m_Doc)
-            Hub().Reset();
+        // The history's copies of items and the placed items let go of their engine decals and models before the
+        // ground and the engine go.
+        LetGoOfItems();
         MarkupFixture::TearDown();
+    }
+
+    void LetGoOfItems()
+    {
+        if (m_Doc)
+        {
+            m_Doc->ResetHistory(true);
+            Hub().Reset();
+            m_Doc->m_pRasterView = nullptr;
+        }
+        m_RasterView.m_pDocument = nullptr;
     }
 
     Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
@@ -190,5 +205,6 @@ protected:
     }
 
     ScriptedNewLevel m_NewLevel;
+    CRasterView m_RasterView;
 };
 } // namespace MedTest
