@@ -43,9 +43,7 @@ protected:
     void SetUp() override
     {
         PlacedItemsFixture::SetUp();
-        // The effect system as the 3D view's first update starts it.
-        ASSERT_TRUE(V_EffectManager::Init());
-        m_EffectsStarted = true;
+        StartEffectSystem();
         // The keep casts the spot shadow and makes the ground under it impassable.
         EditorObjectData keep = PlacedItemsTypeRow(u"Keep", u"BUILDING_KEEP", SampleModelArchives::kBannerModelID);
         keep.m_DecalID = kSpotShadowDecalRow;
@@ -54,20 +52,6 @@ protected:
         GiveFlatGround(V_TERRAIN_LAYER_TOP);
         GiveGround(
             V_TERRAIN_LAYER_BOTTOM, 16.0f, [](float, float) { return 0.0f; }, V_Vector(0, 0, kBottomLayerGround));
-    }
-
-    void TearDown() override
-    {
-        // The document and its engine effects go before the effect system.
-        LetGoOfItems();
-        ReleaseGround();
-        AfxGetApp()->m_pMainWnd = nullptr;
-        m_Frame.SetActiveView(nullptr, FALSE);
-        m_View.m_pDocument = nullptr;
-        m_Doc.reset();
-        if (m_EffectsStarted)
-            V_EffectManager::Kill();
-        PlacedItemsFixture::TearDown();
     }
 
     static float GroundOf(uint32_t layer) { return layer == V_TERRAIN_LAYER_TOP ? kMarkupGround : kBottomLayerGround; }
@@ -148,7 +132,5 @@ protected:
             next = GetTickCount();
         return next;
     }
-
-    bool m_EffectsStarted = false;
 };
 } // namespace MedTest
