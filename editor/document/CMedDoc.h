@@ -428,6 +428,9 @@ public:
     // from 0 whose name is not yet in m_UsedNames, and joins it.
     uint32_t TakeNextGUID() { return ++m_NextGUID; }
     V_String MakeUniqueName(const V_String& base);
+    // A placed item takes the new name: the old one leaves m_UsedNames and the new one joins it. False when the old
+    // name was not in use.
+    bool RenameItem(Editor_Placeable& item, const V_String& oldName, const V_String& newName);
 
     uint32_t m_NextGUID = 1;
     V_PointerList<UndoableCmd> m_History;
@@ -467,6 +470,11 @@ public:
     uint32_t m_PaintColor = 0xFFFFFFFF;
     // The texture slot the texture brush paints.
     uint8_t m_CurrentTexture = 0;
+    // The light panel's marks: the objects the selected lights reach, and the lights that reach the chosen object.
+    bool m_ShowCollidingObjects = false;
+    bool m_ShowCollidingLights = false;
+    // The press that began the Lights mode's drag hit a light and saved the selected lights' positions.
+    bool m_LightDragStarted = false;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
@@ -497,6 +505,8 @@ public:
 
     // The View menu's switches, one bit each of the "ViewOptions" setting.
     bool m_ShowObjectModels = true;
+    // Editor-only marks (such as the joint spheres of dungeon rooms) are drawn; off while the mini map renders.
+    bool m_DrawsEditorOverlay = true;
     bool m_ShowClouds = true;
     bool m_ShowEffects = true;
     bool m_Force4To3AspectRatio = false;
@@ -534,6 +544,14 @@ public:
     bool m_DrawCameraMeshWireframe = false;
     bool m_DrawTerrainWireframe = false;
     bool m_LockInGameCamera = false;
+    bool m_ShowLockedItems = false;
+    bool m_ShowTransLevelCylinders = true;
+    bool m_RippleWaterWithMouse = false;
+    bool m_ShowTerrainQuadTree = false;
+    // The fill mode the 3D view draws with: 3 solid, 2 wireframe.
+    uint32_t m_FillMode = 3;
+    // The slope node set the terrain panel works on; a layer switch leaves none.
+    V_String m_CurrentSlopeNodeSetName;
 
     // The 3D view's state as the rest of the editor reads it: the window it draws in, whether the application is
     // active (not minimised), whether its swap chain may be resized now, and the frame being moved or sized.

@@ -118,6 +118,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
         NoteGroundEdit();
         SetModifiedFlag(TRUE);
         RedrawView();
+        RefreshHistoryWindow();
         m_WaterManager.RebuildAllLakes();
         RebuildAllPassability();
         DropAllPlaceablesToTerrain();
@@ -139,6 +140,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
     NoteGroundEdit();
     SetModifiedFlag(TRUE);
     RedrawView();
+    RefreshHistoryWindow();
     m_WaterManager.RebuildAllLakes();
     RebuildAllPassability();
 }
@@ -160,6 +162,7 @@ void CMedDoc::TrimHistory()
 {
     while (m_History.GetSize() > m_MaxHistorySize && m_History.GetSize() > 1)
         RemoveOldestCommand();
+    RefreshHistoryWindow();
 }
 
 bool CMedDoc::IsAtOrBeforeCurrent(HistoryNode* pNode) const
@@ -174,9 +177,9 @@ bool CMedDoc::IsAtOrBeforeCurrent(HistoryNode* pNode) const
 
 void CMedDoc::RefreshHistoryWindow()
 {
-    // The 3D view's history window lists the history again; it joins with the view.
-    if (m_pRasterView == nullptr)
-        return;
+    // The list follows every change of the history, its shading every move through it.
+    if (m_pRasterView != nullptr && m_pRasterView->m_HistoryDlg.GetSafeHwnd() != nullptr)
+        m_pRasterView->m_HistoryDlg.FillList(this);
 }
 
 void CMedDoc::RedrawView()

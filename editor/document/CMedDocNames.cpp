@@ -13,3 +13,11 @@ V_String CMedDoc::MakeUniqueName(const V_String& base)
     m_UsedNames.Add(name, false);
     return name;
 }
+
+bool CMedDoc::RenameItem(Editor_Placeable& item, const V_String& oldName, const V_String& newName)
+{
+    const bool removed = m_UsedNames.Remove(oldName);
+    m_UsedNames.Add(newName, false);
+    item.SetName(newName);
+    return removed;
+}

@@ -1,4 +1,5 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/RasterView.h"
 
 #include "mfc/app/CWinApp.h"
 
@@ -200,13 +201,12 @@ void CMedDoc::SaveSettings()
 
 void CMedDoc::CaptureToolWindowPositions()
 {
-    // The 3D view's tool windows report their screen positions here (the Properties bar 0, 0 while docked); they
-    // join with the view.
-    if (m_pRasterView == nullptr)
-        return;
+    if (m_pRasterView != nullptr)
+        m_pRasterView->CaptureToolWindowPositions(*this);
 }
 
 bool CMedDoc::IsHistoryWindowVisible() const
 {
-    return false;
+    return m_pRasterView != nullptr && m_pRasterView->m_HistoryDlg.GetSafeHwnd() != nullptr &&
+           m_pRasterView->m_HistoryDlg.IsWindowVisible();
 }

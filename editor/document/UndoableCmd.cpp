@@ -46,6 +46,16 @@ uint32_t UndoableCmd::GetTotalMemorySize() const
     return total;
 }
 
+bool UndoableCmd::TakeDocument(CMedDoc* pDoc, const void* pItem, const char16_t* itemAssertion)
+{
+    if (pDoc == nullptr || pItem == nullptr)
+        return Found(nullptr, pDoc == nullptr ? u"pDoc" : itemAssertion);
+    if (pDoc->m_pRasterView == nullptr)
+        Found(nullptr, u"pDoc->m_pRasterView");
+    m_pDoc = pDoc;
+    return true;
+}
+
 bool UndoableCmd::CheckDocument(bool needsTerrain) const
 {
     if (m_pDoc == nullptr)

@@ -37,6 +37,10 @@ public:
     static constexpr uint32_t kVectorSize = 16;
 
 protected:
+    // What every Init starts with: the creator's document kept, and the item the command is about present. False,
+    // after the assertion, without either; a missing 3D view is asserted but the document is kept.
+    bool TakeDocument(CMedDoc* pDoc, const void* pItem, const char16_t* itemAssertion);
+    bool TakeDocument(CMedDoc* pDoc) { return TakeDocument(pDoc, pDoc, u"pDoc"); }
     // The document, its 3D view and, with needsTerrain, a terrain; false, after the assertion, when one is missing.
     bool CheckDocument(bool needsTerrain) const;
     // Tells the document's views what changed, the 3D view as the sender; code stands in for the hint object.

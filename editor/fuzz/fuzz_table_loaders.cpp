@@ -2,13 +2,14 @@
 // (its remainder of the sample tables' count), the rest are its rows (TableRowsCodec: IDs, names and values of any
 // kind, under the sample table's own columns). The other tables and the archives are the sample data set's. The
 // database's own checks run first; what they take, the document's loaders, the placeable type managers' loaders,
-// the marker types with the property table each names, the trap types and the resource managers' sizing must take without a crash,
-// a report or an allocation of a gigabyte. A table with no present row is not tried: the loaders report an empty
+// the marker types with the property table each names, the trap types, the dungeon tables and the resource managers'
+// sizing must take without a crash, a report or an allocation of a gigabyte. A table with no present row is not tried: the loaders report an empty
 // table of those they cannot do without by design.
 #include "FuzzSampleData.h"
 #include "SampleEditorTables.h"
 #include "editor/database/MedDatabase.h"
 #include "editor/database/MedResourceSizing.h"
+#include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_BuildingManager.h"
@@ -79,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             markers.LoadAmbientLife();
         Editor_TrapManager traps;
         traps.LoadTraps();
+        // The dungeon tables, in the hub's order.
+        Editor_DungeonManager dungeons;
+        dungeons.Init(nullptr);
         database.FreeTables();
         MedResourceSizing::ReleaseManagers();
         V_ToolScriptExecute::Shutdown();

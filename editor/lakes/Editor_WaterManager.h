@@ -142,8 +142,6 @@ private:
     uint32_t m_IndexCapacity = kIndexCapacity;
     uint32_t m_VerticesPerQuad = 4;
     uint32_t m_IndicesPerQuad = 6;
-    uint32_t m_NumVertices = 0;
-    uint32_t m_NumIndices = 0;
     LevelEnvmap m_Envmap;
     int32_t m_WaterDetail = -1;
 };

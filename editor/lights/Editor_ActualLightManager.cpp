@@ -89,7 +89,19 @@ void Editor_ActualLightManager::DestroyLight(V_LightHandle hLight)
     }
     if (auto* hNode = m_VisibleLights.FindPtr(static_cast<const Editor_ActualLight*>(pLight)))
         m_VisibleLights.RemoveAt(hNode);
-    V_LightManager::DestroyLight(hLight);
+    if (V_Rasterizer::IsInitialized())
+    {
+        V_LightManager::DestroyLight(hLight);
+        return;
+    }
+    // Without a device the engine's manager keeps its lights; the light goes back to the free lights all the same,
+    // or the table would run dry. No device slot may go on naming it.
+    V_Light* pFreed = hLight->element;
+    if (pFreed->m_IsActive)
+        V_LightManager::DeactivateAllLights();
+    pFreed->SetDefaults();
+    V_LightManager::GetUsedLights().RemoveAt(hLight);
+    V_LightManager::GetAvailableLights().AddTail(pFreed);
 }
 
 Editor_ActualLight* Editor_ActualLightManager::GetLight(uint16_t lightID)

@@ -76,7 +76,7 @@ void Editor_Light::Draw()
     const bool lighting = Editor_MarkerModel::DrawUnlit(*pDoc, m_pModel, world);
     if (IsHighlighted())
         V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_GREEN, 8, 6, 12);
-    if (IsColliding())
+    if (IsColliding() && pDoc->m_ShowCollidingLights)
         V_RUTSphere::DrawWire(kLightMarkerRadius, V_COLOR_RED, 8, 6, 12);
     if (pDoc->m_ShowLightRanges)
     {
@@ -112,12 +112,31 @@ void Editor_Light::SetPriority(uint8_t priority)
 
 void Editor_Light::UpdateEngineLight(float time)
 {
+    V_ColorFloat color(GetColor(time));
+    color *= GetIntensity(time);
+    SetEngineLight(color, time);
+}
+
+void Editor_Light::ShowNearestKeyFrame(float time)
+{
+    const Editor_LightKeyFrame* pKeyFrame = GetNearestKeyFrame(time);
+    if (pKeyFrame == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pKeyFrame", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_ColorFloat color(pKeyFrame->m_Color);
+    color *= pKeyFrame->m_Intensity;
+    SetEngineLight(color, time);
+}
+
+void Editor_Light::SetEngineLight(const V_ColorFloat& diffuse, float time)
+{
     V_Light* pLight = V_LightManager::GetLight(m_hActualLight);
     if (pLight == nullptr)
         return;
-    V_ColorFloat color(GetColor(time));
-    color *= GetIntensity(time);
-    pLight->m_Diffuse = color;
+    pLight->m_Diffuse = diffuse;
+    pLight->SetAmbient(V_COLOR_BLACK);
     pLight->SetRange(GetVisibleRadius(time));
     pLight->SetAttenuation0(GetConstantAttenuation(time));
     pLight->SetAttenuation1(GetLinearAttenuation(time));

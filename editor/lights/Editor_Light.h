@@ -90,6 +90,9 @@ public:
     // The engine light takes the colour times the intensity, the radius and the attenuations (none below 0) at
     // the time of day.
     void UpdateEngineLight(float time);
+    // The same, but the colour and intensity are those of the key frame nearest the time, as a light shows when it
+    // is placed, changed or brought back.
+    void ShowNearestKeyFrame(float time);
 
     void SetSun(bool isSun) { m_IsSun = isSun ? 1 : 0; }
     bool IsSun() const { return m_IsSun != 0; }
@@ -102,6 +105,8 @@ public:
 private:
     // The blend of both frames around the time; with one frame its own value, with none the default frame's.
     template <typename Value> Value Blend(float time, Value (*get)(const Editor_LightKeyFrame&));
+    // The engine light's diffuse colour, then its range and attenuations at the time.
+    void SetEngineLight(const V_ColorFloat& diffuse, float time);
 
     V_CopyList<Editor_LightKeyFrame> m_KeyFrames;
     V_LightHandle m_hActualLight = V_INVALID_HANDLE;

@@ -2,6 +2,7 @@
 
 #include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/DeleteNexusGridCommand.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
@@ -337,7 +338,11 @@ void Editor_MarkerManager::DeleteLayer(uint32_t terrainLayer)
     {
         auto* next = node->next;
         if (node->element->GetTerrainLayer() == terrainLayer)
-            RemoveNexusGrid(node->element->GetGUID());
+        {
+            DeleteNexusGridCommand deleteGrid;
+            deleteGrid.Init(m_pDoc, node->element);
+            deleteGrid.Execute();
+        }
         node = next;
     }
     DeleteAllMarkersOfLayer(terrainLayer);

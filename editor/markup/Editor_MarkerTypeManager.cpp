@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 
 #include "editor/database/MedTableLoader.h"
+#include "editor/markup/DeleteMarkerCmd.h"
 
 #include "V_Standard/system/V_Assert.h"
 
@@ -73,4 +74,21 @@ void Editor_MarkerTypeManager::DeleteItem(Editor_Placeable* pItem)
     auto* pMarker = static_cast<Editor_Marker*>(pItem);
     m_pDoc->m_MarkerManager.m_LastRemovedType = pMarker->GetMarkerType();
     m_pDoc->m_MarkerManager.DeleteMarker(pMarker);
+}
+
+void Editor_MarkerTypeManager::DeleteAllMarkers(uint32_t terrainLayer)
+{
+    Node* node = m_Items.GetHeadNode();
+    while (node != nullptr)
+    {
+        // The command takes the marker and its node out of the list.
+        Node* next = node->next;
+        if (node->element->GetTerrainLayer() == terrainLayer)
+        {
+            DeleteMarkerCmd deleteMarker;
+            deleteMarker.Init(m_pDoc, static_cast<const Editor_Marker*>(node->element));
+            deleteMarker.Execute();
+        }
+        node = next;
+    }
 }

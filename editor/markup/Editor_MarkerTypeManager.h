@@ -67,9 +67,9 @@ public:
     bool LoadProperties(const EditorMarkerTypeData& entry);
     // A marker of the type within half a unit in x and in y (heights ignored).
     bool IsMarkerAt(const V_Vector& point) const;
-    // Every marker of the type on the layer goes as its deletion takes it (name and count included), without the
-    // history.
-    void DeleteAllMarkers(uint32_t terrainLayer) { DeleteAllOnLayer(terrainLayer); }
+    // Every marker of the type on the layer goes through a Delete Marker command run outside the history, so it
+    // cannot be undone.
+    void DeleteAllMarkers(uint32_t terrainLayer);
 
     const EditorPropertyData* GetPropertyData() const { return m_pEditorPropertyData; }
     uint32_t GetNumPropertyDatas() const { return m_NumAvailablePropertyDatas; }

@@ -159,6 +159,15 @@ Editor_Object* Editor_ObjectManager::CreatePlayerObject(uint32_t placeableType, 
 Editor_Object* Editor_ObjectManager::CreateObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant,
                                                   uint32_t modelResourceID, int32_t player, uint32_t terrainLayer)
 {
+    Editor_Object* pObject = BuildObject(typeIndex, guid, modelVariant, modelResourceID, player, terrainLayer);
+    if (pObject != nullptr)
+        FileCreatedObject(pObject);
+    return pObject;
+}
+
+Editor_Object* Editor_ObjectManager::BuildObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant,
+                                                 uint32_t modelResourceID, int32_t player, uint32_t terrainLayer)
+{
     Editor_Object* pObject =
         BuildPlacedObject(PLACEABLE_OBJECT_TYPE_OBJECT, typeIndex, guid, modelVariant, modelResourceID, player);
     if (pObject == nullptr)
@@ -175,7 +184,6 @@ Editor_Object* Editor_ObjectManager::CreateObject(uint32_t typeIndex, uint32_t g
         pModel->SetShadowGroup(0, pGlobalLight->GetShadowGroup(), true);
     pObject->SetResourceQuantity(type.m_InitialResources);
     pObject->m_HasHealth = type.m_HasHealth;
-    FileCreatedObject(pObject);
     return pObject;
 }
 

@@ -46,6 +46,9 @@ public:
     // model that does not load (reported).
     Editor_Object* CreateObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
                                 int32_t player, uint32_t terrainLayer);
+    // The same object without filing it: the pieces of dungeons are shown by such objects.
+    Editor_Object* BuildObject(uint32_t typeIndex, uint32_t guid, uint32_t modelVariant, uint32_t modelResourceID,
+                               int32_t player, uint32_t terrainLayer);
 
     // Objects are made with their model by the place command and the level import, not by GUID alone.
     Editor_Placeable* CreateItem(uint32_t, uint32_t) override { return nullptr; }

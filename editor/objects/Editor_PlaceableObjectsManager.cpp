@@ -65,6 +65,7 @@ bool Editor_PlaceableObjectsManager::Init(CMedDoc* pDoc)
     // The Units, Buildings and Objects tables join their managers with the Objects mode's table loaders.
     for (uint32_t type : kHubKinds)
         GetPlaceableManager(type)->Initialize(pDoc);
+    m_DungeonManager.Init(pDoc);
     return true;
 }
 
@@ -101,6 +102,7 @@ void Editor_PlaceableObjectsManager::Reset()
     m_DecalManager.ReleaseTempDecal();
     for (uint32_t type : kHubKinds)
         GetPlaceableManager(type)->RemoveAll();
+    m_DungeonManager.Clear();
 }
 
 void Editor_PlaceableObjectsManager::DropTempObject()
@@ -152,7 +154,7 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
     }
     uint32_t modelResourceID = V_MAX_ULONG;
     uint32_t numVariants = 1;
-    if (!ChooseTempModel(*pRow, modelVariant, modelResourceID, numVariants))
+    if (!ChooseModel(*pRow, modelVariant, modelResourceID, numVariants))
         return false;
 
     auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
@@ -184,8 +186,8 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
     return true;
 }
 
-bool Editor_PlaceableObjectsManager::ChooseTempModel(const EditorObjectData& row, uint32_t& modelVariant,
-                                                     uint32_t& modelResourceID, uint32_t& numVariants)
+bool Editor_PlaceableObjectsManager::ChooseModel(const EditorObjectData& row, uint32_t& modelVariant,
+                                                 uint32_t& modelResourceID, uint32_t& numVariants)
 {
     if (row.m_ModelID != V_MAX_ULONG)
     {
@@ -268,7 +270,7 @@ Editor_Placeable* Editor_PlaceableObjectsManager::FindItem(uint32_t guid) const
                                           ->GetPlaceableManager(type)
                                           ->FindItem(guid))
             return pItem;
-    return nullptr;
+    return m_DungeonManager.FindItem(guid);
 }
 
 Editor_Placeable* Editor_PlaceableObjectsManager::RemoveItem(uint32_t guid)
@@ -335,15 +337,66 @@ void Editor_PlaceableObjectsManager::DeleteItem(Editor_Placeable* pItem)
         pManager->DeleteItem(pItem);
 }
 
-void Editor_PlaceableObjectsManager::ForgetItem(Editor_Placeable* pItem)
+void Editor_PlaceableObjectsManager::ForgetItem(const Editor_Placeable* pItem)
 {
-    DeselectItem(pItem);
-    if (auto* node = m_ClipboardItems.FindPtr(pItem))
-        m_ClipboardItems.RemoveAt(node);
+    for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
+        if (auto* node = pList->FindPtr(pItem))
+            pList->RemoveAt(node);
     if (m_pHoveredItem == pItem)
         m_pHoveredItem = nullptr;
     if (m_pLastCreatedItem == pItem)
         m_pLastCreatedItem = nullptr;
+}
+
+Editor_Object* Editor_PlaceableObjectsManager::BuildRowObject(uint32_t objectRow, uint32_t guid, int32_t player,
+                                                              uint32_t terrainLayer)
+{
+    const EditorObjectData* pRow = m_pDoc != nullptr ? m_ObjectManager.GetObjectData(objectRow) : nullptr;
+    if (pRow == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (pRow->m_ModelEventID == V_MAX_ULONG && pRow->m_ModelID == V_MAX_ULONG)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData->m_ModelEventID != V_MAX_ULONG || pObjectData->m_ModelID != V_MAX_ULONG",
+                                V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    uint32_t variant = 0;
+    uint32_t modelResourceID = V_MAX_ULONG;
+    uint32_t numVariants = 1;
+    if (!ChooseModel(*pRow, variant, modelResourceID, numVariants))
+        return nullptr;
+    Editor_Object* pObject =
+        m_ObjectManager.BuildObject(objectRow, guid, variant, modelResourceID, player, terrainLayer);
+    if (pObject == nullptr)
+        return nullptr;
+    pObject->SetTerrainLayer(terrainLayer);
+    pObject->ApplyImpassability(true, 0);
+    return pObject;
+}
+
+bool Editor_PlaceableObjectsManager::CreateDungeon(uint32_t guid, const V_String& name)
+{
+    const bool success = m_DungeonManager.CreateDungeon(guid, name);
+    if (!success)
+        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
+    return success;
+}
+
+bool Editor_PlaceableObjectsManager::DeleteDungeon(uint32_t guid)
+{
+    const bool success = m_DungeonManager.DeleteDungeon(guid);
+    if (!success)
+        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
+    return success;
+}
+
+void Editor_PlaceableObjectsManager::AddDungeon(const V_String& name)
+{
+    if (m_pDoc != nullptr && m_DungeonManager.FindDungeonByName(name) == nullptr)
+        CreateDungeon(m_pDoc->TakeNextGUID(), name);
 }
 
 const EditorObjectData* Editor_PlaceableObjectsManager::GetPlaceableData(uint32_t typeIndex,
@@ -447,6 +500,20 @@ Editor_Placeable* Editor_PlaceableObjectsManager::PickNearest(const V_Vector& st
         else
             pCandidate->SetHighlighted(false);
     }
+    // The dungeon pieces are measured against the kinds above alike; an earlier kind keeps a tie.
+    if (Editor_Placeable* pPiece = m_DungeonManager.PickNearest(start, direction))
+    {
+        const V_Vector& position = pPiece->GetPosition();
+        const float distance = V_Vector(position.x - eye.x, position.y - eye.y, position.z - eye.z).Magnitude();
+        if (distance < bestDistance)
+        {
+            if (m_pHoveredItem != nullptr)
+                m_pHoveredItem->SetHighlighted(false);
+            m_pHoveredItem = pPiece;
+        }
+        else
+            pPiece->SetHighlighted(false);
+    }
     return m_pHoveredItem;
 }
 
@@ -483,20 +550,9 @@ void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
     if (m_ClipboardItems.IsEmpty())
         return;
     ClearSelection();
-    const Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(m_pDoc->m_CurrentTerrainLayer);
-    if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    const V_Terrain* pTerrain = Editor_PlaceableManager::GetPasteTerrain(*m_pDoc);
     if (pTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
         return;
-    }
-    const float maxX = pTerrain->GetWorldWidth() - 1.0f;
-    const float maxY = pTerrain->GetWorldDepth() - 1.0f;
     const V_Vector center = GetClipboardCenter();
     bool isFirst = true;
     for (auto* node = m_ClipboardItems.GetHeadNode(); node; node = node->next)
@@ -507,10 +563,8 @@ void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
             type != PLACEABLE_OBJECT_TYPE_OBJECT && type != PLACEABLE_OBJECT_TYPE_EFFECT &&
             type != PLACEABLE_OBJECT_TYPE_DECAL)
             continue;
-        V_Vector position = item.GetPosition();
-        position.x = std::clamp(position.x - center.x + pickPoint.x, 0.0f, std::max(maxX, 0.0f));
-        position.y = std::clamp(position.y - center.y + pickPoint.y, 0.0f, std::max(maxY, 0.0f));
-        position.z = pTerrain->GetNearestVertexHeight(position.x, position.y);
+        const V_Vector position =
+            Editor_PlaceableManager::GetPastePosition(*pTerrain, item.GetPosition(), center, pickPoint);
         UndoableCmd* pCmd = nullptr;
         if (type == PLACEABLE_OBJECT_TYPE_EFFECT)
         {
@@ -581,6 +635,7 @@ void Editor_PlaceableObjectsManager::ClearVisibleLists()
 {
     for (uint32_t type : kHubKinds)
         GetPlaceableManager(type)->ClearVisibleItems();
+    m_DungeonManager.ClearVisibleLists();
 }
 
 void Editor_PlaceableObjectsManager::AddToVisibleList(Editor_Placeable* pItem)
@@ -590,7 +645,11 @@ void Editor_PlaceableObjectsManager::AddToVisibleList(Editor_Placeable* pItem)
         V_Assert::RaiseAndBreak(u"pEditorPlaceable", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
+    const uint32_t type = pItem->GetPlaceableType();
+    if (type == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE || type == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM ||
+        type == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM_CAP)
+        m_DungeonManager.AddToVisibleList(pItem);
+    else if (Editor_PlaceableManager* pManager = GetPlaceableManager(type))
         pManager->GetVisibleItems().AddTail(pItem);
 }
 
@@ -622,6 +681,11 @@ void Editor_PlaceableObjectsManager::SelectInFrustum(bool skip, const RECT& rect
     m_ObjectManager.SelectInRect(rect, additive);
     m_EffectManager.SelectInRect(rect, additive);
     m_DecalManager.SelectInRect(rect, additive);
+    if (!m_DungeonManager.m_DisableRoomSelection)
+    {
+        m_DungeonManager.SelectEntrancesInFrustum(rect);
+        m_DungeonManager.SelectRoomsInFrustum(rect);
+    }
 }
 
 void Editor_PlaceableObjectsManager::DrawOpaqueObjects()
@@ -631,12 +695,15 @@ void Editor_PlaceableObjectsManager::DrawOpaqueObjects()
     m_UnitManager.DrawItems();
     m_BuildingManager.DrawItems();
     m_ObjectManager.DrawItems();
+    m_DungeonManager.DrawOpaque();
 }
 
 void Editor_PlaceableObjectsManager::DrawNoZWriteObjects()
 {
-    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
-        m_ObjectManager.DrawBucket(Editor_ObjectManager::kNoZWriteBucket);
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_ObjectManager.DrawBucket(Editor_ObjectManager::kNoZWriteBucket);
+    m_DungeonManager.DrawNoZWrite();
 }
 
 void Editor_PlaceableObjectsManager::DrawBlendedObjects()
@@ -646,6 +713,7 @@ void Editor_PlaceableObjectsManager::DrawBlendedObjects()
     m_UnitManager.DrawBlendedUnits();
     m_BuildingManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
     m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedBucket);
+    m_DungeonManager.DrawAlphaBlended();
 }
 
 void Editor_PlaceableObjectsManager::DrawAlphaTestedUnits()
@@ -656,8 +724,10 @@ void Editor_PlaceableObjectsManager::DrawAlphaTestedUnits()
 
 void Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects()
 {
-    if (m_pDoc != nullptr && m_pDoc->m_ShowObjectModels)
-        m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedNoZWriteBucket);
+    if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
+        return;
+    m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedNoZWriteBucket);
+    m_DungeonManager.DrawAlphaBlendedNoZWrite();
 }
 
 void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()
@@ -700,6 +770,7 @@ void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t terrainLayer)
 {
     if (m_pDoc == nullptr)
         return;
+    m_DungeonManager.DeleteDungeonsOnLayer(terrainLayer);
     for (uint32_t type : kHubLayerOrder)
     {
         auto* node = GetPlaceableManager(type)->GetItems().GetHeadNode();
@@ -726,6 +797,7 @@ void Editor_PlaceableObjectsManager::LowerAllOnLayer(uint32_t terrainLayer, floa
 {
     for (uint32_t type : kHubLayerOrder)
         GetPlaceableManager(type)->OffsetLayerHeight(terrainLayer, height);
+    m_DungeonManager.ShiftDungeonsOnLayer(terrainLayer, height);
 }
 
 void Editor_PlaceableObjectsManager::DropAllToTerrain()
@@ -745,6 +817,7 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
     // The Effects table joins the effect manager with its loader; until then the block lists no rows.
     m_EffectManager.WriteStats(log);
     m_DecalManager.WriteStats(log);
+    m_DungeonManager.WriteStats(log);
 }
 
 // Only the effects are shown or hidden by layer so far; the models of units, buildings and objects join with the

@@ -1,9 +1,10 @@
 #pragma once
-// The hub of the Objects mode: it owns the managers of placed units, buildings, objects, effects and decals and
-// answers what spans
+// The hub of the Objects mode: it owns the managers of placed units, buildings, objects, effects, decals and dungeons
+// and answers what spans
 // them (find, file, remove, delete, count, the type records, the mode's one selection and clipboard), dispatching
 // by the item's placeable type. The document starts, resets and frees it with the level.
 
+#include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/Editor_BuildingManager.h"
 #include "editor/objects/Editor_DecalManager.h"
 #include "editor/objects/Editor_EffectManager.h"
@@ -42,7 +43,7 @@ public:
     // Removes every placed item of every kind, and the decal preview, and empties the placement state.
     void Reset();
 
-    // Searches objects, units, buildings, effects, then decals.
+    // Searches objects, units, buildings, effects, decals, then dungeon entrances and rooms.
     Editor_Placeable* FindItem(uint32_t guid) const;
     // Unlinks the item of the GUID from its manager (units and buildings leave their player's count); null when
     // none has it.
@@ -60,6 +61,17 @@ public:
     // Takes the item out of the selection, the clipboard and the pick result, then its manager deletes it (its
     // name, engine decal or effect, impassability and player's count go with it).
     void DeleteItem(Editor_Placeable* pItem);
+    // The item leaves the selection, the clipboard, the hover and the last created item; it stays alive.
+    void ForgetItem(const Editor_Placeable* pItem);
+    // An object of the Objects row as the pieces of dungeons show it: its model (the row's Model, or the first of its
+    // model event's), name, player, layer and impassability, filed nowhere. Null (reported) for a row without a model
+    // or a model that does not load.
+    Editor_Object* BuildRowObject(uint32_t objectRow, uint32_t guid, int32_t player, uint32_t terrainLayer);
+    // The dungeon manager makes the dungeon (false when the GUID is taken, after the assertion "success").
+    bool CreateDungeon(uint32_t guid, const V_String& name);
+    bool DeleteDungeon(uint32_t guid);
+    // A dungeon of the name with a new GUID, unless one of that name exists.
+    void AddDungeon(const V_String& name);
     // The type record of a row of the type's table; null past the table or for a kind without records.
     const EditorObjectData* GetPlaceableData(uint32_t typeIndex, uint32_t placeableType) const;
     uint32_t GetNumObjectDatas(uint32_t placeableType) const;
@@ -161,22 +173,25 @@ public:
     Editor_ObjectManager m_ObjectManager;
     Editor_EffectManager m_EffectManager;
     Editor_DecalManager m_DecalManager;
+    Editor_DungeonManager m_DungeonManager;
 
     // The panel's current choice and the kind removed last; -1 none.
     uint32_t m_CurrentType = V_MAX_ULONG;
     uint32_t m_CurrentTypeIndex = V_MAX_ULONG;
     uint32_t m_LastRemovedKind = V_MAX_ULONG;
+    // The axes Ctrl+Plus and Ctrl+Minus scale: 0 X, 1 Y, 2 Z, 3 X and Y, 4 X and Z, 5 Y and Z, 6 all three.
+    uint32_t m_ScaleAxes = 6;
 
 private:
-    // The item leaves the selection (its flag cleared), the clipboard, the pick result and the last created item.
-    void ForgetItem(Editor_Placeable* pItem);
     // The placement preview goes: an effect's or decal's through its manager, any other is the hub's to delete.
     void DropTempObject();
+public:
     // The model resource of the row, its variant and the number of variants; false (after its assertion) when
     // the row's model event, variant or model is missing.
-    bool ChooseTempModel(const EditorObjectData& row, uint32_t& modelVariant, uint32_t& modelResourceID,
-                         uint32_t& numVariants);
+    bool ChooseModel(const EditorObjectData& row, uint32_t& modelVariant, uint32_t& modelResourceID,
+                     uint32_t& numVariants);
 
+private:
     bool m_IsInitialised = false;
     CMedDoc* m_pDoc = nullptr;
     Editor_Placeable* m_pHoveredItem = nullptr;

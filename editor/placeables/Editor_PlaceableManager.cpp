@@ -318,6 +318,13 @@ void Editor_PlaceableManager::WriteStatsBlock(V_LogFile& log, const char16_t* ti
         else
             ++counts[typeIndex];
     }
+    WriteStatsLines(log, title, rows, counts);
+}
+
+void Editor_PlaceableManager::WriteStatsLines(V_LogFile& log, const char16_t* title,
+                                              const std::vector<PlaceableStatsRow>& rows,
+                                              const std::vector<uint32_t>& counts)
+{
     V_String line;
     line = title;
     log.WriteLine(line);
@@ -347,6 +354,32 @@ Editor_PlaceableManager::Node* Editor_PlaceableManager::FindSortedNode(const V_P
 bool Editor_PlaceableManager::IsOnCurrentLayer(const Editor_Placeable* pItem) const
 {
     return m_pDoc != nullptr && pItem->GetTerrainLayer() == m_pDoc->m_CurrentTerrainLayer;
+}
+
+const V_Terrain* Editor_PlaceableManager::GetPasteTerrain(CMedDoc& doc)
+{
+    const Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    if (pTerrain == nullptr)
+        V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
+    return pTerrain;
+}
+
+V_Vector Editor_PlaceableManager::GetPastePosition(const V_Terrain& terrain, const V_Vector& position,
+                                                   const V_Vector& center, const V_Vector& pickPoint)
+{
+    const float maxX = std::max(terrain.GetWorldWidth() - 1.0f, 0.0f);
+    const float maxY = std::max(terrain.GetWorldDepth() - 1.0f, 0.0f);
+    V_Vector pasted = position;
+    pasted.x = std::clamp(position.x - center.x + pickPoint.x, 0.0f, maxX);
+    pasted.y = std::clamp(position.y - center.y + pickPoint.y, 0.0f, maxY);
+    pasted.z = terrain.GetNearestVertexHeight(pasted.x, pasted.y);
+    return pasted;
 }
 
 V_Vector Editor_PlaceableManager::GetEyePosition()

@@ -17,6 +17,7 @@
 class CMedDoc;
 class V_Frustum;
 class V_LogFile;
+class V_Terrain;
 
 // A type row as the object statistics list it: rows the table does not hold are left out.
 struct PlaceableStatsRow
@@ -76,6 +77,12 @@ public:
     void GetListCenter(V_Vector& center) const;
     // The same centre of any list of items.
     static void GetItemsCenter(const V_PointerList<Editor_Placeable>& items, V_Vector& center);
+    // The current layer's ground that pasted items land on; null (after its assertion) when there is none.
+    static const V_Terrain* GetPasteTerrain(CMedDoc& doc);
+    // Where a pasted item lands: round the pick point as it lay round the copied items' centre, clamped inside the
+    // ground, at the height of the ground's nearest vertex.
+    static V_Vector GetPastePosition(const V_Terrain& terrain, const V_Vector& position, const V_Vector& center,
+                                     const V_Vector& pickPoint);
     // The 3D view's eye (the rasterizer's view), from which the hover pick measures.
     static V_Vector GetEyePosition();
     // One block of the object statistics: the title, forty dashes, a line "<count> <enum name>" per present row
@@ -83,6 +90,9 @@ public:
     // assertion of the range text).
     void WriteStatsBlock(V_LogFile& log, const char16_t* title, const std::vector<PlaceableStatsRow>& rows,
                          const char16_t* rangeText) const;
+    // The same block of counts the caller made, one per row.
+    static void WriteStatsLines(V_LogFile& log, const char16_t* title, const std::vector<PlaceableStatsRow>& rows,
+                                const std::vector<uint32_t>& counts);
 
     bool IsInitialized() const { return m_IsInitialized != 0; }
     CMedDoc* GetDocument() const { return m_pDoc; }

@@ -1,6 +1,7 @@
 #include "editor/resources/EditorResources.h"
 
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/ToolBarPictures.h"
 
 namespace
@@ -189,7 +190,49 @@ const AfxDialogItem kObjectPanelItems[] = {
     {IDC_STATIC, u"STATIC", u"Objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 100, 8},
 };
 
+constexpr DWORD kToolWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kToolSlider = WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS;
+
+const AfxDialogItem kHistoryItems[] = {
+    {IDC_HISTORYLIST, u"LISTBOX", u"",
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY |
+         LBS_NOINTEGRALHEIGHT,
+     0, 4, 4, 120, 264},
+    {IDC_CLEARHISTORY, u"BUTTON", u"Clear History", WS_VISIBLE | WS_TABSTOP, 0, 4, 274, 120, 14},
+    {IDC_STATIC, u"STATIC", u"Max Undo/Redo", WS_VISIBLE | SS_LEFT, 0, 4, 298, 54, 8},
+    {IDC_MAXHISTORY, u"EDIT", u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 296, 28, 13},
+    {IDC_APPLYHISTORY, u"BUTTON", u"Apply", WS_VISIBLE | WS_TABSTOP, 0, 92, 295, 32, 14},
+};
+
+const AfxDialogItem kBrushesItems[] = {
+    {IDC_BRUSHPALETTE, u"STATIC", u"", WS_VISIBLE | SS_BLACKFRAME | SS_NOTIFY, 0, 2, 2, 120, 90},
+    {IDC_STATIC, u"STATIC", u"Rate", WS_VISIBLE | SS_LEFT, 0, 4, 100, 30, 8},
+    {IDC_BRUSHRATE, u"msctls_trackbar32", u"", kToolSlider, 0, 36, 98, 88, 14},
+    {IDC_STATIC, u"STATIC", u"Softness", WS_VISIBLE | SS_LEFT, 0, 4, 120, 30, 8},
+    {IDC_BRUSHSOFTNESS, u"msctls_trackbar32", u"", kToolSlider, 0, 36, 118, 88, 14},
+};
+
+constexpr DWORD kOptionSlider = kToolSlider | TBS_TOOLTIPS;
+
+const AfxDialogItem kViewOptionsItems[] = {
+    {IDC_STATIC, u"STATIC", u"Far Clip Plane", WS_VISIBLE | SS_LEFT, 0, 7, 9, 60, 8},
+    {IDC_FARCLIPPLANE, u"msctls_trackbar32", u"", kOptionSlider, 0, 70, 7, 133, 14},
+    {IDC_STATIC, u"STATIC", u"Scroll Speed", WS_VISIBLE | SS_LEFT, 0, 7, 31, 60, 8},
+    {IDC_SCROLLSPEED, u"msctls_trackbar32", u"", kOptionSlider, 0, 70, 29, 133, 14},
+    {IDC_STATIC, u"STATIC", u"Zoom Speed", WS_VISIBLE | SS_LEFT, 0, 7, 53, 60, 8},
+    {IDC_ZOOMSPEED, u"msctls_trackbar32", u"", kOptionSlider, 0, 70, 51, 133, 14},
+    {IDC_STATIC, u"STATIC", u"Rotate Speed", WS_VISIBLE | SS_LEFT, 0, 7, 75, 60, 8},
+    {IDC_ROTATESPEED, u"msctls_trackbar32", u"", kOptionSlider, 0, 70, 73, 133, 14},
+    {IDC_BACKUPMAP, u"BUTTON", u"Back up current version of map on save", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+     0, 7, 97, 196, 10},
+};
+
 const AfxDialogResource kDialogs[] = {
+    {IDD_HISTORY, u"History", kToolWindowStyle, WS_EX_TOOLWINDOW, 0, 0, 128, 323, u"MS Sans Serif", 8,
+     kHistoryItems},
+    {IDD_BRUSHES, u"Brushes", kToolWindowStyle, WS_EX_TOOLWINDOW, 0, 0, 128, 140, u"MS Sans Serif", 8,
+     kBrushesItems},
+    {IDD_VIEWOPTIONS, u"View", WS_CHILD | WS_CAPTION, 0, 0, 0, 210, 116, u"MS Sans Serif", 8, kViewOptionsItems},
     {IDD_ABOUTBOX, u"About ZYNEditor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 235, 55,
      u"MS Sans Serif", 8, kAboutItems},
     {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 200, u"MS Sans Serif", 8, kObjectPanelItems},

@@ -15,6 +15,8 @@
 #include <cstdint>
 
 // The splitter of panel and view; a double click on its bar fits the panel's column to the panel's controls.
+class CRasterView;
+
 class CMainSplitterWnd : public CSplitterWnd
 {
 public:
@@ -80,6 +82,38 @@ public:
     void OnExportSounds();
     void OnImportCameraBoundaries();
     void OnExportCameraBoundaries();
+    // View and window switches (MainFrameView.cpp): one table of the document's display options and their items.
+    void OnViewToggle(UINT command);
+    void OnWireframe();
+    // Window > Show History: hides a shown history window, else lists the history again and shows it.
+    void OnShowHistory();
+    // Map > Program Options: the modal sheet on the active document.
+    void OnProgramOptions();
+    void OnShowHyperTerrain();
+    // The menu bar's checks again from the document's options, each time the bar is entered.
+    void OnInitMenu(CMenu* pMenu);
+    void OnUpdateViewCommand(CCmdUI* pCmdUI);
+    // The document of a switch's group: the active one (asserted "pDoc" for group 1) or the frame's own (group 2).
+    CMedDoc* GetToggleDocument(int group);
+    void ApplyClouds(CMedDoc& doc, bool on);
+    void ApplyBrushesWindow(CMedDoc& doc, bool on);
+
+    // Camera and terrain-layer commands (MainFrameCamera.cpp).
+    // The switch between the surface and the underground layer: the camera keeps its height above the ground,
+    // and the new layer's lakes, effects, decals, sounds, lights, grass and wind take over.
+    void OnEditDungeon();
+    void MoveCameraToLayer(uint32_t oldLayer, uint32_t newLayer);
+    void OnGameCamera();
+    void OnLockInGameCamera();
+    void OnForceAspectRatio();
+    // The game camera's eye at a distance and an angle above the horizon, south of the kept target.
+    void AdjustGameCamera(float distance, float angle);
+    // The 4:3 area of a frame buffer: full width and centred rows, or for a wider buffer full height and centred
+    // columns.
+    static CRect GetForcedAspectViewport(int width, int height);
+    // The active document's 3D view; null without either.
+    CRasterView* GetDocumentView(CMedDoc*& pDoc);
+
     void LoadWindowSettings();
     void SaveWindowSettings();
 
@@ -141,6 +175,11 @@ extern CMainFrame* g_pMainFrame;
 // The frame's document for the Map dialogs: null without one, and after the assertion "Window Pointer is NULL!"
 // without a frame.
 CMedDoc* GetMainFrameDocument();
+// The frame's active document, else the document the frame works on; null without a frame or either.
+CMedDoc* FindMainFrameDocument();
+// A tool window under the pointer takes the focus while the application is active (the assertion "pDoc" without
+// a document).
+void FocusToolWindow(CWnd* pWindow);
 // Asks the 3D view for a new frame, as after a dialog moved over it.
 void RedrawMainFrameView();
 

@@ -9,8 +9,11 @@
 #include "editor/shell/MainFrame.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/geometry/V_Ray.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/water/V_WaterManager.h"
+#include "game/MeshCell.h"
+#include "game/WalkableMesh.h"
 #include "win32/Win32Keyboard.h"
 
 #include <algorithm>
@@ -184,6 +187,46 @@ bool CRasterView::PickAlongRay(const V_Vector& eye, const V_Vector& direction, b
     return picked;
 }
 
+V_Vector CRasterView::GetCameraEye() const
+{
+    V_Vector eye, target, up;
+    m_ViewCamera.GetLookAt(eye, target, up);
+    return eye;
+}
+
+V_Vector CRasterView::GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const
+{
+    // The pick finds the ground only, which lies under a bridge, so the surface is looked for from high above.
+    constexpr float kWalkableSearch = 10000.0f;
+    V_Vector position = input.m_PickPoint;
+    const V_Vector probe(position.x, position.y, position.z + kWalkableSearch);
+    const WalkableMesh* pMesh =
+        doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, doc.m_CurrentTerrainLayer);
+    if (pMesh == nullptr)
+        return position;
+    V_Vector hit;
+    if (const MeshCell* pCell =
+            pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch))
+        position.z = pCell->GetHeightAt(hit);
+    return position;
+}
+
+RECT CRasterView::SpanDragRect(const CPoint& anchor)
+{
+    m_DragRect[0] = std::min(anchor.x, m_CursorPos.x);
+    m_DragRect[1] = std::min(anchor.y, m_CursorPos.y);
+    m_DragRect[2] = std::max(anchor.x, m_CursorPos.x);
+    m_DragRect[3] = std::max(anchor.y, m_CursorPos.y);
+    return RECT{m_DragRect[0], m_DragRect[1], m_DragRect[2], m_DragRect[3]};
+}
+
+float CRasterView::GetMouseRaise(const RV_InputState& input) const
+{
+    const float viewHeight = static_cast<float>(std::max<LONG>(GetViewSize().cy, 1));
+    // Up the screen is up in the world.
+    return -(static_cast<float>(input.m_MouseDeltaY) / viewHeight) * kRaisePerViewHeight;
+}
+
 void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
 {
     // The other modes' handlers join as their tools do.
@@ -194,6 +237,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
         break;
     case EDITMODE_SOUNDS:
         OnSoundsInput(input);
+        break;
+    case EDITMODE_LIGHTS:
+        OnLightsInput(input);
         break;
     default:
         break;

@@ -7,6 +7,8 @@
 #include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
+#include "editor/shell/BrushDialog.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/RV_InputState.h"
 
 #include "mfc/Mfc.h"
@@ -53,6 +55,39 @@ enum RasterViewEngineStep : uint32_t
     RASTERVIEW_STEP_SWAP_CHAIN,
     RASTERVIEW_STEP_TOTAL
 };
+
+// One key of the 3D view: the message it comes with, the modifier it needs, the edit modes it acts in and its action.
+// The key-down, key-up and system-key handlers and the per-tick held keys all read the one table.
+enum class RasterViewKeyEvent : uint8_t
+{
+    Down,
+    Up,
+    SysDown,
+    // Polled on every tick of the input timer while the key is down.
+    Held,
+};
+enum class RasterViewKeyModifier : uint8_t
+{
+    Any,
+    Ctrl,
+    Alt,
+};
+class CRasterView;
+struct RasterViewKey
+{
+    RasterViewKeyEvent m_Event;
+    UINT m_Key;
+    RasterViewKeyModifier m_Modifier;
+    // The edit modes (EditMode bits) the key acts in; 0: every mode, ahead of the mode's own keys.
+    uint32_t m_Modes;
+    // False ends the key's handling (no mode keys, no default handling). Null: the mode's command is not built yet
+    // and the key does nothing.
+    bool (CRasterView::*m_Action)(CMedDoc& doc);
+    const char* m_Name;
+};
+
+// Hears every key entry the view matches, before its action runs (tests and diagnostics).
+using RasterViewKeyObserver = void (*)(const RasterViewKey& key);
 
 // Hears every engine step as it starts and stops (tests and diagnostics).
 using RasterViewEngineObserver = void (*)(RasterViewEngineStep step, bool starting);
@@ -167,6 +202,63 @@ public:
     // Hands the record to the handler of the document's edit mode.
     void DispatchInput(CMedDoc& doc, const RV_InputState& input);
 
+    // Keys (RasterViewKeys.cpp).
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // The view's whole key table.
+    static const RasterViewKey* GetKeyTable(uint32_t& count);
+    static void SetKeyObserver(RasterViewKeyObserver observer);
+    // Runs the table's entries for a key of the event, as the message handlers do: first the entry for every mode,
+    // then the current mode's. False when an action ended the handling.
+    bool RunKeys(CMedDoc& doc, RasterViewKeyEvent event, UINT key);
+    // ',' and '.': the slope tools' direction or the placement preview's turn about z.
+    void DecreaseRotation();
+    void IncreaseRotation();
+    void StepRotation(int direction);
+    // Ctrl+Plus and Ctrl+Minus in the objects mode's select sub-mode: the selection's scale by the scroll speed.
+    void ScaleSelection(CMedDoc& doc, float step);
+    // The key actions of the table.
+    bool KeyToggleSubMode(CMedDoc& doc);
+    bool KeyDecreaseRotation(CMedDoc& doc);
+    bool KeyIncreaseRotation(CMedDoc& doc);
+    bool KeySmoothTool(CMedDoc& doc);
+    bool KeyVertexColorTool(CMedDoc& doc);
+    bool KeyImpassabilityTool(CMedDoc& doc);
+    bool KeyRoadblocksTool(CMedDoc& doc);
+    bool KeyUserPassability(CMedDoc& doc);
+    bool KeyPaintWater(CMedDoc& doc);
+    bool KeyPaintSurfaceAlpha(CMedDoc& doc);
+    bool KeyFirstMarkerType(CMedDoc& doc);
+    bool KeyFourthMarkerType(CMedDoc& doc);
+    bool KeySoundShiftDown(CMedDoc& doc);
+    bool KeySoundShiftUp(CMedDoc& doc);
+    bool KeyNextVariant(CMedDoc& doc);
+    bool KeyPreviousVariant(CMedDoc& doc);
+    bool KeyNextBrush(CMedDoc& doc);
+    bool KeyPreviousBrush(CMedDoc& doc);
+    bool KeyLockSelection(CMedDoc& doc);
+    bool KeyDeleteSounds(CMedDoc& doc);
+    bool KeyDeleteLights(CMedDoc& doc);
+    bool KeyDeleteCameraPoints(CMedDoc& doc);
+    // The placement preview's model one variant up or down; false at either end.
+    bool StepModelVariant(CMedDoc& doc, int direction);
+    // The palette's brush one id up or down; false at either end.
+    bool StepBrush(CMedDoc& doc, int direction);
+
+    // The tool windows (RasterViewToolWindows.cpp): made once, at the first update, and then only shown and hidden.
+    void CreateToolWindows(CMedDoc& doc);
+    // The tool windows' screen positions into the document's settings.
+    void CaptureToolWindowPositions(CMedDoc& doc) const;
+    // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame.
+    static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY);
+
+    // The undo history's window, made hidden.
+    CHistoryDlg m_HistoryDlg;
+
+    // The brush palette the brush tools take their brush from; the '[' and ']' keys step it.
+    CBrushDialog m_BrushDialog;
+
     // The camera (RasterViewCamera.cpp).
     // Right-drag pans over the ground; middle-drag orbits about the target, or with Shift looks around from the eye.
     void MouseCameraControl(const RV_InputState& input);
@@ -231,6 +323,18 @@ public:
     // The Sounds mode: Shift held makes a click add nodes; where the band began, in client pixels.
     bool m_SoundShiftHeld = false;
     CPoint m_SoundBandAnchor;
+    void OnLightsInput(const RV_InputState& input);
+    // Where the Lights mode's band began, in client pixels.
+    CPoint m_LightBandAnchor;
+    V_Vector GetCameraEye() const;
+    // Where a click places a marker-like item: on the walkable surface of a placed object of the current layer over
+    // or under the picked ground, where the cursor ray meets it, else on the pick point.
+    V_Vector GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const;
+    // The selection rectangle between the band's anchor and the cursor, kept for drawing.
+    RECT SpanDragRect(const CPoint& anchor);
+    // How far a drag with Z raises: the mouse up the view's whole height raises by kRaisePerViewHeight.
+    float GetMouseRaise(const RV_InputState& input) const;
+    static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
     // it. False when the step changed nothing and was not kept.

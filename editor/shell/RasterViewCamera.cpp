@@ -7,7 +7,6 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
-#include "editor/sounds/RV_Sounds.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 
@@ -323,8 +322,10 @@ void CRasterView::UpdateKeyboardCamera()
     }
     if (!keyUp && !keyDown && !keyLeft && !keyRight && !space && !del && !plus && !minus)
         return;
-    if (del && pDoc->m_EditMode == EDITMODE_SOUNDS)
-        RV_Sounds::DeleteSelected(*pDoc);
+    if (del)
+        RunKeys(*pDoc, RasterViewKeyEvent::Held, VK_DELETE);
+    if (ctrl && (plus || minus) && pDoc->m_EditMode == EDITMODE_OBJECTS && pDoc->m_PlaceSelectMode == 2)
+        ScaleSelection(*pDoc, (plus ? 0.01f : -0.01f) * pDoc->m_ScrollSpeed);
 
     const CSize size = GetViewSize();
     if (size.cx <= 0 || size.cy <= 0)

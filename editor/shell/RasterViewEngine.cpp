@@ -107,6 +107,7 @@ void CRasterView::OnInitialUpdate()
         V_ASSERT(RasterViewMainWindow());
         // The view's window carries the GL surface the device draws with; the frame's does not.
         StartEngine(*pDoc, GetSafeHwnd());
+        CreateToolWindows(*pDoc);
     }
     ApplyGameCameraSettings(pDoc, false);
 }

@@ -42,13 +42,8 @@ bool ChangeSoundCmd::Apply(const Editor_Sound& from, const Editor_Sound& to)
     from.GetName(oldName);
     to.GetName(newName);
     // Names differ by case too.
-    if (!(oldName == newName))
-    {
-        if (!m_pDoc->m_UsedNames.Remove(oldName))
-            V_Assert::RaiseAndBreak(u"removed", V_THIS_FILE, __LINE__, u"");
-        m_pDoc->m_UsedNames.Add(newName, false);
-        pSound->SetName(newName);
-    }
+    if (!(oldName == newName) && !m_pDoc->RenameItem(*pSound, oldName, newName))
+        V_Assert::RaiseAndBreak(u"removed", V_THIS_FILE, __LINE__, u"");
     sounds.NotifyViews(SOUND_HINT_EDIT, SOUND_HINT_CHANGED);
     return true;
 }

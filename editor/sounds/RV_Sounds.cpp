@@ -9,49 +9,22 @@
 #include "editor/sounds/PlaceSoundCmd.h"
 #include "editor/sounds/PlaceSoundNodeCmd.h"
 
-#include "V_Standard/geometry/V_Ray.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
-#include "game/MeshCell.h"
-#include "game/WalkableMesh.h"
 
 #include <algorithm>
 
 namespace
 {
-// How far along the cursor ray a walkable surface is looked for.
-constexpr float kSoundWalkableSearch = 10000.0f;
 // How far the hover pick reaches along the cursor ray.
 constexpr float kSoundPickReach = 10000.0f;
-
-V_Vector SoundsCameraEye(const CRasterView& view)
-{
-    V_Vector eye, target, up;
-    view.m_ViewCamera.GetLookAt(eye, target, up);
-    return eye;
-}
-
-// The point where a click places a sound: on the walkable surface of a placed object of the current layer over or
-// under the picked ground, where the cursor ray meets it, else the pick point itself. The pick finds the ground
-// only, which lies under a bridge, so the surface is looked for from high above the point.
-V_Vector SoundPlacePoint(CMedDoc& doc, const CRasterView& view, const RV_InputState& input)
-{
-    V_Vector position = input.m_PickPoint;
-    const V_Vector probe(position.x, position.y, position.z + kSoundWalkableSearch);
-    const WalkableMesh* pMesh =
-        doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, doc.m_CurrentTerrainLayer);
-    if (pMesh == nullptr)
-        return position;
-    V_Vector hit;
-    if (const MeshCell* pCell =
-            pMesh->GetClosestCell(V_Ray(SoundsCameraEye(view), input.m_RayDirection), hit, kSoundWalkableSearch))
-        position.z = pCell->GetHeightAt(hit);
-    return position;
-}
 } // namespace
 
 void RV_Sounds::PlaceSound(CMedDoc& doc, CRasterView& view, const V_Vector& position)
 {
+    // Until a sound is chosen in the panel a click has nothing to place.
+    if (doc.m_SoundManager.m_SoundEventType == V_MAX_ULONG)
+        return;
     if (doc.m_SoundManager.GetNumItems() >= MAX_SOUNDS_PER_MAP)
     {
         view.MessageBox(u"You have reached the maximum number of sounds allowed on a map.", nullptr, MB_OK);
@@ -93,7 +66,7 @@ void RV_Sounds::OnPlacePress(CMedDoc& doc, CRasterView& view, const RV_InputStat
         return;
     }
     sounds.DeselectAll();
-    PlaceSound(doc, view, SoundPlacePoint(doc, view, input));
+    PlaceSound(doc, view, view.GetWalkablePlacePoint(doc, input));
 }
 
 void RV_Sounds::OnSelectPress(CMedDoc& doc, CRasterView& view, const RV_InputState& input)
@@ -120,7 +93,6 @@ void RV_Sounds::OnMouseMove(CMedDoc& doc, CRasterView& view, const RV_InputState
     Editor_SoundManager& sounds = doc.m_SoundManager;
     if (sounds.m_IsDraggingNode)
     {
-        const float viewHeight = static_cast<float>(std::max<LONG>(view.GetViewSize().cy, 1));
         for (auto* node = sounds.GetSelectedItems().GetHeadNode(); node; node = node->next)
         {
             auto* pSound = static_cast<Editor_Sound*>(node->element);
@@ -133,9 +105,7 @@ void RV_Sounds::OnMouseMove(CMedDoc& doc, CRasterView& view, const RV_InputState
             V_Vector delta = input.m_PickDelta;
             if (input.m_KeyZ)
             {
-                // Up the screen is up in the world.
-                delta = V_Vector(0.0f, 0.0f,
-                                 -(static_cast<float>(input.m_MouseDeltaY) / viewHeight) * SOUND_RAISE_PER_VIEW_HEIGHT);
+                delta = V_Vector(0.0f, 0.0f, view.GetMouseRaise(input));
                 pSound->SetFollowsTerrain(false);
             }
             for (auto* pNode = pFirst; pNode; pNode = pNode->next)
@@ -158,18 +128,11 @@ void RV_Sounds::OnMouseMove(CMedDoc& doc, CRasterView& view, const RV_InputState
     }
     if (view.m_IsBoxSelecting[SOUNDS_BOX_SELECT])
     {
-        const CPoint& anchor = view.m_SoundBandAnchor;
-        const CPoint& cursor = view.m_CursorPos;
-        view.m_DragRect[0] = std::min(anchor.x, cursor.x);
-        view.m_DragRect[1] = std::min(anchor.y, cursor.y);
-        view.m_DragRect[2] = std::max(anchor.x, cursor.x);
-        view.m_DragRect[3] = std::max(anchor.y, cursor.y);
-        const RECT band = {view.m_DragRect[0], view.m_DragRect[1], view.m_DragRect[2], view.m_DragRect[3]};
-        sounds.SelectInRectangle(band, input.m_Shift, input.m_Ctrl);
+        sounds.SelectInRectangle(view.SpanDragRect(view.m_SoundBandAnchor), input.m_Shift, input.m_Ctrl);
         sounds.NotifyViews(SOUND_HINT_EDIT, SOUND_HINT_SELECTION);
         return;
     }
-    const V_Vector eye = SoundsCameraEye(view);
+    const V_Vector eye = view.GetCameraEye();
     sounds.PickClosest(eye, eye + input.m_RayDirection * kSoundPickReach);
 }
 

@@ -16,8 +16,6 @@ struct RV_InputState;
 inline constexpr uint32_t MAX_SOUNDS_PER_MAP = 64;
 // The view's box-selection flag of the Sounds mode.
 inline constexpr uint32_t SOUNDS_BOX_SELECT = 3;
-// A Z-drag over the view's whole height raises the nodes by this much.
-inline constexpr float SOUND_RAISE_PER_VIEW_HEIGHT = 60.0f;
 
 class RV_Sounds
 {

@@ -1,6 +1,9 @@
 #include "MarkupFixture.h"
 
+#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/lights/Editor_Light.h"
+
+#include "V_Rasterizer/V_Rasterizer.h"
 
 using namespace MedTest;
 
@@ -120,4 +123,20 @@ TEST(Editor_Light, TheDayWrapsAtMidnightWithoutAJump)
     EXPECT_NEAR(light.GetIntensity(0.1f), 0.3f, 0.001f);
     EXPECT_EQ(red(0.25f), 0);
     EXPECT_EQ(red(0.75f), 200);
+}
+
+TEST(Editor_Light, ALightDeletedWithoutADeviceGivesItsEngineLightBack)
+{
+    ASSERT_FALSE(V_Rasterizer::IsInitialized());
+    ASSERT_TRUE(Editor_ActualLightManager::Init());
+    // More lights than the table holds, one after another: each deleted light's engine light is free again.
+    for (uint32_t i = 0; i < 2 * Editor_ActualLightManager::GetMaxLights(); ++i)
+    {
+        Editor_Light light;
+        light.SetActualLight(Editor_ActualLightManager::CreateLight(V_LIGHT_TYPE_DIRECTIONAL));
+        ASSERT_NE(light.GetActualLight(), V_INVALID_HANDLE) << i;
+    }
+    EXPECT_EQ(V_LightManager::GetUsedLights().GetSize(), 0u);
+    EXPECT_EQ(Editor_ActualLightManager::m_DirectionalLights.GetSize(), 0u);
+    Editor_ActualLightManager::Shutdown();
 }

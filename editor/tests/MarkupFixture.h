@@ -1,10 +1,12 @@
 #pragma once
 // A document shown by a main frame with the rasterizer started headless and the model manager the 3D view starts,
-// so markers, sounds and lights get their models; bare ground can be lent to its level.
+// so markers, sounds and lights get their models; bare ground can be lent to its level, and a 3D view (never shown)
+// named as the document's own, which the commands ask for.
 
 #include "BareGround.h"
 #include "DocumentView.h"
 
+#include "editor/shell/RasterView.h"
 #include "mfc/app/CFrameWnd.h"
 
 #include "V_Effects/V_EffectManager.h"
@@ -33,6 +35,12 @@ protected:
 
     void TearDown() override
     {
+        if (m_Doc)
+        {
+            m_Doc->ResetHistory(true);
+            m_Doc->m_pRasterView = nullptr;
+        }
+        m_RasterView.m_pDocument = nullptr;
         ReleaseGround();
         AfxGetApp()->m_pMainWnd = nullptr;
         m_Frame.SetActiveView(nullptr, FALSE);
@@ -60,6 +68,13 @@ protected:
         GiveGround(layer, 16.0f, [](float, float) { return kMarkupGround; });
     }
 
+    // The document gets its 3D view, as the editor's does once the view starts.
+    void GiveRasterView()
+    {
+        Doc().m_pRasterView = &m_RasterView;
+        m_RasterView.m_pDocument = &Doc();
+    }
+
     static std::u16string NameOf(const Editor_Placeable& item)
     {
         V_String name;
@@ -70,5 +85,6 @@ protected:
     CFrameWnd m_Frame;
     DocumentView m_View;
     bool m_EffectsStarted = false;
+    CRasterView m_RasterView;
 };
 } // namespace MedTest

@@ -203,6 +203,9 @@ TEST_F(TownGrids, AGridWithoutObjectIsNeverHitAndKeepsItsBounds)
 
 TEST_F(TownGrids, ALayerTakesItsGridsAndMarkersAlongAndLeavesTheOtherLayerAndTheCylinders)
 {
+    // The layer's markers and grids go through their delete commands, which need ground and the 3D view.
+    GiveFlatGround();
+    GiveRasterView();
     CMedDoc& doc = Doc();
     struct Placed
     {

@@ -6,7 +6,6 @@
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
-#include "editor/shell/RasterView.h"
 #include "editor/sounds/Editor_Sound.h"
 #include "game/WalkableMesh.h"
 #include "mfc/dialogs/CFileDialog.h"
@@ -56,6 +55,8 @@ protected:
     void SetUp() override
     {
         MarkupFixture::SetUp();
+        // A removed layer's markers go through their delete commands, which the 3D view's document runs.
+        GiveRasterView();
         ASSERT_TRUE(Hub().IsInitialised());
         // The effect system as the 3D view's first update starts it, and the decal managers of a new level.
         StartEffectSystem();
@@ -70,10 +71,7 @@ protected:
     void TearDown() override
     {
         if (m_Doc)
-        {
             Hub().Reset();
-            m_Doc->m_pRasterView = nullptr;
-        }
         AfxSetFileDialogAnswer(nullptr);
         MarkupFixture::TearDown();
     }
@@ -158,7 +156,6 @@ protected:
         return pLight;
     }
 
-    CRasterView m_RasterView;
 
     bool NameInUse(const char16_t* name)
     {
@@ -298,8 +295,6 @@ TEST_F(PlaceableServices, DeletingALayerRemovesEveryKindOnItAndKeepsTheOtherLaye
 {
     GiveBothLayers();
     CMedDoc& doc = Doc();
-    // The layer's items go through their delete commands, which run only for a document with its 3D view.
-    doc.m_pRasterView = &m_RasterView;
     for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
     {
         const uint32_t base = 100 * (layer + 1);
@@ -490,7 +485,15 @@ TEST_F(PlaceableServices, ObjectStatisticsCountEveryPresentTypeRowOfEachKind)
                                  "\r\n0 EFFECT_CAMPFIRE\r\n0 EFFECT_LIGHTNING\r\n1 EFFECT_FIREWORKS\r\n\r\n"
                                  "Decals\r\n" +
                                  dashes + "\r\n2 DECAL_SCORCH\r\n0 DECAL_SPOT_SHADOW\r\n\r\n";
-    EXPECT_EQ(ReadFile(Win32ToNativePath(path)), expected);
+    // The dungeon blocks follow: a 0 line for each row of the sample dungeon tables while no dungeon is built.
+    const std::string dungeons = "Dungeon Rooms\r\n" + dashes +
+                                 "\r\n0 DUNGEON_ROOM_OBJECT_CRYPT_HALL\r\n0 DUNGEON_ROOM_OBJECT_CRYPT_STAIRWELL\r\n\r\n"
+                                 "Dungeon Room Caps\r\n" +
+                                 dashes +
+                                 "\r\n0 DUNGEON_CAP_OBJECT_CRYPT_WALL\r\n0 DUNGEON_CAP_OBJECT_CRYPT_ARCH\r\n"
+                                 "0 DUNGEON_CAP_OBJECT_CRYPT_DOOR\r\n0 DUNGEON_CAP_OBJECT_RUIN_WALL\r\n"
+                                 "0 DUNGEON_CAP_OBJECT_RUIN_ARCH\r\n\r\n";
+    EXPECT_EQ(ReadFile(Win32ToNativePath(path)), expected + dungeons);
 }
 
 TEST(CMedDoc, ProposedStatisticsNameIsThePathWithoutTheExtensionOfItsFile)

@@ -10,7 +10,6 @@
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
-#include "editor/shell/RasterView.h"
 #include "SampleModelArchives.h"
 #include "TestFrame.h"
 #include "TestPng.h"
@@ -109,27 +108,19 @@ protected:
         Doc().InitDecalManagers();
         ASSERT_TRUE(V_RUT::CreateBuffers());
         GivePlacedItemsTypeRows(Hub());
-        Doc().m_pRasterView = &m_RasterView;
-        m_RasterView.m_pDocument = &Doc();
+        GiveRasterView();
     }
 
     void TearDown() override
     {
         // The history's copies of items and the placed items let go of their engine decals and models before the
         // ground and the engine go.
-        LetGoOfItems();
-        MarkupFixture::TearDown();
-    }
-
-    void LetGoOfItems()
-    {
         if (m_Doc)
         {
             m_Doc->ResetHistory(true);
             Hub().Reset();
-            m_Doc->m_pRasterView = nullptr;
         }
-        m_RasterView.m_pDocument = nullptr;
+        MarkupFixture::TearDown();
     }
 
     Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
@@ -205,6 +196,5 @@ protected:
     }
 
     ScriptedNewLevel m_NewLevel;
-    CRasterView m_RasterView;
 };
 } // namespace MedTest

@@ -16,6 +16,14 @@ namespace MedTest
 inline constexpr int32_t kViewCentreX = 160;
 inline constexpr int32_t kViewCentreY = 120;
 
+// The modifier and axis keys held on a scripted tick.
+struct InputKeys
+{
+    bool shift = false;
+    bool ctrl = false;
+    bool z = false;
+};
+
 class RasterViewLevelFixture : public RasterViewFixture
 {
 protected:
@@ -63,6 +71,40 @@ protected:
         sample.m_ClientRight = static_cast<int32_t>(kViewWidth);
         sample.m_ClientBottom = static_cast<int32_t>(kViewHeight);
         return sample;
+    }
+
+    // A frame as the frame loop draws it: the items in view are listed for the picks.
+    void Frame()
+    {
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+    }
+
+    static CPoint ScreenOf(const V_Vector& point)
+    {
+        int32_t x = 0, y = 0;
+        V_Rasterizer::GetScreenPosition(point, x, y);
+        return CPoint(x, y);
+    }
+
+    // One polled tick with the cursor at the point, the left button and the keys as given.
+    void Tick(const CPoint& at, bool left, const InputKeys& keys = {})
+    {
+        RV_InputSample sample = Sample(left, at.x, at.y);
+        sample.m_Shift = keys.shift;
+        sample.m_Ctrl = keys.ctrl;
+        sample.m_KeyZ = keys.z;
+        m_View.PollInput(sample);
+    }
+
+    // The cursor onto the point, then a press and a release there.
+    void Click(const V_Vector& at, const InputKeys& keys = {})
+    {
+        const CPoint point = ScreenOf(at);
+        Tick(CPoint(point.x + 1, point.y), false, keys);
+        Tick(point, false, keys);
+        Tick(point, true, keys);
+        Tick(point, false, keys);
     }
 
     // One frame of the view as the frame loop draws it, saved as a PNG under the name.

@@ -29,13 +29,6 @@ namespace
 // The sample data's event that repeats a click: a sound that goes on, as a placed sound must.
 constexpr uint32_t kClicksEvent = 2;
 
-struct Keys
-{
-    bool shift = false;
-    bool ctrl = false;
-    bool z = false;
-};
-
 class RasterViewSounds : public RasterViewLevelFixture
 {
 protected:
@@ -62,39 +55,6 @@ protected:
     float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
     V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 
-    // A frame as the frame loop draws it: the sounds in view are listed for the hover pick.
-    void Frame()
-    {
-        m_View.m_bRedraw = true;
-        m_View.RenderScene();
-    }
-
-    static CPoint ScreenOf(const V_Vector& point)
-    {
-        int32_t x = 0, y = 0;
-        V_Rasterizer::GetScreenPosition(point, x, y);
-        return CPoint(x, y);
-    }
-
-    void Tick(const CPoint& at, bool left, const Keys& keys = {})
-    {
-        RV_InputSample sample = Sample(left, at.x, at.y);
-        sample.m_Shift = keys.shift;
-        sample.m_Ctrl = keys.ctrl;
-        sample.m_KeyZ = keys.z;
-        m_View.PollInput(sample);
-    }
-
-    // The cursor onto the point, then a press and a release there.
-    void Click(const V_Vector& at, const Keys& keys = {})
-    {
-        const CPoint point = ScreenOf(at);
-        Tick(CPoint(point.x + 1, point.y), false, keys);
-        Tick(point, false, keys);
-        Tick(point, true, keys);
-        Tick(point, false, keys);
-    }
-
     Editor_Sound* Newest() { return Sounds().GetCurrentItem(); }
 
     Editor_Sound* PlaceDirectly(const V_Vector& at)
@@ -106,6 +66,15 @@ protected:
     void AddNodeDirectly(Editor_Sound& sound, const V_Vector& at) { RV_Sounds::PlaceNode(Doc(), sound, at); }
 };
 } // namespace
+
+TEST_F(RasterViewSounds, AClickBeforeASoundIsChosenPlacesNothing)
+{
+    StartSounds();
+    Sounds().m_SoundEventType = V_MAX_ULONG;
+    Click(OnGround(32, 30));
+    EXPECT_EQ(Sounds().GetNumItems(), 0u);
+    EXPECT_TRUE(HistorySteps(Doc()).empty());
+}
 
 TEST_F(RasterViewSounds, TheSixtyFifthSoundIsRefusedWithAMessage)
 {

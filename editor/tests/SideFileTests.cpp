@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         MarkupFixture::SetUp();
+        // Replacing the markers deletes them through their commands, which the 3D view's document runs.
+        GiveRasterView();
         AfxSetFileDialogAnswer(
             [this](const AfxFileDialogRequest& request, std::string& nativePath)
             {

@@ -17,6 +17,7 @@
 #include "V_Terrain/V_TerrainManager.h"
 
 #include "win32/Win32CodePage.h"
+#include "win32/Win32Keyboard.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,34 @@ private:
     std::vector<Record> m_Records;
 };
 } // namespace ShellDialog
+
+// The document of the running editor with a new 64 x 64 level of the first terrain set, and with a bottom layer
+// of the same set when asked.
+class NewLevelAnswer : public MedNewLevelSource
+{
+public:
+    explicit NewLevelAnswer(bool bottomLayer = false) : m_BottomLayer(bottomLayer) {}
+    bool AskNewLevel(MedNewLevelSettings& settings) override
+    {
+        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
+        if (m_BottomLayer)
+        {
+            settings.m_TerrainSet[V_TERRAIN_LAYER_BOTTOM] = 0;
+            settings.m_Height[V_TERRAIN_LAYER_BOTTOM] = -20.0f;
+        }
+        settings.m_MapWidth = settings.m_MapDepth = 64;
+        return true;
+    }
+    bool m_BottomLayer;
+};
+
+inline CMedDoc* MakeNewLevel(NewLevelAnswer& answer)
+{
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    pDoc->SetNewLevelSource(&answer);
+    pDoc->OnNewDocument();
+    return pDoc;
+}
 
 class EditorShellTest : public testing::Test
 {
@@ -250,3 +279,30 @@ protected:
 
     bool m_StartedEngine = false;
 };
+
+// The editor on a new 64 x 64 level made through the document, with its frame loop stopped.
+class EditorNewLevelTest : public EditorShellTest
+{
+protected:
+    void TearDown() override
+    {
+        Win32ResetKeyStates();
+        if (g_pMainFrame != nullptr && g_pMainFrame->m_pDoc != nullptr)
+            g_pMainFrame->m_pDoc->SetModifiedFlag(FALSE);
+        EditorShellTest::TearDown();
+    }
+
+    // The editor on a new level, its frame loop stopped so that only the test moves the camera.
+    CMedDoc* StartOnLevel(bool bottomLayer = false)
+    {
+        if (!StartEditor())
+            return nullptr;
+        StopFrameLoop();
+        m_Answer = NewLevelAnswer(bottomLayer);
+        CMedDoc* pDoc = MakeNewLevel(m_Answer);
+        return pDoc->m_IsLevelLoaded && pDoc->m_pRasterView != nullptr ? pDoc : nullptr;
+    }
+
+    NewLevelAnswer m_Answer;
+};
+

@@ -461,26 +461,6 @@ TEST_F(EditorShellTest, ClosingTheFrameEndsTheMessageLoopWithExitCodeZero)
 
 namespace
 {
-// The document of the running editor with a new 64 x 64 level of the first terrain set.
-class NewLevelAnswer : public MedNewLevelSource
-{
-public:
-    bool AskNewLevel(MedNewLevelSettings& settings) override
-    {
-        settings.m_TerrainSet[V_TERRAIN_LAYER_TOP] = 0;
-        settings.m_MapWidth = settings.m_MapDepth = 64;
-        return true;
-    }
-};
-
-CMedDoc* MakeNewLevel(NewLevelAnswer& answer)
-{
-    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
-    pDoc->SetNewLevelSource(&answer);
-    pDoc->OnNewDocument();
-    return pDoc;
-}
-
 void TickFrameLoop(UINT_PTR timer)
 {
     g_pMainFrame->SendMessage(WM_TIMER, timer);

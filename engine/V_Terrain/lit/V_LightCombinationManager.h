@@ -8,6 +8,7 @@
 #include "V_Terrain/lit/V_LightCombination.h"
 
 #include <cstdint>
+#include <vector>
 
 class V_LitLeafNodeBatch;
 class V_LitLeafNodeBatchManager;
@@ -52,6 +53,31 @@ private:
     // Adds the combination's node to the batch and takes it off the unassigned and candidate lists.
     void AssignToBatch(V_LitLeafNodeBatch* pBatch, V_LightCombination* pLightCombination);
     void BuildBatch(V_LitLeafNodeBatchManager* pBatchManager);
+    bool InBatch(uint16_t lightID) const { return lightID < m_LightInBatch.size() && m_LightInBatch[lightID] != 0; }
+    // Lists every combination under each of its lights.
+    void IndexCombinations();
+    // The unassigned combinations the given one's child and overlap lists would hold (BuildChildList and
+    // BuildOverlapList over the unassigned list), found through the lights they share; the lists are filled
+    // only when asked, since a search asks for the counts of many combinations and the lists of one.
+    uint32_t CountOverlaps(V_LightCombination* pCombination, bool fillLists);
+    uint32_t LightsVersion(const V_LightCombination* pCombination) const;
+
+    // Per light ID, the combinations that have it (with their masks, read without touching the combination).
+    struct LightEntry
+    {
+        uint64_t m_Mask;
+        V_LightCombination* m_pCombination;
+    };
+    std::vector<std::vector<LightEntry>> m_CombinationsByLight;
+    // Per light ID, how many combinations having it were assigned in this build.
+    std::vector<uint32_t> m_LightVersions;
+    // Per combination index, its handle in the sorted list.
+    std::vector<V_LightCombinationHandle> m_Handles;
+    std::vector<V_LightCombination*> m_Children;
+    // The lights of the batch being built, by light ID, so that fitting a combination costs no list search.
+    std::vector<uint8_t> m_LightInBatch;
+    std::vector<uint16_t> m_BatchLights;
+    uint32_t m_SearchMark = 0;
 };
 
 using V_TerrainLightCombinationManager = V_LightCombinationManager;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <vector>
 
 namespace
@@ -155,4 +159,151 @@ TEST_F(V_LightCombinationTest, NoLightsFailsInit)
     V_LightCombinationManager manager;
     VorneTest::ExpectAssertion(u"maxLights > 0");
     EXPECT_FALSE(manager.Init(0));
+}
+
+namespace
+{
+using LightSet = std::vector<uint16_t>;
+struct GroupedBatch
+{
+    std::set<uint16_t> lights;
+    std::set<size_t> combinations;
+    bool operator==(const GroupedBatch& other) const
+    {
+        return lights == other.lights && combinations == other.combinations;
+    }
+};
+
+// The batching rules followed literally, every child and overlap list rebuilt from the unassigned sets at each
+// look: what the indexed and cached search of the manager must reproduce. Sets are sorted, in the manager's order.
+std::vector<GroupedBatch> BatchLiterally(const std::vector<LightSet>& sets, uint32_t slots)
+{
+    const auto isSubset = [&](size_t a, size_t b)
+    { return std::includes(sets[b].begin(), sets[b].end(), sets[a].begin(), sets[a].end()); };
+    std::vector<size_t> unassigned(sets.size());
+    for (size_t i = 0; i < sets.size(); ++i)
+        unassigned[i] = i;
+    const auto children = [&](size_t c)
+    {
+        std::vector<size_t> found;
+        for (size_t u : unassigned)
+            if (u != c && isSubset(u, c))
+                found.push_back(u);
+        return found;
+    };
+    const auto overlaps = [&](size_t c)
+    {
+        const std::vector<size_t> kids = children(c);
+        std::vector<size_t> found;
+        for (size_t u : unassigned)
+            if (u != c && std::any_of(kids.begin(), kids.end(), [&](size_t k) { return isSubset(k, u); }))
+                found.push_back(u);
+        return found;
+    };
+    std::vector<GroupedBatch> batches;
+    while (!unassigned.empty())
+    {
+        const size_t before = unassigned.size();
+        GroupedBatch batch;
+        std::vector<size_t> candidates;
+        uint32_t capacity = slots;
+        const auto fits = [&](size_t i)
+        {
+            return std::count_if(sets[i].begin(), sets[i].end(), [&](uint16_t l) { return !batch.lights.count(l); }) <=
+                   static_cast<std::ptrdiff_t>(capacity);
+        };
+        const auto best = [&](const std::vector<size_t>& list, size_t& found)
+        {
+            size_t most = 0;
+            for (size_t i : list)
+                if (fits(i))
+                    most = std::max(most, sets[i].size());
+            size_t fewest = SIZE_MAX;
+            for (size_t i : list)
+                if (most != 0 && fits(i) && sets[i].size() == most && overlaps(i).size() < fewest)
+                {
+                    fewest = overlaps(i).size();
+                    found = i;
+                }
+            return fewest != SIZE_MAX;
+        };
+        const auto assign = [&](size_t i)
+        {
+            batch.combinations.insert(i);
+            unassigned.erase(std::remove(unassigned.begin(), unassigned.end(), i), unassigned.end());
+            if (auto at = std::find(candidates.begin(), candidates.end(), i); at != candidates.end())
+                candidates.erase(at);
+        };
+        for (;;)
+        {
+            size_t found = 0;
+            if (!(!candidates.empty() && best(candidates, found)) && !best(unassigned, found))
+                break;
+            const std::vector<size_t> kids = children(found);
+            const std::vector<size_t> over = overlaps(found);
+            batch.lights.insert(sets[found].begin(), sets[found].end());
+            assign(found);
+            for (size_t k : kids)
+                assign(k);
+            candidates.insert(candidates.end(), over.begin(), over.end());
+            capacity = batch.lights.size() < slots ? slots - static_cast<uint32_t>(batch.lights.size()) : 0;
+            if (capacity == 0)
+                break;
+        }
+        batches.push_back(batch);
+        if (unassigned.size() == before)
+            break;
+    }
+    return batches;
+}
+} // namespace
+
+// A crowded view: distinct sets of one to four of twenty lights, batched for eight and for three device lights.
+TEST_F(V_LightCombinationTest, BatchesFollowTheRulesOnACrowdedView)
+{
+    uint32_t seed = 777;
+    const auto next = [&seed]() { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    while (m_Manager.GetNumCombinations() < 120)
+    {
+        std::set<uint16_t> lights;
+        const uint32_t count = 1 + next() % 4;
+        while (lights.size() < count)
+            lights.insert(static_cast<uint16_t>(next() % 20));
+        V_LightCombinationData data;
+        for (uint16_t light : lights)
+            data.m_LightIDs[data.m_NumberOfLights++] = light;
+        m_Manager.FindOrCreateCombination(data);
+    }
+    std::vector<LightSet> sets;
+    std::vector<V_LightCombinationHandle> handles;
+    V_LightCombinationHandle hNode = nullptr;
+    for (V_LightCombination* pCombination = m_Manager.m_LightCombinations.GetHead(hNode); pCombination;
+         pCombination = m_Manager.m_LightCombinations.GetNextNode(hNode))
+    {
+        const V_LightCombinationData& data = pCombination->m_LightCombinationData;
+        sets.emplace_back(data.m_LightIDs, data.m_LightIDs + data.m_NumberOfLights);
+        handles.push_back(hNode);
+    }
+    for (uint32_t slots : {8u, 3u})
+    {
+        m_Manager.m_MaxLightsPerLeafNode = slots;
+        m_Manager.BuildBatches(&m_Batches);
+        std::vector<GroupedBatch> built;
+        V_LitLeafNodeBatchHandle hBatch = nullptr;
+        for (V_LitLeafNodeBatch* pBatch = m_Batches.m_Batches.GetHead(hBatch); pBatch;
+             pBatch = m_Batches.m_Batches.GetNextNode(hBatch))
+        {
+            GroupedBatch batch;
+            for (uint16_t light : Elements(pBatch->m_LightIDs))
+                batch.lights.insert(light);
+            for (V_LightCombinationHandle h : Elements(pBatch->m_LightCombinations))
+                batch.combinations.insert(
+                    static_cast<size_t>(std::find(handles.begin(), handles.end(), h) - handles.begin()));
+            built.push_back(batch);
+        }
+        const std::vector<GroupedBatch> expected = BatchLiterally(sets, slots);
+        EXPECT_GT(expected.size(), 5u);
+        EXPECT_TRUE(built == expected) << slots << " slots: " << built.size() << " batches, expected "
+                                       << expected.size();
+    }
 }

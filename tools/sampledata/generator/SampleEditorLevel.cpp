@@ -756,6 +756,9 @@ const std::vector<SampleEditorLevel::ObjectType>& SampleEditorLevel::ObjectTypes
         {2, 0, u"Sample Tower", u"OBJECT_SAMPLE_TOWER", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 1, u"Sample Flag", u"OBJECT_SAMPLE_FLAG", 1, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 2, u"Sample Forest", u"OBJECT_SAMPLE_FOREST", V_MAX_ULONG, 0, V_MAX_ULONG, false, 0},
+        {2, 3, u"Crypt Room", u"OBJECT_CRYPT_ROOM", SampleModelArchives::kDungeonRoomModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 4, u"Crypt Wall", u"OBJECT_CRYPT_WALL", SampleModelArchives::kDungeonWallModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 5, u"Crypt Arch", u"OBJECT_CRYPT_ARCH", SampleModelArchives::kDungeonArchModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
     };
     return types;
 }

@@ -145,6 +145,12 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
         .Row(1, u"MODEL_ROCK", {T(u"Rock.vmd"), R(0.5f), R(0.5f), R(0.5f)})
         .Row(SampleModelArchives::kBannerModelID, u"MODEL_BANNER", {T(u"Banner.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kDeckModelID, u"MODEL_DECK", {T(u"Deck.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kDungeonRoomModelID, u"MODEL_CRYPT_ROOM",
+             {T(u"CryptRoom.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kDungeonWallModelID, u"MODEL_CRYPT_WALL",
+             {T(u"CryptWall.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kDungeonArchModelID, u"MODEL_CRYPT_ARCH",
+             {T(u"CryptArch.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",
              {T(u"LightMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kGameplayMarkerModelID, u"MODEL_GAMEPLAY_MARKER",
@@ -425,6 +431,30 @@ void AddMarkerTables(std::vector<SampleTableFile>& tables)
         .Row(0, u"AMBIENT_LIFE_BIRDS", {T(u"Birds")})
         .Row(1, u"AMBIENT_LIFE_FISH", {T(u"Fish")});
 }
+// Dungeons built of the crypt's Objects rows: a hall and an entrance's stairwell, two styles of cap pieces.
+void AddDungeonTables(std::vector<SampleTableFile>& tables)
+{
+    Table(tables, u"DungeonEntrances", u"DUNGEON_ENTRANCE_",
+          {{u"Name", kText}, {u"ObjectAboveGround", kInt}, {u"ObjectBelowGround", kInt}})
+        .Row(0, u"DUNGEON_ENTRANCE_CRYPT_STAIR", {T(u"Crypt Stair"), I(0), I(3)});
+    Table(tables, u"DungeonRoomObjects", u"DUNGEON_ROOM_OBJECT_",
+          {{u"Name", kText}, {u"Object", kInt}, {u"IsEntrance", kFlag}})
+        .Row(0, u"DUNGEON_ROOM_OBJECT_CRYPT_HALL", {T(u"Crypt Hall"), I(3), I(0)})
+        .Row(1, u"DUNGEON_ROOM_OBJECT_CRYPT_STAIRWELL", {T(u"Crypt Stairwell"), I(3), I(1)});
+    Table(tables, u"DungeonRoomVariants", u"DUNGEON_ROOM_VARIANT_",
+          {{u"DungeonRoomObject", kInt}, {u"DungeonStyleVariant", kInt}, {u"FloorTexture", kInt}, {u"WallTexture", kInt}})
+        .Row(0, u"DUNGEON_ROOM_VARIANT_CRYPT_HALL", {I(0), I(0), I(-1), I(-1)})
+        .Row(1, u"DUNGEON_ROOM_VARIANT_CRYPT_STAIRWELL", {I(1), I(0), I(-1), I(-1)})
+        .Row(2, u"DUNGEON_ROOM_VARIANT_RUINED_HALL", {I(0), I(1), I(-1), I(-1)});
+    Table(tables, u"DungeonCapObjects", u"DUNGEON_CAP_OBJECT_",
+          {{u"Name", kText}, {u"Object", kInt}, {u"DungeonStyleVariant", kInt}, {u"IsWall", kFlag}, {u"IsArch", kFlag},
+           {u"IsDoor", kFlag}})
+        .Row(0, u"DUNGEON_CAP_OBJECT_CRYPT_WALL", {T(u"Crypt Wall"), I(4), I(0), I(1), I(0), I(0)})
+        .Row(1, u"DUNGEON_CAP_OBJECT_CRYPT_ARCH", {T(u"Crypt Arch"), I(5), I(0), I(0), I(1), I(0)})
+        .Row(2, u"DUNGEON_CAP_OBJECT_CRYPT_DOOR", {T(u"Crypt Door"), I(5), I(0), I(0), I(0), I(1)})
+        .Row(3, u"DUNGEON_CAP_OBJECT_RUIN_WALL", {T(u"Ruin Wall"), I(4), I(1), I(1), I(0), I(0)})
+        .Row(4, u"DUNGEON_CAP_OBJECT_RUIN_ARCH", {T(u"Ruin Arch"), I(5), I(1), I(0), I(1), I(0)});
+}
 } // namespace
 
 std::vector<SampleTableFile> SampleEditorTables::Build()
@@ -438,5 +468,6 @@ std::vector<SampleTableFile> SampleEditorTables::Build()
     AddGameplayTables(tables);
     AddSoundTables(tables);
     AddMarkerTables(tables);
+    AddDungeonTables(tables);
     return tables;
 }

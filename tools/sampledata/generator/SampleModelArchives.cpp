@@ -44,6 +44,27 @@ void SampleModelArchives::AddModels(ArkWriter& writer)
     deckMesh.SetLODEntry(0, 0);
     deck.meshes = {deckMesh};
     Add(writer, u"Deck.vmd", deck.Build(), false);
+    // A dungeon room: the deck as its floor, a box round it, doorway joints on its skeleton.
+    ModelDataFileWriter room = deck;
+    room.skeletonIDs = {kDungeonRoomSkeletonID};
+    room.boxes = V_BBoxLayerSet();
+    V_LayerBox roomBox;
+    roomBox.m_Box.m_HalfDims = V_Vector(2.0f, 2.0f, 0.5f);
+    roomBox.m_Box.m_Centre = V_Vector(0.0f, 0.0f, 0.5f);
+    room.boxes.Init(1);
+    room.boxes.AddBox(0, roomBox);
+    Add(writer, u"CryptRoom.vmd", room.Build(), false);
+    // The cap pieces: the box on its attach joint.
+    ModelDataFileWriter cap = banner;
+    cap.skeletonIDs = {kDungeonCapSkeletonID};
+    cap.boxes = V_BBoxLayerSet();
+    V_LayerBox capBox;
+    capBox.m_Box.m_HalfDims = V_Vector(0.5f, 0.5f, 0.5f);
+    cap.boxes.Init(1);
+    cap.boxes.AddBox(0, capBox);
+    const std::vector<uint8_t> capBytes = cap.Build();
+    Add(writer, u"CryptWall.vmd", capBytes, false);
+    Add(writer, u"CryptArch.vmd", capBytes, false);
     AddMarkerModels(writer);
 }
 
@@ -57,6 +78,8 @@ void SampleModelArchives::AddMeshes(ArkWriter& writer)
 void SampleModelArchives::AddSkeletons(ArkWriter& writer)
 {
     Add(writer, u"Column.skl", SampleModels::ColumnSkeleton(), false);
+    Add(writer, u"CryptRoom.skl", SampleModels::DungeonRoomSkeleton(), false);
+    Add(writer, u"CryptCap.skl", SampleModels::DungeonCapSkeleton(), false);
 }
 
 void SampleModelArchives::AddWeights(ArkWriter& writer)

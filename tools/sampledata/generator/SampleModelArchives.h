@@ -3,8 +3,10 @@
 // 1) and a walkable deck (entry 2), the Skeletons archive the column's skeleton (entry 0), the Weights archive its
 // weights (entry 0). The Models archive holds the definitions of the Models table's rows at their IDs: two meshless
 // models of the static class whose one box (layer 0) stands half a unit each way around (0, 0, 1), a third like
-// them that shows the static box mesh (the banner, 2), a fourth that carries the deck (3), then the editor's marker
-// models (bare models of the static class with one looping state) at 1478, 1480 and 1481.
+// them that shows the static box mesh (the banner, 2), a fourth that carries the deck (3), a dungeon room on the deck
+// with three flagged doorway joints (4), a wall (5) and an arch (6) piece showing the box on a flagged attach joint,
+// then the editor's marker models (bare models of the static class with one looping state) at 1478, 1480 and 1481.
+// The Skeletons archive holds the room's (entry 1) and the pieces' (entry 2) skeletons.
 
 class ArkWriter;
 
@@ -18,6 +20,11 @@ public:
     static constexpr unsigned kColumnWeightsID = 0;
     static constexpr unsigned kBannerModelID = 2;
     static constexpr unsigned kDeckModelID = 3;
+    static constexpr unsigned kDungeonRoomModelID = 4;
+    static constexpr unsigned kDungeonWallModelID = 5;
+    static constexpr unsigned kDungeonArchModelID = 6;
+    static constexpr unsigned kDungeonRoomSkeletonID = 1;
+    static constexpr unsigned kDungeonCapSkeletonID = 2;
     static constexpr unsigned kLightMarkerModelID = 1478;
     static constexpr unsigned kGameplayMarkerModelID = 1480;
     static constexpr unsigned kSoundMarkerModelID = 1481;

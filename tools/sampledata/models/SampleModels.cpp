@@ -135,3 +135,35 @@ std::vector<uint8_t> SampleModels::ColumnSkeleton()
     skeleton.animations = {bend};
     return skeleton.Build();
 }
+
+namespace
+{
+constexpr uint64_t kConnectionJointFlag = 0x8000000ull;
+
+SkeletonFileJoint FlaggedJoint(const char16_t* name, float x, float y, float z)
+{
+    SkeletonFileJoint joint;
+    joint.name = name;
+    joint.flags = kConnectionJointFlag;
+    joint.normalizedTranslation = {x, y, z, 1.0f};
+    joint.originalTranslation = {x, y, z, 1.0f};
+    return joint;
+}
+} // namespace
+
+std::vector<uint8_t> SampleModels::DungeonRoomSkeleton()
+{
+    SkeletonFileWriter skeleton;
+    SkeletonFileJoint root;
+    root.name = u"root";
+    skeleton.joints = {root, FlaggedJoint(u"east", 2.0f, 0.0f, 0.5f), FlaggedJoint(u"west", -2.0f, 0.0f, 0.5f),
+                       FlaggedJoint(u"north", 0.0f, 2.0f, 0.5f)};
+    return skeleton.Build();
+}
+
+std::vector<uint8_t> SampleModels::DungeonCapSkeleton()
+{
+    SkeletonFileWriter skeleton;
+    skeleton.joints = {FlaggedJoint(u"attach", 0.0f, 0.0f, 0.0f)};
+    return skeleton.Build();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The small models of the sample data set, tests and fuzz seeds: a static box, a skinned, animated column of two
-// joints that bends in its "bend" animation, and a flat deck units walk on. Each file is returned as the bytes of
+// joints that bends in its "bend" animation, a flat deck units walk on, and the skeletons of a dungeon room and
+// its cap pieces. Each file is returned as the bytes of
 // its format.
 
 #include <cstdint>
@@ -15,6 +16,11 @@ std::vector<uint8_t> SkinnedColumnMesh();
 std::vector<uint8_t> SkinnedColumnWeights();
 // Root "base" and child "top"; animation 0 turns "top" a quarter turn and back over two seconds.
 std::vector<uint8_t> ColumnSkeleton();
+// A dungeon room's skeleton: a root and three doorways half a unit up, 2 units east, west and north, flagged as
+// connection joints (bit 27) with no turn.
+std::vector<uint8_t> DungeonRoomSkeleton();
+// A cap piece's skeleton: one joint at the origin flagged as its attach joint.
+std::vector<uint8_t> DungeonCapSkeleton();
 // A square of four units round the origin at height 0, two faces flagged walkable (mesh flag 0x4) with face data.
 std::vector<uint8_t> WalkableDeckMesh();
 } // namespace SampleModels

@@ -1,0 +1,67 @@
+// The 3D view's tool windows: modeless windows without a parent, made once at the view's first update, placed where
+// the settings last saw them, and then only shown and hidden.
+
+#include "editor/shell/RasterView.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/shell/MainFrame.h"
+
+namespace
+{
+// A saved position of -1 is none; so is 0, 0, which is what a position never saved reads as on older settings.
+bool IsSavedPosition(int32_t x, int32_t y)
+{
+    return x != -1 && y != -1 && (x != 0 || y != 0);
+}
+
+void CaptureWindowPosition(const CWnd& window, int32_t& x, int32_t& y)
+{
+    if (window.GetSafeHwnd() == nullptr)
+        return;
+    CRect rect;
+    window.GetWindowRect(&rect);
+    x = rect.left;
+    y = rect.top;
+}
+} // namespace
+
+void CRasterView::PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY)
+{
+    CRect rect;
+    window.GetWindowRect(&rect);
+    CPoint at(savedX, savedY);
+    if (!IsSavedPosition(savedX, savedY))
+    {
+        CRect frame(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+        if (g_pMainFrame != nullptr && g_pMainFrame->GetSafeHwnd() != nullptr)
+            g_pMainFrame->GetWindowRect(&frame);
+        at = CPoint(frame.right - rect.Width(), frame.top);
+    }
+    window.SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CRasterView::CreateToolWindows(CMedDoc& doc)
+{
+    // The brush keys step through the palette whether or not its window could be made.
+    CBrushWindow& palette = m_BrushDialog.m_BrushWindow;
+    if (m_BrushDialog.GetSafeHwnd() == nullptr && m_BrushDialog.CreateToolWindow())
+    {
+        PlaceToolWindow(m_BrushDialog, doc.m_BrushesDialogX, doc.m_BrushesDialogY);
+        m_BrushDialog.ShowWindow(doc.m_ShowBrushesWindow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    }
+    if (palette.m_Brushes.empty())
+        palette.ResetBrushes(doc.m_CurrentBrush.m_ID, doc.m_BrushFileNames[BRUSH_HEIGHT]);
+    palette.ApplyCurrentBrush(&doc);
+
+    if (m_HistoryDlg.GetSafeHwnd() == nullptr && m_HistoryDlg.CreateToolWindow())
+    {
+        m_HistoryDlg.ShowWindow(SW_HIDE);
+        PlaceToolWindow(m_HistoryDlg, doc.m_HistoryDialogX, doc.m_HistoryDialogY);
+    }
+}
+
+void CRasterView::CaptureToolWindowPositions(CMedDoc& doc) const
+{
+    CaptureWindowPosition(m_HistoryDlg, doc.m_HistoryDialogX, doc.m_HistoryDialogY);
+    CaptureWindowPosition(m_BrushDialog, doc.m_BrushesDialogX, doc.m_BrushesDialogY);
+}
