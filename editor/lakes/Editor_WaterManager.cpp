@@ -196,6 +196,19 @@ void Editor_WaterManager::SaveLakeStates(V_CopyList<Editor_Water>& snapshot) con
         snapshot.AddTail(*hUsed->element);
 }
 
+uint32_t Editor_WaterManager::GetLakeStatesSize(const V_CopyList<Editor_Water>& snapshot)
+{
+    uint32_t size = 0;
+    for (auto* node = snapshot.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_Water& lake = node->element;
+        size += 4 * (72 + lake.m_EdgeList.GetSize() + lake.m_InteriorList.GetSize() +
+                     lake.m_ShoreCandidateList.GetSize() + lake.m_EdgeCheckList.GetSize() +
+                     8 * lake.m_WaveFunctions.GetSize() + 12 * lake.m_WaterEffects.GetSize());
+    }
+    return size;
+}
+
 void Editor_WaterManager::RestoreLakeStates(CMedDoc* pDoc, V_CopyList<Editor_Water>& snapshot)
 {
     V_ASSERT(pDoc);

@@ -62,6 +62,9 @@ public:
 
     // A copy of every used lake, in used-list order.
     void SaveLakeStates(V_CopyList<Editor_Water>& snapshot) const;
+    // What such a copy adds to the size of the command that keeps it, in the 32-bit layout the history's limit
+    // counts: 4 x (72 + the four vertex lists' counts + 8 per wave function + 12 per water effect) per lake.
+    static uint32_t GetLakeStatesSize(const V_CopyList<Editor_Water>& snapshot);
     // Makes the used lakes the snapshot's: lakes not in it are freed, missing ones restored from it, and a surviving
     // lake takes only the snapshot's water level.
     void RestoreLakeStates(CMedDoc* pDoc, V_CopyList<Editor_Water>& snapshot);

@@ -1,5 +1,6 @@
 #include "editor/lakes/SmoothLakeCmd.h"
 
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -10,9 +11,6 @@ namespace
 {
 // Sizes of the 32-bit layouts that the history's memory rule counts.
 constexpr uint32_t kSmoothLakeFixedSize = 162014;
-constexpr uint32_t kSavedLakeSize = 288;
-constexpr uint32_t kSavedWaveFunctionSize = 32;
-constexpr uint32_t kSavedWaterEffectSize = 48;
 } // namespace
 
 SmoothLakeCmd::SmoothLakeCmd() : TerrainBrushCmd(u"SmoothLake", 7)
@@ -93,17 +91,7 @@ bool SmoothLakeCmd::UnExecute()
 
 uint32_t SmoothLakeCmd::GetMemorySize() const
 {
-    uint32_t size = kSmoothLakeFixedSize + 4 * m_ChildCmds.GetSize() + BrushCmdListSize(m_TouchedLakeIDs, 12) +
-                    BrushCmdListSize(m_Selection.m_SelectedVertices, 28) +
-                    4 * BrushCmdBitWords(m_Selection.m_SelectedVertexBits);
-    for (auto* node = m_LakeStates.GetHeadNode(); node; node = node->next)
-    {
-        const Editor_Water& lake = node->element;
-        size += kSavedLakeSize +
-                4 * (lake.m_EdgeList.GetSize() + lake.m_InteriorList.GetSize() + lake.m_ShoreCandidateList.GetSize() +
-                     lake.m_EdgeCheckList.GetSize()) +
-                kSavedWaveFunctionSize * lake.m_WaveFunctions.GetSize() +
-                kSavedWaterEffectSize * lake.m_WaterEffects.GetSize();
-    }
-    return size;
+    return kSmoothLakeFixedSize + 4 * m_ChildCmds.GetSize() + BrushCmdListSize(m_TouchedLakeIDs, 12) +
+           BrushCmdListSize(m_Selection.m_SelectedVertices, 28) + 4 * BrushCmdBitWords(m_Selection.m_SelectedVertexBits) +
+           Editor_WaterManager::GetLakeStatesSize(m_LakeStates);
 }

@@ -129,12 +129,7 @@ void Editor_Object::Reset()
     m_IsColliding = false;
     m_Visited = false;
     m_Joins.Clear();
-    if (m_pWalkableMesh != nullptr)
-    {
-        m_pWalkableMesh->Free();
-        V_DeleteObject(m_pWalkableMesh);
-        m_pWalkableMesh = nullptr;
-    }
+    FreeWalkableMesh();
     m_hObjectDecal = nullptr;
     m_ImpassableBits.clear();
     m_ImpassableTiles = ImpassableTiles::None;
@@ -195,12 +190,7 @@ Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
     if (source.m_pWalkableMesh != nullptr && !isLive)
     {
         // An object without a model was never given to the level's walkable surfaces: what it holds is its own.
-        if (m_pWalkableMesh != nullptr)
-        {
-            m_pWalkableMesh->Free();
-            V_DeleteObject(m_pWalkableMesh);
-            m_pWalkableMesh = nullptr;
-        }
+        FreeWalkableMesh();
         if (pDoc != nullptr)
             m_pWalkableMesh = pDoc->m_WalkableMeshManager.CreateWalkableMeshes(*this);
         if (m_pWalkableMesh == nullptr)
@@ -564,6 +554,15 @@ void Editor_Object::BuildWalkableMesh(CMedDoc& doc)
     if (pWalkableMesh == nullptr)
         V_Assert::RaiseAndBreak(u"pWalkableMesh", V_THIS_FILE, __LINE__, u"");
     SetWalkableMesh(pWalkableMesh);
+}
+
+void Editor_Object::FreeWalkableMesh()
+{
+    if (m_pWalkableMesh == nullptr)
+        return;
+    m_pWalkableMesh->Free();
+    V_DeleteObject(m_pWalkableMesh);
+    m_pWalkableMesh = nullptr;
 }
 
 void Editor_Object::SetupDecal(CMedDoc& doc)

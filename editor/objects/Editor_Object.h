@@ -134,6 +134,8 @@ public:
     void LayTypeDecal(CMedDoc& doc);
     // The walkable surface of the object's model where it stands (reported when the model has none).
     void BuildWalkableMesh(CMedDoc& doc);
+    // The walkable surface goes; the object has none afterwards.
+    void FreeWalkableMesh();
     // Gives the ground decal back to the document's object decal manager; whoever deletes an object does so first.
     void ReleaseDecal(CMedDoc& doc);
     // With the flag, the tiles under the footprint become impassable in the category's user impassability map;

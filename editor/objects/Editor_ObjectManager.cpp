@@ -266,6 +266,9 @@ void Editor_ObjectManager::DeleteItem(Editor_Placeable* pItem)
         pObject->ApplyImpassability(false, 0);
     if (RemoveItem(pItem->GetGUID()) != pItem)
         return;
+    // Units and buildings were counted for their player when they were filed.
+    if (pItem->GetPlaceableType() != PLACEABLE_OBJECT_TYPE_OBJECT)
+        ChangePlayerCount(pObject->GetPlayer(), -1);
     if (m_pDoc != nullptr)
     {
         V_String name;

@@ -1,6 +1,11 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/DeleteDecalCmd.h"
+#include "editor/objects/DeleteEffectCmd.h"
+#include "editor/objects/DeleteObjectCmd.h"
+#include "editor/objects/PlaceDecalCmd.h"
+#include "editor/objects/PlaceEffectCmd.h"
 #include "editor/objects/PlaceObjectCmd.h"
 
 #include "mfc/app/CWinApp.h"
@@ -30,6 +35,14 @@ constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_T
 constexpr uint32_t kHubLayerOrder[] = {PLACEABLE_OBJECT_TYPE_BUILDING, PLACEABLE_OBJECT_TYPE_DECAL,
                                        PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_OBJECT,
                                        PLACEABLE_OBJECT_TYPE_UNIT};
+
+// A delete command run on the item outside the history, as a layer's clean-up runs it.
+template <typename Command, typename Item> void HubRunDeleteOnce(CMedDoc& doc, Item* pItem)
+{
+    Command cmd;
+    cmd.Init(&doc, pItem);
+    cmd.Execute();
+}
 } // namespace
 
 Editor_PlaceableObjectsManager::Editor_PlaceableObjectsManager()
@@ -560,58 +573,56 @@ void Editor_PlaceableObjectsManager::Paste(const V_Vector& pickPoint)
             continue;
         const V_Vector position =
             Editor_PlaceableManager::GetPastePosition(*pTerrain, item.GetPosition(), center, pickPoint);
-        float angles[3] = {};
-        item.GetRotationAngles(angles[0], angles[1], angles[2]);
-        int32_t player = 0;
-        if (const auto* pObject = dynamic_cast<const Editor_Object*>(&item))
-            player = pObject->GetPlayer();
-        auto* pCmd = V_NewObject<PlaceObjectCmd>(V_THIS_FILE, __LINE__);
-        pCmd->InitWithType(m_pDoc, position, angles, item.GetScale(), item.GetVariant(), item.GetModelID(), player,
-                           type, item.GetTypeIndex());
-        // Effects and decals are recorded whatever their placement answered; a unit, building or object that could
-        // not be made is not.
-        const bool placed = pCmd->Execute();
-        if (!placed && (type == PLACEABLE_OBJECT_TYPE_UNIT || type == PLACEABLE_OBJECT_TYPE_BUILDING ||
-                        type == PLACEABLE_OBJECT_TYPE_OBJECT))
+        UndoableCmd* pCmd = nullptr;
+        if (type == PLACEABLE_OBJECT_TYPE_EFFECT)
         {
-            V_DeleteObject(pCmd);
-            continue;
+            auto* pPlace = V_NewObject<PlaceEffectCmd>(V_THIS_FILE, __LINE__);
+            pPlace->InitWithType(m_pDoc, position, item.GetTypeIndex());
+            pCmd = pPlace;
         }
-        m_pDoc->AddCommand(pCmd, !isFirst);
-        isFirst = false;
+        else if (type == PLACEABLE_OBJECT_TYPE_DECAL)
+        {
+            auto* pPlace = V_NewObject<PlaceDecalCmd>(V_THIS_FILE, __LINE__);
+            pPlace->InitWithType(m_pDoc, position, item.GetTypeIndex());
+            pCmd = pPlace;
+        }
+        else
+        {
+            const auto& object = static_cast<const Editor_Object&>(item);
+            float angles[3] = {};
+            object.GetRotationAngles(angles[0], angles[1], angles[2]);
+            auto* pPlace = V_NewObject<PlaceObjectCmd>(V_THIS_FILE, __LINE__);
+            pPlace->InitWithType(m_pDoc, position, angles[0], angles[1], angles[2], object.GetScale(),
+                                 object.GetVariant(), object.GetModelID(), object.GetPlayer(), type,
+                                 object.GetTypeIndex());
+            pCmd = pPlace;
+        }
+        // A copy that cannot be made is not recorded; the first one made starts the step, the others join it.
+        if (m_pDoc->ExecuteCommand(pCmd, !isFirst))
+            isFirst = false;
     }
 }
 
-void Editor_PlaceableObjectsManager::SetUpPlacedItem(Editor_Placeable& item, uint32_t terrainLayer,
+void Editor_PlaceableObjectsManager::SetUpPlacedItem(Editor_Object& object, uint32_t terrainLayer,
                                                      const V_Vector& position, const float angles[3],
-                                                     const V_Vector& scale)
+                                                     const V_Vector& scale, const V_Quat* pRotation)
 {
-    item.SetTerrainLayer(terrainLayer);
-    auto* pObject = dynamic_cast<Editor_Object*>(&item);
-    if (pObject == nullptr)
-    {
-        item.SetPosition(position);
-        return;
-    }
-    pObject->SetScale(scale);
-    pObject->SetPosition(position);
-    pObject->SetRotation(angles[0], angles[1], angles[2]);
+    object.SetTerrainLayer(terrainLayer);
+    object.SetPosition(position);
+    object.SetSavedPosition2(position);
+    object.SetHasQuaternionRotation(pRotation != nullptr);
+    // A joint's rotation is taken whole: angles of 0 would undo it.
+    if (pRotation != nullptr)
+        object.SetRotation(*pRotation);
+    else
+        object.SetRotation(angles[0], angles[1], angles[2]);
+    object.SetScale(scale);
+    object.UpdateBounds();
     if (m_pDoc == nullptr)
         return;
-    pObject->LayTypeDecal(*m_pDoc);
-    if (pObject->GetTypeData() != nullptr && pObject->GetTypeData()->m_IsWalkable)
-        pObject->BuildWalkableMesh(*m_pDoc);
-}
-
-void Editor_PlaceableObjectsManager::DeletePlacedItem(Editor_Placeable* pItem)
-{
-    if (pItem == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pObjectToDelete", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    if (Editor_PlaceableManager* pManager = GetPlaceableManager(pItem->GetPlaceableType()))
-        DeleteLayerItem(*pManager, pItem);
+    object.LayTypeDecal(*m_pDoc);
+    if (object.GetTypeData() != nullptr && object.GetTypeData()->m_IsWalkable)
+        object.BuildWalkableMesh(*m_pDoc);
 }
 
 void Editor_PlaceableObjectsManager::ClearSelection()
@@ -765,44 +776,29 @@ V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, b
 
 void Editor_PlaceableObjectsManager::DeleteAllOnLayer(uint32_t terrainLayer)
 {
+    if (m_pDoc == nullptr)
+        return;
     m_DungeonManager.DeleteDungeonsOnLayer(terrainLayer);
     for (uint32_t type : kHubLayerOrder)
     {
-        Editor_PlaceableManager& manager = *GetPlaceableManager(type);
-        auto* node = manager.GetItems().GetHeadNode();
+        auto* node = GetPlaceableManager(type)->GetItems().GetHeadNode();
         while (node != nullptr)
         {
+            // The command deletes only the item of the node, so the next one stays.
             auto* next = node->next;
-            if (node->element->GetTerrainLayer() == terrainLayer)
-                DeleteLayerItem(manager, node->element);
+            Editor_Placeable* pItem = node->element;
+            if (pItem->GetTerrainLayer() == terrainLayer)
+            {
+                if (type == PLACEABLE_OBJECT_TYPE_EFFECT)
+                    HubRunDeleteOnce<DeleteEffectCmd>(*m_pDoc, static_cast<Editor_Effect*>(pItem));
+                else if (type == PLACEABLE_OBJECT_TYPE_DECAL)
+                    HubRunDeleteOnce<DeleteDecalCmd>(*m_pDoc, static_cast<Editor_Decal*>(pItem));
+                else
+                    HubRunDeleteOnce<DeleteObjectCmd>(*m_pDoc, static_cast<Editor_Object*>(pItem));
+            }
             node = next;
         }
     }
-}
-
-void Editor_PlaceableObjectsManager::DeleteLayerItem(Editor_PlaceableManager& manager, Editor_Placeable* pItem)
-{
-    const uint32_t type = pItem->GetPlaceableType();
-    m_LastRemovedKind = type;
-    if (Editor_ObjectManager* pObjects = GetObjectTypeManager(type))
-    {
-        auto* pObject = static_cast<Editor_Object*>(pItem);
-        if (type != PLACEABLE_OBJECT_TYPE_OBJECT)
-            pObjects->ChangePlayerCount(pObject->GetPlayer(), -1);
-        // Its partners let go of it, so that no join names an object that is gone.
-        for (auto* join = pObject->GetJoins().GetHeadNode(); join; join = join->next)
-            if (auto* pPartner = dynamic_cast<Editor_Object*>(FindItem(join->element.m_GUID)))
-                if (pPartner != pObject)
-                    pPartner->RemoveJoin(pObject->GetGUID());
-    }
-    for (V_PointerList<Editor_Placeable>* pList : {&m_SelectedItems, &m_ClipboardItems})
-        if (auto* node = pList->FindPtr(pItem))
-            pList->RemoveAt(node);
-    if (m_pHoveredItem == pItem)
-        m_pHoveredItem = nullptr;
-    if (m_pLastCreatedItem == pItem)
-        m_pLastCreatedItem = nullptr;
-    manager.DeleteItem(pItem);
 }
 
 void Editor_PlaceableObjectsManager::LowerAllOnLayer(uint32_t terrainLayer, float height)

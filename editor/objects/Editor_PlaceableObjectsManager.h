@@ -12,12 +12,21 @@
 #include "editor/objects/Editor_UnitManager.h"
 
 #include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/math/V_Quat.h"
 
 #include <cstdint>
 
 class CMedDoc;
 class V_LogFile;
 class V_Model;
+
+// What the place and delete commands tell the views (the hint) and the object panel (the update code).
+inline constexpr intptr_t PLACEABLE_HINT_PLACED = 5;
+inline constexpr intptr_t PLACEABLE_HINT_DELETED = 9;
+inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_ADDED = 13;
+inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_REMOVED = 14;
+inline constexpr uintptr_t PLACEABLE_CODE_ITEM_ADDED = 32;
+inline constexpr uintptr_t PLACEABLE_CODE_ITEM_REMOVED = 34;
 
 class Editor_PlaceableObjectsManager
 {
@@ -49,7 +58,8 @@ public:
     // The unit, building, object or decal its manager made last.
     Editor_Placeable* GetLastCreatedItem() const { return m_pLastCreatedItem; }
     void SetLastCreatedItem(Editor_Placeable* pItem) { m_pLastCreatedItem = pItem; }
-    // Takes the item out of the selection and the clipboard, then its manager deletes it.
+    // Takes the item out of the selection, the clipboard and the pick result, then its manager deletes it (its
+    // name, engine decal or effect, impassability and player's count go with it).
     void DeleteItem(Editor_Placeable* pItem);
     // The item leaves the selection, the clipboard, the hover and the last created item; it stays alive.
     void ForgetItem(const Editor_Placeable* pItem);
@@ -99,16 +109,13 @@ public:
     // The middle of the clipboard items' x and y extent, z 0; the origin when the clipboard is empty.
     V_Vector GetClipboardCenter() const;
     // Places a copy of each clipboard item (units, buildings, objects, effects, decals) around the pick point as the
-    // items lay around their centre, each clamped to the current layer's ground and set on it, as one history step;
-    // the copies become the selection.
+    // items lay around their centre, each clamped to the current layer's ground and set on it, through the place
+    // commands as one history step; the units, buildings and objects made become the selection.
     void Paste(const V_Vector& pickPoint);
-    // A new item's layer, position, rotation (degrees) and scale, and for units, buildings and objects their ground
-    // decal and walkable surface.
-    void SetUpPlacedItem(Editor_Placeable& item, uint32_t terrainLayer, const V_Vector& position,
-                         const float angles[3], const V_Vector& scale);
-    // Deletes one item as its delete command does (selection, clipboard, joins of its partners, per-player count and
-    // name included), without the history.
-    void DeletePlacedItem(Editor_Placeable* pItem);
+    // A new unit's, building's or object's layer, position (also its second saved one), rotation (the quaternion when
+    // given, else the angles in degrees), scale and bounds, then the ground decal and walkable surface of its type.
+    void SetUpPlacedItem(Editor_Object& object, uint32_t terrainLayer, const V_Vector& position, const float angles[3],
+                         const V_Vector& scale, const V_Quat* pRotation = nullptr);
 
     void SelectItem(Editor_Placeable* pItem);
     void DeselectItem(Editor_Placeable* pItem);
@@ -148,8 +155,8 @@ public:
     // The model plays the animation state from the time (ms); a model whose definition lacks it stays still.
     static void PlayModelState(V_Model& model, uint32_t state, uint32_t time);
 
-    // Every building, decal, effect, object and unit on the layer goes as its delete command takes it (selection,
-    // clipboard, joins of its partners, per-player count and name included), without the history.
+    // Every building, decal, effect, object and unit on the layer goes through its delete command, which is run
+    // once and discarded: nothing enters the history.
     void DeleteAllOnLayer(uint32_t terrainLayer);
     // Every building, decal, effect, object and unit on the layer goes down by the height.
     void LowerAllOnLayer(uint32_t terrainLayer, float height);
@@ -179,7 +186,6 @@ public:
     uint32_t m_ScaleAxes = 6;
 
 private:
-    void DeleteLayerItem(Editor_PlaceableManager& manager, Editor_Placeable* pItem);
     // The placement preview goes: an effect's or decal's through its manager, any other is the hub's to delete.
     void DropTempObject();
 public:

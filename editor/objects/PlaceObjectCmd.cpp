@@ -1,67 +1,100 @@
 #include "editor/objects/PlaceObjectCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/shell/RasterView.h"
+#include "editor/terrain/TerrainBrushCmd.h"
 
 namespace
 {
-// The history's icon of object placement.
-constexpr int32_t kPlaceObjectIcon = 3;
+constexpr int32_t kPlaceObjectIcon = 11;
+constexpr uint32_t kLakeListBlockSize = 128;
+// The command's own fields in the 32-bit layout the history's limit counts.
+constexpr uint32_t kPlaceObjectFixedSize = 100;
+constexpr uint32_t kLakeIDSize = 12;
 } // namespace
 
-PlaceObjectCmd::PlaceObjectCmd()
+PlaceObjectCmd::PlaceObjectCmd() : PlaceItemCmd(u"Place Object", kPlaceObjectIcon)
 {
-    m_Name = u"Place Object";
-    m_IconIndex = kPlaceObjectIcon;
+    m_Scale = V_Vector(0.0f, 0.0f, 0.0f);
+    m_LakeIDs.Init(kLakeListBlockSize, kLakeListBlockSize);
 }
 
-void PlaceObjectCmd::InitWithType(CMedDoc* pDoc, const V_Vector& position, const float angles[3],
-                                  const V_Vector& scale, uint32_t modelVariant, uint32_t modelResourceID,
-                                  int32_t player, uint32_t placeableType, uint32_t typeIndex)
+void PlaceObjectCmd::Init(CMedDoc* pDoc, const V_Vector& position, float rotationX, float rotationY, float rotationZ,
+                          const V_Vector& scale, uint32_t modelVariant, uint32_t modelResourceID, int32_t player)
 {
-    m_pDoc = pDoc;
-    m_Position = position;
-    for (uint32_t axis = 0; axis < 3; ++axis)
-        m_Angles[axis] = angles[axis];
+    const Editor_PlaceableObjectsManager* pHub = pDoc != nullptr ? &pDoc->m_EditorObjectManager : nullptr;
+    InitWithType(pDoc, position, rotationX, rotationY, rotationZ, scale, modelVariant, modelResourceID, player,
+                 pHub != nullptr ? pHub->m_CurrentType : V_MAX_ULONG,
+                 pHub != nullptr ? pHub->m_CurrentTypeIndex : V_MAX_ULONG);
+}
+
+void PlaceObjectCmd::InitWithType(CMedDoc* pDoc, const V_Vector& position, float rotationX, float rotationY,
+                                  float rotationZ, const V_Vector& scale, uint32_t modelVariant,
+                                  uint32_t modelResourceID, int32_t player, uint32_t placeableType, uint32_t typeIndex)
+{
+    InitObject(pDoc, position, scale, modelVariant, modelResourceID, player, placeableType, typeIndex);
+    m_Angles[0] = rotationX;
+    m_Angles[1] = rotationY;
+    m_Angles[2] = rotationZ;
+    m_HasQuaternionRotation = false;
+}
+
+void PlaceObjectCmd::InitAttached(CMedDoc* pDoc, const V_Vector& position, const V_Quat& rotation,
+                                  const V_Vector& scale, uint32_t modelVariant, uint32_t modelResourceID,
+                                  int32_t player)
+{
+    const Editor_PlaceableObjectsManager* pHub = pDoc != nullptr ? &pDoc->m_EditorObjectManager : nullptr;
+    InitObject(pDoc, position, scale, modelVariant, modelResourceID, player,
+               pHub != nullptr ? pHub->m_CurrentType : V_MAX_ULONG,
+               pHub != nullptr ? pHub->m_CurrentTypeIndex : V_MAX_ULONG);
+    m_Angles[0] = m_Angles[1] = m_Angles[2] = 0.0f;
+    m_Rotation = rotation;
+    m_HasQuaternionRotation = true;
+}
+
+void PlaceObjectCmd::InitObject(CMedDoc* pDoc, const V_Vector& position, const V_Vector& scale, uint32_t modelVariant,
+                                uint32_t modelResourceID, int32_t player, uint32_t placeableType, uint32_t typeIndex)
+{
+    if (!InitPlacement(pDoc, position))
+        return;
     m_Scale = scale;
     m_ModelVariant = modelVariant;
     m_ModelResourceID = modelResourceID;
     m_Player = player;
     m_PlaceableType = placeableType;
     m_TypeIndex = typeIndex;
-    m_TerrainLayer = pDoc != nullptr ? pDoc->m_CurrentTerrainLayer : 0;
+    m_LakeIDs.CopyFrom(pDoc->m_pRasterView->m_TouchedLakeIDs);
+    pDoc->m_WaterManager.SaveLakeStates(m_LakeStates);
 }
 
 bool PlaceObjectCmd::Execute()
 {
-    if (m_pDoc == nullptr)
+    if (!CheckDocument(true))
+        return false;
+    if (m_PlaceableType == V_MAX_ULONG || m_TypeIndex == V_MAX_ULONG)
         return false;
     Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
-    const uint32_t guid = m_GUID != V_MAX_ULONG ? m_GUID : m_pDoc->TakeNextGUID();
-    Editor_Placeable* pItem =
-        hub.CreateItem(guid, m_TypeIndex, m_PlaceableType, m_Player, m_ModelResourceID, m_ModelVariant, m_TerrainLayer);
-    if (pItem == nullptr)
+    auto* pObject = dynamic_cast<Editor_Object*>(hub.CreateItem(m_GUID, m_TypeIndex, m_PlaceableType, m_Player,
+                                                                m_ModelResourceID, m_ModelVariant, m_TerrainLayer));
+    if (!Found(pObject, u"pObject"))
         return false;
-    m_GUID = guid;
-    hub.SetUpPlacedItem(*pItem, m_TerrainLayer, m_Position, m_Angles, m_Scale);
-    hub.SelectItem(pItem);
+    hub.SetUpPlacedItem(*pObject, m_TerrainLayer, m_Position, m_Angles, m_Scale,
+                        m_HasQuaternionRotation ? &m_Rotation : nullptr);
+    hub.SelectItem(pObject);
+    pObject->ApplyImpassability(true, 0);
+    NotifyViews(PLACEABLE_HINT_PLACED, PLACEABLE_CODE_OBJECT_ADDED);
     return ExecuteChildren();
 }
 
 bool PlaceObjectCmd::UnExecute()
 {
-    if (!UnExecuteChildren() || m_pDoc == nullptr)
-        return false;
-    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
-    Editor_Placeable* pItem = hub.FindItem(m_GUID);
-    if (pItem == nullptr)
-        return false;
-    hub.DeletePlacedItem(pItem);
-    return true;
+    return UndoPlacement(PLACEABLE_OBJECT_TYPE_INVALID, u"pObjectToDelete", PLACEABLE_CODE_OBJECT_REMOVED);
 }
 
 uint32_t PlaceObjectCmd::GetMemorySize() const
 {
-    // Position and scale (16 bytes each), three angles, and seven words of the item.
-    return UndoableCmd::GetMemorySize() + 16 + 12 + 16 + 7 * 4;
+    return kPlaceObjectFixedSize + 4 * m_ChildCmds.GetSize() + BrushCmdListSize(m_LakeIDs, kLakeIDSize) +
+           Editor_WaterManager::GetLakeStatesSize(m_LakeStates);
 }

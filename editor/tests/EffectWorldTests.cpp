@@ -27,17 +27,7 @@ protected:
     void SetUp() override
     {
         PlacedItemsFixture::SetUp();
-        // The effect system as the 3D view's first update starts it.
-        ASSERT_TRUE(V_EffectManager::Init());
-        m_EffectsStarted = true;
-    }
-
-    void TearDown() override
-    {
-        // The document and its engine effects go before the effect system.
-        PlacedItemsFixture::TearDown();
-        if (m_EffectsStarted)
-            V_EffectManager::Kill();
+        StartEffectSystem();
     }
 
     Editor_EffectManager& Effects() { return Hub().m_EffectManager; }
@@ -53,8 +43,6 @@ protected:
         Hub().AddToVisibleList(pEffect);
         return pEffect;
     }
-
-    bool m_EffectsStarted = false;
 };
 } // namespace
 

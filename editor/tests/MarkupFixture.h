@@ -9,6 +9,7 @@
 #include "editor/shell/RasterView.h"
 #include "mfc/app/CFrameWnd.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 
 namespace MedTest
@@ -44,11 +45,21 @@ protected:
         AfxGetApp()->m_pMainWnd = nullptr;
         m_Frame.SetActiveView(nullptr, FALSE);
         m_View.m_pDocument = nullptr;
-        // The document's models go before the device they were made on.
+        // The document's models and engine effects go before the device they were made on and the effect system.
         m_Doc.reset();
+        if (m_EffectsStarted)
+            V_EffectManager::Kill();
+        m_EffectsStarted = false;
         Editor_ModelMgr::GetEffectModelManager().Reset();
         V_Rasterizer::Kill();
         GroundFixture::TearDown();
+    }
+
+    // The effect system as the 3D view's first update starts it; it stops after the document.
+    void StartEffectSystem()
+    {
+        ASSERT_TRUE(V_EffectManager::Init());
+        m_EffectsStarted = true;
     }
 
     // Flat ground of 16 x 16 tiles at the fixture's height.
@@ -73,6 +84,7 @@ protected:
 
     CFrameWnd m_Frame;
     DocumentView m_View;
+    bool m_EffectsStarted = false;
     CRasterView m_RasterView;
 };
 } // namespace MedTest

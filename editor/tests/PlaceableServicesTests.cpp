@@ -59,8 +59,7 @@ protected:
         GiveRasterView();
         ASSERT_TRUE(Hub().IsInitialised());
         // The effect system as the 3D view's first update starts it, and the decal managers of a new level.
-        ASSERT_TRUE(V_EffectManager::Init());
-        m_EffectsStarted = true;
+        StartEffectSystem();
         Doc().InitDecalManagers();
         Hub().m_UnitManager.SetTypeData({TypeRow(u"Knight", u"UNIT_KNIGHT", 0)});
         Hub().m_BuildingManager.SetTypeData({TypeRow(u"Keep", u"BUILDING_KEEP", 1),
@@ -74,14 +73,6 @@ protected:
         if (m_Doc)
             Hub().Reset();
         AfxSetFileDialogAnswer(nullptr);
-        // The document and its engine effects go before the effect system.
-        ReleaseGround();
-        AfxGetApp()->m_pMainWnd = nullptr;
-        m_Frame.SetActiveView(nullptr, FALSE);
-        m_View.m_pDocument = nullptr;
-        m_Doc.reset();
-        if (m_EffectsStarted)
-            V_EffectManager::Kill();
         MarkupFixture::TearDown();
     }
 
@@ -165,7 +156,6 @@ protected:
         return pLight;
     }
 
-    bool m_EffectsStarted = false;
 
     bool NameInUse(const char16_t* name)
     {

@@ -1,7 +1,8 @@
 #pragma once
-// Placed objects and decals as the objects mode makes them: a document shown by a main frame, the rasterizer started
-// headless with the model manager, both decal pools of a new level, ground on the layers a test asks for, and type
-// rows of units, buildings and objects over the sample Models rows. A view from above frames what a test looks at.
+// Placed objects and decals as the objects mode makes them: a document shown by a main frame and naming a 3D view of
+// its own (commands refuse to run without one), the rasterizer started headless with the model manager, both decal
+// pools of a new level, ground on the layers a test asks for, and type rows of units, buildings and objects over the
+// sample Models rows. A view from above frames what a test looks at.
 
 #include "LevelDocumentFixture.h"
 #include "MarkupFixture.h"
@@ -107,13 +108,18 @@ protected:
         Doc().InitDecalManagers();
         ASSERT_TRUE(V_RUT::CreateBuffers());
         GivePlacedItemsTypeRows(Hub());
+        GiveRasterView();
     }
 
     void TearDown() override
     {
-        // The placed items let go of their engine decals and models before the ground and the engine go.
+        // The history's copies of items and the placed items let go of their engine decals and models before the
+        // ground and the engine go.
         if (m_Doc)
+        {
+            m_Doc->ResetHistory(true);
             Hub().Reset();
+        }
         MarkupFixture::TearDown();
     }
 

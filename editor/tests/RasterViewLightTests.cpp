@@ -288,7 +288,7 @@ TEST_F(RasterViewLights, TheChosenObjectMarksItsLightsAndTheSelectedLightsMarkTh
     // An object deleted while chosen is simply no longer chosen.
     Click(pBanner->GetPosition());
     ASSERT_EQ(Lights().GetChosenLitObject(), pBanner);
-    Doc().m_EditorObjectManager.DeletePlacedItem(pBanner);
+    Doc().m_EditorObjectManager.DeleteItem(pBanner);
     EXPECT_EQ(Lights().GetChosenLitObject(), nullptr);
     Lights().MarkLightsOfChosenObject();
     EXPECT_FALSE(pNear->IsColliding());
