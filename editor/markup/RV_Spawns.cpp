@@ -22,13 +22,6 @@
 
 namespace
 {
-V_Vector SpawnsCameraEye(const CRasterView& view)
-{
-    V_Vector eye, target, up;
-    view.m_ViewCamera.GetLookAt(eye, target, up);
-    return eye;
-}
-
 // The unit spawn panel shows the current spawn, group and entity again.
 void RefreshSpawnProperties(CRasterView& view, CMedDoc& doc)
 {
@@ -171,7 +164,7 @@ void CRasterView::OnSpawnsSelect(const RV_InputState* pInput)
         return;
     }
     Editor_MonsterSpawnManager& spawns = pDoc->m_MonsterSpawnManager;
-    if (spawns.PickEntity(pInput->m_Shift, SpawnsCameraEye(*this), pInput->m_RayDirection))
+    if (spawns.PickEntity(pInput->m_Shift, GetCameraEye(), pInput->m_RayDirection))
     {
         // The release records each entity's move from here.
         for (auto* node = spawns.GetSelectedEntities().GetHeadNode(); node != nullptr; node = node->next)
@@ -198,12 +191,7 @@ void CRasterView::OnSpawnsDrag(const RV_InputState* pInput)
     {
         if (pInput->m_LeftButton)
         {
-            m_DragRect[0] = std::min(m_SpawnBandAnchor.x, m_CursorPos.x);
-            m_DragRect[1] = std::min(m_SpawnBandAnchor.y, m_CursorPos.y);
-            m_DragRect[2] = std::max(m_SpawnBandAnchor.x, m_CursorPos.x);
-            m_DragRect[3] = std::max(m_SpawnBandAnchor.y, m_CursorPos.y);
-            const RECT band = {m_DragRect[0], m_DragRect[1], m_DragRect[2], m_DragRect[3]};
-            spawns.SelectInFrustum(band);
+            spawns.SelectInFrustum(SpanDragRect(m_SpawnBandAnchor));
             RefreshSpawnProperties(*this, *pDoc);
         }
         else
@@ -217,7 +205,7 @@ void CRasterView::OnSpawnsDrag(const RV_InputState* pInput)
     V_PointerList<Editor_MonsterSpawnEntity>& selected = spawns.GetSelectedEntities();
     if (!pInput->m_LeftButton || selected.GetSize() == 0)
     {
-        spawns.UpdateHover(SpawnsCameraEye(*this), pInput->m_RayDirection);
+        spawns.UpdateHover(GetCameraEye(), pInput->m_RayDirection);
         return;
     }
     const CSize size = GetViewSize();
@@ -236,11 +224,7 @@ void CRasterView::OnSpawnsDrag(const RV_InputState* pInput)
         }
         return;
     }
-    // Up the screen is up in the world.
-    const V_Vector move =
-        pInput->m_KeyZ
-            ? V_Vector(0.0f, 0.0f, -(static_cast<float>(pInput->m_MouseDeltaY) / height) * SPAWN_RAISE_PER_VIEW_HEIGHT)
-            : pInput->m_PickDelta;
+    const V_Vector move = pInput->m_KeyZ ? V_Vector(0.0f, 0.0f, GetMouseRaise(*pInput)) : pInput->m_PickDelta;
     const float maxX = pDoc->m_LevelSystem.GetTopLayerWidth() - 1.0f;
     const float maxY = pDoc->m_LevelSystem.GetTopLayerDepth() - 1.0f;
     for (auto* node = selected.GetHeadNode(); node != nullptr; node = node->next)

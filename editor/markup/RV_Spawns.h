@@ -5,5 +5,3 @@
 
 // The view's box-selection flag of the Spawns mode.
 inline constexpr uint32_t SPAWNS_BOX_SELECT = 5;
-// A Z-drag over the view's whole height raises the selection by this much.
-inline constexpr float SPAWN_RAISE_PER_VIEW_HEIGHT = 60.0f;

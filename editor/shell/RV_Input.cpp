@@ -80,11 +80,7 @@ void CRasterView::PollInput()
     CMedDoc* pDoc = GetMedDoc();
     if (pDoc == nullptr || !pDoc->m_LevelSystem.DoesTerrainExist())
         return;
-    const RV_InputSample sample = SampleInput();
-    // The Spawns mode's Delete key removes the selected entities.
-    if (pDoc->m_EditMode == EDITMODE_SPAWNS && sample.m_ViewTakesInput && RasterViewKeyDown(VK_DELETE))
-        DeleteSelectedSpawnEntities();
-    PollInput(sample);
+    PollInput(SampleInput());
 }
 
 void CRasterView::PollInput(const RV_InputSample& sample)

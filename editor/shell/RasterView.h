@@ -239,6 +239,7 @@ public:
     bool KeyPreviousBrush(CMedDoc& doc);
     bool KeyLockSelection(CMedDoc& doc);
     bool KeyDeleteSounds(CMedDoc& doc);
+    bool KeyDeleteSpawns(CMedDoc& doc);
     bool KeyDeleteLights(CMedDoc& doc);
     bool KeyDeleteCameraPoints(CMedDoc& doc);
     // The placement preview's model one variant up or down; false at either end.

@@ -73,7 +73,7 @@ const RasterViewKey kRasterViewKeys[] = {
     {K::Held, VK_DELETE, M::Any, EDITMODE_MARKERS, nullptr, "delete markers, grids or cylinder"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_TERRAIN, nullptr, "delete hyper-terrain patches"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_TRAPS, nullptr, "delete traps"},
-    {K::Held, VK_DELETE, M::Any, EDITMODE_SPAWNS, nullptr, "delete spawns"},
+    {K::Held, VK_DELETE, M::Any, EDITMODE_SPAWNS, &CRasterView::KeyDeleteSpawns, "delete spawns"},
 };
 
 RasterViewKeyObserver g_RasterViewKeyObserver = nullptr;
@@ -473,6 +473,12 @@ bool CRasterView::KeyLockSelection(CMedDoc&)
 bool CRasterView::KeyDeleteSounds(CMedDoc& doc)
 {
     RV_Sounds::DeleteSelected(doc);
+    return true;
+}
+
+bool CRasterView::KeyDeleteSpawns(CMedDoc&)
+{
+    DeleteSelectedSpawnEntities();
     return true;
 }
 
