@@ -21,7 +21,6 @@
 #include <vector>
 
 using MfcTest::Pump;
-using MfcTest::SaveScreen;
 
 namespace
 {
@@ -239,8 +238,6 @@ TEST_F(OpenResourceDialogTest, FoldersListTheirOwnFilesAndADoubleClickChooses)
             auto* list = static_cast<CListBox*>(wnd->GetDlgItem(IDC_RESOURCELIST));
             CRect second;
             list->GetItemRect(1, &second);
-            Pump(10);
-            SaveScreen("open-resource-dialog");
             list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.left + 4, second.top + 2));
             list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(second.left + 4, second.top + 2));
             list->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(second.left + 4, second.top + 2));
