@@ -498,6 +498,8 @@ public:
     bool m_ShowCollidingLights = false;
     // The press that began the Lights mode's drag hit a light and saved the selected lights' positions.
     bool m_LightDragStarted = false;
+    // A drag of a placed item is under way (the Markers mode's press began it; its release ends it).
+    bool m_bDragging = false;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.

@@ -13,6 +13,7 @@
 #include "V_Standard/system/V_Trace.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -607,18 +608,32 @@ void CMedDoc::WarnAboutStartPoints()
         if (player.m_IsActive)
             ++activePlayers;
     const uint32_t needed = activePlayers > 0 ? activePlayers - 1 : 0;
+    std::vector<Editor_MarkerTypeManager*> startPoints;
     for (uint32_t type = 0; type < m_MarkerManager.GetNumMarkerTypes(); ++type)
     {
         const EditorMarkerTypeData* pType = m_MarkerManager.GetMarkerTypeData(type);
         Editor_MarkerTypeManager* pMarkers = m_MarkerManager.GetMarkerTypeManager(type);
         if (pType == nullptr || pMarkers == nullptr || !pType->m_Name.IsEqual(V_String(u"Start Point")))
             continue;
+        startPoints.push_back(pMarkers);
         if (needed > pMarkers->GetNumMarkers())
         {
             AfxMessageBox(u"Warning! There are not enough start points on the map.");
             m_LevelSystem.m_GameTypes = 0;
         }
     }
+    // One message for all start points under water.
+    for (Editor_MarkerTypeManager* pMarkers : startPoints)
+        for (auto* node = pMarkers->GetItems().GetHeadNode(); node; node = node->next)
+        {
+            const V_Vector& position = node->element->GetPosition();
+            if (Editor_WaterManager::GetWaterDepthAt(this, position.x, position.y) > 0.0f)
+            {
+                AfxMessageBox(u"Warning! There are one or more start points underwater!");
+                m_LevelSystem.m_GameTypes = 0;
+                return;
+            }
+        }
 }
 
 bool CMedDoc::FindLayerTerrainSets()

@@ -2,18 +2,32 @@
 
 #include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/markup/DeleteNexusGridCommand.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 #include "editor/placeables/PlaceableGUIDList.h"
+#include "editor/terrain/Editor_Terrain.h"
+#include "game/MeshCell.h"
+#include "game/WalkableMesh.h"
+#include "game/pathing/PassabilityMap.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Rasterizer/rut/V_RUTCylinder.h"
+#include "V_Rasterizer/rut/V_RUTLine.h"
+#include "V_Rasterizer/rut/V_RUTSphere.h"
+#include "V_Standard/geometry/V_Frustum.h"
+#include "V_Standard/geometry/V_Intersection.h"
+#include "V_Standard/geometry/V_Ray.h"
+#include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Standard/system/V_Trace.h"
 #include "mfc/app/CWinApp.h"
 #include "v_modelsystem/instance/V_Model.h"
 
+#include <cfloat>
 #include <iterator>
 
 namespace
@@ -26,6 +40,49 @@ constexpr int32_t kMarkerUnknownDefault = 4;
 // The object-table rows of the town grid types.
 constexpr uint32_t kNormalNexusGridRow = 308;
 constexpr uint32_t kExpansionNexusGridRow = 578;
+// The Markers mode's sub-mode that places, and the selection kind of markers (town grids use their placeable type).
+constexpr uint32_t kPlaceSubMode = 1;
+constexpr int32_t kSelectionKindMarkers = -1;
+constexpr uint32_t kHoverColor = 0xFF00FF00u;
+constexpr uint32_t kCylinderColor = 0xFFFF0000u;
+constexpr uint32_t kCurrentCylinderColor = 0xFFFFFF00u;
+constexpr uint32_t kCylinderSegments = 8;
+constexpr float kPlacedCylinderRadius = 6.0f;
+constexpr float kPreviewSphereRadius = 1.0f;
+constexpr float kPreviewGridAlpha = 0.6f;
+// A rubber band takes a marker whose unit sphere meets its frustum.
+constexpr float kBandSelectRadius = 1.0f;
+// The placement search gives up after this many rings round the cursor's tile.
+constexpr uint32_t kMaxPlacementRings = 20;
+// How far along the cursor ray a walkable mesh is looked for.
+constexpr float kWalkableSearch = 10000.0f;
+
+// What every candidate test asks for first; false (after the assertion) when something is missing.
+bool MarkerCandidateHasGround(const Editor_Terrain* pEditorTerrain, const Editor_MarkerManager* pManager,
+                              const CMedDoc* pDoc)
+{
+    const char16_t* missing = nullptr;
+    if (pManager == nullptr)
+        missing = u"pParam";
+    else if (pDoc == nullptr)
+        missing = u"pDoc";
+    else if (pEditorTerrain == nullptr)
+        missing = u"pEditorTerrain";
+    else if (pEditorTerrain->GetTerrain() == nullptr)
+        missing = u"pActualTerrain";
+    if (missing != nullptr)
+        V_Assert::RaiseAndBreak(missing, V_THIS_FILE, __LINE__, u"");
+    return missing == nullptr;
+}
+
+V_Cylinder ToEngineCylinder(const TransLevelCylinderStruct& cylinder)
+{
+    V_Cylinder shape(cylinder.m_Radius, cylinder.m_Height);
+    shape.m_Position = cylinder.m_Position;
+    shape.m_Orientation = cylinder.m_Rotation;
+    shape.m_IsBaseAtPosition = cylinder.m_IsBase != 0;
+    return shape;
+}
 
 void FillMarkerTypeRow(EditorMarkerTypeData& entry, const MedTableLoader::Row& row)
 {
@@ -185,6 +242,8 @@ void Editor_MarkerManager::Clear()
     m_pHoveredItem = nullptr;
     m_pCurrentMarker = nullptr;
     m_PlaceGrid = false;
+    m_PlaceCylinder = false;
+    m_PreviewValid = false;
     while (TransLevelCylinderStruct* pCylinder = m_Cylinders.RemoveHead())
         V_DeleteObject(pCylinder);
     m_HoveredCylinderID = V_MAX_ULONG;
@@ -308,6 +367,239 @@ bool Editor_MarkerManager::IsPositionOccupied(const V_Vector& point) const
         if (m_pEditorMarkerTypeManager[i].IsMarkerAt(point))
             return true;
     return false;
+}
+
+bool Editor_MarkerManager::FindWalkablePoint(const V_Vector& cursorPoint, const V_Vector& eye,
+                                             const V_Vector& rayDirection, bool withDungeonRooms,
+                                             V_Vector& meshPoint) const
+{
+    if (m_pDoc == nullptr)
+        return false;
+    CMedDoc& doc = *m_pDoc;
+    // The cursor point is on the ground, under a roof or a bridge: the mesh is looked for from high above it.
+    const V_Vector probe(cursorPoint.x, cursorPoint.y, cursorPoint.z + kWalkableSearch);
+    const WalkableMesh* pMesh =
+        doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, doc.m_CurrentTerrainLayer);
+    if (pMesh == nullptr && withDungeonRooms && doc.m_CurrentTerrainLayer == V_TERRAIN_LAYER_BOTTOM)
+        pMesh = doc.m_EditorObjectManager.m_DungeonManager.GetWalkableMeshAt(probe);
+    if (pMesh == nullptr)
+        return false;
+    V_Vector hit;
+    const MeshCell* pCell = pMesh->GetClosestCell(V_Ray(eye, rayDirection), hit, kWalkableSearch);
+    if (pCell == nullptr)
+        return false;
+    meshPoint = V_Vector(hit.x, hit.y, pCell->GetHeightAt(hit));
+    return true;
+}
+
+void Editor_MarkerManager::UpdatePlacementPreview(const V_Vector& cursorPoint, const V_Vector& eye,
+                                                  const V_Vector& rayDirection)
+{
+    if (m_CurrentMarkerType == V_MAX_ULONG || m_pDoc == nullptr)
+        return;
+    const EditorMarkerTypeData* pMarkerTypeData = GetMarkerTypeData(m_CurrentMarkerType);
+    if (pMarkerTypeData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pMarkerTypeData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_Vector meshPoint;
+    const bool onMesh = FindWalkablePoint(cursorPoint, eye, rayDirection, true, meshPoint);
+    m_PreviewValid = false;
+    MarkerPlacementQuery query;
+    query.m_CursorPoint = cursorPoint;
+    query.m_LimitToPassable = pMarkerTypeData->m_LimitToPassableTerrain ? 1 : 0;
+    query.m_AllowOccupied = 0;
+    if (pMarkerTypeData->m_LimitToWater)
+    {
+        // A bridge or a roof is no water: the search ignores meshes.
+        query.m_MinWaterDepth = pMarkerTypeData->m_MinWaterDepth;
+        query.m_MaxWaterDepth = pMarkerTypeData->m_MaxWaterDepth;
+        if (FindValidPosition(cursorPoint, TestWaterCandidate, query))
+            SetPreview(cursorPoint, query.m_BestPosition);
+        return;
+    }
+    if (pMarkerTypeData->m_LimitToLand || pMarkerTypeData->m_LimitToPassableTerrain)
+    {
+        if (onMesh)
+        {
+            SetPreview(cursorPoint, meshPoint);
+            return;
+        }
+        const MarkerCandidateTest test =
+            pMarkerTypeData->m_LimitToLand ? TestLandCandidate : TestPassableCandidate;
+        if (!FindValidPosition(cursorPoint, test, query))
+            return;
+        V_Vector position = query.m_BestPosition;
+        position.z = m_pDoc->m_TerrainManager.GetHeight(m_pDoc->m_CurrentTerrainLayer, position.x, position.y);
+        SetPreview(cursorPoint, position);
+        return;
+    }
+    if (onMesh)
+        SetPreview(meshPoint, meshPoint);
+    else
+        SetPreview(cursorPoint, cursorPoint);
+}
+
+void Editor_MarkerManager::SetPreview(const V_Vector& cursorPoint, const V_Vector& position)
+{
+    m_PreviewValid = true;
+    m_PreviewPosition = position;
+    m_PreviewCursorPoint = cursorPoint;
+}
+
+bool Editor_MarkerManager::FindValidPosition(const V_Vector& cursorPoint, MarkerCandidateTest test,
+                                             MarkerPlacementQuery& query)
+{
+    query.m_BestDistance = FLT_MAX;
+    query.m_BestPosition = V_Vector();
+    if (m_pDoc == nullptr || test == nullptr)
+        return false;
+    Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(m_pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+        return false;
+    const V_Terrain* pActualTerrain = pEditorTerrain->GetTerrain();
+    if (pActualTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    const float r = pActualTerrain->GetGridResolution();
+    const float width = pActualTerrain->GetWorldWidth();
+    const float depth = pActualTerrain->GetWorldDepth();
+    uint32_t column = 0;
+    uint32_t row = 0;
+    pActualTerrain->GetTileAt(cursorPoint.x, cursorPoint.y, column, row);
+    float x0 = static_cast<float>(column) * r;
+    float x1 = static_cast<float>(column + 1) * r;
+    float y0 = static_cast<float>(row) * r;
+    float y1 = static_cast<float>(row + 1) * r;
+    for (uint32_t ring = 0; ring < kMaxPlacementRings; ++ring)
+    {
+        const int32_t nx = static_cast<int32_t>(x1) - static_cast<int32_t>(x0);
+        const int32_t ny = static_cast<int32_t>(y1) - static_cast<int32_t>(y0);
+        for (int32_t i = 0; i <= nx; ++i)
+        {
+            const float x = x0 + static_cast<float>(i) * r;
+            test(pEditorTerrain, V_Vector(x, y0, 0.0f), query, this);
+            test(pEditorTerrain, V_Vector(x, y1, 0.0f), query, this);
+        }
+        for (int32_t j = 0; j <= ny; ++j)
+        {
+            const float y = y0 + static_cast<float>(j) * r;
+            test(pEditorTerrain, V_Vector(x0, y, 0.0f), query, this);
+            test(pEditorTerrain, V_Vector(x1, y, 0.0f), query, this);
+        }
+        if (query.m_BestDistance < FLT_MAX)
+            return true;
+        if (x0 >= r)
+            x0 -= r;
+        if (y0 >= r)
+            y0 -= r;
+        if (x1 <= width - r)
+            x1 += r;
+        if (y1 <= depth - r)
+            y1 += r;
+        // A ring along every border would only test again what the earlier rings tested.
+        if (x0 <= 0.0f && y0 <= 0.0f && x1 >= width && y1 >= depth)
+            break;
+    }
+    return false;
+}
+
+bool Editor_MarkerManager::AcceptCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                           MarkerPlacementQuery& query, Editor_MarkerManager* pManager, bool accepted)
+{
+    if (!accepted)
+        return false;
+    const float dx = candidate.x - query.m_CursorPoint.x;
+    const float dy = candidate.y - query.m_CursorPoint.y;
+    const float distance = dx * dx + dy * dy;
+    // Of two candidates at one distance the first found stays.
+    if (!(distance < query.m_BestDistance))
+        return false;
+    if (query.m_AllowOccupied == 0 && pManager->IsPositionOccupied(candidate))
+        return false;
+    if (query.m_LimitToPassable != 0)
+    {
+        CMedDoc* pDoc = pManager->m_pDoc;
+        const PassabilityMap* pPassMap =
+            pDoc->m_LevelSystem.GetPassMap(static_cast<uint32_t>(pEditorTerrain->GetTerrainLayer()), 0);
+        if (pPassMap == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pPassMap", V_THIS_FILE, __LINE__, u"");
+            return false;
+        }
+        uint32_t column = 0;
+        uint32_t row = 0;
+        pEditorTerrain->GetTerrain()->GetTileAt(candidate.x, candidate.y, column, row);
+        if (!pPassMap->IsPassable(column, row))
+            return false;
+    }
+    query.m_BestDistance = distance;
+    query.m_BestPosition.x = candidate.x;
+    query.m_BestPosition.y = candidate.y;
+    return true;
+}
+
+void Editor_MarkerManager::TestWaterCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                              MarkerPlacementQuery& query, Editor_MarkerManager* pManager)
+{
+    if (!MarkerCandidateHasGround(pEditorTerrain, pManager, pManager != nullptr ? pManager->m_pDoc : nullptr))
+        return;
+    const float depth = Editor_WaterManager::GetWaterDepthAt(pManager->m_pDoc, candidate.x, candidate.y);
+    const bool deepEnough = query.m_MinWaterDepth < depth && depth <= query.m_MaxWaterDepth;
+    if (AcceptCandidate(pEditorTerrain, candidate, query, pManager, deepEnough))
+        query.m_BestPosition.z = pEditorTerrain->GetTerrain()->GetHeightAt(candidate.x, candidate.y) + depth;
+}
+
+void Editor_MarkerManager::TestLandCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                             MarkerPlacementQuery& query, Editor_MarkerManager* pManager)
+{
+    if (!MarkerCandidateHasGround(pEditorTerrain, pManager, pManager != nullptr ? pManager->m_pDoc : nullptr))
+        return;
+    const float depth = Editor_WaterManager::GetWaterDepthAt(pManager->m_pDoc, candidate.x, candidate.y);
+    AcceptCandidate(pEditorTerrain, candidate, query, pManager, depth <= 0.0f);
+}
+
+void Editor_MarkerManager::TestPassableCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                                 MarkerPlacementQuery& query, Editor_MarkerManager* pManager)
+{
+    if (!MarkerCandidateHasGround(pEditorTerrain, pManager, pManager != nullptr ? pManager->m_pDoc : nullptr))
+        return;
+    AcceptCandidate(pEditorTerrain, candidate, query, pManager, true);
+}
+
+bool Editor_MarkerManager::CheckMarkerPosition(const Editor_Marker* pMarker, const V_Vector& position)
+{
+    if (pMarker == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pMarker", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    Editor_Terrain* pEditorTerrain = pMarker->GetEditorTerrain();
+    if (pEditorTerrain == nullptr || pMarker->GetMarkerType() == V_MAX_ULONG)
+        return false;
+    const EditorMarkerTypeData* pMarkerTypeData = GetMarkerTypeData(pMarker->GetMarkerType());
+    if (pMarkerTypeData == nullptr)
+        return false;
+    MarkerPlacementQuery query;
+    query.m_CursorPoint = position;
+    query.m_BestDistance = FLT_MAX;
+    query.m_LimitToPassable = pMarkerTypeData->m_LimitToPassableTerrain ? 1 : 0;
+    // The marker itself stands there.
+    query.m_AllowOccupied = 1;
+    query.m_MinWaterDepth = pMarkerTypeData->m_MinWaterDepth;
+    query.m_MaxWaterDepth = pMarkerTypeData->m_MaxWaterDepth;
+    if (pMarkerTypeData->m_LimitToWater)
+        TestWaterCandidate(pEditorTerrain, position, query, this);
+    else if (pMarkerTypeData->m_LimitToLand)
+        TestLandCandidate(pEditorTerrain, position, query, this);
+    else if (!pMarkerTypeData->m_LimitToPassableTerrain)
+        return true;
+    else
+        TestPassableCandidate(pEditorTerrain, position, query, this);
+    return query.m_BestDistance < FLT_MAX;
 }
 
 void Editor_MarkerManager::ShiftLayerHeight(uint32_t terrainLayer, float delta)
@@ -460,12 +752,219 @@ void Editor_MarkerManager::AddToVisibleList(Editor_Placeable* pItem)
 
 void Editor_MarkerManager::Draw()
 {
+    if (m_pDoc == nullptr)
+        return;
+    CMedDoc& doc = *m_pDoc;
+    if (doc.m_EditMode == EDITMODE_MARKERS && doc.m_PlaceSelectMode == kPlaceSubMode)
+        DrawPlacementPreview();
     for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
         m_pEditorMarkerTypeManager[i].DrawItems();
-    const uint32_t currentLayer = m_pDoc != nullptr ? m_pDoc->m_CurrentTerrainLayer : V_MAX_ULONG;
     for (auto* node = m_VisibleNexusGrids.GetHeadNode(); node; node = node->next)
-        if (node->element->GetTerrainLayer() == currentLayer)
+        if (node->element->GetTerrainLayer() == doc.m_CurrentTerrainLayer)
             node->element->Draw();
+    if (!doc.m_ShowTransLevelCylinders)
+        return;
+    // Both layers' cylinders, not culled: they join the layers.
+    for (auto* node = m_Cylinders.GetHeadNode(); node; node = node->next)
+    {
+        const TransLevelCylinderStruct& cylinder = *node->element;
+        V_Color color(kCylinderColor);
+        if (cylinder.m_CylinderID == m_HoveredCylinderID)
+            color = V_Color(kHoverColor);
+        else if (cylinder.m_CylinderID == m_CurrentCylinderID)
+            color = V_Color(kCurrentCylinderColor);
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        V_Rasterizer::SetDefaultMaterial();
+        V_RUTCylinder::DrawWire(ToEngineCylinder(cylinder), kCylinderSegments, color);
+        V_Rasterizer::EnableLighting(lighting);
+    }
+}
+
+void Editor_MarkerManager::DrawPlacementPreview()
+{
+    CMedDoc& doc = *m_pDoc;
+    if (m_PlaceGrid)
+    {
+        // The grid is drawn see-through where the click would place it.
+        if (m_pPlacementGridObject == nullptr)
+            return;
+        const V_Matrix world(m_pPlacementGridObject->GetPosition(), m_pPlacementGridObject->GetRotation());
+        V_Model* pModel = m_pPlacementGridObject->GetModel();
+        const V_ModelColorData* pColorData = pModel != nullptr ? pModel->GetColorData(0) : nullptr;
+        const float alpha = pColorData != nullptr ? pColorData->m_Diffuse.a : 1.0f;
+        if (pModel != nullptr)
+            pModel->SetAlpha(0, kPreviewGridAlpha, true);
+        const bool lighting = Editor_MarkerModel::DrawUnlit(doc, pModel, world);
+        if (pModel != nullptr)
+            pModel->SetAlpha(0, alpha, true);
+        V_Rasterizer::EnableLighting(lighting);
+        return;
+    }
+    const bool lighting = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    if (m_PlaceCylinder)
+    {
+        V_Matrix world;
+        world.SetTranslation(m_CylinderPreviewBase);
+        V_Rasterizer::SetWorldMatrix(world);
+        V_RUTCylinder::DrawWire(kPlacedCylinderRadius, m_CylinderPreviewHeight, kCylinderSegments,
+                                V_Color(kHoverColor), true);
+    }
+    else if (m_PreviewValid)
+    {
+        V_Rasterizer::SetWorldMatrix(V_Matrix());
+        V_RUTLine::Draw(m_PreviewCursorPoint, m_PreviewPosition, V_Color(kHoverColor));
+        V_Matrix world;
+        world.SetTranslation(m_PreviewPosition);
+        V_Rasterizer::SetWorldMatrix(world);
+        V_RUTSphere::DrawWire(kPreviewSphereRadius, V_Color(kHoverColor), 8, 6, 12);
+    }
+    V_Rasterizer::EnableLighting(lighting);
+}
+
+void Editor_MarkerManager::OfferHoverCandidate(Editor_Placeable* pItem, float distance, float& best)
+{
+    if (m_pHoveredItem != nullptr && !(distance < best))
+    {
+        pItem->SetHighlighted(false);
+        return;
+    }
+    if (m_pHoveredItem != nullptr && m_pHoveredItem != pItem)
+        m_pHoveredItem->SetHighlighted(false);
+    m_pHoveredItem = pItem;
+    pItem->SetHighlighted(true);
+    best = distance;
+}
+
+void Editor_MarkerManager::PickItem(const V_Vector& start, const V_Vector& end)
+{
+    m_pHoveredItem = nullptr;
+    m_HoveredCylinderID = V_MAX_ULONG;
+    const V_Vector eye = Editor_PlaceableManager::GetEyePosition();
+    const auto distanceFromEye = [&eye](const V_Vector& point) { return (point - eye).Magnitude(); };
+    float best = FLT_MAX;
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        if (Editor_Placeable* pCandidate = m_pEditorMarkerTypeManager[i].PickClosest(start, end))
+            OfferHoverCandidate(pCandidate, distanceFromEye(pCandidate->GetPosition()), best);
+    const V_Vector along = end - start;
+    const float length = along.Magnitude();
+    if (length <= 0.0f)
+        return;
+    const V_Vector direction = along * (1.0f / length);
+    const uint32_t currentLayer = m_pDoc != nullptr ? m_pDoc->m_CurrentTerrainLayer : V_MAX_ULONG;
+    for (auto* node = m_NexusGrids.GetHeadNode(); node; node = node->next)
+    {
+        Editor_NexusGrid* pGrid = node->element;
+        if (pGrid->GetTerrainLayer() != currentLayer)
+            continue;
+        // A grid is hit where its object's box is, which the object tests along the direction.
+        if (pGrid->IsLocked() || !pGrid->IntersectsSegment(start, direction))
+            pGrid->SetHighlighted(false);
+        else
+            OfferHoverCandidate(pGrid, distanceFromEye(pGrid->GetPosition()), best);
+    }
+    const V_Ray ray(start, direction);
+    for (auto* node = m_Cylinders.GetHeadNode(); node; node = node->next)
+    {
+        const TransLevelCylinderStruct& cylinder = *node->element;
+        V_Vector hit = start;
+        if (!V_Intersection::RayIntersectsCylinder(ray, ToEngineCylinder(cylinder), hit) ||
+            (hit - start).Magnitude() > length)
+            continue;
+        const float distance = distanceFromEye(cylinder.m_Position);
+        const bool first = m_pHoveredItem == nullptr && m_HoveredCylinderID == V_MAX_ULONG;
+        if (!first && !(distance < best))
+            continue;
+        if (m_pHoveredItem != nullptr)
+            m_pHoveredItem->SetHighlighted(false);
+        m_pHoveredItem = nullptr;
+        m_HoveredCylinderID = cylinder.m_CylinderID;
+        best = distance;
+    }
+}
+
+bool Editor_MarkerManager::ClickSelect(bool shift, bool ctrl)
+{
+    if (shift && ctrl)
+        return false;
+    if (!shift && !ctrl)
+    {
+        ClearSelection();
+        m_SelectionKind = kSelectionKindMarkers;
+    }
+    if (m_pHoveredItem == nullptr)
+    {
+        if (m_HoveredCylinderID == V_MAX_ULONG)
+            return false;
+        ClearSelection();
+        m_CurrentCylinderID = m_HoveredCylinderID;
+        return true;
+    }
+    const int32_t kind = m_pHoveredItem->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_NEXUS_GRID
+                             ? static_cast<int32_t>(PLACEABLE_OBJECT_TYPE_NEXUS_GRID)
+                             : kSelectionKindMarkers;
+    if (m_SelectionKind != kind)
+        ClearSelection();
+    m_CurrentCylinderID = V_MAX_ULONG;
+    m_SelectionKind = kind;
+    if (ctrl && m_pHoveredItem->IsSelected())
+        DeselectItem(m_pHoveredItem);
+    else
+        SelectItem(m_pHoveredItem);
+    return true;
+}
+
+void Editor_MarkerManager::SelectInFrustum(const RECT& rect, bool additive)
+{
+    V_Frustum frustum;
+    V_Rasterizer::GetSelectionFrustum(rect, frustum);
+    for (uint32_t i = 0; m_pEditorMarkerTypeManager != nullptr && i < m_NumEditorMarkerTypeManagers; ++i)
+        for (auto* node = m_pEditorMarkerTypeManager[i].GetItems().GetHeadNode(); node; node = node->next)
+        {
+            Editor_Placeable* pMarker = node->element;
+            if (frustum.IntersectsSphere(pMarker->GetPosition(), kBandSelectRadius))
+            {
+                SelectItem(pMarker);
+                m_SelectionKind = kSelectionKindMarkers;
+            }
+            else if (!additive && pMarker->IsSelected())
+                DeselectItem(pMarker);
+        }
+}
+
+void Editor_MarkerManager::SelectItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pItem", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    for (auto* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
+        if (node->element->GetGUID() == pItem->GetGUID())
+            return;
+    pItem->SetSelected(true);
+    m_SelectedItems.AddTail(pItem);
+}
+
+void Editor_MarkerManager::DeselectItem(Editor_Placeable* pItem)
+{
+    if (pItem == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pItem", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (auto* node = m_SelectedItems.FindPtr(pItem))
+    {
+        pItem->SetSelected(false);
+        m_SelectedItems.RemoveAt(node);
+    }
+}
+
+void Editor_MarkerManager::ClearSelection()
+{
+    for (auto* node = m_SelectedItems.GetHeadNode(); node; node = node->next)
+        node->element->SetSelected(false);
+    m_SelectedItems.RemoveAll();
 }
 
 Editor_NexusGrid* Editor_MarkerManager::CreateNexusGrid(uint32_t guid, uint32_t objectGUID, int32_t gridType)

@@ -16,6 +16,24 @@
 
 class CMedDoc;
 class Editor_Object;
+class Editor_Terrain;
+class Editor_MarkerManager;
+
+// What a search for a marker's place asks and what it found so far.
+struct MarkerPlacementQuery
+{
+    V_Vector m_CursorPoint; // candidates are measured from here
+    float m_MinWaterDepth = 0.0f;
+    float m_MaxWaterDepth = 0.0f;
+    uint8_t m_LimitToPassable = 0;
+    uint8_t m_AllowOccupied = 0; // 1: another marker may stand there
+    float m_BestDistance = 3.4028235e38f; // squared, in the plane; the largest float while nothing was found
+    V_Vector m_BestPosition;
+};
+
+// A rule a candidate vertex must meet; an accepted one becomes the query's best when nearer than the best so far.
+using MarkerCandidateTest = void (*)(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                     MarkerPlacementQuery& query, Editor_MarkerManager* pManager);
 
 // A passage between the surface layer and the underground layer: the engine's cylinder and an identifier.
 struct TransLevelCylinderStruct
@@ -59,6 +77,33 @@ public:
     void DeleteMarker(Editor_Marker* pMarker);
     // Whether a marker of any type stands within half a unit in x and in y of the point.
     bool IsPositionOccupied(const V_Vector& point) const;
+
+    // Where a marker of the current type would go for the terrain point under the cursor: on a walkable mesh the
+    // cursor ray (from the eye) meets, at the cursor, or at the nearest terrain vertex that meets the type's limits.
+    // Without a current type the preview stays as it was.
+    void UpdatePlacementPreview(const V_Vector& cursorPoint, const V_Vector& eye, const V_Vector& rayDirection);
+    void SetPreview(const V_Vector& cursorPoint, const V_Vector& position);
+    // The search in growing square rings of terrain vertices round the cursor's tile, at most 20, which stops at the
+    // first ring holding a vertex the test accepts (the nearest of that ring is the query's best position) or once
+    // a ring would reach every border of the current layer's terrain.
+    bool FindValidPosition(const V_Vector& cursorPoint, MarkerCandidateTest test, MarkerPlacementQuery& query);
+    // Water strictly deeper than the minimum and at most the maximum (the best position then on the surface), dry
+    // land, or only the common checks: nearer than the best, free of markers unless allowed, passable if limited.
+    static void TestWaterCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                   MarkerPlacementQuery& query, Editor_MarkerManager* pManager);
+    static void TestLandCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                  MarkerPlacementQuery& query, Editor_MarkerManager* pManager);
+    static void TestPassableCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                      MarkerPlacementQuery& query, Editor_MarkerManager* pManager);
+    // Whether the marker may stand at the position by its type's limits (markers there do not count).
+    bool CheckMarkerPosition(const Editor_Marker* pMarker, const V_Vector& position);
+    // The point of a walkable mesh of the current layer (a placed object's, else, when asked, on the underground
+    // layer a dungeon room's) that the cursor ray meets over or under the cursor point; false when there is none.
+    bool FindWalkablePoint(const V_Vector& cursorPoint, const V_Vector& eye, const V_Vector& rayDirection,
+                           bool withDungeonRooms, V_Vector& meshPoint) const;
+    bool IsPreviewValid() const { return m_PreviewValid; }
+    const V_Vector& GetPreviewPosition() const { return m_PreviewPosition; }
+    const V_Vector& GetPreviewCursorPoint() const { return m_PreviewCursorPoint; }
     // Every town grid and marker of the layer goes down by the delta.
     void ShiftLayerHeight(uint32_t terrainLayer, float delta);
     // Every marker of the layer is deleted, type by type, without the history; the cylinders stay.
@@ -72,7 +117,30 @@ public:
     // its type's) and drawn on the current layer.
     void ClearVisibleLists();
     void AddToVisibleList(Editor_Placeable* pItem);
+    // In the Markers mode's place sub-mode the placement preview, then the markers and town grids in view on the
+    // current layer, and with Show Trans Level Cylinders every cylinder (green hovered, yellow current, else red).
     void Draw();
+
+    // The hover pick along the segment: the marker, town grid of the current layer or cylinder nearest the eye
+    // (markers, then grids, then cylinders win ties); a hovered item is highlighted, the others are not.
+    void PickItem(const V_Vector& start, const V_Vector& end);
+    // A click with the modifiers: plain replaces the selection with what is hovered, Shift adds it, Ctrl toggles
+    // it; an item of the other kind (marker or town grid) empties the selection first and a cylinder becomes the
+    // current one. False when nothing was selected (nothing hovered, or Shift and Ctrl both held).
+    bool ClickSelect(bool shift, bool ctrl);
+    // Every marker of both layers within a unit of the rectangle's frustum is selected; without additive the
+    // selected markers outside it are deselected. Town grids keep their state.
+    void SelectInFrustum(const RECT& rect, bool additive);
+    // Once per GUID.
+    void SelectItem(Editor_Placeable* pItem);
+    void DeselectItem(Editor_Placeable* pItem);
+    // The selection kind stays.
+    void ClearSelection();
+    Editor_Placeable* GetHoveredItem() const { return m_pHoveredItem; }
+    uint32_t GetHoveredCylinderID() const { return m_HoveredCylinderID; }
+    uint32_t GetCurrentCylinderID() const { return m_CurrentCylinderID; }
+    void SetCurrentCylinderID(uint32_t cylinderID) { m_CurrentCylinderID = cylinderID; }
+    int32_t GetSelectionKind() const { return m_SelectionKind; }
 
     // A town grid of the type with its grid object, the first free "Nexus Grid <n>" name, filed; null (nothing
     // changed) when the object cannot be made.
@@ -119,6 +187,10 @@ public:
     uint32_t m_LastRemovedType = 0xFFFFFFFFu;
     // The panel's Place Grid switch and the type of grid it places.
     bool m_PlaceGrid = false;
+    // The panel's Place Cylinder switch and the cylinder that follows the cursor while it is on.
+    bool m_PlaceCylinder = false;
+    V_Vector m_CylinderPreviewBase;
+    float m_CylinderPreviewHeight = 0.0f;
     int32_t m_GridType = Editor_NexusGrid::GRID_TYPE_NORMAL;
 
 private:
@@ -127,6 +199,13 @@ private:
     void DeletePlacementGridObject();
     // The item's name leaves the document's pool of names in use.
     void ReleaseName(const Editor_Placeable& item);
+    void DrawPlacementPreview();
+    // The hover pick's step for one item the segment hits: it becomes the hovered item when it is the first or
+    // nearer than the best so far.
+    void OfferHoverCandidate(Editor_Placeable* pItem, float distance, float& best);
+    // What the three candidate tests share; the rule's verdict comes in as accepted.
+    static bool AcceptCandidate(Editor_Terrain* pEditorTerrain, const V_Vector& candidate,
+                                MarkerPlacementQuery& query, Editor_MarkerManager* pManager, bool accepted);
 
     CMedDoc* m_pDoc = nullptr;
     Editor_MarkerTypeManager* m_pEditorMarkerTypeManager = nullptr;
@@ -147,4 +226,7 @@ private:
     Editor_Object* m_pPlacementGridObject = nullptr;
     uint32_t m_HoveredCylinderID = 0xFFFFFFFFu;
     uint32_t m_CurrentCylinderID = 0xFFFFFFFFu;
+    bool m_PreviewValid = false;
+    V_Vector m_PreviewPosition;
+    V_Vector m_PreviewCursorPoint;
 };

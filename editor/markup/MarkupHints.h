@@ -17,3 +17,5 @@ inline constexpr uintptr_t MARKUP_CODE_MARKERS_REMOVED = 23;
 inline constexpr uintptr_t MARKUP_CODE_MARKER_CHANGED = 24;
 inline constexpr uintptr_t MARKUP_CODE_GRIDS_CHANGED = 25;
 inline constexpr uintptr_t MARKUP_CODE_CYLINDERS_CHANGED = 26;
+// The views drop their marker selections.
+inline constexpr uintptr_t MARKUP_CODE_CLEAR_MARKER_SELECTION = 38;

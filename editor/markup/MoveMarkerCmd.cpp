@@ -31,7 +31,7 @@ bool MoveMarkerCmd::Execute()
     Editor_Marker* pMarker = FindMovedMarker();
     if (pMarker == nullptr)
         return false;
-    pMarker->SetPosition(m_NewPosition);
+    PlaceMarker(*pMarker, m_NewPosition);
     ExecuteChildren();
     return true;
 }
@@ -44,9 +44,18 @@ bool MoveMarkerCmd::UnExecute()
     Editor_Marker* pMarker = FindMovedMarker();
     if (pMarker == nullptr)
         return false;
-    pMarker->SetPosition(m_OldPosition);
+    PlaceMarker(*pMarker, m_OldPosition);
     NotifyViews(MARKUP_HINT_EDIT, MARKUP_CODE_MARKER_MOVED_BACK);
     return true;
+}
+
+void MoveMarkerCmd::PlaceMarker(Editor_Marker& marker, const V_Vector& position) const
+{
+    marker.SetPosition(position);
+    // A marker that does not follow the ground keeps the height it has here when the ground is dropped onto.
+    if (!marker.FollowsTerrain())
+        marker.SetHeightOffset(position.z -
+                               m_pDoc->m_TerrainManager.GetHeight(marker.GetTerrainLayer(), position.x, position.y));
 }
 
 uint32_t MoveMarkerCmd::GetMemorySize() const

@@ -24,6 +24,7 @@ public:
 private:
     // The marker with the command's GUID; null, after the assertion, when there is none.
     Editor_Marker* FindMovedMarker() const;
+    void PlaceMarker(Editor_Marker& marker, const V_Vector& position) const;
 
     uint32_t m_GUID = 0xFFFFFFFFu;
     V_Vector m_OldPosition;

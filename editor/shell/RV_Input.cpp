@@ -244,6 +244,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_LIGHTS:
         OnLightsInput(input);
         break;
+    case EDITMODE_MARKERS:
+        OnMarkersInput(input);
+        break;
     default:
         break;
     }

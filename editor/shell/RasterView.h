@@ -357,6 +357,13 @@ public:
     void DeleteSelectedSpawnEntities();
     CPoint m_SpawnBandAnchor;
 
+    // The Markers mode (editor/markup/RV_Markers.cpp) and its Delete key; where its band began, and whether the
+    // press is still a click (its band no more than 5 pixels wide and tall).
+    void OnMarkersInput(const RV_InputState& input);
+    bool KeyDeleteMarkers(CMedDoc& doc);
+    CPoint m_MarkerBandAnchor;
+    bool m_MarkerClick = false;
+
     RV_InputState m_InputState;
     CPoint m_CursorPos;
     CPoint m_LastCursorPos;

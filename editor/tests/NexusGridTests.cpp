@@ -4,7 +4,7 @@
 #include "MarkupFixture.h"
 #include "ExpectVector.h"
 
-#include "SampleEditorLevel.h"
+#include "TownGridRows.h"
 
 #include "editor/markup/Editor_NexusGrid.h"
 #include "editor/objects/Editor_Object.h"
@@ -19,26 +19,8 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kNormalRow = 308;
-constexpr uint32_t kExpansionRow = 578;
-
-// The Objects table as far as the grids need it: the Normal row shows a model of its own, the Expansion row a
-// model event's (the sample types "Sample Tower" and "Sample Forest").
-std::vector<EditorObjectData> GridRows()
-{
-    std::vector<EditorObjectData> rows(kExpansionRow + 1);
-    for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
-    {
-        if (type.placeableType != PLACEABLE_OBJECT_TYPE_OBJECT || (type.row != 0 && type.row != 2))
-            continue;
-        EditorObjectData& row = rows[type.row == 0 ? kNormalRow : kExpansionRow];
-        row.m_Name = type.name;
-        row.m_IsPresent = true;
-        row.m_ModelID = type.modelID;
-        row.m_ModelEventID = type.modelEventID;
-    }
-    return rows;
-}
+constexpr uint32_t kNormalRow = kNormalGridRow;
+constexpr uint32_t kExpansionRow = kExpansionGridRow;
 
 class TownGrids : public MarkupFixture
 {
@@ -46,7 +28,7 @@ protected:
     void SetUp() override
     {
         MarkupFixture::SetUp();
-        Doc().m_EditorObjectManager.m_ObjectManager.SetTypeData(GridRows());
+        Doc().m_EditorObjectManager.m_ObjectManager.SetTypeData(TownGridRows());
     }
 
     Editor_MarkerManager& Markers() { return Doc().m_MarkerManager; }
