@@ -305,6 +305,17 @@ void CPropertyControl::Record(CMedDoc& doc, UndoableCmd* pCmd, bool& grouped)
         grouped = true;
 }
 
+void CPropertyControl::ApplyToSelection(CMedDoc& doc, V_PointerList<Editor_Placeable>& selection, PropertySlot slot,
+                                        const V_String& text, ItemApplier apply, bool walk, uintptr_t viewCode)
+{
+    SetRowText(slot, text);
+    bool grouped = false;
+    for (auto* pNode = walk ? selection.GetHeadNode() : nullptr; pNode != nullptr; pNode = pNode->next)
+        if (!(this->*apply)(doc, *pNode->element, slot, text, grouped))
+            break;
+    ShowChange(doc, viewCode);
+}
+
 void CPropertyControl::ShowChange(CMedDoc& doc, uintptr_t viewCode)
 {
     if (doc.m_pRasterView != nullptr)

@@ -7,6 +7,7 @@
 #include "mfc/Mfc.h"
 #include "mfc/docking/COXPropertyTree.h"
 
+#include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
@@ -153,14 +154,20 @@ private:
     // One item of the objects mode takes the row; false when the item refuses it (the walk of several stops).
     // The command made, if any, joins the history as a new step or as a child.
     bool ApplyToItem(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text, bool& grouped);
+    using ItemApplier = bool (CPropertyControl::*)(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot,
+                                                   const V_String& text, bool& grouped);
+    // An edit of several selected items: the row takes the text, then, unless the row is one that several items
+    // do not take, each item in list order takes it until one refuses; the commands undo as one step.
+    void ApplyToSelection(CMedDoc& doc, V_PointerList<Editor_Placeable>& selection, PropertySlot slot,
+                          const V_String& text, ItemApplier apply, bool walk, uintptr_t viewCode);
     // Whether the player may take one more unit or building; a refusal tells the user.
     bool PlayerMayTake(CMedDoc& doc, uint32_t kind, int32_t player);
     // The record of an item edit in the history.
     static void RecordItemEdit(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, bool& grouped);
     // One light takes the row; false when a rename is refused.
-    bool ApplyToLight(CMedDoc& doc, Editor_Light& light, PropertySlot slot, const V_String& text, bool& grouped);
+    bool ApplyToLight(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text, bool& grouped);
     // One marker takes the row; false when a rename is refused.
-    bool ApplyToMarker(CMedDoc& doc, Editor_Marker& marker, PropertySlot slot, const V_String& text, bool& grouped);
+    bool ApplyToMarker(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text, bool& grouped);
     // Runs the command and records it: the first of an edit as a new history step, the later ones as its
     // children (grouped says whether one of the edit is recorded).
     static void Record(CMedDoc& doc, UndoableCmd* pCmd, bool& grouped);

@@ -216,7 +216,8 @@ void CPropertyControl::ApplyItemsProperty(PropertySlot slot, const V_String& tex
     CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
     if (pDoc == nullptr)
         return;
-    SetRowText(slot, text);
+    // Rows several items do not take: the row shows the text and nothing changes.
+    bool walk = true;
     switch (slot)
     {
     case PROPERTY_NAME:
@@ -226,15 +227,12 @@ void CPropertyControl::ApplyItemsProperty(PropertySlot slot, const V_String& tex
     case PROPERTY_UNIT_OVERRIDE_PARAMETERS:
     case PROPERTY_MISSION_SPECIFIC:
     case PROPERTY_ATTENTION_GETTER:
-        return;
+        walk = false;
+        break;
     default:
         break;
     }
-    bool grouped = false;
-    for (auto* pNode = pDoc->m_EditorObjectManager.GetSelectedItems().GetHeadNode(); pNode != nullptr;
-         pNode = pNode->next)
-        // A player limit stops the walk; the items before keep their change.
-        if (!ApplyToItem(*pDoc, *pNode->element, slot, text, grouped))
-            break;
-    ShowChange(*pDoc, 0);
+    // A player limit stops the walk; the items before keep their change.
+    ApplyToSelection(*pDoc, const_cast<V_PointerList<Editor_Placeable>&>(pDoc->m_EditorObjectManager.GetSelectedItems()),
+                     slot, text, &CPropertyControl::ApplyToItem, walk, 0);
 }

@@ -10,9 +10,10 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
-bool CPropertyControl::ApplyToLight(CMedDoc& doc, Editor_Light& light, PropertySlot slot, const V_String& text,
+bool CPropertyControl::ApplyToLight(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text,
                                     bool& grouped)
 {
+    auto& light = static_cast<Editor_Light&>(item);
     V_CopyList<Editor_LightKeyFrame>::Node* pFrameNode = light.GetKeyFrameList().GetHeadNode();
     if (pFrameNode == nullptr)
     {
@@ -84,9 +85,8 @@ void CPropertyControl::ApplyLightProperty(PropertySlot slot, const V_String& tex
         V_Assert::RaiseAndBreak(u"pKeyFrame", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    auto* pLight = static_cast<Editor_Light*>(selected.GetHeadNode()->element);
     bool grouped = false;
-    if (!ApplyToLight(*pDoc, *pLight, slot, text, grouped))
+    if (!ApplyToLight(*pDoc, *selected.GetHeadNode()->element, slot, text, grouped))
         return;
     SetRowText(slot, text);
     pDoc->m_LightManager.ApplyGlobalLights();
@@ -95,14 +95,7 @@ void CPropertyControl::ApplyLightProperty(PropertySlot slot, const V_String& tex
 
 void CPropertyControl::ApplyLightsProperty(PropertySlot slot, const V_String& text)
 {
-    CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
-    if (pDoc == nullptr)
-        return;
-    SetRowText(slot, text);
-    if (slot == PROPERTY_NAME)
-        return;
-    bool grouped = false;
-    for (auto* pNode = pDoc->m_LightManager.GetSelectedItems().GetHeadNode(); pNode != nullptr; pNode = pNode->next)
-        ApplyToLight(*pDoc, *static_cast<Editor_Light*>(pNode->element), slot, text, grouped);
-    ShowChange(*pDoc, LIGHT_CODE_CHANGED);
+    if (CMedDoc* pDoc = Editor_Placeable::GetActiveDocument())
+        ApplyToSelection(*pDoc, pDoc->m_LightManager.GetSelectedItems(), slot, text, &CPropertyControl::ApplyToLight,
+                         slot != PROPERTY_NAME, LIGHT_CODE_CHANGED);
 }

@@ -17,9 +17,10 @@
 #include <algorithm>
 
 
-bool CPropertyControl::ApplyToMarker(CMedDoc& doc, Editor_Marker& marker, PropertySlot slot, const V_String& text,
+bool CPropertyControl::ApplyToMarker(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text,
                                      bool& grouped)
 {
+    auto& marker = static_cast<Editor_Marker&>(item);
     // A height edit changes the marker's height over the ground too, which a move does not carry back: it is
     // recorded as a change of the whole marker.
     if (slot == PROPERTY_POS_X || slot == PROPERTY_POS_Y)
@@ -95,7 +96,7 @@ void CPropertyControl::ApplyMarkerProperty(PropertySlot slot, const V_String& te
     if (selected.GetHeadNode() == nullptr)
         return;
     bool grouped = false;
-    if (!ApplyToMarker(*pDoc, *static_cast<Editor_Marker*>(selected.GetHeadNode()->element), slot, text, grouped))
+    if (!ApplyToMarker(*pDoc, *selected.GetHeadNode()->element, slot, text, grouped))
         return;
     SetRowText(slot, text);
     ShowChange(*pDoc, MARKUP_CODE_MARKER_CHANGED);
@@ -103,16 +104,9 @@ void CPropertyControl::ApplyMarkerProperty(PropertySlot slot, const V_String& te
 
 void CPropertyControl::ApplyMarkersProperty(PropertySlot slot, const V_String& text)
 {
-    CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
-    if (pDoc == nullptr)
-        return;
-    SetRowText(slot, text);
-    if (slot == PROPERTY_NAME)
-        return;
-    bool grouped = false;
-    for (auto* pNode = pDoc->m_MarkerManager.GetSelectedItems().GetHeadNode(); pNode != nullptr; pNode = pNode->next)
-        ApplyToMarker(*pDoc, *static_cast<Editor_Marker*>(pNode->element), slot, text, grouped);
-    ShowChange(*pDoc, MARKUP_CODE_MARKER_CHANGED);
+    if (CMedDoc* pDoc = Editor_Placeable::GetActiveDocument())
+        ApplyToSelection(*pDoc, pDoc->m_MarkerManager.GetSelectedItems(), slot, text, &CPropertyControl::ApplyToMarker,
+                         slot != PROPERTY_NAME, MARKUP_CODE_MARKER_CHANGED);
 }
 
 void CPropertyControl::ApplyNexusGridProperty(PropertySlot slot, const V_String& text)

@@ -259,6 +259,13 @@ HPROPERTY CPropertiesSheet::EnsureRow(PropertySlot slot, const char16_t* label, 
     return m_Grid.EnsureRow(slot, label, initial, description, category, GetEditor(slot));
 }
 
+void CPropertiesSheet::EnsureRotationRows()
+{
+    for (const TemplateRow& row : kTemplateRows)
+        if (row.slot >= PROPERTY_ROT_X && row.slot <= PROPERTY_ROT_Z)
+            EnsureRow(row.slot, row.label, row.initial, row.description, row.category);
+}
+
 void CPropertiesSheet::SetChoices(PropertySlot slot, const V_String* choices, int count)
 {
     auto* pList = dynamic_cast<COXListEdit*>(GetEditor(slot));

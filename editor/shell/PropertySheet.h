@@ -64,6 +64,8 @@ private:
                         const char16_t* category);
     // The list editor of the slot offers the choices.
     void SetChoices(PropertySlot slot, const V_String* choices, int count);
+    // RotX, RotY and RotZ as the template has them, where missing.
+    void EnsureRotationRows();
     // The mode's template rows show their initial texts again.
     void ShowTemplateTexts(uint32_t mode);
     void SetPosition(const Editor_Placeable& item);

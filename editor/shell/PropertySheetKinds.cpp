@@ -104,12 +104,7 @@ void CPropertiesSheet::ShowItemProperties(Editor_Placeable& item)
             m_Grid.DeleteRow(static_cast<PropertySlot>(PROPERTY_ROT_X + axis));
     else
     {
-        const char16_t* const labels[] = {u"RotX", u"RotY", u"RotZ"};
-        const char16_t* const descriptions[] = {u"The rotation about the X axis.", u"The rotation about the Y axis.",
-                                                u"The rotation about the Z axis."};
-        for (uint32_t axis = 0; axis < 3; ++axis)
-            EnsureRow(static_cast<PropertySlot>(PROPERTY_ROT_X + axis), labels[axis], u"0.00", descriptions[axis],
-                      u"Rotation");
+        EnsureRotationRows();
         SetRotation(item);
     }
 
@@ -376,12 +371,7 @@ void CPropertiesSheet::ShowMultipleMarkerProperties()
 void CPropertiesSheet::ShowNexusGridProperties(Editor_NexusGrid& grid)
 {
     UseMode(u"Nexus Grid Properties", EDITMODE_MARKERS);
-    const char16_t* const labels[] = {u"RotX", u"RotY", u"RotZ"};
-    const char16_t* const descriptions[] = {u"The rotation about the X axis.", u"The rotation about the Y axis.",
-                                            u"The rotation about the Z axis."};
-    for (uint32_t axis = 0; axis < 3; ++axis)
-        EnsureRow(static_cast<PropertySlot>(PROPERTY_ROT_X + axis), labels[axis], u"0.00", descriptions[axis],
-                  u"Rotation");
+    EnsureRotationRows();
     EnsureRow(PROPERTY_PLAYER, u"PlayerID", u"0", u"The player controlling an item.", u"");
     EnsureRow(PROPERTY_TOWN_GRID_TYPE, u"Type", u"Normal", u"The type of nexus grid.", u"");
     V_String name;
