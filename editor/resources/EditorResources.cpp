@@ -1,5 +1,6 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -249,4 +250,5 @@ void RegisterEditorResources()
     registered = true;
     AfxRegisterResources(kResources);
     RegisterLevelDialogResources();
+    RegisterControlDialogResources();
 }

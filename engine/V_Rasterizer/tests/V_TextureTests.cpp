@@ -196,12 +196,17 @@ TEST_F(TextureFixture, MalformedDdsHeadersAreRefused)
     noWidth.m_Width = 0;
     DdsFile hugeHeight = Dxt1(4, 4, 1);
     hugeHeight.m_Height = 0xFFFFFFFDu;
+    DdsFile hugeSides = Dxt1(4, 4, 1);
+    hugeSides.m_FourCC = DdsFile::FourCC('D', 'X', 'T', '5');
+    hugeSides.m_Width = 0xFFFFFFFFu;
+    hugeSides.m_Height = 0xFFFFFFFFu;
     const Case cases[] = {{"wrong magic", badMagic},
                           {"short header", shortHeader},
                           {"short level", shortLevel},
                           {"unknown four characters", unknown.Build()},
                           {"zero width", noWidth.Build()},
-                          {"height that wraps its block count", hugeHeight.Build()}};
+                          {"height that wraps its block count", hugeHeight.Build()},
+                          {"sides whose byte count wraps 64 bits", hugeSides.Build()}};
     for (const Case& c : cases)
     {
         V_File file;

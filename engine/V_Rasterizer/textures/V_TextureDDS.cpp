@@ -81,12 +81,15 @@ bool V_TextureDDS::Read(V_Texture& texture, V_File& file, const char16_t* fileNa
     uint64_t remaining = 0;
     if (!V_GetRemainingBytes(file, remaining))
         return false;
+    // Compared by division: sides near 2^32 make 2^60 blocks, whose bytes would wrap past 2^64.
+    const uint64_t faceBlockBytes = uint64_t{blockBytes} * (cube ? 6 : 1);
     uint64_t announced = 0;
     for (uint32_t level = 0, w = width, h = height; level < fileLevels; ++level)
     {
-        announced += LevelBytes(w, h, blockBytes) * (cube ? 6 : 1);
-        if (announced > remaining)
+        const uint64_t blocks = uint64_t{BlockColumns(w)} * BlockRows(h);
+        if (blocks > (remaining - announced) / faceBlockBytes)
             return false;
+        announced += blocks * faceBlockBytes;
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }

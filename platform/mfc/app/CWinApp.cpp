@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace
 {
@@ -150,21 +151,26 @@ void AfxPumpMessages()
 {
     if (wxTheApp == nullptr)
         return;
+    // A window that draws on a timer, slower than the timer's period, always has an event waiting: one call lets
+    // events through for a bounded time, not until none is left. Outside a running loop (a pump before the program
+    // runs its own) a loop of our own is made active for the call: the toolkit's yield would wait for an empty
+    // queue, which a busy machine may not give it for minutes.
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop != nullptr)
+    // Kept for the process's life: the toolkit is gone before statics are destroyed.
+    static wxEventLoopBase* s_pPumpLoop = nullptr;
+    std::optional<wxEventLoopActivator> activator;
+    if (loop == nullptr)
     {
-        // A window that draws on a timer, slower than the timer's period, always has an event waiting: one call
-        // lets events through for a bounded time, not until none is left.
-        const auto start = std::chrono::steady_clock::now();
-        while (loop->Pending() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(250))
-            loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        loop->ProcessIdle();
+        if (s_pPumpLoop == nullptr)
+            s_pPumpLoop = new wxGUIEventLoop;
+        loop = s_pPumpLoop;
+        activator.emplace(loop);
     }
-    else
-    {
-        wxTheApp->Yield(true);
-    }
+    const auto start = std::chrono::steady_clock::now();
+    while (loop->Pending() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(250))
+        loop->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    loop->ProcessIdle();
 }
 
 void AfxInstallMessageBoxes()

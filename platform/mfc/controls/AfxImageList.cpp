@@ -232,13 +232,15 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
     if (record == nullptr || bitmap == nullptr || !bitmap->bitmap.IsOk())
         return -1;
     const int first = record->list->GetImageCount();
-    const wxBitmap masked = Masked(bitmap->bitmap, crMask);
-    const int count = std::max(masked.GetWidth() / record->width, 1);
+    // Cut as images, then mask each: a masked bitmap's sub-bitmap at an odd offset reads past its mask's rows.
+    const wxImage whole = bitmap->bitmap.ConvertToImage();
+    const int count = std::max(whole.GetWidth() / record->width, 1);
     for (int i = 0; i < count; ++i)
     {
         wxBitmap image(record->width, record->height, 24);
-        if (masked.GetWidth() >= (i + 1) * record->width && masked.GetHeight() >= record->height)
-            image = masked.GetSubBitmap(wxRect(i * record->width, 0, record->width, record->height));
+        if (whole.GetWidth() >= (i + 1) * record->width && whole.GetHeight() >= record->height)
+            image = Masked(wxBitmap(whole.GetSubImage(wxRect(i * record->width, 0, record->width, record->height))),
+                           crMask);
         record->list->Add(image);
     }
     return first;

@@ -292,9 +292,10 @@ bool AfxTree::SelectCaret(AfxWindowRecord& record, HTREEITEM item, UINT action)
     if (NotifyTree(record, TVN_SELCHANGING, action, m_Caret, item, {0, 0}) != 0 || AfxFindRecord(window) == nullptr)
         return false;
     const HTREEITEM old = m_Caret;
+    // The caret moves first: deselecting gives wx's focus back to the caret, and focusing an item selects it again.
+    m_Caret = item;
     if (old != nullptr)
         SetSelected(old, false);
-    m_Caret = item;
     if (item != nullptr)
     {
         SetSelected(item, true);

@@ -1,8 +1,9 @@
 // Controls driven from the display's own mouse: a tree item dragged onto another the way the editor's trees drag
 // (drag image, capture, drop highlight, drop on release), and an owner-drawn list box whose owner measures and
-// paints the lines.
+// paints the lines; an image list cut from a bitmap.
 
 #include "MfcTestSupport.h"
+#include "TestResources.h"
 
 #include <wx/app.h>
 #include <wx/uiaction.h>
@@ -333,6 +334,45 @@ void CheckOwnerDrawnList(CFrameWnd* frame, DWORD style, bool variable)
               list.m_Draws.end());
     list.DestroyWindow();
     Pump();
+}
+
+TEST_F(ControlTest, MovingATreesCaretLeavesOnlyTheNewItemSelected)
+{
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS, CRect(5, 5, 200, 200), m_Frame, 4100));
+    const HTREEITEM items[] = {tree.InsertItem(u"one"), tree.InsertItem(u"two"), tree.InsertItem(u"three")};
+    Pump();
+    for (HTREEITEM caret : {items[0], items[2], items[1], items[0]})
+    {
+        ASSERT_TRUE(tree.SelectItem(caret));
+        Pump();
+        EXPECT_EQ(tree.GetSelectedItem(), caret);
+        for (HTREEITEM item : items)
+            EXPECT_EQ(tree.GetItemState(item, TVIS_SELECTED), item == caret ? static_cast<UINT>(TVIS_SELECTED) : 0u)
+                << "caret " << (caret == items[0] ? 0 : caret == items[1] ? 1 : 2);
+    }
+    tree.DestroyWindow();
+    Pump();
+}
+
+TEST_F(ControlTest, ImageListCutsABitmapOfOddWidthsAndMasksEachImage)
+{
+    RegisterTestResources();
+    CImageList images;
+    ASSERT_TRUE(images.Create(IDB_ODDSTRIP, 17, 1, RGB(255, 255, 255)));
+    EXPECT_EQ(images.GetImageCount(), 2);
+    EXPECT_EQ(images.GetImageSize(), CSize(17, 16));
+    // The second image over green: blue inside, green where the white corner is masked.
+    {
+        CClientDC dc(m_Frame);
+        dc.FillSolidRect(CRect(0, 0, 60, 40), RGB(0, 160, 0));
+        images.Draw(&dc, 1, CPoint(10, 10), ILD_TRANSPARENT);
+    }
+    Pump();
+    const CPoint inside = OnScreen(m_Frame, CPoint(10 + 8, 10 + 8));
+    const CPoint corner = OnScreen(m_Frame, CPoint(10 + 1, 10 + 1));
+    EXPECT_EQ(ScreenPixel(inside.x, inside.y), RGB(0, 0, 192));
+    EXPECT_EQ(ScreenPixel(corner.x, corner.y), RGB(0, 160, 0));
 }
 
 TEST_F(ControlTest, OwnerDrawnListBoxOfVariableHeightsAsksAndPaintsEachLine)

@@ -59,7 +59,18 @@ void FillToolbar(uint32_t* pixels, int width, int height)
         }
 }
 
-const AfxBitmapResource kBitmaps[] = {{IDB_TOOLBAR, 48, 15, nullptr, FillToolbar}};
+void FillOddStrip(uint32_t* pixels, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool corner = x % 17 < 3 && y < 3;
+            pixels[y * width + x] = corner ? 0xFFFFFF : (x < 17 ? 0xC00000 : 0x0000C0);
+        }
+}
+
+const AfxBitmapResource kBitmaps[] = {{IDB_TOOLBAR, 48, 15, nullptr, FillToolbar},
+                                      {IDB_ODDSTRIP, 34, 16, nullptr, FillOddStrip}};
 
 const AfxDialogItem kPanelItems[] = {
     {IDC_STATIC, u"STATIC", u"Panel", WS_VISIBLE | SS_LEFT, 0, 7, 7, 80, 8},

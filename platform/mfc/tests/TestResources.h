@@ -8,6 +8,8 @@ namespace MfcTest
 {
 constexpr UINT IDR_TESTFRAME = 128;
 constexpr UINT IDB_TOOLBAR = 280;
+// Two images 17 pixels wide on white, the first red, the second blue.
+constexpr UINT IDB_ODDSTRIP = 281;
 constexpr UINT IDS_PANE1 = 61207;
 constexpr UINT IDS_PANE2 = 1;
 constexpr UINT IDS_PANE3 = 61208;
