@@ -207,7 +207,7 @@ TEST_F(PropertiesBarTest, RowsFollowTheSelectionOfEachMode)
 
     ShowOnly(EDITMODE_LIGHTS, pLight);
     EXPECT_EQ(Title(), u"Light Properties");
-    EXPECT_EQ(Bar().GetTemplateMode(), EDITMODE_LIGHTS);
+    EXPECT_EQ(Bar().GetTemplateMode(), static_cast<int32_t>(EDITMODE_LIGHTS));
     EXPECT_TRUE(Has(Labels(), u"Intensity"));
     EXPECT_TRUE(Has(Labels(), u"Reactionary"));
     EXPECT_FALSE(Has(Labels(), u"ScaleX"));
