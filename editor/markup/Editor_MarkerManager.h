@@ -114,9 +114,6 @@ public:
     const EditorAmbientLifeData* GetAmbientLifeData(uint32_t index) const;
     Editor_Marker* GetCurrentMarker() const { return m_pCurrentMarker; }
     V_PointerList<Editor_Placeable>& GetSelectedItems() { return m_SelectedItems; }
-    // What the selection holds: -1 markers, 9 (the town grids' placeable type) town grids.
-    int32_t GetSelectionKind() const { return m_SelectionKind; }
-    void SetSelectionKind(int32_t kind) { m_SelectionKind = kind; }
 
     uint32_t m_CurrentMarkerType = 0xFFFFFFFFu; // the type placed next, set by the panel
     uint32_t m_LastRemovedType = 0xFFFFFFFFu;

@@ -120,10 +120,9 @@ BOOL CPropertyControl::ApplyEditedValue(HPROPERTY row, const V_String& oldText, 
     case EDITMODE_MARKERS:
     {
         V_PointerList<Editor_Placeable>& selected = pDoc->m_MarkerManager.GetSelectedItems();
-        const bool gridPicked =
-            static_cast<uint32_t>(pDoc->m_MarkerManager.GetSelectionKind()) == PLACEABLE_OBJECT_TYPE_NEXUS_GRID ||
-            (selected.GetSize() == 1 && selected.GetHeadNode()->element->GetPlaceableType() ==
-                                            PLACEABLE_OBJECT_TYPE_NEXUS_GRID);
+        // A town grid picked is the only item of the selection.
+        const bool gridPicked = selected.GetSize() == 1 && selected.GetHeadNode()->element->GetPlaceableType() ==
+                                                               PLACEABLE_OBJECT_TYPE_NEXUS_GRID;
         if (gridPicked)
             ApplyNexusGridProperty(slot, text);
         else if (selected.GetSize() > 1)
