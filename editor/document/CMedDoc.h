@@ -12,6 +12,7 @@
 #include "editor/document/MedPassabilityInputs.h"
 #include "editor/document/MedSideFile.h"
 #include "editor/document/UndoableCmd.h"
+#include "editor/dungeons/DungeonEditRecords.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
@@ -452,6 +453,9 @@ public:
     bool RenameItem(Editor_Placeable& item, const V_String& oldName, const V_String& newName);
 
     uint32_t m_NextGUID = 1;
+    // The dungeon input's snap of a room being placed and its pending merge of a dragged dungeon.
+    DungeonRoomSnap m_RoomSnap;
+    DungeonMergeContact m_PendingMerge;
     V_PointerList<UndoableCmd> m_History;
     HistoryNode* m_pCurrentHistoryNode = nullptr;
     CRasterView* m_pRasterView = nullptr;

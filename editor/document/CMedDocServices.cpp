@@ -307,8 +307,11 @@ void CMedDoc::CopySelection()
     case EDITMODE_LIGHTS:
         m_LightManager.CopySelection();
         break;
+    case EDITMODE_TRAPS:
+        // The trap the panel works on is the one Paste copies.
+        m_TrapManager.m_CopiedTrapGUID = m_TrapManager.m_CurrentTrapGUID;
+        break;
     default:
-        // Traps keep the trap to paste once the trap manager holds traps; other modes copy nothing.
         break;
     }
 }

@@ -1,4 +1,5 @@
 #include "editor/dungeons/Editor_DungeonManager.h"
+#include "editor/dungeons/DeleteDungeonCmd.h"
 
 #include "editor/database/MedTableLoader.h"
 
@@ -353,8 +354,20 @@ void Editor_DungeonManager::DeleteDungeonsOnLayer(uint32_t terrainLayer)
         if (pFirst != nullptr && pFirst->element->GetTerrainLayer() == terrainLayer)
             doomed.push_back(node->element->m_DungeonGUID);
     }
+    // Each goes through its delete command, run once and discarded; the history, whose steps may name what went,
+    // starts again.
     for (uint32_t guid : doomed)
-        DeleteDungeon(guid);
+    {
+        Editor_Dungeon* pDungeon = FindDungeon(guid);
+        auto* pCmd = V_NewObject<DeleteDungeonCmd>(V_THIS_FILE, __LINE__);
+        if (pDungeon != nullptr && m_pDoc != nullptr && pCmd->Init(m_pDoc, *pDungeon))
+            pCmd->Execute();
+        else
+            DeleteDungeon(guid);
+        V_DeleteObject(pCmd);
+    }
+    if (!doomed.empty() && m_pDoc != nullptr)
+        m_pDoc->ResetHistory(false);
 }
 
 void Editor_DungeonManager::ShiftDungeonsOnLayer(uint32_t terrainLayer, float drop)

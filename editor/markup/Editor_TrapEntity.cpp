@@ -178,8 +178,9 @@ void Editor_TrapEntity::SetRotationAngles(float x, float y, float z)
     }
     else if (m_FunctionMode == V_TRAP_ENTITY_FUNCTION_MODE_OBJECT)
     {
+        // The object's own setter, so that its ground decal turns with it.
         if (Editor_Object* pTrapObject = RequireTiedObject())
-            pTrapObject->SetRotationAngles(x, y, z);
+            pTrapObject->SetRotation(x, y, z);
     }
     UpdateBounds();
 }
@@ -254,6 +255,26 @@ void Editor_TrapEntity::SetWidth(float width)
     m_Width = ClampTrapSize(width);
     UpdateBoundingBox();
     UpdateHandles();
+}
+
+void Editor_TrapEntity::SaveState()
+{
+    SetSavedPosition(GetPosition());
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    GetRotationAngles(x, y, z);
+    SetSavedRotationAngles(x, y, z);
+    SaveLength();
+    SaveWidth();
+}
+
+void Editor_TrapEntity::RestoreSizes(float radius, float length, float width)
+{
+    m_Radius = radius;
+    m_Length = length;
+    m_Width = width;
+    UpdateBoundingBox();
+    UpdateHandles();
+    UpdateBounds();
 }
 
 void Editor_TrapEntity::SetHandleGrabbed(uint32_t handle, bool grabbed)

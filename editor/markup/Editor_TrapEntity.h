@@ -100,6 +100,11 @@ public:
     void RestoreWidth() { m_Width = m_SavedWidth; }
     float GetSavedLength() const { return m_SavedLength; }
     float GetSavedWidth() const { return m_SavedWidth; }
+    // Every snapshot at once: position, angles, length and width as they are now. A drag and a change of the
+    // point's values are undone to these.
+    void SaveState();
+    // Sizes a command kept, put back as they were (a size the point's mode does not use may be 0): not clamped.
+    void RestoreSizes(float radius, float length, float width);
     void GetBoundingBox(V_BBox& box) const { box = m_BoundingBox; }
     void SetEditorObjectGUID(uint32_t guid) { m_EditorObjectGUID = guid; }
     uint32_t GetEditorObjectGUID() const { return m_EditorObjectGUID; }

@@ -18,6 +18,7 @@
 
 class CMedDoc;
 class V_BBox;
+class V_Terrain;
 
 // One row of the Traps table; a row the table does not define stays unfilled with zeros.
 struct EditorTrapData
@@ -76,6 +77,10 @@ public:
     Editor_Trap* FindOwnerTrap(const Editor_TrapEntity& entity) const;
     // The middle of the x and y range of the trap's points, at height 0; untouched for a GUID without trap.
     void GetTrapCenter(uint32_t guid, V_Vector& centre) const;
+    // A copy of the copied trap at the 3D view's pick point, as one history step (Editor_TrapManagerPaste.cpp): a
+    // trap of its type with its values, and its points placed round the pick point as they lay round its centre,
+    // on the ground; a point tied to an object is tied to a copy of the object. Nothing without a copied trap.
+    void PasteTraps();
 
     V_PointerList<Editor_TrapDisarmPoint>::Node* FindDisarmPoint(uint32_t guid) const;
     V_PointerList<Editor_TrapTriggerPoint>::Node* FindTriggerPoint(uint32_t guid) const;
@@ -147,6 +152,10 @@ private:
     void JoinCuller(Editor_TrapEntity& entity) const;
     // A value of the type's row; the missing value (after the assertion) for a row past the table.
     template <typename T> T TypeValue(uint32_t trapType, T EditorTrapData::*field, T missing) const;
+    // The paste of one of the copied trap's lists of points, of the kind, for the new trap.
+    template <typename Point>
+    void PastePoints(const V_PointerList<Point>& points, int32_t kind, uint32_t trapGUID, const V_Terrain& terrain,
+                     const V_Vector& centre, const V_Vector& pickPoint);
     // The point's area in x and y: a box (true with the box), a circle (false, radius set) or none (false, radius
     // below 0).
     bool GetTriggerShape(const Editor_TrapEntity& entity, V_BBox& box, float& radius) const;

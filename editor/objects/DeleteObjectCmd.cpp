@@ -1,6 +1,7 @@
 #include "editor/objects/DeleteObjectCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -45,6 +46,15 @@ bool DeleteObjectCmd::Execute()
     auto* pObject = dynamic_cast<Editor_Object*>(hub.FindItem(guid));
     if (pObject == nullptr)
         return false;
+    // Units and buildings carry no trap point.
+    m_TrapEntityDeleted = false;
+    const uint32_t tiedEntity = pObject->m_TrapEntityGUID;
+    if (pObject->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_OBJECT && tiedEntity != V_MAX_ULONG &&
+        m_pDoc->m_TrapManager.FindEntityForObject(tiedEntity) != nullptr)
+    {
+        m_DeleteTrapEntityCmd.Init(m_pDoc, tiedEntity);
+        m_TrapEntityDeleted = m_DeleteTrapEntityCmd.Execute();
+    }
     hub.m_LastRemovedKind = pObject->GetPlaceableType();
     for (auto* join = pObject->GetJoins().GetHeadNode(); join; join = join->next)
         if (auto* pPartner = dynamic_cast<Editor_Object*>(hub.FindItem(join->element.m_GUID)))
@@ -98,6 +108,9 @@ bool DeleteObjectCmd::UnExecute()
     if (kind == PLACEABLE_OBJECT_TYPE_UNIT || kind == PLACEABLE_OBJECT_TYPE_BUILDING)
         pNewObject->UpdateTeamColor();
     hub.AddObject(pNewObject);
+    // The point comes back once its object is filed, tied to it again.
+    if (m_TrapEntityDeleted)
+        m_DeleteTrapEntityCmd.UnExecute();
     hub.SelectItem(pNewObject);
     pNewObject->UpdateBounds();
     NotifyViews(PLACEABLE_HINT_DELETED, PLACEABLE_CODE_OBJECT_REMOVED);

@@ -1,6 +1,7 @@
 #include "editor/objects/Editor_Object.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "game/GameConstants.h"
 
@@ -212,11 +213,20 @@ void Editor_Object::SetRotation(float x, float y, float z)
 {
     CMedDoc* pDoc = GetActiveDocument();
     SetRotationAngles(x, y, z);
-    // The ground decal turns the other way round: its texture is projected from above. A tied trap point turns
-    // along once the trap mode holds them.
+    // The ground decal turns the other way round: its texture is projected from above.
     if (pDoc != nullptr)
         if (V_Decal* pDecal = FindObjectDecal(*pDoc))
             pDecal->SetRotation(-z * PLACEABLE_DEGREES_TO_RADIANS);
+    if (Editor_TrapEntity* pEntity = FindTiedTrapEntity())
+        pEntity->SetRotationFromObject(x, y, z);
+}
+
+Editor_TrapEntity* Editor_Object::FindTiedTrapEntity() const
+{
+    if (m_TrapEntityGUID == V_MAX_ULONG)
+        return nullptr;
+    CMedDoc* pDoc = FindActiveDocument();
+    return pDoc != nullptr ? pDoc->m_TrapManager.FindEntityForObject(m_TrapEntityGUID) : nullptr;
 }
 
 V_Decal* Editor_Object::FindObjectDecal(CMedDoc& doc) const
@@ -336,9 +346,11 @@ void Editor_Object::RotateByAngles(float pitchDelta, float yAngle, float heading
 
 void Editor_Object::SetPosition(const V_Vector& position)
 {
-    // A tied trap point follows once the trap mode holds them.
     MoveObjectDecal(position);
     Editor_Placeable::SetPosition(position);
+    // The point's own setter would move the object again.
+    if (Editor_TrapEntity* pEntity = FindTiedTrapEntity())
+        pEntity->SetPositionFromObject(position);
 }
 
 V_Vector Editor_Object::GetTotalScale() const

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CMedDoc;
+class Editor_TrapEntity;
 class V_BitArray;
 class V_Model;
 struct EditorRenderStateData;
@@ -211,6 +212,8 @@ private:
     V_Decal* FindObjectDecal(CMedDoc& doc) const;
     // The ground decal to the position.
     void MoveObjectDecal(const V_Vector& position);
+    // The trap point tied to the object; null without a tie, a document or the point.
+    Editor_TrapEntity* FindTiedTrapEntity() const;
     // Box 0 of the model's box layer, or of layer 0 when that layer has none; false (a box of no size at the
     // position) without one.
     bool GetModelBox(uint32_t layer, V_BBox& box) const;

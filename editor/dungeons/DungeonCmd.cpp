@@ -1,0 +1,63 @@
+#include "editor/dungeons/DungeonCmd.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/dungeons/Editor_DungeonManager.h"
+#include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+
+DungeonCmd::DungeonCmd(const char16_t* name)
+{
+    m_Name = name;
+    m_IconIndex = DUNGEON_COMMAND_ICON;
+}
+
+Editor_PlaceableObjectsManager& DungeonCmd::Hub() const
+{
+    return m_pDoc->m_EditorObjectManager;
+}
+
+Editor_DungeonManager& DungeonCmd::Dungeons() const
+{
+    return m_pDoc->m_EditorObjectManager.m_DungeonManager;
+}
+
+void DungeonCmd::Refresh(uintptr_t code) const
+{
+    NotifyViews(PLACEABLE_HINT_PLACED, code);
+}
+
+V_String DungeonCmd::NewDungeonName(uint32_t dungeonGUID)
+{
+    V_String name(u"Dungeon ");
+    name.AppendUnsigned(dungeonGUID);
+    return name;
+}
+
+bool DungeonCmd::MoveRoomBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t roomGUID, const char16_t* assertion)
+{
+    Editor_DungeonRoom* pRoom = from.RemoveRoom(roomGUID);
+    if (!Found(pRoom, assertion))
+        return false;
+    if (!to.InsertRoom(pRoom))
+        from.InsertRoom(pRoom);
+    return true;
+}
+
+void DungeonCmd::ShowCapObject(Editor_DungeonRoomCap& cap, Editor_DungeonRoomCap* pLinkedCap, Editor_Object& object,
+                               const V_Vector& position, uint32_t row, uint32_t connectionState)
+{
+    cap.m_pCapObject = &object;
+    cap.m_OwnsCapObject = true;
+    object.SetScale(cap.GetScale());
+    cap.MoveWithObject(position);
+    cap.SetRotation(cap.GetRotation());
+    cap.UpdateBounds();
+    cap.m_ConnectionState = connectionState;
+    cap.m_DungeonCapResourceID = row;
+    if (pLinkedCap == nullptr)
+        return;
+    pLinkedCap->m_pCapObject = &object;
+    pLinkedCap->m_OwnsCapObject = false;
+    pLinkedCap->m_ConnectionState = connectionState;
+    pLinkedCap->m_DungeonCapResourceID = row;
+}
