@@ -1,16 +1,77 @@
 #pragma once
-// The Properties bar: a docking bar titled "Properties" on the frame's right side. It reports its own hiding and
-// showing into the document's view flag and the check of "Show Properties..."; the grid it holds comes with the
-// property pages.
+// The Properties bar: a docking bar titled "Properties" on the frame's right side. It holds the property grid and
+// every in-place editor the grid's rows use, created once with the bar, and shows the selection of the current
+// edit mode as the grid's rows. The rows of a mode (its template) are built only when the mode of the shown
+// selection changes; a new selection of the same mode only rewrites values and adds or removes optional rows. It
+// also reports its own hiding and showing into the document's view flag and the check of "Show Properties...".
+
+#include "editor/shell/PropertyControl.h"
 
 #include "mfc/Mfc.h"
+
+#include "V_Standard/containers/V_PointerList.h"
+
+#include <cstdint>
+#include <memory>
+
+class CMedDoc;
+class Editor_Light;
+class Editor_Marker;
+class Editor_NexusGrid;
+class Editor_Placeable;
 
 class CPropertiesSheet : public COXSizeControlBar
 {
 public:
     CPropertiesSheet();
+    ~CPropertiesSheet() override;
 
+    // The grid follows the selection of the current edit mode (the selected list of its manager).
+    void ShowProperties(V_PointerList<Editor_Placeable>& selection);
+    // The same for the current mode's own selected list; nothing for a mode without one.
+    void ShowCurrentSelection(CMedDoc& doc);
+    // The grid's rows become the mode's template.
+    void BuildModeRows(uint32_t mode);
+    int32_t GetTemplateMode() const { return m_TemplateMode; }
+
+    void ShowItemProperties(Editor_Placeable& item);
+    void ShowMultipleItemProperties(V_PointerList<Editor_Placeable>& selection);
+    void ShowLightProperties(Editor_Light& light);
+    void ShowMultipleLightProperties();
+    void ShowMarkerProperties(Editor_Marker& marker);
+    void ShowMultipleMarkerProperties();
+    void ShowNexusGridProperties(Editor_NexusGrid& grid);
+
+    CPropertyControl& GetGrid() { return m_Grid; }
+    // The editor window of the slot's rows; null for a slot without one.
+    CWnd* GetEditor(PropertySlot slot) const;
+    // Every editor calls this with the grid when it loses the focus (list editors also on a pick).
+    static void EditorDoneCallback(void* pControl);
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
     void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The title and, when the mark names another mode, the mode's template.
+    void UseMode(const char16_t* title, uint32_t mode);
+    // An optional row of the slot, made with its own editor when missing.
+    HPROPERTY EnsureRow(PropertySlot slot, const char16_t* label, const char16_t* initial, const char16_t* description,
+                        const char16_t* category);
+    // The list editor of the slot offers the choices.
+    void SetChoices(PropertySlot slot, const V_String* choices, int count);
+    // RotX, RotY and RotZ as the template has them, where missing.
+    void EnsureRotationRows();
+    // The mode's template rows show their initial texts again.
+    void ShowTemplateTexts(uint32_t mode);
+    void SetPosition(const Editor_Placeable& item);
+    void SetRotation(const Editor_Placeable& item);
+
+    CPropertyControl m_Grid;
+    std::unique_ptr<CWnd> m_Editors[PROPERTY_SLOT_COUNT];
+    int32_t m_TemplateMode = -1;
 };

@@ -167,6 +167,9 @@ void CRasterView::PollInput(const RV_InputSample& sample)
 
     UpdateBrushFootprint(pDoc, hit);
     DispatchInput(*pDoc, input);
+    // A click or a drag has ended: the Properties bar shows what is selected now.
+    if (input.IsRelease() && g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*pDoc);
 
     if (input.IsRelease() &&
         std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))

@@ -1,0 +1,238 @@
+#include "editor/shell/PropertyControl.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_Decal.h"
+#include "editor/objects/Editor_Effect.h"
+#include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/shell/PropertyPlacement.h"
+#include "editor/shell/PropertyRules.h"
+
+#include "V_Standard/system/V_Assert.h"
+
+namespace
+{
+// How many items of the kind the player holds.
+uint32_t CountPlayerItems(Editor_PlaceableObjectsManager& hub, uint32_t kind, int32_t player)
+{
+    uint32_t count = 0;
+    const V_PointerList<Editor_Placeable>* pItems = hub.GetItemList(kind);
+    for (auto* pNode = pItems != nullptr ? pItems->GetHeadNode() : nullptr; pNode != nullptr; pNode = pNode->next)
+        if (static_cast<const Editor_Object*>(pNode->element)->GetPlayer() == player)
+            ++count;
+    return count;
+}
+
+bool IsTransformSlot(PropertySlot slot)
+{
+    return slot >= PROPERTY_POS_X && slot <= PROPERTY_POS_Z ? true
+           : slot >= PROPERTY_ROT_X && slot <= PROPERTY_SCALE_Z;
+}
+
+// The index of the first record of the name; -1 for "None", -2 when no record has it.
+int32_t RecordIndex(const EditorNameFirstRowData* pRecords, uint32_t count, const V_String& text)
+{
+    if (text == CPropertyControl::TextOf(u"None"))
+        return -1;
+    for (uint32_t i = 0; pRecords != nullptr && i < count; ++i)
+        if (pRecords[i].m_Name == text)
+            return static_cast<int32_t>(i);
+    return -2;
+}
+
+bool IsTrue(const V_String& text)
+{
+    return text == CPropertyControl::TextOf(u"True");
+}
+} // namespace
+
+bool CPropertyControl::ApplyToItem(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text,
+                                   bool& grouped)
+{
+    const uint32_t kind = item.GetPlaceableType();
+    const bool isObjectKind = PropertyRules::IsObjectKind(kind);
+    auto* pObject = isObjectKind ? static_cast<Editor_Object*>(&item) : nullptr;
+    if (IsTransformSlot(slot))
+    {
+        float angles[3] = {};
+        item.GetRotationAngles(angles[0], angles[1], angles[2]);
+        item.SetSavedScale(item.GetScale());
+        item.SetSavedRotationAngles(angles[0], angles[1], angles[2]);
+        item.SetSavedRotation(item.GetRotation());
+        if (PropertyPlacement::IsPositionSlot(slot))
+            PropertyPlacement::Move(doc, item, slot, text);
+        else if (slot <= PROPERTY_ROT_Z)
+        {
+            angles[slot - PROPERTY_ROT_X] = text.ToFloat();
+            item.SetRotationAngles(angles[0], angles[1], angles[2]);
+        }
+        else
+        {
+            V_Vector scale = item.GetScale();
+            (slot == PROPERTY_SCALE_X ? scale.x : slot == PROPERTY_SCALE_Y ? scale.y : scale.z) = text.ToFloat();
+            item.SetScale(scale);
+        }
+        RecordItemEdit(doc, item, slot, grouped);
+        return true;
+    }
+    switch (slot)
+    {
+    case PROPERTY_NAME:
+    {
+        if (PropertyPlacement::IsNameTaken(doc, item, text))
+            return false;
+        V_String oldName;
+        item.GetName(oldName);
+        doc.RenameItem(item, oldName, text);
+        break;
+    }
+    case PROPERTY_LOCK_SCALE:
+        if (pObject != nullptr)
+            pObject->m_ScaleLocked = IsTrue(text);
+        break;
+    case PROPERTY_LOCK_POSITION:
+        if (pObject != nullptr)
+            pObject->SetPositionLocked(IsTrue(text));
+        break;
+    case PROPERTY_IS_MASTER:
+        if (pObject != nullptr)
+            pObject->SetGroupMaster(IsTrue(text) ? pObject->GetGUID() : V_MAX_ULONG);
+        break;
+    case PROPERTY_HITPOINTS:
+        if (pObject != nullptr)
+            pObject->SetHitpoints(IsDefaultHitpoints(text) ? -1 : text.ToInt());
+        break;
+    case PROPERTY_FIRE_DAMAGE:
+        if (pObject != nullptr)
+            pObject->m_FireDamage = text.ToFloat();
+        break;
+    case PROPERTY_RESOURCE_QUANTITY:
+        if (pObject != nullptr)
+            pObject->SetResourceQuantity(static_cast<uint32_t>(text.ToInt()));
+        break;
+    case PROPERTY_OPACITY:
+        if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
+            static_cast<Editor_Decal&>(item).SetOpacity(text.ToFloat());
+        else if (kind == PLACEABLE_OBJECT_TYPE_EFFECT)
+            static_cast<Editor_Effect&>(item).SetOpacity(text.ToFloat());
+        break;
+    case PROPERTY_PRIORITY:
+        if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
+            static_cast<Editor_Decal&>(item).SetPriority(static_cast<uint8_t>(text.ToInt()));
+        break;
+    case PROPERTY_PLAYER:
+    {
+        if (pObject == nullptr)
+            break;
+        const int32_t player = text.ToInt();
+        if (player != pObject->GetPlayer() && !PlayerMayTake(doc, kind, player))
+            return false;
+        pObject->SetPlayer(player);
+        if (kind != PLACEABLE_OBJECT_TYPE_OBJECT)
+            pObject->UpdateTeamColor();
+        break;
+    }
+    case PROPERTY_JUMP_LINK_OBJECT:
+        if (kind != PLACEABLE_OBJECT_TYPE_OBJECT)
+        {
+            V_Assert::RaiseAndBreak(u"pItem->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_OBJECT", V_THIS_FILE,
+                                    __LINE__, u"");
+            return true;
+        }
+        pObject->SetJumpLinkTarget(text);
+        break;
+    case PROPERTY_UNIT_OBJECT_DROP:
+    case PROPERTY_UNIT_OVERRIDE_PARAMETERS:
+    {
+        if (kind != PLACEABLE_OBJECT_TYPE_UNIT)
+        {
+            V_Assert::RaiseAndBreak(u"pItem->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_UNIT", V_THIS_FILE,
+                                    __LINE__, u"");
+            return true;
+        }
+        const bool drop = slot == PROPERTY_UNIT_OBJECT_DROP;
+        const int32_t index =
+            drop ? RecordIndex(doc.m_pEditorUnitObjectDropData, doc.m_NumEditorUnitObjectDropDatas, text)
+                 : RecordIndex(doc.m_pEditorUnitOverrideParameterData, doc.m_NumEditorUnitOverrideParameterDatas, text);
+        if (index != -2)
+            (drop ? pObject->m_UnitObjectDrop : pObject->m_UnitOverrideParameters) = index;
+        break;
+    }
+    case PROPERTY_MISSION_SPECIFIC:
+        if (pObject != nullptr)
+            pObject->m_MissionSpecific = IsTrue(text);
+        break;
+    case PROPERTY_ATTENTION_GETTER:
+        if (pObject != nullptr)
+            pObject->m_UnitAttentionGetter = IsTrue(text);
+        break;
+    default:
+        // Enumeration Name and Trap Owner are shown only.
+        return true;
+    }
+    RecordItemEdit(doc, item, slot, grouped);
+    return true;
+}
+
+bool CPropertyControl::PlayerMayTake(CMedDoc& doc, uint32_t kind, int32_t player)
+{
+    const char16_t* message = nullptr;
+    if (kind == PLACEABLE_OBJECT_TYPE_BUILDING &&
+        CountPlayerItems(doc.m_EditorObjectManager, kind, player) >= kMaxPlayerBuildings)
+        message = u"You have reached the maximum number of buildings allowed for that player.";
+    else if (kind == PLACEABLE_OBJECT_TYPE_UNIT &&
+             CountPlayerItems(doc.m_EditorObjectManager, kind, player) >= kMaxPlayerUnits)
+        message = u"You have reached the maximum number of units allowed for that player.";
+    if (message == nullptr)
+        return true;
+    MessageBox(message, u"", MB_OK);
+    return false;
+}
+
+void CPropertyControl::RecordItemEdit(CMedDoc& doc, Editor_Placeable&, PropertySlot, bool&)
+{
+    // The items' transform and change commands are not part of the editor yet: until they are, an item edit is a
+    // direct change of the level, outside the history.
+    doc.SetModifiedFlag(TRUE);
+}
+
+void CPropertyControl::ApplyItemProperty(PropertySlot slot, const V_String& text)
+{
+    CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
+    if (pDoc == nullptr)
+        return;
+    const V_PointerList<Editor_Placeable>& selected = pDoc->m_EditorObjectManager.GetSelectedItems();
+    if (selected.GetHeadNode() == nullptr)
+        return;
+    bool grouped = false;
+    if (!ApplyToItem(*pDoc, *selected.GetHeadNode()->element, slot, text, grouped))
+        return;
+    SetRowText(slot, text);
+    ShowChange(*pDoc, slot == PROPERTY_NAME ? kItemRenamedViewCode : 0);
+}
+
+void CPropertyControl::ApplyItemsProperty(PropertySlot slot, const V_String& text)
+{
+    CMedDoc* pDoc = Editor_Placeable::GetActiveDocument();
+    if (pDoc == nullptr)
+        return;
+    // Rows several items do not take: the row shows the text and nothing changes.
+    bool walk = true;
+    switch (slot)
+    {
+    case PROPERTY_NAME:
+    case PROPERTY_LOCK_SCALE:
+    case PROPERTY_JUMP_LINK_OBJECT:
+    case PROPERTY_UNIT_OBJECT_DROP:
+    case PROPERTY_UNIT_OVERRIDE_PARAMETERS:
+    case PROPERTY_MISSION_SPECIFIC:
+    case PROPERTY_ATTENTION_GETTER:
+        walk = false;
+        break;
+    default:
+        break;
+    }
+    // A player limit stops the walk; the items before keep their change.
+    ApplyToSelection(*pDoc, const_cast<V_PointerList<Editor_Placeable>&>(pDoc->m_EditorObjectManager.GetSelectedItems()),
+                     slot, text, &CPropertyControl::ApplyToItem, walk, 0);
+}

@@ -1,0 +1,384 @@
+// The Properties bar on the running editor: the rows it shows as the selection of each mode changes, and edits typed
+// into its rows as they reach the level and the history.
+
+#include "EditorShellFixture.h"
+
+#include "editor/lights/Editor_Light.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/lights/RV_Lights.h"
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/PlaceMarkerCmd.h"
+#include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/shell/PropertySheet.h"
+#include "editor/shell/RasterView.h"
+
+#include "V_Standard/system/V_MemoryManager.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using MfcTest::Pump;
+
+namespace
+{
+std::u16string Plain(const V_String& text)
+{
+    return text.GetBuffer() != nullptr ? std::u16string(text.GetBuffer()) : std::u16string();
+}
+
+class PropertiesBarTest : public EditorNewLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorNewLevelTest::SetUp();
+        m_pDoc = StartOnLevel();
+        ASSERT_NE(m_pDoc, nullptr);
+        m_pDoc->m_MaxHistorySize = 1000;
+    }
+
+    CPropertiesSheet& Bar() { return g_pMainFrame->m_PropertiesBar; }
+    CPropertyControl& Grid() { return Bar().GetGrid(); }
+
+    // Types the text into the row's editor and leaves it, as the designer does.
+    void Edit(PropertySlot slot, const char16_t* text)
+    {
+        const HPROPERTY row = Grid().GetRow(slot);
+        ASSERT_NE(row, nullptr) << "no row in slot " << slot;
+        ASSERT_TRUE(Grid().StartEdit(row));
+        Grid().GetEditWnd()->SetWindowText(text);
+        Grid().EndEdit();
+        EXPECT_EQ(Grid().GetEditProperty(), nullptr);
+    }
+
+    std::u16string Text(PropertySlot slot) { return Plain(Grid().GetRowText(slot)); }
+
+    std::vector<std::u16string> Labels()
+    {
+        std::vector<std::u16string> labels;
+        for (int i = 0; i < Grid().GetPropertyCount(); ++i)
+            labels.emplace_back(Grid().GetPropertyName(Grid().GetProperty(i)).GetString());
+        return labels;
+    }
+
+    std::u16string Title()
+    {
+        CString title;
+        Bar().GetWindowText(title);
+        return title.GetString();
+    }
+
+    // The steps of the history after the current one was the given node.
+    uint32_t StepsSince(CMedDoc::HistoryNode* pBefore)
+    {
+        uint32_t steps = 0;
+        for (CMedDoc::HistoryNode* pNode = m_pDoc->GetCurrentHistoryNode(); pNode != nullptr && pNode != pBefore;
+             pNode = pNode->prev)
+            ++steps;
+        return steps;
+    }
+
+    Editor_Light* PlaceLight(float x, float y)
+    {
+        Editor_LightManager& lights = m_pDoc->m_LightManager;
+        const uint32_t count = lights.GetNumItems();
+        RV_Lights::PlaceLight(*m_pDoc, *m_pDoc->m_pRasterView, V_Vector(x, y, Ground(x, y)));
+        return lights.GetNumItems() == count + 1 ? static_cast<Editor_Light*>(lights.GetItems().GetTailNode()->element)
+                                                 : nullptr;
+    }
+
+    Editor_Marker* PlaceMarker(float x, float y)
+    {
+        Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
+        for (uint32_t type = 0; type < markers.GetNumMarkerTypes(); ++type)
+        {
+            markers.m_CurrentMarkerType = type;
+            auto* pCmd = V_NewObject<PlaceMarkerCmd>(V_THIS_FILE, __LINE__);
+            pCmd->Init(m_pDoc, V_Vector(x, y, Ground(x, y)));
+            const uint32_t guid = pCmd->GetGUID();
+            if (m_pDoc->ExecuteCommand(pCmd, false))
+                return markers.FindMarker(guid);
+        }
+        return nullptr;
+    }
+
+    // An object of a type row of the test's own, filed in the hub as placing files it.
+    Editor_Object* PlaceObject(uint32_t kind, float x, float y)
+    {
+        Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+        EditorObjectData row;
+        row.m_Name = u"Post";
+        row.m_EnumName = u"OBJECT_POST";
+        row.m_IsPresent = true;
+        row.m_HasHealth = true;
+        row.m_MaxHealth = 50;
+        row.m_IsPlayerSignificant = true;
+        // Once per kind: the placed items point into the rows.
+        if (!m_GaveTypeRow[kind])
+        {
+            if (kind == PLACEABLE_OBJECT_TYPE_UNIT)
+                hub.m_UnitManager.SetTypeData({row});
+            else if (kind == PLACEABLE_OBJECT_TYPE_BUILDING)
+                hub.m_BuildingManager.SetTypeData({row});
+            else
+                hub.m_ObjectManager.SetTypeData({row});
+            m_GaveTypeRow[kind] = true;
+        }
+        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
+        pObject->SetPlaceableType(kind);
+        pObject->SetTypeIndex(0);
+        pObject->SetDataType(kind, 0);
+        pObject->SetTypeData(hub.GetPlaceableData(0, kind));
+        pObject->SetGUID(m_pDoc->TakeNextGUID());
+        pObject->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+        pObject->SetName(m_pDoc->MakeUniqueName(V_String(u"Post")));
+        pObject->SetScale(V_Vector(1.0f, 1.0f, 1.0f));
+        pObject->SetHitpoints(-1);
+        pObject->SetPosition(V_Vector(x, y, Ground(x, y)));
+        hub.AddObject(pObject);
+        return pObject;
+    }
+
+    float Ground(float x, float y) { return m_pDoc->m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, y); }
+
+    // The mode's selection is the one item, shown in the bar as a panel shows it.
+    void ShowOnly(EditMode mode, Editor_Placeable* pItem)
+    {
+        m_pDoc->m_EditMode = mode;
+        V_PointerList<Editor_Placeable>* pSelection = nullptr;
+        switch (mode)
+        {
+        case EDITMODE_OBJECTS:
+            m_pDoc->m_EditorObjectManager.ClearSelection();
+            m_pDoc->m_EditorObjectManager.SelectItem(pItem);
+            pSelection = const_cast<V_PointerList<Editor_Placeable>*>(&m_pDoc->m_EditorObjectManager.GetSelectedItems());
+            break;
+        case EDITMODE_LIGHTS:
+            m_pDoc->m_LightManager.ClearSelection();
+            m_pDoc->m_LightManager.SelectItem(pItem);
+            pSelection = &m_pDoc->m_LightManager.GetSelectedItems();
+            break;
+        default:
+            pSelection = &m_pDoc->m_MarkerManager.GetSelectedItems();
+            pSelection->RemoveAll();
+            pSelection->AddTail(pItem);
+            break;
+        }
+        Bar().ShowProperties(*pSelection);
+        Pump();
+    }
+
+    CMedDoc* m_pDoc = nullptr;
+    bool m_GaveTypeRow[3] = {};
+};
+
+bool Has(const std::vector<std::u16string>& labels, const char16_t* label)
+{
+    return std::find(labels.begin(), labels.end(), std::u16string(label)) != labels.end();
+}
+
+TEST_F(PropertiesBarTest, RowsFollowTheSelectionOfEachMode)
+{
+    Editor_Object* pFirst = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    Editor_Object* pSecond = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 24.0f, 20.0f);
+    Editor_Light* pLight = PlaceLight(30.0f, 30.0f);
+    Editor_Marker* pMarker = PlaceMarker(34.0f, 30.0f);
+    ASSERT_NE(pLight, nullptr);
+    ASSERT_NE(pMarker, nullptr);
+
+    ShowOnly(EDITMODE_OBJECTS, pFirst);
+    EXPECT_EQ(Title(), u"Item Properties");
+    EXPECT_TRUE(Has(Labels(), u"ScaleX"));
+    EXPECT_TRUE(Has(Labels(), u"Enumeration Name"));
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"OBJECT_POST");
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"20.0");
+    EXPECT_EQ(Text(PROPERTY_HITPOINTS), u"Default - 50");
+    const std::string shot = MfcTest::SaveScreen("properties-bar-object");
+    EXPECT_FALSE(shot.empty());
+
+    // Another item of the same mode keeps the template's rows and rewrites their values.
+    const HPROPERTY posX = Grid().GetRow(PROPERTY_POS_X);
+    ShowOnly(EDITMODE_OBJECTS, pSecond);
+    EXPECT_EQ(Grid().GetRow(PROPERTY_POS_X), posX);
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"24.0");
+
+    ShowOnly(EDITMODE_LIGHTS, pLight);
+    EXPECT_EQ(Title(), u"Light Properties");
+    EXPECT_EQ(Bar().GetTemplateMode(), static_cast<int32_t>(EDITMODE_LIGHTS));
+    EXPECT_TRUE(Has(Labels(), u"Intensity"));
+    EXPECT_TRUE(Has(Labels(), u"Reactionary"));
+    EXPECT_FALSE(Has(Labels(), u"ScaleX"));
+    V_String lightName;
+    pLight->GetName(lightName);
+    EXPECT_EQ(Text(PROPERTY_NAME), Plain(lightName));
+
+    ShowOnly(EDITMODE_MARKERS, pMarker);
+    EXPECT_EQ(Title(), u"Marker Properties");
+    EXPECT_TRUE(Has(Labels(), u"PosZ"));
+    EXPECT_FALSE(Has(Labels(), u"Intensity"));
+    EXPECT_FALSE(Has(Labels(), u"RotX"));
+
+    // Nothing selected empties the grid; the next item builds its mode's rows again.
+    m_pDoc->m_MarkerManager.GetSelectedItems().RemoveAll();
+    Bar().ShowProperties(m_pDoc->m_MarkerManager.GetSelectedItems());
+    EXPECT_EQ(Grid().GetPropertyCount(), 0);
+    EXPECT_EQ(Bar().GetTemplateMode(), -1);
+    ShowOnly(EDITMODE_MARKERS, pMarker);
+    EXPECT_TRUE(Has(Labels(), u"PosX"));
+}
+
+TEST_F(PropertiesBarTest, LightEditsAreOneCommandEachAndUndo)
+{
+    Editor_Light* pLight = PlaceLight(30.0f, 30.0f);
+    Editor_Light* pOther = PlaceLight(40.0f, 30.0f);
+    ASSERT_NE(pLight, nullptr);
+    ASSERT_NE(pOther, nullptr);
+    ShowOnly(EDITMODE_LIGHTS, pLight);
+    Editor_LightKeyFrame& frame = pLight->GetKeyFrameList().GetHeadNode()->element;
+    const float intensity = frame.m_Intensity;
+    m_pDoc->SetModifiedFlag(FALSE);
+
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_INTENSITY, u"2.5");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    EXPECT_FLOAT_EQ(pLight->GetKeyFrameList().GetHeadNode()->element.m_Intensity, 2.5f);
+    EXPECT_EQ(Text(PROPERTY_INTENSITY), u"2.5");
+    EXPECT_TRUE(m_pDoc->IsModified());
+
+    // The same text again makes nothing.
+    Edit(PROPERTY_INTENSITY, u"2.5");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+
+    // Out of range: stored at the bound.
+    Edit(PROPERTY_RADIUS, u"80");
+    EXPECT_FLOAT_EQ(pLight->GetKeyFrameList().GetHeadNode()->element.m_Radius, 64.0f);
+    EXPECT_EQ(Text(PROPERTY_RADIUS), u"64.0");
+
+    // A height edit undoes to the height over the ground the light had.
+    const V_Vector start = pLight->GetPosition();
+    const float offset = pLight->GetHeightOffset();
+    Edit(PROPERTY_POS_Z, CPropertyControl::FloatText(start.z + 4.0f).GetBuffer());
+    EXPECT_NEAR(pLight->GetHeightOffset(), start.z + 4.0f - Ground(start.x, start.y), 1e-4f);
+    EXPECT_EQ(StepsSince(pBefore), 3u);
+    m_pDoc->Undo();
+    EXPECT_NEAR(pLight->GetPosition().z, start.z, 1e-4f);
+    EXPECT_EQ(pLight->GetHeightOffset(), offset);
+
+    m_pDoc->Undo();
+    m_pDoc->Undo();
+    EXPECT_EQ(pLight->GetKeyFrameList().GetHeadNode()->element.m_Intensity, intensity);
+}
+
+TEST_F(PropertiesBarTest, NamesInUseAreRefusedAndRenamesFreeTheOldName)
+{
+    Editor_Light* pLight = PlaceLight(30.0f, 30.0f);
+    Editor_Light* pOther = PlaceLight(40.0f, 30.0f);
+    ASSERT_NE(pLight, nullptr);
+    ASSERT_NE(pOther, nullptr);
+    ShowOnly(EDITMODE_LIGHTS, pLight);
+    V_String own;
+    pLight->GetName(own);
+    V_String taken;
+    pOther->GetName(taken);
+    const uint32_t names = m_pDoc->m_UsedNames.GetSize();
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+
+    Edit(PROPERTY_NAME, taken.GetBuffer());
+    EXPECT_EQ(StepsSince(pBefore), 0u);
+    EXPECT_EQ(Text(PROPERTY_NAME), Plain(own));
+    EXPECT_EQ(m_pDoc->m_UsedNames.GetSize(), names);
+
+    Edit(PROPERTY_NAME, u"Lantern");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    V_String now;
+    pLight->GetName(now);
+    EXPECT_EQ(Plain(now), u"Lantern");
+    uint32_t index = 0;
+    EXPECT_FALSE(m_pDoc->m_UsedNames.Find(own, index));
+    EXPECT_TRUE(m_pDoc->m_UsedNames.Find(CPropertyControl::TextOf(u"Lantern"), index));
+    EXPECT_EQ(m_pDoc->m_UsedNames.GetSize(), names);
+
+    // An object's rename goes through the same pool.
+    Editor_Object* pObject = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    ShowOnly(EDITMODE_OBJECTS, pObject);
+    Edit(PROPERTY_NAME, u"Lantern");
+    V_String objectName;
+    pObject->GetName(objectName);
+    EXPECT_NE(Plain(objectName), u"Lantern");
+    Edit(PROPERTY_NAME, u"Gate Post");
+    pObject->GetName(objectName);
+    EXPECT_EQ(Plain(objectName), u"Gate Post");
+}
+
+TEST_F(PropertiesBarTest, MarkerHeightEditsKeepTheirOffsetAndUndo)
+{
+    Editor_Marker* pMarker = PlaceMarker(34.0f, 30.0f);
+    ASSERT_NE(pMarker, nullptr);
+    ShowOnly(EDITMODE_MARKERS, pMarker);
+    const V_Vector start = pMarker->GetPosition();
+    const float ground = Ground(start.x, start.y);
+    m_pDoc->SetModifiedFlag(FALSE);
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+
+    V_String below = CPropertyControl::FloatText(ground - 3.0f);
+    Edit(PROPERTY_POS_Z, below.GetBuffer());
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    EXPECT_NEAR(pMarker->GetHeightOffset(), -3.0f, 1e-4f);
+    EXPECT_FALSE(pMarker->FollowsTerrain());
+    EXPECT_TRUE(m_pDoc->IsModified());
+
+    // A move along x keeps the marker 3 below the ground at the new spot.
+    Edit(PROPERTY_POS_X, u"36");
+    EXPECT_NEAR(pMarker->GetPosition().z, Ground(36.0f, start.y) - 3.0f, 1e-3f);
+    EXPECT_EQ(StepsSince(pBefore), 2u);
+
+    m_pDoc->Undo();
+    EXPECT_NEAR(pMarker->GetPosition().x, start.x, 1e-4f);
+    EXPECT_NEAR(pMarker->GetPosition().z, start.z - 3.0f, 1e-4f);
+    m_pDoc->Undo();
+    EXPECT_NEAR(pMarker->GetPosition().z, start.z, 1e-4f);
+    EXPECT_NEAR(pMarker->GetPosition().x, start.x, 1e-4f);
+}
+
+TEST_F(PropertiesBarTest, ItemEditsReachEverySelectedItem)
+{
+    std::vector<Editor_Object*> objects;
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    m_pDoc->m_EditMode = EDITMODE_OBJECTS;
+    hub.ClearSelection();
+    for (float x : {10.0f, 14.0f, 18.0f})
+    {
+        objects.push_back(PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, x, 12.0f));
+        hub.SelectItem(objects.back());
+    }
+    Bar().ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(hub.GetSelectedItems()));
+    m_pDoc->SetModifiedFlag(FALSE);
+    Edit(PROPERTY_SCALE_X, u"2");
+    for (Editor_Object* pObject : objects)
+    {
+        EXPECT_EQ(pObject->GetScale().x, 2.0f);
+        EXPECT_EQ(pObject->GetSavedScale()->x, 1.0f);
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+
+    // Hitpoints: a number overrides the type's default, the default choice takes the override away.
+    ShowOnly(EDITMODE_OBJECTS, objects[0]);
+    Edit(PROPERTY_HITPOINTS, u"40");
+    EXPECT_EQ(objects[0]->GetHitpoints(), 40);
+    Edit(PROPERTY_HITPOINTS, u"Default - 50");
+    EXPECT_EQ(objects[0]->GetHitpoints(), -1);
+    EXPECT_EQ(Text(PROPERTY_HITPOINTS), u"Default - 50");
+
+    // A unit's player is a player number: below the first player is the first player.
+    Editor_Object* pUnit = PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 30.0f, 12.0f);
+    ShowOnly(EDITMODE_OBJECTS, pUnit);
+    Edit(PROPERTY_PLAYER, u"3");
+    EXPECT_EQ(pUnit->GetPlayer(), 3);
+    EXPECT_EQ(Text(PROPERTY_PLAYER), u"3");
+    Edit(PROPERTY_PLAYER, u"-1");
+    EXPECT_EQ(pUnit->GetPlayer(), 0);
+}
+} // namespace
