@@ -304,8 +304,11 @@ BOOL CMedDoc::OnNewDocument()
         {
             pGlobalLight->SetIntensity(1.0f);
             pGlobalLight->SetSunColor(V_Color(DEFAULT_SUN_COLOR));
-            pGlobalLight->SetPositionVector(
-                V_Vector(m_LevelSystem.GetTopLayerWidth(), m_LevelSystem.GetTopLayerDepth(), 0.0f));
+            // The sun keeps its height: on the horizon it would leave flat new ground lit by the ambient alone.
+            V_Vector sun = pGlobalLight->m_Position;
+            sun.x = m_LevelSystem.GetTopLayerWidth();
+            sun.y = m_LevelSystem.GetTopLayerDepth();
+            pGlobalLight->SetPositionVector(sun);
             pGlobalLight->UpdateSunMarker();
         }
         InitCameraMesh(layer);

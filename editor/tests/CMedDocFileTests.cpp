@@ -444,6 +444,12 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
         EXPECT_FALSE(pTerrain->GetTerrainSetName().IsEmpty());
         // Each new layer has its hyper-terrain layer, which the save writes and the open reads back.
         EXPECT_NE(doc.m_LevelSystem.m_TerrainObjects[layer].m_pHyperTerrainLayer, nullptr);
+        // The sun stands over the far corner, high enough to light flat new ground.
+        Editor_GlobalLight* pGlobalLight = doc.m_LightManager.GetGlobalLight(layer);
+        ASSERT_NE(pGlobalLight, nullptr);
+        EXPECT_EQ(pGlobalLight->m_Position.x, 64.0f);
+        EXPECT_EQ(pGlobalLight->m_Position.y, 96.0f);
+        EXPECT_LT(pGlobalLight->GetSunDirection().z, -0.5f);
     }
     EXPECT_EQ(V_HyperTerrain2Manager::GetNumLayersInUse(), 2u);
     doc.m_LevelSystem.m_MapName = u"Round trip";
