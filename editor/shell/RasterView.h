@@ -20,6 +20,7 @@
 
 class CMedDoc;
 class Editor_CameraPath;
+class Editor_CameraPoint;
 struct BrushFootprintEntry;
 struct TextureCellRecord;
 
@@ -113,6 +114,10 @@ public:
     static const char16_t* GetEngineStepName(RasterViewEngineStep step);
 
     // Camera.
+    // The camera panel's rename of a camera waypoint; other points are left alone.
+    void OnCameraPointRenameRequest(Editor_CameraPoint& point);
+    // Asks for a new script name and records the rename; a name another item holds is refused.
+    void RenameCameraPoint(Editor_CameraPoint& point);
     void ApplyGameCameraSettings(CMedDoc* pDoc, bool keepTarget);
     void ResetToGameCamera();
     void OnCameraMoved(CMedDoc* pDoc);

@@ -3,7 +3,12 @@
 
 #include "EditorShellFixture.h"
 
+#include "ScriptedMessageBoxes.h"
+#include "editor/paths/Editor_CameraPoint.h"
+#include "editor/resources/ControlDialogResources.h"
 #include "editor/shell/RasterView.h"
+
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include "V_Terrain/V_TerrainManager.h"
 #include "win32/Win32Keyboard.h"
@@ -398,4 +403,77 @@ TEST_F(ViewCommandTest, ItemsAreEnabledByTheirRules)
         pDoc->*c.flag = c.flagValue;
         EXPECT_EQ(IsEnabledByFrame(c.command), c.enabled);
     }
+}
+
+TEST_F(ViewCommandTest, ACameraWaypointTakesOnlyAFreeNameAndTheRenameIsOneUndoableStep)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CRasterView& view = *pDoc->m_pRasterView;
+    auto* pPoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+    pPoint->m_Group = Editor_CameraPoint::kGroup;
+    pPoint->SetGUID(pDoc->TakeNextGUID());
+    pPoint->SetName(V_String(u"Camerapoint 3"));
+    pDoc->m_CameraWaypoints.AddTail(pPoint);
+    pDoc->m_UsedNames.Add(V_String(u"Camerapoint 3"), false);
+    pDoc->m_UsedNames.Add(V_String(u"Gate"), false);
+    const auto inUse = [pDoc](const char16_t* name)
+    {
+        uint32_t index = 0;
+        return pDoc->m_UsedNames.Find(V_String(name), index);
+    };
+    const auto name = [pPoint]
+    {
+        V_String text;
+        pPoint->GetName(text);
+        return std::u16string(text.GetBuffer());
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char16_t* typed; // null: cancelled
+        bool refused;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {"cancelled", nullptr, false, u"Camerapoint 3"},
+        {"the same name, padded", u"  Camerapoint 3 ", false, u"Camerapoint 3"},
+        {"another item's name", u"Gate", true, u"Camerapoint 3"},
+        {"a free name", u"North Gate", false, u"North Gate"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint32_t steps = pDoc->m_History.GetSize();
+        AfxRunWhenModal(
+            [&c](CWnd* dialog)
+            {
+                if (c.typed == nullptr)
+                {
+                    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                    return;
+                }
+                dialog->SetDlgItemText(IDC_EDITTEXT_TEXT, c.typed);
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        if (c.refused)
+            VorneTest::ExpectBox(u"Error", u"That name is already in use.", IDOK, MB_OK);
+        view.OnCameraPointRenameRequest(*pPoint);
+        EXPECT_EQ(name(), std::u16string(c.result));
+        EXPECT_TRUE(inUse(c.result));
+        EXPECT_TRUE(inUse(u"Gate"));
+        EXPECT_EQ(pDoc->m_History.GetSize(), steps + (std::u16string(c.result) == u"North Gate" ? 1u : 0u));
+    }
+    EXPECT_FALSE(inUse(u"Camerapoint 3")) << "a rename frees the old name";
+
+    pDoc->Undo();
+    EXPECT_EQ(name(), u"Camerapoint 3");
+    EXPECT_TRUE(inUse(u"Camerapoint 3"));
+    EXPECT_FALSE(inUse(u"North Gate"));
+
+    // Only camera waypoints are renamed this way: another point opens no dialog.
+    pPoint->m_Group = -1;
+    view.OnCameraPointRenameRequest(*pPoint);
+    EXPECT_EQ(name(), u"Camerapoint 3");
 }
