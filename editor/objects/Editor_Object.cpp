@@ -446,19 +446,27 @@ void Editor_Object::SetSecondScale(const V_Vector& scale)
 
 bool Editor_Object::GetModelBox(uint32_t layer, V_BBox& box) const
 {
+    if (m_pModel != nullptr && GetModelLayerBox(*m_pModel, layer, box))
+        return true;
     // Without a box of the model the object is a point where it stands.
     box.Reset();
     box.m_Centre = m_Position;
-    if (m_pModel == nullptr || m_pModel->GetModelData() == nullptr)
+    return false;
+}
+
+bool Editor_Object::GetModelLayerBox(const V_Model& model, uint32_t layer, V_BBox& box)
+{
+    box.Reset();
+    if (model.GetModelData() == nullptr)
         return false;
-    const V_BBoxLayerSet& layers = m_pModel->GetModelData()->GetBoxLayerSet();
+    const V_BBoxLayerSet& layers = model.GetModelData()->GetBoxLayerSet();
     // Models with fewer box layers, or none in the asked one, fall back to layer 0.
     if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
         layer = 0;
     if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
         return false;
     V_LayerBox layerBox;
-    m_pModel->GetLayerBBox(layer, 0, layerBox, true, false);
+    model.GetLayerBBox(layer, 0, layerBox, true, false);
     box = layerBox.m_Box;
     return true;
 }

@@ -92,6 +92,9 @@ public:
     void GetVisibilityBox(V_BBox& box) const;
     void GetFootprintBox(V_BBox& box) const;
     void GetCollisionBox(V_BBox& box) const;
+    // The model's box 0 of the layer, or of layer 0 when the model has none there, in the model's own space;
+    // false, the box reset, when the model has neither.
+    static bool GetModelLayerBox(const V_Model& model, uint32_t layer, V_BBox& box);
     // The scale times the second scale; w 0.
     V_Vector GetTotalScale() const;
     // The render state of the type row (RenderStates), which chooses the draw bucket: whether it blends, tests alpha

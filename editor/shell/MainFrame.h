@@ -97,6 +97,7 @@ public:
     CMedDoc* GetToggleDocument(int group);
     void ApplyClouds(CMedDoc& doc, bool on);
     void ApplyBrushesWindow(CMedDoc& doc, bool on);
+    void ApplyPreviewWindow(CMedDoc& doc, bool on);
 
     // Camera and terrain-layer commands (MainFrameCamera.cpp).
     // The switch between the surface and the underground layer: the camera keeps its height above the ground,

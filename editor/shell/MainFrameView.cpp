@@ -80,7 +80,8 @@ const ViewToggle kViewToggles[] = {
     {ID_SHOW_GRID, &CMedDoc::m_ShowGrid, G::B, true, false, RASTERVIEW_CODE_REDRAW, nullptr},
     {ID_SHOW_NORMALS, &CMedDoc::m_ShowNormals, G::A, true, true, RASTERVIEW_CODE_REDRAW, nullptr},
     {ID_SHOW_QUADTREE, &CMedDoc::m_ShowTerrainQuadTree, G::C, false, true, kCodeNone, nullptr},
-    {ID_SHOW_PREVIEW_WINDOW, &CMedDoc::m_ShowPreviewWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
+    {ID_SHOW_PREVIEW_WINDOW, &CMedDoc::m_ShowPreviewWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
+     &CMainFrame::ApplyPreviewWindow},
     {ID_SHOW_MINIMAP_WINDOW, &CMedDoc::m_ShowMiniMapWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
     {ID_SHOW_BRUSHES, &CMedDoc::m_ShowBrushesWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
      &CMainFrame::ApplyBrushesWindow},
@@ -108,6 +109,14 @@ const ViewToggle* FindViewToggle(UINT command)
 void MainFrameViewAssert(const char16_t* expression, int32_t line)
 {
     V_Assert::RaiseAndBreak(expression, V_THIS_FILE, line, u"");
+}
+
+// A tool window of the 3D view shown or hidden where it stands.
+template <typename Window> void ShowViewToolWindow(CMedDoc& doc, Window CRasterView::*window, bool on)
+{
+    CWnd* pWindow = doc.m_pRasterView != nullptr ? &(doc.m_pRasterView->*window) : nullptr;
+    if (pWindow != nullptr && pWindow->GetSafeHwnd() != nullptr)
+        pWindow->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
 
 void CheckItem(CMenu& menu, UINT command, bool on)
@@ -167,9 +176,12 @@ void CMainFrame::ApplyClouds(CMedDoc& doc, bool on)
 
 void CMainFrame::ApplyBrushesWindow(CMedDoc& doc, bool on)
 {
-    CBrushDialog* pWindow = doc.m_pRasterView != nullptr ? &doc.m_pRasterView->m_BrushDialog : nullptr;
-    if (pWindow != nullptr && pWindow->GetSafeHwnd() != nullptr)
-        pWindow->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    ShowViewToolWindow(doc, &CRasterView::m_BrushDialog, on);
+}
+
+void CMainFrame::ApplyPreviewWindow(CMedDoc& doc, bool on)
+{
+    ShowViewToolWindow(doc, &CRasterView::m_PreviewWindow, on);
 }
 
 void CMainFrame::OnWireframe()

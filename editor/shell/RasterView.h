@@ -9,6 +9,7 @@
 #include "V_Standard/math/V_Vector.h"
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/HistoryDlg.h"
+#include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RV_InputState.h"
 
 #include "mfc/Mfc.h"
@@ -256,8 +257,12 @@ public:
     void CreateToolWindows(CMedDoc& doc);
     // The tool windows' screen positions into the document's settings.
     void CaptureToolWindowPositions(CMedDoc& doc) const;
-    // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame.
-    static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY);
+    // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame, or
+    // its bottom-right one.
+    static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY, bool atBottom = false);
+
+    // The object and effect preview, made at the first update and handed the document.
+    CPreviewWindow m_PreviewWindow;
 
     // The undo history's window, made hidden.
     CHistoryDlg m_HistoryDlg;

@@ -318,6 +318,8 @@ void CRasterView::StopStep(RasterViewEngineStep step, CMedDoc& doc)
         doc.ResetHistory(true);
         GrassManager::Shutdown();
         doc.m_EditorObjectManager.Free();
+        // The placement preview's effects ran in the preview window's manager, which goes with the view.
+        doc.m_EditorObjectManager.m_EffectManager.SetPreviewEffectManager(nullptr);
         doc.m_DecalManager.Shutdown();
         doc.m_ObjectDecalManager.Shutdown();
         doc.m_EffectManager.RemoveAll();

@@ -25,7 +25,7 @@ void CaptureWindowPosition(const CWnd& window, int32_t& x, int32_t& y)
 }
 } // namespace
 
-void CRasterView::PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY)
+void CRasterView::PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY, bool atBottom)
 {
     CRect rect;
     window.GetWindowRect(&rect);
@@ -35,13 +35,20 @@ void CRasterView::PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY)
         CRect frame(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
         if (g_pMainFrame != nullptr && g_pMainFrame->GetSafeHwnd() != nullptr)
             g_pMainFrame->GetWindowRect(&frame);
-        at = CPoint(frame.right - rect.Width(), frame.top);
+        at = CPoint(frame.right - rect.Width(), atBottom ? frame.bottom - rect.Height() : frame.top);
     }
     window.SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CRasterView::CreateToolWindows(CMedDoc& doc)
 {
+    if (m_PreviewWindow.GetSafeHwnd() == nullptr && m_PreviewWindow.CreateToolWindow())
+    {
+        m_PreviewWindow.Init(&doc);
+        PlaceToolWindow(m_PreviewWindow, doc.m_PreviewWindowX, doc.m_PreviewWindowY, true);
+        m_PreviewWindow.ShowWindow(doc.m_ShowPreviewWindow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    }
+
     // The brush keys step through the palette whether or not its window could be made.
     CBrushWindow& palette = m_BrushDialog.m_BrushWindow;
     if (m_BrushDialog.GetSafeHwnd() == nullptr && m_BrushDialog.CreateToolWindow())
@@ -62,6 +69,7 @@ void CRasterView::CreateToolWindows(CMedDoc& doc)
 
 void CRasterView::CaptureToolWindowPositions(CMedDoc& doc) const
 {
+    CaptureWindowPosition(m_PreviewWindow, doc.m_PreviewWindowX, doc.m_PreviewWindowY);
     CaptureWindowPosition(m_HistoryDlg, doc.m_HistoryDialogX, doc.m_HistoryDialogY);
     CaptureWindowPosition(m_BrushDialog, doc.m_BrushesDialogX, doc.m_BrushesDialogY);
 }
