@@ -452,6 +452,17 @@ uint32_t Editor_PlaceableObjectsManager::GetNumPlacedObjects() const
     return m_UnitManager.GetNumItems() + m_BuildingManager.GetNumItems() + m_ObjectManager.GetNumItems();
 }
 
+uint32_t Editor_PlaceableObjectsManager::GetItemCount(uint32_t placeableType) const
+{
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE)
+        return m_DungeonManager.GetAllEntrances().GetSize();
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+        return m_DungeonManager.GetAllRooms().GetSize();
+    const Editor_PlaceableManager* pManager =
+        const_cast<Editor_PlaceableObjectsManager*>(this)->GetPlaceableManager(placeableType);
+    return pManager != nullptr ? pManager->GetNumItems() : 0;
+}
+
 V_PointerList<Editor_Placeable>* Editor_PlaceableObjectsManager::GetItemList(uint32_t placeableType)
 {
     Editor_PlaceableManager* pManager = GetPlaceableManager(placeableType);

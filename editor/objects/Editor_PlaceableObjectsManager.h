@@ -27,6 +27,10 @@ inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_ADDED = 13;
 inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_REMOVED = 14;
 inline constexpr uintptr_t PLACEABLE_CODE_ITEM_ADDED = 32;
 inline constexpr uintptr_t PLACEABLE_CODE_ITEM_REMOVED = 34;
+// What the change commands tell the object panel when a unit, building or object, or an effect or decal, was
+// renamed.
+inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_RENAMED = 18;
+inline constexpr uintptr_t PLACEABLE_CODE_ITEM_RENAMED = 35;
 
 class Editor_PlaceableObjectsManager
 {
@@ -84,6 +88,9 @@ public:
     uint32_t CountForPlayer(uint32_t kind, int32_t player) const;
     // Units, buildings and objects together.
     uint32_t GetNumPlacedObjects() const;
+    // How many items of the kind are placed: units, buildings, objects, effects, decals, dungeon entrances and
+    // rooms; 0 for any other kind.
+    uint32_t GetItemCount(uint32_t placeableType) const;
     // The placed items of a kind; null for a kind this hub does not hold.
     V_PointerList<Editor_Placeable>* GetItemList(uint32_t placeableType);
     Editor_ObjectManager* GetObjectTypeManager(uint32_t placeableType);

@@ -127,6 +127,37 @@ TEST_F(PlaceableHub, UnitCountsPerPlayerFollowCreationRemovalAndRemoveAll)
     EXPECT_EQ(Hub().GetLastCreatedItem(), nullptr);
 }
 
+// The count of a kind is that of its placed items; kinds the hub keeps no items of count 0.
+TEST_F(PlaceableHub, ItemCountsFollowEachKind)
+{
+    GiveFlatGround();
+    const struct
+    {
+        uint32_t kind;
+        uint32_t row;
+        uint32_t placed;
+    } placed[] = {
+        {PLACEABLE_OBJECT_TYPE_UNIT, 0, 2},
+        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, 1},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, 3},
+    };
+    uint32_t guid = 100;
+    for (const auto& p : placed)
+        for (uint32_t i = 0; i < p.placed; ++i, ++guid)
+            PlacePlacedItemsObject(Doc(), p.kind, p.row, guid, V_Vector(2.0f + guid % 10, 4, 2));
+    for (const auto& p : placed)
+        EXPECT_EQ(Hub().GetItemCount(p.kind), p.placed) << p.kind;
+    for (uint32_t kind : {PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_DECAL,
+                          PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE, PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM,
+                          PLACEABLE_OBJECT_TYPE_SLOPE_NODE, PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM_CAP,
+                          PLACEABLE_OBJECT_TYPE_TOTAL, PLACEABLE_OBJECT_TYPE_INVALID})
+        EXPECT_EQ(Hub().GetItemCount(kind), 0u) << kind;
+
+    ASSERT_NE(Hub().FindItem(100), nullptr);
+    Hub().DeleteItem(Hub().FindItem(100));
+    EXPECT_EQ(Hub().GetItemCount(PLACEABLE_OBJECT_TYPE_UNIT), 1u);
+}
+
 // Items copied near one corner and pasted at the opposite one are each kept on the ground; the paste is one
 // history step whose undo and redo give the same items back under the same GUIDs.
 TEST_F(PlaceableHub, PasteClampsEachItemToTheGroundAndIsOneHistoryStep)

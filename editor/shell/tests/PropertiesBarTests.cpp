@@ -13,6 +13,7 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/PropertySheet.h"
 #include "editor/shell/RasterView.h"
+#include "SampleModelArchives.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 
@@ -116,6 +117,7 @@ protected:
         row.m_HasHealth = true;
         row.m_MaxHealth = 50;
         row.m_IsPlayerSignificant = true;
+        row.m_ModelID = SampleModelArchives::kBannerModelID;
         // Once per kind: the placed items point into the rows.
         if (!m_GaveTypeRow[kind])
         {
@@ -132,6 +134,9 @@ protected:
         pObject->SetTypeIndex(0);
         pObject->SetDataType(kind, 0);
         pObject->SetTypeData(hub.GetPlaceableData(0, kind));
+        // The bar's change commands copy the object, model and all.
+        pObject->SetModelID(row.m_ModelID);
+        EXPECT_TRUE(pObject->RecreateModel(row.m_ModelID, m_pDoc));
         pObject->SetGUID(m_pDoc->TakeNextGUID());
         pObject->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
         pObject->SetName(m_pDoc->MakeUniqueName(V_String(u"Post")));
@@ -380,5 +385,49 @@ TEST_F(PropertiesBarTest, ItemEditsReachEverySelectedItem)
     EXPECT_EQ(Text(PROPERTY_PLAYER), u"3");
     Edit(PROPERTY_PLAYER, u"-1");
     EXPECT_EQ(pUnit->GetPlayer(), 0);
+}
+
+// Edits of the object rows are change commands: a player edit moves the unit or building between the players'
+// counts and undo moves it back; an edit of several items is one history step.
+TEST_F(PropertiesBarTest, ItemEditsAreChangesThatUndo)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    for (uint32_t kind : {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING})
+    {
+        SCOPED_TRACE(kind);
+        Editor_Object* pItem = PlaceObject(kind, 30.0f + 4.0f * kind, 20.0f);
+        Editor_ObjectManager& manager = *hub.GetObjectTypeManager(kind);
+        const uint32_t firstCount = manager.GetPlayerCount(0);
+        const uint32_t fourthCount = manager.GetPlayerCount(4);
+        ShowOnly(EDITMODE_OBJECTS, pItem);
+        CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+
+        Edit(PROPERTY_PLAYER, u"4");
+        EXPECT_EQ(StepsSince(pBefore), 1u);
+        EXPECT_EQ(pItem->GetPlayer(), 4);
+        EXPECT_EQ(manager.GetPlayerCount(0), firstCount - 1);
+        EXPECT_EQ(manager.GetPlayerCount(4), fourthCount + 1);
+        m_pDoc->Undo();
+        EXPECT_EQ(pItem->GetPlayer(), 0);
+        EXPECT_EQ(manager.GetPlayerCount(0), firstCount);
+        EXPECT_EQ(manager.GetPlayerCount(4), fourthCount);
+    }
+
+    std::vector<Editor_Object*> objects;
+    hub.ClearSelection();
+    for (float x : {10.0f, 14.0f})
+    {
+        objects.push_back(PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, x, 30.0f));
+        hub.SelectItem(objects.back());
+    }
+    Bar().ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(hub.GetSelectedItems()));
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_HITPOINTS, u"30");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    for (Editor_Object* pObject : objects)
+        EXPECT_EQ(pObject->GetHitpoints(), 30);
+    m_pDoc->Undo();
+    for (Editor_Object* pObject : objects)
+        EXPECT_EQ(pObject->GetHitpoints(), -1);
 }
 } // namespace
