@@ -14,6 +14,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "editor/markup/CreateTrapEntityCommand.h"
 #include "editor/markup/Editor_TrapManager.h"
 
+#include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
