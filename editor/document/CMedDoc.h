@@ -225,6 +225,8 @@ public:
     bool WriteObjectStats(const V_String& path);
     // The edit menu's Copy: the current mode's selection kept for Paste.
     void CopySelection();
+    // The edit menu's Paste: what Copy kept, made again at the 3D view's pick point as one history step.
+    void PasteSelection();
     // The terrain set of a TerrainSets row (its ID, name and tile composition types) into the parameters.
     bool SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID);
     // A new engine terrain for the layer at the position, of the map's size, with the set of the row.

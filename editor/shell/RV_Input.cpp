@@ -168,8 +168,8 @@ void CRasterView::PollInput(const RV_InputSample& sample)
     UpdateBrushFootprint(pDoc, hit);
     DispatchInput(*pDoc, input);
     // A click or a drag has ended: the Properties bar shows what is selected now.
-    if (input.IsRelease() && g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
-        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*pDoc);
+    if (input.IsRelease())
+        ShowSelectionProperties(*pDoc);
 
     if (input.IsRelease() &&
         std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
@@ -178,6 +178,12 @@ void CRasterView::PollInput(const RV_InputSample& sample)
         std::fill(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), false);
         RequestRedraw();
     }
+}
+
+void CRasterView::ShowSelectionProperties(CMedDoc& doc)
+{
+    if (g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(doc);
 }
 
 bool CRasterView::PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit)
@@ -249,6 +255,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
         break;
     case EDITMODE_MARKERS:
         OnMarkersInput(input);
+        break;
+    case EDITMODE_TRAPS:
+        OnTrapsInput(input);
         break;
     default:
         break;

@@ -207,6 +207,8 @@ public:
     bool PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit);
     // Hands the record to the handler of the document's edit mode.
     void DispatchInput(CMedDoc& doc, const RV_InputState& input);
+    // The Properties bar shows the current mode's selection (when the frame has the bar).
+    static void ShowSelectionProperties(CMedDoc& doc);
 
     // Keys (RasterViewKeys.cpp).
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -246,6 +248,7 @@ public:
     bool KeyLockSelection(CMedDoc& doc);
     bool KeyDeleteSounds(CMedDoc& doc);
     bool KeyDeleteSpawns(CMedDoc& doc);
+    bool KeyDeleteTraps(CMedDoc& doc);
     bool KeyDeleteLights(CMedDoc& doc);
     bool KeyDeleteCameraPoints(CMedDoc& doc);
     // The placement preview's model one variant up or down; false at either end.
@@ -366,6 +369,15 @@ public:
     void OnSpawnsRelease();
     void DeleteSelectedSpawnEntities();
     CPoint m_SpawnBandAnchor;
+
+    // The Traps mode (editor/markup/RV_Traps.cpp): the place sub-mode's press, the select sub-mode's press, held
+    // button and release, then the hover of the tick; and the Delete key of the view and of the trap panel.
+    void OnTrapsInput(const RV_InputState& input);
+    void OnTrapsPlace(const RV_InputState* pInput);
+    void OnTrapsSelect(const RV_InputState* pInput);
+    void OnTrapsDrag(const RV_InputState* pInput);
+    void OnTrapsRelease();
+    void DeleteSelectedTraps();
 
     // The Markers mode (editor/markup/RV_Markers.cpp) and its Delete key; where its band began, and whether the
     // press is still a click (its band no more than 5 pixels wide and tall).
