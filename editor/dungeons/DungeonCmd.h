@@ -34,6 +34,7 @@ protected:
     // false, after the assertion, when the first does not hold it.
     static bool MoveRoomBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t roomGUID,
                                 const char16_t* assertion);
+    static bool MoveEntranceBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t entranceGUID);
     // The cap holds and owns the object, set at the position with the cap's turn and scale, and takes the row and
     // connection state; the linked partner, when given, shows the same object without owning it and takes the same.
     static void ShowCapObject(Editor_DungeonRoomCap& cap, Editor_DungeonRoomCap* pLinkedCap, Editor_Object& object,
