@@ -71,8 +71,8 @@ bool MergeDungeonsCommand::Execute()
         MoveEntranceBetween(*pMovingDungeon, *pStationaryDungeon, node->element);
     if (!Hub().DeleteDungeon(m_Merge.m_MovingDungeonGUID))
         return false;
-    const bool linked = dungeons.LinkCaps(m_Merge.m_MovingRoomJoint, *pMovingDungeonRoom,
-                                          m_Merge.m_StationaryRoomJoint, *pStationaryDungeonRoom);
+    const bool linked = dungeons.LinkCaps(m_Merge.m_MovingRoomJoint, *pMovingDungeonRoom, m_Merge.m_StationaryRoomJoint,
+                                          *pStationaryDungeonRoom);
     Refresh(DUNGEON_CODE_CHANGED);
     return linked;
 }

@@ -86,8 +86,8 @@ bool TransformDungeonCmd::Moved() const
     for (auto* node = m_RoomCommands.GetHeadNode(); node != nullptr; node = node->next)
         if (node->element->Moved())
             return true;
-    return std::any_of(m_EntranceTransforms.begin(), m_EntranceTransforms.end(), [](const EntranceTransform& record)
-                       { return record.m_Transform.Moved(); });
+    return std::any_of(m_EntranceTransforms.begin(), m_EntranceTransforms.end(),
+                       [](const EntranceTransform& record) { return record.m_Transform.Moved(); });
 }
 
 bool TransformDungeonCmd::ApplyEntrances(bool released)

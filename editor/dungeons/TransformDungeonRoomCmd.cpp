@@ -20,9 +20,7 @@ bool DungeonPieceTransform::Moved() const
            !std::equal(std::begin(m_RotationAngles), std::end(m_RotationAngles), std::begin(m_OldRotationAngles));
 }
 
-TransformDungeonRoomCmd::TransformDungeonRoomCmd() : DungeonCmd(u"Transform Dungeon Room")
-{
-}
+TransformDungeonRoomCmd::TransformDungeonRoomCmd() : DungeonCmd(u"Transform Dungeon Room") {}
 
 bool TransformDungeonRoomCmd::Init(CMedDoc* pDoc, const Editor_DungeonRoom& room)
 {
@@ -57,8 +55,11 @@ bool TransformDungeonRoomCmd::UnExecute()
 
 bool TransformDungeonRoomCmd::Moved() const
 {
-    return m_Transform.Moved() || std::any_of(m_CapTransforms.begin(), m_CapTransforms.end(), [](const DungeonCapTransform& record)
-                       { return !(record.m_Position == record.m_OldPosition && record.m_Rotation == record.m_OldRotation); });
+    return m_Transform.Moved() || std::any_of(m_CapTransforms.begin(), m_CapTransforms.end(),
+                                              [](const DungeonCapTransform& record) {
+                                                  return !(record.m_Position == record.m_OldPosition &&
+                                                           record.m_Rotation == record.m_OldRotation);
+                                              });
 }
 
 bool TransformDungeonRoomCmd::Apply(bool released)

@@ -35,20 +35,7 @@ protected:
     void SetUp() override
     {
         DungeonFixture::SetUp();
-        GiveFlatGround();
-        Doc().m_MaxHistorySize = 100000;
-        Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
-    }
-
-    Editor_Dungeon* Dungeon(uint32_t guid) { return Dungeons().FindDungeon(guid); }
-
-    std::set<uint32_t> RoomsOf(uint32_t dungeon)
-    {
-        std::set<uint32_t> rooms;
-        if (const Editor_Dungeon* pDungeon = Dungeon(dungeon))
-            for (auto* node = pDungeon->m_Rooms.GetHeadNode(); node != nullptr; node = node->next)
-                rooms.insert(node->element->GetGUID());
-        return rooms;
+        GiveEditedGround();
     }
 
     // Every room, cap and entrance of the level by GUID (caps by room and joint).
@@ -61,9 +48,9 @@ protected:
             poses[{room.GetGUID(), V_MAX_ULONG}] = {room.GetPosition(), room.GetRotation(),
                                                     room.GetRoomObject()->GetPosition()};
             for (auto* cap = room.GetCaps().GetHeadNode(); cap != nullptr; cap = cap->next)
-                poses[{room.GetGUID(), cap->element->m_JointIndex}] = {
-                    cap->element->GetPosition(), cap->element->GetRotation(),
-                    cap->element->m_pCapObject->GetPosition()};
+                poses[{room.GetGUID(), cap->element->m_JointIndex}] = {cap->element->GetPosition(),
+                                                                       cap->element->GetRotation(),
+                                                                       cap->element->m_pCapObject->GetPosition()};
         }
         for (auto* node = Dungeons().GetDungeons().GetHeadNode(); node != nullptr; node = node->next)
             for (auto* entrance = node->element->m_Entrances.GetHeadNode(); entrance != nullptr;
@@ -108,18 +95,6 @@ protected:
         dungeon.SaveRotations();
         dungeon.SaveRotations2();
     }
-
-    // Both caps of a linked pair point at each other's rooms and show one object, owned by the first.
-    static void ExpectLinkedPair(Editor_DungeonRoomCap& owner, Editor_DungeonRoomCap& sharer)
-    {
-        EXPECT_EQ(owner.m_LinkedRoomGUID, sharer.m_RoomGUID);
-        EXPECT_EQ(sharer.m_LinkedRoomGUID, owner.m_RoomGUID);
-        EXPECT_TRUE(owner.m_OwnsCapObject);
-        EXPECT_FALSE(sharer.m_OwnsCapObject);
-        EXPECT_NE(owner.m_pCapObject, nullptr);
-        EXPECT_EQ(owner.m_pCapObject, sharer.m_pCapObject);
-        EXPECT_EQ(owner.m_DungeonCapResourceID, kCryptArchRow);
-    }
 };
 } // namespace
 
@@ -130,9 +105,9 @@ TEST_F(DungeonTransformCommands, UndoAndRedoPutEveryPieceWhereTheDragBeganAndEnd
     ASSERT_NE(AddRoom(1000, V_Vector(5, 5, 0)), nullptr);
     ASSERT_NE(AddRoom(1001, V_Vector(9, 5, 0)), nullptr);
     AddEntrance(900, V_Vector(9, 10, 0), kCryptDungeon);
-    Editor_DungeonRoom& west = *Dungeons().FindRoom(1000);
-    Editor_DungeonRoom& east = *Dungeons().FindRoom(1001);
-    ExpectLinkedPair(Cap(west, kEastJoint), Cap(east, kWestJoint));
+    Editor_DungeonRoom& west = Room(1000);
+    Editor_DungeonRoom& east = Room(1001);
+    ExpectLinkedPair(Cap(west, kEastJoint), Cap(east, kWestJoint), kCryptArchRow);
     const auto began = Poses();
 
     Editor_Dungeon& crypt = *Dungeon(kCryptDungeon);
@@ -167,7 +142,7 @@ TEST_F(DungeonTransformCommands, UndoAndRedoPutEveryPieceWhereTheDragBeganAndEnd
         SCOPED_TRACE("redone");
         ExpectPoses(Poses(), released);
     }
-    ExpectLinkedPair(Cap(west, kEastJoint), Cap(east, kWestJoint));
+    ExpectLinkedPair(Cap(west, kEastJoint), Cap(east, kWestJoint), kCryptArchRow);
 }
 
 // A release with nothing moved records nothing that moves; a room of the record that is gone makes the command fail
@@ -218,8 +193,9 @@ TEST_F(DungeonTransformCommands, AMergeJoinsTheDungeonsAndUndoTakesThemApart)
         EXPECT_EQ(Dungeon(kOtherDungeon), nullptr);
         EXPECT_EQ(RoomsOf(kCryptDungeon), (std::set<uint32_t>{1000, 2000, 2001}));
         EXPECT_TRUE(Dungeon(kCryptDungeon)->ContainsEntrance(950));
-        ExpectLinkedPair(Cap(*Dungeons().FindRoom(1000), kEastJoint), Cap(*Dungeons().FindRoom(2000), kWestJoint));
+        ExpectLinkedPair(Cap(Room(1000), kEastJoint), Cap(Room(2000), kWestJoint), kCryptArchRow);
         EXPECT_EQ(NumCapObjects(), numCapObjects - 1) << "two walls became one arch";
+        ExpectEveryCapObjectShownOnce();
     };
     {
         SCOPED_TRACE("executed");
@@ -236,17 +212,16 @@ TEST_F(DungeonTransformCommands, AMergeJoinsTheDungeonsAndUndoTakesThemApart)
         EXPECT_EQ(RoomsOf(kCryptDungeon), std::set<uint32_t>{1000});
         EXPECT_TRUE(Dungeon(kOtherDungeon)->ContainsEntrance(950));
         EXPECT_FALSE(Dungeon(kCryptDungeon)->ContainsEntrance(950));
-        for (Editor_DungeonRoomCap* pCap : {&Cap(*Dungeons().FindRoom(1000), kEastJoint),
-                                            &Cap(*Dungeons().FindRoom(2000), kWestJoint)})
+        for (Editor_DungeonRoomCap* pCap : {&Cap(Room(1000), kEastJoint), &Cap(Room(2000), kWestJoint)})
         {
             EXPECT_FALSE(pCap->IsLinked());
             EXPECT_TRUE(pCap->m_OwnsCapObject);
             EXPECT_EQ(pCap->m_DungeonCapResourceID, kCryptWallRow);
             EXPECT_EQ(pCap->m_ConnectionState, DUNGEON_CAP_CLOSED);
         }
-        EXPECT_NE(Cap(*Dungeons().FindRoom(1000), kEastJoint).m_pCapObject,
-                  Cap(*Dungeons().FindRoom(2000), kWestJoint).m_pCapObject);
+        EXPECT_NE(Cap(Room(1000), kEastJoint).m_pCapObject, Cap(Room(2000), kWestJoint).m_pCapObject);
         EXPECT_EQ(NumCapObjects(), numCapObjects);
+        ExpectEveryCapObjectShownOnce();
         ExpectPoses(Poses(), began);
     }
 
@@ -270,6 +245,6 @@ TEST_F(DungeonTransformCommands, AMergeThatCannotBeMadeChangesNothing)
     VorneTest::ExpectAssertion(u"pStationaryDungeonRoom");
     EXPECT_FALSE(Doc().ExecuteCommand(pCmd, false));
     EXPECT_EQ(RoomsOf(kOtherDungeon), std::set<uint32_t>{2000});
-    EXPECT_FALSE(Cap(*Dungeons().FindRoom(2000), kWestJoint).IsLinked());
+    EXPECT_FALSE(Cap(Room(2000), kWestJoint).IsLinked());
     EXPECT_TRUE(HistorySteps(Doc()).empty());
 }
