@@ -135,8 +135,17 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
         m_pTempObject = m_DecalManager.GetTempDecal();
         return m_pTempObject != nullptr;
     }
-    const EditorObjectData* pRow = GetObjectTypeManager(placeableType) != nullptr && m_pDoc != nullptr
-                                       ? GetPlaceableData(typeIndex, placeableType)
+    // A dungeon room shows the Objects row of its DungeonRoomObjects row; its type index stays that row.
+    uint32_t dataType = placeableType;
+    uint32_t dataIndex = typeIndex;
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+    {
+        const Editor_DungeonRoomObjectData* pRoomRow = m_DungeonManager.GetRoomObjectRow(typeIndex);
+        dataType = PLACEABLE_OBJECT_TYPE_OBJECT;
+        dataIndex = pRoomRow != nullptr ? pRoomRow->m_ObjectResourceID : V_MAX_ULONG;
+    }
+    const EditorObjectData* pRow = GetObjectTypeManager(dataType) != nullptr && m_pDoc != nullptr
+                                       ? GetPlaceableData(dataIndex, dataType)
                                        : nullptr;
     if (pRow == nullptr)
     {
@@ -180,7 +189,7 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
     pObject->SetHighlighted(true);
     pObject->SetPlaceableType(placeableType);
     pObject->SetTypeIndex(typeIndex);
-    pObject->SetDataType(placeableType, typeIndex);
+    pObject->SetDataType(dataType, dataIndex);
     pObject->SetTerrainLayer(m_pDoc->m_CurrentTerrainLayer);
     m_pTempObject = pObject;
     return true;

@@ -99,8 +99,9 @@ public:
 
     // The item shown at the cursor while placing: the effect or decal manager's preview of the row, or an object of
     // the unit, building or object row with a model of the row's Model or of its model event's variant (a random
-    // one for -1), highlighted on the current layer. False, the old one kept, for kind or row -1; false without one
-    // for another kind, a row without a model or a model that does not load (the user is told).
+    // one for -1), highlighted on the current layer; a dungeon room (kind 7) of the DungeonRoomObjects row shows its
+    // Objects row and keeps the room row as its type index. False, the old one kept, for kind or row -1; false
+    // without one for another kind, a row without a model or a model that does not load (the user is told).
     bool SetTempObject(uint32_t placeableType, uint32_t typeIndex, uint32_t modelVariant);
     Editor_Placeable* GetTempObject() const { return m_pTempObject; }
 

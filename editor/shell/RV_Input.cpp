@@ -6,6 +6,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/MainFrame.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -17,6 +18,7 @@
 #include "win32/Win32Keyboard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace
@@ -236,6 +238,16 @@ float CRasterView::GetMouseRaise(const RV_InputState& input) const
     return -(static_cast<float>(input.m_MouseDeltaY) / viewHeight) * kRaisePerViewHeight;
 }
 
+float CRasterView::GetMouseTurn(const RV_InputState& input, float rotateSpeed) const
+{
+    const CSize size = GetViewSize();
+    const float width = static_cast<float>(std::max<LONG>(size.cx, 1));
+    const float height = static_cast<float>(std::max<LONG>(size.cy, 1));
+    const float across = static_cast<float>(input.m_MouseDeltaX) / width * rotateSpeed;
+    const float down = static_cast<float>(input.m_MouseDeltaY) / height * rotateSpeed;
+    return std::fabs(across) >= std::fabs(down) ? across : down;
+}
+
 void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
 {
     // The other modes' handlers join as their tools do.
@@ -259,6 +271,20 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_TRAPS:
         OnTrapsInput(input);
         break;
+    case EDITMODE_OBJECTS:
+    {
+        // Until the Objects mode has its own handler, its dungeon editing is all it takes: the press selects what
+        // is hovered first, and the hover is picked again after.
+        Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
+        if (doc.m_PlaceSelectMode == PLACEABLE_SELECT_SUBMODE && input.IsPress())
+            hub.ClickSelect(input.m_Ctrl, input.m_Shift, input.m_KeyX || input.m_KeyY || input.m_KeyZ);
+        OnDungeonsInput(input);
+        // The pick takes a segment: from the eye far along the cursor's ray.
+        constexpr float kObjectPickReach = 10000.0f;
+        const V_Vector eye = GetCameraEye();
+        hub.PickNearest(eye, eye + input.m_RayDirection * kObjectPickReach);
+        break;
+    }
     default:
         break;
     }

@@ -22,6 +22,10 @@
 class CMedDoc;
 class Editor_CameraPath;
 class Editor_CameraPoint;
+class Editor_Dungeon;
+class Editor_DungeonRoomCap;
+class Editor_Object;
+class Editor_Placeable;
 struct BrushFootprintEntry;
 struct TextureCellRecord;
 
@@ -348,6 +352,9 @@ public:
     RECT SpanDragRect(const CPoint& anchor);
     // How far a drag with Z raises: the mouse up the view's whole height raises by kRaisePerViewHeight.
     float GetMouseRaise(const RV_InputState& input) const;
+    // How far a drag with Ctrl turns, in degrees: the mouse across the view's whole width or height turns by the
+    // Rotate Speed, the larger of the two movements deciding.
+    float GetMouseTurn(const RV_InputState& input, float rotateSpeed) const;
     static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
@@ -385,6 +392,22 @@ public:
     bool KeyDeleteMarkers(CMedDoc& doc);
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
+
+    // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
+    // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with
+    // rooms chosen a click places the room under the cursor, which snaps to a free cap near one of its joints; in the
+    // select sub-mode a selected room or entrance drags its whole dungeon (Ctrl turns it, Z lifts it), snapping onto
+    // another dungeon it touches, and the release records the move or the merge; a click on a cap shows its style's
+    // next piece.
+    void OnDungeonsInput(const RV_InputState& input);
+    void OnDungeonsPlaceRoom();
+    void OnDungeonsMoveTempRoom(const RV_InputState& input);
+    void BeginDungeonDrag(const Editor_Placeable& piece);
+    void DragDungeon(Editor_Dungeon& dungeon, const RV_InputState& input, const Editor_Placeable& piece);
+    void EndDungeonDrag(const Editor_Placeable& piece);
+    void CycleDungeonCap(const Editor_DungeonRoomCap& cap);
+    // The dungeon whose drag the press began; -1 when none is under way.
+    uint32_t m_DraggedDungeonGUID = 0xFFFFFFFFu;
 
     RV_InputState m_InputState;
     CPoint m_CursorPos;
