@@ -254,6 +254,8 @@ public:
     // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame.
     static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY);
 
+    // The history window's icons, by a command's icon index.
+    CImageList m_HistoryImages;
     // The undo history's window, made hidden.
     CHistoryDlg m_HistoryDlg;
 
