@@ -771,6 +771,40 @@ void Editor_PlaceableObjectsManager::UpdateTeamColors()
             static_cast<Editor_Object*>(node->element)->UpdateTeamColor();
 }
 
+void Editor_PlaceableObjectsManager::ForEachObjectModel(const std::function<void(V_Model&)>& action)
+{
+    for (Editor_ObjectManager* pManager :
+         {static_cast<Editor_ObjectManager*>(&m_UnitManager), static_cast<Editor_ObjectManager*>(&m_BuildingManager),
+          &m_ObjectManager})
+        for (auto* node = pManager->GetItems().GetHeadNode(); node; node = node->next)
+            if (V_Model* pModel = node->element->GetModel())
+                action(*pModel);
+    if (m_pTempObject != nullptr)
+        if (V_Model* pModel = m_pTempObject->GetModel())
+            action(*pModel);
+}
+
+void Editor_PlaceableObjectsManager::PauseAnimations()
+{
+    ForEachObjectModel([](V_Model& model) { model.Pause(false); });
+}
+
+void Editor_PlaceableObjectsManager::ResumeAnimations(uint32_t time)
+{
+    ForEachObjectModel([time](V_Model& model) { model.Resume(time, false); });
+}
+
+void Editor_PlaceableObjectsManager::ShowModels(bool show)
+{
+    // Their effects go with them.
+    ForEachObjectModel(
+        [show](V_Model& model)
+        {
+            model.SetVisible(show);
+            model.SetEffectAttachmentsEnabled(true, show);
+        });
+}
+
 V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, bool lit, uint32_t terrainLayer)
 {
     if (m_pDoc == nullptr)

@@ -15,6 +15,7 @@
 #include "V_Standard/math/V_Quat.h"
 
 #include <cstdint>
+#include <functional>
 
 class CMedDoc;
 class V_LogFile;
@@ -153,6 +154,12 @@ public:
     void ShowDecalsOfCurrentLayer();
     // Every placed unit, then every building, takes its player's team colour again.
     void UpdateTeamColors();
+    // Animate World off: the models of the placed units, buildings and objects and of the placement preview stop
+    // where they are; on: they play on from the time given.
+    void PauseAnimations();
+    void ResumeAnimations(uint32_t time);
+    // Show Object Models: the same models shown or hidden, with their effects.
+    void ShowModels(bool show);
 
     // A model of the resource playing its class's default state, not yet blended, in the layer's sun's shadow
     // group when lit; null when it cannot be built. The caller owns it.
@@ -196,6 +203,8 @@ public:
 private:
     // The placement preview goes: an effect's or decal's through its manager, any other is the hub's to delete.
     void DropTempObject();
+    // Each model of a placed unit, building or object and of the placement preview.
+    void ForEachObjectModel(const std::function<void(V_Model&)>& action);
 public:
     // The model resource of the row, its variant and the number of variants; false (after its assertion) when
     // the row's model event, variant or model is missing.

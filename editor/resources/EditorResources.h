@@ -7,6 +7,9 @@
 // Main frame and its bars.
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT IDB_MAINTOOLBAR = 280;
+// The history window's icons. The tool bar's bitmap is 36 pixels a picture: cut into the history's 30-pixel
+// icons it would show pieces of buttons, so the icons are a bitmap of their own.
+inline constexpr UINT IDB_HISTORYICONS = 281;
 inline constexpr UINT IDD_ABOUTBOX = 100;
 inline constexpr UINT IDD_OBJECTVIEWPLACE = 320;
 inline constexpr UINT IDW_PROPERTIESBAR = 137;

@@ -44,15 +44,7 @@ BOOL CBrushDialog::OnInitDialog()
     m_BrushWindow.ResetBrushes(pDoc->m_CurrentBrush.m_ID, pDoc->m_BrushFileNames[BRUSH_HEIGHT]);
     m_ToolTip.Create(this);
     m_ToolTip.Activate(TRUE);
-    for (size_t n = 0; n < m_BrushWindow.m_Brushes.size(); ++n)
-    {
-        const int32_t size = m_BrushWindow.m_CellSize;
-        const int column = static_cast<int>(n) % BRUSHWINDOW_COLUMNS;
-        const int row = static_cast<int>(n) / BRUSHWINDOW_COLUMNS;
-        const CRect cell(column * size, row * size, (column + 1) * size, (row + 1) * size);
-        const MedBrush& brush = m_BrushWindow.m_Brushes[n];
-        m_ToolTip.AddTool(&m_BrushWindow, brush.m_Name.GetBuffer(), &cell, brush.m_ID);
-    }
+    m_BrushWindow.AddToolTips(&m_ToolTip);
     m_RateSlider.SetRange(1, 100);
     m_RateSlider.SetPos(static_cast<int>(pDoc->m_CurrentBrush.m_Rate * 100.0f));
     m_SoftnessSlider.SetRange(0, 100);

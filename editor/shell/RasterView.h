@@ -271,6 +271,8 @@ public:
     // The object and effect preview, made at the first update and handed the document.
     CPreviewWindow m_PreviewWindow;
 
+    // The history window's icons, by a command's icon index.
+    CImageList m_HistoryImages;
     // The undo history's window, made hidden.
     CHistoryDlg m_HistoryDlg;
 

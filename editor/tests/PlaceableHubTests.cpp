@@ -402,6 +402,30 @@ TEST_F(PlaceableHub, TheTempObjectFollowsTheChosenRow)
     EXPECT_EQ(Hub().GetTempObject(), nullptr);
 }
 
+// Animate World and Show Object Models reach the models of the placed items and of the placement preview.
+TEST_F(PlaceableHub, AnimationsPauseAndResumeAndModelsHideWithTheirSwitches)
+{
+    Editor_Object* pPlaced = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 7, V_Vector(10.0f, 10.0f, 0.0f));
+    ASSERT_NE(pPlaced, nullptr);
+    ASSERT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_MAX_ULONG));
+    V_Model* models[] = {pPlaced->GetModel(), Hub().GetTempObject()->GetModel()};
+    for (V_Model* pModel : models)
+        ASSERT_NE(pModel, nullptr);
+
+    Hub().ShowModels(false);
+    for (V_Model* pModel : models)
+        EXPECT_FALSE(pModel->IsVisible());
+    Hub().ShowModels(true);
+    for (V_Model* pModel : models)
+        EXPECT_TRUE(pModel->IsVisible());
+
+    const bool playing = models[1]->GetCurrentVariant() != nullptr;
+    Hub().PauseAnimations();
+    EXPECT_EQ(models[1]->IsPaused(), playing) << "the preview plays its state";
+    Hub().ResumeAnimations(1000);
+    EXPECT_FALSE(models[1]->IsPaused());
+}
+
 // The loaded database leaves the walkable-mesh pool with its 64 free slots, also when it is started again; only a
 // slot in use can be released, so none of these identifiers gives one back or changes the pool.
 TEST_F(PlaceableHub, TheWalkableMeshPoolReleasesOnlySlotsInUse)

@@ -208,6 +208,9 @@ TEST_F(ToolWindowTest, ABrushChosenInTheBrushesWindowIsTheNextStrokesBrush)
     CBrushDialog& brushes = pView->m_BrushDialog;
     ASSERT_NE(brushes.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(brushes.IsWindowVisible()) << "shown while its option is on";
+    // Owned by the frame, so that it stays above it.
+    EXPECT_EQ(::GetParent(brushes.m_hWnd), g_pMainFrame->m_hWnd);
+    EXPECT_EQ(::GetParent(pView->m_HistoryDlg.m_hWnd), g_pMainFrame->m_hWnd);
     CBrushWindow& palette = brushes.m_BrushWindow;
     ASSERT_EQ(palette.m_Brushes.size(), 12u);
     EXPECT_EQ(palette.m_CellSize, 44);
