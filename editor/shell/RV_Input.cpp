@@ -199,19 +199,30 @@ V_Vector CRasterView::GetCameraEye() const
 
 V_Vector CRasterView::GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const
 {
+    V_Vector position = input.m_PickPoint;
+    FindWalkablePoint(doc, input, nullptr, position);
+    return position;
+}
+
+bool CRasterView::FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const Editor_Placeable* pExcluded,
+                                    V_Vector& point) const
+{
     // The pick finds the ground only, which lies under a bridge, so the surface is looked for from high above.
     constexpr float kWalkableSearch = 10000.0f;
-    V_Vector position = input.m_PickPoint;
-    const V_Vector probe(position.x, position.y, position.z + kWalkableSearch);
-    const WalkableMesh* pMesh =
-        doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, doc.m_CurrentTerrainLayer);
-    if (pMesh == nullptr)
-        return position;
+    const V_Vector probe(input.m_PickPoint.x, input.m_PickPoint.y, input.m_PickPoint.z + kWalkableSearch);
+    const uint32_t layer = doc.m_CurrentTerrainLayer;
+    const WalkableMesh* pMesh = doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, layer, pExcluded);
+    if (pMesh == nullptr && layer == V_TERRAIN_LAYER_BOTTOM)
+        pMesh = doc.m_EditorObjectManager.m_DungeonManager.GetDeckOnLayerAt(probe, layer);
     V_Vector hit;
-    if (const MeshCell* pCell =
-            pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch))
-        position.z = pCell->GetHeightAt(hit);
-    return position;
+    const MeshCell* pCell =
+        pMesh != nullptr ? pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch)
+                         : nullptr;
+    if (pCell == nullptr)
+        return false;
+    point = input.m_PickPoint;
+    point.z = pCell->GetHeightAt(hit);
+    return true;
 }
 
 RECT CRasterView::SpanDragRect(const CPoint& anchor)
@@ -249,6 +260,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
         break;
     case EDITMODE_MARKERS:
         OnMarkersInput(input);
+        break;
+    case EDITMODE_OBJECTS:
+        OnObjectsInput(input);
         break;
     default:
         break;

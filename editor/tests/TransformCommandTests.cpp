@@ -353,9 +353,7 @@ protected:
     void SetUp() override
     {
         DungeonFixture::SetUp();
-        GiveFlatGround(V_TERRAIN_LAYER_TOP);
-        GiveGround(
-            V_TERRAIN_LAYER_BOTTOM, 16.0f, [](float, float) { return 0.0f; }, V_Vector(0, 0, kBottomLayerGround));
+        GiveGroundOnBothLayers();
         ASSERT_NE(AddRoom(40, V_Vector(8, 8, kBottomLayerGround), 0.0f, kCryptDungeon, kCryptHallVariant,
                           V_TERRAIN_LAYER_BOTTOM),
                   nullptr);
