@@ -101,6 +101,7 @@ public:
     Editor_DungeonRoom* FindRoom(uint32_t guid) const;
     // The room whose object's footprint box holds the item's position (the smallest GUID of several); null when none.
     Editor_DungeonRoom* AddItemToRoom(const Editor_Placeable& item) const;
+    Editor_DungeonRoom* FindRoomAt(const V_Vector& position) const;
     Editor_DungeonRoom* GetHighlightedRoom() const;
     // The walkable deck of the first room in view with a cell under the point.
     WalkableMesh* GetWalkableMeshAt(const V_Vector& point) const;

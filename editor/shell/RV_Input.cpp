@@ -207,19 +207,30 @@ V_Vector CRasterView::GetCameraEye() const
 
 V_Vector CRasterView::GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const
 {
+    V_Vector position = input.m_PickPoint;
+    FindWalkablePoint(doc, input, nullptr, position);
+    return position;
+}
+
+bool CRasterView::FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const Editor_Placeable* pExcluded,
+                                    V_Vector& point) const
+{
     // The pick finds the ground only, which lies under a bridge, so the surface is looked for from high above.
     constexpr float kWalkableSearch = 10000.0f;
-    V_Vector position = input.m_PickPoint;
-    const V_Vector probe(position.x, position.y, position.z + kWalkableSearch);
-    const WalkableMesh* pMesh =
-        doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, doc.m_CurrentTerrainLayer);
-    if (pMesh == nullptr)
-        return position;
+    const V_Vector probe(input.m_PickPoint.x, input.m_PickPoint.y, input.m_PickPoint.z + kWalkableSearch);
+    const uint32_t layer = doc.m_CurrentTerrainLayer;
+    const WalkableMesh* pMesh = doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, layer, pExcluded);
+    if (pMesh == nullptr && layer == V_TERRAIN_LAYER_BOTTOM)
+        pMesh = doc.m_EditorObjectManager.m_DungeonManager.GetDeckOnLayerAt(probe, layer);
     V_Vector hit;
-    if (const MeshCell* pCell =
-            pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch))
-        position.z = pCell->GetHeightAt(hit);
-    return position;
+    const MeshCell* pCell =
+        pMesh != nullptr ? pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch)
+                         : nullptr;
+    if (pCell == nullptr)
+        return false;
+    point = input.m_PickPoint;
+    point.z = pCell->GetHeightAt(hit);
+    return true;
 }
 
 RECT CRasterView::SpanDragRect(const CPoint& anchor)
@@ -272,19 +283,8 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
         OnTrapsInput(input);
         break;
     case EDITMODE_OBJECTS:
-    {
-        // Until the Objects mode has its own handler, its dungeon editing is all it takes: the press selects what
-        // is hovered first, and the hover is picked again after.
-        Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
-        if (doc.m_PlaceSelectMode == PLACEABLE_SELECT_SUBMODE && input.IsPress())
-            hub.ClickSelect(input.m_Ctrl, input.m_Shift, input.m_KeyX || input.m_KeyY || input.m_KeyZ);
-        OnDungeonsInput(input);
-        // The pick takes a segment: from the eye far along the cursor's ray.
-        constexpr float kObjectPickReach = 10000.0f;
-        const V_Vector eye = GetCameraEye();
-        hub.PickNearest(eye, eye + input.m_RayDirection * kObjectPickReach);
+        OnObjectsInput(input);
         break;
-    }
     default:
         break;
     }

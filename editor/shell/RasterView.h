@@ -350,6 +350,10 @@ public:
     // Where a click places a marker-like item: on the walkable surface of a placed object of the current layer over
     // or under the picked ground, where the cursor ray meets it, else on the pick point.
     V_Vector GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const;
+    // Whether the cursor ray meets such a surface (of an object other than the one excluded, or on the underground
+    // layer of a dungeon room's deck): the point is the pick point at the surface's height there.
+    bool FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const Editor_Placeable* pExcluded,
+                           V_Vector& point) const;
     // The selection rectangle between the band's anchor and the cursor, kept for drawing.
     RECT SpanDragRect(const CPoint& anchor);
     // How far a drag with Z raises: the mouse up the view's whole height raises by kRaisePerViewHeight.
@@ -387,6 +391,14 @@ public:
     void OnTrapsDrag(const RV_InputState* pInput);
     void OnTrapsRelease();
     void DeleteSelectedTraps();
+    // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor
+    // is over a walkable surface and where, and the point on the horizontal plane an X-Y drag moves from.
+    void OnObjectsInput(const RV_InputState& input);
+    bool KeyDeleteObjects(CMedDoc& doc);
+    CPoint m_ObjectBandAnchor;
+    bool m_OnWalkableSurface = false;
+    V_Vector m_WalkablePoint;
+    V_Vector m_ObjectDragAnchor;
 
     // The Markers mode (editor/markup/RV_Markers.cpp) and its Delete key; where its band began, and whether the
     // press is still a click (its band no more than 5 pixels wide and tall).

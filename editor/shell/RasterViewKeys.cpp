@@ -69,7 +69,7 @@ const RasterViewKey kRasterViewKeys[] = {
     {K::Held, VK_DELETE, M::Any, EDITMODE_LIGHTS, &CRasterView::KeyDeleteLights, "delete lights"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_CAMERAS, &CRasterView::KeyDeleteCameraPoints, "delete camera points"},
     // Each edit mode's issue connects its delete command here.
-    {K::Held, VK_DELETE, M::Any, EDITMODE_OBJECTS, nullptr, "delete objects"},
+    {K::Held, VK_DELETE, M::Any, EDITMODE_OBJECTS, &CRasterView::KeyDeleteObjects, "delete objects"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_MARKERS, &CRasterView::KeyDeleteMarkers, "delete markers, grids or cylinder"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_TERRAIN, nullptr, "delete hyper-terrain patches"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_TRAPS, &CRasterView::KeyDeleteTraps, "delete traps"},

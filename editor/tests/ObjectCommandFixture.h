@@ -22,7 +22,6 @@
 
 namespace MedTest
 {
-inline constexpr float kBottomLayerGround = -30.0f;
 // Rows of the sample data's tables: a decal and an effect with effect data.
 inline constexpr uint32_t kScorchDecalRow = 0;
 inline constexpr uint32_t kSpotShadowDecalRow = 1;
@@ -50,9 +49,7 @@ protected:
         keep.m_DecalID = kSpotShadowDecalRow;
         keep.m_CreatesImpassable = true;
         Hub().m_BuildingManager.SetTypeData({keep});
-        GiveFlatGround(V_TERRAIN_LAYER_TOP);
-        GiveGround(
-            V_TERRAIN_LAYER_BOTTOM, 16.0f, [](float, float) { return 0.0f; }, V_Vector(0, 0, kBottomLayerGround));
+        GiveGroundOnBothLayers();
     }
 
     static float GroundOf(uint32_t layer) { return layer == V_TERRAIN_LAYER_TOP ? kMarkupGround : kBottomLayerGround; }
