@@ -111,9 +111,9 @@ public:
     // A room read from a level, and its caps, into the all-pieces lists and the culler.
     bool AdoptImportedRoom(Editor_DungeonRoom* pRoom);
     const V_PointerList<Editor_DungeonRoom>& GetAllRooms() const { return m_AllRooms; }
+    const V_PointerList<Editor_DungeonEntrance>& GetAllEntrances() const { return m_AllEntrances; }
     const V_PointerList<Editor_DungeonRoomCap>& GetAllCaps() const { return m_AllCaps; }
     V_PointerList<Editor_DungeonRoomCap>& GetAllCaps() { return m_AllCaps; }
-    const V_PointerList<Editor_DungeonEntrance>& GetAllEntrances() const { return m_AllEntrances; }
     const V_PointerList<Editor_Object>& GetCapObjects() const { return m_CapObjects; }
 
     // Layer operations.
