@@ -32,6 +32,8 @@ inline constexpr uintptr_t PLACEABLE_CODE_ITEM_REMOVED = 34;
 // renamed.
 inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_RENAMED = 18;
 inline constexpr uintptr_t PLACEABLE_CODE_ITEM_RENAMED = 35;
+// What the 3D view tells the object panel when the objects mode's selection changed.
+inline constexpr uintptr_t PLACEABLE_CODE_SELECTION_CHANGED = 15;
 
 class Editor_PlaceableObjectsManager
 {

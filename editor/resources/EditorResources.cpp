@@ -198,8 +198,14 @@ const AfxDialogItem kAboutItems[] = {
 };
 
 // The objects panel's place in the splitter until the panel itself is built.
+constexpr DWORD kObjectPanelTree =
+    WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+
 const AfxDialogItem kObjectPanelItems[] = {
-    {IDC_STATIC, u"STATIC", u"Objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 100, 8},
+    {IDC_AVAILABLELABEL, u"STATIC", u"Available objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 114, 8},
+    {IDC_AVAILABLETREE, u"SysTreeView32", u"", kObjectPanelTree, 0, 7, 17, 114, 170},
+    {IDC_USEDLABEL, u"STATIC", u"Used objects", WS_VISIBLE | SS_LEFT, 0, 7, 193, 114, 8},
+    {IDC_USEDTREE, u"SysTreeView32", u"", kObjectPanelTree, 0, 7, 203, 114, 170},
 };
 
 constexpr DWORD kToolWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -281,7 +287,7 @@ const AfxDialogResource kDialogs[] = {
     {IDD_VIEWOPTIONS, u"View", WS_CHILD | WS_CAPTION, 0, 0, 0, 210, 116, u"MS Sans Serif", 8, kViewOptionsItems},
     {IDD_ABOUTBOX, u"About ZYNEditor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 235, 55,
      u"MS Sans Serif", 8, kAboutItems},
-    {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 200, u"MS Sans Serif", 8, kObjectPanelItems},
+    {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 380, u"MS Sans Serif", 8, kObjectPanelItems},
 };
 
 const AfxResourceSet kResources = {kDialogs, kMenus, kAccelerators, kStrings, kBitmaps};

@@ -12,6 +12,11 @@ inline constexpr UINT IDB_MAINTOOLBAR = 280;
 inline constexpr UINT IDB_HISTORYICONS = 281;
 inline constexpr UINT IDD_ABOUTBOX = 100;
 inline constexpr UINT IDD_OBJECTVIEWPLACE = 320;
+// The objects panel's trees and their labels.
+inline constexpr UINT IDC_USEDTREE = 1471;
+inline constexpr UINT IDC_AVAILABLETREE = 1472;
+inline constexpr UINT IDC_AVAILABLELABEL = 1481;
+inline constexpr UINT IDC_USEDLABEL = 1482;
 inline constexpr UINT IDW_PROPERTIESBAR = 137;
 inline constexpr UINT IDS_MODE_PANE = 61207;
 inline constexpr UINT IDS_DEPTH_PANE = 1;

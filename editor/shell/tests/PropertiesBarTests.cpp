@@ -2,6 +2,7 @@
 // into its rows as they reach the level and the history.
 
 #include "EditorShellFixture.h"
+#include "PostObjects.h"
 
 #include "editor/lights/Editor_Light.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -13,7 +14,6 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/PropertySheet.h"
 #include "editor/shell/RasterView.h"
-#include "SampleModelArchives.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 
@@ -106,46 +106,7 @@ protected:
         return nullptr;
     }
 
-    // An object of a type row of the test's own, filed in the hub as placing files it.
-    Editor_Object* PlaceObject(uint32_t kind, float x, float y)
-    {
-        Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
-        EditorObjectData row;
-        row.m_Name = u"Post";
-        row.m_EnumName = u"OBJECT_POST";
-        row.m_IsPresent = true;
-        row.m_HasHealth = true;
-        row.m_MaxHealth = 50;
-        row.m_IsPlayerSignificant = true;
-        row.m_ModelID = SampleModelArchives::kBannerModelID;
-        // Once per kind: the placed items point into the rows.
-        if (!m_GaveTypeRow[kind])
-        {
-            if (kind == PLACEABLE_OBJECT_TYPE_UNIT)
-                hub.m_UnitManager.SetTypeData({row});
-            else if (kind == PLACEABLE_OBJECT_TYPE_BUILDING)
-                hub.m_BuildingManager.SetTypeData({row});
-            else
-                hub.m_ObjectManager.SetTypeData({row});
-            m_GaveTypeRow[kind] = true;
-        }
-        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
-        pObject->SetPlaceableType(kind);
-        pObject->SetTypeIndex(0);
-        pObject->SetDataType(kind, 0);
-        pObject->SetTypeData(hub.GetPlaceableData(0, kind));
-        // The bar's change commands copy the object, model and all.
-        pObject->SetModelID(row.m_ModelID);
-        EXPECT_TRUE(pObject->RecreateModel(row.m_ModelID, m_pDoc));
-        pObject->SetGUID(m_pDoc->TakeNextGUID());
-        pObject->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
-        pObject->SetName(m_pDoc->MakeUniqueName(V_String(u"Post")));
-        pObject->SetScale(V_Vector(1.0f, 1.0f, 1.0f));
-        pObject->SetHitpoints(-1);
-        pObject->SetPosition(V_Vector(x, y, Ground(x, y)));
-        hub.AddObject(pObject);
-        return pObject;
-    }
+    Editor_Object* PlaceObject(uint32_t kind, float x, float y) { return PlacePostObject(*m_pDoc, kind, x, y); }
 
     float Ground(float x, float y) { return m_pDoc->m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, y); }
 
@@ -177,7 +138,6 @@ protected:
     }
 
     CMedDoc* m_pDoc = nullptr;
-    bool m_GaveTypeRow[3] = {};
 };
 
 bool Has(const std::vector<std::u16string>& labels, const char16_t* label)
