@@ -6,6 +6,9 @@
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/ItemChange.h"
+#include "editor/objects/TransformDecalCmd.h"
+#include "editor/objects/TransformEffectCmd.h"
+#include "editor/objects/TransformObjectCmd.h"
 #include "editor/shell/PropertyPlacement.h"
 #include "editor/shell/PropertyRules.h"
 
@@ -55,6 +58,7 @@ bool CPropertyControl::ApplyToItem(CMedDoc& doc, Editor_Placeable& item, Propert
     {
         float angles[3] = {};
         item.GetRotationAngles(angles[0], angles[1], angles[2]);
+        item.SetSavedPosition(item.GetPosition());
         item.SetSavedScale(item.GetScale());
         item.SetSavedRotationAngles(angles[0], angles[1], angles[2]);
         item.SetSavedRotation(item.GetRotation());
@@ -194,11 +198,25 @@ bool CPropertyControl::PlayerMayTake(CMedDoc& doc, uint32_t kind, int32_t player
     return false;
 }
 
-void CPropertyControl::RecordItemEdit(CMedDoc& doc, Editor_Placeable&, PropertySlot, bool&)
+void CPropertyControl::RecordItemEdit(CMedDoc& doc, Editor_Placeable& item, PropertySlot, bool& grouped)
 {
-    // The items' transform commands are not part of the editor yet: until they are, a move, turn or scale in the
-    // bar is a direct change of the level, outside the history.
-    doc.SetModifiedFlag(TRUE);
+    const uint32_t kind = item.GetPlaceableType();
+    TransformItemCmd* pCmd = nullptr;
+    if (PropertyRules::IsObjectKind(kind))
+        pCmd = V_NewObject<TransformObjectCmd>(V_THIS_FILE, __LINE__);
+    else if (kind == PLACEABLE_OBJECT_TYPE_EFFECT)
+        pCmd = V_NewObject<TransformEffectCmd>(V_THIS_FILE, __LINE__);
+    else if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
+        pCmd = V_NewObject<TransformDecalCmd>(V_THIS_FILE, __LINE__);
+    if (pCmd == nullptr)
+    {
+        // A kind without a transform command is changed in place, outside the history.
+        doc.SetModifiedFlag(TRUE);
+        return;
+    }
+    // The command's old state is the item's saved snapshot, taken before the edit.
+    pCmd->Init(&item, &doc);
+    Record(doc, pCmd, grouped);
 }
 
 void CPropertyControl::ApplyItemProperty(PropertySlot slot, const V_String& text)

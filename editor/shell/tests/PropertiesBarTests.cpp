@@ -18,6 +18,7 @@
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -389,5 +390,55 @@ TEST_F(PropertiesBarTest, ItemEditsAreChangesThatUndo)
     m_pDoc->Undo();
     for (Editor_Object* pObject : objects)
         EXPECT_EQ(pObject->GetHitpoints(), -1);
+}
+
+// A move, turn or resize typed into the bar is a transform command per item, all of one edit one history step; undo
+// puts back exactly what each item had, its own scale and place.
+TEST_F(PropertiesBarTest, TransformEditsOfSeveralItemsAreOneStepThatUndoesExactly)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    m_pDoc->m_EditMode = EDITMODE_OBJECTS;
+    hub.ClearSelection();
+    std::vector<Editor_Object*> objects;
+    const float scales[] = {0.3f, 1.0f, 1.7f};
+    for (float scale : scales)
+    {
+        objects.push_back(PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 10.0f + 4.0f * scale, 40.0f));
+        objects.back()->SetScale(V_Vector(scale, scale * 0.5f, scale));
+        hub.SelectItem(objects.back());
+    }
+    std::vector<V_Vector> before;
+    std::vector<V_Vector> placesBefore;
+    for (Editor_Object* pObject : objects)
+    {
+        before.push_back(pObject->GetScale());
+        placesBefore.push_back(pObject->GetPosition());
+    }
+    Bar().ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(hub.GetSelectedItems()));
+
+    struct Case
+    {
+        PropertySlot slot;
+        const char16_t* text;
+        float value;
+    };
+    for (const Case& c : {Case{PROPERTY_SCALE_X, u"3", 3.0f}, Case{PROPERTY_POS_Y, u"45", 45.0f}})
+    {
+        SCOPED_TRACE(c.slot);
+        CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+        Edit(c.slot, c.text);
+        ASSERT_EQ(StepsSince(pBefore), 1u);
+        EXPECT_EQ(m_pDoc->GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), objects.size() - 1);
+        for (Editor_Object* pObject : objects)
+            EXPECT_EQ(c.slot == PROPERTY_SCALE_X ? pObject->GetScale().x : pObject->GetPosition().y, c.value);
+        m_pDoc->Undo();
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const V_Vector scale = objects[i]->GetScale();
+            const V_Vector place = objects[i]->GetPosition();
+            EXPECT_EQ(std::memcmp(&scale, &before[i], sizeof(V_Vector)), 0) << i;
+            EXPECT_EQ(std::memcmp(&place, &placesBefore[i], sizeof(V_Vector)), 0) << i;
+        }
+    }
 }
 } // namespace
