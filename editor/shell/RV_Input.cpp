@@ -264,6 +264,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     // The other modes' handlers join as their tools do.
     switch (doc.m_EditMode)
     {
+    case EDITMODE_OBJECTS:
+        OnObjectsInput(input);
+        break;
     case EDITMODE_SPAWNS:
         OnSpawnsInput(input);
         break;
@@ -281,9 +284,6 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
         break;
     case EDITMODE_TRAPS:
         OnTrapsInput(input);
-        break;
-    case EDITMODE_OBJECTS:
-        OnObjectsInput(input);
         break;
     default:
         break;

@@ -24,8 +24,6 @@ class Editor_CameraPath;
 class Editor_CameraPoint;
 class Editor_Dungeon;
 class Editor_DungeonRoomCap;
-class Editor_Object;
-class Editor_Placeable;
 struct BrushFootprintEntry;
 struct TextureCellRecord;
 
@@ -347,13 +345,13 @@ public:
     // Where the Lights mode's band began, in client pixels.
     CPoint m_LightBandAnchor;
     V_Vector GetCameraEye() const;
+    // Whether the cursor ray meets the walkable surface of a placed object (other than the one excluded) or, on the
+    // underground layer, of a dungeon room's deck: the point is the pick point at the surface's height there.
+    bool FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const class Editor_Placeable* pExcluded,
+                           V_Vector& point) const;
     // Where a click places a marker-like item: on the walkable surface of a placed object of the current layer over
     // or under the picked ground, where the cursor ray meets it, else on the pick point.
     V_Vector GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const;
-    // Whether the cursor ray meets such a surface (of an object other than the one excluded, or on the underground
-    // layer of a dungeon room's deck): the point is the pick point at the surface's height there.
-    bool FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const Editor_Placeable* pExcluded,
-                           V_Vector& point) const;
     // The selection rectangle between the band's anchor and the cursor, kept for drawing.
     RECT SpanDragRect(const CPoint& anchor);
     // How far a drag with Z raises: the mouse up the view's whole height raises by kRaisePerViewHeight.
@@ -373,6 +371,15 @@ public:
     void RebuildAfterHeightStroke(CMedDoc& doc);
     void RefreshMiniMap(CMedDoc& doc);
 
+    // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor
+    // is over a walkable surface and where, and the point on the horizontal plane an X-Y drag moves from.
+    void OnObjectsInput(const RV_InputState& input);
+    bool KeyDeleteObjects(CMedDoc& doc);
+    CPoint m_ObjectBandAnchor;
+    bool m_OnWalkableSurface = false;
+    V_Vector m_WalkablePoint;
+    V_Vector m_ObjectDragAnchor;
+
     // The Spawns mode (editor/markup/RV_Spawns.cpp): the place sub-mode's click, the select sub-mode's press, drag and
     // release, and the Delete key; where the rubber band began, in client pixels.
     void OnSpawnsInput(const RV_InputState& input);
@@ -391,15 +398,6 @@ public:
     void OnTrapsDrag(const RV_InputState* pInput);
     void OnTrapsRelease();
     void DeleteSelectedTraps();
-    // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor
-    // is over a walkable surface and where, and the point on the horizontal plane an X-Y drag moves from.
-    void OnObjectsInput(const RV_InputState& input);
-    bool KeyDeleteObjects(CMedDoc& doc);
-    CPoint m_ObjectBandAnchor;
-    bool m_OnWalkableSurface = false;
-    V_Vector m_WalkablePoint;
-    V_Vector m_ObjectDragAnchor;
-
     // The Markers mode (editor/markup/RV_Markers.cpp) and its Delete key; where its band began, and whether the
     // press is still a click (its band no more than 5 pixels wide and tall).
     void OnMarkersInput(const RV_InputState& input);
