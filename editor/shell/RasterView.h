@@ -24,6 +24,7 @@ class Editor_CameraPath;
 class Editor_CameraPoint;
 class Editor_Dungeon;
 class Editor_DungeonRoomCap;
+class Editor_Placeable;
 struct BrushFootprintEntry;
 struct TextureCellRecord;
 
