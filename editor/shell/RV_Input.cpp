@@ -6,7 +6,6 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
-#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/MainFrame.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -262,23 +261,12 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_MARKERS:
         OnMarkersInput(input);
         break;
-    case EDITMODE_OBJECTS:
-    {
-        // Until the Objects mode has its own handler, its dungeon editing is all it takes: the press selects what
-        // is hovered first, and the hover is picked again after.
-        Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
-        if (doc.m_PlaceSelectMode == PLACEABLE_SELECT_SUBMODE && input.IsPress())
-            hub.ClickSelect(input.m_Ctrl, input.m_Shift, input.m_KeyX || input.m_KeyY || input.m_KeyZ);
-        OnDungeonsInput(input);
-        // The pick takes a segment: from the eye far along the cursor's ray.
-        constexpr float kObjectPickReach = 10000.0f;
-        const V_Vector eye = GetCameraEye();
-        hub.PickNearest(eye, eye + input.m_RayDirection * kObjectPickReach);
-        break;
-    }
     default:
         break;
     }
+    // The dungeon editing of the Objects mode follows the mode's own handling of the tick, which selects on the press.
+    if (doc.m_EditMode == EDITMODE_OBJECTS)
+        OnDungeonsInput(input);
 }
 
 void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)
