@@ -6,7 +6,6 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
-#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/MainFrame.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -288,6 +287,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     default:
         break;
     }
+    // The dungeon editing of the Objects mode follows the mode's own handling of the tick, which selects on the press.
+    if (doc.m_EditMode == EDITMODE_OBJECTS)
+        OnDungeonsInput(input);
 }
 
 void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)

@@ -22,11 +22,11 @@
 class CMedDoc;
 class Editor_CameraPath;
 class Editor_CameraPoint;
+struct BrushFootprintEntry;
+struct TextureCellRecord;
 class Editor_Dungeon;
 class Editor_DungeonRoomCap;
 class Editor_Placeable;
-struct BrushFootprintEntry;
-struct TextureCellRecord;
 
 // The document's notifications that the view acts on: the hint travels in lHint, the code in the hint object.
 inline constexpr LPARAM RASTERVIEW_HINT_CAMERA = 1;
