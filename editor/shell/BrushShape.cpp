@@ -3,6 +3,7 @@
 #include "editor/document/MedBrush.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>
