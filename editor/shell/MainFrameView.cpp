@@ -14,6 +14,8 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_Assert.h"
 
+#include "win32/Win32Time.h"
+
 #include <iterator>
 
 namespace

@@ -6,11 +6,17 @@
 #include "ScriptedMessageBoxes.h"
 #include "editor/paths/Editor_CameraPoint.h"
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/lakes/Editor_Water.h"
+#include "editor/objects/Editor_Decal.h"
+#include "editor/objects/Editor_Effect.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/Editor_Sound.h"
 
+#include "V_Effects/V_Effect.h"
 #include "V_Standard/system/V_MemoryManager.h"
-
 #include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/water/V_Water.h"
+#include "v_decal/V_Decal.h"
 #include "win32/Win32Keyboard.h"
 
 #include <cmath>
@@ -308,6 +314,63 @@ TEST_F(ViewCommandTest, TheLayerSwitchKeepsTheClearanceAndComesBack)
     EXPECT_EQ(pDoc->m_CurrentTerrainLayer, V_TERRAIN_LAYER_TOP);
     EXPECT_FALSE(IsChecked(ID_EDIT_DUNGEON));
     EXPECT_NEAR(Eye(*pView).z, eye.z, 1e-3f);
+}
+
+// The sample level has an effect, a decal and a sound on each layer and a pond on the top one. A layer switch shows
+// only the new layer's; switching back shows the first layer's again.
+TEST_F(ViewCommandTest, TheLayerSwitchShowsOnlyTheNewLayersEffectsDecalsSoundsAndLakes)
+{
+    WriteSampleLevel();
+    ASSERT_TRUE(StartEditor({}, m_Data.Path(u"Sample.hvm")));
+    StopFrameLoop();
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+
+    // Per kind, how many items each layer has; every item shows exactly when it is on the current layer.
+    const auto expectOnlyLayer = [&](uint32_t current)
+    {
+        SCOPED_TRACE(testing::Message() << "current layer " << current);
+        ASSERT_EQ(pDoc->m_CurrentTerrainLayer, current);
+        struct Kind
+        {
+            const char* name;
+            uint32_t count[2] = {};
+        } kinds[4] = {{"effect"}, {"decal"}, {"sound"}, {"lake"}};
+        const auto check = [&](Kind& kind, uint32_t layer, bool shown)
+        {
+            ASSERT_LT(layer, 2u) << kind.name;
+            ++kind.count[layer];
+            EXPECT_EQ(shown, layer == current) << kind.name << " of layer " << layer;
+        };
+        for (auto* node = hub.m_EffectManager.GetItems().GetHeadNode(); node; node = node->next)
+        {
+            const V_EffectManager::EffectNode hEffect = static_cast<Editor_Effect*>(node->element)->GetEngineEffect();
+            ASSERT_TRUE(hEffect != nullptr && hEffect->element != nullptr);
+            check(kinds[0], node->element->GetTerrainLayer(), hEffect->element->m_IsEnabled);
+        }
+        for (auto* node = hub.m_DecalManager.GetItems().GetHeadNode(); node; node = node->next)
+        {
+            const V_Decal* pDecal = static_cast<Editor_Decal*>(node->element)->GetActualDecal();
+            ASSERT_NE(pDecal, nullptr);
+            check(kinds[1], node->element->GetTerrainLayer(), pDecal->m_IsDrawnThisFrame);
+        }
+        for (auto* node = pDoc->m_SoundManager.GetItems().GetHeadNode(); node; node = node->next)
+            check(kinds[2], node->element->GetTerrainLayer(), static_cast<Editor_Sound*>(node->element)->IsPlaying());
+        for (auto* node = pDoc->m_WaterManager.GetUsedList().GetHeadNode(); node; node = node->next)
+            if (const V_Water* pWater = node->element->GetWaterObject())
+                check(kinds[3], node->element->GetTerrainLayer(), pWater->IsVisible());
+        for (const Kind& kind : kinds)
+            EXPECT_GE(kind.count[V_TERRAIN_LAYER_TOP], 1u) << kind.name;
+        for (const Kind& kind : {kinds[0], kinds[1], kinds[2]})
+            EXPECT_GE(kind.count[V_TERRAIN_LAYER_BOTTOM], 1u) << kind.name;
+    };
+
+    // (A decal's flag is also the frame's culling: the frame loop is stopped, so only the switch sets it.)
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_DUNGEON);
+    expectOnlyLayer(V_TERRAIN_LAYER_BOTTOM);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_DUNGEON);
+    expectOnlyLayer(V_TERRAIN_LAYER_TOP);
 }
 
 TEST_F(ViewCommandTest, WithoutABottomLayerTheSwitchDoesNothing)
