@@ -46,9 +46,7 @@ bool CameraPointCmd::Rename(uint32_t guid, const V_String& name) const
         return false;
     V_String oldName;
     pPoint->GetName(oldName);
-    m_pDoc->m_UsedNames.Remove(oldName);
-    pPoint->SetName(name);
-    m_pDoc->m_UsedNames.Add(name, false);
+    m_pDoc->RenameItem(*pPoint, oldName, name);
     NotifyViews(kViewHint, kPointAddedCode);
     return true;
 }

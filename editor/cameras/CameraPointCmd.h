@@ -13,11 +13,13 @@ class Editor_CameraPoint;
 
 class CameraPointCmd : public UndoableCmd
 {
-protected:
-    // A point was made, renamed or restored; a point was deleted.
+public:
+    // A point was made, renamed or restored; a point was deleted (the camera panel then rebuilds its list).
     static constexpr uintptr_t kPointAddedCode = 36;
     static constexpr uintptr_t kPointRemovedCode = 37;
     static constexpr intptr_t kViewHint = 5;
+
+protected:
 
     CameraPointCmd(const char16_t* name, int32_t icon);
 

@@ -225,6 +225,8 @@ public:
     bool WriteObjectStats(const V_String& path);
     // The edit menu's Copy: the current mode's selection kept for Paste.
     void CopySelection();
+    // The edit menu's Paste: what Copy kept, made again at the 3D view's pick point as one history step.
+    void PasteSelection();
     // The terrain set of a TerrainSets row (its ID, name and tile composition types) into the parameters.
     bool SwitchTerrainSet(V_TerrainInitParams& initParams, uint32_t terrainSetID);
     // A new engine terrain for the layer at the position, of the map's size, with the set of the row.
@@ -500,6 +502,15 @@ public:
     bool m_LightDragStarted = false;
     // A drag of a placed item is under way (the Markers mode's press began it; its release ends it).
     bool m_bDragging = false;
+    // The objects panel's placement settings: translation 0 follow terrain, 1 X-Y axes, 2 Z axis; rotation axis 0 X,
+    // 1 Y, 2 Z; the player new units and buildings belong to; whether items may overlap.
+    int32_t m_TranslationMode = 0;
+    int32_t m_RotationAxis = 2;
+    int32_t m_PlacementPlayer = 0;
+    bool m_IgnoreBoundingBoxes = false;
+    // The Objects mode's press saved the selection for a drag, and with Ctrl made it a turn; the release ends both.
+    bool m_ObjectDragStarted = false;
+    bool m_ObjectRotating = false;
     // The hyper-terrain patch selected in the terrain mode; none while the mode has not selected one.
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.

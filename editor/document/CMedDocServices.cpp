@@ -1,5 +1,7 @@
 #include "editor/document/CMedDoc.h"
 
+#include "editor/shell/RasterView.h"
+
 #include "game/TerrainSet.h"
 #include "mfc/app/CWinApp.h"
 #include "mfc/dialogs/CFileDialog.h"
@@ -310,6 +312,33 @@ void CMedDoc::CopySelection()
     case EDITMODE_TRAPS:
         // The trap the panel works on is the one Paste copies.
         m_TrapManager.m_CopiedTrapGUID = m_TrapManager.m_CurrentTrapGUID;
+        break;
+    default:
+        break;
+    }
+}
+
+void CMedDoc::PasteSelection()
+{
+    // Without the view there is no pick point to paste at.
+    if (m_pRasterView == nullptr)
+        return;
+    switch (m_EditMode)
+    {
+    case EDITMODE_SOUNDS:
+        m_SoundManager.Paste();
+        break;
+    case EDITMODE_OBJECTS:
+        m_EditorObjectManager.Paste(m_pRasterView->m_LastPickPoint);
+        break;
+    case EDITMODE_TERRAIN:
+        m_TerrainManager.PasteHyperTerrainPatch(m_pRasterView->m_LastPickPoint);
+        break;
+    case EDITMODE_LIGHTS:
+        m_LightManager.PasteLights();
+        break;
+    case EDITMODE_TRAPS:
+        m_TrapManager.PasteTraps();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "V_Standard/math/V_Vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -84,4 +85,72 @@ float MedBrush::GetWeight(uint32_t column, uint32_t row) const
     if (m_pWeights == nullptr || column >= m_Width || row >= m_Height)
         return 0.0f;
     return m_pWeights[column + static_cast<size_t>(row) * m_Width];
+}
+
+COLORREF MedBrush::BlendWithButtonFace(COLORREF colour, float weight)
+{
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const auto mix = [weight](uint32_t f, uint32_t c)
+    {
+        const float v = (1.0f - weight) * static_cast<float>(f) + weight * static_cast<float>(c);
+        return static_cast<int>(std::clamp(v, 0.0f, 255.0f));
+    };
+    return RGB(mix(GetRValue(face), GetRValue(colour)), mix(GetGValue(face), GetGValue(colour)),
+               mix(GetBValue(face), GetBValue(colour)));
+}
+
+void MedBrush::PaintWeights(const CRect& rect, CDC& dc, COLORREF colour)
+{
+    BuildWeights();
+    const int w = rect.Width();
+    const int h = rect.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    for (int y = 0; y < h; ++y)
+    {
+        const auto row = static_cast<uint32_t>(static_cast<int64_t>(y) * m_Height / static_cast<uint32_t>(h));
+        for (int x = 0; x < w; ++x)
+        {
+            const auto column = static_cast<uint32_t>(static_cast<int64_t>(x) * m_Width / static_cast<uint32_t>(w));
+            dc.SetPixel(rect.left + x, rect.top + y, BlendWithButtonFace(colour, GetWeight(column, row)));
+        }
+    }
+}
+
+void MedBrush::DrawPreview(CDC& dc, const CRect& rect, COLORREF colour)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    const auto width = static_cast<int>(m_Width);
+    const auto height = static_cast<int>(m_Height);
+    if (static_cast<float>(width) < 0.98f * static_cast<float>(w) &&
+        static_cast<float>(height) < 0.98f * static_cast<float>(h))
+    {
+        const int left = rect.left + w / 2 - width / 2;
+        const int top = rect.top + h / 2 - height / 2;
+        PaintWeights(CRect(left, top, left + width, top + height), dc, colour);
+        return;
+    }
+    const int halfW = w / 2;
+    const int halfH = h / 2;
+    const int left = rect.left + w / 2 - halfW / 2;
+    const int top = rect.top + h / 2 - 3 * halfH / 4;
+    PaintWeights(CRect(left, top, left + halfW, top + halfH), dc, colour);
+
+    CFont font;
+    font.CreatePointFont(70, u"Small Fonts", &dc);
+    CFont* pOldFont = dc.SelectObject(&font);
+    const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    V_String caption;
+    caption.Format(u"%dx%d", width, height);
+    const CString text(caption.GetBuffer());
+    const CSize size = dc.GetTextExtent(text);
+    const int centre = rect.left + w / 2;
+    CRect textRect(centre - size.cx / 2, rect.bottom - size.cy, centre - size.cx / 2 + size.cx, rect.bottom);
+    dc.DrawText(text, &textRect, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+    dc.SetBkMode(oldMode);
+    dc.SetTextColor(oldColour);
+    if (pOldFont != nullptr)
+        dc.SelectObject(pOldFont);
 }

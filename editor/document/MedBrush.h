@@ -4,6 +4,8 @@
 
 #include "V_Standard/text/V_String.h"
 
+#include "mfc/Mfc.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +27,14 @@ public:
     // The weight of column j, row i; 0 without a grid or outside it.
     float GetWeight(uint32_t column, uint32_t row) const;
     bool HasWeights() const { return m_pWeights != nullptr; }
+
+    // The brush in a rectangle of a window, full weight in the colour: one pixel per cell, centred, when it fits
+    // 98 % of the rectangle; else scaled to half the rectangle with its "%dx%d" size below. Builds the weights.
+    void DrawPreview(CDC& dc, const CRect& rect, COLORREF colour);
+    // The weights stretched over the rectangle, one pixel at a time.
+    void PaintWeights(const CRect& rect, CDC& dc, COLORREF colour);
+    // The colour over the button face by a weight: 0 is the face, 1 the colour.
+    static COLORREF BlendWithButtonFace(COLORREF colour, float weight);
     // The cells of the grid, 0 without one.
     uint32_t GetNumWeights() const { return m_pWeights != nullptr ? m_Width * m_Height : 0; }
 

@@ -4,6 +4,26 @@
 #include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/placeables/PlaceableGUIDList.h"
+
+#include "V_Standard/system/V_Assert.h"
+
+namespace
+{
+template <typename Piece>
+bool MovePieceBetween(V_PointerList<Piece>& from, V_PointerList<Piece>& to, uint32_t guid, const char16_t* assertion)
+{
+    Piece* pPiece = RemovePlaceableByGUID(from, guid);
+    if (pPiece == nullptr)
+    {
+        V_Assert::RaiseAndBreak(assertion, V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    if (!InsertPlaceableByGUID(to, pPiece))
+        InsertPlaceableByGUID(from, pPiece);
+    return true;
+}
+} // namespace
 
 DungeonCmd::DungeonCmd(const char16_t* name)
 {
@@ -35,12 +55,12 @@ V_String DungeonCmd::NewDungeonName(uint32_t dungeonGUID)
 
 bool DungeonCmd::MoveRoomBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t roomGUID, const char16_t* assertion)
 {
-    Editor_DungeonRoom* pRoom = from.RemoveRoom(roomGUID);
-    if (!Found(pRoom, assertion))
-        return false;
-    if (!to.InsertRoom(pRoom))
-        from.InsertRoom(pRoom);
-    return true;
+    return MovePieceBetween(from.m_Rooms, to.m_Rooms, roomGUID, assertion);
+}
+
+bool DungeonCmd::MoveEntranceBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t entranceGUID)
+{
+    return MovePieceBetween(from.m_Entrances, to.m_Entrances, entranceGUID, u"pDungeonEntrance");
 }
 
 void DungeonCmd::ShowCapObject(Editor_DungeonRoomCap& cap, Editor_DungeonRoomCap* pLinkedCap, Editor_Object& object,

@@ -32,8 +32,8 @@ protected:
     static V_String NewDungeonName(uint32_t dungeonGUID);
     // The room leaves one dungeon's list for the other's (kept where it was when the other lists its GUID already);
     // false, after the assertion, when the first does not hold it.
-    static bool MoveRoomBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t roomGUID,
-                                const char16_t* assertion);
+    static bool MoveRoomBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t roomGUID, const char16_t* assertion);
+    static bool MoveEntranceBetween(Editor_Dungeon& from, Editor_Dungeon& to, uint32_t entranceGUID);
     // The cap holds and owns the object, set at the position with the cap's turn and scale, and takes the row and
     // connection state; the linked partner, when given, shows the same object without owning it and takes the same.
     static void ShowCapObject(Editor_DungeonRoomCap& cap, Editor_DungeonRoomCap* pLinkedCap, Editor_Object& object,

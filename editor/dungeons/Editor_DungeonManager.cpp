@@ -273,6 +273,11 @@ Editor_Placeable* Editor_DungeonManager::FindItem(uint32_t guid) const
 
 Editor_DungeonRoom* Editor_DungeonManager::AddItemToRoom(const Editor_Placeable& item) const
 {
+    return FindRoomAt(item.GetPosition());
+}
+
+Editor_DungeonRoom* Editor_DungeonManager::FindRoomAt(const V_Vector& position) const
+{
     for (auto* node = m_AllRooms.GetHeadNode(); node != nullptr; node = node->next)
     {
         const Editor_Object* pObject = node->element->GetRoomObject();
@@ -280,7 +285,7 @@ Editor_DungeonRoom* Editor_DungeonManager::AddItemToRoom(const Editor_Placeable&
             continue;
         V_BBox footprint;
         pObject->GetFootprintBox(footprint);
-        if (footprint.ContainsPoint(item.GetPosition()))
+        if (footprint.ContainsPoint(position))
             return node->element;
     }
     return nullptr;

@@ -101,6 +101,7 @@ public:
     Editor_DungeonRoom* FindRoom(uint32_t guid) const;
     // The room whose object's footprint box holds the item's position (the smallest GUID of several); null when none.
     Editor_DungeonRoom* AddItemToRoom(const Editor_Placeable& item) const;
+    Editor_DungeonRoom* FindRoomAt(const V_Vector& position) const;
     Editor_DungeonRoom* GetHighlightedRoom() const;
     // The walkable deck of the first room in view with a cell under the point.
     WalkableMesh* GetWalkableMeshAt(const V_Vector& point) const;
@@ -111,6 +112,7 @@ public:
     // A room read from a level, and its caps, into the all-pieces lists and the culler.
     bool AdoptImportedRoom(Editor_DungeonRoom* pRoom);
     const V_PointerList<Editor_DungeonRoom>& GetAllRooms() const { return m_AllRooms; }
+    const V_PointerList<Editor_DungeonEntrance>& GetAllEntrances() const { return m_AllEntrances; }
     const V_PointerList<Editor_DungeonRoomCap>& GetAllCaps() const { return m_AllCaps; }
     V_PointerList<Editor_DungeonRoomCap>& GetAllCaps() { return m_AllCaps; }
     const V_PointerList<Editor_Object>& GetCapObjects() const { return m_CapObjects; }
@@ -137,6 +139,9 @@ public:
     void CollectVisibleRooms(const V_BBox& box, uint32_t terrainLayer, V_PointerList<Editor_Object>& outList) const;
     void CollectVisibleCaps(const V_BBox& box, uint32_t terrainLayer, V_PointerList<Editor_Object>& outList) const;
     void WriteStats(V_LogFile& log) const;
+    // What the dungeon pieces add to the count a map's objects are limited by: each room once, each entrance twice
+    // (its object above ground and its room below).
+    uint32_t CountTowardsObjectLimit() const { return m_AllRooms.GetSize() + 2 * m_AllEntrances.GetSize(); }
     const V_PointerList<Editor_DungeonRoom>& GetVisibleRooms() const { return m_VisibleRooms; }
     const V_PointerList<Editor_DungeonRoomCap>& GetVisibleCaps() const { return m_VisibleCaps; }
     // Checked in the objects panel: in the select sub-mode entrances and rooms are neither hovered nor box-selected.

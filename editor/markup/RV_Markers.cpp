@@ -388,12 +388,7 @@ void RV_Markers::DragNexusGrids(CMedDoc& doc, CRasterView& view, const RV_InputS
         return;
     if (input.m_Ctrl)
     {
-        const CSize size = view.GetViewSize();
-        const float width = static_cast<float>(std::max<LONG>(size.cx, 1));
-        const float height = static_cast<float>(std::max<LONG>(size.cy, 1));
-        const float a = static_cast<float>(input.m_MouseDeltaX) / width * doc.m_RotateSpeed;
-        const float b = static_cast<float>(input.m_MouseDeltaY) / height * doc.m_RotateSpeed;
-        const float turn = std::fabs(a) >= std::fabs(b) ? a : b;
+        const float turn = view.GetMouseTurn(input, doc.m_RotateSpeed);
         float x = 0.0f, y = 0.0f, z = 0.0f;
         pGrid->GetRotationAngles(x, y, z);
         pGrid->SetRotationAngles(x, y, z + turn);

@@ -208,14 +208,9 @@ void CRasterView::OnSpawnsDrag(const RV_InputState* pInput)
         spawns.UpdateHover(GetCameraEye(), pInput->m_RayDirection);
         return;
     }
-    const CSize size = GetViewSize();
-    const float width = static_cast<float>(std::max<LONG>(size.cx, 1));
-    const float height = static_cast<float>(std::max<LONG>(size.cy, 1));
     if (pInput->m_Ctrl)
     {
-        const float a = static_cast<float>(pInput->m_MouseDeltaX) / width * pDoc->m_RotateSpeed;
-        const float b = static_cast<float>(pInput->m_MouseDeltaY) / height * pDoc->m_RotateSpeed;
-        const float turn = std::fabs(a) >= std::fabs(b) ? a : b;
+        const float turn = GetMouseTurn(*pInput, pDoc->m_RotateSpeed);
         for (auto* node = selected.GetHeadNode(); node != nullptr; node = node->next)
         {
             float x = 0.0f, y = 0.0f, z = 0.0f;

@@ -14,6 +14,7 @@
 #include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CMedDoc;
@@ -149,6 +150,19 @@ public:
     bool ApplyImpassability(bool impassable, uint32_t pathingCategory);
     // An object read from a level: the impassable tiles the level holds under its footprint are its own.
     void ClaimFootprintImpassability() { m_ImpassableTiles = ImpassableTiles::Footprint; }
+    // The impassable tiles this object owns become the other's, which may give them back under its own footprint;
+    // this object owns none afterwards.
+    void HandImpassabilityTo(Editor_Object& other)
+    {
+        other.m_ImpassableBits = std::move(m_ImpassableBits);
+        other.m_ImpassableTiles = m_ImpassableTiles;
+        ForgetImpassability();
+    }
+    void ForgetImpassability()
+    {
+        m_ImpassableBits.clear();
+        m_ImpassableTiles = ImpassableTiles::None;
+    }
     // The model takes the team colour of the object's player (its colour index, at most the last TeamColors row).
     void UpdateTeamColor();
     // -1 is the type's default; other values are capped at the type's maximum health.

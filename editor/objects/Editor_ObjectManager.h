@@ -11,6 +11,7 @@
 #include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class Editor_LitObjectDrawer;
@@ -59,7 +60,9 @@ public:
     uint32_t GetNumObjectDatas() const { return static_cast<uint32_t>(m_TypeData.size()); }
     // Null past the table.
     const EditorObjectData* GetObjectData(uint32_t typeIndex) const;
+    std::span<const EditorObjectData> GetTypeRows() const { return m_TypeData; }
     uint32_t GetNumHierarchyDatas() const { return static_cast<uint32_t>(m_HierarchyData.size()); }
+    std::span<const EditorObjectHierarchyData> GetHierarchyRows() const { return m_HierarchyData; }
     // Null past the table.
     const EditorObjectHierarchyData* GetHierarchyData(uint32_t row) const;
     // The objects panel's item data of a type row; null past the table.

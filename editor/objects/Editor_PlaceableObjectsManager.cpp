@@ -135,8 +135,17 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
         m_pTempObject = m_DecalManager.GetTempDecal();
         return m_pTempObject != nullptr;
     }
-    const EditorObjectData* pRow = GetObjectTypeManager(placeableType) != nullptr && m_pDoc != nullptr
-                                       ? GetPlaceableData(typeIndex, placeableType)
+    // A dungeon room shows the Objects row of its DungeonRoomObjects row; its type index stays that row.
+    uint32_t dataType = placeableType;
+    uint32_t dataIndex = typeIndex;
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+    {
+        const Editor_DungeonRoomObjectData* pRoomRow = m_DungeonManager.GetRoomObjectRow(typeIndex);
+        dataType = PLACEABLE_OBJECT_TYPE_OBJECT;
+        dataIndex = pRoomRow != nullptr ? pRoomRow->m_ObjectResourceID : V_MAX_ULONG;
+    }
+    const EditorObjectData* pRow = GetObjectTypeManager(dataType) != nullptr && m_pDoc != nullptr
+                                       ? GetPlaceableData(dataIndex, dataType)
                                        : nullptr;
     if (pRow == nullptr)
     {
@@ -180,7 +189,7 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
     pObject->SetHighlighted(true);
     pObject->SetPlaceableType(placeableType);
     pObject->SetTypeIndex(typeIndex);
-    pObject->SetDataType(placeableType, typeIndex);
+    pObject->SetDataType(dataType, dataIndex);
     pObject->SetTerrainLayer(m_pDoc->m_CurrentTerrainLayer);
     m_pTempObject = pObject;
     return true;
@@ -450,6 +459,17 @@ uint32_t Editor_PlaceableObjectsManager::CountForPlayer(uint32_t kind, int32_t p
 uint32_t Editor_PlaceableObjectsManager::GetNumPlacedObjects() const
 {
     return m_UnitManager.GetNumItems() + m_BuildingManager.GetNumItems() + m_ObjectManager.GetNumItems();
+}
+
+uint32_t Editor_PlaceableObjectsManager::GetItemCount(uint32_t placeableType) const
+{
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE)
+        return m_DungeonManager.GetAllEntrances().GetSize();
+    if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+        return m_DungeonManager.GetAllRooms().GetSize();
+    const Editor_PlaceableManager* pManager =
+        const_cast<Editor_PlaceableObjectsManager*>(this)->GetPlaceableManager(placeableType);
+    return pManager != nullptr ? pManager->GetNumItems() : 0;
 }
 
 V_PointerList<Editor_Placeable>* Editor_PlaceableObjectsManager::GetItemList(uint32_t placeableType)
@@ -749,6 +769,40 @@ void Editor_PlaceableObjectsManager::UpdateTeamColors()
                                            static_cast<Editor_ObjectManager*>(&m_BuildingManager)})
         for (auto* node = pManager->GetItems().GetHeadNode(); node; node = node->next)
             static_cast<Editor_Object*>(node->element)->UpdateTeamColor();
+}
+
+void Editor_PlaceableObjectsManager::ForEachObjectModel(const std::function<void(V_Model&)>& action)
+{
+    for (Editor_ObjectManager* pManager :
+         {static_cast<Editor_ObjectManager*>(&m_UnitManager), static_cast<Editor_ObjectManager*>(&m_BuildingManager),
+          &m_ObjectManager})
+        for (auto* node = pManager->GetItems().GetHeadNode(); node; node = node->next)
+            if (V_Model* pModel = node->element->GetModel())
+                action(*pModel);
+    if (m_pTempObject != nullptr)
+        if (V_Model* pModel = m_pTempObject->GetModel())
+            action(*pModel);
+}
+
+void Editor_PlaceableObjectsManager::PauseAnimations()
+{
+    ForEachObjectModel([](V_Model& model) { model.Pause(false); });
+}
+
+void Editor_PlaceableObjectsManager::ResumeAnimations(uint32_t time)
+{
+    ForEachObjectModel([time](V_Model& model) { model.Resume(time, false); });
+}
+
+void Editor_PlaceableObjectsManager::ShowModels(bool show)
+{
+    // Their effects go with them.
+    ForEachObjectModel(
+        [show](V_Model& model)
+        {
+            model.SetVisible(show);
+            model.SetEffectAttachmentsEnabled(true, show);
+        });
 }
 
 V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, bool lit, uint32_t terrainLayer)

@@ -15,6 +15,7 @@
 #include "V_Standard/math/V_Quat.h"
 
 #include <cstdint>
+#include <functional>
 
 class CMedDoc;
 class V_LogFile;
@@ -27,6 +28,12 @@ inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_ADDED = 13;
 inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_REMOVED = 14;
 inline constexpr uintptr_t PLACEABLE_CODE_ITEM_ADDED = 32;
 inline constexpr uintptr_t PLACEABLE_CODE_ITEM_REMOVED = 34;
+// What the change commands tell the object panel when a unit, building or object, or an effect or decal, was
+// renamed.
+inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_RENAMED = 18;
+inline constexpr uintptr_t PLACEABLE_CODE_ITEM_RENAMED = 35;
+// What the 3D view tells the object panel when the objects mode's selection changed.
+inline constexpr uintptr_t PLACEABLE_CODE_SELECTION_CHANGED = 15;
 
 class Editor_PlaceableObjectsManager
 {
@@ -84,6 +91,9 @@ public:
     uint32_t CountForPlayer(uint32_t kind, int32_t player) const;
     // Units, buildings and objects together.
     uint32_t GetNumPlacedObjects() const;
+    // How many items of the kind are placed: units, buildings, objects, effects, decals, dungeon entrances and
+    // rooms; 0 for any other kind.
+    uint32_t GetItemCount(uint32_t placeableType) const;
     // The placed items of a kind; null for a kind this hub does not hold.
     V_PointerList<Editor_Placeable>* GetItemList(uint32_t placeableType);
     Editor_ObjectManager* GetObjectTypeManager(uint32_t placeableType);
@@ -92,8 +102,9 @@ public:
 
     // The item shown at the cursor while placing: the effect or decal manager's preview of the row, or an object of
     // the unit, building or object row with a model of the row's Model or of its model event's variant (a random
-    // one for -1), highlighted on the current layer. False, the old one kept, for kind or row -1; false without one
-    // for another kind, a row without a model or a model that does not load (the user is told).
+    // one for -1), highlighted on the current layer; a dungeon room (kind 7) of the DungeonRoomObjects row shows its
+    // Objects row and keeps the room row as its type index. False, the old one kept, for kind or row -1; false
+    // without one for another kind, a row without a model or a model that does not load (the user is told).
     bool SetTempObject(uint32_t placeableType, uint32_t typeIndex, uint32_t modelVariant);
     Editor_Placeable* GetTempObject() const { return m_pTempObject; }
 
@@ -145,6 +156,12 @@ public:
     void ShowDecalsOfCurrentLayer();
     // Every placed unit, then every building, takes its player's team colour again.
     void UpdateTeamColors();
+    // Animate World off: the models of the placed units, buildings and objects and of the placement preview stop
+    // where they are; on: they play on from the time given.
+    void PauseAnimations();
+    void ResumeAnimations(uint32_t time);
+    // Show Object Models: the same models shown or hidden, with their effects.
+    void ShowModels(bool show);
 
     // A model of the resource playing its class's default state, not yet blended, in the layer's sun's shadow
     // group when lit; null when it cannot be built. The caller owns it.
@@ -188,6 +205,8 @@ public:
 private:
     // The placement preview goes: an effect's or decal's through its manager, any other is the hub's to delete.
     void DropTempObject();
+    // Each model of a placed unit, building or object and of the placement preview.
+    void ForEachObjectModel(const std::function<void(V_Model&)>& action);
 public:
     // The model resource of the row, its variant and the number of variants; false (after its assertion) when
     // the row's model event, variant or model is missing.

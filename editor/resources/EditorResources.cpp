@@ -3,6 +3,7 @@
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/ToolWindowResources.h"
+#include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 
 namespace
@@ -128,7 +129,13 @@ const AfxMenuItemResource kMainMenu[] = {
     {1, ID_APP_ABOUT, u"&About ZYNEditor...", 0},
 };
 
-const AfxMenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}};
+// The brush palette's context menu.
+const AfxMenuItemResource kBrushMenu[] = {
+    {0, 0, u"DUMMYPOPUP", MF_POPUP},
+    {1, ID_BRUSH_OPTIONS, u"&Options", 0},
+};
+
+const AfxMenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}, {IDR_BRUSHMENU, kBrushMenu}};
 
 // The key table: letters are plain keys; the mode keys, the camera keys and the file and edit commands.
 const ACCEL kKeys[] = {
@@ -176,8 +183,12 @@ const ACCEL kKeys[] = {
 const AfxAcceleratorResource kAccelerators[] = {{IDR_MAINFRAME, kKeys}};
 
 // The tool bar's strip: thirteen pictures of 36 by 36, drawn by the editor.
-const AfxBitmapResource kBitmaps[] = {{IDB_MAINTOOLBAR, TOOLBARPICTURES_COUNT * TOOLBARPICTURES_SIZE,
-                                       TOOLBARPICTURES_SIZE, nullptr, DrawToolBarPictures}};
+const AfxBitmapResource kBitmaps[] = {
+    {IDB_MAINTOOLBAR, TOOLBARPICTURES_COUNT * TOOLBARPICTURES_SIZE, TOOLBARPICTURES_SIZE, nullptr,
+     DrawToolBarPictures},
+    {IDB_HISTORYICONS, HISTORYPICTURES_COUNT * HISTORYPICTURES_SIZE, HISTORYPICTURES_SIZE, nullptr,
+     DrawHistoryPictures},
+};
 
 const AfxDialogItem kAboutItems[] = {
     {IDC_STATIC, u"STATIC", u"ZYNEditor", WS_VISIBLE | SS_LEFT, 0, 40, 10, 119, 8},
@@ -187,8 +198,14 @@ const AfxDialogItem kAboutItems[] = {
 };
 
 // The objects panel's place in the splitter until the panel itself is built.
+constexpr DWORD kObjectPanelTree =
+    WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+
 const AfxDialogItem kObjectPanelItems[] = {
-    {IDC_STATIC, u"STATIC", u"Objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 100, 8},
+    {IDC_AVAILABLELABEL, u"STATIC", u"Available objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 114, 8},
+    {IDC_AVAILABLETREE, u"SysTreeView32", u"", kObjectPanelTree, 0, 7, 17, 114, 170},
+    {IDC_USEDLABEL, u"STATIC", u"Used objects", WS_VISIBLE | SS_LEFT, 0, 7, 193, 114, 8},
+    {IDC_USEDTREE, u"SysTreeView32", u"", kObjectPanelTree, 0, 7, 203, 114, 170},
 };
 
 constexpr DWORD kToolWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -214,6 +231,38 @@ const AfxDialogItem kBrushesItems[] = {
 };
 
 constexpr DWORD kOptionSlider = kToolSlider | TBS_TOOLTIPS;
+constexpr DWORD kDigits = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER;
+constexpr DWORD kBrushSlider = WS_VISIBLE | WS_TABSTOP | TBS_HORZ;
+
+const AfxDialogItem kBrushOptionsItems[] = {
+    {IDC_STATIC, u"STATIC", u"Brush Name:", WS_VISIBLE | SS_LEFT, 0, 7, 9, 44, 8},
+    {IDC_BRUSHNAME, u"EDIT", u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 52, 7, 149, 12},
+    {IDC_CONSTRAINPROPORTIONS, u"BUTTON", u"&Constrain Proportions", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+     7, 24, 120, 10},
+    {IDC_STATIC, u"STATIC", u"Brush &Width", WS_VISIBLE | SS_LEFT, 0, 7, 42, 48, 8},
+    {IDC_BRUSHWIDTH, u"EDIT", u"", kDigits, 0, 56, 40, 28, 12},
+    {IDC_BRUSHWIDTHSLIDER, u"msctls_trackbar32", u"", kBrushSlider, 0, 88, 39, 113, 14},
+    {IDC_BRUSHHEIGHTLABEL, u"STATIC", u"Brush &Height", WS_VISIBLE | SS_LEFT, 0, 7, 60, 48, 8},
+    {IDC_BRUSHHEIGHT, u"EDIT", u"", kDigits, 0, 56, 58, 28, 12},
+    {IDC_BRUSHHEIGHTSLIDER, u"msctls_trackbar32", u"", kBrushSlider, 0, 88, 57, 113, 14},
+    {IDC_BRUSHRATELABEL, u"STATIC", u"Opacity, Speed, Strength", WS_VISIBLE | SS_CENTER, 0, 7, 80, 123, 8},
+    {IDC_BRUSHRATEEDIT, u"EDIT", u"", kDigits, 0, 7, 92, 28, 12},
+    {IDC_BRUSHRATE, u"msctls_trackbar32", u"", kBrushSlider, 0, 38, 91, 92, 14},
+    {IDC_BRUSHSOFTNESSLABEL, u"STATIC", u"&Softness", WS_VISIBLE | SS_RIGHT, 0, 7, 112, 36, 8},
+    {IDC_BRUSHSOFTNESSEDIT, u"EDIT", u"", kDigits, 0, 7, 124, 28, 12},
+    {IDC_BRUSHSOFTNESS, u"msctls_trackbar32", u"", kBrushSlider, 0, 38, 123, 92, 14},
+    {IDC_SMOOTHINGGROUP, u"BUTTON", u"Smoothing Rate", WS_VISIBLE | BS_GROUPBOX, 0, 136, 76, 65, 68},
+    {IDC_SMOOTHINGFASTER, u"STATIC", u"Faster", WS_VISIBLE | SS_CENTER, 0, 140, 88, 57, 8},
+    {IDC_SMOOTHINGSLIDER, u"msctls_trackbar32", u"", WS_VISIBLE | WS_TABSTOP | TBS_VERT | TBS_NOTICKS, 0, 160, 98, 16,
+     32},
+    {IDC_SMOOTHINGSLOWER, u"STATIC", u"Slower", WS_VISIBLE | SS_CENTER, 0, 140, 132, 57, 8},
+    {IDC_STATIC, u"STATIC", u"Softness Falloff", WS_VISIBLE | SS_LEFT, 0, 7, 150, 95, 8},
+    {IDC_BRUSHFALLOFF, u"STATIC", u"", WS_VISIBLE | SS_NOTIFY, 0, 7, 160, 95, 95},
+    {IDC_STATIC, u"STATIC", u"Brush Preview", WS_VISIBLE | SS_LEFT, 0, 106, 150, 95, 8},
+    {IDC_BRUSHPREVIEW, u"STATIC", u"", WS_VISIBLE | SS_OWNERDRAW, 0, 106, 160, 95, 95},
+    {IDOK, u"BUTTON", u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 90, 286, 50, 14},
+    {IDCANCEL, u"BUTTON", u"Cancel", WS_VISIBLE | WS_TABSTOP, 0, 151, 286, 50, 14},
+};
 
 const AfxDialogItem kViewOptionsItems[] = {
     {IDC_STATIC, u"STATIC", u"Far Clip Plane", WS_VISIBLE | SS_LEFT, 0, 7, 9, 60, 8},
@@ -233,10 +282,12 @@ const AfxDialogResource kDialogs[] = {
      kHistoryItems},
     {IDD_BRUSHES, u"Brushes", kToolWindowStyle, WS_EX_TOOLWINDOW, 0, 0, 128, 140, u"MS Sans Serif", 8,
      kBrushesItems},
+    {IDD_BRUSHOPTIONS, u"Brush Options", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 208, 308,
+     u"MS Sans Serif", 8, kBrushOptionsItems},
     {IDD_VIEWOPTIONS, u"View", WS_CHILD | WS_CAPTION, 0, 0, 0, 210, 116, u"MS Sans Serif", 8, kViewOptionsItems},
     {IDD_ABOUTBOX, u"About ZYNEditor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 235, 55,
      u"MS Sans Serif", 8, kAboutItems},
-    {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 200, u"MS Sans Serif", 8, kObjectPanelItems},
+    {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 380, u"MS Sans Serif", 8, kObjectPanelItems},
 };
 
 const AfxResourceSet kResources = {kDialogs, kMenus, kAccelerators, kStrings, kBitmaps};

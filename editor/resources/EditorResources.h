@@ -7,8 +7,16 @@
 // Main frame and its bars.
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT IDB_MAINTOOLBAR = 280;
+// The history window's icons. The tool bar's bitmap is 36 pixels a picture: cut into the history's 30-pixel
+// icons it would show pieces of buttons, so the icons are a bitmap of their own.
+inline constexpr UINT IDB_HISTORYICONS = 281;
 inline constexpr UINT IDD_ABOUTBOX = 100;
 inline constexpr UINT IDD_OBJECTVIEWPLACE = 320;
+// The objects panel's trees and their labels.
+inline constexpr UINT IDC_USEDTREE = 1471;
+inline constexpr UINT IDC_AVAILABLETREE = 1472;
+inline constexpr UINT IDC_AVAILABLELABEL = 1481;
+inline constexpr UINT IDC_USEDLABEL = 1482;
 inline constexpr UINT IDW_PROPERTIESBAR = 137;
 inline constexpr UINT IDS_MODE_PANE = 61207;
 inline constexpr UINT IDS_DEPTH_PANE = 1;

@@ -1,144 +1,10 @@
 #include "editor/resources/ToolBarPictures.h"
 
-#include <algorithm>
-#include <cmath>
-#include <initializer_list>
-#include <vector>
+#include "editor/resources/Picture.h"
+
 
 namespace
 {
-struct Point
-{
-    float x;
-    float y;
-};
-
-// A picture as shapes painted in order over the background; a later shape covers an earlier one. Coordinates are
-// in pixels of the 36 x 36 picture, (0, 0) its top left corner.
-class Picture
-{
-public:
-    Picture& Rect(float left, float top, float right, float bottom, uint32_t colour)
-    {
-        return Polygon({{left, top}, {right, top}, {right, bottom}, {left, bottom}}, colour);
-    }
-
-    Picture& Ellipse(float cx, float cy, float rx, float ry, uint32_t colour)
-    {
-        m_Shapes.push_back({Kind::Ellipse, colour, {cx, cy, rx, ry, 0.0f}, {}, -1e9f});
-        return *this;
-    }
-
-    Picture& Circle(float cx, float cy, float r, uint32_t colour) { return Ellipse(cx, cy, r, r, colour); }
-
-    // A ring of the given width around the radius; only its part right of fromX.
-    Picture& Arc(float cx, float cy, float r, float width, float fromX, uint32_t colour)
-    {
-        m_Shapes.push_back({Kind::Ring, colour, {cx, cy, r, width, 0.0f}, {}, fromX});
-        return *this;
-    }
-
-    // A stroke with round ends.
-    Picture& Line(float x0, float y0, float x1, float y1, float width, uint32_t colour)
-    {
-        m_Shapes.push_back({Kind::Stroke, colour, {x0, y0, x1, y1, width}, {}, -1e9f});
-        return *this;
-    }
-
-    Picture& Polygon(std::initializer_list<Point> points, uint32_t colour)
-    {
-        m_Shapes.push_back({Kind::Polygon, colour, {}, std::vector<Point>(points), -1e9f});
-        return *this;
-    }
-
-    // A polygon with an outline of the given width in another colour.
-    Picture& Outlined(std::initializer_list<Point> points, uint32_t fill, float width, uint32_t outline)
-    {
-        Polygon(points, fill);
-        const std::vector<Point> corners(points);
-        for (size_t i = 0; i < corners.size(); ++i)
-        {
-            const Point& a = corners[i];
-            const Point& b = corners[(i + 1) % corners.size()];
-            Line(a.x, a.y, b.x, b.y, width, outline);
-        }
-        return *this;
-    }
-
-    // The colour at a point: the last shape that covers it; false where none does.
-    bool ColourAt(float x, float y, uint32_t& colour) const
-    {
-        for (auto shape = m_Shapes.rbegin(); shape != m_Shapes.rend(); ++shape)
-            if (shape->Covers(x, y))
-            {
-                colour = shape->colour;
-                return true;
-            }
-        return false;
-    }
-
-private:
-    enum class Kind
-    {
-        Ellipse,
-        Ring,
-        Stroke,
-        Polygon
-    };
-
-    struct Shape
-    {
-        Kind kind;
-        uint32_t colour;
-        float p[5];
-        std::vector<Point> points;
-        float fromX;
-
-        bool Covers(float x, float y) const
-        {
-            switch (kind)
-            {
-            case Kind::Ellipse:
-            {
-                const float dx = (x - p[0]) / p[2];
-                const float dy = (y - p[1]) / p[3];
-                return dx * dx + dy * dy <= 1.0f;
-            }
-            case Kind::Ring:
-            {
-                const float distance = std::hypot(x - p[0], y - p[1]);
-                return x >= fromX && std::fabs(distance - p[2]) <= p[3] / 2;
-            }
-            case Kind::Stroke:
-            {
-                const float dx = p[2] - p[0];
-                const float dy = p[3] - p[1];
-                const float lengthSquared = dx * dx + dy * dy;
-                const float t =
-                    lengthSquared > 0 ? std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / lengthSquared, 0.0f, 1.0f)
-                                      : 0.0f;
-                return std::hypot(x - (p[0] + t * dx), y - (p[1] + t * dy)) <= p[4] / 2;
-            }
-            case Kind::Polygon:
-            {
-                bool inside = false;
-                for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
-                {
-                    const Point& a = points[i];
-                    const Point& b = points[j];
-                    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
-                        inside = !inside;
-                }
-                return inside;
-            }
-            }
-            return false;
-        }
-    };
-
-    std::vector<Shape> m_Shapes;
-};
-
 constexpr uint32_t kInk = 0x202020;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -282,8 +148,8 @@ Picture Traps()
 Picture MovementPaths()
 {
     Picture picture;
-    const Point steps[] = {{11, 26}, {15, 22.5f}, {19.5f, 20}, {23.5f, 16.5f}, {26, 12.5f}};
-    for (const Point& step : steps)
+    const PicturePoint steps[] = {{11, 26}, {15, 22.5f}, {19.5f, 20}, {23.5f, 16.5f}, {26, 12.5f}};
+    for (const PicturePoint& step : steps)
         picture.Circle(step.x, step.y, 1.8f, 0xD07020);
     picture.Circle(6.5f, 30, 4, 0x1E7A1E)
         .Circle(6.5f, 30, 2.5f, 0x50D050)
@@ -314,46 +180,18 @@ constexpr PictureMaker kPictures[TOOLBARPICTURES_COUNT] = {Terrain,      Lakes, 
                                                            Sounds,       Markers,     CameraPlanes,  Animate,  Selection,
                                                            Traps,        MovementPaths, MonsterSpawns};
 
-// Edges are smoothed by sampling each pixel on a 4 x 4 grid; what a picture leaves of an edge pixel is blended with
-// a light face colour, as tool bars show around their pictures.
-constexpr int kSamples = 4;
+// What a picture leaves of an edge pixel is blended with a light face colour, as tool bars show around their
+// pictures.
 constexpr uint32_t kEdgeFace = 0xDCDCDC;
-
-uint32_t Pixel(const Picture& picture, int x, int y)
-{
-    uint32_t red = 0, green = 0, blue = 0;
-    int covered = 0;
-    for (int sy = 0; sy < kSamples; ++sy)
-        for (int sx = 0; sx < kSamples; ++sx)
-        {
-            uint32_t colour = kEdgeFace;
-            if (picture.ColourAt(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples, colour))
-                ++covered;
-            red += (colour >> 16) & 0xFF;
-            green += (colour >> 8) & 0xFF;
-            blue += colour & 0xFF;
-        }
-    if (covered == 0)
-        return TOOLBARPICTURES_BACKGROUND;
-    constexpr uint32_t count = kSamples * kSamples;
-    const uint32_t pixel = ((red / count) << 16) | ((green / count) << 8) | (blue / count);
-    // A drawn pixel never reads as the background the tool bar leaves out.
-    return pixel == TOOLBARPICTURES_BACKGROUND ? pixel + 0x010101 : pixel;
-}
 } // namespace
+
+Picture ToolBarPicture(int index)
+{
+    return index >= 0 && index < TOOLBARPICTURES_COUNT ? kPictures[index]() : Picture();
+}
 
 void DrawToolBarPictures(uint32_t* pixels, int width, int height)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
-        return;
-    std::fill(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height), TOOLBARPICTURES_BACKGROUND);
-    const int rows = std::min(height, TOOLBARPICTURES_SIZE);
-    for (int index = 0; index < TOOLBARPICTURES_COUNT && (index + 1) * TOOLBARPICTURES_SIZE <= width; ++index)
-    {
-        const Picture picture = kPictures[index]();
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < TOOLBARPICTURES_SIZE; ++x)
-                pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                       static_cast<size_t>(index * TOOLBARPICTURES_SIZE + x)] = Pixel(picture, x, y);
-    }
+    DrawPictureStrip(pixels, width, height, TOOLBARPICTURES_COUNT, TOOLBARPICTURES_SIZE, TOOLBARPICTURES_BACKGROUND,
+                     kEdgeFace, [](int index) { return StripPicture{ToolBarPicture(index)}; });
 }

@@ -5,6 +5,8 @@
 
 #include "V_Standard/system/V_Assert.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(CBrushDialog, CDialog)
 ON_WM_HSCROLL()
 ON_WM_CLOSE()
@@ -38,26 +40,45 @@ BOOL CBrushDialog::OnInitDialog()
     m_BrushWindow.m_CellSize = kBrushDialogCellSize;
     m_BrushWindow.m_PaletteWidth = kBrushDialogCellSize * BRUSHWINDOW_COLUMNS;
     m_BrushWindow.m_PaletteHeight = kBrushDialogCellSize * 3;
+    CRect laidOut;
+    m_BrushWindow.GetWindowRect(&laidOut);
+    ScreenToClient(&laidOut);
     m_BrushWindow.MoveWindow(4, 4, m_BrushWindow.m_PaletteWidth + 4, m_BrushWindow.m_PaletteHeight + 4);
+    MakeRoomForPalette(laidOut);
     // The 3D view may have filled the palette already, for its keys: the list starts again from the defaults.
     m_BrushWindow.m_Brushes.clear();
     m_BrushWindow.ResetBrushes(pDoc->m_CurrentBrush.m_ID, pDoc->m_BrushFileNames[BRUSH_HEIGHT]);
     m_ToolTip.Create(this);
     m_ToolTip.Activate(TRUE);
-    for (size_t n = 0; n < m_BrushWindow.m_Brushes.size(); ++n)
-    {
-        const int32_t size = m_BrushWindow.m_CellSize;
-        const int column = static_cast<int>(n) % BRUSHWINDOW_COLUMNS;
-        const int row = static_cast<int>(n) / BRUSHWINDOW_COLUMNS;
-        const CRect cell(column * size, row * size, (column + 1) * size, (row + 1) * size);
-        const MedBrush& brush = m_BrushWindow.m_Brushes[n];
-        m_ToolTip.AddTool(&m_BrushWindow, brush.m_Name.GetBuffer(), &cell, brush.m_ID);
-    }
+    m_BrushWindow.AddToolTips(&m_ToolTip);
     m_RateSlider.SetRange(1, 100);
     m_RateSlider.SetPos(static_cast<int>(pDoc->m_CurrentBrush.m_Rate * 100.0f));
     m_SoftnessSlider.SetRange(0, 100);
     m_SoftnessSlider.SetPos(static_cast<int>(pDoc->m_CurrentBrush.m_Softness * 100.0f));
     return TRUE;
+}
+
+void CBrushDialog::MakeRoomForPalette(const CRect& laidOut)
+{
+    CRect palette;
+    m_BrushWindow.GetWindowRect(&palette);
+    ScreenToClient(&palette);
+    const int down = std::max(0, palette.bottom - laidOut.bottom);
+    const int across = std::max(0, palette.right - laidOut.right);
+    if (down == 0 && across == 0)
+        return;
+    for (CWnd* pChild = GetWindow(GW_CHILD); pChild != nullptr; pChild = pChild->GetNextWindow(GW_HWNDNEXT))
+    {
+        CRect rect;
+        pChild->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        if (pChild->m_hWnd != m_BrushWindow.m_hWnd && rect.top >= laidOut.bottom)
+            pChild->SetWindowPos(nullptr, rect.left, rect.top + down, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect window;
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width() + across, window.Height() + down,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CBrushDialog::PreTranslateMessage(MSG* pMsg)

@@ -31,5 +31,10 @@ public:
     MedBrush* m_pCurrentBrush = nullptr;
     CToolTipCtrl m_ToolTip;
 
+private:
+    // The palette's cells are pixels, the template's units are not: where the palette outgrew its place in the
+    // template, the controls below it move down and the window grows to hold it.
+    void MakeRoomForPalette(const CRect& laidOut);
+
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/MainFrame.h"
 
+#include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 BEGIN_MESSAGE_MAP(CBrushWindow, CStatic)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
@@ -25,31 +27,6 @@ struct DefaultBrushShape
 constexpr DefaultBrushShape kDefaultBrushes[] = {{2, 2},   {4, 4},   {8, 8},  {12, 12}, {16, 16}, {20, 20},
                                                  {24, 24}, {28, 28}, {3, 16}, {3, 28},  {16, 3},  {28, 3}};
 
-// A colour between the button face (weight 0) and the full colour (weight 1).
-COLORREF BrushWindowBlend(COLORREF colour, COLORREF face, float weight)
-{
-    const float w = std::clamp(weight, 0.0f, 1.0f);
-    const auto mix = [w](uint32_t a, uint32_t b)
-    { return static_cast<uint32_t>(static_cast<float>(a) * w + static_cast<float>(b) * (1.0f - w)); };
-    return RGB(mix(GetRValue(colour), GetRValue(face)), mix(GetGValue(colour), GetGValue(face)),
-               mix(GetBValue(colour), GetBValue(face)));
-}
-
-// The brush's weights one pixel each, centred in the cell.
-void BrushWindowDrawPreview(CDC& dc, const CRect& cell, const MedBrush& brush, COLORREF colour)
-{
-    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    const int left = cell.left + (cell.Width() - static_cast<int>(brush.m_Width)) / 2;
-    const int top = cell.top + (cell.Height() - static_cast<int>(brush.m_Height)) / 2;
-    for (uint32_t row = 0; row < brush.m_Height; ++row)
-        for (uint32_t column = 0; column < brush.m_Width; ++column)
-        {
-            const int x = left + static_cast<int>(column);
-            const int y = top + static_cast<int>(row);
-            if (cell.PtInRect(CPoint(x, y)))
-                dc.SetPixel(x, y, BrushWindowBlend(colour, face, brush.GetWeight(column, row)));
-        }
-}
 } // namespace
 
 CBrushWindow::CBrushWindow() = default;
@@ -124,6 +101,48 @@ bool CBrushWindow::SelectCell(CMedDoc* pDoc, CPoint point)
     return true;
 }
 
+CRect CBrushWindow::GetCellRect(size_t n) const
+{
+    const int column = static_cast<int>(n) % BRUSHWINDOW_COLUMNS;
+    const int row = static_cast<int>(n) / BRUSHWINDOW_COLUMNS;
+    return CRect(column * m_CellSize, row * m_CellSize, (column + 1) * m_CellSize, (row + 1) * m_CellSize);
+}
+
+bool CBrushWindow::EditBrushOptions(uint32_t brushID, MedBrush& brush)
+{
+    CMedDoc* pDoc = FindMainFrameDocument();
+    if (pDoc == nullptr)
+        return false;
+    const MedBrush* pListed = FindBrush(brushID);
+    if (pListed == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"Didn't find brush in List", V_THIS_FILE, __LINE__, u"");
+        return false;
+    }
+    brush = *pListed;
+    m_OptionsDialog.m_Brush = brush;
+    m_OptionsDialog.m_pDoc = pDoc;
+    if (m_OptionsDialog.DoModal() == IDOK)
+    {
+        brush = m_OptionsDialog.m_Brush;
+        if (m_pToolTip != nullptr && m_pToolTip->GetSafeHwnd() != nullptr)
+            m_pToolTip->UpdateTipText(brush.m_Name.GetBuffer(), this, brush.m_ID);
+    }
+    return true;
+}
+
+void CBrushWindow::AddToolTips(CToolTipCtrl* pToolTip)
+{
+    if (m_pToolTip != nullptr || pToolTip == nullptr)
+        return;
+    m_pToolTip = pToolTip;
+    for (size_t n = 0; n < m_Brushes.size(); ++n)
+    {
+        const CRect cell = GetCellRect(n);
+        m_pToolTip->AddTool(this, m_Brushes[n].m_Name.GetBuffer(), &cell, m_Brushes[n].m_ID);
+    }
+}
+
 void CBrushWindow::OnPaint()
 {
     CPaintDC dc(this);
@@ -131,13 +150,11 @@ void CBrushWindow::OnPaint()
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     for (size_t n = 0; n < m_Brushes.size(); ++n)
     {
-        const int column = static_cast<int>(n) % BRUSHWINDOW_COLUMNS;
-        const int row = static_cast<int>(n) / BRUSHWINDOW_COLUMNS;
-        const CRect cell(column * m_CellSize, row * m_CellSize, (column + 1) * m_CellSize, (row + 1) * m_CellSize);
+        const CRect cell = GetCellRect(n);
         dc.FillSolidRect(&cell, face);
         dc.FrameRect(&cell, &black);
-        const MedBrush& brush = m_Brushes[n];
-        BrushWindowDrawPreview(dc, cell, brush, brush.m_ID == m_CurrentBrushID ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        MedBrush& brush = m_Brushes[n];
+        brush.DrawPreview(dc, cell, brush.m_ID == m_CurrentBrushID ? RGB(255, 255, 255) : RGB(0, 0, 0));
     }
     CRect client;
     GetClientRect(&client);
@@ -147,6 +164,51 @@ void CBrushWindow::OnPaint()
 void CBrushWindow::OnLButtonDown(UINT, CPoint point)
 {
     SelectCell(FindMainFrameDocument(), point);
+}
+
+void CBrushWindow::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_ContextMenu.GetSafeHmenu() == nullptr)
+        m_ContextMenu.LoadMenu(IDR_BRUSHMENU);
+    CMenu* pPopup = m_ContextMenu.GetSubMenu(0);
+    if (pPopup == nullptr)
+        V_Assert::RaiseAndBreak(u"Get Menu failed to get a menu.", V_THIS_FILE, __LINE__, u"");
+    else
+    {
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, screen.x, screen.y, this);
+    }
+    ApplyCurrentBrush();
+    Invalidate(FALSE);
+    CStatic::OnRButtonDown(nFlags, point);
+}
+
+BOOL CBrushWindow::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == ID_BRUSH_OPTIONS)
+    {
+        MedBrush brush;
+        if (EditBrushOptions(m_CurrentBrushID, brush))
+        {
+            // Put back in its id's place, so it keeps its cell.
+            const auto found = std::find_if(m_Brushes.begin(), m_Brushes.end(),
+                                            [&brush](const MedBrush& b) { return b.m_ID == brush.m_ID; });
+            if (found == m_Brushes.end())
+                V_Assert::RaiseAndBreak(u"Didn't find brush in List", V_THIS_FILE, __LINE__, u"");
+            else
+            {
+                m_Brushes.erase(found);
+                const auto at = std::lower_bound(m_Brushes.begin(), m_Brushes.end(), brush,
+                                                 [](const MedBrush& a, const MedBrush& b) { return a.m_ID < b.m_ID; });
+                m_Brushes.insert(at, brush);
+                // The menu's command arrives after the menu's own apply: the edited brush reaches the document here.
+                ApplyCurrentBrush();
+            }
+        }
+    }
+    Invalidate(FALSE);
+    return CStatic::OnCommand(wParam, lParam);
 }
 
 void CBrushWindow::OnMouseMove(UINT nFlags, CPoint point)

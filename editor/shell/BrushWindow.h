@@ -1,8 +1,10 @@
 #pragma once
 // The brush palette: every available brush as a square cell, four to a row, the selected one drawn white. A click
-// selects a brush for every brush tool; the 3D view's '[' and ']' step through the same list.
+// selects a brush for every brush tool; the 3D view's '[' and ']' step through the same list. A right click offers
+// "&Options", which edits the selected brush; each cell's tool tip is its brush's name.
 
 #include "editor/document/MedBrush.h"
+#include "editor/shell/BrushOptionsDialog.h"
 
 #include "mfc/Mfc.h"
 
@@ -33,13 +35,26 @@ public:
     int32_t GetCellAt(CPoint point) const;
     // Selects the brush of a cell, as a click there does; false for a point past the last brush.
     bool SelectCell(CMedDoc* pDoc, CPoint point);
+    // The cell of the n-th brush, in client pixels.
+    CRect GetCellRect(size_t n) const;
+    // The brush of the id through the options dialog: the edited copy on OK, the brush as it was on Cancel; false
+    // without a document or for an id not in the list.
+    bool EditBrushOptions(uint32_t brushID, MedBrush& brush);
+    // One tool per brush, its cell and name; only the first control given is kept.
+    void AddToolTips(CToolTipCtrl* pToolTip);
 
     void OnPaint();
     void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    // Owned by the brushes window.
+    CToolTipCtrl* m_pToolTip = nullptr;
     // Ascending id order.
     std::vector<MedBrush> m_Brushes;
+    CBrushOptionsDialog m_OptionsDialog;
+    CMenu m_ContextMenu;
     int32_t m_CellSize = 30;
     int32_t m_PaletteWidth = 120;
     int32_t m_PaletteHeight = 90;

@@ -98,6 +98,8 @@ public:
     void ApplyClouds(CMedDoc& doc, bool on);
     void ApplyBrushesWindow(CMedDoc& doc, bool on);
     void ApplyPreviewWindow(CMedDoc& doc, bool on);
+    void ApplyAnimateWorld(CMedDoc& doc, bool on);
+    void ApplyObjectModels(CMedDoc& doc, bool on);
 
     // Camera and terrain-layer commands (MainFrameCamera.cpp).
     // The switch between the surface and the underground layer: the camera keeps its height above the ground,

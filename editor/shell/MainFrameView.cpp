@@ -14,6 +14,8 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_Assert.h"
 
+#include "win32/Win32Time.h"
+
 #include <iterator>
 
 namespace
@@ -47,7 +49,8 @@ struct ViewToggle
 
 using G = ToggleGroup;
 const ViewToggle kViewToggles[] = {
-    {ID_ANIMATE_WORLD, &CMedDoc::m_AnimateWorld, G::B, false, true, RASTERVIEW_CODE_REDRAW, nullptr},
+    {ID_ANIMATE_WORLD, &CMedDoc::m_AnimateWorld, G::B, false, true, RASTERVIEW_CODE_REDRAW,
+     &CMainFrame::ApplyAnimateWorld},
     {ID_SHOW_CLOUDS, &CMedDoc::m_ShowClouds, G::B, true, true, kCodeClouds, &CMainFrame::ApplyClouds},
     {ID_SHOW_GRASS, &CMedDoc::m_ShowGrass, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
     {ID_SHOW_WATER, &CMedDoc::m_ShowWater, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
@@ -69,7 +72,8 @@ const ViewToggle kViewToggles[] = {
     {ID_SHOW_MARKER_RADII, &CMedDoc::m_ShowMarkerRadii, G::A, true, true, kCodeNone, nullptr},
     {ID_SHOW_TRANS_LEVEL_CYLINDERS, &CMedDoc::m_ShowTransLevelCylinders, G::A, false, true, kCodeNone, nullptr},
     {ID_SHOW_OBJECT_DECALS, &CMedDoc::m_ShowObjectDecals, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
-    {ID_SHOW_OBJECT_MODELS, &CMedDoc::m_ShowObjectModels, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
+    {ID_SHOW_OBJECT_MODELS, &CMedDoc::m_ShowObjectModels, G::B, true, true, RASTERVIEW_CODE_REFRESH,
+     &CMainFrame::ApplyObjectModels},
     {ID_SHOW_STENCIL_SHADOWS, &CMedDoc::m_ShowStencilShadows, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
     {ID_SHOW_CLOTH, &CMedDoc::m_ShowCloth, G::B, false, false, kCodeNone, nullptr},
     {ID_SHOW_SOUND_POINTS, &CMedDoc::m_ShowSoundPoints, G::A, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
@@ -172,6 +176,19 @@ void CMainFrame::OnViewToggle(UINT command)
 void CMainFrame::ApplyClouds(CMedDoc& doc, bool on)
 {
     doc.m_TerrainManager.SetCloudsVisible(on);
+}
+
+void CMainFrame::ApplyAnimateWorld(CMedDoc& doc, bool on)
+{
+    if (on)
+        doc.m_EditorObjectManager.ResumeAnimations(GetTickCount());
+    else
+        doc.m_EditorObjectManager.PauseAnimations();
+}
+
+void CMainFrame::ApplyObjectModels(CMedDoc& doc, bool on)
+{
+    doc.m_EditorObjectManager.ShowModels(on);
 }
 
 void CMainFrame::ApplyBrushesWindow(CMedDoc& doc, bool on)

@@ -1,7 +1,311 @@
 #include "editor/shell/ObjectViewPlace.h"
 
+#include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/ObjectPanelRules.h"
 #include "editor/resources/EditorResources.h"
+#include "editor/shell/RasterView.h"
+
+#include "V_Standard/system/V_Assert.h"
+
+#include <iterator>
+
+namespace
+{
+// The used tree's kinds with their root text, in the order the roots stand.
+struct UsedRoot
+{
+    uint32_t type;
+    const char16_t* name;
+};
+constexpr UsedRoot kTopRoots[] = {
+    {PLACEABLE_OBJECT_TYPE_BUILDING, u"Buildings"}, {PLACEABLE_OBJECT_TYPE_OBJECT, u"Objects"},
+    {PLACEABLE_OBJECT_TYPE_UNIT, u"Units"},         {PLACEABLE_OBJECT_TYPE_EFFECT, u"Effects"},
+    {PLACEABLE_OBJECT_TYPE_DECAL, u"Decals"},
+};
+constexpr UsedRoot kDungeonRoots[] = {
+    {PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE, u"Entrances"},
+    {PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM, u"Rooms"},
+};
+
+const char16_t* KindName(uint32_t type)
+{
+    for (const UsedRoot& root : kTopRoots)
+        if (root.type == type)
+            return root.name;
+    for (const UsedRoot& root : kDungeonRoots)
+        if (root.type == type)
+            return root.name;
+    return u"";
+}
+
+// Calls the visit with every placed item of the kind, the dungeon pieces from the dungeon manager.
+template <typename Visit> void ForEachPlaced(Editor_PlaceableObjectsManager& hub, uint32_t type, Visit&& visit)
+{
+    if (type == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE)
+    {
+        for (auto* node = hub.m_DungeonManager.GetAllEntrances().GetHeadNode(); node; node = node->next)
+            visit(*node->element);
+        return;
+    }
+    if (type == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+    {
+        for (auto* node = hub.m_DungeonManager.GetAllRooms().GetHeadNode(); node; node = node->next)
+            visit(*node->element);
+        return;
+    }
+    if (const V_PointerList<Editor_Placeable>* pItems = hub.GetItemList(type))
+        for (auto* node = pItems->GetHeadNode(); node; node = node->next)
+            visit(*node->element);
+}
+
+// The items of a kind's part of the available tree under the parent; a type item carries its tree-item record.
+void InsertAvailable(CTreeCtrl& tree, HTREEITEM hParent, const ObjectPanelRules::AvailableItem& item,
+                     const Editor_ObjectManager& manager)
+{
+    const HTREEITEM hItem = tree.InsertItem(item.m_Name.GetBuffer(), hParent, TVI_LAST);
+    if (item.m_TypeRow >= 0)
+        tree.SetItemData(hItem, reinterpret_cast<DWORD_PTR>(manager.GetTreeItem(static_cast<uint32_t>(item.m_TypeRow))));
+    for (const ObjectPanelRules::AvailableItem& child : item.m_Children)
+        InsertAvailable(tree, hItem, child, manager);
+}
+} // namespace
 
 IMPLEMENT_DYNCREATE(CObjectViewPlace, CFormView)
 
+BEGIN_MESSAGE_MAP(CObjectViewPlace, CFormView)
+ON_NOTIFY(TVN_SELCHANGED, IDC_USEDTREE, OnSelchangedUsedTree)
+END_MESSAGE_MAP()
+
 CObjectViewPlace::CObjectViewPlace() : CFormView(IDD_OBJECTVIEWPLACE) {}
+
+void CObjectViewPlace::DoDataExchange(CDataExchange* pDX)
+{
+    CFormView::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_AVAILABLETREE, m_AvailableTree);
+    DDX_Control(pDX, IDC_USEDTREE, m_UsedTree);
+}
+
+CMedDoc* CObjectViewPlace::GetMedDocument() const
+{
+    return dynamic_cast<CMedDoc*>(GetDocument());
+}
+
+void CObjectViewPlace::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    if (GetMedDocument() == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    FillAvailableTree();
+    ResetUsedTree();
+    FillUsedTree();
+}
+
+void CObjectViewPlace::OnUpdate(CView*, LPARAM, CObject* pHint)
+{
+    switch (reinterpret_cast<uintptr_t>(pHint))
+    {
+    // A level opened or made new holds other items than the panel shows.
+    case MEDDOC_VIEW_CODE_LEVEL_LOADED:
+    case PLACEABLE_CODE_OBJECT_ADDED:
+    case PLACEABLE_CODE_ITEM_ADDED:
+    case PLACEABLE_CODE_OBJECT_REMOVED:
+    case PLACEABLE_CODE_ITEM_REMOVED:
+        RebuildUsedTree();
+        break;
+    case PLACEABLE_CODE_OBJECT_RENAMED:
+    case PLACEABLE_CODE_ITEM_RENAMED:
+        ResetUsedTree();
+        FillUsedTree();
+        break;
+    case PLACEABLE_CODE_SELECTION_CHANGED:
+        SyncUsedTreeSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+void CObjectViewPlace::FillAvailableTree()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr || m_AvailableTree.GetSafeHwnd() == nullptr)
+        return;
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+    m_AvailableTree.DeleteAllItems();
+    const struct
+    {
+        const char16_t* name;
+        const Editor_ObjectManager* pManager;
+    } objectKinds[] = {
+        {u"Buildings", &hub.m_BuildingManager},
+        {u"Objects", &hub.m_ObjectManager},
+        {u"Units", &hub.m_UnitManager},
+    };
+    for (const auto& kind : objectKinds)
+    {
+        const ObjectPanelRules::AvailableItem root = ObjectPanelRules::BuildKindTree(
+            V_String(kind.name), kind.pManager->GetHierarchyRows(), kind.pManager->GetTypeRows());
+        InsertAvailable(m_AvailableTree, TVI_ROOT, root, *kind.pManager);
+    }
+    const HTREEITEM hEffects = m_AvailableTree.InsertItem(u"Effects", TVI_ROOT, TVI_LAST);
+    for (uint32_t row = 0; row < hub.m_EffectManager.GetNumEffectDatas(); ++row)
+    {
+        const EditorEffectData* pData = hub.m_EffectManager.GetEffectData(row);
+        if (pData == nullptr || !pData->m_IsPresent || !pData->m_IsEditorPlaceable)
+            continue;
+        const HTREEITEM hItem = m_AvailableTree.InsertItem(pData->m_Name.GetBuffer(), hEffects, TVI_LAST);
+        m_AvailableTree.SetItemData(hItem, reinterpret_cast<DWORD_PTR>(hub.m_EffectManager.GetTreeItem(row)));
+    }
+    m_AvailableTree.SortChildren(hEffects);
+    const HTREEITEM hDecals = m_AvailableTree.InsertItem(u"Decals", TVI_ROOT, TVI_LAST);
+    for (uint32_t row = 0; row < hub.m_DecalManager.GetNumDecalDatas(); ++row)
+    {
+        const EditorDecalData* pData = hub.m_DecalManager.FindDecalData(row);
+        if (pData == nullptr || !pData->m_IsEditorPlaceable)
+            continue;
+        const HTREEITEM hItem = m_AvailableTree.InsertItem(pData->m_Name.GetBuffer(), hDecals, TVI_LAST);
+        m_AvailableTree.SetItemData(hItem, reinterpret_cast<DWORD_PTR>(hub.m_DecalManager.GetTreeItem(row)));
+    }
+    m_AvailableTree.SortChildren(hDecals);
+    m_AvailableTree.InsertItem(u"Dungeons", TVI_ROOT, TVI_LAST);
+}
+
+void CObjectViewPlace::ResetUsedTree()
+{
+    std::fill(std::begin(m_UsedRoots), std::end(m_UsedRoots), nullptr);
+    if (m_UsedTree.GetSafeHwnd() == nullptr)
+        return;
+    m_UsedTree.DeleteAllItems();
+    for (const UsedRoot& root : kTopRoots)
+    {
+        m_UsedRoots[root.type] = m_UsedTree.InsertItem(u"", TVI_ROOT, TVI_LAST);
+        SetRootText(root.type);
+    }
+    const HTREEITEM hDungeons = m_UsedTree.InsertItem(u"Dungeons", TVI_ROOT, TVI_LAST);
+    m_UsedRoots[PLACEABLE_OBJECT_TYPE_SLOPE_NODE] = hDungeons;
+    for (const UsedRoot& root : kDungeonRoots)
+    {
+        m_UsedRoots[root.type] = m_UsedTree.InsertItem(u"", hDungeons, TVI_LAST);
+        SetRootText(root.type);
+    }
+}
+
+void CObjectViewPlace::SetRootText(uint32_t type)
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr || type >= PLACEABLE_OBJECT_TYPE_TOTAL || m_UsedRoots[type] == nullptr)
+        return;
+    V_String text;
+    text.Format(u"%s (%u)", KindName(type), pDoc->m_EditorObjectManager.GetItemCount(type));
+    m_UsedTree.SetItemText(m_UsedRoots[type], text.GetBuffer());
+}
+
+void CObjectViewPlace::FillUsedTree()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr || m_UsedTree.GetSafeHwnd() == nullptr)
+        return;
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+    for (uint32_t type = 0; type < PLACEABLE_OBJECT_TYPE_TOTAL; ++type)
+    {
+        const HTREEITEM hRoot = m_UsedRoots[type];
+        if (hRoot == nullptr || type == PLACEABLE_OBJECT_TYPE_SLOPE_NODE)
+            continue;
+        ForEachPlaced(hub, type,
+                      [&](Editor_Placeable& item)
+                      {
+                          V_String name;
+                          item.GetName(name);
+                          const HTREEITEM hItem = m_UsedTree.InsertItem(name.GetBuffer(), hRoot, TVI_LAST);
+                          m_UsedTree.SetItemData(hItem, item.GetGUID());
+                          if (item.IsSelected())
+                              m_UsedTree.SetItemState(hItem, TVIS_SELECTED, TVIS_SELECTED);
+                      });
+        SetRootText(type);
+        m_UsedTree.SortChildren(hRoot);
+    }
+    const uint32_t deletedKind = hub.m_LastRemovedKind;
+    if (deletedKind < PLACEABLE_OBJECT_TYPE_TOTAL && m_UsedRoots[deletedKind] != nullptr)
+        m_UsedTree.Expand(m_UsedRoots[deletedKind], TVE_EXPAND);
+}
+
+Editor_Placeable* CObjectViewPlace::PlaceableOf(HTREEITEM hItem) const
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr || hItem == nullptr)
+        return nullptr;
+    for (HTREEITEM hRoot : m_UsedRoots)
+        if (hRoot == hItem)
+            return nullptr;
+    return pDoc->m_EditorObjectManager.FindItem(static_cast<uint32_t>(m_UsedTree.GetItemData(hItem)));
+}
+
+void CObjectViewPlace::SyncUsedTreeSelection()
+{
+    if (GetMedDocument() == nullptr || m_UsedTree.GetSafeHwnd() == nullptr)
+        return;
+    for (uint32_t type = 0; type < PLACEABLE_OBJECT_TYPE_TOTAL; ++type)
+    {
+        if (m_UsedRoots[type] == nullptr || type == PLACEABLE_OBJECT_TYPE_SLOPE_NODE)
+            continue;
+        for (HTREEITEM hItem = m_UsedTree.GetChildItem(m_UsedRoots[type]); hItem != nullptr;
+             hItem = m_UsedTree.GetNextSiblingItem(hItem))
+        {
+            const Editor_Placeable* pItem = PlaceableOf(hItem);
+            const bool selected = pItem != nullptr && pItem->IsSelected();
+            m_UsedTree.SetItemState(hItem, selected ? TVIS_SELECTED : 0, TVIS_SELECTED);
+            if (selected)
+                m_UsedTree.EnsureVisible(hItem);
+        }
+    }
+}
+
+void CObjectViewPlace::RebuildUsedTree()
+{
+    ResetUsedTree();
+    FillUsedTree();
+    SyncUsedTreeSelection();
+}
+
+void CObjectViewPlace::OnSelchangedUsedTree(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr)
+        return;
+    const auto* pTreeView = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
+    const HTREEITEM hOld = pTreeView->itemOld.hItem;
+    const HTREEITEM hNew = pTreeView->itemNew.hItem;
+    if (hOld != nullptr && hOld == hNew)
+        return;
+    // Losing a selection without an action is the tree's own bookkeeping.
+    if (hNew == nullptr && pTreeView->action == TVC_UNKNOWN)
+        return;
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+    const auto take = [&](HTREEITEM hItem, bool select)
+    {
+        // A kind's root names no placeable and is no selection of one.
+        if (hItem == nullptr || m_UsedTree.GetParentItem(hItem) == nullptr ||
+            hItem == m_UsedRoots[PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE] ||
+            hItem == m_UsedRoots[PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM])
+            return;
+        Editor_Placeable* pItem = PlaceableOf(hItem);
+        if (pItem == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pSelectedObject", V_THIS_FILE, __LINE__, u"");
+            return;
+        }
+        if (select)
+            hub.SelectItem(pItem);
+        else
+            hub.DeselectItem(pItem);
+    };
+    take(hOld, false);
+    take(hNew, true);
+    if (pDoc->m_pRasterView != nullptr)
+        pDoc->m_pRasterView->RequestRedraw();
+}

@@ -154,6 +154,15 @@ private:
     // One item of the objects mode takes the row; false when the item refuses it (the walk of several stops).
     // The command made, if any, joins the history as a new step or as a child.
     bool ApplyToItem(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text, bool& grouped);
+    // What an item made of a row: refused it, had nothing of it to change, or took it.
+    enum class ItemEdit
+    {
+        Refused,
+        ShownOnly,
+        Applied,
+    };
+    // The value itself on the item, for every row but position, rotation and scale.
+    ItemEdit ApplyToItemValue(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text);
     using ItemApplier = bool (CPropertyControl::*)(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot,
                                                    const V_String& text, bool& grouped);
     // An edit of several selected items: the row takes the text, then, unless the row is one that several items

@@ -5,10 +5,15 @@
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/ItemChange.h"
+#include "editor/objects/TransformDecalCmd.h"
+#include "editor/objects/TransformEffectCmd.h"
+#include "editor/objects/TransformObjectCmd.h"
 #include "editor/shell/PropertyPlacement.h"
 #include "editor/shell/PropertyRules.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_MemoryManager.h"
 
 namespace
 {
@@ -49,13 +54,11 @@ bool IsTrue(const V_String& text)
 bool CPropertyControl::ApplyToItem(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text,
                                    bool& grouped)
 {
-    const uint32_t kind = item.GetPlaceableType();
-    const bool isObjectKind = PropertyRules::IsObjectKind(kind);
-    auto* pObject = isObjectKind ? static_cast<Editor_Object*>(&item) : nullptr;
     if (IsTransformSlot(slot))
     {
         float angles[3] = {};
         item.GetRotationAngles(angles[0], angles[1], angles[2]);
+        item.SetSavedPosition(item.GetPosition());
         item.SetSavedScale(item.GetScale());
         item.SetSavedRotationAngles(angles[0], angles[1], angles[2]);
         item.SetSavedRotation(item.GetRotation());
@@ -75,61 +78,70 @@ bool CPropertyControl::ApplyToItem(CMedDoc& doc, Editor_Placeable& item, Propert
         RecordItemEdit(doc, item, slot, grouped);
         return true;
     }
+    Editor_Placeable* pBefore = ItemChange::CopyOf(item);
+    const ItemEdit edit = pBefore != nullptr ? ApplyToItemValue(doc, item, slot, text) : ItemEdit::ShownOnly;
+    if (edit == ItemEdit::Applied)
+        Record(doc, ItemChange::MakeCommand(doc, *pBefore, item), grouped);
+    if (pBefore != nullptr)
+        V_DeleteObject(pBefore);
+    return edit != ItemEdit::Refused;
+}
+
+CPropertyControl::ItemEdit CPropertyControl::ApplyToItemValue(CMedDoc& doc, Editor_Placeable& item,
+                                                              PropertySlot slot, const V_String& text)
+{
+    const uint32_t kind = item.GetPlaceableType();
+    auto* pObject = PropertyRules::IsObjectKind(kind) ? static_cast<Editor_Object*>(&item) : nullptr;
+    auto* pEffect = kind == PLACEABLE_OBJECT_TYPE_EFFECT ? static_cast<Editor_Effect*>(&item) : nullptr;
+    auto* pDecal = kind == PLACEABLE_OBJECT_TYPE_DECAL ? static_cast<Editor_Decal*>(&item) : nullptr;
+    // Rows of another kind, and those shown only (Enumeration Name, Trap Owner), change nothing.
+    if (slot != PROPERTY_NAME && slot != PROPERTY_OPACITY && slot != PROPERTY_PRIORITY && pObject == nullptr)
+        return ItemEdit::ShownOnly;
     switch (slot)
     {
     case PROPERTY_NAME:
-    {
-        if (PropertyPlacement::IsNameTaken(doc, item, text))
-            return false;
-        V_String oldName;
-        item.GetName(oldName);
-        doc.RenameItem(item, oldName, text);
+        // The pool of names changes with the command that records the rename.
+        if (!PropertyPlacement::TakeName(doc, item, text))
+            return ItemEdit::Refused;
         break;
-    }
     case PROPERTY_LOCK_SCALE:
-        if (pObject != nullptr)
-            pObject->m_ScaleLocked = IsTrue(text);
+        pObject->m_ScaleLocked = IsTrue(text);
         break;
     case PROPERTY_LOCK_POSITION:
-        if (pObject != nullptr)
-            pObject->SetPositionLocked(IsTrue(text));
+        pObject->SetPositionLocked(IsTrue(text));
         break;
     case PROPERTY_IS_MASTER:
-        if (pObject != nullptr)
-            pObject->SetGroupMaster(IsTrue(text) ? pObject->GetGUID() : V_MAX_ULONG);
+        pObject->SetGroupMaster(IsTrue(text) ? pObject->GetGUID() : V_MAX_ULONG);
         break;
     case PROPERTY_HITPOINTS:
-        if (pObject != nullptr)
-            pObject->SetHitpoints(IsDefaultHitpoints(text) ? -1 : text.ToInt());
+        pObject->SetHitpoints(IsDefaultHitpoints(text) ? -1 : text.ToInt());
         break;
     case PROPERTY_FIRE_DAMAGE:
-        if (pObject != nullptr)
-            pObject->m_FireDamage = text.ToFloat();
+        pObject->m_FireDamage = text.ToFloat();
         break;
     case PROPERTY_RESOURCE_QUANTITY:
-        if (pObject != nullptr)
-            pObject->SetResourceQuantity(static_cast<uint32_t>(text.ToInt()));
+        pObject->SetResourceQuantity(static_cast<uint32_t>(text.ToInt()));
         break;
     case PROPERTY_OPACITY:
-        if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
-            static_cast<Editor_Decal&>(item).SetOpacity(text.ToFloat());
-        else if (kind == PLACEABLE_OBJECT_TYPE_EFFECT)
-            static_cast<Editor_Effect&>(item).SetOpacity(text.ToFloat());
+        if (pDecal != nullptr)
+            pDecal->SetOpacity(text.ToFloat());
+        else if (pEffect != nullptr)
+            pEffect->SetOpacity(text.ToFloat());
+        else
+            return ItemEdit::ShownOnly;
         break;
     case PROPERTY_PRIORITY:
-        if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
-            static_cast<Editor_Decal&>(item).SetPriority(static_cast<uint8_t>(text.ToInt()));
+        if (pDecal == nullptr)
+            return ItemEdit::ShownOnly;
+        pDecal->SetPriority(static_cast<uint8_t>(text.ToInt()));
         break;
     case PROPERTY_PLAYER:
     {
-        if (pObject == nullptr)
-            break;
         const int32_t player = text.ToInt();
         if (player != pObject->GetPlayer() && !PlayerMayTake(doc, kind, player))
-            return false;
+            return ItemEdit::Refused;
+        // The command moves the players' counts and puts on the team colour.
         pObject->SetPlayer(player);
-        if (kind != PLACEABLE_OBJECT_TYPE_OBJECT)
-            pObject->UpdateTeamColor();
         break;
     }
     case PROPERTY_JUMP_LINK_OBJECT:
@@ -137,7 +149,7 @@ bool CPropertyControl::ApplyToItem(CMedDoc& doc, Editor_Placeable& item, Propert
         {
             V_Assert::RaiseAndBreak(u"pItem->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_OBJECT", V_THIS_FILE,
                                     __LINE__, u"");
-            return true;
+            return ItemEdit::ShownOnly;
         }
         pObject->SetJumpLinkTarget(text);
         break;
@@ -148,30 +160,27 @@ bool CPropertyControl::ApplyToItem(CMedDoc& doc, Editor_Placeable& item, Propert
         {
             V_Assert::RaiseAndBreak(u"pItem->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_UNIT", V_THIS_FILE,
                                     __LINE__, u"");
-            return true;
+            return ItemEdit::ShownOnly;
         }
         const bool drop = slot == PROPERTY_UNIT_OBJECT_DROP;
         const int32_t index =
             drop ? RecordIndex(doc.m_pEditorUnitObjectDropData, doc.m_NumEditorUnitObjectDropDatas, text)
                  : RecordIndex(doc.m_pEditorUnitOverrideParameterData, doc.m_NumEditorUnitOverrideParameterDatas, text);
-        if (index != -2)
-            (drop ? pObject->m_UnitObjectDrop : pObject->m_UnitOverrideParameters) = index;
+        if (index == -2)
+            return ItemEdit::ShownOnly;
+        (drop ? pObject->m_UnitObjectDrop : pObject->m_UnitOverrideParameters) = index;
         break;
     }
     case PROPERTY_MISSION_SPECIFIC:
-        if (pObject != nullptr)
-            pObject->m_MissionSpecific = IsTrue(text);
+        pObject->m_MissionSpecific = IsTrue(text);
         break;
     case PROPERTY_ATTENTION_GETTER:
-        if (pObject != nullptr)
-            pObject->m_UnitAttentionGetter = IsTrue(text);
+        pObject->m_UnitAttentionGetter = IsTrue(text);
         break;
     default:
-        // Enumeration Name and Trap Owner are shown only.
-        return true;
+        return ItemEdit::ShownOnly;
     }
-    RecordItemEdit(doc, item, slot, grouped);
-    return true;
+    return ItemEdit::Applied;
 }
 
 bool CPropertyControl::PlayerMayTake(CMedDoc& doc, uint32_t kind, int32_t player)
@@ -189,11 +198,25 @@ bool CPropertyControl::PlayerMayTake(CMedDoc& doc, uint32_t kind, int32_t player
     return false;
 }
 
-void CPropertyControl::RecordItemEdit(CMedDoc& doc, Editor_Placeable&, PropertySlot, bool&)
+void CPropertyControl::RecordItemEdit(CMedDoc& doc, Editor_Placeable& item, PropertySlot, bool& grouped)
 {
-    // The items' transform and change commands are not part of the editor yet: until they are, an item edit is a
-    // direct change of the level, outside the history.
-    doc.SetModifiedFlag(TRUE);
+    const uint32_t kind = item.GetPlaceableType();
+    TransformItemCmd* pCmd = nullptr;
+    if (PropertyRules::IsObjectKind(kind))
+        pCmd = V_NewObject<TransformObjectCmd>(V_THIS_FILE, __LINE__);
+    else if (kind == PLACEABLE_OBJECT_TYPE_EFFECT)
+        pCmd = V_NewObject<TransformEffectCmd>(V_THIS_FILE, __LINE__);
+    else if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
+        pCmd = V_NewObject<TransformDecalCmd>(V_THIS_FILE, __LINE__);
+    if (pCmd == nullptr)
+    {
+        // A kind without a transform command is changed in place, outside the history.
+        doc.SetModifiedFlag(TRUE);
+        return;
+    }
+    // The command's old state is the item's saved snapshot, taken before the edit.
+    pCmd->Init(&item, &doc);
+    Record(doc, pCmd, grouped);
 }
 
 void CPropertyControl::ApplyItemProperty(PropertySlot slot, const V_String& text)

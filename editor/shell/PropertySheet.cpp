@@ -305,6 +305,9 @@ void CPropertiesSheet::ShowCurrentSelection(CMedDoc& doc)
     case EDITMODE_LIGHTS:
         ShowProperties(doc.m_LightManager.GetSelectedItems());
         break;
+    case EDITMODE_TRAPS:
+        ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(doc.m_TrapManager.GetSelectedItems()));
+        break;
     default:
         break;
     }

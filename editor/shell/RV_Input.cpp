@@ -17,6 +17,7 @@
 #include "win32/Win32Keyboard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace
@@ -168,8 +169,8 @@ void CRasterView::PollInput(const RV_InputSample& sample)
     UpdateBrushFootprint(pDoc, hit);
     DispatchInput(*pDoc, input);
     // A click or a drag has ended: the Properties bar shows what is selected now.
-    if (input.IsRelease() && g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
-        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*pDoc);
+    if (input.IsRelease())
+        ShowSelectionProperties(*pDoc);
 
     if (input.IsRelease() &&
         std::any_of(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), [](bool on) { return on; }))
@@ -178,6 +179,12 @@ void CRasterView::PollInput(const RV_InputSample& sample)
         std::fill(std::begin(m_IsBoxSelecting), std::end(m_IsBoxSelecting), false);
         RequestRedraw();
     }
+}
+
+void CRasterView::ShowSelectionProperties(CMedDoc& doc)
+{
+    if (g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(doc);
 }
 
 bool CRasterView::PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit)
@@ -199,19 +206,30 @@ V_Vector CRasterView::GetCameraEye() const
 
 V_Vector CRasterView::GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const
 {
+    V_Vector position = input.m_PickPoint;
+    FindWalkablePoint(doc, input, nullptr, position);
+    return position;
+}
+
+bool CRasterView::FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const Editor_Placeable* pExcluded,
+                                    V_Vector& point) const
+{
     // The pick finds the ground only, which lies under a bridge, so the surface is looked for from high above.
     constexpr float kWalkableSearch = 10000.0f;
-    V_Vector position = input.m_PickPoint;
-    const V_Vector probe(position.x, position.y, position.z + kWalkableSearch);
-    const WalkableMesh* pMesh =
-        doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, doc.m_CurrentTerrainLayer);
-    if (pMesh == nullptr)
-        return position;
+    const V_Vector probe(input.m_PickPoint.x, input.m_PickPoint.y, input.m_PickPoint.z + kWalkableSearch);
+    const uint32_t layer = doc.m_CurrentTerrainLayer;
+    const WalkableMesh* pMesh = doc.m_EditorObjectManager.m_ObjectManager.GetWalkableMeshAt(probe, layer, pExcluded);
+    if (pMesh == nullptr && layer == V_TERRAIN_LAYER_BOTTOM)
+        pMesh = doc.m_EditorObjectManager.m_DungeonManager.GetDeckOnLayerAt(probe, layer);
     V_Vector hit;
-    if (const MeshCell* pCell =
-            pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch))
-        position.z = pCell->GetHeightAt(hit);
-    return position;
+    const MeshCell* pCell =
+        pMesh != nullptr ? pMesh->GetClosestCell(V_Ray(GetCameraEye(), input.m_RayDirection), hit, kWalkableSearch)
+                         : nullptr;
+    if (pCell == nullptr)
+        return false;
+    point = input.m_PickPoint;
+    point.z = pCell->GetHeightAt(hit);
+    return true;
 }
 
 RECT CRasterView::SpanDragRect(const CPoint& anchor)
@@ -230,11 +248,24 @@ float CRasterView::GetMouseRaise(const RV_InputState& input) const
     return -(static_cast<float>(input.m_MouseDeltaY) / viewHeight) * kRaisePerViewHeight;
 }
 
+float CRasterView::GetMouseTurn(const RV_InputState& input, float rotateSpeed) const
+{
+    const CSize size = GetViewSize();
+    const float width = static_cast<float>(std::max<LONG>(size.cx, 1));
+    const float height = static_cast<float>(std::max<LONG>(size.cy, 1));
+    const float across = static_cast<float>(input.m_MouseDeltaX) / width * rotateSpeed;
+    const float down = static_cast<float>(input.m_MouseDeltaY) / height * rotateSpeed;
+    return std::fabs(across) >= std::fabs(down) ? across : down;
+}
+
 void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
 {
     // The other modes' handlers join as their tools do.
     switch (doc.m_EditMode)
     {
+    case EDITMODE_OBJECTS:
+        OnObjectsInput(input);
+        break;
     case EDITMODE_SPAWNS:
         OnSpawnsInput(input);
         break;
@@ -250,9 +281,15 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_MARKERS:
         OnMarkersInput(input);
         break;
+    case EDITMODE_TRAPS:
+        OnTrapsInput(input);
+        break;
     default:
         break;
     }
+    // The dungeon editing of the Objects mode follows the mode's own handling of the tick, which selects on the press.
+    if (doc.m_EditMode == EDITMODE_OBJECTS)
+        OnDungeonsInput(input);
 }
 
 void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)

@@ -21,8 +21,12 @@
 
 class CMedDoc;
 class Editor_CameraPath;
+class Editor_CameraPoint;
 struct BrushFootprintEntry;
 struct TextureCellRecord;
+class Editor_Dungeon;
+class Editor_DungeonRoomCap;
+class Editor_Placeable;
 
 // The document's notifications that the view acts on: the hint travels in lHint, the code in the hint object.
 inline constexpr LPARAM RASTERVIEW_HINT_CAMERA = 1;
@@ -114,6 +118,10 @@ public:
     static const char16_t* GetEngineStepName(RasterViewEngineStep step);
 
     // Camera.
+    // The camera panel's rename of a camera waypoint; other points are left alone.
+    void OnCameraPointRenameRequest(Editor_CameraPoint& point);
+    // Asks for a new script name and records the rename; a name another item holds is refused.
+    void RenameCameraPoint(Editor_CameraPoint& point);
     void ApplyGameCameraSettings(CMedDoc* pDoc, bool keepTarget);
     void ResetToGameCamera();
     void OnCameraMoved(CMedDoc* pDoc);
@@ -202,6 +210,8 @@ public:
     bool PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit);
     // Hands the record to the handler of the document's edit mode.
     void DispatchInput(CMedDoc& doc, const RV_InputState& input);
+    // The Properties bar shows the current mode's selection (when the frame has the bar).
+    static void ShowSelectionProperties(CMedDoc& doc);
 
     // Keys (RasterViewKeys.cpp).
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -241,6 +251,7 @@ public:
     bool KeyLockSelection(CMedDoc& doc);
     bool KeyDeleteSounds(CMedDoc& doc);
     bool KeyDeleteSpawns(CMedDoc& doc);
+    bool KeyDeleteTraps(CMedDoc& doc);
     bool KeyDeleteLights(CMedDoc& doc);
     bool KeyDeleteCameraPoints(CMedDoc& doc);
     // The placement preview's model one variant up or down; false at either end.
@@ -259,6 +270,8 @@ public:
     // The object and effect preview, made at the first update and handed the document.
     CPreviewWindow m_PreviewWindow;
 
+    // The history window's icons, by a command's icon index.
+    CImageList m_HistoryImages;
     // The undo history's window, made hidden.
     CHistoryDlg m_HistoryDlg;
 
@@ -333,6 +346,10 @@ public:
     // Where the Lights mode's band began, in client pixels.
     CPoint m_LightBandAnchor;
     V_Vector GetCameraEye() const;
+    // Whether the cursor ray meets the walkable surface of a placed object (other than the one excluded) or, on the
+    // underground layer, of a dungeon room's deck: the point is the pick point at the surface's height there.
+    bool FindWalkablePoint(CMedDoc& doc, const RV_InputState& input, const class Editor_Placeable* pExcluded,
+                           V_Vector& point) const;
     // Where a click places a marker-like item: on the walkable surface of a placed object of the current layer over
     // or under the picked ground, where the cursor ray meets it, else on the pick point.
     V_Vector GetWalkablePlacePoint(CMedDoc& doc, const RV_InputState& input) const;
@@ -340,6 +357,9 @@ public:
     RECT SpanDragRect(const CPoint& anchor);
     // How far a drag with Z raises: the mouse up the view's whole height raises by kRaisePerViewHeight.
     float GetMouseRaise(const RV_InputState& input) const;
+    // How far a drag with Ctrl turns, in degrees: the mouse across the view's whole width or height turns by the
+    // Rotate Speed, the larger of the two movements deciding.
+    float GetMouseTurn(const RV_InputState& input, float rotateSpeed) const;
     static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
@@ -352,6 +372,15 @@ public:
     void RebuildAfterHeightStroke(CMedDoc& doc);
     void RefreshMiniMap(CMedDoc& doc);
 
+    // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor
+    // is over a walkable surface and where, and the point on the horizontal plane an X-Y drag moves from.
+    void OnObjectsInput(const RV_InputState& input);
+    bool KeyDeleteObjects(CMedDoc& doc);
+    CPoint m_ObjectBandAnchor;
+    bool m_OnWalkableSurface = false;
+    V_Vector m_WalkablePoint;
+    V_Vector m_ObjectDragAnchor;
+
     // The Spawns mode (editor/markup/RV_Spawns.cpp): the place sub-mode's click, the select sub-mode's press, drag and
     // release, and the Delete key; where the rubber band began, in client pixels.
     void OnSpawnsInput(const RV_InputState& input);
@@ -362,12 +391,36 @@ public:
     void DeleteSelectedSpawnEntities();
     CPoint m_SpawnBandAnchor;
 
+    // The Traps mode (editor/markup/RV_Traps.cpp): the place sub-mode's press, the select sub-mode's press, held
+    // button and release, then the hover of the tick; and the Delete key of the view and of the trap panel.
+    void OnTrapsInput(const RV_InputState& input);
+    void OnTrapsPlace(const RV_InputState* pInput);
+    void OnTrapsSelect(const RV_InputState* pInput);
+    void OnTrapsDrag(const RV_InputState* pInput);
+    void OnTrapsRelease();
+    void DeleteSelectedTraps();
     // The Markers mode (editor/markup/RV_Markers.cpp) and its Delete key; where its band began, and whether the
     // press is still a click (its band no more than 5 pixels wide and tall).
     void OnMarkersInput(const RV_InputState& input);
     bool KeyDeleteMarkers(CMedDoc& doc);
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
+
+    // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
+    // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with
+    // rooms chosen a click places the room under the cursor, which snaps to a free cap near one of its joints; in the
+    // select sub-mode a selected room or entrance drags its whole dungeon (Ctrl turns it, Z lifts it), snapping onto
+    // another dungeon it touches, and the release records the move or the merge; a click on a cap shows its style's
+    // next piece.
+    void OnDungeonsInput(const RV_InputState& input);
+    void OnDungeonsPlaceRoom();
+    void OnDungeonsMoveTempRoom(const RV_InputState& input);
+    void BeginDungeonDrag(const Editor_Placeable& piece);
+    void DragDungeon(Editor_Dungeon& dungeon, const RV_InputState& input, const Editor_Placeable& piece);
+    void EndDungeonDrag(const Editor_Placeable& piece);
+    void CycleDungeonCap(const Editor_DungeonRoomCap& cap);
+    // The dungeon whose drag the press began; -1 when none is under way.
+    uint32_t m_DraggedDungeonGUID = 0xFFFFFFFFu;
 
     RV_InputState m_InputState;
     CPoint m_CursorPos;

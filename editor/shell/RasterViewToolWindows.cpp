@@ -4,6 +4,8 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/resources/EditorResources.h"
+#include "editor/resources/HistoryPictures.h"
 #include "editor/shell/MainFrame.h"
 
 namespace
@@ -62,6 +64,9 @@ void CRasterView::CreateToolWindows(CMedDoc& doc)
 
     if (m_HistoryDlg.GetSafeHwnd() == nullptr && m_HistoryDlg.CreateToolWindow())
     {
+        m_HistoryImages.DeleteImageList();
+        if (m_HistoryImages.Create(IDB_HISTORYICONS, HISTORYPICTURES_SIZE, 1, RGB(255, 0, 255)))
+            m_HistoryDlg.m_List.m_pImageList = &m_HistoryImages;
         m_HistoryDlg.ShowWindow(SW_HIDE);
         PlaceToolWindow(m_HistoryDlg, doc.m_HistoryDialogX, doc.m_HistoryDialogY);
     }

@@ -54,18 +54,24 @@ protected:
     V_Terrain& GiveGround(uint32_t layer, float tiles, const std::function<float(float x, float y)>& height,
                           const V_Vector& origin = V_Vector())
     {
+        return GiveGround(layer, tiles, tiles, height, origin);
+    }
+
+    // The same, tilesAcross wide and tilesDeep deep.
+    V_Terrain& GiveGround(uint32_t layer, float tilesAcross, float tilesDeep,
+                          const std::function<float(float x, float y)>& height, const V_Vector& origin = V_Vector())
+    {
         StartEngine();
         CMedDoc& doc = Doc();
         if (!doc.m_TerrainManager.IsInitialized())
             EXPECT_TRUE(doc.m_TerrainManager.CreateTerrains(&doc, V_TERRAIN_LAYER_TOTAL));
         // The New Level dialog makes maps of 100 units and more; a smaller ground is narrower than a sub-quad-tree,
         // which the terrain's parameters report.
-        if (tiles < 32.0f)
-        {
+        if (tilesAcross < 32.0f)
             VorneTest::ExpectAssertion(u"numTilesAcross <= terrainTileWidth");
+        if (tilesDeep < 32.0f)
             VorneTest::ExpectAssertion(u"numTilesDeep <= terrainTileDepth");
-        }
-        EXPECT_TRUE(doc.CreateTerrainLayer(origin, layer, 0, tiles, tiles));
+        EXPECT_TRUE(doc.CreateTerrainLayer(origin, layer, 0, tilesAcross, tilesDeep));
         V_Terrain& ground = *doc.m_LevelSystem.GetTerrain(layer);
         const uint32_t across = ground.GetNumVertsAcross();
         for (uint32_t i = 0; i < across * ground.GetNumVertsDeep(); ++i)

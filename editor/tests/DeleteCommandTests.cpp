@@ -19,15 +19,6 @@ namespace
 class DeleteCommands : public ObjectCommandFixture
 {
 protected:
-    Editor_Object* PlaceThroughCommand(uint32_t kind, uint32_t row, const V_Vector& at, int32_t player = 0)
-    {
-        const uint32_t model = Hub().GetPlaceableData(row, kind)->m_ModelID;
-        PlaceObjectCmd* pCmd =
-            Run<PlaceObjectCmd>(at, 0.0f, 0.0f, 15.0f, V_Vector(1, 1, 1), 1u, model, player, kind, row);
-        EXPECT_NE(pCmd, nullptr);
-        return pCmd != nullptr ? dynamic_cast<Editor_Object*>(Hub().FindItem(pCmd->GetGUID())) : nullptr;
-    }
-
     // Everything a deletion may change, in a form two states compare by.
     struct HubState
     {

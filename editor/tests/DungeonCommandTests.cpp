@@ -28,56 +28,7 @@ protected:
     void SetUp() override
     {
         DungeonFixture::SetUp();
-        GiveFlatGround();
-        Doc().m_MaxHistorySize = 100000;
-        Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
-    }
-
-    Editor_Dungeon* Dungeon(uint32_t guid) { return Dungeons().FindDungeon(guid); }
-
-    std::set<uint32_t> RoomsOf(uint32_t dungeon)
-    {
-        std::set<uint32_t> rooms;
-        if (const Editor_Dungeon* pDungeon = Dungeon(dungeon))
-            for (auto* node = pDungeon->m_Rooms.GetHeadNode(); node != nullptr; node = node->next)
-                rooms.insert(node->element->GetGUID());
-        return rooms;
-    }
-
-    Editor_DungeonRoom& Room(uint32_t guid)
-    {
-        Editor_DungeonRoom* pRoom = Dungeons().FindRoom(guid);
-        EXPECT_NE(pRoom, nullptr) << "room " << guid;
-        static Editor_DungeonRoom s_None;
-        return pRoom != nullptr ? *pRoom : s_None;
-    }
-
-    // Both caps of a linked pair point at each other's rooms and show one object, owned by the first.
-    void ExpectLinkedPair(Editor_DungeonRoomCap& owner, Editor_DungeonRoomCap& sharer, uint32_t row)
-    {
-        EXPECT_EQ(owner.m_LinkedRoomGUID, sharer.m_RoomGUID);
-        EXPECT_EQ(sharer.m_LinkedRoomGUID, owner.m_RoomGUID);
-        EXPECT_TRUE(owner.m_OwnsCapObject);
-        EXPECT_FALSE(sharer.m_OwnsCapObject);
-        EXPECT_NE(owner.m_pCapObject, nullptr);
-        EXPECT_EQ(owner.m_pCapObject, sharer.m_pCapObject);
-        EXPECT_EQ(owner.m_DungeonCapResourceID, row);
-        EXPECT_EQ(sharer.m_DungeonCapResourceID, row);
-        EXPECT_EQ(owner.m_ConnectionState, DUNGEON_CAP_OPEN);
-        EXPECT_EQ(sharer.m_ConnectionState, DUNGEON_CAP_OPEN);
-    }
-
-    // Every cap object is listed once and shown by one cap, or by both caps of one linked pair.
-    void ExpectEveryCapObjectShownOnce()
-    {
-        std::multiset<const Editor_Object*> owners;
-        for (auto* node = Dungeons().GetAllCaps().GetHeadNode(); node != nullptr; node = node->next)
-            if (node->element->m_OwnsCapObject)
-                owners.insert(node->element->m_pCapObject);
-        std::multiset<const Editor_Object*> listed;
-        for (auto* node = Dungeons().GetCapObjects().GetHeadNode(); node != nullptr; node = node->next)
-            listed.insert(node->element);
-        EXPECT_EQ(owners, listed);
+        GiveEditedGround();
     }
 };
 } // namespace
@@ -88,8 +39,8 @@ TEST_F(DungeonCommands, AFirstRoomFoundsADungeonThatUndoEmptiesAndRedoReuses)
 {
     const uint32_t before = Doc().m_NextGUID;
     auto* pCmd = V_NewObject<PlaceDungeonRoomCmd>(V_THIS_FILE, __LINE__);
-    ASSERT_TRUE(pCmd->Init(&Doc(), V_Vector(8, 8, 0), 0, 0, 0, V_MAX_ULONG, V_MAX_ULONG, V_MAX_ULONG,
-                           kCryptHallVariant, 0));
+    ASSERT_TRUE(
+        pCmd->Init(&Doc(), V_Vector(8, 8, 0), 0, 0, 0, V_MAX_ULONG, V_MAX_ULONG, V_MAX_ULONG, kCryptHallVariant, 0));
     const uint32_t room = pCmd->GetRoomGUID();
     const uint32_t dungeon = pCmd->GetDungeonGUID();
     EXPECT_EQ(room, before + 1);
@@ -120,8 +71,8 @@ TEST_F(DungeonCommands, AnAttachedRoomJoinsItsNeighboursDungeon)
 {
     ASSERT_NE(AddRoom(1000, V_Vector(5, 5, 0)), nullptr);
     auto* pCmd = V_NewObject<PlaceDungeonRoomCmd>(V_THIS_FILE, __LINE__);
-    ASSERT_TRUE(pCmd->Init(&Doc(), V_Vector(9, 5, 0), 0, 0, 0, 1000, kEastJoint, kWestJoint, kCryptHallVariant,
-                           kRoomPlayer));
+    ASSERT_TRUE(
+        pCmd->Init(&Doc(), V_Vector(9, 5, 0), 0, 0, 0, 1000, kEastJoint, kWestJoint, kCryptHallVariant, kRoomPlayer));
     EXPECT_EQ(pCmd->GetDungeonGUID(), kCryptDungeon);
     const uint32_t room = pCmd->GetRoomGUID();
     ASSERT_TRUE(Doc().ExecuteCommand(pCmd, false));
@@ -335,8 +286,8 @@ TEST_F(DungeonCommands, ADeletedDungeonComesBackWhole)
 TEST_F(DungeonCommands, DungeonsOfARemovedLayerLeaveNoHistory)
 {
     auto* pCmd = V_NewObject<PlaceDungeonRoomCmd>(V_THIS_FILE, __LINE__);
-    ASSERT_TRUE(pCmd->Init(&Doc(), V_Vector(8, 8, 0), 0, 0, 0, V_MAX_ULONG, V_MAX_ULONG, V_MAX_ULONG,
-                           kCryptHallVariant, 0));
+    ASSERT_TRUE(
+        pCmd->Init(&Doc(), V_Vector(8, 8, 0), 0, 0, 0, V_MAX_ULONG, V_MAX_ULONG, V_MAX_ULONG, kCryptHallVariant, 0));
     const uint32_t dungeon = pCmd->GetDungeonGUID();
     ASSERT_TRUE(Doc().ExecuteCommand(pCmd, false));
     ASSERT_EQ(HistorySteps(Doc()).size(), 1u);

@@ -8,6 +8,8 @@
 #include "SampleModelArchives.h"
 #include "editor/dungeons/Editor_DungeonManager.h"
 
+#include <set>
+
 namespace MedTest
 {
 // The sample tables' rows.
@@ -30,8 +32,8 @@ inline void GiveCryptObjectRows(Editor_PlaceableObjectsManager& hub)
 {
     EditorObjectData deck = PlacedItemsTypeRow(u"Deck", u"OBJECT_DECK", SampleModelArchives::kDeckModelID);
     deck.m_IsWalkable = true;
-    EditorObjectData room = PlacedItemsTypeRow(u"Crypt Room", u"OBJECT_CRYPT_ROOM",
-                                               SampleModelArchives::kDungeonRoomModelID);
+    EditorObjectData room =
+        PlacedItemsTypeRow(u"Crypt Room", u"OBJECT_CRYPT_ROOM", SampleModelArchives::kDungeonRoomModelID);
     room.m_IsWalkable = true;
     hub.m_ObjectManager.SetTypeData(
         {PlacedItemsTypeRow(u"Rock", u"OBJECT_ROCK", kRockModelID),
@@ -78,5 +80,61 @@ protected:
     }
 
     uint32_t NumCapObjects() { return Dungeons().GetCapObjects().GetSize(); }
+
+    // Flat ground on the top layer, which is the one edited, and a history that keeps every step.
+    void GiveEditedGround()
+    {
+        GiveFlatGround();
+        Doc().m_MaxHistorySize = 100000;
+        Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    }
+
+    Editor_Dungeon* Dungeon(uint32_t guid) { return Dungeons().FindDungeon(guid); }
+
+    std::set<uint32_t> RoomsOf(uint32_t dungeon)
+    {
+        std::set<uint32_t> rooms;
+        if (const Editor_Dungeon* pDungeon = Dungeon(dungeon))
+            for (auto* node = pDungeon->m_Rooms.GetHeadNode(); node != nullptr; node = node->next)
+                rooms.insert(node->element->GetGUID());
+        return rooms;
+    }
+
+    // Both caps of a linked pair point at each other's rooms and show one object, owned by the first.
+    static void ExpectLinkedPair(Editor_DungeonRoomCap& owner, Editor_DungeonRoomCap& sharer, uint32_t row)
+    {
+        EXPECT_EQ(owner.m_LinkedRoomGUID, sharer.m_RoomGUID);
+        EXPECT_EQ(sharer.m_LinkedRoomGUID, owner.m_RoomGUID);
+        EXPECT_TRUE(owner.m_OwnsCapObject);
+        EXPECT_FALSE(sharer.m_OwnsCapObject);
+        EXPECT_NE(owner.m_pCapObject, nullptr);
+        EXPECT_EQ(owner.m_pCapObject, sharer.m_pCapObject);
+        EXPECT_EQ(owner.m_DungeonCapResourceID, row);
+        EXPECT_EQ(sharer.m_DungeonCapResourceID, row);
+        EXPECT_EQ(owner.m_ConnectionState, DUNGEON_CAP_OPEN);
+        EXPECT_EQ(sharer.m_ConnectionState, DUNGEON_CAP_OPEN);
+    }
+
+    // Every cap object is listed once and shown by one cap, or by both caps of one linked pair.
+    void ExpectEveryCapObjectShownOnce()
+    {
+        std::multiset<const Editor_Object*> owners;
+        for (auto* node = Dungeons().GetAllCaps().GetHeadNode(); node != nullptr; node = node->next)
+            if (node->element->m_OwnsCapObject)
+                owners.insert(node->element->m_pCapObject);
+        std::multiset<const Editor_Object*> listed;
+        for (auto* node = Dungeons().GetCapObjects().GetHeadNode(); node != nullptr; node = node->next)
+            listed.insert(node->element);
+        EXPECT_EQ(owners, listed);
+    }
+
+    // The room of the GUID; fails the test when there is none.
+    Editor_DungeonRoom& Room(uint32_t guid)
+    {
+        Editor_DungeonRoom* pRoom = Dungeons().FindRoom(guid);
+        EXPECT_NE(pRoom, nullptr) << "room " << guid;
+        static Editor_DungeonRoom s_None;
+        return pRoom != nullptr ? *pRoom : s_None;
+    }
 };
 } // namespace MedTest

@@ -1,6 +1,7 @@
 // The marker and town-grid commands through the document's history: GUIDs and names kept over undo and redo, what
 // the views are told, the type counts, and the passability a town grid's footprint stamps and its undo takes back.
 
+#include "HintLog.h"
 #include "HistorySteps.h"
 #include "MarkupFixture.h"
 
@@ -55,32 +56,6 @@ std::vector<EditorObjectData> GridRows()
             }
     return rows;
 }
-
-// Every notification the other views receive, with the edit mode of that moment.
-class HintLog : public CView
-{
-public:
-    struct Hint
-    {
-        LPARAM hint;
-        uintptr_t code;
-        EditMode mode;
-    };
-    void OnDraw(CDC*) override {}
-    void OnUpdate(CView*, LPARAM lHint, CObject* pHint) override
-    {
-        m_Hints.push_back({lHint, reinterpret_cast<uintptr_t>(pHint), m_pDoc->m_EditMode});
-    }
-    std::vector<uintptr_t> Codes() const
-    {
-        std::vector<uintptr_t> codes;
-        for (const Hint& hint : m_Hints)
-            codes.push_back(hint.code);
-        return codes;
-    }
-    CMedDoc* m_pDoc = nullptr;
-    std::vector<Hint> m_Hints;
-};
 
 class MarkupCommands : public MarkupFixture
 {

@@ -7,6 +7,7 @@
 #include "ScriptedMessageBoxes.h"
 
 #include "editor/objects/Editor_Effect.h"
+#include "editor/objects/PlaceObjectCmd.h"
 #include "game/Level.h"
 
 #include "V_Effects/V_Effect.h"
@@ -21,7 +22,6 @@
 
 namespace MedTest
 {
-inline constexpr float kBottomLayerGround = -30.0f;
 // Rows of the sample data's tables: a decal and an effect with effect data.
 inline constexpr uint32_t kScorchDecalRow = 0;
 inline constexpr uint32_t kSpotShadowDecalRow = 1;
@@ -49,9 +49,7 @@ protected:
         keep.m_DecalID = kSpotShadowDecalRow;
         keep.m_CreatesImpassable = true;
         Hub().m_BuildingManager.SetTypeData({keep});
-        GiveFlatGround(V_TERRAIN_LAYER_TOP);
-        GiveGround(
-            V_TERRAIN_LAYER_BOTTOM, 16.0f, [](float, float) { return 0.0f; }, V_Vector(0, 0, kBottomLayerGround));
+        GiveGroundOnBothLayers();
     }
 
     static float GroundOf(uint32_t layer) { return layer == V_TERRAIN_LAYER_TOP ? kMarkupGround : kBottomLayerGround; }
@@ -62,6 +60,16 @@ protected:
         auto* pCmd = V_NewObject<Command>(u"" __FILE__, __LINE__);
         pCmd->InitWithType(&Doc(), std::forward<Args>(args)...);
         return Doc().ExecuteCommand(pCmd, false) ? pCmd : nullptr;
+    }
+
+    // A unit, building or object placed through its command, turned 15 degrees about z.
+    Editor_Object* PlaceThroughCommand(uint32_t kind, uint32_t row, const V_Vector& at, int32_t player = 0)
+    {
+        const uint32_t model = Hub().GetPlaceableData(row, kind)->m_ModelID;
+        PlaceObjectCmd* pCmd =
+            Run<PlaceObjectCmd>(at, 0.0f, 0.0f, 15.0f, V_Vector(1, 1, 1), 1u, model, player, kind, row);
+        EXPECT_NE(pCmd, nullptr);
+        return pCmd != nullptr ? dynamic_cast<Editor_Object*>(Hub().FindItem(pCmd->GetGUID())) : nullptr;
     }
 
     // A delete command of the item run as the objects mode's delete runs it.

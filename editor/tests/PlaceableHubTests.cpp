@@ -127,6 +127,37 @@ TEST_F(PlaceableHub, UnitCountsPerPlayerFollowCreationRemovalAndRemoveAll)
     EXPECT_EQ(Hub().GetLastCreatedItem(), nullptr);
 }
 
+// The count of a kind is that of its placed items; kinds the hub keeps no items of count 0.
+TEST_F(PlaceableHub, ItemCountsFollowEachKind)
+{
+    GiveFlatGround();
+    const struct
+    {
+        uint32_t kind;
+        uint32_t row;
+        uint32_t placed;
+    } placed[] = {
+        {PLACEABLE_OBJECT_TYPE_UNIT, 0, 2},
+        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, 1},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, 3},
+    };
+    uint32_t guid = 100;
+    for (const auto& p : placed)
+        for (uint32_t i = 0; i < p.placed; ++i, ++guid)
+            PlacePlacedItemsObject(Doc(), p.kind, p.row, guid, V_Vector(2.0f + guid % 10, 4, 2));
+    for (const auto& p : placed)
+        EXPECT_EQ(Hub().GetItemCount(p.kind), p.placed) << p.kind;
+    for (uint32_t kind : {PLACEABLE_OBJECT_TYPE_EFFECT, PLACEABLE_OBJECT_TYPE_DECAL,
+                          PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE, PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM,
+                          PLACEABLE_OBJECT_TYPE_SLOPE_NODE, PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM_CAP,
+                          PLACEABLE_OBJECT_TYPE_TOTAL, PLACEABLE_OBJECT_TYPE_INVALID})
+        EXPECT_EQ(Hub().GetItemCount(kind), 0u) << kind;
+
+    ASSERT_NE(Hub().FindItem(100), nullptr);
+    Hub().DeleteItem(Hub().FindItem(100));
+    EXPECT_EQ(Hub().GetItemCount(PLACEABLE_OBJECT_TYPE_UNIT), 1u);
+}
+
 // Items copied near one corner and pasted at the opposite one are each kept on the ground; the paste is one
 // history step whose undo and redo give the same items back under the same GUIDs.
 TEST_F(PlaceableHub, PasteClampsEachItemToTheGroundAndIsOneHistoryStep)
@@ -369,6 +400,30 @@ TEST_F(PlaceableHub, TheTempObjectFollowsTheChosenRow)
     EXPECT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_MAX_ULONG));
     Hub().Reset();
     EXPECT_EQ(Hub().GetTempObject(), nullptr);
+}
+
+// Animate World and Show Object Models reach the models of the placed items and of the placement preview.
+TEST_F(PlaceableHub, AnimationsPauseAndResumeAndModelsHideWithTheirSwitches)
+{
+    Editor_Object* pPlaced = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 7, V_Vector(10.0f, 10.0f, 0.0f));
+    ASSERT_NE(pPlaced, nullptr);
+    ASSERT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_MAX_ULONG));
+    V_Model* models[] = {pPlaced->GetModel(), Hub().GetTempObject()->GetModel()};
+    for (V_Model* pModel : models)
+        ASSERT_NE(pModel, nullptr);
+
+    Hub().ShowModels(false);
+    for (V_Model* pModel : models)
+        EXPECT_FALSE(pModel->IsVisible());
+    Hub().ShowModels(true);
+    for (V_Model* pModel : models)
+        EXPECT_TRUE(pModel->IsVisible());
+
+    const bool playing = models[1]->GetCurrentVariant() != nullptr;
+    Hub().PauseAnimations();
+    EXPECT_EQ(models[1]->IsPaused(), playing) << "the preview plays its state";
+    Hub().ResumeAnimations(1000);
+    EXPECT_FALSE(models[1]->IsPaused());
 }
 
 // The loaded database leaves the walkable-mesh pool with its 64 free slots, also when it is started again; only a

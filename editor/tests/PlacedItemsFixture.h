@@ -34,6 +34,8 @@ enum PlacedItemsRow : uint32_t
 };
 
 inline constexpr uint32_t kRockModelID = 1;
+// The flat ground of the underground layer lies this far below the origin.
+inline constexpr float kBottomLayerGround = -30.0f;
 
 inline EditorObjectData PlacedItemsTypeRow(const char16_t* name, const char16_t* enumName, uint32_t modelID)
 {
@@ -124,6 +126,14 @@ protected:
     }
 
     Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
+
+    // Flat ground of 16 x 16 tiles on the surface and, at kBottomLayerGround, underground.
+    void GiveGroundOnBothLayers()
+    {
+        GiveFlatGround(V_TERRAIN_LAYER_TOP);
+        GiveGround(
+            V_TERRAIN_LAYER_BOTTOM, 16.0f, [](float, float) { return 0.0f; }, V_Vector(0, 0, kBottomLayerGround));
+    }
 
     // A new level of one flat 64 x 64 layer of ground, as New makes it, for a test that draws the ground.
     void MakeNewLevel()

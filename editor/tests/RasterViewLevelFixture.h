@@ -22,6 +22,7 @@ struct InputKeys
     bool shift = false;
     bool ctrl = false;
     bool z = false;
+    bool alt = false;
 };
 
 class RasterViewLevelFixture : public RasterViewFixture
@@ -94,6 +95,7 @@ protected:
         sample.m_Shift = keys.shift;
         sample.m_Ctrl = keys.ctrl;
         sample.m_KeyZ = keys.z;
+        sample.m_Alt = keys.alt;
         m_View.PollInput(sample);
     }
 

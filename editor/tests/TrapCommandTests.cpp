@@ -610,7 +610,8 @@ TEST_F(TrapCommands, APasteLandsRoundTheCursorOnTheGroundWithTheCopiedValuesAndU
     Doc().CopySelection();
     // The centre of the copy is x 8: the cursor at x 2 puts the leftmost point past the edge.
     m_RasterView.m_LastPickPoint = V_Vector(2, 9, kMarkupGround);
-    Traps().PasteTraps();
+    // The edit menu's Paste, through the document.
+    Doc().PasteSelection();
 
     ASSERT_EQ(HistorySteps(Doc()).size(), steps + 1);
     EXPECT_EQ(HistorySteps(Doc()).back(),
@@ -671,6 +672,10 @@ TEST_F(TrapCommands, APasteWithoutACopiedTrapOrWhoseTrapIsGoneDoesNothing)
     Traps().PasteTraps();
     EXPECT_EQ(Traps().GetTraps().GetSize(), 1u);
     Traps().m_CopiedTrapGUID = trap;
+    // Another mode's Paste leaves the copied trap alone.
+    Doc().m_EditMode = EDITMODE_MARKERS;
+    Doc().PasteSelection();
+    EXPECT_EQ(Traps().GetTraps().GetSize(), 1u);
     Doc().Undo();
     EXPECT_EQ(Traps().m_CopiedTrapGUID, V_MAX_ULONG);
     Traps().PasteTraps();

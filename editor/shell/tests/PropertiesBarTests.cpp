@@ -2,6 +2,7 @@
 // into its rows as they reach the level and the history.
 
 #include "EditorShellFixture.h"
+#include "PostObjects.h"
 
 #include "editor/lights/Editor_Light.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -17,6 +18,7 @@
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,42 +107,7 @@ protected:
         return nullptr;
     }
 
-    // An object of a type row of the test's own, filed in the hub as placing files it.
-    Editor_Object* PlaceObject(uint32_t kind, float x, float y)
-    {
-        Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
-        EditorObjectData row;
-        row.m_Name = u"Post";
-        row.m_EnumName = u"OBJECT_POST";
-        row.m_IsPresent = true;
-        row.m_HasHealth = true;
-        row.m_MaxHealth = 50;
-        row.m_IsPlayerSignificant = true;
-        // Once per kind: the placed items point into the rows.
-        if (!m_GaveTypeRow[kind])
-        {
-            if (kind == PLACEABLE_OBJECT_TYPE_UNIT)
-                hub.m_UnitManager.SetTypeData({row});
-            else if (kind == PLACEABLE_OBJECT_TYPE_BUILDING)
-                hub.m_BuildingManager.SetTypeData({row});
-            else
-                hub.m_ObjectManager.SetTypeData({row});
-            m_GaveTypeRow[kind] = true;
-        }
-        auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);
-        pObject->SetPlaceableType(kind);
-        pObject->SetTypeIndex(0);
-        pObject->SetDataType(kind, 0);
-        pObject->SetTypeData(hub.GetPlaceableData(0, kind));
-        pObject->SetGUID(m_pDoc->TakeNextGUID());
-        pObject->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
-        pObject->SetName(m_pDoc->MakeUniqueName(V_String(u"Post")));
-        pObject->SetScale(V_Vector(1.0f, 1.0f, 1.0f));
-        pObject->SetHitpoints(-1);
-        pObject->SetPosition(V_Vector(x, y, Ground(x, y)));
-        hub.AddObject(pObject);
-        return pObject;
-    }
+    Editor_Object* PlaceObject(uint32_t kind, float x, float y) { return PlacePostObject(*m_pDoc, kind, x, y); }
 
     float Ground(float x, float y) { return m_pDoc->m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, y); }
 
@@ -172,7 +139,6 @@ protected:
     }
 
     CMedDoc* m_pDoc = nullptr;
-    bool m_GaveTypeRow[3] = {};
 };
 
 bool Has(const std::vector<std::u16string>& labels, const char16_t* label)
@@ -380,5 +346,99 @@ TEST_F(PropertiesBarTest, ItemEditsReachEverySelectedItem)
     EXPECT_EQ(Text(PROPERTY_PLAYER), u"3");
     Edit(PROPERTY_PLAYER, u"-1");
     EXPECT_EQ(pUnit->GetPlayer(), 0);
+}
+
+// Edits of the object rows are change commands: a player edit moves the unit or building between the players'
+// counts and undo moves it back; an edit of several items is one history step.
+TEST_F(PropertiesBarTest, ItemEditsAreChangesThatUndo)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    for (uint32_t kind : {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING})
+    {
+        SCOPED_TRACE(kind);
+        Editor_Object* pItem = PlaceObject(kind, 30.0f + 4.0f * kind, 20.0f);
+        Editor_ObjectManager& manager = *hub.GetObjectTypeManager(kind);
+        const uint32_t firstCount = manager.GetPlayerCount(0);
+        const uint32_t fourthCount = manager.GetPlayerCount(4);
+        ShowOnly(EDITMODE_OBJECTS, pItem);
+        CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+
+        Edit(PROPERTY_PLAYER, u"4");
+        EXPECT_EQ(StepsSince(pBefore), 1u);
+        EXPECT_EQ(pItem->GetPlayer(), 4);
+        EXPECT_EQ(manager.GetPlayerCount(0), firstCount - 1);
+        EXPECT_EQ(manager.GetPlayerCount(4), fourthCount + 1);
+        m_pDoc->Undo();
+        EXPECT_EQ(pItem->GetPlayer(), 0);
+        EXPECT_EQ(manager.GetPlayerCount(0), firstCount);
+        EXPECT_EQ(manager.GetPlayerCount(4), fourthCount);
+    }
+
+    std::vector<Editor_Object*> objects;
+    hub.ClearSelection();
+    for (float x : {10.0f, 14.0f})
+    {
+        objects.push_back(PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, x, 30.0f));
+        hub.SelectItem(objects.back());
+    }
+    Bar().ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(hub.GetSelectedItems()));
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_HITPOINTS, u"30");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    for (Editor_Object* pObject : objects)
+        EXPECT_EQ(pObject->GetHitpoints(), 30);
+    m_pDoc->Undo();
+    for (Editor_Object* pObject : objects)
+        EXPECT_EQ(pObject->GetHitpoints(), -1);
+}
+
+// A move, turn or resize typed into the bar is a transform command per item, all of one edit one history step; undo
+// puts back exactly what each item had, its own scale and place.
+TEST_F(PropertiesBarTest, TransformEditsOfSeveralItemsAreOneStepThatUndoesExactly)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    m_pDoc->m_EditMode = EDITMODE_OBJECTS;
+    hub.ClearSelection();
+    std::vector<Editor_Object*> objects;
+    const float scales[] = {0.3f, 1.0f, 1.7f};
+    for (float scale : scales)
+    {
+        objects.push_back(PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 10.0f + 4.0f * scale, 40.0f));
+        objects.back()->SetScale(V_Vector(scale, scale * 0.5f, scale));
+        hub.SelectItem(objects.back());
+    }
+    std::vector<V_Vector> before;
+    std::vector<V_Vector> placesBefore;
+    for (Editor_Object* pObject : objects)
+    {
+        before.push_back(pObject->GetScale());
+        placesBefore.push_back(pObject->GetPosition());
+    }
+    Bar().ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(hub.GetSelectedItems()));
+
+    struct Case
+    {
+        PropertySlot slot;
+        const char16_t* text;
+        float value;
+    };
+    for (const Case& c : {Case{PROPERTY_SCALE_X, u"3", 3.0f}, Case{PROPERTY_POS_Y, u"45", 45.0f}})
+    {
+        SCOPED_TRACE(c.slot);
+        CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+        Edit(c.slot, c.text);
+        ASSERT_EQ(StepsSince(pBefore), 1u);
+        EXPECT_EQ(m_pDoc->GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), objects.size() - 1);
+        for (Editor_Object* pObject : objects)
+            EXPECT_EQ(c.slot == PROPERTY_SCALE_X ? pObject->GetScale().x : pObject->GetPosition().y, c.value);
+        m_pDoc->Undo();
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const V_Vector scale = objects[i]->GetScale();
+            const V_Vector place = objects[i]->GetPosition();
+            EXPECT_EQ(std::memcmp(&scale, &before[i], sizeof(V_Vector)), 0) << i;
+            EXPECT_EQ(std::memcmp(&place, &placesBefore[i], sizeof(V_Vector)), 0) << i;
+        }
+    }
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "EditorShellFixture.h"
 
 #include "editor/document/UndoableCmd.h"
+#include "editor/resources/HistoryPictures.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 
@@ -18,10 +19,11 @@ namespace
 class CountingCmd : public UndoableCmd
 {
 public:
-    CountingCmd(int& applied, const char16_t* name, uint32_t bytes) : m_Applied(applied), m_Bytes(bytes)
+    CountingCmd(int& applied, const char16_t* name, uint32_t bytes, int32_t icon = -1)
+        : m_Applied(applied), m_Bytes(bytes)
     {
         m_Name = name;
-        m_IconIndex = -1;
+        m_IconIndex = icon;
     }
     bool Execute() override
     {
@@ -96,14 +98,20 @@ TEST_F(ToolWindowTest, TheHistoryWindowFollowsTheHistoryAndJumpsThroughIt)
     EXPECT_EQ(Lines(history.m_List), std::vector<std::u16string>{u"Start History"});
 
     int applied = 0;
-    for (const char16_t* name : {u"Raise", u"Smooth", u"Paint"})
+    for (const auto& [name, icon] : {std::pair{u"Raise", 2}, std::pair{u"Smooth", 3}, std::pair{u"Paint", 6}})
     {
-        auto* pCmd = new CountingCmd(applied, name, 1000);
+        auto* pCmd = new CountingCmd(applied, name, 1000, icon);
         pCmd->Execute();
         pDoc->AddCommand(pCmd, false);
     }
     EXPECT_EQ(Lines(history.m_List),
               (std::vector<std::u16string>{u"Start History", u"Raise", u"Smooth", u"Paint"}));
+    // Each command's line is as tall as its icon; "Start History" has none.
+    ASSERT_NE(history.m_List.m_pImageList, nullptr);
+    EXPECT_EQ(history.m_List.m_pImageList->GetImageCount(), HISTORYPICTURES_COUNT);
+    EXPECT_EQ(history.m_List.GetItemHeight(0), ::GetSystemMetrics(SM_CYMENUCHECK));
+    for (int line = 1; line <= 3; ++line)
+        EXPECT_EQ(history.m_List.GetItemHeight(line), HISTORYPICTURES_SIZE);
     EXPECT_EQ(history.m_List.GetCurSel(), 3);
     EXPECT_EQ(Caption(history), CHistoryDlg::FormatCaption(pDoc->m_History.GetHeadNode()->element->GetTotalMemorySize() +
                                                           3 * 1000));
@@ -208,6 +216,9 @@ TEST_F(ToolWindowTest, ABrushChosenInTheBrushesWindowIsTheNextStrokesBrush)
     CBrushDialog& brushes = pView->m_BrushDialog;
     ASSERT_NE(brushes.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(brushes.IsWindowVisible()) << "shown while its option is on";
+    // Owned by the frame, so that it stays above it.
+    EXPECT_EQ(::GetParent(brushes.m_hWnd), g_pMainFrame->m_hWnd);
+    EXPECT_EQ(::GetParent(pView->m_HistoryDlg.m_hWnd), g_pMainFrame->m_hWnd);
     CBrushWindow& palette = brushes.m_BrushWindow;
     ASSERT_EQ(palette.m_Brushes.size(), 12u);
     EXPECT_EQ(palette.m_CellSize, 44);

@@ -3,9 +3,20 @@
 
 #include "EditorShellFixture.h"
 
+#include "ScriptedMessageBoxes.h"
+#include "editor/paths/Editor_CameraPoint.h"
+#include "editor/resources/ControlDialogResources.h"
+#include "editor/lakes/Editor_Water.h"
+#include "editor/objects/Editor_Decal.h"
+#include "editor/objects/Editor_Effect.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/Editor_Sound.h"
 
+#include "V_Effects/V_Effect.h"
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainManager.h"
+#include "V_Terrain/water/V_Water.h"
+#include "v_decal/V_Decal.h"
 #include "win32/Win32Keyboard.h"
 
 #include <cmath>
@@ -305,6 +316,63 @@ TEST_F(ViewCommandTest, TheLayerSwitchKeepsTheClearanceAndComesBack)
     EXPECT_NEAR(Eye(*pView).z, eye.z, 1e-3f);
 }
 
+// The sample level has an effect, a decal and a sound on each layer and a pond on the top one. A layer switch shows
+// only the new layer's; switching back shows the first layer's again.
+TEST_F(ViewCommandTest, TheLayerSwitchShowsOnlyTheNewLayersEffectsDecalsSoundsAndLakes)
+{
+    WriteSampleLevel();
+    ASSERT_TRUE(StartEditor({}, m_Data.Path(u"Sample.hvm")));
+    StopFrameLoop();
+    CMedDoc* pDoc = g_pMainFrame->m_pDoc;
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+
+    // Per kind, how many items each layer has; every item shows exactly when it is on the current layer.
+    const auto expectOnlyLayer = [&](uint32_t current)
+    {
+        SCOPED_TRACE(testing::Message() << "current layer " << current);
+        ASSERT_EQ(pDoc->m_CurrentTerrainLayer, current);
+        struct Kind
+        {
+            const char* name;
+            uint32_t count[2] = {};
+        } kinds[4] = {{"effect"}, {"decal"}, {"sound"}, {"lake"}};
+        const auto check = [&](Kind& kind, uint32_t layer, bool shown)
+        {
+            ASSERT_LT(layer, 2u) << kind.name;
+            ++kind.count[layer];
+            EXPECT_EQ(shown, layer == current) << kind.name << " of layer " << layer;
+        };
+        for (auto* node = hub.m_EffectManager.GetItems().GetHeadNode(); node; node = node->next)
+        {
+            const V_EffectManager::EffectNode hEffect = static_cast<Editor_Effect*>(node->element)->GetEngineEffect();
+            ASSERT_TRUE(hEffect != nullptr && hEffect->element != nullptr);
+            check(kinds[0], node->element->GetTerrainLayer(), hEffect->element->m_IsEnabled);
+        }
+        for (auto* node = hub.m_DecalManager.GetItems().GetHeadNode(); node; node = node->next)
+        {
+            const V_Decal* pDecal = static_cast<Editor_Decal*>(node->element)->GetActualDecal();
+            ASSERT_NE(pDecal, nullptr);
+            check(kinds[1], node->element->GetTerrainLayer(), pDecal->m_IsDrawnThisFrame);
+        }
+        for (auto* node = pDoc->m_SoundManager.GetItems().GetHeadNode(); node; node = node->next)
+            check(kinds[2], node->element->GetTerrainLayer(), static_cast<Editor_Sound*>(node->element)->IsPlaying());
+        for (auto* node = pDoc->m_WaterManager.GetUsedList().GetHeadNode(); node; node = node->next)
+            if (const V_Water* pWater = node->element->GetWaterObject())
+                check(kinds[3], node->element->GetTerrainLayer(), pWater->IsVisible());
+        for (const Kind& kind : kinds)
+            EXPECT_GE(kind.count[V_TERRAIN_LAYER_TOP], 1u) << kind.name;
+        for (const Kind& kind : {kinds[0], kinds[1], kinds[2]})
+            EXPECT_GE(kind.count[V_TERRAIN_LAYER_BOTTOM], 1u) << kind.name;
+    };
+
+    // (A decal's flag is also the frame's culling: the frame loop is stopped, so only the switch sets it.)
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_DUNGEON);
+    expectOnlyLayer(V_TERRAIN_LAYER_BOTTOM);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_DUNGEON);
+    expectOnlyLayer(V_TERRAIN_LAYER_TOP);
+}
+
 TEST_F(ViewCommandTest, WithoutABottomLayerTheSwitchDoesNothing)
 {
     CMedDoc* pDoc = StartOnLevel(false);
@@ -398,4 +466,77 @@ TEST_F(ViewCommandTest, ItemsAreEnabledByTheirRules)
         pDoc->*c.flag = c.flagValue;
         EXPECT_EQ(IsEnabledByFrame(c.command), c.enabled);
     }
+}
+
+TEST_F(ViewCommandTest, ACameraWaypointTakesOnlyAFreeNameAndTheRenameIsOneUndoableStep)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CRasterView& view = *pDoc->m_pRasterView;
+    auto* pPoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+    pPoint->m_Group = Editor_CameraPoint::kGroup;
+    pPoint->SetGUID(pDoc->TakeNextGUID());
+    pPoint->SetName(V_String(u"Camerapoint 3"));
+    pDoc->m_CameraWaypoints.AddTail(pPoint);
+    pDoc->m_UsedNames.Add(V_String(u"Camerapoint 3"), false);
+    pDoc->m_UsedNames.Add(V_String(u"Gate"), false);
+    const auto inUse = [pDoc](const char16_t* name)
+    {
+        uint32_t index = 0;
+        return pDoc->m_UsedNames.Find(V_String(name), index);
+    };
+    const auto name = [pPoint]
+    {
+        V_String text;
+        pPoint->GetName(text);
+        return std::u16string(text.GetBuffer());
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char16_t* typed; // null: cancelled
+        bool refused;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {"cancelled", nullptr, false, u"Camerapoint 3"},
+        {"the same name, padded", u"  Camerapoint 3 ", false, u"Camerapoint 3"},
+        {"another item's name", u"Gate", true, u"Camerapoint 3"},
+        {"a free name", u"North Gate", false, u"North Gate"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint32_t steps = pDoc->m_History.GetSize();
+        AfxRunWhenModal(
+            [&c](CWnd* dialog)
+            {
+                if (c.typed == nullptr)
+                {
+                    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                    return;
+                }
+                dialog->SetDlgItemText(IDC_EDITTEXT_TEXT, c.typed);
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        if (c.refused)
+            VorneTest::ExpectBox(u"Error", u"That name is already in use.", IDOK, MB_OK);
+        view.OnCameraPointRenameRequest(*pPoint);
+        EXPECT_EQ(name(), std::u16string(c.result));
+        EXPECT_TRUE(inUse(c.result));
+        EXPECT_TRUE(inUse(u"Gate"));
+        EXPECT_EQ(pDoc->m_History.GetSize(), steps + (std::u16string(c.result) == u"North Gate" ? 1u : 0u));
+    }
+    EXPECT_FALSE(inUse(u"Camerapoint 3")) << "a rename frees the old name";
+
+    pDoc->Undo();
+    EXPECT_EQ(name(), u"Camerapoint 3");
+    EXPECT_TRUE(inUse(u"Camerapoint 3"));
+    EXPECT_FALSE(inUse(u"North Gate"));
+
+    // Only camera waypoints are renamed this way: another point opens no dialog.
+    pPoint->m_Group = -1;
+    view.OnCameraPointRenameRequest(*pPoint);
+    EXPECT_EQ(name(), u"Camerapoint 3");
 }

@@ -276,10 +276,9 @@ void AfxTree::SetSelected(HTREEITEM item, bool selected)
     if (m_Tree->IsSelected(id) == selected)
         return;
     m_Tree->SelectItem(id, selected);
+    // Without a caret wx keeps its focus where it is: clearing it would unselect the item just selected.
     if (m_Caret != nullptr)
         m_Tree->SetFocusedItem(Id(m_Caret));
-    else
-        m_Tree->ClearFocusedItem();
 }
 
 bool AfxTree::SelectCaret(AfxWindowRecord& record, HTREEITEM item, UINT action)

@@ -68,8 +68,9 @@ BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParentWnd, bool child)
     else
         style &= ~WS_CHILD;
     HWND parent = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
+    // A window without a parent is owned by the main window: it stays above it and goes with it.
     if (!child && parent == nullptr && AfxGetMainWnd() != nullptr && AfxGetMainWnd() != this)
-        parent = nullptr;
+        parent = AfxGetMainWnd()->m_hWnd;
     const int x = child ? area.left : CW_USEDEFAULT;
     if (!CWnd::CreateEx(resource->exStyle, AFX_DIALOG_CLASS, resource->caption, style, x, area.top,
                         area.right - area.left, area.bottom - area.top, parent,

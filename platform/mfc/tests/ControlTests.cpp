@@ -355,6 +355,32 @@ TEST_F(ControlTest, MovingATreesCaretLeavesOnlyTheNewItemSelected)
     Pump();
 }
 
+// Selection states set directly add up, with or without a caret, and setting one never moves the caret.
+TEST_F(ControlTest, TreeSelectionStatesSetDirectlyAddUp)
+{
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS, CRect(5, 5, 200, 200), m_Frame, 4101));
+    const HTREEITEM items[] = {tree.InsertItem(u"one"), tree.InsertItem(u"two"), tree.InsertItem(u"three")};
+    Pump();
+    for (HTREEITEM caret : {static_cast<HTREEITEM>(nullptr), items[2]})
+    {
+        if (caret != nullptr)
+            ASSERT_TRUE(tree.SelectItem(caret));
+        for (HTREEITEM item : {items[0], items[1]})
+            tree.SetItemState(item, TVIS_SELECTED, TVIS_SELECTED);
+        Pump();
+        EXPECT_EQ(tree.GetSelectedItem(), caret);
+        for (HTREEITEM item : items)
+            EXPECT_EQ(tree.GetItemState(item, TVIS_SELECTED), static_cast<UINT>(item != items[2] || caret ? TVIS_SELECTED : 0))
+                << (caret ? "with a caret" : "without a caret");
+        tree.SetItemState(items[0], 0, TVIS_SELECTED);
+        EXPECT_EQ(tree.GetItemState(items[0], TVIS_SELECTED), 0u);
+        EXPECT_EQ(tree.GetItemState(items[1], TVIS_SELECTED), static_cast<UINT>(TVIS_SELECTED));
+    }
+    tree.DestroyWindow();
+    Pump();
+}
+
 TEST_F(ControlTest, ImageListCutsABitmapOfOddWidthsAndMasksEachImage)
 {
     RegisterTestResources();

@@ -222,6 +222,26 @@ TEST_F(FrameTest, SizeBarReportsHidingAndShowing)
     EXPECT_EQ(m_Frame->m_SizeBar.GetBarCaption(), CString(u"Item Properties"));
 }
 
+// A modeless window made without a parent is owned by the main window, as tool windows are: the toolkit keeps it
+// above the frame (also where no window manager does, when the frame shows after it), and it goes with the frame.
+TEST_F(FrameTest, AWindowMadeWithoutAParentIsOwnedByTheMainWindow)
+{
+    CDialog tool;
+    m_Frame->ShowWindow(SW_HIDE);
+    ASSERT_TRUE(tool.Create(IDD_TESTDIALOG, nullptr));
+    tool.ShowWindow(SW_SHOWNOACTIVATE);
+    m_Frame->ShowWindow(SW_SHOW);
+    Pump();
+    EXPECT_EQ(::GetParent(tool.m_hWnd), m_Frame->m_hWnd);
+    EXPECT_EQ(AfxNativeOf(tool.m_hWnd)->GetParent(), AfxNativeOf(m_Frame->m_hWnd));
+    EXPECT_TRUE(tool.IsWindowVisible());
+
+    m_Frame->DestroyWindow();
+    Pump();
+    m_App->m_pMainWnd = nullptr;
+    EXPECT_EQ(tool.m_hWnd, nullptr) << "gone with its owner";
+}
+
 TEST_F(FrameTest, PropertyTreeEditReachesHookAndRefusedValueIsRestored)
 {
     TestPropertyTree& tree = m_Frame->m_SizeBar.m_Tree;

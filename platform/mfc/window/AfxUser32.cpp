@@ -13,6 +13,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,6 +150,8 @@ BOOL ShowWindow(HWND window, int command)
         record->style |= WS_VISIBLE;
     else
         record->style &= ~WS_VISIBLE;
+    if (show && record->topLevel)
+        AfxRaiseOwnedWindows(window);
     if (wasVisible != show)
     {
         AfxCallWindowProc(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -157,6 +160,33 @@ BOOL ShowWindow(HWND window, int command)
                                          (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     }
     return wasVisible ? TRUE : FALSE;
+}
+
+namespace
+{
+// The toolkit raises a top-level window only by presenting it, which gives it the focus too; the window system's
+// raise, reached through the toolkit's libraries already loaded, leaves the focus where it is.
+void RaiseKeepingFocus(wxWindow& top)
+{
+    using WidgetWindow = void* (*)(void*);
+    using RaiseWindow = void (*)(void*);
+    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto raiseWindow = reinterpret_cast<RaiseWindow>(dlsym(RTLD_DEFAULT, "gdk_window_raise"));
+    void* widget = top.GetHandle();
+    void* window = widgetWindow != nullptr && widget != nullptr ? widgetWindow(widget) : nullptr;
+    if (raiseWindow != nullptr && window != nullptr)
+        raiseWindow(window);
+    else
+        top.Raise();
+}
+} // namespace
+
+void AfxRaiseOwnedWindows(HWND owner)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (AfxWindowRecord* owned = AfxRecordFromNative(top);
+            owned != nullptr && owned->owner == owner && !owned->destroying && top->IsShown())
+            RaiseKeepingFocus(*top);
 }
 
 BOOL DestroyWindow(HWND window)
@@ -240,6 +270,8 @@ HWND SetFocus(HWND window)
         AfxWindowRecord* record = AfxFindRecord(window);
         std::vector<wxWindow*> inputs = record->behaviour->InputWidgets(*record);
         (inputs.empty() ? native : inputs.front())->SetFocus();
+        // The toolkit brings the focus window's frame to the top; what it owns stays above it.
+        AfxRaiseOwnedWindows(AfxHandleOf(wxGetTopLevelParent(native)));
     }
     return previous;
 }

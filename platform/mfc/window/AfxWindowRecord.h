@@ -91,6 +91,9 @@ struct AfxWindowRecord
 AfxWindowRecord* AfxFindRecord(HWND window);
 AfxWindowRecord* AfxRecordFromNative(const wxWindow* native);
 wxWindow* AfxNativeOf(HWND window);
+// Brings the shown windows the top-level window owns above it, as the system keeps owned windows above their owner
+// (a display without a window manager does not).
+void AfxRaiseOwnedWindows(HWND owner);
 HWND AfxHandleOf(const wxWindow* native);
 
 // Creates the window of a kind: registers the record, attaches the object (null: the kind's default object), makes

@@ -173,6 +173,27 @@ void AddItems(wxMenuBar* bar, wxMenu* menu, std::span<const AfxMenuItemResource>
             added->Enable(false);
     }
 }
+// A copy of a menu with the same item ids and states: a popup of a menu bar cannot be shown as a context menu.
+std::unique_ptr<wxMenu> CopyMenu(const wxMenu& source)
+{
+    auto copy = std::make_unique<wxMenu>();
+    for (const wxMenuItem* item : source.GetMenuItems())
+    {
+        if (item->IsSeparator())
+            copy->AppendSeparator();
+        else if (item->IsSubMenu())
+            copy->AppendSubMenu(CopyMenu(*item->GetSubMenu()).release(), item->GetItemLabel());
+        else
+        {
+            wxMenuItem* added = copy->Append(item->GetId(), item->GetItemLabel(), wxString(),
+                                             item->IsCheckable() ? wxITEM_CHECK : wxITEM_NORMAL);
+            if (item->IsCheckable())
+                added->Check(item->IsChecked());
+            added->Enable(item->IsEnabled());
+        }
+    }
+    return copy;
+}
 } // namespace
 
 int AfxWxIdOfCommand(UINT command)
@@ -533,7 +554,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
         chosen = s_PopupAnswer(this);
     else
     {
-        const int picked = native->GetPopupMenuSelectionFromUser(*menu, native->ScreenToClient(wxPoint(x, y)));
+        std::unique_ptr<wxMenu> copy = menu->IsAttached() ? CopyMenu(*menu) : nullptr;
+        const int picked = native->GetPopupMenuSelectionFromUser(copy != nullptr ? *copy : *menu,
+                                                                 native->ScreenToClient(wxPoint(x, y)));
         chosen = picked == wxID_NONE ? 0 : AfxCommandOfWxId(picked);
     }
     if ((nFlags & TPM_RETURNCMD) != 0)

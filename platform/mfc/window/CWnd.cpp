@@ -837,6 +837,7 @@ void CWnd::BringWindowToTop()
 {
     if (wxWindow* native = AfxNativeOf(m_hWnd))
         native->Raise();
+    AfxRaiseOwnedWindows(m_hWnd);
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable)
@@ -962,6 +963,7 @@ CWnd* CWnd::SetActiveWindow()
     CWnd* previous = GetActiveWindow();
     if (wxWindow* native = AfxNativeOf(m_hWnd))
         native->Raise();
+    AfxRaiseOwnedWindows(m_hWnd);
     return previous;
 }
 

@@ -275,3 +275,15 @@ TEST(Win32FileSystem, RemoveTreeTakesLinksAsThemselvesAndLeavesFilesInUse)
     EXPECT_FALSE(Win32RemoveTree(folder.Path(u"tree").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
+
+// The sample data a test process generates once lives in folders made before any death test forks. Forked here, in a
+// program that never loads the GL driver: a forked copy of a process whose driver runs threads can hang at its exit.
+TEST(Win32TestFolder, AForkedChildsExitLeavesTheFoldersItsParentMade)
+{
+    // Made before the fork and destroyed at exit, in the child as in the parent.
+    static Win32TestFolder shared;
+    const std::string kept = shared.Native() + "/kept.txt";
+    std::ofstream(kept) << "kept";
+    EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}

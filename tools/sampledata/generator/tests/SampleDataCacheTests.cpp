@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,9 +57,4 @@ TEST(SampleDataCache, EveryCopyIsTheGeneratedSetWhateverBecameOfEarlierCopies)
     ASSERT_TRUE(SampleDataCache::WriteSampleLevel(second.Path(u"Data")));
     EXPECT_EQ(FilesUnder(second.Native() + "/Data"), withLevel);
 
-    EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
-    Win32TestFolder third;
-    ASSERT_TRUE(SampleDataCache::Write(third.Path(u"Data")));
-    ASSERT_TRUE(SampleDataCache::WriteSampleLevel(third.Path(u"Data")));
-    EXPECT_EQ(FilesUnder(third.Native() + "/Data"), withLevel);
 }

@@ -1,0 +1,273 @@
+// The Objects mode through the 3D view's input polling, with scripted mouse and key samples: a drag of several
+// items as one history step, Alt, Z and Ctrl on a drag, turning within a type's limits, painting with a held button
+// and an item dropped onto another.
+
+#include "HistorySteps.h"
+#include "ObjectCommandFixture.h"
+#include "RasterViewLevelFixture.h"
+
+#include "editor/objects/RV_Objects.h"
+
+#include "V_Terrain/V_Terrain.h"
+
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+class RasterViewObjectInput : public RasterViewLevelFixture
+{
+protected:
+    void StartObjects(uint32_t subMode)
+    {
+        StartLevel();
+        Doc().m_EditMode = EDITMODE_OBJECTS;
+        Doc().m_MaxHistorySize = 1000;
+        Doc().m_PlaceSelectMode = subMode;
+        GivePlacedItemsTypeRows(Hub());
+        Frame();
+    }
+
+    void TearDown() override
+    {
+        if (m_Doc)
+        {
+            m_Doc->ResetHistory(true);
+            Hub().Reset();
+        }
+        RasterViewLevelFixture::TearDown();
+    }
+
+    Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
+    float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
+    V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
+
+    Editor_Object* Put(uint32_t row, float x, float y)
+    {
+        return PlacePlacedItemsObject(Doc(), PLACEABLE_OBJECT_TYPE_OBJECT, row, Doc().TakeNextGUID(), OnGround(x, y));
+    }
+
+    Editor_Decal* PutDecal(float x, float y)
+    {
+        Editor_Decal* pDecal =
+            Hub().m_DecalManager.CreateDecal(kScorchDecalRow, Doc().TakeNextGUID(), V_TERRAIN_LAYER_TOP);
+        EXPECT_NE(pDecal, nullptr);
+        if (pDecal != nullptr)
+            pDecal->SetPosition(OnGround(x, y));
+        return pDecal;
+    }
+
+    // The middle of an object's box, where the cursor grabs it.
+    static V_Vector GrabPoint(const Editor_Placeable& item) { return item.GetPosition() + V_Vector(0, 0, 1); }
+
+    // The cursor onto the point and the left button down there, with the keys.
+    CPoint Press(const V_Vector& at, const InputKeys& keys = {})
+    {
+        Frame();
+        const CPoint point = ScreenOf(at);
+        Tick(CPoint(point.x + 1, point.y), false);
+        Tick(point, false);
+        Tick(point, true, keys);
+        return point;
+    }
+
+    // A press on the item, a held move by the offset in pixels and the release, with the keys held while moving.
+    void Drag(const Editor_Placeable& item, const CPoint& offset, const InputKeys& keys = {})
+    {
+        const CPoint from = Press(GrabPoint(item));
+        const CPoint to(from.x + offset.x, from.y + offset.y);
+        Tick(to, true, keys);
+        Tick(to, false);
+    }
+
+    std::vector<uint32_t> SelectedGUIDs()
+    {
+        std::vector<uint32_t> guids;
+        for (auto* node = Hub().GetSelectedItems().GetHeadNode(); node; node = node->next)
+            guids.push_back(node->element->GetGUID());
+        return guids;
+    }
+
+    static void ExpectAt(const Editor_Placeable& item, const V_Vector& expected)
+    {
+        EXPECT_EQ(item.GetPosition().x, expected.x);
+        EXPECT_EQ(item.GetPosition().y, expected.y);
+        EXPECT_EQ(item.GetPosition().z, expected.z);
+    }
+};
+} // namespace
+
+// Two selected objects dragged together move by one offset as one history step; undo puts both back bit for bit.
+TEST_F(RasterViewObjectInput, ADragOfTwoObjectsIsOneStep)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    for (int32_t mode : {0, 1})
+    {
+        SCOPED_TRACE(mode == 0 ? "follow terrain" : "x-y axes");
+        Doc().m_TranslationMode = mode;
+        // Each mode's pair on a row of its own, clear of the other's.
+        const float y = mode == 0 ? 36.0f : 26.0f;
+        Editor_Object* pFirst = Put(kBannerRow, 28, y);
+        Editor_Object* pSecond = Put(kBannerRow, 34, y);
+        Hub().ClearSelection();
+        Hub().SelectItem(pFirst);
+        Hub().SelectItem(pSecond);
+        const V_Vector first = pFirst->GetPosition();
+        const V_Vector second = pSecond->GetPosition();
+        Drag(*pFirst, CPoint(0, -15));
+        EXPECT_EQ(HistorySteps(Doc()).back(), u"Transform Object [Transform Object]");
+        const V_Vector moved = pFirst->GetPosition() - first;
+        EXPECT_GT(moved.y, 1.0f);
+        EXPECT_NEAR(pSecond->GetPosition().x - second.x, moved.x, 1e-3f);
+        EXPECT_NEAR(pSecond->GetPosition().y - second.y, moved.y, 1e-3f);
+        Doc().Undo();
+        ExpectAt(*pFirst, first);
+        ExpectAt(*pSecond, second);
+        Doc().Redo();
+        EXPECT_NEAR(pFirst->GetPosition().y - first.y, moved.y, 1e-5f);
+    }
+}
+
+// A press with Alt on empty ground drags the selection; without Alt it empties the selection and starts a band.
+TEST_F(RasterViewObjectInput, AnAltPressOnEmptyGroundDragsTheSelection)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    for (bool alt : {true, false})
+    {
+        SCOPED_TRACE(alt ? "alt" : "plain");
+        Editor_Object* pObject = Put(kBannerRow, 30, 30);
+        Hub().ClearSelection();
+        Hub().SelectItem(pObject);
+        const V_Vector before = pObject->GetPosition();
+        InputKeys keys;
+        keys.alt = alt;
+        const CPoint from = Press(OnGround(36, 36), keys);
+        Tick(CPoint(from.x, from.y - 15), true, keys);
+        EXPECT_EQ(m_View.m_IsBoxSelecting[OBJECTS_BOX_SELECT], !alt);
+        Tick(CPoint(from.x, from.y - 15), false, keys);
+        if (alt)
+        {
+            EXPECT_GT(pObject->GetPosition().y, before.y + 1.0f);
+            EXPECT_EQ(SelectedGUIDs(), std::vector<uint32_t>{pObject->GetGUID()});
+        }
+        else
+        {
+            ExpectAt(*pObject, before);
+            EXPECT_TRUE(SelectedGUIDs().empty());
+        }
+    }
+}
+
+// Z lifts a dragged item; with Ctrl it does not switch to the Z axis (Ctrl with Z is undo's key) and the item stays
+// on the ground.
+TEST_F(RasterViewObjectInput, CtrlWithZDoesNotLift)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    for (bool ctrl : {false, true})
+    {
+        SCOPED_TRACE(ctrl ? "ctrl z" : "z");
+        Editor_Object* pObject = Put(kBannerRow, 32, 32);
+        Hub().ClearSelection();
+        Hub().SelectItem(pObject);
+        InputKeys keys;
+        keys.z = true;
+        keys.ctrl = ctrl;
+        Drag(*pObject, CPoint(0, -20), keys);
+        const V_Vector at = pObject->GetPosition();
+        if (ctrl)
+            EXPECT_FLOAT_EQ(at.z, Ground(at.x, at.y));
+        else
+            EXPECT_GT(at.z, Ground(at.x, at.y) + 1.0f);
+    }
+}
+
+// Turning with Ctrl: an object whose type allows no turn about z keeps its angle; a decal turns freely.
+TEST_F(RasterViewObjectInput, TurnsStayWithinTheTypesLimits)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    const_cast<EditorObjectData*>(Hub().GetPlaceableData(kRockRow, PLACEABLE_OBJECT_TYPE_OBJECT))->m_RotationMax[2] =
+        0.0f;
+    Editor_Object* pRock = Put(kRockRow, 32, 32);
+    Editor_Decal* pDecal = PutDecal(26, 32);
+    Hub().SelectItem(pDecal);
+    InputKeys ctrl;
+    ctrl.ctrl = true;
+    const CPoint from = Press(GrabPoint(*pRock), ctrl);
+    Tick(CPoint(from.x + 40, from.y), true, ctrl);
+    Tick(CPoint(from.x + 40, from.y), false, ctrl);
+    float x = 0, y = 0, z = 0;
+    pRock->GetRotationAngles(x, y, z);
+    EXPECT_EQ(z, 0.0f);
+    pDecal->GetRotationAngles(x, y, z);
+    EXPECT_NEAR(z, 40.0f / kViewWidth * Doc().m_RotateSpeed, 1e-3f);
+    EXPECT_EQ(HistorySteps(Doc()).back(), u"Transform Object [Transform Decal]");
+}
+
+// An object dragged onto another goes back where the drag began; the drag is still recorded.
+TEST_F(RasterViewObjectInput, AnObjectDroppedOntoAnotherGoesBack)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    Editor_Object* pMoved = Put(kBannerRow, 30, 32);
+    Editor_Object* pInTheWay = Put(kBannerRow, 34, 32);
+    Hub().SelectItem(pMoved);
+    const V_Vector before = pMoved->GetPosition();
+    const CPoint from = Press(GrabPoint(*pMoved));
+    const CPoint onto = ScreenOf(GrabPoint(*pInTheWay));
+    Tick(onto, true);
+    Frame();
+    Tick(onto, false);
+    ExpectAt(*pMoved, before);
+    EXPECT_TRUE(pMoved->IsVisible());
+    EXPECT_EQ(HistorySteps(Doc()).back(), u"Transform Object");
+    (void)from;
+}
+
+// A held button paints where the temporary object fits, nothing while the mouse rests; with bounding boxes ignored,
+// wherever it is at least half its footprint's diagonal from the last item placed.
+TEST_F(RasterViewObjectInput, AHeldButtonPaintsWhereItemsFit)
+{
+    StartObjects(1);
+    Hub().m_CurrentType = PLACEABLE_OBJECT_TYPE_OBJECT;
+    Hub().m_CurrentTypeIndex = kBannerRow;
+    ASSERT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 1));
+    // Close enough that a pixel is a small part of a footprint.
+    LookAt(V_Vector(32.0f, 26.0f, 8.0f), V_Vector(32.0f, 32.0f, 0.0f));
+    const auto placed = [&] { return Hub().m_ObjectManager.GetNumItems(); };
+    const auto holdAt = [&](float x, float y)
+    {
+        Frame();
+        Tick(ScreenOf(OnGround(x, y)), true);
+    };
+    Press(OnGround(30, 32));
+    EXPECT_EQ(placed(), 1u);
+    holdAt(30, 32);
+    EXPECT_EQ(placed(), 1u) << "a resting mouse";
+    holdAt(33, 32);
+    EXPECT_EQ(placed(), 2u) << "clear of the first";
+    holdAt(33.4f, 32);
+    EXPECT_EQ(placed(), 2u) << "in the second's way";
+    Doc().m_IgnoreBoundingBoxes = true;
+    holdAt(33.5f, 32.3f);
+    EXPECT_EQ(placed(), 2u) << "within half the diagonal of the last";
+    holdAt(33.85f, 32);
+    EXPECT_EQ(placed(), 3u) << "past half the diagonal, in the second's way";
+    Tick(ScreenOf(OnGround(33.85f, 32)), false);
+    EXPECT_EQ(HistorySteps(Doc()).size(), 3u);
+}
+
+// Three decals dragged together are one step: the first decal's command, the others its children.
+TEST_F(RasterViewObjectInput, ThreeDecalsDraggedAreOneStep)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    std::vector<Editor_Decal*> decals = {PutDecal(28, 30), PutDecal(32, 30), PutDecal(36, 30)};
+    for (Editor_Decal* pDecal : decals)
+        Hub().SelectItem(pDecal);
+    InputKeys alt;
+    alt.alt = true;
+    const CPoint from = Press(OnGround(32, 34), alt);
+    Tick(CPoint(from.x, from.y - 10), true);
+    Tick(CPoint(from.x, from.y - 10), false);
+    EXPECT_EQ(HistorySteps(Doc()), std::vector<std::u16string>{u"Transform Decal [Transform Decal] [Transform Decal]"});
+    EXPECT_GT(decals[2]->GetPosition().y, 31.0f);
+}
