@@ -5,6 +5,8 @@
 #include "HistorySteps.h"
 #include "ObjectCommandFixture.h"
 #include "RasterViewLevelFixture.h"
+#include "SampleDataGenerator.h"
+#include "SampleEditorLevel.h"
 
 #include "editor/objects/RV_Objects.h"
 
@@ -270,4 +272,35 @@ TEST_F(RasterViewObjectInput, ThreeDecalsDraggedAreOneStep)
     Tick(CPoint(from.x, from.y - 10), false);
     EXPECT_EQ(HistorySteps(Doc()), std::vector<std::u16string>{u"Transform Decal [Transform Decal] [Transform Decal]"});
     EXPECT_GT(decals[2]->GetPosition().y, 31.0f);
+}
+
+// The sample level's keep, grabbed in the select sub-mode and dragged, moves as one step; undo puts it back. The
+// frames before, after the drag and after the undo are kept as PNGs.
+TEST_F(RasterViewObjectInput, TheSampleLevelsKeepDragsAndComesBack)
+{
+    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    StartEngine();
+    ASSERT_TRUE(Doc().OnNewDocument());
+    ASSERT_TRUE(Doc().OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
+    Doc().m_AnimateWorld = false;
+    Doc().m_EditMode = EDITMODE_OBJECTS;
+    Doc().m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
+    LookAt(V_Vector(40.0f, 12.0f, 14.0f), V_Vector(40.0f, 24.0f, 0.0f));
+    Editor_Placeable* pKeep = nullptr;
+    for (auto* node = Hub().m_BuildingManager.GetItems().GetHeadNode(); node; node = node->next)
+        pKeep = node->element;
+    ASSERT_NE(pKeep, nullptr);
+    // The first frames seat the level's items on their ground.
+    DrawFrame("objects_sample_before.png");
+    Frame();
+    const V_Vector before = pKeep->GetPosition();
+    Drag(*pKeep, CPoint(30, -10));
+    DrawFrame("objects_sample_dragged.png");
+    EXPECT_GT(pKeep->GetPosition().x, before.x + 1.0f);
+    EXPECT_EQ(HistorySteps(Doc()).back(), u"Transform Object");
+    Doc().Undo();
+    DrawFrame("objects_sample_undone.png");
+    // The history seats what it undid on the ground; across, the keep is back bit for bit.
+    EXPECT_EQ(pKeep->GetPosition().x, before.x);
+    EXPECT_EQ(pKeep->GetPosition().y, before.y);
 }
