@@ -226,6 +226,9 @@ void SampleEffects::BuildFireworks(V_EffectData& effect)
     Emit(burst, u"Burst", V_EFFECT_OBJECT_PARTICLE, V_EMISSION_SINGLE_BURST, {0});
     burst.m_MaxObjects = 60;
     burst.m_SecondObjectType = V_EFFECT_OBJECT_LIGHT;
+    // A burst stays where its shell ended: a path of one key frame (every flight path needs one to start from).
+    burst.GetFlightPathData().GetKeyFrames().Clear();
+    burst.GetFlightPathData().AddKeyFrame(0.0f);
     effect.AddLaunchedEmitterData(burst);
 
     V_EffectKeyFramedEmitterData mortar;
