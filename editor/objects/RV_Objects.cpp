@@ -63,7 +63,7 @@ bool IsDungeonPiece(const Editor_Placeable& item)
 
 void NotifySelection(CMedDoc& doc, CRasterView& view)
 {
-    doc.UpdateAllViews(&view, PLACEABLE_HINT_PLACED, reinterpret_cast<CObject*>(PLACEABLE_CODE_SELECTION));
+    doc.UpdateAllViews(&view, PLACEABLE_HINT_PLACED, reinterpret_cast<CObject*>(PLACEABLE_CODE_SELECTION_CHANGED));
 }
 
 // Where the ray from the eye meets the horizontal plane at the height; the eye itself for a ray along the plane.
@@ -267,9 +267,7 @@ Editor_Placeable* RV_Objects::GetPlacementPreview(CMedDoc& doc)
 uint32_t RV_Objects::CountMapObjects(const CMedDoc& doc)
 {
     const Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
-    const Editor_DungeonManager& dungeons = hub.m_DungeonManager;
-    return hub.m_ObjectManager.GetNumItems() + dungeons.GetAllRooms().GetSize() +
-           2 * dungeons.GetAllEntrances().GetSize();
+    return hub.m_ObjectManager.GetNumItems() + hub.m_DungeonManager.CountTowardsObjectLimit();
 }
 
 void RV_Objects::PlaceObject(CMedDoc& doc, CRasterView& view, const V_Vector& position, const float angles[3],

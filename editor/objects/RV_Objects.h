@@ -16,8 +16,6 @@ struct RV_InputState;
 
 // The view's box-selection flag of the Objects mode.
 inline constexpr uint32_t OBJECTS_BOX_SELECT = 0;
-// What the views are told when the objects mode's selection changed.
-inline constexpr uintptr_t PLACEABLE_CODE_SELECTION = 15;
 
 // The limits of a map.
 inline constexpr uint32_t MAX_UNITS_PER_MAP = 1000;
