@@ -11,6 +11,7 @@
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/ObjectViewPlace.h"
+#include "editor/terrain/TerrainPanel.h"
 #include "editor/shell/RasterView.h"
 
 
@@ -705,8 +706,17 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
             EXPECT_EQ((buttonStyle(other.command) & TBBS_CHECKED) != 0, other.command == m.command) << other.command;
             EXPECT_EQ(buttonStyle(other.command) & TBBS_DISABLED, 0u) << other.command;
         }
-        EXPECT_EQ(g_pMainFrame->m_Splitter.GetPane(0, 0), panel) << "the objects panel stays";
-        EXPECT_EQ(g_pMainFrame->m_CurrentPanel, ID_PLACE_OBJECTS);
+        // A mode with a panel of its own puts it in the left pane; the others leave the pane as it is.
+        if (m.command == ID_EDIT_TERRAIN)
+        {
+            EXPECT_NE(dynamic_cast<CTerrainPanel*>(g_pMainFrame->m_Splitter.GetPane(0, 0)), nullptr);
+            EXPECT_EQ(g_pMainFrame->m_CurrentPanel, ID_EDIT_TERRAIN);
+        }
+        else if (m.command == ID_PLACE_OBJECTS)
+        {
+            EXPECT_NE(dynamic_cast<CObjectViewPlace*>(g_pMainFrame->m_Splitter.GetPane(0, 0)), nullptr);
+            EXPECT_EQ(g_pMainFrame->m_CurrentPanel, ID_PLACE_OBJECTS);
+        }
     }
     // The terrain tools that work on vertices lay the footprint on the vertex grid.
     pDoc->m_TerrainTool = TERRAINTOOL_RAISE;
