@@ -2,10 +2,10 @@
 
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
-#include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
+#include "editor/resources/TerrainResources.h"
 
 namespace
 {
@@ -301,7 +301,7 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
+    RegisterTerrainResources();
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
-    RegisterTerrainResources();
 }
