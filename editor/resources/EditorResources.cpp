@@ -5,6 +5,7 @@
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
+#include "editor/resources/TrapPanelResources.h"
 
 namespace
 {
@@ -302,4 +303,5 @@ void RegisterEditorResources()
     AfxRegisterResources(kResources);
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
+    RegisterTrapPanelResources();
 }

@@ -277,7 +277,7 @@ void AfxTree::SetSelected(HTREEITEM item, bool selected)
         return;
     m_Tree->SelectItem(id, selected);
     // Without a caret wx keeps its focus where it is: clearing it would unselect the item just selected.
-    if (m_Caret != nullptr)
+    if (m_Caret != nullptr && !(item == m_Caret && !selected))
         m_Tree->SetFocusedItem(Id(m_Caret));
 }
 
