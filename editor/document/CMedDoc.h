@@ -611,6 +611,7 @@ public:
     float m_MaxLakeDepth = 32.0f;
     float m_RoughenAmount = 0.5f;
     int32_t m_WaterPointDensity = 80;
+    bool m_UseFixedLakeAlpha = false;
     float m_FixedLakeAlpha = 0.4f;
     float m_LakeRoughenRange = 0.2f;
 
