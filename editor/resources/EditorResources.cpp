@@ -2,6 +2,7 @@
 
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/LightDialogResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -306,4 +307,5 @@ void RegisterEditorResources()
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
+    RegisterLightDialogResources();
 }
