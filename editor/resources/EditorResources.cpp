@@ -3,6 +3,7 @@
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
+#include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -308,4 +309,5 @@ void RegisterEditorResources()
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
     RegisterLightDialogResources();
+    RegisterMarkerPanelResources();
 }
