@@ -508,6 +508,10 @@ public:
     int32_t m_RotationAxis = 2;
     int32_t m_PlacementPlayer = 0;
     bool m_IgnoreBoundingBoxes = false;
+    // The panel's model variant of the item to place, from 1.
+    int32_t m_ModelVariant = 1;
+    bool m_DrawRoomWalls = true;
+    bool m_DrawRoomRoofs = true;
     // The Objects mode's press saved the selection for a drag, and with Ctrl made it a turn; the release ends both.
     bool m_ObjectDragStarted = false;
     bool m_ObjectRotating = false;

@@ -80,6 +80,13 @@ V_Vector ObjectPanelRules::RandomScale(const EditorObjectData& type, V_Random& r
     return scale;
 }
 
+ObjectPanelRules::LockBox ObjectPanelRules::LockBoxState(uint32_t numSelected, uint32_t numLocked)
+{
+    if (numLocked == 0)
+        return LockBox::Unchecked;
+    return numLocked >= numSelected ? LockBox::Checked : LockBox::Mixed;
+}
+
 ObjectPanelRules::VariantStep ObjectPanelRules::StepModelVariant(int32_t position, int32_t delta, int32_t count)
 {
     VariantStep step;
