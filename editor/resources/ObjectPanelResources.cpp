@@ -1,18 +1,10 @@
 #include "editor/resources/ObjectPanelResources.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/PanelStyles.h"
 
 namespace
 {
-constexpr DWORD kPanelTree =
-    WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-constexpr DWORD kPanelLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kPanelGroup = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kPanelCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kPanelButton = WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kPanelDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kPanelSortedDropList = kPanelDropList | CBS_SORT;
-
 // The desktop's combo boxes stand taller than the system's: their rows are 22 units apart, and the panel is
 // taller for them.
 const AfxDialogItem kObjectPanelItems[] = {

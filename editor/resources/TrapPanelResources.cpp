@@ -1,13 +1,11 @@
 #include "editor/resources/TrapPanelResources.h"
 
+#include "editor/resources/PanelStyles.h"
+
 namespace
 {
-constexpr DWORD kPanelLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kPanelButton = WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kPushRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_PUSHLIKE;
 constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kPanelTree = WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                             TVS_SHOWSELALWAYS;
 
 const AfxDialogItem kTrapPanelItems[] = {
     {IDC_STATIC, u"STATIC", u"Trap Panel", kPanelLabel, 0, 43, 7, 36, 8},
