@@ -519,6 +519,18 @@ public:
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
     int32_t m_CurrentHyperTerrainType = -1;
+    // The patch the terrain mode's select press took, with where it stood then; none between drags.
+    V_HyperTerrain2* m_pDraggedPatch = nullptr;
+    V_Vector m_PatchDragStart;
+    // The terrain panel's flatten settings: the flatten tool keeps to m_ConstrainHeight while the switch is on; the
+    // hyper-terrain flatten keeps to its value above the terrain (height) or as a height of its own (elevation).
+    bool m_ConstrainHeightOn = false;
+    float m_ConstrainHeight = 0.0f;
+    float m_HyperTerrainConstrainValue = 0.0f;
+    bool m_HyperTerrainConstrainToHeight = false;
+    bool m_HyperTerrainConstrainToElevation = false;
+    // Where a new slope node goes in its set: 0 at the end, 1 before and 2 after the selected node.
+    uint32_t m_SlopeNodeInsertMode = 0;
     bool m_DisplayPassability = false;
     uint32_t m_SelectedRegion = V_MAX_ULONG;
 

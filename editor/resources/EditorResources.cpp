@@ -5,6 +5,7 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -300,4 +301,5 @@ void RegisterEditorResources()
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterObjectPanelResources();
+    RegisterTerrainResources();
 }
