@@ -6,6 +6,7 @@
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/shell/RasterView.h"
 
+
 using MfcTest::Pump;
 using MfcTest::SaveScreen;
 
@@ -186,6 +187,37 @@ TEST_F(PreviewWindowTest, CloseHidesAndTheViewCommandShowsItAgainInPlace)
     // The view's next paint draws the frame and clears the request again: it is looked at before.
     preview.SetWindowPos(nullptr, 160, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(pView->m_bRedraw);
+}
+
+// On the screen: the render area shows the preview's frame, drawn through its own swap chain while the 3D view
+// keeps drawing; the window's face is painted around it.
+TEST_F(PreviewWindowTest, TheRenderAreaShowsThePreviewsFrameOnTheScreen)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CPreviewWindow& preview = Preview(pDoc);
+    ASSERT_TRUE(preview.IsWindowVisible());
+    const COLORREF backgrounds[] = {RGB(0x20, 0x40, 0xA0), RGB(0xC0, 0x80, 0x10)};
+    for (COLORREF background : backgrounds)
+    {
+        preview.m_BackgroundColor = V_Color(0xFF000000u | (static_cast<uint32_t>(GetRValue(background)) << 16) |
+                                            (static_cast<uint32_t>(GetGValue(background)) << 8) | GetBValue(background));
+        preview.Invalidate(FALSE);
+        Pump(30);
+        CRect area;
+        preview.m_RenderArea.GetClientRect(&area);
+        for (CPoint at : {area.CenterPoint(), CPoint(area.left + 1, area.top + 1), CPoint(area.right - 2, area.bottom - 2)})
+        {
+            preview.m_RenderArea.ClientToScreen(&at);
+            EXPECT_EQ(MfcTest::ScreenPixel(at.x, at.y), background) << at.x << ", " << at.y;
+        }
+    }
+    SaveScreen("editor-preview-background");
+    CRect client;
+    preview.GetClientRect(&client);
+    CPoint face(client.right - 3, client.bottom - 3);
+    preview.ClientToScreen(&face);
+    EXPECT_NE(MfcTest::ScreenPixel(face.x, face.y), RGB(0, 0, 0));
 }
 
 // A saved position of -1 opens the window at the bottom-right corner of the main frame; a saved one opens it there.
