@@ -10,6 +10,7 @@
 
 #include "d3d9/D3D9WindowSurface.h"
 
+#include <wx/dcclient.h>
 #include <wx/glcanvas.h>
 #include <wx/weakref.h>
 
