@@ -6,6 +6,10 @@
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/shell/RasterView.h"
 
+#include "win32/Win32Time.h"
+
+#include <vector>
+
 
 using MfcTest::Pump;
 using MfcTest::SaveScreen;
@@ -218,6 +222,46 @@ TEST_F(PreviewWindowTest, TheRenderAreaShowsThePreviewsFrameOnTheScreen)
     CPoint face(client.right - 3, client.bottom - 3);
     preview.ClientToScreen(&face);
     EXPECT_NE(MfcTest::ScreenPixel(face.x, face.y), RGB(0, 0, 0));
+}
+
+// On the screen, the chosen type's model covers the middle of the render area and turns: a quarter of a second
+// later the row across it differs.
+TEST_F(PreviewWindowTest, TheChosenModelTurnsInTheRenderAreaOnTheScreen)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CPreviewWindow& preview = Preview(pDoc);
+    constexpr COLORREF kBackground = RGB(0x20, 0x40, 0xA0);
+    preview.m_BackgroundColor = V_Color(0xFF2040A0u);
+    pDoc->m_EditMode = EDITMODE_OBJECTS;
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+    hub.m_CurrentType = PLACEABLE_OBJECT_TYPE_OBJECT;
+    hub.m_CurrentTypeIndex = 0;
+    ASSERT_TRUE(hub.SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, 0, 0));
+    preview.SetZoom(2.5f);
+
+    CRect area;
+    preview.m_RenderArea.GetClientRect(&area);
+    CPoint centre = area.CenterPoint();
+    preview.m_RenderArea.ClientToScreen(&centre);
+    auto rowAcross = [&]()
+    {
+        std::vector<COLORREF> row;
+        for (int dx = -30; dx <= 30; ++dx)
+            row.push_back(MfcTest::ScreenPixel(centre.x + dx, centre.y));
+        return row;
+    };
+    Pump(30);
+    int covered = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            covered += MfcTest::ScreenPixel(centre.x + dx, centre.y + dy) != kBackground ? 1 : 0;
+    EXPECT_GT(covered, 40) << "of 81";
+    const std::vector<COLORREF> first = rowAcross();
+    SaveScreen("editor-preview-model");
+    ::Sleep(250);
+    Pump(30);
+    EXPECT_NE(rowAcross(), first);
 }
 
 // A saved position of -1 opens the window at the bottom-right corner of the main frame; a saved one opens it there.
