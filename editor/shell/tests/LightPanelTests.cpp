@@ -313,3 +313,19 @@ TEST_F(LightPanelTest, ColourAndAutoSizeReachEverySelectedLight)
     }
     EXPECT_NE(LightOfEntry(1)->GetNearestKeyFrame(0.0f)->m_Color.GetPacked() & 0x00FFFFFFu, 0x00C86432u);
 }
+
+// A level made new while the panel shows lists the new level's layers and lights, not the old one's.
+TEST_F(LightPanelTest, ANewLevelRefreshesTheLists)
+{
+    StartLights(true);
+    PlaceThreeLights();
+    SelectEntries({1});
+    NewLevelAnswer topOnly;
+    MakeNewLevel(topOnly);
+    EXPECT_EQ(m_pPanel, g_pMainFrame->m_Splitter.GetPane(0, 0));
+    EXPECT_EQ(m_pPanel->m_PointLightList.GetCount(), 0);
+    EXPECT_EQ(PointLightControlsEnabled(), kAllDisabled);
+    EXPECT_EQ(Entries(m_pPanel->m_TerrainLayerList), (std::vector<std::u16string>{u"Top Layer"}));
+    // The 3D view's selection code finds nothing stale to look up.
+    Tell(LIGHT_CODE_SELECTION);
+}
