@@ -5,6 +5,7 @@
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
+#include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TrapPanelResources.h"
 
 namespace
@@ -304,4 +305,5 @@ void RegisterEditorResources()
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
+    RegisterSpawnPanelResources();
 }
