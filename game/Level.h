@@ -360,6 +360,8 @@ public:
     uint32_t m_NumMiniMaps = 0;
     uint8_t m_MiniMapImages[kMaxMiniMaps][kMiniMapImageSize] = {};
     uint32_t m_LastUniqueID = 0;
+    // The ResourceLevels row chosen for the map; the level file has no field for it.
+    int32_t m_ResourceLevel = 0;
 
     V_String m_LevelFileName;
     V_StringTable m_StringTable;

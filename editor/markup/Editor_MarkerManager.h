@@ -141,6 +141,7 @@ public:
     uint32_t GetCurrentCylinderID() const { return m_CurrentCylinderID; }
     void SetCurrentCylinderID(uint32_t cylinderID) { m_CurrentCylinderID = cylinderID; }
     int32_t GetSelectionKind() const { return m_SelectionKind; }
+    void SetSelectionKind(int32_t kind) { m_SelectionKind = kind; }
 
     // A town grid of the type with its grid object, the first free "Nexus Grid <n>" name, filed; null (nothing
     // changed) when the object cannot be made.

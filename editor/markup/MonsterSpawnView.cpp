@@ -763,10 +763,6 @@ void CMonsterSpawnView::ModifySpawnGroup(CMedDoc& doc, const MonsterSpawnGroupPa
 
 void CMonsterSpawnView::RedrawView(CMedDoc& doc) const
 {
-    if (CRasterView* pView = doc.m_pRasterView)
-    {
-        pView->m_bRedraw = true;
-        if (pView->GetSafeHwnd() != nullptr)
-            pView->Invalidate(TRUE);
-    }
+    if (doc.m_pRasterView != nullptr)
+        doc.m_pRasterView->RequestRedraw();
 }

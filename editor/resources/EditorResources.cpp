@@ -2,6 +2,7 @@
 
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -304,6 +305,7 @@ void RegisterEditorResources()
     AfxRegisterResources(kResources);
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
+    RegisterMarkerPanelResources();
     RegisterTrapPanelResources();
     RegisterSpawnPanelResources();
 }

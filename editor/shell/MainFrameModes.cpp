@@ -3,6 +3,7 @@
 
 #include "editor/shell/MainFrame.h"
 
+#include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/TrapView.h"
 #include "editor/resources/EditorResources.h"
@@ -41,7 +42,7 @@ const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, nullptr, ModeFootprint::Unchanged},
     {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, nullptr, ModeFootprint::Unchanged},
-    {ID_PLACE_MARKERS, EDITMODE_MARKERS, nullptr, ModeFootprint::Unchanged},
+    {ID_PLACE_MARKERS, EDITMODE_MARKERS, RUNTIME_CLASS(CMarkerView), ModeFootprint::Unchanged},
     {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, nullptr, ModeFootprint::CameraMesh},
     {ID_EDIT_TRAPS, EDITMODE_TRAPS, RUNTIME_CLASS(CTrapView), ModeFootprint::Unchanged},
     {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, nullptr, ModeFootprint::Unchanged},

@@ -221,6 +221,21 @@ void CRasterView::ClampCameraTarget(uint32_t terrainLayer, V_Vector& target)
         target.x = margin[CAMERA_BOUNDARY_LEFT] + s;
 }
 
+void CRasterView::MoveCameraTarget(CMedDoc* pDoc, const V_Vector& target, const V_Vector* pUp)
+{
+    V_Vector eye;
+    V_Vector oldTarget;
+    V_Vector up;
+    m_ViewCamera.GetLookAt(eye, oldTarget, up);
+    eye = eye - oldTarget + target;
+    if (pUp != nullptr)
+        up = *pUp;
+    m_ViewCamera.SetLookAt(eye, target, up);
+    V_Rasterizer::SetViewMatrix(eye, target, up);
+    OnCameraMoved(pDoc);
+    RequestRedraw();
+}
+
 void CRasterView::MouseCameraControl(const RV_InputState& input)
 {
     CMedDoc* pDoc = GetMedDoc();

@@ -276,7 +276,8 @@ void AfxTree::SetSelected(HTREEITEM item, bool selected)
     if (m_Tree->IsSelected(id) == selected)
         return;
     m_Tree->SelectItem(id, selected);
-    // Without a caret wx keeps its focus where it is: clearing it would unselect the item just selected.
+    // Without a caret wx keeps its focus where it is: clearing it would unselect the item just selected. Focusing
+    // selects, so a caret that was just unselected (a multi-selection tree allows that) is not focused again.
     if (m_Caret != nullptr && !(item == m_Caret && !selected))
         m_Tree->SetFocusedItem(Id(m_Caret));
 }
