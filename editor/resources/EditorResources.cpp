@@ -2,10 +2,10 @@
 
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
-#include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
+#include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TrapPanelResources.h"
 
@@ -303,9 +303,9 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
-    RegisterLevelDialogResources();
-    RegisterControlDialogResources();
     RegisterMarkerPanelResources();
     RegisterTrapPanelResources();
     RegisterSpawnPanelResources();
+    RegisterLevelDialogResources();
+    RegisterControlDialogResources();
 }
