@@ -4,11 +4,11 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
-#include "editor/shell/ObjectViewPlace.h"
-#include "editor/shell/RasterView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/TrapView.h"
+#include "editor/shell/ObjectViewPlace.h"
+#include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_Assert.h"
 
