@@ -508,6 +508,10 @@ public:
     int32_t m_RotationAxis = 2;
     int32_t m_PlacementPlayer = 0;
     bool m_IgnoreBoundingBoxes = false;
+    // The panel's model variant of the item to place, from 1.
+    int32_t m_ModelVariant = 1;
+    bool m_DrawRoomWalls = true;
+    bool m_DrawRoomRoofs = true;
     // The Objects mode's press saved the selection for a drag, and with Ctrl made it a turn; the release ends both.
     bool m_ObjectDragStarted = false;
     bool m_ObjectRotating = false;
@@ -611,6 +615,7 @@ public:
     float m_MaxLakeDepth = 32.0f;
     float m_RoughenAmount = 0.5f;
     int32_t m_WaterPointDensity = 80;
+    bool m_UseFixedLakeAlpha = false;
     float m_FixedLakeAlpha = 0.4f;
     float m_LakeRoughenRange = 0.2f;
 

@@ -23,6 +23,8 @@ inline constexpr UINT IDS_DEPTH_PANE = 1;
 inline constexpr UINT IDS_POSITION_PANE = 61208;
 inline constexpr UINT IDS_OPENFILE_TITLE = 61440;
 inline constexpr UINT IDS_CREATE_MAP_FIRST = 61265;
+inline constexpr UINT IDS_LAKE_BRUSH_TOO_SMALL = 61253;
+inline constexpr UINT IDS_LAKE_NEEDS_TERRAIN = 61254;
 
 // Edit modes (tool-bar buttons and function keys).
 inline constexpr UINT ID_EDIT_TERRAIN = 1052;

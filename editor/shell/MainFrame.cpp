@@ -1,7 +1,9 @@
 #include "editor/shell/MainFrame.h"
 
+#include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/LightDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -100,6 +102,7 @@ ON_COMMAND(ID_FORCE_ASPECT_RATIO, OnForceAspectRatio)
 ON_COMMAND(ID_WIREFRAME, OnWireframe)
 ON_COMMAND(ID_SHOW_HISTORY, OnShowHistory)
 ON_COMMAND(ID_PROGRAM_OPTIONS, OnProgramOptions)
+ON_COMMAND(ID_CALCULATE_SHADOWS, OnCalculateShadows)
 ON_COMMAND(ID_SHOW_HYPERTERRAIN, OnShowHyperTerrain)
 ON_COMMAND_RANGE(ID_ANIMATE_WORLD, ID_ANIMATE_WORLD, OnViewToggle)
 ON_COMMAND_RANGE(ID_SHOW_CLOUDS, ID_SHOW_CLOUDS, OnViewToggle)
@@ -214,6 +217,15 @@ void CMainFrame::OnLevelSettings()
 void CMainFrame::OnPlayerSettings()
 {
     m_PlayerPropsDlg.DoModal();
+}
+
+void CMainFrame::OnCalculateShadows()
+{
+    CShadowPropertyDialog dialog(this);
+    dialog.DoModal();
+    CMedDoc* pDoc = FindMainFrameDocument();
+    if (pDoc != nullptr && pDoc->m_ShowMiniMapWindow && pDoc->m_pRasterView != nullptr)
+        pDoc->m_pRasterView->RefreshMiniMap(*pDoc);
 }
 
 void CMainFrame::OnDestroy()

@@ -73,6 +73,8 @@ public:
     void OnEnvironmentSettings();
     void OnLevelSettings();
     void OnPlayerSettings();
+    // Map > Calculate shadows: the modal shadow dialog, then the mini map shows the new shading.
+    void OnCalculateShadows();
     // File > Import/Export: the document's side-file operations; nothing without a document.
     void OnImportMarkers();
     void OnExportMarkers();

@@ -3,10 +3,11 @@
 
 #include "editor/shell/MainFrame.h"
 
-#include "editor/resources/EditorResources.h"
+#include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/TrapView.h"
+#include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -40,7 +41,7 @@ const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_LAKES, EDITMODE_LAKES, nullptr, ModeFootprint::TerrainVertices},
     {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, nullptr, ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
-    {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, nullptr, ModeFootprint::Unchanged},
+    {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, RUNTIME_CLASS(CLightView), ModeFootprint::Unchanged},
     {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, nullptr, ModeFootprint::Unchanged},
     {ID_PLACE_MARKERS, EDITMODE_MARKERS, RUNTIME_CLASS(CMarkerView), ModeFootprint::Unchanged},
     {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, nullptr, ModeFootprint::CameraMesh},

@@ -27,6 +27,11 @@ struct TextureCellRecord;
 class Editor_Dungeon;
 class Editor_DungeonRoomCap;
 class Editor_Placeable;
+class UndoableCmd;
+class Editor_Terrain;
+class Editor_Water;
+class V_TerrainVertex;
+template <typename T> struct TerrainVertexUndoLists;
 
 // The document's notifications that the view acts on: the hint travels in lHint, the code in the hint object.
 inline constexpr LPARAM RASTERVIEW_HINT_CAMERA = 1;
@@ -369,6 +374,8 @@ public:
     // it. False when the step changed nothing and was not kept.
     template <typename Command, typename Setup>
     bool TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup);
+    // The history part of a step: the command run and kept as the stroke's entry or a child of it.
+    bool KeepStrokeStep(CMedDoc& doc, const RV_InputState& input, UndoableCmd* pCmd);
     // The colour dropper: the paint colour from the vertex nearest the point.
     void TakeTerrainColor(CMedDoc& doc, const V_Vector& at);
     // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
@@ -408,6 +415,38 @@ public:
     bool KeyDeleteMarkers(CMedDoc& doc);
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
+
+    // The Lakes mode (editor/lakes/RV_Lakes.cpp): while the button is down each tick makes one step of the lake
+    // tool's command, a stroke being one history entry; the release builds the lakes' water again; with no button
+    // the mouse may ripple the water under the brush.
+    void OnLakesInput(const RV_InputState& input);
+    void OnLakePaintWater(CMedDoc& doc, const RV_InputState& input);
+    void OnLakePaintAlpha(CMedDoc& doc, const RV_InputState& input);
+    void OnLakeSmoothAlpha(CMedDoc& doc, const RV_InputState& input);
+    void OnLakeRoughenAlpha(CMedDoc& doc, const RV_InputState& input);
+    void RippleLakesUnderBrush(CMedDoc& doc);
+    // The lake re-fit after the ground under or beside lakes moved (editor/lakes/RV_LakeRefit.cpp): vertices that
+    // came out of the water leave their lake, shore that went under joins it and the water spreads over what lies
+    // below its level (or, past twice the footprint, the level drops instead); lakes that now touch become one and
+    // a lake cut in two becomes two. Every vertex changed is kept whole in the undo lists first.
+    static bool SmoothLakes(uint32_t terrainLayer, CMedDoc* pDoc, CRasterView* pView, bool useSelection,
+                            bool useSelectionUnderBrush, TerrainVertexUndoLists<V_TerrainVertex>* pUndo,
+                            const BrushFootprintEntry* pEntries, uint32_t numEntries);
+    static bool SmoothLakesOnTerrain(Editor_Terrain* pEditorTerrain, CMedDoc* pDoc, CRasterView* pView,
+                                     bool useSelection, bool useSelectionUnderBrush,
+                                     TerrainVertexUndoLists<V_TerrainVertex>* pUndo,
+                                     const BrushFootprintEntry* pEntries, uint32_t numEntries);
+    // The up to eight grid neighbours of the vertex: the row before, the same row, the row after.
+    static void GetNeighbourVertices(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, V_TerrainVertex* pVertex,
+                                     V_PointerList<V_TerrainVertex>& neighbours);
+    static void CombineLakes(CRasterView* pView, CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, Editor_Water* pLake,
+                             TerrainVertexUndoLists<V_TerrainVertex>* pUndo);
+    static void SplitLake(CRasterView* pView, CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, Editor_Water* pLake,
+                          TerrainVertexUndoLists<V_TerrainVertex>* pUndo);
+    // Marks the interior vertices reached from (column, row) across the grid's four directions.
+    static void FloodFillLakeInterior(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, uint32_t column, uint32_t row,
+                                      V_TerrainVertex* pFirstVertex, uint32_t numVertsAcross,
+                                      uint32_t numVertsDeep);
 
     // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
     // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with

@@ -7,6 +7,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
+#include "editor/lights/LightView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
@@ -668,8 +669,7 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
     g_pMainFrame->SendMessage(WM_COMMAND, ID_PLACE_OBJECTS);
     ASSERT_TRUE(pDoc->m_LevelSystem.DoesTerrainExist());
     EXPECT_EQ(pDoc->m_EditMode, EDITMODE_OBJECTS);
-    CWnd* panel = g_pMainFrame->m_Splitter.GetPane(0, 0);
-    EXPECT_NE(dynamic_cast<CObjectViewPlace*>(panel), nullptr);
+    EXPECT_NE(dynamic_cast<CObjectViewPlace*>(g_pMainFrame->m_Splitter.GetPane(0, 0)), nullptr);
 
     pDoc->m_TerrainTool = TERRAINTOOL_HYPER_RAISE;
     const struct
@@ -677,24 +677,28 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
         UINT command;
         EditMode mode;
         uint32_t footprint; // 9: unchanged
+        // The mode's own panel; without one the left pane stays as it is.
+        const CRuntimeClass* panel;
     } modes[] = {
-        {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1},
-        {ID_EDIT_LAKES, EDITMODE_LAKES, 0},
-        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2},
-        {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0},
-        {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9},
-        {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9},
-        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9},
-        {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9},
-        {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9},
-        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9},
-        {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9},
+        {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1, nullptr},
+        {ID_EDIT_LAKES, EDITMODE_LAKES, 0, nullptr},
+        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, nullptr},
+        {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, nullptr},
+        {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9, RUNTIME_CLASS(CObjectViewPlace)},
+        {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9, RUNTIME_CLASS(CLightView)},
+        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, nullptr},
+        {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9, nullptr},
+        {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9, nullptr},
+        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, nullptr},
+        {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9, nullptr},
     };
     for (const auto& m : modes)
     {
         SCOPED_TRACE(m.command);
         pDoc->m_BrushFootprintMode = 7;
         pDoc->m_pRasterView->m_IgnoreButtonsOnce = false;
+        CWnd* pPanelBefore = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        const uint32_t panelBefore = g_pMainFrame->m_CurrentPanel;
         g_pMainFrame->SendMessage(WM_COMMAND, m.command);
         EXPECT_EQ(pDoc->m_EditMode, m.mode);
         EXPECT_EQ(pDoc->m_BrushFootprintMode, m.footprint == 9 ? 7u : m.footprint);
@@ -705,8 +709,16 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
             EXPECT_EQ((buttonStyle(other.command) & TBBS_CHECKED) != 0, other.command == m.command) << other.command;
             EXPECT_EQ(buttonStyle(other.command) & TBBS_DISABLED, 0u) << other.command;
         }
-        EXPECT_EQ(g_pMainFrame->m_Splitter.GetPane(0, 0), panel) << "the objects panel stays";
-        EXPECT_EQ(g_pMainFrame->m_CurrentPanel, ID_PLACE_OBJECTS);
+        CWnd* pPanel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        if (m.panel == nullptr)
+        {
+            EXPECT_EQ(pPanel, pPanelBefore) << "the last panel stays";
+            EXPECT_EQ(g_pMainFrame->m_CurrentPanel, panelBefore);
+            continue;
+        }
+        ASSERT_NE(pPanel, nullptr);
+        EXPECT_TRUE(pPanel->IsKindOf(m.panel));
+        EXPECT_EQ(g_pMainFrame->m_CurrentPanel, m.command);
     }
     // The terrain tools that work on vertices lay the footprint on the vertex grid.
     pDoc->m_TerrainTool = TERRAINTOOL_RAISE;
