@@ -289,6 +289,13 @@ void CLightView::OnUpdate(CView*, LPARAM, CObject* pHint)
     case LIGHT_CODE_DELETED:
         RefreshPointLightList();
         break;
+    // A level opened or made new while the panel shows: its lists would name the old level's lights and layers.
+    case MEDDOC_VIEW_CODE_LEVEL_LOADED:
+        RefreshPointLightList();
+        EnablePointLightControls(false);
+        RefreshTerrainLayerList();
+        RefreshGlobalLightControls();
+        break;
     default:
         break;
     }

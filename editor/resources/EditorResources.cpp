@@ -6,6 +6,7 @@
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
+#include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -24,6 +25,7 @@ const AfxStringResource kStrings[] = {
     {IDS_CREATE_MAP_FIRST, u"Please create a new map first."},
     {IDS_LAKE_BRUSH_TOO_SMALL, u"Your brush needs to be at least 4x4 to make a lake"},
     {IDS_LAKE_NEEDS_TERRAIN, u"Terrain must be present to make a lake"},
+    {IDS_HELP_OPEN_FAILED, u"Error opening the CrownEditor Help file"},
     {ID_EDIT_TERRAIN, u"Edit Terrain (F1)\nEdit Terrain (F1)"},
     {ID_EDIT_LAKES, u"Edit Lakes (F2)\nEdit Lakes (F2)"},
     {ID_EDIT_PASSABILITY, u"Edit Passability (F3)\nEdit Passability (F3)"},
@@ -48,7 +50,7 @@ const AfxMenuItemResource kMainMenu[] = {
     {1, ID_FILE_SAVE_AS, u"Save &As... \tCtrl+Shift+S", 0},
     {1, 0, nullptr, MF_SEPARATOR},
     {1, ID_BATCH_MAP_CHECKER, u"&Batch Map Checker", MF_GRAYED},
-    {1, 32913, u"Save Object Stats...", 0},
+    {1, ID_SAVE_OBJECT_STATS, u"Save Object Stats...", 0},
     {1, 0, nullptr, MF_SEPARATOR},
     {1, ID_IMPORT_MARKERS, u"Import Markers...", 0},
     {1, ID_EXPORT_MARKERS, u"Export Markers...", 0},
@@ -302,4 +304,5 @@ void RegisterEditorResources()
     RegisterMarkerPanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
+    RegisterTerrainResources();
 }

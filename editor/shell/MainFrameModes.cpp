@@ -10,6 +10,7 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/TerrainPanel.h"
 
 #include "V_Standard/system/V_Assert.h"
 
@@ -37,7 +38,7 @@ struct EditModeRow
 
 // The order of the tool bar's mode buttons and of m_ModeButtonDown.
 const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
-    {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, nullptr, ModeFootprint::ByTerrainTool},
+    {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, RUNTIME_CLASS(CTerrainPanel), ModeFootprint::ByTerrainTool},
     {ID_EDIT_LAKES, EDITMODE_LAKES, nullptr, ModeFootprint::TerrainVertices},
     {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, nullptr, ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},

@@ -471,6 +471,8 @@ public:
     // Where the stroke under way began, and the texture tool's last painted point.
     V_Vector m_StrokeStart;
     V_Vector m_LastTexturePaintPoint{-1.0f, -1.0f, -1.0f};
+    // The height every step of a flatten stroke keeps to: its first tick's, or the panel's constraint.
+    float m_FlattenStrokeHeight = 0.0f;
     // The stroke under way has its history entry, which its later steps join.
     bool m_StrokeHasEntry = false;
     // The ground height under the target after the last move: the camera keeps its height above the ground.

@@ -108,12 +108,18 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
         break;
     case TERRAINTOOL_FLATTEN:
         if (down)
+        {
+            if (doc.m_ConstrainHeightOn)
+                m_FlattenStrokeHeight = doc.m_ConstrainHeight;
+            else if (!input.m_LeftButtonLastTick)
+                m_FlattenStrokeHeight = input.m_PickPoint.z;
             TerrainStrokeStep<FlattenCmd>(doc, input,
-                                          [&doc, &input](FlattenCmd& cmd)
+                                          [&doc, this](FlattenCmd& cmd)
                                           {
                                               cmd.Init(&doc);
-                                              cmd.SetTargetHeight(input.m_PickPoint.z);
+                                              cmd.SetTargetHeight(m_FlattenStrokeHeight);
                                           });
+        }
         break;
     case TERRAINTOOL_SLOPE:
         if (down)

@@ -7,6 +7,8 @@
 
 #include "editor/lakes/Editor_WaterManager.h"
 
+#include "V_Terrain/water/V_WaterManager.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -23,8 +25,20 @@ protected:
     {
         if (m_Doc)
             m_Doc->m_WaterManager.FreeAllLakes();
+        if (m_StartedWater)
+            V_WaterManager::Shutdown();
         ViewedGround::TearDown();
     }
+
+    // The engine's water, for commands that build a lake's surface; after the ground, which starts the rasterizer.
+    void StartWater()
+    {
+        ASSERT_TRUE(V_WaterManager::Init(Editor_WaterManager::kNumLakes, V_WaterArchives(),
+                                         Editor_WaterManager::WaterDepthCallback, Editor_WaterManager::WindCallback));
+        m_StartedWater = true;
+    }
+
+    bool m_StartedWater = false;
 
     std::vector<V_TerrainVertex> Vertices()
     {

@@ -1,12 +1,16 @@
 // The lake commands on a small ground with a 3D view: Paint Lakes making, merging and digging lakes and giving all
-// of it back on undo, and the three water translucency brushes writing the byte of each vertex under the brush.
+// of it back on undo, the three water translucency brushes writing the byte of each vertex under the brush, and
+// the lake panel's commands: the water level, the bottom's colours and the lake's settings.
 
 #include "LakeCommandFixture.h"
 
+#include "editor/lakes/ChangeLakePropsCmd.h"
+#include "editor/lakes/ColorLakeBottomCmd.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lakes/PaintLakeAlphaCmd.h"
 #include "editor/lakes/PaintLakeCmd.h"
 #include "editor/lakes/RoughenLakeAlphaCmd.h"
+#include "editor/lakes/SetWaterLevelCmd.h"
 #include "editor/lakes/SmoothLakeAlphaCmd.h"
 
 #include <algorithm>
@@ -195,4 +199,84 @@ TEST_F(LakeCommands, RougheningRedoesTheSameBytesAndUndoGivesBackWholeFlagWords)
     EXPECT_TRUE(SameVertices(before));
     Doc().Redo();
     EXPECT_TRUE(SameVertices(roughened)) << "the kept seed draws the same values";
+}
+
+TEST_F(LakeCommands, RaisingTheWaterLevelRaisesTheShoreBelowItAndUndoPutsBothBack)
+{
+    GiveViewedGround(32.0f, [](float, float) { return 10.5f; });
+    StartWater();
+    Editor_Water& lake = MakeLake(2, 4, 4, 6);
+    ASSERT_FLOAT_EQ(lake.m_WaterLevel, 10.0f);
+    // One stretch of shore already stands high enough.
+    Ground().SetVertexHeight(4 * Ground().GetNumVertsAcross() + 6, 13.0f);
+    Ground().RebuildSurface();
+    const std::vector<V_TerrainVertex> before = Vertices();
+    ASSERT_TRUE(Run<SetWaterLevelCmd>(2u, 12.0f));
+    EXPECT_FLOAT_EQ(lake.m_WaterLevel, 12.0f);
+    EXPECT_NE(lake.GetWaterObject(), nullptr) << "the surface is built at the new level";
+    for (auto* hNode = lake.m_EdgeList.GetHeadNode(); hNode; hNode = hNode->next)
+        EXPECT_FLOAT_EQ(hNode->element->m_Height, hNode->element == &Vertex(6, 4) ? 13.0f : 12.5f);
+    for (auto* hNode = lake.m_InteriorList.GetHeadNode(); hNode; hNode = hNode->next)
+        EXPECT_FLOAT_EQ(hNode->element->m_Height, 10.0f) << "the ground under the water stays";
+    Doc().Undo();
+    EXPECT_FLOAT_EQ(lake.m_WaterLevel, 10.0f);
+    EXPECT_TRUE(SameVertices(before));
+
+    // Lower, nothing of the shore changes, but the surface is built again.
+    ASSERT_TRUE(Run<SetWaterLevelCmd>(2u, 8.0f));
+    EXPECT_TRUE(SameVertices(before));
+    EXPECT_FLOAT_EQ(lake.m_WaterLevel, 8.0f);
+    EXPECT_NE(lake.GetWaterObject(), nullptr);
+
+    // A lake that is gone fails the command, which is not kept.
+    CMedDoc::HistoryNode* pBefore = Doc().GetCurrentHistoryNode();
+    VorneTest::ExpectAssertion(u"pLake");
+    EXPECT_FALSE(Run<SetWaterLevelCmd>(9u, 12.0f));
+    EXPECT_EQ(Doc().GetCurrentHistoryNode(), pBefore);
+}
+
+TEST_F(LakeCommands, ColouringTheBottomRedoneAndUndoneEndsWithTheFirstColoursAndKeepsItsSize)
+{
+    GiveViewedGround(32.0f, [](float, float) { return 10.0f; });
+    Editor_Water& lake = MakeLake(7, 4, 4, 8);
+    lake.m_BottomStartColor = V_Color(0xFF2040A0u);
+    // A bed deepening across the lake, each depth its own colour.
+    float depth = 0.5f;
+    for (auto* hNode = lake.m_InteriorList.GetHeadNode(); hNode; hNode = hNode->next, depth += 0.1f)
+        hNode->element->m_Height = lake.m_WaterLevel - depth;
+    const std::vector<V_TerrainVertex> before = Vertices();
+    ASSERT_TRUE(Run<ColorLakeBottomCmd>(7u));
+    const std::vector<V_TerrainVertex> coloured = Vertices();
+    EXPECT_FALSE(SameVertices(before));
+    const UndoableCmd& cmd = *Doc().GetCurrentHistoryNode()->element;
+    const uint32_t size = cmd.GetMemorySize();
+    EXPECT_EQ(size, 12u + 4u * 2u * lake.m_InteriorList.GetSize());
+    Doc().Undo();
+    EXPECT_TRUE(SameVertices(before));
+    Doc().Redo();
+    EXPECT_TRUE(SameVertices(coloured));
+    EXPECT_EQ(cmd.GetMemorySize(), size) << "a redo keeps one pair per vertex";
+    Doc().Undo();
+    EXPECT_TRUE(SameVertices(before));
+}
+
+TEST_F(LakeCommands, ChangingALakesPropertiesGivesItTheNewSettingsAndNameUntilUndone)
+{
+    GiveViewedGround(32.0f, [](float, float) { return 10.0f; });
+    Editor_Water& lake = MakeLake(3, 4, 4, 5);
+    Editor_Water changed = lake;
+    changed.m_Name = u"lake 3";
+    changed.m_Reflectivity = 0.2f;
+    changed.m_BottomEndRange = 9.0f;
+    ASSERT_TRUE(Run<ChangeLakePropsCmd>(3u, &changed));
+    EXPECT_EQ(lake.m_Name, V_String(u"lake 3"));
+    EXPECT_FLOAT_EQ(lake.m_Reflectivity, 0.2f);
+    EXPECT_FLOAT_EQ(lake.m_BottomEndRange, 9.0f);
+    EXPECT_EQ(lake.m_InteriorList.GetSize(), 9u) << "its vertices stay";
+    Doc().Undo();
+    EXPECT_EQ(lake.m_Name, V_String(u"Lake 3"));
+    EXPECT_FLOAT_EQ(lake.m_Reflectivity, 0.37f);
+    EXPECT_FLOAT_EQ(lake.m_BottomEndRange, 4.0f);
+    Doc().Redo();
+    EXPECT_EQ(lake.m_Name, V_String(u"lake 3"));
 }

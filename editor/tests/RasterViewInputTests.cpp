@@ -1,6 +1,6 @@
 // The 3D view's input without a display: scripted samples of the mouse and keys as the polling reads them each
 // tick, the edges the edit modes see, the camera the designer moves, the brush footprint under the cursor and a
-// raise stroke made through the whole path.
+// raise stroke made through the whole path, and the flatten and texture strokes' rules.
 
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
@@ -426,6 +426,69 @@ TEST_F(RasterViewInput, AStrokeWhoseFirstStepChangedNothingNeverJoinsTheStrokeBe
     EXPECT_EQ(pEarlier->element->m_ChildCmds.GetSize(), 2u) << "the earlier stroke is left alone";
     ASSERT_NE(doc.GetCurrentHistoryNode(), pEarlier);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pEarlier);
+    EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
+}
+
+// Begun at height 7 and dragged up a ramp, a flatten stroke brings the ground at its end down toward 7, not to the
+// end's own height; with the panel's constraint on, every step keeps to the constraint.
+TEST_F(RasterViewInput, AFlattenStrokeKeepsItsFirstTicksHeightOrTheConstraint)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_FLATTEN;
+    UseBrush(5, 5);
+    doc.m_CurrentBrush.m_Rate = 1.0f;
+    SetStored([](uint32_t x, uint32_t) { return 0.25f * static_cast<float>(x); });
+    const auto stroke = [this](const std::vector<V_Vector>& points)
+    {
+        Frame();
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            for (const V_Vector& point : points)
+                Tick(ScreenOf(point), true);
+            Tick(ScreenOf(points.back()), false);
+        }
+    };
+    std::vector<V_Vector> upTheRamp;
+    for (float x = 28.0f; x <= 36.0f; x += 1.0f)
+        upTheRamp.emplace_back(x, 32.0f, 0.25f * x);
+    stroke(upTheRamp);
+    EXPECT_NEAR(Ground().GetHeightAt(36.0f, 32.0f), 7.0f, 0.75f);
+    EXPECT_NEAR(Ground().GetHeightAt(32.0f, 32.0f), 7.0f, 0.75f);
+
+    doc.m_ConstrainHeightOn = true;
+    doc.m_ConstrainHeight = 2.0f;
+    stroke({V_Vector(20.0f, 40.0f, 5.0f), V_Vector(22.0f, 40.0f, 5.5f), V_Vector(24.0f, 40.0f, 6.0f)});
+    EXPECT_NEAR(Ground().GetHeightAt(22.0f, 40.0f), 2.0f, 0.75f);
+    EXPECT_NEAR(Ground().GetHeightAt(24.0f, 40.0f), 2.0f, 0.75f);
+}
+
+// The texture brush paints on the press and then only where the cursor reached another point.
+TEST_F(RasterViewInput, ATextureBrushHeldStillPaintsOnce)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_TEXTURE;
+    doc.m_CurrentTexture = 1;
+    UseBrush(3, 3);
+    const auto stroke = [this](const std::vector<V_Vector>& points)
+    {
+        Frame();
+        for (const V_Vector& point : points)
+            Tick(ScreenOf(point), true);
+        Tick(ScreenOf(points.back()), false);
+    };
+    const V_Vector at(30.0f, 30.0f, 0.0f);
+    stroke({at, at, at, at});
+    CMedDoc::HistoryNode* pStill = doc.GetCurrentHistoryNode();
+    ASSERT_NE(pStill, nullptr);
+    ASSERT_NE(pStill->element, nullptr);
+    EXPECT_EQ(pStill->element->m_ChildCmds.GetSize(), 0u);
+
+    stroke({V_Vector(30.0f, 34.0f, 0.0f), V_Vector(34.0f, 38.0f, 0.0f), V_Vector(38.0f, 42.0f, 0.0f)});
+    ASSERT_NE(doc.GetCurrentHistoryNode(), pStill);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
 }
 

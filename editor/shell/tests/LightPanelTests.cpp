@@ -9,6 +9,9 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/shell/RasterView.h"
 
+#include "V_Terrain/V_Terrain.h"
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -240,4 +243,89 @@ TEST_F(LightPanelTest, GlobalLightEditsApplyAtOnce)
     V_String shown;
     shown.SetLong(m_pPanel->m_PitchSlider.GetPos());
     EXPECT_EQ(DialogText(m_pPanel, IDC_LIGHT_PITCHVALUE), CString(shown.GetBuffer()));
+
+    // The heading dial turns the sun about the vertical and keeps its pitch.
+    const int pitch = m_pPanel->m_PitchSlider.GetPos();
+    V_MFC_CircleSlider& dial = m_pPanel->m_HeadingSlider;
+    dial.SetPosFromPoint(dial.GetKnobPoint(100));
+    // A small dial: a pixel is a few degrees.
+    EXPECT_NEAR(dial.GetPos(), 100, 3);
+    EXPECT_NEAR(m_pPanel->m_PitchSlider.GetPos(), pitch, 1);
+    const V_Vector sunlight = light.GetSunDirection();
+    EXPECT_NEAR(std::atan2(sunlight.y, sunlight.x) * 57.29578f, static_cast<float>(dial.GetPos()), 1.0f);
+
+    // The shadow length edit is held within 0..10 and moves its trackbar; the light keeps its noon height.
+    const float noonHeight = light.m_NoonSunHeight;
+    Enter(IDC_LIGHT_SHADOWLENGTHVALUE, u"-1");
+    EXPECT_EQ(DialogText(m_pPanel, IDC_LIGHT_SHADOWLENGTHVALUE), CString(u"10"));
+    EXPECT_EQ(m_pPanel->m_ShadowLengthSlider.GetPos(), 10);
+    EXPECT_EQ(light.m_NoonSunHeight, noonHeight);
+}
+
+// A double-click on a light moves the camera to look at the ground under it from the same offset.
+TEST_F(LightPanelTest, ADoubleClickLooksAtTheGroundUnderTheLight)
+{
+    StartLights();
+    PlaceThreeLights();
+    Editor_Light* pLight = LightOfEntry(1);
+    pLight->SetPosition(V_Vector(40.0f, 24.0f, 9.0f));
+    CRasterView* pView = m_pDoc->m_pRasterView;
+    V_Vector eye, target, up;
+    pView->m_ViewCamera.GetLookAt(eye, target, up);
+    const V_Vector offset = target - eye;
+
+    CListBox& list = m_pPanel->m_PointLightList;
+    list.SetCaretIndex(1);
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIGHT_POINTLIGHTS, LBN_DBLCLK),
+                          reinterpret_cast<LPARAM>(list.m_hWnd));
+    V_Vector newEye, newTarget, newUp;
+    pView->m_ViewCamera.GetLookAt(newEye, newTarget, newUp);
+    const V_Terrain& ground = *m_pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    EXPECT_FLOAT_EQ(newTarget.x, 40.0f);
+    EXPECT_FLOAT_EQ(newTarget.y, 24.0f);
+    EXPECT_FLOAT_EQ(newTarget.z, ground.GetHeightAt(40.0f, 24.0f));
+    EXPECT_NEAR((newTarget - newEye).Distance(offset), 0.0f, 1e-4f);
+    EXPECT_EQ(newUp.z, up.z);
+}
+
+// The colour swatch and AutoSize reach every selected light, not only a single one.
+TEST_F(LightPanelTest, ColourAndAutoSizeReachEverySelectedLight)
+{
+    StartLights();
+    PlaceThreeLights();
+    for (int entry : {0, 2})
+    {
+        Editor_LightKeyFrame* pKeyFrame = LightOfEntry(entry)->GetNearestKeyFrame(0.0f);
+        pKeyFrame->m_ConstantAttenuation = 0.0f;
+        pKeyFrame->m_LinearAttenuation = 1.0f;
+        pKeyFrame->m_QuadraticAttenuation = 0.0f;
+    }
+    SelectEntries({0, 2});
+    m_pPanel->m_DiffuseColor.SetColor(RGB(200, 100, 50));
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIGHT_DIFFUSECOLOR, STN_CLICKED), 0);
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIGHT_AUTOSIZE, BN_CLICKED), 0);
+    for (int entry : {0, 2})
+    {
+        SCOPED_TRACE(entry);
+        const Editor_LightKeyFrame& keyFrame = *LightOfEntry(entry)->GetNearestKeyFrame(0.0f);
+        EXPECT_EQ(keyFrame.m_Color.GetPacked() & 0x00FFFFFFu, 0x00C86432u);
+        EXPECT_NEAR(keyFrame.m_Radius, 10.0f, 0.01f);
+    }
+    EXPECT_NE(LightOfEntry(1)->GetNearestKeyFrame(0.0f)->m_Color.GetPacked() & 0x00FFFFFFu, 0x00C86432u);
+}
+
+// A level made new while the panel shows lists the new level's layers and lights, not the old one's.
+TEST_F(LightPanelTest, ANewLevelRefreshesTheLists)
+{
+    StartLights(true);
+    PlaceThreeLights();
+    SelectEntries({1});
+    NewLevelAnswer topOnly;
+    MakeNewLevel(topOnly);
+    EXPECT_EQ(m_pPanel, g_pMainFrame->m_Splitter.GetPane(0, 0));
+    EXPECT_EQ(m_pPanel->m_PointLightList.GetCount(), 0);
+    EXPECT_EQ(PointLightControlsEnabled(), kAllDisabled);
+    EXPECT_EQ(Entries(m_pPanel->m_TerrainLayerList), (std::vector<std::u16string>{u"Top Layer"}));
+    // The 3D view's selection code finds nothing stale to look up.
+    Tell(LIGHT_CODE_SELECTION);
 }

@@ -57,26 +57,6 @@ EditMode FirstMode(uint32_t modes)
 {
     return modes == 0 ? EDITMODE_OBJECTS : static_cast<EditMode>(modes & (~modes + 1));
 }
-
-// Answers a command-update query the way a menu item would take it.
-class RecordedCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL bOn) override
-    {
-        m_Enabled = bOn != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    bool m_Enabled = true;
-};
-
-bool IsEnabledByFrame(UINT command)
-{
-    RecordedCmdUI ui;
-    ui.m_nID = command;
-    ui.DoUpdate(g_pMainFrame, TRUE);
-    return ui.m_Enabled;
-}
 } // namespace
 
 class ViewCommandTest : public EditorNewLevelTest
@@ -464,7 +444,7 @@ TEST_F(ViewCommandTest, ItemsAreEnabledByTheirRules)
     {
         SCOPED_TRACE(c.name);
         pDoc->*c.flag = c.flagValue;
-        EXPECT_EQ(IsEnabledByFrame(c.command), c.enabled);
+        EXPECT_EQ(IsEnabled(c.command), c.enabled);
     }
 }
 
