@@ -260,6 +260,7 @@ public:
     bool KeyDeleteSounds(CMedDoc& doc);
     bool KeyDeleteSpawns(CMedDoc& doc);
     bool KeyDeleteTraps(CMedDoc& doc);
+    bool KeyDeleteHyperTerrainPatch(CMedDoc& doc);
     bool KeyDeleteLights(CMedDoc& doc);
     bool KeyDeleteCameraPoints(CMedDoc& doc);
     // The placement preview's model one variant up or down; false at either end.
@@ -370,6 +371,13 @@ public:
     float GetMouseTurn(const RV_InputState& input, float rotateSpeed) const;
     static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
+    // The terrain mode's select sub-mode: a press takes the patch under the cursor, each held tick moves it in whole
+    // vertex steps (never off the top layer, never over another patch) and the release records the move.
+    void OnTerrainSelectPress(const RV_InputState& input);
+    void OnTerrainSelectDrag(const RV_InputState& input);
+    void OnTerrainSelectRelease(const RV_InputState& input);
+    // Asks first; the deletion cannot be undone.
+    void DeleteSelectedHyperTerrainPatch();
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
     // it. False when the step changed nothing and was not kept.
     template <typename Command, typename Setup>

@@ -71,7 +71,8 @@ const RasterViewKey kRasterViewKeys[] = {
     // Each edit mode's issue connects its delete command here.
     {K::Held, VK_DELETE, M::Any, EDITMODE_OBJECTS, &CRasterView::KeyDeleteObjects, "delete objects"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_MARKERS, &CRasterView::KeyDeleteMarkers, "delete markers, grids or cylinder"},
-    {K::Held, VK_DELETE, M::Any, EDITMODE_TERRAIN, nullptr, "delete hyper-terrain patches"},
+    {K::Held, VK_DELETE, M::Any, EDITMODE_TERRAIN, &CRasterView::KeyDeleteHyperTerrainPatch,
+     "delete hyper-terrain patches"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_TRAPS, &CRasterView::KeyDeleteTraps, "delete traps"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_SPAWNS, &CRasterView::KeyDeleteSpawns, "delete spawns"},
 };
@@ -460,6 +461,12 @@ bool CRasterView::KeyDeleteSounds(CMedDoc& doc)
 bool CRasterView::KeyDeleteSpawns(CMedDoc&)
 {
     DeleteSelectedSpawnEntities();
+    return true;
+}
+
+bool CRasterView::KeyDeleteHyperTerrainPatch(CMedDoc&)
+{
+    DeleteSelectedHyperTerrainPatch();
     return true;
 }
 

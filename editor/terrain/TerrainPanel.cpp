@@ -68,8 +68,11 @@ ON_BN_CLICKED(IDC_DELETEALLHYPERTERRAIN, OnDeleteAllHyperTerrain)
 ON_BN_CLICKED(IDC_NEWBELOW, OnNewBelow)
 ON_BN_CLICKED(IDC_DELETEBELOW, OnDeleteBelow)
 ON_BN_CLICKED(IDC_ADJUSTHEIGHT, OnAdjustHeight)
-// Last, so that the buttons above keep their own handlers; the handler ignores ids that are no tool button.
-ON_CONTROL_RANGE(BN_CLICKED, IDC_RAISEHEIGHT, IDC_HYPERFLATTEN, OnToolButton)
+// Ranges of tool buttons only: a click's code is a menu command's, and the frame's commands pass the panel first.
+ON_CONTROL_RANGE(BN_CLICKED, IDC_RAISEHEIGHT, IDC_RAISEHEIGHT, OnToolButton)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_SMOOTHHEIGHT, IDC_MOW, OnToolButton)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_PUSHPULLHEIGHT, IDC_PUSHPULLHEIGHT, OnToolButton)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_HYPERRAISE, IDC_HYPERFLATTEN, OnToolButton)
 END_MESSAGE_MAP()
 
 CTerrainPanel::CTerrainPanel() : CFormView(IDD_TERRAINPANEL)

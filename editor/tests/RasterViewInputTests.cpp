@@ -8,6 +8,8 @@
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2.h"
+#include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_Terrain.h"
 #include "win32/Win32Time.h"
@@ -490,6 +492,55 @@ TEST_F(RasterViewInput, ATextureBrushHeldStillPaintsOnce)
     stroke({V_Vector(30.0f, 34.0f, 0.0f), V_Vector(34.0f, 38.0f, 0.0f), V_Vector(38.0f, 42.0f, 0.0f)});
     ASSERT_NE(doc.GetCurrentHistoryNode(), pStill);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
+}
+
+// In the select sub-mode a patch follows the cursor in whole vertex steps, stops at the layer's edge and where it
+// would overlap another patch (sharing an edge is allowed), and its release is one undoable move.
+TEST_F(RasterViewInput, APatchDragStopsAtTheEdgeAndAtOtherPatchesAndIsOneUndoableMove)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_PlaceSelectMode = 2;
+    // High above the map's centre, so that the whole map is in view.
+    LookAt(V_Vector(32.0f, 30.0f, 90.0f), V_Vector(32.0f, 32.0f, 0.0f));
+    Editor_Terrain& top = *doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 8.0f, 24.0f, 8, -0.001f, 0));
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 32.0f, 24.0f, 8, -0.001f, 0));
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 48.0f, 40.0f, 8, -0.001f, 0));
+    V_HyperTerrain2Layer& patches = *top.GetHyperTerrainLayer();
+    const auto drag = [this](float fromX, float fromY, float toX, float toY)
+    {
+        Frame();
+        Tick(ScreenOf(V_Vector(fromX, fromY, 0.0f)), false);
+        for (int step = 0; step <= 10; ++step)
+        {
+            const float t = static_cast<float>(step) / 10.0f;
+            Tick(ScreenOf(V_Vector(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t, 0.0f)), true);
+        }
+        Tick(ScreenOf(V_Vector(toX, toY, 0.0f)), false);
+    };
+
+    CMedDoc::HistoryNode* pBefore = doc.GetCurrentHistoryNode();
+    V_HyperTerrain2* pDragged = patches.GetPatchAt(12.0f, 28.0f);
+    ASSERT_NE(pDragged, nullptr);
+    drag(12.0f, 28.0f, 32.0f, 28.0f);
+    EXPECT_EQ(pDragged->GetX(), 24.0f) << "touching the patch at 32, not over it";
+    EXPECT_EQ(pDragged->GetY(), 24.0f);
+    EXPECT_EQ(doc.m_pSelectedPatch, pDragged);
+    EXPECT_EQ(doc.m_pDraggedPatch, nullptr);
+    ASSERT_NE(doc.GetCurrentHistoryNode(), pBefore);
+    EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pBefore);
+    EXPECT_TRUE(doc.GetCurrentHistoryNode()->element->m_Name.IsEqual(V_String(u"Move HyperTerrain Patch Grid")));
+    doc.Undo();
+    EXPECT_EQ(pDragged->GetX(), 8.0f);
+    doc.Redo();
+    EXPECT_EQ(pDragged->GetX(), 24.0f);
+
+    V_HyperTerrain2* pNearEdge = patches.GetPatchAt(52.0f, 44.0f);
+    ASSERT_NE(pNearEdge, nullptr);
+    drag(52.0f, 44.0f, 63.0f, 44.0f);
+    EXPECT_EQ(pNearEdge->GetX(), 56.0f) << "its far side on the layer's edge";
 }
 
 // Paths of two nodes each flying over the map; the test's clock stands still and moves only when told.

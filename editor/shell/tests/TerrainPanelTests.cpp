@@ -8,6 +8,7 @@
 #include "editor/terrain/TerrainPanel.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <string>
 
@@ -181,4 +182,31 @@ TEST_F(TerrainPanelTest, DeleteAllHyperTerrainAnsweredNoKeepsEveryPatch)
     VorneTest::ExpectBox(u"ZYNEditor", u"This cannot be undone.  Are you sure?", IDYES);
     ShellDialog::Press(m_pPanel, static_cast<int>(IDC_DELETEALLHYPERTERRAIN));
     EXPECT_EQ(patches.GetNumPatches(), 0u);
+}
+
+// New Below asks for the layer: a height outside -60 to -10 is refused with the dialog left open, "-30abc" reads as
+// -30, and the layer made leaves New Below disabled and Delete Below enabled.
+TEST_F(TerrainPanelTest, NewBelowTakesTheDialogsCheckedHeightAndThenDisablesItself)
+{
+    OpenPanel(TERRAINTOOL_RAISE);
+    bool stayedOpen = false;
+    AfxRunWhenModal(
+        [&stayedOpen](CWnd* dialog)
+        {
+            VorneTest::ExpectBox(u"ZYNEditor",
+                                 u"Terrain initial height for the bottom layer must be between -60 and -10", IDOK);
+            dialog->SetDlgItemText(static_cast<int>(IDC_BOTTOMHEIGHT), u"-61");
+            dialog->SendMessage(WM_COMMAND, IDOK);
+            stayedOpen = dialog->IsWindowVisible() != FALSE;
+            dialog->SetDlgItemText(static_cast<int>(IDC_BOTTOMHEIGHT), u"-30abc");
+            dialog->SendMessage(WM_COMMAND, IDOK);
+        });
+    ShellDialog::Press(m_pPanel, static_cast<int>(IDC_NEWBELOW));
+    MfcTest::Pump();
+    EXPECT_TRUE(stayedOpen);
+    const V_Terrain* pBottom = m_pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM);
+    ASSERT_NE(pBottom, nullptr);
+    EXPECT_EQ(pBottom->GetOrigin().z, -30.0f);
+    EXPECT_FALSE(Enabled(IDC_NEWBELOW));
+    EXPECT_TRUE(Enabled(IDC_DELETEBELOW));
 }

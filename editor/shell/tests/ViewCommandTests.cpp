@@ -87,6 +87,8 @@ TEST_F(ViewCommandTest, EveryKeyOfTheTableReachesItsEntry)
         const RasterViewKey& key = table[i];
         SCOPED_TRACE(key.m_Name);
         pDoc->m_EditMode = FirstMode(key.m_Modes);
+        // A mode key before this one may have put a panel in the left pane, and the new panel took the focus.
+        pView->SetFocus();
         Win32ResetKeyStates();
         if (key.m_Modifier == RasterViewKeyModifier::Ctrl)
             Win32SetKeyState(VK_CONTROL, true);
