@@ -540,7 +540,7 @@ void CTrapView::OnDblclkTrapTree(NMHDR*, LRESULT* pResult)
         return;
     }
     if (pDoc->m_pRasterView != nullptr)
-        pDoc->m_pRasterView->LookAtKeepingOffset(pDoc, pItem->GetPosition(), FALSE);
+        pDoc->m_pRasterView->MoveCameraTarget(pDoc, pItem->GetPosition());
 }
 
 void CTrapView::OnKeydownTrapTree(NMHDR* pNMHDR, LRESULT* pResult)

@@ -5,6 +5,7 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
@@ -302,5 +303,6 @@ void RegisterEditorResources()
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterObjectPanelResources();
+    RegisterSpawnPanelResources();
     RegisterTerrainResources();
 }

@@ -8,6 +8,7 @@ inline constexpr DWORD kPanelLabel = WS_VISIBLE | SS_LEFT;
 inline constexpr DWORD kPanelGroup = WS_VISIBLE | BS_GROUPBOX;
 inline constexpr DWORD kPanelCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 inline constexpr DWORD kPanelButton = WS_VISIBLE | WS_TABSTOP;
+inline constexpr DWORD kPanelPushRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_PUSHLIKE;
 inline constexpr DWORD kPanelDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 inline constexpr DWORD kPanelSortedDropList = kPanelDropList | CBS_SORT;
 inline constexpr DWORD kPanelTree =

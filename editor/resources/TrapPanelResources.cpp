@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr DWORD kPushRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_PUSHLIKE;
 constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 
 const AfxDialogItem kTrapPanelItems[] = {
@@ -16,9 +15,9 @@ const AfxDialogItem kTrapPanelItems[] = {
     {IDC_TRAP_CREATE, u"BUTTON", u"Create Trap", kPanelButton, 0, 7, 110, 50, 14},
     {IDC_STATIC, u"STATIC", u"Traps", kPanelLabel, 0, 10, 130, 19, 8},
     {IDC_TRAP_TREE, u"SysTreeView32", u"", kPanelTree, 0, 7, 140, 114, 118},
-    {IDC_TRAP_DISARM, u"BUTTON", u"Disarm", kPushRadio | WS_GROUP, 0, 13, 267, 30, 18},
-    {IDC_TRAP_TRIGGER, u"BUTTON", u"Trigger", kPushRadio, 0, 48, 267, 30, 18},
-    {IDC_TRAP_EFFECT, u"BUTTON", u"Effect", kPushRadio, 0, 83, 267, 30, 18},
+    {IDC_TRAP_DISARM, u"BUTTON", u"Disarm", kPanelPushRadio | WS_GROUP, 0, 13, 267, 30, 18},
+    {IDC_TRAP_TRIGGER, u"BUTTON", u"Trigger", kPanelPushRadio, 0, 48, 267, 30, 18},
+    {IDC_TRAP_EFFECT, u"BUTTON", u"Effect", kPanelPushRadio, 0, 83, 267, 30, 18},
     {IDC_TRAP_POINTRADIUS, u"BUTTON", u"Point Radius", kRadio | WS_GROUP, 0, 15, 290, 56, 10},
     {IDC_TRAP_POINTORIENTATION, u"BUTTON", u"Point Orientation", kRadio, 0, 15, 301, 68, 10},
     {IDC_TRAP_BOUNDINGBOX, u"BUTTON", u"Bounding Box", kRadio, 0, 15, 312, 60, 10},

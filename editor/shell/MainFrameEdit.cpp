@@ -22,16 +22,32 @@ constexpr size_t kMaxHelpPath = 260;
 constexpr uintptr_t kLastShellError = 32;
 } // namespace
 
+namespace
+{
+// Only an open mini-map window is drawn again.
+void RefreshOpenMiniMap(CMedDoc& doc)
+{
+    if (doc.m_ShowMiniMapWindow && doc.m_pRasterView != nullptr)
+        doc.m_pRasterView->RefreshMiniMap(doc);
+}
+} // namespace
+
 void CMainFrame::OnEditUndo()
 {
     if (auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument()))
+    {
         pDoc->Undo();
+        RefreshOpenMiniMap(*pDoc);
+    }
 }
 
 void CMainFrame::OnEditRedo()
 {
     if (auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument()))
+    {
         pDoc->Redo();
+        RefreshOpenMiniMap(*pDoc);
+    }
 }
 
 void CMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI)
@@ -77,6 +93,7 @@ void CMainFrame::OnClearShadows()
         pActualTerrain->FillStaticBuffers();
     }
     m_pDoc->SetModifiedFlag(TRUE);
+    RefreshOpenMiniMap(*m_pDoc);
     if (CRasterView* pView = m_pDoc->m_pRasterView)
     {
         pView->m_bRedraw = true;

@@ -5,6 +5,7 @@
 
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
+#include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/TrapView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
@@ -47,7 +48,7 @@ const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, nullptr, ModeFootprint::CameraMesh},
     {ID_EDIT_TRAPS, EDITMODE_TRAPS, RUNTIME_CLASS(CTrapView), ModeFootprint::Unchanged},
     {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, nullptr, ModeFootprint::Unchanged},
-    {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, nullptr, ModeFootprint::Unchanged},
+    {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, RUNTIME_CLASS(CMonsterSpawnView), ModeFootprint::Unchanged},
 };
 
 const EditModeRow* FindEditModeRow(UINT command)

@@ -104,21 +104,6 @@ void CRasterView::OnCameraMoved(CMedDoc* pDoc)
         pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_CAMERA, RasterViewCode(RASTERVIEW_CODE_CAMERA_MOVED));
 }
 
-void CRasterView::LookAtKeepingOffset(CMedDoc* pDoc, const V_Vector& target, BOOL erase)
-{
-    V_Vector eye;
-    V_Vector oldTarget;
-    V_Vector up;
-    m_ViewCamera.GetLookAt(eye, oldTarget, up);
-    eye = target - (oldTarget - eye);
-    m_ViewCamera.SetLookAt(eye, target, up);
-    V_Rasterizer::SetViewMatrix(eye, target, up);
-    OnCameraMoved(pDoc);
-    m_bRedraw = true;
-    if (GetSafeHwnd() != nullptr)
-        Invalidate(erase);
-}
-
 void CRasterView::ApplyGameCameraSettings(CMedDoc* pDoc, bool keepTarget)
 {
     if (pDoc == nullptr)

@@ -135,8 +135,6 @@ public:
     void MoveCameraTarget(CMedDoc* pDoc, const V_Vector& target, const V_Vector* pUp = nullptr);
     // The camera's matrices sent to the rasterizer again from m_ViewCamera.
     void SetViewMatrixFromCamera();
-    // The camera looks at the point from the direction and distance it has now, and the view draws again.
-    void LookAtKeepingOffset(CMedDoc* pDoc, const V_Vector& target, BOOL erase);
     // The client area, or the swap chain's size for a view without a window.
     CSize GetViewSize() const;
 

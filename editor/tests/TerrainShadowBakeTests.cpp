@@ -88,7 +88,9 @@ TEST_F(ShadowBake, EachShadowedVertexTakesTheShareOfShadowedVerticesAroundIt)
         }
         // The bottom layer, baked next, is not touched by the top layer's bake.
         if (layer.layer == V_TERRAIN_LAYER_TOP)
+        {
             EXPECT_EQ(Shadow(*doc.m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM), 16, 20), 0.0f);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainVertex.h"
 #include "win32/Win32Keyboard.h"
+#include "win32/Win32Keyboard.h"
 
 #include <filesystem>
 #include <vector>
@@ -27,6 +28,18 @@ protected:
         AfxSetFileDialogAnswer({});
         EditorNewLevelTest::TearDown();
     }
+};
+
+// A window that only notes the commands it is sent.
+class CommandSink : public CWnd
+{
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        m_Commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> m_Commands;
 };
 
 std::vector<uint32_t> VertexFlags(const V_Terrain& terrain)
@@ -172,4 +185,56 @@ TEST_F(MainFrameEditTest, HelpWithoutItsFileSaysSo)
     VorneTest::ExpectBox(u"ZYNEditor", u"Error opening the CrownEditor Help file", IDOK);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_HELP_CONTENTS);
     EXPECT_TRUE(VorneTest::ScriptedMessageBoxes::Instance().Unmet().empty());
+}
+
+// Each key of the frame's key table, with its modifiers, gives the command the table of keys lists; the backslash is
+// a typed character, the others are keys.
+TEST_F(MainFrameEditTest, EveryKeyOfTheKeyTableGivesItsCommand)
+{
+    ASSERT_NE(StartOnLevel(), nullptr);
+    ASSERT_NE(g_pMainFrame->m_hAccelTable, nullptr);
+    CommandSink sink;
+    ASSERT_TRUE(sink.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 4, 4), g_pMainFrame, 0x7F00));
+    enum Modifiers : unsigned
+    {
+        kNone = 0,
+        kCtrl = 1,
+        kAlt = 2,
+        kShift = 4,
+    };
+    struct Case
+    {
+        UINT key;
+        unsigned modifiers;
+        UINT command;
+    };
+    const Case cases[] = {
+        {VK_F1, kNone, 1052},   {VK_F2, kNone, 1048},   {VK_F3, kNone, 1060},   {VK_F4, kNone, 1042},
+        {VK_F5, kNone, 32831},  {VK_F6, kNone, 32830},  {VK_F7, kNone, 1058},   {VK_F8, kNone, 32832},
+        {'A', kNone, 32810},    {'C', kNone, 32821},    {'E', kNone, 32825},    {'G', kNone, 372},
+        {'H', kNone, 32894},    {'L', kNone, 32874},    {'M', kNone, 32822},    {'O', kNone, 32845},
+        {'S', kNone, 32836},    {'W', kNone, 32818},    {'X', kNone, 32883},    {'\\', kNone, 32773},
+        {192, kNone, 32905},    {VK_HOME, kNone, 32829}, {'G', kAlt, 333},      {'G', kCtrl | kAlt, 32939},
+        {'F', kAlt, 378},       {'L', kAlt, 387},       {'B', kCtrl, 395},      {'H', kCtrl, 32840},
+        {'M', kCtrl, 389},      {'P', kCtrl, 32942},    {'T', kCtrl, 32838},    {'Z', kCtrl, 57643},
+        {'Y', kCtrl, 57644},    {'C', kCtrl, 57634},    {'V', kCtrl, 57637},    {'N', kCtrl, 57600},
+        {'O', kCtrl, 57601},    {'S', kCtrl, 57603},    {'S', kCtrl | kShift, 57604},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.key << " with " << c.modifiers);
+        Win32ResetKeyStates();
+        Win32SetKeyState(VK_CONTROL, (c.modifiers & kCtrl) != 0);
+        Win32SetKeyState(VK_MENU, (c.modifiers & kAlt) != 0);
+        Win32SetKeyState(VK_SHIFT, (c.modifiers & kShift) != 0);
+        UINT message = (c.modifiers & kAlt) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        if (c.key == '\\')
+            message = WM_CHAR;
+        MSG msg = {g_pMainFrame->GetSafeHwnd(), message, c.key, 0, 0, {0, 0}};
+        sink.m_Commands.clear();
+        EXPECT_EQ(::TranslateAccelerator(sink.GetSafeHwnd(), g_pMainFrame->m_hAccelTable, &msg), 1);
+        EXPECT_EQ(sink.m_Commands, std::vector<UINT>{c.command});
+    }
+    Win32ResetKeyStates();
+    sink.DestroyWindow();
 }

@@ -367,3 +367,24 @@ TEST_F(ObjectPanelTest, LockBoxShowsMixedSelectionsAndAltXUnlocksThem)
     Tell(PLACEABLE_CODE_SELECTION_CHANGED);
     EXPECT_EQ(BoxState(IDC_LOCKSELECTION), static_cast<UINT>(BST_UNCHECKED));
 }
+
+// The Delete key in the used tree deletes the selected placeables as the 3D view's Delete does; other keys nothing.
+TEST_F(ObjectPanelTest, DeleteKeyInTheUsedTreeDeletesTheSelection)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Editor_Object* pFirst = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 24.0f, 20.0f);
+    Tell(PLACEABLE_CODE_OBJECT_ADDED);
+    hub.SelectItem(pFirst);
+    const auto press = [&](WORD key)
+    {
+        NMTVKEYDOWN down = {{m_pPanel->m_UsedTree.GetSafeHwnd(), IDC_USEDTREE, TVN_KEYDOWN}, key, 0};
+        m_pPanel->SendMessage(WM_NOTIFY, IDC_USEDTREE, reinterpret_cast<LPARAM>(&down));
+    };
+    press('A');
+    EXPECT_EQ(hub.GetItemCount(PLACEABLE_OBJECT_TYPE_OBJECT), 2u);
+    press(VK_DELETE);
+    EXPECT_EQ(hub.GetItemCount(PLACEABLE_OBJECT_TYPE_OBJECT), 1u);
+    EXPECT_EQ(TextOf(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), u"Objects (1)");
+    EXPECT_EQ(Children(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), std::vector<std::u16string>{u"Post 1"});
+}
