@@ -235,13 +235,14 @@ void GenerateAdvancedSlopeCmd::FillJoints(const Ground& ground, const SlopeNodeS
         if (!VertexRange(*ground.pTerrain, {at, incoming, outgoing}, firstColumn, firstRow, lastColumn, lastRow))
             continue;
         // Both corners lie level with the joint, square to their ramps: the wedge is level at the joint's height.
-        const V_Vector up(0.0f, 0.0f, 1.0f);
+        // The triangle's own normal, so that the inside test follows its winding whichever way the chain bends.
+        const V_Vector normal(0.0f, 0.0f, area > 0.0f ? -1.0f : 1.0f);
         for (uint32_t column = firstColumn; column <= lastColumn; ++column)
             for (uint32_t row = firstRow; row <= lastRow; ++row)
             {
                 const V_Vector point(origin.x + static_cast<float>(column) * spacing,
                                      origin.y + static_cast<float>(row) * spacing, at.z);
-                if (V_Intersection::PointInTriangle(point, outgoing, incoming, at, up, kJointEdgeTolerance))
+                if (V_Intersection::PointInTriangle(point, outgoing, incoming, at, normal, kJointEdgeTolerance))
                     WriteVertex(ground, column, row, at.z);
             }
     }

@@ -129,7 +129,11 @@ void SlopeNodeSet::Draw()
         pEntry->element->Draw();
         if (pDoc == nullptr || pDoc->m_EditMode != EDITMODE_TERRAIN || pEntry->next == nullptr)
             continue;
+        // Unlit, so that the chain shows white whatever light the terrain was drawn in.
         V_Rasterizer::SetWorldMatrix(V_Matrix());
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        V_Rasterizer::SetDefaultMaterial();
         V_RUTLine::Draw(pEntry->element->GetPosition(), pEntry->next->element->GetPosition(), V_COLOR_WHITE);
+        V_Rasterizer::EnableLighting(lighting);
     }
 }

@@ -164,9 +164,10 @@ TEST_F(GenerateAdvancedSlope, AFrameAfterARampAndItsUndoIsTheFrameBefore)
     ASSERT_EQ(Top().AddSlopeNodeSet(V_String(u"Ramp")), 2u);
     Doc().m_SlopeWidth = 10.0f;
     Doc().m_SlopeAngle = 0.3f;
-    ASSERT_TRUE(Place(V_String(u"Ramp"), V_Vector(20, 20, 0)));
-    ASSERT_TRUE(Place(V_String(u"Ramp"), V_Vector(40, 28, 0)));
-    ASSERT_TRUE(Place(V_String(u"Ramp"), V_Vector(32, 44, 0)));
+    // Above the ground, so that the chain's lines show before the ramp.
+    ASSERT_TRUE(Place(V_String(u"Ramp"), V_Vector(20, 20, 3)));
+    ASSERT_TRUE(Place(V_String(u"Ramp"), V_Vector(40, 28, 3)));
+    ASSERT_TRUE(Place(V_String(u"Ramp"), V_Vector(32, 44, 3)));
     const std::vector<DWORD> before = DrawFrame("generate-slope-before.png");
     Doc().m_CurrentSlopeNodeSetName = u"Ramp";
     Top().GenerateAdvancedSlope(&Doc());

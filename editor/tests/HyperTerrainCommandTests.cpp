@@ -186,6 +186,8 @@ TEST_F(HyperTerrainCommands, EveryHeightBrushUndoesBitForBitAndRedoesItsOwnTick)
         {"flatten above the ground",
          [this]
          {
+             // The brushes before left their ticks done: another value than the elevation's.
+             Doc().m_HyperTerrainConstrainValue = 0.6f;
              Doc().m_HyperTerrainConstrainToHeight = true;
              Tick<FlattenHyperTerrainHeightCmd>();
              Doc().m_HyperTerrainConstrainToHeight = false;
@@ -209,4 +211,34 @@ TEST_F(HyperTerrainCommands, EveryHeightBrushUndoesBitForBitAndRedoesItsOwnTick)
         Doc().Redo();
         EXPECT_EQ(PatchBits(), after);
     }
+}
+
+TEST_F(HyperTerrainCommands, AnOpenDropsGridBoundPatchesThatStandOffThePatchGrid)
+{
+    NewLevel(64);
+    const struct
+    {
+        float x, y;
+        int32_t type;
+        bool kept;
+    } patches[] = {
+        {4.0f, 0.0f, 8, false},
+        {16.0f, 3.0f, 8, false},
+        {8.0f, 16.0f, 8, true},
+        {36.0f, 36.0f, 0, true},
+    };
+    // Each with a raised vertex: a patch wholly under the ground is not saved.
+    for (const auto& patch : patches)
+    {
+        ASSERT_NE(Patches().CreatePatch(patch.x, patch.y, 4, -0.001f, patch.type, 0, 0), nullptr);
+        Patches().AdjustHeightAt(patch.x + 2.0f, patch.y + 2.0f, 1.0f);
+    }
+    CMedDoc& doc = Doc();
+    doc.m_LevelSystem.m_MapName = u"Patches";
+    ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"patches.hvm").c_str()));
+    ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(u"patches.hvm").c_str()));
+    for (const auto& patch : patches)
+        EXPECT_EQ(Patches().GetPatchAt(patch.x + 1.0f, patch.y + 1.0f) != nullptr, patch.kept)
+            << patch.x << ", " << patch.y;
+    EXPECT_EQ(Patches().GetNumPatches(), 2u);
 }

@@ -163,6 +163,7 @@ TEST_F(SlopeNodes, TheSetsOfBothLayersComeBackFromASaveWithEveryNode)
     ASSERT_EQ(top.size(), 2u);
     ASSERT_EQ(below.size(), 1u);
 
+    doc.m_LevelSystem.m_MapName = u"Slopes";
     for (const char16_t* file : {u"slopes-1.hvm", u"slopes-2.hvm"})
     {
         doc.m_CurrentSlopeNodeSetName = u"Gully";
@@ -189,9 +190,8 @@ TEST_F(SlopeNodes, AnOpenRebuildsStoredSetsAsTheyCanStand)
     V_Pool<V_String> pool(4, 4);
     for (const char16_t* name : {u"Ridge", u"Ridge_0", u"Ridge_1", u"Ridge_2", u"Lost", u"Lost_0"})
         pool.Add(V_String(name), false);
-    V_StringTable table;
+    V_StringTable& table = level.m_StringTable;
     table = pool;
-    ASSERT_TRUE(level.SetStringBuffer(table));
     const auto nameID = [&table](const char16_t* name)
     {
         uint32_t index = V_MAX_ULONG;
