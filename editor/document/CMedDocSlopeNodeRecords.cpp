@@ -4,7 +4,6 @@
 #include "editor/terrain/Editor_SlopeNode.h"
 #include "editor/terrain/Editor_Terrain.h"
 
-#include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 // The slope node sets of both terrain layers between the editor and the level's records.
@@ -78,8 +77,7 @@ void CMedDoc::ExportSlopeNodeSets(const V_StringTable& table)
 
 void CMedDoc::ImportSlopeNodeSets()
 {
-    const bool hasRecords = m_LevelSystem.m_pSlopeNodeSetData != nullptr && m_LevelSystem.m_NumSlopeNodeSets != 0;
-    if (!hasRecords)
+    if (m_LevelSystem.m_pSlopeNodeSetData == nullptr || m_LevelSystem.m_NumSlopeNodeSets == 0)
         m_CurrentSlopeNodeSetName.Clear();
     for (uint32_t i = 0; m_LevelSystem.m_pSlopeNodeSetData && i < m_LevelSystem.m_NumSlopeNodeSets; ++i)
     {
@@ -119,13 +117,10 @@ void CMedDoc::ImportSlopeNodeSets()
         }
     }
     m_LevelSystem.FreeSlopeNodeSetData();
+    // A level read without its editor terrains (no 3D view yet) has no sets to choose from.
     Editor_Terrain* pEditorTerrain = m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
-    if (pEditorTerrain == nullptr)
-    {
-        if (hasRecords)
-            V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    if (const auto* hFirst = pEditorTerrain->GetSlopeNodeManager().GetSlopeNodeSets().GetHeadNode())
+    const auto* hFirst =
+        pEditorTerrain != nullptr ? pEditorTerrain->GetSlopeNodeManager().GetSlopeNodeSets().GetHeadNode() : nullptr;
+    if (hFirst != nullptr)
         m_CurrentSlopeNodeSetName = hFirst->element->m_Name;
 }
