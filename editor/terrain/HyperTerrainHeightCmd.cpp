@@ -2,6 +2,7 @@
 
 #include "editor/terrain/Editor_Terrain.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
@@ -42,6 +43,13 @@ HyperTerrainHeightCmd::Point HyperTerrainHeightCmd::PointOf(const V_Terrain& ter
             static_cast<float>(entry.m_Row) * HYPERTERRAIN_FOOTPRINT_SPACING + origin.y};
 }
 
+float HyperTerrainHeightCmd::VertexHeight(const Layers& layers, float x, float y)
+{
+    if (const V_HyperTerrain2* pPatch = layers.pHyperTerrain->GetPatchAt(x, y); pPatch && pPatch->Contains(x, y))
+        return pPatch->GetTargetHeight(x, y);
+    return layers.pHyperTerrain->GetTargetHeight(x, y);
+}
+
 bool HyperTerrainHeightCmd::FindLayers(Layers& layers) const
 {
     Editor_Terrain* pEditorTerrain = nullptr;
@@ -70,7 +78,7 @@ bool HyperTerrainHeightCmd::Execute()
         const Point point = PointOf(*layers.pTerrain, entry);
         if (!PrepareEntry(layers, point, entry))
             continue;
-        const float height = hyperTerrain.GetTargetHeight(point.x, point.y);
+        const float height = VertexHeight(layers, point.x, point.y);
         m_OldHeights.push_back({point, height});
         hyperTerrain.AdjustHeightAt(point.x, point.y, EditHeight(layers, point, entry, height));
     }
@@ -121,7 +129,7 @@ bool FlattenHyperTerrainHeightCmd::BeginEdit(const Layers& layers)
     for (uint32_t i = 0; i < m_NumFootprintEntries; ++i)
     {
         const Point point = PointOf(*layers.pTerrain, m_Footprint[i]);
-        m_TargetHeight = std::max(m_TargetHeight, layers.pHyperTerrain->GetTargetHeight(point.x, point.y));
+        m_TargetHeight = std::max(m_TargetHeight, VertexHeight(layers, point.x, point.y));
     }
     return true;
 }
@@ -191,7 +199,7 @@ float SmoothHyperTerrainHeightCmd::EditHeight(const Layers& layers, const Point&
                 x = point.x;
                 y = point.y;
             }
-            sum += weight * layers.pHyperTerrain->GetTargetHeight(x, y);
+            sum += weight * VertexHeight(layers, x, y);
         }
     const float divisor = static_cast<float>(kHyperSmoothDiscSamples - 1 + m_CentreWeight);
     return divisor > 0.0f ? sum / divisor - height : 0.0f;

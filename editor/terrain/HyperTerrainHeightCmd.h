@@ -52,6 +52,10 @@ protected:
     virtual void EndUndo() {}
 
     Point PointOf(const V_Terrain& terrain, const BrushFootprintEntry& entry) const;
+    // The first height of the patch vertex at the point, else the terrain's height there. Asked of the patch of the
+    // point's grid cell first: the layer's own query searches its sort, which a brush tick would ask thousands of
+    // times.
+    static float VertexHeight(const Layers& layers, float x, float y);
     bool FindLayers(Layers& layers) const;
 
     // Each changed vertex with its height before, in the order of the change.

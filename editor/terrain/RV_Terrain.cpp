@@ -9,6 +9,7 @@
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/FlattenCmd.h"
+#include "editor/terrain/HyperTerrainColorCmd.h"
 #include "editor/terrain/HyperTerrainHeightCmd.h"
 #include "editor/terrain/MoveHyperTerrainPatchCommand.h"
 #include "editor/terrain/PaintHyperTerrainHeightCmd.h"
@@ -304,12 +305,21 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
         }
         break;
     case TERRAINTOOL_VERTEXCOLOR:
-        if (down)
+        // With the hyper-terrain shown the colour tools paint its patches instead of the ground.
+        if (down && doc.m_ShowHyperTerrain)
+            TerrainStrokeStep<PaintHyperTerrainVertexColorCommand>(
+                doc, input, [&doc, &input](PaintHyperTerrainVertexColorCommand& cmd) { cmd.Init(&doc, input.m_Ctrl); });
+        else if (down)
             TerrainStrokeStep<PaintVertColorCmd>(
                 doc, input, [&doc, &input](PaintVertColorCmd& cmd) { cmd.Init(&doc, input.m_Ctrl, input.m_Alt); });
         break;
     case TERRAINTOOL_SMOOTHCOLOR:
-        if (down)
+        if (down && doc.m_ShowHyperTerrain)
+            TerrainStrokeStep<SmoothHyperTerrainVertexColorCommand>(
+                doc, input,
+                [&doc](SmoothHyperTerrainVertexColorCommand& cmd)
+                { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
+        else if (down)
             TerrainStrokeStep<SmoothVertexColorCmd>(doc, input,
                                                     [&doc](SmoothVertexColorCmd& cmd)
                                                     { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });

@@ -4,6 +4,7 @@
 #include "RasterViewLevelFixture.h"
 
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/HyperTerrainColorCmd.h"
 #include "editor/terrain/HyperTerrainHeightCmd.h"
 #include "editor/terrain/PaintHyperTerrainHeightCmd.h"
 #include "editor/terrain/PlaceHyperTerrainPatchCommand.h"
@@ -79,6 +80,8 @@ protected:
         Doc().AddCommand(pCmd, false);
     }
 
+    uint32_t ColorAt(float x, float y) { return Patches().GetVertexColorAt(x, y); }
+
     // Every height of every patch vertex, as bits, in slot order.
     std::vector<uint32_t> PatchBits()
     {
@@ -95,6 +98,7 @@ protected:
                         std::memcpy(&word, &value, sizeof(word));
                         bits.push_back(word);
                     }
+                    bits.push_back(vertex.m_Color);
                 }
         return bits;
     }
@@ -241,4 +245,71 @@ TEST_F(HyperTerrainCommands, AnOpenDropsGridBoundPatchesThatStandOffThePatchGrid
         EXPECT_EQ(Patches().GetPatchAt(patch.x + 1.0f, patch.y + 1.0f) != nullptr, patch.kept)
             << patch.x << ", " << patch.y;
     EXPECT_EQ(Patches().GetNumPatches(), 2u);
+}
+
+TEST_F(HyperTerrainCommands, ColourBrushesPaintThePatchesAndUndoToTheColoursTheyFound)
+{
+    NewLevel(64);
+    ASSERT_TRUE(PlacePatch(0, 0));
+    ASSERT_TRUE(PlacePatch(8, 0));
+    CMedDoc& doc = Doc();
+    doc.m_PaintColor = 0x00306090; // a COLORREF: red 0x90, green 0x60, blue 0x30
+    doc.m_CurrentBrush.m_Rate = 1.0f;
+    const struct
+    {
+        const char* name;
+        std::function<void()> tick;
+        uint32_t colorAtCentre;
+    } brushes[] = {
+        {"paint", [this] { Tick<PaintHyperTerrainVertexColorCommand>(false); }, 0xFF906030u},
+        {"paint white", [this] { Tick<PaintHyperTerrainVertexColorCommand>(true); }, 0xFFFFFFFFu},
+        {"paint again", [this] { Tick<PaintHyperTerrainVertexColorCommand>(false); }, 0xFF906030u},
+        // Centre weight 0: the plain average of the eight points a unit round, white on the patches, and below the
+        // layer's edge the vertex's own colour, which the average weighs three times.
+        {"smooth", [this] { Tick<SmoothHyperTerrainVertexColorCommand>(0); }, 0xFFD5C3B1u},
+    };
+    for (const auto& brush : brushes)
+    {
+        SCOPED_TRACE(brush.name);
+        StampFootprint(8.0f, 0.5f, 0);
+        const std::vector<uint32_t> before = PatchBits();
+        brush.tick();
+        EXPECT_EQ(ColorAt(8.0f, 0.5f), brush.colorAtCentre);
+        const std::vector<uint32_t> after = PatchBits();
+        EXPECT_NE(after, before);
+        doc.Undo();
+        EXPECT_EQ(PatchBits(), before);
+        doc.Redo();
+        EXPECT_EQ(PatchBits(), after);
+    }
+}
+
+TEST_F(HyperTerrainCommands, WithTheHyperTerrainShownTheColourToolsPaintItsPatches)
+{
+    NewLevel(64);
+    LookAt(V_Vector(4.0f, -10.0f, 20.0f), V_Vector(4.0f, 4.0f, 0.0f));
+    ASSERT_TRUE(PlacePatch(0, 0));
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_ShowHyperTerrain = true;
+    doc.m_BrushFootprintMode = 1;
+    doc.m_CurrentBrush.m_Width = doc.m_CurrentBrush.m_Height = 5;
+    doc.m_CurrentBrush.BuildWeights();
+    const struct
+    {
+        uint32_t tool;
+        const char16_t* command;
+    } tools[] = {
+        {TERRAINTOOL_VERTEXCOLOR, u"Paint HyperTerrain Vertex Color"},
+        {TERRAINTOOL_SMOOTHCOLOR, u"Smooth HyperTerrain Vertex Color"},
+        {TERRAINTOOL_HYPER_RAISE, u"Paint HyperTerrain Height"},
+        {TERRAINTOOL_HYPER_FLATTEN, u"Flatten HyperTerrain"},
+    };
+    for (const auto& tool : tools)
+    {
+        doc.m_TerrainTool = tool.tool;
+        Frame();
+        Click(V_Vector(4.0f, 4.0f, 0.0f));
+        EXPECT_EQ(Text(doc.GetCurrentHistoryNode()->element->m_Name), tool.command) << tool.tool;
+    }
 }
