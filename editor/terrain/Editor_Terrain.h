@@ -172,6 +172,8 @@ public:
     // Unlinks the set without deleting it: its delete command keeps a copy to restore.
     bool RemoveSlopeNodeSet(const V_String& name);
     Editor_SlopeNodeManager& GetSlopeNodeManager() { return m_SlopeNodeManager; }
+    // The document's current set turned into terrain, as one history step; nothing without a current set.
+    void GenerateAdvancedSlope(CMedDoc* pDoc);
 
 private:
     // The first patch at exactly (x, y) of the size and type; null when none.
