@@ -111,6 +111,7 @@ public:
     void ApplyClouds(CMedDoc& doc, bool on);
     void ApplyBrushesWindow(CMedDoc& doc, bool on);
     void ApplyPreviewWindow(CMedDoc& doc, bool on);
+    void ApplyMiniMapWindow(CMedDoc& doc, bool on);
     void ApplyAnimateWorld(CMedDoc& doc, bool on);
     void ApplyObjectModels(CMedDoc& doc, bool on);
 

@@ -87,7 +87,8 @@ const ViewToggle kViewToggles[] = {
     {ID_SHOW_QUADTREE, &CMedDoc::m_ShowTerrainQuadTree, G::C, false, true, kCodeNone, nullptr},
     {ID_SHOW_PREVIEW_WINDOW, &CMedDoc::m_ShowPreviewWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
      &CMainFrame::ApplyPreviewWindow},
-    {ID_SHOW_MINIMAP_WINDOW, &CMedDoc::m_ShowMiniMapWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
+    {ID_SHOW_MINIMAP_WINDOW, &CMedDoc::m_ShowMiniMapWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
+     &CMainFrame::ApplyMiniMapWindow},
     {ID_SHOW_BRUSHES, &CMedDoc::m_ShowBrushesWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
      &CMainFrame::ApplyBrushesWindow},
 };
@@ -200,6 +201,14 @@ void CMainFrame::ApplyBrushesWindow(CMedDoc& doc, bool on)
 void CMainFrame::ApplyPreviewWindow(CMedDoc& doc, bool on)
 {
     ShowViewToolWindow(doc, &CRasterView::m_PreviewWindow, on);
+}
+
+void CMainFrame::ApplyMiniMapWindow(CMedDoc& doc, bool on)
+{
+    // The picture is drawn again before it shows: the level may have changed while it was hidden.
+    if (on && doc.m_pRasterView != nullptr)
+        doc.m_pRasterView->RefreshMiniMap(doc);
+    ShowViewToolWindow(doc, &CRasterView::m_MiniMapWindow, on);
 }
 
 void CMainFrame::OnWireframe()
