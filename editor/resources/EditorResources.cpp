@@ -7,6 +7,7 @@
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -307,4 +308,5 @@ void RegisterEditorResources()
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
+    RegisterTileSetResources();
 }

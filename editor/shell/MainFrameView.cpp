@@ -5,6 +5,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 
@@ -289,6 +290,7 @@ void CMainFrame::OnUpdateViewCommand(CCmdUI* pCmdUI)
         pCmdUI->Enable(pDoc != nullptr && pDoc->m_LevelSystem.DoesTerrainExist());
         break;
     case ID_SWITCH_TILESETS:
+    case ID_SWITCH_TILESETS_DIALOG:
         pCmdUI->Enable(pDoc != nullptr && pDoc->m_LevelSystem.DoesTerrainExist());
         break;
     case ID_BATCH_MAP_CHECKER:

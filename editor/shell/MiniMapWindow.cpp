@@ -155,7 +155,7 @@ void CMiniMapWindow::OnMouseMove(UINT nFlags, CPoint point)
 void CMiniMapWindow::OnMove(int x, int y)
 {
     CDialog::OnMove(x, y);
-    RedrawViewUnderToolWindow(m_pDoc);
+    RedrawViewWhole(m_pDoc);
 }
 
 void CMiniMapWindow::OnClose()

@@ -257,7 +257,7 @@ void CPreviewWindow::OnBackgroundColor()
 void CPreviewWindow::OnMove(int x, int y)
 {
     CDialog::OnMove(x, y);
-    RedrawViewUnderToolWindow(m_pDoc);
+    RedrawViewWhole(m_pDoc);
 }
 
 void CPreviewWindow::OnClose()

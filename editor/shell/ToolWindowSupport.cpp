@@ -4,7 +4,7 @@
 
 #include "V_Standard/system/V_Assert.h"
 
-void RedrawViewUnderToolWindow(CMedDoc* pDoc)
+void RedrawViewWhole(CMedDoc* pDoc)
 {
     CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
     if (pView == nullptr)

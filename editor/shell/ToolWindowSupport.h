@@ -34,8 +34,8 @@ template <typename Draw> void DrawToolWindowFrame(CMedDoc& doc, HVSWAPCHAIN hSwa
     V_Rasterizer::SetViewMatrix(eye, target, up);
 }
 
-// A tool window dragged over the 3D view leaves it to be drawn again whole.
-void RedrawViewUnderToolWindow(CMedDoc* pDoc);
+// The 3D view drawn again whole, erased first: after a window was dragged over it, or a level-wide change.
+void RedrawViewWhole(CMedDoc* pDoc);
 
 // The close box hides the window, clears its document option and the check of its menu item. The main window and
 // its menu are asserted ("pFrameWnd", "pTempMenu").
