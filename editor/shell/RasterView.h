@@ -9,6 +9,7 @@
 #include "V_Standard/math/V_Vector.h"
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/HistoryDlg.h"
+#include "editor/shell/MiniMapWindow.h"
 #include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RV_InputState.h"
 
@@ -272,9 +273,17 @@ public:
     void CreateToolWindows(CMedDoc& doc);
     // The tool windows' screen positions into the document's settings.
     void CaptureToolWindowPositions(CMedDoc& doc) const;
-    // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame, or
-    // its bottom-right one.
-    static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY, bool atBottom = false);
+    // Where a tool window goes without a saved position: a right corner of the main frame, or the top-left corner
+    // of this view, over the picture rather than the menu or the panel.
+    enum class ToolWindowCorner : uint8_t
+    {
+        FrameTopRight,
+        FrameBottomRight,
+        ViewTopLeft,
+    };
+    // At a saved position (either value non-zero, neither -1), else at the corner.
+    void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY,
+                         ToolWindowCorner corner = ToolWindowCorner::FrameTopRight) const;
 
     // The object and effect preview, made at the first update and handed the document.
     CPreviewWindow m_PreviewWindow;
@@ -286,6 +295,9 @@ public:
 
     // The brush palette the brush tools take their brush from; the '[' and ']' keys step it.
     CBrushDialog m_BrushDialog;
+
+    // The picture of the current layer from above; a click there moves the camera.
+    CMiniMapWindow m_MiniMapWindow;
 
     // The camera (RasterViewCamera.cpp).
     // Right-drag pans over the ground; middle-drag orbits about the target, or with Shift looks around from the eye.
@@ -388,6 +400,7 @@ public:
     void TakeTerrainColor(CMedDoc& doc, const V_Vector& at);
     // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
     void RebuildAfterHeightStroke(CMedDoc& doc);
+    // The mini-map window draws the current layer again, only while it is shown.
     void RefreshMiniMap(CMedDoc& doc);
 
     // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor

@@ -407,8 +407,3 @@ void CRasterView::RebuildAfterHeightStroke(CMedDoc& doc)
     doc.DropAllPlaceablesToTerrain();
     RefreshMiniMap(doc);
 }
-
-void CRasterView::RefreshMiniMap(CMedDoc&)
-{
-    // The mini-map window refreshes here once it exists.
-}
