@@ -5,6 +5,7 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/SoundPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
@@ -304,5 +305,6 @@ void RegisterEditorResources()
     RegisterMarkerPanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
+    RegisterSoundPanelResources();
     RegisterTerrainResources();
 }

@@ -308,6 +308,9 @@ void CPropertiesSheet::ShowCurrentSelection(CMedDoc& doc)
     case EDITMODE_TRAPS:
         ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(doc.m_TrapManager.GetSelectedItems()));
         break;
+    case EDITMODE_SOUNDS:
+        ShowProperties(doc.m_SoundManager.GetSelectedItems());
+        break;
     default:
         break;
     }
