@@ -16,7 +16,7 @@ const AfxDialogItem kSoundPanelItems[] = {
     {IDC_SOUND_ADDAMBIENT, u"BUTTON", u"Add As Ambient Sound", kPanelButton, 0, 41, 135, 80, 14},
     {IDC_STATIC, u"STATIC", u"World sounds", kPanelLabel, 0, 10, 157, 50, 8},
     {IDC_SOUND_WORLD, u"LISTBOX", u"", kSoundList | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT, 0, 7, 167, 114, 100},
-    {IDC_SOUND_MUTEWORLD, u"BUTTON", u"Mute world sounds", kPanelCheck, 0, 10, 271, 80, 10},
+    {IDC_SOUND_MUTEWORLD, u"BUTTON", u"Mute world sounds", kPanelCheck, 0, 10, 271, 100, 10},
     {IDC_STATIC, u"BUTTON", u"Selected World Sound Settings", kPanelGroup, 0, 7, 286, 114, 62},
     {IDC_STATIC, u"STATIC", u"Minimum Distance", kPanelLabel, 0, 13, 298, 60, 8},
     {IDC_SOUND_MINIMUMDISTANCE, u"msctls_trackbar32", u"", kSoundSlider, 0, 11, 307, 106, 12},
@@ -24,7 +24,7 @@ const AfxDialogItem kSoundPanelItems[] = {
     {IDC_SOUND_VOLUME, u"msctls_trackbar32", u"", kSoundSlider, 0, 11, 331, 106, 12},
     {IDC_STATIC, u"STATIC", u"Ambient sounds", kPanelLabel, 0, 10, 354, 55, 8},
     {IDC_SOUND_AMBIENT, u"LISTBOX", u"", kSoundList | LBS_WANTKEYBOARDINPUT, 0, 7, 364, 114, 66},
-    {IDC_SOUND_MUTEAMBIENT, u"BUTTON", u"Mute ambient sounds", kPanelCheck, 0, 10, 434, 84, 10},
+    {IDC_SOUND_MUTEAMBIENT, u"BUTTON", u"Mute ambient sounds", kPanelCheck, 0, 10, 434, 100, 10},
 };
 
 const AfxDialogResource kSoundPanels[] = {
