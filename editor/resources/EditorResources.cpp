@@ -5,13 +5,13 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
-#include "editor/resources/SoundPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 #include "editor/resources/TrapPanelResources.h"
+#include "editor/resources/SoundPanelResources.h"
 
 namespace
 {
@@ -301,10 +301,10 @@ void RegisterEditorResources()
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
+    RegisterSoundPanelResources();
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
-    RegisterSoundPanelResources();
     RegisterTerrainResources();
 }
