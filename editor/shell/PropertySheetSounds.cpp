@@ -1,5 +1,6 @@
 #include "editor/shell/PropertySheet.h"
 
+#include "editor/document/CMedDoc.h"
 #include "editor/sounds/Editor_Sound.h"
 
 void CPropertiesSheet::ShowSoundProperties(Editor_Sound& sound)
