@@ -12,6 +12,7 @@
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 #include "editor/resources/TrapPanelResources.h"
+#include "editor/resources/SoundPanelResources.h"
 
 namespace
 {
@@ -303,6 +304,7 @@ void RegisterEditorResources()
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
+    RegisterSoundPanelResources();
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterObjectPanelResources();

@@ -10,6 +10,7 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/SoundView.h"
 #include "editor/terrain/TerrainPanel.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -43,7 +44,7 @@ const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, nullptr, ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, RUNTIME_CLASS(CLightView), ModeFootprint::Unchanged},
-    {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, nullptr, ModeFootprint::Unchanged},
+    {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, RUNTIME_CLASS(CSoundView), ModeFootprint::Unchanged},
     {ID_PLACE_MARKERS, EDITMODE_MARKERS, RUNTIME_CLASS(CMarkerView), ModeFootprint::Unchanged},
     {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, nullptr, ModeFootprint::CameraMesh},
     {ID_EDIT_TRAPS, EDITMODE_TRAPS, RUNTIME_CLASS(CTrapView), ModeFootprint::Unchanged},

@@ -16,6 +16,7 @@
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/SoundView.h"
 #include "editor/terrain/TerrainPanel.h"
 
 
@@ -690,7 +691,7 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
         {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, nullptr},
         {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9, RUNTIME_CLASS(CObjectViewPlace)},
         {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9, RUNTIME_CLASS(CLightView)},
-        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, nullptr},
+        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, RUNTIME_CLASS(CSoundView)},
         {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9, RUNTIME_CLASS(CMarkerView)},
         {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9, RUNTIME_CLASS(CTrapView)},
         {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, nullptr},
