@@ -1,5 +1,6 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/CameraBoundaryResources.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
@@ -305,4 +306,5 @@ void RegisterEditorResources()
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
+    RegisterCameraBoundaryResources();
 }
