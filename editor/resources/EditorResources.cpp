@@ -1,5 +1,6 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/CameraBoundaryResources.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
@@ -311,4 +312,5 @@ void RegisterEditorResources()
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
     RegisterTileSetResources();
+    RegisterCameraBoundaryResources();
 }

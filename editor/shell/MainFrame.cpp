@@ -1,5 +1,6 @@
 #include "editor/shell/MainFrame.h"
 
+#include "editor/cameras/CameraBoundaryDialog.h"
 #include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/TileSetResources.h"
@@ -104,6 +105,7 @@ ON_COMMAND(ID_WIREFRAME, OnWireframe)
 ON_COMMAND(ID_SHOW_HISTORY, OnShowHistory)
 ON_COMMAND(ID_PROGRAM_OPTIONS, OnProgramOptions)
 ON_COMMAND(ID_CALCULATE_SHADOWS, OnCalculateShadows)
+ON_COMMAND(ID_CAMERA_BOUNDARIES, OnCameraBoundaries)
 ON_COMMAND(ID_SHOW_HYPERTERRAIN, OnShowHyperTerrain)
 ON_COMMAND_RANGE(ID_ANIMATE_WORLD, ID_ANIMATE_WORLD, OnViewToggle)
 ON_COMMAND_RANGE(ID_SHOW_CLOUDS, ID_SHOW_CLOUDS, OnViewToggle)
@@ -239,6 +241,12 @@ void CMainFrame::OnCalculateShadows()
     CMedDoc* pDoc = FindMainFrameDocument();
     if (pDoc != nullptr && pDoc->m_ShowMiniMapWindow && pDoc->m_pRasterView != nullptr)
         pDoc->m_pRasterView->RefreshMiniMap(*pDoc);
+}
+
+void CMainFrame::OnCameraBoundaries()
+{
+    CCameraBoundaryDialog dialog(this);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnDestroy()

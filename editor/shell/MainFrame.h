@@ -75,6 +75,7 @@ public:
     void OnPlayerSettings();
     // Map > Calculate shadows: the modal shadow dialog, then the mini map shows the new shading.
     void OnCalculateShadows();
+    void OnCameraBoundaries();
     // File > Import/Export: the document's side-file operations; nothing without a document.
     void OnImportMarkers();
     void OnExportMarkers();
