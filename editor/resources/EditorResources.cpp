@@ -5,6 +5,7 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/PathResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
@@ -305,4 +306,5 @@ void RegisterEditorResources()
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
+    RegisterPathResources();
 }
