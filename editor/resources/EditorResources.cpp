@@ -6,6 +6,7 @@
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/PathResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/TileSetResources.h"
@@ -313,4 +314,5 @@ void RegisterEditorResources()
     RegisterTerrainResources();
     RegisterTileSetResources();
     RegisterCameraBoundaryResources();
+    RegisterPathResources();
 }
