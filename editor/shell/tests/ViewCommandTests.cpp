@@ -107,6 +107,8 @@ TEST_F(ViewCommandTest, EveryKeyOfTheTableReachesItsEntry)
         const RasterViewKey& key = table[i];
         SCOPED_TRACE(key.m_Name);
         pDoc->m_EditMode = FirstMode(key.m_Modes);
+        // A key that chose a mode with a panel left the focus on that panel.
+        pView->SetFocus();
         Win32ResetKeyStates();
         if (key.m_Modifier == RasterViewKeyModifier::Ctrl)
             Win32SetKeyState(VK_CONTROL, true);
