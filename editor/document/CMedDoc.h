@@ -516,7 +516,11 @@ public:
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
     int32_t m_CurrentHyperTerrainType = -1;
     bool m_DisplayPassability = false;
+    // The passability overlay's highlights: a region of the current layer and category (its index there) and a
+    // roadblock group; -1 for none.
     uint32_t m_SelectedRegion = V_MAX_ULONG;
+    int32_t m_SelectedRoadblockGroup = -1;
+    bool m_DisplayRoadblocks = false;
 
     // Settings the registry may override.
     float m_BackClipPlane = 300.0f;

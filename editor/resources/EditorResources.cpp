@@ -3,6 +3,7 @@
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
+#include "editor/resources/PassabilityPanelResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
@@ -304,4 +305,5 @@ void RegisterEditorResources()
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterMarkerPanelResources();
+    RegisterPassabilityPanelResources();
 }

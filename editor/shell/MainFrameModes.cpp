@@ -4,6 +4,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/markup/MarkerView.h"
+#include "editor/markup/PathDataView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
@@ -36,7 +37,7 @@ struct EditModeRow
 const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, nullptr, ModeFootprint::ByTerrainTool},
     {ID_EDIT_LAKES, EDITMODE_LAKES, nullptr, ModeFootprint::TerrainVertices},
-    {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, nullptr, ModeFootprint::TerrainVertices},
+    {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, RUNTIME_CLASS(CPathDataView), ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, nullptr, ModeFootprint::Unchanged},
     {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, nullptr, ModeFootprint::Unchanged},

@@ -409,6 +409,18 @@ public:
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
 
+    // The Passability mode (editor/markup/RV_Pathing.cpp), in the place sub-mode: the press and every tick the mouse
+    // moves with the left button down paint with the document's passability tool (Ctrl erases), one stroke one
+    // history step; the release rebuilds what the stroke changed (the category's passability, or after roadblocks
+    // the regions) and has the panel rebuild its tree.
+    void OnPassabilityInput(const RV_InputState& input);
+    void OnPathingButtonDown(const RV_InputState& input);
+    void OnPathingButtonUp(const RV_InputState& input);
+    void OnPathingDrag(const RV_InputState& input);
+    void PaintImpassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    void PaintPassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    void PaintRoadblocksStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+
     // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
     // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with
     // rooms chosen a click places the room under the cursor, which snaps to a free cap near one of its joints; in the

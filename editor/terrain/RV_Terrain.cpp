@@ -3,6 +3,7 @@
 // children, so one stroke is one undo step. The release of a height stroke rebuilds what stands on the ground.
 
 #include "editor/shell/RasterView.h"
+#include "editor/shell/RasterViewStrokeStep.h"
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
@@ -44,21 +45,6 @@ void CRasterView::OnTerrainInput(const RV_InputState& input)
     // The select sub-mode's tools come with the terrain panel's selection.
     if (pDoc->m_PlaceSelectMode != 2)
         OnTerrainToolInput(*pDoc, input);
-}
-
-template <typename Command, typename Setup>
-bool CRasterView::TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup)
-{
-    auto* pCmd = V_NewObject<Command>(V_THIS_FILE, __LINE__);
-    setup(*pCmd);
-    // A tick joins the stroke only when the stroke has its entry: a first step that changed nothing (and so was
-    // not kept) must not leave the later ones to join whatever entry came before the stroke.
-    const bool continues = input.m_LeftButtonLastTick && m_LeftButtonWasDown && m_StrokeHasEntry;
-    const bool kept = doc.ExecuteCommand(pCmd, continues);
-    if (!continues)
-        m_StrokeHasEntry = kept;
-    RequestRedraw();
-    return kept;
 }
 
 void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
