@@ -330,6 +330,8 @@ public:
     void ObjectToData(Editor_Object& object, ObjectData& data, const V_StringTable& table);
     bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
                       bool restoreName);
+    // The Models row an object of the type shows in the stored variant; -1 when it has none.
+    uint32_t ModelResourceOf(const EditorObjectData& type, uint32_t variant) const;
     void FillObjectData(const V_StringTable& table);
     // Files every stored object, then resolves their joins by name; an object that cannot be built is kept as read.
     void ImportObjectData();
@@ -416,6 +418,9 @@ public:
     // given, else the level's.
     void DungeonFromRecord(const DungeonData& record, Editor_Dungeon& dungeon, const V_StringTable* pNameTable);
     bool CanBuildDungeon(const DungeonData& record) const;
+    // Whether each room's model has the joints its caps stand on: a room without them could neither draw its
+    // doorways nor take new caps.
+    bool RoomModelsHoldTheirCaps(const DungeonData& record);
     // The GUID of the room an exported item stands in: the room whose footprint holds it, else the room the level
     // gave it while that room is still held (built or kept as read); -1 for none.
     uint32_t RoomOfItem(const Editor_Placeable& item) const;
@@ -508,6 +513,10 @@ public:
     int32_t m_RotationAxis = 2;
     int32_t m_PlacementPlayer = 0;
     bool m_IgnoreBoundingBoxes = false;
+    // The panel's model variant of the item to place, from 1.
+    int32_t m_ModelVariant = 1;
+    bool m_DrawRoomWalls = true;
+    bool m_DrawRoomRoofs = true;
     // The Objects mode's press saved the selection for a drag, and with Ctrl made it a turn; the release ends both.
     bool m_ObjectDragStarted = false;
     bool m_ObjectRotating = false;
@@ -515,6 +524,18 @@ public:
     V_HyperTerrain2* m_pSelectedPatch = nullptr;
     // The HyperTerrainTypes row new patches take; -1 before the terrain panel chose one.
     int32_t m_CurrentHyperTerrainType = -1;
+    // The patch the terrain mode's select press took, with where it stood then; none between drags.
+    V_HyperTerrain2* m_pDraggedPatch = nullptr;
+    V_Vector m_PatchDragStart;
+    // The terrain panel's flatten settings: the flatten tool keeps to m_ConstrainHeight while the switch is on; the
+    // hyper-terrain flatten keeps to its value above the terrain (height) or as a height of its own (elevation).
+    bool m_ConstrainHeightOn = false;
+    float m_ConstrainHeight = 0.0f;
+    float m_HyperTerrainConstrainValue = 0.0f;
+    bool m_HyperTerrainConstrainToHeight = false;
+    bool m_HyperTerrainConstrainToElevation = false;
+    // Where a new slope node goes in its set: 0 at the end, 1 before and 2 after the selected node.
+    uint32_t m_SlopeNodeInsertMode = 0;
     bool m_DisplayPassability = false;
     // The passability overlay's highlights: a region of the current layer and category (its index there) and a
     // roadblock group; -1 for none.
@@ -615,6 +636,7 @@ public:
     float m_MaxLakeDepth = 32.0f;
     float m_RoughenAmount = 0.5f;
     int32_t m_WaterPointDensity = 80;
+    bool m_UseFixedLakeAlpha = false;
     float m_FixedLakeAlpha = 0.4f;
     float m_LakeRoughenRange = 0.2f;
 

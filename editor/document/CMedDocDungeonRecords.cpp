@@ -6,6 +6,7 @@
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "v_modelsystem/instance/V_Model.h"
 
 // The dungeons of the dungeon manager, with their rooms and caps, between the editor and the level's records.
 
@@ -154,6 +155,33 @@ bool CMedDoc::CanBuildDungeon(const DungeonData& record) const
     return true;
 }
 
+bool CMedDoc::RoomModelsHoldTheirCaps(const DungeonData& record)
+{
+    for (uint32_t r = 0; record.m_pRooms != nullptr && r < record.m_NumRooms; ++r)
+    {
+        const DungeonRoomData& room = record.m_pRooms[r];
+        const EditorObjectData* pRow = m_EditorObjectManager.GetPlaceableData(room.m_Object.m_TypeIndex,
+                                                                               room.m_Object.m_PlaceableType);
+        if (pRow == nullptr)
+            return false;
+        const uint32_t modelResourceID = ModelResourceOf(*pRow, room.m_Object.m_ModelVariant);
+        if (modelResourceID >= m_NumEditorModelDatas)
+            return false;
+        V_Model* pModel = V_NewObject<V_Model>(V_THIS_FILE, __LINE__);
+        const uint32_t totalJoints = Editor_PlaceableObjectsManager::StartModel(*pModel, modelResourceID, *this)
+                                         ? pModel->GetJointCount()
+                                         : 0;
+        pModel->Destroy();
+        V_DeleteObject(pModel);
+        if (totalJoints == 0)
+            return false;
+        for (uint32_t c = 0; room.m_pCaps != nullptr && c < room.m_NumCaps; ++c)
+            if (room.m_pCaps[c].m_CapValues[kCapJoint] >= totalJoints)
+                return false;
+    }
+    return true;
+}
+
 void CMedDoc::ImportDungeons()
 {
     Editor_DungeonManager& manager = m_EditorObjectManager.m_DungeonManager;
@@ -162,9 +190,10 @@ void CMedDoc::ImportDungeons()
     for (uint32_t i = 0; m_LevelSystem.m_pDungeonData != nullptr && i < m_LevelSystem.m_NumDungeons; ++i)
     {
         const DungeonData& record = m_LevelSystem.m_pDungeonData[i];
-        // A dungeon the editor cannot rebuild whole (a row the tables lack, a layer past the last) or of a GUID
-        // already taken is kept as read, so that saving loses nothing.
-        if (!CanBuildDungeon(record) || manager.FindDungeon(record.m_GUID) != nullptr)
+        // A dungeon the editor cannot rebuild whole (a row the tables lack, a layer past the last, a room model
+        // without the joints of its caps) or of a GUID already taken is kept as read, so that saving loses nothing.
+        if (!CanBuildDungeon(record) || manager.FindDungeon(record.m_GUID) != nullptr ||
+            !RoomModelsHoldTheirCaps(record))
         {
             m_KeptRecords.Keep(record, m_LevelSystem.m_StringTable);
             continue;

@@ -124,6 +124,20 @@ void CMedDoc::ObjectToData(Editor_Object& object, ObjectData& data, const V_Stri
     data.m_ExtraFlag2 = object.m_UnitAttentionGetter ? 1 : 0;
 }
 
+uint32_t CMedDoc::ModelResourceOf(const EditorObjectData& type, uint32_t variant) const
+{
+    if (type.m_ModelEventID == V_MAX_ULONG)
+        return type.m_ModelID;
+    if (type.m_ModelEventID >= m_NumEditorModelEventDatas)
+        return V_MAX_ULONG;
+    const EditorModelEventData& event = m_pEditorModelEventData[type.m_ModelEventID];
+    // Variants count from 1; a stored 0, or one the event no longer has, is the first.
+    const uint32_t slot = variant > 0 && variant <= event.m_NumModelResources ? variant - 1 : 0;
+    if (slot >= EditorModelEventData::kMaxModelResources || event.m_ModelResourceIDs[slot] < 0)
+        return V_MAX_ULONG;
+    return static_cast<uint32_t>(event.m_ModelResourceIDs[slot]);
+}
+
 bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
                            bool restoreName)
 {
@@ -178,10 +192,7 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
             variant = 1;
         }
         object.SetVariant(variant);
-        // Variants count from 1; a stored 0 is the first.
-        const uint32_t slot = variant > 0 ? variant - 1 : 0;
-        if (slot < EditorModelEventData::kMaxModelResources && pModelEventData->m_ModelResourceIDs[slot] >= 0)
-            modelResourceID = static_cast<uint32_t>(pModelEventData->m_ModelResourceIDs[slot]);
+        modelResourceID = ModelResourceOf(*pObjectData, variant);
         if (modelResourceID == V_MAX_ULONG)
         {
             V_Assert::RaiseAndBreak(u"modelResourceID != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");

@@ -231,8 +231,18 @@ void CMedDoc::DeleteTerrainLayer(uint32_t terrainLayer)
         m_SoundManager.ActivateCurrentLayerSounds();
     }
     m_TerrainManager.RemoveLayer(terrainLayer);
-    // The selected patch may have been one of the layer's.
+    // The selected or dragged patch may have been one of the layer's.
     m_pSelectedPatch = nullptr;
+    m_pDraggedPatch = nullptr;
+    // The layer's camera mesh and planes go with its ground: a new layer starts from its own.
+    FreeCameraMesh(terrainLayer);
+    for (V_CopyList<CameraPlane>::Node* hNode = m_CameraPlanes.GetHeadNode(); hNode != nullptr;)
+    {
+        V_CopyList<CameraPlane>::Node* hNext = hNode->next;
+        if (hNode->element.m_TerrainLayer == terrainLayer)
+            m_CameraPlanes.Remove(hNode);
+        hNode = hNext;
+    }
     m_CameraBoundaryManager.DeleteLayer(terrainLayer);
     m_EditorObjectManager.DeleteAllOnLayer(terrainLayer);
     m_MarkerManager.DeleteLayer(terrainLayer);

@@ -7,42 +7,18 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/document/MedBrush.h"
+#include "editor/lakes/LakeUndoRecorder.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
 #include <cfloat>
-#include <unordered_set>
 
 namespace
 {
 constexpr uint32_t kLakeIDMask = 0xFFFFu;
 constexpr float kNewLakeShoreMargin = 0.5f;
-
-// Keeps each vertex once in an undo record, as it was before the first change this edit makes to it.
-class LakeUndoRecorder
-{
-public:
-    LakeUndoRecorder(LakeVertexUndo* pUndo, V_Terrain& terrain) : m_pUndo(pUndo), m_Terrain(terrain)
-    {
-        if (m_pUndo)
-            m_Recorded.insert(m_pUndo->m_VertexIndices.begin(), m_pUndo->m_VertexIndices.end());
-    }
-
-    void Record(uint32_t vertexIndex)
-    {
-        if (!m_pUndo || !m_Recorded.insert(vertexIndex).second)
-            return;
-        if (const V_TerrainVertex* pVertex = m_Terrain.GetVertex(vertexIndex))
-            m_pUndo->Add(vertexIndex, *pVertex);
-    }
-
-private:
-    LakeVertexUndo* m_pUndo;
-    V_Terrain& m_Terrain;
-    std::unordered_set<uint32_t> m_Recorded;
-};
 
 // The vertex's lake ID and state replaced, its translucency and the rest kept.
 uint32_t LakeFlags(uint32_t flags, uint32_t lakeID, uint32_t state)

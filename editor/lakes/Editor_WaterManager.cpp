@@ -200,13 +200,15 @@ uint32_t Editor_WaterManager::GetLakeStatesSize(const V_CopyList<Editor_Water>& 
 {
     uint32_t size = 0;
     for (auto* node = snapshot.GetHeadNode(); node; node = node->next)
-    {
-        const Editor_Water& lake = node->element;
-        size += 4 * (72 + lake.m_EdgeList.GetSize() + lake.m_InteriorList.GetSize() +
-                     lake.m_ShoreCandidateList.GetSize() + lake.m_EdgeCheckList.GetSize() +
-                     8 * lake.m_WaveFunctions.GetSize() + 12 * lake.m_WaterEffects.GetSize());
-    }
+        size += kLakeStateFixedSize + GetLakeStateListsSize(node->element);
     return size;
+}
+
+uint32_t Editor_WaterManager::GetLakeStateListsSize(const Editor_Water& lake)
+{
+    return 4 * (lake.m_EdgeList.GetSize() + lake.m_InteriorList.GetSize() + lake.m_ShoreCandidateList.GetSize() +
+                lake.m_EdgeCheckList.GetSize() + 8 * lake.m_WaveFunctions.GetSize() +
+                12 * lake.m_WaterEffects.GetSize());
 }
 
 void Editor_WaterManager::RestoreLakeStates(CMedDoc* pDoc, V_CopyList<Editor_Water>& snapshot)

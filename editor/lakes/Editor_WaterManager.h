@@ -65,6 +65,9 @@ public:
     // What such a copy adds to the size of the command that keeps it, in the 32-bit layout the history's limit
     // counts: 4 x (72 + the four vertex lists' counts + 8 per wave function + 12 per water effect) per lake.
     static uint32_t GetLakeStatesSize(const V_CopyList<Editor_Water>& snapshot);
+    // The part of one lake's copy that grows with its lists: 4 per vertex, 32 per wave function, 48 per water effect.
+    static uint32_t GetLakeStateListsSize(const Editor_Water& lake);
+    static constexpr uint32_t kLakeStateFixedSize = 288;
     // Makes the used lakes the snapshot's: lakes not in it are freed, missing ones restored from it, and a surviving
     // lake takes only the snapshot's water level.
     void RestoreLakeStates(CMedDoc* pDoc, V_CopyList<Editor_Water>& snapshot);

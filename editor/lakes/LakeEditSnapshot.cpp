@@ -15,21 +15,26 @@ void LakeEditSnapshot::Begin(CMedDoc& doc)
 
 void LakeEditSnapshot::End(CMedDoc& doc, uint32_t terrainLayer)
 {
+    ReportChanges(doc, terrainLayer, m_VertexUndo);
     Editor_TerrainManager& terrains = doc.m_TerrainManager;
-    if (Editor_Terrain* pEditorTerrain = terrains.GetEditorTerrain(terrainLayer))
-        if (const V_Terrain* pTerrain = pEditorTerrain->GetTerrain())
-        {
-            const uint32_t across = pTerrain->GetNumVertsAcross();
-            m_VertexUndo.ForEach(
-                [&](uint32_t index, const V_TerrainVertex&)
-                {
-                    pEditorTerrain->UpdateVertex(index % across, index / across);
-                    pEditorTerrain->MarkVertexChanged(index % across, index / across);
-                });
-        }
     terrains.SaveDirtySubQuadTrees(m_DirtySubQuadTrees, terrainLayer);
     terrains.SaveChangedVertices(terrainLayer, m_ChangedVertices);
     Refresh(doc);
+}
+
+void LakeEditSnapshot::ReportChanges(CMedDoc& doc, uint32_t terrainLayer, const LakeVertexUndo& changed)
+{
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(terrainLayer);
+    const V_Terrain* pTerrain = pEditorTerrain != nullptr ? pEditorTerrain->GetTerrain() : nullptr;
+    if (pTerrain == nullptr)
+        return;
+    const uint32_t across = pTerrain->GetNumVertsAcross();
+    changed.ForEach(
+        [&](uint32_t index, const V_TerrainVertex&)
+        {
+            pEditorTerrain->UpdateVertex(index % across, index / across);
+            pEditorTerrain->MarkVertexChanged(index % across, index / across);
+        });
 }
 
 void LakeEditSnapshot::Restore(CMedDoc& doc, uint32_t terrainLayer) const

@@ -23,6 +23,9 @@ public:
     // the layer refreshed from them.
     void Restore(CMedDoc& doc, uint32_t terrainLayer) const;
 
+    // Each vertex kept in the record reported to the layer's editor terrain, for the refresh.
+    static void ReportChanges(CMedDoc& doc, uint32_t terrainLayer, const LakeVertexUndo& changed);
+
     LakeVertexUndo m_VertexUndo;
     ChangedVertexSet m_DirtySubQuadTrees;
     ChangedVertexSets m_ChangedVertices;

@@ -1,6 +1,8 @@
 #include "editor/lakes/SmoothLakeCmd.h"
 
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lakes/LakeEditSnapshot.h"
+#include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -55,8 +57,11 @@ bool SmoothLakeCmd::Execute()
     PutViewLakeListBack(m_TouchedLakeIDs);
     ScopedTerrainSelection selection(*m_pDoc, m_Selection);
     m_VertexUndo.Clear();
-    // The re-fit itself, which records each vertex it changes in m_VertexUndo, comes with the lake tools; until
-    // then the lakes keep their vertices.
+    CRasterView::SmoothLakes(Layer(), m_pDoc, m_pDoc->m_pRasterView, m_UseSelection,
+                             m_UseIntersectionOfSelectionAndBrush, &m_VertexUndo, m_Footprint.data(),
+                             m_NumFootprintEntries);
+    // What the re-fit moved or recoloured joins the edit's reports, so the embedding command refreshes it too.
+    LakeEditSnapshot::ReportChanges(*m_pDoc, Layer(), m_VertexUndo);
     return true;
 }
 

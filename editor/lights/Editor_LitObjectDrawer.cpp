@@ -1,6 +1,9 @@
 #include "editor/lights/Editor_LitObjectDrawer.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/dungeons/Editor_DungeonManager.h"
+#include "editor/dungeons/Editor_DungeonRoom.h"
+#include "editor/dungeons/Editor_DungeonRoomCap.h"
 #include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/lights/Editor_LitObjectBatch.h"
 #include "editor/objects/Editor_Object.h"
@@ -95,24 +98,23 @@ void Editor_LitObjectDrawer::AssignLights()
     if (m_pDoc == nullptr)
         return;
     Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
-    // Units, objects, buildings; the dungeon rooms and caps in view join them once dungeons are placed.
     Editor_ObjectManager* const managers[] = {&hub.m_UnitManager, &hub.m_ObjectManager, &hub.m_BuildingManager};
     Editor_Object* const pTemp = GetLitTempObject();
 
+    // Units, objects, buildings, then the dungeon rooms and caps in view.
     m_Candidates.clear();
     m_MaxCandidateRadius = 0.0f;
     for (Editor_ObjectManager* pManager : managers)
         for (auto* hNode = pManager->GetVisibleItems().GetHeadNode(); hNode != nullptr; hNode = hNode->next)
         {
-            LitCandidate candidate;
-            candidate.pObject = static_cast<Editor_Object*>(hNode->element);
-            candidate.pObject->ClearLights();
-            candidate.pObject->GetVisibilityBox(candidate.box);
-            candidate.radius = candidate.box.m_HalfDims.Magnitude();
-            candidate.terrainLayer = candidate.pObject->GetTerrainLayer();
-            m_MaxCandidateRadius = std::max(m_MaxCandidateRadius, candidate.radius);
-            m_Candidates.push_back(candidate);
+            auto* pObject = static_cast<Editor_Object*>(hNode->element);
+            AddCandidate(pObject, pObject->GetTerrainLayer(), nullptr, nullptr);
         }
+    const Editor_DungeonManager& dungeons = hub.m_DungeonManager;
+    for (auto* hNode = dungeons.GetVisibleRooms().GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+        AddCandidate(hNode->element->GetRoomObject(), hNode->element->GetTerrainLayer(), hNode->element, nullptr);
+    for (auto* hNode = dungeons.GetVisibleCaps().GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+        AddCandidate(hNode->element->m_pCapObject, hNode->element->GetTerrainLayer(), nullptr, hNode->element);
     // The order in which items are searched decides nothing: each item is offered the lights in the lights' order.
     std::sort(m_Candidates.begin(), m_Candidates.end(), [](const LitCandidate& a, const LitCandidate& b) {
         return a.box.m_Centre.x < b.box.m_Centre.x;
@@ -127,9 +129,8 @@ void Editor_LitObjectDrawer::AssignLights()
         if (!IsLitBy(hLight->element, V_LIGHT_TYPE_DIRECTIONAL))
             continue;
         const uint16_t lightID = hLight->element->GetLightID();
-        for (Editor_ObjectManager* pManager : managers)
-            for (auto* hNode = pManager->GetVisibleItems().GetHeadNode(); hNode != nullptr; hNode = hNode->next)
-                static_cast<Editor_Object*>(hNode->element)->AddLight(lightID);
+        for (const LitCandidate& candidate : m_Candidates)
+            candidate.pObject->AddLight(lightID);
         if (pTemp != nullptr)
             pTemp->AddLight(lightID);
     }
@@ -180,9 +181,54 @@ void Editor_LitObjectDrawer::LightItemsInRange(const V_BBox& queryBox, uint32_t 
         const V_Vector offset = candidate->box.m_Centre - search.m_Position;
         if (std::fabs(offset.x) > limit || std::fabs(offset.y) > limit || std::fabs(offset.z) > limit)
             continue;
-        if (candidate->box.IntersectsBBox(queryBox))
+        if (!candidate->box.IntersectsBBox(queryBox))
+            continue;
+        if (candidate->pRoom != nullptr)
+            PointLightRoomCallback(&search, candidate->pRoom);
+        else if (candidate->pCap != nullptr)
+            PointLightRoomCapCallback(&search, candidate->pCap);
+        else
             PointLightObjectCallback(&search, candidate->pObject);
     }
+}
+
+void Editor_LitObjectDrawer::AddCandidate(Editor_Object* pObject, uint32_t terrainLayer, Editor_DungeonRoom* pRoom,
+                                          Editor_DungeonRoomCap* pCap)
+{
+    if (pObject == nullptr)
+        return;
+    LitCandidate candidate;
+    candidate.pObject = pObject;
+    candidate.pRoom = pRoom;
+    candidate.pCap = pCap;
+    pObject->ClearLights();
+    pObject->GetVisibilityBox(candidate.box);
+    candidate.radius = candidate.box.m_HalfDims.Magnitude();
+    candidate.terrainLayer = terrainLayer;
+    m_MaxCandidateRadius = std::max(m_MaxCandidateRadius, candidate.radius);
+    m_Candidates.push_back(candidate);
+}
+
+void Editor_LitObjectDrawer::PointLightRoomCallback(const PointLightSearch* pSearchStruct,
+                                                    Editor_DungeonRoom* pDungeonRoom)
+{
+    if (pDungeonRoom == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDungeonRoom", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    PointLightObjectCallback(pSearchStruct, pDungeonRoom->GetRoomObject());
+}
+
+void Editor_LitObjectDrawer::PointLightRoomCapCallback(const PointLightSearch* pSearchStruct,
+                                                       Editor_DungeonRoomCap* pDungeonRoomCap)
+{
+    if (pDungeonRoomCap == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDungeonRoomCap", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    PointLightObjectCallback(pSearchStruct, pDungeonRoomCap->m_pCapObject);
 }
 
 void Editor_LitObjectDrawer::PointLightObjectCallback(const PointLightSearch* pSearchStruct,

@@ -20,6 +20,8 @@
 #include <vector>
 
 class CMedDoc;
+class Editor_DungeonRoom;
+class Editor_DungeonRoomCap;
 class Editor_Object;
 class Editor_ObjectManager;
 
@@ -56,6 +58,9 @@ public:
     void DrawUnbatched(V_PointerList<Editor_Object>& items);
     // Gives the light to the item when its range reaches the item's box as it stands.
     static void PointLightObjectCallback(const PointLightSearch* pSearchStruct, Editor_Object* pEditorObject);
+    // A room and a cap are lit through the object each of them shows.
+    static void PointLightRoomCallback(const PointLightSearch* pSearchStruct, Editor_DungeonRoom* pDungeonRoom);
+    static void PointLightRoomCapCallback(const PointLightSearch* pSearchStruct, Editor_DungeonRoomCap* pDungeonRoomCap);
 
     V_Light* GetLight(uint16_t lightID) override;
     V_LightCombinationHandle AddLightCombination(const V_LightCombinationData& data) override
@@ -74,19 +79,20 @@ private:
     // far. So each batch serves the objects of one combination, under exactly their own lights, rather than the
     // several combinations that one set of device lights could hold.
     void BuildBatchPerCombination();
-    // The item whose position the range test takes and whose object is lit and drawn; a dungeon room lends its
-    // own position and its room object.
-    static void LightItemInRange(const PointLightSearch& search, Editor_Object& object, const V_Vector& position);
     // The item being placed when it takes lights (not an effect or a decal); null otherwise.
     Editor_Object* GetLitTempObject() const;
     // The items in view on the layer whose visibility boxes meet the light's query box get the light's exact test.
     void LightItemsInRange(const V_BBox& queryBox, uint32_t terrainLayer, const PointLightSearch& search);
+    void AddCandidate(Editor_Object* pObject, uint32_t terrainLayer, Editor_DungeonRoom* pRoom,
+                      Editor_DungeonRoomCap* pCap);
 
-    // An item in view as the point lights search it, taken once a frame: its visibility box, the radius of the
-    // sphere round that box and its layer.
+    // An item in view as the point lights search it, taken once a frame: the object lit and drawn, the room or
+    // cap it shows (if any), its visibility box, the radius of the sphere round that box and its layer.
     struct LitCandidate
     {
         Editor_Object* pObject = nullptr;
+        Editor_DungeonRoom* pRoom = nullptr;
+        Editor_DungeonRoomCap* pCap = nullptr;
         V_BBox box;
         float radius = 0.0f;
         uint32_t terrainLayer = 0;

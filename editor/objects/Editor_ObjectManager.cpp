@@ -284,6 +284,13 @@ const EditorObjectData* Editor_ObjectManager::GetObjectData(uint32_t typeIndex) 
     return typeIndex < m_TypeData.size() ? &m_TypeData[typeIndex] : nullptr;
 }
 
+void Editor_ObjectManager::GetObjectsOfType(uint32_t typeIndex, V_PointerList<Editor_Object>& objects) const
+{
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+        if (node->element->GetTypeIndex() == typeIndex)
+            objects.AddTail(static_cast<Editor_Object*>(node->element));
+}
+
 Editor_Object* Editor_ObjectManager::FindItemByName(const V_String& name) const
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)

@@ -69,6 +69,8 @@ public:
     const EditorObjectKey* GetTreeItem(uint32_t row) const;
 
     Editor_Object* FindObject(uint32_t guid) const { return static_cast<Editor_Object*>(FindItem(guid)); }
+    // Appends every placed object of the type row, in GUID order.
+    void GetObjectsOfType(uint32_t typeIndex, V_PointerList<Editor_Object>& objects) const;
     // The first placed item of that name, letter case aside; null when none.
     Editor_Object* FindItemByName(const V_String& name) const;
     // Appends the items in view on the layer whose visibility box meets the box.

@@ -135,7 +135,8 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
         m_pTempObject = m_DecalManager.GetTempDecal();
         return m_pTempObject != nullptr;
     }
-    // A dungeon room shows the Objects row of its DungeonRoomObjects row; its type index stays that row.
+    // A dungeon room shows the Objects row of its DungeonRoomObjects row, an entrance the Objects row of its layer;
+    // the type index stays the dungeon row.
     uint32_t dataType = placeableType;
     uint32_t dataIndex = typeIndex;
     if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
@@ -143,6 +144,15 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
         const Editor_DungeonRoomObjectData* pRoomRow = m_DungeonManager.GetRoomObjectRow(typeIndex);
         dataType = PLACEABLE_OBJECT_TYPE_OBJECT;
         dataIndex = pRoomRow != nullptr ? pRoomRow->m_ObjectResourceID : V_MAX_ULONG;
+    }
+    else if (placeableType == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE)
+    {
+        const Editor_DungeonEntranceData* pEntranceRow = m_DungeonManager.GetEntranceRow(typeIndex);
+        dataType = PLACEABLE_OBJECT_TYPE_OBJECT;
+        dataIndex = pEntranceRow == nullptr ? V_MAX_ULONG
+                    : m_pDoc != nullptr && m_pDoc->m_CurrentTerrainLayer == V_TERRAIN_LAYER_TOP
+                        ? pEntranceRow->m_AboveGroundObjectResourceID
+                        : pEntranceRow->m_BelowGroundObjectResourceID;
     }
     const EditorObjectData* pRow = GetObjectTypeManager(dataType) != nullptr && m_pDoc != nullptr
                                        ? GetPlaceableData(dataIndex, dataType)
@@ -195,6 +205,41 @@ bool Editor_PlaceableObjectsManager::SetTempObject(uint32_t placeableType, uint3
     return true;
 }
 
+const EditorModelEventData* Editor_PlaceableObjectsManager::GetTempModelEvent() const
+{
+    const auto* pTemp = dynamic_cast<const Editor_Object*>(m_pTempObject);
+    if (pTemp == nullptr || m_pDoc == nullptr)
+        return nullptr;
+    const EditorObjectData* pObjectData = pTemp->GetTypeData();
+    if (pObjectData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    const uint32_t event = pObjectData->m_ModelEventID;
+    if (event == V_MAX_ULONG)
+        return nullptr;
+    if (m_pDoc->m_pEditorModelEventData == nullptr || event >= m_pDoc->m_NumEditorModelEventDatas)
+    {
+        V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return &m_pDoc->m_pEditorModelEventData[event];
+}
+
+void Editor_PlaceableObjectsManager::LoadTempVariant(const EditorModelEventData& modelEvent, uint32_t variant)
+{
+    if (m_pTempObject == nullptr)
+        return;
+    const uint32_t resource = variant >= 1 && variant <= EditorModelEventData::kMaxModelResources
+                                  ? static_cast<uint32_t>(modelEvent.m_ModelResourceIDs[variant - 1])
+                                  : V_MAX_ULONG;
+    if (!m_pTempObject->RecreateModel(resource, m_pDoc))
+        V_Assert::RaiseAndBreak(u"modelLoaded", V_THIS_FILE, __LINE__, u"");
+    m_pTempObject->SetModelID(resource);
+    m_pTempObject->SetVariant(variant);
+}
+
 bool Editor_PlaceableObjectsManager::ChooseModel(const EditorObjectData& row, uint32_t& modelVariant,
                                                  uint32_t& modelResourceID, uint32_t& numVariants)
 {
@@ -215,20 +260,23 @@ bool Editor_PlaceableObjectsManager::ChooseModel(const EditorObjectData& row, ui
         if (modelVariant == V_MAX_ULONG)
         {
             const int32_t picked = m_pDoc->PickModelVariant(&event);
-            for (uint32_t variant = 0; variant < available && picked != -1; ++variant)
-                if (event.m_ModelResourceIDs[variant] == picked)
+            for (uint32_t slot = 0; slot < available && picked != -1; ++slot)
+                if (event.m_ModelResourceIDs[slot] == picked)
                 {
-                    modelVariant = variant;
+                    modelVariant = slot + 1;
                     break;
                 }
             modelResourceID = static_cast<uint32_t>(picked);
         }
-        // A variant is an index into the event's resources: one equal to their number is past them.
-        else if (modelVariant < available)
-            modelResourceID = static_cast<uint32_t>(event.m_ModelResourceIDs[modelVariant]);
+        // Variants count from 1, as the panel and the level file show them; a 0 is taken as the first.
+        else if (modelVariant <= available && available > 0)
+        {
+            modelVariant = std::max(modelVariant, 1u);
+            modelResourceID = static_cast<uint32_t>(event.m_ModelResourceIDs[modelVariant - 1]);
+        }
         else
         {
-            V_Assert::RaiseAndBreak(u"modelVariant < pModelEventData->m_NumModelResources", V_THIS_FILE, __LINE__,
+            V_Assert::RaiseAndBreak(u"modelVariant <= pModelEventData->m_NumModelResources", V_THIS_FILE, __LINE__,
                                     u"");
             return false;
         }

@@ -18,6 +18,7 @@
 #include <functional>
 
 class CMedDoc;
+struct EditorModelEventData;
 class V_LogFile;
 class V_Model;
 
@@ -34,6 +35,11 @@ inline constexpr uintptr_t PLACEABLE_CODE_OBJECT_RENAMED = 18;
 inline constexpr uintptr_t PLACEABLE_CODE_ITEM_RENAMED = 35;
 // What the 3D view tells the object panel when the objects mode's selection changed.
 inline constexpr uintptr_t PLACEABLE_CODE_SELECTION_CHANGED = 15;
+// The 3D view's keys gave the temporary object another model variant.
+inline constexpr uintptr_t PLACEABLE_CODE_VARIANT_CHANGED = 19;
+// The main frame's "Show Locked Items" switched, and its place/select switch toggled.
+inline constexpr uintptr_t PLACEABLE_CODE_LOCKED_SHOWN = 20;
+inline constexpr uintptr_t PLACEABLE_CODE_SUBMODE_CHANGED = 70;
 
 class Editor_PlaceableObjectsManager
 {
@@ -107,6 +113,11 @@ public:
     // without one for another kind, a row without a model or a model that does not load (the user is told).
     bool SetTempObject(uint32_t placeableType, uint32_t typeIndex, uint32_t modelVariant);
     Editor_Placeable* GetTempObject() const { return m_pTempObject; }
+    // The model event of the temporary object's type row; null without one, and after the assertion
+    // "pObjectData" or "pModelEventData" when the record or the event is missing.
+    const EditorModelEventData* GetTempModelEvent() const;
+    // The temporary object shows variant v of the event (its v-th model resource, none for v outside 1..10).
+    void LoadTempVariant(const EditorModelEventData& modelEvent, uint32_t variant);
 
     // The Objects mode's hover: of the unit, building, object, effect and decal managers' nearest unlocked in-view
     // items of the current layer under the cursor ray, the one whose position is nearest the eye stays highlighted

@@ -1,5 +1,7 @@
 #include "editor/objects/ObjectPanelRules.h"
 
+#include "editor/shell/UpDownStep.h"
+
 #include "V_Standard/math/V_Random.h"
 
 #include <algorithm>
@@ -78,28 +80,18 @@ V_Vector ObjectPanelRules::RandomScale(const EditorObjectData& type, V_Random& r
     return scale;
 }
 
+ObjectPanelRules::LockBox ObjectPanelRules::LockBoxState(uint32_t numSelected, uint32_t numLocked)
+{
+    if (numLocked == 0)
+        return LockBox::Unchecked;
+    return numLocked >= numSelected ? LockBox::Checked : LockBox::Mixed;
+}
+
 ObjectPanelRules::VariantStep ObjectPanelRules::StepModelVariant(int32_t position, int32_t delta, int32_t count)
 {
-    if (delta == 0 || count < 1)
-        return {};
-    // Wide enough that no position and delta of the control overflow.
-    const int64_t proposal = static_cast<int64_t>(position) - delta;
-    int32_t variant = 0;
-    if (proposal < 1)
-    {
-        if (position == 1)
-            return {};
-        variant = 1;
-    }
-    else if (proposal > count)
-    {
-        if (position == count)
-            return {};
-        variant = count;
-    }
-    else
-        variant = static_cast<int32_t>(proposal);
-    return {true, variant};
+    VariantStep step;
+    step.changed = StepUpDown(position, delta, 1, count, step.variant);
+    return step;
 }
 
 ObjectPanelRules::AvailableItem ObjectPanelRules::BuildKindTree(const V_String& rootName,

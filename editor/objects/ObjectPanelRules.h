@@ -36,6 +36,16 @@ public:
     // changes nothing, as does a zero delta.
     static VariantStep StepModelVariant(int32_t position, int32_t delta, int32_t count);
 
+    // The lock box of a selection: checked when every item is locked, unchecked when none is (or nothing is
+    // selected), mixed otherwise.
+    enum class LockBox
+    {
+        Unchecked,
+        Checked,
+        Mixed,
+    };
+    static LockBox LockBoxState(uint32_t numSelected, uint32_t numLocked);
+
     // An item of the "Available objects" tree: a hierarchy row or, with a type row, a type to place.
     struct AvailableItem
     {

@@ -12,6 +12,7 @@
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/JoinObjectCmd.h"
 #include "editor/objects/PlaceObjectCmd.h"
 #include "editor/objects/RV_Decals.h"
 #include "editor/objects/RV_Effects.h"
@@ -35,6 +36,8 @@ namespace
 constexpr int32_t kFollowTerrain = 0;
 constexpr int32_t kXYAxis = 1;
 constexpr int32_t kZAxis = 2;
+
+constexpr const char16_t* kObjectLimitMessage = u"You have reached the maximum number of objects allowed on a map.";
 
 bool IsPointItem(const Editor_Placeable& item)
 {
@@ -294,7 +297,7 @@ void RV_Objects::PlaceObject(CMedDoc& doc, CRasterView& view, const V_Vector& po
         break;
     case PLACEABLE_OBJECT_TYPE_OBJECT:
         if (CountMapObjects(doc) >= MAX_OBJECTS_PER_MAP)
-            message = u"You have reached the maximum number of objects allowed on a map.";
+            message = kObjectLimitMessage;
         break;
     default:
         break;
@@ -306,6 +309,27 @@ void RV_Objects::PlaceObject(CMedDoc& doc, CRasterView& view, const V_Vector& po
     }
     auto* pCmd = V_NewObject<PlaceObjectCmd>(V_THIS_FILE, __LINE__);
     pCmd->Init(&doc, position, angles[0], angles[1], angles[2], scale, modelVariant, modelResourceID, player);
+    doc.ExecuteCommand(pCmd, false);
+}
+
+void RV_Objects::JoinObject(CMedDoc& doc, CRasterView& view, Editor_Object& parent, int32_t jointIndex,
+                            uint32_t objectRow)
+{
+    if (!doc.m_LevelSystem.DoesTerrainExist())
+        return;
+    if (CountMapObjects(doc) >= MAX_OBJECTS_PER_MAP)
+    {
+        view.MessageBox(kObjectLimitMessage, nullptr, MB_OK);
+        return;
+    }
+    auto* pCmd = V_NewObject<JoinObjectCmd>(V_THIS_FILE, __LINE__);
+    if (!pCmd->Init(&doc, &parent, static_cast<uint32_t>(jointIndex), objectRow))
+    {
+        V_DeleteObject(pCmd);
+        view.MessageBox(u"This object cannot be placed because it would extend outside of the map boundaries",
+                        nullptr, MB_OK);
+        return;
+    }
     doc.ExecuteCommand(pCmd, false);
 }
 

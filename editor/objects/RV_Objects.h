@@ -10,6 +10,7 @@
 
 class CMedDoc;
 class CRasterView;
+class Editor_Object;
 class Editor_Placeable;
 class UndoableCmd;
 struct RV_InputState;
@@ -39,6 +40,10 @@ public:
     // the kind are reached (the view tells which).
     static void PlaceObject(CMedDoc& doc, CRasterView& view, const V_Vector& position, const float angles[3],
                             const V_Vector& scale, uint32_t modelVariant, uint32_t modelResourceID);
+    // A new object of the Objects row hung at the parent's joint (-1: its origin) as one history step, unless the
+    // map's object limit is reached or the joint stands off the map (each told in a message).
+    static void JoinObject(CMedDoc& doc, CRasterView& view, Editor_Object& parent, int32_t jointIndex,
+                           uint32_t objectRow);
     // The temporary object of the panel's current row; null without a row, and after the assertion "pTempObject"
     // without a temporary object.
     static Editor_Placeable* GetPlacementPreview(CMedDoc& doc);

@@ -43,7 +43,8 @@ enum PLACEABLE_OBJECT_TYPE : uint32_t
 // Placeables keep their angles in degrees; this is the factor their rotations are built with.
 inline constexpr float PLACEABLE_DEGREES_TO_RADIANS = 0.017453292f;
 
-// The objects mode's sub-mode in which placed items are picked and show their handles and boxes.
+// The objects mode's sub-modes: placing new items, and picking placed ones (which show their handles and boxes).
+inline constexpr uint32_t PLACEABLE_PLACE_SUBMODE = 1;
 inline constexpr uint32_t PLACEABLE_SELECT_SUBMODE = 2;
 
 class Editor_Placeable : public V_CullableObject

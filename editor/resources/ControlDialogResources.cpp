@@ -36,12 +36,26 @@ const AfxDialogItem kPreviewItems[] = {
     {IDC_PREVIEWTILT, u"msctls_trackbar32", u"", kControlSlider, 0, 36, 137, 82, 14},
 };
 
+constexpr DWORD kControlList = WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+
+const AfxDialogItem kJoinObjectItems[] = {
+    {IDOK, u"BUTTON", u"Exit", kControlButton | WS_GROUP | BS_DEFPUSHBUTTON, 0, 423, 213, 50, 14},
+    {IDC_STATIC, u"STATIC", u"Select the joint to attach to:", kControlLabel, 0, 7, 7, 140, 8},
+    {IDC_JOINTLIST, u"LISTBOX", u"", kControlList | LBS_SORT, 0, 7, 18, 140, 188},
+    {IDC_STATIC, u"STATIC", u"Select the object to attach to this joint:", kControlLabel, 0, 153, 7, 150, 8},
+    {IDC_JOINOBJECTLIST, u"LISTBOX", u"", kControlList | LBS_EXTENDEDSEL, 0, 153, 18, 140, 188},
+    {IDC_JOINADD, u"BUTTON", u"Add ->", kControlButton, 0, 299, 105, 40, 14},
+    {IDC_STATIC, u"STATIC", u"Attached objects:", kControlLabel, 0, 345, 7, 128, 8},
+    {IDC_ATTACHEDLIST, u"LISTBOX", u"", kControlList | LBS_SORT | LBS_EXTENDEDSEL, 0, 345, 18, 128, 188},
+};
+
 const AfxDialogResource kControlDialogs[] = {
     {IDD_EDITTEXT, u"Dialog", kControlDialogStyle, 0, 0, 0, 186, 69, u"MS Shell Dlg", 8, kEditTextItems},
     {IDD_OPENRESOURCE, u"Open Resource", kControlDialogStyle, 0, 0, 0, 310, 234, u"MS Sans Serif", 8,
      kOpenResourceItems},
     {IDD_PREVIEW, u"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 128, 161, u"MS Sans Serif", 8,
      kPreviewItems},
+    {IDD_JOINOBJECT, u"Join Object", kControlDialogStyle, 0, 0, 0, 480, 234, u"MS Shell Dlg", 8, kJoinObjectItems},
 };
 
 // Folder pictures of 17 by 16 on white: image 0 open (selected), image 1 closed; image 2 a patch of ground, the

@@ -1,6 +1,6 @@
 #pragma once
 // The templates of the dialogs and tool windows the edit modes' panels share: the edit-text dialog, the open
-// resource dialog and the object and effect preview window.
+// resource dialog, the object and effect preview window and the join object dialog.
 
 #include "mfc/Mfc.h"
 
@@ -22,5 +22,12 @@ inline constexpr UINT IDC_PREVIEWAREA = 1655;
 inline constexpr UINT IDC_PREVIEWBACKGROUND = 1656;
 inline constexpr UINT IDC_PREVIEWZOOM = 1657;
 inline constexpr UINT IDC_PREVIEWTILT = 1658;
+
+// Join object.
+inline constexpr UINT IDD_JOINOBJECT = 371;
+inline constexpr UINT IDC_JOINTLIST = 1687;
+inline constexpr UINT IDC_JOINOBJECTLIST = 1686;
+inline constexpr UINT IDC_JOINADD = 1012;
+inline constexpr UINT IDC_ATTACHEDLIST = 1728;
 
 void RegisterControlDialogResources();

@@ -2,11 +2,16 @@
 
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
+#include "editor/resources/ObjectPanelResources.h"
 #include "editor/resources/PassabilityPanelResources.h"
+#include "editor/resources/SpawnPanelResources.h"
+#include "editor/resources/TerrainResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
+#include "editor/resources/TrapPanelResources.h"
 
 namespace
 {
@@ -19,6 +24,9 @@ const AfxStringResource kStrings[] = {
     {IDS_POSITION_PANE, u"\tmmmmmmmmmm"},
     {IDS_OPENFILE_TITLE, u"Open"},
     {IDS_CREATE_MAP_FIRST, u"Please create a new map first."},
+    {IDS_LAKE_BRUSH_TOO_SMALL, u"Your brush needs to be at least 4x4 to make a lake"},
+    {IDS_LAKE_NEEDS_TERRAIN, u"Terrain must be present to make a lake"},
+    {IDS_HELP_OPEN_FAILED, u"Error opening the CrownEditor Help file"},
     {ID_EDIT_TERRAIN, u"Edit Terrain (F1)\nEdit Terrain (F1)"},
     {ID_EDIT_LAKES, u"Edit Lakes (F2)\nEdit Lakes (F2)"},
     {ID_EDIT_PASSABILITY, u"Edit Passability (F3)\nEdit Passability (F3)"},
@@ -43,7 +51,7 @@ const AfxMenuItemResource kMainMenu[] = {
     {1, ID_FILE_SAVE_AS, u"Save &As... \tCtrl+Shift+S", 0},
     {1, 0, nullptr, MF_SEPARATOR},
     {1, ID_BATCH_MAP_CHECKER, u"&Batch Map Checker", MF_GRAYED},
-    {1, 32913, u"Save Object Stats...", 0},
+    {1, ID_SAVE_OBJECT_STATS, u"Save Object Stats...", 0},
     {1, 0, nullptr, MF_SEPARATOR},
     {1, ID_IMPORT_MARKERS, u"Import Markers...", 0},
     {1, ID_EXPORT_MARKERS, u"Export Markers...", 0},
@@ -199,17 +207,6 @@ const AfxDialogItem kAboutItems[] = {
     {IDOK, u"BUTTON", u"OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 178, 7, 50, 14},
 };
 
-// The objects panel's place in the splitter until the panel itself is built.
-constexpr DWORD kObjectPanelTree =
-    WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-const AfxDialogItem kObjectPanelItems[] = {
-    {IDC_AVAILABLELABEL, u"STATIC", u"Available objects", WS_VISIBLE | SS_LEFT, 0, 7, 7, 114, 8},
-    {IDC_AVAILABLETREE, u"SysTreeView32", u"", kObjectPanelTree, 0, 7, 17, 114, 170},
-    {IDC_USEDLABEL, u"STATIC", u"Used objects", WS_VISIBLE | SS_LEFT, 0, 7, 193, 114, 8},
-    {IDC_USEDTREE, u"SysTreeView32", u"", kObjectPanelTree, 0, 7, 203, 114, 170},
-};
-
 constexpr DWORD kToolWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kToolSlider = WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS;
 
@@ -289,7 +286,6 @@ const AfxDialogResource kDialogs[] = {
     {IDD_VIEWOPTIONS, u"View", WS_CHILD | WS_CAPTION, 0, 0, 0, 210, 116, u"MS Sans Serif", 8, kViewOptionsItems},
     {IDD_ABOUTBOX, u"About ZYNEditor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 235, 55,
      u"MS Sans Serif", 8, kAboutItems},
-    {IDD_OBJECTVIEWPLACE, nullptr, WS_CHILD, 0, 0, 0, 128, 380, u"MS Sans Serif", 8, kObjectPanelItems},
 };
 
 const AfxResourceSet kResources = {kDialogs, kMenus, kAccelerators, kStrings, kBitmaps};
@@ -304,6 +300,11 @@ void RegisterEditorResources()
     AfxRegisterResources(kResources);
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
+    RegisterTrapPanelResources();
+    RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterPassabilityPanelResources();
+    RegisterObjectPanelResources();
+    RegisterSpawnPanelResources();
+    RegisterTerrainResources();
 }

@@ -23,6 +23,9 @@ inline constexpr UINT IDS_DEPTH_PANE = 1;
 inline constexpr UINT IDS_POSITION_PANE = 61208;
 inline constexpr UINT IDS_OPENFILE_TITLE = 61440;
 inline constexpr UINT IDS_CREATE_MAP_FIRST = 61265;
+inline constexpr UINT IDS_LAKE_BRUSH_TOO_SMALL = 61253;
+inline constexpr UINT IDS_LAKE_NEEDS_TERRAIN = 61254;
+inline constexpr UINT IDS_HELP_OPEN_FAILED = 61270;
 
 // Edit modes (tool-bar buttons and function keys).
 inline constexpr UINT ID_EDIT_TERRAIN = 1052;
@@ -94,6 +97,8 @@ inline constexpr UINT ID_LOCK_IN_GAME_CAMERA = 32939;
 inline constexpr UINT ID_FORCE_ASPECT_RATIO = 378;
 inline constexpr UINT ID_BATCH_MAP_CHECKER = 32835;
 inline constexpr UINT ID_HELP_CONTENTS = 32846;
+inline constexpr UINT ID_SAVE_OBJECT_STATS = 32913;
+inline constexpr UINT ID_CLEAR_SHADOWS = 363;
 
 // The File menu's side files.
 inline constexpr UINT ID_IMPORT_CAMERA_PATHS = 32921;

@@ -129,6 +129,19 @@ void CFileNewDialog::FillTileList(CComboBox& list, const TerrainSet& terrainSet)
     list.SetCurSel(list.GetCount() > 0 ? 0 : -1);
 }
 
+bool CFileNewDialog::LoadTerrainSet(CMedDoc& doc, uint32_t row, TerrainSet& terrainSet)
+{
+    const V_String* pFileName = doc.GetTerrainSetFileName(row);
+    const bool success = row < doc.m_NumEditorTerrainSetDatas && pFileName != nullptr &&
+                         terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
+    if (!success)
+    {
+        V_ASSERT(success);
+        AfxMessageBox(u"TerrainSet failed to load!", MB_ICONSTOP);
+    }
+    return success;
+}
+
 void CFileNewDialog::FillDefaultTiles()
 {
     V_ASSERT(m_pDoc);
@@ -148,23 +161,11 @@ void CFileNewDialog::FillDefaultTiles()
     V_ASSERT(bottomRow == V_INVALID_RESOURCE_ID || static_cast<uint32_t>(bottomRow) < m_pDoc->m_NumEditorTerrainSetDatas);
 
     // A set that cannot be read leaves both tile lists empty, so OK asks for a default tile until another is chosen.
-    const auto load = [this](TerrainSet& terrainSet, uint32_t row)
-    {
-        const V_String* pFileName = m_pDoc->GetTerrainSetFileName(row);
-        const bool success = row < m_pDoc->m_NumEditorTerrainSetDatas && pFileName != nullptr &&
-                             terrainSet.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive);
-        if (!success)
-        {
-            V_ASSERT(success);
-            AfxMessageBox(u"TerrainSet failed to load!", MB_ICONSTOP);
-        }
-        return success;
-    };
     TerrainSet topSet;
-    if (!load(topSet, topRow))
+    if (!LoadTerrainSet(*m_pDoc, topRow, topSet))
         return;
     TerrainSet bottomSet;
-    if (bottomRow != V_INVALID_RESOURCE_ID && !load(bottomSet, static_cast<uint32_t>(bottomRow)))
+    if (bottomRow != V_INVALID_RESOURCE_ID && !LoadTerrainSet(*m_pDoc, static_cast<uint32_t>(bottomRow), bottomSet))
         return;
     FillTileList(m_TopDefaultTileList, topSet);
     if (bottomRow != V_INVALID_RESOURCE_ID)

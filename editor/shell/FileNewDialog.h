@@ -47,9 +47,14 @@ public:
     uint32_t m_ChosenMapWidth = 0;
     uint32_t m_ChosenMapHeight = 0;
 
-private:
-    // The tiles in use of a loaded terrain set into a default tile list, the slot number as item data.
+    // The tiles in use of a loaded terrain set into a default tile list, the slot number as item data; the first
+    // in the list's order is selected.
     static void FillTileList(CComboBox& list, const TerrainSet& terrainSet);
+    // The terrain set of a TerrainSets row read from the sets' archive; a set that cannot be read is reported
+    // ("TerrainSet failed to load!") and answers false.
+    static bool LoadTerrainSet(CMedDoc& doc, uint32_t row, TerrainSet& terrainSet);
+
+private:
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,7 +1,9 @@
 #include "editor/shell/MainFrame.h"
 
+#include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/LevelDialogResources.h"
+#include "editor/resources/LightDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -100,6 +102,7 @@ ON_COMMAND(ID_FORCE_ASPECT_RATIO, OnForceAspectRatio)
 ON_COMMAND(ID_WIREFRAME, OnWireframe)
 ON_COMMAND(ID_SHOW_HISTORY, OnShowHistory)
 ON_COMMAND(ID_PROGRAM_OPTIONS, OnProgramOptions)
+ON_COMMAND(ID_CALCULATE_SHADOWS, OnCalculateShadows)
 ON_COMMAND(ID_SHOW_HYPERTERRAIN, OnShowHyperTerrain)
 ON_COMMAND_RANGE(ID_ANIMATE_WORLD, ID_ANIMATE_WORLD, OnViewToggle)
 ON_COMMAND_RANGE(ID_SHOW_CLOUDS, ID_SHOW_CLOUDS, OnViewToggle)
@@ -165,6 +168,15 @@ ON_COMMAND(ID_IMPORT_SOUNDS, OnImportSounds)
 ON_COMMAND(ID_EXPORT_SOUNDS, OnExportSounds)
 ON_COMMAND(ID_IMPORT_CAMERA_BOUNDARIES, OnImportCameraBoundaries)
 ON_COMMAND(ID_EXPORT_CAMERA_BOUNDARIES, OnExportCameraBoundaries)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(ID_SAVE_OBJECT_STATS, OnSaveObjectStats)
+ON_COMMAND(ID_CLEAR_SHADOWS, OnClearShadows)
+ON_COMMAND(ID_HELP_CONTENTS, OnHelp)
 ON_COMMAND(ID_EDIT_TERRAIN, OnEditTerrain)
 ON_COMMAND(ID_EDIT_LAKES, OnEditLakes)
 ON_COMMAND(ID_EDIT_PASSABILITY, OnEditPassability)
@@ -214,6 +226,15 @@ void CMainFrame::OnLevelSettings()
 void CMainFrame::OnPlayerSettings()
 {
     m_PlayerPropsDlg.DoModal();
+}
+
+void CMainFrame::OnCalculateShadows()
+{
+    CShadowPropertyDialog dialog(this);
+    dialog.DoModal();
+    CMedDoc* pDoc = FindMainFrameDocument();
+    if (pDoc != nullptr && pDoc->m_ShowMiniMapWindow && pDoc->m_pRasterView != nullptr)
+        pDoc->m_pRasterView->RefreshMiniMap(*pDoc);
 }
 
 void CMainFrame::OnDestroy()

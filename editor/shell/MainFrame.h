@@ -73,6 +73,8 @@ public:
     void OnEnvironmentSettings();
     void OnLevelSettings();
     void OnPlayerSettings();
+    // Map > Calculate shadows: the modal shadow dialog, then the mini map shows the new shading.
+    void OnCalculateShadows();
     // File > Import/Export: the document's side-file operations; nothing without a document.
     void OnImportMarkers();
     void OnExportMarkers();
@@ -82,6 +84,17 @@ public:
     void OnExportSounds();
     void OnImportCameraBoundaries();
     void OnExportCameraBoundaries();
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnSaveObjectStats();
+    // Clears the baked shadow of every vertex of both layers; not a step of the history.
+    void OnClearShadows();
+    // Opens the help file beside the program with the desktop's opener.
+    void OnHelp();
     // View and window switches (MainFrameView.cpp): one table of the document's display options and their items.
     void OnViewToggle(UINT command);
     void OnWireframe();

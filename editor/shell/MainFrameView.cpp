@@ -9,6 +9,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/TerrainPanel.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -351,6 +352,8 @@ void CMainFrame::OnShowHyperTerrain()
         pLayer->ShowPatches();
     else
         pLayer->HidePatches();
+    if (auto* pTerrainPanel = dynamic_cast<CTerrainPanel*>(pPanel))
+        pTerrainPanel->RefreshHyperTerrainControls();
     pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(RASTERVIEW_CODE_REFRESH));
 }
 

@@ -4,6 +4,8 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/ObjectPanelRules.h"
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/ObjectPanelResources.h"
+#include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -69,21 +71,68 @@ void InsertAvailable(CTreeCtrl& tree, HTREEITEM hParent, const ObjectPanelRules:
     for (const ObjectPanelRules::AvailableItem& child : item.m_Children)
         InsertAvailable(tree, hItem, child, manager);
 }
+// The item of the available tree that names the type row; null when none does.
+HTREEITEM FindAvailableItem(CTreeCtrl& tree, HTREEITEM hParent, uint32_t type, uint32_t row)
+{
+    for (HTREEITEM hItem = hParent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(hParent); hItem != nullptr;
+         hItem = tree.GetNextSiblingItem(hItem))
+    {
+        const auto* pKey = reinterpret_cast<const EditorObjectKey*>(tree.GetItemData(hItem));
+        if (pKey != nullptr && pKey->m_PlaceableType == type && pKey->m_TypeIndex == row)
+            return hItem;
+        if (const HTREEITEM hFound = FindAvailableItem(tree, hItem, type, row))
+            return hFound;
+    }
+    return nullptr;
+}
 } // namespace
 
 IMPLEMENT_DYNCREATE(CObjectViewPlace, CFormView)
 
 BEGIN_MESSAGE_MAP(CObjectViewPlace, CFormView)
+ON_NOTIFY(TVN_SELCHANGED, IDC_AVAILABLETREE, OnSelchangedAvailableTree)
 ON_NOTIFY(TVN_SELCHANGED, IDC_USEDTREE, OnSelchangedUsedTree)
+ON_NOTIFY(NM_DBLCLK, IDC_USEDTREE, OnDblclkUsedTree)
+ON_NOTIFY(TVN_KEYDOWN, IDC_USEDTREE, OnKeydownUsedTree)
+ON_NOTIFY(UDN_DELTAPOS, IDC_MODELVARIANTSPIN, OnDeltaposModelVariant)
+ON_CBN_SELCHANGE(IDC_TRANSLATION, OnSelchangeTranslation)
+ON_CBN_SELCHANGE(IDC_ROTATION, OnSelchangeRotation)
+ON_CBN_SELCHANGE(IDC_SCALING, OnSelchangeScaling)
+ON_CBN_SELCHANGE(IDC_PLAYERID, OnSelchangePlayerID)
+ON_BN_CLICKED(IDC_RANDOMROTATION, OnRandomRotation)
+ON_BN_CLICKED(IDC_RANDOMSCALE, OnRandomScale)
+ON_BN_CLICKED(IDC_IGNOREBOUNDINGBOXES, OnIgnoreBoundingBoxes)
+ON_BN_CLICKED(IDC_DISABLEROOMSELECTION, OnDisableRoomSelection)
+ON_BN_CLICKED(IDC_DRAWROOMWALLS, OnDrawRoomWalls)
+ON_BN_CLICKED(IDC_DRAWROOMROOFS, OnDrawRoomRoofs)
+ON_BN_CLICKED(IDC_LOCKSELECTION, OnLockSelectionOfItems)
+ON_BN_CLICKED(IDC_IDENTIFYLOCKED, OnIdentifyLockedItems)
 END_MESSAGE_MAP()
 
 CObjectViewPlace::CObjectViewPlace() : CFormView(IDD_OBJECTVIEWPLACE) {}
+
+CObjectViewPlace::~CObjectViewPlace()
+{
+    m_IsInitialised = false;
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr)
+        return;
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+    hub.ClearSelection();
+    SwitchTempAttachments(*pDoc, false);
+}
 
 void CObjectViewPlace::DoDataExchange(CDataExchange* pDX)
 {
     CFormView::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_AVAILABLETREE, m_AvailableTree);
     DDX_Control(pDX, IDC_USEDTREE, m_UsedTree);
+    DDX_Control(pDX, IDC_MODELVARIANT, m_ModelVariantEdit);
+    DDX_Control(pDX, IDC_MODELVARIANTSPIN, m_ModelVariantSpin);
+    DDX_Control(pDX, IDC_PLAYERID, m_PlayerCombo);
+    DDX_Control(pDX, IDC_TRANSLATION, m_TranslationCombo);
+    DDX_Control(pDX, IDC_ROTATION, m_RotationCombo);
+    DDX_Control(pDX, IDC_SCALING, m_ScalingCombo);
 }
 
 CMedDoc* CObjectViewPlace::GetMedDocument() const
@@ -94,26 +143,47 @@ CMedDoc* CObjectViewPlace::GetMedDocument() const
 void CObjectViewPlace::OnInitialUpdate()
 {
     CFormView::OnInitialUpdate();
-    if (GetMedDocument() == nullptr)
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr)
     {
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    FillAvailableTree();
-    ResetUsedTree();
+    FillPlayerList();
+    ResetPlacementOptions();
     FillUsedTree();
+    SetUpPreview(*pDoc);
+    if (g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+    {
+        g_pMainFrame->m_PropertiesBar.GetGrid().EndEdit();
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*pDoc);
+    }
+    SwitchTempAttachments(*pDoc, true);
+    m_PlayerCombo.SetCurSel(pDoc->m_PlacementPlayer);
+    CheckDlgButton(static_cast<int>(IDC_RANDOMROTATION), BST_CHECKED);
+    CheckDlgButton(static_cast<int>(IDC_DRAWROOMWALLS), pDoc->m_DrawRoomWalls ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(static_cast<int>(IDC_DRAWROOMROOFS), pDoc->m_DrawRoomRoofs ? BST_CHECKED : BST_UNCHECKED);
+    m_IsInitialised = true;
 }
 
 void CObjectViewPlace::OnUpdate(CView*, LPARAM, CObject* pHint)
 {
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr)
+        return;
     switch (reinterpret_cast<uintptr_t>(pHint))
     {
-    // A level opened or made new holds other items than the panel shows.
-    case MEDDOC_VIEW_CODE_LEVEL_LOADED:
     case PLACEABLE_CODE_OBJECT_ADDED:
     case PLACEABLE_CODE_ITEM_ADDED:
+        RebuildUsedTree();
+        RevealCurrentKind();
+        RenewTempObject();
+        break;
+    // A level opened or made new holds other items than the panel shows.
+    case MEDDOC_VIEW_CODE_LEVEL_LOADED:
     case PLACEABLE_CODE_OBJECT_REMOVED:
     case PLACEABLE_CODE_ITEM_REMOVED:
+        pDoc->m_EditorObjectManager.m_DecalManager.BuildVisibleList();
         RebuildUsedTree();
         break;
     case PLACEABLE_CODE_OBJECT_RENAMED:
@@ -121,8 +191,22 @@ void CObjectViewPlace::OnUpdate(CView*, LPARAM, CObject* pHint)
         ResetUsedTree();
         FillUsedTree();
         break;
+    case PLACEABLE_CODE_VARIANT_CHANGED:
+        if (const Editor_Placeable* pTemp = pDoc->m_EditorObjectManager.GetTempObject())
+        {
+            pDoc->m_ModelVariant = static_cast<int32_t>(pTemp->GetVariant());
+            ShowModelVariant(pDoc->m_ModelVariant);
+        }
+        break;
+    case PLACEABLE_CODE_LOCKED_SHOWN:
+        CheckDlgButton(static_cast<int>(IDC_IDENTIFYLOCKED), pDoc->m_ShowLockedItems ? BST_CHECKED : BST_UNCHECKED);
+        break;
+    case PLACEABLE_CODE_SUBMODE_CHANGED:
+        OnSubModeChanged(*pDoc);
+        ShowSelectionState();
+        break;
     case PLACEABLE_CODE_SELECTION_CHANGED:
-        SyncUsedTreeSelection();
+        ShowSelectionState();
         break;
     default:
         break;
@@ -171,7 +255,27 @@ void CObjectViewPlace::FillAvailableTree()
         m_AvailableTree.SetItemData(hItem, reinterpret_cast<DWORD_PTR>(hub.m_DecalManager.GetTreeItem(row)));
     }
     m_AvailableTree.SortChildren(hDecals);
-    m_AvailableTree.InsertItem(u"Dungeons", TVI_ROOT, TVI_LAST);
+    const HTREEITEM hDungeons = m_AvailableTree.InsertItem(u"Dungeons", TVI_ROOT, TVI_LAST);
+    const Editor_DungeonManager& dungeons = hub.m_DungeonManager;
+    for (uint32_t row = 0; row < dungeons.GetNumEntranceRows(); ++row)
+        if (dungeons.IsEntranceOffered(row))
+            m_AvailableTree.SetItemData(
+                m_AvailableTree.InsertItem(dungeons.GetEntranceRow(row)->m_Name.GetBuffer(), hDungeons, TVI_LAST),
+                reinterpret_cast<DWORD_PTR>(dungeons.GetEntranceTreeItem(row)));
+    for (uint32_t row = 0; row < dungeons.GetTotalDungeonRoomObjectsDatas(); ++row)
+        if (dungeons.IsRoomOffered(row))
+            m_AvailableTree.SetItemData(
+                m_AvailableTree.InsertItem(dungeons.GetRoomObjectRow(row)->m_Name.GetBuffer(), hDungeons, TVI_LAST),
+                reinterpret_cast<DWORD_PTR>(dungeons.GetRoomTreeItem(row)));
+
+    // The type chosen before the panel was made is chosen again, which builds its temporary object anew; a
+    // dungeon piece is not.
+    if (hub.m_CurrentType == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE ||
+        hub.m_CurrentType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+        return;
+    if (const HTREEITEM hCurrent = FindAvailableItem(m_AvailableTree, TVI_ROOT, hub.m_CurrentType,
+                                                     hub.m_CurrentTypeIndex))
+        m_AvailableTree.SelectItem(hCurrent);
 }
 
 void CObjectViewPlace::ResetUsedTree()
@@ -306,6 +410,17 @@ void CObjectViewPlace::OnSelchangedUsedTree(NMHDR* pNMHDR, LRESULT* pResult)
     };
     take(hOld, false);
     take(hNew, true);
-    if (pDoc->m_pRasterView != nullptr)
-        pDoc->m_pRasterView->RequestRedraw();
+    ShowLockState(*pDoc);
+    EnableForSelection();
+    RedrawRasterView();
+}
+
+void CObjectViewPlace::RevealCurrentKind()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr)
+        return;
+    const uint32_t kind = pDoc->m_EditorObjectManager.m_CurrentType;
+    if (kind < PLACEABLE_OBJECT_TYPE_TOTAL && m_UsedRoots[kind] != nullptr)
+        m_UsedTree.Expand(m_UsedRoots[kind], TVE_EXPAND);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The objects panel: the left pane after start-up, a form view of dialog 320. The "Available objects" tree lists
-// the types to place by their hierarchies; the "Used objects" tree lists what is placed under a root per kind and
-// keeps its selection in step with the hub's selected list in both directions.
+// the types to place by their hierarchies and makes the chosen one the hub's temporary object; the "Used objects"
+// tree lists what is placed under a root per kind and keeps its selection in step with the hub's selected list in
+// both directions. Every placement option it shows lives in the document or the hub.
 
 #include "editor/placeables/Editor_Placeable.h"
 #include "mfc/Mfc.h"
@@ -9,12 +10,14 @@
 #include <cstdint>
 
 class CMedDoc;
+struct EditorObjectData;
 
 class CObjectViewPlace : public CFormView
 {
     DECLARE_DYNCREATE(CObjectViewPlace)
 public:
     CObjectViewPlace();
+    ~CObjectViewPlace() override;
 
     void OnInitialUpdate() override;
     // Reacts to the objects mode's update codes (the hint object): a level loaded, placements and removals rebuild
@@ -32,10 +35,40 @@ public:
     void SyncUsedTreeSelection();
     void RebuildUsedTree();
 
+    // The option controls that only some kinds use go grey; the bounding-box switch stays.
+    void DisablePlacementOptions();
+    // The axis lists back at "Follow terrain", "Z-Axis" and "X-Y-Z-Axis", both trees emptied and the kinds'
+    // controls enabled for the temporary object.
+    void ResetPlacementOptions();
+
+    // The 3D view's Alt+X flips the lock box first, then calls this; the box's click does the same.
+    void OnLockSelectionOfItems();
+
+    void OnSelchangedAvailableTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelchangedUsedTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDblclkUsedTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnKeydownUsedTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDeltaposModelVariant(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnSelchangeTranslation();
+    void OnSelchangeRotation();
+    void OnSelchangeScaling();
+    void OnSelchangePlayerID();
+    void OnRandomRotation();
+    void OnRandomScale() {}
+    void OnIgnoreBoundingBoxes();
+    void OnDisableRoomSelection();
+    void OnDrawRoomWalls();
+    void OnDrawRoomRoofs();
+    void OnIdentifyLockedItems();
 
     CTreeCtrl m_AvailableTree;
     CTreeCtrl m_UsedTree;
+    CEdit m_ModelVariantEdit;
+    CSpinButtonCtrl m_ModelVariantSpin;
+    CComboBox m_PlayerCombo;
+    CComboBox m_TranslationCombo;
+    CComboBox m_RotationCombo;
+    CComboBox m_ScalingCombo;
     // The used tree's root of each placeable type; null for a type without one.
     HTREEITEM m_UsedRoots[PLACEABLE_OBJECT_TYPE_TOTAL] = {};
 
@@ -48,4 +81,34 @@ private:
     // The placeable a used-tree item names; null for a root or a GUID nothing has.
     Editor_Placeable* PlaceableOf(HTREEITEM hItem) const;
     void SetRootText(uint32_t type);
+    bool IsChecked(UINT id) const { return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED; }
+    void Enable(UINT id, bool enable);
+    // The model-variant edit and up-down show the variant.
+    void ShowModelVariant(int32_t variant);
+    // The variant, random-variant and random-scale controls for objects, the random rotation for all but effects.
+    void EnableForTempObject(const Editor_Placeable& temp);
+    // The temporary object turned and sized afresh as the random boxes ask, from its type record.
+    void RandomiseTempObject(Editor_Placeable& temp, const EditorObjectData& type);
+    // After a placement the next item to place looks different again.
+    void RenewTempObject();
+    // The lock box shows the selection's common lock state, indeterminate for a mixed one; then the combos and
+    // join button follow the selection.
+    void ShowSelectionState();
+    void EnableForSelection();
+    void RedrawRasterView();
+    void ShowLockState(CMedDoc& doc);
+    void FillPlayerList();
+    // After a placement the kind placed shows its items.
+    void RevealCurrentKind();
+    // The place sub-mode starts with nothing selected and the options of the temporary object.
+    void OnSubModeChanged(CMedDoc& doc);
+    // The preview window's caption, ranges and background for objects.
+    void SetUpPreview(CMedDoc& doc);
+    // The temporary object's model plays its attached effects while the panel shows it placing.
+    void SwitchTempAttachments(CMedDoc& doc, bool enabled);
+    // The document flag a switch of the panel writes; null (after the assertion "pDoc") without a document.
+    bool* SwitchFlag(UINT id);
+    void StoreSwitch(UINT id);
+
+    bool m_IsInitialised = false;
 };

@@ -287,12 +287,27 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_PASSABILITY:
         OnPassabilityInput(input);
         break;
+    case EDITMODE_LAKES:
+        OnLakesInput(input);
+        break;
     default:
         break;
     }
     // The dungeon editing of the Objects mode follows the mode's own handling of the tick, which selects on the press.
     if (doc.m_EditMode == EDITMODE_OBJECTS)
         OnDungeonsInput(input);
+}
+
+bool CRasterView::KeepStrokeStep(CMedDoc& doc, const RV_InputState& input, UndoableCmd* pCmd)
+{
+    // A tick joins the stroke only when the stroke has its entry: a first step that changed nothing (and so was
+    // not kept) must not leave the later ones to join whatever entry came before the stroke.
+    const bool continues = input.m_LeftButtonLastTick && m_LeftButtonWasDown && m_StrokeHasEntry;
+    const bool kept = doc.ExecuteCommand(pCmd, continues);
+    if (!continues)
+        m_StrokeHasEntry = kept;
+    RequestRedraw();
+    return kept;
 }
 
 void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)

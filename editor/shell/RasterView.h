@@ -27,6 +27,11 @@ struct TextureCellRecord;
 class Editor_Dungeon;
 class Editor_DungeonRoomCap;
 class Editor_Placeable;
+class UndoableCmd;
+class Editor_Terrain;
+class Editor_Water;
+class V_TerrainVertex;
+template <typename T> struct TerrainVertexUndoLists;
 
 // The document's notifications that the view acts on: the hint travels in lHint, the code in the hint object.
 inline constexpr LPARAM RASTERVIEW_HINT_CAMERA = 1;
@@ -255,6 +260,7 @@ public:
     bool KeyDeleteSounds(CMedDoc& doc);
     bool KeyDeleteSpawns(CMedDoc& doc);
     bool KeyDeleteTraps(CMedDoc& doc);
+    bool KeyDeleteHyperTerrainPatch(CMedDoc& doc);
     bool KeyDeleteLights(CMedDoc& doc);
     bool KeyDeleteCameraPoints(CMedDoc& doc);
     // The placement preview's model one variant up or down; false at either end.
@@ -365,10 +371,19 @@ public:
     float GetMouseTurn(const RV_InputState& input, float rotateSpeed) const;
     static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
+    // The terrain mode's select sub-mode: a press takes the patch under the cursor, each held tick moves it in whole
+    // vertex steps (never off the top layer, never over another patch) and the release records the move.
+    void OnTerrainSelectPress(const RV_InputState& input);
+    void OnTerrainSelectDrag(const RV_InputState& input);
+    void OnTerrainSelectRelease(const RV_InputState& input);
+    // Asks first; the deletion cannot be undone.
+    void DeleteSelectedHyperTerrainPatch();
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
     // it. False when the step changed nothing and was not kept.
     template <typename Command, typename Setup>
     bool TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup);
+    // The history part of a step: the command run and kept as the stroke's entry or a child of it.
+    bool KeepStrokeStep(CMedDoc& doc, const RV_InputState& input, UndoableCmd* pCmd);
     // The colour dropper: the paint colour from the vertex nearest the point.
     void TakeTerrainColor(CMedDoc& doc, const V_Vector& at);
     // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
@@ -420,6 +435,37 @@ public:
     void PaintImpassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
     void PaintPassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
     void PaintRoadblocksStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    // The Lakes mode (editor/lakes/RV_Lakes.cpp): while the button is down each tick makes one step of the lake
+    // tool's command, a stroke being one history entry; the release builds the lakes' water again; with no button
+    // the mouse may ripple the water under the brush.
+    void OnLakesInput(const RV_InputState& input);
+    void OnLakePaintWater(CMedDoc& doc, const RV_InputState& input);
+    void OnLakePaintAlpha(CMedDoc& doc, const RV_InputState& input);
+    void OnLakeSmoothAlpha(CMedDoc& doc, const RV_InputState& input);
+    void OnLakeRoughenAlpha(CMedDoc& doc, const RV_InputState& input);
+    void RippleLakesUnderBrush(CMedDoc& doc);
+    // The lake re-fit after the ground under or beside lakes moved (editor/lakes/RV_LakeRefit.cpp): vertices that
+    // came out of the water leave their lake, shore that went under joins it and the water spreads over what lies
+    // below its level (or, past twice the footprint, the level drops instead); lakes that now touch become one and
+    // a lake cut in two becomes two. Every vertex changed is kept whole in the undo lists first.
+    static bool SmoothLakes(uint32_t terrainLayer, CMedDoc* pDoc, CRasterView* pView, bool useSelection,
+                            bool useSelectionUnderBrush, TerrainVertexUndoLists<V_TerrainVertex>* pUndo,
+                            const BrushFootprintEntry* pEntries, uint32_t numEntries);
+    static bool SmoothLakesOnTerrain(Editor_Terrain* pEditorTerrain, CMedDoc* pDoc, CRasterView* pView,
+                                     bool useSelection, bool useSelectionUnderBrush,
+                                     TerrainVertexUndoLists<V_TerrainVertex>* pUndo,
+                                     const BrushFootprintEntry* pEntries, uint32_t numEntries);
+    // The up to eight grid neighbours of the vertex: the row before, the same row, the row after.
+    static void GetNeighbourVertices(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, V_TerrainVertex* pVertex,
+                                     V_PointerList<V_TerrainVertex>& neighbours);
+    static void CombineLakes(CRasterView* pView, CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, Editor_Water* pLake,
+                             TerrainVertexUndoLists<V_TerrainVertex>* pUndo);
+    static void SplitLake(CRasterView* pView, CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, Editor_Water* pLake,
+                          TerrainVertexUndoLists<V_TerrainVertex>* pUndo);
+    // Marks the interior vertices reached from (column, row) across the grid's four directions.
+    static void FloodFillLakeInterior(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, uint32_t column, uint32_t row,
+                                      V_TerrainVertex* pFirstVertex, uint32_t numVertsAcross,
+                                      uint32_t numVertsDeep);
 
     // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
     // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with
@@ -444,6 +490,8 @@ public:
     // Where the stroke under way began, and the texture tool's last painted point.
     V_Vector m_StrokeStart;
     V_Vector m_LastTexturePaintPoint{-1.0f, -1.0f, -1.0f};
+    // The height every step of a flatten stroke keeps to: its first tick's, or the panel's constraint.
+    float m_FlattenStrokeHeight = 0.0f;
     // The stroke under way has its history entry, which its later steps join.
     bool m_StrokeHasEntry = false;
     // The ground height under the target after the last move: the camera keeps its height above the ground.

@@ -8,6 +8,7 @@
 #include "editor/markup/PathDataView.h"
 #include "editor/objects/EditorObjectData.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/sounds/RV_Sounds.h"
@@ -30,7 +31,6 @@ constexpr UINT kKeyPeriod = 0xBE;
 constexpr UINT kKeySlash = 0xBF;
 constexpr UINT kKeyOpenBracket = 0xDB;
 constexpr UINT kKeyCloseBracket = 0xDD;
-constexpr uintptr_t kCodeModelChanged = 19;
 constexpr uintptr_t kCodeScaled = 15;
 constexpr uintptr_t kCodeDeleteLights = 40;
 constexpr uintptr_t kCodeDeleteCameraPoints = 45;
@@ -72,7 +72,8 @@ const RasterViewKey kRasterViewKeys[] = {
     // Each edit mode's issue connects its delete command here.
     {K::Held, VK_DELETE, M::Any, EDITMODE_OBJECTS, &CRasterView::KeyDeleteObjects, "delete objects"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_MARKERS, &CRasterView::KeyDeleteMarkers, "delete markers, grids or cylinder"},
-    {K::Held, VK_DELETE, M::Any, EDITMODE_TERRAIN, nullptr, "delete hyper-terrain patches"},
+    {K::Held, VK_DELETE, M::Any, EDITMODE_TERRAIN, &CRasterView::KeyDeleteHyperTerrainPatch,
+     "delete hyper-terrain patches"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_TRAPS, &CRasterView::KeyDeleteTraps, "delete traps"},
     {K::Held, VK_DELETE, M::Any, EDITMODE_SPAWNS, &CRasterView::KeyDeleteSpawns, "delete spawns"},
 };
@@ -404,30 +405,11 @@ bool CRasterView::StepModelVariant(CMedDoc& doc, int direction)
     const uint32_t next = direction > 0 ? (current + 1) % (count + 1) : current - 1;
     if (next == 0 || next > count)
         return false;
-    const EditorObjectData* pObjectData =
-        doc.m_EditorObjectManager.GetPlaceableData(pTemp->GetTypeIndex(), pTemp->GetPlaceableType());
-    if (pObjectData == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pObjectData", V_THIS_FILE, __LINE__, u"");
+    const EditorModelEventData* pModelEventData = doc.m_EditorObjectManager.GetTempModelEvent();
+    if (pModelEventData == nullptr)
         return false;
-    }
-    const uint32_t event = pObjectData->m_ModelEventID;
-    if (event == V_MAX_ULONG)
-        return false;
-    if (doc.m_pEditorModelEventData == nullptr || event >= doc.m_NumEditorModelEventDatas)
-    {
-        V_Assert::RaiseAndBreak(u"pModelEventData", V_THIS_FILE, __LINE__, u"");
-        return false;
-    }
-    const EditorModelEventData& row = doc.m_pEditorModelEventData[event];
-    const uint32_t resource = next <= EditorModelEventData::kMaxModelResources
-                                  ? static_cast<uint32_t>(row.m_ModelResourceIDs[next - 1])
-                                  : V_MAX_ULONG;
-    if (!pTemp->RecreateModel(resource, &doc))
-        V_Assert::RaiseAndBreak(u"modelLoaded", V_THIS_FILE, __LINE__, u"");
-    pTemp->SetModelID(resource);
-    pTemp->SetVariant(next);
-    doc.UpdateAllViews(this, RASTERVIEW_HINT_CAMERA, RasterViewKeyCode(kCodeModelChanged));
+    doc.m_EditorObjectManager.LoadTempVariant(*pModelEventData, next);
+    doc.UpdateAllViews(this, RASTERVIEW_HINT_CAMERA, RasterViewKeyCode(PLACEABLE_CODE_VARIANT_CHANGED));
     RequestRedraw();
     return true;
 }
@@ -492,6 +474,12 @@ bool CRasterView::KeyDeleteSounds(CMedDoc& doc)
 bool CRasterView::KeyDeleteSpawns(CMedDoc&)
 {
     DeleteSelectedSpawnEntities();
+    return true;
+}
+
+bool CRasterView::KeyDeleteHyperTerrainPatch(CMedDoc&)
+{
+    DeleteSelectedHyperTerrainPatch();
     return true;
 }
 

@@ -12,12 +12,5 @@ bool CRasterView::TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Se
 {
     auto* pCmd = V_NewObject<Command>(V_THIS_FILE, __LINE__);
     setup(*pCmd);
-    // A tick joins the stroke only when the stroke has its entry: a first step that changed nothing (and so was
-    // not kept) must not leave the later ones to join whatever entry came before the stroke.
-    const bool continues = input.m_LeftButtonLastTick && m_LeftButtonWasDown && m_StrokeHasEntry;
-    const bool kept = doc.ExecuteCommand(pCmd, continues);
-    if (!continues)
-        m_StrokeHasEntry = kept;
-    RequestRedraw();
-    return kept;
+    return KeepStrokeStep(doc, input, pCmd);
 }

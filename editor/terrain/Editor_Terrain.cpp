@@ -527,8 +527,17 @@ bool Editor_Terrain::PlaceHyperTerrainPatch(CMedDoc* pDoc, float x, float y, uin
 
 void Editor_Terrain::DeleteHyperTerrainPatch(V_HyperTerrain2* pPatch)
 {
-    if (m_pHyperTerrainLayer != nullptr && pPatch != nullptr)
-        m_pHyperTerrainLayer->RemovePatch(pPatch);
+    if (m_pHyperTerrainLayer == nullptr || pPatch == nullptr)
+        return;
+    // The terrain mode's selection and drag must not outlive the patch they point at.
+    if (m_pDoc != nullptr)
+    {
+        if (m_pDoc->m_pSelectedPatch == pPatch)
+            m_pDoc->m_pSelectedPatch = nullptr;
+        if (m_pDoc->m_pDraggedPatch == pPatch)
+            m_pDoc->m_pDraggedPatch = nullptr;
+    }
+    m_pHyperTerrainLayer->RemovePatch(pPatch);
 }
 
 void Editor_Terrain::DeleteHyperTerrainPatchAt(float x, float y, uint32_t size, int32_t typeIndex)

@@ -156,6 +156,8 @@ public:
     // Whether a patch other than the excepted one (or any) overlaps the rectangle, edges included.
     bool PatchOverlapsOthers(const V_RectT<float>& rect, const V_HyperTerrain2* pExceptPatch);
     bool PatchOverlapsAny(const V_RectT<float>& rect);
+    // The patch in a slot of the layer's table; null for an empty slot.
+    V_HyperTerrain2* GetPatchInSlot(uint32_t slot) const;
     // The next draw of the layer's patches refills the shared mesh.
     void InvalidateHyperTerrainMesh();
 
@@ -172,8 +174,6 @@ public:
     Editor_SlopeNodeManager& GetSlopeNodeManager() { return m_SlopeNodeManager; }
 
 private:
-    // The patch in a slot of the layer's table; null for an empty slot.
-    V_HyperTerrain2* GetPatchInSlot(uint32_t slot) const;
     // The first patch at exactly (x, y) of the size and type; null when none.
     V_HyperTerrain2* FindPatch(float x, float y, uint32_t size, int32_t typeIndex) const;
     void ReleaseBaseTextures();

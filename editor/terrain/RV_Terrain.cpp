@@ -10,6 +10,7 @@
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/FlattenCmd.h"
+#include "editor/terrain/MoveHyperTerrainPatchCommand.h"
 #include "editor/terrain/PaintHeightCmd.h"
 #include "editor/terrain/PaintSlopeCmd.h"
 #include "editor/terrain/PaintTexturesCmd.h"
@@ -19,6 +20,8 @@
 #include "editor/terrain/SmoothVertexColorCmd.h"
 #include "editor/terrain/TerrainGrassCmd.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2.h"
+#include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
@@ -42,9 +45,112 @@ void CRasterView::OnTerrainInput(const RV_InputState& input)
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    // The select sub-mode's tools come with the terrain panel's selection.
     if (pDoc->m_PlaceSelectMode != 2)
+    {
         OnTerrainToolInput(*pDoc, input);
+        return;
+    }
+    if (input.IsPress())
+        OnTerrainSelectPress(input);
+    else if (input.m_LeftButton && input.m_LeftButtonLastTick)
+        OnTerrainSelectDrag(input);
+    else if (input.IsRelease())
+        OnTerrainSelectRelease(input);
+}
+
+void CRasterView::OnTerrainSelectPress(const RV_InputState& input)
+{
+    CMedDoc* pDoc = GetMedDoc();
+    Editor_Terrain* pCurrentEditorTerrain =
+        pDoc != nullptr ? pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer) : nullptr;
+    V_HyperTerrain2Layer* pCurrentHyperTerrainLayer =
+        pCurrentEditorTerrain != nullptr ? pCurrentEditorTerrain->GetHyperTerrainLayer() : nullptr;
+    if (pCurrentHyperTerrainLayer == nullptr)
+    {
+        V_Assert::RaiseAndBreak(pDoc == nullptr                    ? u"pDoc"
+                                : pCurrentEditorTerrain == nullptr ? u"pCurrentEditorTerrain"
+                                                                   : u"pCurrentHyperTerrainLayer",
+                                V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    // Slope nodes join the select sub-mode with their move command.
+    if (V_HyperTerrain2* pPatch = pCurrentHyperTerrainLayer->GetPatchAt(input.m_PickPoint.x, input.m_PickPoint.y))
+    {
+        pDoc->m_PatchDragStart = V_Vector(pPatch->GetX(), pPatch->GetY(), 0.0f);
+        pDoc->m_pDraggedPatch = pPatch;
+    }
+}
+
+void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
+{
+    CMedDoc* pDoc = GetMedDoc();
+    Editor_Terrain* pCurrentEditorTerrain =
+        pDoc != nullptr ? pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer) : nullptr;
+    V_Terrain* pActualTerrain = pCurrentEditorTerrain != nullptr ? pCurrentEditorTerrain->GetTerrain() : nullptr;
+    if (pActualTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(pDoc == nullptr                    ? u"pDoc"
+                                : pCurrentEditorTerrain == nullptr ? u"pCurrentEditorTerrain"
+                                                                   : u"pActualTerrain",
+                                V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    V_HyperTerrain2* pPatch = pDoc->m_pDraggedPatch;
+    if (pPatch == nullptr)
+        return;
+    const auto size = static_cast<uint32_t>(pPatch->GetSize());
+    uint32_t column = 0, row = 0;
+    pActualTerrain->GetClosestVertexIndices(column, row, pPatch->GetX() + input.m_PickDelta.x,
+                                            pPatch->GetY() + input.m_PickDelta.y);
+    const Level& level = pDoc->m_LevelSystem;
+    if (static_cast<float>(column + size) > level.GetTopLayerWidth() ||
+        static_cast<float>(row + size) > level.GetTopLayerDepth())
+        return;
+    // One unit inside the patch on every side: patches may share an edge.
+    const V_RectT<float> inside{static_cast<float>(column + 1), static_cast<float>(row + 1),
+                                static_cast<float>(column + size - 1), static_cast<float>(row + size - 1)};
+    if (pCurrentEditorTerrain->PatchOverlapsOthers(inside, pPatch))
+        return;
+    pCurrentEditorTerrain->MoveHyperTerrainPatch(pPatch->GetX(), pPatch->GetY(), size, pPatch->GetType(),
+                                                 static_cast<float>(column), static_cast<float>(row));
+    pCurrentEditorTerrain->InvalidateHyperTerrainMesh();
+    RequestRedraw();
+}
+
+void CRasterView::OnTerrainSelectRelease(const RV_InputState&)
+{
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr || pDoc->m_pDraggedPatch == nullptr)
+        return;
+    auto* pCommand = V_NewObject<MoveHyperTerrainPatchCommand>(V_THIS_FILE, __LINE__);
+    pCommand->Init(pDoc);
+    pDoc->ExecuteCommand(pCommand, false);
+    pDoc->m_pSelectedPatch = pDoc->m_pDraggedPatch;
+    pDoc->m_pDraggedPatch = nullptr;
+    RequestRedraw();
+}
+
+void CRasterView::DeleteSelectedHyperTerrainPatch()
+{
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (pDoc->m_pSelectedPatch == nullptr ||
+        AfxMessageBox(u"Deleting a HyperTerrain patch can NOT be undone.  Are you sure?", MB_YESNO) != IDYES)
+        return;
+    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    pEditorTerrain->DeleteHyperTerrainPatch(pDoc->m_pSelectedPatch);
+    pDoc->m_pSelectedPatch = nullptr;
+    pDoc->SetModifiedFlag(TRUE);
+    RequestRedraw();
 }
 
 void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
@@ -86,27 +192,34 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
     case TERRAINTOOL_RAISE:
     case TERRAINTOOL_LOWER:
         if (down)
-            TerrainStrokeStep<PaintHeightCmd>(doc, input, [&doc, tool](PaintHeightCmd& cmd)
-                                              { cmd.Init(&doc, tool == TERRAINTOOL_RAISE); });
+            TerrainStrokeStep<PaintHeightCmd>(
+                doc, input, [&doc, tool](PaintHeightCmd& cmd) { cmd.Init(&doc, tool == TERRAINTOOL_RAISE); });
         break;
     case TERRAINTOOL_SMOOTH:
         if (down)
-            TerrainStrokeStep<SmoothTerrainCmd>(doc, input, [&doc](SmoothTerrainCmd& cmd)
+            TerrainStrokeStep<SmoothTerrainCmd>(doc, input,
+                                                [&doc](SmoothTerrainCmd& cmd)
                                                 { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
         break;
     case TERRAINTOOL_ROUGHEN:
         if (down)
-            TerrainStrokeStep<RoughenTerrainCmd>(doc, input, [&doc](RoughenTerrainCmd& cmd)
-                                                 { cmd.Init(&doc, doc.m_RoughenAmount); });
+            TerrainStrokeStep<RoughenTerrainCmd>(
+                doc, input, [&doc](RoughenTerrainCmd& cmd) { cmd.Init(&doc, doc.m_RoughenAmount); });
         break;
     case TERRAINTOOL_FLATTEN:
         if (down)
+        {
+            if (doc.m_ConstrainHeightOn)
+                m_FlattenStrokeHeight = doc.m_ConstrainHeight;
+            else if (!input.m_LeftButtonLastTick)
+                m_FlattenStrokeHeight = input.m_PickPoint.z;
             TerrainStrokeStep<FlattenCmd>(doc, input,
-                                          [&doc, &input](FlattenCmd& cmd)
+                                          [&doc, this](FlattenCmd& cmd)
                                           {
                                               cmd.Init(&doc);
-                                              cmd.SetTargetHeight(input.m_PickPoint.z);
+                                              cmd.SetTargetHeight(m_FlattenStrokeHeight);
                                           });
+        }
         break;
     case TERRAINTOOL_SLOPE:
         if (down)
@@ -138,20 +251,20 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
         {
             // A new stroke paints at once; a drag paints again where the cursor reached another point.
             const V_Vector& at = input.m_PickPoint;
-            if (!input.m_LeftButtonLastTick || at.x != m_LastTexturePaintPoint.x ||
-                at.y != m_LastTexturePaintPoint.y)
+            if (!input.m_LeftButtonLastTick || at.x != m_LastTexturePaintPoint.x || at.y != m_LastTexturePaintPoint.y)
                 TerrainStrokeStep<PaintTexturesCmd>(doc, input, [&doc](PaintTexturesCmd& cmd) { cmd.Init(&doc); });
             m_LastTexturePaintPoint = at;
         }
         break;
     case TERRAINTOOL_VERTEXCOLOR:
         if (down)
-            TerrainStrokeStep<PaintVertColorCmd>(doc, input, [&doc, &input](PaintVertColorCmd& cmd)
-                                                 { cmd.Init(&doc, input.m_Ctrl, input.m_Alt); });
+            TerrainStrokeStep<PaintVertColorCmd>(
+                doc, input, [&doc, &input](PaintVertColorCmd& cmd) { cmd.Init(&doc, input.m_Ctrl, input.m_Alt); });
         break;
     case TERRAINTOOL_SMOOTHCOLOR:
         if (down)
-            TerrainStrokeStep<SmoothVertexColorCmd>(doc, input, [&doc](SmoothVertexColorCmd& cmd)
+            TerrainStrokeStep<SmoothVertexColorCmd>(doc, input,
+                                                    [&doc](SmoothVertexColorCmd& cmd)
                                                     { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
         break;
     case TERRAINTOOL_DROPPER:

@@ -167,7 +167,8 @@ TEST_F(DungeonTransfer, DungeonsOfBothLayersComeBackAsStored)
 }
 
 // A level stored without dungeons gives one named Default on opening; a dungeon whose pieces the tables cannot
-// show is kept as read and stored again unchanged.
+// show, or whose room model lacks the joints its doorways stand on (it would assert at every frame it draws), is
+// kept as read and stored again unchanged.
 TEST_F(DungeonTransfer, ALevelWithoutDungeonsGetsADefaultAndUnbuildableOnesAreKept)
 {
     Hub().Reset();
@@ -176,21 +177,48 @@ TEST_F(DungeonTransfer, ALevelWithoutDungeonsGetsADefaultAndUnbuildableOnesAreKe
     ASSERT_EQ(Dungeons().GetDungeons().GetSize(), 1u);
     EXPECT_TRUE(Dungeons().GetDungeons().GetHeadNode()->element->m_Name.IsEqual(V_String(u"Default")));
 
-    Level& level = Doc().m_LevelSystem;
-    level.m_NumDungeons = 1;
-    level.m_pDungeonData = V_NewArray<DungeonData>(1, V_THIS_FILE, __LINE__);
-    DungeonData& dungeon = level.m_pDungeonData[0];
-    dungeon.m_GUID = 500;
-    dungeon.m_NumRooms = 1;
-    dungeon.m_pRooms = V_NewArray<DungeonRoomData>(1, V_THIS_FILE, __LINE__);
-    dungeon.m_pRooms[0].m_GUID = 501;
-    dungeon.m_pRooms[0].m_Object.m_PlaceableType = PLACEABLE_OBJECT_TYPE_OBJECT;
-    dungeon.m_pRooms[0].m_Object.m_TypeIndex = 99; // a row the Objects table lacks
-    Doc().ImportFromLevel();
-    EXPECT_EQ(Dungeons().FindDungeon(500), nullptr);
-    EXPECT_EQ(Doc().m_KeptRecords.GetCount<DungeonData>(), 1u);
-    Doc().ExportToLevel();
-    ASSERT_EQ(level.m_NumDungeons, 1u) << "no Default is added to a level that had a dungeon";
-    EXPECT_EQ(level.m_pDungeonData[0].m_GUID, 500u);
-    EXPECT_EQ(level.m_pDungeonData[0].m_pRooms[0].m_Object.m_TypeIndex, 99u);
+    const struct
+    {
+        const char* what;
+        uint32_t objectRow;
+        uint32_t capJoint; // -1: the room has no cap
+    } cases[] = {
+        {"a row the Objects table lacks", 99, V_MAX_ULONG},
+        {"a room object whose model has no joints", 1, V_MAX_ULONG},
+        {"a cap on a joint past the room model's", 3, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Level& level = Doc().m_LevelSystem;
+        level.FreeDungeonData();
+        level.m_NumDungeons = 1;
+        level.m_pDungeonData = V_NewArray<DungeonData>(1, V_THIS_FILE, __LINE__);
+        DungeonData& dungeon = level.m_pDungeonData[0];
+        dungeon.m_GUID = 500;
+        dungeon.m_NumRooms = 1;
+        dungeon.m_pRooms = V_NewArray<DungeonRoomData>(1, V_THIS_FILE, __LINE__);
+        DungeonRoomData& room = dungeon.m_pRooms[0];
+        room.m_GUID = 501;
+        room.m_Object.m_PlaceableType = PLACEABLE_OBJECT_TYPE_OBJECT;
+        room.m_Object.m_TypeIndex = c.objectRow;
+        room.m_RoomValues[0] = kCryptHallVariant;
+        if (c.capJoint != V_MAX_ULONG)
+        {
+            room.m_NumCaps = 1;
+            room.m_pCaps = V_NewArray<DungeonCapData>(1, V_THIS_FILE, __LINE__);
+            room.m_pCaps[0].m_GUID = 502;
+            room.m_pCaps[0].m_CapValues[2] = c.capJoint;
+        }
+        Doc().m_KeptRecords.Clear();
+        Doc().ImportFromLevel();
+        EXPECT_EQ(Dungeons().FindDungeon(500), nullptr);
+        EXPECT_EQ(Dungeons().FindRoom(501), nullptr);
+        EXPECT_EQ(Doc().m_KeptRecords.GetCount<DungeonData>(), 1u);
+        Doc().ExportToLevel();
+        ASSERT_EQ(level.m_NumDungeons, 1u) << "no Default is added to a level that had a dungeon";
+        EXPECT_EQ(level.m_pDungeonData[0].m_GUID, 500u);
+        EXPECT_EQ(level.m_pDungeonData[0].m_pRooms[0].m_Object.m_TypeIndex, c.objectRow);
+        EXPECT_EQ(level.m_pDungeonData[0].m_pRooms[0].m_NumCaps, c.capJoint != V_MAX_ULONG ? 1u : 0u);
+    }
 }

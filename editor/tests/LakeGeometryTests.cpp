@@ -3,6 +3,7 @@
 // vertex back bit for bit, and the ground drawn after a restored snapshot is the ground drawn before the edit.
 
 #include "BareGround.h"
+#include "LakeFootprint.h"
 
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
@@ -22,22 +23,6 @@ using namespace MedTest;
 
 namespace
 {
-// A square footprint of side vertices from (column, row), weight as given, its outline flagged as the footprint
-// builder flags it.
-std::vector<BrushFootprintEntry> SquareFootprint(const V_Terrain& ground, uint32_t column, uint32_t row, uint32_t side,
-                                                 float weight = 1.0f)
-{
-    std::vector<BrushFootprintEntry> entries;
-    for (uint32_t r = 0; r < side; ++r)
-        for (uint32_t c = 0; c < side; ++c)
-        {
-            const bool outline = r == 0 || r == side - 1 || c == 0 || c == side - 1;
-            entries.push_back(
-                {weight, (row + r) * ground.GetNumVertsAcross() + column + c, column + c, row + r, outline ? 1u : 0u});
-        }
-    return entries;
-}
-
 std::vector<V_TerrainVertex> AllVertices(const V_Terrain& ground)
 {
     const uint32_t count = ground.GetNumVertsAcross() * ground.GetNumVertsDeep();

@@ -1,6 +1,7 @@
 // The lit-object drawer: which lights each item in view gets, and how lists of items are drawn batch by batch, on
 // the headless device of eight lights with the editor's table of engine lights.
 
+#include "DungeonFixture.h"
 #include "PlacedItemsFixture.h"
 #include "ScriptedMessageBoxes.h"
 
@@ -8,6 +9,7 @@
 #include "editor/lights/Editor_LitObjectBatch.h"
 #include "editor/lights/Editor_LitObjectDrawer.h"
 
+#include "V_Cloth/V_ClothManager.h"
 #include "V_Rasterizer/scene/V_ObjectSort.h"
 #include "V_Rasterizer/tests/V_RasterizerTestDevice.h"
 #include "v_modelsystem/instance/V_Model.h"
@@ -62,14 +64,18 @@ private:
     std::vector<DrawRecord>& m_Draws;
 };
 
-// Placed banners and the engine's lights taken over by the editor's table, with the document's drawer started and
-// installed as the 3D view's start-up does.
-class LitObjectDrawing : public PlacedItemsFixture
+// Placed items and the engine's lights taken over by the editor's table, with the document's drawer started and
+// installed as the 3D view's start-up does; over the placed-items fixture, or the dungeon one for rooms and caps.
+template <class Placed>
+class LitDrawing : public Placed
 {
 protected:
+    using Placed::Doc;
+    using Placed::Hub;
+
     void SetUp() override
     {
-        PlacedItemsFixture::SetUp();
+        Placed::SetUp();
         // The culler and light sorts point lights stand in, over a map of 256 units.
         Doc().m_VisibilityCuller.Init(256.0f, 256.0f, 4);
         for (V_ObjectSort& sort : Doc().m_ObjectSorts)
@@ -84,13 +90,13 @@ protected:
     {
         m_Recorded.clear();
         Editor_LitPlaceable::SetLights(nullptr);
-        if (m_Doc)
+        if (this->m_Doc)
         {
             Hub().Reset();
             Drawer().Shutdown();
         }
         Editor_ActualLightManager::Shutdown();
-        PlacedItemsFixture::TearDown();
+        Placed::TearDown();
     }
 
     Editor_LitObjectDrawer& Drawer() { return Doc().m_LitObjectDrawer; }
@@ -119,7 +125,7 @@ protected:
                           uint32_t placeableType = PLACEABLE_OBJECT_TYPE_OBJECT)
     {
         const uint32_t row = placeableType == PLACEABLE_OBJECT_TYPE_OBJECT ? uint32_t{kBannerRow} : 0u;
-        Editor_Object* pObject = PlaceObject(placeableType, row, guid, position, layer);
+        Editor_Object* pObject = this->PlaceObject(placeableType, row, guid, position, layer);
         Hub().AddToVisibleList(pObject);
         return pObject;
     }
@@ -138,6 +144,9 @@ protected:
     std::vector<DrawRecord> m_Draws;
     std::vector<std::unique_ptr<RecordingObject>> m_Recorded;
 };
+
+using LitObjectDrawing = LitDrawing<PlacedItemsFixture>;
+using LitDungeonDrawing = LitDrawing<DungeonFixture>;
 
 V_PointerList<Editor_Object> ListOf(std::initializer_list<Editor_Object*> items)
 {
@@ -407,6 +416,49 @@ TEST_F(LitObjectDrawing, TheMeshDrawerIsFlushedOnlyWhileObjectModelsAreShown)
 
 // The pool keeps its batches: the batch freed last is made first again, and a seventeenth batch alive at once takes
 // a second block of sixteen.
+// The cloths queued while the objects were drawn are drawn with them only while both models and cloth are shown;
+// otherwise they stay queued.
+TEST_F(LitObjectDrawing, QueuedClothIsDrawnOnlyWhileObjectModelsAndClothAreShown)
+{
+    const bool started = !V_ClothManager::IsInitialized();
+    if (started)
+        V_ClothManager::Init(V_INVALID_HANDLE, V_INVALID_HANDLE);
+    V_ClothCreationProperties grid;
+    grid.m_ClothColumns = 3;
+    grid.m_ClothRows = 3;
+    V_ClothClass* pCloth = V_ClothManager::CreateCloth(grid);
+    ASSERT_NE(pCloth, nullptr);
+    Light(V_LIGHT_TYPE_DIRECTIONAL);
+    Editor_Object* pBanner = Banner(1, V_Vector(8, 8, 2));
+    Drawer().AssignLights();
+    for (const bool batched : {true, false})
+        for (const bool models : {true, false})
+            for (const bool cloth : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << (batched ? "batched" : "unbatched") << (models ? ", models" : "")
+                                                << (cloth ? ", cloth" : ""));
+                Doc().m_ShowObjectModels = models;
+                Doc().m_ShowCloth = cloth;
+                Drawer().m_bBatchDrawing = batched;
+                V_ClothManager::QueueCloth(pCloth);
+                V_PointerList<Editor_Object> items = ListOf({pBanner});
+                ASSERT_TRUE(V_Rasterizer::BeginScene());
+                Drawer().DrawLitObjects(items);
+                EXPECT_EQ(V_ClothManager::GetQueuedCount(), models && cloth ? 0u : 1u);
+                Doc().m_ModelMgr.FlushDrawer();
+                V_Rasterizer::EndScene();
+                // Empties the queue for the next case.
+                V_ClothManager::EnableDrawing(false);
+                V_ClothManager::EnableDrawing(true);
+            }
+    Doc().m_ShowObjectModels = true;
+    Doc().m_ShowCloth = true;
+    Drawer().m_bBatchDrawing = true;
+    V_ClothManager::DestroyCloth(pCloth);
+    if (started)
+        V_ClothManager::Shutdown();
+}
+
 TEST(LitObjectBatchPool, FreedBatchesAreReusedAndTheSeventeenthTakesASecondBlock)
 {
     V_LitLeafNodeDrawer switches;
@@ -515,5 +567,44 @@ TEST_F(LitObjectDrawing, AManagerCollectsItsItemsInViewThatMeetABoxOnTheLayer)
         Hub().m_ObjectManager.CollectVisibleInBox(query, c.layer, found);
         ASSERT_EQ(found.GetSize(), 1u) << c.layer;
         EXPECT_EQ(found.GetHeadNode()->element, c.pFound);
+    }
+}
+
+// Rooms and caps in view are lit through the objects they show, as units and objects are: every directional light,
+// and a point light of their own layer whose range meets them.
+TEST_F(LitDungeonDrawing, RoomsAndCapsInViewTakeTheLightsThatReachThem)
+{
+    const uint16_t sun = Light(V_LIGHT_TYPE_DIRECTIONAL).GetLightID();
+    const uint16_t lamp = Light(V_LIGHT_TYPE_POINT, 0, V_Vector(8, 8, 4), 3.0f).GetLightID();
+    Editor_DungeonRoom* pNear = AddRoom(101, V_Vector(8, 8, 2));
+    Editor_DungeonRoom* pBelow =
+        AddRoom(102, V_Vector(8, 8, 2), 0.0f, kOtherDungeon, kCryptHallVariant, V_TERRAIN_LAYER_BOTTOM);
+    Editor_DungeonRoom* pFar = AddRoom(103, V_Vector(200, 200, 2), 0.0f, kOtherDungeon);
+    ASSERT_TRUE(pNear != nullptr && pBelow != nullptr && pFar != nullptr);
+    Editor_DungeonRoomCap& nearCap = Cap(*pNear, kEastJoint);
+    Editor_DungeonRoomCap& farCap = Cap(*pFar, kEastJoint);
+    ASSERT_TRUE(nearCap.m_pCapObject != nullptr && farCap.m_pCapObject != nullptr);
+    for (Editor_Placeable* pPiece : std::initializer_list<Editor_Placeable*>{pNear, pBelow, pFar, &nearCap, &farCap})
+        Dungeons().AddToVisibleList(pPiece);
+    // Last frame's lights go.
+    pFar->GetRoomObject()->AddLight(lamp);
+
+    Drawer().AssignLights();
+    const struct
+    {
+        const char* what;
+        Editor_Object* pItem;
+        LightSet lights;
+    } cases[] = {
+        {"a room in range on the light's layer", pNear->GetRoomObject(), {sun, lamp}},
+        {"a room on the other layer", pBelow->GetRoomObject(), {sun}},
+        {"a room out of range", pFar->GetRoomObject(), {sun}},
+        {"a cap in range", nearCap.m_pCapObject, {sun, lamp}},
+        {"a cap out of range", farCap.m_pCapObject, {sun}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LightsOf(*c.pItem), c.lights);
     }
 }

@@ -172,6 +172,23 @@ TEST(ObjectPanelRules, VariantStepStaysWithinTheVariants)
     }
 }
 
+// The lock box shows a selection's common state; a selection of locked and unlocked items shows neither.
+TEST(ObjectPanelRules, LockBoxShowsTheSelectionsCommonState)
+{
+    using LockBox = ObjectPanelRules::LockBox;
+    const struct
+    {
+        uint32_t selected, locked;
+        LockBox box;
+    } cases[] = {
+        {0, 0, LockBox::Unchecked}, {1, 0, LockBox::Unchecked}, {1, 1, LockBox::Checked},
+        {3, 3, LockBox::Checked},   {3, 1, LockBox::Mixed},     {3, 2, LockBox::Mixed},
+        {3, 0, LockBox::Unchecked},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectPanelRules::LockBoxState(c.selected, c.locked), c.box) << c.selected << " " << c.locked;
+}
+
 // Loaded hierarchy rows sit under their loaded parents, type rows under the row of their hierarchy position, each
 // level sorted by name with letter case aside. A row whose parent chain never reaches a top-level row (a parent
 // out of the table, not loaded, or a loop) gets no item, and a type row without a place goes under the root.

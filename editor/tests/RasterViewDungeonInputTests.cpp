@@ -10,7 +10,9 @@
 #include "editor/dungeons/RV_Dungeons.h"
 #include "editor/shell/RasterView.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "testing/ExpectVector.h"
 
 #include <gtest/gtest.h>
@@ -350,4 +352,64 @@ TEST_F(DungeonInput, ACapClickWalksTheRowsOfItsStyle)
         }
     }
     EXPECT_EQ(HistorySteps(Doc()).size(), 5u);
+}
+
+// A room placed with a click and then dragged is drawn where it was dropped and no longer where it was placed.
+TEST_F(DungeonInput, APlacedRoomDraggedIsDrawnWhereItWasDropped)
+{
+    MakeNewLevel();
+    GiveDungeons();
+    const V_Terrain* pGround = Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pGround, nullptr);
+    Editor_Object& temp = ChooseCryptHall();
+    const V_Vector placed(30, 30, pGround->GetHeightAt(30, 30));
+    View().OnDungeonsInput(Hover(placed));
+    const uint32_t placedGUID = Doc().m_NextGUID + 1;
+    View().OnDungeonsInput(Press());
+    ASSERT_NE(Dungeons().FindRoom(placedGUID), nullptr);
+    temp.SetVisible(false);
+    Editor_DungeonRoom& room = Room(placedGUID);
+
+    const auto drawRooms = [&]
+    {
+        Hub().ClearVisibleLists();
+        for (auto* node = Dungeons().GetAllRooms().GetHeadNode(); node != nullptr; node = node->next)
+        {
+            Hub().AddToVisibleList(node->element);
+            for (auto* cap = node->element->GetCaps().GetHeadNode(); cap != nullptr; cap = cap->next)
+                Hub().AddToVisibleList(cap->element);
+        }
+        // Under a red ambient light alone, so that the pieces stand out of the green ground.
+        const bool lighting = V_Rasterizer::EnableLighting(true);
+        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
+        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(true);
+        V_Rasterizer::EnableAlphaTest(false);
+        V_Rasterizer::EnableAlphaBlend(false);
+        Hub().DrawOpaqueObjects();
+        Doc().m_ModelMgr.FlushDrawer();
+        V_Rasterizer::SetAmbientLightIntensity(intensity);
+        V_Rasterizer::SetAmbientLightColor(ambient);
+        V_Rasterizer::EnableLighting(lighting);
+    };
+    const auto isPiece = [](const DrawnFrame& frame, const V_Vector& where)
+    {
+        int32_t x = 0, y = 0;
+        V_Rasterizer::GetScreenPosition(where, x, y);
+        EXPECT_TRUE(frame.Holds(x, y));
+        const DWORD pixel = frame.Holds(x, y) ? frame.At(x, y) : 0u;
+        return ((pixel >> 16) & 0xFFu) > 150u && ((pixel >> 8) & 0xFFu) < 60u;
+    };
+    LookDownAt(V_Vector(32, 32, placed.z), 16.0f);
+    Doc().m_DrawsEditorOverlay = false;
+    const V_Vector placedFloor = room.GetPosition() + V_Vector(1, -1, 0);
+    EXPECT_TRUE(isPiece(DrawFrame("dungeon_room_placed", drawRooms), placedFloor));
+
+    Drag(room, {Held(V_Vector(2, 2, 0)), Held(V_Vector(2, 3, 0))});
+    VorneTest::ExpectVector(room.GetPosition(), placed + V_Vector(4, 5, 0), 1e-3f);
+    const DrawnFrame dragged = DrawFrame("dungeon_room_dragged", drawRooms);
+    EXPECT_TRUE(isPiece(dragged, room.GetPosition() + V_Vector(1, -1, 0)));
+    EXPECT_FALSE(isPiece(dragged, placedFloor));
+    EXPECT_EQ(HistorySteps(Doc()), (std::vector<std::u16string>{u"Place Dungeon Room", u"Transform Dungeon"}));
 }

@@ -1,6 +1,6 @@
 // The 3D view's input without a display: scripted samples of the mouse and keys as the polling reads them each
 // tick, the edges the edit modes see, the camera the designer moves, the brush footprint under the cursor and a
-// raise stroke made through the whole path.
+// raise stroke made through the whole path, and the flatten and texture strokes' rules.
 
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
@@ -8,6 +8,8 @@
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
 
+#include "V_HyperTerrain/V_HyperTerrain2.h"
+#include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_Terrain.h"
 #include "win32/Win32Time.h"
@@ -427,6 +429,118 @@ TEST_F(RasterViewInput, AStrokeWhoseFirstStepChangedNothingNeverJoinsTheStrokeBe
     ASSERT_NE(doc.GetCurrentHistoryNode(), pEarlier);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pEarlier);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
+}
+
+// Begun at height 7 and dragged up a ramp, a flatten stroke brings the ground at its end down toward 7, not to the
+// end's own height; with the panel's constraint on, every step keeps to the constraint.
+TEST_F(RasterViewInput, AFlattenStrokeKeepsItsFirstTicksHeightOrTheConstraint)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_FLATTEN;
+    UseBrush(5, 5);
+    doc.m_CurrentBrush.m_Rate = 1.0f;
+    SetStored([](uint32_t x, uint32_t) { return 0.25f * static_cast<float>(x); });
+    const auto stroke = [this](const std::vector<V_Vector>& points)
+    {
+        Frame();
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            for (const V_Vector& point : points)
+                Tick(ScreenOf(point), true);
+            Tick(ScreenOf(points.back()), false);
+        }
+    };
+    std::vector<V_Vector> upTheRamp;
+    for (float x = 28.0f; x <= 36.0f; x += 1.0f)
+        upTheRamp.emplace_back(x, 32.0f, 0.25f * x);
+    stroke(upTheRamp);
+    EXPECT_NEAR(Ground().GetHeightAt(36.0f, 32.0f), 7.0f, 0.75f);
+    EXPECT_NEAR(Ground().GetHeightAt(32.0f, 32.0f), 7.0f, 0.75f);
+
+    doc.m_ConstrainHeightOn = true;
+    doc.m_ConstrainHeight = 2.0f;
+    stroke({V_Vector(20.0f, 40.0f, 5.0f), V_Vector(22.0f, 40.0f, 5.5f), V_Vector(24.0f, 40.0f, 6.0f)});
+    EXPECT_NEAR(Ground().GetHeightAt(22.0f, 40.0f), 2.0f, 0.75f);
+    EXPECT_NEAR(Ground().GetHeightAt(24.0f, 40.0f), 2.0f, 0.75f);
+}
+
+// The texture brush paints on the press and then only where the cursor reached another point.
+TEST_F(RasterViewInput, ATextureBrushHeldStillPaintsOnce)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_TEXTURE;
+    doc.m_CurrentTexture = 1;
+    UseBrush(3, 3);
+    const auto stroke = [this](const std::vector<V_Vector>& points)
+    {
+        Frame();
+        for (const V_Vector& point : points)
+            Tick(ScreenOf(point), true);
+        Tick(ScreenOf(points.back()), false);
+    };
+    const V_Vector at(30.0f, 30.0f, 0.0f);
+    stroke({at, at, at, at});
+    CMedDoc::HistoryNode* pStill = doc.GetCurrentHistoryNode();
+    ASSERT_NE(pStill, nullptr);
+    ASSERT_NE(pStill->element, nullptr);
+    EXPECT_EQ(pStill->element->m_ChildCmds.GetSize(), 0u);
+
+    stroke({V_Vector(30.0f, 34.0f, 0.0f), V_Vector(34.0f, 38.0f, 0.0f), V_Vector(38.0f, 42.0f, 0.0f)});
+    ASSERT_NE(doc.GetCurrentHistoryNode(), pStill);
+    EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
+}
+
+// In the select sub-mode a patch follows the cursor in whole vertex steps, stops at the layer's edge and where it
+// would overlap another patch (sharing an edge is allowed), and its release is one undoable move.
+TEST_F(RasterViewInput, APatchDragStopsAtTheEdgeAndAtOtherPatchesAndIsOneUndoableMove)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_PlaceSelectMode = 2;
+    // High above the map's centre, so that the whole map is in view.
+    LookAt(V_Vector(32.0f, 30.0f, 90.0f), V_Vector(32.0f, 32.0f, 0.0f));
+    Editor_Terrain& top = *doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 8.0f, 24.0f, 8, -0.001f, 0));
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 32.0f, 24.0f, 8, -0.001f, 0));
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 48.0f, 40.0f, 8, -0.001f, 0));
+    V_HyperTerrain2Layer& patches = *top.GetHyperTerrainLayer();
+    const auto drag = [this](float fromX, float fromY, float toX, float toY)
+    {
+        Frame();
+        Tick(ScreenOf(V_Vector(fromX, fromY, 0.0f)), false);
+        for (int step = 0; step <= 10; ++step)
+        {
+            const float t = static_cast<float>(step) / 10.0f;
+            Tick(ScreenOf(V_Vector(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t, 0.0f)), true);
+        }
+        Tick(ScreenOf(V_Vector(toX, toY, 0.0f)), false);
+    };
+
+    CMedDoc::HistoryNode* pBefore = doc.GetCurrentHistoryNode();
+    V_HyperTerrain2* pDragged = patches.GetPatchAt(12.0f, 28.0f);
+    ASSERT_NE(pDragged, nullptr);
+    drag(12.0f, 28.0f, 32.0f, 28.0f);
+    EXPECT_EQ(pDragged->GetX(), 24.0f) << "touching the patch at 32, not over it";
+    EXPECT_EQ(pDragged->GetY(), 24.0f);
+    EXPECT_EQ(doc.m_pSelectedPatch, pDragged);
+    EXPECT_EQ(doc.m_pDraggedPatch, nullptr);
+    ASSERT_NE(doc.GetCurrentHistoryNode(), pBefore);
+    EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pBefore);
+    EXPECT_TRUE(doc.GetCurrentHistoryNode()->element->m_Name.IsEqual(V_String(u"Move HyperTerrain Patch Grid")));
+    doc.Undo();
+    EXPECT_EQ(pDragged->GetX(), 8.0f);
+    doc.Redo();
+    EXPECT_EQ(pDragged->GetX(), 24.0f);
+
+    V_HyperTerrain2* pNearEdge = patches.GetPatchAt(52.0f, 44.0f);
+    ASSERT_NE(pNearEdge, nullptr);
+    drag(52.0f, 44.0f, 63.0f, 44.0f);
+    EXPECT_EQ(pNearEdge->GetX(), 56.0f) << "its far side on the layer's edge";
 }
 
 // Paths of two nodes each flying over the map; the test's clock stands still and moves only when told.

@@ -7,10 +7,13 @@
 #include "RasterViewLevelFixture.h"
 #include "SampleDataGenerator.h"
 #include "SampleEditorLevel.h"
+#include "ScriptedMessageBoxes.h"
 
+#include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/RV_Objects.h"
 
 #include "V_Terrain/V_Terrain.h"
+#include "v_modelsystem/instance/V_Model.h"
 
 #include <vector>
 
@@ -272,6 +275,42 @@ TEST_F(RasterViewObjectInput, ThreeDecalsDraggedAreOneStep)
     Tick(CPoint(from.x, from.y - 10), false);
     EXPECT_EQ(HistorySteps(Doc()), std::vector<std::u16string>{u"Transform Decal [Transform Decal] [Transform Decal]"});
     EXPECT_GT(decals[2]->GetPosition().y, 31.0f);
+}
+
+// The sample level's crypt hall on the bottom layer is built from its Crypt Room row: its model carries the
+// doorway joints, its free east doorway is closed by the ruined wall, and frames of the layer draw its doorway
+// sphere without an assertion (the hall once showed a jointless model and asserted at every frame).
+TEST_F(RasterViewObjectInput, TheSampleLevelsCryptHallShowsItsDoorwayOnTheBottomLayer)
+{
+    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    StartEngine();
+    ASSERT_TRUE(Doc().OnNewDocument());
+    ASSERT_TRUE(Doc().OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
+    EXPECT_EQ(Doc().m_KeptRecords.GetCount<DungeonData>(), 0u);
+    Editor_DungeonRoom* pHall = Hub().m_DungeonManager.FindRoom(221);
+    ASSERT_NE(pHall, nullptr);
+    ASSERT_NE(pHall->GetRoomObject(), nullptr);
+    ASSERT_NE(pHall->GetRoomObject()->GetModel(), nullptr);
+    EXPECT_EQ(pHall->GetRoomObject()->GetModel()->GetJointCount(), 4u) << "the root and three doorways";
+    Editor_DungeonRoomCap* pDoor = pHall->GetCapAtJoint(1);
+    ASSERT_NE(pDoor, nullptr);
+    EXPECT_FALSE(pDoor->IsLinked());
+    ASSERT_NE(pDoor->m_pCapObject, nullptr);
+
+    Doc().m_AnimateWorld = false;
+    Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+    LookAt(V_Vector(30.0f, 20.0f, -33.0f), V_Vector(31.0f, 30.0f, -40.0f));
+    Frame();
+    const std::vector<DWORD> frame = DrawFrame("objects_sample_crypt_hall.png");
+    // The east doorway's sphere is yellow, a free cap's colour, where the joint stands.
+    const CPoint door = ScreenOf(V_Vector(32.0f, 30.0f, -39.5f));
+    ASSERT_TRUE(door.x > 0 && door.x < static_cast<LONG>(kViewWidth) && door.y > 0 &&
+                door.y < static_cast<LONG>(kViewHeight));
+    const DWORD at = frame[static_cast<size_t>(door.y) * kViewWidth + static_cast<size_t>(door.x)];
+    EXPECT_GT((at >> 16) & 0xFF, 0xA0u) << std::hex << at;
+    EXPECT_GT((at >> 8) & 0xFF, 0xA0u) << std::hex << at;
+    EXPECT_LT(at & 0xFF, 0x60u) << std::hex << at;
+    EXPECT_EQ(VorneTest::CountBoxes(VorneTest::kAssertionCaption), 0u);
 }
 
 // The sample level's keep, grabbed in the select sub-mode and dragged, moves as one step; undo puts it back. The

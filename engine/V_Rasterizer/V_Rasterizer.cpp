@@ -551,7 +551,8 @@ void V_Rasterizer::GetWindowClientSize(HWND window, uint32_t& width, uint32_t& h
 {
     if (!m_Setting.m_IsWindowed)
         return;
-    D3D9WindowSurface* surface = D3D9FindWindowSurface(window);
+    // A swap chain is made on any window: the size is the one its surface will have.
+    D3D9WindowSurface* surface = D3D9ProvideWindowSurface(window);
     UINT w = 0;
     UINT h = 0;
     if (surface != nullptr && surface->GetClientSize(w, h))

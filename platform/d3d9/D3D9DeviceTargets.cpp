@@ -166,7 +166,7 @@ HRESULT D3D9Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentati
         parameters.MultiSampleType != D3DMULTISAMPLE_NONE)
         return D3DERR_INVALIDCALL;
     parameters.EnableAutoDepthStencil = FALSE;
-    if (HRESULT result = CompletePresentation(parameters, D3D9FindWindowSurface(parameters.hDeviceWindow));
+    if (HRESULT result = CompletePresentation(parameters, D3D9ProvideWindowSurface(parameters.hDeviceWindow));
         FAILED(result))
         return result;
     D3D9Surface* backBuffer =
@@ -185,7 +185,7 @@ HRESULT D3D9Device::PresentSurface(D3D9Surface& surface, HWND window)
     if (!MakeCurrent())
         return D3DERR_DRIVERINTERNALERROR;
     D3D9WindowSurface* shown = window != nullptr ? D3D9FindWindowSurface(window) : nullptr;
-    if (shown == nullptr)
+    if (shown == nullptr || !shown->IsShown())
     {
         glFlush();
         return D3D_OK;

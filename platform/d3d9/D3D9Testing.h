@@ -48,7 +48,9 @@ public:
     bool SwapBuffers() override;
     bool GetClientSize(UINT& width, UINT& height) override;
     uint32_t GetFramebuffer() override;
+    bool IsShown() override { return m_Shown; }
 
+    void SetShown(bool shown) { m_Shown = shown; }
     int Swaps() const { return m_Swaps; }
     // A pixel of what was last presented, rows from the top, as a packed ARGB colour.
     DWORD ReadPixel(UINT x, UINT y);
@@ -60,4 +62,5 @@ private:
     uint32_t m_Framebuffer = 0;
     uint32_t m_Colour = 0;
     int m_Swaps = 0;
+    bool m_Shown = true;
 };

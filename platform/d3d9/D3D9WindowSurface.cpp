@@ -6,6 +6,7 @@
 namespace
 {
 std::mutex s_Lock;
+D3D9WindowSurfaceMaker s_Maker = nullptr;
 std::map<HWND, D3D9WindowSurface*>& Surfaces()
 {
     static std::map<HWND, D3D9WindowSurface*> surfaces;
@@ -29,4 +30,23 @@ D3D9WindowSurface* D3D9FindWindowSurface(HWND window)
     std::lock_guard<std::mutex> lock(s_Lock);
     auto found = Surfaces().find(window);
     return found == Surfaces().end() ? nullptr : found->second;
+}
+
+void D3D9SetWindowSurfaceMaker(D3D9WindowSurfaceMaker maker)
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_Maker = maker;
+}
+
+D3D9WindowSurface* D3D9ProvideWindowSurface(HWND window)
+{
+    if (D3D9WindowSurface* surface = D3D9FindWindowSurface(window); surface != nullptr || window == nullptr)
+        return surface;
+    D3D9WindowSurfaceMaker maker = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        maker = s_Maker;
+    }
+    // The maker registers what it makes: it runs without the lock.
+    return maker != nullptr ? maker(window) : nullptr;
 }

@@ -18,8 +18,17 @@ public:
     virtual bool GetClientSize(UINT& width, UINT& height) = 0;
     // The GL framebuffer that shows in the window: the window's default one unless the window draws elsewhere.
     virtual uint32_t GetFramebuffer() { return 0; }
+    // False while the window is off the screen (hidden, or its top-level window is): a Present there shows nothing.
+    virtual bool IsShown() { return true; }
 };
 
 // A null surface removes the window's entry. The caller keeps the surface alive while it is registered.
 void D3D9RegisterWindowSurface(HWND window, D3D9WindowSurface* surface);
 D3D9WindowSurface* D3D9FindWindowSurface(HWND window);
+
+// Direct3D presents a swap chain into any window. The framework installs a maker that gives a window without a
+// surface one (registered under the window, owned by the framework) and answers null where it cannot.
+using D3D9WindowSurfaceMaker = D3D9WindowSurface* (*)(HWND window);
+void D3D9SetWindowSurfaceMaker(D3D9WindowSurfaceMaker maker);
+// The window's surface, made by the installed maker where the window has none yet.
+D3D9WindowSurface* D3D9ProvideWindowSurface(HWND window);

@@ -179,10 +179,25 @@ TEST_F(DragDropTreeTest, ScriptedDragsGiveTheirTargetsAndMoves)
 
 TEST_F(DragDropTreeTest, AFlickWithinEightyMillisecondsOfThePressDoesNotDrag)
 {
-    m_Tree.m_LastLButtonDownTime = ::GetTickCount();
-    BeginDrag(m_Items[u"a1"]);
-    EXPECT_FALSE(m_Tree.m_bDragging);
-    EXPECT_EQ(m_Tree.m_pDragImage, nullptr);
+    // On a busy machine the press may age past the delay before the drag is asked for: only a try that stayed
+    // within it tells anything.
+    bool judged = false;
+    for (int attempt = 0; attempt < 50 && !judged; ++attempt)
+    {
+        const uint32_t pressed = ::GetTickCount();
+        m_Tree.m_LastLButtonDownTime = pressed;
+        BeginDrag(m_Items[u"a1"]);
+        if (::GetTickCount() - pressed >= CDragDropTreeCtrl::kMinDragDelay)
+        {
+            if (m_Tree.m_bDragging)
+                Release(m_Items[u"a1"]);
+            continue;
+        }
+        judged = true;
+        EXPECT_FALSE(m_Tree.m_bDragging);
+        EXPECT_EQ(m_Tree.m_pDragImage, nullptr);
+    }
+    EXPECT_TRUE(judged) << "no try stayed within the delay";
     m_Tree.m_LastLButtonDownTime = ::GetTickCount() - CDragDropTreeCtrl::kMinDragDelay;
     BeginDrag(m_Items[u"a1"]);
     EXPECT_TRUE(m_Tree.m_bDragging);

@@ -215,6 +215,25 @@ protected:
         return (g_pMainFrame->GetMenu()->GetMenuState(command, MF_BYCOMMAND) & MF_CHECKED) != 0;
     }
 
+    // The frame's answer to a command-update query, as a menu item would take it.
+    static bool IsEnabled(UINT command)
+    {
+        class RecordedCmdUI : public CCmdUI
+        {
+        public:
+            void Enable(BOOL bOn) override
+            {
+                m_Enabled = bOn != FALSE;
+                m_bEnableChanged = TRUE;
+            }
+            bool m_Enabled = true;
+        };
+        RecordedCmdUI ui;
+        ui.m_nID = command;
+        ui.DoUpdate(g_pMainFrame, TRUE);
+        return ui.m_Enabled;
+    }
+
     Win32TestFolder m_Config;
     Win32TestFolder m_Data;
     std::unique_ptr<CEditorApp> m_App;

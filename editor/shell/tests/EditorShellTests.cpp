@@ -7,13 +7,17 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
+#include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
+#include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/PathDataView.h"
+#include "editor/markup/TrapView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/TerrainPanel.h"
 
 
 #include "V_Resource/V_ToolResource.h"
@@ -678,28 +682,28 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
         UINT command;
         EditMode mode;
         uint32_t footprint; // 9: unchanged
-        // The mode's panel; null while the mode has none and the left pane stays as it was.
+        // The mode's own panel; without one the left pane stays as it is.
         const CRuntimeClass* panel;
     } modes[] = {
-        {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1, nullptr},
+        {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1, RUNTIME_CLASS(CTerrainPanel)},
         {ID_EDIT_LAKES, EDITMODE_LAKES, 0, nullptr},
         {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, nullptr},
         {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, RUNTIME_CLASS(CPathDataView)},
         {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9, RUNTIME_CLASS(CObjectViewPlace)},
-        {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9, nullptr},
+        {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9, RUNTIME_CLASS(CLightView)},
         {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, nullptr},
         {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9, RUNTIME_CLASS(CMarkerView)},
-        {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9, nullptr},
+        {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9, RUNTIME_CLASS(CTrapView)},
         {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, nullptr},
-        {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9, nullptr},
+        {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9, RUNTIME_CLASS(CMonsterSpawnView)},
     };
     for (const auto& m : modes)
     {
         SCOPED_TRACE(m.command);
         pDoc->m_BrushFootprintMode = 7;
         pDoc->m_pRasterView->m_IgnoreButtonsOnce = false;
-        CWnd* const panelBefore = g_pMainFrame->m_Splitter.GetPane(0, 0);
-        const UINT panelCommandBefore = g_pMainFrame->m_CurrentPanel;
+        CWnd* pPanelBefore = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        const uint32_t panelBefore = g_pMainFrame->m_CurrentPanel;
         g_pMainFrame->SendMessage(WM_COMMAND, m.command);
         EXPECT_EQ(pDoc->m_EditMode, m.mode);
         EXPECT_EQ(pDoc->m_BrushFootprintMode, m.footprint == 9 ? 7u : m.footprint);
@@ -710,18 +714,16 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
             EXPECT_EQ((buttonStyle(other.command) & TBBS_CHECKED) != 0, other.command == m.command) << other.command;
             EXPECT_EQ(buttonStyle(other.command) & TBBS_DISABLED, 0u) << other.command;
         }
-        CWnd* const panelAfter = g_pMainFrame->m_Splitter.GetPane(0, 0);
-        if (m.panel != nullptr)
+        CWnd* pPanel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        if (m.panel == nullptr)
         {
-            ASSERT_NE(panelAfter, nullptr);
-            EXPECT_TRUE(panelAfter->IsKindOf(m.panel));
-            EXPECT_EQ(g_pMainFrame->m_CurrentPanel, m.command);
+            EXPECT_EQ(pPanel, pPanelBefore) << "the last panel stays";
+            EXPECT_EQ(g_pMainFrame->m_CurrentPanel, panelBefore);
+            continue;
         }
-        else
-        {
-            EXPECT_EQ(panelAfter, panelBefore) << "a mode without a panel keeps the left pane";
-            EXPECT_EQ(g_pMainFrame->m_CurrentPanel, panelCommandBefore);
-        }
+        ASSERT_NE(pPanel, nullptr);
+        EXPECT_TRUE(pPanel->IsKindOf(m.panel));
+        EXPECT_EQ(g_pMainFrame->m_CurrentPanel, m.command);
     }
     // The terrain tools that work on vertices lay the footprint on the vertex grid.
     pDoc->m_TerrainTool = TERRAINTOOL_RAISE;

@@ -1,12 +1,15 @@
-// The objects panel on the running editor: the used tree's roots and counts, and its selection and the objects
-// mode's selection following each other.
+// The objects panel on the running editor: choosing a type to place, the placement options, the used tree's roots
+// and counts, its selection and the objects mode's selection following each other, and locking.
 
 #include "EditorShellFixture.h"
 #include "PostObjects.h"
 
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/ItemChange.h"
+#include "editor/objects/RV_Objects.h"
+#include "editor/resources/ObjectPanelResources.h"
 #include "editor/shell/ObjectViewPlace.h"
+#include "editor/shell/RasterView.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +59,60 @@ protected:
     {
         const HTREEITEM hItem = ItemOf(item);
         return hItem != nullptr && (m_pPanel->m_UsedTree.GetItemState(hItem, TVIS_SELECTED) & TVIS_SELECTED) != 0;
+    }
+
+    // The available tree's item of the text, depth first; null when none has it.
+    HTREEITEM AvailableItem(const std::u16string& text, HTREEITEM hParent = nullptr)
+    {
+        CTreeCtrl& tree = m_pPanel->m_AvailableTree;
+        for (HTREEITEM hItem = hParent == nullptr ? tree.GetRootItem() : tree.GetChildItem(hParent);
+             hItem != nullptr; hItem = tree.GetNextSiblingItem(hItem))
+        {
+            if (tree.GetItemText(hItem).GetString() == text)
+                return hItem;
+            if (const HTREEITEM hFound = AvailableItem(text, hItem))
+                return hFound;
+        }
+        return nullptr;
+    }
+
+    // Chooses the item of the available tree as a click does.
+    void Choose(const std::u16string& text)
+    {
+        const HTREEITEM hItem = AvailableItem(text);
+        ASSERT_NE(hItem, nullptr) << std::string(text.begin(), text.end());
+        m_pPanel->m_AvailableTree.SelectItem(hItem);
+    }
+
+    bool IsEnabled(UINT id) { return m_pPanel->GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE; }
+    UINT BoxState(UINT id) { return m_pPanel->IsDlgButtonChecked(static_cast<int>(id)); }
+    std::u16string ControlText(UINT id) { return ShellDialog::DialogText(m_pPanel, id).GetString(); }
+
+    // A press of the 3D view in the place sub-mode puts the temporary object down where it stands, the new item
+    // the only one selected.
+    void PlaceTempObjectAt(float x, float y)
+    {
+        Editor_Placeable* pTemp = m_pDoc->m_EditorObjectManager.GetTempObject();
+        ASSERT_NE(pTemp, nullptr);
+        m_pDoc->m_EditorObjectManager.ClearSelection();
+        float angles[3] = {};
+        pTemp->GetRotationAngles(angles[0], angles[1], angles[2]);
+        const V_Vector position(x, y, m_pDoc->m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, y));
+        RV_Objects::PlaceObject(*m_pDoc, *m_pDoc->m_pRasterView, position, angles, pTemp->GetScale(),
+                                pTemp->GetVariant(), pTemp->GetModelID());
+    }
+
+    // The used tree's selected items, in tree order.
+    std::vector<std::u16string> SelectedUsedItems()
+    {
+        std::vector<std::u16string> texts;
+        CTreeCtrl& tree = m_pPanel->m_UsedTree;
+        for (HTREEITEM hRoot : m_pPanel->m_UsedRoots)
+            for (HTREEITEM hItem = hRoot != nullptr ? tree.GetChildItem(hRoot) : nullptr; hItem != nullptr;
+                 hItem = tree.GetNextSiblingItem(hItem))
+                if ((tree.GetItemState(hItem, TVIS_SELECTED) & TVIS_SELECTED) != 0)
+                    texts.push_back(TextOf(hItem));
+        return texts;
     }
 
     CMedDoc* m_pDoc = nullptr;
@@ -118,4 +175,216 @@ TEST_F(ObjectPanelTest, UsedTreeAndSelectionFollowEachOther)
     // A root is no placeable: choosing it changes no selection.
     m_pPanel->m_UsedTree.SelectItem(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]);
     EXPECT_TRUE(hub.GetSelectedItems().IsEmpty());
+}
+
+// A type item of the available tree becomes the hub's current choice and its temporary object, with the options
+// that suit its kind; a root or a hierarchy item changes nothing.
+TEST_F(ObjectPanelTest, ChoosingATypeMakesItsTemporaryObject)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    const struct
+    {
+        const char16_t* item;
+        uint32_t type, row;
+        bool variants, rotation;
+    } cases[] = {
+        {u"Sample Tower", PLACEABLE_OBJECT_TYPE_OBJECT, 0, true, true},
+        {u"Sample Knight", PLACEABLE_OBJECT_TYPE_UNIT, 0, false, true},
+        {u"Sample Keep", PLACEABLE_OBJECT_TYPE_BUILDING, 0, false, true},
+        {u"Campfire", PLACEABLE_OBJECT_TYPE_EFFECT, 0, false, false},
+        {u"Scorch", PLACEABLE_OBJECT_TYPE_DECAL, 0, false, true},
+        {u"Crypt Stair", PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE, 0, false, true},
+        {u"Crypt Hall", PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM, 0, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.item, c.item + std::char_traits<char16_t>::length(c.item)));
+        Choose(c.item);
+        EXPECT_EQ(hub.m_CurrentType, c.type);
+        EXPECT_EQ(hub.m_CurrentTypeIndex, c.row);
+        const Editor_Placeable* pTemp = hub.GetTempObject();
+        ASSERT_NE(pTemp, nullptr);
+        EXPECT_EQ(pTemp->GetPlaceableType(), c.type);
+        EXPECT_EQ(pTemp->GetTypeIndex(), c.row);
+        for (UINT id : {IDC_MODELVARIANT, IDC_MODELVARIANTSPIN, IDC_RANDOMVARIANT, IDC_RANDOMSCALE})
+            EXPECT_EQ(IsEnabled(id), c.variants) << id;
+        EXPECT_EQ(IsEnabled(IDC_RANDOMROTATION), c.rotation);
+    }
+
+    const Editor_Placeable* pTemp = hub.GetTempObject();
+    for (const char16_t* item : {u"Objects", u"Scenery", u"Dungeons"})
+    {
+        Choose(item);
+        EXPECT_EQ(hub.GetTempObject(), pTemp);
+        EXPECT_EQ(hub.m_CurrentType, PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM);
+    }
+}
+
+// A press in the 3D view places the chosen type; the new item is the only selected item of the tree, under its
+// opened root, and the next item to place gets a new variant of the type's model event.
+TEST_F(ObjectPanelTest, APlacementIsTheOnlySelectedItemAndRenewsTheTemporaryObject)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Choose(u"Sample Forest");
+    EXPECT_EQ(BoxState(IDC_RANDOMVARIANT), static_cast<UINT>(BST_CHECKED));
+    const Editor_Placeable* pTemp = hub.GetTempObject();
+    ASSERT_NE(pTemp, nullptr);
+    EXPECT_GE(pTemp->GetVariant(), 1u);
+    EXPECT_LE(pTemp->GetVariant(), 2u);
+    EXPECT_EQ(m_pDoc->m_ModelVariant, static_cast<int32_t>(pTemp->GetVariant()));
+    EXPECT_EQ(ControlText(IDC_MODELVARIANT), std::u16string(1, static_cast<char16_t>(u'0' + pTemp->GetVariant())));
+
+    for (float x : {20.0f, 30.0f})
+    {
+        const uint32_t variant = hub.GetTempObject()->GetVariant();
+        PlaceTempObjectAt(x, 20.0f);
+        const Editor_Placeable* pPlaced = hub.GetLastCreatedItem();
+        ASSERT_NE(pPlaced, nullptr);
+        EXPECT_EQ(pPlaced->GetVariant(), variant);
+        V_String name;
+        pPlaced->GetName(name);
+        EXPECT_EQ(SelectedUsedItems(), std::vector<std::u16string>{name.GetBuffer()});
+        EXPECT_NE(m_pPanel->m_UsedTree.GetItemState(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT], TVIS_EXPANDED) &
+                      TVIS_EXPANDED,
+                  0u);
+        ASSERT_NE(hub.GetTempObject(), nullptr);
+        EXPECT_NE(hub.GetTempObject(), pPlaced);
+        EXPECT_GE(hub.GetTempObject()->GetVariant(), 1u);
+        EXPECT_LE(hub.GetTempObject()->GetVariant(), 2u);
+    }
+    EXPECT_EQ(TextOf(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), u"Objects (2)");
+}
+
+// The up-down steps the variant within the model event's two; at a limit nothing changes and nothing is reloaded.
+TEST_F(ObjectPanelTest, VariantUpDownStaysWithinTheModelEvent)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Choose(u"Sample Forest");
+    const auto step = [&](int delta)
+    {
+        NMUPDOWN change = {{m_pPanel->m_ModelVariantSpin.GetSafeHwnd(), IDC_MODELVARIANTSPIN, UDN_DELTAPOS},
+                           m_pPanel->m_ModelVariantSpin.GetPos(), delta};
+        return m_pPanel->SendMessage(WM_NOTIFY, IDC_MODELVARIANTSPIN, reinterpret_cast<LPARAM>(&change));
+    };
+    // Down to the first variant, whichever the choice drew.
+    step(1);
+    ASSERT_EQ(hub.GetTempObject()->GetVariant(), 1u);
+    const struct
+    {
+        int delta;
+        uint32_t variant;
+        uint32_t modelID;
+        bool reloaded;
+    } cases[] = {
+        {1, 1, 0, false}, {-1, 2, 1, true}, {-1, 2, 1, false}, {-5, 2, 1, false}, {1, 1, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        const V_Model* pBefore = hub.GetTempObject()->GetModel();
+        EXPECT_NE(step(c.delta), 0) << "the panel moves the up-down itself";
+        const Editor_Placeable* pTemp = hub.GetTempObject();
+        EXPECT_EQ(pTemp->GetVariant(), c.variant) << c.delta;
+        EXPECT_EQ(pTemp->GetModelID(), c.modelID) << c.delta;
+        EXPECT_EQ(pTemp->GetModel() != pBefore, c.reloaded) << c.delta;
+        EXPECT_EQ(m_pDoc->m_ModelVariant, static_cast<int32_t>(c.variant));
+        EXPECT_EQ(m_pPanel->m_ModelVariantSpin.GetPos(), static_cast<int>(c.variant));
+    }
+}
+
+// The lists start at their defaults and write the document's settings; the switches write their flags.
+TEST_F(ObjectPanelTest, PlacementOptionsWriteTheDocument)
+{
+    EXPECT_EQ(ControlText(IDC_TRANSLATION), u"Follow terrain");
+    EXPECT_EQ(ControlText(IDC_ROTATION), u"Z-Axis");
+    EXPECT_EQ(ControlText(IDC_SCALING), u"X-Y-Z-Axis");
+    EXPECT_EQ(BoxState(IDC_RANDOMROTATION), static_cast<UINT>(BST_CHECKED));
+    EXPECT_FALSE(IsEnabled(IDC_JOINOBJECT));
+
+    ShellDialog::Choose(m_pPanel, IDC_TRANSLATION, u"Z-Axis");
+    EXPECT_EQ(m_pDoc->m_TranslationMode, 2);
+    ShellDialog::Choose(m_pPanel, IDC_ROTATION, u"X-Axis");
+    EXPECT_EQ(m_pDoc->m_RotationAxis, 0);
+    ShellDialog::Choose(m_pPanel, IDC_SCALING, u"X-Z-Axis");
+    EXPECT_EQ(m_pDoc->m_EditorObjectManager.m_ScaleAxes, 4u);
+    ShellDialog::Choose(m_pPanel, IDC_PLAYERID, u"7");
+    EXPECT_EQ(m_pDoc->m_PlacementPlayer, 7);
+
+    const struct
+    {
+        UINT id;
+        bool* pFlag;
+    } switches[] = {
+        {IDC_IGNOREBOUNDINGBOXES, &m_pDoc->m_IgnoreBoundingBoxes},
+        {IDC_DISABLEROOMSELECTION, &m_pDoc->m_EditorObjectManager.m_DungeonManager.m_DisableRoomSelection},
+        {IDC_DRAWROOMWALLS, &m_pDoc->m_DrawRoomWalls},
+        {IDC_DRAWROOMROOFS, &m_pDoc->m_DrawRoomRoofs},
+    };
+    for (const auto& box : switches)
+    {
+        const bool before = *box.pFlag;
+        m_pPanel->GetDlgItem(static_cast<int>(box.id))->SendMessage(BM_CLICK);
+        EXPECT_EQ(*box.pFlag, !before) << box.id;
+        EXPECT_EQ(BoxState(box.id), static_cast<UINT>(*box.pFlag ? BST_CHECKED : BST_UNCHECKED)) << box.id;
+    }
+
+    // The frame's "Show Locked Items" and the identify box show the same.
+    m_pPanel->GetDlgItem(static_cast<int>(IDC_IDENTIFYLOCKED))->SendMessage(BM_CLICK);
+    EXPECT_TRUE(m_pDoc->m_ShowLockedItems);
+    EXPECT_EQ(BoxState(IDC_IDENTIFYLOCKED), static_cast<UINT>(BST_CHECKED));
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SHOW_LOCKED_ITEMS);
+    EXPECT_FALSE(m_pDoc->m_ShowLockedItems);
+    EXPECT_EQ(BoxState(IDC_IDENTIFYLOCKED), static_cast<UINT>(BST_UNCHECKED));
+}
+
+// The lock box shows the selection's lock state, indeterminate for a mixed one; Alt+X in the 3D view then unlocks
+// them all, and a click locks them.
+TEST_F(ObjectPanelTest, LockBoxShowsMixedSelectionsAndAltXUnlocksThem)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Editor_Object* pFirst = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    Editor_Object* pSecond = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 24.0f, 20.0f);
+    Tell(PLACEABLE_CODE_OBJECT_ADDED);
+    pFirst->SetLocked(true);
+
+    hub.SelectItem(pFirst);
+    Tell(PLACEABLE_CODE_SELECTION_CHANGED);
+    EXPECT_EQ(BoxState(IDC_LOCKSELECTION), static_cast<UINT>(BST_CHECKED));
+    hub.SelectItem(pSecond);
+    Tell(PLACEABLE_CODE_SELECTION_CHANGED);
+    EXPECT_EQ(BoxState(IDC_LOCKSELECTION), static_cast<UINT>(BST_INDETERMINATE));
+
+    m_pDoc->m_pRasterView->KeyLockSelection(*m_pDoc);
+    EXPECT_EQ(BoxState(IDC_LOCKSELECTION), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_FALSE(pFirst->IsLocked());
+    EXPECT_FALSE(pSecond->IsLocked());
+
+    m_pPanel->GetDlgItem(static_cast<int>(IDC_LOCKSELECTION))->SendMessage(BM_CLICK);
+    EXPECT_EQ(BoxState(IDC_LOCKSELECTION), static_cast<UINT>(BST_CHECKED));
+    EXPECT_TRUE(pFirst->IsLocked());
+    EXPECT_TRUE(pSecond->IsLocked());
+
+    hub.ClearSelection();
+    Tell(PLACEABLE_CODE_SELECTION_CHANGED);
+    EXPECT_EQ(BoxState(IDC_LOCKSELECTION), static_cast<UINT>(BST_UNCHECKED));
+}
+
+// The Delete key in the used tree deletes the selected placeables as the 3D view's Delete does; other keys nothing.
+TEST_F(ObjectPanelTest, DeleteKeyInTheUsedTreeDeletesTheSelection)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Editor_Object* pFirst = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 24.0f, 20.0f);
+    Tell(PLACEABLE_CODE_OBJECT_ADDED);
+    hub.SelectItem(pFirst);
+    const auto press = [&](WORD key)
+    {
+        NMTVKEYDOWN down = {{m_pPanel->m_UsedTree.GetSafeHwnd(), IDC_USEDTREE, TVN_KEYDOWN}, key, 0};
+        m_pPanel->SendMessage(WM_NOTIFY, IDC_USEDTREE, reinterpret_cast<LPARAM>(&down));
+    };
+    press('A');
+    EXPECT_EQ(hub.GetItemCount(PLACEABLE_OBJECT_TYPE_OBJECT), 2u);
+    press(VK_DELETE);
+    EXPECT_EQ(hub.GetItemCount(PLACEABLE_OBJECT_TYPE_OBJECT), 1u);
+    EXPECT_EQ(TextOf(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), u"Objects (1)");
+    EXPECT_EQ(Children(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), std::vector<std::u16string>{u"Post 1"});
 }

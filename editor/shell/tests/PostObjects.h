@@ -11,6 +11,20 @@
 
 #include <gtest/gtest.h>
 
+// The posts' type row: health, and a model of the sample data.
+inline EditorObjectData PostTypeRow()
+{
+    EditorObjectData row;
+    row.m_Name = u"Post";
+    row.m_EnumName = u"OBJECT_POST";
+    row.m_IsPresent = true;
+    row.m_HasHealth = true;
+    row.m_MaxHealth = 50;
+    row.m_IsPlayerSignificant = true;
+    row.m_ModelID = SampleModelArchives::kBannerModelID;
+    return row;
+}
+
 inline Editor_Object* PlacePostObject(CMedDoc& doc, uint32_t kind, float x, float y)
 {
     Editor_PlaceableObjectsManager& hub = doc.m_EditorObjectManager;
@@ -18,15 +32,7 @@ inline Editor_Object* PlacePostObject(CMedDoc& doc, uint32_t kind, float x, floa
     const EditorObjectData* pRow = hub.GetPlaceableData(0, kind);
     if (pRow == nullptr || !(pRow->m_Name == V_String(u"Post")))
     {
-        EditorObjectData row;
-        row.m_Name = u"Post";
-        row.m_EnumName = u"OBJECT_POST";
-        row.m_IsPresent = true;
-        row.m_HasHealth = true;
-        row.m_MaxHealth = 50;
-        row.m_IsPlayerSignificant = true;
-        row.m_ModelID = SampleModelArchives::kBannerModelID;
-        hub.GetObjectTypeManager(kind)->SetTypeData({row});
+        hub.GetObjectTypeManager(kind)->SetTypeData({PostTypeRow()});
         pRow = hub.GetPlaceableData(0, kind);
     }
     auto* pObject = V_NewObject<Editor_Object>(V_THIS_FILE, __LINE__);

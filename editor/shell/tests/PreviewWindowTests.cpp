@@ -6,6 +6,11 @@
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/shell/RasterView.h"
 
+#include "win32/Win32Time.h"
+
+#include <vector>
+
+
 using MfcTest::Pump;
 using MfcTest::SaveScreen;
 
@@ -186,6 +191,77 @@ TEST_F(PreviewWindowTest, CloseHidesAndTheViewCommandShowsItAgainInPlace)
     // The view's next paint draws the frame and clears the request again: it is looked at before.
     preview.SetWindowPos(nullptr, 160, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(pView->m_bRedraw);
+}
+
+// On the screen: the render area shows the preview's frame, drawn through its own swap chain while the 3D view
+// keeps drawing; the window's face is painted around it.
+TEST_F(PreviewWindowTest, TheRenderAreaShowsThePreviewsFrameOnTheScreen)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CPreviewWindow& preview = Preview(pDoc);
+    ASSERT_TRUE(preview.IsWindowVisible());
+    const COLORREF backgrounds[] = {RGB(0x20, 0x40, 0xA0), RGB(0xC0, 0x80, 0x10)};
+    for (COLORREF background : backgrounds)
+    {
+        preview.m_BackgroundColor = V_Color(0xFF000000u | (static_cast<uint32_t>(GetRValue(background)) << 16) |
+                                            (static_cast<uint32_t>(GetGValue(background)) << 8) | GetBValue(background));
+        preview.Invalidate(FALSE);
+        Pump(30);
+        CRect area;
+        preview.m_RenderArea.GetClientRect(&area);
+        for (CPoint at : {area.CenterPoint(), CPoint(area.left + 1, area.top + 1), CPoint(area.right - 2, area.bottom - 2)})
+        {
+            preview.m_RenderArea.ClientToScreen(&at);
+            EXPECT_EQ(MfcTest::ScreenPixel(at.x, at.y), background) << at.x << ", " << at.y;
+        }
+    }
+    SaveScreen("editor-preview-background");
+    CRect client;
+    preview.GetClientRect(&client);
+    CPoint face(client.right - 3, client.bottom - 3);
+    preview.ClientToScreen(&face);
+    EXPECT_NE(MfcTest::ScreenPixel(face.x, face.y), RGB(0, 0, 0));
+}
+
+// On the screen, the chosen type's model covers the middle of the render area and turns: a quarter of a second
+// later the row across it differs.
+TEST_F(PreviewWindowTest, TheChosenModelTurnsInTheRenderAreaOnTheScreen)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CPreviewWindow& preview = Preview(pDoc);
+    constexpr COLORREF kBackground = RGB(0x20, 0x40, 0xA0);
+    preview.m_BackgroundColor = V_Color(0xFF2040A0u);
+    pDoc->m_EditMode = EDITMODE_OBJECTS;
+    Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+    hub.m_CurrentType = PLACEABLE_OBJECT_TYPE_OBJECT;
+    hub.m_CurrentTypeIndex = 0;
+    ASSERT_TRUE(hub.SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, 0, 0));
+    preview.SetZoom(2.5f);
+
+    CRect area;
+    preview.m_RenderArea.GetClientRect(&area);
+    CPoint centre = area.CenterPoint();
+    preview.m_RenderArea.ClientToScreen(&centre);
+    auto rowAcross = [&]()
+    {
+        std::vector<COLORREF> row;
+        for (int dx = -30; dx <= 30; ++dx)
+            row.push_back(MfcTest::ScreenPixel(centre.x + dx, centre.y));
+        return row;
+    };
+    Pump(30);
+    int covered = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            covered += MfcTest::ScreenPixel(centre.x + dx, centre.y + dy) != kBackground ? 1 : 0;
+    EXPECT_GT(covered, 40) << "of 81";
+    const std::vector<COLORREF> first = rowAcross();
+    SaveScreen("editor-preview-model");
+    ::Sleep(250);
+    Pump(30);
+    EXPECT_NE(rowAcross(), first);
 }
 
 // A saved position of -1 opens the window at the bottom-right corner of the main frame; a saved one opens it there.

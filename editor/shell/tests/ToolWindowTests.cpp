@@ -1,8 +1,8 @@
 // The 3D view's tool windows (history, brushes) and the program options, on the running editor.
 
+#include "CountingCmd.h"
 #include "EditorShellFixture.h"
 
-#include "editor/document/UndoableCmd.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
@@ -15,33 +15,6 @@ using MfcTest::SaveScreen;
 
 namespace
 {
-// A step of the level that only counts how often it is applied, holding a given number of bytes.
-class CountingCmd : public UndoableCmd
-{
-public:
-    CountingCmd(int& applied, const char16_t* name, uint32_t bytes, int32_t icon = -1)
-        : m_Applied(applied), m_Bytes(bytes)
-    {
-        m_Name = name;
-        m_IconIndex = icon;
-    }
-    bool Execute() override
-    {
-        ++m_Applied;
-        return true;
-    }
-    bool UnExecute() override
-    {
-        --m_Applied;
-        return true;
-    }
-    uint32_t GetMemorySize() const override { return m_Bytes; }
-
-private:
-    int& m_Applied;
-    uint32_t m_Bytes;
-};
-
 std::vector<std::u16string> Lines(CListBox& list)
 {
     std::vector<std::u16string> lines;

@@ -57,26 +57,6 @@ EditMode FirstMode(uint32_t modes)
 {
     return modes == 0 ? EDITMODE_OBJECTS : static_cast<EditMode>(modes & (~modes + 1));
 }
-
-// Answers a command-update query the way a menu item would take it.
-class RecordedCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL bOn) override
-    {
-        m_Enabled = bOn != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    bool m_Enabled = true;
-};
-
-bool IsEnabledByFrame(UINT command)
-{
-    RecordedCmdUI ui;
-    ui.m_nID = command;
-    ui.DoUpdate(g_pMainFrame, TRUE);
-    return ui.m_Enabled;
-}
 } // namespace
 
 class ViewCommandTest : public EditorNewLevelTest
@@ -107,7 +87,7 @@ TEST_F(ViewCommandTest, EveryKeyOfTheTableReachesItsEntry)
         const RasterViewKey& key = table[i];
         SCOPED_TRACE(key.m_Name);
         pDoc->m_EditMode = FirstMode(key.m_Modes);
-        // A key that chose a mode with a panel left the focus on that panel.
+        // A mode key before this one may have put a panel in the left pane, and the new panel took the focus.
         pView->SetFocus();
         Win32ResetKeyStates();
         if (key.m_Modifier == RasterViewKeyModifier::Ctrl)
@@ -466,7 +446,7 @@ TEST_F(ViewCommandTest, ItemsAreEnabledByTheirRules)
     {
         SCOPED_TRACE(c.name);
         pDoc->*c.flag = c.flagValue;
-        EXPECT_EQ(IsEnabledByFrame(c.command), c.enabled);
+        EXPECT_EQ(IsEnabled(c.command), c.enabled);
     }
 }
 

@@ -47,6 +47,8 @@ bool V_RUT::CreateBuffers()
         V_Rasterizer::WaitForDeviceReset();
         V_IndexBufferManager::CreateRUTIndexBuffer(type, kIndexBuffers[type]);
     }
+    // New buffers hold none of the shapes the caches remember writing (an engine started again).
+    ResetCaches();
     return true;
 }
 

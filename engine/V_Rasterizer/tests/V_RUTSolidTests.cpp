@@ -68,6 +68,9 @@ TEST_F(V_RUTSolidTest, AWireSphereDrawsItsRingsAndMeridiansAndRefillsOnlyOnAChan
     V_RUT::ResetCaches();
     V_RUTSphere::DrawWire(2.0f, V_COLOR_RED, 6, 5, 10);
     EXPECT_EQ(Calls(D3D9CALL_VertexBufferLock), 2u) << "so does the first call after ResetCaches";
+    ASSERT_TRUE(V_RUT::CreateBuffers());
+    V_RUTSphere::DrawWire(2.0f, V_COLOR_RED, 6, 5, 10);
+    EXPECT_EQ(Calls(D3D9CALL_VertexBufferLock), 3u) << "and the first call into buffers made anew";
     m_pCalls->Reset();
     V_RUTSphere::DrawWire(2.0f, V_COLOR_RED, 2, 5, 10);
     V_RUTSphere::DrawWire(2.0f, V_COLOR_RED, 6, 0, 10);

@@ -66,6 +66,32 @@ TEST_F(V_SwapChainTest, ASwapChainIsNoLargerThanTheOutputUntilResized)
     EXPECT_EQ(swapChain->GetViewport().m_MaxZ, 1.0f);
 }
 
+// A window the framework gives a surface only when a swap chain is made on it (a dialog's control) is sized by that
+// surface, not taken for a window without a client area.
+TEST_F(V_SwapChainTest, AWindowThatGetsItsSurfaceOnDemandSizesTheSwapChain)
+{
+    static D3D9TestWindow* s_Made = nullptr;
+    D3D9TestWindow made(140, 104);
+    s_Made = &made;
+    D3D9SetWindowSurfaceMaker(
+        [](HWND window) -> D3D9WindowSurface*
+        {
+            if (window != Window(0x8101))
+                return nullptr;
+            D3D9RegisterWindowSurface(window, s_Made);
+            return s_Made;
+        });
+    const HVSWAPCHAIN handle = V_SwapChainManager::CreateSwapChain(Window(0x8101));
+    D3D9SetWindowSurfaceMaker(nullptr);
+    ASSERT_NE(handle, V_INVALID_HANDLE);
+    V_SwapChain* swapChain = V_SwapChainManager::GetSwapChain(handle);
+    EXPECT_EQ(swapChain->GetWidth(), 140u);
+    EXPECT_EQ(swapChain->GetHeight(), 104u);
+    EXPECT_EQ(swapChain->GetViewport().m_Width, 140u);
+    V_SwapChainManager::DestroySwapChain(handle);
+    D3D9RegisterWindowSurface(Window(0x8101), nullptr);
+}
+
 TEST_F(V_SwapChainTest, TwoSwapChainsDrawAndPresentIndependently)
 {
     RegisteredWindow first(0x8101, 64, 32);

@@ -124,6 +124,55 @@ TEST_F(D3D9Targets, TwoSwapChainsKeepTheirOwnBackBuffersAndPresentIndependently)
     D3D9RegisterWindowSurface(Window(0x7102), nullptr);
 }
 
+// Direct3D presents into any window: one the framework gave no surface gets one from the installed maker when a swap
+// chain is made on it (other windows stay headless). A window off the screen is presented into without a swap.
+TEST_F(D3D9Targets, ASwapChainOnAnyWindowGetsTheMakersSurfaceAndAHiddenOneShowsNothing)
+{
+    static D3D9TestWindow* s_Made = nullptr;
+    D3D9TestWindow made(24, 6);
+    s_Made = &made;
+    D3D9SetWindowSurfaceMaker(
+        [](HWND window) -> D3D9WindowSurface*
+        {
+            if (window != Window(0x7201))
+                return nullptr;
+            D3D9RegisterWindowSurface(window, s_Made);
+            return s_Made;
+        });
+    IDirect3DSwapChain9* chain = MakeSwapChain(Window(0x7201));
+    IDirect3DSwapChain9* headless = MakeSwapChain(Window(0x7202), 4, 4);
+    D3D9SetWindowSurfaceMaker(nullptr);
+    EXPECT_EQ(D3D9FindWindowSurface(Window(0x7201)), &made);
+    EXPECT_EQ(D3D9FindWindowSurface(Window(0x7202)), nullptr);
+    IDirect3DSurface9* backBuffer = BackBufferOf(chain);
+    D3DSURFACE_DESC desc = {};
+    backBuffer->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 24u) << "the made surface's client size";
+    EXPECT_EQ(desc.Height, 6u);
+
+    ASSERT_EQ(m_pDevice->SetRenderTarget(0, backBuffer), D3D_OK);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(made.Swaps(), 1);
+    EXPECT_EQ(made.ReadPixel(23, 5) | 0xFF000000, kGreen);
+    EXPECT_EQ(headless->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+
+    made.SetShown(false);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+    EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(made.Swaps(), 1);
+    EXPECT_EQ(made.ReadPixel(23, 5) | 0xFF000000, kGreen);
+
+    IDirect3DSurface9* own = nullptr;
+    m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &own);
+    m_pDevice->SetRenderTarget(0, own);
+    own->Release();
+    backBuffer->Release();
+    chain->Release();
+    headless->Release();
+    D3D9RegisterWindowSurface(Window(0x7201), nullptr);
+}
+
 TEST_F(D3D9Targets, ResetWaitsUntilSwapChainsAndDynamicBuffersAreReleased)
 {
     IDirect3DSwapChain9* chain = MakeSwapChain(Window(0x7201), 8, 8);

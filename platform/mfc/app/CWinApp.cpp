@@ -2,6 +2,7 @@
 
 #include "mfc/app/CDocument.h"
 #include "mfc/app/CFrameWnd.h"
+#include "mfc/controls/AfxControls.h"
 #include "mfc/dialogs/CFileDialog.h"
 #include "mfc/window/AfxKeys.h"
 #include "mfc/window/AfxResources.h"
@@ -71,6 +72,7 @@ public:
         SetExitOnFrameDelete(false);
         Bind(wxEVT_IDLE, &AfxWxApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &AfxWxApp::OnActivateApp, this);
+        AfxInstallWindowSurfaceMaker();
         return true;
     }
 

@@ -21,6 +21,8 @@ std::unique_ptr<AfxWindowBehaviour> AfxMakeProgress(DWORD style);
 std::unique_ptr<AfxWindowBehaviour> AfxMakeToolBarWindow();
 std::unique_ptr<AfxWindowBehaviour> AfxMakeStatusBarWindow();
 std::unique_ptr<AfxWindowBehaviour> AfxMakeGLWindow(DWORD style);
+// Lets a swap chain be made on any window: the window gets a GL canvas over its client area.
+void AfxInstallWindowSurfaceMaker();
 
 bool AfxIsButton(HWND window);
 

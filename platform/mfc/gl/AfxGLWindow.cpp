@@ -1,5 +1,7 @@
 // Windows whose class has CS_OWNDC carry a GL surface: a wx GL canvas registered with the Direct3D layer under
-// the window's handle, so a device made for the window draws into it and Present shows the frame there.
+// the window's handle, so a device made for the window draws into it and Present shows the frame there. Any other
+// window gets a canvas laid over its client area when a swap chain is first made for it, as Direct3D presents into
+// any window (a dialog's static control is the usual place for a second picture).
 
 #include "mfc/controls/AfxControls.h"
 #include "mfc/window/AfxBehaviours.h"
@@ -8,12 +10,44 @@
 
 #include "d3d9/D3D9WindowSurface.h"
 
+#include <wx/dcclient.h>
 #include <wx/glcanvas.h>
+#include <wx/weakref.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
+wxGLCanvas* MakeCanvas(wxWindow* parent, const wxPoint& position, const wxSize& size, long style)
+{
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).Stencil(8).EndList();
+    if (!wxGLCanvas::IsDisplaySupported(attributes))
+    {
+        attributes.Reset();
+        attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
+    }
+    auto* canvas = new wxGLCanvas(parent, attributes, wxID_ANY, position, size, style);
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    return canvas;
+}
+
+// Every canvas's context shares its objects with the live ones: a swap chain's back buffer, drawn by the device in
+// its own window's context, is read in the context of the window it is shown in.
+std::shared_ptr<wxGLContext> MakeSharedContext(wxGLCanvas* canvas)
+{
+    static std::vector<std::weak_ptr<wxGLContext>> live;
+    std::erase_if(live, [](const std::weak_ptr<wxGLContext>& context) { return context.expired(); });
+    std::shared_ptr<wxGLContext> other = live.empty() ? nullptr : live.front().lock();
+    auto context = std::make_shared<wxGLContext>(canvas, other.get());
+    if (!context->IsOK())
+        return nullptr;
+    live.push_back(context);
+    return context;
+}
+
 class AfxGLSurface : public D3D9WindowSurface
 {
 public:
@@ -34,15 +68,8 @@ public:
             m_Canvas->Show();
         }
         if (m_Context == nullptr)
-        {
-            m_Context = std::make_unique<wxGLContext>(m_Canvas);
-            if (!m_Context->IsOK())
-            {
-                m_Context.reset();
-                return false;
-            }
-        }
-        return m_Canvas->SetCurrent(*m_Context);
+            m_Context = MakeSharedContext(m_Canvas);
+        return m_Context != nullptr && m_Canvas->SetCurrent(*m_Context);
     }
 
     bool SwapBuffers() override { return m_Canvas != nullptr && m_Canvas->SwapBuffers(); }
@@ -57,19 +84,40 @@ public:
         return true;
     }
 
+    bool IsShown() override { return m_Canvas != nullptr && m_Canvas->IsShownOnScreen(); }
+
     void Forget() { m_Canvas = nullptr; }
 
 private:
     wxGLCanvas* m_Canvas;
-    std::unique_ptr<wxGLContext> m_Context;
+    std::shared_ptr<wxGLContext> m_Context;
 };
+
+// Registers the canvas's surface under the window until the canvas goes. The surface may outlive the widget (a
+// device still holds it); it must not reach a deleted canvas.
+std::shared_ptr<AfxGLSurface> RegisterSurface(HWND window, wxGLCanvas* canvas)
+{
+    auto surface = std::make_shared<AfxGLSurface>(canvas);
+    D3D9RegisterWindowSurface(window, surface.get());
+    canvas->Bind(wxEVT_DESTROY,
+                 [window, canvas, surface](wxWindowDestroyEvent& e)
+                 {
+                     e.Skip();
+                     if (e.GetWindow() != canvas)
+                         return;
+                     if (D3D9FindWindowSurface(window) == surface.get())
+                         D3D9RegisterWindowSurface(window, nullptr);
+                     surface->Forget();
+                 });
+    return surface;
+}
 
 class AfxGLWindow : public AfxPlainWindow
 {
 public:
     ~AfxGLWindow() override
     {
-        if (m_Handle != nullptr)
+        if (m_Handle != nullptr && D3D9FindWindowSurface(m_Handle) == m_Surface.get())
             D3D9RegisterWindowSurface(m_Handle, nullptr);
     }
 
@@ -77,32 +125,15 @@ public:
     {
         if (parent == nullptr)
             return nullptr;
-        wxGLAttributes attributes;
-        attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).Stencil(8).EndList();
-        if (!wxGLCanvas::IsDisplaySupported(attributes))
-        {
-            attributes.Reset();
-            attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        }
-        m_Canvas = new wxGLCanvas(parent, attributes, wxID_ANY, AfxCreatePosition(cs), AfxCreateSize(cs),
-                                  wxWANTS_CHARS | AfxBorderStyle(static_cast<DWORD>(cs.style), cs.dwExStyle));
-        m_Canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        m_Canvas = MakeCanvas(parent, AfxCreatePosition(cs), AfxCreateSize(cs),
+                              wxWANTS_CHARS | AfxBorderStyle(static_cast<DWORD>(cs.style), cs.dwExStyle));
         return m_Canvas;
     }
 
     void Attached(AfxWindowRecord& record) override
     {
         m_Handle = record.handle;
-        m_Surface = std::make_shared<AfxGLSurface>(m_Canvas);
-        D3D9RegisterWindowSurface(m_Handle, m_Surface.get());
-        // The surface may outlive the widget (a device still holds it); it must not reach a deleted canvas.
-        wxGLCanvas* canvas = m_Canvas;
-        std::shared_ptr<AfxGLSurface> surface = m_Surface;
-        m_Canvas->Bind(wxEVT_DESTROY, [canvas, surface](wxWindowDestroyEvent& e) {
-            e.Skip();
-            if (e.GetWindow() == canvas)
-                surface->Forget();
-        });
+        m_Surface = RegisterSurface(m_Handle, m_Canvas);
     }
 
     // The device draws the window; the desktop's drawing must not cover it.
@@ -114,9 +145,39 @@ private:
     HWND m_Handle = nullptr;
     std::shared_ptr<AfxGLSurface> m_Surface;
 };
+
+// A canvas over the client area of a window the desktop draws. It follows the window's size; the window's own
+// painting goes on beneath it, unseen, as a swap chain's picture covers a window's face.
+D3D9WindowSurface* MakeWindowSurface(HWND window)
+{
+    AfxWindowRecord* record = AfxFindRecord(window);
+    if (record == nullptr || record->native == nullptr || record->destroying || record->topLevel ||
+        !record->behaviour->DrawsWithGdi())
+        return nullptr;
+    wxWindow* host = record->native;
+    wxGLCanvas* canvas = MakeCanvas(host, wxPoint(0, 0), host->GetClientSize(), 0);
+    // A click on the picture is the window's click.
+    canvas->Disable();
+    wxWeakRef<wxGLCanvas> shown(canvas);
+    host->Bind(wxEVT_SIZE,
+               [host, shown](wxSizeEvent& e)
+               {
+                   e.Skip();
+                   if (shown)
+                       shown->SetSize(host->GetClientSize());
+               });
+    // The picture is the device's: the canvas's own paint only validates.
+    canvas->Bind(wxEVT_PAINT, [canvas](wxPaintEvent&) { wxPaintDC validated(canvas); });
+    return RegisterSurface(window, canvas).get();
+}
 } // namespace
 
 std::unique_ptr<AfxWindowBehaviour> AfxMakeGLWindow(DWORD)
 {
     return std::make_unique<AfxGLWindow>();
+}
+
+void AfxInstallWindowSurfaceMaker()
+{
+    D3D9SetWindowSurfaceMaker(&MakeWindowSurface);
 }

@@ -355,7 +355,8 @@ TEST_F(ControlTest, MovingATreesCaretLeavesOnlyTheNewItemSelected)
     Pump();
 }
 
-// Selection states set directly add up, with or without a caret, and setting one never moves the caret.
+// Selection states set directly add up, with or without a caret, and setting one never moves the caret; the caret
+// may be unselected.
 TEST_F(ControlTest, TreeSelectionStatesSetDirectlyAddUp)
 {
     CTreeCtrl tree;
@@ -377,6 +378,11 @@ TEST_F(ControlTest, TreeSelectionStatesSetDirectlyAddUp)
         EXPECT_EQ(tree.GetItemState(items[0], TVIS_SELECTED), 0u);
         EXPECT_EQ(tree.GetItemState(items[1], TVIS_SELECTED), static_cast<UINT>(TVIS_SELECTED));
     }
+    // The caret itself can lose its selected state and stays the caret.
+    tree.SetItemState(items[2], 0, TVIS_SELECTED);
+    Pump();
+    EXPECT_EQ(tree.GetItemState(items[2], TVIS_SELECTED), 0u);
+    EXPECT_EQ(tree.GetSelectedItem(), items[2]);
     tree.DestroyWindow();
     Pump();
 }

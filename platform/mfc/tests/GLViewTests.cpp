@@ -53,3 +53,87 @@ TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
     frame->DestroyWindow();
     MfcTest::Pump();
 }
+
+// A second picture on the same device: a swap chain made on a static control of another top-level window shows its
+// back buffer there, and Present into it while that window is hidden shows nothing and does not show the window.
+TEST(GLView, ASwapChainPresentsIntoAStaticControlOfAnotherWindow)
+{
+    MFC_REQUIRE_DISPLAY();
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, u"GL view", WS_OVERLAPPEDWINDOW, CRect(40, 40, 360, 300)));
+    CWnd view;
+    ASSERT_TRUE(view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), frame,
+                            AFX_IDW_PANE_FIRST));
+    frame->RecalcLayout();
+    frame->ShowWindow(SW_SHOW);
+    auto* tool = new CFrameWnd;
+    ASSERT_TRUE(tool->Create(nullptr, u"Tool", WS_OVERLAPPEDWINDOW, CRect(420, 60, 620, 260)));
+    CStatic area;
+    ASSERT_TRUE(area.Create(u"", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, CRect(20, 20, 140, 110), tool, 1655));
+    tool->ShowWindow(SW_SHOW);
+    MfcTest::Pump(20);
+
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = {};
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    p.hDeviceWindow = view.m_hWnd;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view.m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    D3DPRESENT_PARAMETERS q = {};
+    q.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    q.Windowed = TRUE;
+    q.hDeviceWindow = area.m_hWnd;
+    IDirect3DSwapChain9* chain = nullptr;
+    ASSERT_EQ(device->CreateAdditionalSwapChain(&q, &chain), D3D_OK);
+    CRect client;
+    area.GetClientRect(&client);
+    EXPECT_EQ(q.BackBufferWidth, static_cast<UINT>(client.Width()));
+    EXPECT_EQ(q.BackBufferHeight, static_cast<UINT>(client.Height()));
+
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    auto presentColour = [&](D3DCOLOR colour)
+    {
+        IDirect3DSurface9* viewTarget = nullptr;
+        ASSERT_EQ(device->GetRenderTarget(0, &viewTarget), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, viewTarget), D3D_OK);
+        viewTarget->Release();
+    };
+    MfcTest::Pump(20);
+    presentColour(0xFF20C040);
+    CPoint centre = client.CenterPoint();
+    area.ClientToScreen(&centre);
+    EXPECT_EQ(MfcTest::ScreenPixel(centre.x, centre.y), RGB(0x20, 0xC0, 0x40));
+    // The control keeps its place among the window's controls; the picture follows its size.
+    EXPECT_EQ(::WindowFromPoint(centre), area.m_hWnd);
+    MfcTest::SaveScreen("glview-swapchain");
+
+    // The device's own window still gets its frames.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02040, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    CRect viewClient;
+    view.GetClientRect(&viewClient);
+    CPoint viewCentre = viewClient.CenterPoint();
+    view.ClientToScreen(&viewCentre);
+    EXPECT_EQ(MfcTest::ScreenPixel(viewCentre.x, viewCentre.y), RGB(0xC0, 0x20, 0x40));
+
+    tool->ShowWindow(SW_HIDE);
+    MfcTest::Pump(5);
+    presentColour(0xFF0000FF);
+    EXPECT_FALSE(tool->IsWindowVisible());
+
+    backBuffer->Release();
+    chain->Release();
+    device->Release();
+    d3d->Release();
+    tool->DestroyWindow();
+    frame->DestroyWindow();
+    MfcTest::Pump();
+}

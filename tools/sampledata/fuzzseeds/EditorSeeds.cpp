@@ -1,12 +1,13 @@
 // Seeds of the editor's fuzz targets: settings files with every section the editor reads, the rows of every
 // sample database table behind the table loaders' selector byte, and a side file of each kind, with a record of
 // every field and without records, behind the side-file reader's, and a level's string table with its unit
-// movement paths.
+// movement paths, and a tile-set file of each version.
 #include "FuzzSeedSet.h"
 
 #include "SampleEditorTables.h"
 #include "editor/document/MedSideFile.h"
 #include "sampledata/TableRowsCodec.h"
+#include "sampledata/TileSetFileWriter.h"
 #include "sampledata/level/SampleLevel.h"
 
 #include <string>
@@ -80,4 +81,14 @@ void AddEditorSeeds(FuzzSeedSet& seeds)
         velocity.ComputeTangents(true);
     }
     seeds.Add("fuzz_level_unit_paths", UnitPaths(full));
+
+    for (uint32_t version = 1; version <= 4; ++version)
+    {
+        TileSetFileWriter tileSet;
+        tileSet.m_Version = version;
+        tileSet.m_ReferenceName = u"Reference";
+        tileSet.m_Types = {{u"Grass", 1, u"GrassTexture", 3, 7}, {u"Edge", 0xFF, u"", -1, 0}, {u"Dirt", 0, u"D", 2, 1}};
+        tileSet.m_Files = {u"Grassland.tst"};
+        seeds.Add("fuzz_tile_set", tileSet.Build());
+    }
 }

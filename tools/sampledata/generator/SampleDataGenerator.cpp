@@ -81,7 +81,7 @@ const char16_t* const SampleDataGenerator::kArchiveNames[14] = {
 
 bool SampleDataGenerator::Write(const std::u16string& root)
 {
-    return WriteDatabase(root) && WriteArchives(root);
+    return WriteDatabase(root) && WriteArchives(root) && SampleTerrainSets::WriteTileSets(root);
 }
 
 bool SampleDataGenerator::WriteArchives(const std::u16string& root)

@@ -31,6 +31,14 @@ constexpr const char16_t* kSampleLevelNames[] = {
 // The hall of the sample dungeon, on the bottom layer: the sparks, the shadow, the drip and the torch lie in it.
 constexpr uint32_t kCryptHallGUID = 221;
 const V_Vector kCryptHallPosition(30.0f, 30.0f, -40.0f);
+// Rows of the sample tables the hall is built of, and its model's east doorway joint.
+constexpr uint32_t kRuinedHallVariant = 2;
+constexpr uint32_t kCryptRoomObjectRow = 3;
+constexpr uint32_t kCryptWallObjectRow = 4;
+constexpr uint32_t kRuinWallCapRow = 3;
+constexpr uint32_t kEastDoorwayJoint = 1;
+const V_Vector kEastDoorwayOffset(2.0f, 0.0f, 0.5f);
+constexpr uint32_t kClosedCap = 1;
 
 template <typename T> T* NewArray(uint32_t count)
 {
@@ -647,21 +655,29 @@ void FillDungeonsTrapsAndSpawns(Level& level)
     room.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
     room.m_Position = kCryptHallPosition;
     room.m_Scale = V_Vector(1.0f, 1.0f, 1.0f);
-    room.m_RoomValues[0] = 2;
-    room.m_Object = Object(level, u"Crypt Pillar", 2, 0, 222, room.m_Position);
+    // The ruined hall: its object is the variant's Crypt Room row, whose model carries the doorway joints.
+    room.m_RoomValues[0] = kRuinedHallVariant;
+    room.m_Object = Object(level, u"Crypt Pillar", 2, kCryptRoomObjectRow, 222, room.m_Position);
     room.m_Object.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+    room.m_Object.m_RotationAngles[2] = 0.0f;
+    // One free doorway, the east one, closed by the ruined style's wall piece standing on the joint.
     room.m_NumCaps = 1;
     room.m_pCaps = NewArray<DungeonCapData>(1);
     DungeonCapData& cap = room.m_pCaps[0];
     cap.m_GUID = 223;
     cap.m_NameID = NameID(level, u"Crypt Door");
     cap.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
-    cap.m_Position = V_Vector(34.0f, 30.0f, -40.0f);
+    cap.m_Position = kCryptHallPosition + kEastDoorwayOffset;
     cap.m_Scale = V_Vector(1.0f, 1.0f, 1.0f);
-    cap.m_CapValues[1] = 1;
+    cap.m_CapValues[0] = kRuinedHallVariant;
+    cap.m_CapValues[1] = V_MAX_ULONG;
+    cap.m_CapValues[2] = kEastDoorwayJoint;
+    cap.m_CapValues[3] = kRuinWallCapRow;
+    cap.m_CapValues[4] = kClosedCap;
     cap.m_HasObject = 1;
-    cap.m_Object = Object(level, u"Crypt Lintel", 2, 0, 224, cap.m_Position);
+    cap.m_Object = Object(level, u"Crypt Lintel", 2, kCryptWallObjectRow, 224, cap.m_Position);
     cap.m_Object.m_TerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+    cap.m_Object.m_RotationAngles[2] = 0.0f;
 
     const auto point = [&level](const char16_t* name, uint32_t guid, const V_Vector& position, uint32_t mode)
     {
@@ -754,7 +770,7 @@ const std::vector<SampleEditorLevel::ObjectType>& SampleEditorLevel::ObjectTypes
         {0, 0, u"Sample Knight", u"UNIT_SAMPLE_KNIGHT", SampleModelArchives::kBannerModelID, V_MAX_ULONG, 1, true, 500},
         {1, 0, u"Sample Keep", u"BUILDING_SAMPLE_KEEP", SampleModelArchives::kBannerModelID, V_MAX_ULONG, 0, false, 2000},
         {2, 0, u"Sample Tower", u"OBJECT_SAMPLE_TOWER", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
-        {2, 1, u"Sample Flag", u"OBJECT_SAMPLE_FLAG", 1, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 1, u"Sample Flag", u"OBJECT_SAMPLE_FLAG", 1, V_MAX_ULONG, V_MAX_ULONG, false, 0, true},
         {2, 2, u"Sample Forest", u"OBJECT_SAMPLE_FOREST", V_MAX_ULONG, 0, V_MAX_ULONG, false, 0},
         {2, 3, u"Crypt Room", u"OBJECT_CRYPT_ROOM", SampleModelArchives::kDungeonRoomModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 4, u"Crypt Wall", u"OBJECT_CRYPT_WALL", SampleModelArchives::kDungeonWallModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},

@@ -40,6 +40,7 @@ public:
         uint32_t decalRow;     // the ground decal's Decals row, or -1
         bool castsShadows;
         uint32_t maxHealth; // 0: the type has no health
+        bool joinable = false; // hangs at the joints of placed objects
     };
     static const std::vector<ObjectType>& ObjectTypes();
 

@@ -125,13 +125,15 @@ void AddTypeTable(std::vector<SampleTableFile>& tables, uint32_t placeableType, 
                  {u"BibDecal", kInt},
                  {stencilColumn, kFlag},
                  {u"MaxHealth", kInt},
-                 {u"Editor_RotationMaxZ", kReal}});
+                 {u"Editor_RotationMaxZ", kReal},
+                 {u"Editor_Joinable", kFlag}});
     for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
         if (type.placeableType == placeableType)
             types.Row(type.row, type.enumName,
                       {T(type.name), I(0), I(static_cast<int32_t>(type.modelID)),
                        I(static_cast<int32_t>(type.modelEventID)), I(static_cast<int32_t>(type.decalRow)),
-                       I(type.castsShadows ? 1 : 0), I(static_cast<int32_t>(type.maxHealth)), R(180.0f)});
+                       I(type.castsShadows ? 1 : 0), I(static_cast<int32_t>(type.maxHealth)), R(180.0f),
+                       I(type.joinable ? 1 : 0)});
     const std::u16string hierarchyPrefix = std::u16string(prefix) + u"HIERARCHY_";
     Table(tables, hierarchyName, hierarchyPrefix.c_str(), {{u"Name", kText}, {u"Parent", kInt}})
         .Row(0, groupEnum, {T(groupName), I(-1)});
@@ -239,7 +241,8 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
 
     Table(tables, u"JointFlags", u"JOINT_FLAG_", {{u"Name", kText}, {u"Flag", kText}, {u"ConnectorGroup", kInt}})
         .Row(0, u"JOINT_FLAG_WALL", {T(u"Wall"), T(u"0x1"), I(0)})
-        .Row(1, u"JOINT_FLAG_GATE", {T(u"Gate"), T(u"0x2"), I(-1)});
+        .Row(1, u"JOINT_FLAG_GATE", {T(u"Gate"), T(u"0x2"), I(-1)})
+        .Row(27, u"JOINT_FLAG_DOORWAY", {T(u"Doorway"), T(u"0x8000000"), I(1)});
 }
 
 void AddPlayerTables(std::vector<SampleTableFile>& tables)

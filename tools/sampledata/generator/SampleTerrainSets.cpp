@@ -1,6 +1,8 @@
 #include "SampleTerrainSets.h"
 
 #include "sampledata/TerrainSetWriter.h"
+#include "sampledata/TileSetFileWriter.h"
+#include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "sampledata/textures/TextureFileWriter.h"
 
@@ -102,4 +104,23 @@ void SampleTerrainSets::AddTerrainSets(ArkWriter& writer)
     // The rows of the TerrainSets table (SampleEditorTables).
     AddSet(writer, u"Grassland");
     AddSet(writer, u"Cavern");
+}
+
+bool SampleTerrainSets::WriteTileSets(const std::u16string& root)
+{
+    // Types out of number order, as a tile-set file may hold them; the reader sorts them.
+    TileSetFileWriter grassland;
+    grassland.m_Types = {{u"Grass", 1, u"Grassland A", 1, 0},
+                         {u"Dirt", 0, u"Grassland B", 2, 0},
+                         {u"Rock", 3, u"Grassland C", 3, 0},
+                         {u"Sand", 2, u"Grassland D", 4, 0}};
+    grassland.m_Files = {u"Grassland.tst"};
+    TileSetFileWriter cavern;
+    cavern.m_Version = 2;
+    cavern.m_Types = {
+        {u"Stone", 0, u"Cavern A", 1, 0}, {u"Mud", 1, u"Cavern B", 2, 0}, {u"Crystal", 2, u"Cavern C", 3, 0}};
+    cavern.m_Files = {u"Cavern.tst"};
+    const std::u16string folder = root + u"\\Terrain\\";
+    return LittleEndianBuffer::WriteFile((folder + u"Grassland.ter").c_str(), grassland.Build()) &&
+           LittleEndianBuffer::WriteFile((folder + u"Cavern.ter").c_str(), cavern.Build());
 }
