@@ -538,7 +538,11 @@ public:
     // Where a new slope node goes in its set: 0 at the end, 1 before and 2 after the selected node.
     uint32_t m_SlopeNodeInsertMode = 0;
     bool m_DisplayPassability = false;
+    // The passability overlay's highlights: a region of the current layer and category (its index there) and a
+    // roadblock group; -1 for none.
     uint32_t m_SelectedRegion = V_MAX_ULONG;
+    int32_t m_SelectedRoadblockGroup = -1;
+    bool m_DisplayRoadblocks = false;
 
     // Settings the registry may override.
     float m_BackClipPlane = 300.0f;

@@ -58,7 +58,8 @@ const AfxDialogResource kControlDialogs[] = {
     {IDD_JOINOBJECT, u"Join Object", kControlDialogStyle, 0, 0, 0, 480, 234, u"MS Shell Dlg", 8, kJoinObjectItems},
 };
 
-// Two folder pictures of 17 by 16 on white: image 0 open (selected), image 1 closed.
+// Folder pictures of 17 by 16 on white: image 0 open (selected), image 1 closed; image 2 a patch of ground, the
+// passability panel's region.
 void DrawResourceFolders(uint32_t* pixels, int width, int height)
 {
     constexpr uint32_t kWhite = 0xFFFFFF;
@@ -88,9 +89,15 @@ void DrawResourceFolders(uint32_t* pixels, int width, int height)
             for (int x = 3; x <= 15; ++x)
                 put(x, 8, kEdge);
     }
+    constexpr uint32_t kGround = 0x40A040;
+    constexpr uint32_t kGroundEdge = 0x206020;
+    for (int y = 3; y <= 13; ++y)
+        for (int x = 3; x <= 13; ++x)
+            if (2 * 17 + x < width)
+                pixels[y * width + 2 * 17 + x] = (y == 3 || y == 13 || x == 3 || x == 13) ? kGroundEdge : kGround;
 }
 
-const AfxBitmapResource kControlBitmaps[] = {{IDB_RESOURCEFOLDERS, 34, 16, nullptr, DrawResourceFolders}};
+const AfxBitmapResource kControlBitmaps[] = {{IDB_RESOURCEFOLDERS, 51, 16, nullptr, DrawResourceFolders}};
 
 const AfxResourceSet kControlDialogResources = {kControlDialogs, {}, {}, {}, kControlBitmaps};
 } // namespace

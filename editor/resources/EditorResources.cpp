@@ -7,6 +7,7 @@
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/resources/PathResources.h"
+#include "editor/resources/PassabilityPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/TileSetResources.h"
@@ -309,6 +310,7 @@ void RegisterEditorResources()
     RegisterSoundPanelResources();
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
+    RegisterPassabilityPanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();

@@ -6,6 +6,7 @@
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
+#include "editor/markup/PathDataView.h"
 #include "editor/markup/TrapView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
@@ -41,7 +42,7 @@ struct EditModeRow
 const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, RUNTIME_CLASS(CTerrainPanel), ModeFootprint::ByTerrainTool},
     {ID_EDIT_LAKES, EDITMODE_LAKES, nullptr, ModeFootprint::TerrainVertices},
-    {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, nullptr, ModeFootprint::TerrainVertices},
+    {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, RUNTIME_CLASS(CPathDataView), ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, RUNTIME_CLASS(CLightView), ModeFootprint::Unchanged},
     {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, RUNTIME_CLASS(CSoundView), ModeFootprint::Unchanged},

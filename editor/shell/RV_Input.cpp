@@ -284,6 +284,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_TRAPS:
         OnTrapsInput(input);
         break;
+    case EDITMODE_PASSABILITY:
+        OnPassabilityInput(input);
+        break;
     case EDITMODE_LAKES:
         OnLakesInput(input);
         break;

@@ -437,6 +437,17 @@ public:
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
 
+    // The Passability mode (editor/markup/RV_Pathing.cpp), in the place sub-mode: the press and every tick the mouse
+    // moves with the left button down paint with the document's passability tool (Ctrl erases), one stroke one
+    // history step; the release rebuilds what the stroke changed (the category's passability, or after roadblocks
+    // the regions) and has the panel rebuild its tree.
+    void OnPassabilityInput(const RV_InputState& input);
+    void OnPathingButtonDown(const RV_InputState& input);
+    void OnPathingButtonUp(const RV_InputState& input);
+    void OnPathingDrag(const RV_InputState& input);
+    void PaintImpassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    void PaintPassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    void PaintRoadblocksStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
     // The Lakes mode (editor/lakes/RV_Lakes.cpp): while the button is down each tick makes one step of the lake
     // tool's command, a stroke being one history entry; the release builds the lakes' water again; with no button
     // the mouse may ripple the water under the brush.

@@ -3,6 +3,7 @@
 // children, so one stroke is one undo step. The release of a height stroke rebuilds what stands on the ground.
 
 #include "editor/shell/RasterView.h"
+#include "editor/shell/RasterViewStrokeStep.h"
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
@@ -183,14 +184,6 @@ void CRasterView::DeleteSelectedHyperTerrainPatch()
     pDoc->m_pSelectedPatch = nullptr;
     pDoc->SetModifiedFlag(TRUE);
     RequestRedraw();
-}
-
-template <typename Command, typename Setup>
-bool CRasterView::TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup)
-{
-    auto* pCmd = V_NewObject<Command>(V_THIS_FILE, __LINE__);
-    setup(*pCmd);
-    return KeepStrokeStep(doc, input, pCmd);
 }
 
 void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
