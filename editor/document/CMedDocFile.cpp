@@ -74,16 +74,6 @@ void RestoreDocumentDeviceObjects(uintptr_t context)
     }
     reinterpret_cast<CMedDoc*>(context)->RestoreDeviceObjects();
 }
-
-// The mini-map window pictures every new or opened level, shown or not; the view makes the window.
-void StartDocumentMiniMapWindow(CMedDoc& doc)
-{
-    CRasterView* pView = doc.m_pRasterView;
-    if (pView == nullptr || pView->m_MiniMapWindow.GetSafeHwnd() == nullptr)
-        return;
-    pView->m_MiniMapWindow.Initialize(&doc);
-    pView->m_MiniMapWindow.Refresh();
-}
 } // namespace
 
 void CMedDoc::ClearDocument()
@@ -360,7 +350,8 @@ BOOL CMedDoc::OnNewDocument()
     ApplyEnvironmentSky();
     UpdateCameraMeshBuffers();
     RebuildMiniMaps();
-    StartDocumentMiniMapWindow(*this);
+    if (m_pRasterView != nullptr)
+        m_pRasterView->StartMiniMap(*this);
     return TRUE;
 }
 
@@ -477,7 +468,8 @@ bool CMedDoc::OpenLevel(const V_String& path)
     StartGrass();
     if (m_IsLevelLoaded)
         RebuildMiniMaps();
-    StartDocumentMiniMapWindow(*this);
+    if (m_pRasterView != nullptr)
+        m_pRasterView->StartMiniMap(*this);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
 
     if (V_File::IsWritable(path.GetBuffer()))

@@ -92,10 +92,13 @@ void CMiniMapWindow::Refresh()
 void CMiniMapWindow::OnPaint()
 {
     CPaintDC dc(this);
-    if (!IsReady() || !V_Rasterizer::IsInitialized())
-        return;
     CRect client;
     GetClientRect(&client);
+    if (!IsReady() || !V_Rasterizer::IsInitialized())
+    {
+        dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+        return;
+    }
     // The 128 x 128 picture is stretched over the client area.
     DrawToolWindowFrame(*m_pDoc, m_hSwapChain, V_Color(0.5f, 0.5f, 0.5f, 1.0f),
                         [this, &client]

@@ -36,6 +36,10 @@ public:
     void OnMove(int x, int y);
     void OnClose();
     void OnDestroy();
+    // Enter and Escape would end the dialog and leave its menu check and option claiming it shown: the window goes
+    // only through its close box or its menu item.
+    void OnOK() override {}
+    void OnCancel() override {}
 
     bool m_IsInitialized = false;
     HVSWAPCHAIN m_hSwapChain = V_INVALID_HANDLE;

@@ -402,6 +402,8 @@ public:
     void RebuildAfterHeightStroke(CMedDoc& doc);
     // The mini-map window draws the current layer again, only while it is shown.
     void RefreshMiniMap(CMedDoc& doc);
+    // The mini-map window's picture built for the document's level, shown or not.
+    void StartMiniMap(CMedDoc& doc);
 
     // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor
     // is over a walkable surface and where, and the point on the horizontal plane an X-Y drag moves from.

@@ -70,6 +70,9 @@ void CRasterView::CreateToolWindows(CMedDoc& doc)
     {
         PlaceToolWindow(m_MiniMapWindow, doc.m_MiniMapDialogX, doc.m_MiniMapDialogY, ToolWindowCorner::ViewTopLeft);
         m_MiniMapWindow.ShowWindow(doc.m_ShowMiniMapWindow ? SW_SHOWNOACTIVATE : SW_HIDE);
+        // A level opened from the command line came before the window.
+        if (doc.m_IsLevelLoaded)
+            StartMiniMap(doc);
     }
 
     // The brush keys step through the palette whether or not its window could be made.
@@ -99,6 +102,14 @@ void CRasterView::CaptureToolWindowPositions(CMedDoc& doc) const
     CaptureWindowPosition(m_HistoryDlg, doc.m_HistoryDialogX, doc.m_HistoryDialogY);
     CaptureWindowPosition(m_BrushDialog, doc.m_BrushesDialogX, doc.m_BrushesDialogY);
     CaptureWindowPosition(m_MiniMapWindow, doc.m_MiniMapDialogX, doc.m_MiniMapDialogY);
+}
+
+void CRasterView::StartMiniMap(CMedDoc& doc)
+{
+    if (m_MiniMapWindow.GetSafeHwnd() == nullptr)
+        return;
+    m_MiniMapWindow.Initialize(&doc);
+    m_MiniMapWindow.Refresh();
 }
 
 void CRasterView::RefreshMiniMap(CMedDoc& doc)
