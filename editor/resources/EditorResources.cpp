@@ -304,6 +304,7 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
+    RegisterCameraBoundaryResources();
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
@@ -315,6 +316,5 @@ void RegisterEditorResources()
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
     RegisterTileSetResources();
-    RegisterCameraBoundaryResources();
     RegisterPathResources();
 }
