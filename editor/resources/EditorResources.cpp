@@ -1,5 +1,6 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
@@ -307,4 +308,5 @@ void RegisterEditorResources()
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
     RegisterPathResources();
+    RegisterCameraPanelResources();
 }
