@@ -496,6 +496,9 @@ public:
     uint32_t m_LakeTool = 0;
     // The camera panel's tool: 0 raise, 1 lower, 2 smooth, 3 flatten and 4 slope the camera mesh.
     uint32_t m_CameraTool = 0;
+    // The camera panel's flatten constraint: while it is on, the flatten tool keeps to the height.
+    bool m_bCameraMeshConstrain = false;
+    float m_CameraMeshConstrainHeight = 0.0f;
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     // The vertex colour tools' paint colour, red in the lowest byte.
     uint32_t m_PaintColor = 0xFFFFFFFF;

@@ -58,8 +58,8 @@ const AfxDialogResource kControlDialogs[] = {
     {IDD_JOINOBJECT, u"Join Object", kControlDialogStyle, 0, 0, 0, 480, 234, u"MS Shell Dlg", 8, kJoinObjectItems},
 };
 
-// Folder pictures of 17 by 16 on white: image 0 open (selected), image 1 closed; image 2 a patch of ground, the
-// passability panel's region.
+// Fifteen pictures of 17 by 16 on white: image 0 an open folder (selected), image 1 a closed one, image 2 a patch
+// of ground (the passability panel's region), image 8 a blue dot (a path's node); the others are left white.
 void DrawResourceFolders(uint32_t* pixels, int width, int height)
 {
     constexpr uint32_t kWhite = 0xFFFFFF;
@@ -95,9 +95,18 @@ void DrawResourceFolders(uint32_t* pixels, int width, int height)
         for (int x = 3; x <= 13; ++x)
             if (2 * 17 + x < width)
                 pixels[y * width + 2 * 17 + x] = (y == 3 || y == 13 || x == 3 || x == 13) ? kGroundEdge : kGround;
+    constexpr int kDotLeft = 8 * 17;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 17; ++x)
+        {
+            const int dx = x - 8;
+            const int dy = y - 8;
+            if (dx * dx + dy * dy <= 16)
+                pixels[y * width + kDotLeft + x] = dx * dx + dy * dy >= 10 ? 0x000080 : 0x2040FF;
+        }
 }
 
-const AfxBitmapResource kControlBitmaps[] = {{IDB_RESOURCEFOLDERS, 51, 16, nullptr, DrawResourceFolders}};
+const AfxBitmapResource kControlBitmaps[] = {{IDB_RESOURCEFOLDERS, 15 * 17, 16, nullptr, DrawResourceFolders}};
 
 const AfxResourceSet kControlDialogResources = {kControlDialogs, {}, {}, {}, kControlBitmaps};
 } // namespace

@@ -1,6 +1,7 @@
 #include "editor/resources/EditorResources.h"
 
 #include "editor/resources/CameraBoundaryResources.h"
+#include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
@@ -317,4 +318,5 @@ void RegisterEditorResources()
     RegisterTerrainResources();
     RegisterTileSetResources();
     RegisterPathResources();
+    RegisterCameraPanelResources();
 }

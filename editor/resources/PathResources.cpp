@@ -62,7 +62,104 @@ const AfxStringResource kPathStrings[] = {
     {ID_CAMERAPATHNODE_RENAMENODE, u"Rename the selected camera path node"},
 };
 
-const AfxResourceSet kPathResources = {{}, kPathMenus, {}, kPathStrings, {}};
+constexpr DWORD kPathDialogLabel = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kPathDialogGroup = WS_VISIBLE | BS_GROUPBOX;
+constexpr DWORD kPathDialogEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kPathDialogSwatch = WS_VISIBLE | WS_BORDER | SS_NOTIFY;
+constexpr DWORD kPathDialogCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kPathDialogButton = WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kPathDialogSlider = WS_VISIBLE | WS_TABSTOP | TBS_VERT | TBS_BOTH | TBS_NOTICKS;
+constexpr DWORD kPathDialogModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD kPathDialogModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+// clang-format off
+// The velocity group: the curve with its axes, and the button that straightens it. The distance label is one letter
+// wide, so its letters stand one above the other.
+#define PATH_VELOCITY_GROUP(top)                                                                                   \
+    {IDC_STATIC, u"BUTTON", u"Spline Velocity Control", kPathDialogGroup, 0, 7, top, 246, 112},                    \
+    {IDC_STATIC, u"STATIC", u"D  i  s  t  a  n  c  e", kPathDialogLabel, 0, 13, top + 16, 5, 80},                  \
+    {IDC_PATHPROPS_VELOCITY, u"STATIC", u"", WS_VISIBLE | SS_NOTIFY | SS_BLACKFRAME, 0, 22, top + 12, 224, 82},     \
+    {IDC_STATIC, u"STATIC", u"Time", kPathDialogLabel, 0, 126, top + 97, 20, 8},                                   \
+    {IDC_PATHPROPS_DEFAULTVELOCITY, u"BUTTON", u"Default Velocity", kPathDialogButton, 0, 176, top + 95, 70, 13}
+// clang-format on
+
+const AfxDialogItem kCameraPathPropsItems[] = {
+    {IDC_STATIC, u"STATIC", u"Script Name", kPathDialogLabel, 0, 7, 7, 100, 8},
+    {IDC_PATHPROPS_NAME, u"EDIT", u"", kPathDialogEdit, 0, 7, 17, 120, 13},
+    {IDC_STATIC, u"STATIC", u"Total time in MS for the spline to interpolate", kPathDialogLabel, 0, 134, 4, 119, 16},
+    {IDC_PATHPROPS_TOTALTIME, u"EDIT", u"", kPathDialogEdit | ES_NUMBER, 0, 134, 21, 60, 13},
+    {IDC_STATIC, u"BUTTON", u"Eye", kPathDialogGroup, 0, 7, 38, 120, 50},
+    {IDC_STATIC, u"STATIC", u"Spline Draw Color", kPathDialogLabel, 0, 14, 51, 60, 8},
+    {IDC_PATHPROPS_EYECOLOR, u"STATIC", u"", kPathDialogSwatch, 0, 80, 49, 40, 12},
+    {IDC_PATHPROPS_EYEBASED, u"BUTTON", u"Spline Velocity Based On", kPathDialogCheck, 0, 14, 69, 108, 10},
+    {IDC_STATIC, u"BUTTON", u"Target", kPathDialogGroup, 0, 134, 38, 119, 50},
+    {IDC_STATIC, u"STATIC", u"Spline Draw Color", kPathDialogLabel, 0, 141, 51, 60, 8},
+    {IDC_PATHPROPS_TARGETCOLOR, u"STATIC", u"", kPathDialogSwatch, 0, 206, 49, 40, 12},
+    {IDC_PATHPROPS_TARGETBASED, u"BUTTON", u"Spline Velocity Based On", kPathDialogCheck, 0, 141, 69, 108, 10},
+    PATH_VELOCITY_GROUP(93),
+    {IDOK, u"BUTTON", u"OK", kPathDialogButton | BS_DEFPUSHBUTTON, 0, 149, 211, 50, 14},
+    {IDCANCEL, u"BUTTON", u"Cancel", kPathDialogButton, 0, 203, 211, 50, 14},
+};
+
+const AfxDialogItem kUnitMovementPathPropsItems[] = {
+    {IDC_STATIC, u"STATIC", u"Script Name", kPathDialogLabel, 0, 7, 7, 100, 8},
+    {IDC_PATHPROPS_NAME, u"EDIT", u"", kPathDialogEdit, 0, 7, 17, 120, 13},
+    {IDC_STATIC, u"STATIC", u"Total time in MS for the spline to interpolate", kPathDialogLabel, 0, 134, 4, 119, 16},
+    {IDC_PATHPROPS_TOTALTIME, u"EDIT", u"", kPathDialogEdit | ES_NUMBER, 0, 134, 21, 60, 13},
+    {IDC_STATIC, u"STATIC", u"Spline Draw Color", kPathDialogLabel, 0, 7, 41, 60, 8},
+    {IDC_PATHPROPS_EYECOLOR, u"STATIC", u"", kPathDialogSwatch, 0, 73, 39, 40, 12},
+    PATH_VELOCITY_GROUP(57),
+    {IDOK, u"BUTTON", u"OK", kPathDialogButton | BS_DEFPUSHBUTTON, 0, 149, 175, 50, 14},
+    {IDCANCEL, u"BUTTON", u"Cancel", kPathDialogButton, 0, 203, 175, 50, 14},
+};
+#undef PATH_VELOCITY_GROUP
+
+// clang-format off
+// A group of three node sliders from +1 at the top to -1 at the bottom, with its Defaults button.
+#define NODE_SLIDER_GROUP(title, left, firstSlider, defaults)                                                      \
+    {IDC_STATIC, u"BUTTON", title, kPathDialogGroup, 0, left, 22, 92, 112},                                        \
+    {IDC_STATIC, u"STATIC", u"Tension", kPathDialogLabel, 0, left + 4, 32, 28, 8},                                 \
+    {IDC_STATIC, u"STATIC", u"Continuity", kPathDialogLabel, 0, left + 30, 32, 34, 8},                             \
+    {IDC_STATIC, u"STATIC", u"Bias", kPathDialogLabel, 0, left + 64, 32, 16, 8},                                   \
+    {static_cast<int>(firstSlider), u"msctls_trackbar32", u"", kPathDialogSlider, 0, left + 6, 42, 18, 66},        \
+    {static_cast<int>(firstSlider) + 1, u"msctls_trackbar32", u"", kPathDialogSlider, 0, left + 36, 42, 18, 66},   \
+    {static_cast<int>(firstSlider) + 2, u"msctls_trackbar32", u"", kPathDialogSlider, 0, left + 62, 42, 18, 66},   \
+    {IDC_STATIC, u"STATIC", u"+1", kPathDialogLabel, 0, left + 81, 44, 9, 8},                                      \
+    {IDC_STATIC, u"STATIC", u"0", kPathDialogLabel, 0, left + 82, 71, 8, 8},                                       \
+    {IDC_STATIC, u"STATIC", u"-1", kPathDialogLabel, 0, left + 82, 98, 8, 8},                                      \
+    {static_cast<int>(defaults), u"BUTTON", u"Defaults", kPathDialogButton, 0, left + 16, 114, 60, 14}
+// clang-format on
+
+const AfxDialogItem kCameraPathNodePropsItems[] = {
+    {IDC_STATIC, u"STATIC", u"Script Name", kPathDialogLabel, 0, 7, 8, 42, 8},
+    {IDC_NODEPROPS_NAME, u"EDIT", u"", kPathDialogEdit | WS_DISABLED, 0, 52, 6, 145, 12},
+    NODE_SLIDER_GROUP(u"Eye Controls", 7, IDC_NODEPROPS_EYETENSION, IDC_NODEPROPS_EYEDEFAULTS),
+    NODE_SLIDER_GROUP(u"Target Controls", 105, IDC_NODEPROPS_TARGETTENSION, IDC_NODEPROPS_TARGETDEFAULTS),
+    {IDC_STATIC, u"STATIC", u"Camera Roll In Degrees At This Node.", kPathDialogLabel, 0, 7, 142, 130, 8},
+    {IDC_NODEPROPS_ROLL, u"EDIT", u"", kPathDialogEdit, 0, 140, 140, 57, 12},
+};
+
+const AfxDialogItem kUnitMovementPathNodePropsItems[] = {
+    {IDC_STATIC, u"STATIC", u"Script Name", kPathDialogLabel, 0, 7, 8, 42, 8},
+    {IDC_NODEPROPS_NAME, u"EDIT", u"", kPathDialogEdit | WS_DISABLED, 0, 52, 6, 47, 12},
+    NODE_SLIDER_GROUP(u"Eye Controls", 7, IDC_NODEPROPS_EYETENSION, IDC_NODEPROPS_EYEDEFAULTS),
+    {IDC_STATIC, u"STATIC", u"Roll In Degrees At This Node.", kPathDialogLabel, 0, 7, 142, 100, 8},
+    {IDC_NODEPROPS_ROLL, u"EDIT", u"", kPathDialogEdit, 0, 7, 152, 92, 12},
+};
+#undef NODE_SLIDER_GROUP
+
+const AfxDialogResource kPathDialogs[] = {
+    {IDD_CAMERAPATHPROPS, u"Camera Path Properties", kPathDialogModal, 0, 0, 0, 260, 232, u"MS Sans Serif", 8,
+     kCameraPathPropsItems},
+    {IDD_UNITMOVEMENTPATHPROPS, u"Unit Movement Path Properties", kPathDialogModal, 0, 0, 0, 260, 196, u"MS Sans Serif",
+     8, kUnitMovementPathPropsItems},
+    {IDD_CAMERAPATHNODEPROPS, u"Control Point Properties", kPathDialogModeless, 0, 0, 0, 204, 160, u"MS Sans Serif", 8,
+     kCameraPathNodePropsItems},
+    {IDD_UNITMOVEMENTPATHNODEPROPS, u"Control Point Properties", kPathDialogModeless, 0, 0, 0, 106, 172,
+     u"MS Sans Serif", 8, kUnitMovementPathNodePropsItems},
+};
+
+const AfxResourceSet kPathResources = {kPathDialogs, kPathMenus, {}, kPathStrings, {}};
 } // namespace
 
 void RegisterPathResources()

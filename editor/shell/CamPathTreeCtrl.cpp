@@ -88,6 +88,16 @@ BOOL CCamPathTreeCtrl::PreCreateWindow(CREATESTRUCT& cs)
     return CTreeCtrl::PreCreateWindow(cs);
 }
 
+bool CCamPathTreeCtrl::IsPathTreeCommand(UINT nID)
+{
+    if (nID == ID_PATHTREE_NODEDROPPED)
+        return true;
+    for (const PathTreeMenuCommand& command : kPathTreeMenuCommands)
+        if (command.m_ID == nID)
+            return true;
+    return false;
+}
+
 HTREEITEM CCamPathTreeCtrl::ItemAtRow(CPoint point) const
 {
     for (HTREEITEM hItem = GetFirstVisibleItem(); hItem != nullptr; hItem = GetNextVisibleItem(hItem))

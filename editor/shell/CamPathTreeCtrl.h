@@ -66,6 +66,8 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnTimer(UINT_PTR nIDEvent);
 
+    // The commands of the four menus, and the drop's command 16: what the path panels answer.
+    static bool IsPathTreeCommand(UINT nID);
     // The item whose whole row holds the point (edges included), among the items not inside a collapsed parent.
     HTREEITEM ItemAtRow(CPoint point) const;
 

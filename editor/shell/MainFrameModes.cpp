@@ -3,6 +3,7 @@
 
 #include "editor/shell/MainFrame.h"
 
+#include "editor/cameras/CameraView.h"
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
@@ -47,7 +48,7 @@ const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, RUNTIME_CLASS(CLightView), ModeFootprint::Unchanged},
     {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, RUNTIME_CLASS(CSoundView), ModeFootprint::Unchanged},
     {ID_PLACE_MARKERS, EDITMODE_MARKERS, RUNTIME_CLASS(CMarkerView), ModeFootprint::Unchanged},
-    {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, nullptr, ModeFootprint::CameraMesh},
+    {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, RUNTIME_CLASS(CCameraView), ModeFootprint::CameraMesh},
     {ID_EDIT_TRAPS, EDITMODE_TRAPS, RUNTIME_CLASS(CTrapView), ModeFootprint::Unchanged},
     {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, nullptr, ModeFootprint::Unchanged},
     {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, RUNTIME_CLASS(CMonsterSpawnView), ModeFootprint::Unchanged},

@@ -293,6 +293,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_UNITPATHS:
         OnUnitPathsInput(input);
         break;
+    case EDITMODE_CAMERAS:
+        OnCamerasInput(input);
+        break;
     default:
         break;
     }

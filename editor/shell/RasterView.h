@@ -7,6 +7,8 @@
 #include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/HistoryDlg.h"
 #include "editor/shell/MiniMapWindow.h"
@@ -298,6 +300,16 @@ public:
 
     // The picture of the current layer from above; a click there moves the camera.
     CMiniMapWindow m_MiniMapWindow;
+    // The node dialogs of camera and unit movement paths; the path panels attach the node picked. They let go of
+    // it when it is deleted or the level goes (ForgetDeletedPathNodes).
+    CCameraPathNodePropsDlg m_CameraPathNodeDlg;
+    CUnitMovementPathNodePropsDlg m_UnitMovementPathNodeDlg;
+    // The path trees send their commands to the frame, which routes them here while the 3D view is the active view:
+    // in the path modes they go on to the mode's panel.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // After paths or nodes were deleted: the node dialogs let go of nodes that are gone, and a preview whose paths
+    // are gone stops.
+    void ForgetDeletedPathNodes(CMedDoc& doc);
 
     // The camera (RasterViewCamera.cpp).
     // Right-drag pans over the ground; middle-drag orbits about the target, or with Shift looks around from the eye.
@@ -457,6 +469,14 @@ public:
     void OnUnitPathDragStart();
     void OnUnitPathHover(const RV_InputState& input);
     void OnUnitPathDragEnd();
+    // The Cameras mode (editor/cameras/RV_Cameras.cpp): in the place sub-mode each tick of a held button paints the
+    // camera mesh with the panel's tool, a stroke being one history entry; in the select sub-mode a press on a path
+    // node's eye or target sphere drags it and the release records the move.
+    void OnCamerasInput(const RV_InputState& input);
+    void OnCameraMeshInput(CMedDoc& doc, const RV_InputState& input);
+    void OnCameraNodeDragStart(CMedDoc& doc);
+    void OnCameraNodeMove(CMedDoc& doc, const RV_InputState& input);
+    void OnCameraNodeDragEnd(CMedDoc& doc);
 
     // The Lakes mode (editor/lakes/RV_Lakes.cpp): while the button is down each tick makes one step of the lake
     // tool's command, a stroke being one history entry; the release builds the lakes' water again; with no button

@@ -86,6 +86,19 @@ void CRasterView::CreateToolWindows(CMedDoc& doc)
         palette.ResetBrushes(doc.m_CurrentBrush.m_ID, doc.m_BrushFileNames[BRUSH_HEIGHT]);
     palette.ApplyCurrentBrush(&doc);
 
+    m_CameraPathNodeDlg.m_pView = this;
+    if (m_CameraPathNodeDlg.GetSafeHwnd() == nullptr && m_CameraPathNodeDlg.CreateToolWindow())
+    {
+        m_CameraPathNodeDlg.ShowWindow(SW_HIDE);
+        PlaceToolWindow(m_CameraPathNodeDlg, doc.m_CameraPathNodeDialogX, doc.m_CameraPathNodeDialogY, true);
+    }
+    m_UnitMovementPathNodeDlg.m_pView = this;
+    if (m_UnitMovementPathNodeDlg.GetSafeHwnd() == nullptr && m_UnitMovementPathNodeDlg.CreateToolWindow())
+    {
+        m_UnitMovementPathNodeDlg.ShowWindow(SW_HIDE);
+        PlaceToolWindow(m_UnitMovementPathNodeDlg, -1, -1, true);
+    }
+
     if (m_HistoryDlg.GetSafeHwnd() == nullptr && m_HistoryDlg.CreateToolWindow())
     {
         m_HistoryImages.DeleteImageList();
@@ -102,6 +115,7 @@ void CRasterView::CaptureToolWindowPositions(CMedDoc& doc) const
     CaptureWindowPosition(m_HistoryDlg, doc.m_HistoryDialogX, doc.m_HistoryDialogY);
     CaptureWindowPosition(m_BrushDialog, doc.m_BrushesDialogX, doc.m_BrushesDialogY);
     CaptureWindowPosition(m_MiniMapWindow, doc.m_MiniMapDialogX, doc.m_MiniMapDialogY);
+    CaptureWindowPosition(m_CameraPathNodeDlg, doc.m_CameraPathNodeDialogX, doc.m_CameraPathNodeDialogY);
 }
 
 void CRasterView::StartMiniMap(CMedDoc& doc)

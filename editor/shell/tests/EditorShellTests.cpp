@@ -7,6 +7,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
+#include "editor/cameras/CameraView.h"
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
@@ -688,7 +689,7 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
     } modes[] = {
         {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1, RUNTIME_CLASS(CTerrainPanel)},
         {ID_EDIT_LAKES, EDITMODE_LAKES, 0, nullptr},
-        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, nullptr},
+        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, RUNTIME_CLASS(CCameraView)},
         {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, RUNTIME_CLASS(CPathDataView)},
         {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9, RUNTIME_CLASS(CObjectViewPlace)},
         {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9, RUNTIME_CLASS(CLightView)},
