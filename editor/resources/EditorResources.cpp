@@ -1,6 +1,7 @@
 #include "editor/resources/EditorResources.h"
 
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/resources/LakePanelResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
@@ -304,6 +305,7 @@ void RegisterEditorResources()
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterPassabilityPanelResources();
+    RegisterLakePanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();

@@ -275,6 +275,17 @@ void CRasterView::DrawGround(CMedDoc& doc)
     V_Rasterizer::SetCullMode(D3DCULL_NONE);
     doc.m_TerrainManager.DrawHyperTerrain();
     V_Rasterizer::SetCullMode(D3DCULL_CW);
+
+    if (doc.m_CurrentPathingCategory != V_MAX_ULONG)
+    {
+        if (doc.m_DisplayUserPassability)
+            DrawPassabilityOverlay(doc);
+        if (doc.m_DisplayRoadblocks)
+        {
+            DrawRoadblockOverlay(doc);
+            DrawSelectedRegions(doc);
+        }
+    }
 }
 
 void CRasterView::DrawObjects(CMedDoc& doc)
