@@ -3,6 +3,7 @@
 #include "editor/resources/CameraBoundaryResources.h"
 #include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/resources/LakePanelResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
@@ -313,6 +314,7 @@ void RegisterEditorResources()
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
     RegisterPassabilityPanelResources();
+    RegisterLakePanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();

@@ -4,6 +4,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/cameras/CameraView.h"
+#include "editor/lakes/EditLakeView.h"
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
@@ -42,7 +43,7 @@ struct EditModeRow
 // The order of the tool bar's mode buttons and of m_ModeButtonDown.
 const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, RUNTIME_CLASS(CTerrainPanel), ModeFootprint::ByTerrainTool},
-    {ID_EDIT_LAKES, EDITMODE_LAKES, nullptr, ModeFootprint::TerrainVertices},
+    {ID_EDIT_LAKES, EDITMODE_LAKES, RUNTIME_CLASS(CEditLakeView), ModeFootprint::TerrainVertices},
     {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, RUNTIME_CLASS(CPathDataView), ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, RUNTIME_CLASS(CLightView), ModeFootprint::Unchanged},

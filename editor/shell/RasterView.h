@@ -33,6 +33,8 @@ class Editor_Placeable;
 class UndoableCmd;
 class Editor_Terrain;
 class Editor_Water;
+class Regions;
+class V_BitArray;
 class V_TerrainVertex;
 template <typename T> struct TerrainVertexUndoLists;
 
@@ -553,6 +555,14 @@ private:
     void DrawOverlays(CMedDoc& doc);
     void DrawWaterAndEffects(CMedDoc& doc);
     void WriteStatusPanes(CMedDoc& doc);
+    // The passability overlays (editor/markup/RV_PathingOverlay.cpp): tinted quads a little above the visible
+    // tiles of the current layer for the current pathing category, and the highlighted regions outlined.
+    void DrawPassabilityOverlay(CMedDoc& doc);
+    void DrawPassabilityTiles(Editor_Terrain& editorTerrain, const V_BitArray& strictPassMap,
+                              const V_BitArray& userImpassabilityMap, const V_BitArray& userPassabilityMap);
+    void DrawRoadblockOverlay(CMedDoc& doc);
+    void DrawSelectedRegions(CMedDoc& doc);
+    void DrawRegionOutline(CMedDoc& doc, const Regions& regions, uint32_t regionID);
     // The current layer's wind: its direction at the length of its speed times the scale.
     static V_Vector GetLayerWind(CMedDoc& doc, float scale);
 

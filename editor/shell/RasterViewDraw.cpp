@@ -280,6 +280,17 @@ void CRasterView::DrawGround(CMedDoc& doc)
     V_Rasterizer::SetCullMode(D3DCULL_CW);
     if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
         pEditorTerrain->GetSlopeNodeManager().DrawItems();
+
+    if (doc.m_CurrentPathingCategory != V_MAX_ULONG)
+    {
+        if (doc.m_DisplayUserPassability)
+            DrawPassabilityOverlay(doc);
+        if (doc.m_DisplayRoadblocks)
+        {
+            DrawRoadblockOverlay(doc);
+            DrawSelectedRegions(doc);
+        }
+    }
 }
 
 void CRasterView::DrawObjects(CMedDoc& doc)

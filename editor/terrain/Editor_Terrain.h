@@ -90,6 +90,8 @@ public:
     bool SwitchTerrainSet(uint32_t terrainSetID, const V_CopyList<TileTypeMapping>& mapping);
     // The second byte of every vertex's application word becomes 127.
     void InitVertexDefaults();
+    // The water translucency of every vertex back to that default; nothing is redrawn.
+    void ResetWaterTranslucency();
 
     // --- Vertex bookkeeping ---------------------------------------------------------------------------------------
     // Marks dirty the one, two or four sub-quad-trees that hold a tile touching the vertex.

@@ -8,6 +8,7 @@
 #include "Win32TestFolder.h"
 
 #include "editor/cameras/CameraView.h"
+#include "editor/lakes/EditLakeView.h"
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
@@ -688,7 +689,7 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
         const CRuntimeClass* panel;
     } modes[] = {
         {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1, RUNTIME_CLASS(CTerrainPanel)},
-        {ID_EDIT_LAKES, EDITMODE_LAKES, 0, nullptr},
+        {ID_EDIT_LAKES, EDITMODE_LAKES, 0, RUNTIME_CLASS(CEditLakeView)},
         {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, RUNTIME_CLASS(CCameraView)},
         {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, RUNTIME_CLASS(CPathDataView)},
         {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9, RUNTIME_CLASS(CObjectViewPlace)},
