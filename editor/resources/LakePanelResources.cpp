@@ -20,7 +20,8 @@ const AfxDialogItem kEditLakeItems[] = {
     {IDC_STATIC, u"STATIC", u"Tool", kPanelLabel, 0, 7, 108, 15, 8},
     {IDC_LAKE_TOOL, u"COMBOBOX", u"", kPanelDropList, 0, 7, 118, 114, 113},
     {IDC_LAKE_USEFIXEDVALUE, u"BUTTON", u"Use Fixed Value", kPanelCheck, 0, 30, 135, 67, 10},
-    {IDC_LAKE_MAXDEPTHLABEL, u"STATIC", u"Maximum Depth", kPanelLabel, 0, 37, 148, 52, 8},
+    // Wide enough for the desktop font, which would cut "Depth" off at 52 units.
+    {IDC_LAKE_MAXDEPTHLABEL, u"STATIC", u"Maximum Depth", kPanelLabel, 0, 33, 148, 62, 8},
     {IDC_LAKE_FIXEDVALUELABEL, u"STATIC", u"Fixed Translucency Value", kPanelLabel, 0, 21, 148, 82, 8},
     {IDC_LAKE_ROUGHENRANGELABEL, u"STATIC", u"Roughen Range", WS_VISIBLE | SS_CENTER, 0, 21, 148, 82, 8},
     {IDC_LAKE_MAXDEPTH, u"msctls_trackbar32", u"", kLakeSlider, 0, 7, 158, 114, 12},
