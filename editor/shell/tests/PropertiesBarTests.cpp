@@ -517,6 +517,7 @@ TEST_F(PropertiesBarTest, SoundRowsShowAPositionOnlyForASingleNode)
     EXPECT_EQ(CurrentStep().m_ChildCmds.GetSize(), 0u);
 
     ShowOnly(EDITMODE_SOUNDS, pPoint);
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-sound").empty());
     EXPECT_TRUE(Has(Labels(), u"PosX"));
     EXPECT_EQ(Text(PROPERTY_POS_X), u"40.0");
     const Editor_SoundNode& node = pPoint->GetNodeList().GetHeadNode()->element;
@@ -621,6 +622,7 @@ TEST_F(PropertiesBarTest, TrapPointRowsFollowTheFunctionMode)
     Editor_TrapEntity* pPoint = m_pDoc->m_TrapManager.GetTriggerPoints().GetTailNode()->element;
 
     ShowOnly(EDITMODE_TRAPS, pPoint);
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-trap-point").empty());
     const std::vector<std::u16string> labels = Labels();
     for (const char16_t* row : {u"Name", u"Trap Owner", u"PosX", u"Length", u"Width", u"RotX", u"RotZ"})
         EXPECT_TRUE(Has(labels, row)) << std::string(row, row + 3);

@@ -348,8 +348,9 @@ TEST_F(SoundPanelTest, AnAmbientSoundAddedTwicePlaysTwiceAndOneDeletionRemovesOn
     EXPECT_TRUE(m_pDoc->IsModified());
     EXPECT_EQ(m_pDoc->m_History.GetSize(), historyBefore);
 
-    // A new level shows its own ambient sounds.
+    // A new level shows its own ambient sounds; a row this database lacks has no name to show.
     m_pDoc->m_LevelSystem.GetAmbientSounds(V_TERRAIN_LAYER_TOP)->Clear();
+    m_pDoc->m_LevelSystem.GetAmbientSounds(V_TERRAIN_LAYER_TOP)->AddTail(99);
     Tell(MEDDOC_VIEW_CODE_LEVEL_LOADED);
     EXPECT_EQ(m_pPanel->m_AmbientSoundList.GetCount(), 0);
 }
