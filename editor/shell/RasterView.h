@@ -398,10 +398,20 @@ public:
     static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // The terrain mode's select sub-mode: a press takes the patch under the cursor, each held tick moves it in whole
-    // vertex steps (never off the top layer, never over another patch) and the release records the move.
+    // vertex steps (never off the top layer, never over another patch) and the release records the move. Without a
+    // patch the press picks slope nodes, which the held ticks drag and the release records as one entry, or starts a
+    // band that selects the nodes inside it.
     void OnTerrainSelectPress(const RV_InputState& input);
     void OnTerrainSelectDrag(const RV_InputState& input);
     void OnTerrainSelectRelease(const RV_InputState& input);
+    void SelectSlopeNodesAtCursor(CMedDoc& doc, Editor_Terrain& terrain, const RV_InputState& input);
+    void RecordSlopeNodeMoves(CMedDoc& doc, Editor_Terrain& terrain);
+    // Where the slope node band began; whether the press is still a click (the band no more than 5 pixels wide
+    // and tall); whether picked nodes are being dragged, and whether their positions before the drag are kept.
+    CPoint m_SlopeNodeBandAnchor;
+    bool m_SlopeNodeClick = false;
+    bool m_DraggingSlopeNodes = false;
+    bool m_SlopeNodePositionsSaved = false;
     // Asks first; the deletion cannot be undone.
     void DeleteSelectedHyperTerrainPatch();
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
@@ -509,8 +519,7 @@ public:
                           TerrainVertexUndoLists<V_TerrainVertex>* pUndo);
     // Marks the interior vertices reached from (column, row) across the grid's four directions.
     static void FloodFillLakeInterior(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, uint32_t column, uint32_t row,
-                                      V_TerrainVertex* pFirstVertex, uint32_t numVertsAcross,
-                                      uint32_t numVertsDeep);
+                                      V_TerrainVertex* pFirstVertex, uint32_t numVertsAcross, uint32_t numVertsDeep);
 
     // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
     // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with

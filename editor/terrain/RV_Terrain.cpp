@@ -13,6 +13,7 @@
 #include "editor/terrain/HyperTerrainColorCmd.h"
 #include "editor/terrain/HyperTerrainHeightCmd.h"
 #include "editor/terrain/MoveHyperTerrainPatchCommand.h"
+#include "editor/terrain/MoveSlopeNodeCommand.h"
 #include "editor/terrain/PaintHyperTerrainHeightCmd.h"
 #include "editor/terrain/PaintHeightCmd.h"
 #include "editor/terrain/PaintSlopeCmd.h"
@@ -30,10 +31,17 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 constexpr uintptr_t kTerrainPaintColorPickedCode = 68;
 constexpr float kSlopeNodePickReach = 10000.0f;
+constexpr LONG kSlopeNodeClickSlop = 5;
+constexpr uintptr_t kSlopeNodeSelectionCode = 10;
+// The terrain mode's slot among the view's band selections.
+constexpr uint32_t TERRAIN_BOX_SELECT = 4;
 
 // The smoothing tools' centre weight from the brush's rate: a slow brush keeps more of each vertex.
 int32_t TerrainSmoothingWeight(const MedBrush& brush)
@@ -106,12 +114,37 @@ void CRasterView::OnTerrainSelectPress(const RV_InputState& input)
                                 V_THIS_FILE, __LINE__, u"");
         return;
     }
-    // Slope nodes join the select sub-mode with their move command.
     if (V_HyperTerrain2* pPatch = pCurrentHyperTerrainLayer->GetPatchAt(input.m_PickPoint.x, input.m_PickPoint.y))
     {
         pDoc->m_PatchDragStart = V_Vector(pPatch->GetX(), pPatch->GetY(), 0.0f);
         pDoc->m_pDraggedPatch = pPatch;
+        return;
     }
+    SelectSlopeNodesAtCursor(*pDoc, *pCurrentEditorTerrain, input);
+}
+
+void CRasterView::SelectSlopeNodesAtCursor(CMedDoc& doc, Editor_Terrain& terrain, const RV_InputState& input)
+{
+    const V_Vector eye = GetCameraEye();
+    if (terrain.PickSlopeNode(eye, eye + input.m_RayDirection * kSlopeNodePickReach, input.m_Ctrl, input.m_Shift))
+    {
+        m_DraggingSlopeNodes = true;
+        // The positions before the drag, which the release records as the moves' start.
+        if (!m_SlopeNodePositionsSaved)
+        {
+            m_SlopeNodePositionsSaved = true;
+            for (auto* hNode = terrain.GetSelectedSlopeNodes()->GetHeadNode(); hNode; hNode = hNode->next)
+                hNode->element->SetSavedPosition(hNode->element->GetPosition());
+        }
+    }
+    else
+    {
+        m_IsBoxSelecting[TERRAIN_BOX_SELECT] = true;
+        m_SlopeNodeBandAnchor = m_CursorPos;
+        m_SlopeNodeClick = true;
+    }
+    RequestRedraw();
+    doc.UpdateAllViews(this, RASTERVIEW_HINT_EDIT, reinterpret_cast<CObject*>(kSlopeNodeSelectionCode));
 }
 
 void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
@@ -130,7 +163,25 @@ void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
     }
     V_HyperTerrain2* pPatch = pDoc->m_pDraggedPatch;
     if (pPatch == nullptr)
+    {
+        if (m_IsBoxSelecting[TERRAIN_BOX_SELECT])
+        {
+            // The band is redone on every tick; a band of more than 5 pixels is no click any more.
+            const RECT band = SpanDragRect(m_SlopeNodeBandAnchor);
+            if (band.right - band.left > kSlopeNodeClickSlop || band.bottom - band.top > kSlopeNodeClickSlop)
+                m_SlopeNodeClick = false;
+            pCurrentEditorTerrain->SelectSlopeNodesInFrustum(band);
+        }
+        else if (m_DraggingSlopeNodes)
+        {
+            // The nodes follow the cursor live; the release records the moves.
+            for (auto* hNode = pCurrentEditorTerrain->GetSelectedSlopeNodes()->GetHeadNode(); hNode;
+                 hNode = hNode->next)
+                hNode->element->SetPosition(hNode->element->GetPosition() + input.m_PickDelta);
+        }
+        RequestRedraw();
         return;
+    }
     const auto size = static_cast<uint32_t>(pPatch->GetSize());
     uint32_t column = 0, row = 0;
     pActualTerrain->GetClosestVertexIndices(column, row, pPatch->GetX() + input.m_PickDelta.x,
@@ -153,14 +204,49 @@ void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
 void CRasterView::OnTerrainSelectRelease(const RV_InputState&)
 {
     CMedDoc* pDoc = GetMedDoc();
-    if (pDoc == nullptr || pDoc->m_pDraggedPatch == nullptr)
+    if (pDoc == nullptr)
         return;
+    if (m_IsBoxSelecting[TERRAIN_BOX_SELECT])
+    {
+        m_IsBoxSelecting[TERRAIN_BOX_SELECT] = false;
+        std::fill(std::begin(m_DragRect), std::end(m_DragRect), 0);
+    }
+    if (pDoc->m_pDraggedPatch == nullptr)
+    {
+        if (Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+            pEditorTerrain != nullptr && m_DraggingSlopeNodes)
+            RecordSlopeNodeMoves(*pDoc, *pEditorTerrain);
+        m_DraggingSlopeNodes = false;
+        m_SlopeNodePositionsSaved = false;
+        RequestRedraw();
+        return;
+    }
     auto* pCommand = V_NewObject<MoveHyperTerrainPatchCommand>(V_THIS_FILE, __LINE__);
     pCommand->Init(pDoc);
     pDoc->ExecuteCommand(pCommand, false);
     pDoc->m_pSelectedPatch = pDoc->m_pDraggedPatch;
     pDoc->m_pDraggedPatch = nullptr;
     RequestRedraw();
+}
+
+void CRasterView::RecordSlopeNodeMoves(CMedDoc& doc, Editor_Terrain& terrain)
+{
+    // One entry for the drag: the first node's move, the others' as its children. A node the drag left where it
+    // was has nothing to record.
+    bool first = true;
+    for (auto* hNode = terrain.GetSelectedSlopeNodes()->GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        const Editor_Placeable& node = *hNode->element;
+        V_Vector from;
+        node.GetSavedPosition(from);
+        const V_Vector& to = node.GetPosition();
+        if (from.x == to.x && from.y == to.y && from.z == to.z)
+            continue;
+        auto* pCommand = V_NewObject<MoveSlopeNodeCommand>(V_THIS_FILE, __LINE__);
+        pCommand->Init(&doc, node.GetGUID(), node.GetTerrainLayer(), from, to);
+        if (doc.ExecuteCommand(pCommand, !first))
+            first = false;
+    }
 }
 
 void CRasterView::DeleteSelectedHyperTerrainPatch()

@@ -199,3 +199,94 @@ TEST_F(SlopeNodeCommands, RenamesMovesAndChangesUndoToWhatTheyFound)
     Doc().Redo();
     EXPECT_EQ(node.m_Width, 12.0f);
 }
+
+TEST_F(SlopeNodeCommands, ADragOfSelectedNodesIsOneEntryAndASecondDragUndoesToItsOwnStart)
+{
+    StartSlopeLevel();
+    CMedDoc& doc = Doc();
+    doc.m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
+    ASSERT_EQ(Top().AddSlopeNodeSet(V_String(u"Ridge")), 2u);
+    for (float x : {28.0f, 32.0f, 36.0f})
+        ASSERT_TRUE(PlaceCmd(u"Ridge", V_Vector(x, 32.0f, 0.0f)));
+    Nodes().ClearSelection();
+    for (const char16_t* name : {u"Ridge_0", u"Ridge_1", u"Ridge_2"})
+        Nodes().SelectItem(FindNode(name));
+    const auto positions = [this]
+    {
+        std::vector<V_Vector> at;
+        for (const char16_t* name : {u"Ridge_0", u"Ridge_1", u"Ridge_2"})
+            at.push_back(FindNode(name)->GetPosition());
+        return at;
+    };
+    // The cursor stands on whole pixels: the pick points it gives lie within a fraction of a unit of the ones aimed at.
+    const auto expectAt = [](const std::vector<V_Vector>& at, const std::vector<V_Vector>& expected)
+    {
+        ASSERT_EQ(at.size(), expected.size());
+        for (size_t i = 0; i < at.size(); ++i)
+        {
+            EXPECT_NEAR(at[i].x, expected[i].x, 0.25f) << i;
+            EXPECT_NEAR(at[i].y, expected[i].y, 0.25f) << i;
+        }
+    };
+    // Grabbed at the middle node, the cursor moved in four ticks, released.
+    const auto drag = [this](const V_Vector& from, const V_Vector& to)
+    {
+        Frame();
+        Tick(ScreenOf(from), false);
+        Tick(ScreenOf(from), true);
+        for (int step = 1; step <= 4; ++step)
+            Tick(ScreenOf(from + (to - from) * (static_cast<float>(step) / 4.0f)), true);
+        Tick(ScreenOf(to), false);
+    };
+    const std::vector<V_Vector> start = positions();
+    const CMedDoc::HistoryNode* pPlaced = doc.GetCurrentHistoryNode();
+    drag(V_Vector(32.0f, 32.0f, 0.0f), V_Vector(32.0f, 38.0f, 0.0f));
+    const CMedDoc::HistoryNode* pDragged = doc.GetCurrentHistoryNode();
+    ASSERT_NE(pDragged, pPlaced);
+    EXPECT_EQ(pDragged->prev, pPlaced);
+    EXPECT_EQ(Text(pDragged->element->m_Name), u"Move Slope Node");
+    EXPECT_EQ(pDragged->element->m_ChildCmds.GetSize(), 2u);
+    std::vector<V_Vector> moved = start;
+    for (V_Vector& at : moved)
+        at.y += 6.0f;
+    expectAt(positions(), moved);
+    const std::vector<V_Vector> afterFirst = positions();
+
+    // Undo puts each node exactly where the drag found it.
+    const auto expectExactly = [](const std::vector<V_Vector>& at, const std::vector<V_Vector>& expected)
+    {
+        ASSERT_EQ(at.size(), expected.size());
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_TRUE(at[i].x == expected[i].x && at[i].y == expected[i].y && at[i].z == expected[i].z) << i;
+    };
+    drag(V_Vector(32.0f, 38.0f, 0.0f), V_Vector(36.0f, 38.0f, 0.0f));
+    doc.Undo();
+    expectExactly(positions(), afterFirst);
+    EXPECT_EQ(doc.GetCurrentHistoryNode(), pDragged);
+    doc.Undo();
+    expectExactly(positions(), start);
+}
+
+TEST_F(SlopeNodeCommands, ABandOfNoMoreThanFivePixelsKeepsTheClick)
+{
+    StartSlopeLevel();
+    Doc().m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
+    Frame();
+    const struct
+    {
+        int32_t dx, dy;
+        bool click;
+    } cases[] = {{5, 5, true}, {6, 0, false}, {0, -6, false}, {-5, 3, true}};
+    const CPoint empty(60, 60);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        Tick(CPoint(empty.x + 1, empty.y), false);
+        Tick(empty, true);
+        ASSERT_TRUE(m_View.m_IsBoxSelecting[4]);
+        Tick(CPoint(empty.x + c.dx, empty.y + c.dy), true);
+        EXPECT_EQ(m_View.m_SlopeNodeClick, c.click);
+        Tick(CPoint(empty.x + c.dx, empty.y + c.dy), false);
+        EXPECT_FALSE(m_View.m_IsBoxSelecting[4]);
+    }
+}
