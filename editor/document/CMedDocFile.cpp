@@ -1,5 +1,6 @@
 #include "editor/document/CMedDoc.h"
 
+#include "editor/dungeons/DungeonCmd.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "game/GameConstants.h"
@@ -326,6 +327,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CameraBoundaryManager.CreateDefaults();
     // A new level has the dungeon new rooms go to, as an opened level without dungeons has.
     m_EditorObjectManager.AddDungeon(V_String(u"Default"));
+    NotifyViews(DUNGEON_CODE_CHANGED);
     m_LightManager.Init();
 
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
