@@ -373,7 +373,8 @@ void CCameraView::UpdateWaypointList()
         {
             CString text;
             m_WaypointList.GetText(i, text);
-            listed = name.Compare(V_String(text.GetString()), false) == 0;
+            // Case counts: "cam" is another point than "Cam".
+            listed = name == V_String(text.GetString());
         }
         if (listed)
             continue;

@@ -167,6 +167,22 @@ TEST_F(CameraPanelTest, WaypointsArePlacedUpdatedOneAtATimeAndDeletedByTheViewsC
     EXPECT_EQ(m_pDoc->m_CameraWaypoints.GetSize(), 2u);
     m_pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_EDIT, reinterpret_cast<CObject*>(uintptr_t{36}));
     EXPECT_EQ(m_pPanel->m_WaypointList.GetCount(), 2);
+
+    // The update lists a point whose name differs from a listed one only in case, at the end.
+    m_pPanel->OnPlaceCameraPoint();
+    Editor_CameraPoint* pLast = m_pDoc->m_CameraWaypoints.GetElement(m_pDoc->m_CameraWaypoints.GetTailNode());
+    V_String firstName;
+    m_pDoc->m_CameraWaypoints.GetHeadNode()->element->GetName(firstName);
+    std::u16string lower = firstName.GetBuffer();
+    for (char16_t& c : lower)
+        c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    pLast->SetName(V_String(lower.c_str()));
+    m_pPanel->m_WaypointList.DeleteString(static_cast<UINT>(m_pPanel->m_WaypointList.GetCount() - 1));
+    m_pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_EDIT, reinterpret_cast<CObject*>(uintptr_t{36}));
+    ASSERT_EQ(m_pPanel->m_WaypointList.GetCount(), 3);
+    CString listedLast;
+    m_pPanel->m_WaypointList.GetText(2, listedLast);
+    EXPECT_EQ(VorneTest::ToUtf8(listedLast.GetString()), VorneTest::ToUtf8(lower));
 }
 
 TEST_F(CameraPanelTest, AdjustGameCameraClampsEmptyEditsAndScrollingShowsThePathAtItsFraction)
