@@ -298,6 +298,7 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
+    RegisterCameraBoundaryResources();
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
@@ -306,5 +307,4 @@ void RegisterEditorResources()
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
-    RegisterCameraBoundaryResources();
 }

@@ -287,6 +287,9 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_LAKES:
         OnLakesInput(input);
         break;
+    case EDITMODE_UNITPATHS:
+        OnUnitPathsInput(input);
+        break;
     default:
         break;
     }

@@ -424,6 +424,14 @@ public:
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
 
+    // The Unit Movement Paths mode (editor/paths/RV_UnitMovementPaths.cpp): the place sub-mode's click, and the
+    // select sub-mode's press, hover or drag, and release.
+    void OnUnitPathsInput(const RV_InputState& input);
+    void OnUnitPathPlaceNode(const RV_InputState& input);
+    void OnUnitPathDragStart();
+    void OnUnitPathHover(const RV_InputState& input);
+    void OnUnitPathDragEnd();
+
     // The Lakes mode (editor/lakes/RV_Lakes.cpp): while the button is down each tick makes one step of the lake
     // tool's command, a stroke being one history entry; the release builds the lakes' water again; with no button
     // the mouse may ripple the water under the brush.
