@@ -3,6 +3,7 @@
 #include "editor/cameras/CameraBoundaryDialog.h"
 #include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
@@ -179,6 +180,9 @@ ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_SAVE_OBJECT_STATS, OnSaveObjectStats)
 ON_COMMAND(ID_CLEAR_SHADOWS, OnClearShadows)
 ON_COMMAND(ID_HELP_CONTENTS, OnHelp)
+ON_COMMAND(ID_SWITCH_TILESETS, OnSwitchTilesets)
+ON_COMMAND(ID_SWITCH_TILESETS_DIALOG, OnSwitchTilesetsDialog)
+ON_UPDATE_COMMAND_UI(ID_SWITCH_TILESETS_DIALOG, OnUpdateViewCommand)
 ON_COMMAND(ID_EDIT_TERRAIN, OnEditTerrain)
 ON_COMMAND(ID_EDIT_LAKES, OnEditLakes)
 ON_COMMAND(ID_EDIT_PASSABILITY, OnEditPassability)
