@@ -90,13 +90,13 @@ void CRasterView::CreateToolWindows(CMedDoc& doc)
     if (m_CameraPathNodeDlg.GetSafeHwnd() == nullptr && m_CameraPathNodeDlg.CreateToolWindow())
     {
         m_CameraPathNodeDlg.ShowWindow(SW_HIDE);
-        PlaceToolWindow(m_CameraPathNodeDlg, doc.m_CameraPathNodeDialogX, doc.m_CameraPathNodeDialogY, true);
+        PlaceToolWindow(m_CameraPathNodeDlg, doc.m_CameraPathNodeDialogX, doc.m_CameraPathNodeDialogY, ToolWindowCorner::FrameBottomRight);
     }
     m_UnitMovementPathNodeDlg.m_pView = this;
     if (m_UnitMovementPathNodeDlg.GetSafeHwnd() == nullptr && m_UnitMovementPathNodeDlg.CreateToolWindow())
     {
         m_UnitMovementPathNodeDlg.ShowWindow(SW_HIDE);
-        PlaceToolWindow(m_UnitMovementPathNodeDlg, -1, -1, true);
+        PlaceToolWindow(m_UnitMovementPathNodeDlg, -1, -1, ToolWindowCorner::FrameBottomRight);
     }
 
     if (m_HistoryDlg.GetSafeHwnd() == nullptr && m_HistoryDlg.CreateToolWindow())
