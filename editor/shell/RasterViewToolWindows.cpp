@@ -90,7 +90,8 @@ void CRasterView::CreateToolWindows(CMedDoc& doc)
     if (m_CameraPathNodeDlg.GetSafeHwnd() == nullptr && m_CameraPathNodeDlg.CreateToolWindow())
     {
         m_CameraPathNodeDlg.ShowWindow(SW_HIDE);
-        PlaceToolWindow(m_CameraPathNodeDlg, doc.m_CameraPathNodeDialogX, doc.m_CameraPathNodeDialogY, ToolWindowCorner::FrameBottomRight);
+        PlaceToolWindow(m_CameraPathNodeDlg, doc.m_CameraPathNodeDialogX, doc.m_CameraPathNodeDialogY,
+                        ToolWindowCorner::FrameBottomRight);
     }
     m_UnitMovementPathNodeDlg.m_pView = this;
     if (m_UnitMovementPathNodeDlg.GetSafeHwnd() == nullptr && m_UnitMovementPathNodeDlg.CreateToolWindow())
