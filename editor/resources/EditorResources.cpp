@@ -17,6 +17,7 @@
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 #include "editor/resources/TrapPanelResources.h"
+#include "editor/resources/UnitPathPanelResources.h"
 #include "editor/resources/SoundPanelResources.h"
 
 namespace
@@ -321,4 +322,5 @@ void RegisterEditorResources()
     RegisterTileSetResources();
     RegisterPathResources();
     RegisterCameraPanelResources();
+    RegisterUnitPathPanelResources();
 }

@@ -10,6 +10,7 @@
 #include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/PathDataView.h"
 #include "editor/markup/TrapView.h"
+#include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
@@ -51,7 +52,8 @@ const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_PLACE_MARKERS, EDITMODE_MARKERS, RUNTIME_CLASS(CMarkerView), ModeFootprint::Unchanged},
     {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, RUNTIME_CLASS(CCameraView), ModeFootprint::CameraMesh},
     {ID_EDIT_TRAPS, EDITMODE_TRAPS, RUNTIME_CLASS(CTrapView), ModeFootprint::Unchanged},
-    {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, nullptr, ModeFootprint::Unchanged},
+    {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, RUNTIME_CLASS(CUnitMovementPathView),
+     ModeFootprint::Unchanged},
     {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, RUNTIME_CLASS(CMonsterSpawnView), ModeFootprint::Unchanged},
 };
 

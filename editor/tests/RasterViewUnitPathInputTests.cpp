@@ -9,7 +9,6 @@
 #include "editor/paths/UnitMovementPathCommands.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
-#include "V_Terrain/V_Terrain.h"
 
 #include <string>
 #include <vector>
@@ -40,8 +39,6 @@ protected:
 
     Editor_UnitMovementPathManager& Manager() { return Doc().m_UnitMovementPathManager; }
     Editor_UnitMovementPath& Path() { return *Manager().GetPathList().GetHeadNode()->element; }
-    float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
-    V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 
     // A node at the end of the path, through its command; the history is emptied again.
     Editor_UnitMovementPathNode* NewNode(const V_Vector& at)
@@ -51,19 +48,6 @@ protected:
         EXPECT_TRUE(Doc().ExecuteCommand(pCmd, false));
         Doc().ResetHistory(false);
         return Path().m_NodeList.GetTailNode()->element;
-    }
-
-    // The cursor over the point (which picks what lies there), a press, the cursor to the end in four steps, and
-    // the release there.
-    void Drag(const CPoint& start, const CPoint& end, const InputKeys& keys = {})
-    {
-        Frame();
-        Tick(CPoint(start.x + 1, start.y), false, keys);
-        Tick(start, false, keys);
-        Tick(start, true, keys);
-        for (int32_t step = 1; step <= 4; ++step)
-            Tick(CPoint(start.x + (end.x - start.x) * step / 4, start.y + (end.y - start.y) * step / 4), true, keys);
-        Tick(end, false, keys);
     }
 };
 } // namespace
@@ -168,7 +152,14 @@ TEST_F(RasterViewUnitPathsInput, ZOverTheWholeHeightRaisesTheNodeBySixty)
     ASSERT_TRUE(m_View.m_InputState.m_Picked);
     Editor_UnitMovementPathNode* pNode = NewNode(m_View.m_InputState.m_PickPoint);
     const V_Vector start = pNode->m_Position;
-    Drag(bottom, CPoint(kViewCentreX, 0), InputKeys{.z = true});
+    // Hovered, pressed, then up the view in four steps and released at the top.
+    const InputKeys z{.z = true};
+    Tick(CPoint(bottom.x + 1, bottom.y), false, z);
+    Tick(bottom, false, z);
+    Tick(bottom, true, z);
+    for (int32_t step = 1; step <= 4; ++step)
+        Tick(CPoint(kViewCentreX, bottom.y - bottom.y * step / 4), true, z);
+    Tick(CPoint(kViewCentreX, 0), false, z);
 
     EXPECT_EQ(HistorySteps(Doc()), std::vector<std::u16string>{kMoveNode});
     ExpectVector(pNode->m_Position, V_Vector(start.x, start.y, start.z + 60.0f), 1e-3f);

@@ -14,6 +14,7 @@
 #include "editor/markup/MonsterSpawnView.h"
 #include "editor/markup/PathDataView.h"
 #include "editor/markup/TrapView.h"
+#include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
@@ -697,7 +698,7 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
         {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, RUNTIME_CLASS(CSoundView)},
         {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9, RUNTIME_CLASS(CMarkerView)},
         {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9, RUNTIME_CLASS(CTrapView)},
-        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, nullptr},
+        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, RUNTIME_CLASS(CUnitMovementPathView)},
         {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9, RUNTIME_CLASS(CMonsterSpawnView)},
     };
     for (const auto& m : modes)
