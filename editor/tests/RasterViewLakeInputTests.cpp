@@ -1,7 +1,8 @@
 // The Lakes mode through the 3D view's input, without a display: a Paint Water stroke made tick by tick is one
 // history entry whose undo gives back the ground, the lakes and the frame; a brush too small for a lake, or no
 // ground, is told and spends the click; Ctrl swaps the translucency tools; the mouse ripples only lake water. The
-// lake property sheet's preview, once cancelled, leaves the ground, its bed and the frame as they were.
+// lake property sheet's preview, once cancelled, leaves the ground, its bed and the frame, water and all, as they
+// were.
 
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
@@ -13,6 +14,7 @@
 
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/water/V_Water.h"
+#include "win32/Win32Time.h"
 
 #include <cmath>
 #include <cstring>
@@ -274,9 +276,9 @@ TEST_F(RasterViewLakeInput, AfterTheLakeSheetIsCancelledTheFrameIsTheFrameBefore
     ASSERT_EQ(doc.m_WaterManager.GetUsedList().GetSize(), 1u);
     Editor_Water& lake = *doc.m_WaterManager.GetUsedList().GetHeadNode()->element;
     doc.m_NumBrushFootprint = 0;
-    // The ground and its bed as the frame shows them; the water surface follows the clock from frame to frame,
-    // and the lake's settings are compared apart.
-    doc.m_ShowWater = false;
+    // The water surface follows the clock from frame to frame: with the clock held, two frames of one lake agree.
+    Win32SetTestTicksFrozen(true);
+    struct ThawTicks { ~ThawTicks() { Win32SetTestTicksFrozen(false); } } thaw;
     const V_Color surfaceBefore = lake.m_SurfaceColor;
     const std::vector<V_TerrainVertex> groundBefore = Vertices();
     const std::vector<DWORD> before = DrawFrame("editor-view-lake-before-sheet");
