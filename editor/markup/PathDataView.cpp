@@ -262,22 +262,27 @@ void CPathDataView::OnPaintRoadblocks()
     ChoosePaintTool(m_PaintRoadblocksButton, 4);
 }
 
-void CPathDataView::OnDisplayUserPassability()
+// The combo's category becomes the document's; without one the painted-map overlay goes off with its box.
+int CPathDataView::TakeChosenCategory(CMedDoc& doc)
 {
-    CMedDoc* pDoc = GetMedDocument();
-    if (pDoc == nullptr)
-        return;
     UpdateData(TRUE);
     const int selection = m_PathingCategoryCombo.GetCurSel();
-    pDoc->m_CurrentPathingCategory = selection < 0 ? V_MAX_ULONG : static_cast<uint32_t>(selection);
-    pDoc->m_DisplayUserPassability = m_DisplayUserPassability != 0;
+    doc.m_CurrentPathingCategory = selection < 0 ? V_MAX_ULONG : static_cast<uint32_t>(selection);
     if (selection < 0)
     {
         m_DisplayUserPassability = 0;
-        pDoc->m_DisplayUserPassability = false;
+        doc.m_DisplayUserPassability = false;
         UpdateData(FALSE);
-        return;
     }
+    return selection;
+}
+
+void CPathDataView::OnDisplayUserPassability()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr || TakeChosenCategory(*pDoc) < 0)
+        return;
+    pDoc->m_DisplayUserPassability = m_DisplayUserPassability != 0;
     RedrawView(*pDoc);
 }
 
@@ -290,18 +295,8 @@ void CPathDataView::OnDisplayRoadblocks()
 void CPathDataView::OnSelchangePathingCategory()
 {
     CMedDoc* pDoc = GetMedDocument();
-    if (pDoc == nullptr)
+    if (pDoc == nullptr || TakeChosenCategory(*pDoc) < 0)
         return;
-    UpdateData(TRUE);
-    const int selection = m_PathingCategoryCombo.GetCurSel();
-    if (selection < 0)
-    {
-        pDoc->m_CurrentPathingCategory = V_MAX_ULONG;
-        m_DisplayUserPassability = 0;
-        UpdateData(FALSE);
-        return;
-    }
-    pDoc->m_CurrentPathingCategory = static_cast<uint32_t>(selection);
     pDoc->RebuildPassability(pDoc->m_CurrentTerrainLayer, pDoc->m_CurrentPathingCategory);
     RedrawView(*pDoc);
     FillRegionTree();

@@ -88,6 +88,8 @@ private:
     void ChoosePaintTool(CButton& button, uint32_t tool);
     // The current category's painted map cleared as a history step.
     template <typename Command> void ClearUserMap();
+    // The combo's chosen category, or -1 when none is chosen.
+    int TakeChosenCategory(CMedDoc& doc);
     void LoadButtonPicture(CButton& button, CBitmap& bitmap, UINT bitmapID);
 
     CBitmap m_PaintImpassabilityPicture;

@@ -2,6 +2,7 @@
 // 3D view's delete code, the terrain layers and the global light's edits.
 
 #include "EditorShellFixture.h"
+#include "ListBoxClicks.h"
 
 #include "editor/lights/Editor_GlobalLight.h"
 #include "editor/lights/Editor_LightManager.h"
@@ -44,15 +45,9 @@ protected:
     Editor_LightManager& Lights() { return m_pDoc->m_LightManager; }
     void Tell(uintptr_t code) { m_pDoc->UpdateAllViews(nullptr, 0, reinterpret_cast<CObject*>(code)); }
 
-    // Selects the list's entries as a click and Shift-click do, with the notification.
     void SelectEntries(std::vector<int> entries)
     {
-        CListBox& list = m_pPanel->m_PointLightList;
-        list.SetSel(-1, FALSE);
-        for (int entry : entries)
-            list.SetSel(entry, TRUE);
-        m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIGHT_POINTLIGHTS, LBN_SELCHANGE),
-                              reinterpret_cast<LPARAM>(list.m_hWnd));
+        SelectListEntries(*m_pPanel, m_pPanel->m_PointLightList, IDC_LIGHT_POINTLIGHTS, entries);
     }
 
     Editor_Light* LightOfEntry(int entry)

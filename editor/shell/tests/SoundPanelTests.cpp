@@ -4,6 +4,7 @@
 // once) and "SOUND_EVENT_CLICKS" (row 2, repeats).
 
 #include "EditorShellFixture.h"
+#include "ListBoxClicks.h"
 
 #include "editor/resources/SoundPanelResources.h"
 #include "editor/shell/RasterView.h"
@@ -76,15 +77,9 @@ protected:
                               reinterpret_cast<LPARAM>(m_pPanel->m_AvailableSoundList.m_hWnd));
     }
 
-    // Selects the world list's entries as a click and Shift-click do, with the notification.
     void SelectWorldEntries(std::vector<int> entries)
     {
-        CListBox& list = m_pPanel->m_WorldSoundList;
-        list.SetSel(-1, FALSE);
-        for (int entry : entries)
-            list.SetSel(entry, TRUE);
-        m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SOUND_WORLD, LBN_SELCHANGE),
-                              reinterpret_cast<LPARAM>(list.m_hWnd));
+        SelectListEntries(*m_pPanel, m_pPanel->m_WorldSoundList, IDC_SOUND_WORLD, entries);
     }
 
     // Moves a trackbar as a drag does: the new position, then the panel's scroll message.
