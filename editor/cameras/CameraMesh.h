@@ -3,6 +3,7 @@
 // vertex each way, and the camera planes the designer lays over the ground to lift it.
 
 #include "V_Standard/math/V_Vector.h"
+#include "V_Standard/text/V_String.h"
 
 #include <cstdint>
 
@@ -25,6 +26,9 @@ struct CameraPlane
     float m_FirstColumn = 0.0f, m_LastColumn = 0.0f;
     float m_FirstRow = 0.0f, m_LastRow = 0.0f;
     float m_Heights[2] = {};
+    // The camera panel's list shows planes by name and highlights the chosen ones.
+    V_String m_Name;
+    bool m_IsHighlighted = false;
 };
 
 // A rectangle of mesh vertices, first and last columns and rows included; empty until a vertex is added.

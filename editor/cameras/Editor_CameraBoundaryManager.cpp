@@ -235,15 +235,6 @@ Editor_CameraBoundary* Editor_CameraBoundaryManager::SetDefaultBoundary(int32_t 
     return pPrevious;
 }
 
-void Editor_CameraBoundaryManager::ClearDefaultBoundary(uint32_t terrainLayer)
-{
-    if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
-        return;
-    if (Editor_CameraBoundary* pDefault = FindBoundary(m_DefaultBoundaryID[terrainLayer]))
-        pDefault->m_IsDefault = false;
-    m_DefaultBoundaryID[terrainLayer] = -1;
-}
-
 int32_t Editor_CameraBoundaryManager::GetDefaultBoundaryID(uint32_t terrainLayer) const
 {
     return terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP ? m_DefaultBoundaryID[terrainLayer] : -1;

@@ -85,8 +85,6 @@ public:
     void ClearActiveBoundary(uint32_t terrainLayer);
     // Returns the layer's previous default, or null.
     Editor_CameraBoundary* SetDefaultBoundary(int32_t id);
-    // The layer keeps no default boundary (a stored level may have none).
-    void ClearDefaultBoundary(uint32_t terrainLayer);
     int32_t GetDefaultBoundaryID(uint32_t terrainLayer) const;
     Editor_CameraBoundary* GetSelectedBoundary() const { return m_pSelectedBoundary; }
     void SetSelectedBoundary(Editor_CameraBoundary* pBoundary) { m_pSelectedBoundary = pBoundary; }

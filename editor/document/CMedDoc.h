@@ -328,8 +328,7 @@ public:
     // deletes the object.
     void CollectObjectNames(V_Pool<V_String>& pool);
     void ObjectToData(Editor_Object& object, ObjectData& data, const V_StringTable& table);
-    bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data,
-                      bool restoreName);
+    bool DataToObject(const V_StringTable* pNameTable, Editor_Object& object, const ObjectData& data, bool restoreName);
     // The Models row an object of the type shows in the stored variant; -1 when it has none.
     uint32_t ModelResourceOf(const EditorObjectData& type, uint32_t variant) const;
     void FillObjectData(const V_StringTable& table);
@@ -381,11 +380,13 @@ public:
     void CollectMonsterSpawnNames(V_Pool<V_String>& pool);
     void FillMonsterSpawnData(const V_StringTable& table);
     void ImportMonsterSpawnData();
-    // The kinds whose edit modes are not built yet (CMedDocKeptRecords.cpp): the import keeps their records as read
-    // and the export writes them back, names included.
-    void ImportSlopeNodeSetData();
-    void FillSlopeNodeSetData(const V_StringTable& table);
-    // After an open: one message naming every kind of which records could not be placed and are kept as read.
+    // The slope node sets of both layers (CMedDocSlopeNodeRecords.cpp).
+    void CollectSlopeNodeSetNames(V_Pool<V_String>& pool);
+    void ExportSlopeNodeSets(const V_StringTable& table);
+    // A set of a layer the level lacks is dropped; afterwards the top layer's first set is the current one.
+    void ImportSlopeNodeSets();
+    // After an open (CMedDocKeptRecords.cpp): one message naming every kind of which records could not be placed and
+    // are kept as read.
     void ReportKeptRecords();
     // While the open imports the level, records that cannot be placed are counted for ReportKeptRecords instead of
     // each showing its own message.
@@ -495,6 +496,9 @@ public:
     uint32_t m_LakeTool = 0;
     // The camera panel's tool: 0 raise, 1 lower, 2 smooth, 3 flatten and 4 slope the camera mesh.
     uint32_t m_CameraTool = 0;
+    // The camera panel's flatten constraint: while it is on, the flatten tool keeps to the height.
+    bool m_bCameraMeshConstrain = false;
+    float m_CameraMeshConstrainHeight = 0.0f;
     uint32_t m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     // The vertex colour tools' paint colour, red in the lowest byte.
     uint32_t m_PaintColor = 0xFFFFFFFF;
@@ -537,7 +541,11 @@ public:
     // Where a new slope node goes in its set: 0 at the end, 1 before and 2 after the selected node.
     uint32_t m_SlopeNodeInsertMode = 0;
     bool m_DisplayPassability = false;
+    // The passability overlay's highlights: a region of the current layer and category (its index there) and a
+    // roadblock group; -1 for none.
     uint32_t m_SelectedRegion = V_MAX_ULONG;
+    int32_t m_SelectedRoadblockGroup = -1;
+    bool m_DisplayRoadblocks = false;
 
     // Settings the registry may override.
     float m_BackClipPlane = 300.0f;

@@ -110,15 +110,12 @@ void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)
     const CameraBoundaryData* pRecords = m_LevelSystem.m_pCameraBoundaryData;
     const uint32_t count = m_LevelSystem.m_NumCameraBoundaries;
     // The stored flags decide the active boundaries: a layer whose records flag none keeps none, unless a side file
-    // was imported beside boundaries already placed, whose active and default one stay.
+    // was imported beside boundaries already placed, whose active one stays. The flag is never the default: the
+    // default stays the layer's first boundary, as adding makes it.
     Editor_CameraBoundary* pActive[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     Editor_CameraBoundary* pActiveBefore[MAX_TERRAIN_LEVELS_PER_MAP] = {};
-    int32_t defaultBefore[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     for (uint32_t layer = 0; pNameTable && layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
-    {
         pActiveBefore[layer] = m_CameraBoundaryManager.GetActiveBoundary(layer);
-        defaultBefore[layer] = m_CameraBoundaryManager.GetDefaultBoundaryID(layer);
-    }
     bool hasRecords[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     for (uint32_t i = 0; pRecords && i < count; ++i)
     {
@@ -142,10 +139,7 @@ void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)
                                                record.m_MiniMapImage + sizeof(record.m_MiniMapImage));
         hasRecords[record.m_TerrainLayer] = true;
         if (record.m_IsActive)
-        {
             pActive[record.m_TerrainLayer] = pBoundary;
-            m_CameraBoundaryManager.SetDefaultBoundary(pBoundary->GetID());
-        }
     }
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
@@ -154,18 +148,9 @@ void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)
         if (pActive[layer])
             m_CameraBoundaryManager.SetActiveBoundary(pActive[layer]);
         else if (pActiveBefore[layer])
-        {
             m_CameraBoundaryManager.SetActiveBoundary(pActiveBefore[layer]);
-            if (defaultBefore[layer] != -1)
-                m_CameraBoundaryManager.SetDefaultBoundary(defaultBefore[layer]);
-            else
-                m_CameraBoundaryManager.ClearDefaultBoundary(layer);
-        }
         else
-        {
             m_CameraBoundaryManager.ClearActiveBoundary(layer);
-            m_CameraBoundaryManager.ClearDefaultBoundary(layer);
-        }
     }
     m_LevelSystem.FreeCameraBoundaryData();
 }

@@ -1,4 +1,5 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -317,10 +318,17 @@ void CMedDoc::FindOldCameraPathTargets(Editor_CameraPath& path)
         V_Vector direction(0.0f, 1.0f, 0.0f);
         orientation.RotateVector(direction);
         direction.Normalize();
-        // The camera of the 3D view takes the same point, so an older path keeps looking where it looked.
+        // A path flagged old looks at the point the 3D view's camera holds; without a view, at the ground it faced.
         V_Vector hit;
         if (V_TerrainManager::IntersectRay(eye, direction, hit))
+        {
             node.m_Target = hit;
+            if (path.m_OldFlag && m_pRasterView != nullptr)
+            {
+                V_Vector viewEye, viewUp;
+                m_pRasterView->m_ViewCamera.GetLookAt(viewEye, node.m_Target, viewUp);
+            }
+        }
         else
         {
             V_WARNING(u"Error converting camera path");

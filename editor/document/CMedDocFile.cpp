@@ -1,12 +1,16 @@
 #include "editor/document/CMedDoc.h"
 
+#include "editor/dungeons/DungeonCmd.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_Terrain.h"
 #include "game/GameConstants.h"
 #include "game/GrassManager.h"
 #include "game/TerrainSet.h"
 #include "mfc/app/CWinApp.h"
 
 #include "V_Effects/V_EffectHost.h"
+#include "V_HyperTerrain/V_HyperTerrain2.h"
+#include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/system/V_Assert.h"
@@ -22,6 +26,35 @@ constexpr float kCullerCellSize = 5.0f;
 constexpr float kObjectSortSpacing = 5.0f;
 constexpr uint32_t kObjectSortLimit = 512;
 constexpr float kEffectWindScale = 0.05f;
+
+// Patches of this hyper-terrain type keep to the 8-unit patch grid; an open drops those a level holds off it.
+constexpr int32_t kGridBoundPatchType = 8;
+constexpr int32_t kPatchGridStep = 8;
+
+void DropOffGridPatches(CMedDoc& doc)
+{
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+        return;
+    if (pEditorTerrain->GetHyperTerrainLayer() == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pHyperTerrainLayer", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    std::vector<V_HyperTerrain2*> offGrid;
+    for (uint32_t slot = 0; slot < V_HYPER_TERRAIN_MAX_PATCHES; ++slot)
+    {
+        V_HyperTerrain2* pPatch = pEditorTerrain->GetPatchInSlot(slot);
+        if (pPatch == nullptr || pPatch->GetType() != kGridBoundPatchType)
+            continue;
+        const auto x = static_cast<int32_t>(pPatch->GetX());
+        const auto y = static_cast<int32_t>(pPatch->GetY());
+        if (x % kPatchGridStep != 0 || y % kPatchGridStep != 0)
+            offGrid.push_back(pPatch);
+    }
+    for (V_HyperTerrain2* pPatch : offGrid)
+        pEditorTerrain->DeleteHyperTerrainPatch(pPatch);
+}
 
 // The smallest grid whose cells are no wider than the cell size, within what the culler can build.
 uint32_t CullerLevels(float width, float depth)
@@ -294,6 +327,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CameraBoundaryManager.CreateDefaults();
     // A new level has the dungeon new rooms go to, as an opened level without dungeons has.
     m_EditorObjectManager.AddDungeon(V_String(u"Default"));
+    NotifyViews(DUNGEON_CODE_CHANGED);
     m_LightManager.Init();
 
     for (uint32_t layer = 0; layer < V_TERRAIN_LAYER_TOTAL; ++layer)
@@ -318,6 +352,8 @@ BOOL CMedDoc::OnNewDocument()
     ApplyEnvironmentSky();
     UpdateCameraMeshBuffers();
     RebuildMiniMaps();
+    if (m_pRasterView != nullptr)
+        m_pRasterView->StartMiniMap(*this);
     return TRUE;
 }
 
@@ -351,6 +387,8 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     UpdateEffectWind();
     m_IsOpening = false;
     UpdateCameraMeshBuffers();
+    if (result && m_LevelSystem.DoesTerrainExist())
+        DropOffGridPatches(*this);
     return result ? TRUE : FALSE;
 }
 
@@ -432,6 +470,8 @@ bool CMedDoc::OpenLevel(const V_String& path)
     StartGrass();
     if (m_IsLevelLoaded)
         RebuildMiniMaps();
+    if (m_pRasterView != nullptr)
+        m_pRasterView->StartMiniMap(*this);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
 
     if (V_File::IsWritable(path.GetBuffer()))
@@ -439,8 +479,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
     else
     {
         m_IsReadOnly = true;
-        AfxMessageBox(u"Warning - This map is read-only.  \nYou can not save changes to this map.",
-                      MB_ICONEXCLAMATION);
+        AfxMessageBox(u"Warning - This map is read-only.  \nYou can not save changes to this map.", MB_ICONEXCLAMATION);
         SetModifiedFlag(FALSE);
     }
     m_CheckFileOnFocus = true;
@@ -648,8 +687,9 @@ bool CMedDoc::FindLayerTerrainSets()
             continue;
         const V_String& layerSetName = pEditorTerrain->GetTerrain()->GetTerrainSetName();
         uint32_t row = 0;
-        for (const V_String* pFileName = m_TerrainSetFileNames.GetFirst(); pFileName != nullptr && row <
-             m_NumEditorTerrainSetDatas; pFileName = m_TerrainSetFileNames.GetNext(), ++row)
+        for (const V_String* pFileName = m_TerrainSetFileNames.GetFirst();
+             pFileName != nullptr && row < m_NumEditorTerrainSetDatas;
+             pFileName = m_TerrainSetFileNames.GetNext(), ++row)
         {
             if (!m_pEditorTerrainSetData[row].m_IsValidEntry)
                 continue;

@@ -2,36 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 
-// Slope node sets have no editor items until
-// their edit modes exist: the import keeps their records as read and the export writes them back. Each kind's
-// edit mode replaces its pair here with a real conversion.
-
-namespace
-{
-template <typename Record> void KeepAndFree(CMedDoc& doc, Record* pRecords, uint32_t count, void (Level::*free)())
-{
-    doc.m_KeptRecords.KeepAll(pRecords, count, doc.m_LevelSystem.m_StringTable);
-    (doc.m_LevelSystem.*free)();
-}
-
-template <typename Record>
-void HandKeptToLevel(const CMedDoc& doc, const V_StringTable& table, Record*& pRecords, uint32_t& count)
-{
-    pRecords = doc.m_KeptRecords.NewLevelArray<Record>(0, table, count);
-}
-} // namespace
-
-void CMedDoc::ImportSlopeNodeSetData()
-{
-    KeepAndFree(*this, m_LevelSystem.m_pSlopeNodeSetData, m_LevelSystem.m_NumSlopeNodeSets,
-                &Level::FreeSlopeNodeSetData);
-}
-
-void CMedDoc::FillSlopeNodeSetData(const V_StringTable& table)
-{
-    m_LevelSystem.FreeSlopeNodeSetData();
-    HandKeptToLevel(*this, table, m_LevelSystem.m_pSlopeNodeSetData, m_LevelSystem.m_NumSlopeNodeSets);
-}
+// What an open could not place is kept as read (MedKeptRecords) and named to the designer once.
 
 void CMedDoc::ReportKeptRecords()
 {

@@ -62,6 +62,7 @@ void CMedDoc::BuildLevelStringTable(V_StringTable& table)
     CollectUnitPathNames(pool);
     CollectDungeonNames(pool);
     CollectMonsterSpawnNames(pool);
+    CollectSlopeNodeSetNames(pool);
     m_KeptRecords.CollectNames(pool);
     table = pool;
     m_LevelSystem.SetStringBuffer(table);
@@ -84,7 +85,7 @@ void CMedDoc::ExportToLevel()
         FillCameraMeshData(layer);
     ExportCameraBoundariesToLevel(table);
     FillTimeOfDayData();
-    FillSlopeNodeSetData(table);
+    ExportSlopeNodeSets(table);
     ExportDungeons(table);
     ExportNexusGrids(table);
     ExportTransLevelCylinders();
@@ -117,7 +118,7 @@ void CMedDoc::ImportFromLevel()
     ImportSoundData(true);
     ImportTimeOfDayData();
     ImportLightData();
-    ImportSlopeNodeSetData();
+    ImportSlopeNodeSets();
     ImportDungeons();
     ImportNexusGrids();
     ImportTransLevelCylinders();

@@ -65,8 +65,10 @@ bool MedKeptRecords::IsEmpty() const
 void MedKeptRecords::CollectNames(V_Pool<V_String>& pool) const
 {
     std::apply(
-        [&pool](const auto&... kinds) {
-            const auto collect = [&pool](const auto& kind) {
+        [&pool](const auto&... kinds)
+        {
+            const auto collect = [&pool](const auto& kind)
+            {
                 for (const auto& kept : kind)
                     for (const MedKeptName& name : kept.m_Names)
                         if (name.m_IsResolved)
@@ -120,12 +122,6 @@ void MedKeptRecords::VisitNameIDs(TransLevelCylinderData&, const NameIDVisitor&)
     // Cylinders are known by their identifier alone.
 }
 
-void MedKeptRecords::VisitNameIDs(SlopeNodeSetData& record, const NameIDVisitor& visit)
-{
-    visit(record.m_NameID);
-    VisitListNameIDs(record.m_NodeList, [&](SlopeNodeData& node) { visit(node.m_NameID); });
-}
-
 void MedKeptRecords::VisitNameIDs(DungeonData& record, const NameIDVisitor& visit)
 {
     visit(record.m_NameID);
@@ -160,9 +156,11 @@ void MedKeptRecords::VisitNameIDs(MonsterSpawnData& record, const NameIDVisitor&
 {
     visit(record.m_NameID);
     VisitListNameIDs(record.m_Triggers, [&](SpawnPointData& trigger) { visit(trigger.m_NameID); });
-    VisitListNameIDs(record.m_Groups, [&](MonsterSpawnSubData& group) {
-        visit(group.m_NameID);
-        VisitListNameIDs(group.m_SpawnPoints, [&](SpawnEntryData& entry) { visit(entry.m_NameID); });
-        VisitListNameIDs(group.m_GuardPoints, [&](SpawnPointData& guard) { visit(guard.m_NameID); });
-    });
+    VisitListNameIDs(record.m_Groups,
+                     [&](MonsterSpawnSubData& group)
+                     {
+                         visit(group.m_NameID);
+                         VisitListNameIDs(group.m_SpawnPoints, [&](SpawnEntryData& entry) { visit(entry.m_NameID); });
+                         VisitListNameIDs(group.m_GuardPoints, [&](SpawnPointData& guard) { visit(guard.m_NameID); });
+                     });
 }

@@ -74,8 +74,7 @@ public:
     template <typename Record> void CopyInto(Record* pRecords, const V_StringTable& table) const;
     // A level array of `placed` records for the caller to fill followed by copies of the kept ones; count is their
     // sum, and the array is null when that is 0.
-    template <typename Record>
-    Record* NewLevelArray(uint32_t placed, const V_StringTable& table, uint32_t& count) const
+    template <typename Record> Record* NewLevelArray(uint32_t placed, const V_StringTable& table, uint32_t& count) const
     {
         count = placed + GetCount<Record>();
         if (count == 0)
@@ -94,7 +93,6 @@ public:
     static void VisitNameIDs(LakeData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(CameraBoundaryData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(TransLevelCylinderData& record, const NameIDVisitor& visit);
-    static void VisitNameIDs(SlopeNodeSetData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(DungeonData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(NexusGridData& record, const NameIDVisitor& visit);
     static void VisitNameIDs(TrapData& record, const NameIDVisitor& visit);
@@ -114,9 +112,8 @@ private:
                std::vector<MedKeptRecord<MarkerData>>, std::vector<MedKeptRecord<SoundData>>,
                std::vector<MedKeptRecord<LightData>>, std::vector<MedKeptRecord<LakeData>>,
                std::vector<MedKeptRecord<CameraBoundaryData>>, std::vector<MedKeptRecord<TransLevelCylinderData>>,
-               std::vector<MedKeptRecord<SlopeNodeSetData>>, std::vector<MedKeptRecord<DungeonData>>,
-               std::vector<MedKeptRecord<NexusGridData>>, std::vector<MedKeptRecord<TrapData>>,
-               std::vector<MedKeptRecord<MonsterSpawnData>>>
+               std::vector<MedKeptRecord<DungeonData>>, std::vector<MedKeptRecord<NexusGridData>>,
+               std::vector<MedKeptRecord<TrapData>>, std::vector<MedKeptRecord<MonsterSpawnData>>>
         m_Kinds;
     std::unordered_map<uint32_t, uint32_t> m_Rooms;
 };
@@ -127,15 +124,17 @@ template <typename Record> void MedKeptRecords::Keep(const Record& record, const
     MedKeptRecord<Record> kept{record, {}};
     if constexpr (std::is_same_v<Record, LightData>)
         TurnKeyFramesAsWritten(kept.m_Record);
-    VisitNameIDs(kept.m_Record, [&](uint32_t& nameID) {
-        MedKeptName name;
-        if (const V_String* pText = names.GetString(nameID))
-        {
-            name.m_IsResolved = true;
-            name.m_Text = *pText;
-        }
-        kept.m_Names.push_back(name);
-    });
+    VisitNameIDs(kept.m_Record,
+                 [&](uint32_t& nameID)
+                 {
+                     MedKeptName name;
+                     if (const V_String* pText = names.GetString(nameID))
+                     {
+                         name.m_IsResolved = true;
+                         name.m_Text = *pText;
+                     }
+                     kept.m_Names.push_back(name);
+                 });
     Of<Record>().push_back(std::move(kept));
 }
 
@@ -154,11 +153,14 @@ template <typename Record> void MedKeptRecords::CopyInto(Record* pRecords, const
         Record& record = pRecords[i++];
         record = kept.m_Record;
         size_t name = 0;
-        VisitNameIDs(record, [&](uint32_t& nameID) {
-            const MedKeptName* pName = name < kept.m_Names.size() ? &kept.m_Names[name] : nullptr;
-            ++name;
-            uint32_t index = V_MAX_ULONG;
-            nameID = pName && pName->m_IsResolved && table.Find(pName->m_Text, index) ? index : V_MAX_ULONG;
-        });
+        VisitNameIDs(record,
+                     [&](uint32_t& nameID)
+                     {
+                         const MedKeptName* pName = name < kept.m_Names.size() ? &kept.m_Names[name] : nullptr;
+                         ++name;
+                         uint32_t index = V_MAX_ULONG;
+                         nameID =
+                             pName && pName->m_IsResolved && table.Find(pName->m_Text, index) ? index : V_MAX_ULONG;
+                     });
     }
 }

@@ -1,7 +1,9 @@
 #include "editor/lakes/ChangeLakePropsCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/EditLakeView.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/shell/MainFrame.h"
 
 namespace
 {
@@ -45,7 +47,11 @@ bool ChangeLakePropsCmd::Apply(const Editor_Water& settings)
     Editor_Water* pLake = m_pDoc->m_WaterManager.FindLake(m_LakeID);
     if (!Found(pLake, u"pLake"))
         return false;
+    const V_String oldName = pLake->m_Name;
     *pLake = settings;
+    // The lake panel lists the lakes by name: a renamed lake's entry moves to its new sorted place.
+    if (pLake->m_Name != oldName && m_pDoc->m_EditMode == EDITMODE_LAKES && g_pMainFrame != nullptr)
+        CEditLakeView::ShowLakeName(m_LakeID, pLake->m_Name, false);
     return true;
 }
 

@@ -447,20 +447,15 @@ void CMarkerView::OnKeydownUsedMarkers(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CMarkerView::OnPlaceGrid()
 {
-    CMedDoc* pDoc = GetMedDocument();
-    if (pDoc == nullptr)
-    {
-        MarkerViewAssert(u"pDoc", __LINE__);
-        return;
-    }
-    Editor_MarkerManager& markers = pDoc->m_MarkerManager;
-    markers.m_PlaceGrid = m_PlaceGridButton.GetCheck() == BST_CHECKED;
-    if (markers.m_PlaceGrid)
-        markers.m_PlaceCylinder = false;
-    ShowPlaceButtons();
+    SetPlaceSwitch(m_PlaceGridButton, true);
 }
 
 void CMarkerView::OnPlaceCylinder()
+{
+    SetPlaceSwitch(m_PlaceCylinderButton, false);
+}
+
+void CMarkerView::SetPlaceSwitch(CButton& button, bool grid)
 {
     CMedDoc* pDoc = GetMedDocument();
     if (pDoc == nullptr)
@@ -469,9 +464,12 @@ void CMarkerView::OnPlaceCylinder()
         return;
     }
     Editor_MarkerManager& markers = pDoc->m_MarkerManager;
-    markers.m_PlaceCylinder = m_PlaceCylinderButton.GetCheck() == BST_CHECKED;
-    if (markers.m_PlaceCylinder)
-        markers.m_PlaceGrid = false;
+    bool& chosen = grid ? markers.m_PlaceGrid : markers.m_PlaceCylinder;
+    bool& other = grid ? markers.m_PlaceCylinder : markers.m_PlaceGrid;
+    chosen = button.GetCheck() == BST_CHECKED;
+    // Grids and cylinders are never placed together.
+    if (chosen)
+        other = false;
     ShowPlaceButtons();
 }
 

@@ -79,6 +79,8 @@ private:
     void ShowResourceLevel(uint32_t row);
     // The placing switches as the manager has them.
     void ShowPlaceButtons();
+    // Place Grid (grid) or Place Cyl as its button was left by the click; turning one on turns the other off.
+    void SetPlaceSwitch(CButton& button, bool grid);
     // The 3D view's camera onto the point, the terrain's height there when the point has none of its own.
     void VisitPoint(CMedDoc& doc, float x, float y, const V_Vector* pPosition);
 };

@@ -76,6 +76,7 @@ bool ModifyTrapEntityParametersCommand::Apply(const TrapEntityParameters& parame
     }
     // The next change of the point is undone to this state.
     pEntity->SaveState();
+    ShowSelectionProperties();
     return true;
 }
 

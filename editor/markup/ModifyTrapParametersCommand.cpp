@@ -35,6 +35,7 @@ bool ModifyTrapParametersCommand::Execute()
     if (m_NewParameters.m_PlayerID != -1)
         pTrap->m_PlayerID = m_NewParameters.m_PlayerID;
     Refresh();
+    ShowSelectionProperties();
     return ExecuteChildren();
 }
 
@@ -55,5 +56,6 @@ bool ModifyTrapParametersCommand::UnExecute()
     ApplyTrapValues(*pTrap, m_OldParameters, true);
     pTrap->m_PlayerID = m_OldParameters.m_PlayerID;
     Refresh();
+    ShowSelectionProperties();
     return true;
 }

@@ -41,6 +41,21 @@ constexpr UINT kSpawnPointControls[] = {
     IDC_SPAWN_EXPERIENCEUNIT,    IDC_SPAWN_OVERRIDELABEL,     IDC_SPAWN_OVERRIDE,
 };
 
+// The box's tick into the item's flag (a "shown" box stands for a clear hidden flag); false, and the box unticked
+// again, when there is no item for it to stand for.
+template <typename Item, typename Flag>
+bool SpawnViewBoxIntoFlag(CWnd& panel, UINT box, Item* pItem, Flag Item::*pFlag, bool tickMeansClear)
+{
+    if (pItem == nullptr)
+    {
+        panel.CheckDlgButton(static_cast<int>(box), BST_UNCHECKED);
+        return false;
+    }
+    const bool ticked = panel.IsDlgButtonChecked(static_cast<int>(box)) == BST_CHECKED;
+    pItem->*pFlag = ticked != tickMeansClear ? 1 : 0;
+    return true;
+}
+
 void SpawnViewAssert(const char16_t* text, int line)
 {
     V_Assert::RaiseAndBreak(text, V_THIS_FILE, line, u"");
@@ -685,13 +700,9 @@ void CMonsterSpawnView::OnSpawnCheck()
     if (pDoc == nullptr)
         return;
     Editor_MonsterSpawnManager& spawns = pDoc->m_MonsterSpawnManager;
-    Editor_MonsterSpawn* pSpawn = spawns.GetSpawn(spawns.m_SelectedSpawnGUID);
-    if (pSpawn == nullptr)
-    {
-        CheckDlgButton(IDC_SPAWN_SHOWN, BST_UNCHECKED);
+    if (!SpawnViewBoxIntoFlag(*this, IDC_SPAWN_SHOWN, spawns.GetSpawn(spawns.m_SelectedSpawnGUID),
+                              &Editor_MonsterSpawn::m_IsHidden, true))
         return;
-    }
-    pSpawn->m_IsHidden = IsDlgButtonChecked(IDC_SPAWN_SHOWN) == BST_CHECKED ? 0 : 1;
     pDoc->SetModifiedFlag(TRUE);
     RedrawView(*pDoc);
 }
@@ -702,13 +713,9 @@ void CMonsterSpawnView::OnGroupCheck()
     if (pDoc == nullptr)
         return;
     Editor_MonsterSpawnManager& spawns = pDoc->m_MonsterSpawnManager;
-    Editor_MonsterSpawnGroup* pGroup = spawns.FindGroup(spawns.m_SelectedGroupGUID);
-    if (pGroup == nullptr)
-    {
-        CheckDlgButton(IDC_SPAWN_GROUPSHOWN, BST_UNCHECKED);
+    if (!SpawnViewBoxIntoFlag(*this, IDC_SPAWN_GROUPSHOWN, spawns.FindGroup(spawns.m_SelectedGroupGUID),
+                              &Editor_MonsterSpawnGroup::m_IsHidden, true))
         return;
-    }
-    pGroup->m_IsHidden = IsDlgButtonChecked(IDC_SPAWN_GROUPSHOWN) == BST_CHECKED ? 0 : 1;
     pDoc->SetModifiedFlag(TRUE);
     RedrawView(*pDoc);
 }
@@ -719,14 +726,9 @@ void CMonsterSpawnView::OnTether()
     if (pDoc == nullptr)
         return;
     Editor_MonsterSpawnManager& spawns = pDoc->m_MonsterSpawnManager;
-    Editor_MonsterSpawnGroup* pGroup = spawns.FindGroup(spawns.m_SelectedGroupGUID);
-    if (pGroup == nullptr)
-    {
-        CheckDlgButton(IDC_SPAWN_TETHER, BST_UNCHECKED);
-        return;
-    }
-    pGroup->m_IsTethered = IsDlgButtonChecked(IDC_SPAWN_TETHER) == BST_CHECKED ? 1 : 0;
-    pDoc->SetModifiedFlag(TRUE);
+    if (SpawnViewBoxIntoFlag(*this, IDC_SPAWN_TETHER, spawns.FindGroup(spawns.m_SelectedGroupGUID),
+                             &Editor_MonsterSpawnGroup::m_IsTethered, false))
+        pDoc->SetModifiedFlag(TRUE);
 }
 
 void CMonsterSpawnView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

@@ -4,6 +4,7 @@
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/markup/MarkupHints.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/shell/MainFrame.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 
@@ -190,4 +191,10 @@ void TrapCmd::ApplyTrapValues(Editor_Trap& trap, const TrapParameters& values, b
 void TrapCmd::Refresh() const
 {
     NotifyViews(MARKUP_HINT_EDIT, TRAP_HINT_TREE);
+}
+
+void TrapCmd::ShowSelectionProperties() const
+{
+    if (m_pDoc != nullptr && g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*m_pDoc);
 }

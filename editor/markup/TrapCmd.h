@@ -52,4 +52,6 @@ protected:
     void ApplyTrapValues(Editor_Trap& trap, const TrapParameters& values, bool all) const;
     // The panel rebuilds its tree.
     void Refresh() const;
+    // The Properties bar shows the selected trap or point again, with the values a change gave it.
+    void ShowSelectionProperties() const;
 };

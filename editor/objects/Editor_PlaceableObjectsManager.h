@@ -40,6 +40,8 @@ inline constexpr uintptr_t PLACEABLE_CODE_VARIANT_CHANGED = 19;
 // The main frame's "Show Locked Items" switched, and its place/select switch toggled.
 inline constexpr uintptr_t PLACEABLE_CODE_LOCKED_SHOWN = 20;
 inline constexpr uintptr_t PLACEABLE_CODE_SUBMODE_CHANGED = 70;
+// The object panel makes the temporary object of the current type again, with a random variant.
+inline constexpr uintptr_t PLACEABLE_CODE_RENEW_TEMP_OBJECT = 71;
 
 class Editor_PlaceableObjectsManager
 {

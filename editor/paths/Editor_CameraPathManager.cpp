@@ -13,14 +13,6 @@
 namespace
 {
 constexpr uint32_t kCameraPathListBlock = 10;
-
-template <typename T> T* FindByID(const V_PointerList<T>& list, int32_t id)
-{
-    for (auto* hNode = list.GetHeadNode(); hNode; hNode = hNode->next)
-        if (hNode->element->m_ID == id)
-            return hNode->element;
-    return nullptr;
-}
 } // namespace
 
 Editor_CameraPathManager::Editor_CameraPathManager()
@@ -101,7 +93,7 @@ Editor_CameraPath* Editor_CameraPathManager::FindPathByName(const V_String& scri
 
 Editor_CameraPath* Editor_CameraPathManager::FindPathByID(int32_t id) const
 {
-    return FindByID(m_PathList, id);
+    return Editor_ScriptNameList::FindByID(m_PathList, id);
 }
 
 Editor_CameraPath* Editor_CameraPathManager::FindPathOfNode(const Editor_CameraPathNode* pNode) const
@@ -147,7 +139,7 @@ Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByName(const V_String& 
 
 Editor_CameraPathNode* Editor_CameraPathManager::FindNodeByID(int32_t id) const
 {
-    return FindByID(m_NodeList, id);
+    return Editor_ScriptNameList::FindByID(m_NodeList, id);
 }
 
 bool Editor_CameraPathManager::FindNodeSorted(const V_String& scriptName,

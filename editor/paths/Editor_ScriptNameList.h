@@ -39,6 +39,15 @@ template <typename T> T* FindElement(const V_PointerList<T>& list, const V_Strin
     return Find(list, name, hFound) ? hFound->element : nullptr;
 }
 
+// The element of the id (elements carry m_ID too); null when none has it.
+template <typename T> T* FindByID(const V_PointerList<T>& list, int32_t id)
+{
+    for (auto* hNode = list.GetHeadNode(); hNode; hNode = hNode->next)
+        if (hNode->element->m_ID == id)
+            return hNode->element;
+    return nullptr;
+}
+
 // Inserts before the first element whose name is greater, so equal names keep their arrival order.
 template <typename T> void Insert(V_PointerList<T>& list, T* pElement)
 {

@@ -83,6 +83,11 @@ Editor_UnitMovementPath* Editor_UnitMovementPathManager::FindPathByName(const V_
     return Editor_ScriptNameList::FindElement(m_PathList, scriptName);
 }
 
+Editor_UnitMovementPath* Editor_UnitMovementPathManager::FindPathByID(int32_t id) const
+{
+    return Editor_ScriptNameList::FindByID(m_PathList, id);
+}
+
 Editor_UnitMovementPath* Editor_UnitMovementPathManager::GetSelectedPath() const
 {
     return Editor_ScriptNameList::FindSelected(m_PathList);
@@ -122,6 +127,11 @@ Editor_UnitMovementPathNode* Editor_UnitMovementPathManager::RemoveNode(const V_
 Editor_UnitMovementPathNode* Editor_UnitMovementPathManager::FindNodeByName(const V_String& scriptName) const
 {
     return Editor_ScriptNameList::FindElement(m_NodeList, scriptName);
+}
+
+Editor_UnitMovementPathNode* Editor_UnitMovementPathManager::FindNodeByID(int32_t id) const
+{
+    return Editor_ScriptNameList::FindByID(m_NodeList, id);
 }
 
 bool Editor_UnitMovementPathManager::FindNodeSorted(const V_String& scriptName,

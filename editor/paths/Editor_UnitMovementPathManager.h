@@ -36,6 +36,7 @@ public:
     // Unlinks the path of that name and hands it to the caller; null when there is none.
     Editor_UnitMovementPath* RemovePath(const V_String& scriptName);
     Editor_UnitMovementPath* FindPathByName(const V_String& scriptName) const;
+    Editor_UnitMovementPath* FindPathByID(int32_t id) const;
     Editor_UnitMovementPath* GetSelectedPath() const;
     Editor_UnitMovementPath* FindPathOfNode(const Editor_UnitMovementPathNode* pNode) const;
     bool FindPathSorted(const V_String& scriptName, V_PointerList<Editor_UnitMovementPath>::Node*& hFound) const;
@@ -46,6 +47,7 @@ public:
     // Also drops the node from the visible list and, when it is under the cursor, ends the pick and the drag.
     Editor_UnitMovementPathNode* RemoveNode(const V_String& scriptName);
     Editor_UnitMovementPathNode* FindNodeByName(const V_String& scriptName) const;
+    Editor_UnitMovementPathNode* FindNodeByID(int32_t id) const;
     bool FindNodeSorted(const V_String& scriptName, V_PointerList<Editor_UnitMovementPathNode>::Node*& hFound) const;
     void InsertNodeSorted(Editor_UnitMovementPathNode* pNode);
 

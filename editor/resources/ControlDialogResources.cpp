@@ -58,7 +58,8 @@ const AfxDialogResource kControlDialogs[] = {
     {IDD_JOINOBJECT, u"Join Object", kControlDialogStyle, 0, 0, 0, 480, 234, u"MS Shell Dlg", 8, kJoinObjectItems},
 };
 
-// Two folder pictures of 17 by 16 on white: image 0 open (selected), image 1 closed.
+// Fifteen pictures of 17 by 16 on white: image 0 an open folder (selected), image 1 a closed one, image 2 a patch
+// of ground (the passability panel's region), image 8 a blue dot (a path's node); the others are left white.
 void DrawResourceFolders(uint32_t* pixels, int width, int height)
 {
     constexpr uint32_t kWhite = 0xFFFFFF;
@@ -88,9 +89,24 @@ void DrawResourceFolders(uint32_t* pixels, int width, int height)
             for (int x = 3; x <= 15; ++x)
                 put(x, 8, kEdge);
     }
+    constexpr uint32_t kGround = 0x40A040;
+    constexpr uint32_t kGroundEdge = 0x206020;
+    for (int y = 3; y <= 13; ++y)
+        for (int x = 3; x <= 13; ++x)
+            if (2 * 17 + x < width)
+                pixels[y * width + 2 * 17 + x] = (y == 3 || y == 13 || x == 3 || x == 13) ? kGroundEdge : kGround;
+    constexpr int kDotLeft = 8 * 17;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 17; ++x)
+        {
+            const int dx = x - 8;
+            const int dy = y - 8;
+            if (dx * dx + dy * dy <= 16)
+                pixels[y * width + kDotLeft + x] = dx * dx + dy * dy >= 10 ? 0x000080 : 0x2040FF;
+        }
 }
 
-const AfxBitmapResource kControlBitmaps[] = {{IDB_RESOURCEFOLDERS, 34, 16, nullptr, DrawResourceFolders}};
+const AfxBitmapResource kControlBitmaps[] = {{IDB_RESOURCEFOLDERS, 15 * 17, 16, nullptr, DrawResourceFolders}};
 
 const AfxResourceSet kControlDialogResources = {kControlDialogs, {}, {}, {}, kControlBitmaps};
 } // namespace

@@ -1,16 +1,24 @@
 #include "editor/resources/EditorResources.h"
 
+#include "editor/resources/CameraBoundaryResources.h"
+#include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/resources/LakePanelResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/PathResources.h"
+#include "editor/resources/PassabilityPanelResources.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/resources/TerrainResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/resources/ToolWindowResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 #include "editor/resources/TrapPanelResources.h"
+#include "editor/resources/UnitPathPanelResources.h"
+#include "editor/resources/SoundPanelResources.h"
 
 namespace
 {
@@ -280,6 +288,8 @@ const AfxDialogResource kDialogs[] = {
      kHistoryItems},
     {IDD_BRUSHES, u"Brushes", kToolWindowStyle, WS_EX_TOOLWINDOW, 0, 0, 128, 140, u"MS Sans Serif", 8,
      kBrushesItems},
+    // No controls: the picture covers the whole client area.
+    {IDD_MINIMAP, u"MiniMap View", kToolWindowStyle, WS_EX_TOOLWINDOW, 0, 0, 128, 113, u"MS Sans Serif", 8, {}},
     {IDD_BRUSHOPTIONS, u"Brush Options", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 208, 308,
      u"MS Sans Serif", 8, kBrushOptionsItems},
     {IDD_VIEWOPTIONS, u"View", WS_CHILD | WS_CAPTION, 0, 0, 0, 210, 116, u"MS Sans Serif", 8, kViewOptionsItems},
@@ -297,12 +307,20 @@ void RegisterEditorResources()
         return;
     registered = true;
     AfxRegisterResources(kResources);
+    RegisterCameraBoundaryResources();
     RegisterLevelDialogResources();
     RegisterControlDialogResources();
     RegisterTrapPanelResources();
+    RegisterSoundPanelResources();
     RegisterLightDialogResources();
     RegisterMarkerPanelResources();
+    RegisterPassabilityPanelResources();
+    RegisterLakePanelResources();
     RegisterObjectPanelResources();
     RegisterSpawnPanelResources();
     RegisterTerrainResources();
+    RegisterTileSetResources();
+    RegisterPathResources();
+    RegisterCameraPanelResources();
+    RegisterUnitPathPanelResources();
 }

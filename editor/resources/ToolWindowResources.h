@@ -9,6 +9,8 @@ inline constexpr UINT IDC_CLEARHISTORY = 1012;
 inline constexpr UINT IDC_MAXHISTORY = 1694;
 inline constexpr UINT IDC_APPLYHISTORY = 1841;
 
+inline constexpr UINT IDD_MINIMAP = 147;
+
 inline constexpr UINT IDD_BRUSHES = 394;
 inline constexpr UINT IDC_BRUSHPALETTE = 1042;
 inline constexpr UINT IDC_BRUSHRATE = 1016;

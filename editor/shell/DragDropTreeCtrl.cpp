@@ -1,5 +1,7 @@
 #include "editor/shell/DragDropTreeCtrl.h"
 
+#include "editor/shell/TreeClicks.h"
+
 #include "win32/Win32Time.h"
 
 IMPLEMENT_DYNAMIC(CDragDropTreeCtrl, CTreeCtrl)
@@ -26,30 +28,22 @@ CDragDropTreeCtrl::~CDragDropTreeCtrl()
     DestroyWindow();
 }
 
-void CDragDropTreeCtrl::SelectClickedItem(CPoint point)
-{
-    UINT flags = 0;
-    const HTREEITEM hItem = HitTest(point, &flags);
-    if (hItem != nullptr && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)) != 0)
-        SelectItem(hItem);
-}
-
 void CDragDropTreeCtrl::OnLButtonDown(UINT, CPoint point)
 {
     m_LastLButtonDownTime = ::GetTickCount();
-    SelectClickedItem(point);
+    SelectClickedTreeItem(*this, point);
     Default();
 }
 
 void CDragDropTreeCtrl::OnLButtonDblClk(UINT, CPoint point)
 {
-    SelectClickedItem(point);
+    SelectClickedTreeItem(*this, point);
     Default();
 }
 
 void CDragDropTreeCtrl::OnRButtonDown(UINT, CPoint point)
 {
-    SelectClickedItem(point);
+    SelectClickedTreeItem(*this, point);
     Default();
 }
 

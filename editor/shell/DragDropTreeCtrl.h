@@ -47,7 +47,6 @@ public:
     void* m_pCanDropUserData = nullptr;
 
 private:
-    void SelectClickedItem(CPoint point);
     void EndDragging();
     bool MovesItem(HTREEITEM hTarget) const;
 

@@ -1,7 +1,9 @@
 #include "editor/shell/MainFrame.h"
 
+#include "editor/cameras/CameraBoundaryDialog.h"
 #include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
 #include "editor/shell/ObjectViewPlace.h"
@@ -103,6 +105,7 @@ ON_COMMAND(ID_WIREFRAME, OnWireframe)
 ON_COMMAND(ID_SHOW_HISTORY, OnShowHistory)
 ON_COMMAND(ID_PROGRAM_OPTIONS, OnProgramOptions)
 ON_COMMAND(ID_CALCULATE_SHADOWS, OnCalculateShadows)
+ON_COMMAND(ID_CAMERA_BOUNDARIES, OnCameraBoundaries)
 ON_COMMAND(ID_SHOW_HYPERTERRAIN, OnShowHyperTerrain)
 ON_COMMAND_RANGE(ID_ANIMATE_WORLD, ID_ANIMATE_WORLD, OnViewToggle)
 ON_COMMAND_RANGE(ID_SHOW_CLOUDS, ID_SHOW_CLOUDS, OnViewToggle)
@@ -177,6 +180,9 @@ ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_SAVE_OBJECT_STATS, OnSaveObjectStats)
 ON_COMMAND(ID_CLEAR_SHADOWS, OnClearShadows)
 ON_COMMAND(ID_HELP_CONTENTS, OnHelp)
+ON_COMMAND(ID_SWITCH_TILESETS, OnSwitchTilesets)
+ON_COMMAND(ID_SWITCH_TILESETS_DIALOG, OnSwitchTilesetsDialog)
+ON_UPDATE_COMMAND_UI(ID_SWITCH_TILESETS_DIALOG, OnUpdateViewCommand)
 ON_COMMAND(ID_EDIT_TERRAIN, OnEditTerrain)
 ON_COMMAND(ID_EDIT_LAKES, OnEditLakes)
 ON_COMMAND(ID_EDIT_PASSABILITY, OnEditPassability)
@@ -235,6 +241,12 @@ void CMainFrame::OnCalculateShadows()
     CMedDoc* pDoc = FindMainFrameDocument();
     if (pDoc != nullptr && pDoc->m_ShowMiniMapWindow && pDoc->m_pRasterView != nullptr)
         pDoc->m_pRasterView->RefreshMiniMap(*pDoc);
+}
+
+void CMainFrame::OnCameraBoundaries()
+{
+    CCameraBoundaryDialog dialog(this);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnDestroy()

@@ -75,6 +75,7 @@ public:
     void OnPlayerSettings();
     // Map > Calculate shadows: the modal shadow dialog, then the mini map shows the new shading.
     void OnCalculateShadows();
+    void OnCameraBoundaries();
     // File > Import/Export: the document's side-file operations; nothing without a document.
     void OnImportMarkers();
     void OnExportMarkers();
@@ -95,6 +96,10 @@ public:
     void OnClearShadows();
     // Opens the help file beside the program with the desktop's opener.
     void OnHelp();
+    // The switch wizard, and on Finish the current layer's tiles remapped onto the chosen set.
+    void OnSwitchTilesets();
+    // The tile-set chooser, shown and nothing taken from it.
+    void OnSwitchTilesetsDialog();
     // View and window switches (MainFrameView.cpp): one table of the document's display options and their items.
     void OnViewToggle(UINT command);
     void OnWireframe();
@@ -111,6 +116,7 @@ public:
     void ApplyClouds(CMedDoc& doc, bool on);
     void ApplyBrushesWindow(CMedDoc& doc, bool on);
     void ApplyPreviewWindow(CMedDoc& doc, bool on);
+    void ApplyMiniMapWindow(CMedDoc& doc, bool on);
     void ApplyAnimateWorld(CMedDoc& doc, bool on);
     void ApplyObjectModels(CMedDoc& doc, bool on);
 

@@ -117,6 +117,8 @@ void CMainFrame::OnEditDungeon()
     pDoc->m_pSelectedPatch = nullptr;
     // The grass follows the layer being edited.
     GrassManager::Initialize(&pDoc->m_LevelSystem, newLayer);
+    if (pDoc->m_pRasterView != nullptr)
+        pDoc->m_pRasterView->RefreshMiniMap(*pDoc);
 
     V_Vector wind;
     pDoc->m_LevelSystem.GetWindDirection(newLayer, wind);

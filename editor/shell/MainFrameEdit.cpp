@@ -1,9 +1,13 @@
-// The main frame's Edit menu, the object statistics, the removal of the baked terrain shadows and the help file.
+// The main frame's Edit menu, the object statistics, the removal of the baked terrain shadows, the switch of a
+// layer's terrain set and the help file.
 
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/RasterView.h"
+#include "editor/shell/ToolWindowSupport.h"
+#include "editor/terrain/SwitchTilesetsDialog.h"
+#include "editor/terrain/SwitchTilesetsWizard.h"
 #include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Standard/files/V_PathName.h"
@@ -20,6 +24,8 @@ constexpr uint32_t kTerrainLayers = 2;
 constexpr size_t kMaxHelpPath = 260;
 // The shell's answers up to 32 are failures.
 constexpr uintptr_t kLastShellError = 32;
+// The views' notice that the current layer's terrain set changed.
+constexpr uintptr_t kCodeTerrainSetSwitched = 65;
 } // namespace
 
 namespace
@@ -27,7 +33,7 @@ namespace
 // Only an open mini-map window is drawn again.
 void RefreshOpenMiniMap(CMedDoc& doc)
 {
-    if (doc.m_ShowMiniMapWindow && doc.m_pRasterView != nullptr)
+    if (doc.m_pRasterView != nullptr)
         doc.m_pRasterView->RefreshMiniMap(doc);
 }
 } // namespace
@@ -68,9 +74,18 @@ void CMainFrame::OnUpdateEditRedo(CCmdUI* pCmdUI)
     pCmdUI->Enable(pNode != nullptr && pNode->next != nullptr);
 }
 
-void CMainFrame::OnEditCopy() { RunDocumentCommand(&CMedDoc::CopySelection); }
-void CMainFrame::OnEditPaste() { RunDocumentCommand(&CMedDoc::PasteSelection); }
-void CMainFrame::OnSaveObjectStats() { RunDocumentCommand(&CMedDoc::SaveObjectStats); }
+void CMainFrame::OnEditCopy()
+{
+    RunDocumentCommand(&CMedDoc::CopySelection);
+}
+void CMainFrame::OnEditPaste()
+{
+    RunDocumentCommand(&CMedDoc::PasteSelection);
+}
+void CMainFrame::OnSaveObjectStats()
+{
+    RunDocumentCommand(&CMedDoc::SaveObjectStats);
+}
 
 // Outside the history: the shadows stay cleared through Undo. The vertex flags change through the terrain, and its
 // buffers are filled again whole, so the next frame shows the terrain as a freshly loaded one.
@@ -94,12 +109,36 @@ void CMainFrame::OnClearShadows()
     }
     m_pDoc->SetModifiedFlag(TRUE);
     RefreshOpenMiniMap(*m_pDoc);
-    if (CRasterView* pView = m_pDoc->m_pRasterView)
+    RedrawViewWhole(m_pDoc);
+}
+
+void CMainFrame::OnSwitchTilesets()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_LevelSystem.DoesTerrainExist())
+        return;
+    CSwitchTilesetsPropertySheet sheet(u"Switch Tileset Wizard", this, m_pDoc);
+    sheet.SetWizardMode();
+    if (sheet.DoModal() != static_cast<INT_PTR>(ID_WIZFINISH))
+        return;
+    const V_CopyList<TileTypeMapping> mapping(sheet.m_TileTypeMapping);
+    Editor_Terrain* pEditorTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(m_pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
     {
-        pView->m_bRedraw = true;
-        if (pView->GetSafeHwnd() != nullptr)
-            pView->Invalidate(TRUE);
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
     }
+    pEditorTerrain->SwitchTerrainSet(sheet.m_TargetTerrainSetID, mapping);
+    m_pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(kCodeTerrainSetSwitched));
+    RefreshOpenMiniMap(*m_pDoc);
+    RedrawViewWhole(m_pDoc);
+}
+
+void CMainFrame::OnSwitchTilesetsDialog()
+{
+    if (m_pDoc == nullptr || !m_pDoc->m_LevelSystem.DoesTerrainExist())
+        return;
+    CSwitchTilesetsDialog dialog(m_pDoc);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnHelp()

@@ -3,13 +3,18 @@
 
 #include "editor/shell/MainFrame.h"
 
+#include "editor/cameras/CameraView.h"
+#include "editor/lakes/EditLakeView.h"
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
+#include "editor/markup/PathDataView.h"
 #include "editor/markup/TrapView.h"
+#include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/SoundView.h"
 #include "editor/terrain/TerrainPanel.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -39,15 +44,16 @@ struct EditModeRow
 // The order of the tool bar's mode buttons and of m_ModeButtonDown.
 const EditModeRow kEditModes[CMainFrame::kNumEditModes] = {
     {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, RUNTIME_CLASS(CTerrainPanel), ModeFootprint::ByTerrainTool},
-    {ID_EDIT_LAKES, EDITMODE_LAKES, nullptr, ModeFootprint::TerrainVertices},
-    {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, nullptr, ModeFootprint::TerrainVertices},
+    {ID_EDIT_LAKES, EDITMODE_LAKES, RUNTIME_CLASS(CEditLakeView), ModeFootprint::TerrainVertices},
+    {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, RUNTIME_CLASS(CPathDataView), ModeFootprint::TerrainVertices},
     {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, RUNTIME_CLASS(CObjectViewPlace), ModeFootprint::Unchanged},
     {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, RUNTIME_CLASS(CLightView), ModeFootprint::Unchanged},
-    {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, nullptr, ModeFootprint::Unchanged},
+    {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, RUNTIME_CLASS(CSoundView), ModeFootprint::Unchanged},
     {ID_PLACE_MARKERS, EDITMODE_MARKERS, RUNTIME_CLASS(CMarkerView), ModeFootprint::Unchanged},
-    {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, nullptr, ModeFootprint::CameraMesh},
+    {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, RUNTIME_CLASS(CCameraView), ModeFootprint::CameraMesh},
     {ID_EDIT_TRAPS, EDITMODE_TRAPS, RUNTIME_CLASS(CTrapView), ModeFootprint::Unchanged},
-    {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, nullptr, ModeFootprint::Unchanged},
+    {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, RUNTIME_CLASS(CUnitMovementPathView),
+     ModeFootprint::Unchanged},
     {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, RUNTIME_CLASS(CMonsterSpawnView), ModeFootprint::Unchanged},
 };
 

@@ -5,6 +5,7 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/resources/EditorResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 
@@ -87,7 +88,8 @@ const ViewToggle kViewToggles[] = {
     {ID_SHOW_QUADTREE, &CMedDoc::m_ShowTerrainQuadTree, G::C, false, true, kCodeNone, nullptr},
     {ID_SHOW_PREVIEW_WINDOW, &CMedDoc::m_ShowPreviewWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
      &CMainFrame::ApplyPreviewWindow},
-    {ID_SHOW_MINIMAP_WINDOW, &CMedDoc::m_ShowMiniMapWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
+    {ID_SHOW_MINIMAP_WINDOW, &CMedDoc::m_ShowMiniMapWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
+     &CMainFrame::ApplyMiniMapWindow},
     {ID_SHOW_BRUSHES, &CMedDoc::m_ShowBrushesWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
      &CMainFrame::ApplyBrushesWindow},
 };
@@ -202,6 +204,14 @@ void CMainFrame::ApplyPreviewWindow(CMedDoc& doc, bool on)
     ShowViewToolWindow(doc, &CRasterView::m_PreviewWindow, on);
 }
 
+void CMainFrame::ApplyMiniMapWindow(CMedDoc& doc, bool on)
+{
+    // The picture is drawn again before it shows: the level may have changed while it was hidden.
+    if (on && doc.m_pRasterView != nullptr)
+        doc.m_pRasterView->RefreshMiniMap(doc);
+    ShowViewToolWindow(doc, &CRasterView::m_MiniMapWindow, on);
+}
+
 void CMainFrame::OnWireframe()
 {
     auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
@@ -280,6 +290,7 @@ void CMainFrame::OnUpdateViewCommand(CCmdUI* pCmdUI)
         pCmdUI->Enable(pDoc != nullptr && pDoc->m_LevelSystem.DoesTerrainExist());
         break;
     case ID_SWITCH_TILESETS:
+    case ID_SWITCH_TILESETS_DIALOG:
         pCmdUI->Enable(pDoc != nullptr && pDoc->m_LevelSystem.DoesTerrainExist());
         break;
     case ID_BATCH_MAP_CHECKER:

@@ -1,6 +1,7 @@
 #include "editor/shell/ObjectViewPlace.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/dungeons/DungeonCmd.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/ObjectPanelRules.h"
 #include "editor/resources/EditorResources.h"
@@ -107,6 +108,11 @@ ON_BN_CLICKED(IDC_DRAWROOMWALLS, OnDrawRoomWalls)
 ON_BN_CLICKED(IDC_DRAWROOMROOFS, OnDrawRoomRoofs)
 ON_BN_CLICKED(IDC_LOCKSELECTION, OnLockSelectionOfItems)
 ON_BN_CLICKED(IDC_IDENTIFYLOCKED, OnIdentifyLockedItems)
+ON_BN_CLICKED(IDC_JOINOBJECT, OnJoinObject)
+ON_BN_CLICKED(IDC_NEWDUNGEON, OnNewDungeon)
+ON_BN_CLICKED(IDC_EDITDUNGEON, OnEditDungeon)
+ON_BN_CLICKED(IDC_DELETEDUNGEON, OnDeleteDungeon)
+ON_CBN_SELCHANGE(IDC_DUNGEONS, OnSelchangeDungeon)
 END_MESSAGE_MAP()
 
 CObjectViewPlace::CObjectViewPlace() : CFormView(IDD_OBJECTVIEWPLACE) {}
@@ -133,6 +139,7 @@ void CObjectViewPlace::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_TRANSLATION, m_TranslationCombo);
     DDX_Control(pDX, IDC_ROTATION, m_RotationCombo);
     DDX_Control(pDX, IDC_SCALING, m_ScalingCombo);
+    DDX_Control(pDX, IDC_DUNGEONS, m_DungeonCombo);
 }
 
 CMedDoc* CObjectViewPlace::GetMedDocument() const
@@ -163,6 +170,7 @@ void CObjectViewPlace::OnInitialUpdate()
     CheckDlgButton(static_cast<int>(IDC_RANDOMROTATION), BST_CHECKED);
     CheckDlgButton(static_cast<int>(IDC_DRAWROOMWALLS), pDoc->m_DrawRoomWalls ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(static_cast<int>(IDC_DRAWROOMROOFS), pDoc->m_DrawRoomRoofs ? BST_CHECKED : BST_UNCHECKED);
+    FillDungeonCombo();
     m_IsInitialised = true;
 }
 
@@ -171,7 +179,8 @@ void CObjectViewPlace::OnUpdate(CView*, LPARAM, CObject* pHint)
     CMedDoc* pDoc = GetMedDocument();
     if (pDoc == nullptr)
         return;
-    switch (reinterpret_cast<uintptr_t>(pHint))
+    const uintptr_t code = reinterpret_cast<uintptr_t>(pHint);
+    switch (code)
     {
     case PLACEABLE_CODE_OBJECT_ADDED:
     case PLACEABLE_CODE_ITEM_ADDED:
@@ -185,6 +194,8 @@ void CObjectViewPlace::OnUpdate(CView*, LPARAM, CObject* pHint)
     case PLACEABLE_CODE_ITEM_REMOVED:
         pDoc->m_EditorObjectManager.m_DecalManager.BuildVisibleList();
         RebuildUsedTree();
+        if (code == MEDDOC_VIEW_CODE_LEVEL_LOADED)
+            FillDungeonCombo();
         break;
     case PLACEABLE_CODE_OBJECT_RENAMED:
     case PLACEABLE_CODE_ITEM_RENAMED:
@@ -207,6 +218,17 @@ void CObjectViewPlace::OnUpdate(CView*, LPARAM, CObject* pHint)
         break;
     case PLACEABLE_CODE_SELECTION_CHANGED:
         ShowSelectionState();
+        break;
+    case PLACEABLE_CODE_RENEW_TEMP_OBJECT:
+    {
+        Editor_PlaceableObjectsManager& hub = pDoc->m_EditorObjectManager;
+        if (hub.m_CurrentType == V_MAX_ULONG ||
+            !hub.SetTempObject(hub.m_CurrentType, hub.m_CurrentTypeIndex, V_MAX_ULONG))
+            RedrawRasterView();
+        break;
+    }
+    case DUNGEON_CODE_CHANGED:
+        FillDungeonCombo();
         break;
     default:
         break;
@@ -273,8 +295,8 @@ void CObjectViewPlace::FillAvailableTree()
     if (hub.m_CurrentType == PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE ||
         hub.m_CurrentType == PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
         return;
-    if (const HTREEITEM hCurrent = FindAvailableItem(m_AvailableTree, TVI_ROOT, hub.m_CurrentType,
-                                                     hub.m_CurrentTypeIndex))
+    if (const HTREEITEM hCurrent =
+            FindAvailableItem(m_AvailableTree, TVI_ROOT, hub.m_CurrentType, hub.m_CurrentTypeIndex))
         m_AvailableTree.SelectItem(hCurrent);
 }
 

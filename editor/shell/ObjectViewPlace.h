@@ -5,6 +5,7 @@
 // both directions. Every placement option it shows lives in the document or the hub.
 
 #include "editor/placeables/Editor_Placeable.h"
+#include "editor/terrain/SlopeNodeSetDialog.h"
 #include "mfc/Mfc.h"
 
 #include <cstdint>
@@ -60,6 +61,15 @@ public:
     void OnDrawRoomWalls();
     void OnDrawRoomRoofs();
     void OnIdentifyLockedItems();
+    // "Join Object": the join dialog on the one selected object.
+    void OnJoinObject();
+
+    // Dungeons (ObjectViewPlaceDungeons.cpp): the combo lists their names sorted and makes the first current.
+    void FillDungeonCombo();
+    void OnSelchangeDungeon();
+    void OnNewDungeon();
+    void OnEditDungeon();
+    void OnDeleteDungeon();
 
     CTreeCtrl m_AvailableTree;
     CTreeCtrl m_UsedTree;
@@ -69,6 +79,9 @@ public:
     CComboBox m_TranslationCombo;
     CComboBox m_RotationCombo;
     CComboBox m_ScalingCombo;
+    CComboBox m_DungeonCombo;
+    // Asks for a dungeon's name.
+    CSlopeNodeSetDialog m_NameDialog;
     // The used tree's root of each placeable type; null for a type without one.
     HTREEITEM m_UsedRoots[PLACEABLE_OBJECT_TYPE_TOTAL] = {};
 
@@ -109,6 +122,8 @@ private:
     // The document flag a switch of the panel writes; null (after the assertion "pDoc") without a document.
     bool* SwitchFlag(UINT id);
     void StoreSwitch(UINT id);
+    // The dungeon the combo names becomes the current one; false when no dungeon has that name.
+    bool MakeNamedDungeonCurrent(const char16_t* assertion);
 
     bool m_IsInitialised = false;
 };

@@ -1,5 +1,6 @@
 // The objects panel and what is placed: the controls that follow the selection, locking the selection and
-// identifying locked items, looking at an item of the "Used objects" tree and deleting from it.
+// identifying locked items, looking at an item of the "Used objects" tree and deleting from it, and joining objects
+// to the one selected.
 
 #include "editor/shell/ObjectViewPlace.h"
 
@@ -7,13 +8,13 @@
 #include "editor/objects/EditorObjectData.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/JoinObjectDialog.h"
 #include "editor/objects/ObjectPanelRules.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 
-#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_Assert.h"
 #include "win32/Win32Cursor.h"
 
@@ -57,8 +58,11 @@ void CObjectViewPlace::EnableForSelection()
     if (pDoc == nullptr)
         return;
     const V_PointerList<Editor_Placeable>& selection = pDoc->m_EditorObjectManager.GetSelectedItems();
-    // The join dialog is not there yet: the button stays grey.
-    Enable(IDC_JOINOBJECT, false);
+    const Editor_Placeable* pOnly = selection.GetSize() == 1 ? selection.GetHeadNode()->element : nullptr;
+    const EditorObjectData* pOnlyType = pOnly != nullptr && pOnly->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_OBJECT
+                                            ? static_cast<const Editor_Object*>(pOnly)->GetTypeData()
+                                            : nullptr;
+    Enable(IDC_JOINOBJECT, pOnlyType != nullptr && pOnlyType->m_IsJoinable);
     if (selection.IsEmpty())
     {
         for (UINT id : {IDC_TRANSLATION, IDC_SCALING, IDC_ROTATION})
@@ -118,18 +122,17 @@ void CObjectViewPlace::OnDblclkUsedTree(NMHDR*, LRESULT* pResult)
     CPoint point;
     ::GetCursorPos(&point);
     m_UsedTree.ScreenToClient(&point);
-    const Editor_Placeable* pItem = PlaceableOf(m_UsedTree.HitTest(point));
-    if (pItem == nullptr)
+    if (const Editor_Placeable* pItem = PlaceableOf(m_UsedTree.HitTest(point)))
+        pView->MoveCameraTarget(pDoc, pItem->GetPosition());
+}
+
+void CObjectViewPlace::OnJoinObject()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr)
         return;
-    // The camera keeps its offset from what it looks at.
-    V_Vector eye, target, up;
-    pView->m_ViewCamera.GetLookAt(eye, target, up);
-    const V_Vector newTarget = pItem->GetPosition();
-    const V_Vector newEye = newTarget - (target - eye);
-    pView->m_ViewCamera.SetLookAt(newEye, newTarget, up);
-    V_Rasterizer::SetViewMatrix(newEye, newTarget, up);
-    pView->OnCameraMoved(pDoc);
-    pView->RequestRedraw();
+    CJoinObjectDialog dialog(pDoc, this);
+    dialog.DoModal();
 }
 
 void CObjectViewPlace::OnKeydownUsedTree(NMHDR* pNMHDR, LRESULT* pResult)

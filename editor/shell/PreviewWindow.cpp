@@ -6,6 +6,7 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
+#include "editor/shell/ToolWindowSupport.h"
 
 #include "V_Effects/V_EffectDrawer.h"
 #include "V_Effects/V_EffectUpdater.h"
@@ -32,7 +33,6 @@ namespace
 {
 constexpr UINT_PTR kFrameTimer = 0;
 constexpr UINT kFramePeriod = 10;
-constexpr DWORD kPreviewClear = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
 // The camera looks at the centre of the model's box of this layer.
 constexpr uint32_t kPreviewBoxLayer = 2;
 // One turn of the model every 4 seconds.
@@ -151,25 +151,8 @@ void CPreviewWindow::RenderPreview()
 {
     if (m_pDoc == nullptr || m_hSwapChain == V_INVALID_HANDLE)
         return;
-    V_Rasterizer::SetSwapChain(m_hSwapChain);
-    V_Rasterizer::SetClearColor(m_BackgroundColor);
-    V_Rasterizer::BeginScene();
-    V_Rasterizer::ClearBuffers(kPreviewClear);
-    V_Vector eye;
-    V_Vector target;
-    V_Vector up;
-    V_Rasterizer::GetViewMatrixParameters(eye, target, up);
-
-    DrawPreview();
-
-    V_Rasterizer::EndScene();
-    V_Rasterizer::PresentScene();
-    // The 3D view's projection was used as it stands; everything else goes back as the view had it.
-    V_Rasterizer::SetClearColor(V_COLOR_BLACK);
-    if (m_pDoc->m_pRasterView != nullptr)
-        V_Rasterizer::SetSwapChain(m_pDoc->m_pRasterView->m_hSwapChain);
-    V_Rasterizer::RestoreRenderTarget();
-    V_Rasterizer::SetViewMatrix(eye, target, up);
+    // The 3D view's projection is used as it stands.
+    DrawToolWindowFrame(*m_pDoc, m_hSwapChain, m_BackgroundColor, [this] { DrawPreview(); });
 }
 
 void CPreviewWindow::DrawPreview()
@@ -274,34 +257,14 @@ void CPreviewWindow::OnBackgroundColor()
 void CPreviewWindow::OnMove(int x, int y)
 {
     CDialog::OnMove(x, y);
-    CRasterView* pView = m_pDoc != nullptr ? m_pDoc->m_pRasterView : nullptr;
-    if (pView == nullptr)
-        return;
-    pView->m_bRedraw = true;
-    if (pView->GetSafeHwnd() != nullptr)
-        pView->Invalidate(TRUE);
+    RedrawViewWhole(m_pDoc);
 }
 
 void CPreviewWindow::OnClose()
 {
     if (m_pDoc == nullptr)
         PreviewAssert(u"m_pDoc", __LINE__);
-    if (g_pMainFrame == nullptr)
-    {
-        PreviewAssert(u"pFrameWnd", __LINE__);
-        return;
-    }
-    CMenu* pTempMenu = g_pMainFrame->GetMenu();
-    if (pTempMenu == nullptr)
-    {
-        PreviewAssert(u"pTempMenu", __LINE__);
-        return;
-    }
-    if (m_pDoc != nullptr)
-        m_pDoc->m_ShowPreviewWindow = false;
-    pTempMenu->CheckMenuItem(ID_SHOW_PREVIEW_WINDOW, MF_BYCOMMAND | MF_UNCHECKED);
-    // Hidden, not destroyed: command 344 shows it again where it was.
-    ShowWindow(SW_HIDE);
+    CloseToolWindow(*this, m_pDoc, &CMedDoc::m_ShowPreviewWindow, ID_SHOW_PREVIEW_WINDOW);
 }
 
 void CPreviewWindow::OnDestroy()

@@ -137,6 +137,26 @@ BOOL CPropertyControl::ApplyEditedValue(HPROPERTY row, const V_String& oldText, 
         else
             ApplyLightProperty(slot, text);
         break;
+    case EDITMODE_SOUNDS:
+    {
+        const uint32_t count = pDoc->m_SoundManager.GetSelectedItems().GetSize();
+        if (count > 1)
+            ApplySoundsProperty(slot, text);
+        else if (count == 1)
+            ApplySoundProperty(slot, text);
+        break;
+    }
+    case EDITMODE_TRAPS:
+    {
+        const V_PointerList<Editor_Placeable>& selected = pDoc->m_TrapManager.GetSelectedItems();
+        if (selected.GetSize() != 1)
+            break;
+        if (selected.GetHeadNode()->element->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_TRAP)
+            ApplyTrapProperty(slot, text);
+        else
+            ApplyTrapEntityProperty(slot, text);
+        break;
+    }
     default:
         break;
     }

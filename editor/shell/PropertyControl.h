@@ -16,6 +16,8 @@ class CMedDoc;
 class Editor_Light;
 class Editor_Marker;
 class Editor_Placeable;
+class Editor_Sound;
+struct Editor_SoundNode;
 class UndoableCmd;
 
 enum PropertySlot : uint32_t
@@ -142,6 +144,11 @@ public:
     void ApplyMarkerProperty(PropertySlot slot, const V_String& text);
     void ApplyMarkersProperty(PropertySlot slot, const V_String& text);
     void ApplyNexusGridProperty(PropertySlot slot, const V_String& text);
+    void ApplySoundProperty(PropertySlot slot, const V_String& text);
+    void ApplySoundsProperty(PropertySlot slot, const V_String& text);
+    // The trap appliers leave the row to their commands, which show the trap or point again.
+    void ApplyTrapProperty(PropertySlot slot, const V_String& text);
+    void ApplyTrapEntityProperty(PropertySlot slot, const V_String& text);
 
     // Messages.
     BOOL OnEraseBkgnd(CDC* pDC);
@@ -177,6 +184,10 @@ private:
     bool ApplyToLight(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text, bool& grouped);
     // One marker takes the row; false when a rename is refused.
     bool ApplyToMarker(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text, bool& grouped);
+    // One node of a sound takes the row: a position row moves the node, every other row changes the whole sound;
+    // false when a rename is refused.
+    bool ApplyToSoundNode(CMedDoc& doc, Editor_Sound& sound, Editor_SoundNode& node, PropertySlot slot,
+                          const V_String& text, bool& grouped);
     // Runs the command and records it: the first of an edit as a new history step, the later ones as its
     // children (grouped says whether one of the edit is recorded).
     static void Record(CMedDoc& doc, UndoableCmd* pCmd, bool& grouped);

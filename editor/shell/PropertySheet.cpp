@@ -4,6 +4,7 @@
 #include "editor/shell/CallbackEdit.h"
 #include "editor/shell/FloatEdit.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/sounds/Editor_Sound.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
@@ -259,10 +260,10 @@ HPROPERTY CPropertiesSheet::EnsureRow(PropertySlot slot, const char16_t* label, 
     return m_Grid.EnsureRow(slot, label, initial, description, category, GetEditor(slot));
 }
 
-void CPropertiesSheet::EnsureRotationRows()
+void CPropertiesSheet::EnsureTemplateRows(PropertySlot first, PropertySlot last)
 {
     for (const TemplateRow& row : kTemplateRows)
-        if (row.slot >= PROPERTY_ROT_X && row.slot <= PROPERTY_ROT_Z)
+        if (row.slot >= first && row.slot <= last)
             EnsureRow(row.slot, row.label, row.initial, row.description, row.category);
 }
 
@@ -308,6 +309,9 @@ void CPropertiesSheet::ShowCurrentSelection(CMedDoc& doc)
     case EDITMODE_TRAPS:
         ShowProperties(const_cast<V_PointerList<Editor_Placeable>&>(doc.m_TrapManager.GetSelectedItems()));
         break;
+    case EDITMODE_SOUNDS:
+        ShowProperties(doc.m_SoundManager.GetSelectedItems());
+        break;
     default:
         break;
     }
@@ -342,6 +346,12 @@ void CPropertiesSheet::ShowProperties(V_PointerList<Editor_Placeable>& selection
         case EDITMODE_LIGHTS:
             ShowLightProperties(*static_cast<Editor_Light*>(pFirst));
             break;
+        case EDITMODE_SOUNDS:
+            ShowSoundProperties(*static_cast<Editor_Sound*>(pFirst));
+            break;
+        case EDITMODE_TRAPS:
+            ShowTrapProperties(*pFirst);
+            break;
         default:
             break;
         }
@@ -359,6 +369,9 @@ void CPropertiesSheet::ShowProperties(V_PointerList<Editor_Placeable>& selection
             break;
         case EDITMODE_LIGHTS:
             ShowMultipleLightProperties();
+            break;
+        case EDITMODE_SOUNDS:
+            ShowMultipleSoundProperties();
             break;
         default:
             break;

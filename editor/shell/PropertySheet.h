@@ -19,6 +19,9 @@ class Editor_Light;
 class Editor_Marker;
 class Editor_NexusGrid;
 class Editor_Placeable;
+class Editor_Sound;
+class Editor_Trap;
+class Editor_TrapEntity;
 
 class CPropertiesSheet : public COXSizeControlBar
 {
@@ -41,6 +44,12 @@ public:
     void ShowMarkerProperties(Editor_Marker& marker);
     void ShowMultipleMarkerProperties();
     void ShowNexusGridProperties(Editor_NexusGrid& grid);
+    void ShowSoundProperties(Editor_Sound& sound);
+    void ShowMultipleSoundProperties();
+    // A trap or one of its points; the trap builders rebuild every row and leave the template mark at none.
+    void ShowTrapProperties(Editor_Placeable& item);
+    void ShowTrapParameters(Editor_Trap& trap);
+    void ShowTrapEntityProperties(Editor_TrapEntity& point);
 
     CPropertyControl& GetGrid() { return m_Grid; }
     // The editor window of the slot's rows; null for a slot without one.
@@ -65,7 +74,9 @@ private:
     // The list editor of the slot offers the choices.
     void SetChoices(PropertySlot slot, const V_String* choices, int count);
     // RotX, RotY and RotZ as the template has them, where missing.
-    void EnsureRotationRows();
+    void EnsureRotationRows() { EnsureTemplateRows(PROPERTY_ROT_X, PROPERTY_ROT_Z); }
+    // The template's rows of the slots first to last, where missing.
+    void EnsureTemplateRows(PropertySlot first, PropertySlot last);
     // The mode's template rows show their initial texts again.
     void ShowTemplateTexts(uint32_t mode);
     void SetPosition(const Editor_Placeable& item);

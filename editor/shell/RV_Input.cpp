@@ -284,8 +284,17 @@ void CRasterView::DispatchInput(CMedDoc& doc, const RV_InputState& input)
     case EDITMODE_TRAPS:
         OnTrapsInput(input);
         break;
+    case EDITMODE_PASSABILITY:
+        OnPassabilityInput(input);
+        break;
     case EDITMODE_LAKES:
         OnLakesInput(input);
+        break;
+    case EDITMODE_UNITPATHS:
+        OnUnitPathsInput(input);
+        break;
+    case EDITMODE_CAMERAS:
+        OnCamerasInput(input);
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/CameraPathCommands.h"
+#include "editor/paths/UnitMovementPathCommands.h"
 #include "editor/shell/MainFrame.h"
 
 #include "V_Standard/math/V_Vector.h"
@@ -251,6 +253,12 @@ void CRasterView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
         if (lHint == 4 && pDoc != nullptr)
             pDoc->m_EditorObjectManager.ClearSelection();
         RequestRedraw();
+        break;
+    case CameraPathKind::kPathRemovedCode:
+    case CameraPathKind::kNodeRemovedCode:
+    case UnitMovementPathKind::kPathRemovedCode:
+        if (pDoc != nullptr)
+            ForgetDeletedPathNodes(*pDoc);
         break;
     case RASTERVIEW_CODE_DEFAULT_PROJECTION:
     {

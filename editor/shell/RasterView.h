@@ -7,8 +7,11 @@
 #include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/HistoryDlg.h"
+#include "editor/shell/MiniMapWindow.h"
 #include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RV_InputState.h"
 
@@ -30,6 +33,8 @@ class Editor_Placeable;
 class UndoableCmd;
 class Editor_Terrain;
 class Editor_Water;
+class Regions;
+class V_BitArray;
 class V_TerrainVertex;
 template <typename T> struct TerrainVertexUndoLists;
 
@@ -272,9 +277,17 @@ public:
     void CreateToolWindows(CMedDoc& doc);
     // The tool windows' screen positions into the document's settings.
     void CaptureToolWindowPositions(CMedDoc& doc) const;
-    // At a saved position (either value non-zero, neither -1), else at the top-right corner of the main frame, or
-    // its bottom-right one.
-    static void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY, bool atBottom = false);
+    // Where a tool window goes without a saved position: a right corner of the main frame, or the top-left corner
+    // of this view, over the picture rather than the menu or the panel.
+    enum class ToolWindowCorner : uint8_t
+    {
+        FrameTopRight,
+        FrameBottomRight,
+        ViewTopLeft,
+    };
+    // At a saved position (either value non-zero, neither -1), else at the corner.
+    void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY,
+                         ToolWindowCorner corner = ToolWindowCorner::FrameTopRight) const;
 
     // The object and effect preview, made at the first update and handed the document.
     CPreviewWindow m_PreviewWindow;
@@ -286,6 +299,19 @@ public:
 
     // The brush palette the brush tools take their brush from; the '[' and ']' keys step it.
     CBrushDialog m_BrushDialog;
+
+    // The picture of the current layer from above; a click there moves the camera.
+    CMiniMapWindow m_MiniMapWindow;
+    // The node dialogs of camera and unit movement paths; the path panels attach the node picked. They let go of
+    // it when it is deleted or the level goes (ForgetDeletedPathNodes).
+    CCameraPathNodePropsDlg m_CameraPathNodeDlg;
+    CUnitMovementPathNodePropsDlg m_UnitMovementPathNodeDlg;
+    // The path trees send their commands to the frame, which routes them here while the 3D view is the active view:
+    // in the path modes they go on to the mode's panel.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // After paths or nodes were deleted: the node dialogs let go of nodes that are gone, and a preview whose paths
+    // are gone stops.
+    void ForgetDeletedPathNodes(CMedDoc& doc);
 
     // The camera (RasterViewCamera.cpp).
     // Right-drag pans over the ground; middle-drag orbits about the target, or with Shift looks around from the eye.
@@ -372,10 +398,20 @@ public:
     static constexpr float kRaisePerViewHeight = 60.0f;
     void OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input);
     // The terrain mode's select sub-mode: a press takes the patch under the cursor, each held tick moves it in whole
-    // vertex steps (never off the top layer, never over another patch) and the release records the move.
+    // vertex steps (never off the top layer, never over another patch) and the release records the move. Without a
+    // patch the press picks slope nodes, which the held ticks drag and the release records as one entry, or starts a
+    // band that selects the nodes inside it.
     void OnTerrainSelectPress(const RV_InputState& input);
     void OnTerrainSelectDrag(const RV_InputState& input);
     void OnTerrainSelectRelease(const RV_InputState& input);
+    void SelectSlopeNodesAtCursor(CMedDoc& doc, Editor_Terrain& terrain, const RV_InputState& input);
+    void RecordSlopeNodeMoves(CMedDoc& doc, Editor_Terrain& terrain);
+    // Where the slope node band began; whether the press is still a click (the band no more than 5 pixels wide
+    // and tall); whether picked nodes are being dragged, and whether their positions before the drag are kept.
+    CPoint m_SlopeNodeBandAnchor;
+    bool m_SlopeNodeClick = false;
+    bool m_DraggingSlopeNodes = false;
+    bool m_SlopeNodePositionsSaved = false;
     // Asks first; the deletion cannot be undone.
     void DeleteSelectedHyperTerrainPatch();
     // One tick's step of a brush stroke: the command made, set up, run and kept as the stroke's entry or a child of
@@ -388,7 +424,10 @@ public:
     void TakeTerrainColor(CMedDoc& doc, const V_Vector& at);
     // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
     void RebuildAfterHeightStroke(CMedDoc& doc);
+    // The mini-map window draws the current layer again, only while it is shown.
     void RefreshMiniMap(CMedDoc& doc);
+    // The mini-map window's picture built for the document's level, shown or not.
+    void StartMiniMap(CMedDoc& doc);
 
     // The Objects mode (editor/objects/RV_Objects.cpp) and its Delete key; where its band began, whether the cursor
     // is over a walkable surface and where, and the point on the horizontal plane an X-Y drag moves from.
@@ -424,6 +463,33 @@ public:
     CPoint m_MarkerBandAnchor;
     bool m_MarkerClick = false;
 
+    // The Passability mode (editor/markup/RV_Pathing.cpp), in the place sub-mode: the press and every tick the mouse
+    // moves with the left button down paint with the document's passability tool (Ctrl erases), one stroke one
+    // history step; the release rebuilds what the stroke changed (the category's passability, or after roadblocks
+    // the regions) and has the panel rebuild its tree.
+    void OnPassabilityInput(const RV_InputState& input);
+    void OnPathingButtonDown(const RV_InputState& input);
+    void OnPathingButtonUp(const RV_InputState& input);
+    void OnPathingDrag(const RV_InputState& input);
+    void PaintImpassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    void PaintPassabilityStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    void PaintRoadblocksStroke(CMedDoc& doc, const RV_InputState& input, bool paint);
+    // The Unit Movement Paths mode (editor/paths/RV_UnitMovementPaths.cpp): the place sub-mode's click, and the
+    // select sub-mode's press, hover or drag, and release.
+    void OnUnitPathsInput(const RV_InputState& input);
+    void OnUnitPathPlaceNode(const RV_InputState& input);
+    void OnUnitPathDragStart();
+    void OnUnitPathHover(const RV_InputState& input);
+    void OnUnitPathDragEnd();
+    // The Cameras mode (editor/cameras/RV_Cameras.cpp): in the place sub-mode each tick of a held button paints the
+    // camera mesh with the panel's tool, a stroke being one history entry; in the select sub-mode a press on a path
+    // node's eye or target sphere drags it and the release records the move.
+    void OnCamerasInput(const RV_InputState& input);
+    void OnCameraMeshInput(CMedDoc& doc, const RV_InputState& input);
+    void OnCameraNodeDragStart(CMedDoc& doc);
+    void OnCameraNodeMove(CMedDoc& doc, const RV_InputState& input);
+    void OnCameraNodeDragEnd(CMedDoc& doc);
+
     // The Lakes mode (editor/lakes/RV_Lakes.cpp): while the button is down each tick makes one step of the lake
     // tool's command, a stroke being one history entry; the release builds the lakes' water again; with no button
     // the mouse may ripple the water under the brush.
@@ -453,8 +519,7 @@ public:
                           TerrainVertexUndoLists<V_TerrainVertex>* pUndo);
     // Marks the interior vertices reached from (column, row) across the grid's four directions.
     static void FloodFillLakeInterior(CMedDoc* pDoc, Editor_Terrain* pEditorTerrain, uint32_t column, uint32_t row,
-                                      V_TerrainVertex* pFirstVertex, uint32_t numVertsAcross,
-                                      uint32_t numVertsDeep);
+                                      V_TerrainVertex* pFirstVertex, uint32_t numVertsAcross, uint32_t numVertsDeep);
 
     // The dungeon editing of the Objects mode (editor/dungeons/RV_Dungeons.cpp). The mode's handler calls
     // OnDungeonsInput every tick after its press has selected, and its hover pick after: in the place sub-mode with
@@ -499,6 +564,14 @@ private:
     void DrawOverlays(CMedDoc& doc);
     void DrawWaterAndEffects(CMedDoc& doc);
     void WriteStatusPanes(CMedDoc& doc);
+    // The passability overlays (editor/markup/RV_PathingOverlay.cpp): tinted quads a little above the visible
+    // tiles of the current layer for the current pathing category, and the highlighted regions outlined.
+    void DrawPassabilityOverlay(CMedDoc& doc);
+    void DrawPassabilityTiles(Editor_Terrain& editorTerrain, const V_BitArray& strictPassMap,
+                              const V_BitArray& userImpassabilityMap, const V_BitArray& userPassabilityMap);
+    void DrawRoadblockOverlay(CMedDoc& doc);
+    void DrawSelectedRegions(CMedDoc& doc);
+    void DrawRegionOutline(CMedDoc& doc, const Regions& regions, uint32_t regionID);
     // The current layer's wind: its direction at the length of its speed times the scale.
     static V_Vector GetLayerWind(CMedDoc& doc, float scale);
 

@@ -6,6 +6,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/terrain/Editor_Terrain.h"
 #include "game/GrassManager.h"
 
 #include "V_Cloth/V_ClothManager.h"
@@ -178,6 +179,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_MarkerManager.ClearVisibleLists();
         doc.m_TrapManager.ClearVisibleLists();
         doc.m_MonsterSpawnManager.ClearVisibleLists();
+        if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
+            pEditorTerrain->ClearVisibleSlopeNodes();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
@@ -275,6 +278,19 @@ void CRasterView::DrawGround(CMedDoc& doc)
     V_Rasterizer::SetCullMode(D3DCULL_NONE);
     doc.m_TerrainManager.DrawHyperTerrain();
     V_Rasterizer::SetCullMode(D3DCULL_CW);
+    if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
+        pEditorTerrain->GetSlopeNodeManager().DrawItems();
+
+    if (doc.m_CurrentPathingCategory != V_MAX_ULONG)
+    {
+        if (doc.m_DisplayUserPassability)
+            DrawPassabilityOverlay(doc);
+        if (doc.m_DisplayRoadblocks)
+        {
+            DrawRoadblockOverlay(doc);
+            DrawSelectedRegions(doc);
+        }
+    }
 }
 
 void CRasterView::DrawObjects(CMedDoc& doc)
@@ -464,11 +480,9 @@ void CRasterView::DrawAspectBars(bool letterbox)
         const float h43 = static_cast<float>(area.Height());
         const float left = static_cast<float>(area.left);
         const float width = static_cast<float>(area.Width());
-        RasterViewFillRect(left, static_cast<float>(area.top), width, h43 * kAspectTopBarShare,
-                           V_Color(V_COLOR_BLACK));
+        RasterViewFillRect(left, static_cast<float>(area.top), width, h43 * kAspectTopBarShare, V_Color(V_COLOR_BLACK));
         const float bottomBar = h43 * kAspectBottomBarShare;
-        RasterViewFillRect(left, static_cast<float>(area.bottom) - bottomBar, width, bottomBar,
-                           V_Color(V_COLOR_BLACK));
+        RasterViewFillRect(left, static_cast<float>(area.bottom) - bottomBar, width, bottomBar, V_Color(V_COLOR_BLACK));
     }
     V_Rasterizer::SetViewport(previous);
 }

@@ -102,6 +102,8 @@ void CRasterView::OnInitialUpdate()
     CMedDoc* pDoc = GetMedDoc();
     if (pDoc == nullptr)
         return;
+    // A new or opened level: the nodes the node dialogs held are gone.
+    ForgetDeletedPathNodes(*pDoc);
     if (m_bFirstUpdate)
     {
         V_ASSERT(RasterViewMainWindow());

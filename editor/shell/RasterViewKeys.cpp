@@ -5,6 +5,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/PathDataView.h"
 #include "editor/objects/EditorObjectData.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
@@ -306,15 +307,27 @@ bool CRasterView::KeyVertexColorTool(CMedDoc& doc)
     return true;
 }
 
+namespace
+{
+// The passability panel's paint button alone checked, as its click leaves it.
+void RasterViewChoosePaintButton(UINT button)
+{
+    CWnd* pPanel = RasterViewSwitchMode(ID_EDIT_PASSABILITY);
+    if (auto* pPathDataView = dynamic_cast<CPathDataView*>(pPanel))
+        pPathDataView->UncheckPaintButtons();
+    RasterViewPressPanelButton(pPanel, button);
+}
+} // namespace
+
 bool CRasterView::KeyImpassabilityTool(CMedDoc&)
 {
-    RasterViewPressPanelButton(RasterViewSwitchMode(ID_EDIT_PASSABILITY), 1795);
+    RasterViewChoosePaintButton(1795);
     return true;
 }
 
 bool CRasterView::KeyRoadblocksTool(CMedDoc&)
 {
-    RasterViewPressPanelButton(RasterViewSwitchMode(ID_EDIT_PASSABILITY), 1796);
+    RasterViewChoosePaintButton(1796);
     return true;
 }
 

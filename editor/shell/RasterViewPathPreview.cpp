@@ -1,10 +1,14 @@
-// The camera-path preview of the 3D view: the camera panel's Preview Path and Preview Scene play their paths one
-// after another, driven by the frame loop's world timer, and the camera ends on the last node of the last path.
+// The 3D view's share of the path modes: the camera-path preview (the camera panel's Preview Path and Preview Scene
+// play their paths one after another, driven by the frame loop's world timer, and the camera ends on the last node
+// of the last path), the path trees' commands passed on to the panel, and the node dialogs kept to live nodes.
 
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
 #include "editor/paths/Editor_CameraPath.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/shell/CamPathTreeCtrl.h"
+#include "editor/shell/MainFrame.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/math/V_Matrix.h"
@@ -107,4 +111,31 @@ void CRasterView::ApplyPathAt(CMedDoc* pDoc, float t)
     if (GetSafeHwnd() != nullptr)
         Invalidate(TRUE);
     MoveSunMarker(*pDoc);
+}
+
+void CRasterView::ForgetDeletedPathNodes(CMedDoc& doc)
+{
+    m_CameraPathNodeDlg.ForgetDeadNode();
+    m_UnitMovementPathNodeDlg.ForgetDeadNode();
+    for (auto* hNode = m_PreviewPaths.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+        if (doc.m_CameraPathManager.GetPathList().FindPtr(hNode->element) == nullptr)
+        {
+            StopPathPreview();
+            break;
+        }
+}
+
+BOOL CRasterView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // A click in a panel's tree does not make the panel the active view, so its menus' commands may land here.
+    CMedDoc* pDoc = GetMedDoc();
+    if (pDoc != nullptr && (pDoc->m_EditMode == EDITMODE_CAMERAS || pDoc->m_EditMode == EDITMODE_UNITPATHS) &&
+        CCamPathTreeCtrl::IsPathTreeCommand(nID) && g_pMainFrame != nullptr &&
+        g_pMainFrame->m_Splitter.GetSafeHwnd() != nullptr)
+    {
+        CWnd* pPanel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        if (pPanel != nullptr && pPanel != this && pPanel->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    }
+    return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

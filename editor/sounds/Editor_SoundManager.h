@@ -115,11 +115,13 @@ public:
     // A node of the hovered sound was grabbed and the selected nodes follow the mouse until the release.
     bool m_IsDraggingNode = false;
 
+    // The "SoundEvents" rows, by row index.
+    static SoundEventRow* m_pEditorSoundEventData;
+    static uint32_t m_NumEditorSoundEventDatas;
+
 private:
     static void FreeTables();
 
-    static SoundEventRow* m_pEditorSoundEventData;
-    static uint32_t m_NumEditorSoundEventDatas;
     static SoundEventRow* m_pEditorSoundData;
     static uint32_t m_NumEditorSoundDatas;
     // The engine handles of the ambient sounds now playing.

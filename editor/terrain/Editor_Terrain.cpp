@@ -5,6 +5,7 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_Water.h"
+#include "editor/terrain/GenerateAdvancedSlopeCmd.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
@@ -151,8 +152,8 @@ void Editor_Terrain::MarkTreesOfVertex(uint32_t vertX, uint32_t vertY)
         }
         return Span{subQuadTree - 1, 2};
     };
-    const Span columns = span(vertX, m_pTerrain->GetNumTilesAcrossPerSubQuadTree(),
-                              m_pTerrain->GetNumVertsAcross() - 1, u"subQuadTreeX > 0");
+    const Span columns = span(vertX, m_pTerrain->GetNumTilesAcrossPerSubQuadTree(), m_pTerrain->GetNumVertsAcross() - 1,
+                              u"subQuadTreeX > 0");
     const Span rows = span(vertY, m_pTerrain->GetNumTilesDeepPerSubQuadTree(), m_pTerrain->GetNumVertsDeep() - 1,
                            u"subQuadTreeY > 0");
     // A brush step asks for every vertex of its footprint, almost always of trees it has marked already: that answer
@@ -633,6 +634,15 @@ bool Editor_Terrain::RenameSlopeNodeSet(const V_String& newName, const V_String&
     }
     pSlopeNodeSetToRename->m_Name = newName;
     return true;
+}
+
+void Editor_Terrain::GenerateAdvancedSlope(CMedDoc* pDoc)
+{
+    if (pDoc == nullptr || pDoc->m_CurrentSlopeNodeSetName.IsEmpty())
+        return;
+    auto* pCommand = V_NewObject<GenerateAdvancedSlopeCmd>(V_THIS_FILE, __LINE__);
+    pCommand->Init(pDoc, pDoc->m_CurrentSlopeNodeSetName, pDoc->m_CurrentTerrainLayer);
+    pDoc->ExecuteCommand(pCommand, false);
 }
 
 bool Editor_Terrain::RemoveSlopeNodeSet(const V_String& name)

@@ -90,6 +90,8 @@ public:
     bool SwitchTerrainSet(uint32_t terrainSetID, const V_CopyList<TileTypeMapping>& mapping);
     // The second byte of every vertex's application word becomes 127.
     void InitVertexDefaults();
+    // The water translucency of every vertex back to that default; nothing is redrawn.
+    void ResetWaterTranslucency();
 
     // --- Vertex bookkeeping ---------------------------------------------------------------------------------------
     // Marks dirty the one, two or four sub-quad-trees that hold a tile touching the vertex.
@@ -172,6 +174,8 @@ public:
     // Unlinks the set without deleting it: its delete command keeps a copy to restore.
     bool RemoveSlopeNodeSet(const V_String& name);
     Editor_SlopeNodeManager& GetSlopeNodeManager() { return m_SlopeNodeManager; }
+    // The document's current set turned into terrain, as one history step; nothing without a current set.
+    void GenerateAdvancedSlope(CMedDoc* pDoc);
 
 private:
     // The first patch at exactly (x, y) of the size and type; null when none.

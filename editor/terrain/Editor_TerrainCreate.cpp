@@ -446,3 +446,18 @@ void Editor_Terrain::InitVertexDefaults()
                                                 (pVertex->m_ApplicationFlags & ~0xFF00u) | kVertexDefaultByte << 8);
         }
 }
+
+void Editor_Terrain::ResetWaterTranslucency()
+{
+    if (m_pTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (static_cast<const V_Terrain&>(*m_pTerrain).GetVertex(0) == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pVertexArray", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    InitVertexDefaults();
+}

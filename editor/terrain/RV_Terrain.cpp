@@ -3,17 +3,23 @@
 // children, so one stroke is one undo step. The release of a height stroke rebuilds what stands on the ground.
 
 #include "editor/shell/RasterView.h"
+#include "editor/shell/RasterViewStrokeStep.h"
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/FlattenCmd.h"
+#include "editor/terrain/HyperTerrainColorCmd.h"
+#include "editor/terrain/HyperTerrainHeightCmd.h"
 #include "editor/terrain/MoveHyperTerrainPatchCommand.h"
+#include "editor/terrain/MoveSlopeNodeCommand.h"
+#include "editor/terrain/PaintHyperTerrainHeightCmd.h"
 #include "editor/terrain/PaintHeightCmd.h"
 #include "editor/terrain/PaintSlopeCmd.h"
 #include "editor/terrain/PaintTexturesCmd.h"
 #include "editor/terrain/PaintVertColorCmd.h"
+#include "editor/terrain/PlaceSlopeNodeCmd.h"
 #include "editor/terrain/RoughenTerrainCmd.h"
 #include "editor/terrain/SmoothTerrainCmd.h"
 #include "editor/terrain/SmoothVertexColorCmd.h"
@@ -25,14 +31,47 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 constexpr uintptr_t kTerrainPaintColorPickedCode = 68;
+constexpr float kSlopeNodePickReach = 10000.0f;
+constexpr LONG kSlopeNodeClickSlop = 5;
+constexpr uintptr_t kSlopeNodeSelectionCode = 10;
+// The terrain mode's slot among the view's band selections.
+constexpr uint32_t TERRAIN_BOX_SELECT = 4;
 
 // The smoothing tools' centre weight from the brush's rate: a slow brush keeps more of each vertex.
 int32_t TerrainSmoothingWeight(const MedBrush& brush)
 {
     return static_cast<int32_t>((1.0f - brush.m_Rate) * 100.0f);
+}
+
+// A click of the slope node tool: a node of the current set at the pick point, recorded only when it was placed.
+void TerrainPlaceSlopeNode(CMedDoc& doc, const V_Vector& at)
+{
+    if (doc.m_CurrentSlopeNodeSetName.IsEmpty())
+    {
+        AfxMessageBox(u"Create a slope node set before attempting to create slope nodes.", MB_ICONSTOP);
+        return;
+    }
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
+    const SlopeNodeSet* pSet =
+        pEditorTerrain != nullptr
+            ? pEditorTerrain->GetSlopeNodeManager().FindSlopeNodeSet(doc.m_CurrentSlopeNodeSetName)
+            : nullptr;
+    if (pSet == nullptr)
+    {
+        V_Assert::RaiseAndBreak(pEditorTerrain == nullptr ? u"pEditorTerrain" : u"pSlopeNodeSet", V_THIS_FILE, __LINE__,
+                                u"");
+        return;
+    }
+    auto* pCommand = V_NewObject<PlaceSlopeNodeCmd>(V_THIS_FILE, __LINE__);
+    pCommand->Init(&doc, doc.m_CurrentTerrainLayer, at, pSet->m_UniqueIDForNextNode, doc.m_CurrentSlopeNodeSetName,
+                   doc.m_SlopeNodeInsertMode);
+    doc.ExecuteCommand(pCommand, false);
 }
 } // namespace
 
@@ -45,16 +84,19 @@ void CRasterView::OnTerrainInput(const RV_InputState& input)
         return;
     }
     if (pDoc->m_PlaceSelectMode != 2)
-    {
         OnTerrainToolInput(*pDoc, input);
-        return;
-    }
-    if (input.IsPress())
+    else if (input.IsPress())
         OnTerrainSelectPress(input);
     else if (input.m_LeftButton && input.m_LeftButtonLastTick)
         OnTerrainSelectDrag(input);
     else if (input.IsRelease())
         OnTerrainSelectRelease(input);
+    // The node under the cursor shows its hover sphere.
+    if (Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer))
+    {
+        const V_Vector eye = GetCameraEye();
+        pEditorTerrain->GetSlopeNodeManager().PickClosest(eye, eye + input.m_RayDirection * kSlopeNodePickReach);
+    }
 }
 
 void CRasterView::OnTerrainSelectPress(const RV_InputState& input)
@@ -72,12 +114,37 @@ void CRasterView::OnTerrainSelectPress(const RV_InputState& input)
                                 V_THIS_FILE, __LINE__, u"");
         return;
     }
-    // Slope nodes join the select sub-mode with their move command.
     if (V_HyperTerrain2* pPatch = pCurrentHyperTerrainLayer->GetPatchAt(input.m_PickPoint.x, input.m_PickPoint.y))
     {
         pDoc->m_PatchDragStart = V_Vector(pPatch->GetX(), pPatch->GetY(), 0.0f);
         pDoc->m_pDraggedPatch = pPatch;
+        return;
     }
+    SelectSlopeNodesAtCursor(*pDoc, *pCurrentEditorTerrain, input);
+}
+
+void CRasterView::SelectSlopeNodesAtCursor(CMedDoc& doc, Editor_Terrain& terrain, const RV_InputState& input)
+{
+    const V_Vector eye = GetCameraEye();
+    if (terrain.PickSlopeNode(eye, eye + input.m_RayDirection * kSlopeNodePickReach, input.m_Ctrl, input.m_Shift))
+    {
+        m_DraggingSlopeNodes = true;
+        // The positions before the drag, which the release records as the moves' start.
+        if (!m_SlopeNodePositionsSaved)
+        {
+            m_SlopeNodePositionsSaved = true;
+            for (auto* hNode = terrain.GetSelectedSlopeNodes()->GetHeadNode(); hNode; hNode = hNode->next)
+                hNode->element->SetSavedPosition(hNode->element->GetPosition());
+        }
+    }
+    else
+    {
+        m_IsBoxSelecting[TERRAIN_BOX_SELECT] = true;
+        m_SlopeNodeBandAnchor = m_CursorPos;
+        m_SlopeNodeClick = true;
+    }
+    RequestRedraw();
+    doc.UpdateAllViews(this, RASTERVIEW_HINT_EDIT, reinterpret_cast<CObject*>(kSlopeNodeSelectionCode));
 }
 
 void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
@@ -96,7 +163,25 @@ void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
     }
     V_HyperTerrain2* pPatch = pDoc->m_pDraggedPatch;
     if (pPatch == nullptr)
+    {
+        if (m_IsBoxSelecting[TERRAIN_BOX_SELECT])
+        {
+            // The band is redone on every tick; a band of more than 5 pixels is no click any more.
+            const RECT band = SpanDragRect(m_SlopeNodeBandAnchor);
+            if (band.right - band.left > kSlopeNodeClickSlop || band.bottom - band.top > kSlopeNodeClickSlop)
+                m_SlopeNodeClick = false;
+            pCurrentEditorTerrain->SelectSlopeNodesInFrustum(band);
+        }
+        else if (m_DraggingSlopeNodes)
+        {
+            // The nodes follow the cursor live; the release records the moves.
+            for (auto* hNode = pCurrentEditorTerrain->GetSelectedSlopeNodes()->GetHeadNode(); hNode;
+                 hNode = hNode->next)
+                hNode->element->SetPosition(hNode->element->GetPosition() + input.m_PickDelta);
+        }
+        RequestRedraw();
         return;
+    }
     const auto size = static_cast<uint32_t>(pPatch->GetSize());
     uint32_t column = 0, row = 0;
     pActualTerrain->GetClosestVertexIndices(column, row, pPatch->GetX() + input.m_PickDelta.x,
@@ -119,14 +204,49 @@ void CRasterView::OnTerrainSelectDrag(const RV_InputState& input)
 void CRasterView::OnTerrainSelectRelease(const RV_InputState&)
 {
     CMedDoc* pDoc = GetMedDoc();
-    if (pDoc == nullptr || pDoc->m_pDraggedPatch == nullptr)
+    if (pDoc == nullptr)
         return;
+    if (m_IsBoxSelecting[TERRAIN_BOX_SELECT])
+    {
+        m_IsBoxSelecting[TERRAIN_BOX_SELECT] = false;
+        std::fill(std::begin(m_DragRect), std::end(m_DragRect), 0);
+    }
+    if (pDoc->m_pDraggedPatch == nullptr)
+    {
+        if (Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+            pEditorTerrain != nullptr && m_DraggingSlopeNodes)
+            RecordSlopeNodeMoves(*pDoc, *pEditorTerrain);
+        m_DraggingSlopeNodes = false;
+        m_SlopeNodePositionsSaved = false;
+        RequestRedraw();
+        return;
+    }
     auto* pCommand = V_NewObject<MoveHyperTerrainPatchCommand>(V_THIS_FILE, __LINE__);
     pCommand->Init(pDoc);
     pDoc->ExecuteCommand(pCommand, false);
     pDoc->m_pSelectedPatch = pDoc->m_pDraggedPatch;
     pDoc->m_pDraggedPatch = nullptr;
     RequestRedraw();
+}
+
+void CRasterView::RecordSlopeNodeMoves(CMedDoc& doc, Editor_Terrain& terrain)
+{
+    // One entry for the drag: the first node's move, the others' as its children. A node the drag left where it
+    // was has nothing to record.
+    bool first = true;
+    for (auto* hNode = terrain.GetSelectedSlopeNodes()->GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        const Editor_Placeable& node = *hNode->element;
+        V_Vector from;
+        node.GetSavedPosition(from);
+        const V_Vector& to = node.GetPosition();
+        if (from.x == to.x && from.y == to.y && from.z == to.z)
+            continue;
+        auto* pCommand = V_NewObject<MoveSlopeNodeCommand>(V_THIS_FILE, __LINE__);
+        pCommand->Init(&doc, node.GetGUID(), node.GetTerrainLayer(), from, to);
+        if (doc.ExecuteCommand(pCommand, !first))
+            first = false;
+    }
 }
 
 void CRasterView::DeleteSelectedHyperTerrainPatch()
@@ -152,14 +272,6 @@ void CRasterView::DeleteSelectedHyperTerrainPatch()
     RequestRedraw();
 }
 
-template <typename Command, typename Setup>
-bool CRasterView::TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup)
-{
-    auto* pCmd = V_NewObject<Command>(V_THIS_FILE, __LINE__);
-    setup(*pCmd);
-    return KeepStrokeStep(doc, input, pCmd);
-}
-
 void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
 {
     uint32_t tool = doc.m_TerrainTool;
@@ -178,6 +290,14 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
             tool = TERRAINTOOL_MOW;
         else if (tool == TERRAINTOOL_MOW)
             tool = TERRAINTOOL_GRASS;
+        else if (tool == TERRAINTOOL_HYPER_RAISE)
+            tool = TERRAINTOOL_HYPER_LOWER;
+        else if (tool == TERRAINTOOL_HYPER_LOWER)
+            tool = TERRAINTOOL_HYPER_RAISE;
+        else if (tool == TERRAINTOOL_HYPER_SMOOTH)
+            tool = TERRAINTOOL_HYPER_ROUGHEN;
+        else if (tool == TERRAINTOOL_HYPER_ROUGHEN)
+            tool = TERRAINTOOL_HYPER_SMOOTH;
     }
     if (tool == TERRAINTOOL_VERTEXCOLOR && input.m_Shift)
         tool = TERRAINTOOL_DROPPER;
@@ -264,12 +384,21 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
         }
         break;
     case TERRAINTOOL_VERTEXCOLOR:
-        if (down)
+        // With the hyper-terrain shown the colour tools paint its patches instead of the ground.
+        if (down && doc.m_ShowHyperTerrain)
+            TerrainStrokeStep<PaintHyperTerrainVertexColorCommand>(
+                doc, input, [&doc, &input](PaintHyperTerrainVertexColorCommand& cmd) { cmd.Init(&doc, input.m_Ctrl); });
+        else if (down)
             TerrainStrokeStep<PaintVertColorCmd>(
                 doc, input, [&doc, &input](PaintVertColorCmd& cmd) { cmd.Init(&doc, input.m_Ctrl, input.m_Alt); });
         break;
     case TERRAINTOOL_SMOOTHCOLOR:
-        if (down)
+        if (down && doc.m_ShowHyperTerrain)
+            TerrainStrokeStep<SmoothHyperTerrainVertexColorCommand>(
+                doc, input,
+                [&doc](SmoothHyperTerrainVertexColorCommand& cmd)
+                { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
+        else if (down)
             TerrainStrokeStep<SmoothVertexColorCmd>(doc, input,
                                                     [&doc](SmoothVertexColorCmd& cmd)
                                                     { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
@@ -286,8 +415,40 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
         if (down)
             TerrainStrokeStep<MowGrassCmd>(doc, input, [&doc](MowGrassCmd& cmd) { cmd.Init(&doc); });
         break;
+    case TERRAINTOOL_HYPER_RAISE:
+    case TERRAINTOOL_HYPER_LOWER:
+        if (down)
+            TerrainStrokeStep<PaintHyperTerrainHeightCmd>(doc, input,
+                                                          [&doc, tool](PaintHyperTerrainHeightCmd& cmd)
+                                                          { cmd.Init(&doc, tool == TERRAINTOOL_HYPER_RAISE); });
+        return;
+    case TERRAINTOOL_HYPER_SMOOTH:
+        if (down)
+            TerrainStrokeStep<SmoothHyperTerrainHeightCmd>(
+                doc, input,
+                [&doc](SmoothHyperTerrainHeightCmd& cmd)
+                { cmd.Init(&doc, TerrainSmoothingWeight(doc.m_CurrentBrush)); });
+        return;
+    case TERRAINTOOL_HYPER_ROUGHEN:
+        if (down)
+            TerrainStrokeStep<RoughenHyperTerrainHeightCmd>(
+                doc, input, [&doc](RoughenHyperTerrainHeightCmd& cmd) { cmd.Init(&doc); });
+        return;
+    case TERRAINTOOL_HYPER_FLATTEN:
+        if (down)
+            TerrainStrokeStep<FlattenHyperTerrainHeightCmd>(
+                doc, input, [&doc](FlattenHyperTerrainHeightCmd& cmd) { cmd.Init(&doc); });
+        return;
+    case TERRAINTOOL_SLOPENODES:
+        // One node per click: held still or dragged, the button places no more.
+        if (input.IsPress())
+        {
+            TerrainPlaceSlopeNode(doc, input.m_PickPoint);
+            RequestRedraw();
+        }
+        return;
     default:
-        // The push-pull tool works in its own panel; the hyper-terrain and slope-node tools join with theirs.
+        // The push-pull tool works in its own panel.
         return;
     }
     if (release)
@@ -324,9 +485,4 @@ void CRasterView::RebuildAfterHeightStroke(CMedDoc& doc)
     doc.RebuildLayerPassability(doc.m_CurrentTerrainLayer);
     doc.DropAllPlaceablesToTerrain();
     RefreshMiniMap(doc);
-}
-
-void CRasterView::RefreshMiniMap(CMedDoc&)
-{
-    // The mini-map window refreshes here once it exists.
 }

@@ -5,7 +5,9 @@
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/DeleteSlopeNodeSetCmd.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "editor/terrain/RenameSlopeNodeSetCmd.h"
 #include "editor/terrain/TerrainLayerControls.h"
 
 #include "V_Standard/system/V_Assert.h"
@@ -23,14 +25,11 @@ constexpr UINT kToolOnlyControls[] = {
     IDC_SLOPEWIDTH,           IDC_CONSTRAINHEIGHTON,
 };
 
-// The advanced slope mode's controls. Rename, delete and generate wait for the slope node set commands and stay
-// disabled until those exist.
+// The advanced slope mode's controls.
 constexpr UINT kAdvancedSlopeControls[] = {
-    IDC_INSERTAFTER, IDC_INSERTAPPEND, IDC_INSERTBEFORE, IDC_NEWSLOPENODESET, IDC_SLOPENODESET, IDC_SLOPEWIDTH,
+    IDC_INSERTAFTER, IDC_INSERTAPPEND,     IDC_INSERTBEFORE,       IDC_NEWSLOPENODESET, IDC_SLOPENODESET,
+    IDC_SLOPEWIDTH,  IDC_EDITSLOPENODESET, IDC_DELETESLOPENODESET, IDC_GENERATESLOPE,
 };
-
-// The hyper-terrain brush buttons wait for the hyper-terrain brush commands.
-constexpr bool kHyperTerrainBrushesBuilt = false;
 
 constexpr UINT kHyperTerrainToolButtons[] = {IDC_HYPERRAISE, IDC_HYPERLOWER, IDC_HYPERSMOOTH, IDC_HYPERROUGHEN,
                                              IDC_HYPERFLATTEN};
@@ -57,6 +56,9 @@ ON_BN_CLICKED(IDC_INSERTAPPEND, OnInsertAppend)
 ON_BN_CLICKED(IDC_INSERTBEFORE, OnInsertBefore)
 ON_BN_CLICKED(IDC_INSERTAFTER, OnInsertAfter)
 ON_BN_CLICKED(IDC_NEWSLOPENODESET, OnNewSlopeNodeSet)
+ON_BN_CLICKED(IDC_EDITSLOPENODESET, OnEditSlopeNodeSet)
+ON_BN_CLICKED(IDC_DELETESLOPENODESET, OnDeleteSlopeNodeSet)
+ON_BN_CLICKED(IDC_GENERATESLOPE, OnGenerateSlope)
 ON_STN_CLICKED(IDC_PAINTCOLORSWATCH, OnPaintColorSwatch)
 ON_BN_CLICKED(IDC_TOGGLEHYPERTERRAIN, OnToggleHyperTerrain)
 ON_CBN_SELCHANGE(IDC_COMPOSITION, OnSelchangeComposition)
@@ -443,6 +445,26 @@ void CTerrainPanel::ResetSlopeNodeSetList()
     pDoc->m_CurrentSlopeNodeSetName = text.GetString();
 }
 
+void CTerrainPanel::ResetSlopeNodeSets(CMedDoc& doc)
+{
+    CWnd* pPane = doc.m_EditMode == EDITMODE_TERRAIN && g_pMainFrame != nullptr &&
+                          g_pMainFrame->m_Splitter.GetSafeHwnd() != nullptr
+                      ? g_pMainFrame->m_Splitter.GetPane(0, 0)
+                      : nullptr;
+    if (auto* pPanel = dynamic_cast<CTerrainPanel*>(pPane))
+    {
+        pPanel->ResetSlopeNodeSetList();
+        return;
+    }
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
+    const auto* hFirst =
+        pEditorTerrain != nullptr ? pEditorTerrain->GetSlopeNodeManager().GetSlopeNodeSets().GetHeadNode() : nullptr;
+    if (hFirst != nullptr)
+        doc.m_CurrentSlopeNodeSetName = hFirst->element->m_Name;
+    else
+        doc.m_CurrentSlopeNodeSetName.Clear();
+}
+
 void CTerrainPanel::OnSelchangeSlopeNodeSet()
 {
     CMedDoc* pDoc = RequireDocument();
@@ -493,6 +515,57 @@ void CTerrainPanel::OnNewSlopeNodeSet()
         AfxMessageBox(u"Error!", MB_ICONSTOP);
         break;
     }
+}
+
+void CTerrainPanel::OnEditSlopeNodeSet()
+{
+    CMedDoc* pDoc = RequireDocument();
+    if (pDoc == nullptr)
+        return;
+    m_SlopeNodeSetDialog.m_Name = pDoc->m_CurrentSlopeNodeSetName.GetBuffer();
+    if (m_SlopeNodeSetDialog.DoModal() != IDOK)
+        return;
+    V_String name;
+    name = m_SlopeNodeSetDialog.m_Name.GetString();
+    if (name.IsEqual(pDoc->m_CurrentSlopeNodeSetName))
+        return;
+    auto* pCommand = V_NewObject<RenameSlopeNodeSetCmd>(V_THIS_FILE, __LINE__);
+    pCommand->Init(pDoc, pDoc->m_CurrentTerrainLayer, pDoc->m_CurrentSlopeNodeSetName, name);
+    if (!pDoc->ExecuteCommand(pCommand, false))
+        AfxMessageBox(u"Invalid name or name already taken.", MB_ICONSTOP);
+}
+
+void CTerrainPanel::OnDeleteSlopeNodeSet()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    if (pDoc == nullptr || pDoc->m_CurrentSlopeNodeSetName.IsEmpty())
+        return;
+    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const SlopeNodeSet* pSet = pEditorTerrain->GetSlopeNodeManager().FindSlopeNodeSet(pDoc->m_CurrentSlopeNodeSetName);
+    if (pSet == nullptr)
+        return;
+    auto* pCommand = V_NewObject<DeleteSlopeNodeSetCmd>(V_THIS_FILE, __LINE__);
+    pCommand->Init(pDoc, pSet);
+    pDoc->ExecuteCommand(pCommand, false);
+}
+
+void CTerrainPanel::OnGenerateSlope()
+{
+    CMedDoc* pDoc = RequireDocument();
+    if (pDoc == nullptr)
+        return;
+    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    pEditorTerrain->GenerateAdvancedSlope(pDoc);
 }
 
 void CTerrainPanel::RefreshTextureSlots()
@@ -581,7 +654,7 @@ void CTerrainPanel::RefreshHyperTerrainControls()
     if (pDoc->m_ShowHyperTerrain)
     {
         for (UINT id : kHyperTerrainToolButtons)
-            EnableItem(id, kHyperTerrainBrushesBuilt);
+            EnableItem(id, true);
         EnableItem(IDC_COMPOSITION, true);
         if (pDoc->m_TerrainTool == TERRAINTOOL_HYPER_FLATTEN)
             EnableItems({IDC_HYPERCONSTRAIN, IDC_HYPERCONSTRAINELEVATION, IDC_HYPERCONSTRAINHEIGHT}, true);

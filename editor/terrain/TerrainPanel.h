@@ -37,6 +37,9 @@ public:
     void RefreshSlopeNodeSetList();
     // The list refilled with its first set chosen as the current one.
     void ResetSlopeNodeSetList();
+    // The same through the panel shown in the terrain mode; otherwise the document's current set becomes the first
+    // of its current layer all the same, so that it never names a set that is gone.
+    static void ResetSlopeNodeSets(CMedDoc& doc);
     void RefreshHyperTerrainControls();
     void AddToolTips();
     // The round slider's change callback.
@@ -55,6 +58,9 @@ public:
     void OnInsertBefore() { SetInsertMode(1); }
     void OnInsertAfter() { SetInsertMode(2); }
     void OnNewSlopeNodeSet();
+    void OnEditSlopeNodeSet();
+    void OnDeleteSlopeNodeSet();
+    void OnGenerateSlope();
     void OnPaintColorSwatch();
     void OnToggleHyperTerrain();
     void OnSelchangeComposition();

@@ -206,10 +206,12 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKee
         uint32_t nameID;
     };
     const Stored stored[] = {
-        {0, 0, nameIDs[0]}, // Cliffs: the first of layer 0 is its default until a flagged one comes
+        {0, 0, nameIDs[0]}, // Cliffs: the first of layer 0 is its default, whatever the flags say
         {0, 1, nameIDs[1]}, // Ridge: layer 0's active boundary
         {1, 0, nameIDs[2]}, // Taken: the name is in use and doubles; layer 1 flags none
         {0, 0, nameIDs[3]}, // Valley: added after the flagged one, and still not active
+        {0, 0, nameIDs[3]}, // Valley twice more: each takes a name of its own
+        {0, 0, nameIDs[3]},
         {0, 0, 77},         // no such name: a fresh name of its kind
         {5, 1, nameIDs[0]}, // no such layer: kept as read
     };
@@ -230,22 +232,25 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKee
 
     EXPECT_EQ(level.m_pCameraBoundaryData, nullptr);
     EXPECT_EQ(level.m_NumCameraBoundaries, 0u);
-    ASSERT_EQ(Manager().GetBoundaries().GetSize(), before + 5);
+    ASSERT_EQ(Manager().GetBoundaries().GetSize(), before + 7);
     std::vector<std::u16string> imported;
     for (auto* hNode = Manager().GetBoundaries().GetHeadNode(); hNode; hNode = hNode->next)
         imported.push_back(Text(hNode->element->m_Name));
-    const std::vector<std::u16string> expected = {u"Taken",  u"Cliffs", u"Ridge",
-                                                  u"TakenTaken", u"Valley", u"Camera Boundary 0"};
+    const std::vector<std::u16string> expected = {u"Taken",  u"Cliffs",       u"Ridge",
+                                                  u"TakenTaken", u"Valley", u"ValleyValley",
+                                                  u"ValleyValleyValley", u"Camera Boundary 0"};
     EXPECT_EQ(imported, expected);
     Editor_CameraBoundary* pRidge = Manager().GetBoundaries().GetHeadNode()->next->next->element;
     EXPECT_EQ(pRidge->m_CameraRect[CAMERA_BOUNDARY_RIGHT], 2.0f);
     EXPECT_EQ(pRidge->m_CameraRect[CAMERA_BOUNDARY_TOP], 11.0f);
     ASSERT_EQ(pRidge->m_StoredMiniMapImage.size(), CAMERA_BOUNDARY_IMAGE_SIZE);
     EXPECT_EQ(pRidge->m_StoredMiniMapImage[5], 2);
+    Editor_CameraBoundary* pTaken = Manager().GetBoundaries().GetHeadNode()->element;
+    Editor_CameraBoundary* pCliffs = Manager().GetBoundaries().GetHeadNode()->next->element;
     EXPECT_EQ(Manager().GetActiveBoundary(0), pRidge);
-    ExpectDefault(0, pRidge);
+    ExpectDefault(0, pCliffs);
     EXPECT_EQ(Manager().GetActiveBoundary(1), nullptr);
-    ExpectDefault(1, nullptr);
+    ExpectDefault(1, pTaken);
     const std::vector<MedKeptRecord<CameraBoundaryData>>& kept = Doc().m_KeptRecords.Get<CameraBoundaryData>();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].m_Record.m_TerrainLayer, 5u);

@@ -3,6 +3,8 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "editor/shell/RasterView.h"
+
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Terrain/V_TerrainManager.h"
 
@@ -377,5 +379,47 @@ TEST_F(CameraPathRecords, OlderPathsLookAtTheGroundTheyFacedAndANodeFacingTheSky
     EXPECT_EQ(pDown->m_TargetBias, 1.0f);
     EXPECT_EQ(pPath->m_TargetSpline.GetNumControlPoints(), 3u);
     EXPECT_EQ(Doc().m_LevelSystem.m_NumCameraPaths, 0u);
+    V_TerrainManager::Shutdown();
+}
+
+TEST_F(CameraPathRecords, AnOlderPathFlaggedOldLooksAtThePointOfTheViewsCamera)
+{
+    ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
+    const HVTERRAIN hTerrain = V_TerrainManager::NewTerrain();
+    V_Terrain* pGround = V_TerrainManager::GetTerrainObject(hTerrain);
+    ASSERT_NE(pGround, nullptr);
+    ASSERT_TRUE(pGround->InitGrid(1.0f, 64.0f, 64.0f, V_Vector()));
+    pGround->RebuildSurface();
+
+    // Both nodes face the ground; with the old flag their targets are the view camera's point, not the hits.
+    const struct
+    {
+        uint8_t oldFlag;
+        bool withView;
+        V_Vector target;
+    } cases[] = {{1, true, V_Vector(5.0f, 6.0f, 7.0f)},
+                 {0, true, V_Vector(0.0f, 12.0f, 0.0f)},
+                 {1, false, V_Vector(0.0f, 12.0f, 0.0f)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.oldFlag) + (c.withView ? " with a view" : " without a view"));
+        Doc().m_CameraPathManager.DeleteAll();
+        for (const char16_t* name : {u"Flagged", u"a", u"b"})
+            Doc().m_UsedNames.Remove(PathText(name));
+        SetPathRecords({{u"Flagged", {u"a", u"b"}}}, true);
+        CameraPathData& record = Doc().m_LevelSystem.m_pCameraPathData[0];
+        record.m_OldFlag = c.oldFlag;
+        for (CameraPathNodeData* pNode = record.m_NodeList.GetFirst(); pNode; pNode = record.m_NodeList.GetNext())
+            pNode->m_Orientation = V_Quat(1.0f, 0.0f, 0.0f, -0.78539816f);
+        CRasterView view;
+        view.m_ViewCamera.SetLookAt(V_Vector(1.0f, 2.0f, 30.0f), V_Vector(5.0f, 6.0f, 7.0f),
+                                    V_Vector(0.0f, 0.0f, 1.0f));
+        Doc().m_pRasterView = c.withView ? &view : nullptr;
+        Doc().ImportCameraPathData();
+        Doc().m_pRasterView = nullptr;
+        const Editor_CameraPathNode* pNode = Doc().m_CameraPathManager.FindNodeByName(PathText(u"a"));
+        ASSERT_NE(pNode, nullptr);
+        ExpectNear(pNode->m_Target, c.target, 0.05f);
+    }
     V_TerrainManager::Shutdown();
 }

@@ -10,6 +10,7 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "editor/objects/Editor_Object.h"
+#include "editor/terrain/Editor_Terrain.h"
 #include "mfc/app/CFrameWnd.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
@@ -69,6 +70,11 @@ const std::vector<LevelSection>& LevelSections()
         {"monster spawns", [](Level& l, V_File& f) { return l.SaveMonsterSpawns(f); }},
     };
     return sections;
+}
+
+Editor_SlopeNodeManager& TopSlopeNodes(CMedDoc& doc)
+{
+    return doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP)->GetSlopeNodeManager();
 }
 
 using VorneTest::ReadNativeFile;
@@ -317,7 +323,8 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
         {"town grids", doc.m_MarkerManager.GetNexusGrids().GetSize(), 1},
         {"camera paths", doc.m_CameraPathManager.GetPathList().GetSize(), 1},
         {"camera waypoints", doc.m_CameraWaypoints.GetSize(), 1},
-        {"kept slope node sets", doc.m_KeptRecords.GetCount<SlopeNodeSetData>(), 1},
+        {"slope node sets", TopSlopeNodes(doc).GetSlopeNodeSets().GetSize(), 1},
+        {"slope nodes", TopSlopeNodes(doc).GetNumItems(), 2},
         {"dungeons", hub.m_DungeonManager.GetDungeons().GetSize(), 1},
         {"dungeon rooms", hub.m_DungeonManager.GetAllRooms().GetSize(), 1},
         {"dungeon room caps", hub.m_DungeonManager.GetAllCaps().GetSize(), 1},

@@ -1,11 +1,13 @@
 // The Lakes mode through the 3D view's input, without a display: a Paint Water stroke made tick by tick is one
 // history entry whose undo gives back the ground, the lakes and the frame; a brush too small for a lake, or no
-// ground, is told and spends the click; Ctrl swaps the translucency tools; the mouse ripples only lake water.
+// ground, is told and spends the click; Ctrl swaps the translucency tools; the mouse ripples only lake water. The
+// lake property sheet's preview, once cancelled, leaves the ground, its bed and the frame as they were.
 
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
 
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lakes/LakePropertiesEdit.h"
 #include "editor/lakes/SmoothLakeAlphaCmd.h"
 #include "editor/resources/EditorResources.h"
 
@@ -261,4 +263,40 @@ TEST_F(RasterViewLakeInput, TheMouseRipplesOnlyTheWaterOverALakesInteriorAndOnly
         if (!c.ripples)
             EXPECT_EQ(rippleAt(edge), edgeBefore);
     }
+}
+
+TEST_F(RasterViewLakeInput, AfterTheLakeSheetIsCancelledTheFrameIsTheFrameBeforeIt)
+{
+    StartLakes(0, 9, 9);
+    CMedDoc& doc = Doc();
+    Tick(CPoint(kViewCentreX - 1, kViewCentreY), false);
+    Stroke(3);
+    ASSERT_EQ(doc.m_WaterManager.GetUsedList().GetSize(), 1u);
+    Editor_Water& lake = *doc.m_WaterManager.GetUsedList().GetHeadNode()->element;
+    doc.m_NumBrushFootprint = 0;
+    // The ground and its bed as the frame shows them; the water surface follows the clock from frame to frame,
+    // and the lake's settings are compared apart.
+    doc.m_ShowWater = false;
+    const V_Color surfaceBefore = lake.m_SurfaceColor;
+    const std::vector<V_TerrainVertex> groundBefore = Vertices();
+    const std::vector<DWORD> before = DrawFrame("editor-view-lake-before-sheet");
+
+    LakePropertiesEdit edit;
+    ASSERT_TRUE(edit.Begin(doc, lake.GetLakeID()));
+    // What the sheet does while it is open: each change goes into the lake and shows at once.
+    lake.m_BottomStartColor = V_Color(0xFFFF0000u);
+    lake.m_BottomEndColor = V_Color(0xFF0000FFu);
+    lake.ColorLakeBottom(&doc);
+    lake.SetSurfaceColor(V_Color(0xFFFF00FFu));
+    const std::vector<V_TerrainVertex> groundInSheet = Vertices();
+    EXPECT_NE(std::memcmp(groundInSheet.data(), groundBefore.data(), groundBefore.size() * sizeof(V_TerrainVertex)), 0)
+        << "the sheet shows the new bed";
+
+    edit.Restore(doc);
+    edit.Commit(doc, false);
+    EXPECT_EQ(DrawFrame("editor-view-lake-after-cancel"), before);
+    const std::vector<V_TerrainVertex> groundAfter = Vertices();
+    EXPECT_EQ(std::memcmp(groundAfter.data(), groundBefore.data(), groundBefore.size() * sizeof(V_TerrainVertex)), 0);
+    EXPECT_EQ(lake.m_SurfaceColor, surfaceBefore);
+    EXPECT_NE(lake.GetWaterObject(), nullptr) << "the water is built again";
 }

@@ -8,6 +8,7 @@
 #include "TestPng.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <vector>
 
@@ -80,6 +81,9 @@ protected:
         m_View.m_bRedraw = true;
         m_View.RenderScene();
     }
+
+    float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
+    V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 
     static CPoint ScreenOf(const V_Vector& point)
     {

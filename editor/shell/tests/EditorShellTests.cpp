@@ -7,15 +7,20 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 
+#include "editor/cameras/CameraView.h"
+#include "editor/lakes/EditLakeView.h"
 #include "editor/lights/LightView.h"
 #include "editor/markup/MarkerView.h"
 #include "editor/markup/MonsterSpawnView.h"
+#include "editor/markup/PathDataView.h"
 #include "editor/markup/TrapView.h"
+#include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/SoundView.h"
 #include "editor/terrain/TerrainPanel.h"
 
 
@@ -685,15 +690,15 @@ TEST_F(EditorShellTest, EachModeCommandSetsItsModeFootprintAndPressedButtonAndAs
         const CRuntimeClass* panel;
     } modes[] = {
         {ID_EDIT_TERRAIN, EDITMODE_TERRAIN, 1, RUNTIME_CLASS(CTerrainPanel)},
-        {ID_EDIT_LAKES, EDITMODE_LAKES, 0, nullptr},
-        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, nullptr},
-        {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, nullptr},
+        {ID_EDIT_LAKES, EDITMODE_LAKES, 0, RUNTIME_CLASS(CEditLakeView)},
+        {ID_PLACE_CAMERA_PLANES, EDITMODE_CAMERAS, 2, RUNTIME_CLASS(CCameraView)},
+        {ID_EDIT_PASSABILITY, EDITMODE_PASSABILITY, 0, RUNTIME_CLASS(CPathDataView)},
         {ID_PLACE_OBJECTS, EDITMODE_OBJECTS, 9, RUNTIME_CLASS(CObjectViewPlace)},
         {ID_EDIT_LIGHTING, EDITMODE_LIGHTS, 9, RUNTIME_CLASS(CLightView)},
-        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, nullptr},
+        {ID_PLACE_SOUNDS, EDITMODE_SOUNDS, 9, RUNTIME_CLASS(CSoundView)},
         {ID_PLACE_MARKERS, EDITMODE_MARKERS, 9, RUNTIME_CLASS(CMarkerView)},
         {ID_EDIT_TRAPS, EDITMODE_TRAPS, 9, RUNTIME_CLASS(CTrapView)},
-        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, nullptr},
+        {ID_EDIT_UNIT_MOVEMENT_PATHS, EDITMODE_UNITPATHS, 9, RUNTIME_CLASS(CUnitMovementPathView)},
         {ID_EDIT_MONSTER_SPAWNS, EDITMODE_SPAWNS, 9, RUNTIME_CLASS(CMonsterSpawnView)},
     };
     for (const auto& m : modes)

@@ -5,15 +5,22 @@
 #include "EditorShellFixture.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "editor/lights/RV_Lights.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
 
+#include "V_Standard/files/V_PathName.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainVertex.h"
 #include "win32/Win32Keyboard.h"
-#include "win32/Win32Keyboard.h"
+#include "win32/Win32Path.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 using MfcTest::Pump;
@@ -96,9 +103,14 @@ TEST_F(MainFrameEditTest, ObjectStatsAndSideFileCommandsReachTheirFilePrompts)
         bool open;
     };
     const Case cases[] = {
-        {ID_IMPORT_MARKERS, true},           {ID_EXPORT_MARKERS, false},           {ID_IMPORT_CAMERA_PATHS, true},
-        {ID_EXPORT_CAMERA_PATHS, false},     {ID_IMPORT_SOUNDS, true},             {ID_EXPORT_SOUNDS, false},
-        {ID_IMPORT_CAMERA_BOUNDARIES, true}, {ID_EXPORT_CAMERA_BOUNDARIES, false},
+        {ID_IMPORT_MARKERS, true},
+        {ID_EXPORT_MARKERS, false},
+        {ID_IMPORT_CAMERA_PATHS, true},
+        {ID_EXPORT_CAMERA_PATHS, false},
+        {ID_IMPORT_SOUNDS, true},
+        {ID_EXPORT_SOUNDS, false},
+        {ID_IMPORT_CAMERA_BOUNDARIES, true},
+        {ID_EXPORT_CAMERA_BOUNDARIES, false},
     };
     for (const Case& c : cases)
     {
@@ -187,6 +199,60 @@ TEST_F(MainFrameEditTest, HelpWithoutItsFileSaysSo)
     EXPECT_TRUE(VorneTest::ScriptedMessageBoxes::Instance().Unmet().empty());
 }
 
+// Copy and Paste are enabled and reach the current mode's copy and paste: in the lights mode the selected light is
+// copied and pasted at the view's pick point as a new light.
+TEST_F(MainFrameEditTest, CopyAndPasteReachTheCurrentModesCopyAndPaste)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_LIGHTING);
+    ASSERT_EQ(pDoc->m_EditMode, EDITMODE_LIGHTS);
+    Editor_LightManager& lights = pDoc->m_LightManager;
+    const uint32_t before = lights.GetNumItems();
+    RV_Lights::PlaceLight(*pDoc, *pDoc->m_pRasterView, V_Vector(10.0f, 10.0f, 0.0f));
+    ASSERT_EQ(lights.GetNumItems(), before + 1);
+    EXPECT_TRUE(IsEnabled(ID_EDIT_COPY));
+    EXPECT_TRUE(IsEnabled(ID_EDIT_PASTE));
+
+    // Nothing copied yet: Paste adds nothing.
+    pDoc->m_pRasterView->m_LastPickPoint = V_Vector(30.0f, 30.0f, 0.0f);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+    EXPECT_EQ(lights.GetNumItems(), before + 1);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+    EXPECT_EQ(lights.GetNumItems(), before + 2);
+}
+
+// Help hands the help file beside the program to the desktop's opener, as its one argument.
+TEST_F(MainFrameEditTest, HelpOpensItsFileWithTheDesktopsOpener)
+{
+    ASSERT_NE(StartOnLevel(), nullptr);
+    const std::string helpFile = Win32ToNativePath(std::u16string(V_PathName::GetStartFolder()) + u"\\CrownEditor.chm");
+    std::ofstream(helpFile) << "help";
+    // An opener of the test's own, found first on the path, notes what it was given.
+    const std::filesystem::path bin = std::filesystem::path(m_Config.Native()) / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path opened = bin / "opened.txt";
+    const std::filesystem::path opener = bin / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_HELP_CONTENTS);
+    setenv("PATH", path.c_str(), 1);
+    // The opener runs on its own; its note is waited for, not timed.
+    std::error_code error;
+    const auto noted = [&]
+    { return std::filesystem::exists(opened, error) && std::filesystem::file_size(opened, error) > 0; };
+    for (int i = 0; i < 500 && !noted(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream note(opened);
+    std::string argument;
+    std::getline(note, argument);
+    EXPECT_EQ(argument, helpFile);
+}
+
 // Each key of the frame's key table, with its modifiers, gives the command the table of keys lists; the backslash is
 // a typed character, the others are keys.
 TEST_F(MainFrameEditTest, EveryKeyOfTheKeyTableGivesItsCommand)
@@ -209,16 +275,19 @@ TEST_F(MainFrameEditTest, EveryKeyOfTheKeyTableGivesItsCommand)
         UINT command;
     };
     const Case cases[] = {
-        {VK_F1, kNone, 1052},   {VK_F2, kNone, 1048},   {VK_F3, kNone, 1060},   {VK_F4, kNone, 1042},
-        {VK_F5, kNone, 32831},  {VK_F6, kNone, 32830},  {VK_F7, kNone, 1058},   {VK_F8, kNone, 32832},
-        {'A', kNone, 32810},    {'C', kNone, 32821},    {'E', kNone, 32825},    {'G', kNone, 372},
-        {'H', kNone, 32894},    {'L', kNone, 32874},    {'M', kNone, 32822},    {'O', kNone, 32845},
-        {'S', kNone, 32836},    {'W', kNone, 32818},    {'X', kNone, 32883},    {'\\', kNone, 32773},
-        {192, kNone, 32905},    {VK_HOME, kNone, 32829}, {'G', kAlt, 333},      {'G', kCtrl | kAlt, 32939},
-        {'F', kAlt, 378},       {'L', kAlt, 387},       {'B', kCtrl, 395},      {'H', kCtrl, 32840},
-        {'M', kCtrl, 389},      {'P', kCtrl, 32942},    {'T', kCtrl, 32838},    {'Z', kCtrl, 57643},
-        {'Y', kCtrl, 57644},    {'C', kCtrl, 57634},    {'V', kCtrl, 57637},    {'N', kCtrl, 57600},
-        {'O', kCtrl, 57601},    {'S', kCtrl, 57603},    {'S', kCtrl | kShift, 57604},
+        {VK_F1, kNone, 1052},    {VK_F2, kNone, 1048},  {VK_F3, kNone, 1060},
+        {VK_F4, kNone, 1042},    {VK_F5, kNone, 32831}, {VK_F6, kNone, 32830},
+        {VK_F7, kNone, 1058},    {VK_F8, kNone, 32832}, {'A', kNone, 32810},
+        {'C', kNone, 32821},     {'E', kNone, 32825},   {'G', kNone, 372},
+        {'H', kNone, 32894},     {'L', kNone, 32874},   {'M', kNone, 32822},
+        {'O', kNone, 32845},     {'S', kNone, 32836},   {'W', kNone, 32818},
+        {'X', kNone, 32883},     {'\\', kNone, 32773},  {192, kNone, 32905},
+        {VK_HOME, kNone, 32829}, {'G', kAlt, 333},      {'G', kCtrl | kAlt, 32939},
+        {'F', kAlt, 378},        {'L', kAlt, 387},      {'B', kCtrl, 395},
+        {'H', kCtrl, 32840},     {'M', kCtrl, 389},     {'P', kCtrl, 32942},
+        {'T', kCtrl, 32838},     {'Z', kCtrl, 57643},   {'Y', kCtrl, 57644},
+        {'C', kCtrl, 57634},     {'V', kCtrl, 57637},   {'N', kCtrl, 57600},
+        {'O', kCtrl, 57601},     {'S', kCtrl, 57603},   {'S', kCtrl | kShift, 57604},
     };
     for (const Case& c : cases)
     {

@@ -1,13 +1,16 @@
 // The objects panel on the running editor: choosing a type to place, the placement options, the used tree's roots
-// and counts, its selection and the objects mode's selection following each other, and locking.
+// and counts, its selection and the objects mode's selection following each other, locking, joining and dungeons.
 
 #include "EditorShellFixture.h"
 #include "PostObjects.h"
 
+#include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/ItemChange.h"
+#include "editor/objects/JoinObjectDialog.h"
 #include "editor/objects/RV_Objects.h"
 #include "editor/resources/ObjectPanelResources.h"
+#include "editor/resources/TerrainResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
@@ -387,4 +390,191 @@ TEST_F(ObjectPanelTest, DeleteKeyInTheUsedTreeDeletesTheSelection)
     EXPECT_EQ(hub.GetItemCount(PLACEABLE_OBJECT_TYPE_OBJECT), 1u);
     EXPECT_EQ(TextOf(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), u"Objects (1)");
     EXPECT_EQ(Children(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]), std::vector<std::u16string>{u"Post 1"});
+}
+
+// "Join Object" is enabled for exactly one selected object whose type can be joined, and opens the join dialog.
+TEST_F(ObjectPanelTest, TheJoinButtonServesOneJoinableObject)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    EditorObjectData joinable = PostTypeRow();
+    joinable.m_IsJoinable = true;
+    hub.GetObjectTypeManager(PLACEABLE_OBJECT_TYPE_OBJECT)->SetTypeData({joinable});
+    Editor_Object* pFirst = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    Editor_Object* pSecond = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 24.0f, 20.0f);
+    Editor_Object* pUnit = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_UNIT, 28.0f, 20.0f);
+    Tell(PLACEABLE_CODE_OBJECT_ADDED);
+
+    const struct
+    {
+        const char* name;
+        std::vector<Editor_Object*> selected;
+        bool enabled;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"one joinable object", {pFirst}, true},
+        {"two objects", {pFirst, pSecond}, false},
+        {"a unit", {pUnit}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hub.ClearSelection();
+        for (Editor_Object* pObject : c.selected)
+            hub.SelectItem(pObject);
+        Tell(PLACEABLE_CODE_SELECTION_CHANGED);
+        EXPECT_EQ(IsEnabled(IDC_JOINOBJECT), c.enabled);
+    }
+
+    hub.ClearSelection();
+    hub.SelectItem(pFirst);
+    Tell(PLACEABLE_CODE_SELECTION_CHANGED);
+    bool opened = false;
+    AfxRunWhenModal(
+        [&](CWnd* pWnd)
+        {
+            opened = dynamic_cast<CJoinObjectDialog*>(pWnd) != nullptr;
+            pWnd->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOINOBJECT, BN_CLICKED), 0);
+    EXPECT_TRUE(opened);
+}
+
+// The Dungeons group: the combo lists the dungeons sorted and names the current one; New and Edit ask for a name and
+// refuse an empty or a taken one (another dungeon's, letter for letter); Delete is one history step, and its undo
+// lists the dungeon again.
+TEST_F(ObjectPanelTest, TheDungeonComboCreatesRenamesAndDeletesDungeons)
+{
+    Editor_DungeonManager& dungeons = m_pDoc->m_EditorObjectManager.m_DungeonManager;
+    CComboBox& combo = m_pPanel->m_DungeonCombo;
+    const auto names = [&]
+    {
+        std::vector<std::u16string> texts;
+        for (int i = 0; i < combo.GetCount(); ++i)
+        {
+            CString text;
+            combo.GetLBText(i, text);
+            texts.emplace_back(text.GetString());
+        }
+        return texts;
+    };
+    const auto current = [&]() -> std::u16string
+    {
+        const Editor_Dungeon* pDungeon = dungeons.FindDungeon(dungeons.m_CurrentDungeon);
+        return pDungeon != nullptr ? pDungeon->m_Name.GetBuffer() : u"";
+    };
+    // The button's press with a name typed into the "Name" dialog.
+    const auto press = [&](UINT button, const char16_t* typed)
+    {
+        AfxRunWhenModal(
+            [typed](CWnd* pWnd)
+            {
+                pWnd->SetDlgItemText(static_cast<int>(IDC_SLOPENODESETNAME), typed);
+                pWnd->SendMessage(WM_COMMAND, IDOK, 0);
+            });
+        m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(names(), std::vector<std::u16string>{u"Default"});
+    EXPECT_EQ(current(), u"Default");
+
+    press(IDC_NEWDUNGEON, u"Crypt");
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"Crypt", u"Default"}));
+    EXPECT_EQ(current(), u"Crypt");
+
+    // The panel's own box has no caption of its own: the window system's "Error".
+    const struct
+    {
+        UINT button;
+        const char16_t* typed;
+        const char16_t* caption;
+        const char16_t* box;
+    } refused[] = {
+        {IDC_NEWDUNGEON, u"", u"ZYNEditor", u"Please enter a name for the new dungeon."},
+        {IDC_NEWDUNGEON, u"Crypt", u"ZYNEditor", u"This name is already in use, please try again."},
+        {IDC_EDITDUNGEON, u"Default", u"Error", u"This name is already taken"},
+    };
+    for (const auto& r : refused)
+    {
+        VorneTest::ExpectBox(r.caption, r.box, IDOK);
+        press(r.button, r.typed);
+        EXPECT_EQ(names(), (std::vector<std::u16string>{u"Crypt", u"Default"}));
+    }
+
+    // The current dungeon's own name again is accepted; another letter case is another name.
+    press(IDC_EDITDUNGEON, u"Crypt");
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"Crypt", u"Default"}));
+    press(IDC_EDITDUNGEON, u"CRYPT");
+    EXPECT_NE(dungeons.FindDungeonByName(V_String(u"CRYPT")), nullptr);
+    EXPECT_EQ(dungeons.FindDungeonByName(V_String(u"Crypt")), nullptr);
+
+    // Choosing in the combo makes that dungeon current.
+    combo.SetCurSel(combo.FindStringExact(-1, u"Default"));
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DUNGEONS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.m_hWnd));
+    EXPECT_EQ(current(), u"Default");
+
+    const uint32_t steps = m_pDoc->m_History.GetSize();
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETEDUNGEON, BN_CLICKED), 0);
+    EXPECT_EQ(names(), std::vector<std::u16string>{u"CRYPT"});
+    EXPECT_EQ(current(), u"CRYPT");
+    EXPECT_EQ(m_pDoc->m_History.GetSize(), steps + 1);
+    m_pDoc->Undo();
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_NE(dungeons.FindDungeonByName(V_String(u"Default")), nullptr);
+}
+
+// Update code 71 makes the temporary object of the current type again; without a current type it only redraws.
+TEST_F(ObjectPanelTest, CodeSeventyOneRenewsTheTemporaryObject)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    Choose(u"Sample Tower");
+    Editor_Placeable* pTemp = hub.GetTempObject();
+    ASSERT_NE(pTemp, nullptr);
+    pTemp->SetScale(V_Vector(3.0f, 3.0f, 3.0f));
+    Tell(PLACEABLE_CODE_RENEW_TEMP_OBJECT);
+    ASSERT_NE(hub.GetTempObject(), nullptr);
+    EXPECT_EQ(hub.GetTempObject()->GetPlaceableType(), PLACEABLE_OBJECT_TYPE_OBJECT);
+    EXPECT_FLOAT_EQ(hub.GetTempObject()->GetScale().x, 1.0f) << "made again, not the one scaled";
+
+    hub.m_CurrentType = V_MAX_ULONG;
+    m_pDoc->m_pRasterView->m_bRedraw = false;
+    Tell(PLACEABLE_CODE_RENEW_TEMP_OBJECT);
+    EXPECT_TRUE(m_pDoc->m_pRasterView->m_bRedraw);
+}
+
+// A double click on a placed item of the used tree looks at it from the camera's offset; on a root nothing moves.
+TEST_F(ObjectPanelTest, ADoubleClickOnAPlacedItemLooksAtIt)
+{
+    Editor_Object* pPost = PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 30.0f);
+    Tell(PLACEABLE_CODE_OBJECT_ADDED);
+    CRasterView* pView = m_pDoc->m_pRasterView;
+    CTreeCtrl& tree = m_pPanel->m_UsedTree;
+    const auto doubleClick = [&](HTREEITEM hItem)
+    {
+        CRect rect;
+        tree.GetItemRect(hItem, &rect, TRUE);
+        CPoint at = rect.CenterPoint();
+        tree.ClientToScreen(&at);
+        ::SetCursorPos(at.x, at.y);
+        NMHDR header = {tree.m_hWnd, static_cast<UINT_PTR>(IDC_USEDTREE), NM_DBLCLK};
+        m_pPanel->SendMessage(WM_NOTIFY, IDC_USEDTREE, reinterpret_cast<LPARAM>(&header));
+    };
+    V_Vector eye, target, up;
+    pView->m_ViewCamera.GetLookAt(eye, target, up);
+
+    doubleClick(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]);
+    V_Vector rootEye, rootTarget, rootUp;
+    pView->m_ViewCamera.GetLookAt(rootEye, rootTarget, rootUp);
+    EXPECT_NEAR(rootTarget.x, target.x, 1e-4f);
+    EXPECT_NEAR(rootTarget.y, target.y, 1e-4f);
+
+    tree.Expand(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT], TVE_EXPAND);
+    doubleClick(ItemOf(*pPost));
+    V_Vector newEye, newTarget, newUp;
+    pView->m_ViewCamera.GetLookAt(newEye, newTarget, newUp);
+    const V_Vector position = pPost->GetPosition();
+    EXPECT_NEAR(newTarget.x, position.x, 1e-3f);
+    EXPECT_NEAR(newTarget.y, position.y, 1e-3f);
+    EXPECT_NEAR(newTarget.z, position.z, 1e-3f);
+    EXPECT_NEAR((newEye - newTarget).x, (eye - target).x, 1e-3f);
+    EXPECT_NEAR((newEye - newTarget).y, (eye - target).y, 1e-3f);
+    EXPECT_NEAR((newEye - newTarget).z, (eye - target).z, 1e-3f);
 }

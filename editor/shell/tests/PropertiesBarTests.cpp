@@ -7,14 +7,21 @@
 #include "editor/lights/Editor_Light.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/RV_Lights.h"
+#include "editor/markup/CreateTrapCommand.h"
+#include "editor/markup/CreateTrapEntityCommand.h"
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_TrapManager.h"
 #include "editor/markup/PlaceMarkerCmd.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/PropertySheet.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/Editor_Sound.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/sounds/RV_Sounds.h"
 
+#include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
@@ -128,6 +135,16 @@ protected:
             m_pDoc->m_LightManager.SelectItem(pItem);
             pSelection = &m_pDoc->m_LightManager.GetSelectedItems();
             break;
+        case EDITMODE_SOUNDS:
+            m_pDoc->m_SoundManager.DeselectAll();
+            m_pDoc->m_SoundManager.SelectSound(pItem->GetGUID());
+            pSelection = &m_pDoc->m_SoundManager.GetSelectedItems();
+            break;
+        case EDITMODE_TRAPS:
+            m_pDoc->m_TrapManager.ClearSelection();
+            m_pDoc->m_TrapManager.SelectItem(pItem);
+            pSelection = const_cast<V_PointerList<Editor_Placeable>*>(&m_pDoc->m_TrapManager.GetSelectedItems());
+            break;
         default:
             pSelection = &m_pDoc->m_MarkerManager.GetSelectedItems();
             pSelection->RemoveAll();
@@ -137,6 +154,39 @@ protected:
         Bar().ShowProperties(*pSelection);
         Pump();
     }
+
+    // A sound of the repeating sample event with a node at each (x, y) on the ground, placed as the 3D view places
+    // them.
+    Editor_Sound* PlaceSound(std::vector<std::pair<float, float>> nodes)
+    {
+        Editor_SoundManager& sounds = m_pDoc->m_SoundManager;
+        sounds.m_SoundEventType = 2;
+        const uint32_t count = sounds.GetNumItems();
+        const auto [x, y] = nodes.front();
+        RV_Sounds::PlaceSound(*m_pDoc, *m_pDoc->m_pRasterView, V_Vector(x, y, Ground(x, y)));
+        if (sounds.GetNumItems() != count + 1)
+            return nullptr;
+        Editor_Sound* pSound = sounds.GetCurrentItem();
+        for (size_t i = 1; i < nodes.size(); ++i)
+            RV_Sounds::PlaceNode(*m_pDoc, *pSound, V_Vector(nodes[i].first, nodes[i].second,
+                                                            Ground(nodes[i].first, nodes[i].second)));
+        return pSound;
+    }
+
+    // A trap of the type row, made as the trap panel's Create Trap makes it.
+    Editor_Trap* CreateTrap(int32_t row)
+    {
+        auto* pCmd = V_NewObject<CreateTrapCommand>(V_THIS_FILE, __LINE__);
+        pCmd->Init(m_pDoc, row);
+        const uint32_t guid = pCmd->m_TrapGUID;
+        if (!m_pDoc->ExecuteCommand(pCmd, false))
+            return nullptr;
+        auto* pNode = m_pDoc->m_TrapManager.FindTrap(guid);
+        return pNode != nullptr ? pNode->element : nullptr;
+    }
+
+    // The command of the current history step.
+    UndoableCmd& CurrentStep() { return *m_pDoc->GetCurrentHistoryNode()->element; }
 
     CMedDoc* m_pDoc = nullptr;
 };
@@ -442,3 +492,162 @@ TEST_F(PropertiesBarTest, TransformEditsOfSeveralItemsAreOneStepThatUndoesExactl
     }
 }
 } // namespace
+
+// One sound's rows: a path of nodes has no position; a single node's position moves the node (onto the ground at a
+// new x or y) or sets its height (never below 0), each as one command that undoes.
+TEST_F(PropertiesBarTest, SoundRowsShowAPositionOnlyForASingleNode)
+{
+    Editor_Sound* pPath = PlaceSound({{20.0f, 20.0f}, {26.0f, 20.0f}});
+    Editor_Sound* pPoint = PlaceSound({{40.0f, 30.0f}});
+    ASSERT_NE(pPath, nullptr);
+    ASSERT_NE(pPoint, nullptr);
+
+    ShowOnly(EDITMODE_SOUNDS, pPath);
+    EXPECT_EQ(Title(), u"Sound Properties");
+    for (const char16_t* row : {u"PosX", u"PosY", u"PosZ"})
+        EXPECT_FALSE(Has(Labels(), row)) << std::string(row, row + 4);
+    EXPECT_EQ(Text(PROPERTY_MINIMUM_RANGE), u"20.0");
+    EXPECT_EQ(Text(PROPERTY_VOLUME), u"1.0");
+    EXPECT_EQ(Text(PROPERTY_GAME_VOLUME_OVERRIDE), u"False");
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_VOLUME, u"0.5");
+    EXPECT_FLOAT_EQ(pPath->GetVolume(), 0.5f);
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    EXPECT_EQ(Plain(CurrentStep().m_Name), u"Change Sound");
+    EXPECT_EQ(CurrentStep().m_ChildCmds.GetSize(), 0u);
+
+    ShowOnly(EDITMODE_SOUNDS, pPoint);
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-sound").empty());
+    EXPECT_TRUE(Has(Labels(), u"PosX"));
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"40.0");
+    const Editor_SoundNode& node = pPoint->GetNodeList().GetHeadNode()->element;
+    ASSERT_TRUE(pPoint->FollowsTerrain());
+    Edit(PROPERTY_POS_Z, u"-3");
+    EXPECT_EQ(node.m_Position.z, 0.0f);
+    EXPECT_FALSE(pPoint->FollowsTerrain());
+    EXPECT_EQ(Plain(CurrentStep().m_Name), u"Change Sound Node Height");
+
+    Edit(PROPERTY_POS_Z, u"5");
+    ASSERT_FLOAT_EQ(node.m_Position.z, 5.0f);
+    pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_POS_X, u"30");
+    EXPECT_EQ(node.m_Position.x, 30.0f);
+    EXPECT_FLOAT_EQ(node.m_Position.z, Ground(30.0f, 30.0f)) << "on the ground, whatever height it had";
+    EXPECT_EQ(Plain(CurrentStep().m_Name), u"Move Sound node");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    m_pDoc->Undo();
+    EXPECT_EQ(node.m_Position.x, 40.0f);
+    EXPECT_FLOAT_EQ(node.m_Position.z, 5.0f);
+}
+
+// An edit of several sounds is one command per node of every sound, all one step.
+TEST_F(PropertiesBarTest, SeveralSoundsTakeAnEditAtEveryNodeAsOneStep)
+{
+    Editor_Sound* pFirst = PlaceSound({{20.0f, 20.0f}, {24.0f, 20.0f}, {28.0f, 20.0f}});
+    Editor_Sound* pSecond = PlaceSound({{20.0f, 40.0f}, {24.0f, 40.0f}, {28.0f, 40.0f}});
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    m_pDoc->m_EditMode = EDITMODE_SOUNDS;
+    Editor_SoundManager& sounds = m_pDoc->m_SoundManager;
+    sounds.DeselectAll();
+    sounds.SelectSound(pFirst->GetGUID());
+    sounds.SelectSound(pSecond->GetGUID());
+    Bar().ShowProperties(sounds.GetSelectedItems());
+    EXPECT_EQ(Title(), u"Sound Properties");
+    // Several sounds show the template's own texts.
+    EXPECT_EQ(Text(PROPERTY_MAXIMUM_RANGE), u"0");
+
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_MAXIMUM_RANGE, u"60");
+    EXPECT_EQ(pFirst->GetMaximumRange(), 60.0f);
+    EXPECT_EQ(pSecond->GetMaximumRange(), 60.0f);
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    EXPECT_EQ(CurrentStep().m_ChildCmds.GetSize(), 5u) << "six Change Sound commands";
+    m_pDoc->Undo();
+    EXPECT_EQ(pFirst->GetMaximumRange(), 40.0f);
+    EXPECT_EQ(pSecond->GetMaximumRange(), 40.0f);
+}
+
+// A trap's rows are rebuilt by its command: the grid shows the value an edit gave and, after undo, the old one. A
+// value typed equal to the type's defers to the type again.
+TEST_F(PropertiesBarTest, TrapRowsAreRebuiltByTheirCommands)
+{
+    Editor_Trap* pTrap = CreateTrap(2);
+    Editor_Trap* pOther = CreateTrap(0);
+    ASSERT_NE(pTrap, nullptr);
+    ASSERT_NE(pOther, nullptr);
+    ShowOnly(EDITMODE_TRAPS, pTrap);
+    EXPECT_EQ(Labels(), (std::vector<std::u16string>{u"Name", u"Skill", u"Intricacy", u"Charges", u"Attack Delay",
+                                                      u"Physical Damage", u"Fire Damage", u"Magic Damage",
+                                                      u"Poison Damage", u"Freeze Units Duration", u"Player ID"}));
+    EXPECT_EQ(Bar().GetTemplateMode(), -1);
+    EXPECT_EQ(Text(PROPERTY_SKILL), u"4");
+    EXPECT_EQ(Text(PROPERTY_CHARGES), u"2");
+    EXPECT_EQ(Text(PROPERTY_FIRE_DAMAGE_TRAP), u"15.0");
+    EXPECT_EQ(Text(PROPERTY_PLAYER), u"8");
+
+    Edit(PROPERTY_CHARGES, u"7");
+    EXPECT_EQ(pTrap->GetCharges(), 7);
+    EXPECT_EQ(Text(PROPERTY_CHARGES), u"7");
+    EXPECT_EQ(Plain(CurrentStep().m_Name), u"Modify Trap Parameters");
+    m_pDoc->Undo();
+    EXPECT_EQ(pTrap->GetCharges(), Editor_Trap::kUseTypeInt);
+    EXPECT_EQ(Text(PROPERTY_CHARGES), u"2");
+
+    Edit(PROPERTY_SKILL, u"4");
+    EXPECT_EQ(pTrap->GetSkill(), Editor_Trap::kUseTypeInt);
+    EXPECT_EQ(Text(PROPERTY_SKILL), u"4");
+
+    // Another trap's name is refused with no step.
+    V_String otherName;
+    pOther->GetName(otherName);
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_NAME, otherName.GetBuffer());
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pBefore);
+    V_String name;
+    pTrap->GetName(name);
+    EXPECT_NE(Plain(name), Plain(otherName));
+}
+
+// A point's rows follow its function mode; every edit is one step, even one of the Trap Owner row that changes
+// nothing, and a name another item holds is refused.
+TEST_F(PropertiesBarTest, TrapPointRowsFollowTheFunctionMode)
+{
+    Editor_Trap* pTrap = CreateTrap(2);
+    ASSERT_NE(pTrap, nullptr);
+    auto* pCmd = V_NewObject<CreateTrapEntityCommand>(V_THIS_FILE, __LINE__);
+    pCmd->Init(m_pDoc, V_Vector(30.0f, 30.0f, Ground(30.0f, 30.0f)), pTrap->GetGUID(),
+               V_TRAP_ENTITY_FUNCTION_MODE_BOUNDING_BOX, TRAP_ENTITY_KIND_TRIGGER, V_MAX_ULONG);
+    ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false));
+    Editor_TrapEntity* pPoint = m_pDoc->m_TrapManager.GetTriggerPoints().GetTailNode()->element;
+
+    ShowOnly(EDITMODE_TRAPS, pPoint);
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-trap-point").empty());
+    const std::vector<std::u16string> labels = Labels();
+    for (const char16_t* row : {u"Name", u"Trap Owner", u"PosX", u"Length", u"Width", u"RotX", u"RotZ"})
+        EXPECT_TRUE(Has(labels, row)) << std::string(row, row + 3);
+    EXPECT_FALSE(Has(labels, u"Radius"));
+    V_String trapName;
+    pTrap->GetName(trapName);
+    EXPECT_EQ(Text(PROPERTY_TRAP_OWNER), Plain(trapName));
+
+    const V_Vector position = pPoint->GetPosition();
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_TRAP_OWNER, u"Somebody Else");
+    EXPECT_EQ(StepsSince(pBefore), 1u);
+    EXPECT_EQ(Plain(CurrentStep().m_Name), u"Modify Trap Entity Parameters");
+    EXPECT_TRUE(pPoint->GetPosition() == position);
+    EXPECT_EQ(Text(PROPERTY_TRAP_OWNER), Plain(trapName));
+
+    pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_NAME, trapName.GetBuffer());
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pBefore);
+
+    const float length = pPoint->GetLength();
+    Edit(PROPERTY_LENGTH, u"12");
+    EXPECT_EQ(pPoint->GetLength(), 12.0f);
+    EXPECT_EQ(Text(PROPERTY_LENGTH), u"12.0");
+    m_pDoc->Undo();
+    EXPECT_EQ(pPoint->GetLength(), length);
+    EXPECT_EQ(Text(PROPERTY_LENGTH), Plain(CPropertyControl::FloatText(length)));
+}

@@ -79,10 +79,8 @@ TEST_F(TerrainPanelTest, VertexSelectionOpensAsRaiseHeightAndToolsBringTheirCont
     m_pPanel->CheckDlgButton(static_cast<int>(IDC_ADVANCEDSLOPE), BST_CHECKED);
     ShellDialog::Press(m_pPanel, static_cast<int>(IDC_ADVANCEDSLOPE));
     EXPECT_EQ(m_pDoc->m_TerrainTool, static_cast<uint32_t>(TERRAINTOOL_SLOPENODES));
-    EXPECT_TRUE(Enabled(IDC_SLOPENODESET));
-    // Rename, delete and generate wait for their commands.
-    EXPECT_FALSE(Enabled(IDC_EDITSLOPENODESET));
-    EXPECT_FALSE(Enabled(IDC_GENERATESLOPE));
+    for (UINT id : {IDC_SLOPENODESET, IDC_EDITSLOPENODESET, IDC_DELETESLOPENODESET, IDC_GENERATESLOPE})
+        EXPECT_TRUE(Enabled(id)) << id;
 
     // Choosing the chosen tool again keeps its button checked.
     ClickTool(IDC_PAINTCOLOR);

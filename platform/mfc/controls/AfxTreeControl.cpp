@@ -112,6 +112,7 @@ private:
     LRESULT NotifyTree(AfxWindowRecord& record, UINT code, UINT action, HTREEITEM oldItem, HTREEITEM newItem, POINT drag);
     void Click(AfxWindowRecord& record, POINT point, bool left);
     void Key(AfxWindowRecord& record, UINT key);
+    void ScrollLine(bool down);
     void Forget(HTREEITEM item);
 
     AfxTreeWidget* m_Tree = nullptr;
@@ -546,6 +547,24 @@ void AfxTree::Key(AfxWindowRecord& record, UINT key)
         SelectCaret(record, target, TVC_BYKEYBOARD);
 }
 
+// One item row: the row before or after the first one shown becomes the first shown. The tree scrolls in units of
+// a few pixels: the view starts at the first unit at or below that row's top, so no sliver of the row above shows.
+void AfxTree::ScrollLine(bool down)
+{
+    const wxTreeItemId first = m_Tree->GetFirstVisibleItem();
+    if (!first.IsOk() || first == m_Root)
+        return;
+    const HTREEITEM target = down ? NextVisible(Handle(first)) : PreviousVisible(Handle(first));
+    int unitX = 0, unitY = 0, viewX = 0, viewY = 0;
+    m_Tree->GetScrollPixelsPerUnit(&unitX, &unitY);
+    m_Tree->GetViewStart(&viewX, &viewY);
+    wxRect rect;
+    if (target == nullptr || unitY <= 0 || !m_Tree->GetBoundingRect(Id(target), rect))
+        return;
+    const int top = rect.y + viewY * unitY;
+    m_Tree->Scroll(-1, (top + unitY - 1) / unitY);
+}
+
 bool AfxTree::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -596,6 +615,13 @@ bool AfxTree::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, LPAR
     case WM_GETDLGCODE:
         result = DLGC_WANTARROWS | DLGC_WANTCHARS;
         return true;
+    case WM_VSCROLL:
+        if (LOWORD(wParam) == SB_LINEUP || LOWORD(wParam) == SB_LINEDOWN)
+        {
+            ScrollLine(LOWORD(wParam) == SB_LINEDOWN);
+            return true;
+        }
+        return false;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     {

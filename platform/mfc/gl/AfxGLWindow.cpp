@@ -146,18 +146,27 @@ private:
     std::shared_ptr<AfxGLSurface> m_Surface;
 };
 
+// A top-level window is covered only where nothing of its own lies beneath: a dialog without controls (a tool
+// window that is all picture). Over a frame's bars and panes or a dialog's controls the picture would hide them.
+bool CanCoverWindow(const AfxWindowRecord& record)
+{
+    if (record.native == nullptr || record.destroying || !record.behaviour->DrawsWithGdi())
+        return false;
+    return !record.topLevel ||
+           (dynamic_cast<const AfxDialogWindow*>(record.behaviour.get()) != nullptr && record.children.empty());
+}
+
 // A canvas over the client area of a window the desktop draws. It follows the window's size; the window's own
 // painting goes on beneath it, unseen, as a swap chain's picture covers a window's face.
 D3D9WindowSurface* MakeWindowSurface(HWND window)
 {
     AfxWindowRecord* record = AfxFindRecord(window);
-    if (record == nullptr || record->native == nullptr || record->destroying || record->topLevel ||
-        !record->behaviour->DrawsWithGdi())
+    if (record == nullptr || !CanCoverWindow(*record))
         return nullptr;
     wxWindow* host = record->native;
     wxGLCanvas* canvas = MakeCanvas(host, wxPoint(0, 0), host->GetClientSize(), 0);
     // A click on the picture is the window's click.
-    canvas->Disable();
+    AfxBindMouseInput(window, canvas);
     wxWeakRef<wxGLCanvas> shown(canvas);
     host->Bind(wxEVT_SIZE,
                [host, shown](wxSizeEvent& e)

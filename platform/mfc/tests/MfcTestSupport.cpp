@@ -36,6 +36,9 @@ void Pump(int rounds)
 
 namespace
 {
+// Taken when the program starts: a test may leave the current folder in a temporary one it has since removed.
+const std::filesystem::path g_StartFolder = std::filesystem::current_path();
+
 // The screen as the X server holds it now, read on a connection of its own: what the toolkit drew and flushed,
 // never a copy it kept.
 wxImage ReadScreen(int x, int y, int width, int height)
@@ -71,7 +74,7 @@ wxImage ReadScreen(int x, int y, int width, int height)
 std::string SaveScreen(const std::string& name)
 {
     const char* folder = std::getenv("MFC_TEST_OUTPUT");
-    const std::filesystem::path directory = folder != nullptr ? folder : "mfc-screens";
+    const std::filesystem::path directory = folder != nullptr ? folder : g_StartFolder / "mfc-screens";
     std::filesystem::create_directories(directory);
     Pump();
     const std::string path = (directory / (name + ".png")).string();

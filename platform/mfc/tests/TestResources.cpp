@@ -97,6 +97,8 @@ const AfxDialogResource kDialogs[] = {
     {IDD_TESTPANEL, nullptr, WS_CHILD, 0, 0, 0, 120, 110, u"MS Sans Serif", 8, kPanelItems},
     {IDD_TESTDIALOG, u"Test Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 150, 130,
      u"MS Sans Serif", 8, kDialogItems},
+    {IDD_TESTPICTURE, u"Picture", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 120, 90,
+     u"MS Sans Serif", 8, {}},
 };
 
 const AfxResourceSet kResources = {kDialogs, kMenus, kAcceleratorTables, kStrings, kBitmaps};

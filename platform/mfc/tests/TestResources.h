@@ -22,6 +22,8 @@ constexpr UINT ID_TEST_FRAME = 32806;
 constexpr UINT ID_TEST_TEXT = 32807;
 constexpr UINT IDD_TESTPANEL = 320;
 constexpr UINT IDD_TESTDIALOG = 200;
+// A tool window without controls.
+constexpr UINT IDD_TESTPICTURE = 201;
 constexpr UINT IDC_NAME = 1001;
 constexpr UINT IDC_COUNT = 1002;
 constexpr UINT IDC_ENABLED = 1003;

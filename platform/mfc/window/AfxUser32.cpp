@@ -8,7 +8,9 @@
 #include "win32/Win32Time.h"
 
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -317,6 +319,36 @@ void AfxCaptureLost(HWND window)
         return;
     s_Capture = nullptr;
     AfxCallWindowProc(window, WM_CAPTURECHANGED, 0, 0);
+}
+
+HCURSOR LoadCursor(HINSTANCE, LPCTSTR name)
+{
+    return name == IDC_ARROW || name == IDC_NO ? reinterpret_cast<HCURSOR>(const_cast<char16_t*>(name)) : nullptr;
+}
+
+namespace
+{
+HCURSOR s_Cursor = LoadCursor(nullptr, IDC_ARROW);
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    const HCURSOR previous = s_Cursor;
+    s_Cursor = cursor;
+    if (wxTheApp == nullptr)
+        return previous;
+    const wxCursor shape(cursor == LoadCursor(nullptr, IDC_NO) ? wxCURSOR_NO_ENTRY : wxCURSOR_ARROW);
+    // Under a capture the window's own cursor shows; elsewhere the toolkit's global one.
+    if (wxWindow* native = AfxNativeOf(GetCapture()))
+        native->SetCursor(shape);
+    else
+        wxSetCursor(cursor == LoadCursor(nullptr, IDC_NO) ? shape : wxNullCursor);
+    return previous;
+}
+
+HCURSOR GetCursor()
+{
+    return s_Cursor;
 }
 
 HWND GetActiveWindow()

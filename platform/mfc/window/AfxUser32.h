@@ -54,6 +54,13 @@ BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
 HWND WindowFromPoint(POINT point);
 
+// The system's cursors; the shape set stays until another is set (there is no class cursor to fall back to).
+inline const LPCTSTR IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const LPCTSTR IDC_NO = MAKEINTRESOURCE(32648);
+HCURSOR LoadCursor(HINSTANCE instance, LPCTSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 // Periods below 10 ms are raised to 10 ms, as the system does. With a callback the timer calls it instead of
 // sending WM_TIMER.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC callback);

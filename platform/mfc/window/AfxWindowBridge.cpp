@@ -477,16 +477,20 @@ void OnCaptureLost(HWND window, wxMouseCaptureLostEvent&)
 }
 } // namespace
 
+void AfxBindMouseInput(HWND window, wxWindow* source)
+{
+    for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                             wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK})
+        source->Bind(type, [window, source](wxMouseEvent& e) { OnMouse(window, source, e); });
+}
+
 void AfxBindWindowEvents(AfxWindowRecord& record)
 {
     const HWND window = record.handle;
     wxWindow* native = record.native;
     for (wxWindow* input : record.behaviour->InputWidgets(record))
     {
-        for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                                 wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                                 wxEVT_MIDDLE_DCLICK})
-            input->Bind(type, [window, input](wxMouseEvent& e) { OnMouse(window, input, e); });
+        AfxBindMouseInput(window, input);
         input->Bind(wxEVT_MOUSEWHEEL, [window](wxMouseEvent& e) { OnWheel(window, e); });
         input->Bind(wxEVT_KEY_DOWN, [window](wxKeyEvent& e) { OnKey(window, e); });
         input->Bind(wxEVT_KEY_UP, [window](wxKeyEvent& e) { OnKey(window, e); });

@@ -115,6 +115,8 @@ LRESULT AfxDefWindowProc(AfxWindowRecord& record, UINT message, WPARAM wParam, L
 void AfxDeliverEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, wxEvent* event);
 // Binds the widget's events to messages of the window.
 void AfxBindWindowEvents(AfxWindowRecord& record);
+// The mouse over a widget laid on the window is the window's mouse, at the window's client coordinates.
+void AfxBindMouseInput(HWND window, wxWindow* source);
 
 // wx deleted a widget by itself: its window's records go too.
 void AfxForgetNative(const wxWindow* native);

@@ -152,8 +152,10 @@ void AddItems(wxMenuBar* bar, wxMenu* menu, std::span<const AfxMenuItemResource>
             auto* popup = new wxMenu();
             Menus()[Register(nullptr, popup)].ownedByWindow = true;
             AddItems(nullptr, popup, items, index, static_cast<BYTE>(depth + 1));
+            // A popup of a context-menu resource may have no title, which a bar does not take.
+            const wxString title = Label(item.text);
             if (bar != nullptr)
-                bar->Append(popup, Label(item.text));
+                bar->Append(popup, title.empty() ? wxString(" ") : title);
             else
                 menu->AppendSubMenu(popup, Label(item.text));
             continue;

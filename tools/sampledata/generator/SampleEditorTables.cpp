@@ -153,6 +153,8 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
              {T(u"CryptWall.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kDungeonArchModelID, u"MODEL_CRYPT_ARCH",
              {T(u"CryptArch.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kSlopeNodeModelID, u"MODEL_SLOPE_NODE",
+             {T(u"SlopeNode.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",
              {T(u"LightMarker.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kGameplayMarkerModelID, u"MODEL_GAMEPLAY_MARKER",
@@ -444,13 +446,18 @@ void AddDungeonTables(std::vector<SampleTableFile>& tables)
           {{u"Name", kText}, {u"Object", kInt}, {u"IsEntrance", kFlag}})
         .Row(0, u"DUNGEON_ROOM_OBJECT_CRYPT_HALL", {T(u"Crypt Hall"), I(3), I(0)})
         .Row(1, u"DUNGEON_ROOM_OBJECT_CRYPT_STAIRWELL", {T(u"Crypt Stairwell"), I(3), I(1)});
-    Table(tables, u"DungeonRoomVariants", u"DUNGEON_ROOM_VARIANT_",
-          {{u"DungeonRoomObject", kInt}, {u"DungeonStyleVariant", kInt}, {u"FloorTexture", kInt}, {u"WallTexture", kInt}})
+    Table(
+        tables, u"DungeonRoomVariants", u"DUNGEON_ROOM_VARIANT_",
+        {{u"DungeonRoomObject", kInt}, {u"DungeonStyleVariant", kInt}, {u"FloorTexture", kInt}, {u"WallTexture", kInt}})
         .Row(0, u"DUNGEON_ROOM_VARIANT_CRYPT_HALL", {I(0), I(0), I(-1), I(-1)})
         .Row(1, u"DUNGEON_ROOM_VARIANT_CRYPT_STAIRWELL", {I(1), I(0), I(-1), I(-1)})
         .Row(2, u"DUNGEON_ROOM_VARIANT_RUINED_HALL", {I(0), I(1), I(-1), I(-1)});
     Table(tables, u"DungeonCapObjects", u"DUNGEON_CAP_OBJECT_",
-          {{u"Name", kText}, {u"Object", kInt}, {u"DungeonStyleVariant", kInt}, {u"IsWall", kFlag}, {u"IsArch", kFlag},
+          {{u"Name", kText},
+           {u"Object", kInt},
+           {u"DungeonStyleVariant", kInt},
+           {u"IsWall", kFlag},
+           {u"IsArch", kFlag},
            {u"IsDoor", kFlag}})
         .Row(0, u"DUNGEON_CAP_OBJECT_CRYPT_WALL", {T(u"Crypt Wall"), I(4), I(0), I(1), I(0), I(0)})
         .Row(1, u"DUNGEON_CAP_OBJECT_CRYPT_ARCH", {T(u"Crypt Arch"), I(5), I(0), I(0), I(1), I(0)})

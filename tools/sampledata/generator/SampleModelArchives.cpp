@@ -109,7 +109,8 @@ void SampleModelArchives::AddMarkerModels(ArkWriter& writer)
     {
         unsigned id;
         const char16_t* name;
-    } kMarkers[] = {{kLightMarkerModelID, u"LightMarker.vmd"},
+    } kMarkers[] = {{kSlopeNodeModelID, u"SlopeNode.vmd"},
+                    {kLightMarkerModelID, u"LightMarker.vmd"},
                     {kGameplayMarkerModelID, u"GameplayMarker.vmd"},
                     {kSoundMarkerModelID, u"SoundMarker.vmd"}};
     for (const auto& model : kMarkers)

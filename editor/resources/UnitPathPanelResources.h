@@ -1,0 +1,10 @@
+#pragma once
+// The template of the unit movement paths mode's panel.
+
+#include "mfc/Mfc.h"
+
+inline constexpr UINT IDD_UNITMOVEMENTPATHVIEW = 426;
+inline constexpr UINT IDC_UNITPATH_TREE = 1322;
+inline constexpr UINT IDC_UNITPATH_NEW = 1870;
+
+void RegisterUnitPathPanelResources();

@@ -1,0 +1,181 @@
+#include "editor/shell/MiniMapWindow.h"
+
+#include "editor/document/CMedDoc.h"
+#include "editor/resources/EditorResources.h"
+#include "editor/resources/ToolWindowResources.h"
+#include "editor/shell/MainFrame.h"
+#include "editor/shell/RasterView.h"
+#include "editor/shell/ToolWindowSupport.h"
+
+#include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/rut/V_RUT2DRect.h"
+#include "V_Standard/system/V_Assert.h"
+
+#include <algorithm>
+
+BEGIN_MESSAGE_MAP(CMiniMapWindow, CDialog)
+ON_WM_CLOSE()
+ON_WM_MOVE()
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+namespace
+{
+constexpr UINT_PTR kMiniMapTimer = 0;
+constexpr UINT kMiniMapPeriod = 10;
+} // namespace
+
+CMiniMapWindow::CMiniMapWindow() : CDialog(IDD_MINIMAP) {}
+
+CMiniMapWindow::~CMiniMapWindow()
+{
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+    V_MaterialManager::DestroyMaterial(m_hMaterial);
+    m_hMaterial = nullptr;
+}
+
+BOOL CMiniMapWindow::CreateToolWindow()
+{
+    return Create(IDD_MINIMAP, nullptr);
+}
+
+bool CMiniMapWindow::IsReady() const
+{
+    return m_pDoc != nullptr && m_hSwapChain != V_INVALID_HANDLE && m_IsInitialized;
+}
+
+bool CMiniMapWindow::Initialize(CMedDoc* pDoc)
+{
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return true;
+    }
+    m_pDoc = pDoc;
+    m_MiniMap.m_pDoc = pDoc;
+    if (m_hSwapChain == V_INVALID_HANDLE)
+    {
+        m_hSwapChain = V_SwapChainManager::CreateSwapChain(GetSafeHwnd());
+        if (GetSafeHwnd() != nullptr)
+            SetTimer(kMiniMapTimer, kMiniMapPeriod, nullptr);
+        m_hMaterial = V_MaterialManager::CreateMaterial();
+    }
+    else
+        m_MiniMap.Release();
+    // The material must not keep a texture the release gave back.
+    m_hShownTexture = nullptr;
+    if (V_Material* pMaterial = V_MaterialManager::GetMaterial(m_hMaterial))
+        pMaterial->SetTextureOnly(nullptr);
+    m_MiniMap.Build(static_cast<int32_t>(pDoc->m_CurrentTerrainLayer));
+    m_IsInitialized = true;
+    return true;
+}
+
+void CMiniMapWindow::Refresh()
+{
+    // A level without ground has no picture to draw again.
+    if (!IsReady() || m_MiniMap.m_hBaseImage == V_INVALID_HANDLE)
+        return;
+    m_MiniMap.m_TerrainLayer = static_cast<int32_t>(m_pDoc->m_CurrentTerrainLayer);
+    m_MiniMap.RenderBaseImage(true);
+    m_hShownTexture = m_MiniMap.m_hBaseImage;
+    if (V_Material* pMaterial = V_MaterialManager::GetMaterial(m_hMaterial))
+        pMaterial->SetTextureOnly(m_hShownTexture);
+    Invalidate(FALSE);
+}
+
+void CMiniMapWindow::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    if (!IsReady() || !V_Rasterizer::IsInitialized())
+    {
+        dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+        return;
+    }
+    // The 128 x 128 picture is stretched over the client area.
+    DrawToolWindowFrame(*m_pDoc, m_hSwapChain, V_Color(0.5f, 0.5f, 0.5f, 1.0f),
+                        [this, &client]
+                        {
+                            if (m_hShownTexture == nullptr)
+                                return;
+                            V_RUT2DRect::Draw(static_cast<float>(client.left), static_cast<float>(client.top),
+                                              static_cast<float>(client.Width()), static_cast<float>(client.Height()),
+                                              V_COLOR_WHITE, m_hMaterial, 0.0f, 1.0f, 0.0f, 1.0f);
+                        });
+}
+
+void CMiniMapWindow::OnTimer(UINT_PTR nIDEvent)
+{
+    // Drawing from an assertion box's message loop would reach the engine in the middle of what asserted.
+    if (m_pDoc == nullptr || ::FindWindow(nullptr, u"Vorne Assertion") != nullptr)
+        return;
+    Invalidate(FALSE);
+    CDialog::OnTimer(nIDEvent);
+}
+
+void CMiniMapWindow::MoveCameraTo(CPoint point)
+{
+    CRasterView* pView = m_pDoc->m_pRasterView;
+    CRect client;
+    GetClientRect(&client);
+    if (pView == nullptr || client.Width() <= 0 || client.Height() <= 0)
+        return;
+    // A drag held past the window's edge still moves along the map's edge.
+    const float u = std::clamp(static_cast<float>(point.x) / static_cast<float>(client.Width()), 0.0f, 1.0f);
+    const float v = std::clamp(static_cast<float>(point.y) / static_cast<float>(client.Height()), 0.0f, 1.0f);
+    float x = 0.0f;
+    float y = 0.0f;
+    m_MiniMap.ClickToMapUV(u, v, x, y);
+    const float height = m_pDoc->m_TerrainManager.GetHeight(m_pDoc->m_CurrentTerrainLayer, x, y);
+    pView->m_IgnoreButtonsOnce = true;
+    pView->MoveCameraTarget(m_pDoc, V_Vector(x, y, height));
+}
+
+void CMiniMapWindow::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (IsReady())
+        MoveCameraTo(point);
+    CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CMiniMapWindow::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!IsReady())
+        return;
+    if ((nFlags & MK_LBUTTON) != 0)
+        MoveCameraTo(point);
+    if (m_pDoc->m_IsAppActive && GetFocus() != this)
+        SetFocus();
+}
+
+void CMiniMapWindow::OnMove(int x, int y)
+{
+    CDialog::OnMove(x, y);
+    RedrawViewWhole(m_pDoc);
+}
+
+void CMiniMapWindow::OnClose()
+{
+    // Shown at start, before any level has given it a document: the frame's document takes the option then.
+    CMedDoc* pDoc = m_pDoc != nullptr ? m_pDoc : FindMainFrameDocument();
+    if (pDoc == nullptr)
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+    CloseToolWindow(*this, pDoc, &CMedDoc::m_ShowMiniMapWindow, ID_SHOW_MINIMAP_WINDOW);
+}
+
+void CMiniMapWindow::OnDestroy()
+{
+    KillTimer(kMiniMapTimer);
+    CDialog::OnDestroy();
+    if (m_hSwapChain != V_INVALID_HANDLE && V_Rasterizer::IsInitialized())
+        V_SwapChainManager::DestroySwapChain(m_hSwapChain);
+    m_hSwapChain = V_INVALID_HANDLE;
+    m_IsInitialized = false;
+}
