@@ -1,6 +1,7 @@
 #include "editor/objects/Editor_Object.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_GlobalLight.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "game/GameConstants.h"
@@ -409,11 +410,6 @@ void Editor_Object::DrawModel(uint32_t time)
     m_pModel->Draw();
 }
 
-void Editor_Object::Draw()
-{
-    DrawModel(GetTickCount());
-}
-
 void Editor_Object::ApplyModelScale()
 {
     if (m_pModel == nullptr)
@@ -512,6 +508,72 @@ void Editor_Object::UpdateBounds()
         return;
     SetBoundsHalfDims(box.m_HalfDims);
     SetBoundsCentre(box.m_Centre);
+}
+
+void Editor_Object::UpdateShadowBounds()
+{
+    CMedDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (m_pTypeData == nullptr || !m_pTypeData->m_UsesStencilShadows || m_pModel == nullptr)
+        return;
+    const Editor_GlobalLight* pGlobalLight = pDoc->m_LightManager.GetGlobalLight(m_TerrainLayer);
+    if (pGlobalLight == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pGlobalLight", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    m_pModel->SetShadowGroup(0, pGlobalLight->GetShadowGroup(), true);
+    m_pModel->SetShadowCast(-1, 0, true, true);
+    const V_ModelData* pModelData = m_pModel->GetModelData();
+    if (pModelData == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pModelData", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_BBoxLayerSet& layers = pModelData->GetBoxLayerSet();
+    if (kObjectCollisionBoxLayer >= layers.GetLayerCount() || layers.GetBoxCount(kObjectCollisionBoxLayer) == 0)
+        return;
+    V_LayerBox layerBox;
+    m_pModel->GetLayerBBox(kObjectCollisionBoxLayer, 0, layerBox, false, false);
+    V_Vector halfDims = layerBox.m_Box.m_HalfDims;
+    V_Vector centre = layerBox.m_Box.m_Centre;
+    const V_Vector s = GetTotalScale();
+    // A flat scale would divide the box back by 0 into an infinite culler box: the old box stays.
+    if (s.x == 0.0f || s.y == 0.0f || s.z == 0.0f)
+        return;
+
+    if (m_pModel->GetShadowCount() != 0)
+    {
+        const V_Vector world(centre.x * s.x + m_Position.x, centre.y * s.y + m_Position.y,
+                             centre.z * s.z + m_Position.z);
+        const float hx = s.x * halfDims.x;
+        const float hy = s.y * halfDims.y;
+        const float hz = s.z * halfDims.z;
+        V_Vector minimum(world.x - hx, world.y - hy, world.z - hz);
+        V_Vector maximum(world.x + hx, world.y + hy, world.z + hz);
+        const float top = world.z + hz;
+        const V_Vector corners[] = {V_Vector(maximum.x, maximum.y, top), V_Vector(maximum.x, minimum.y, top),
+                                    V_Vector(minimum.x, minimum.y, top), V_Vector(minimum.x, maximum.y, top)};
+        float length = 0.0f;
+        for (const V_Vector& corner : corners)
+            length = std::max(length, pGlobalLight->ExtendShadowBounds(corner, minimum, maximum));
+        const float half = std::max(maximum.x - minimum.x, maximum.y - minimum.y) * 0.5f;
+        halfDims = V_Vector(half / s.x, half / s.y, (maximum.z - minimum.z) * 0.5f / s.z);
+        centre = V_Vector(((minimum.x + maximum.x) * 0.5f - m_Position.x) / s.x,
+                          ((minimum.y + maximum.y) * 0.5f - m_Position.y) / s.y,
+                          ((minimum.z + maximum.z) * 0.5f - m_Position.z) / s.z);
+        for (int32_t group = 0; group < static_cast<int32_t>(V_MODEL_MAX_SHADOW_GROUPS); ++group)
+            m_pModel->SetShadowLength(-1, group, length, true);
+    }
+    // The box's centre stays on the map, however far the shadow reaches past its edge.
+    centre.x = std::clamp(centre.x, -m_Position.x, pDoc->m_LevelSystem.GetTopLayerWidth() - m_Position.x);
+    centre.y = std::clamp(centre.y, -m_Position.y, pDoc->m_LevelSystem.GetTopLayerDepth() - m_Position.y);
+    SetBoundsHalfDims(halfDims);
+    SetBoundsCentre(centre);
 }
 
 bool Editor_Object::IsJumpLink() const

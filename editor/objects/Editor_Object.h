@@ -105,8 +105,15 @@ public:
     bool HasNoZWrites() const;
     // The model where the object stands, animated to the time, into the model manager's drawer.
     void DrawModel(uint32_t time);
-    // DrawModel at the current time: how the lit-object drawer draws the object under its lights.
+    // How the lit-object drawer draws the object under its lights: its models (roof and walls as the panel asks) in
+    // the tint, or green and translucent when locked with Show Locked Items, the terrain's cloud pan on a type that
+    // shows clouds, and, unlit, the walkable meshes and the boxes and light lines of the Objects mode's overlays.
     void Draw() override;
+    // A wire sphere of radius 1 at the model's joint where the object stands, unlit.
+    void DrawJoint(uint32_t jointIndex, const V_Color& color);
+    // The culling box also holds the stencil shadow the model casts along the sun of its layer, and the model's
+    // shadows are extruded that far; nothing for a type without stencil shadows or a model.
+    void UpdateShadowBounds();
 
     // Group operations: each reaches every member of the joined group once per input tick.
     void SetPositionLocked(bool locked);
@@ -236,6 +243,11 @@ private:
     bool GetModelBox(uint32_t layer, V_BBox& box) const;
     // The RenderStates row of the type; null for none (-1) and, after its assertion, past the table.
     const EditorRenderStateData* FindRenderState() const;
+    // The texture pan of the terrain's clouds onto the second coordinate set of the models.
+    void PanClouds(CMedDoc& doc);
+    // The unlit overlays of Draw: walkable meshes, the footprint and collision boxes and the light lines.
+    void DrawOverlays(CMedDoc& doc);
+    void DrawLightLines(CMedDoc& doc);
     void ApplyModelScale();
     void DestroyModels();
     // Clears the map's bits under the footprint; with the flag, notes those that were set as this object's.

@@ -212,6 +212,8 @@ void Editor_ObjectManager::FillBuckets()
     for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
     {
         auto* pObject = static_cast<Editor_Object*>(node->element);
+        if (m_pDoc != nullptr)
+            pObject->UpdateShadowBounds();
         if (IsOnCurrentLayer(pObject))
             m_Buckets[BucketOf(*pObject)].AddTail(pObject);
     }

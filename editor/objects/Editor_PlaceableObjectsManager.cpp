@@ -1,6 +1,8 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/dungeons/Editor_DungeonRoomCap.h"
+#include "editor/lights/Editor_ActualLight.h"
 #include "editor/objects/DeleteDecalCmd.h"
 #include "editor/objects/DeleteEffectCmd.h"
 #include "editor/objects/DeleteObjectCmd.h"
@@ -27,6 +29,7 @@ constexpr uint32_t kHubListBlockSize = 128;
 // The placement preview's GUID, which no placed item has, and the animation state it plays.
 constexpr uint32_t kTempObjectGUID = 0xFFFFFFFEu;
 constexpr uint32_t kTempObjectAnimationState = 30;
+constexpr float kTempObjectAlpha = 0.6f;
 // The kinds whose managers the hub holds, in its order of starting, emptying and deleting.
 constexpr uint32_t kHubKinds[] = {PLACEABLE_OBJECT_TYPE_UNIT, PLACEABLE_OBJECT_TYPE_BUILDING,
                                   PLACEABLE_OBJECT_TYPE_OBJECT, PLACEABLE_OBJECT_TYPE_EFFECT,
@@ -49,6 +52,7 @@ Editor_PlaceableObjectsManager::Editor_PlaceableObjectsManager()
 {
     m_SelectedItems.Init(kHubListBlockSize, kHubListBlockSize);
     m_ClipboardItems.Init(kHubListBlockSize, kHubListBlockSize);
+    m_PreviewList.Init(1, 1);
 }
 
 bool Editor_PlaceableObjectsManager::Init(CMedDoc* pDoc)
@@ -764,6 +768,51 @@ void Editor_PlaceableObjectsManager::SelectInFrustum(bool skip, const RECT& rect
     }
 }
 
+void Editor_PlaceableObjectsManager::DrawPlacementPreview()
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (m_pDoc->m_ShowObjectModels && m_pTempObject != nullptr && m_pDoc->m_EditMode == EDITMODE_OBJECTS &&
+        m_pDoc->m_PlaceSelectMode == PLACEABLE_PLACE_SUBMODE)
+    {
+        const uint32_t kind = m_pTempObject->GetPlaceableType();
+        if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
+            static_cast<Editor_Decal*>(m_pTempObject)->DrawInEditor();
+        else if (kind != PLACEABLE_OBJECT_TYPE_EFFECT)
+            DrawTempObject(*static_cast<Editor_Object*>(m_pTempObject));
+    }
+    if (m_pDoc->m_ShowEffects)
+        m_EffectManager.DrawItems();
+    m_DecalManager.DrawItems();
+}
+
+void Editor_PlaceableObjectsManager::DrawTempObject(Editor_Object& temp)
+{
+    V_Model* pModel = temp.GetModel();
+    if (pModel == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pModel", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    const V_Color tint = temp.GetTint();
+    V_Color faded = tint;
+    faded.SetAlpha(kTempObjectAlpha);
+    temp.SetTint(faded);
+    m_PreviewList.RemoveAll();
+    m_PreviewList.AddTail(&temp);
+    // Under exactly its own lights, whatever the batches of the placed items hold.
+    m_pDoc->m_LitObjectDrawer.DrawUnbatched(m_PreviewList);
+    m_PreviewList.RemoveAll();
+    temp.SetTint(tint);
+
+    const uint32_t kind = temp.GetPlaceableType();
+    if (kind != PLACEABLE_OBJECT_TYPE_DUNGEON_ENTRANCE && kind != PLACEABLE_OBJECT_TYPE_DUNGEON_ROOM)
+        return;
+    for (uint32_t joint = 0; joint < pModel->GetJointCount(); ++joint)
+        if ((pModel->GetJointFlags(joint) & DUNGEON_CONNECTION_JOINT_FLAG) != 0)
+            temp.DrawJoint(joint, joint == m_pDoc->m_RoomSnap.m_TempJoint ? V_COLOR_GREEN : V_COLOR_RED);
+}
+
 void Editor_PlaceableObjectsManager::DrawOpaqueObjects()
 {
     if (m_pDoc == nullptr || !m_pDoc->m_ShowObjectModels)
@@ -804,6 +853,81 @@ void Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects()
         return;
     m_ObjectManager.DrawBucket(Editor_ObjectManager::kBlendedNoZWriteBucket);
     m_DungeonManager.DrawAlphaBlendedNoZWrite();
+}
+
+void Editor_PlaceableObjectsManager::UpdateCollidingObjects()
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (!m_pDoc->m_ShowCollidingObjects)
+        return;
+    Editor_ObjectManager* const managers[] = {&m_UnitManager, &m_ObjectManager, &m_BuildingManager};
+    for (Editor_ObjectManager* pManager : managers)
+        for (auto* node = pManager->GetVisibleItems().GetHeadNode(); node; node = node->next)
+            static_cast<Editor_Object*>(node->element)->m_IsColliding = false;
+    V_CopyList<V_Light*> lights;
+    lights.Init(8, 8);
+    for (auto* selected = m_SelectedItems.GetHeadNode(); selected; selected = selected->next)
+    {
+        if (selected->element->GetPlaceableType() != PLACEABLE_OBJECT_TYPE_EFFECT)
+            continue;
+        const auto* pEffect = static_cast<const Editor_Effect*>(selected->element);
+        pEffect->CollectLights(lights);
+        for (auto* light = lights.GetHeadNode(); light; light = light->next)
+        {
+            const uint16_t lightID = static_cast<const Editor_ActualLight*>(light->element)->GetLightID();
+            for (Editor_ObjectManager* pManager : managers)
+                for (auto* node = pManager->GetVisibleItems().GetHeadNode(); node; node = node->next)
+                {
+                    auto* pObject = static_cast<Editor_Object*>(node->element);
+                    if (pObject->GetTerrainLayer() == pEffect->GetTerrainLayer() && pObject->HasLight(lightID))
+                        pObject->m_IsColliding = true;
+                }
+        }
+    }
+}
+
+void Editor_PlaceableObjectsManager::UpdateCollidingLights()
+{
+    if (m_pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    if (!m_pDoc->m_ShowCollidingLights)
+        return;
+    V_PointerList<Editor_Placeable>& effects = m_EffectManager.GetVisibleItems();
+    for (auto* node = effects.GetHeadNode(); node; node = node->next)
+        static_cast<Editor_Effect*>(node->element)->m_LightsSelected = false;
+    auto* pFirst = m_SelectedItems.GetHeadNode();
+    if (pFirst == nullptr)
+        return;
+    const uint32_t kind = pFirst->element->GetPlaceableType();
+    if (kind == PLACEABLE_OBJECT_TYPE_EFFECT || kind == PLACEABLE_OBJECT_TYPE_DECAL)
+        return;
+    const auto* pChosen = dynamic_cast<const Editor_LitPlaceable*>(pFirst->element);
+    if (pChosen == nullptr)
+        return;
+    V_CopyList<V_Light*> lights;
+    lights.Init(8, 8);
+    for (auto* node = effects.GetHeadNode(); node; node = node->next)
+    {
+        auto* pEffect = static_cast<Editor_Effect*>(node->element);
+        pEffect->CollectLights(lights);
+        for (auto* light = lights.GetHeadNode(); light && !pEffect->m_LightsSelected; light = light->next)
+        {
+            if (light->element == nullptr)
+            {
+                V_Assert::RaiseAndBreak(u"pActualLight", V_THIS_FILE, __LINE__, u"");
+                continue;
+            }
+            pEffect->m_LightsSelected =
+                pChosen->HasLight(static_cast<const Editor_ActualLight*>(light->element)->GetLightID());
+        }
+    }
 }
 
 void Editor_PlaceableObjectsManager::ShowDecalsOfCurrentLayer()

@@ -160,11 +160,20 @@ public:
     // The object passes of a frame, in the 3D view's order, each only while object models are shown: the opaque
     // pass sorts the in-view units, buildings and objects of the current layer into buckets by render state and
     // draws the opaque ones; each later pass draws and empties its buckets (units under a white sun).
+    // The placement preview in the place sub-mode: a decal's box, or the model translucent under its own lights
+    // (the connection joints of a dungeon piece marked); then the effects' handles and the decals' boxes.
+    void DrawPlacementPreview();
     void DrawOpaqueObjects();
     void DrawNoZWriteObjects();
     void DrawBlendedObjects();
     void DrawAlphaTestedUnits();
     void DrawBlendedNoZWriteObjects();
+    // With "Show Colliding Objects": the units, buildings and objects in view on a selected effect's layer that
+    // one of its lights lights are marked colliding, the others not.
+    void UpdateCollidingObjects();
+    // With "Show Colliding Lights": the effects in view that carry a light of the first selected unit, building
+    // or object are marked colliding, the others not.
+    void UpdateCollidingLights();
     // Each placed decal's engine decal is drawn exactly when the decal lies on the current layer.
     void ShowDecalsOfCurrentLayer();
     // Every placed unit, then every building, takes its player's team colour again.
@@ -218,6 +227,8 @@ public:
 private:
     // The placement preview goes: an effect's or decal's through its manager, any other is the hub's to delete.
     void DropTempObject();
+    // A unit, building, object or dungeon piece being placed: translucent, its connection joints marked.
+    void DrawTempObject(Editor_Object& temp);
     // Each model of a placed unit, building or object and of the placement preview.
     void ForEachObjectModel(const std::function<void(V_Model&)>& action);
 public:
@@ -234,4 +245,6 @@ private:
     Editor_Placeable* m_pLastCreatedItem = nullptr;
     V_PointerList<Editor_Placeable> m_SelectedItems;
     V_PointerList<Editor_Placeable> m_ClipboardItems;
+    // The one item the preview hands to the lit drawer.
+    V_PointerList<Editor_Object> m_PreviewList;
 };

@@ -366,6 +366,8 @@ void RV_Objects::OnObjectsSelect(CMedDoc& doc, CRasterView& view, const RV_Input
         view.m_IsBoxSelecting[OBJECTS_BOX_SELECT] = true;
         view.m_ObjectBandAnchor = view.m_CursorPos;
     }
+    hub.UpdateCollidingLights();
+    hub.UpdateCollidingObjects();
     view.RequestRedraw();
     NotifySelection(doc, view);
 }

@@ -39,14 +39,14 @@ struct RasterViewObjectPass
     float alphaReference; // < 0: unchanged
     bool setsZWrites;
     bool zWrites;
-    void (Editor_PlaceableObjectsManager::*draw)(); // the placed objects' pass of the slot; null: none
+    void (Editor_PlaceableObjectsManager::*draw)(); // the placed objects' pass of the slot
 };
 
 constexpr RasterViewObjectPass kObjectPasses[] = {
-    {false, false, -1.0f, false, false, nullptr},                                              // update the models
-    {true, false, 0.99f, false, false, &Editor_PlaceableObjectsManager::DrawOpaqueObjects},    // opaque
-    {false, false, -1.0f, true, false, &Editor_PlaceableObjectsManager::DrawNoZWriteObjects},  // lit batches
-    {true, true, 0.01f, true, true, &Editor_PlaceableObjectsManager::DrawBlendedObjects},      // units and rooms
+    {false, false, -1.0f, false, false, &Editor_PlaceableObjectsManager::DrawPlacementPreview}, // the preview
+    {true, false, 0.99f, false, false, &Editor_PlaceableObjectsManager::DrawOpaqueObjects}, // opaque
+    {false, false, -1.0f, true, false, &Editor_PlaceableObjectsManager::DrawNoZWriteObjects}, // lit batches
+    {true, true, 0.01f, true, true, &Editor_PlaceableObjectsManager::DrawBlendedObjects},   // units and rooms
     {false, false, 0.5f, false, false, &Editor_PlaceableObjectsManager::DrawAlphaTestedUnits}, // unit extras
     {false, false, 0.01f, true, false, &Editor_PlaceableObjectsManager::DrawBlendedNoZWriteObjects}, // translucent
 };
@@ -330,8 +330,7 @@ void CRasterView::DrawObjects(CMedDoc& doc)
             V_Rasterizer::EnableZWrites(pass.zWrites);
         if (!doc.m_ShowObjectModels)
             continue;
-        if (pass.draw != nullptr)
-            (doc.m_EditorObjectManager.*pass.draw)();
+        (doc.m_EditorObjectManager.*pass.draw)();
         doc.m_ModelMgr.FlushDrawer();
         if (doc.m_ShowCloth)
             V_ClothManager::DrawCloths();

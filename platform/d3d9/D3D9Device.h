@@ -191,6 +191,7 @@ private:
     void ResetTextures();
     void UnbindTexture(DWORD stage);
     void ApplyMaterial();
+    void SendMaterialColours();
     // A query that copies one value out.
     template <typename T> HRESULT Answer(D3D9CALL call, T* pTarget, const T& value);
     GLStateTarget StateTarget() const;
@@ -282,6 +283,8 @@ private:
     uint32_t m_TransformedBuffer = 0;
     std::vector<float> m_TransformedPositions;
     uint32_t m_EnabledArrays = 0;
+    // Colour material switched off for draws whose vertices carry no colour, until a coloured draw.
+    bool m_ColourMaterialHeldBack = false;
     // What each of GL's client arrays (vertex, normal, colour, secondary colour, then one per texture unit) was last
     // given, so that a draw sends GL only what differs from the draw before: every change of the arrays makes GL
     // derive its vertex fetch again. Arrays stay as they are between draws; nothing else in the layer uses them.

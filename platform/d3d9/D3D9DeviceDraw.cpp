@@ -499,17 +499,23 @@ void D3D9Device::BindVertexArrays(const std::vector<D3DVERTEXELEMENT9>& elements
 
     if ((m_EnabledArrays & kNormalArray) == 0)
         glNormal3f(0.0f, 0.0f, 0.0f);
-    // A vertex without colours is opaque white with no specular part, as Direct3D reads it.
+    // A vertex without colours is opaque white with no specular part when unlit. Lit, a colour source naming a
+    // colour the vertex lacks takes the material's colour instead, so GL must not track the current colour; the
+    // material colours it tracked from an earlier coloured draw are sent again.
     if ((m_EnabledArrays & kColourArray) == 0)
     {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        // The material colour GL tracks still holds the last vertex of an earlier coloured draw, and a current colour
-        // it believes unchanged is not fed to it again; switching the tracking on takes the current colour.
         if (glIsEnabled(GL_COLOR_MATERIAL))
         {
             glDisable(GL_COLOR_MATERIAL);
-            glEnable(GL_COLOR_MATERIAL);
+            SendMaterialColours();
+            m_ColourMaterialHeldBack = true;
         }
+    }
+    else if (m_ColourMaterialHeldBack)
+    {
+        GLStateMap::ApplyRenderState(D3DRS_COLORVERTEX, m_RenderStates.data(), StateTarget());
+        m_ColourMaterialHeldBack = false;
     }
     if ((m_EnabledArrays & kSecondaryColourArray) == 0)
         glSecondaryColor3f(0.0f, 0.0f, 0.0f);

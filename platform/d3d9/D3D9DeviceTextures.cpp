@@ -317,14 +317,20 @@ HRESULT D3D9Device::GetMaterial(D3DMATERIAL9* pMaterial)
 
 void D3D9Device::ApplyMaterial()
 {
+    SendMaterialColours();
+    // A material colour that follows the vertex colour is set again by the colour-material state.
+    GLStateMap::ApplyRenderState(D3DRS_COLORVERTEX, m_RenderStates.data(), StateTarget());
+    m_ColourMaterialHeldBack = false;
+}
+
+void D3D9Device::SendMaterialColours()
+{
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m_Material.Diffuse.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m_Material.Ambient.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, &m_Material.Specular.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m_Material.Emissive.r);
     // GL's specular exponent ends at 128; larger powers only narrow the highlight further.
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m_Material.Power, 0.0f, 128.0f));
-    // A material colour that follows the vertex colour is set again by the colour-material state.
-    GLStateMap::ApplyRenderState(D3DRS_COLORVERTEX, m_RenderStates.data(), StateTarget());
 }
 
 void D3D9Device::ApplyTextureStages(const UINT* coordinateSizes)

@@ -416,6 +416,75 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursAreWhiteAfterADrawWithColours)
     EXPECT_NEAR(static_cast<int>(lit & 0xFF), 64, 2);
 }
 
+// Lit, a colour source that names a colour the vertices lack takes the material's colour and alpha, as Direct3D
+// reads it: a model drawn with the alpha test keeps its material's opaque alpha after a draw whose vertex colours
+// were transparent black, and a material alpha of 0 is dropped as Direct3D drops it.
+TEST_F(D3D9Draw, LitVerticesWithoutColoursTakeTheMaterialsColourAndAlpha)
+{
+    struct LitVertex
+    {
+        float x, y, z;
+        float nx, ny, nz;
+    };
+    struct LitColouredVertex
+    {
+        LitVertex lit;
+        DWORD colour;
+    };
+    const std::vector<LitVertex> plain = {{-1, -1, 0.5f, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 1}, {1, -1, 0.5f, 0, 0, 1}};
+    std::vector<LitColouredVertex> coloured;
+    for (const LitVertex& v : plain)
+        coloured.push_back({v, 0x00000000});
+    IDirect3DVertexBuffer9* colouredBuffer = MakeVertexBuffer(coloured, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    IDirect3DVertexBuffer9* plainBuffer = MakeVertexBuffer(plain, D3DFVF_XYZ | D3DFVF_NORMAL);
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = {0.0f, 0.0f, -1.0f};
+    ASSERT_EQ(m_pDevice->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), D3D_OK);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    m_pDevice->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    m_pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_pDevice->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    m_pDevice->SetRenderState(D3DRS_ALPHAREF, 252);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    struct Case
+    {
+        float materialAlpha;
+        DWORD shown;
+    };
+    const Case cases[] = {{1.0f, kGreen}, {0.0f, kClear}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.materialAlpha);
+        D3DMATERIAL9 material = {};
+        material.Diffuse = {0.0f, 1.0f, 0.0f, c.materialAlpha};
+        m_pDevice->SetMaterial(&material);
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        m_pDevice->BeginScene();
+        m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+        m_pDevice->SetStreamSource(0, colouredBuffer, 0, sizeof(LitColouredVertex));
+        ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+        EXPECT_EQ(Rgb(ReadPixel(8, 30)), kClear) << "transparent vertex colours fail the alpha test";
+        m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+        m_pDevice->SetStreamSource(0, plainBuffer, 0, sizeof(LitVertex));
+        ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+        m_pDevice->EndScene();
+        EXPECT_EQ(Rgb(ReadPixel(8, 30)), c.shown);
+    }
+    // Unlit, the same vertices are opaque white whatever the material.
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    m_pDevice->BeginScene();
+    ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    m_pDevice->EndScene();
+    EXPECT_EQ(Rgb(ReadPixel(8, 30)), 0xFFFFFFFFu);
+}
+
 // GL's arrays stay as the last draw left them and only what changes is sent again: each draw of a run that changes
 // the format, the buffer or the offset draws from its own vertices, and a draw without colours is white.
 TEST_F(D3D9Draw, EachDrawOfARunReadsItsOwnArrays)

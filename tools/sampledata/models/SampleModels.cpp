@@ -19,8 +19,8 @@ std::array<float, 4> Corner(uint32_t c, float h, float zLow, float zHigh)
 constexpr uint32_t kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
 constexpr float kNormals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
 
-// A box mesh: 4 vertices per face sharing the 8 corner positions, one normal per face, a 0..1 square of texture
-// coordinates per face, two triangles per face in one triangle-list primitive.
+// A box mesh: 4 vertices per face sharing the 8 corner positions, one normal per face, one colour, a 0..1 square of
+// texture coordinates per face, two triangles per face in one triangle-list primitive.
 MeshFileWriter BoxMesh(float h, float zLow, float zHigh)
 {
     MeshFileWriter mesh;
@@ -34,6 +34,8 @@ MeshFileWriter BoxMesh(float h, float zLow, float zHigh)
     }
     for (const auto& n : kNormals)
         mesh.pools.normals.insert(mesh.pools.normals.end(), {n[0], n[1], n[2], 0.0f});
+    // Opaque white vertex colours: a layout with colours reads a mesh without them as transparent black.
+    mesh.pools.diffuse = {0xFFFFFFFFu};
     mesh.pools.sets[0] = {0, 0, 1, 0, 1, 1, 0, 1};
     MeshFilePrimitive primitive;
     for (uint32_t face = 0; face < 6; ++face)
@@ -42,6 +44,7 @@ MeshFileWriter BoxMesh(float h, float zLow, float zHigh)
         {
             mesh.vtp[0].push_back(kQuads[face][k]);
             mesh.vtp[1].push_back(face);
+            mesh.vtp[2].push_back(0);
             mesh.vtp[4].push_back(k);
         }
         const uint16_t v = static_cast<uint16_t>(4 * face);
@@ -53,7 +56,7 @@ MeshFileWriter BoxMesh(float h, float zLow, float zHigh)
     }
     primitive.count = 12;
     mesh.primitives = {primitive};
-    for (uint32_t channel : {0u, 1u, 4u})
+    for (uint32_t channel : {0u, 1u, 2u, 4u})
         mesh.DeriveRuns(channel);
     mesh.hasFaceData = true;
     return mesh;

@@ -1,0 +1,142 @@
+// Placed units, buildings and objects and the placement preview as the 3D view draws them, read back from its
+// frames: placed through the Objects mode's clicks, undone, and the preview following the cursor.
+
+#include "HistorySteps.h"
+#include "ObjectCommandFixture.h"
+#include "PlacedItemsFixture.h"
+#include "RasterViewLevelFixture.h"
+
+#include "editor/objects/RV_Objects.h"
+
+#include "V_Terrain/V_Terrain.h"
+#include "v_modelsystem/instance/V_Model.h"
+
+#include <cstdlib>
+#include <vector>
+
+using namespace MedTest;
+
+namespace
+{
+class RasterViewObjectDraw : public RasterViewLevelFixture
+{
+protected:
+    void StartObjects(uint32_t subMode)
+    {
+        StartLevel();
+        Doc().m_EditMode = EDITMODE_OBJECTS;
+        Doc().m_MaxHistorySize = 1000;
+        Doc().m_PlaceSelectMode = subMode;
+        GivePlacedItemsTypeRows(Hub());
+        // Close enough that the banner's box covers many pixels.
+        LookAt(V_Vector(32.0f, 22.0f, 10.0f), V_Vector(32.0f, 32.0f, 0.0f));
+        Frame();
+    }
+
+    void TearDown() override
+    {
+        if (m_Doc)
+        {
+            m_Doc->ResetHistory(true);
+            Hub().Reset();
+        }
+        RasterViewLevelFixture::TearDown();
+    }
+
+    Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
+    float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
+    V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
+
+    void ChooseType(uint32_t kind, uint32_t row)
+    {
+        Hub().m_CurrentType = kind;
+        Hub().m_CurrentTypeIndex = row;
+        ASSERT_TRUE(Hub().SetTempObject(kind, row, 1));
+    }
+
+    // How far apart two pixels' colours lie, the largest channel difference.
+    static uint32_t ColourDistance(DWORD a, DWORD b)
+    {
+        uint32_t most = 0;
+        for (uint32_t shift : {0u, 8u, 16u})
+            most = std::max(most, static_cast<uint32_t>(std::abs(static_cast<int32_t>((a >> shift) & 0xFF) -
+                                                                   static_cast<int32_t>((b >> shift) & 0xFF))));
+        return most;
+    }
+
+    static DWORD At(const std::vector<DWORD>& frame, const CPoint& point)
+    {
+        return frame[static_cast<size_t>(point.y) * kViewWidth + static_cast<size_t>(point.x)];
+    }
+};
+} // namespace
+
+// A unit, a building and an object placed by clicks show where they stand; undoing the last takes it off the
+// screen again, and the ground shows there as before.
+TEST_F(RasterViewObjectDraw, PlacedItemsShowUntilUndone)
+{
+    StartObjects(PLACEABLE_PLACE_SUBMODE);
+    Doc().m_Players[0].m_Color = 0;
+    struct Case
+    {
+        uint32_t kind;
+        uint32_t row;
+        float x;
+    };
+    const Case cases[] = {
+        {PLACEABLE_OBJECT_TYPE_UNIT, 0, 28.0f},
+        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, 32.0f},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 36.0f},
+    };
+    // The preview is off the screen while the bare ground is read.
+    ChooseType(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow);
+    Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
+    const std::vector<DWORD> bare = DrawFrame("placed-items-bare");
+    for (const Case& c : cases)
+    {
+        ChooseType(c.kind, c.row);
+        Click(OnGround(c.x, 32));
+    }
+    Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
+    ASSERT_EQ(Hub().GetNumPlacedObjects(), 3u);
+    const std::vector<DWORD> placed = DrawFrame("placed-items");
+    for (const Case& c : cases)
+    {
+        const CPoint middle = ScreenOf(OnGround(c.x, 32) + V_Vector(0, 0, 0.25f));
+        EXPECT_GT(ColourDistance(At(placed, middle), At(bare, middle)), 40u) << "kind " << c.kind;
+    }
+    Doc().Undo();
+    EXPECT_EQ(Hub().GetNumPlacedObjects(), 2u);
+    const std::vector<DWORD> undone = DrawFrame("placed-items-undone");
+    const CPoint last = ScreenOf(OnGround(36, 32) + V_Vector(0, 0, 0.25f));
+    EXPECT_LT(ColourDistance(At(undone, last), At(bare, last)), 8u);
+}
+
+// While a type is chosen in the place sub-mode the preview stands translucent where the cursor meets the ground and
+// goes along with it; in the select sub-mode it is not drawn.
+TEST_F(RasterViewObjectDraw, ThePreviewFollowsTheCursorInThePlaceSubMode)
+{
+    StartObjects(PLACEABLE_PLACE_SUBMODE);
+    ChooseType(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow);
+    const V_Vector left = OnGround(29, 32);
+    const V_Vector right = OnGround(35, 32);
+    const CPoint leftPoint = ScreenOf(left + V_Vector(0, 0, 0.25f));
+    const CPoint rightPoint = ScreenOf(right + V_Vector(0, 0, 0.25f));
+    Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
+    const std::vector<DWORD> bare = DrawFrame("preview-bare");
+
+    Tick(ScreenOf(left), false);
+    EXPECT_NEAR(Hub().GetTempObject()->GetPosition().x, 29.0f, 0.5f);
+    const std::vector<DWORD> atLeft = DrawFrame("preview-left");
+    EXPECT_GT(ColourDistance(At(atLeft, leftPoint), At(bare, leftPoint)), 20u);
+    EXPECT_LT(ColourDistance(At(atLeft, rightPoint), At(bare, rightPoint)), 8u);
+
+    Tick(ScreenOf(right), false);
+    const std::vector<DWORD> atRight = DrawFrame("preview-right");
+    EXPECT_LT(ColourDistance(At(atRight, leftPoint), At(bare, leftPoint)), 8u);
+    EXPECT_GT(ColourDistance(At(atRight, rightPoint), At(bare, rightPoint)), 20u);
+
+    Doc().m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
+    const std::vector<DWORD> selecting = DrawFrame("preview-select-mode");
+    EXPECT_LT(ColourDistance(At(selecting, rightPoint), At(bare, rightPoint)), 8u);
+}
