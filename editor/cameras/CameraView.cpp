@@ -8,6 +8,7 @@
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/resources/HeightToolPictures.h"
 #include "editor/resources/PathResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -32,15 +34,18 @@ struct CameraViewTool
 {
     UINT m_Button;
     const char16_t* m_Tip;
+    // 0: the button shows its caption.
+    UINT m_Picture;
 };
 // By tool number: raise, lower, smooth, flatten, slope.
 const CameraViewTool kCameraViewTools[] = {
-    {IDC_CAMERA_RAISE, u"Raise Camera Mesh Height"},
-    {IDC_CAMERA_LOWER, u"Lower Camera Mesh Height"},
-    {IDC_CAMERA_SMOOTH, u"Smooth Camera Mesh Height"},
-    {IDC_CAMERA_FLATTEN, u"Flatten Camera Mesh Height"},
-    {IDC_CAMERA_SLOPE, nullptr},
+    {IDC_CAMERA_RAISE, u"Raise Camera Mesh Height", IDB_RAISEHEIGHTU},
+    {IDC_CAMERA_LOWER, u"Lower Camera Mesh Height", IDB_LOWERHEIGHTU},
+    {IDC_CAMERA_SMOOTH, u"Smooth Camera Mesh Height", IDB_SMOOTHHEIGHTU},
+    {IDC_CAMERA_FLATTEN, u"Flatten Camera Mesh Height", IDB_FLATTENHEIGHTU},
+    {IDC_CAMERA_SLOPE, nullptr, 0},
 };
+static_assert(std::size(kCameraViewTools) == CCameraView::kToolCount);
 
 const UINT kCameraViewEyeEdits[] = {IDC_CAMERA_EYEX, IDC_CAMERA_EYEY, IDC_CAMERA_EYEZ};
 const UINT kCameraViewTargetEdits[] = {IDC_CAMERA_TARGETX, IDC_CAMERA_TARGETY, IDC_CAMERA_TARGETZ};
@@ -181,6 +186,15 @@ void CCameraView::OnInitialUpdate()
     m_ConstrainSlider.SetPos(static_cast<int>(pDoc->m_CameraMeshConstrainHeight));
     CameraViewShowNumber(*this, IDC_CAMERA_CONSTRAINHEIGHT, pDoc->m_CameraMeshConstrainHeight);
 
+    for (size_t tool = 0; tool < std::size(kCameraViewTools); ++tool)
+    {
+        const UINT picture = kCameraViewTools[tool].m_Picture;
+        CBitmap& bitmap = m_ToolPictures[tool];
+        if (picture == 0 || (bitmap.GetSafeHandle() == nullptr && !bitmap.LoadBitmap(picture)))
+            continue;
+        if (CWnd* pButton = GetDlgItem(static_cast<int>(kCameraViewTools[tool].m_Button)))
+            pButton->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap.GetSafeHandle()));
+    }
     if (!m_ToolTipsAdded)
     {
         m_ToolTipsAdded = true;
@@ -441,7 +455,7 @@ void CCameraView::ApplySelection()
         pPoint->SetSelected(selected);
         if (selected && g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
         {
-            g_pMainFrame->m_PropertiesBar.ShowItemProperties(*pPoint);
+            g_pMainFrame->m_PropertiesBar.ShowCameraProperties(*pPoint);
             g_pMainFrame->m_PropertiesBar.UpdateWindow();
         }
     }

@@ -131,6 +131,9 @@ public:
     V_MFC_CircleSlider m_SlopeDirectionDial;
     CToolTipCtrl m_ToolTips;
     bool m_ToolTipsAdded = false;
+    // The mesh tools' buttons by tool number; the slope's shows no picture.
+    static constexpr size_t kToolCount = 5;
+    CBitmap m_ToolPictures[kToolCount];
     CImageList m_TreeImages;
 
     V_CopyList<PathTreeItemData> m_ItemRecords;

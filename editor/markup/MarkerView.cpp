@@ -496,15 +496,24 @@ void CMarkerView::OnSelchangeGridList()
     markers.SelectItem(pNexusGrid);
 }
 
+bool CMarkerView::ChooseListLine(CListBox& list, void (CMarkerView::*onSelchange)(), CMedDoc*& pDoc, uint32_t& data)
+{
+    (this->*onSelchange)();
+    pDoc = GetMedDocument();
+    const int index = list.GetCurSel();
+    if (pDoc == nullptr || index < 0)
+        return false;
+    data = static_cast<uint32_t>(list.GetItemData(index));
+    return true;
+}
+
 void CMarkerView::OnDblclkGridList()
 {
-    OnSelchangeGridList();
-    CMedDoc* pDoc = GetMedDocument();
-    const int index = m_GridList.GetCurSel();
-    if (pDoc == nullptr || index < 0)
+    CMedDoc* pDoc = nullptr;
+    uint32_t gridID = 0;
+    if (!ChooseListLine(m_GridList, &CMarkerView::OnSelchangeGridList, pDoc, gridID))
         return;
-    if (const Editor_NexusGrid* pNexusGrid =
-            pDoc->m_MarkerManager.FindNexusGrid(static_cast<uint32_t>(m_GridList.GetItemData(index))))
+    if (const Editor_NexusGrid* pNexusGrid = pDoc->m_MarkerManager.FindNexusGrid(gridID))
         VisitPoint(*pDoc, 0.0f, 0.0f, &pNexusGrid->GetPosition());
 }
 
@@ -523,13 +532,11 @@ void CMarkerView::OnSelchangeCylinderList()
 
 void CMarkerView::OnDblclkCylinderList()
 {
-    OnSelchangeCylinderList();
-    CMedDoc* pDoc = GetMedDocument();
-    const int index = m_CylinderList.GetCurSel();
-    if (pDoc == nullptr || index < 0)
+    CMedDoc* pDoc = nullptr;
+    uint32_t cylinderID = 0;
+    if (!ChooseListLine(m_CylinderList, &CMarkerView::OnSelchangeCylinderList, pDoc, cylinderID))
         return;
-    if (const TransLevelCylinderStruct* pCylinder =
-            pDoc->m_MarkerManager.GetCylinder(static_cast<uint32_t>(m_CylinderList.GetItemData(index))))
+    if (const TransLevelCylinderStruct* pCylinder = pDoc->m_MarkerManager.GetCylinder(cylinderID))
         VisitPoint(*pDoc, pCylinder->m_Position.x, pCylinder->m_Position.y, nullptr);
 }
 

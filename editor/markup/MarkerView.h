@@ -83,4 +83,7 @@ private:
     void SetPlaceSwitch(CButton& button, bool grid);
     // The 3D view's camera onto the point, the terrain's height there when the point has none of its own.
     void VisitPoint(CMedDoc& doc, float x, float y, const V_Vector* pPosition);
+    // A double click first chooses the line as a single click does; then the data of the current line, false
+    // without a document or a line.
+    bool ChooseListLine(CListBox& list, void (CMarkerView::*onSelchange)(), CMedDoc*& pDoc, uint32_t& data);
 };

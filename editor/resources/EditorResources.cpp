@@ -14,6 +14,7 @@
 #include "editor/resources/TerrainResources.h"
 #include "editor/resources/TileSetResources.h"
 #include "editor/resources/ToolWindowResources.h"
+#include "editor/resources/HeightToolPictures.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 #include "editor/resources/TrapPanelResources.h"
@@ -322,5 +323,6 @@ void RegisterEditorResources()
     RegisterTileSetResources();
     RegisterPathResources();
     RegisterCameraPanelResources();
+    RegisterHeightToolPictures();
     RegisterUnitPathPanelResources();
 }

@@ -108,6 +108,12 @@ BOOL CPropertyControl::ApplyEditedValue(HPROPERTY row, const V_String& oldText, 
     ClampValue(text, row);
     switch (pDoc->m_EditMode)
     {
+    case EDITMODE_TERRAIN:
+        ApplySlopeNodeProperty(slot, text);
+        break;
+    case EDITMODE_CAMERAS:
+        ApplyCameraProperty(slot, text);
+        break;
     case EDITMODE_OBJECTS:
     {
         const uint32_t count = pDoc->m_EditorObjectManager.GetSelectedItems().GetSize();

@@ -135,6 +135,11 @@ public:
     static constexpr uint32_t kMaxPlayerUnits = 200;
     // What the other views hear when an item of the objects mode was renamed.
     static constexpr uintptr_t kItemRenamedViewCode = 18;
+    static constexpr uintptr_t kSlopeNodeChangedViewCode = 11;
+    static constexpr uintptr_t kCameraPointRenamedViewCode = 39;
+    // The heights a slope node may be given.
+    static constexpr float kSlopeNodeMinZ = -60.0f;
+    static constexpr float kSlopeNodeMaxZ = 60.0f;
 
     // Appliers, by edit mode and the size of its selection. A refusal leaves the row's text as it was.
     void ApplyItemProperty(PropertySlot slot, const V_String& text);
@@ -149,6 +154,10 @@ public:
     // The trap appliers leave the row to their commands, which show the trap or point again.
     void ApplyTrapProperty(PropertySlot slot, const V_String& text);
     void ApplyTrapEntityProperty(PropertySlot slot, const V_String& text);
+    // Only in the terrain mode's select sub-mode with one slope node of the current layer selected.
+    void ApplySlopeNodeProperty(PropertySlot slot, const V_String& text);
+    // Renames the first selected camera point at once; the rename is not a step of the history.
+    void ApplyCameraProperty(PropertySlot slot, const V_String& text);
 
     // Messages.
     BOOL OnEraseBkgnd(CDC* pDC);

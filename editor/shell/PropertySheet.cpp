@@ -1,10 +1,13 @@
 #include "editor/shell/PropertySheet.h"
 
+#include "editor/paths/Editor_CameraPoint.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/CallbackEdit.h"
 #include "editor/shell/FloatEdit.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/sounds/Editor_Sound.h"
+#include "editor/terrain/Editor_SlopeNode.h"
+#include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
@@ -312,6 +315,10 @@ void CPropertiesSheet::ShowCurrentSelection(CMedDoc& doc)
     case EDITMODE_SOUNDS:
         ShowProperties(doc.m_SoundManager.GetSelectedItems());
         break;
+    case EDITMODE_TERRAIN:
+        if (Editor_Terrain* pTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
+            ShowProperties(*pTerrain->GetSelectedSlopeNodes());
+        break;
     default:
         break;
     }
@@ -333,6 +340,11 @@ void CPropertiesSheet::ShowProperties(V_PointerList<Editor_Placeable>& selection
     {
         switch (pDoc->m_EditMode)
         {
+        case EDITMODE_TERRAIN:
+            // Only slope nodes are selected in the terrain mode; anything else shows nothing.
+            if (auto* pNode = dynamic_cast<Editor_SlopeNode*>(pFirst))
+                ShowSlopeNodeProperties(*pNode);
+            break;
         case EDITMODE_OBJECTS:
             UseMode(u"Item Properties", EDITMODE_OBJECTS);
             ShowItemProperties(*pFirst);
@@ -348,6 +360,10 @@ void CPropertiesSheet::ShowProperties(V_PointerList<Editor_Placeable>& selection
             break;
         case EDITMODE_SOUNDS:
             ShowSoundProperties(*static_cast<Editor_Sound*>(pFirst));
+            break;
+        case EDITMODE_CAMERAS:
+            if (auto* pPoint = dynamic_cast<Editor_CameraPoint*>(pFirst))
+                ShowCameraProperties(*pPoint);
             break;
         case EDITMODE_TRAPS:
             ShowTrapProperties(*pFirst);

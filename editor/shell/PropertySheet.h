@@ -15,10 +15,12 @@
 #include <memory>
 
 class CMedDoc;
+class Editor_CameraPoint;
 class Editor_Light;
 class Editor_Marker;
 class Editor_NexusGrid;
 class Editor_Placeable;
+class Editor_SlopeNode;
 class Editor_Sound;
 class Editor_Trap;
 class Editor_TrapEntity;
@@ -50,6 +52,9 @@ public:
     void ShowTrapProperties(Editor_Placeable& item);
     void ShowTrapParameters(Editor_Trap& trap);
     void ShowTrapEntityProperties(Editor_TrapEntity& point);
+    void ShowSlopeNodeProperties(Editor_SlopeNode& node);
+    // The Name row only.
+    void ShowCameraProperties(Editor_CameraPoint& point);
 
     CPropertyControl& GetGrid() { return m_Grid; }
     // The editor window of the slot's rows; null for a slot without one.

@@ -9,8 +9,11 @@
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/paths/Editor_CameraPoint.h"
 #include "editor/shell/PropertyRules.h"
+#include "editor/terrain/Editor_SlopeNode.h"
 
+#include "V_Standard/math/V_Math.h"
 #include "V_Standard/system/V_Assert.h"
 
 #include <vector>
@@ -384,4 +387,20 @@ void CPropertiesSheet::ShowNexusGridProperties(Editor_NexusGrid& grid)
     m_Grid.SetRowText(PROPERTY_TOWN_GRID_TYPE, V_String(grid.GetGridType() == Editor_NexusGrid::GRID_TYPE_EXPANSION
                                                             ? u"Expansion"
                                                             : u"Normal"));
+}
+
+void CPropertiesSheet::ShowSlopeNodeProperties(Editor_SlopeNode& node)
+{
+    UseMode(u"Slope Node Properties", EDITMODE_TERRAIN);
+    SetPosition(node);
+    m_Grid.SetRowText(PROPERTY_SLOPE_ANGLE, CPropertyControl::FloatText(node.m_SlopeAngle * V_RADIANS_TO_DEGREES));
+    m_Grid.SetRowText(PROPERTY_WIDTH, CPropertyControl::FloatText(node.m_Width));
+}
+
+void CPropertiesSheet::ShowCameraProperties(Editor_CameraPoint& point)
+{
+    UseMode(u"Camera Properties", EDITMODE_CAMERAS);
+    V_String name;
+    point.GetName(name);
+    m_Grid.SetRowText(PROPERTY_NAME, name);
 }

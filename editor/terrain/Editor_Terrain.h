@@ -64,6 +64,8 @@ public:
     V_Terrain* GetTerrain() const { return m_pTerrain; }
     V_HyperTerrain2Layer* GetHyperTerrainLayer() const { return m_pHyperTerrainLayer; }
     TerrainSet* GetTerrainSet() { return &m_TerrainSet; }
+    // The set's sixteen textures in a 4 x 4 atlas.
+    HVTEXTURE GetBaseTexture() const { return m_hTerrainBaseTexture; }
     int32_t GetTerrainLayer() const { return m_TerrainLayer; }
     // The manager numbers its pool entries by layer before any of them is built.
     void SetTerrainLayer(int32_t terrainLayer) { m_TerrainLayer = terrainLayer; }

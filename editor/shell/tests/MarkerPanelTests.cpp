@@ -195,8 +195,9 @@ TEST_F(MarkerPanelTest, ClicksInTheTreeSelectTheirMarkers)
         CRect rect;
         ASSERT_TRUE(tree.GetItemRect(hItem, &rect, TRUE));
         const CPoint centre = rect.CenterPoint();
+        // The tree holds the mouse from the press until the release, which waits in the queue.
+        tree.PostMessage(WM_LBUTTONUP, control ? MK_CONTROL : 0, MAKELPARAM(centre.x, centre.y));
         tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | (control ? MK_CONTROL : 0), MAKELPARAM(centre.x, centre.y));
-        tree.SendMessage(WM_LBUTTONUP, control ? MK_CONTROL : 0, MAKELPARAM(centre.x, centre.y));
     };
     click(hFirst, false);
     EXPECT_TRUE(pFirst->IsSelected());

@@ -4,6 +4,7 @@
 #include "EditorShellFixture.h"
 #include "PostObjects.h"
 
+#include "editor/cameras/CameraView.h"
 #include "editor/lights/Editor_Light.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/RV_Lights.h"
@@ -20,6 +21,9 @@
 #include "editor/sounds/Editor_Sound.h"
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/sounds/RV_Sounds.h"
+#include "editor/terrain/Editor_SlopeNode.h"
+#include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/PlaceSlopeNodeCmd.h"
 
 #include "V_Standard/system/V_Limits.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -183,6 +187,34 @@ protected:
             return nullptr;
         auto* pNode = m_pDoc->m_TrapManager.FindTrap(guid);
         return pNode != nullptr ? pNode->element : nullptr;
+    }
+
+    // A slope node of a new set on the top layer, selected and shown as the terrain mode's select sub-mode shows it.
+    Editor_SlopeNode* PlaceSlopeNode(const V_Vector& position)
+    {
+        m_pDoc->m_EditMode = EDITMODE_TERRAIN;
+        m_pDoc->m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+        Editor_Terrain* pTerrain = m_pDoc->m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+        if (pTerrain == nullptr)
+            return nullptr;
+        pTerrain->AddSlopeNodeSet(V_String(u"Ridge"));
+        Editor_SlopeNodeManager& nodes = pTerrain->GetSlopeNodeManager();
+        const SlopeNodeSet* pSet = nodes.FindSlopeNodeSet(V_String(u"Ridge"));
+        if (pSet == nullptr)
+            return nullptr;
+        auto* pCmd = V_NewObject<PlaceSlopeNodeCmd>(V_THIS_FILE, __LINE__);
+        pCmd->Init(m_pDoc, V_TERRAIN_LAYER_TOP, position, pSet->m_UniqueIDForNextNode, V_String(u"Ridge"),
+                   SLOPE_NODE_INSERT_APPEND);
+        const uint32_t guid = pCmd->GetGUID();
+        if (!m_pDoc->ExecuteCommand(pCmd, false))
+            return nullptr;
+        Editor_SlopeNode* pNode = nodes.FindSlopeNode(guid);
+        nodes.ClearSelection();
+        nodes.SelectItem(pNode);
+        m_pDoc->m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
+        nodes.ShowSelection();
+        Pump();
+        return pNode;
     }
 
     // The command of the current history step.
@@ -650,4 +682,133 @@ TEST_F(PropertiesBarTest, TrapPointRowsFollowTheFunctionMode)
     m_pDoc->Undo();
     EXPECT_EQ(pPoint->GetLength(), length);
     EXPECT_EQ(Text(PROPERTY_LENGTH), Plain(CPropertyControl::FloatText(length)));
+}
+
+// A slope node's rows: its place, its angle in degrees and its width, each edit one command that undoes; nothing
+// changes while the terrain mode places nodes.
+TEST_F(PropertiesBarTest, SlopeNodeRowsChangeTheNodeOnlyInTheSelectSubMode)
+{
+    Editor_SlopeNode* pNode = PlaceSlopeNode(V_Vector(20.0f, 24.0f, 3.0f));
+    ASSERT_NE(pNode, nullptr);
+    pNode->m_SlopeAngle = 0.25f;
+    pNode->m_Width = 6.0f;
+    g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*m_pDoc);
+    EXPECT_EQ(Title(), u"Slope Node Properties");
+    for (const char16_t* row : {u"PosX", u"PosY", u"PosZ", u"Minimum Range", u"Maximum Range", u"Slope Angle",
+                                u"Slope Width"})
+        EXPECT_TRUE(Has(Labels(), row)) << VorneTest::ToUtf8(row);
+    EXPECT_FALSE(Has(Labels(), u"Name"));
+    EXPECT_EQ(Text(PROPERTY_POS_Y), u"24.0");
+    EXPECT_EQ(Text(PROPERTY_SLOPE_ANGLE), Plain(CPropertyControl::FloatText(0.25f * 57.29578f)));
+    EXPECT_EQ(Text(PROPERTY_WIDTH), u"6.0");
+    EXPECT_EQ(Text(PROPERTY_MINIMUM_RANGE), u"0");
+
+    // Placing: the node, the history and the row stay as they were.
+    m_pDoc->m_PlaceSelectMode = PLACEABLE_PLACE_SUBMODE;
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_SLOPE_ANGLE, u"30");
+    Edit(PROPERTY_POS_X, u"40");
+    EXPECT_EQ(pNode->m_SlopeAngle, 0.25f);
+    EXPECT_EQ(pNode->GetPosition().x, 20.0f);
+    EXPECT_EQ(StepsSince(pBefore), 0u);
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"20.0");
+
+    m_pDoc->m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
+    const struct
+    {
+        PropertySlot slot;
+        const char16_t* typed;
+        const char16_t* shown;
+        const char16_t* step;
+        float angle, width;
+        V_Vector position;
+    } cases[] = {
+        {PROPERTY_SLOPE_ANGLE, u"30", u"30.0", u"Change Slope Node", 0.5235988f, 6.0f, V_Vector(20, 24, 3)},
+        {PROPERTY_SLOPE_ANGLE, u"80", u"75.0", u"Change Slope Node", 75.0f * 0.017453292f, 6.0f, V_Vector(20, 24, 3)},
+        {PROPERTY_WIDTH, u"12.5", u"12.5", u"Change Slope Node", 0.25f, 12.5f, V_Vector(20, 24, 3)},
+        // Kept at its height: a slope node is not dropped onto the ground.
+        {PROPERTY_POS_X, u"31", u"31.0", u"Move Slope Node", 0.25f, 6.0f, V_Vector(31, 24, 3)},
+        {PROPERTY_POS_Y, u"", u"0.0", u"Move Slope Node", 0.25f, 6.0f, V_Vector(20, 0, 3)},
+        {PROPERTY_POS_Z, u"100", u"60.0", u"Move Slope Node", 0.25f, 6.0f, V_Vector(20, 24, 60)},
+        {PROPERTY_POS_Z, u"-75", u"-60.0", u"Move Slope Node", 0.25f, 6.0f, V_Vector(20, 24, -60)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(VorneTest::ToUtf8(c.typed));
+        pBefore = m_pDoc->GetCurrentHistoryNode();
+        Edit(c.slot, c.typed);
+        EXPECT_EQ(Text(c.slot), c.shown);
+        EXPECT_NEAR(pNode->m_SlopeAngle, c.angle, 1e-6f);
+        EXPECT_EQ(pNode->m_Width, c.width);
+        EXPECT_EQ(pNode->GetPosition(), c.position);
+        ASSERT_EQ(StepsSince(pBefore), 1u);
+        EXPECT_EQ(Plain(CurrentStep().m_Name), c.step);
+        m_pDoc->Undo();
+        EXPECT_EQ(pNode->m_SlopeAngle, 0.25f);
+        EXPECT_EQ(pNode->m_Width, 6.0f);
+        EXPECT_EQ(pNode->GetPosition(), V_Vector(20, 24, 3));
+        EXPECT_TRUE(pNode->IsSelected());
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*m_pDoc);
+    }
+
+    // Two nodes selected: the bar keeps what it showed and an edit changes neither.
+    Editor_SlopeNode* pSecond = PlaceSlopeNode(V_Vector(30.0f, 30.0f, 0.0f));
+    ASSERT_NE(pSecond, nullptr);
+    m_pDoc->m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP)->GetSlopeNodeManager().SelectItem(pNode);
+    pBefore = m_pDoc->GetCurrentHistoryNode();
+    Edit(PROPERTY_WIDTH, u"9");
+    EXPECT_EQ(pNode->m_Width, 6.0f);
+    EXPECT_EQ(StepsSince(pBefore), 0u);
+}
+
+// A camera point's only row is its name: a name in use is refused; a free one is taken at once, outside the
+// history, frees the old name and marks the level changed.
+TEST_F(PropertiesBarTest, CameraPointNameTakesOnlyAFreeNameOutsideTheHistory)
+{
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_PLACE_CAMERA_PLANES);
+    Pump();
+    auto* pPanel = dynamic_cast<CCameraView*>(g_pMainFrame->m_Splitter.GetPane(0, 0));
+    ASSERT_NE(pPanel, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        pPanel->MoveCamera(V_Vector(10.0f + i, 10, 20), V_Vector(30.0f + i, 30, 0));
+        pPanel->OnPlaceCameraPoint();
+    }
+    ASSERT_EQ(pPanel->m_WaypointList.GetCount(), 2);
+    Editor_CameraPoint* pFirst = m_pDoc->m_CameraWaypoints.GetHeadNode()->element;
+    Editor_CameraPoint* pSecond = m_pDoc->m_CameraWaypoints.GetHeadNode()->next->element;
+    V_String firstName, secondName;
+    pFirst->GetName(firstName);
+    pSecond->GetName(secondName);
+    pPanel->m_WaypointList.SetSel(-1, FALSE);
+    pPanel->m_WaypointList.SetSel(1, TRUE);
+    pPanel->OnSelchangeWaypoints();
+    Pump();
+    EXPECT_EQ(Title(), u"Camera Properties");
+    EXPECT_EQ(Labels(), std::vector<std::u16string>{u"Name"});
+    EXPECT_EQ(Text(PROPERTY_NAME), Plain(secondName));
+
+    m_pDoc->SetModifiedFlag(FALSE);
+    const uint32_t steps = m_pDoc->m_History.GetSize();
+    Edit(PROPERTY_NAME, firstName.GetBuffer());
+    EXPECT_EQ(Text(PROPERTY_NAME), Plain(secondName));
+    V_String name;
+    pSecond->GetName(name);
+    EXPECT_EQ(Plain(name), Plain(secondName));
+    EXPECT_FALSE(m_pDoc->IsModified());
+
+    Edit(PROPERTY_NAME, u"Overlook");
+    pSecond->GetName(name);
+    EXPECT_EQ(Plain(name), u"Overlook");
+    EXPECT_EQ(Text(PROPERTY_NAME), u"Overlook");
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(m_pDoc->m_History.GetSize(), steps);
+    uint32_t index = 0;
+    EXPECT_TRUE(m_pDoc->m_UsedNames.Find(V_String(u"Overlook"), index));
+    EXPECT_FALSE(m_pDoc->m_UsedNames.Find(secondName, index)) << "the old name is free again";
+    Pump();
+    CString listed;
+    pPanel->m_WaypointList.GetText(1, listed);
+    EXPECT_EQ(std::u16string(listed.GetString()), u"Overlook");
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-camera-point").empty());
 }

@@ -277,10 +277,17 @@ void AfxTree::SetSelected(HTREEITEM item, bool selected)
     if (m_Tree->IsSelected(id) == selected)
         return;
     m_Tree->SelectItem(id, selected);
-    // Without a caret wx keeps its focus where it is: clearing it would unselect the item just selected. Focusing
-    // selects, so a caret that was just unselected (a multi-selection tree allows that) is not focused again.
-    if (m_Caret != nullptr && !(item == m_Caret && !selected))
-        m_Tree->SetFocusedItem(Id(m_Caret));
+    // Without a caret wx keeps its focus where it is: clearing it would unselect the item just selected. wx's
+    // focus goes back to the caret; focusing selects, so a caret that is unselected (a multi-selection tree
+    // allows that) is unselected again.
+    if (m_Caret != nullptr && item != m_Caret)
+    {
+        const wxTreeItemId caret = Id(m_Caret);
+        const bool caretSelected = m_Tree->IsSelected(caret);
+        m_Tree->SetFocusedItem(caret);
+        if (!caretSelected && m_Tree->IsSelected(caret))
+            m_Tree->SelectItem(caret, false);
+    }
 }
 
 bool AfxTree::SelectCaret(AfxWindowRecord& record, HTREEITEM item, UINT action)
@@ -304,7 +311,13 @@ bool AfxTree::SelectCaret(AfxWindowRecord& record, HTREEITEM item, UINT action)
         m_Tree->EnsureVisible(Id(item));
     }
     else
+    {
+        // wx clears its focus by unselecting the item it last selected, which need not be the old caret: the
+        // old caret, unselected above, takes wx's focus first so that no other selection goes with it.
+        if (old != nullptr)
+            m_Tree->SetFocusedItem(Id(old));
         m_Tree->ClearFocusedItem();
+    }
     NotifyTree(record, TVN_SELCHANGED, action, old, item, {0, 0});
     return true;
 }
@@ -506,13 +519,21 @@ void AfxTree::Key(AfxWindowRecord& record, UINT key)
     if (AfxFindRecord(window) == nullptr)
         return;
     HTREEITEM target = nullptr;
+    // Ctrl with Up or Down scrolls the tree a row and leaves the caret where it is.
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
     switch (key)
     {
     case VK_UP:
-        target = m_Caret != nullptr ? PreviousVisible(m_Caret) : FirstVisible();
+        if (control)
+            ScrollLine(false);
+        else
+            target = m_Caret != nullptr ? PreviousVisible(m_Caret) : FirstVisible();
         break;
     case VK_DOWN:
-        target = m_Caret != nullptr ? NextVisible(m_Caret) : FirstVisible();
+        if (control)
+            ScrollLine(true);
+        else
+            target = m_Caret != nullptr ? NextVisible(m_Caret) : FirstVisible();
         break;
     case VK_HOME:
         target = FirstVisible();

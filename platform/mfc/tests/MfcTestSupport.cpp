@@ -90,6 +90,25 @@ COLORREF ScreenPixel(int x, int y)
     return RGB(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
 }
 
+CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem)
+{
+    CRect label;
+    if (!tree.GetItemRect(hItem, &label, TRUE))
+        return CPoint(-1, -1);
+    const int y = label.CenterPoint().y;
+    int left = -1, right = -1;
+    for (int x = 0; x < label.left; ++x)
+    {
+        UINT flags = 0;
+        if (tree.HitTest(CPoint(x, y), &flags) == hItem && (flags & TVHT_ONITEMBUTTON) != 0)
+        {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    return left < 0 ? CPoint(-1, -1) : CPoint((left + right) / 2, y);
+}
+
 void PressKey(int virtualKey, bool control)
 {
     // A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.

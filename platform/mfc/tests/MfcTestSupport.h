@@ -19,6 +19,9 @@ void Pump(int rounds = 5);
 std::string SaveScreen(const std::string& name);
 // The colour of a screen pixel.
 COLORREF ScreenPixel(int x, int y);
+// The centre of a tree item's expand button in the tree's client area, found by the tree's own hit test; (-1, -1)
+// when the item shows none.
+CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem);
 // A key pressed and released on the keyboard of the display; the window with the focus gets it.
 void PressKey(int virtualKey, bool control = false);
 } // namespace MfcTest
