@@ -27,6 +27,20 @@ constexpr uint32_t kFootprintTerrainTool = 128;
 constexpr uint32_t kFootprintDropperTool = 1024;
 constexpr uint32_t kFootprintVertexColorTool = 256;
 constexpr float kHyperTerrainSpacing = 0.125f;
+constexpr uint32_t kFootprintCameraSlopeTool = 4;
+// How near a grid point lies to the slope's line to show it.
+constexpr float kSlopeLineReach = 0.5f;
+
+// Whether the ground point lies within reach of the half-line that leaves the start along the direction.
+bool NearSlopeLine(float x, float y, const V_Vector& start, float directionX, float directionY)
+{
+    const float dx = x - start.x;
+    const float dy = y - start.y;
+    const float along = std::max(0.0f, dx * directionX + dy * directionY);
+    const float offX = dx - along * directionX;
+    const float offY = dy - along * directionY;
+    return offX * offX + offY * offY <= kSlopeLineReach * kSlopeLineReach;
+}
 
 void FootprintAssert(const char16_t* expression, int32_t line)
 {
@@ -92,8 +106,8 @@ void CRasterView::UpdateBrushFootprint(CMedDoc* pDoc, const V_Vector& position)
         return;
     std::fill(std::begin(pDoc->m_BrushFootprint), std::end(pDoc->m_BrushFootprint), BrushFootprintEntry{});
     pDoc->m_NumBrushFootprint = 0;
-    const V_Terrain* pFirst = FootprintTerrain(*pDoc, V_TERRAIN_LAYER_TOP, u"pFirstEditorTerrain",
-                                               u"pFirstActualTerrain");
+    const V_Terrain* pFirst =
+        FootprintTerrain(*pDoc, V_TERRAIN_LAYER_TOP, u"pFirstEditorTerrain", u"pFirstActualTerrain");
     if (pFirst == nullptr)
         return;
     const uint32_t across = pFirst->GetNumVertsAcross();
@@ -170,8 +184,8 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
         const uint32_t rowStart = count;
         for (int32_t i = 0; i < spanX.m_Count; ++i)
         {
-            const float weight = brush.GetWeight(static_cast<uint32_t>(i + spanX.m_Skip),
-                                                 static_cast<uint32_t>(j + spanY.m_Skip));
+            const float weight =
+                brush.GetWeight(static_cast<uint32_t>(i + spanX.m_Skip), static_cast<uint32_t>(j + spanY.m_Skip));
             if (!(weight > 0.0f) || count >= CMedDoc::kMaxBrushFootprint)
                 continue;
             const uint32_t x = static_cast<uint32_t>(spanX.m_Start + i);
@@ -324,6 +338,14 @@ void CRasterView::DrawBrushFootprint(CMedDoc* pDoc)
         FootprintAssert(u"pDoc->m_pCameraMeshVertexData[ pDoc->m_CurrentTerrainLayer ]", __LINE__);
         return;
     }
+    // The slope tools show the line the slope rises along from the last pick, the whole brush at one size.
+    const bool slopeLine =
+        m_TerrainPicked && ((pDoc->m_EditMode == EDITMODE_TERRAIN && pDoc->m_TerrainTool == TERRAINTOOL_SLOPE) ||
+                            (pDoc->m_EditMode == EDITMODE_CAMERAS && pDoc->m_CameraTool == kFootprintCameraSlopeTool));
+    const float slopeDirection =
+        pDoc->m_EditMode == EDITMODE_CAMERAS ? pDoc->m_CameraSlopeDirection : pDoc->m_SlopeDirection;
+    const float slopeX = std::cos(slopeDirection);
+    const float slopeY = std::sin(slopeDirection);
     V_Rasterizer::SetDefaultMaterial();
     const bool lighting = V_Rasterizer::EnableLighting(false);
     for (uint32_t i = 0; i < pDoc->m_NumBrushFootprint; ++i)
@@ -344,12 +366,13 @@ void CRasterView::DrawBrushFootprint(CMedDoc* pDoc)
             z = pDoc->m_TerrainManager.GetHeight(layer, x, y);
         else
             z = pMesh[entry.m_Column + meshAcross * entry.m_Row].m_Height;
-        const float scale = spacing * 0.5f * entry.m_Weight;
+        const float scale = spacing * 0.5f * (slopeLine ? 1.0f : entry.m_Weight);
         V_Matrix world;
         world.m[0] = world.m[5] = world.m[10] = scale;
         world.SetTranslation(x, y, z);
         V_Rasterizer::SetWorldMatrix(world);
-        V_RUTSphere::DrawWire(0.75f, V_COLOR_RED, 6, 5, 10);
+        const bool onLine = slopeLine && NearSlopeLine(x, y, m_LastPickPoint, slopeX, slopeY);
+        V_RUTSphere::DrawWire(0.75f, onLine ? V_COLOR_YELLOW : V_COLOR_RED, 6, 5, 10);
     }
     V_Rasterizer::EnableLighting(lighting);
     V_Rasterizer::SetWorldMatrix(V_Matrix());

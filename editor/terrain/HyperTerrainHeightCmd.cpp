@@ -21,8 +21,20 @@ constexpr int32_t kHyperSmoothRadiusSquared = 81;
 constexpr int32_t kHyperSmoothDiscSamples = 253;
 } // namespace
 
-HyperTerrainHeightCmd::HyperTerrainHeightCmd(const char16_t* name, int32_t iconIndex) : TerrainBrushCmd(name, iconIndex)
+HyperTerrainHeightCmd::HyperTerrainHeightCmd(const char16_t* name, int32_t iconIndex, uint32_t fixedSize)
+    : TerrainBrushCmd(name, iconIndex), m_FixedSize(fixedSize)
 {
+}
+
+void HyperTerrainHeightCmd::Init(CMedDoc* pDoc)
+{
+    if (InitFrame(pDoc, true))
+        TakeSettings(*pDoc);
+}
+
+uint32_t HyperTerrainHeightCmd::GetMemorySize() const
+{
+    return m_FixedSize + 4 * (m_NumFootprintEntries + m_ChildCmds.GetSize());
 }
 
 bool HyperTerrainHeightCmd::BeginEdit(const Layers&)
@@ -105,15 +117,16 @@ bool HyperTerrainHeightCmd::UnExecute()
     return true;
 }
 
-FlattenHyperTerrainHeightCmd::FlattenHyperTerrainHeightCmd() : HyperTerrainHeightCmd(u"Flatten HyperTerrain", 4) {}
-
-void FlattenHyperTerrainHeightCmd::Init(CMedDoc* pDoc)
+FlattenHyperTerrainHeightCmd::FlattenHyperTerrainHeightCmd()
+    : HyperTerrainHeightCmd(u"Flatten HyperTerrain", 4, kFlattenHyperTerrainFixedSize)
 {
-    if (!InitFrame(pDoc, true))
-        return;
-    m_ConstrainToHeight = pDoc->m_HyperTerrainConstrainToHeight;
-    m_ConstrainToElevation = pDoc->m_HyperTerrainConstrainToElevation;
-    m_ConstrainValue = pDoc->m_HyperTerrainConstrainValue;
+}
+
+void FlattenHyperTerrainHeightCmd::TakeSettings(CMedDoc& doc)
+{
+    m_ConstrainToHeight = doc.m_HyperTerrainConstrainToHeight;
+    m_ConstrainToElevation = doc.m_HyperTerrainConstrainToElevation;
+    m_ConstrainValue = doc.m_HyperTerrainConstrainValue;
 }
 
 bool FlattenHyperTerrainHeightCmd::BeginEdit(const Layers& layers)
@@ -142,24 +155,20 @@ float FlattenHyperTerrainHeightCmd::EditHeight(const Layers& layers, const Point
     return m_TargetHeight - height;
 }
 
-uint32_t FlattenHyperTerrainHeightCmd::GetMemorySize() const
+RoughenHyperTerrainHeightCmd::RoughenHyperTerrainHeightCmd()
+    : HyperTerrainHeightCmd(u"Roughen HyperTerrain", 5, kRoughenHyperTerrainFixedSize)
 {
-    return kFlattenHyperTerrainFixedSize + 4 * (m_NumFootprintEntries + m_ChildCmds.GetSize());
 }
 
-RoughenHyperTerrainHeightCmd::RoughenHyperTerrainHeightCmd() : HyperTerrainHeightCmd(u"Roughen HyperTerrain", 5) {}
-
-void RoughenHyperTerrainHeightCmd::Init(CMedDoc* pDoc)
+void RoughenHyperTerrainHeightCmd::TakeSettings(CMedDoc& doc)
 {
-    if (!InitFrame(pDoc, true))
-        return;
-    m_Seed = pDoc->m_Random.GetUnsigned();
+    m_Seed = doc.m_Random.GetUnsigned();
+    m_Random.Seed(m_Seed);
 }
 
-bool RoughenHyperTerrainHeightCmd::BeginEdit(const Layers&)
+void RoughenHyperTerrainHeightCmd::EndUndo()
 {
     m_Random.Seed(m_Seed);
-    return true;
 }
 
 float RoughenHyperTerrainHeightCmd::EditHeight(const Layers&, const Point&, const BrushFootprintEntry&, float)
@@ -167,18 +176,15 @@ float RoughenHyperTerrainHeightCmd::EditHeight(const Layers&, const Point&, cons
     return m_Random.GetFloat(-kHyperTerrainRoughness, kHyperTerrainRoughness);
 }
 
-uint32_t RoughenHyperTerrainHeightCmd::GetMemorySize() const
+SmoothHyperTerrainHeightCmd::SmoothHyperTerrainHeightCmd()
+    : HyperTerrainHeightCmd(u"Smooth HyperTerrain", 2, kSmoothHyperTerrainFixedSize)
 {
-    return kRoughenHyperTerrainFixedSize + 4 * (m_NumFootprintEntries + m_ChildCmds.GetSize());
 }
-
-SmoothHyperTerrainHeightCmd::SmoothHyperTerrainHeightCmd() : HyperTerrainHeightCmd(u"Smooth HyperTerrain", 2) {}
 
 void SmoothHyperTerrainHeightCmd::Init(CMedDoc* pDoc, int32_t centreWeight)
 {
-    if (!InitFrame(pDoc, true))
-        return;
     m_CentreWeight = centreWeight;
+    HyperTerrainHeightCmd::Init(pDoc);
 }
 
 float SmoothHyperTerrainHeightCmd::EditHeight(const Layers& layers, const Point& point, const BrushFootprintEntry&,
@@ -203,9 +209,4 @@ float SmoothHyperTerrainHeightCmd::EditHeight(const Layers& layers, const Point&
         }
     const float divisor = static_cast<float>(kHyperSmoothDiscSamples - 1 + m_CentreWeight);
     return divisor > 0.0f ? sum / divisor - height : 0.0f;
-}
-
-uint32_t SmoothHyperTerrainHeightCmd::GetMemorySize() const
-{
-    return kSmoothHyperTerrainFixedSize + 4 * (m_NumFootprintEntries + m_ChildCmds.GetSize());
 }

@@ -21,12 +21,16 @@ inline constexpr float HYPERTERRAIN_FOOTPRINT_SPACING = 0.125f;
 class HyperTerrainHeightCmd : public TerrainBrushCmd
 {
 public:
+    // The document's footprint, layer and the tool's own settings.
+    void Init(CMedDoc* pDoc);
     // False, changing nothing, without the document, its view, a terrain or a footprint.
     bool Execute() override;
     bool UnExecute() override;
+    // The fixed size and a word per entry held and per child.
+    uint32_t GetMemorySize() const override;
 
 protected:
-    HyperTerrainHeightCmd(const char16_t* name, int32_t iconIndex);
+    HyperTerrainHeightCmd(const char16_t* name, int32_t iconIndex, uint32_t fixedSize);
 
     // Where one footprint entry lies in the world.
     struct Point
@@ -41,6 +45,8 @@ protected:
         V_HyperTerrain2Layer* pHyperTerrain = nullptr;
     };
 
+    // What the tool takes from the document when it is made.
+    virtual void TakeSettings(CMedDoc&) {}
     // Before the first entry of a run; false refuses the run, which then changes nothing.
     virtual bool BeginEdit(const Layers& layers);
     // Whether the entry takes part; a tool may make patches for it here.
@@ -65,6 +71,9 @@ protected:
         float height = 0.0f;
     };
     std::vector<OldHeight> m_OldHeights;
+
+private:
+    uint32_t m_FixedSize = 0;
 };
 
 // Every vertex under the brush to one height: the constraint's elevation, the terrain under it plus the constraint
@@ -73,10 +82,9 @@ class FlattenHyperTerrainHeightCmd : public HyperTerrainHeightCmd
 {
 public:
     FlattenHyperTerrainHeightCmd();
-    void Init(CMedDoc* pDoc);
-    uint32_t GetMemorySize() const override;
 
 protected:
+    void TakeSettings(CMedDoc& doc) override;
     bool BeginEdit(const Layers& layers) override;
     float EditHeight(const Layers& layers, const Point& point, const BrushFootprintEntry& entry, float height) override;
 
@@ -87,18 +95,17 @@ private:
     float m_ConstrainValue = 0.0f;
 };
 
-// Small random changes. The seed is drawn from the document's generator when the command is made and kept, so a
-// redo repeats the command's own changes.
+// Small random changes. The seed is drawn from the document's generator when the command is made and kept; the
+// generator starts over from it whenever the heights go back, so a redo repeats the command's own changes.
 class RoughenHyperTerrainHeightCmd : public HyperTerrainHeightCmd
 {
 public:
     RoughenHyperTerrainHeightCmd();
-    void Init(CMedDoc* pDoc);
-    uint32_t GetMemorySize() const override;
 
 protected:
-    bool BeginEdit(const Layers& layers) override;
+    void TakeSettings(CMedDoc& doc) override;
     float EditHeight(const Layers& layers, const Point& point, const BrushFootprintEntry& entry, float height) override;
+    void EndUndo() override;
 
 private:
     uint32_t m_Seed = 0;
@@ -112,7 +119,6 @@ class SmoothHyperTerrainHeightCmd : public HyperTerrainHeightCmd
 public:
     SmoothHyperTerrainHeightCmd();
     void Init(CMedDoc* pDoc, int32_t centreWeight);
-    uint32_t GetMemorySize() const override;
 
 protected:
     float EditHeight(const Layers& layers, const Point& point, const BrushFootprintEntry& entry, float height) override;

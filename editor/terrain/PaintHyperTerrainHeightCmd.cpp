@@ -22,7 +22,8 @@ int32_t CellOf(float coordinate)
 }
 } // namespace
 
-PaintHyperTerrainHeightCmd::PaintHyperTerrainHeightCmd() : HyperTerrainHeightCmd(u"Paint HyperTerrain Height", 2)
+PaintHyperTerrainHeightCmd::PaintHyperTerrainHeightCmd()
+    : HyperTerrainHeightCmd(u"Paint HyperTerrain Height", 2, kPaintHyperTerrainFixedSize)
 {
     m_PlacedPatches.Init(8, 8);
 }

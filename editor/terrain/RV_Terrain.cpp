@@ -49,12 +49,14 @@ int32_t TerrainSmoothingWeight(const MedBrush& brush)
     return static_cast<int32_t>((1.0f - brush.m_Rate) * 100.0f);
 }
 
-// A click of the slope node tool: a node of the current set at the pick point, recorded only when it was placed.
-void TerrainPlaceSlopeNode(CMedDoc& doc, const V_Vector& at)
+// The slope node tool's step: a node of the current set at the pick point.
+void PlaceSlopeNode(CRasterView& view, CMedDoc& doc, const RV_InputState& input)
 {
     if (doc.m_CurrentSlopeNodeSetName.IsEmpty())
     {
-        AfxMessageBox(u"Create a slope node set before attempting to create slope nodes.", MB_ICONSTOP);
+        // Asked once per press, not on every tick the button stays down.
+        if (input.IsPress())
+            AfxMessageBox(u"Create a slope node set before attempting to create slope nodes.", MB_ICONSTOP);
         return;
     }
     Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
@@ -68,10 +70,15 @@ void TerrainPlaceSlopeNode(CMedDoc& doc, const V_Vector& at)
                                 u"");
         return;
     }
-    auto* pCommand = V_NewObject<PlaceSlopeNodeCmd>(V_THIS_FILE, __LINE__);
-    pCommand->Init(&doc, doc.m_CurrentTerrainLayer, at, pSet->m_UniqueIDForNextNode, doc.m_CurrentSlopeNodeSetName,
-                   doc.m_SlopeNodeInsertMode);
-    doc.ExecuteCommand(pCommand, false);
+    // A node a tick would put within 1.0 of the chain's nodes is refused and not recorded, so a drag lays a chain
+    // and a button held still places one node.
+    view.TerrainStrokeStep<PlaceSlopeNodeCmd>(doc, input,
+                                              [&doc, &input, pSet](PlaceSlopeNodeCmd& cmd)
+                                              {
+                                                  cmd.Init(&doc, doc.m_CurrentTerrainLayer, input.m_PickPoint,
+                                                           pSet->m_UniqueIDForNextNode, doc.m_CurrentSlopeNodeSetName,
+                                                           doc.m_SlopeNodeInsertMode);
+                                              });
 }
 } // namespace
 
@@ -440,12 +447,8 @@ void CRasterView::OnTerrainToolInput(CMedDoc& doc, const RV_InputState& input)
                 doc, input, [&doc](FlattenHyperTerrainHeightCmd& cmd) { cmd.Init(&doc); });
         return;
     case TERRAINTOOL_SLOPENODES:
-        // One node per click: held still or dragged, the button places no more.
-        if (input.IsPress())
-        {
-            TerrainPlaceSlopeNode(doc, input.m_PickPoint);
-            RequestRedraw();
-        }
+        if (down)
+            PlaceSlopeNode(*this, doc, input);
         return;
     default:
         // The push-pull tool works in its own panel.
@@ -464,16 +467,30 @@ void CRasterView::TakeTerrainColor(CMedDoc& doc, const V_Vector& at)
         V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    uint32_t index = 0;
-    pActualTerrain->GetClosestVertexIndex(at.x, at.y, index);
-    const V_TerrainVertex* pTerrainVertex = pActualTerrain->GetVertex(index);
-    if (pTerrainVertex == nullptr)
+    uint32_t argb = 0;
+    V_HyperTerrain2Layer* pHyperTerrainLayer =
+        doc.m_ShowHyperTerrain ? pEditorTerrain->GetHyperTerrainLayer() : nullptr;
+    if (doc.m_ShowHyperTerrain && pHyperTerrainLayer == nullptr)
     {
-        V_Assert::RaiseAndBreak(u"pTerrainVertex", V_THIS_FILE, __LINE__, u"");
+        V_Assert::RaiseAndBreak(u"pHyperTerrainLayer", V_THIS_FILE, __LINE__, u"");
         return;
     }
+    // A shown patch under the point gives its own colour.
+    if (pHyperTerrainLayer != nullptr && pHyperTerrainLayer->GetPatchAt(at.x, at.y) != nullptr)
+        argb = pHyperTerrainLayer->GetVertexColorAt(at.x, at.y);
+    else
+    {
+        uint32_t index = 0;
+        pActualTerrain->GetClosestVertexIndex(at.x, at.y, index);
+        const V_TerrainVertex* pTerrainVertex = pActualTerrain->GetVertex(index);
+        if (pTerrainVertex == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pTerrainVertex", V_THIS_FILE, __LINE__, u"");
+            return;
+        }
+        argb = pTerrainVertex->m_DiffuseColor.GetPacked();
+    }
     // The paint colour keeps red in its lowest byte.
-    const uint32_t argb = pTerrainVertex->m_DiffuseColor.GetPacked();
     doc.m_PaintColor = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
     doc.UpdateAllViews(this, RASTERVIEW_HINT_EDIT, reinterpret_cast<CObject*>(kTerrainPaintColorPickedCode));
     RequestRedraw();

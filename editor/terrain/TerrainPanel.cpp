@@ -411,17 +411,20 @@ void CTerrainPanel::SetSlopeDirection(V_MFC_CircleSlider* pSlider)
     pDoc->m_SlopeDirection = TerrainPanelRules::SlopeDirectionOfPosition(pSlider->GetPos());
 }
 
+Editor_Terrain* CTerrainPanel::RequireEditorTerrain(CMedDoc& doc)
+{
+    Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer);
+    if (pEditorTerrain == nullptr)
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+    return pEditorTerrain;
+}
+
 void CTerrainPanel::RefreshSlopeNodeSetList()
 {
     CMedDoc* pDoc = RequireDocument();
-    if (pDoc == nullptr)
-        return;
-    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+    Editor_Terrain* pEditorTerrain = pDoc != nullptr ? RequireEditorTerrain(*pDoc) : nullptr;
     if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
         return;
-    }
     m_SlopeNodeSetList.ResetContent();
     for (auto* node = pEditorTerrain->GetSlopeNodeManager().GetSlopeNodeSets().GetHeadNode(); node != nullptr;
          node = node->next)
@@ -540,12 +543,9 @@ void CTerrainPanel::OnDeleteSlopeNodeSet()
     CMedDoc* pDoc = GetMedDocument();
     if (pDoc == nullptr || pDoc->m_CurrentSlopeNodeSetName.IsEmpty())
         return;
-    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
+    Editor_Terrain* pEditorTerrain = RequireEditorTerrain(*pDoc);
     if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
         return;
-    }
     const SlopeNodeSet* pSet = pEditorTerrain->GetSlopeNodeManager().FindSlopeNodeSet(pDoc->m_CurrentSlopeNodeSetName);
     if (pSet == nullptr)
         return;
@@ -557,15 +557,8 @@ void CTerrainPanel::OnDeleteSlopeNodeSet()
 void CTerrainPanel::OnGenerateSlope()
 {
     CMedDoc* pDoc = RequireDocument();
-    if (pDoc == nullptr)
-        return;
-    Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
-    if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
-    pEditorTerrain->GenerateAdvancedSlope(pDoc);
+    if (Editor_Terrain* pEditorTerrain = pDoc != nullptr ? RequireEditorTerrain(*pDoc) : nullptr)
+        pEditorTerrain->GenerateAdvancedSlope(pDoc);
 }
 
 void CTerrainPanel::RefreshTextureSlots()
@@ -695,27 +688,26 @@ void CTerrainPanel::OnKillfocusHyperConstrain()
 
 void CTerrainPanel::OnHyperConstrainHeight()
 {
-    CMedDoc* pDoc = GetMedDocument();
-    if (pDoc == nullptr)
-        return;
-    pDoc->m_HyperTerrainConstrainToHeight = IsChecked(IDC_HYPERCONSTRAINHEIGHT);
-    if (pDoc->m_HyperTerrainConstrainToHeight)
-    {
-        pDoc->m_HyperTerrainConstrainToElevation = false;
-        SetChecked(IDC_HYPERCONSTRAINELEVATION, false);
-    }
+    if (CMedDoc* pDoc = GetMedDocument())
+        TakeHyperConstraint(IDC_HYPERCONSTRAINHEIGHT, pDoc->m_HyperTerrainConstrainToHeight,
+                            IDC_HYPERCONSTRAINELEVATION, pDoc->m_HyperTerrainConstrainToElevation);
 }
 
 void CTerrainPanel::OnHyperConstrainElevation()
 {
-    CMedDoc* pDoc = RequireDocument();
-    if (pDoc == nullptr)
-        return;
-    pDoc->m_HyperTerrainConstrainToElevation = IsChecked(IDC_HYPERCONSTRAINELEVATION);
-    if (pDoc->m_HyperTerrainConstrainToElevation)
+    if (CMedDoc* pDoc = RequireDocument())
+        TakeHyperConstraint(IDC_HYPERCONSTRAINELEVATION, pDoc->m_HyperTerrainConstrainToElevation,
+                            IDC_HYPERCONSTRAINHEIGHT, pDoc->m_HyperTerrainConstrainToHeight);
+}
+
+void CTerrainPanel::TakeHyperConstraint(UINT id, bool& on, UINT otherId, bool& otherOn)
+{
+    // The two constraints exclude each other.
+    on = IsChecked(id);
+    if (on)
     {
-        pDoc->m_HyperTerrainConstrainToHeight = false;
-        SetChecked(IDC_HYPERCONSTRAINHEIGHT, false);
+        otherOn = false;
+        SetChecked(otherId, false);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class CMedDoc;
+class Editor_Terrain;
 
 class CTerrainPanel : public CFormView
 {
@@ -95,6 +96,9 @@ private:
     CMedDoc* GetMedDocument() const;
     // The document, raising "pDoc" without one.
     CMedDoc* RequireDocument() const;
+    // The editor terrain of the current layer, raising "pEditorTerrain" without one.
+    static Editor_Terrain* RequireEditorTerrain(CMedDoc& doc);
+    void TakeHyperConstraint(UINT id, bool& on, UINT otherId, bool& otherOn);
     void EnableItem(UINT id, bool enable);
     bool IsItemEnabled(UINT id) const;
     void EnableItems(std::initializer_list<UINT> ids, bool enable);

@@ -543,6 +543,97 @@ TEST_F(RasterViewInput, APatchDragStopsAtTheEdgeAndAtOtherPatchesAndIsOneUndoabl
     EXPECT_EQ(pNearEdge->GetX(), 56.0f) << "its far side on the layer's edge";
 }
 
+// The colour dropper takes the colour of a shown patch under the cursor; hidden, or beside the patch, the ground's.
+// The paint colour keeps red in its lowest byte.
+TEST_F(RasterViewInput, TheDropperTakesAShownPatchsColourAndElseTheGrounds)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_DROPPER;
+    Editor_Terrain& top = *doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 24.0f, 24.0f, 8, -0.001f, 0));
+    V_HyperTerrain2Layer& patches = *top.GetHyperTerrainLayer();
+    for (float y = 24.0f; y <= 32.0f; y += 0.125f)
+        for (float x = 24.0f; x <= 32.0f; x += 0.125f)
+            patches.SetVertexColorAt(x, y, 0xFF102030u);
+    for (uint32_t y = 16; y <= 40; ++y)
+        for (uint32_t x = 16; x <= 40; ++x)
+            Ground().SetDiffuseColor(x, y, V_Color(0xFF405060u));
+    const struct
+    {
+        const char* name;
+        bool shown;
+        V_Vector at;
+        uint32_t paint;
+    } cases[] = {{"shown, on the patch", true, V_Vector(28.0f, 28.0f, 0.0f), 0xFF302010u},
+                 {"hidden, on the patch", false, V_Vector(28.0f, 28.0f, 0.0f), 0xFF605040u},
+                 {"shown, beside the patch", true, V_Vector(20.0f, 28.0f, 0.0f), 0xFF605040u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        doc.m_ShowHyperTerrain = c.shown;
+        doc.m_PaintColor = 0;
+        Frame();
+        Click(c.at);
+        EXPECT_EQ(doc.m_PaintColor, c.paint);
+    }
+}
+
+// The brush preview: red spheres under the brush; with the slope tool the ones along the slope's direction from
+// the pick turn yellow, on the side the slope rises toward. The dropper shows no preview.
+TEST_F(RasterViewInput, TheSlopeToolsPreviewMarksTheLineTheSlopeRisesAlong)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    UseBrush(7, 7);
+    LookAt(V_Vector(32.0f, 31.0f, 20.0f), V_Vector(32.0f, 32.0f, 0.0f));
+    Frame();
+    const CPoint centreOnScreen = ScreenOf(V_Vector(32.0f, 32.0f, 0.0f));
+    // Yellow and red pixels of a frame, and the mean x of the yellow ones.
+    struct Colours
+    {
+        size_t yellow = 0;
+        size_t red = 0;
+        double yellowX = 0.0;
+    };
+    const auto frame = [&](uint32_t tool, float direction, const char* png)
+    {
+        doc.m_TerrainTool = tool;
+        doc.m_SlopeDirection = direction;
+        Frame();
+        Tick(CPoint(centreOnScreen.x + 1, centreOnScreen.y), false);
+        Tick(centreOnScreen, false);
+        Colours colours;
+        const std::vector<DWORD> pixels = DrawFrame(png);
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            const uint32_t r = (pixels[i] >> 16) & 0xFFu, g = (pixels[i] >> 8) & 0xFFu, b = pixels[i] & 0xFFu;
+            if (r > 200 && g > 200 && b < 60)
+            {
+                ++colours.yellow;
+                colours.yellowX += static_cast<double>(i % kViewWidth);
+            }
+            else if (r > 200 && g < 60 && b < 60)
+                ++colours.red;
+        }
+        if (colours.yellow > 0)
+            colours.yellowX /= static_cast<double>(colours.yellow);
+        return colours;
+    };
+    const Colours none = frame(TERRAINTOOL_DROPPER, 0.0f, "brush-preview-dropper");
+    const Colours raise = frame(TERRAINTOOL_RAISE, 0.0f, "brush-preview-raise");
+    EXPECT_GT(raise.red, none.red + 100);
+    EXPECT_LE(raise.yellow, none.yellow);
+    const Colours east = frame(TERRAINTOOL_SLOPE, 0.0f, "brush-preview-slope-east");
+    const Colours west = frame(TERRAINTOOL_SLOPE, 3.14159265f, "brush-preview-slope-west");
+    EXPECT_GT(east.yellow, none.yellow + 20);
+    EXPECT_GT(west.yellow, none.yellow + 20);
+    EXPECT_GT(east.yellowX, static_cast<double>(centreOnScreen.x));
+    EXPECT_LT(west.yellowX, static_cast<double>(centreOnScreen.x));
+}
+
 // Paths of two nodes each flying over the map; the test's clock stands still and moves only when told.
 class PathPreview : public RasterViewInput
 {

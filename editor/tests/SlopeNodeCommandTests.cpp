@@ -11,6 +11,7 @@
 
 #include "V_Standard/system/V_MemoryManager.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,4 +290,62 @@ TEST_F(SlopeNodeCommands, ABandOfNoMoreThanFivePixelsKeepsTheClick)
         Tick(CPoint(empty.x + c.dx, empty.y + c.dy), false);
         EXPECT_FALSE(m_View.m_IsBoxSelecting[4]);
     }
+}
+
+// The slope node tool places on every tick the button is down: a drag lays a chain in one history entry, each new
+// node at least 1.0 from the others, and a button held still places one node.
+TEST_F(SlopeNodeCommands, TheToolHeldStillPlacesOneNodeAndADragLaysAChainAsOneEntry)
+{
+    StartSlopeLevel();
+    CMedDoc& doc = Doc();
+    ASSERT_EQ(Top().AddSlopeNodeSet(V_String(u"Ridge")), 2u);
+    doc.m_CurrentSlopeNodeSetName = u"Ridge";
+    const auto stroke = [this](const std::vector<V_Vector>& points)
+    {
+        Frame();
+        Tick(ScreenOf(points.front()), false);
+        for (const V_Vector& point : points)
+            Tick(ScreenOf(point), true);
+        Tick(ScreenOf(points.back()), false);
+    };
+    const V_Vector still(20.0f, 32.0f, 0.0f);
+    stroke({still, still, still, still});
+    EXPECT_EQ(ChainNames(u"Ridge"), (std::vector<std::u16string>{u"Ridge_0"}));
+    const CMedDoc::HistoryNode* pStill = doc.GetCurrentHistoryNode();
+    EXPECT_EQ(pStill->element->m_ChildCmds.GetSize(), 0u);
+
+    std::vector<V_Vector> drag;
+    for (float x = 26.0f; x <= 36.0f; x += 0.5f)
+        drag.emplace_back(x, 32.0f, 0.0f);
+    stroke(drag);
+    const std::vector<std::u16string> chain = ChainNames(u"Ridge");
+    ASSERT_GE(chain.size(), 6u);
+    const CMedDoc::HistoryNode* pDrag = doc.GetCurrentHistoryNode();
+    ASSERT_NE(pDrag, pStill);
+    EXPECT_EQ(pDrag->prev, pStill);
+    EXPECT_EQ(pDrag->element->m_ChildCmds.GetSize(), chain.size() - 2);
+    for (size_t i = 2; i < chain.size(); ++i)
+    {
+        const V_Vector& a = FindNode(chain[i - 1].c_str())->GetPosition();
+        const V_Vector& b = FindNode(chain[i].c_str())->GetPosition();
+        EXPECT_TRUE(std::fabs(b.x - a.x) >= 1.0f || std::fabs(b.y - a.y) >= 1.0f) << i;
+    }
+    doc.Undo();
+    EXPECT_EQ(ChainNames(u"Ridge"), (std::vector<std::u16string>{u"Ridge_0"}));
+}
+
+// Without a current set the tool asks for one once per press, however long the button stays down.
+TEST_F(SlopeNodeCommands, TheToolWithoutASetAsksOncePerPress)
+{
+    StartSlopeLevel();
+    Frame();
+    const CPoint at = ScreenOf(V_Vector(30.0f, 32.0f, 0.0f));
+    VorneTest::ExpectBox(u"ZYNEditor", u"Create a slope node set before attempting to create slope nodes.", IDOK,
+                         MB_ICONSTOP);
+    Tick(CPoint(at.x + 1, at.y), false);
+    for (int tick = 0; tick < 4; ++tick)
+        Tick(at, true);
+    Tick(at, false);
+    EXPECT_EQ(VorneTest::CountBoxes(u"ZYNEditor"), 1u);
+    EXPECT_EQ(Nodes().GetNumItems(), 0u);
 }

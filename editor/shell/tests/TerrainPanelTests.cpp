@@ -11,6 +11,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -207,4 +208,91 @@ TEST_F(TerrainPanelTest, NewBelowTakesTheDialogsCheckedHeightAndThenDisablesItse
     EXPECT_EQ(pBottom->GetOrigin().z, -30.0f);
     EXPECT_FALSE(Enabled(IDC_NEWBELOW));
     EXPECT_TRUE(Enabled(IDC_DELETEBELOW));
+}
+
+// The set buttons name sets through the Name dialog: an empty or used name is refused with its message, Edit with
+// the same name makes no command and a name differing only in letter case makes one undoable rename.
+TEST_F(TerrainPanelTest, SetButtonsCreateSetsAndEditRenamesOnlyToAnotherName)
+{
+    OpenPanel(TERRAINTOOL_SLOPENODES);
+    const auto nameThen = [](const char16_t* name)
+    {
+        AfxRunWhenModal(
+            [name](CWnd* dialog)
+            {
+                dialog->SetDlgItemText(static_cast<int>(IDC_SLOPENODESETNAME), name);
+                dialog->SendMessage(WM_COMMAND, IDOK);
+            });
+    };
+    nameThen(u"Ramp");
+    ShellDialog::Press(m_pPanel, static_cast<int>(IDC_NEWSLOPENODESET));
+    EXPECT_EQ(std::u16string(m_pDoc->m_CurrentSlopeNodeSetName.GetBuffer()), u"Ramp");
+    EXPECT_EQ(m_pPanel->m_SlopeNodeSetList.GetCount(), 1);
+
+    const struct
+    {
+        const char16_t* name;
+        const char16_t* message;
+    } refused[] = {{u"", u"Please enter a name for the new slope node set."},
+                   {u"Ramp", u"This name is already in use, please try again."}};
+    for (const auto& c : refused)
+    {
+        VorneTest::ExpectBox(u"ZYNEditor", c.message, IDOK, MB_ICONSTOP);
+        nameThen(c.name);
+        ShellDialog::Press(m_pPanel, static_cast<int>(IDC_NEWSLOPENODESET));
+        EXPECT_EQ(m_pPanel->m_SlopeNodeSetList.GetCount(), 1) << VorneTest::ToUtf8(c.name);
+    }
+
+    const auto entries = m_pDoc->m_History.GetSize();
+    nameThen(u"Ramp");
+    ShellDialog::Press(m_pPanel, static_cast<int>(IDC_EDITSLOPENODESET));
+    EXPECT_EQ(m_pDoc->m_History.GetSize(), entries) << "the same name renames nothing";
+
+    nameThen(u"ramp");
+    ShellDialog::Press(m_pPanel, static_cast<int>(IDC_EDITSLOPENODESET));
+    EXPECT_EQ(m_pDoc->m_History.GetSize(), entries + 1);
+    const Editor_SlopeNodeManager& sets =
+        m_pDoc->m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP)->GetSlopeNodeManager();
+    EXPECT_NE(sets.FindSlopeNodeSet(V_String(u"ramp")), nullptr);
+    EXPECT_EQ(sets.FindSlopeNodeSet(V_String(u"Ramp")), nullptr);
+    EXPECT_EQ(std::u16string(m_pDoc->m_CurrentSlopeNodeSetName.GetBuffer()), u"ramp");
+    m_pDoc->Undo();
+    EXPECT_EQ(std::u16string(m_pDoc->m_CurrentSlopeNodeSetName.GetBuffer()), u"Ramp");
+}
+
+// A terrain set whose file cannot be read leaves the bottom layer's tile list empty: its message shows when the
+// dialog opens and OK then asks for a tile, the dialog staying open.
+TEST_F(TerrainPanelTest, NewBelowOnATerrainSetThatCannotBeReadAsksForADefaultTile)
+{
+    OpenPanel(TERRAINTOOL_RAISE);
+    std::vector<V_String> kept;
+    for (V_String* pName = m_pDoc->m_TerrainSetFileNames.GetFirst(); pName != nullptr;
+         pName = m_pDoc->m_TerrainSetFileNames.GetNext())
+    {
+        kept.push_back(*pName);
+        *pName = u"Missing.tst";
+    }
+    VorneTest::ExpectAssertion(u"success");
+    VorneTest::ExpectBox(u"ZYNEditor", u"TerrainSet failed to load!", IDOK, MB_ICONSTOP);
+    bool stayedOpen = false;
+    int tiles = -1;
+    AfxRunWhenModal(
+        [&](CWnd* dialog)
+        {
+            tiles = static_cast<CComboBox*>(dialog->GetDlgItem(static_cast<int>(IDC_BOTTOMDEFAULTTILE)))->GetCount();
+            VorneTest::ExpectBox(u"ZYNEditor", u"You MUST select a default tile!", IDOK, MB_ICONSTOP);
+            dialog->SendMessage(WM_COMMAND, IDOK);
+            stayedOpen = dialog->IsWindowVisible() != FALSE;
+            dialog->SendMessage(WM_COMMAND, IDCANCEL);
+        });
+    ShellDialog::Press(m_pPanel, static_cast<int>(IDC_NEWBELOW));
+    MfcTest::Pump();
+    size_t i = 0;
+    for (V_String* pName = m_pDoc->m_TerrainSetFileNames.GetFirst(); pName != nullptr;
+         pName = m_pDoc->m_TerrainSetFileNames.GetNext())
+        *pName = kept[i++];
+    EXPECT_EQ(tiles, 0);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(m_pDoc->m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_BOTTOM), nullptr);
+    EXPECT_TRUE(Enabled(IDC_NEWBELOW));
 }
