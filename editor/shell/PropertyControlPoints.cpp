@@ -2,6 +2,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/paths/Editor_CameraPoint.h"
+#include "editor/shell/RasterView.h"
 #include "editor/terrain/ChangeSlopeNodeCmd.h"
 #include "editor/terrain/Editor_SlopeNode.h"
 #include "editor/terrain/Editor_Terrain.h"
