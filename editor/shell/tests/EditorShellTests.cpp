@@ -166,6 +166,8 @@ TEST_F(EditorShellTest, ABarClosedComesBackFromItsWindowMenuItem)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(StartEditor());
+        // The bars need no frames drawn behind them.
+        StopFrameLoop();
         CMainFrame* frame = g_pMainFrame;
         const bool properties = c.command == ID_SHOW_PROPERTIES;
         CControlBar& bar = properties ? static_cast<CControlBar&>(frame->m_PropertiesBar) : frame->m_ToolBar;
@@ -402,6 +404,7 @@ TEST_F(EditorShellTest, PlacementOffEveryScreenComesBackOntoTheWorkArea)
         WriteSettings(u"MainFrameSettings", u"WindowRight", c.left + 640);
         WriteSettings(u"MainFrameSettings", u"WindowBottom", c.top + 480);
         ASSERT_TRUE(StartEditor());
+        StopFrameLoop();
         RECT work = {};
         ::GetWorkArea(&work);
         CRect frame;
@@ -432,6 +435,7 @@ TEST_F(EditorShellTest, HiddenBarBitsStartThoseBarsHiddenAndTheirItemsUnchecked)
         SCOPED_TRACE(c.name);
         WriteSettings(u"Settings", u"ViewOptions", static_cast<int>(c.viewOptions));
         ASSERT_TRUE(StartEditor());
+        StopFrameLoop();
         CMainFrame* frame = g_pMainFrame;
         EXPECT_EQ(frame->m_ToolBar.IsWindowVisible() != FALSE, c.toolBar);
         EXPECT_EQ(frame->m_PropertiesBar.IsWindowVisible() != FALSE, c.properties);
@@ -523,6 +527,9 @@ TEST_F(EditorShellTest, TheFrameLoopStandsStillWhileAnAssertionBoxIsUp)
 TEST_F(EditorShellTest, AnAcceleratorKeyIsTypedIntoAPanelEditAndActsOverTheView)
 {
     ASSERT_TRUE(StartEditor());
+    // A simulated key first waits for an empty event queue, which a view drawing on its timer never leaves: the
+    // key table needs no frame loop.
+    StopFrameLoop();
     NewLevelAnswer answer;
     CMedDoc* pDoc = MakeNewLevel(answer);
     ASSERT_TRUE(pDoc->m_IsLevelLoaded);
