@@ -333,6 +333,7 @@ TEST_F(EditorShellTest, ALevelOnTheCommandLineOpensAndHeadsTheRecentFileList)
     const std::string relative = std::filesystem::relative(m_Data.Native() + "/Sample.hvm").string();
     ASSERT_EQ(relative.rfind("../", 0), 0u);
     ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(relative)));
+    StopFrameLoop();
     const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
     ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
     EXPECT_EQ(std::u16string(g_pMainFrame->m_pDoc->GetPathName().GetString()), levelPath);
