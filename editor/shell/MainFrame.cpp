@@ -15,6 +15,7 @@
 #include "V_Sound/V_SoundManager.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
+#include "win32/Win32Profile.h"
 #include "win32/Win32Time.h"
 
 #include <algorithm>
@@ -420,10 +421,14 @@ void CMainFrame::OnClose()
         m_SavedPlacement.right = placement.rcNormalPosition.right;
         m_SavedPlacement.bottom = placement.rcNormalPosition.bottom;
     }
-    SaveWindowSettings();
-    SaveBarState(kBarsSection);
-    if (pDoc != nullptr)
-        pDoc->SaveSettings();
+    {
+        // Some fifty settings: one safe save of the file, not one each.
+        Win32ProfileBatch batch;
+        SaveWindowSettings();
+        SaveBarState(kBarsSection);
+        if (pDoc != nullptr)
+            pDoc->SaveSettings();
+    }
     COXFrameWndSizeDock::OnClose();
 }
 

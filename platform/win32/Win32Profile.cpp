@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -31,6 +32,15 @@ struct IniSection
 
 using IniFile = std::vector<IniSection>;
 
+// The files written while a batch is open, by native path, with the name they were written under.
+struct PendingFile
+{
+    std::u16string fileName;
+    IniFile contents;
+};
+int s_OpenBatches = 0;
+std::map<std::string, PendingFile> s_Pending;
+
 bool EqualNoCase(const std::u16string& a, const std::u16string& b)
 {
     return Win32NativeNamesEqualNoCase(Win32Utf16ToUtf8(a), Win32Utf16ToUtf8(b));
@@ -49,6 +59,8 @@ std::u16string Trim(const std::u16string& text)
 
 IniFile Load(const std::string& nativePath)
 {
+    if (const auto pending = s_Pending.find(nativePath); pending != s_Pending.end())
+        return pending->second.contents;
     IniFile file;
     std::ifstream in(nativePath, std::ios::binary);
     if (!in)
@@ -94,6 +106,14 @@ bool Save(const std::u16string& fileName, const std::string& nativePath, const I
         !WriteFile(save.GetHandle(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
         return false;
     return save.Commit();
+}
+
+bool Store(const std::u16string& fileName, const std::string& nativePath, IniFile file)
+{
+    if (s_OpenBatches == 0)
+        return Save(fileName, nativePath, file);
+    s_Pending[nativePath] = {fileName, std::move(file)};
+    return true;
 }
 
 IniSection* FindSection(IniFile& file, const std::u16string& name)
@@ -204,7 +224,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
     if (entry == nullptr)
     {
         std::erase_if(file, [&](const IniSection& s) { return EqualNoCase(s.name, section); });
-        return Save(ProfileTextOrEmpty(fileName), native, file) ? TRUE : FALSE;
+        return Store(ProfileTextOrEmpty(fileName), native, std::move(file)) ? TRUE : FALSE;
     }
     if (found == nullptr)
     {
@@ -225,5 +245,31 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
         item->value = text;
     else
         found->entries.push_back({entry, text});
-    return Save(ProfileTextOrEmpty(fileName), native, file) ? TRUE : FALSE;
+    return Store(ProfileTextOrEmpty(fileName), native, std::move(file)) ? TRUE : FALSE;
+}
+
+Win32ProfileBatch::Win32ProfileBatch()
+{
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
+    ++s_OpenBatches;
+}
+
+Win32ProfileBatch::~Win32ProfileBatch()
+{
+    Commit();
+}
+
+bool Win32ProfileBatch::Commit()
+{
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
+    if (!m_Open)
+        return true;
+    m_Open = false;
+    if (--s_OpenBatches > 0)
+        return true;
+    bool saved = true;
+    for (const auto& [native, pending] : s_Pending)
+        saved = Save(pending.fileName, native, pending.contents) && saved;
+    s_Pending.clear();
+    return saved;
 }

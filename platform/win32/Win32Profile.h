@@ -25,3 +25,22 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, L
 // The same, for callers that hold strings.
 bool Win32ReadProfileString(const std::u16string& fileName, const std::u16string& section,
                             const std::u16string& entry, std::u16string& value);
+
+// While one is open, profile writes change the files in memory only (reads see them); Commit, or the end of the
+// last one open, saves each changed file once, as safely as a single write does. A close that writes fifty settings
+// then costs one save, not fifty.
+class Win32ProfileBatch
+{
+public:
+    Win32ProfileBatch();
+    ~Win32ProfileBatch();
+    Win32ProfileBatch(const Win32ProfileBatch&) = delete;
+    Win32ProfileBatch& operator=(const Win32ProfileBatch&) = delete;
+
+    // Ends this batch; when it was the last one open, saves the changed files. False when a save failed (the file
+    // then keeps its earlier settings).
+    bool Commit();
+
+private:
+    bool m_Open = true;
+};

@@ -166,6 +166,8 @@ TEST_F(EditorShellTest, ABarClosedComesBackFromItsWindowMenuItem)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(StartEditor());
+        // The bars need no frames drawn behind them.
+        StopFrameLoop();
         CMainFrame* frame = g_pMainFrame;
         const bool properties = c.command == ID_SHOW_PROPERTIES;
         CControlBar& bar = properties ? static_cast<CControlBar&>(frame->m_PropertiesBar) : frame->m_ToolBar;
@@ -331,6 +333,7 @@ TEST_F(EditorShellTest, ALevelOnTheCommandLineOpensAndHeadsTheRecentFileList)
     const std::string relative = std::filesystem::relative(m_Data.Native() + "/Sample.hvm").string();
     ASSERT_EQ(relative.rfind("../", 0), 0u);
     ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(relative)));
+    StopFrameLoop();
     const std::u16string levelPath = m_Data.Path(u"Sample.hvm");
     ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
     EXPECT_EQ(std::u16string(g_pMainFrame->m_pDoc->GetPathName().GetString()), levelPath);
@@ -402,6 +405,7 @@ TEST_F(EditorShellTest, PlacementOffEveryScreenComesBackOntoTheWorkArea)
         WriteSettings(u"MainFrameSettings", u"WindowRight", c.left + 640);
         WriteSettings(u"MainFrameSettings", u"WindowBottom", c.top + 480);
         ASSERT_TRUE(StartEditor());
+        StopFrameLoop();
         RECT work = {};
         ::GetWorkArea(&work);
         CRect frame;
@@ -432,6 +436,7 @@ TEST_F(EditorShellTest, HiddenBarBitsStartThoseBarsHiddenAndTheirItemsUnchecked)
         SCOPED_TRACE(c.name);
         WriteSettings(u"Settings", u"ViewOptions", static_cast<int>(c.viewOptions));
         ASSERT_TRUE(StartEditor());
+        StopFrameLoop();
         CMainFrame* frame = g_pMainFrame;
         EXPECT_EQ(frame->m_ToolBar.IsWindowVisible() != FALSE, c.toolBar);
         EXPECT_EQ(frame->m_PropertiesBar.IsWindowVisible() != FALSE, c.properties);
@@ -523,6 +528,9 @@ TEST_F(EditorShellTest, TheFrameLoopStandsStillWhileAnAssertionBoxIsUp)
 TEST_F(EditorShellTest, AnAcceleratorKeyIsTypedIntoAPanelEditAndActsOverTheView)
 {
     ASSERT_TRUE(StartEditor());
+    // A simulated key first waits for an empty event queue, which a view drawing on its timer never leaves: the
+    // key table needs no frame loop.
+    StopFrameLoop();
     NewLevelAnswer answer;
     CMedDoc* pDoc = MakeNewLevel(answer);
     ASSERT_TRUE(pDoc->m_IsLevelLoaded);

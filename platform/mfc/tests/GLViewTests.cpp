@@ -10,6 +10,23 @@
 
 #include <vector>
 
+namespace
+{
+// A windowed device on the view with one back buffer, for the tests that draw elsewhere too; null when refused.
+IDirect3DDevice9* CreateViewDevice(IDirect3D9& d3d, CWnd& view)
+{
+    D3DPRESENT_PARAMETERS p = {};
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    p.hDeviceWindow = view.m_hWnd;
+    IDirect3DDevice9* device = nullptr;
+    EXPECT_EQ(d3d.CreateDevice(0, D3DDEVTYPE_HAL, view.m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    return device;
+}
+} // namespace
+
 TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
 {
     MFC_REQUIRE_DISPLAY();
@@ -81,14 +98,8 @@ TEST(GLView, ASwapChainPresentsIntoAStaticControlOfAnotherWindow)
 
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS p = {};
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.hDeviceWindow = view.m_hWnd;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view.m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-              D3D_OK);
+    IDirect3DDevice9* device = CreateViewDevice(*d3d, view);
+    ASSERT_NE(device, nullptr);
     D3DPRESENT_PARAMETERS q = {};
     q.SwapEffect = D3DSWAPEFFECT_DISCARD;
     q.Windowed = TRUE;
@@ -183,14 +194,8 @@ TEST(GLView, ASwapChainCoversATopLevelDialogOnlyWhenItHasNoControls)
 
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS p = {};
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.hDeviceWindow = view.m_hWnd;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view.m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-              D3D_OK);
+    IDirect3DDevice9* device = CreateViewDevice(*d3d, view);
+    ASSERT_NE(device, nullptr);
     IDirect3DSwapChain9* chains[2] = {};
     CDialog* hosts[2] = {&picture, &controls};
     for (int i = 0; i < 2; ++i)

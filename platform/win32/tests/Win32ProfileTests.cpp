@@ -123,3 +123,53 @@ TEST_F(ProfileTest, WritingKeepsALinkToTheFileAndItsMode)
     EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"Back Up Map", 9, m_File.c_str()), 0u);
     EXPECT_NE(Contents().find("Back Up Map=0"), std::string::npos);
 }
+
+// A batch keeps its writes in memory, where reads find them, and saves each file once at its end; a batch inside
+// another saves nothing until the outer one ends.
+TEST_F(ProfileTest, ABatchSavesItsWritesOnceAtItsEnd)
+{
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"1", m_File.c_str()));
+    const auto modified = [this] { return std::filesystem::last_write_time(Win32ToNativePath(m_File)); };
+    const auto before = modified();
+    {
+        Win32ProfileBatch outer;
+        {
+            Win32ProfileBatch inner;
+            ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"0", m_File.c_str()));
+            ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"ViewOptions", u"7", m_File.c_str()));
+            ASSERT_TRUE(WritePrivateProfileStringW(u"Paths", nullptr, nullptr, m_File.c_str()));
+            EXPECT_TRUE(inner.Commit());
+            EXPECT_TRUE(inner.Commit()) << "a second commit does nothing";
+        }
+        EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"Back Up Map", 9, m_File.c_str()), 0u);
+        EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"ViewOptions", 9, m_File.c_str()), 7u);
+        EXPECT_NE(Contents().find("Back Up Map=1"), std::string::npos) << "nothing saved yet";
+        EXPECT_EQ(modified(), before);
+    }
+    EXPECT_NE(Contents().find("Back Up Map=0"), std::string::npos);
+    EXPECT_NE(Contents().find("ViewOptions=7"), std::string::npos);
+
+    // After the batch, a write saves at once again.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"1", m_File.c_str()));
+    EXPECT_NE(Contents().find("Back Up Map=1"), std::string::npos);
+}
+
+// A batch whose file cannot be saved says so, and the file keeps the settings it had.
+TEST_F(ProfileTest, ABatchThatCannotSaveReportsItAndKeepsTheFile)
+{
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"1", m_File.c_str()));
+    const std::filesystem::path folder = std::filesystem::path(Win32ToNativePath(m_File)).parent_path();
+    const std::filesystem::path aside = folder.string() + ".aside";
+    {
+        Win32ProfileBatch batch;
+        ASSERT_TRUE(WritePrivateProfileStringW(u"Settings", u"Back Up Map", u"0", m_File.c_str()));
+        // The settings folder's name now holds a plain file: nothing can be saved under it, even by root.
+        std::filesystem::rename(folder, aside);
+        std::ofstream(folder) << "not a folder";
+        EXPECT_FALSE(batch.Commit());
+    }
+    std::filesystem::remove(folder);
+    std::filesystem::rename(aside, folder);
+    EXPECT_NE(Contents().find("Back Up Map=1"), std::string::npos);
+    EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"Back Up Map", 9, m_File.c_str()), 1u) << "nothing stays pending";
+}
