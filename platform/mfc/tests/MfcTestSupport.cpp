@@ -90,6 +90,23 @@ COLORREF ScreenPixel(int x, int y)
     return RGB(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
 }
 
+std::vector<COLORREF> ScreenPixels(const RECT& rect)
+{
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    std::vector<COLORREF> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    const wxImage image = ReadScreen(rect.left, rect.top, width, height);
+    if (!image.IsOk())
+        return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
+    return pixels;
+}
+
 CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem)
 {
     CRect label;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace MfcTest
 {
@@ -19,6 +20,8 @@ void Pump(int rounds = 5);
 std::string SaveScreen(const std::string& name);
 // The colour of a screen pixel.
 COLORREF ScreenPixel(int x, int y);
+// The colours of a rectangle of the screen, row by row.
+std::vector<COLORREF> ScreenPixels(const RECT& rect);
 // The centre of a tree item's expand button in the tree's client area, found by the tree's own hit test; (-1, -1)
 // when the item shows none.
 CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem);
