@@ -187,6 +187,29 @@ TEST_F(CameraPanelTest, WaypointsArePlacedUpdatedOneAtATimeAndDeletedByTheViewsC
     EXPECT_EQ(VorneTest::ToUtf8(listedLast.GetString()), VorneTest::ToUtf8(lower));
 }
 
+// A click of the mouse on the expand button drawn beside the root opens it and a second one closes it.
+TEST_F(CameraPanelTest, AClickOnTheTreesButtonExpandsTheRoot)
+{
+    m_pPanel->OnNewCameraPath();
+    Pump();
+    CCamPathTreeCtrl& tree = m_pPanel->m_PathTree;
+    const HTREEITEM hRoot = tree.GetRootItem();
+    ASSERT_NE(tree.GetChildItem(hRoot), nullptr);
+    tree.Expand(hRoot, TVE_COLLAPSE);
+    tree.EnsureVisible(hRoot);
+    Pump(10);
+    const CPoint drawn = MfcTest::TreeButtonPoint(tree, hRoot);
+    ASSERT_GE(drawn.x, 0) << "no button drawn beside the root";
+    CPoint button = drawn;
+    tree.ClientToScreen(&button);
+    for (bool expanded : {true, false})
+    {
+        MfcTest::ClickAt(button.x, button.y);
+        EXPECT_EQ((tree.GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, expanded);
+    }
+    MfcTest::SaveScreen("camera-panel-tree-button");
+}
+
 // On the screen the four mesh tools' buttons show their pictures, the arrows in the pictures' blue; the slope's
 // shows its caption.
 TEST_F(CameraPanelTest, TheMeshToolButtonsShowTheirPictures)

@@ -361,25 +361,9 @@ TEST_F(ControlTest, AClickOnATreeItemsButtonExpandsAndCollapsesIt)
         Pump(10);
         SaveScreen(withImages ? "tree-button-images" : "tree-button");
 
-        // The button is the dark grey mark left of the label on the item's row (the lines are light).
-        CRect label;
-        ASSERT_TRUE(tree.GetItemRect(items.first, &label, TRUE));
-        const int y = label.CenterPoint().y;
-        const CPoint rowStart = OnScreen(&tree, CPoint(0, y));
-        const std::vector<COLORREF> row = ScreenPixels(CRect(rowStart, CSize(label.left, 1)));
-        int left = -1, right = -1;
-        for (int x = 0; x < static_cast<int>(row.size()); ++x)
-        {
-            const COLORREF pixel = row[static_cast<size_t>(x)];
-            const bool grey = std::abs(GetRValue(pixel) - GetBValue(pixel)) < 16;
-            if (grey && GetRValue(pixel) < 0x80)
-            {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        }
-        ASSERT_GE(left, 0) << "no button drawn on the row";
-        const CPoint button = OnScreen(&tree, CPoint((left + right) / 2, y));
+        const CPoint drawn = TreeButtonPoint(tree, items.first);
+        ASSERT_GE(drawn.x, 0) << "no button drawn on the row";
+        const CPoint button = OnScreen(&tree, drawn);
         auto isExpanded = [&] { return (tree.GetItemState(items.first, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
         for (bool expanded : {true, false})
         {
