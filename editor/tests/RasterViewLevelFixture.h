@@ -42,6 +42,15 @@ protected:
         LookAt(V_Vector(32.0f, 12.0f, 30.0f), V_Vector(32.0f, 32.0f, 0.0f));
     }
 
+    // The same level in an edit mode's sub-mode, with room in the history for every step a test makes.
+    void StartLevelInMode(EditMode mode, uint32_t subMode)
+    {
+        StartLevel();
+        Doc().m_EditMode = mode;
+        Doc().m_MaxHistorySize = 1000;
+        Doc().m_PlaceSelectMode = subMode;
+    }
+
     void LookAt(const V_Vector& eye, const V_Vector& target)
     {
         m_View.m_ViewCamera.SetLookAt(eye, target, V_Vector(0.0f, 0.0f, 1.0f));

@@ -33,10 +33,7 @@ class RasterViewMarkerInput : public RasterViewLevelFixture
 protected:
     void StartMarkers(uint32_t subMode)
     {
-        StartLevel();
-        Doc().m_EditMode = EDITMODE_MARKERS;
-        Doc().m_MaxHistorySize = 1000;
-        Doc().m_PlaceSelectMode = subMode;
+        StartLevelInMode(EDITMODE_MARKERS, subMode);
         Markers().m_CurrentMarkerType = kWaypointType;
         Frame();
     }

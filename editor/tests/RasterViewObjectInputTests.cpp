@@ -26,10 +26,7 @@ class RasterViewObjectInput : public RasterViewLevelFixture
 protected:
     void StartObjects(uint32_t subMode)
     {
-        StartLevel();
-        Doc().m_EditMode = EDITMODE_OBJECTS;
-        Doc().m_MaxHistorySize = 1000;
-        Doc().m_PlaceSelectMode = subMode;
+        StartLevelInMode(EDITMODE_OBJECTS, subMode);
         GivePlacedItemsTypeRows(Hub());
         Frame();
     }

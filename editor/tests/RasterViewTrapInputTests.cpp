@@ -32,10 +32,7 @@ protected:
     // A new level in the Traps mode's sub-mode with one current trap, and an empty history.
     void StartTraps(uint32_t subMode)
     {
-        StartLevel();
-        Doc().m_EditMode = EDITMODE_TRAPS;
-        Doc().m_MaxHistorySize = 1000;
-        Doc().m_PlaceSelectMode = subMode;
+        StartLevelInMode(EDITMODE_TRAPS, subMode);
         m_Trap = NewTrap();
         Doc().ResetHistory(false);
         Traps().ClearSelection();

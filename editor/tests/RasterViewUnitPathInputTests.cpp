@@ -26,10 +26,7 @@ protected:
     // A new level in the mode's sub-mode with one path, "Unit Movement Path 0", and an empty history.
     void StartUnitPaths(uint32_t subMode)
     {
-        StartLevel();
-        Doc().m_EditMode = EDITMODE_UNITPATHS;
-        Doc().m_MaxHistorySize = 1000;
-        Doc().m_PlaceSelectMode = subMode;
+        StartLevelInMode(EDITMODE_UNITPATHS, subMode);
         auto* pCmd = V_NewObject<PlaceUnitMovementPathCommand>(V_THIS_FILE, __LINE__);
         pCmd->Init(&Doc());
         ASSERT_TRUE(Doc().ExecuteCommand(pCmd, false));

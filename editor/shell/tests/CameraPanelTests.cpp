@@ -11,6 +11,8 @@
 #include "editor/resources/TerrainResources.h"
 #include "editor/shell/RasterView.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,59 @@ TEST_F(CameraPanelTest, WaypointsArePlacedUpdatedOneAtATimeAndDeletedByTheViewsC
     CString listedLast;
     m_pPanel->m_WaypointList.GetText(2, listedLast);
     EXPECT_EQ(VorneTest::ToUtf8(listedLast.GetString()), VorneTest::ToUtf8(lower));
+}
+
+// A click of the mouse on the expand button drawn beside the root opens it and a second one closes it.
+TEST_F(CameraPanelTest, AClickOnTheTreesButtonExpandsTheRoot)
+{
+    m_pPanel->OnNewCameraPath();
+    Pump();
+    CCamPathTreeCtrl& tree = m_pPanel->m_PathTree;
+    const HTREEITEM hRoot = tree.GetRootItem();
+    ASSERT_NE(tree.GetChildItem(hRoot), nullptr);
+    tree.Expand(hRoot, TVE_COLLAPSE);
+    tree.EnsureVisible(hRoot);
+    Pump(10);
+    const CPoint drawn = MfcTest::TreeButtonPoint(tree, hRoot);
+    ASSERT_GE(drawn.x, 0) << "no button drawn beside the root";
+    CPoint button = drawn;
+    tree.ClientToScreen(&button);
+    for (bool expanded : {true, false})
+    {
+        MfcTest::ClickAt(button.x, button.y);
+        EXPECT_EQ((tree.GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, expanded);
+    }
+    MfcTest::SaveScreen("camera-panel-tree-button");
+}
+
+// On the screen the four mesh tools' buttons show their pictures, the arrows in the pictures' blue; the slope's
+// shows its caption.
+TEST_F(CameraPanelTest, TheMeshToolButtonsShowTheirPictures)
+{
+    CWnd* pRaise = m_pPanel->GetDlgItem(static_cast<int>(IDC_CAMERA_RAISE));
+    ASSERT_NE(pRaise, nullptr);
+    // The buttons are low on the panel: scrolled up into its middle.
+    CRect raise;
+    pRaise->GetWindowRect(&raise);
+    m_pPanel->ScreenToClient(&raise);
+    m_pPanel->ScrollToPosition(m_pPanel->GetScrollPosition() + CPoint(0, std::max(0, raise.top - 200)));
+    Pump(10);
+    MfcTest::SaveScreen("camera-panel-mesh-tools");
+    auto bluePixels = [](CWnd& button)
+    {
+        CRect rect;
+        button.GetWindowRect(&rect);
+        int count = 0;
+        for (const COLORREF pixel : MfcTest::ScreenPixels(rect))
+            count += std::abs(GetRValue(pixel) - 0x1F) < 24 && std::abs(GetGValue(pixel) - 0x4F) < 24 &&
+                             std::abs(GetBValue(pixel) - 0x90) < 24
+                         ? 1
+                         : 0;
+        return count;
+    };
+    for (UINT id : {IDC_CAMERA_RAISE, IDC_CAMERA_LOWER, IDC_CAMERA_SMOOTH, IDC_CAMERA_FLATTEN})
+        EXPECT_GT(bluePixels(*m_pPanel->GetDlgItem(static_cast<int>(id))), 20) << id;
+    EXPECT_EQ(bluePixels(*m_pPanel->GetDlgItem(static_cast<int>(IDC_CAMERA_SLOPE))), 0);
 }
 
 TEST_F(CameraPanelTest, AdjustGameCameraClampsEmptyEditsAndScrollingShowsThePathAtItsFraction)

@@ -702,6 +702,7 @@ TEST_F(PropertiesBarTest, SlopeNodeRowsChangeTheNodeOnlyInTheSelectSubMode)
     EXPECT_EQ(Text(PROPERTY_SLOPE_ANGLE), Plain(CPropertyControl::FloatText(0.25f * 57.29578f)));
     EXPECT_EQ(Text(PROPERTY_WIDTH), u"6.0");
     EXPECT_EQ(Text(PROPERTY_MINIMUM_RANGE), u"0");
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-slope-node").empty());
 
     // Placing: the node, the history and the row stay as they were.
     m_pDoc->m_PlaceSelectMode = PLACEABLE_PLACE_SUBMODE;

@@ -9,6 +9,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace MfcTest;
@@ -336,34 +337,45 @@ void CheckOwnerDrawnList(CFrameWnd* frame, DWORD style, bool variable)
     Pump();
 }
 
-// A real click on an item's expand button opens the item and a second one closes it again, as the keyboard's Right
-// and Left do; the click leaves the caret alone.
+// A real click on the expand button drawn on an item's row opens the item and a second one closes it again, as
+// the keyboard's Right and Left do, with or without item images; the click leaves the caret alone.
 TEST_F(ControlTest, AClickOnATreeItemsButtonExpandsAndCollapsesIt)
 {
-    CTreeCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                                TVS_SHOWSELALWAYS,
-                            CRect(10, 10, 300, 300), m_Frame, IDC_TREE));
-    const TreeItems items = FillTree(tree);
-    tree.Expand(items.first, TVE_COLLAPSE);
-    ASSERT_TRUE(tree.SelectItem(items.third));
-    Pump(10);
-
-    const CPoint inTree = TreeButtonPoint(tree, items.first);
-    ASSERT_GE(inTree.x, 0) << "no button on the row";
-    const CPoint button = OnScreen(&tree, inTree);
-    SaveScreen("tree-button");
-    auto isExpanded = [&] { return (tree.GetItemState(items.first, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
-    for (bool expanded : {true, false})
+    RegisterTestResources();
+    for (bool withImages : {false, true})
     {
-        MoveMouse(button + CPoint(0, 30), button);
-        m_Mouse.MouseClick();
+        SCOPED_TRACE(withImages ? "with images" : "without images");
+        CTreeCtrl tree;
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                    TVS_SHOWSELALWAYS,
+                                CRect(10, 10, 300, 300), m_Frame, IDC_TREE));
+        CImageList images;
+        if (withImages)
+        {
+            ASSERT_TRUE(images.Create(IDB_ODDSTRIP, 17, 1, RGB(255, 255, 255)));
+            tree.SetImageList(&images, TVSIL_NORMAL);
+        }
+        const TreeItems items = FillTree(tree);
+        tree.Expand(items.first, TVE_COLLAPSE);
+        ASSERT_TRUE(tree.SelectItem(items.third));
         Pump(10);
-        EXPECT_EQ(isExpanded(), expanded);
-        EXPECT_EQ(tree.GetSelectedItem(), items.third);
+        SaveScreen(withImages ? "tree-button-images" : "tree-button");
+
+        const CPoint drawn = TreeButtonPoint(tree, items.first);
+        ASSERT_GE(drawn.x, 0) << "no button drawn on the row";
+        const CPoint button = OnScreen(&tree, drawn);
+        auto isExpanded = [&] { return (tree.GetItemState(items.first, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+        for (bool expanded : {true, false})
+        {
+            MoveMouse(button + CPoint(0, 30), button);
+            m_Mouse.MouseClick();
+            Pump(10);
+            EXPECT_EQ(isExpanded(), expanded);
+            EXPECT_EQ(tree.GetSelectedItem(), items.third);
+        }
+        tree.DestroyWindow();
+        Pump();
     }
-    tree.DestroyWindow();
-    Pump();
 }
 
 TEST_F(ControlTest, MovingATreesCaretLeavesOnlyTheNewItemSelected)

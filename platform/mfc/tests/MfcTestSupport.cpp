@@ -90,23 +90,57 @@ COLORREF ScreenPixel(int x, int y)
     return RGB(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
 }
 
+std::vector<COLORREF> ScreenPixels(const RECT& rect)
+{
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    std::vector<COLORREF> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    const wxImage image = ReadScreen(rect.left, rect.top, width, height);
+    if (!image.IsOk())
+        return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
+    return pixels;
+}
+
 CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem)
 {
     CRect label;
-    if (!tree.GetItemRect(hItem, &label, TRUE))
+    if (!tree.GetItemRect(hItem, &label, TRUE) || label.left <= 0)
         return CPoint(-1, -1);
     const int y = label.CenterPoint().y;
+    CPoint rowStart(0, y);
+    tree.ClientToScreen(&rowStart);
+    const std::vector<COLORREF> row = ScreenPixels(CRect(rowStart, CSize(label.left, 1)));
+    // The button is the dark grey mark on the row; the lines are light, the images coloured.
     int left = -1, right = -1;
-    for (int x = 0; x < label.left; ++x)
+    for (int x = 0; x < static_cast<int>(row.size()); ++x)
     {
-        UINT flags = 0;
-        if (tree.HitTest(CPoint(x, y), &flags) == hItem && (flags & TVHT_ONITEMBUTTON) != 0)
+        const COLORREF pixel = row[static_cast<size_t>(x)];
+        if (std::abs(GetRValue(pixel) - GetBValue(pixel)) < 16 && GetRValue(pixel) < 0x80)
         {
             left = left < 0 ? x : left;
             right = x;
         }
     }
     return left < 0 ? CPoint(-1, -1) : CPoint((left + right) / 2, y);
+}
+
+void ClickAt(int x, int y)
+{
+    wxUIActionSimulator mouse;
+    // Moved there in steps, as a hand does, so the desktop sees the pointer arrive before the click.
+    for (int step = 3; step >= 0; --step)
+    {
+        mouse.MouseMove(x, y + step * 10);
+        Pump(2);
+    }
+    mouse.MouseClick();
+    Pump(10);
 }
 
 void PressKey(int virtualKey, bool control)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace MfcTest
 {
@@ -19,9 +20,13 @@ void Pump(int rounds = 5);
 std::string SaveScreen(const std::string& name);
 // The colour of a screen pixel.
 COLORREF ScreenPixel(int x, int y);
-// The centre of a tree item's expand button in the tree's client area, found by the tree's own hit test; (-1, -1)
-// when the item shows none.
+// The colours of a rectangle of the screen, row by row.
+std::vector<COLORREF> ScreenPixels(const RECT& rect);
+// The centre of the expand button drawn on a tree item's row, in the tree's client area, read from the screen;
+// (-1, -1) when the row shows none.
 CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem);
+// A left click of the display's mouse at a screen point.
+void ClickAt(int x, int y);
 // A key pressed and released on the keyboard of the display; the window with the focus gets it.
 void PressKey(int virtualKey, bool control = false);
 } // namespace MfcTest
