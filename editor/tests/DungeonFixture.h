@@ -8,6 +8,8 @@
 #include "SampleModelArchives.h"
 #include "editor/dungeons/Editor_DungeonManager.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
+
 #include <set>
 
 namespace MedTest
@@ -126,6 +128,31 @@ protected:
         for (auto* node = Dungeons().GetCapObjects().GetHeadNode(); node != nullptr; node = node->next)
             listed.insert(node->element);
         EXPECT_EQ(owners, listed);
+    }
+
+    // The rooms and their caps drawn as the 3D view's opaque pass draws them, under a red ambient light alone, so
+    // that the pieces stand out of the green ground.
+    template <typename Rooms> void DrawRoomsInRed(const Rooms& rooms)
+    {
+        Hub().ClearVisibleLists();
+        for (Editor_DungeonRoom* pRoom : rooms)
+        {
+            Hub().AddToVisibleList(pRoom);
+            for (auto* cap = pRoom->GetCaps().GetHeadNode(); cap != nullptr; cap = cap->next)
+                Hub().AddToVisibleList(cap->element);
+        }
+        const bool lighting = V_Rasterizer::EnableLighting(true);
+        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
+        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(true);
+        V_Rasterizer::EnableAlphaTest(false);
+        V_Rasterizer::EnableAlphaBlend(false);
+        Hub().DrawOpaqueObjects();
+        Doc().m_ModelMgr.FlushDrawer();
+        V_Rasterizer::SetAmbientLightIntensity(intensity);
+        V_Rasterizer::SetAmbientLightColor(ambient);
+        V_Rasterizer::EnableLighting(lighting);
     }
 
     // The room of the GUID; fails the test when there is none.
