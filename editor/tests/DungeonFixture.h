@@ -8,8 +8,6 @@
 #include "SampleModelArchives.h"
 #include "editor/dungeons/Editor_DungeonManager.h"
 
-#include "V_Rasterizer/V_Rasterizer.h"
-
 #include <set>
 
 namespace MedTest
@@ -141,18 +139,12 @@ protected:
             for (auto* cap = pRoom->GetCaps().GetHeadNode(); cap != nullptr; cap = cap->next)
                 Hub().AddToVisibleList(cap->element);
         }
-        const bool lighting = V_Rasterizer::EnableLighting(true);
-        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
-        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(true);
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::EnableAlphaBlend(false);
-        Hub().DrawOpaqueObjects();
-        Doc().m_ModelMgr.FlushDrawer();
-        V_Rasterizer::SetAmbientLightIntensity(intensity);
-        V_Rasterizer::SetAmbientLightColor(ambient);
-        V_Rasterizer::EnableLighting(lighting);
+        DrawUnderAmbientLight(V_Color(1.0f, 0.0f, 0.0f, 1.0f),
+                              [&]
+                              {
+                                  Hub().DrawOpaqueObjects();
+                                  Doc().m_ModelMgr.FlushDrawer();
+                              });
     }
 
     // The room of the GUID; fails the test when there is none.

@@ -65,6 +65,16 @@ protected:
         return pEntrance;
     }
 
+    // No placed item, room or entrance, no history and no message box: one case of a limit starts here.
+    void StartEmpty()
+    {
+        Hub().Reset();
+        Dungeons().Clear();
+        ASSERT_TRUE(Hub().CreateDungeon(kCryptDungeon, V_String(u"Crypt")));
+        Doc().ResetHistory(false);
+        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+    }
+
     std::vector<std::u16string> BoxTexts()
     {
         std::vector<std::u16string> texts;
@@ -133,11 +143,7 @@ TEST_F(ObjectsModeRules, TheLimitsOfAMapAreToldExactly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Hub().Reset();
-        Dungeons().Clear();
-        ASSERT_TRUE(Hub().CreateDungeon(kCryptDungeon, V_String(u"Crypt")));
-        Doc().ResetHistory(false);
-        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
         FileItems(c.kind, c.filed, c.filedPlayer);
         if (c.entrance)
             AddLinkedEntrance(Doc().TakeNextGUID() + 100);
@@ -174,11 +180,7 @@ TEST_F(ObjectsModeRules, AJoinCountsRoomsAndEntrancesAgainstTheObjectLimit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Hub().Reset();
-        Dungeons().Clear();
-        ASSERT_TRUE(Hub().CreateDungeon(kCryptDungeon, V_String(u"Crypt")));
-        Doc().ResetHistory(false);
-        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
         Editor_Object* pParent =
             PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kRoomRow, Doc().TakeNextGUID(), V_Vector(12, 12, kMarkupGround));
         ASSERT_NE(pParent, nullptr);
