@@ -27,6 +27,15 @@ V_String ComboText(const CComboBox& combo, int item)
     name = text.GetString();
     return name;
 }
+
+// The dungeon the combo has made current; null without a document or one.
+Editor_Dungeon* CurrentDungeonOf(CMedDoc* pDoc)
+{
+    if (pDoc == nullptr)
+        return nullptr;
+    Editor_DungeonManager& dungeons = pDoc->m_EditorObjectManager.m_DungeonManager;
+    return dungeons.FindDungeon(dungeons.m_CurrentDungeon);
+}
 } // namespace
 
 bool CObjectViewPlace::MakeNamedDungeonCurrent(const char16_t* assertion)
@@ -96,10 +105,7 @@ void CObjectViewPlace::OnNewDungeon()
 void CObjectViewPlace::OnEditDungeon()
 {
     CMedDoc* pDoc = GetMedDocument();
-    if (pDoc == nullptr)
-        return;
-    Editor_DungeonManager& dungeons = pDoc->m_EditorObjectManager.m_DungeonManager;
-    Editor_Dungeon* pDungeon = dungeons.FindDungeon(dungeons.m_CurrentDungeon);
+    Editor_Dungeon* pDungeon = CurrentDungeonOf(pDoc);
     if (pDungeon == nullptr)
         return;
     m_NameDialog.SetName(pDungeon->m_Name);
@@ -108,7 +114,7 @@ void CObjectViewPlace::OnEditDungeon()
     V_String name;
     name = m_NameDialog.m_Name.GetString();
     // Its own name again is no clash.
-    const Editor_Dungeon* pNamed = dungeons.FindDungeonByName(name);
+    const Editor_Dungeon* pNamed = pDoc->m_EditorObjectManager.m_DungeonManager.FindDungeonByName(name);
     if (pNamed != nullptr && pNamed != pDungeon)
     {
         MessageBox(u"This name is already taken", nullptr, MB_OK);
@@ -121,10 +127,7 @@ void CObjectViewPlace::OnEditDungeon()
 void CObjectViewPlace::OnDeleteDungeon()
 {
     CMedDoc* pDoc = GetMedDocument();
-    if (pDoc == nullptr)
-        return;
-    Editor_DungeonManager& dungeons = pDoc->m_EditorObjectManager.m_DungeonManager;
-    Editor_Dungeon* pDungeon = dungeons.FindDungeon(dungeons.m_CurrentDungeon);
+    Editor_Dungeon* pDungeon = CurrentDungeonOf(pDoc);
     if (pDungeon == nullptr)
         return;
     auto* pCmd = V_NewObject<DeleteDungeonCmd>(V_THIS_FILE, __LINE__);

@@ -128,6 +128,25 @@ protected:
         EXPECT_EQ(owners, listed);
     }
 
+    // The rooms and their caps drawn as the 3D view's opaque pass draws them, under a red ambient light alone, so
+    // that the pieces stand out of the green ground.
+    template <typename Rooms> void DrawRoomsInRed(const Rooms& rooms)
+    {
+        Hub().ClearVisibleLists();
+        for (Editor_DungeonRoom* pRoom : rooms)
+        {
+            Hub().AddToVisibleList(pRoom);
+            for (auto* cap = pRoom->GetCaps().GetHeadNode(); cap != nullptr; cap = cap->next)
+                Hub().AddToVisibleList(cap->element);
+        }
+        DrawUnderAmbientLight(V_Color(1.0f, 0.0f, 0.0f, 1.0f),
+                              [&]
+                              {
+                                  Hub().DrawOpaqueObjects();
+                                  Doc().m_ModelMgr.FlushDrawer();
+                              });
+    }
+
     // The room of the GUID; fails the test when there is none.
     Editor_DungeonRoom& Room(uint32_t guid)
     {

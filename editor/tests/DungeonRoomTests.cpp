@@ -411,30 +411,8 @@ TEST_F(DungeonRooms, ARoomInViewIsDrawnWithItsCaps)
     Editor_DungeonRoom* pRoom = AddRoom(1000, centre);
     ASSERT_NE(pRoom, nullptr);
     Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
-    const auto showAll = [&]
-    {
-        Hub().ClearVisibleLists();
-        Hub().AddToVisibleList(pRoom);
-        for (auto* node = pRoom->GetCaps().GetHeadNode(); node != nullptr; node = node->next)
-            Hub().AddToVisibleList(node->element);
-    };
-    // Under a red ambient light alone, as the opaque pass of the 3D view draws.
-    const auto drawPieces = [&]
-    {
-        showAll();
-        const bool lighting = V_Rasterizer::EnableLighting(true);
-        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
-        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(true);
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::EnableAlphaBlend(false);
-        Hub().DrawOpaqueObjects();
-        Doc().m_ModelMgr.FlushDrawer();
-        V_Rasterizer::SetAmbientLightIntensity(intensity);
-        V_Rasterizer::SetAmbientLightColor(ambient);
-        V_Rasterizer::EnableLighting(lighting);
-    };
+    // As the opaque pass of the 3D view draws.
+    const auto drawPieces = [&] { DrawRoomsInRed(std::array{pRoom}); };
     LookDownAt(centre, 14.0f);
     Doc().m_DrawsEditorOverlay = false;
     const DrawnFrame pieces = DrawFrame("dungeon_room_and_caps", drawPieces);

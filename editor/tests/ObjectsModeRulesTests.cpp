@@ -65,6 +65,16 @@ protected:
         return pEntrance;
     }
 
+    // No placed item, room or entrance, no history and no message box: one case of a limit starts here.
+    void StartEmpty()
+    {
+        Hub().Reset();
+        Dungeons().Clear();
+        ASSERT_TRUE(Hub().CreateDungeon(kCryptDungeon, V_String(u"Crypt")));
+        Doc().ResetHistory(false);
+        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+    }
+
     std::vector<std::u16string> BoxTexts()
     {
         std::vector<std::u16string> texts;
@@ -133,11 +143,7 @@ TEST_F(ObjectsModeRules, TheLimitsOfAMapAreToldExactly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Hub().Reset();
-        Dungeons().Clear();
-        ASSERT_TRUE(Hub().CreateDungeon(kCryptDungeon, V_String(u"Crypt")));
-        Doc().ResetHistory(false);
-        VorneTest::ScriptedMessageBoxes::Instance().Reset();
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
         FileItems(c.kind, c.filed, c.filedPlayer);
         if (c.entrance)
             AddLinkedEntrance(Doc().TakeNextGUID() + 100);
@@ -150,6 +156,43 @@ TEST_F(ObjectsModeRules, TheLimitsOfAMapAreToldExactly)
         EXPECT_EQ(HistorySteps(Doc()).size(), c.message.empty() ? 1u : 0u);
         EXPECT_EQ(BoxTexts(),
                   c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message});
+    }
+}
+
+// The Join Object dialog's add counts as a placement does: the parent among the objects, the rooms, and each entrance
+// twice, against 1,800. At the limit nothing is joined and the message is told; one short of it the child is joined.
+TEST_F(ObjectsModeRules, AJoinCountsRoomsAndEntrancesAgainstTheObjectLimit)
+{
+    constexpr uint32_t kRoomRow = 3;
+    const std::u16string objects = u"You have reached the maximum number of objects allowed on a map.";
+    const struct
+    {
+        const char* what;
+        uint32_t filed; // besides the parent
+        bool entrance;
+        bool joined;
+    } cases[] = {
+        {"1799 objects", 1798, false, true},
+        {"1800 objects", 1799, false, false},
+        {"1795 objects, an entrance and two rooms", 1794, true, true},
+        {"1796 objects, an entrance and two rooms", 1795, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
+        Editor_Object* pParent =
+            PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kRoomRow, Doc().TakeNextGUID(), V_Vector(12, 12, kMarkupGround));
+        ASSERT_NE(pParent, nullptr);
+        FileItems(PLACEABLE_OBJECT_TYPE_OBJECT, c.filed);
+        if (c.entrance)
+            AddLinkedEntrance(Doc().TakeNextGUID() + 100);
+        if (!c.joined)
+            VorneTest::ExpectBox(u"Error", objects, IDOK, MB_OK);
+        RV_Objects::JoinObject(Doc(), m_RasterView, *pParent, static_cast<int32_t>(kEastJoint), kBannerRow);
+        EXPECT_EQ(HistorySteps(Doc()).size(), c.joined ? 1u : 0u);
+        EXPECT_EQ(pParent->GetJoins().GetSize(), c.joined ? 1u : 0u);
+        EXPECT_EQ(BoxTexts(), c.joined ? std::vector<std::u16string>{} : std::vector<std::u16string>{objects});
     }
 }
 

@@ -339,19 +339,13 @@ TEST_F(PlacedObjectFrames, ARedonePlacementDrawsAsPlaced)
         Hub().ClearVisibleLists();
         if (Editor_Placeable* pBanner = Hub().FindItem(pCmd->GetGUID()))
             Hub().AddToVisibleList(pBanner);
-        const bool lighting = V_Rasterizer::EnableLighting(true);
-        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.2f, 0.2f, 1.0f));
-        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(true);
-        // The sample banner's mesh has no colours, and a colourless mesh draws with alpha 0.
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::EnableAlphaBlend(false);
-        Hub().DrawOpaqueObjects();
-        Doc().m_ModelMgr.FlushDrawer();
-        V_Rasterizer::SetAmbientLightIntensity(intensity);
-        V_Rasterizer::SetAmbientLightColor(ambient);
-        V_Rasterizer::EnableLighting(lighting);
+        // The sample banner's mesh has no colours, and a colourless mesh draws with alpha 0: no alpha test.
+        DrawUnderAmbientLight(V_Color(1.0f, 0.2f, 0.2f, 1.0f),
+                              [&]
+                              {
+                                  Hub().DrawOpaqueObjects();
+                                  Doc().m_ModelMgr.FlushDrawer();
+                              });
     };
     const DrawnFrame placed = DrawFrame("place-object-placed", drawObjects);
     Doc().Undo();

@@ -474,24 +474,19 @@ TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
         [&]
         {
             // An ambient light alone, red for the opaque pass and blue for the blended one.
-            const bool lighting = V_Rasterizer::EnableLighting(true);
-            const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
-            const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
-            V_Rasterizer::EnableZBuffer(true);
-            V_Rasterizer::EnableZWrites(true);
-            V_Rasterizer::EnableAlphaTest(false);
-            V_Rasterizer::EnableAlphaBlend(false);
-            Hub().DrawOpaqueObjects();
-            Doc().m_ModelMgr.FlushDrawer();
-            EXPECT_EQ(Hub().m_ObjectManager.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 1u);
-            V_Rasterizer::EnableAlphaBlend(true);
-            V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 1.0f, 1.0f));
-            Hub().DrawBlendedObjects();
-            Doc().m_ModelMgr.FlushDrawer();
-            EXPECT_EQ(Hub().m_ObjectManager.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 0u);
-            V_Rasterizer::SetAmbientLightIntensity(intensity);
-            V_Rasterizer::SetAmbientLightColor(ambient);
-            V_Rasterizer::EnableLighting(lighting);
+            DrawUnderAmbientLight(V_Color(1.0f, 0.0f, 0.0f, 1.0f),
+                                  [&]
+                                  {
+                                      Editor_ObjectManager& objects = Hub().m_ObjectManager;
+                                      Hub().DrawOpaqueObjects();
+                                      Doc().m_ModelMgr.FlushDrawer();
+                                      EXPECT_EQ(objects.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 1u);
+                                      V_Rasterizer::EnableAlphaBlend(true);
+                                      V_Rasterizer::SetAmbientLightColor(V_Color(0.0f, 0.0f, 1.0f, 1.0f));
+                                      Hub().DrawBlendedObjects();
+                                      Doc().m_ModelMgr.FlushDrawer();
+                                      EXPECT_EQ(objects.GetBucketSize(Editor_ObjectManager::kBlendedBucket), 0u);
+                                  });
         });
     ASSERT_FALSE(frame.pixels.empty());
     int32_t left = 0, top = 0;

@@ -14,6 +14,7 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 
+#include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
@@ -128,6 +129,23 @@ protected:
     Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
 
     // Flat ground of 16 x 16 tiles on the surface and, at kBottomLayerGround, underground.
+    // draw() under an ambient light alone of the colour, depth tested and written, neither alpha tested nor blended,
+    // as the 3D view's opaque pass draws; the light is put back after.
+    template <typename Draw> static void DrawUnderAmbientLight(const V_Color& colour, Draw draw)
+    {
+        const bool lighting = V_Rasterizer::EnableLighting(true);
+        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(colour);
+        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
+        V_Rasterizer::EnableZBuffer(true);
+        V_Rasterizer::EnableZWrites(true);
+        V_Rasterizer::EnableAlphaTest(false);
+        V_Rasterizer::EnableAlphaBlend(false);
+        draw();
+        V_Rasterizer::SetAmbientLightIntensity(intensity);
+        V_Rasterizer::SetAmbientLightColor(ambient);
+        V_Rasterizer::EnableLighting(lighting);
+    }
+
     void GiveGroundOnBothLayers()
     {
         GiveFlatGround(V_TERRAIN_LAYER_TOP);

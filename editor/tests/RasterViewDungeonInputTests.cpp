@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 using namespace MedTest;
 
@@ -372,26 +373,10 @@ TEST_F(DungeonInput, APlacedRoomDraggedIsDrawnWhereItWasDropped)
 
     const auto drawRooms = [&]
     {
-        Hub().ClearVisibleLists();
+        std::vector<Editor_DungeonRoom*> rooms;
         for (auto* node = Dungeons().GetAllRooms().GetHeadNode(); node != nullptr; node = node->next)
-        {
-            Hub().AddToVisibleList(node->element);
-            for (auto* cap = node->element->GetCaps().GetHeadNode(); cap != nullptr; cap = cap->next)
-                Hub().AddToVisibleList(cap->element);
-        }
-        // Under a red ambient light alone, so that the pieces stand out of the green ground.
-        const bool lighting = V_Rasterizer::EnableLighting(true);
-        const V_Color ambient = V_Rasterizer::SetAmbientLightColor(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
-        const float intensity = V_Rasterizer::SetAmbientLightIntensity(1.0f);
-        V_Rasterizer::EnableZBuffer(true);
-        V_Rasterizer::EnableZWrites(true);
-        V_Rasterizer::EnableAlphaTest(false);
-        V_Rasterizer::EnableAlphaBlend(false);
-        Hub().DrawOpaqueObjects();
-        Doc().m_ModelMgr.FlushDrawer();
-        V_Rasterizer::SetAmbientLightIntensity(intensity);
-        V_Rasterizer::SetAmbientLightColor(ambient);
-        V_Rasterizer::EnableLighting(lighting);
+            rooms.push_back(node->element);
+        DrawRoomsInRed(rooms);
     };
     const auto isPiece = [](const DrawnFrame& frame, const V_Vector& where)
     {
