@@ -58,19 +58,6 @@ public:
     uint8_t m_DoesNotFit = 0;
     V_PointerList<V_LightCombination> m_ChildCombinations;
     V_PointerList<V_LightCombination> m_OverlappingCombinations;
-
-    // Scratch of the batch building, set afresh by each: a bit per light ID modulo 64 (a superset has every bit
-    // of its subset), the node on the unassigned list while the combination waits for a batch, and the searches
-    // that last reached it.
-    uint64_t m_LightMask = 0;
-    V_PointerList<V_LightCombination>::Node* m_UnassignedNode = nullptr;
-    uint32_t m_ChildMark = 0;
-    uint32_t m_OverlapMark = 0;
-    uint32_t m_Index = 0;
-    // The overlap count last found and the sum of its lights' assignment counts then: the count holds while no
-    // combination sharing one of its lights has been assigned.
-    uint32_t m_CachedOverlaps = 0;
-    uint32_t m_CachedVersion = 0;
 };
 
 // A combination is handed out as its node on the manager's list; V_INVALID_HANDLE is none.

@@ -30,7 +30,6 @@ V_LightCombinationManager::V_LightCombinationManager()
 {
     m_LightCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
     m_UnassignedCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
-    m_CandidateCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
 }
 
 bool V_LightCombinationManager::Init(uint32_t maxLights)
@@ -46,7 +45,6 @@ bool V_LightCombinationManager::Init(uint32_t maxLights)
         return false;
     m_LightCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
     m_UnassignedCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
-    m_CandidateCombinations.Init(MANAGER_LIST_SIZE, MANAGER_LIST_SIZE);
     return true;
 }
 
@@ -55,7 +53,6 @@ void V_LightCombinationManager::Shutdown()
     Clear();
     m_LightCombinations.FreeAll();
     m_UnassignedCombinations.FreeAll();
-    m_CandidateCombinations.FreeAll();
     m_MaxLights = m_MaxLightsPerLeafNode = 0;
 }
 
@@ -63,7 +60,7 @@ void V_LightCombinationManager::Clear()
 {
     m_LightCombinations.Clear();
     m_UnassignedCombinations.RemoveAll();
-    m_CandidateCombinations.RemoveAll();
+    m_CandidateCombinations.clear();
 }
 
 V_LightCombinationHandle V_LightCombinationManager::FindOrCreateCombination(const V_LightCombinationData& data)
@@ -93,223 +90,244 @@ V_LightCombination* V_LightCombinationManager::GetCombination(V_LightCombination
     return m_LightCombinations.GetElement(hLightCombination);
 }
 
-uint32_t V_LightCombinationManager::GetMaxFittingLightCount(V_LitLeafNodeBatch* pBatch,
-                                                            V_PointerList<V_LightCombination>* pSearchList,
-                                                            uint32_t capacity)
+uint32_t V_LightCombinationManager::GetMaxFittingLightCount(uint32_t capacity) const
 {
-    V_ASSERT(pBatch);
-    V_ASSERT(pSearchList);
-    if (!pBatch || !pSearchList)
-        return 0;
     uint32_t max = 0;
-    SearchNode hNode = nullptr;
-    for (V_LightCombination* pCombination = pSearchList->GetHead(hNode); pCombination;
-         pCombination = pSearchList->GetNextNode(hNode, hNode))
-    {
-        uint32_t newLights = 0;
-        for (uint16_t lightID : LightIDs(pCombination))
-            if (!InBatch(lightID))
-                ++newLights;
-        pCombination->m_DoesNotFit = newLights > capacity ? 1 : 0;
-        if (!pCombination->m_DoesNotFit && pCombination->GetNumLights() >= max)
-            max = pCombination->GetNumLights();
-    }
+    for (uint32_t index : m_CandidateCombinations)
+        if (NumNewLights(index) <= capacity)
+            max = std::max<uint32_t>(max, m_Entries[index].m_NumLights);
     return max;
 }
 
-// The combination with the most lights among those that still fit, and of those the one that overlaps the fewest
-// unassigned combinations (the first in list order on a tie).
-bool V_LightCombinationManager::FindBestCombination(V_LitLeafNodeBatch* pBatch,
-                                                    V_PointerList<V_LightCombination>* pSearchList, uint32_t capacity,
-                                                    SearchNode& hFoundCombo)
+bool V_LightCombinationManager::FindBestCombination(bool fromCandidates, uint32_t capacity, uint32_t& found)
 {
-    V_ASSERT(pBatch);
-    V_ASSERT(pSearchList);
-    hFoundCombo = nullptr;
-    if (!pBatch || !pSearchList || pSearchList->IsEmpty() || capacity == 0)
-        return false;
-    const uint32_t max = GetMaxFittingLightCount(pBatch, pSearchList, capacity);
-    if (max == 0)
+    if (capacity == 0)
         return false;
     uint32_t best = V_MAX_ULONG;
-    V_LightCombination* pBest = nullptr;
-    SearchNode hNode = nullptr;
-    for (V_LightCombination* pCombination = pSearchList->GetHead(hNode); pCombination;
-         pCombination = pSearchList->GetNextNode(hNode, hNode))
+    // Nothing beats a combination without overlaps: the first one found wins.
+    const auto consider = [&](uint32_t index)
     {
-        if (pCombination->m_DoesNotFit || pCombination->GetNumLights() != max)
-            continue;
-        const uint32_t version = LightsVersion(pCombination);
-        if (pCombination->m_CachedVersion != version)
-        {
-            pCombination->m_CachedOverlaps = CountOverlaps(pCombination, false);
-            pCombination->m_CachedVersion = version;
-        }
-        const uint32_t overlaps = pCombination->m_CachedOverlaps;
+        const uint32_t overlaps = GetOverlaps(index);
         if (overlaps < best)
         {
             best = overlaps;
-            hFoundCombo = hNode;
-            pBest = pCombination;
+            found = index;
         }
+        return best == 0;
+    };
+    if (fromCandidates)
+    {
+        const uint32_t max = GetMaxFittingLightCount(capacity);
+        if (max == 0)
+            return false;
+        for (uint32_t index : m_CandidateCombinations)
+            if (m_Entries[index].m_NumLights == max && NumNewLights(index) <= capacity && consider(index))
+                break;
+        return best != V_MAX_ULONG;
     }
-    if (pBest)
-        CountOverlaps(pBest, true);
-    return hFoundCombo != nullptr;
+    // The unassigned by light count: the first count with one that fits is the most that fit.
+    for (uint32_t count = V_MAX_LIGHTS_PER_COMBINATION; count > 0 && best == V_MAX_ULONG; --count)
+    {
+        std::vector<uint32_t>& unassigned = m_ByLightCount[count];
+        const bool allFit = count <= capacity;
+        size_t kept = 0;
+        size_t at = 0;
+        for (; at < unassigned.size(); ++at)
+        {
+            const uint32_t index = unassigned[at];
+            if (m_Entries[index].m_Assigned)
+                continue;
+            unassigned[kept++] = index;
+            if ((allFit || NumNewLights(index) <= capacity) && consider(index))
+            {
+                ++at;
+                break;
+            }
+        }
+        unassigned.erase(std::copy(unassigned.begin() + static_cast<std::ptrdiff_t>(at), unassigned.end(),
+                                   unassigned.begin() + static_cast<std::ptrdiff_t>(kept)),
+                         unassigned.end());
+    }
+    return best != V_MAX_ULONG;
 }
 
-uint32_t V_LightCombinationManager::LightsVersion(const V_LightCombination* pCombination) const
+uint32_t V_LightCombinationManager::GetOverlaps(uint32_t index)
 {
-    uint32_t version = 0;
-    for (uint16_t lightID : LightIDs(pCombination))
-        version += m_LightVersions[lightID];
-    return version;
+    Entry& entry = m_Entries[index];
+    if (entry.m_OverlapsDirty)
+    {
+        entry.m_CachedOverlaps = CountOverlaps(index, false);
+        entry.m_OverlapsDirty = 0;
+    }
+    return entry.m_CachedOverlaps;
 }
 
 void V_LightCombinationManager::IndexCombinations()
 {
     for (auto& combinations : m_CombinationsByLight)
         combinations.clear();
-    std::fill(m_LightVersions.begin(), m_LightVersions.end(), 0u);
-    m_Handles.clear();
+    for (auto& unassigned : m_ByLightCount)
+        unassigned.clear();
+    const uint32_t numCombinations = m_LightCombinations.GetSize();
+    m_Entries.clear();
+    m_Entries.reserve(numCombinations);
+    // Each light's bit, modulo 64: a set's mask has every bit of its subsets' masks.
+    std::vector<uint64_t> masks;
+    masks.reserve(numCombinations);
     V_LightCombinationHandle hNode = nullptr;
     for (V_LightCombination* pCombination = m_LightCombinations.GetHead(hNode); pCombination;
          pCombination = m_LightCombinations.GetNextNode(hNode))
     {
-        pCombination->m_Index = static_cast<uint32_t>(m_Handles.size());
-        m_Handles.push_back(hNode);
-        pCombination->m_LightMask = 0;
-        pCombination->m_ChildMark = pCombination->m_OverlapMark = 0;
-        // Versions start at 0, so a count is never taken from an earlier build.
-        pCombination->m_CachedVersion = V_MAX_ULONG;
-        for (uint16_t lightID : LightIDs(pCombination))
+        const uint32_t index = static_cast<uint32_t>(m_Entries.size());
+        const LightIDs lights(pCombination);
+        const auto numLights = static_cast<uint8_t>(lights.end() - lights.begin());
+        uint64_t mask = 0;
+        for (uint16_t lightID : lights)
         {
-            pCombination->m_LightMask |= uint64_t{1} << (lightID % 64);
+            mask |= uint64_t{1} << (lightID % 64);
             if (lightID >= m_CombinationsByLight.size())
             {
                 m_CombinationsByLight.resize(lightID + 1u);
                 m_LightInBatch.resize(lightID + 1u, 0);
-                m_LightVersions.resize(lightID + 1u, 0);
             }
-            m_CombinationsByLight[lightID].push_back({0, pCombination});
+            m_CombinationsByLight[lightID].push_back(index);
+        }
+        masks.push_back(mask);
+        m_Entries.push_back({pCombination, hNode, 0, 0, numLights, 0, 0, 1, nullptr});
+        m_Entries.back().m_UnassignedNode = m_UnassignedCombinations.AddTail(pCombination);
+        m_ByLightCount[numLights].push_back(index);
+    }
+    if (m_Children.size() < numCombinations)
+    {
+        m_Children.resize(numCombinations);
+        m_Parents.resize(numCombinations);
+    }
+    for (uint32_t i = 0; i < numCombinations; ++i)
+    {
+        m_Children[i].clear();
+        m_Parents[i].clear();
+    }
+    // A parent has all of a child's lights, so it is listed under the child's least shared one.
+    for (uint32_t child = 0; child < numCombinations; ++child)
+    {
+        const V_LightCombination* pChild = m_Entries[child].m_pCombination;
+        const std::vector<uint32_t>* pFewest = nullptr;
+        for (uint16_t lightID : LightIDs(pChild))
+            if (!pFewest || m_CombinationsByLight[lightID].size() < pFewest->size())
+                pFewest = &m_CombinationsByLight[lightID];
+        if (!pFewest)
+            continue;
+        uint32_t previous = V_MAX_ULONG;
+        for (uint32_t parent : *pFewest)
+        {
+            // A light given twice lists its combination twice.
+            if (parent == child || parent == previous || (masks[child] & ~masks[parent]) != 0)
+                continue;
+            previous = parent;
+            if (pChild->IsParentCombination(m_Entries[parent].m_pCombination))
+            {
+                m_Parents[child].push_back(parent);
+                m_Children[parent].push_back(child);
+            }
         }
     }
-    for (auto& entries : m_CombinationsByLight)
-        for (LightEntry& entry : entries)
-            entry.m_Mask = entry.m_pCombination->m_LightMask;
     m_SearchMark = 0;
 }
 
-uint32_t V_LightCombinationManager::CountOverlaps(V_LightCombination* pCombination, bool fillLists)
+uint32_t V_LightCombinationManager::CountOverlaps(uint32_t index, bool fillLists)
 {
     const uint32_t mark = ++m_SearchMark;
-    const uint64_t mask = pCombination->m_LightMask;
-    // A child has only this combination's lights, so it is listed under each of them.
-    m_Children.clear();
-    for (uint16_t lightID : LightIDs(pCombination))
+    if (fillLists)
     {
-        std::vector<LightEntry>& entries = m_CombinationsByLight[lightID];
-        for (size_t e = 0; e < entries.size(); ++e)
-        {
-            if ((entries[e].m_Mask & ~mask) != 0)
-                continue;
-            V_LightCombination* pChild = entries[e].m_pCombination;
-            if (!pChild->m_UnassignedNode)
-            {
-                // Assigned for good in this build: later searches need not see it.
-                entries[e--] = entries.back();
-                entries.pop_back();
-                continue;
-            }
-            if (pChild == pCombination || pChild->m_ChildMark == mark)
-                continue;
-            pChild->m_ChildMark = mark;
-            // A single light listed under one of ours needs no further test.
-            if (pChild->GetNumLights() == 1 || pChild->IsParentCombination(pCombination))
-                m_Children.push_back(pChild);
-        }
+        m_FoundChildren.clear();
+        m_FoundOverlaps.clear();
+    }
+    uint32_t count = 0;
+    const auto reach = [&](uint32_t other)
+    {
+        Entry& entry = m_Entries[other];
+        if (entry.m_Assigned || other == index || entry.m_SearchMark == mark)
+            return;
+        entry.m_SearchMark = mark;
+        ++count;
+        if (fillLists)
+            m_FoundOverlaps.push_back(other);
+    };
+    // An overlap holds all lights of an unassigned child; a child overlaps too.
+    for (uint32_t child : m_Children[index])
+    {
+        if (m_Entries[child].m_Assigned)
+            continue;
+        if (fillLists)
+            m_FoundChildren.push_back(child);
+        reach(child);
+        for (uint32_t parent : m_Parents[child])
+            reach(parent);
     }
     if (fillLists)
     {
+        std::sort(m_FoundOverlaps.begin(), m_FoundOverlaps.end());
+        V_LightCombination* pCombination = m_Entries[index].m_pCombination;
         pCombination->m_ChildCombinations.RemoveAll();
         pCombination->m_OverlappingCombinations.RemoveAll();
-        for (V_LightCombination* pChild : m_Children)
-            pCombination->m_ChildCombinations.InsertSorted(pChild, true);
-    }
-    // An overlap holds a whole child, so it is listed under the child's least shared light.
-    uint32_t count = 0;
-    for (V_LightCombination* pChild : m_Children)
-    {
-        std::vector<LightEntry>* pFewest = nullptr;
-        for (uint16_t lightID : LightIDs(pChild))
-        {
-            std::vector<LightEntry>& entries = m_CombinationsByLight[lightID];
-            if (!pFewest || entries.size() < pFewest->size())
-                pFewest = &entries;
-        }
-        if (!pFewest)
-            continue;
-        const uint64_t childMask = pChild->m_LightMask;
-        const bool single = pChild->GetNumLights() == 1;
-        for (const LightEntry& entry : *pFewest)
-        {
-            if ((childMask & ~entry.m_Mask) != 0)
-                continue;
-            V_LightCombination* pOther = entry.m_pCombination;
-            if (!pOther->m_UnassignedNode || pOther == pCombination || pOther->m_OverlapMark == mark ||
-                (!single && !pChild->IsParentCombination(pOther)))
-                continue;
-            pOther->m_OverlapMark = mark;
-            ++count;
-            if (fillLists)
-                pCombination->m_OverlappingCombinations.InsertSorted(pOther, true);
-        }
+        for (uint32_t child : m_FoundChildren)
+            pCombination->m_ChildCombinations.AddTail(m_Entries[child].m_pCombination);
+        for (uint32_t overlap : m_FoundOverlaps)
+            pCombination->m_OverlappingCombinations.AddTail(m_Entries[overlap].m_pCombination);
     }
     return count;
 }
 
-void V_LightCombinationManager::AssignToBatch(V_LitLeafNodeBatch* pBatch, V_LightCombination* pLightCombination)
+void V_LightCombinationManager::AssignToBatch(V_LitLeafNodeBatch* pBatch, uint32_t index)
 {
-    V_ASSERT(pLightCombination->m_Index < m_Handles.size());
-    if (pLightCombination->m_Index < m_Handles.size())
-        pBatch->AddLightCombination(m_Handles[pLightCombination->m_Index]);
-    if (pLightCombination->m_UnassignedNode)
+    Entry& entry = m_Entries[index];
+    pBatch->AddLightCombination(entry.m_hCombination);
+    if (!entry.m_Assigned)
     {
-        m_UnassignedCombinations.RemoveAt(pLightCombination->m_UnassignedNode);
-        for (uint16_t lightID : LightIDs(pLightCombination))
-            ++m_LightVersions[lightID];
+        // The counts that change are those of the parents of an unassigned child of this combination, itself
+        // included: they lose it as an overlap, or as a child with its overlaps.
+        const auto dirty = [this](uint32_t child)
+        {
+            for (uint32_t parent : m_Parents[child])
+                m_Entries[parent].m_OverlapsDirty = 1;
+        };
+        dirty(index);
+        for (uint32_t child : m_Children[index])
+            if (!m_Entries[child].m_Assigned)
+                dirty(child);
+        entry.m_Assigned = 1;
+        m_UnassignedCombinations.RemoveAt(entry.m_UnassignedNode);
+        entry.m_UnassignedNode = nullptr;
     }
-    pLightCombination->m_UnassignedNode = nullptr;
-    if (SearchNode hCandidate = m_CandidateCombinations.FindPtr(pLightCombination))
-        m_CandidateCombinations.RemoveAt(hCandidate);
+    const auto at = std::find(m_CandidateCombinations.begin(), m_CandidateCombinations.end(), index);
+    if (at != m_CandidateCombinations.end())
+        m_CandidateCombinations.erase(at);
 }
 
-void V_LightCombinationManager::AddCombinationToBatch(V_LitLeafNodeBatch* pBatch,
-                                                      V_LightCombination* pLightCombination)
+void V_LightCombinationManager::AddLightToBatch(V_LitLeafNodeBatch* pBatch, uint16_t lightID)
+{
+    pBatch->AddLight(lightID);
+    if (lightID >= m_LightInBatch.size() || m_LightInBatch[lightID])
+        return;
+    m_LightInBatch[lightID] = 1;
+    m_BatchLights.push_back(lightID);
+    for (uint32_t index : m_CombinationsByLight[lightID])
+        ++m_Entries[index].m_NumInBatch;
+}
+
+void V_LightCombinationManager::AddCombinationToBatch(V_LitLeafNodeBatch* pBatch, uint32_t index)
 {
     V_ASSERT(pBatch);
-    V_ASSERT(pLightCombination);
-    if (!pBatch || !pLightCombination)
+    if (!pBatch)
         return;
-    for (uint32_t i = 0; i < pLightCombination->GetNumLights(); ++i)
-    {
-        const uint16_t lightID = pLightCombination->GetLightID(i);
-        pBatch->AddLight(lightID);
-        if (lightID < m_LightInBatch.size() && !m_LightInBatch[lightID])
-        {
-            m_LightInBatch[lightID] = 1;
-            m_BatchLights.push_back(lightID);
-        }
-    }
-    AssignToBatch(pBatch, pLightCombination);
+    CountOverlaps(index, true);
+    for (uint16_t lightID : LightIDs(m_Entries[index].m_pCombination))
+        AddLightToBatch(pBatch, lightID);
+    AssignToBatch(pBatch, index);
     // Children's lights are already in the batch.
-    SearchNode hNode = nullptr;
-    for (V_LightCombination* pChild = pLightCombination->m_ChildCombinations.GetHead(hNode); pChild;
-         pChild = pLightCombination->m_ChildCombinations.GetNextNode(hNode, hNode))
-        AssignToBatch(pBatch, pChild);
-    for (V_LightCombination* pOverlap = pLightCombination->m_OverlappingCombinations.GetHead(hNode); pOverlap;
-         pOverlap = pLightCombination->m_OverlappingCombinations.GetNextNode(hNode, hNode))
-        m_CandidateCombinations.AddTail(pOverlap);
+    for (uint32_t child : m_FoundChildren)
+        AssignToBatch(pBatch, child);
+    m_CandidateCombinations.insert(m_CandidateCombinations.end(), m_FoundOverlaps.begin(), m_FoundOverlaps.end());
 }
 
 void V_LightCombinationManager::BuildBatch(V_LitLeafNodeBatchManager* pBatchManager)
@@ -323,29 +341,23 @@ void V_LightCombinationManager::BuildBatch(V_LitLeafNodeBatchManager* pBatchMana
     V_ASSERT(pNewBatch);
     if (!pNewBatch)
         return;
-    m_CandidateCombinations.RemoveAll();
+    m_CandidateCombinations.clear();
     for (uint16_t lightID : m_BatchLights)
+    {
         m_LightInBatch[lightID] = 0;
+        for (uint32_t index : m_CombinationsByLight[lightID])
+            m_Entries[index].m_NumInBatch = 0;
+    }
     m_BatchLights.clear();
     const uint32_t deviceMaximum = m_MaxLightsPerLeafNode;
     uint32_t capacity = deviceMaximum;
     for (;;)
     {
-        SearchNode hFoundCombo = nullptr;
-        V_PointerList<V_LightCombination>* pFoundIn = nullptr;
-        if (!m_CandidateCombinations.IsEmpty() &&
-            FindBestCombination(pNewBatch, &m_CandidateCombinations, capacity, hFoundCombo))
-            pFoundIn = &m_CandidateCombinations;
-        else if (FindBestCombination(pNewBatch, &m_UnassignedCombinations, capacity, hFoundCombo))
-            pFoundIn = &m_UnassignedCombinations;
-        else
+        uint32_t found = 0;
+        if (!(!m_CandidateCombinations.empty() && FindBestCombination(true, capacity, found)) &&
+            !FindBestCombination(false, capacity, found))
             break;
-        V_ASSERT(hFoundCombo != NULL);
-        V_LightCombination* pFoundCombo = hFoundCombo ? pFoundIn->GetElement(hFoundCombo) : nullptr;
-        V_ASSERT(pFoundCombo);
-        if (!pFoundCombo)
-            break;
-        AddCombinationToBatch(pNewBatch, pFoundCombo);
+        AddCombinationToBatch(pNewBatch, found);
         const uint32_t used = pNewBatch->m_LightIDs.GetSize();
         capacity = used < deviceMaximum ? deviceMaximum - used : 0;
         if (capacity == 0)
@@ -360,11 +372,10 @@ void V_LightCombinationManager::BuildBatches(V_LitLeafNodeBatchManager* pBatchMa
         return;
     pBatchManager->Clear();
     m_UnassignedCombinations.RemoveAll();
-    m_CandidateCombinations.RemoveAll();
-    V_LightCombinationHandle hNode = nullptr;
-    for (V_LightCombination* pCombination = m_LightCombinations.GetHead(hNode); pCombination;
-         pCombination = m_LightCombinations.GetNextNode(hNode))
-        pCombination->m_UnassignedNode = m_UnassignedCombinations.AddTail(pCombination);
+    m_CandidateCombinations.clear();
+    for (uint16_t lightID : m_BatchLights)
+        m_LightInBatch[lightID] = 0;
+    m_BatchLights.clear();
     IndexCombinations();
     while (!m_UnassignedCombinations.IsEmpty())
     {

@@ -7,6 +7,7 @@
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Terrain/lit/V_LightCombination.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,40 +41,59 @@ public:
     uint32_t m_MaxLightsPerLeafNode = 0;
     V_CopyList<V_LightCombination> m_LightCombinations;
     V_PointerList<V_LightCombination> m_UnassignedCombinations;
-    V_PointerList<V_LightCombination> m_CandidateCombinations;
 
 private:
-    using SearchNode = V_PointerList<V_LightCombination>::Node*;
+    // The scratch of one BuildBatches, per combination in list order.
+    struct Entry
+    {
+        V_LightCombination* m_pCombination;
+        V_LightCombinationHandle m_hCombination;
+        uint32_t m_CachedOverlaps;
+        uint32_t m_SearchMark;
+        uint8_t m_NumLights;
+        // How many of its lights the batch being built has.
+        uint8_t m_NumInBatch;
+        uint8_t m_Assigned;
+        uint8_t m_OverlapsDirty;
+        V_PointerList<V_LightCombination>::Node* m_UnassignedNode;
+    };
 
-    uint32_t GetMaxFittingLightCount(V_LitLeafNodeBatch* pBatch, V_PointerList<V_LightCombination>* pSearchList,
-                                     uint32_t capacity);
-    bool FindBestCombination(V_LitLeafNodeBatch* pBatch, V_PointerList<V_LightCombination>* pSearchList,
-                             uint32_t capacity, SearchNode& hFoundCombo);
-    void AddCombinationToBatch(V_LitLeafNodeBatch* pBatch, V_LightCombination* pLightCombination);
-    // Adds the combination's node to the batch and takes it off the unassigned and candidate lists.
-    void AssignToBatch(V_LitLeafNodeBatch* pBatch, V_LightCombination* pLightCombination);
+    uint32_t NumNewLights(uint32_t index) const
+    {
+        return m_Entries[index].m_NumLights - std::min(m_Entries[index].m_NumLights, m_Entries[index].m_NumInBatch);
+    }
+    // The most lights of a candidate that still fits the free slots; 0 when none does.
+    uint32_t GetMaxFittingLightCount(uint32_t capacity) const;
+    // The combination with the most lights among those that still fit, and of those the one that overlaps the
+    // fewest unassigned combinations (the first in list order on a tie): among the candidates, else among the
+    // unassigned.
+    bool FindBestCombination(bool fromCandidates, uint32_t capacity, uint32_t& found);
+    // Keeps the overlap count of the combination current; an unchanged count is not counted again.
+    uint32_t GetOverlaps(uint32_t index);
+    void AddCombinationToBatch(V_LitLeafNodeBatch* pBatch, uint32_t index);
+    // Adds the combination to the batch and takes it off the unassigned and candidate lists.
+    void AssignToBatch(V_LitLeafNodeBatch* pBatch, uint32_t index);
+    void AddLightToBatch(V_LitLeafNodeBatch* pBatch, uint16_t lightID);
     void BuildBatch(V_LitLeafNodeBatchManager* pBatchManager);
-    bool InBatch(uint16_t lightID) const { return lightID < m_LightInBatch.size() && m_LightInBatch[lightID] != 0; }
-    // Lists every combination under each of its lights.
+    // Finds, for every combination, the others whose lights it holds and those that hold all of its lights.
     void IndexCombinations();
     // The unassigned combinations the given one's child and overlap lists would hold (BuildChildList and
-    // BuildOverlapList over the unassigned list), found through the lights they share; the lists are filled
-    // only when asked, since a search asks for the counts of many combinations and the lists of one.
-    uint32_t CountOverlaps(V_LightCombination* pCombination, bool fillLists);
-    uint32_t LightsVersion(const V_LightCombination* pCombination) const;
+    // BuildOverlapList over the unassigned list); the lists are filled only when asked, since a search asks for
+    // the counts of many combinations and the lists of one.
+    uint32_t CountOverlaps(uint32_t index, bool fillLists);
 
-    // Per light ID, the combinations that have it (with their masks, read without touching the combination).
-    struct LightEntry
-    {
-        uint64_t m_Mask;
-        V_LightCombination* m_pCombination;
-    };
-    std::vector<std::vector<LightEntry>> m_CombinationsByLight;
-    // Per light ID, how many combinations having it were assigned in this build.
-    std::vector<uint32_t> m_LightVersions;
-    // Per combination index, its handle in the sorted list.
-    std::vector<V_LightCombinationHandle> m_Handles;
-    std::vector<V_LightCombination*> m_Children;
+    std::vector<Entry> m_Entries;
+    // Per light ID, the combinations that have it.
+    std::vector<std::vector<uint32_t>> m_CombinationsByLight;
+    // Per combination, the others whose lights it holds, and the others that hold all of its lights, in list order.
+    std::vector<std::vector<uint32_t>> m_Children;
+    std::vector<std::vector<uint32_t>> m_Parents;
+    // Per light count, the unassigned combinations in list order; assigned ones are dropped as a search meets them.
+    std::vector<uint32_t> m_ByLightCount[V_MAX_LIGHTS_PER_COMBINATION + 1];
+    // The overlaps of the combinations taken into the batch being built, repeats included, in the order they came.
+    std::vector<uint32_t> m_CandidateCombinations;
+    std::vector<uint32_t> m_FoundChildren;
+    std::vector<uint32_t> m_FoundOverlaps;
     // The lights of the batch being built, by light ID, so that fitting a combination costs no list search.
     std::vector<uint8_t> m_LightInBatch;
     std::vector<uint16_t> m_BatchLights;

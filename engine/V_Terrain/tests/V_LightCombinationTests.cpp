@@ -256,42 +256,29 @@ std::vector<GroupedBatch> BatchLiterally(const std::vector<LightSet>& sets, uint
     }
     return batches;
 }
-} // namespace
 
-// A crowded view: distinct sets of one to four of twenty lights, batched for eight and for three device lights.
-TEST_F(V_LightCombinationTest, BatchesFollowTheRulesOnACrowdedView)
+// Each device limit's batches against the rules followed literally, as sets of lights and of combinations.
+void ExpectBatchesFollowTheRules(V_LightCombinationManager& manager, V_LitLeafNodeBatchManager& batches,
+                                 std::initializer_list<uint32_t> limits)
 {
-    uint32_t seed = 777;
-    const auto next = [&seed]() { return (seed = seed * 1664525u + 1013904223u) >> 8; };
-    while (m_Manager.GetNumCombinations() < 120)
-    {
-        std::set<uint16_t> lights;
-        const uint32_t count = 1 + next() % 4;
-        while (lights.size() < count)
-            lights.insert(static_cast<uint16_t>(next() % 20));
-        V_LightCombinationData data;
-        for (uint16_t light : lights)
-            data.m_LightIDs[data.m_NumberOfLights++] = light;
-        m_Manager.FindOrCreateCombination(data);
-    }
     std::vector<LightSet> sets;
     std::vector<V_LightCombinationHandle> handles;
     V_LightCombinationHandle hNode = nullptr;
-    for (V_LightCombination* pCombination = m_Manager.m_LightCombinations.GetHead(hNode); pCombination;
-         pCombination = m_Manager.m_LightCombinations.GetNextNode(hNode))
+    for (V_LightCombination* pCombination = manager.m_LightCombinations.GetHead(hNode); pCombination;
+         pCombination = manager.m_LightCombinations.GetNextNode(hNode))
     {
         const V_LightCombinationData& data = pCombination->m_LightCombinationData;
         sets.emplace_back(data.m_LightIDs, data.m_LightIDs + data.m_NumberOfLights);
         handles.push_back(hNode);
     }
-    for (uint32_t slots : {8u, 3u})
+    for (uint32_t slots : limits)
     {
-        m_Manager.m_MaxLightsPerLeafNode = slots;
-        m_Manager.BuildBatches(&m_Batches);
+        manager.m_MaxLightsPerLeafNode = slots;
+        manager.BuildBatches(&batches);
         std::vector<GroupedBatch> built;
         V_LitLeafNodeBatchHandle hBatch = nullptr;
-        for (V_LitLeafNodeBatch* pBatch = m_Batches.m_Batches.GetHead(hBatch); pBatch;
-             pBatch = m_Batches.m_Batches.GetNextNode(hBatch))
+        for (V_LitLeafNodeBatch* pBatch = batches.m_Batches.GetHead(hBatch); pBatch;
+             pBatch = batches.m_Batches.GetNextNode(hBatch))
         {
             GroupedBatch batch;
             for (uint16_t light : Elements(pBatch->m_LightIDs))
@@ -305,5 +292,39 @@ TEST_F(V_LightCombinationTest, BatchesFollowTheRulesOnACrowdedView)
         EXPECT_GT(expected.size(), 5u);
         EXPECT_TRUE(built == expected) << slots << " slots: " << built.size() << " batches, expected "
                                        << expected.size();
+    }
+}
+} // namespace
+
+// Crowded views: distinct sets of lights, batched for several device limits. The search keeps counts from one pick
+// to the next and drops what it has assigned, so these cases cover long runs of picks, sets larger than a batch's
+// free slots and ties between sets of equal size.
+TEST_F(V_LightCombinationTest, BatchesFollowTheRulesOnACrowdedView)
+{
+    struct View
+    {
+        uint32_t seed;
+        uint16_t lights;
+        uint32_t combinations;
+        uint32_t mostPerSet;
+    };
+    for (const View& view : {View{777, 20, 120, 4}, View{4242, 48, 150, 4}, View{99, 12, 90, 6}})
+    {
+        SCOPED_TRACE(view.seed);
+        m_Manager.Clear();
+        uint32_t seed = view.seed;
+        const auto next = [&seed]() { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        while (m_Manager.GetNumCombinations() < view.combinations)
+        {
+            std::set<uint16_t> lights;
+            const uint32_t count = 1 + next() % view.mostPerSet;
+            while (lights.size() < count)
+                lights.insert(static_cast<uint16_t>(next() % view.lights));
+            V_LightCombinationData data;
+            for (uint16_t light : lights)
+                data.m_LightIDs[data.m_NumberOfLights++] = light;
+            m_Manager.FindOrCreateCombination(data);
+        }
+        ExpectBatchesFollowTheRules(m_Manager, m_Batches, {8u, 3u, 6u});
     }
 }
