@@ -11,6 +11,11 @@ namespace
 {
 constexpr float kLakeDepthEdgeMargin = 0.01f;
 constexpr float kLakeWindScale = 0.01f;
+
+float DepthBelow(float waterHeight, float terrainHeight)
+{
+    return terrainHeight < waterHeight ? waterHeight - terrainHeight : 0.0f;
+}
 } // namespace
 
 Editor_WaterManager::Editor_WaterManager()
@@ -368,7 +373,7 @@ float Editor_WaterManager::DepthOfLakeAt(CMedDoc* pDoc, uint32_t lakeID, float t
         V_ASSERT(pWater);
         return 0.0f;
     }
-    return terrainHeight < waterHeight ? waterHeight - terrainHeight : 0.0f;
+    return DepthBelow(waterHeight, terrainHeight);
 }
 
 float Editor_WaterManager::GetWaterDepthAt(CMedDoc* pDoc, float x, float y)
@@ -410,8 +415,9 @@ float Editor_WaterManager::WaterDepthCallback(V_Water* pWater, float x, float y)
     V_ASSERT(pTerrain);
     if (!pTerrain)
         return 0.0f;
-    // The terrain's height is a world height already: the water's depth is the one the depth query gives.
-    return DepthOfLakeAt(pDoc, lakeID, pTerrain->GetHeightAt(x, y));
+    // The terrain's height is a world height already: the water's depth is the one the depth query gives (asked
+    // for every animated vertex, so the lake found above is not looked up again).
+    return DepthBelow(pLake->GetWaterHeight(pDoc), pTerrain->GetHeightAt(x, y));
 }
 
 float Editor_WaterManager::WindCallback(V_Water*)

@@ -20,18 +20,22 @@ bool Editor_LitObjectBatch::Contains(const Editor_LitPlaceable* pLitObject) cons
 
 void Editor_LitObjectBatch::DrawObjects(V_PointerList<Editor_Object>& objects, CMedDoc* pDoc) const
 {
+    std::vector<V_PointerList<Editor_Object>::Node*> nodes;
+    for (auto* hNode = objects.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+        if (Contains(hNode->element))
+            nodes.push_back(hNode);
+    DrawObjects(objects, nodes, pDoc);
+}
+
+void Editor_LitObjectBatch::DrawObjects(V_PointerList<Editor_Object>& objects,
+                                        const std::vector<V_PointerList<Editor_Object>::Node*>& nodes,
+                                        CMedDoc* pDoc) const
+{
     m_Batch.ActivateLights();
-    auto* hNode = objects.GetHeadNode();
-    while (hNode != nullptr)
+    for (auto* hNode : nodes)
     {
-        auto* hNext = hNode->next;
-        Editor_Object* pObject = hNode->element;
-        if (Contains(pObject))
-        {
-            pObject->Draw();
-            objects.RemoveAt(hNode);
-        }
-        hNode = hNext;
+        hNode->element->Draw();
+        objects.RemoveAt(hNode);
     }
     FlushDrawn(pDoc);
 }

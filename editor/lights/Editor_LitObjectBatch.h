@@ -6,6 +6,8 @@
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Terrain/lit/V_LitLeafNodeBatch.h"
 
+#include <vector>
+
 class CMedDoc;
 class Editor_LitPlaceable;
 class Editor_Object;
@@ -21,6 +23,9 @@ public:
     // taken off the list, the others keep their order. The document's mesh drawer is flushed afterwards (see
     // FlushDrawn), also when nothing was drawn.
     void DrawObjects(V_PointerList<Editor_Object>& objects, CMedDoc* pDoc) const;
+    // The same for nodes of the list already known to hold the batch's objects, in the list's order.
+    void DrawObjects(V_PointerList<Editor_Object>& objects, const std::vector<V_PointerList<Editor_Object>::Node*>& nodes,
+                     CMedDoc* pDoc) const;
     // What was queued is drawn now, under the lights now on: the document's mesh drawer, and its cloths when shown,
     // while object models are shown; nothing otherwise.
     static void FlushDrawn(CMedDoc* pDoc);

@@ -6,6 +6,10 @@
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Terrain/lit/V_LitLeafNodeBatch.h"
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 class CMedDoc;
 class Editor_Object;
 
@@ -20,4 +24,9 @@ public:
     // Batch by batch from the first, each drawing the objects of the list it contains and taking them off it, so
     // an object is drawn by the first batch that serves its combination; those no batch serves stay.
     void DrawBatches(V_PointerList<Editor_Object>& objects, CMedDoc* pDoc);
+
+private:
+    // Per combination, the first batch that serves it; per batch, the nodes of the objects it draws.
+    std::unordered_map<V_LightCombinationHandle, uint32_t> m_FirstBatch;
+    std::vector<std::vector<V_PointerList<Editor_Object>::Node*>> m_BatchNodes;
 };

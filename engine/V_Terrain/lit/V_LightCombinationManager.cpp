@@ -59,29 +59,34 @@ void V_LightCombinationManager::Shutdown()
 void V_LightCombinationManager::Clear()
 {
     m_LightCombinations.Clear();
+    m_SortedCombinations.clear();
     m_UnassignedCombinations.RemoveAll();
     m_CandidateCombinations.clear();
 }
 
 V_LightCombinationHandle V_LightCombinationManager::FindOrCreateCombination(const V_LightCombinationData& data)
 {
-    V_LightCombination temporary;
-    temporary.m_LightCombinationData = data;
-    V_LightCombinationHandle hFound = V_INVALID_HANDLE;
-    if (m_LightCombinations.FindSorted(temporary, true, hFound))
+    // Every lit item of a frame asks, so the sorted list is searched through its handles rather than walked.
+    const auto at = std::lower_bound(m_SortedCombinations.begin(), m_SortedCombinations.end(), data,
+                                     [](V_LightCombinationHandle hCombination, const V_LightCombinationData& key)
+                                     { return hCombination->element.m_LightCombinationData < key; });
+    if (at != m_SortedCombinations.end() && (*at)->element.m_LightCombinationData == data)
     {
-        V_LightCombination* pFoundCombo = m_LightCombinations.GetElement(hFound);
-        V_ASSERT(pFoundCombo);
-        if (pFoundCombo)
-            ++pFoundCombo->m_NumReferences;
-        return hFound;
+        ++(*at)->element.m_NumReferences;
+        return *at;
     }
+    V_LightCombination temporary;
     const bool success = temporary.Init(data);
     V_ASSERT(success);
     if (!success)
         return V_INVALID_HANDLE;
     temporary.m_NumReferences = 1;
-    return m_LightCombinations.InsertSorted(temporary, true);
+    const V_LightCombinationHandle hNew = at != m_SortedCombinations.end()
+                                              ? m_LightCombinations.InsertBefore(temporary, *at)
+                                              : m_LightCombinations.AddTail(temporary);
+    if (hNew)
+        m_SortedCombinations.insert(at, hNew);
+    return hNew;
 }
 
 V_LightCombination* V_LightCombinationManager::GetCombination(V_LightCombinationHandle hLightCombination) const

@@ -82,6 +82,8 @@ private:
     // the counts of many combinations and the lists of one.
     uint32_t CountOverlaps(uint32_t index, bool fillLists);
 
+    // The handles of m_LightCombinations in its order.
+    std::vector<V_LightCombinationHandle> m_SortedCombinations;
     std::vector<Entry> m_Entries;
     // Per light ID, the combinations that have it.
     std::vector<std::vector<uint32_t>> m_CombinationsByLight;

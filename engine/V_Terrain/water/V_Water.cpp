@@ -546,6 +546,9 @@ void V_Water::Update(uint32_t timeMs)
         {
             float& height = m_pWaterVertices[index].m_Height;
             height = std::clamp(height, -V_WATER_MAX_WAVE_HEIGHT, V_WATER_MAX_WAVE_HEIGHT);
+            // Only a trough can reach the bottom, and the depth query is the costly part of the tick.
+            if (!(height < 0.0f))
+                return;
             const float x = m_Origin.x + static_cast<float>(column) * m_GridResolution;
             const float y = m_Origin.y + static_cast<float>(row) * m_GridResolution;
             const float limit = std::clamp(GetWaterDepthAt(x, y) - BOTTOM_CLEARANCE, 0.0f, V_MAX_FLOAT);
