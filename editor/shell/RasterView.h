@@ -420,7 +420,7 @@ public:
     bool TerrainStrokeStep(CMedDoc& doc, const RV_InputState& input, Setup setup);
     // The history part of a step: the command run and kept as the stroke's entry or a child of it.
     bool KeepStrokeStep(CMedDoc& doc, const RV_InputState& input, UndoableCmd* pCmd);
-    // The colour dropper: the paint colour from the vertex nearest the point.
+    // The colour dropper: the paint colour of a shown patch at the point, else of the vertex nearest it.
     void TakeTerrainColor(CMedDoc& doc, const V_Vector& at);
     // After a stroke that moved the ground: the lakes, the layer's passability and everything placed follow it.
     void RebuildAfterHeightStroke(CMedDoc& doc);
