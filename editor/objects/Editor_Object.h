@@ -103,6 +103,8 @@ public:
     bool UsesAlphaBlend() const;
     bool UsesAlphaTest() const;
     bool HasNoZWrites() const;
+    // Locked with Show Locked Items on: drawn green and translucent, so among the blended objects.
+    bool ShowsLockedTint(const CMedDoc& doc) const;
     // The model where the object stands, animated to the time, into the model manager's drawer.
     void DrawModel(uint32_t time);
     // How the lit-object drawer draws the object under its lights: its models (roof and walls as the panel asks) in

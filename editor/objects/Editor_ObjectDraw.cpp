@@ -76,7 +76,7 @@ void Editor_Object::Draw()
     V_Matrix world;
     world.SetRotationAndTranslation(m_Rotation, m_Position);
     const uint32_t now = GetTickCount();
-    const V_ColorFloat color = pDoc->m_ShowLockedItems && IsLocked() ? kObjectLockedTint : V_ColorFloat(m_TintColor);
+    const V_ColorFloat color = ShowsLockedTint(*pDoc) ? kObjectLockedTint : V_ColorFloat(m_TintColor);
     V_Model* const models[] = {m_pModel, pDoc->m_DrawRoomRoofs ? m_pRoofModel : nullptr,
                                pDoc->m_DrawRoomWalls ? m_pWallModel : nullptr};
     for (V_Model* pModel : models)
@@ -88,6 +88,11 @@ void Editor_Object::Draw()
         pModel->Draw();
     }
     DrawOverlays(*pDoc);
+}
+
+bool Editor_Object::ShowsLockedTint(const CMedDoc& doc) const
+{
+    return doc.m_ShowLockedItems && IsLocked();
 }
 
 void Editor_Object::DrawOverlays(CMedDoc& doc)

@@ -200,7 +200,7 @@ void Editor_ObjectManager::RemoveAll()
 
 Editor_ObjectManager::ObjectBucket Editor_ObjectManager::BucketOf(const Editor_Object& object) const
 {
-    const bool blends = object.UsesAlphaBlend();
+    const bool blends = object.UsesAlphaBlend() || (m_pDoc != nullptr && object.ShowsLockedTint(*m_pDoc));
     if (object.HasNoZWrites())
         return blends ? kBlendedNoZWriteBucket : kNoZWriteBucket;
     return blends ? kBlendedBucket : kOpaqueBucket;

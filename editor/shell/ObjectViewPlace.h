@@ -60,6 +60,8 @@ public:
     void OnDisableRoomSelection();
     void OnDrawRoomWalls();
     void OnDrawRoomRoofs();
+    void OnShowCollidingObjects();
+    void OnShowCollidingLights();
     void OnIdentifyLockedItems();
     // "Join Object": the join dialog on the one selected object.
     void OnJoinObject();

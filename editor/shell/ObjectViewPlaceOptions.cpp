@@ -365,6 +365,10 @@ bool* CObjectViewPlace::SwitchFlag(UINT id)
         return &pDoc->m_DrawRoomWalls;
     case IDC_DRAWROOMROOFS:
         return &pDoc->m_DrawRoomRoofs;
+    case IDC_SHOWCOLLIDINGOBJECTS:
+        return &pDoc->m_ShowCollidingObjects;
+    case IDC_SHOWCOLLIDINGLIGHTS:
+        return &pDoc->m_ShowCollidingLights;
     default:
         return nullptr;
     }
@@ -380,6 +384,21 @@ void CObjectViewPlace::OnIgnoreBoundingBoxes() { StoreSwitch(IDC_IGNOREBOUNDINGB
 void CObjectViewPlace::OnDisableRoomSelection() { StoreSwitch(IDC_DISABLEROOMSELECTION); }
 void CObjectViewPlace::OnDrawRoomWalls() { StoreSwitch(IDC_DRAWROOMWALLS); }
 void CObjectViewPlace::OnDrawRoomRoofs() { StoreSwitch(IDC_DRAWROOMROOFS); }
+
+// Switched off, the marks stay as they are until the next pass that is on.
+void CObjectViewPlace::OnShowCollidingObjects()
+{
+    StoreSwitch(IDC_SHOWCOLLIDINGOBJECTS);
+    if (CMedDoc* pDoc = GetMedDocument())
+        pDoc->m_EditorObjectManager.UpdateCollidingObjects();
+}
+
+void CObjectViewPlace::OnShowCollidingLights()
+{
+    StoreSwitch(IDC_SHOWCOLLIDINGLIGHTS);
+    if (CMedDoc* pDoc = GetMedDocument())
+        pDoc->m_EditorObjectManager.UpdateCollidingLights();
+}
 
 void CObjectViewPlace::OnSubModeChanged(CMedDoc& doc)
 {

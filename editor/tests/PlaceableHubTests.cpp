@@ -461,8 +461,7 @@ TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
     EXPECT_FALSE(pOpaque->UsesAlphaBlend());
     EXPECT_TRUE(pGlass->UsesAlphaBlend());
     EXPECT_FALSE(pGlass->HasNoZWrites());
-    // Half the glass's coverage is in its vertex colours' alpha, which is what blending reads: the sample mesh has
-    // no colours of its own, and a colourless mesh draws with alpha 0.
+    // Half the glass's coverage is in its vertex colours' alpha, which is what blending reads.
     pGlass->GetModel()->CreateDiffuseBuffers(-1, true);
     pGlass->GetModel()->SetColor(1, V_ColorFloat(1.0f, 1.0f, 1.0f, 0.5f), true);
     for (Editor_Object* pObject : {pOpaque, pGlass})

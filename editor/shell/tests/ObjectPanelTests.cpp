@@ -321,6 +321,8 @@ TEST_F(ObjectPanelTest, PlacementOptionsWriteTheDocument)
         {IDC_DISABLEROOMSELECTION, &m_pDoc->m_EditorObjectManager.m_DungeonManager.m_DisableRoomSelection},
         {IDC_DRAWROOMWALLS, &m_pDoc->m_DrawRoomWalls},
         {IDC_DRAWROOMROOFS, &m_pDoc->m_DrawRoomRoofs},
+        {IDC_SHOWCOLLIDINGOBJECTS, &m_pDoc->m_ShowCollidingObjects},
+        {IDC_SHOWCOLLIDINGLIGHTS, &m_pDoc->m_ShowCollidingLights},
     };
     for (const auto& box : switches)
     {
