@@ -193,6 +193,16 @@ protected:
         Doc().m_LightManager.Init();
     }
 
+    // The conversion of older paths casts into the engine's terrains: one flat ground of the pool at height 0.
+    void MakeFlatGround()
+    {
+        ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
+        V_Terrain* pGround = V_TerrainManager::GetTerrainObject(V_TerrainManager::NewTerrain());
+        ASSERT_NE(pGround, nullptr);
+        ASSERT_TRUE(pGround->InitGrid(1.0f, 64.0f, 64.0f, V_Vector()));
+        pGround->RebuildSurface();
+    }
+
     // The level's records through the level file's bytes and back, then into the emptied editor.
     void SaveAndImport()
     {
@@ -342,13 +352,7 @@ TEST_F(CameraPathRecords, ThreeOfOneNameAllLoadUnderNamesOfTheirOwnAndATimeOfNon
 
 TEST_F(CameraPathRecords, OlderPathsLookAtTheGroundTheyFacedAndANodeFacingTheSkyIsReported)
 {
-    // The conversion casts into the engine's terrains: one flat ground of the terrain pool at height 0.
-    ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
-    const HVTERRAIN hTerrain = V_TerrainManager::NewTerrain();
-    V_Terrain* pGround = V_TerrainManager::GetTerrainObject(hTerrain);
-    ASSERT_NE(pGround, nullptr);
-    ASSERT_TRUE(pGround->InitGrid(1.0f, 64.0f, 64.0f, V_Vector()));
-    pGround->RebuildSurface();
+    ASSERT_NO_FATAL_FAILURE(MakeFlatGround());
 
     SetPathRecords({{u"Old", {u"down", u"ahead", u"up"}}}, true);
     CameraPathData& record = Doc().m_LevelSystem.m_pCameraPathData[0];
@@ -384,12 +388,7 @@ TEST_F(CameraPathRecords, OlderPathsLookAtTheGroundTheyFacedAndANodeFacingTheSky
 
 TEST_F(CameraPathRecords, AnOlderPathFlaggedOldLooksAtThePointOfTheViewsCamera)
 {
-    ASSERT_TRUE(V_TerrainManager::Init(1, V_TerrainArchives()));
-    const HVTERRAIN hTerrain = V_TerrainManager::NewTerrain();
-    V_Terrain* pGround = V_TerrainManager::GetTerrainObject(hTerrain);
-    ASSERT_NE(pGround, nullptr);
-    ASSERT_TRUE(pGround->InitGrid(1.0f, 64.0f, 64.0f, V_Vector()));
-    pGround->RebuildSurface();
+    ASSERT_NO_FATAL_FAILURE(MakeFlatGround());
 
     // Both nodes face the ground; with the old flag their targets are the view camera's point, not the hits.
     const struct

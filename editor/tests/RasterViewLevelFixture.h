@@ -91,6 +91,32 @@ protected:
         m_View.RenderScene();
     }
 
+    // A band pressed over empty ground at (60, 60) that stays within 5 pixels is still a click; one that goes
+    // further is a band. The flag is the mode's "still a click" flag in the view, the box the mode's band.
+    void ExpectShortBandsAreClicks(uint32_t box, const bool& stillAClick)
+    {
+        const struct
+        {
+            int32_t dx, dy;
+            bool click;
+        } cases[] = {{5, 5, true}, {6, 0, false}, {0, -6, false}, {-5, 3, true}};
+        const CPoint empty(60, 60);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+            const CPoint end(empty.x + c.dx, empty.y + c.dy);
+            Tick(CPoint(empty.x + 1, empty.y), false);
+            Tick(empty, false);
+            Tick(empty, true);
+            ASSERT_TRUE(m_View.m_IsBoxSelecting[box]);
+            Tick(end, true);
+            EXPECT_EQ(stillAClick, c.click);
+            Tick(end, false);
+            Tick(CPoint(end.x + 1, end.y), false);
+            EXPECT_FALSE(m_View.m_IsBoxSelecting[box]);
+        }
+    }
+
     float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
     V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 

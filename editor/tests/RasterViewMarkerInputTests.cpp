@@ -136,25 +136,7 @@ TEST_F(RasterViewMarkerInput, ABandStartsOffMarkersOrWithShiftAndCtrlAndStaysACl
     Tick(CPoint(over.x + 1, over.y), false);
     EXPECT_FALSE(m_View.m_IsBoxSelecting[MARKERS_BOX_SELECT]);
 
-    const struct
-    {
-        int32_t dx, dy;
-        bool click;
-    } cases[] = {{5, 5, true}, {6, 0, false}, {0, -6, false}, {-5, 3, true}};
-    const CPoint empty(60, 60);
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
-        Tick(CPoint(empty.x + 1, empty.y), false);
-        Tick(empty, false);
-        Tick(empty, true);
-        ASSERT_TRUE(m_View.m_IsBoxSelecting[MARKERS_BOX_SELECT]);
-        Tick(CPoint(empty.x + c.dx, empty.y + c.dy), true);
-        EXPECT_EQ(m_View.m_MarkerClick, c.click);
-        Tick(CPoint(empty.x + c.dx, empty.y + c.dy), false);
-        Tick(CPoint(empty.x + c.dx + 1, empty.y + c.dy), false);
-        EXPECT_FALSE(m_View.m_IsBoxSelecting[MARKERS_BOX_SELECT]);
-    }
+    ExpectShortBandsAreClicks(MARKERS_BOX_SELECT, m_View.m_MarkerClick);
     // A band round the marker selects it.
     const CPoint at = ScreenOf(pMarker->GetPosition());
     Tick(CPoint(at.x - 20, at.y - 20), false);

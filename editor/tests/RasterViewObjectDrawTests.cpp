@@ -4,7 +4,7 @@
 #include "HistorySteps.h"
 #include "ObjectCommandFixture.h"
 #include "PlacedItemsFixture.h"
-#include "RasterViewLevelFixture.h"
+#include "RasterViewObjectsFixture.h"
 
 #include "editor/objects/RV_Objects.h"
 
@@ -18,34 +18,17 @@ using namespace MedTest;
 
 namespace
 {
-class RasterViewObjectDraw : public RasterViewLevelFixture
+class RasterViewObjectDraw : public RasterViewObjectsFixture
 {
 protected:
     void StartObjects(uint32_t subMode)
     {
-        StartLevel();
-        Doc().m_EditMode = EDITMODE_OBJECTS;
-        Doc().m_MaxHistorySize = 1000;
-        Doc().m_PlaceSelectMode = subMode;
+        StartLevelInMode(EDITMODE_OBJECTS, subMode);
         GivePlacedItemsTypeRows(Hub());
         // Close enough that the banner's box covers many pixels.
         LookAt(V_Vector(32.0f, 22.0f, 10.0f), V_Vector(32.0f, 32.0f, 0.0f));
         Frame();
     }
-
-    void TearDown() override
-    {
-        if (m_Doc)
-        {
-            m_Doc->ResetHistory(true);
-            Hub().Reset();
-        }
-        RasterViewLevelFixture::TearDown();
-    }
-
-    Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
-    float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
-    V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 
     void ChooseType(uint32_t kind, uint32_t row)
     {

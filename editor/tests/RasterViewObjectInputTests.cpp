@@ -4,7 +4,7 @@
 
 #include "HistorySteps.h"
 #include "ObjectCommandFixture.h"
-#include "RasterViewLevelFixture.h"
+#include "RasterViewObjectsFixture.h"
 #include "SampleDataGenerator.h"
 #include "SampleEditorLevel.h"
 #include "ScriptedMessageBoxes.h"
@@ -21,7 +21,7 @@ using namespace MedTest;
 
 namespace
 {
-class RasterViewObjectInput : public RasterViewLevelFixture
+class RasterViewObjectInput : public RasterViewObjectsFixture
 {
 protected:
     void StartObjects(uint32_t subMode)
@@ -30,20 +30,6 @@ protected:
         GivePlacedItemsTypeRows(Hub());
         Frame();
     }
-
-    void TearDown() override
-    {
-        if (m_Doc)
-        {
-            m_Doc->ResetHistory(true);
-            Hub().Reset();
-        }
-        RasterViewLevelFixture::TearDown();
-    }
-
-    Editor_PlaceableObjectsManager& Hub() { return Doc().m_EditorObjectManager; }
-    float Ground(float x, float y) { return Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP)->GetHeightAt(x, y); }
-    V_Vector OnGround(float x, float y) { return V_Vector(x, y, Ground(x, y)); }
 
     Editor_Object* Put(uint32_t row, float x, float y)
     {

@@ -273,23 +273,7 @@ TEST_F(SlopeNodeCommands, ABandOfNoMoreThanFivePixelsKeepsTheClick)
     StartSlopeLevel();
     Doc().m_PlaceSelectMode = PLACEABLE_SELECT_SUBMODE;
     Frame();
-    const struct
-    {
-        int32_t dx, dy;
-        bool click;
-    } cases[] = {{5, 5, true}, {6, 0, false}, {0, -6, false}, {-5, 3, true}};
-    const CPoint empty(60, 60);
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
-        Tick(CPoint(empty.x + 1, empty.y), false);
-        Tick(empty, true);
-        ASSERT_TRUE(m_View.m_IsBoxSelecting[4]);
-        Tick(CPoint(empty.x + c.dx, empty.y + c.dy), true);
-        EXPECT_EQ(m_View.m_SlopeNodeClick, c.click);
-        Tick(CPoint(empty.x + c.dx, empty.y + c.dy), false);
-        EXPECT_FALSE(m_View.m_IsBoxSelecting[4]);
-    }
+    ExpectShortBandsAreClicks(4, m_View.m_SlopeNodeClick);
 }
 
 // The slope node tool places on every tick the button is down: a drag lays a chain in one history entry, each new

@@ -2,7 +2,7 @@
 // 3D view's delete code, the terrain layers and the global light's edits.
 
 #include "EditorShellFixture.h"
-#include "ListBoxClicks.h"
+#include "PanelControls.h"
 
 #include "editor/lights/Editor_GlobalLight.h"
 #include "editor/lights/Editor_LightManager.h"

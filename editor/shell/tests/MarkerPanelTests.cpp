@@ -3,6 +3,7 @@
 // Delete key, and the Korrin fall resource levels.
 
 #include "EditorShellFixture.h"
+#include "PanelControls.h"
 #include "ScriptedMessageBoxes.h"
 
 #include "editor/markup/Editor_MarkerManager.h"
@@ -16,6 +17,9 @@
 
 #include <string>
 #include <vector>
+
+using ShellDialog::ComboTexts;
+using ShellDialog::ListTexts;
 
 namespace
 {
@@ -38,30 +42,6 @@ protected:
     }
 
     Editor_MarkerManager& Markers() { return m_pDoc->m_MarkerManager; }
-
-    static std::vector<std::u16string> ComboTexts(CComboBox& combo)
-    {
-        std::vector<std::u16string> texts;
-        for (int i = 0; i < combo.GetCount(); ++i)
-        {
-            CString text;
-            combo.GetLBText(i, text);
-            texts.emplace_back(text.GetString());
-        }
-        return texts;
-    }
-
-    static std::vector<std::u16string> ListTexts(CListBox& list)
-    {
-        std::vector<std::u16string> texts;
-        for (int i = 0; i < list.GetCount(); ++i)
-        {
-            CString text;
-            list.GetText(i, text);
-            texts.emplace_back(text.GetString());
-        }
-        return texts;
-    }
 
     std::u16string ComboSelection(CComboBox& combo)
     {

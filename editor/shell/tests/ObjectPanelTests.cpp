@@ -2,6 +2,7 @@
 // and counts, its selection and the objects mode's selection following each other, locking, joining and dungeons.
 
 #include "EditorShellFixture.h"
+#include "PanelControls.h"
 #include "PostObjects.h"
 
 #include "editor/dungeons/Editor_DungeonManager.h"
@@ -16,6 +17,8 @@
 
 #include <string>
 #include <vector>
+
+using ShellDialog::ComboTexts;
 
 namespace
 {
@@ -448,17 +451,7 @@ TEST_F(ObjectPanelTest, TheDungeonComboCreatesRenamesAndDeletesDungeons)
 {
     Editor_DungeonManager& dungeons = m_pDoc->m_EditorObjectManager.m_DungeonManager;
     CComboBox& combo = m_pPanel->m_DungeonCombo;
-    const auto names = [&]
-    {
-        std::vector<std::u16string> texts;
-        for (int i = 0; i < combo.GetCount(); ++i)
-        {
-            CString text;
-            combo.GetLBText(i, text);
-            texts.emplace_back(text.GetString());
-        }
-        return texts;
-    };
+    const auto names = [&] { return ComboTexts(combo); };
     const auto current = [&]() -> std::u16string
     {
         const Editor_Dungeon* pDungeon = dungeons.FindDungeon(dungeons.m_CurrentDungeon);

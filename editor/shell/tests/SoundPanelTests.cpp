@@ -4,7 +4,7 @@
 // once) and "SOUND_EVENT_CLICKS" (row 2, repeats).
 
 #include "EditorShellFixture.h"
-#include "ListBoxClicks.h"
+#include "PanelControls.h"
 
 #include "editor/resources/SoundPanelResources.h"
 #include "editor/shell/RasterView.h"

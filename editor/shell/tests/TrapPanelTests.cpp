@@ -4,6 +4,7 @@
 // point allowing any object of a trap type.
 
 #include "EditorShellFixture.h"
+#include "PanelControls.h"
 #include "PostObjects.h"
 
 #include "editor/markup/CreateTrapEntityCommand.h"
@@ -17,6 +18,9 @@
 
 #include <string>
 #include <vector>
+
+using ShellDialog::ComboTexts;
+using ShellDialog::ListTexts;
 
 namespace
 {
@@ -80,30 +84,6 @@ protected:
         return pObject;
     }
 
-    std::vector<std::u16string> TypeListTexts()
-    {
-        std::vector<std::u16string> texts;
-        for (int i = 0; i < m_pPanel->m_TrapTypeList.GetCount(); ++i)
-        {
-            CString text;
-            m_pPanel->m_TrapTypeList.GetText(i, text);
-            texts.push_back(text.GetString());
-        }
-        return texts;
-    }
-
-    std::vector<std::u16string> ObjectComboTexts()
-    {
-        std::vector<std::u16string> texts;
-        for (int i = 0; i < m_pPanel->m_ObjectCombo.GetCount(); ++i)
-        {
-            CString text;
-            m_pPanel->m_ObjectCombo.GetLBText(i, text);
-            texts.push_back(text.GetString());
-        }
-        return texts;
-    }
-
     // The texts of the item's children, in tree order.
     std::vector<std::u16string> Children(HTREEITEM hParent)
     {
@@ -164,7 +144,7 @@ TEST_F(TrapPanelTest, TypeListChoosesTheRowCreateTrapUses)
 {
     Traps().m_CurrentTrapType = 0;
     m_pPanel->FillTrapTypeList();
-    EXPECT_EQ(TypeListTexts(), (std::vector<std::u16string>{u"Frost Rune", u"Spike Pit"}));
+    EXPECT_EQ(ListTexts(m_pPanel->m_TrapTypeList), (std::vector<std::u16string>{u"Frost Rune", u"Spike Pit"}));
     EXPECT_EQ(m_pPanel->m_TrapTypeList.GetCurSel(), 1);
 
     m_pPanel->m_TrapTypeList.SetCurSel(0);
@@ -260,7 +240,7 @@ TEST_F(TrapPanelTest, ObjectListHoldsTheObjectsTheTypeAllows)
 
     ASSERT_NE(CreateTrap(0), nullptr);
     ASSERT_EQ(Traps().GetTrapData(0)->m_AllowedTriggerObject, -1);
-    EXPECT_EQ(ObjectComboTexts(), (std::vector<std::u16string>{u"Post 1", u"Post 2"}));
+    EXPECT_EQ(ComboTexts(m_pPanel->m_ObjectCombo), (std::vector<std::u16string>{u"Post 1", u"Post 2"}));
     const int chosen = m_pPanel->m_ObjectCombo.GetCurSel();
     ASSERT_NE(chosen, CB_ERR);
     EXPECT_EQ(m_pPanel->m_ObjectCombo.GetItemData(chosen), pSecondSnare->GetGUID());
@@ -275,7 +255,7 @@ TEST_F(TrapPanelTest, LinkingATiedObjectAsksFirst)
     Press(IDC_TRAP_OBJECTMODE);
     Editor_Trap* pTrap = CreateTrap(0);
     ASSERT_NE(pTrap, nullptr);
-    ASSERT_EQ(ObjectComboTexts().size(), 1u);
+    ASSERT_EQ(ComboTexts(m_pPanel->m_ObjectCombo).size(), 1u);
 
     Press(IDC_TRAP_LINKOBJECT);
     ASSERT_EQ(pTrap->GetTriggerPoints().GetSize(), 1u);
@@ -307,7 +287,7 @@ TEST_F(TrapPanelTest, LinkAfterTheTrapWasUndoneDoesNothing)
     ASSERT_NE(CreateTrap(0), nullptr);
     m_pDoc->Undo();
     ASSERT_TRUE(Traps().GetTraps().IsEmpty());
-    ASSERT_EQ(ObjectComboTexts().size(), 1u);
+    ASSERT_EQ(ComboTexts(m_pPanel->m_ObjectCombo).size(), 1u);
     const uint32_t steps = HistorySize();
     Press(IDC_TRAP_LINKOBJECT);
     EXPECT_EQ(HistorySize(), steps);

@@ -53,6 +53,20 @@ protected:
         DeviceFixture::TearDown();
     }
 
+    // Lighting on, one directional light shining along -z onto clip-space triangles that face +z, no ambient.
+    void LightFromTheFront(const D3DCOLORVALUE& diffuse)
+    {
+        D3DLIGHT9 light = {};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = diffuse;
+        light.Direction = {0.0f, 0.0f, -1.0f};
+        ASSERT_EQ(m_pDevice->SetLight(0, &light), D3D_OK);
+        ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), D3D_OK);
+        m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+        m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    }
+
     template <typename T> T* Keep(T* resource)
     {
         m_Resources.push_back(resource);
@@ -386,15 +400,7 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursAreWhiteAfterADrawWithColours)
     const std::vector<LitVertex> plain = {{-1, -1, 0.5f, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 1}, {1, -1, 0.5f, 0, 0, 1}};
     IDirect3DVertexBuffer9* colouredBuffer = MakeVertexBuffer(coloured, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
     IDirect3DVertexBuffer9* plainBuffer = MakeVertexBuffer(plain, D3DFVF_XYZ | D3DFVF_NORMAL);
-    D3DLIGHT9 light = {};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
-    light.Direction = {0.0f, 0.0f, -1.0f};
-    ASSERT_EQ(m_pDevice->SetLight(0, &light), D3D_OK);
-    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), D3D_OK);
-    m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
-    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    ASSERT_NO_FATAL_FAILURE(LightFromTheFront({1.0f, 0.5f, 0.25f, 1.0f}));
     D3DMATERIAL9 material = {};
     material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     m_pDevice->SetMaterial(&material);
@@ -437,15 +443,7 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursTakeTheMaterialsColourAndAlpha)
         coloured.push_back({v, 0x00000000});
     IDirect3DVertexBuffer9* colouredBuffer = MakeVertexBuffer(coloured, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
     IDirect3DVertexBuffer9* plainBuffer = MakeVertexBuffer(plain, D3DFVF_XYZ | D3DFVF_NORMAL);
-    D3DLIGHT9 light = {};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    light.Direction = {0.0f, 0.0f, -1.0f};
-    ASSERT_EQ(m_pDevice->SetLight(0, &light), D3D_OK);
-    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), D3D_OK);
-    m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
-    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    ASSERT_NO_FATAL_FAILURE(LightFromTheFront({1.0f, 1.0f, 1.0f, 1.0f}));
     m_pDevice->SetRenderState(D3DRS_COLORVERTEX, TRUE);
     m_pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
