@@ -51,8 +51,5 @@ void LakeEditSnapshot::Restore(CMedDoc& doc, uint32_t terrainLayer) const
 
 void LakeEditSnapshot::Refresh(CMedDoc& doc)
 {
-    Editor_TerrainManager& terrains = doc.m_TerrainManager;
-    terrains.UpdateDirtyBounds();
-    terrains.UpdateChangedNormals();
-    terrains.RebuildDirtyBuffers();
+    doc.m_TerrainManager.RefreshAfterHeightEdits(false);
 }

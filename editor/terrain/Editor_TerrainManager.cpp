@@ -422,6 +422,15 @@ void Editor_TerrainManager::UpdateChangedNormals()
     ForEachTerrain([](Editor_Terrain& terrain) { terrain.UpdateChangedNormals(); });
 }
 
+void Editor_TerrainManager::RefreshAfterHeightEdits(bool refitHyperTerrain)
+{
+    UpdateDirtyBounds();
+    UpdateChangedNormals();
+    RebuildDirtyBuffers();
+    if (refitHyperTerrain)
+        RefitHyperTerrainPatches();
+}
+
 void Editor_TerrainManager::RebuildDirtyBuffers()
 {
     ForEachTerrain([](Editor_Terrain& terrain) { terrain.RebuildDirtyBuffers(); });

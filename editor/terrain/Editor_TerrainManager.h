@@ -90,6 +90,8 @@ public:
     void UpdateChangedNormals();
     void RebuildDirtyBuffers();
     void RebuildDirtyTexturePasses();
+    // Bounds, normals and buffers after height edits; the shown HyperTerrain's patches follow the ground.
+    void RefreshAfterHeightEdits(bool refitHyperTerrain);
 
     // --- Snapshots commands keep for undo, one layer each -----------------------------------------------------------
     void SaveDirtySubQuadTrees(ChangedVertexSet& snapshot, uint32_t terrainLayer) const;

@@ -138,12 +138,7 @@ bool GenerateAdvancedSlopeCmd::UnExecute()
 
 void GenerateAdvancedSlopeCmd::Refresh() const
 {
-    Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
-    terrains.UpdateDirtyBounds();
-    terrains.UpdateChangedNormals();
-    terrains.RebuildDirtyBuffers();
-    if (m_pDoc->m_ShowHyperTerrain)
-        terrains.RefitHyperTerrainPatches();
+    m_pDoc->m_TerrainManager.RefreshAfterHeightEdits(m_pDoc->m_ShowHyperTerrain);
     m_pDoc->DropAllPlaceablesToTerrain();
     m_pDoc->SetModifiedFlag(TRUE);
 }

@@ -112,10 +112,5 @@ bool TerrainHeightCmd::UnExecute()
 
 void TerrainHeightCmd::Refresh() const
 {
-    Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
-    terrains.UpdateDirtyBounds();
-    terrains.UpdateChangedNormals();
-    terrains.RebuildDirtyBuffers();
-    if (m_pDoc->m_ShowHyperTerrain)
-        terrains.RefitHyperTerrainPatches();
+    m_pDoc->m_TerrainManager.RefreshAfterHeightEdits(m_pDoc->m_ShowHyperTerrain);
 }

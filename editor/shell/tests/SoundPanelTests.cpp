@@ -96,18 +96,6 @@ protected:
                 m_pPanel->m_VolumeSlider.IsWindowEnabled() != FALSE};
     }
 
-    static std::vector<std::u16string> Entries(CListBox& list)
-    {
-        std::vector<std::u16string> texts;
-        for (int i = 0; i < list.GetCount(); ++i)
-        {
-            CString text;
-            list.GetText(i, text);
-            texts.push_back(text.GetString());
-        }
-        return texts;
-    }
-
     std::vector<uint32_t> LayerAmbientRows()
     {
         std::vector<uint32_t> rows;
@@ -126,7 +114,7 @@ protected:
 TEST_F(SoundPanelTest, OffersThePlaceableEventsAndChoosesTheFirst)
 {
     ChooseSounds();
-    EXPECT_EQ(Entries(m_pPanel->m_AvailableSoundList), (std::vector<std::u16string>{u"CLICKS", u"TONE"}));
+    EXPECT_EQ(ListTexts(m_pPanel->m_AvailableSoundList), (std::vector<std::u16string>{u"CLICKS", u"TONE"}));
     EXPECT_EQ(m_pPanel->m_AvailableSoundList.GetCurSel(), 0);
     EXPECT_EQ(Sounds().m_SoundEventType, kPanelClicksRow);
     ChooseAvailable(1);
@@ -328,7 +316,7 @@ TEST_F(SoundPanelTest, AnAmbientSoundAddedTwicePlaysTwiceAndOneDeletionRemovesOn
     const uint32_t historyBefore = m_pDoc->m_History.GetSize();
     Press(IDC_SOUND_ADDAMBIENT);
     Press(IDC_SOUND_ADDAMBIENT);
-    EXPECT_EQ(Entries(m_pPanel->m_AmbientSoundList),
+    EXPECT_EQ(ListTexts(m_pPanel->m_AmbientSoundList),
               (std::vector<std::u16string>{u"SOUND_EVENT_TONE", u"SOUND_EVENT_TONE"}));
     EXPECT_EQ(LayerAmbientRows(), (std::vector<uint32_t>{kPanelToneRow, kPanelToneRow}));
     EXPECT_EQ(Sounds().GetAmbientHandles().GetSize(), 2u);

@@ -25,18 +25,31 @@ IDirect3DDevice9* CreateViewDevice(IDirect3D9& d3d, CWnd& view)
               D3D_OK);
     return device;
 }
+
+// A shown frame whose pane is the view, as the editor's 3D view stands in its frame; null when either is refused.
+CFrameWnd* ShowViewInFrame(CWnd& view)
+{
+    auto* frame = new CFrameWnd;
+    if (!frame->Create(nullptr, u"GL view", WS_OVERLAPPEDWINDOW, CRect(40, 40, 360, 300)))
+        return nullptr;
+    if (!view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), frame,
+                     AFX_IDW_PANE_FIRST))
+    {
+        frame->DestroyWindow();
+        return nullptr;
+    }
+    frame->RecalcLayout();
+    frame->ShowWindow(SW_SHOW);
+    return frame;
+}
 } // namespace
 
 TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
 {
     MFC_REQUIRE_DISPLAY();
-    auto* frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, u"GL view", WS_OVERLAPPEDWINDOW, CRect(40, 40, 360, 300)));
     CWnd view;
-    ASSERT_TRUE(view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), frame,
-                            AFX_IDW_PANE_FIRST));
-    frame->RecalcLayout();
-    frame->ShowWindow(SW_SHOW);
+    CFrameWnd* frame = ShowViewInFrame(view);
+    ASSERT_NE(frame, nullptr);
     frame->BringWindowToTop();
     MfcTest::Pump(20);
 
@@ -82,13 +95,9 @@ TEST(GLView, DeviceClearsTheWindowAndPresentsIntoIt)
 TEST(GLView, ASwapChainPresentsIntoAStaticControlOfAnotherWindow)
 {
     MFC_REQUIRE_DISPLAY();
-    auto* frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, u"GL view", WS_OVERLAPPEDWINDOW, CRect(40, 40, 360, 300)));
     CWnd view;
-    ASSERT_TRUE(view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), frame,
-                            AFX_IDW_PANE_FIRST));
-    frame->RecalcLayout();
-    frame->ShowWindow(SW_SHOW);
+    CFrameWnd* frame = ShowViewInFrame(view);
+    ASSERT_NE(frame, nullptr);
     auto* tool = new CFrameWnd;
     ASSERT_TRUE(tool->Create(nullptr, u"Tool", WS_OVERLAPPEDWINDOW, CRect(420, 60, 620, 260)));
     CStatic area;
@@ -176,13 +185,9 @@ TEST(GLView, ASwapChainCoversATopLevelDialogOnlyWhenItHasNoControls)
 {
     MFC_REQUIRE_DISPLAY();
     MfcTest::RegisterTestResources();
-    auto* frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, u"GL view", WS_OVERLAPPEDWINDOW, CRect(40, 40, 360, 300)));
     CWnd view;
-    ASSERT_TRUE(view.Create(AfxRegisterWndClass(CS_OWNDC), nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), frame,
-                            AFX_IDW_PANE_FIRST));
-    frame->RecalcLayout();
-    frame->ShowWindow(SW_SHOW);
+    CFrameWnd* frame = ShowViewInFrame(view);
+    ASSERT_NE(frame, nullptr);
     ClickedDialog picture;
     ASSERT_TRUE(picture.Create(MfcTest::IDD_TESTPICTURE, nullptr));
     picture.SetWindowPos(nullptr, 420, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
