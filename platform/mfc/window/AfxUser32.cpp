@@ -15,6 +15,8 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <glib.h>
+
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -428,6 +430,29 @@ BOOL GetWindowRect(HWND window, RECT* rect)
 HWND WindowFromPoint(POINT point)
 {
     return AfxHandleOf(wxFindWindowAtPoint(wxPoint(point.x, point.y)));
+}
+
+AfxTimer::~AfxTimer()
+{
+    if (m_Source != 0)
+        g_source_remove(m_Source);
+}
+
+void AfxTimer::Start(int milliseconds)
+{
+    // The toolkit's idle work runs at G_PRIORITY_LOW; its timers would run before any paint.
+    constexpr int kPriority = G_PRIORITY_LOW + 1;
+    if (m_Source != 0)
+        g_source_remove(m_Source);
+    m_Source = g_timeout_add_full(
+        kPriority, static_cast<guint>(milliseconds),
+        [](gpointer timer) -> gboolean
+        {
+            // The handler may kill its own timer: nothing of it is touched after.
+            static_cast<AfxTimer*>(timer)->Notify();
+            return G_SOURCE_CONTINUE;
+        },
+        this, nullptr);
 }
 
 void AfxTimer::Notify()

@@ -4,7 +4,6 @@
 
 #include "mfc/window/CWnd.h"
 
-#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -44,19 +43,27 @@ public:
     virtual int BackgroundSysColor() const { return COLOR_WINDOW; }
 };
 
-class AfxTimer : public wxTimer
+// A window's timer. Its ticks wait behind input, paints, layouts and the toolkit's idle work, as the system makes a
+// timer message only when nothing else is waiting: a handler slower than its period (a view drawing each tick) must
+// not keep the other windows from ever being drawn.
+class AfxTimer
 {
 public:
     AfxTimer(HWND window, UINT_PTR id, void (*callback)(HWND, UINT, UINT_PTR, DWORD))
         : m_Window(window), m_Id(id), m_Callback(callback)
     {
     }
-    void Notify() override;
+    ~AfxTimer();
+    AfxTimer(const AfxTimer&) = delete;
+    AfxTimer& operator=(const AfxTimer&) = delete;
+    void Start(int milliseconds);
+    void Notify();
 
 private:
     HWND m_Window;
     UINT_PTR m_Id;
     void (*m_Callback)(HWND, UINT, UINT_PTR, DWORD);
+    unsigned m_Source = 0;
 };
 
 struct AfxWindowRecord
