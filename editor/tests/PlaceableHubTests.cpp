@@ -278,6 +278,40 @@ TEST_F(PlaceableHub, PickNearestKeepsTheEarlierManagerOnATie)
         EXPECT_FALSE(pItem->IsHighlighted());
 }
 
+// The hover pick meets an object wherever the ray crosses its footprint box, at whatever scale: the banner's box is
+// a unit cube round the point a unit above its position, grown or shrunk with the object; a model put in place of
+// another is measured afresh. A ray need not be of unit length.
+TEST_F(PlaceableHub, PickNearestMeetsTheFootprintBoxAtEveryScale)
+{
+    GiveFlatGround();
+    const V_Vector at(8, 8, kMarkupGround);
+    Editor_Object* pBanner = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 1, at);
+    Hub().AddToVisibleList(pBanner);
+    LookDownAt(at, 20.0f);
+    const struct
+    {
+        float scale, offset;
+        bool hit;
+    } cases[] = {
+        {1.0f, 0.45f, true}, {1.0f, 0.55f, false}, {5.0f, 2.4f, true},  {5.0f, 2.6f, false},
+        {0.2f, 0.09f, true}, {0.2f, 0.11f, false}, {1.0f, 0.45f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.offset << " off");
+        pBanner->SetScale(V_Vector(c.scale, c.scale, c.scale));
+        EXPECT_EQ(Hub().PickNearest(V_Vector(at.x + c.offset, at.y, at.z + 20.0f), V_Vector(0, 0, -1)) == pBanner,
+                  c.hit);
+        // From the side, aimed at the middle of the box with a long direction.
+        const V_Vector eye(at.x + 30.0f, at.y + c.offset, at.z + c.scale);
+        EXPECT_EQ(Hub().PickNearest(eye, V_Vector(-60.0f, 0, 0)) == pBanner, c.hit);
+    }
+    // The rock's model has the same box; the banner's reach goes with the banner's model.
+    pBanner->SetScale(V_Vector(1, 1, 1));
+    ASSERT_TRUE(pBanner->RecreateModel(kRockModelID, &Doc()));
+    EXPECT_EQ(Hub().PickNearest(V_Vector(at.x + 0.45f, at.y, at.z + 20.0f), V_Vector(0, 0, -1)), pBanner);
+}
+
 // A press in the select sub-mode by the keys held and what is hovered.
 TEST_F(PlaceableHub, ClickSelectFollowsTheKeysHeld)
 {
