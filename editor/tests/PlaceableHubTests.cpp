@@ -4,6 +4,8 @@
 #include "PlacedItemsFixture.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "editor/objects/Editor_Effect.h"
+#include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/PlaceObjectCmd.h"
 #include "game/GameConstants.h"
 #include "v_decal/V_DecalManager.h"
@@ -310,6 +312,34 @@ TEST_F(PlaceableHub, PickNearestMeetsTheFootprintBoxAtEveryScale)
     pBanner->SetScale(V_Vector(1, 1, 1));
     ASSERT_TRUE(pBanner->RecreateModel(kRockModelID, &Doc()));
     EXPECT_EQ(Hub().PickNearest(V_Vector(at.x + 0.45f, at.y, at.z + 20.0f), V_Vector(0, 0, -1)), pBanner);
+}
+
+// An effect under the cursor ray is hovered as the other kinds are, wherever it stands: the ray from the eye meets
+// the sphere round its position.
+TEST_F(PlaceableHub, PickNearestHoversAnEffectUnderTheRay)
+{
+    GiveFlatGround();
+    StartEffectSystem();
+    Editor_Effect* pFire = Hub().m_EffectManager.CreateEffect(0, 5);
+    ASSERT_NE(pFire, nullptr);
+    pFire->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pFire->Editor_Placeable::SetPosition(V_Vector(12, 4, kMarkupGround));
+    Hub().AddToVisibleList(pFire);
+    const struct
+    {
+        V_Vector eye, direction;
+        bool hit;
+    } cases[] = {
+        {V_Vector(12, 4, kMarkupGround + 20), V_Vector(0, 0, -1), true},
+        {V_Vector(12.5f, 4, kMarkupGround + 20), V_Vector(0, 0, -1), true},
+        {V_Vector(14, 4, kMarkupGround + 20), V_Vector(0, 0, -1), false},
+        {V_Vector(2, 4, kMarkupGround + 10), V_Vector(0.7071068f, 0, -0.7071068f), true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Hub().PickNearest(c.eye, c.direction) == pFire, c.hit) << c.eye.x;
+        EXPECT_EQ(pFire->IsHighlighted(), c.hit) << c.eye.x;
+    }
 }
 
 // A press in the select sub-mode by the keys held and what is hovered.
