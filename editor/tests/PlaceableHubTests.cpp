@@ -641,9 +641,8 @@ TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
     EXPECT_FALSE(pOpaque->UsesAlphaBlend());
     EXPECT_TRUE(pGlass->UsesAlphaBlend());
     EXPECT_FALSE(pGlass->HasNoZWrites());
-    // Half the glass's coverage is in its vertex colours' alpha, which is what blending reads.
-    pGlass->GetModel()->CreateDiffuseBuffers(-1, true);
-    pGlass->GetModel()->SetColor(1, V_ColorFloat(1.0f, 1.0f, 1.0f, 0.5f), true);
+    // Half the glass's coverage is in its tint's alpha, which is what blending reads.
+    pGlass->SetTint(V_Color(1.0f, 1.0f, 1.0f, 0.5f));
     for (Editor_Object* pObject : {pOpaque, pGlass})
         Hub().AddToVisibleList(pObject);
     LookDownAt(V_Vector(8, 8, ground), 12.0f);
