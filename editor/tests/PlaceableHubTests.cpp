@@ -4,10 +4,16 @@
 #include "PlacedItemsFixture.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/PlaceObjectCmd.h"
 #include "game/GameConstants.h"
+#include "V_Effects/V_Effect.h"
+#include "V_Effects/V_EffectKeyFramedEmitter.h"
+#include "V_Effects/V_EffectLight.h"
+#include "V_Effects/data/V_EffectEmitterData.h"
+#include "V_Effects/data/V_EffectLightData.h"
 #include "v_decal/V_DecalManager.h"
 #include "v_modelsystem/instance/V_Model.h"
 
@@ -339,6 +345,116 @@ TEST_F(PlaceableHub, PickNearestHoversAnEffectUnderTheRay)
     {
         EXPECT_EQ(Hub().PickNearest(c.eye, c.direction) == pFire, c.hit) << c.eye.x;
         EXPECT_EQ(pFire->IsHighlighted(), c.hit) << c.eye.x;
+    }
+}
+
+// The marks of Show Colliding Objects and Show Colliding Lights follow the lights of the selection: a selected
+// effect marks the items in view on its layer whose light lists hold its light, and clears the marks of the others;
+// a selected object marks the effects in view that carry one of its lights. Apart (the object's light list no longer
+// holds the light) the next update clears the marks; with a switch off an update leaves the marks as they are.
+TEST_F(PlaceableHub, CollidingMarksFollowTheLightsOfTheSelection)
+{
+    GiveFlatGround(V_TERRAIN_LAYER_TOP);
+    GiveFlatGround(V_TERRAIN_LAYER_BOTTOM);
+    StartEffectSystem();
+    // The culler and the light sorts a point light is filed in.
+    Doc().m_VisibilityCuller.Init(256.0f, 256.0f, 4);
+    for (V_ObjectSort& sort : Doc().m_ObjectSorts)
+        sort.Init(256.0f, 256.0f, 5.0f, 512, 512);
+    struct LightTable
+    {
+        LightTable() { EXPECT_TRUE(Editor_ActualLightManager::Init()); }
+        ~LightTable() { Editor_ActualLightManager::Shutdown(); }
+    } lightTable;
+    Editor_Effect* pFire = Hub().m_EffectManager.CreateEffect(0, 10);
+    ASSERT_NE(pFire, nullptr);
+    pFire->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pFire->Editor_Placeable::SetPosition(V_Vector(8, 8, kMarkupGround));
+    Hub().AddToVisibleList(pFire);
+    ASSERT_NE(pFire->GetActualEffect(), nullptr);
+    V_Effect& engineEffect = *pFire->GetActualEffect();
+
+    // A light burning in the fire as a light emitter of its engine effect carries it.
+    V_EffectKeyFramedEmitterData emitterData;
+    emitterData.m_ObjectType = V_EFFECT_OBJECT_LIGHT;
+    V_EffectLightData glow;
+    glow.AddKeyFrame(0.0f);
+    V_EffectKeyFramedEmitter emitter;
+    emitter.Init(&emitterData, 0, &engineEffect);
+    V_EffectLight light;
+    light.Start(&glow, 0, &engineEffect, &emitter, 1);
+    ASSERT_NE(light.GetLightHandle(), nullptr);
+    struct Carried
+    {
+        V_Effect& effect;
+        V_EffectKeyFramedEmitter& emitter;
+        V_EffectLight& light;
+        Carried(V_Effect& e, V_EffectKeyFramedEmitter& m, V_EffectLight& l) : effect(e), emitter(m), light(l)
+        {
+            emitter.GetObjects().AddTail(&light);
+            effect.GetEmitters().AddTail(&emitter);
+        }
+        ~Carried()
+        {
+            effect.GetEmitters().RemovePtr(&emitter);
+            emitter.GetObjects().RemoveAll();
+            light.Stop(0, 0, -1, 0);
+        }
+    } carried(engineEffect, emitter, light);
+    const uint16_t lightID = static_cast<Editor_ActualLight*>(light.GetLightHandle()->element)->GetLightID();
+
+    Editor_Object* pLit = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 1, V_Vector(9, 8, kMarkupGround));
+    Editor_Object* pUnlit = PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 0, 2, V_Vector(3, 3, kMarkupGround));
+    Editor_Object* pBelow =
+        PlaceObject(PLACEABLE_OBJECT_TYPE_BUILDING, 0, 3, V_Vector(9, 8, kMarkupGround), V_TERRAIN_LAYER_BOTTOM);
+    Editor_Object* pOutOfView = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 4, V_Vector(9, 9, kMarkupGround));
+    for (Editor_Object* pObject : {pLit, pUnlit, pBelow})
+        Hub().AddToVisibleList(pObject);
+    for (Editor_Object* pObject : {pLit, pBelow, pOutOfView})
+        pObject->AddLight(lightID);
+    pUnlit->AddLight(static_cast<uint16_t>(lightID + 1));
+
+    const auto selectOnly = [&](Editor_Placeable* pItem)
+    {
+        Hub().ClearSelection();
+        Hub().SelectItem(pItem);
+        Hub().UpdateCollidingLights();
+        Hub().UpdateCollidingObjects();
+    };
+    const struct
+    {
+        const char* what;
+        bool switchedOn, together;
+        bool litMarked, fireMarked;
+    } cases[] = {
+        {"together", true, true, true, true},
+        {"apart", true, false, false, false},
+        {"together with the switches off", false, true, false, false},
+        {"together again", true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Doc().m_ShowCollidingObjects = Doc().m_ShowCollidingLights = c.switchedOn;
+        pLit->ClearLights();
+        if (c.together)
+            pLit->AddLight(lightID);
+        // Every mark starts set where it should end clear, and the other way round.
+        pUnlit->m_IsColliding = true;
+        pOutOfView->m_IsColliding = false;
+        selectOnly(pFire);
+        EXPECT_EQ(pLit->m_IsColliding, c.litMarked);
+        EXPECT_EQ(pUnlit->m_IsColliding, !c.switchedOn);
+        EXPECT_FALSE(pBelow->m_IsColliding) << "another layer";
+        EXPECT_FALSE(pOutOfView->m_IsColliding) << "out of view";
+        selectOnly(pLit);
+        EXPECT_EQ(pFire->m_LightsSelected, c.fireMarked);
+        EXPECT_EQ(pLit->m_IsColliding, c.switchedOn ? false : c.litMarked) << "no effect is selected";
+        if (c.switchedOn)
+        {
+            selectOnly(pUnlit);
+            EXPECT_FALSE(pFire->m_LightsSelected);
+        }
     }
 }
 
