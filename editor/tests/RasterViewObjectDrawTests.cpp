@@ -12,7 +12,7 @@
 #include "Win32TestFolder.h"
 #include "sampledata/models/ModelDataFileWriter.h"
 
-#include "V_Cloth/V_ClothManager.h"
+#include "V_Cloth/tests/FlagCloth.h"
 
 #include "V_Terrain/V_Terrain.h"
 #include "v_modelsystem/instance/V_Model.h"
@@ -182,18 +182,7 @@ TEST_F(RasterViewObjectDraw, AnObjectWithoutAnAnimationStateShowsItsClothOnItsJo
 {
     StartObjects(PLACEABLE_SELECT_SUBMODE);
     Win32TestFolder folder;
-    // A flag of five by five nodes a quarter apart, pinned by the top of its first column.
-    V_ClothCreationProperties properties;
-    properties.m_ClothColumns = 5;
-    properties.m_ClothRows = 5;
-    properties.m_DefaultNodeDistance = 0.25f;
-    properties.m_Orientation = 2;
-    properties.m_StructuralStiffness = 20.0f;
-    V_ClothClass* pFlag = V_ClothManager::CreateCloth(properties);
-    ASSERT_NE(pFlag, nullptr);
-    pFlag->AddAttachment(4, 0);
-    ASSERT_TRUE(pFlag->SaveToFile(folder.Path(u"flag.vcl").c_str()));
-    V_ClothManager::DestroyCloth(pFlag);
+    ASSERT_TRUE(ClothTest::SaveFlag(folder.Path(u"flag.vcl").c_str()));
     // The pole: the column's skeleton, the flag on its top joint, no animation state.
     ModelDataFileWriter pole;
     pole.usesIDs = true;
@@ -207,14 +196,7 @@ TEST_F(RasterViewObjectDraw, AnObjectWithoutAnAnimationStateShowsItsClothOnItsJo
     V_JointGroup top;
     top.AddIndex(1);
     pole.jointGroups = {top};
-    V_ClothAttachment flag;
-    flag.Init(1, false);
-    flag.SetFileName(V_PathName(u"flag.vcl"));
-    flag.m_LODBits.SetBit(0, true);
-    flag.m_ParentLinkType = V_MODEL_LINK_TYPE_JOINT_GROUP;
-    flag.m_ParentLinkIndex = 0;
-    flag.m_IsEnabledByDefault = true;
-    pole.cloths = {flag};
+    pole.cloths = {ClothTest::FlagOnJointGroup(u"flag.vcl", true)};
     VorneTest::WriteNativeFile(folder.Native() + "/pole.vmd", pole.Build());
 
     // Near the map's corner: a cloth is made where its model's origin is, and its pin pulls it from there.
@@ -243,7 +225,7 @@ TEST_F(RasterViewObjectDraw, AnObjectWithoutAnAnimationStateShowsItsClothOnItsJo
     const std::vector<DWORD> shown = DrawFrame("cloth-on-joint");
     uint32_t count = 0;
     const V_ClothNodePhysics* pNodes = model.GetClothAttachment(0)->GetNodesPhysics(count);
-    ASSERT_EQ(count, 25u);
+    ASSERT_EQ(count, uint32_t{ClothTest::kFlagSide} * ClothTest::kFlagSide);
     const V_Vector joint = at + V_Vector(0, 0, 1);
     V_Vector centre;
     float reach = 0.0f;
@@ -253,7 +235,7 @@ TEST_F(RasterViewObjectDraw, AnObjectWithoutAnAnimationStateShowsItsClothOnItsJo
         reach = std::max(reach, pNodes[i].m_Position.Distance(joint));
     }
     centre = centre * (1.0f / static_cast<float>(count));
-    const V_Vector pin = pNodes[model.GetClothAttachment(0)->GetNodeStorageIndex(4)].m_Position;
+    const V_Vector pin = pNodes[model.GetClothAttachment(0)->GetNodeStorageIndex(ClothTest::kFlagTop)].m_Position;
     EXPECT_NEAR(pin.x, joint.x, 1e-3f);
     EXPECT_NEAR(pin.y, joint.y, 1e-3f);
     EXPECT_NEAR(pin.z, joint.z, 1e-3f);
