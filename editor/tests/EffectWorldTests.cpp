@@ -162,8 +162,7 @@ TEST_F(EffectWorld, ALakeIsMetBeforeTheGroundUnderIt)
     EXPECT_EQ(query.m_SurfaceCode, Editor_EffectManager::kWaterSurfaceCode);
     EXPECT_NEAR(query.m_Contact.z, 5.0f, 1e-3f);
     EXPECT_NEAR(query.m_Fraction, 10.0f / 15.0f, 1e-4f);
-    EXPECT_NEAR(Editor_EffectManager::HeightCallback(V_Vector(7, 7, 15), 1.0f, 0), 15.0f - 1.0f - 5.0f - 0.01f,
-                1e-3f);
+    EXPECT_NEAR(Editor_EffectManager::HeightCallback(V_Vector(7, 7, 15), 1.0f, 0), 15.0f - 1.0f - 5.0f - 0.01f, 1e-3f);
     // Beside the lake the ground is met.
     query.m_Start = V_Vector(14, 14, 15);
     query.m_End = V_Vector(14, 14, 0);

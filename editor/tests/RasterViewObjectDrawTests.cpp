@@ -7,11 +7,18 @@
 #include "RasterViewObjectsFixture.h"
 
 #include "editor/objects/RV_Objects.h"
+#include "NativeFiles.h"
+#include "SampleModelArchives.h"
+#include "Win32TestFolder.h"
+#include "sampledata/models/ModelDataFileWriter.h"
+
+#include "V_Cloth/tests/FlagCloth.h"
 
 #include "V_Terrain/V_Terrain.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using namespace MedTest;
@@ -167,4 +174,78 @@ TEST_F(RasterViewObjectDraw, ALockedObjectShowsGreenAndTranslucentWithShowLocked
         else
             EXPECT_LT(ColourDistance(At(frame, left), At(frame, right)), 4u) << "opaque";
     }
+}
+
+// An object whose model plays no animation state shows its flag on the joint it is pinned to, the pole's top joint a
+// unit above the object, blown out by the level's wind. Without cloth shown the same place is bare.
+TEST_F(RasterViewObjectDraw, AnObjectWithoutAnAnimationStateShowsItsClothOnItsJoint)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    Win32TestFolder folder;
+    ASSERT_TRUE(ClothTest::SaveFlag(folder.Path(u"flag.vcl").c_str()));
+    // The pole: the column's skeleton, the flag on its top joint, no animation state.
+    ModelDataFileWriter pole;
+    pole.usesIDs = true;
+    pole.modelClass = 0;
+    V_LayerBox box;
+    box.m_Box.m_HalfDims = V_Vector(0.5f, 0.5f, 0.5f);
+    box.m_Box.m_Centre = V_Vector(0.0f, 0.0f, 1.0f);
+    pole.boxes.Init(1);
+    pole.boxes.AddBox(0, box);
+    pole.skeletonIDs = {SampleModelArchives::kColumnSkeletonID};
+    V_JointGroup top;
+    top.AddIndex(1);
+    pole.jointGroups = {top};
+    pole.cloths = {ClothTest::FlagOnJointGroup(u"flag.vcl", true)};
+    VorneTest::WriteNativeFile(folder.Native() + "/pole.vmd", pole.Build());
+
+    // Near the map's corner: a cloth is made where its model's origin is, and its pin pulls it from there.
+    const V_Vector at = OnGround(1.5f, 1.5f);
+    LookAt(at + V_Vector(0.5f, -5.0f, 2.5f), at + V_Vector(0.5f, 0.0f, 0.5f));
+    Editor_Object* pObject = PlacePlacedItemsObject(Doc(), PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, 1, at);
+    ASSERT_NE(pObject, nullptr);
+    V_Model& model = *pObject->GetModel();
+    // A model names its assets relative to where the editor runs: the flag is read while the folder is that.
+    const std::filesystem::path running = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Native());
+    const bool made =
+        model.Init(V_PathName(folder.Path(u"pole.vmd").c_str()), &Doc().m_ModelMgr, 0, true, nullptr, 0, 0, 0);
+    std::filesystem::current_path(running);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(model.GetCurrentAnimationState(), -1);
+    ASSERT_NE(model.GetClothAttachment(0), nullptr);
+    Hub().AddToVisibleList(pObject);
+
+    // Two seconds of the frame loop's updates at 25 a second let the flag fall; they run ahead of the clock, so the
+    // frames drawn then step it no further.
+    V_Matrix world;
+    world.SetTranslation(at.x, at.y, at.z);
+    for (uint32_t time = GetTickCount() + 100000, end = time + 2000; time < end; time += 40)
+        model.UpdateEx(time, world, false);
+    const std::vector<DWORD> shown = DrawFrame("cloth-on-joint");
+    uint32_t count = 0;
+    const V_ClothNodePhysics* pNodes = model.GetClothAttachment(0)->GetNodesPhysics(count);
+    ASSERT_EQ(count, uint32_t{ClothTest::kFlagSide} * ClothTest::kFlagSide);
+    const V_Vector joint = at + V_Vector(0, 0, 1);
+    V_Vector centre;
+    float reach = 0.0f;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        centre += pNodes[i].m_Position;
+        reach = std::max(reach, pNodes[i].m_Position.Distance(joint));
+    }
+    centre = centre * (1.0f / static_cast<float>(count));
+    const V_Vector pin = pNodes[model.GetClothAttachment(0)->GetNodeStorageIndex(ClothTest::kFlagTop)].m_Position;
+    EXPECT_NEAR(pin.x, joint.x, 1e-3f);
+    EXPECT_NEAR(pin.y, joint.y, 1e-3f);
+    EXPECT_NEAR(pin.z, joint.z, 1e-3f);
+    // The level's wind blows it out and stretches it: it reaches no further than its diagonal and a third.
+    EXPECT_LT(reach, 2.0f) << "the flag stays on its joint";
+    EXPECT_GT(reach, 1.0f) << "the flag is spread out";
+
+    Doc().m_ShowCloth = false;
+    const std::vector<DWORD> hidden = DrawFrame("cloth-on-joint-hidden");
+    Doc().m_ShowCloth = true;
+    const CPoint middle = ScreenOf(centre);
+    EXPECT_GT(ColourDistance(At(shown, middle), At(hidden, middle)), 20u) << "the flag covers its centre";
 }

@@ -1,4 +1,5 @@
 #include "v_modelsystem/tests/LitTestScene.h"
+#include "FlagCloth.h"
 #include "TestPng.h"
 #include "sampledata/ark/ArkWriter.h"
 #include "v_modelsystem/tests/ModelInstanceFixture.h"
@@ -14,15 +15,11 @@
 #include <string>
 #include <vector>
 
+using namespace ClothTest;
 using namespace ModelTest;
 
 namespace
 {
-// Five by five nodes a quarter apart, in x and z from the origin; vertex numbers count column by column, so vertex 4
-// is the top of the first column.
-constexpr uint16_t kFlagSide = 5;
-constexpr uint32_t kFlagTop = 4;
-
 // The fixture model with a flag of the cloth manager pinned by one corner to the column's top joint, through the
 // adapter the 3D view installs.
 class V_ModelClothAdapterTest : public ModelInstanceTest
@@ -33,17 +30,7 @@ protected:
         ModelInstanceTest::SetUp();
         V_ClothManager::Init(V_INVALID_HANDLE, V_INVALID_HANDLE);
         V_ModelClothSystem::Install(&V_ModelClothAdapter::Get());
-        V_ClothCreationProperties properties;
-        properties.m_ClothColumns = kFlagSide;
-        properties.m_ClothRows = kFlagSide;
-        properties.m_DefaultNodeDistance = 0.25f;
-        properties.m_Orientation = 2;
-        properties.m_StructuralStiffness = 20.0f;
-        V_ClothClass* pFlag = V_ClothManager::CreateCloth(properties);
-        ASSERT_NE(pFlag, nullptr);
-        pFlag->AddAttachment(kFlagTop, 0);
-        ASSERT_TRUE(pFlag->SaveToFile(m_Folder.Path(u"flag.vcl").c_str()));
-        V_ClothManager::DestroyCloth(pFlag);
+        ASSERT_TRUE(SaveFlag(m_Folder.Path(u"flag.vcl").c_str()));
 
         ModelDataFileWriter w = FlagPole(false);
         const auto clothOn = [](V_AnimationData& variant)
@@ -62,14 +49,7 @@ protected:
         V_JointGroup top;
         top.AddIndex(1);
         w.jointGroups = {top};
-        V_ClothAttachment flag;
-        flag.Init(1, false);
-        flag.SetFileName(V_PathName(u"flag.vcl"));
-        flag.m_LODBits.SetBit(0, true);
-        flag.m_ParentLinkType = V_MODEL_LINK_TYPE_JOINT_GROUP;
-        flag.m_ParentLinkIndex = 0;
-        flag.m_IsEnabledByDefault = flagShownByDefault;
-        w.cloths = {flag};
+        w.cloths = {FlagOnJointGroup(u"flag.vcl", flagShownByDefault)};
         return w;
     }
     void TearDown() override
