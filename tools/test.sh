@@ -63,12 +63,16 @@ cmake --preset warnings > build-configure-warnings.log 2>&1 ||
 rm -f build-configure-test.log build-configure-warnings.log
 end configure
 
+# The compilers' heaps in large pages where the system gives them on request: fewer page faults and address-cache
+# misses, about a tenth off g++'s time here.
+compile_tunables=glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}
+
 begin build
-cmake --build --preset test -j "$jobs" || fail "the test build failed"
+GLIBC_TUNABLES=$compile_tunables cmake --build --preset test -j "$jobs" || fail "the test build failed"
 end build
 
 begin warnings
-cmake --build --preset warnings -j "$jobs" || fail "the g++ build has warnings or errors"
+GLIBC_TUNABLES=$compile_tunables cmake --build --preset warnings -j "$jobs" || fail "the g++ build has warnings or errors"
 end warnings
 
 fuzz_failed=0

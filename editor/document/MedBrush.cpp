@@ -2,6 +2,8 @@
 
 #include "V_Standard/math/V_Vector.h"
 
+#include "mfc/Mfc.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

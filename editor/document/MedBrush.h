@@ -4,11 +4,12 @@
 
 #include "V_Standard/text/V_String.h"
 
-#include "mfc/Mfc.h"
+#include "mfc/core/AfxTypes.h"
 
 #include <cstdint>
 #include <memory>
 
+class CDC;
 class V_Vector;
 
 class MedBrush
