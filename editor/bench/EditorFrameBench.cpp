@@ -36,16 +36,7 @@ public:
         View().RenderFrame(Doc());
     }
 
-    void SavePicture()
-    {
-        // What the view presented, read back from its window.
-        std::vector<DWORD> pixels(static_cast<size_t>(kWidth) * kHeight);
-        for (UINT y = 0; y < kHeight; ++y)
-            for (UINT x = 0; x < kWidth; ++x)
-                pixels[static_cast<size_t>(y) * kWidth + x] = Window().ReadPixel(x, y) | 0xFF000000u;
-        VorneTest::SaveFramePng("editor-frame-bench", kWidth, kHeight, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                kWidth * 4);
-    }
+    void SavePicture() { SavePresentedPicture("editor-frame-bench"); }
 };
 
 EditorFrame*& Frame()

@@ -6,6 +6,7 @@
 
 #include "SampleDataGenerator.h"
 #include "SampleLevelFiles.h"
+#include "TestPng.h"
 
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/RasterView.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 class EditorViewBench
 {
@@ -37,6 +39,8 @@ public:
         const std::u16string root = Win32FromNativePath(m_Folder.string());
         if (!SampleDataGenerator::Write(root) || !SampleLevelFiles::Write(root, levelSide))
             return;
+        m_Width = width;
+        m_Height = height;
         m_Window = std::make_unique<D3D9TestWindow>(width, height);
         D3D9RegisterWindowSurface(m_ViewWindow, m_Window.get());
         V_File::SetCurrentFolder(root.c_str());
@@ -71,6 +75,18 @@ public:
     CRasterView& View() { return m_View; }
     D3D9TestWindow& Window() { return *m_Window; }
 
+    // What the view last presented, read back from its window, as name.png in VORNE_TEST_PNG_DIR (when set).
+    void SavePresentedPicture(const char* name)
+    {
+        if (!m_Window)
+            return;
+        std::vector<DWORD> pixels(static_cast<size_t>(m_Width) * m_Height);
+        for (UINT y = 0; y < m_Height; ++y)
+            for (UINT x = 0; x < m_Width; ++x)
+                pixels[static_cast<size_t>(y) * m_Width + x] = m_Window->ReadPixel(x, y) | 0xFF000000u;
+        VorneTest::SaveFramePng(name, m_Width, m_Height, reinterpret_cast<const uint8_t*>(pixels.data()), m_Width * 4);
+    }
+
 private:
     std::filesystem::path m_Folder;
     HWND m_ViewWindow;
@@ -78,6 +94,8 @@ private:
     CFrameWnd m_Frame;
     CRasterView m_View;
     std::unique_ptr<D3D9TestWindow> m_Window;
+    UINT m_Width = 0;
+    UINT m_Height = 0;
     std::unique_ptr<CMedDoc> m_pDoc;
     bool m_Ready = false;
 };

@@ -1,7 +1,9 @@
 // The lake manager's share of one tick and one frame: Animate (waves, ripples, surface animation of every visible
 // lake) and Draw (the current layer's lakes through their lit drawers) with twenty lakes on the 256 × 256 sample
-// level, headless, the camera high over the map so that every lake is in view. Goal: at most 2 ms for both, the
-// median of --benchmark_repetitions=5 on an otherwise idle machine.
+// level, headless, into the view's swap chain (the window's 1024 × 768, as the view's frame draws), the camera high
+// over the map so that every lake is in view. Goal: at most 2 ms for both, the median of --benchmark_repetitions=5 on
+// an otherwise idle machine. VORNE_TEST_PNG_DIR names a folder for a picture of the lakes alone, animated to a fixed
+// time.
 
 #include "EditorViewBench.h"
 
@@ -26,6 +28,7 @@ constexpr uint32_t kLevelSide = 256;
 constexpr uint32_t kNumLakes = 20;
 constexpr uint32_t kFirstLakeID = 11;
 constexpr uint32_t kLakeSide = 12;
+constexpr uint32_t kPictureTime = 4000;
 const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b1a));
 
 // The editor with the sample level open and twenty lakes on its top layer, seen from high over the map's centre.
@@ -38,6 +41,8 @@ public:
             return;
         m_HasLakes = true;
         const float centre = static_cast<float>(kLevelSide) * 0.5f;
+        // The view's frame draws into its swap chain, of the window's size, not into the device's own back buffer.
+        V_Rasterizer::SetSwapChain(View().m_hSwapChain);
         V_Rasterizer::SetProjectionMatrix(V_ProjectionParameters());
         V_Rasterizer::SetViewMatrix(V_Vector(centre, centre, 150.0f), V_Vector(centre, centre, 0.0f),
                                     V_Vector(0.0f, 1.0f, 0.0f));
@@ -66,6 +71,22 @@ public:
         V_Rasterizer::SetDefaultMaterial();
         Doc().m_WaterManager.Draw();
         V_Rasterizer::EndScene();
+    }
+
+    // The random ripple drops start from a fixed seed, so that pictures of two builds compare.
+    void SavePicture()
+    {
+        for (auto* hLake = Doc().m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
+            if (V_Water* pWater = hLake->element->GetWaterObject())
+                pWater->GetRippleManager().m_Random.Seed(kPictureTime);
+        Animate(kPictureTime);
+        V_Rasterizer::BeginScene();
+        V_Rasterizer::SetClearColor(V_Color(V_COLOR_GREY));
+        V_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        V_Rasterizer::EndScene();
+        Draw();
+        V_Rasterizer::PresentScene();
+        SavePresentedPicture("lake-manager-bench");
     }
 
 private:
@@ -152,6 +173,8 @@ int main(int argc, char** argv)
     {
         LakeScene scene;
         Scene() = &scene;
+        if (scene.HasLakes())
+            scene.SavePicture();
         benchmark::RunSpecifiedBenchmarks();
         Scene() = nullptr;
     }

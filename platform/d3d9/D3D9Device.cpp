@@ -203,10 +203,7 @@ ULONG D3D9Device::Release()
 bool D3D9Device::MakeCurrent()
 {
     if (m_pWindow != nullptr)
-    {
-        GLContext::ForgetCurrent();
-        return m_pWindow->MakeCurrent();
-    }
+        return D3D9MakeSurfaceCurrent(*m_pWindow);
     return m_pContext != nullptr && m_pContext->MakeCurrent();
 }
 

@@ -193,7 +193,7 @@ HRESULT D3D9Device::PresentSurface(D3D9Surface& surface, HWND window)
     // The window's context may be another one of the share group: it must see the finished drawing, and framebuffer
     // objects are not shared, so the surface is read through a framebuffer made in that context.
     glFinish();
-    if (!shown->MakeCurrent())
+    if (!D3D9MakeSurfaceCurrent(*shown))
         return D3DERR_DRIVERINTERNALERROR;
     UINT width = surface.Desc().Width;
     UINT height = surface.Desc().Height;

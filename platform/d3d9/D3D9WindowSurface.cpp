@@ -1,5 +1,7 @@
 #include "d3d9/D3D9WindowSurface.h"
 
+#include "d3d9/GLContext.h"
+
 #include <map>
 #include <mutex>
 
@@ -14,8 +16,21 @@ std::map<HWND, D3D9WindowSurface*>& Surfaces()
 }
 } // namespace
 
+bool D3D9MakeSurfaceCurrent(D3D9WindowSurface& surface)
+{
+    if (GLContext::IsCurrent(&surface))
+        return true;
+    GLContext::ForgetCurrent();
+    if (!surface.MakeCurrent())
+        return false;
+    GLContext::SetCurrent(&surface);
+    return true;
+}
+
 void D3D9RegisterWindowSurface(HWND window, D3D9WindowSurface* surface)
 {
+    // A surface leaving may be freed and its address given to another one.
+    GLContext::ForgetCurrent();
     std::lock_guard<std::mutex> lock(s_Lock);
     if (surface == nullptr)
         Surfaces().erase(window);

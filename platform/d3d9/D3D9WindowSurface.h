@@ -22,6 +22,10 @@ public:
     virtual bool IsShown() { return true; }
 };
 
+// Makes the surface's context current unless this thread's last one made current through the layer was that
+// surface's. Everything in the layer that makes a surface current goes through here.
+bool D3D9MakeSurfaceCurrent(D3D9WindowSurface& surface);
+
 // A null surface removes the window's entry. The caller keeps the surface alive while it is registered.
 void D3D9RegisterWindowSurface(HWND window, D3D9WindowSurface* surface);
 D3D9WindowSurface* D3D9FindWindowSurface(HWND window);

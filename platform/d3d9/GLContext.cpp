@@ -13,10 +13,10 @@ namespace
 // display from under every other context, and it unloads the driver, whose allocations then lose their owner.
 std::mutex s_DisplayLock;
 EGLDisplay s_Display = EGL_NO_DISPLAY;
-// The context this thread made current here; whoever makes another one current calls ForgetCurrent. Asking EGL
-// costs a system call (the dispatch library checks for a fork), which buffer locks would pay a few dozen times per
-// brush step.
-thread_local EGLContext t_CurrentContext = EGL_NO_CONTEXT;
+// The context (or window surface) this thread made current through the layer; whoever makes another one current
+// calls ForgetCurrent. Asking EGL costs a system call (the dispatch library checks for a fork), which every device
+// call would pay.
+thread_local const void* t_Current = nullptr;
 
 bool HasExtension(const char* list, const char* name)
 {
@@ -133,9 +133,12 @@ void GLContext::Destroy()
         return;
     EGLDisplay display = s_Display;
     if (eglGetCurrentContext() == m_Context)
+    {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (t_CurrentContext == m_Context)
-        t_CurrentContext = nullptr;
+        t_Current = nullptr;
+    }
+    if (t_Current == m_Context)
+        t_Current = nullptr;
     eglDestroyContext(display, m_Context);
     m_Context = nullptr;
 }
@@ -144,18 +147,29 @@ bool GLContext::MakeCurrent()
 {
     if (m_Context == nullptr)
         return false;
-    if (t_CurrentContext == m_Context)
+    if (t_Current == m_Context)
         return true;
+    t_Current = nullptr;
     eglBindAPI(EGL_OPENGL_API);
     if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) != EGL_TRUE)
         return false;
-    t_CurrentContext = m_Context;
+    t_Current = m_Context;
     return true;
 }
 
 void GLContext::ForgetCurrent()
 {
-    t_CurrentContext = EGL_NO_CONTEXT;
+    t_Current = nullptr;
+}
+
+bool GLContext::IsCurrent(const void* owner)
+{
+    return owner != nullptr && t_Current == owner;
+}
+
+void GLContext::SetCurrent(const void* owner)
+{
+    t_Current = owner;
 }
 
 void GLContext::ClearErrors()

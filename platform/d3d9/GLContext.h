@@ -25,6 +25,10 @@ public:
     // Another context was made current on this thread (a window's): the next MakeCurrent makes its own current
     // again instead of trusting what it last made current.
     static void ForgetCurrent();
+    // What this thread last made current through the layer: a context of this class or a window surface, which
+    // stays current until anything else is. Asking EGL or the window costs a system call per device call.
+    static bool IsCurrent(const void* owner);
+    static void SetCurrent(const void* owner);
 
 private:
     void* m_Context = nullptr;

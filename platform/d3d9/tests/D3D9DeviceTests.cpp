@@ -339,6 +339,87 @@ TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
     EXPECT_EQ(D3D9FindWindowSurface(handle), nullptr);
 }
 
+namespace
+{
+// A test window that counts how often its context is made current.
+class CountingWindow : public D3D9TestWindow
+{
+public:
+    using D3D9TestWindow::D3D9TestWindow;
+    bool MakeCurrent() override
+    {
+        ++m_Makes;
+        return D3D9TestWindow::MakeCurrent();
+    }
+    int Makes() const { return m_Makes; }
+
+private:
+    int m_Makes = 0;
+};
+} // namespace
+
+// A device's window is made current once for a run of calls, and again whenever another context (another
+// window's, a headless device's) was current in between or the window was registered anew; each draws into its
+// own window throughout.
+TEST_F(DeviceFixture, WindowDevicesMakeTheirWindowCurrentOnlyWhenAnotherWasCurrent)
+{
+    CountingWindow windows[2] = {CountingWindow(16, 8), CountingWindow(16, 8)};
+    const HWND handles[2] = {reinterpret_cast<HWND>(0x1241), reinterpret_cast<HWND>(0x1242)};
+    IDirect3DDevice9* devices[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        D3D9RegisterWindowSurface(handles[i], &windows[i]);
+        D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(0, 0);
+        p.hDeviceWindow = handles[i];
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, handles[i], D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                       &devices[i]),
+                  D3D_OK);
+    }
+    const DWORD colours[2] = {kRed, kBlue};
+    const auto clearAndPresent = [&](int i)
+    {
+        ASSERT_EQ(devices[i]->Clear(0, nullptr, D3DCLEAR_TARGET, colours[i], 1.0f, 0), D3D_OK);
+        ASSERT_EQ(devices[i]->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+
+    clearAndPresent(0);
+    int makes = windows[0].Makes();
+    D3DMATRIX world = {};
+    world._11 = world._22 = world._33 = world._44 = 1.0f;
+    for (int call = 0; call < 5; ++call)
+        ASSERT_EQ(devices[0]->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    clearAndPresent(0);
+    EXPECT_EQ(windows[0].Makes(), makes) << "nothing else was current in between";
+
+    clearAndPresent(1);
+    makes = windows[0].Makes();
+    ASSERT_EQ(devices[0]->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    EXPECT_EQ(windows[0].Makes(), makes + 1) << "the other window's device was current";
+
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(devices[0]->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    EXPECT_EQ(windows[0].Makes(), makes + 2) << "the headless device was current";
+
+    D3D9RegisterWindowSurface(handles[1], nullptr);
+    D3D9RegisterWindowSurface(handles[1], &windows[1]);
+    ASSERT_EQ(devices[0]->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    EXPECT_EQ(windows[0].Makes(), makes + 3) << "a window was registered in between";
+
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 2; ++i)
+        {
+            clearAndPresent(i);
+            EXPECT_EQ(windows[i].ReadPixel(15, 7), colours[i]) << "window " << i << ", round " << round;
+        }
+    EXPECT_EQ(windows[1].ReadPixel(0, 0), kBlue);
+    EXPECT_EQ(windows[0].ReadPixel(0, 0), kRed);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(devices[i]->Release(), 0u);
+        D3D9RegisterWindowSurface(handles[i], nullptr);
+    }
+}
+
 TEST_F(DeviceFixture, BackBufferFormatsReadBackInTheirDirect3DLayout)
 {
     struct Case
