@@ -501,5 +501,9 @@ void CRasterView::RebuildAfterHeightStroke(CMedDoc& doc)
     doc.m_WaterManager.RebuildAllLakes();
     doc.RebuildLayerPassability(doc.m_CurrentTerrainLayer);
     doc.DropAllPlaceablesToTerrain();
+    // Raise and lower (either way round with Ctrl) look again once everything stands on the new ground. The maps
+    // are built only when one of their inputs changed since the first look; otherwise this costs a comparison.
+    if (doc.m_TerrainTool == TERRAINTOOL_RAISE || doc.m_TerrainTool == TERRAINTOOL_LOWER)
+        doc.RebuildLayerPassability(doc.m_CurrentTerrainLayer);
     RefreshMiniMap(doc);
 }

@@ -5,6 +5,7 @@
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
 
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
 
@@ -429,6 +430,37 @@ TEST_F(RasterViewInput, AStrokeWhoseFirstStepChangedNothingNeverJoinsTheStrokeBe
     ASSERT_NE(doc.GetCurrentHistoryNode(), pEarlier);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->prev, pEarlier);
     EXPECT_EQ(doc.GetCurrentHistoryNode()->element->m_ChildCmds.GetSize(), 2u);
+}
+
+// The release of a raise or lower stroke leaves the layer's passability as a build over the new ground gives it,
+// also after everything placed was seated on that ground.
+TEST_F(RasterViewInput, ARaiseOrLowerStrokesReleaseLeavesThePassabilityOfTheGroundItMade)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    UseBrush(9, 9);
+    doc.m_CurrentBrush.m_Rate = 1.0f;
+    doc.RebuildAllPassability();
+    ASSERT_NE(doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0), nullptr);
+    const V_BitArray flat = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+    for (const uint32_t tool : {TERRAINTOOL_RAISE, TERRAINTOOL_LOWER})
+    {
+        SCOPED_TRACE(tool);
+        doc.m_TerrainTool = tool;
+        const V_BitArray before = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+        // A steep bump under a brush held still, then a pit as deep where it stood.
+        for (int32_t tick = 0; tick < (tool == TERRAINTOOL_RAISE ? 12 : 24); ++tick)
+            m_View.PollInput(Sample(true));
+        m_View.PollInput(Sample(false));
+        const V_BitArray kept = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+        ASSERT_TRUE(
+            doc.m_LevelSystem.BuildPassabilityMap(V_TERRAIN_LAYER_TOP, 0, Editor_WaterManager::GetWaterDepthAt, false));
+        const V_BitArray built = doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap();
+        EXPECT_TRUE(kept == built);
+        EXPECT_FALSE(built == before) << "the stroke changed what may pass";
+    }
+    EXPECT_FALSE(doc.m_LevelSystem.GetPassMap(V_TERRAIN_LAYER_TOP, 0)->GetMap() == flat);
 }
 
 // Begun at height 7 and dragged up a ramp, a flatten stroke brings the ground at its end down toward 7, not to the

@@ -123,7 +123,7 @@ void V_Terrain::Kill()
     if (m_pVertexShapes)
         V_DeleteArray(m_pVertexShapes);
     m_pVertexShapes = nullptr;
-    m_VisibleLeafNodes.RemoveAll();
+    ClearVisibleLeafNodes();
     m_VisibleSubQuadTrees.RemoveAll();
     m_HasVisibilityFrustum = false;
     m_MinVisibleTileX = m_MinVisibleTileY = V_MAX_ULONG;
@@ -300,7 +300,7 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     if (!IsSoundQuadTreeLayout())
         return false;
     // The visible lists named the old trees' leaves; the next edit's refresh must walk the new ones.
-    m_VisibleLeafNodes.RemoveAll();
+    ClearVisibleLeafNodes();
     m_VisibleSubQuadTrees.RemoveAll();
     m_HasVisibilityFrustum = false;
     // Each leaf takes its textures as it is laid out, and every sphere is computed from the heights as they are.

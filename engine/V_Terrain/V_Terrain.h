@@ -279,7 +279,9 @@ public:
     // texture), the visible sub-quad-trees and the tile rectangle they cover.
     void UpdateVisibility();
     void UpdateVisibility(const V_Frustum& frustum);
-    V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes() { return m_VisibleLeafNodes; }
+    // Listed and sorted on the first call after a walk: the drawing of the ground reads the sub-quad-trees' own
+    // lists, and an edit may walk many times before anything reads this one.
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>& GetVisibleLeafNodes();
     V_PointerList<V_TerrainSubQuadTree>& GetVisibleSubQuadTrees() { return m_VisibleSubQuadTrees; }
     uint32_t GetMinVisibleTileX() const { return m_MinVisibleTileX; }
     uint32_t GetMinVisibleTileY() const { return m_MinVisibleTileY; }
@@ -513,7 +515,13 @@ private:
     void FreeTextureChannels();
     void FreeTextureCoordinateSets();
 
+    // Empties the visible leaves' list and their walk order.
+    void ClearVisibleLeafNodes();
+
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
+    // The visible leaves in the order of the last walk; the list above is made from them when it is asked for.
+    std::vector<V_TerrainSubQuadTreeLeafNode*> m_VisibleLeafWalk;
+    bool m_VisibleLeafNodesListed = true;
     // The planes of the frustum the visible lists were last made for; none before the first walk.
     bool m_HasVisibilityFrustum = false;
     V_Plane m_VisibilityPlanes[V_FRUSTUM_PLANE_TOTAL];

@@ -288,7 +288,7 @@ void V_TerrainSubQuadTree::AddVisibleLeafNode(uint32_t leafNodeIndex)
     V_ASSERT(leafNodeIndex < m_NumLeafNodesAssigned);
     V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
     V_Terrain& terrain = *m_pTerrain;
-    terrain.m_VisibleLeafNodes.AddTail(pLeafNode);
+    terrain.m_VisibleLeafWalk.push_back(pLeafNode);
     m_VisibleLeafNodes.AddTail(pLeafNode);
     if (leafNodeIndex < m_IsLeafListed.size())
         m_IsLeafListed[leafNodeIndex] = true;

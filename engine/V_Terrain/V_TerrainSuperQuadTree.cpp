@@ -151,7 +151,7 @@ void V_TerrainSuperQuadTree::UpdateVisibility(const V_Frustum& frustum)
     if (!m_pTerrain)
         return;
     V_Terrain& terrain = *m_pTerrain;
-    terrain.m_VisibleLeafNodes.RemoveAll();
+    terrain.ClearVisibleLeafNodes();
     terrain.m_VisibleSubQuadTrees.RemoveAll();
     const uint32_t numSubQuadTrees = m_NumSubQuadTrees;
     V_ASSERT(numSubQuadTrees > 0);

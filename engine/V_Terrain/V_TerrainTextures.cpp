@@ -460,8 +460,8 @@ void V_Terrain::DrawLeafNodeSpheres()
     const bool wasLit = V_Rasterizer::EnableLighting(false);
     V_Rasterizer::SetDefaultMaterial();
     V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hNode = nullptr;
-    for (V_TerrainSubQuadTreeLeafNode* pLeaf = m_VisibleLeafNodes.GetHead(hNode); pLeaf;
-         pLeaf = m_VisibleLeafNodes.GetNextNode(hNode, hNode))
+    V_PointerList<V_TerrainSubQuadTreeLeafNode>& visible = GetVisibleLeafNodes();
+    for (V_TerrainSubQuadTreeLeafNode* pLeaf = visible.GetHead(hNode); pLeaf; pLeaf = visible.GetNextNode(hNode, hNode))
     {
         V_Vector centre;
         float radius = 0.0f;
@@ -489,8 +489,28 @@ void V_Terrain::UpdateVisibility(const V_Frustum& frustum)
     for (uint32_t i = 0; i < V_FRUSTUM_PLANE_TOTAL; ++i)
         m_VisibilityPlanes[i] = frustum.m_Planes[i];
     m_SuperQuadTree.UpdateVisibility(frustum);
-    if (m_VisibleLeafNodes.GetSize() >= 2)
-        m_VisibleLeafNodes.Sort(true);
+    m_VisibleLeafNodesListed = false;
+}
+
+V_PointerList<V_TerrainSubQuadTreeLeafNode>& V_Terrain::GetVisibleLeafNodes()
+{
+    if (!m_VisibleLeafNodesListed)
+    {
+        m_VisibleLeafNodesListed = true;
+        m_VisibleLeafNodes.RemoveAll();
+        for (V_TerrainSubQuadTreeLeafNode* pLeaf : m_VisibleLeafWalk)
+            m_VisibleLeafNodes.AddTail(pLeaf);
+        if (m_VisibleLeafNodes.GetSize() >= 2)
+            m_VisibleLeafNodes.Sort(true);
+    }
+    return m_VisibleLeafNodes;
+}
+
+void V_Terrain::ClearVisibleLeafNodes()
+{
+    m_VisibleLeafNodes.RemoveAll();
+    m_VisibleLeafWalk.clear();
+    m_VisibleLeafNodesListed = true;
 }
 
 // --- Composition ------------------------------------------------------------------------------------------------
