@@ -42,11 +42,12 @@ function(vorne_apply_flags target)
   endif()
 endfunction()
 
-# vorne_test_executable(<target> <library> <folder> [DEPS <targets...>])
+# vorne_test_executable(<target> <library> <folder> [DEPS <targets...>] [PCH <headers...>])
 # One GoogleTest executable from the folder's *.cpp, linked with the library it tests and registered with CTest. A
 # library gets one from its tests/ folder; a part of a library that needs a display (the editor's shell) gets its own.
+# PCH: headers most of the folder's files include (paths from the project's root), parsed once for all of them.
 function(vorne_test_executable target lib dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT VORNE_TESTS OR NOT tsrcs)
     return()
@@ -55,7 +56,8 @@ function(vorne_test_executable target lib dir)
   target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS})
   target_include_directories(${target} PRIVATE ${dir})
   # Parsing the test framework costs more than most test files themselves.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
   # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   vorne_apply_flags(${target} NO_COVERAGE)
@@ -66,12 +68,13 @@ function(vorne_test_executable target lib dir)
   set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${target})
 endfunction()
 
-# vorne_library(<name> [INCLUDE_ROOT <dir>] [SUBDIRS <dirs...>] [DEPS <targets...>] [SYSTEM_DEPS <targets...>])
+# vorne_library(<name> [INCLUDE_ROOT <dir>] [SUBDIRS <dirs...>] [DEPS <targets...>] [SYSTEM_DEPS <targets...>]
+#               [TEST_DEPS <targets...>] [TEST_PCH <headers...>])
 # Sources: every *.cpp / *.c in the calling folder (not in tests/, bench/ or fuzz/) and in the SUBDIRS a large
 # library groups its sources into.
 # Tests:   tests/*.cpp, linked with the shared test main, registered with CTest.
 function(vorne_library name)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SUBDIRS;DEPS;SYSTEM_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SUBDIRS;DEPS;SYSTEM_DEPS;TEST_DEPS;TEST_PCH" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(sub ${ARG_SUBDIRS})
     file(GLOB subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -92,7 +95,8 @@ function(vorne_library name)
   endif()
 
   if(VORNE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    vorne_test_executable(${name}_tests ${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS})
+    vorne_test_executable(${name}_tests ${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS}
+                          PCH ${ARG_TEST_PCH})
   endif()
 
   if(VORNE_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)

@@ -382,7 +382,8 @@ float Editor_WaterManager::GetWaterDepthAt(CMedDoc* pDoc, float x, float y)
     if (!pDoc)
         return 0.0f;
     Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(pDoc->m_CurrentTerrainLayer);
-    V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
+    // Read only: a writer's access would have the buffers of the vertex filled again.
+    const V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
     if (!pTerrain)
         return 0.0f;
     if (x < 0.0f || y < 0.0f || x > pTerrain->GetWorldWidth() - kLakeDepthEdgeMargin ||

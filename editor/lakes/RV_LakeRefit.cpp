@@ -300,7 +300,7 @@ bool CRasterView::SmoothLakesOnTerrain(Editor_Terrain* pEditorTerrain, CMedDoc* 
         return false;
     }
     V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
-    if (pTerrain == nullptr || pTerrain->GetVertex(0) == nullptr)
+    if (pTerrain == nullptr || pTerrain->GetVertexForApplicationFlags(0) == nullptr)
     {
         V_Assert::RaiseAndBreak(pTerrain == nullptr ? u"pTerrainObject" : u"pVertexArray", V_THIS_FILE, __LINE__, u"");
         return false;
@@ -308,7 +308,8 @@ bool CRasterView::SmoothLakesOnTerrain(Editor_Terrain* pEditorTerrain, CMedDoc* 
     CMedDoc& doc = *pDoc;
     LakeUndoRecorder recorder(pUndo, *pTerrain);
     Refit().m_pTerrain = pTerrain;
-    Refit().m_pFirstVertex = pTerrain->GetVertex(0);
+    // The re-fit writes lake words through the array; heights and colours go through the setters.
+    Refit().m_pFirstVertex = pTerrain->GetVertexForApplicationFlags(0);
     Refit().m_pRecorder = &recorder;
     Refit().m_AffectedLakeIDs.clear();
     Refit().m_LostVertexLakeIDs.clear();

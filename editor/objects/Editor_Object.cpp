@@ -10,11 +10,15 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "game/WalkableMesh.h"
+#include "v_modelsystem/V_ModelSystem.h"
+#include "v_modelsystem/data/V_BBoxLayerSet.h"
 #include "v_modelsystem/data/V_ModelData.h"
 #include "v_modelsystem/instance/V_Model.h"
 #include "win32/Win32Time.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -24,6 +28,15 @@ constexpr uint32_t kObjectVisibilityBoxLayer = 5;
 constexpr uint32_t kObjectFootprintBoxLayer = 6;
 constexpr float kObjectRadiansToDegrees = 57.29578f;
 constexpr uint32_t kObjectJoinBlockSize = 8;
+
+// The box layer read for the one asked: models with fewer box layers, or none in the asked one, fall back to layer
+// 0; -1 when that has none either.
+uint32_t BoxLayerOf(const V_BBoxLayerSet& layers, uint32_t layer)
+{
+    if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
+        layer = 0;
+    return layer < layers.GetLayerCount() && layers.GetBoxCount(layer) != 0 ? layer : V_MAX_ULONG;
+}
 
 void DestroyObjectModel(V_Model*& pModel)
 {
@@ -86,6 +99,7 @@ void Editor_Object::DestroyModels()
     DestroyObjectModel(m_pModel);
     DestroyObjectModel(m_pRoofModel);
     DestroyObjectModel(m_pWallModel);
+    m_pReachModel = nullptr;
 }
 
 bool Editor_Object::ReplaceModel(uint32_t modelResourceID, CMedDoc& doc)
@@ -100,6 +114,7 @@ bool Editor_Object::ReplaceModel(uint32_t modelResourceID, CMedDoc& doc)
     }
     DestroyObjectModel(m_pModel);
     m_pModel = pModel;
+    m_pReachModel = nullptr;
     ApplyModelScale();
     return true;
 }
@@ -455,11 +470,8 @@ bool Editor_Object::GetModelLayerBox(const V_Model& model, uint32_t layer, V_BBo
     box.Reset();
     if (model.GetModelData() == nullptr)
         return false;
-    const V_BBoxLayerSet& layers = model.GetModelData()->GetBoxLayerSet();
-    // Models with fewer box layers, or none in the asked one, fall back to layer 0.
-    if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
-        layer = 0;
-    if (layer >= layers.GetLayerCount() || layers.GetBoxCount(layer) == 0)
+    layer = BoxLayerOf(model.GetModelData()->GetBoxLayerSet(), layer);
+    if (layer == V_MAX_ULONG)
         return false;
     V_LayerBox layerBox;
     model.GetLayerBBox(layer, 0, layerBox, true, false);
@@ -491,8 +503,45 @@ void Editor_Object::GetCollisionBox(V_BBox& box) const
     box.Transform(V_Matrix(m_Position, m_Rotation));
 }
 
+float Editor_Object::FootprintReach()
+{
+    if (m_pModel != nullptr && m_pReachModel == m_pModel)
+        return m_FootprintReach;
+    m_pReachModel = m_pModel;
+    m_FootprintReach = std::numeric_limits<float>::infinity();
+    if (m_pModel == nullptr || m_pModel->GetModelData() == nullptr)
+        return m_FootprintReach;
+    const V_BBoxLayerSet& layers = m_pModel->GetModelData()->GetBoxLayerSet();
+    const uint32_t layer = BoxLayerOf(layers, kObjectFootprintBoxLayer);
+    if (layer == V_MAX_ULONG)
+        return m_FootprintReach;
+    const V_LayerBox& stored = layers.GetBox(layer, 0);
+    if (stored.m_ParentLinkType == static_cast<int32_t>(V_MODEL_LINK_TYPE_JOINT) && stored.m_ParentLinkIndex != -1)
+        return m_FootprintReach;
+    // The box turns about its own centre, so no corner lies farther from the position than this.
+    m_FootprintReach = stored.m_Box.m_Centre.Magnitude() + stored.m_Box.m_HalfDims.Magnitude();
+    return m_FootprintReach;
+}
+
 bool Editor_Object::IntersectsSegment(const V_Vector& origin, const V_Vector& direction)
 {
+    // The hover pick asks every object in view each tick; most rays pass far from an object's reach, which is
+    // cheaper to rule out than the box.
+    const float lengthSquared = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    const float reach = FootprintReach();
+    if (m_pModel != nullptr && lengthSquared > 0.0f && reach < std::numeric_limits<float>::infinity())
+    {
+        const V_Vector& scale = m_pModel->GetScale();
+        const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        const float bound = reach * largest * 1.001f + 0.001f;
+        const V_Vector toItem(m_Position.x - origin.x, m_Position.y - origin.y, m_Position.z - origin.z);
+        const float along =
+            (toItem.x * direction.x + toItem.y * direction.y + toItem.z * direction.z) / lengthSquared;
+        const V_Vector off(toItem.x - direction.x * along, toItem.y - direction.y * along,
+                           toItem.z - direction.z * along);
+        if (off.x * off.x + off.y * off.y + off.z * off.z > bound * bound)
+            return false;
+    }
     V_BBox box;
     GetFootprintBox(box);
     V_Vector hit;

@@ -58,7 +58,11 @@ public:
     void Translate(const V_Vector& delta) override;
     // Turns by the pitch and heading deltas and takes the Y angle as given; joined objects are not turned along.
     void RotateByAngles(float pitchDelta, float yAngle, float headingDelta, bool) override;
-    void SetModel(V_Model* pModel) override { m_pModel = pModel; }
+    void SetModel(V_Model* pModel) override
+    {
+        m_pModel = pModel;
+        m_pReachModel = nullptr;
+    }
     void SetModelID(uint32_t modelResourceID) override { m_ModelResourceID = modelResourceID; }
     void SetVariant(uint32_t variant) override { m_ModelVariantID = variant; }
     V_Model* GetModel() const override { return m_pModel; }
@@ -243,6 +247,9 @@ private:
     // Box 0 of the model's box layer, or of layer 0 when that layer has none; false (a box of no size at the
     // position) without one.
     bool GetModelBox(uint32_t layer, V_BBox& box) const;
+    // How far the footprint box reaches from the position at scale 1, measured once per model; infinite for a box
+    // that follows a joint (it moves with the animation) or an object without a box.
+    float FootprintReach();
     // The RenderStates row of the type; null for none (-1) and, after its assertion, past the table.
     const EditorRenderStateData* FindRenderState() const;
     // The texture pan of the terrain's clouds onto the second coordinate set of the models.
@@ -258,6 +265,9 @@ private:
     int32_t m_PlayerID = 0;
     int32_t m_Hitpoints = 100;
     V_Model* m_pModel = nullptr;
+    // The model FootprintReach measured; null when it has to measure again.
+    const V_Model* m_pReachModel = nullptr;
+    float m_FootprintReach = 0.0f;
     V_Model* m_pRoofModel = nullptr;
     V_Model* m_pWallModel = nullptr;
     const EditorObjectData* m_pTypeData = nullptr;

@@ -565,7 +565,10 @@ Editor_Placeable* Editor_PlaceableObjectsManager::PickNearest(const V_Vector& st
     const V_Vector eye = Editor_PlaceableManager::GetEyePosition();
     for (uint32_t type : kHubKinds)
     {
-        Editor_Placeable* pCandidate = GetPlaceableManager(type)->PickClosest(start, direction);
+        // Units, buildings, objects and decals meet their boxes with the ray's direction; an effect is its
+        // placeable's sphere, which takes a segment: one along the ray from the eye.
+        const V_Vector end = type == PLACEABLE_OBJECT_TYPE_EFFECT ? start + direction : direction;
+        Editor_Placeable* pCandidate = GetPlaceableManager(type)->PickClosest(start, end);
         if (pCandidate == nullptr)
             continue;
         const V_Vector& position = pCandidate->GetPosition();

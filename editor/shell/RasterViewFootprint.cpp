@@ -170,7 +170,8 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
         FootprintAssert(u"pEditorTerrain", __LINE__);
         return;
     }
-    V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
+    // Read only: a writer's access would have the buffers of every vertex under the brush filled again.
+    const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
     if (pTerrain == nullptr)
     {
         FootprintAssert(u"pActualTerrain", __LINE__);

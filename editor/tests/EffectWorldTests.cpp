@@ -3,10 +3,12 @@
 
 #include "PlacedItemsFixture.h"
 
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/objects/Editor_EffectManager.h"
 
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectHost.h"
+#include "V_Terrain/water/V_WaterManager.h"
 #include "ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,50 @@ TEST_F(EffectWorld, CollisionsWithTheGround)
         EXPECT_NEAR(query.m_Normal.z, 1.0f, 1e-4f);
         EXPECT_NE(query.m_SurfaceCode, Editor_EffectManager::kWaterSurfaceCode);
     }
+}
+
+// A lake standing over the ground is met before the ground under it, and heights over it are taken from its surface.
+TEST_F(EffectWorld, ALakeIsMetBeforeTheGroundUnderIt)
+{
+    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, kGroundTiles, [](float, float) { return 2.0f; });
+    ASSERT_TRUE(V_WaterManager::Init(Editor_WaterManager::kNumLakes, V_WaterArchives(),
+                                     Editor_WaterManager::WaterDepthCallback, Editor_WaterManager::WindCallback));
+    // Lake 3 over the vertices of columns and rows 4 to 10, ringed by its shore, its water at 5.
+    constexpr uint32_t kLakeID = 3;
+    for (uint32_t row = 3; row <= 11; ++row)
+        for (uint32_t column = 3; column <= 11; ++column)
+        {
+            const bool inside = row >= 4 && row <= 10 && column >= 4 && column <= 10;
+            uint32_t& flags = ground.GetVertex(row * ground.GetNumVertsAcross() + column)->m_ApplicationFlags;
+            flags = (flags & 0xFF00u) | kLakeID << LAKE_ID_SHIFT | (inside ? LAKE_STATE_INTERIOR : LAKE_STATE_EDGE);
+        }
+    Editor_WaterManager& lakes = Doc().m_WaterManager;
+    Editor_Water* pLake = lakes.CreateLakeWithID(kLakeID);
+    ASSERT_NE(pLake, nullptr);
+    pLake->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    lakes.RebuildLakesFromTerrain(&Doc());
+    pLake->m_WaterLevel = 5.0f;
+    lakes.RebuildAllLakes();
+    ASSERT_NE(pLake->GetWaterObject(), nullptr);
+
+    Editor_EffectManager::CollisionQuery query;
+    query.m_Start = V_Vector(7, 7, 15);
+    query.m_End = V_Vector(7, 7, 0);
+    EXPECT_TRUE(Editor_EffectManager::CollideCallback(query));
+    EXPECT_EQ(query.m_SurfaceCode, Editor_EffectManager::kWaterSurfaceCode);
+    EXPECT_NEAR(query.m_Contact.z, 5.0f, 1e-3f);
+    EXPECT_NEAR(query.m_Fraction, 10.0f / 15.0f, 1e-4f);
+    EXPECT_NEAR(Editor_EffectManager::HeightCallback(V_Vector(7, 7, 15), 1.0f, 0), 15.0f - 1.0f - 5.0f - 0.01f,
+                1e-3f);
+    // Beside the lake the ground is met.
+    query.m_Start = V_Vector(14, 14, 15);
+    query.m_End = V_Vector(14, 14, 0);
+    EXPECT_TRUE(Editor_EffectManager::CollideCallback(query));
+    EXPECT_NE(query.m_SurfaceCode, Editor_EffectManager::kWaterSurfaceCode);
+    EXPECT_NEAR(query.m_Contact.z, 2.0f, 1e-3f);
+
+    lakes.FreeAllLakes();
+    V_WaterManager::Shutdown();
 }
 
 TEST_F(EffectWorld, WindAndSunComeFromTheLevel)

@@ -4,6 +4,8 @@
 #include "PlacedItemsFixture.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "editor/objects/Editor_Effect.h"
+#include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/PlaceObjectCmd.h"
 #include "game/GameConstants.h"
 #include "v_decal/V_DecalManager.h"
@@ -278,6 +280,68 @@ TEST_F(PlaceableHub, PickNearestKeepsTheEarlierManagerOnATie)
         EXPECT_FALSE(pItem->IsHighlighted());
 }
 
+// The hover pick meets an object wherever the ray crosses its footprint box, at whatever scale: the banner's box is
+// a unit cube round the point a unit above its position, grown or shrunk with the object; a model put in place of
+// another is measured afresh. A ray need not be of unit length.
+TEST_F(PlaceableHub, PickNearestMeetsTheFootprintBoxAtEveryScale)
+{
+    GiveFlatGround();
+    const V_Vector at(8, 8, kMarkupGround);
+    Editor_Object* pBanner = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 1, at);
+    Hub().AddToVisibleList(pBanner);
+    LookDownAt(at, 20.0f);
+    const struct
+    {
+        float scale, offset;
+        bool hit;
+    } cases[] = {
+        {1.0f, 0.45f, true}, {1.0f, 0.55f, false}, {5.0f, 2.4f, true},  {5.0f, 2.6f, false},
+        {0.2f, 0.09f, true}, {0.2f, 0.11f, false}, {1.0f, 0.45f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.offset << " off");
+        pBanner->SetScale(V_Vector(c.scale, c.scale, c.scale));
+        EXPECT_EQ(Hub().PickNearest(V_Vector(at.x + c.offset, at.y, at.z + 20.0f), V_Vector(0, 0, -1)) == pBanner,
+                  c.hit);
+        // From the side, aimed at the middle of the box with a long direction.
+        const V_Vector eye(at.x + 30.0f, at.y + c.offset, at.z + c.scale);
+        EXPECT_EQ(Hub().PickNearest(eye, V_Vector(-60.0f, 0, 0)) == pBanner, c.hit);
+    }
+    // The rock's model has the same box; the banner's reach goes with the banner's model.
+    pBanner->SetScale(V_Vector(1, 1, 1));
+    ASSERT_TRUE(pBanner->RecreateModel(kRockModelID, &Doc()));
+    EXPECT_EQ(Hub().PickNearest(V_Vector(at.x + 0.45f, at.y, at.z + 20.0f), V_Vector(0, 0, -1)), pBanner);
+}
+
+// An effect under the cursor ray is hovered as the other kinds are, wherever it stands: the ray from the eye meets
+// the sphere round its position.
+TEST_F(PlaceableHub, PickNearestHoversAnEffectUnderTheRay)
+{
+    GiveFlatGround();
+    StartEffectSystem();
+    Editor_Effect* pFire = Hub().m_EffectManager.CreateEffect(0, 5);
+    ASSERT_NE(pFire, nullptr);
+    pFire->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
+    pFire->Editor_Placeable::SetPosition(V_Vector(12, 4, kMarkupGround));
+    Hub().AddToVisibleList(pFire);
+    const struct
+    {
+        V_Vector eye, direction;
+        bool hit;
+    } cases[] = {
+        {V_Vector(12, 4, kMarkupGround + 20), V_Vector(0, 0, -1), true},
+        {V_Vector(12.5f, 4, kMarkupGround + 20), V_Vector(0, 0, -1), true},
+        {V_Vector(14, 4, kMarkupGround + 20), V_Vector(0, 0, -1), false},
+        {V_Vector(2, 4, kMarkupGround + 10), V_Vector(0.7071068f, 0, -0.7071068f), true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Hub().PickNearest(c.eye, c.direction) == pFire, c.hit) << c.eye.x;
+        EXPECT_EQ(pFire->IsHighlighted(), c.hit) << c.eye.x;
+    }
+}
+
 // A press in the select sub-mode by the keys held and what is hovered.
 TEST_F(PlaceableHub, ClickSelectFollowsTheKeysHeld)
 {
@@ -461,9 +525,8 @@ TEST_F(PlaceableHub, TheObjectPassesDrawEachBucketOnce)
     EXPECT_FALSE(pOpaque->UsesAlphaBlend());
     EXPECT_TRUE(pGlass->UsesAlphaBlend());
     EXPECT_FALSE(pGlass->HasNoZWrites());
-    // Half the glass's coverage is in its vertex colours' alpha, which is what blending reads.
-    pGlass->GetModel()->CreateDiffuseBuffers(-1, true);
-    pGlass->GetModel()->SetColor(1, V_ColorFloat(1.0f, 1.0f, 1.0f, 0.5f), true);
+    // Half the glass's coverage is in its tint's alpha, which is what blending reads.
+    pGlass->SetTint(V_Color(1.0f, 1.0f, 1.0f, 0.5f));
     for (Editor_Object* pObject : {pOpaque, pGlass})
         Hub().AddToVisibleList(pObject);
     LookDownAt(V_Vector(8, 8, ground), 12.0f);

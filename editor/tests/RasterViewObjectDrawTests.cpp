@@ -123,3 +123,48 @@ TEST_F(RasterViewObjectDraw, ThePreviewFollowsTheCursorInThePlaceSubMode)
     const std::vector<DWORD> selecting = DrawFrame("preview-select-mode");
     EXPECT_LT(ColourDistance(At(selecting, rightPoint), At(bare, rightPoint)), 8u);
 }
+
+// A locked object with Show Locked Items shows green with the ground through it: the two halves of its top, over a
+// light and a dark square, differ as the squares do. With the switch off it shows in its own tint again, opaque.
+TEST_F(RasterViewObjectDraw, ALockedObjectShowsGreenAndTranslucentWithShowLockedItems)
+{
+    StartObjects(PLACEABLE_PLACE_SUBMODE);
+    ChooseType(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow);
+    Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
+    const std::vector<DWORD> bare = DrawFrame("locked-bare");
+    Click(OnGround(32, 32));
+    Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
+    ASSERT_EQ(Hub().m_ObjectManager.GetNumItems(), 1u);
+    auto* pObject = static_cast<Editor_Object*>(Hub().m_ObjectManager.GetItems().GetHeadNode()->element);
+    pObject->SetLocked(true);
+    pObject->SetTint(V_Color(1.0f, 0.0f, 0.0f, 1.0f));
+
+    // Either side of the line between two squares, on the top of the object.
+    const CPoint left = ScreenOf(OnGround(31.75f, 32) + V_Vector(0, 0, 0.25f));
+    const CPoint right = ScreenOf(OnGround(32.25f, 32) + V_Vector(0, 0, 0.25f));
+    ASSERT_GT(ColourDistance(At(bare, left), At(bare, right)), 20u) << "the squares differ";
+    const auto channel = [](DWORD pixel, uint32_t shift) { return static_cast<int32_t>((pixel >> shift) & 0xFF); };
+    for (const bool showLocked : {false, true})
+    {
+        SCOPED_TRACE(showLocked ? "locked-shown" : "locked-switch-off");
+        Doc().m_ShowLockedItems = showLocked;
+        const std::vector<DWORD> frame = DrawFrame(showLocked ? "locked-shown" : "locked-switch-off");
+        for (const CPoint& point : {left, right})
+        {
+            const DWORD pixel = At(frame, point);
+            if (showLocked)
+            {
+                EXPECT_GT(channel(pixel, 8), channel(pixel, 16) + 40) << std::hex << pixel;
+                EXPECT_GT(channel(pixel, 8), channel(pixel, 0) + 40) << std::hex << pixel;
+                EXPECT_LT(channel(pixel, 16), 80) << "no trace of the red tint";
+                EXPECT_GT(ColourDistance(pixel, At(bare, point)), 20u) << "not the bare ground";
+            }
+            else
+                EXPECT_GT(channel(pixel, 16), channel(pixel, 8) + 100) << std::hex << pixel;
+        }
+        if (showLocked)
+            EXPECT_GT(ColourDistance(At(frame, left), At(frame, right)), 10u) << "the ground shows through";
+        else
+            EXPECT_LT(ColourDistance(At(frame, left), At(frame, right)), 4u) << "opaque";
+    }
+}

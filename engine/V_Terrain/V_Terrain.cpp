@@ -303,8 +303,9 @@ bool V_Terrain::InitQuadTrees(uint32_t numTilesAcrossPerSubQuadTree, uint32_t nu
     m_VisibleLeafNodes.RemoveAll();
     m_VisibleSubQuadTrees.RemoveAll();
     m_HasVisibilityFrustum = false;
-    // Each leaf takes its textures as it is laid out.
+    // Each leaf takes its textures as it is laid out, and every sphere is computed from the heights as they are.
     m_SuperQuadTree.Init(this, m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree);
+    m_StaleSphereVertices.Clear();
     return true;
 }
 

@@ -216,6 +216,9 @@ public:
     uint32_t GetVertexAppFlagsAt(uint32_t tileX, uint32_t tileY) const;
     uint32_t GetVertexAppFlags(uint32_t vertexIndex) const;
     V_TerrainVertex* GetVertex(uint32_t vertexIndex);
+    // For writers of the application word alone, which nothing drawn reads: nothing is noted, so the buffers and
+    // bounds stay as they are.
+    V_TerrainVertex* GetVertexForApplicationFlags(uint32_t vertexIndex) { return FindVertex(vertexIndex); }
     // Inline, as brushes read every vertex they cover and its neighbours.
     const V_TerrainVertex* GetVertex(uint32_t vertexIndex) const { return FindVertex(vertexIndex); }
     // Copies the stored fields and the derived ones: height, colours, normal, both planes, both flag words.

@@ -424,15 +424,18 @@ bool V_Terrain::ReadLegacyTextures(V_File& file, uint32_t version)
     return pMaterial && pMaterial->Read(file);
 }
 
-// Quad trees from the leaf size (the stored one is informative; they give the leaves their textures), the per-leaf
-// pass counts from the marks, then the surface and buffers.
+// The surface first (it notes every vertex), then quad trees from the leaf size (the stored one is informative; they
+// give the leaves their textures and compute every sphere, which settles those notes), the per-leaf pass counts from
+// the marks, then the buffers.
 void V_Terrain::FinishLoad()
 {
+    if (!m_pTerrainVertices)
+        return;
+    RebuildSurface();
     if (!InitQuadTrees(m_NumTilesAcrossPerSubQuadTree, m_NumTilesDeepPerSubQuadTree, m_MaxTilesAcrossPerLeafNode,
                        m_MaxTilesDeepPerLeafNode))
         return;
     RestorePassesToDraw();
-    RebuildSurface();
     CreateBuffers();
     for (uint32_t i = 0; i < V_TERRAIN_NUM_DRAW_CALLS; ++i)
         m_pDrawCalls[i].Reset();

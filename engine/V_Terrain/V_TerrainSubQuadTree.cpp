@@ -62,6 +62,7 @@ void V_TerrainSubQuadTree::Reset()
     m_MaxPassesToDraw = 0;
     m_VisibleLeafNodes.FreeAll();
     m_LeafAtCell.clear();
+    m_HasSpheres = false;
 }
 
 void V_TerrainSubQuadTree::Init(V_Terrain* pTerrain, uint32_t firstTileX, uint32_t firstTileY, uint32_t numTilesAcross,
@@ -109,6 +110,7 @@ void V_TerrainSubQuadTree::LayOutLeaves()
     const uint32_t tilesDeep = m_pTerrain->m_NumTilesDeepPerSubQuadTree;
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_LeafAtCell.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
+    m_HasSpheres = false;
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
                                                    [this](uint32_t leaf, uint32_t x, uint32_t y)
                                                    {
@@ -117,29 +119,6 @@ void V_TerrainSubQuadTree::LayOutLeaves()
                                                        if (cell < m_LeafAtCell.size())
                                                            m_LeafAtCell[cell] = leaf;
                                                    });
-}
-
-// The leaf takes the textures of the terrain's passes at its first tile.
-void V_TerrainSubQuadTree::FetchLeafTextures(uint32_t leafNodeIndex)
-{
-    V_ASSERT(leafNodeIndex < m_Layout.GetNumBottomNodes());
-    V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
-    const V_Terrain& terrain = *m_pTerrain;
-    const uint32_t tileX = pLeafNode->GetTileX(), tileY = pLeafNode->GetTileY();
-
-    // Only the passes and stages a leaf keeps, and only stages that name a channel.
-    const uint32_t numPasses = std::min(terrain.m_NumDrawPasses, V_TERRAIN_DRAW_PASSES);
-    for (uint32_t pass = 0; pass < numPasses; ++pass)
-    {
-        const V_TerrainDrawPass& drawPass = terrain.m_pDrawPasses[pass];
-        const uint32_t numStages = std::min(drawPass.m_NumStages, V_TERRAIN_DRAW_STAGES_PER_PASS);
-        for (uint32_t stage = 0; stage < numStages; ++stage)
-        {
-            const uint32_t channel = drawPass.m_TextureChannelIndices[stage];
-            if (channel != V_MAX_ULONG)
-                pLeafNode->SetTexture(pass, stage, terrain.GetChannelTextureAt(channel, tileX, tileY));
-        }
-    }
 }
 
 // The sphere of the leaf's vertices. A brush step asks for hundreds of leaves: each position is made and summed as one
@@ -186,11 +165,17 @@ void V_TerrainSubQuadTree::UpdateBoundingSpheres()
     m_StaleSphereVertices.Clear();
     m_Layout.ComputeSpheres(
         [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-        {
-            FetchLeafTextures(leafNodeIndex);
-            ComputeLeafSphere(leafNodeIndex, centre, radius);
-        },
+        { ComputeLeafSphere(leafNodeIndex, centre, radius); },
         m_BoundingSphereCenter, m_BoundingSphereRadius);
+    m_HasSpheres = true;
+}
+
+void V_TerrainSubQuadTree::BringBoundingSpheresUpToDate()
+{
+    if (m_HasSpheres)
+        RefreshBoundingSpheres();
+    else
+        UpdateBoundingSpheres();
 }
 
 void V_TerrainSubQuadTree::RefreshBoundingSpheres()

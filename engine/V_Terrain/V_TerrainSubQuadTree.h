@@ -48,6 +48,8 @@ public:
     // whose height changed since (the terrain notes them), with the same result.
     void UpdateBoundingSpheres();
     void RefreshBoundingSpheres();
+    // The whole computation once after the layout, the refresh after that.
+    void BringBoundingSpheresUpToDate();
     void NoteSpheresStale(const V_TerrainVertexRect& vertices)
     {
         m_StaleSphereVertices.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
@@ -140,8 +142,6 @@ private:
     bool LeafMeets(const V_TerrainSubQuadTreeLeafNode& leaf, const V_TerrainVertexRect& rect, bool farEdge) const;
     // The lookups of the leaves for which stale(leaf) holds.
     template <typename Stale> void UpdateTextureCoordinateLookupsOf(Stale stale);
-    // A height edit leaves a leaf's textures as they were: only whole computations fetch them again.
-    void FetchLeafTextures(uint32_t leafNodeIndex);
     void ComputeLeafSphere(uint32_t leafNodeIndex, V_Vector& centre, float& radius);
     // The bottom node laid out over a relative tile.
     uint32_t FindBottomNode(uint32_t relativeTileX, uint32_t relativeTileY) const;
@@ -231,4 +231,6 @@ private:
     // may have since the lookups were.
     V_TerrainVertexRect m_StaleSphereVertices;
     V_TerrainVertexRect m_StaleLookupTiles;
+    // Every leaf's sphere was computed since the leaves were laid out.
+    bool m_HasSpheres = false;
 };

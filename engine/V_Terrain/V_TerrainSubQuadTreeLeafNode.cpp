@@ -4,6 +4,7 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -63,15 +64,32 @@ void V_TerrainSubQuadTreeLeafNode::UpdateTextures()
     V_ASSERT(pTerrain);
     if (!pTerrain)
         return;
+    // Every leaf of a terrain goes through here when it is laid out and when the passes change: the tile is found
+    // once, and each channel's texture once however many stages name it (the passes mostly share their channels).
+    const uint32_t tileX = GetTileX(), tileY = GetTileY();
+    constexpr uint32_t kStages = V_TERRAIN_DRAW_PASSES * V_TERRAIN_DRAW_STAGES_PER_PASS;
+    uint32_t channels[kStages];
+    HVTEXTURE textures[kStages];
+    uint32_t numFound = 0;
     for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
     {
         const V_TerrainDrawPass& drawPass = pTerrain->GetDrawPassRecord(pass);
         for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
         {
             const uint32_t channel = drawPass.m_TextureChannelIndices[stage];
-            m_hTextures[pass][stage] = channel == V_MAX_ULONG
-                                           ? V_INVALID_HANDLE
-                                           : pTerrain->GetChannelTextureAt(channel, GetTileX(), GetTileY());
+            HVTEXTURE& hTexture = m_hTextures[pass][stage];
+            if (channel == V_MAX_ULONG)
+            {
+                hTexture = V_INVALID_HANDLE;
+                continue;
+            }
+            const uint32_t* pFound = std::find(channels, channels + numFound, channel);
+            if (pFound == channels + numFound)
+            {
+                channels[numFound] = channel;
+                textures[numFound++] = pTerrain->GetChannelTextureAt(channel, tileX, tileY);
+            }
+            hTexture = textures[pFound - channels];
         }
     }
 }

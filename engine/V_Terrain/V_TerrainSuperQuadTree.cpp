@@ -99,7 +99,7 @@ void V_TerrainSuperQuadTree::UpdateBoundingSpheres()
     V_ASSERT(m_pSubQuadTrees);
     if (!m_pSubQuadTrees || !m_pTerrain)
         return;
-    ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].UpdateBoundingSpheres(); });
+    ForEachSubQuadTreeSideBySide([this](uint32_t i) { m_pSubQuadTrees[i].BringBoundingSpheresUpToDate(); });
     ComputeSpheres();
 }
 

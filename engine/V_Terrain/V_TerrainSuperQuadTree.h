@@ -20,7 +20,7 @@ public:
 
     void Reset();
     void Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPerSubQuadTree, uint32_t numTilesDeepPerSubQuadTree);
-    // Every sub-quad-tree recomputes its spheres, then the tree its own.
+    // Every sub-quad-tree brings its spheres up to the heights written since, then the tree computes its own.
     void UpdateBoundingSpheres();
 
     V_TerrainSubQuadTree* GetSubQuadTree(uint32_t subQuadTreeX, uint32_t subQuadTreeY);

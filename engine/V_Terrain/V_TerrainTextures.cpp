@@ -446,7 +446,9 @@ void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQu
 
 void V_Terrain::UpdateSuperQuadTreeBounds()
 {
-    m_StaleSphereVertices.Clear();
+    // Every height write is noted, so the trees recompute only the leaves whose heights moved: an opened level's
+    // spheres, computed as it was laid out, are not computed again when the editor takes it up.
+    DistributeSphereChanges();
     m_SuperQuadTree.UpdateBoundingSpheres();
     UpdateVisibility();
 }

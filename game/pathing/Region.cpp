@@ -8,13 +8,18 @@
 #include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
 {
 constexpr uint32_t kRegionRecordVersion = 101;
 // Bytes of a neighbour record without its tiles, and of an edge record: every one of K takes at least both.
-constexpr uint32_t kRegionNeighborBytes = 12 + 20;
+constexpr uint32_t kRegionEdgeBytes = 20;
+constexpr uint32_t kRegionNeighborBytes = 12 + kRegionEdgeBytes;
+// A record's fields after its version, with the layer; and how many edges are read at a time.
+constexpr uint32_t kRegionHeadBytes = 60;
+constexpr uint32_t kEdgeChunk = 64;
 // A neighbour's tiles go through the file this many at a time: a map of small regions has hundreds of thousands.
 constexpr uint32_t kTileChunk = 256;
 
@@ -47,6 +52,24 @@ bool ReadTileIndices(V_File& file, uint32_t* pTiles, uint32_t count)
     }
     return true;
 }
+
+// Reads the u32 fields of a record read whole, in order.
+class RegionFieldReader
+{
+public:
+    explicit RegionFieldReader(const uint8_t* bytes) : m_Bytes(bytes) {}
+    uint32_t U32()
+    {
+        const uint32_t value = V_ReadU32(m_Bytes);
+        m_Bytes += 4;
+        return value;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32() { return std::bit_cast<float>(U32()); }
+
+private:
+    const uint8_t* m_Bytes;
+};
 } // namespace
 
 bool Region::CreateFromRegionEx(const V_Terrain* pTerrain, const RegionEx* pRegionEx, uint32_t numTilesAcross)
@@ -189,22 +212,35 @@ bool Region::Save(V_File& file) const
     return true;
 }
 
-// Records below version 101 have no layer (the top layer).
+// Records below version 101 have no layer (the top layer). The fixed fields, each neighbour's head and the edges come
+// in one read each rather than a read per field: a map of small regions holds tens of thousands of records.
 bool Region::Load(V_File& file)
 {
     Free();
-    uint32_t version = 0, count = 0, color = 0;
+    uint32_t version = 0;
     if (!V_ReadU32(file, version))
         return false;
-    m_TerrainLayer = 0;
-    if (version >= kRegionRecordVersion && !V_ReadI32(file, m_TerrainLayer))
+    const bool hasLayer = version >= kRegionRecordVersion;
+    uint8_t head[kRegionHeadBytes];
+    if (!file.Read(head, 1, hasLayer ? kRegionHeadBytes : kRegionHeadBytes - 4))
         return false;
-    if (!V_ReadU32(file, m_RegionID) || !V_ReadU32(file, m_MetaRegionID) || !V_ReadCount(file, kRegionNeighborBytes, count) ||
-        !V_ReadVector(file, m_Center) || !V_ReadU32(file, color) || !V_ReadU32(file, m_NumTiles) ||
-        !V_ReadU32(file, m_MinTileX) || !V_ReadU32(file, m_MaxTileX) || !V_ReadU32(file, m_MinTileY) ||
-        !V_ReadU32(file, m_MaxTileY) || !V_ReadI32(file, m_RoadblockGroupID))
+    RegionFieldReader fields(head);
+    m_TerrainLayer = hasLayer ? fields.I32() : 0;
+    m_RegionID = fields.U32();
+    m_MetaRegionID = fields.U32();
+    const uint32_t count = fields.U32();
+    const float x = fields.F32(), y = fields.F32(), z = fields.F32(), w = fields.F32();
+    m_Center = V_Vector(x, y, z, w);
+    m_Color.SetPacked(fields.U32());
+    m_NumTiles = fields.U32();
+    m_MinTileX = fields.U32();
+    m_MaxTileX = fields.U32();
+    m_MinTileY = fields.U32();
+    m_MaxTileY = fields.U32();
+    m_RoadblockGroupID = fields.I32();
+    uint64_t remaining = 0;
+    if (!V_GetRemainingBytes(file, remaining) || uint64_t{count} * kRegionNeighborBytes > remaining)
         return false;
-    m_Color.SetPacked(color);
     if (count == 0)
         return true;
     m_pNeighbors = std::make_unique<RegionNeighbor[]>(count);
@@ -213,21 +249,37 @@ bool Region::Load(V_File& file)
     for (uint32_t i = 0; i < count; ++i)
     {
         RegionNeighbor& neighbor = m_pNeighbors[i];
-        uint32_t tiles = 0;
-        if (!V_ReadU32(file, neighbor.m_RegionID) || !V_ReadF32(file, neighbor.m_Distance) ||
-            !V_ReadCount(file, 2, tiles))
+        uint8_t neighborHead[12];
+        if (!file.Read(neighborHead, 1, sizeof(neighborHead)))
+            return false;
+        RegionFieldReader neighborFields(neighborHead);
+        neighbor.m_RegionID = neighborFields.U32();
+        neighbor.m_Distance = neighborFields.F32();
+        const uint32_t tiles = neighborFields.U32();
+        if (!V_GetRemainingBytes(file, remaining) || uint64_t{tiles} * 2 > remaining)
             return false;
         neighbor.m_pTiles = std::make_unique<uint32_t[]>(tiles);
         neighbor.m_NumTiles = tiles;
         if (!ReadTileIndices(file, neighbor.m_pTiles.get(), tiles))
             return false;
     }
-    for (uint32_t i = 0; i < count; ++i)
+    uint8_t edges[kEdgeChunk * kRegionEdgeBytes];
+    for (uint32_t done = 0; done < count;)
     {
-        RegionNeighborEdge& edge = m_pNeighbors2[i];
-        if (!V_ReadU32(file, edge.m_RegionID) || !V_ReadF32(file, edge.m_X1) || !V_ReadF32(file, edge.m_Y1) ||
-            !V_ReadF32(file, edge.m_X2) || !V_ReadF32(file, edge.m_Y2))
+        const uint32_t n = std::min(count - done, kEdgeChunk);
+        if (!file.Read(edges, kRegionEdgeBytes, n))
             return false;
+        RegionFieldReader edgeFields(edges);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            RegionNeighborEdge& edge = m_pNeighbors2[done + i];
+            edge.m_RegionID = edgeFields.U32();
+            edge.m_X1 = edgeFields.F32();
+            edge.m_Y1 = edgeFields.F32();
+            edge.m_X2 = edgeFields.F32();
+            edge.m_Y2 = edgeFields.F32();
+        }
+        done += n;
     }
     return true;
 }

@@ -45,7 +45,20 @@ protected:
         ASSERT_TRUE(pFlag->SaveToFile(m_Folder.Path(u"flag.vcl").c_str()));
         V_ClothManager::DestroyCloth(pFlag);
 
-        ModelDataFileWriter w = Fixture();
+        ModelDataFileWriter w = FlagPole(false);
+        const auto clothOn = [](V_AnimationData& variant)
+        {
+            variant.SetClothCount(1);
+            variant.SetAllClothEnabled(true);
+        };
+        AddState(w, V_ANIMATION_STATE_FLAG_LOOPING, {Variant(w, 1, clothOn)});
+        Save(u"flag.mdl", w);
+    }
+
+    // The fixture model with the flag on its top joint, its states leaving the flag off.
+    ModelDataFileWriter FlagPole(bool flagShownByDefault)
+    {
+        ModelDataFileWriter w = Fixture([](V_AnimationData& variant) { variant.SetClothCount(1); });
         V_JointGroup top;
         top.AddIndex(1);
         w.jointGroups = {top};
@@ -55,14 +68,9 @@ protected:
         flag.m_LODBits.SetBit(0, true);
         flag.m_ParentLinkType = V_MODEL_LINK_TYPE_JOINT_GROUP;
         flag.m_ParentLinkIndex = 0;
+        flag.m_IsEnabledByDefault = flagShownByDefault;
         w.cloths = {flag};
-        const auto clothOn = [](V_AnimationData& variant)
-        {
-            variant.SetClothCount(1);
-            variant.SetAllClothEnabled(true);
-        };
-        AddState(w, V_ANIMATION_STATE_FLAG_LOOPING, {Variant(w, 1, clothOn)});
-        Save(u"flag.mdl", w);
+        return w;
     }
     void TearDown() override
     {
@@ -91,6 +99,36 @@ protected:
         for (const V_Vector& node : Nodes(pFlag))
             sum += node;
         return sum * (1.0f / static_cast<float>(kFlagSide * kFlagSide));
+    }
+
+    // The model drawn from the front, its skeleton (its meshes switched off, as the column stands round the joint)
+    // and the cloths it queued (as many as given); whether anything covers the point.
+    bool DrawnOver(V_Model& model, const char* png, const V_Vector& point, uint32_t queued)
+    {
+        V_Rasterizer::BeginScene();
+        const V_LightHandle hSun =
+            ModelTest::BeginLitTestScene(V_Vector(3.5f, -4.0f, 1.5f), V_Vector(3.5f, 0.0f, 0.4f));
+        model.SetAllMeshesEnabled(true, false, false);
+        model.SetAllModelAttachmentsEnabled(true, false, false);
+        model.Draw();
+        model.DrawSkeleton(0.2f, true, true, false);
+        m_Manager.FlushDrawer();
+        EXPECT_EQ(V_ClothManager::GetQueuedCount(), queued) << "the cloths the model queued";
+        V_ClothManager::DrawCloths();
+        V_Rasterizer::EndScene();
+        V_LightManager::DestroyLight(hSun);
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, width, height);
+        VorneTest::SaveFramePng(png, width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                                static_cast<size_t>(width) * 4);
+        int32_t x = 0;
+        int32_t y = 0;
+        V_Rasterizer::GetScreenPosition(point, x, y);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height));
+        if (x < 0 || y < 0 || x >= static_cast<int32_t>(width) || y >= static_cast<int32_t>(height))
+            return false;
+        return frame[static_cast<size_t>(y) * width + static_cast<size_t>(x)] != frame[0];
     }
 
     // Model updates every 40 ms for the given time, the model standing at world.
@@ -137,29 +175,40 @@ TEST_F(V_ModelClothAdapterTest, ClothHangsFromItsJointAndFollowsIt)
     const V_Vector followed = Centre(pFlag);
     ExpectNear(followed, hanging + V_Vector(3, 0, 0), 0.3f, "the whole flag came along");
 
-    // Drawn from the front: the model's skeleton (its meshes switched off, as the column stands round the joint) and
-    // the flag the model queued.
-    V_Rasterizer::BeginScene();
-    const V_LightHandle hSun = ModelTest::BeginLitTestScene(V_Vector(3.5f, -4.0f, 1.5f), V_Vector(3.5f, 0.0f, 0.4f));
-    model.SetAllMeshesEnabled(true, false, false);
-    model.SetAllModelAttachmentsEnabled(true, false, false);
-    model.Draw();
-    model.DrawSkeleton(0.2f, true, true, false);
-    m_Manager.FlushDrawer();
-    EXPECT_EQ(V_ClothManager::GetQueuedCount(), 1u) << "the model queued its flag";
-    V_ClothManager::DrawCloths();
-    V_Rasterizer::EndScene();
-    UINT width = 0;
-    UINT height = 0;
-    const std::vector<DWORD> frame = V_RasterizerTest::FrameBufferPixels(m_pDevice, width, height);
-    VorneTest::SaveFramePng("model-cloth", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
-                            static_cast<size_t>(width) * 4);
-    int32_t x = 0;
-    int32_t y = 0;
-    V_Rasterizer::GetScreenPosition(followed, x, y);
-    ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int32_t>(width) && y < static_cast<int32_t>(height));
-    EXPECT_NE(frame[static_cast<size_t>(y) * width + static_cast<size_t>(x)], frame[0]) << "the flag covers its centre";
-    V_LightManager::DestroyLight(hSun);
+    EXPECT_TRUE(DrawnOver(model, "model-cloth", followed, 1)) << "the flag covers its centre";
+}
+
+// A model that plays no animation state hangs each cloth its definition shows by default on its joint, steps it with
+// its updates and draws it; one hidden by default is neither stepped nor drawn.
+TEST_F(V_ModelClothAdapterTest, AModelWithoutAnAnimationStateHangsItsDefaultClothOnItsJoint)
+{
+    Save(u"still.mdl", FlagPole(true));
+    V_Model model;
+    ASSERT_TRUE(Init(model, u"still.mdl"));
+    ASSERT_EQ(model.GetCurrentAnimationState(), -1);
+    V_ClothClass* pFlag = model.GetClothAttachment(0);
+    ASSERT_NE(pFlag, nullptr);
+    EXPECT_TRUE(model.IsClothAttachmentEnabled(0));
+    uint32_t time = kStart;
+    V_Matrix world;
+    world.SetTranslation(3.0f, 0.0f, 0.0f);
+    Run(model, time, 2000, world);
+    ExpectNear(Node(pFlag, kFlagTop), V_Vector(3, 0, 1), 1e-4f, "the pin on the top joint");
+    const V_Vector hanging = Centre(pFlag);
+    EXPECT_LT(hanging.z, 0.6f) << "the flag hangs below the joint";
+    EXPECT_LT(std::fabs(hanging.x - 3.0f) + std::fabs(hanging.y), 0.5f) << "under it";
+    EXPECT_TRUE(DrawnOver(model, "model-cloth-without-state", hanging, 1)) << "the flag covers its centre";
+
+    Save(u"bare.mdl", FlagPole(false));
+    V_Model bare;
+    ASSERT_TRUE(Init(bare, u"bare.mdl"));
+    ASSERT_NE(bare.GetClothAttachment(0), nullptr);
+    EXPECT_FALSE(bare.IsClothAttachmentEnabled(0));
+    const uint32_t clothTime = bare.GetClothAttachment(0)->GetClothTime();
+    time = kStart;
+    Run(bare, time, 200, world);
+    EXPECT_EQ(bare.GetClothAttachment(0)->GetClothTime(), clothTime) << "not stepped";
+    EXPECT_FALSE(DrawnOver(bare, "model-cloth-hidden", hanging, 0));
 }
 
 // A model's cloth moves once a frame, by its model's update: the manager's own step (the frame loop's) passes it by

@@ -230,7 +230,8 @@ TEST(V_TerrainQuadTree, SphereRefreshesAfterAHeightEdit)
 }
 
 // The refresh after an edit recomputes only the leaves that hold a written vertex, yet leaves every sphere as a
-// whole computation makes it, wherever the vertex lies and whichever setter wrote it.
+// whole computation makes it, wherever the vertex lies and whichever setter wrote it: the edited trees' refresh, and
+// the whole terrain's bounds update, which refreshes too.
 TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
 {
     struct Case
@@ -272,34 +273,39 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
         return all;
     };
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.m_Name);
-        V_Terrain terrain;
-        ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
-        const std::vector<Sphere> before = spheres(terrain);
-        const uint32_t index = c.m_Row * terrain.GetNumVertsAcross() + c.m_Column;
-        if (c.m_WholeVertex)
+        for (const bool wholeTerrain : {false, true})
         {
-            V_TerrainVertex vertex = *static_cast<const V_Terrain&>(terrain).GetVertex(index);
-            vertex.m_Height = 30.0f;
-            terrain.SetVertex(index, &vertex);
+            SCOPED_TRACE(c.m_Name);
+            SCOPED_TRACE(wholeTerrain ? "the terrain's bounds update" : "the edited trees' refresh");
+            V_Terrain terrain;
+            ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
+            const std::vector<Sphere> before = spheres(terrain);
+            const uint32_t index = c.m_Row * terrain.GetNumVertsAcross() + c.m_Column;
+            if (c.m_WholeVertex)
+            {
+                V_TerrainVertex vertex = *static_cast<const V_Terrain&>(terrain).GetVertex(index);
+                vertex.m_Height = 30.0f;
+                terrain.SetVertex(index, &vertex);
+            }
+            else
+            {
+                terrain.SetVertexHeight(index, 30.0f);
+            }
+            V_PointerList<V_TerrainSubQuadTree> touched;
+            for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+                for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                    touched.AddTail(terrain.GetSubQuadTree(i, j));
+            if (wholeTerrain)
+                terrain.UpdateSuperQuadTreeBounds();
+            else
+                terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
+            const std::vector<Sphere> refreshed = spheres(terrain);
+            EXPECT_NE(refreshed, before);
+            for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+                for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                    terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
+            EXPECT_EQ(refreshed, spheres(terrain));
         }
-        else
-        {
-            terrain.SetVertexHeight(index, 30.0f);
-        }
-        V_PointerList<V_TerrainSubQuadTree> touched;
-        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
-            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
-                touched.AddTail(terrain.GetSubQuadTree(i, j));
-        terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
-        const std::vector<Sphere> refreshed = spheres(terrain);
-        EXPECT_NE(refreshed, before);
-        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
-            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
-                terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
-        EXPECT_EQ(refreshed, spheres(terrain));
-    }
 }
 
 // A refresh that names some bottom items stale asks only for their spheres and leaves every node's sphere as a whole
@@ -380,11 +386,11 @@ TEST(V_TerrainQuadTree, VisibilityAfterASphereRefreshIsWhatAWholeWalkGives)
     struct Case
     {
         const char* m_Name;
-        float m_HeightBefore;   // of vertex (7, 3), at the last walk
-        float m_HeightAfter;    // of that vertex at the refresh
-        float m_RefreshBoxX1;   // the box's right edge at the refresh (4 at the walk)
-        bool m_LayOutAgain;     // the quad trees laid out again between walk and refresh
-        bool m_ShowsColumn6;    // the leaf of tiles 6 and 7 is listed after the refresh
+        float m_HeightBefore; // of vertex (7, 3), at the last walk
+        float m_HeightAfter;  // of that vertex at the refresh
+        float m_RefreshBoxX1; // the box's right edge at the refresh (4 at the walk)
+        bool m_LayOutAgain;   // the quad trees laid out again between walk and refresh
+        bool m_ShowsColumn6;  // the leaf of tiles 6 and 7 is listed after the refresh
     };
     const Case cases[] = {
         {"an edit that changes no leaf's visibility", 0.0f, 0.5f, 4.0f, false, false},

@@ -715,7 +715,8 @@ private:
     void UpdateAttachments(uint32_t time, const V_Matrix& world);
     template <typename Visit> void ForAttachedModels(bool skipIndependent, Visit visit);
     template <typename Visit> void ForKeyTimers(Visit visit);
-    void DrawMeshes(V_Material* pLocal, V_Material* pOverride);
+    // pLocal: the model's own material, or with ownMaterial false the default one; unused with an override.
+    void DrawMeshes(V_Material* pLocal, V_Material* pOverride, bool ownMaterial);
     void DrawModelAttachments();
     bool InitSkeleton(V_ListNode<V_ArkNode*>* hArchive);
     void DestroySkeleton();

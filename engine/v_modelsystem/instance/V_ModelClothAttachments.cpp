@@ -106,6 +106,10 @@ bool V_Model::InitClothAttachments()
     m_ClothAttachmentsEnabled.SetAll();
     m_ClothEnableStates.Create(count);
     m_ClothEnableStates.ClearAll();
+    // A model that plays no variant has none to switch its cloth on: each hangs as its definition has it by default.
+    for (uint32_t i = 0; !m_pCurrentVariant && i < count; ++i)
+        if (m_pModelData->GetClothAttachment(i).m_IsEnabledByDefault)
+            m_ClothEnableStates.SetBit(i, true);
     StartClothKeyTimers(m_LastUpdateTime);
     return true;
 }

@@ -93,14 +93,16 @@ void V_Model::Draw()
                 }
             }
         }
-        DrawMeshes(pMaterial == &local ? &local : nullptr, pOverride);
+        // A model without a material of its own draws with the default one, which takes the diffuse colour the
+        // model was given (a tint or a fade); its other colour records hold no material's colours to apply.
+        DrawMeshes(pOverride ? nullptr : &local, pOverride, pMaterial == &local);
     }
     m_UseFallbackMaterial = 0;
     DrawModelAttachments();
     DrawCloth();
 }
 
-void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride)
+void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride, bool ownMaterial)
 {
     V_ASSERT(m_ppMeshes || m_MeshCount == 0);
     for (uint32_t mesh = 0; m_ppMeshes && mesh < m_MeshCount; ++mesh)
@@ -133,8 +135,13 @@ void V_Model::DrawMeshes(V_Material* pLocal, V_Material* pOverride)
         };
         if (pOverride)
             colors(*pOverride, false);
-        else if (pLocal)
+        else if (ownMaterial)
             colors(*pLocal, true);
+        else
+        {
+            pLocal->m_DiffuseSource = c.m_DiffuseSource;
+            ModelModulate(c.m_Diffuse, c.m_KeyFrameColors[0], pLocal->m_Diffuse);
+        }
 
         V_Matrix drawMatrix = pMesh->m_Transform;
         drawMatrix.Scale(m_Scale);
