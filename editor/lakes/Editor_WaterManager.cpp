@@ -1,6 +1,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/LakeDepthSource.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -396,29 +397,53 @@ float Editor_WaterManager::GetWaterDepthAt(CMedDoc* pDoc, float x, float y)
     return DepthOfLakeAt(pDoc, V_TERRAIN_GET_LAKE_ID(pVertex->m_ApplicationFlags), pTerrain->GetHeightAt(x, y));
 }
 
-float Editor_WaterManager::WaterDepthCallback(V_Water* pWater, float x, float y)
+namespace
+{
+const LakeDepthSource* s_pAnimatedLakeDepthSource = nullptr;
+} // namespace
+
+void SetAnimatedLakeDepthSource(const LakeDepthSource* pSource)
+{
+    s_pAnimatedLakeDepthSource = pSource;
+}
+
+bool FindLakeDepthSource(V_Water* pWater, LakeDepthSource& source, bool reportFaults)
 {
     CMedDoc* pDoc = Editor_Placeable::FindActiveDocument();
     if (!pDoc || !pWater)
-        return 0.0f;
+        return false;
     const uint32_t lakeID = pWater->GetUserID();
-    V_ASSERT(lakeID != 0);
+    if (reportFaults)
+        V_ASSERT(lakeID != 0);
     if (lakeID == 0)
-        return 0.0f;
+        return false;
     Editor_Water* pLake = pDoc->m_WaterManager.FindLake(lakeID);
-    V_ASSERT_MSG(pLake, u"pWater");
+    if (reportFaults)
+        V_ASSERT_MSG(pLake, u"pWater");
     if (!pLake)
-        return 0.0f;
-    V_ASSERT_MSG(pLake->GetTerrainLayer() != V_MAX_ULONG, u"terrainLayer != V_TERRAIN_LAYER_INVALID");
+        return false;
+    if (reportFaults)
+        V_ASSERT_MSG(pLake->GetTerrainLayer() != V_MAX_ULONG, u"terrainLayer != V_TERRAIN_LAYER_INVALID");
     Editor_Terrain* pEditorTerrain = pLake->GetEditorTerrain(pDoc);
-    V_ASSERT(pEditorTerrain);
+    if (reportFaults)
+        V_ASSERT(pEditorTerrain);
     V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
-    V_ASSERT(pTerrain);
+    if (reportFaults)
+        V_ASSERT(pTerrain);
     if (!pTerrain)
-        return 0.0f;
-    // The terrain's height is a world height already: the water's depth is the one the depth query gives (asked
-    // for every animated vertex, so the lake found above is not looked up again).
-    return DepthBelow(pLake->GetWaterHeight(pDoc), pTerrain->GetHeightAt(x, y));
+        return false;
+    source = {pWater, pTerrain, pLake->GetWaterHeight(pDoc)};
+    return true;
+}
+
+// The terrain's height is a world height already: the water's depth is the one the depth query gives.
+float Editor_WaterManager::WaterDepthCallback(V_Water* pWater, float x, float y)
+{
+    LakeDepthSource found;
+    const LakeDepthSource* pSource = s_pAnimatedLakeDepthSource;
+    if (!pSource || pSource->pWater != pWater)
+        pSource = FindLakeDepthSource(pWater, found, true) ? &found : nullptr;
+    return pSource ? DepthBelow(pSource->waterHeight, pSource->pTerrain->GetHeightAt(x, y)) : 0.0f;
 }
 
 float Editor_WaterManager::WindCallback(V_Water*)

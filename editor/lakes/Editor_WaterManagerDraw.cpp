@@ -5,6 +5,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/LakeDepthSource.h"
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerTypeManager.h"
 
@@ -157,8 +158,12 @@ void Editor_WaterManager::Animate(CMedDoc* pDoc, uint32_t time)
     for (auto* hUsed = m_UsedList.GetHeadNode(); hUsed; hUsed = hUsed->next)
     {
         V_Water* pWaterObject = hUsed->element->GetWaterObject();
-        if (pWaterObject && pWaterObject->IsVisible())
-            hUsed->element->Animate(time);
+        if (!pWaterObject || !pWaterObject->IsVisible())
+            continue;
+        LakeDepthSource source;
+        SetAnimatedLakeDepthSource(FindLakeDepthSource(pWaterObject, source, false) ? &source : nullptr);
+        hUsed->element->Animate(time);
+        SetAnimatedLakeDepthSource(nullptr);
     }
     // A marker table of fewer types has no ripple markers.
     if (pDoc->m_MarkerManager.GetNumMarkerTypes() <= kRippleMarkerType)

@@ -93,9 +93,13 @@ HRESULT D3D9BufferStorage::Unlock()
     if ((m_LockFlags & D3DLOCK_READONLY) != 0 || !m_HasGLStorage || !m_Device.MakeCurrent())
         return D3D_OK;
     // A discarding lock gives the buffer fresh storage, so draws still queued on the old contents do not wait.
-    if ((m_LockFlags & D3DLOCK_DISCARD) != 0 && m_Dynamic)
+    // Only the locked range is sent: the rest of a discarded buffer holds nothing a draw may read.
+    const bool discards = (m_LockFlags & D3DLOCK_DISCARD) != 0 && m_Dynamic;
+    if (discards && m_LockSize == m_Size)
         return UploadWhole(GL_DYNAMIC_DRAW) ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_GLName);
+    if (discards)
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(m_Size), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_COPY_WRITE_BUFFER, m_LockOffset, m_LockSize, m_Bytes.get() + m_LockOffset);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return D3D_OK;

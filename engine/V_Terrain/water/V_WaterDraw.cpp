@@ -59,8 +59,9 @@ class V_WaterBufferFill
 public:
     V_WaterBufferFill(V_Water& water, WaterDraw draw) : m_Water(water), m_Draw(draw) {}
 
-    // Both buffers locked whole with discard; false (after the assertions) when either cannot be.
-    bool Lock()
+    // The first numVertices vertices and the whole index buffer locked with discard (only what is locked is sent);
+    // false (after the assertions) when either cannot be.
+    bool Lock(uint32_t numVertices)
     {
         const HVVERTEXBUFFER hVertexBuffer =
             m_Draw == WaterDraw::Stencil ? m_Water.m_hVertexBufferStencil : m_Water.m_hVertexBuffer;
@@ -70,11 +71,12 @@ public:
         V_ASSERT_MSG(m_pIndexBuffer, u"pIndexBuffer");
         if (!m_pVertexBuffer || !m_pIndexBuffer)
             return false;
-        m_pVertexData = static_cast<uint8_t*>(m_pVertexBuffer->LockAll(DISCARD));
+        m_pVertexData = static_cast<uint8_t*>(m_pVertexBuffer->Lock(0, numVertices, DISCARD));
         m_pIndexData = static_cast<uint16_t*>(m_pIndexBuffer->LockAll(DISCARD));
         V_ASSERT_MSG(m_pVertexData, u"pVertexBufferData");
         V_ASSERT_MSG(m_pIndexData, u"pIndexBufferData");
         m_IndexCapacity = m_pIndexBuffer->GetNumIndices();
+        FindLayout();
         m_NumVertices = m_NumIndices = 0;
         if (!m_pVertexData || !m_pIndexData)
         {
@@ -94,7 +96,6 @@ public:
         m_pIndexData = nullptr;
     }
 
-    bool Fits() const { return m_NumVertices + m_Water.m_NumVertsPerLeafNode <= m_Water.m_VertexCapacity; }
     uint32_t GetNumIndices() const { return m_NumIndices; }
     uint32_t GetNumVertices() const { return m_NumVertices; }
     void StartCall() { m_IsFirstLeafOfCall = true; }
@@ -143,10 +144,13 @@ private:
                 const float px = static_cast<float>(x + c) * m_Water.m_GridResolution;
                 const float py = static_cast<float>(y + r) * m_Water.m_GridResolution;
                 if (m_Draw == WaterDraw::Stencil)
+                {
                     WriteStencilVertex(k, px, py, pWaterVertex->m_Height);
-                else
-                    WriteVertex(k, px, py, *pWaterVertex);
-                WriteTextureCoordinates(k, r, c);
+                    continue;
+                }
+                uint8_t* pVertex = m_pVertexData + static_cast<size_t>(k) * m_Layout.stride;
+                WriteVertex(pVertex, px, py, *pWaterVertex);
+                WriteTextureCoordinates(pVertex, r, c);
             }
         }
     }
@@ -159,44 +163,68 @@ private:
         std::memcpy(pVertex + sizeof(position), &STENCIL_DIFFUSE, sizeof(STENCIL_DIFFUSE));
     }
 
-    void WriteVertex(uint32_t k, float x, float y, const V_WaterVertex& vertex)
+    static void Put(uint8_t* pVertex, uint32_t offset, const void* pValue) { std::memcpy(pVertex + offset, pValue, 4); }
+
+    void WriteVertex(uint8_t* pVertex, float x, float y, const V_WaterVertex& vertex) const
     {
-        const V_VertexHelper& helper = *m_Water.m_pVertexHelper;
-        helper.SetPositionX(m_pVertexData, k, x);
-        helper.SetPositionY(m_pVertexData, k, y);
-        helper.SetPositionZ(m_pVertexData, k, vertex.m_Height);
-        helper.SetNormalX(m_pVertexData, k, vertex.m_Normal.x);
-        helper.SetNormalY(m_pVertexData, k, vertex.m_Normal.y);
-        helper.SetNormalZ(m_pVertexData, k, vertex.m_Normal.z);
-        helper.SetDiffuse(m_pVertexData, k, vertex.m_DiffuseColor.GetPacked());
-        helper.SetSpecular(m_pVertexData, k, vertex.m_SpecularColor.GetPacked());
+        const float position[3] = {x, y, vertex.m_Height};
+        std::memcpy(pVertex, position, sizeof(position));
+        Put(pVertex, m_Layout.normal[0], &vertex.m_Normal.x);
+        Put(pVertex, m_Layout.normal[1], &vertex.m_Normal.y);
+        Put(pVertex, m_Layout.normal[2], &vertex.m_Normal.z);
+        const DWORD diffuse = vertex.m_DiffuseColor.GetPacked();
+        const DWORD specular = vertex.m_SpecularColor.GetPacked();
+        Put(pVertex, m_Layout.diffuse, &diffuse);
+        Put(pVertex, m_Layout.specular, &specular);
     }
 
-    // Channel i's coordinates into set i. A channel of three coordinates has no set; the stencil draw writes none.
-    // The lit paths fill a four-coordinate set as the plain draw does, so a lit water samples what an unlit one
-    // does.
-    void WriteTextureCoordinates(uint32_t k, uint32_t r, uint32_t c)
+    // Channel i's coordinates into set i, a record the channel lacks as zeros (as GetBaseUV answers).
+    void WriteTextureCoordinates(uint8_t* pVertex, uint32_t r, uint32_t c) const
     {
+        for (uint32_t s = 0; s < m_Layout.numSets; ++s)
+        {
+            const CoordinateSet& set = m_Layout.sets[s];
+            const uint32_t record = (m_Water.m_pBaseTextureChannelVertexY[set.channel] + r) * set.vertsAcross +
+                                    m_Water.m_pBaseTextureChannelVertexX[set.channel] + c;
+            const float* pUVs = set.ppUVs && record < set.numRecords ? set.ppUVs[record] : nullptr;
+            for (uint32_t j = 0; j < set.count; ++j)
+            {
+                const float value = pUVs ? pUVs[j] : 0.0f;
+                Put(pVertex, set.offset + 4 * j, &value);
+            }
+        }
+    }
+
+    // Where a vertex's parts go, found once per fill. A channel of three coordinates has no set; the stencil draw
+    // writes none. The lit paths fill a four-coordinate set as the plain draw does, so a lit water samples what an
+    // unlit one does.
+    void FindLayout()
+    {
+        m_Layout.numSets = 0;
         for (uint32_t i = 0; i < m_Water.m_NumTextureChannels; ++i)
+        {
+            const uint32_t numCoordinates = m_Water.m_pTextureChannels[i].GetNumTextureCoordinates();
+            if (numCoordinates < 1 || numCoordinates > 4)
+                V_Fatal::FatalExit(u"Invalid number of texture coordinates", OperationName(m_Draw), V_THIS_FILE, __LINE__);
+        }
+        if (m_Draw == WaterDraw::Stencil)
+            return;
+        const V_VertexHelper& helper = *m_Water.m_pVertexHelper;
+        m_Layout.stride = helper.m_Stride;
+        for (uint32_t axis = 0; axis < 3; ++axis)
+            m_Layout.normal[axis] = helper.m_NormalOffsets[axis];
+        m_Layout.diffuse = helper.m_DiffuseOffset;
+        m_Layout.specular = helper.m_SpecularOffset;
+        const uint32_t numChannels = std::min(m_Water.m_NumTextureChannels, V_WATER_MAX_TEXTURE_CHANNELS);
+        for (uint32_t i = 0; i < numChannels; ++i)
         {
             const V_WaterTextureChannel& channel = m_Water.m_pTextureChannels[i];
             const uint32_t numCoordinates = channel.GetNumTextureCoordinates();
-            if (numCoordinates < 1 || numCoordinates > 4)
-                V_Fatal::FatalExit(u"Invalid number of texture coordinates", OperationName(m_Draw), V_THIS_FILE, __LINE__);
-            if (!channel.IsEnabled() || m_Draw == WaterDraw::Stencil || numCoordinates == 3)
+            if (!channel.IsEnabled() || numCoordinates == 3)
                 continue;
-            const uint32_t record = (m_Water.m_pBaseTextureChannelVertexY[i] + r) * channel.GetNumVertsAcrossPerTexture() +
-                                    m_Water.m_pBaseTextureChannelVertexX[i] + c;
-            const V_VertexHelper& helper = *m_Water.m_pVertexHelper;
-            helper.SetTextureCoordinateX(m_pVertexData, k, i, channel.GetBaseUV(record, 0));
-            if (numCoordinates == 1)
-                continue;
-            helper.SetTextureCoordinateY(m_pVertexData, k, i, channel.GetBaseUV(record, 1));
-            if (numCoordinates == 4)
-            {
-                helper.SetTextureCoordinateZ(m_pVertexData, k, i, channel.GetBaseUV(record, 2));
-                helper.SetTextureCoordinateW(m_pVertexData, k, i, channel.GetBaseUV(record, 3));
-            }
+            const uint32_t vertsAcross = channel.GetNumVertsAcrossPerTexture();
+            m_Layout.sets[m_Layout.numSets++] = {channel.m_ppBaseUVSet, vertsAcross * channel.GetNumVertsDeepPerTexture(),
+                                                 i, helper.m_TextureSetOffsets[i], numCoordinates, vertsAcross};
         }
     }
 
@@ -262,8 +290,29 @@ private:
         m_IsFirstLeafOfCall = false;
     }
 
+    // A channel's base coordinates, numRecords records of count floats.
+    struct CoordinateSet
+    {
+        const float* const* ppUVs;
+        uint32_t numRecords;
+        uint32_t channel;
+        uint32_t offset;
+        uint32_t count;
+        uint32_t vertsAcross;
+    };
+    struct VertexLayout
+    {
+        uint32_t stride = 0;
+        uint32_t normal[3] = {};
+        uint32_t diffuse = 0;
+        uint32_t specular = 0;
+        CoordinateSet sets[V_WATER_MAX_TEXTURE_CHANNELS] = {};
+        uint32_t numSets = 0;
+    };
+
     V_Water& m_Water;
     WaterDraw m_Draw;
+    VertexLayout m_Layout;
     V_VertexBuffer* m_pVertexBuffer = nullptr;
     V_IndexBuffer* m_pIndexBuffer = nullptr;
     uint8_t* m_pVertexData = nullptr;
@@ -371,7 +420,7 @@ void V_Water::DrawLeafNode(V_WaterSubQuadTreeLeafNode* pLeafNode)
         return;
     m_NumDrawCalls = 0;
     V_WaterBufferFill fill(*this, WaterDraw::LeafNode);
-    if (!fill.Lock())
+    if (!fill.Lock(m_NumVertsPerLeafNode))
         return;
     fill.StartCall();
     fill.WriteLeaf(*pLeafNode);
@@ -387,29 +436,55 @@ void V_Water::DrawLeafNode(V_WaterSubQuadTreeLeafNode* pLeafNode)
 }
 
 // Fills the buffers call by call (leaves equal by texture share a call while they fit) and flushes each fill; a
-// new fill starts when the calls or the vertices run out.
+// new fill starts when the calls or the vertices run out. A fill's leaves are counted first, so that only their
+// vertices are locked.
 void V_Water::FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes, uint32_t draw,
                            HVTEXTURE hReflectionTexture, const float* pProjectionParameters)
 {
-    const WaterDraw kind = static_cast<WaterDraw>(draw);
-    V_WaterBufferFill fill(*this, kind);
-    V_PointerList<V_WaterSubQuadTreeLeafNode>::Node* hLeaf = nullptr;
+    using LeafList = V_PointerList<V_WaterSubQuadTreeLeafNode>;
+    struct Run
+    {
+        LeafList::Node* hFirst;
+        V_WaterSubQuadTreeLeafNode* pFirst;
+        uint32_t numLeaves;
+    };
+    Run runs[V_WATER_MAX_DRAW_CALLS];
+    const uint32_t maxRuns = std::min(m_MaxDrawCalls, V_WATER_MAX_DRAW_CALLS);
+    const uint32_t leavesPerFill = m_NumVertsPerLeafNode > 0 ? m_VertexCapacity / m_NumVertsPerLeafNode : 0;
+    V_WaterBufferFill fill(*this, static_cast<WaterDraw>(draw));
+    LeafList::Node* hLeaf = nullptr;
     V_WaterSubQuadTreeLeafNode* pLeaf = leafNodes.GetHead(hLeaf);
     while (pLeaf)
     {
-        if (!fill.Lock())
+        uint32_t numRuns = 0;
+        uint32_t numLeaves = 0;
+        while (pLeaf && numRuns < maxRuns && numLeaves < leavesPerFill)
+        {
+            Run& run = runs[numRuns++];
+            run = {hLeaf, pLeaf, 0};
+            while (pLeaf && *pLeaf == *run.pFirst && numLeaves < leavesPerFill)
+            {
+                ++run.numLeaves;
+                ++numLeaves;
+                pLeaf = leafNodes.GetNextNode(hLeaf, hLeaf);
+            }
+        }
+        // A buffer without room for one leaf draws nothing.
+        if (numLeaves == 0 || !fill.Lock(numLeaves * m_NumVertsPerLeafNode))
             return;
         m_NumDrawCalls = 0;
-        while (pLeaf && m_NumDrawCalls < m_MaxDrawCalls && fill.Fits())
+        for (uint32_t r = 0; r < numRuns; ++r)
         {
-            const V_WaterSubQuadTreeLeafNode* pFirst = pLeaf;
+            const Run& run = runs[r];
             const uint32_t startIndex = fill.GetNumIndices();
             const uint32_t firstVertex = fill.GetNumVertices();
             fill.StartCall();
-            while (pLeaf && *pLeaf == *pFirst && fill.Fits())
+            LeafList::Node* hRunLeaf = run.hFirst;
+            V_WaterSubQuadTreeLeafNode* pRunLeaf = run.pFirst;
+            for (uint32_t i = 0; i < run.numLeaves; ++i)
             {
-                fill.WriteLeaf(*pLeaf);
-                pLeaf = leafNodes.GetNextNode(hLeaf, hLeaf);
+                fill.WriteLeaf(*pRunLeaf);
+                pRunLeaf = leafNodes.GetNextNode(hRunLeaf, hRunLeaf);
             }
             V_WaterDrawCall& call = m_pDrawCalls[m_NumDrawCalls++];
             call.m_StartIndex = startIndex;
@@ -418,7 +493,8 @@ void V_Water::FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes,
             call.m_NumVertices = fill.GetNumVertices() - firstVertex;
             for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
                 call.m_phTextures[i] = m_pTextureChannels[i].IsEnabled()
-                                           ? m_pTextureChannels[i].GetTextureAt(pFirst->GetTileX(), pFirst->GetTileY())
+                                           ? m_pTextureChannels[i].GetTextureAt(run.pFirst->GetTileX(),
+                                                                                run.pFirst->GetTileY())
                                            : V_INVALID_HANDLE;
         }
         fill.Unlock();

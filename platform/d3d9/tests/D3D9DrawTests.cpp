@@ -216,6 +216,53 @@ TEST_F(D3D9Draw, ANewBufferReadsAsZerosAndDrawsWhatItsLocksWroteBeforeAndAfterIt
     EXPECT_EQ(at(60, 44), kClear);
 }
 
+// The streaming pattern of dynamic buffers, through GL's buffer (untransformed vertices): a discarding lock of a
+// range starts the buffer over with that range, and no-overwrite locks after it add theirs beside it.
+TEST_F(D3D9Draw, ADiscardingLockOfARangeAndAppendsAfterItDrawWhatTheyWrote)
+{
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // Clip-space triangles in three columns: left, middle and right.
+    const auto triangle = [](int column, DWORD colour) -> std::vector<Vertex>
+    {
+        const float left = -1.0f + 2.0f * static_cast<float>(column) / 3.0f;
+        return {{left, 1.0f, 0.5f, colour}, {left + 0.6f, 1.0f, 0.5f, colour}, {left, -1.0f, 0.5f, colour}};
+    };
+    std::vector<Vertex> reds;
+    for (int column = 0; column < 3; ++column)
+        for (const Vertex& v : triangle(column, kRed))
+            reds.push_back(v);
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(reds, kVertexFVF, true);
+    const auto drawAndRead = [&](UINT first, UINT count)
+    {
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        EXPECT_EQ(m_pDevice->BeginScene(), D3D_OK);
+        m_pDevice->SetFVF(kVertexFVF);
+        m_pDevice->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+        EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, first * 3, count), D3D_OK);
+        EXPECT_EQ(m_pDevice->EndScene(), D3D_OK);
+        std::vector<DWORD> colours;
+        for (UINT column = 0; column < 3; ++column)
+            colours.push_back(Rgb(ReadPixel(column * kWidth / 3 + 2, kHeight / 4)));
+        return colours;
+    };
+    EXPECT_EQ(drawAndRead(0, 3), (std::vector<DWORD>{kRed, kRed, kRed}));
+
+    const UINT triangleBytes = 3 * sizeof(Vertex);
+    const auto write = [&](int column, DWORD colour, DWORD flags)
+    {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(column * triangleBytes, triangleBytes, &data, flags), D3D_OK);
+        std::memcpy(data, triangle(column, colour).data(), triangleBytes);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    write(0, kGreen, D3DLOCK_DISCARD);
+    EXPECT_EQ(drawAndRead(0, 1), (std::vector<DWORD>{kGreen, kClear, kClear}));
+    write(1, kBlue, D3DLOCK_NOOVERWRITE);
+    EXPECT_EQ(drawAndRead(0, 2), (std::vector<DWORD>{kGreen, kBlue, kClear}));
+    write(2, kGreen, D3DLOCK_NOOVERWRITE);
+    EXPECT_EQ(drawAndRead(1, 2), (std::vector<DWORD>{kClear, kBlue, kGreen}));
+}
+
 TEST_F(D3D9Draw, ClockwiseTrianglesShowAndCounterClockwiseOnesAreCulled)
 {
     // Identity transforms: positions are clip coordinates, +y up.
