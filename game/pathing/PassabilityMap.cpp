@@ -7,6 +7,7 @@
 #include "V_Standard/files/V_FileFields.h"
 #include "V_Standard/system/V_Assert.h"
 
+#include <algorithm>
 
 void PassabilityMap::Build(const V_Terrain* pTerrain, float maxSlope, float maxWaterDepth,
                            WaterDepthCallback pGetWaterDepthCallback, const V_BitArray* pUserImpassabilityMap,
@@ -63,10 +64,7 @@ void PassabilityMap::Generate(const V_Terrain* pTerrain, const PassabilityTiles&
         // The map's tiles are the terrain's in the same order: thirty-two at a time.
         for (uint32_t w = 0; uint64_t{w} * 32 < numTiles; ++w)
         {
-            uint32_t open = 0;
-            for (uint32_t b = 0; b < 32 && w * 32 + b < numTiles; ++b)
-                if (tiles.IsOpen(w * 32 + b, maxSlope, maxWaterDepth))
-                    open |= 1u << b;
+            const uint32_t open = tiles.OpenBits(w * 32, std::min(32u, numTiles - w * 32), maxSlope, maxWaterDepth);
             m_Map.SetWord(w, (open & MapWord(pUserImpassabilityMap, w, true)) | MapWord(pUserPassabilityMap, w, false));
         }
         return;

@@ -29,7 +29,11 @@ inline bool IsMapBitSet(const V_BitArray* pMap, uint32_t index, bool beyond)
 inline uint32_t MapWord(const V_BitArray* pMap, uint32_t w, bool beyond)
 {
     if (pMap && uint64_t{w} * 32 + 32 <= pMap->GetNumBits())
-        return pMap->GetWord(w);
+    {
+        // Straight from the words: a map is read word by word several times over for each build.
+        const uint32_t* pWords = pMap->GetWords();
+        return pWords ? pWords[w] : 0;
+    }
     uint32_t bits = 0;
     for (uint32_t b = 0; b < 32; ++b)
         if (IsMapBitSet(pMap, w * 32 + b, beyond))

@@ -24,6 +24,19 @@ public:
     {
         return m_Slopes[tile] <= maxSlope && (m_Lakes[tile] == 0 || m_Depths[tile] <= maxWaterDepth);
     }
+    // IsOpen of count (at most 32) tiles from the first, as bits from bit 0; every test is made, so that hills of
+    // open and closed tiles cost no mispredicted branches.
+    uint32_t OpenBits(uint32_t firstTile, uint32_t count, float maxSlope, float maxWaterDepth) const
+    {
+        const float* slopes = m_Slopes.data() + firstTile;
+        const float* depths = m_Depths.data() + firstTile;
+        const uint8_t* lakes = m_Lakes.data() + firstTile;
+        uint32_t bits = 0;
+        for (uint32_t b = 0; b < count; ++b)
+            bits |= static_cast<uint32_t>((slopes[b] <= maxSlope) & ((lakes[b] == 0) | (depths[b] <= maxWaterDepth)))
+                    << b;
+        return bits;
+    }
 
 private:
     const V_Terrain* m_pTerrain = nullptr;
