@@ -427,7 +427,8 @@ bool FindLakeDepthSource(V_Water* pWater, LakeDepthSource& source, bool reportFa
     Editor_Terrain* pEditorTerrain = pLake->GetEditorTerrain(pDoc);
     if (reportFaults)
         V_ASSERT(pEditorTerrain);
-    V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
+    // Read only: a writer's access would have the buffers of the vertex filled again.
+    const V_Terrain* pTerrain = pEditorTerrain ? pEditorTerrain->GetTerrain() : nullptr;
     if (reportFaults)
         V_ASSERT(pTerrain);
     if (!pTerrain)

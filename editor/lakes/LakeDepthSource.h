@@ -8,7 +8,7 @@ class V_Water;
 struct LakeDepthSource
 {
     const V_Water* pWater = nullptr;
-    V_Terrain* pTerrain = nullptr;
+    const V_Terrain* pTerrain = nullptr;
     float waterHeight = 0.0f;
 };
 
