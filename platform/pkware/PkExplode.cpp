@@ -10,7 +10,7 @@ namespace
 // For every value of the next kPeekBits stream bits, the length they start: its code's size, its base and how many
 // extra bits follow, so one lookup yields the whole length; and, for a pair read whole, where the length ends
 // (after the pair's flag) and whether it is a length-2 pair, whose distance has fewer low bits.
-struct LengthEntry
+struct alignas(8) LengthEntry // a power of two in size, so finding an entry takes no multiply
 {
     uint16_t base;
     uint8_t bits; // of the code
@@ -55,6 +55,16 @@ constexpr DistanceTable BuildDistanceTable(unsigned lowBits)
 }
 
 constexpr LengthTable kLengthTable = BuildLengthTable();
+// The same by the pair's flag and the kPeekBits after it, so that a pair read whole takes no shift before its
+// first lookup.
+constexpr std::array<LengthEntry, 2u << kPeekBits> BuildPairLengthTable()
+{
+    std::array<LengthEntry, 2u << kPeekBits> table{};
+    for (size_t bits = 0; bits < table.size(); ++bits)
+        table[bits] = kLengthTable[bits >> 1];
+    return table;
+}
+constexpr std::array<LengthEntry, 2u << kPeekBits> kPairLengthTable = BuildPairLengthTable();
 constexpr std::array<DecodeEntry, 1u << kPeekBits> kDistanceTable = BuildDecodeTable(kDistanceCodes);
 // By low bits: a length-2 pair's, then each dictionary's.
 constexpr DistanceTable kPairDistances = BuildDistanceTable(kPairLowBits);
@@ -197,6 +207,12 @@ public:
 
     unsigned Count() const { return m_Count; }
     uint64_t Peek() const { return m_Bits; }
+    // Takes the bits left once `count` were used, shifted down already.
+    void Keep(uint64_t rest, unsigned count)
+    {
+        m_Bits = rest;
+        m_Count -= count;
+    }
     void Drop(unsigned count)
     {
         m_Bits >>= count;
@@ -337,38 +353,46 @@ unsigned Run(ExplodeState& s)
             base = window;
             limit = chunkEnd;
         }
-        if (!in.Refill() && in.Count() < kLongestItem && !in.Fill(kLongestItem))
+        // A pair's codes are found in the bits left before this top-up: every item read from a topped-up buffer
+        // leaves at least 64 - 30 of them in place (six literals top it up again), enough for the length and
+        // distance codes, so the next item need not wait for the top-up. Bits put in byte by byte are fewer.
+        uint64_t codes = in.Peek();
+        if (!in.Refill() && in.Count() < kLongestItem)
         {
-            // The end of the input is near: every read is checked.
-            unsigned isPair = 0;
-            if (!in.Bits(1, isPair))
-                return CMP_BAD_DATA;
-            if (!isPair)
+            if (!in.Fill(kLongestItem))
             {
-                unsigned literal = 0;
-                if (!in.Bits(8, literal))
+                // The end of the input is near: every read is checked.
+                unsigned isPair = 0;
+                if (!in.Bits(1, isPair))
                     return CMP_BAD_DATA;
-                *out++ = static_cast<uint8_t>(literal);
+                if (!isPair)
+                {
+                    unsigned literal = 0;
+                    if (!in.Bits(8, literal))
+                        return CMP_BAD_DATA;
+                    *out++ = static_cast<uint8_t>(literal);
+                    continue;
+                }
+                LengthEntry lengthEntry{};
+                unsigned extra = 0;
+                if (!in.Decode(kLengthTable, lengthEntry) || !in.Bits(lengthEntry.extraBits, extra))
+                    return CMP_BAD_DATA;
+                const unsigned length = lengthEntry.base + extra;
+                if (length == kEndLength)
+                    break;
+                DecodeEntry distanceEntry{};
+                unsigned low = 0;
+                const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
+                if (!in.Decode(kDistanceTable, distanceEntry) || !in.Bits(lowBits, low))
+                    return CMP_BAD_DATA;
+                const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + low + 1;
+                if (!reaches(distance))
+                    return CMP_BAD_DATA;
+                CopyMatch(out, distance, length);
+                out += length;
                 continue;
             }
-            LengthEntry lengthEntry{};
-            unsigned extra = 0;
-            if (!in.Decode(kLengthTable, lengthEntry) || !in.Bits(lengthEntry.extraBits, extra))
-                return CMP_BAD_DATA;
-            const unsigned length = lengthEntry.base + extra;
-            if (length == kEndLength)
-                break;
-            DecodeEntry distanceEntry{};
-            unsigned low = 0;
-            const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
-            if (!in.Decode(kDistanceTable, distanceEntry) || !in.Bits(lowBits, low))
-                return CMP_BAD_DATA;
-            const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + low + 1;
-            if (!reaches(distance))
-                return CMP_BAD_DATA;
-            CopyMatch(out, distance, length);
-            out += length;
-            continue;
+            codes = in.Peek();
         }
 
         // A whole item is in the buffer: nothing below needs to check for bits.
@@ -377,14 +401,19 @@ unsigned Run(ExplodeState& s)
         // at least 56 bits), each byte taken apart from the others; the window has room past its limit for them.
         if ((bits & kSixLiteralFlags) == 0 && in.Count() >= 6 * 9)
         {
-            out[0] = static_cast<uint8_t>(bits >> 1);
-            out[1] = static_cast<uint8_t>(bits >> 10);
-            out[2] = static_cast<uint8_t>(bits >> 19);
-            out[3] = static_cast<uint8_t>(bits >> 28);
-            out[4] = static_cast<uint8_t>(bits >> 37);
-            out[5] = static_cast<uint8_t>(bits >> 46);
-            out += 6;
-            in.Drop(6 * 9);
+            // Bytes nine bits apart closed up in two steps, pairs first and then the three pairs; one store
+            // writes them and two bytes the next item overwrites. Runs of literals stay here, and leave the
+            // buffer topped up whenever the input allows.
+            uint64_t six = bits;
+            do
+            {
+                const uint64_t bytes = six >> 1;
+                const uint64_t pairs = (bytes & 0x0FF0'03FC'00FFu) | ((bytes >> 1) & 0xF'F003'FC00'FF00u);
+                six = (pairs & 0xFFFFu) | ((pairs >> 2) & 0xFFFF'0000u) | ((pairs >> 4) & 0xFFFF'0000'0000u);
+                std::memcpy(out, &six, 8);
+                out += 6;
+                in.Drop(6 * 9);
+            } while (in.Refill() && out < limit && ((six = in.Peek()) & kSixLiteralFlags) == 0);
             continue;
         }
 
@@ -394,23 +423,24 @@ unsigned Run(ExplodeState& s)
             in.Drop(9);
             continue;
         }
-        // The whole pair is read from the one look at the buffer above.
+        // The whole pair is read from the one look at the buffer above. The next item waits on the two lookups
+        // alone: each shift that finds the next bits starts from the one before.
         constexpr unsigned kPeekMask = (1u << kPeekBits) - 1;
-        const LengthEntry lengthEntry = kLengthTable[(bits >> 1) & kPeekMask];
+        const LengthEntry lengthEntry = kPairLengthTable[codes & (2 * kPeekMask + 1)];
         const unsigned length = lengthEntry.base + static_cast<unsigned>((bits >> (1 + lengthEntry.bits)) &
                                                                          ((1u << lengthEntry.extraBits) - 1));
         const DistanceTable& distances = lengthEntry.two ? kPairDistances : dictDistances;
-        const DistanceEntry distanceEntry = distances[(bits >> lengthEntry.pairEnd) & kPeekMask];
-        const unsigned lowStart = lengthEntry.pairEnd + distanceEntry.bits;
+        const uint64_t afterLength = bits >> lengthEntry.pairEnd;
+        const DistanceEntry distanceEntry = distances[(codes >> lengthEntry.pairEnd) & kPeekMask];
         const unsigned lowMask = (1u << (distanceEntry.withLow - distanceEntry.bits)) - 1;
-        const unsigned distance = distanceEntry.base + static_cast<unsigned>((bits >> lowStart) & lowMask);
-        const unsigned used = lengthEntry.pairEnd + distanceEntry.withLow;
+        const unsigned distance =
+            distanceEntry.base + static_cast<unsigned>((afterLength >> distanceEntry.bits) & lowMask);
         if (length == kEndLength)
         {
             in.Drop(lengthEntry.pairEnd);
             break;
         }
-        in.Drop(used);
+        in.Keep(afterLength >> distanceEntry.withLow, lengthEntry.pairEnd + distanceEntry.withLow);
         if (!reaches(distance))
             return CMP_BAD_DATA;
         CopyMatch(out, distance, length);
