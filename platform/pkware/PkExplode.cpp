@@ -10,13 +10,15 @@ namespace
 // For every value of the next kPeekBits stream bits, the length they start: its code's size, its base and how many
 // extra bits follow, so one lookup yields the whole length; and, for a pair read whole, where the length ends
 // (after the pair's flag) and whether it is a length-2 pair, whose distance has fewer low bits.
-struct alignas(8) LengthEntry // a power of two in size, so finding an entry takes no multiply
+// In a power of two of bytes, so that finding an entry takes no multiply; pairEnd first, which a shift by it reads
+// in place.
+struct alignas(8) LengthEntry
 {
-    uint16_t base;
+    uint8_t pairEnd;
     uint8_t bits; // of the code
     uint8_t extraBits;
-    uint8_t pairEnd;
     bool two;
+    uint16_t base;
 };
 using LengthTable = std::array<LengthEntry, 1u << kPeekBits>;
 
@@ -27,9 +29,9 @@ constexpr LengthTable BuildLengthTable()
     for (size_t peek = 0; peek < table.size(); ++peek)
     {
         const uint8_t symbol = codes[peek].symbol;
-        table[peek] = {kLengthBase[symbol], codes[peek].bits, kLengthExtra[symbol],
-                       static_cast<uint8_t>(1 + codes[peek].bits + kLengthExtra[symbol]),
-                       kLengthBase[symbol] == 2 && kLengthExtra[symbol] == 0};
+        table[peek] = {static_cast<uint8_t>(1 + codes[peek].bits + kLengthExtra[symbol]), codes[peek].bits,
+                       kLengthExtra[symbol], kLengthBase[symbol] == 2 && kLengthExtra[symbol] == 0,
+                       kLengthBase[symbol]};
     }
     return table;
 }
@@ -38,9 +40,9 @@ constexpr LengthTable BuildLengthTable()
 // distance of its low bits all zero, the code's size, and the sizes of code and low bits together.
 struct DistanceEntry
 {
-    uint16_t base;
+    uint8_t withLow; // first, as pairEnd above
     uint8_t bits;
-    uint8_t withLow;
+    uint16_t base;
 };
 using DistanceTable = std::array<DistanceEntry, 1u << kPeekBits>;
 
@@ -49,8 +51,8 @@ constexpr DistanceTable BuildDistanceTable(unsigned lowBits)
     const std::array<DecodeEntry, 1u << kPeekBits> codes = BuildDecodeTable(kDistanceCodes);
     DistanceTable table{};
     for (size_t peek = 0; peek < table.size(); ++peek)
-        table[peek] = {static_cast<uint16_t>((codes[peek].symbol << lowBits) + 1), codes[peek].bits,
-                       static_cast<uint8_t>(codes[peek].bits + lowBits)};
+        table[peek] = {static_cast<uint8_t>(codes[peek].bits + lowBits), codes[peek].bits,
+                       static_cast<uint16_t>((codes[peek].symbol << lowBits) + 1)};
     return table;
 }
 
