@@ -167,12 +167,40 @@ constexpr std::array<PatternSpan, 2 * kPiece> BuildPatternSpans()
 }
 constexpr std::array<PatternSpan, 2 * kPiece> kPatternSpans = BuildPatternSpans();
 
+// For a distance d below a piece, how its pattern of d bytes is repeated across two pieces: the bits to drop from
+// the piece before the match to leave the pattern, the multiplier that repeats it across the first piece, the
+// shifts that make the second (the pattern begun kPiece mod d bytes in), and the largest whole number of patterns
+// two pieces hold, which is how far apart the two pieces are stored.
+struct NearPattern
+{
+    uint8_t dropBits;
+    uint8_t phaseBits;
+    uint8_t backBits;
+    uint8_t stride;
+    uint64_t repeat;
+};
+constexpr std::array<NearPattern, kPiece> BuildNearPatterns()
+{
+    std::array<NearPattern, kPiece> patterns{};
+    for (unsigned d = 1; d < patterns.size(); ++d)
+    {
+        const unsigned phase = kPiece % d;
+        patterns[d] = {static_cast<uint8_t>(8 * (kPiece - d)), static_cast<uint8_t>(8 * phase),
+                       static_cast<uint8_t>(8 * (d - phase)), static_cast<uint8_t>(d * (2 * kPiece / d)), 0};
+        for (unsigned shift = 0; shift < 64; shift += 8 * d)
+            patterns[d].repeat |= uint64_t(1) << shift;
+    }
+    return patterns;
+}
+constexpr std::array<NearPattern, kPiece> kNearPatterns = BuildNearPatterns();
+
 // Copies a match in pieces of sixteen bytes, or eight while its distance is short; every piece reads only bytes
 // already in place, and the last may run into the window's slack. The first two pieces are copied whatever the
 // length, so that the commonest, short matches take no branch on it. A distance d below a piece repeats a pattern of
 // d bytes: once the first n bytes are in place, the bytes a whole number of patterns further back, at least a piece
-// and below n + d, are the same and are all written.
-__attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length)
+// and below n + d, are the same and are all written. With a piece of history before dst, such a pattern is built in
+// registers instead and stored over and over: reading back bytes just stored waits for the stores.
+__attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length, size_t history)
 {
     unsigned i = 0;
     if (distance >= 2 * kPiece)
@@ -182,6 +210,20 @@ __attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned dist
         std::memcpy(dst + 2 * kPiece, src + 2 * kPiece, 2 * kPiece);
         for (i = 4 * kPiece; i < length; i += 2 * kPiece)
             std::memcpy(dst + i, src + i, 2 * kPiece);
+        return;
+    }
+    if (distance < kPiece && history >= kPiece)
+    {
+        const NearPattern near = kNearPatterns[distance];
+        uint64_t before;
+        std::memcpy(&before, dst - kPiece, kPiece);
+        const uint64_t low = (before >> near.dropBits) * near.repeat;
+        const uint64_t high = (low >> near.phaseBits) | (low << near.backBits);
+        for (; i < length; i += near.stride)
+        {
+            std::memcpy(dst + i, &low, kPiece);
+            std::memcpy(dst + i + kPiece, &high, kPiece);
+        }
         return;
     }
     if (distance < kPiece)
@@ -390,7 +432,7 @@ unsigned Run(ExplodeState& s)
                 const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + low + 1;
                 if (!reaches(distance))
                     return CMP_BAD_DATA;
-                CopyMatch(out, distance, length);
+                CopyMatch(out, distance, length, static_cast<size_t>(out - base));
                 out += length;
                 continue;
             }
@@ -445,7 +487,7 @@ unsigned Run(ExplodeState& s)
         in.Keep(afterLength >> distanceEntry.withLow, lengthEntry.pairEnd + distanceEntry.withLow);
         if (!reaches(distance))
             return CMP_BAD_DATA;
-        CopyMatch(out, distance, length);
+        CopyMatch(out, distance, length, static_cast<size_t>(out - base));
         out += length;
     }
 
