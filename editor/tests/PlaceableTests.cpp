@@ -17,13 +17,13 @@ using namespace MedTest;
 
 namespace
 {
-constexpr float kTolerance = 1e-5f;
+constexpr float kPlaceTolerance = 1e-5f;
 
 void ExpectVectorNear(const V_Vector& actual, const V_Vector& expected)
 {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.z, expected.z, kTolerance);
+    EXPECT_NEAR(actual.x, expected.x, kPlaceTolerance);
+    EXPECT_NEAR(actual.y, expected.y, kPlaceTolerance);
+    EXPECT_NEAR(actual.z, expected.z, kPlaceTolerance);
 }
 
 V_Vector Rotated(const V_Quat& rotation, V_Vector v)
@@ -82,7 +82,7 @@ TEST(Editor_Placeable, AnglesBuildTheRotationAboutXThenYThenZ)
         EXPECT_EQ(y, c.y);
         EXPECT_EQ(z, c.z);
         ExpectVectorNear(Rotated(placeable.GetRotation(), c.in), c.out);
-        EXPECT_NEAR(placeable.GetRotation().Magnitude(), 1.0f, kTolerance);
+        EXPECT_NEAR(placeable.GetRotation().Magnitude(), 1.0f, kPlaceTolerance);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(Editor_Placeable, AngleRotationEqualsTheAxisAngleQuaternion)
     placeable.SetRotationAngles(90, 0, 0);
     V_Quat expected;
     expected.SetAxisAngle(V_Vector(1, 0, 0), 1.5707963f);
-    EXPECT_TRUE(placeable.GetRotation().IsEqual(expected, kTolerance));
+    EXPECT_TRUE(placeable.GetRotation().IsEqual(expected, kPlaceTolerance));
     placeable.SetRotationAngles(0, 0, 0);
     EXPECT_EQ(placeable.GetRotation(), V_Quat());
 }
