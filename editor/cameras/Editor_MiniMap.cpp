@@ -41,6 +41,29 @@ void MiniMapCopyRows(const V_LockedTexture& from, const V_LockedTexture& to)
                     static_cast<size_t>(from.m_Width) * 4);
 }
 
+// Copies one 128 x 128 picture into another and hands the copy to the device.
+bool MiniMapCopyPicture(HVTEXTURE hFrom, HVTEXTURE hTo)
+{
+    V_Texture* pFrom = V_TextureManager::GetTexture(hFrom);
+    V_Texture* pTo = V_TextureManager::GetTexture(hTo);
+    if (pFrom == nullptr || pTo == nullptr)
+        return false;
+    V_LockedTexture from;
+    V_LockedTexture to;
+    const bool fromLocked = pFrom->Lock(from, true, 0);
+    const bool toLocked = pTo->Lock(to, false, 0);
+    const bool copied = fromLocked && toLocked && from.m_Width == to.m_Width;
+    if (copied)
+        MiniMapCopyRows(from, to);
+    if (fromLocked)
+        pFrom->Unlock();
+    if (toLocked)
+        pTo->Unlock();
+    if (copied)
+        pTo->UpdateDynamic();
+    return copied;
+}
+
 // What the pass changes of the engine and the document, kept before and put back after it.
 struct MiniMapKeptState
 {
@@ -115,24 +138,26 @@ bool Editor_MiniMap::CreateBaseImage()
 
 bool Editor_MiniMap::ComposeFinalImage()
 {
-    V_Texture* pBase = V_TextureManager::GetTexture(m_hBaseImage);
-    V_Texture* pFinal = V_TextureManager::GetTexture(m_hFinalImage);
-    if (pBase == nullptr || pFinal == nullptr)
+    return MiniMapCopyPicture(m_hBaseImage, m_hFinalImage);
+}
+
+bool Editor_MiniMap::CopyFrom(const Editor_MiniMap& drawn)
+{
+    if (&drawn == this || drawn.m_hBaseImage == V_INVALID_HANDLE || drawn.m_hFinalImage == V_INVALID_HANDLE)
         return false;
-    V_LockedTexture base;
-    V_LockedTexture final;
-    const bool baseLocked = pBase->Lock(base, true, 0);
-    const bool finalLocked = pFinal->Lock(final, false, 0);
-    const bool copied = baseLocked && finalLocked && base.m_Width == final.m_Width;
-    if (copied)
-        MiniMapCopyRows(base, final);
-    if (baseLocked)
-        pBase->Unlock();
-    if (finalLocked)
-        pFinal->Unlock();
-    if (copied)
-        pFinal->UpdateDynamic();
-    return copied;
+    Release();
+    SetArea(drawn.m_TerrainLayer, drawn.m_MapWidth, drawn.m_MapDepth, drawn.m_Margins);
+    m_BuiltAtEditCount = drawn.m_BuiltAtEditCount;
+    m_hBaseImage = V_TextureManager::CreateDynamicTexture(kImageSide, kImageSide, D3DFMT_X8R8G8B8, 1);
+    m_hFinalImage = V_TextureManager::CreateDynamicTexture(kImageSide, kImageSide, D3DFMT_X8R8G8B8, 1);
+    if (m_hBaseImage == V_INVALID_HANDLE || m_hFinalImage == V_INVALID_HANDLE ||
+        !MiniMapCopyPicture(drawn.m_hBaseImage, m_hBaseImage) ||
+        !MiniMapCopyPicture(drawn.m_hFinalImage, m_hFinalImage))
+    {
+        Release();
+        return false;
+    }
+    return true;
 }
 
 bool Editor_MiniMap::RenderBaseImage(bool highQuality)

@@ -45,6 +45,9 @@ public:
     // was, without a document, a level with terrain or a started engine; false, the pictures gone, when a step fails.
     bool Build(int32_t terrainLayer);
     bool BuildForLayer(int32_t terrainLayer, float left, float top, float right, float bottom);
+    // The pictures and area of another mini map, copied in place of a build that would draw the same; false, with
+    // nothing built, when it has no pictures or a copy fails.
+    bool CopyFrom(const Editor_MiniMap& drawn);
     // Draws the layer into the base image; the high-quality pass draws four times the size and filters it down.
     bool RenderBaseImage(bool highQuality);
     bool CreateBaseImage();

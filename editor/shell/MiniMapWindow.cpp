@@ -1,5 +1,6 @@
 #include "editor/shell/MiniMapWindow.h"
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/ToolWindowResources.h"
@@ -27,6 +28,20 @@ namespace
 {
 constexpr UINT_PTR kMiniMapTimer = 0;
 constexpr UINT kMiniMapPeriod = 10;
+
+// A camera boundary's picture of the whole layer, drawn at the document's present ground.
+const Editor_MiniMap* FindWholeMapPicture(CMedDoc& doc, int32_t layer)
+{
+    const float wholeMap[MINIMAP_MARGINS] = {};
+    V_PointerList<Editor_CameraBoundary>& boundaries = doc.m_CameraBoundaryManager.GetBoundaries();
+    for (auto* hNode = boundaries.GetHeadNode(); hNode; hNode = hNode->next)
+    {
+        const Editor_MiniMap& picture = hNode->element->m_MiniMap;
+        if (picture.m_hBaseImage != V_INVALID_HANDLE && picture.IsBuiltFor(layer, wholeMap, doc.m_GroundEdits))
+            return &picture;
+    }
+    return nullptr;
+}
 } // namespace
 
 CMiniMapWindow::CMiniMapWindow() : CDialog(IDD_MINIMAP) {}
@@ -71,7 +86,11 @@ bool CMiniMapWindow::Initialize(CMedDoc* pDoc)
     m_hShownTexture = nullptr;
     if (V_Material* pMaterial = V_MaterialManager::GetMaterial(m_hMaterial))
         pMaterial->SetTextureOnly(nullptr);
-    m_MiniMap.Build(static_cast<int32_t>(pDoc->m_CurrentTerrainLayer));
+    // New and Open draw the whole-map picture of each layer's default boundary just before: the same picture.
+    const int32_t layer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
+    const Editor_MiniMap* pDrawn = FindWholeMapPicture(*pDoc, layer);
+    if (pDrawn == nullptr || !m_MiniMap.CopyFrom(*pDrawn))
+        m_MiniMap.Build(layer);
     m_IsInitialized = true;
     return true;
 }
@@ -83,6 +102,13 @@ void CMiniMapWindow::Refresh()
         return;
     m_MiniMap.m_TerrainLayer = static_cast<int32_t>(m_pDoc->m_CurrentTerrainLayer);
     m_MiniMap.RenderBaseImage(true);
+    ShowBuiltPicture();
+}
+
+void CMiniMapWindow::ShowBuiltPicture()
+{
+    if (!IsReady() || m_MiniMap.m_hBaseImage == V_INVALID_HANDLE)
+        return;
     m_hShownTexture = m_MiniMap.m_hBaseImage;
     if (V_Material* pMaterial = V_MaterialManager::GetMaterial(m_hMaterial))
         pMaterial->SetTextureOnly(m_hShownTexture);

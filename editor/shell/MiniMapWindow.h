@@ -26,6 +26,9 @@ public:
     bool Initialize(CMedDoc* pDoc);
     // Draws the current layer's picture again.
     void Refresh();
+    // Shows the picture the last initialisation built, as a refresh right after it would show it, without drawing it
+    // a second time.
+    void ShowBuiltPicture();
     // The map position of a client point of the window (black strips go to the map's edge), as the camera goes there.
     void MoveCameraTo(CPoint point);
 

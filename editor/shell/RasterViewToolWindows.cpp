@@ -124,7 +124,7 @@ void CRasterView::StartMiniMap(CMedDoc& doc)
     if (m_MiniMapWindow.GetSafeHwnd() == nullptr)
         return;
     m_MiniMapWindow.Initialize(&doc);
-    m_MiniMapWindow.Refresh();
+    m_MiniMapWindow.ShowBuiltPicture();
 }
 
 void CRasterView::RefreshMiniMap(CMedDoc& doc)

@@ -3,6 +3,7 @@
 #include "d3d9/D3DX9.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -285,4 +286,65 @@ std::vector<D3DXColour> D3DXResample(const std::vector<D3DXColour>& colours, UIN
         }
     }
     return target;
+}
+
+bool D3DXCanResampleBytes(D3DFORMAT format, UINT width, UINT height, D3DFORMAT targetFormat, UINT targetWidth,
+                          UINT targetHeight, DWORD filter)
+{
+    const Layout* from = D3DXFindChannelMasks(format);
+    const Layout* to = D3DXFindChannelMasks(targetFormat);
+    const auto byteAlpha = [](const Layout* layout) { return layout->alpha == 0 || layout->alpha == 0xFF000000u; };
+    if (from == nullptr || to == nullptr || from->bytes != 4 || to->bytes != 4 || from->luminance ||
+        to->luminance || from->red != to->red || from->green != to->green || from->blue != to->blue ||
+        !byteAlpha(from) || !byteAlpha(to) || width == 0 || height == 0 || targetWidth == 0 || targetHeight == 0 ||
+        width % targetWidth != 0 || height % targetHeight != 0)
+        return false;
+    const DWORD kind = filter & 0xFF;
+    const bool point = kind == D3DX_FILTER_NONE || kind == D3DX_FILTER_POINT;
+    return !point || (width == targetWidth && height == targetHeight);
+}
+
+bool D3DXResampleBytes(D3DFORMAT format, const uint8_t* bits, UINT pitch, UINT width, UINT height,
+                       D3DFORMAT targetFormat, uint8_t* targetBits, UINT targetPitch, UINT targetWidth,
+                       UINT targetHeight, DWORD filter)
+{
+    if (!D3DXCanResampleBytes(format, width, height, targetFormat, targetWidth, targetHeight, filter))
+        return false;
+    const Layout* from = D3DXFindChannelMasks(format);
+    const Layout* to = D3DXFindChannelMasks(targetFormat);
+    const UINT fx = width / targetWidth;
+    const UINT fy = height / targetHeight;
+    const bool alphaIn = from->alpha != 0;
+    const bool alphaOut = to->alpha != 0;
+    // The colour path's values: each byte as its float, summed in its order, divided and rounded as it does.
+    static const auto kLevels = []
+    {
+        std::array<float, 256> levels{};
+        for (uint32_t i = 0; i < 256; ++i)
+            levels[i] = static_cast<float>(i) / 255.0f;
+        return levels;
+    }();
+    const float n = static_cast<float>(fx * fy);
+    for (UINT y = 0; y < targetHeight; ++y)
+    {
+        uint8_t* out = targetBits + static_cast<size_t>(y) * targetPitch;
+        for (UINT x = 0; x < targetWidth; ++x, out += 4)
+        {
+            float sum[4] = {};
+            for (UINT v = y * fy; v < (y + 1) * fy; ++v)
+            {
+                const uint8_t* in = bits + static_cast<size_t>(v) * pitch + static_cast<size_t>(x) * fx * 4;
+                for (UINT u = 0; u < fx; ++u, in += 4)
+                {
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += kLevels[in[c]];
+                    sum[3] += alphaIn ? kLevels[in[3]] : 1.0f;
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<uint8_t>(Insert(sum[c] / n, 0xFF));
+            out[3] = alphaOut ? static_cast<uint8_t>(Insert(sum[3] / n, 0xFF)) : 0;
+        }
+    }
+    return true;
 }

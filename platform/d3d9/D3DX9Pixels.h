@@ -51,3 +51,12 @@ bool D3DXEncodePixels(D3DFORMAT format, const std::vector<D3DXColour>& colours, 
 // the source texels each target texel covers (a box, which is a linear filter when enlarging).
 std::vector<D3DXColour> D3DXResample(const std::vector<D3DXColour>& colours, UINT width, UINT height,
                                      UINT targetWidth, UINT targetHeight, DWORD filter);
+
+// The same resample between two four-byte formats whose colour channels lie alike, on the bytes themselves: the
+// same size copied, or shrunk by whole factors other than by a point filter. Writes what decoding, resampling and
+// encoding would write; false, nothing written, for any other pair of formats or sizes.
+bool D3DXCanResampleBytes(D3DFORMAT format, UINT width, UINT height, D3DFORMAT targetFormat, UINT targetWidth,
+                          UINT targetHeight, DWORD filter);
+bool D3DXResampleBytes(D3DFORMAT format, const uint8_t* bits, UINT pitch, UINT width, UINT height,
+                       D3DFORMAT targetFormat, uint8_t* targetBits, UINT targetPitch, UINT targetWidth,
+                       UINT targetHeight, DWORD filter);

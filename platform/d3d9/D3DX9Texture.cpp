@@ -164,26 +164,11 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* pDestSurface, const PALETT
     if (!InsideRect(targetArea, to) || !InsideRect(sourceArea, from) || !D3DXCanDecode(from.Format) ||
         !D3DXCanEncode(to.Format))
         return D3DERR_INVALIDCALL;
-    std::vector<D3DXColour> colours;
-    if (!DecodeRect(*source, sourceArea, colours))
-        return D3DERR_INVALIDCALL;
-    if (ColorKey != 0)
-    {
-        // The key is compared at 8 bits per channel; a keyed texel becomes transparent black.
-        for (D3DXColour& c : colours)
-        {
-            const auto byte = [](float v) { return static_cast<DWORD>(v * 255.0f + 0.5f); };
-            const DWORD packed = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-            if (packed == ColorKey)
-                c = {0, 0, 0, 0};
-        }
-    }
     const UINT width = static_cast<UINT>(targetArea.right - targetArea.left);
     const UINT height = static_cast<UINT>(targetArea.bottom - targetArea.top);
+    const UINT sourceWidth = static_cast<UINT>(sourceArea.right - sourceArea.left);
+    const UINT sourceHeight = static_cast<UINT>(sourceArea.bottom - sourceArea.top);
     const DWORD filter = Filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : Filter;
-    const std::vector<D3DXColour> scaled =
-        D3DXResample(colours, static_cast<UINT>(sourceArea.right - sourceArea.left),
-                     static_cast<UINT>(sourceArea.bottom - sourceArea.top), width, height, filter);
 
     std::vector<uint8_t> bits;
     UINT pitch = 0;
@@ -191,7 +176,39 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* pDestSurface, const PALETT
         return D3DERR_INVALIDCALL;
     const UINT bytes = target->Format().bytes;
     uint8_t* first = bits.data() + static_cast<size_t>(targetArea.top) * pitch + static_cast<size_t>(targetArea.left) * bytes;
-    D3DXEncodePixels(to.Format, scaled, width, height, first, pitch);
+    // Formats whose channels lie alike go byte by byte, without a colour of four floats per pixel.
+    const bool direct = ColorKey == 0 && D3DXCanResampleBytes(from.Format, sourceWidth, sourceHeight, to.Format,
+                                                              width, height, filter);
+    if (direct)
+    {
+        std::vector<uint8_t> sourceBits;
+        UINT sourcePitch = 0;
+        if (!ReadSurface(*source, sourceBits, sourcePitch))
+            return D3DERR_INVALIDCALL;
+        const uint8_t* sourceFirst = sourceBits.data() + static_cast<size_t>(sourceArea.top) * sourcePitch +
+                                     static_cast<size_t>(sourceArea.left) * source->Format().bytes;
+        D3DXResampleBytes(from.Format, sourceFirst, sourcePitch, sourceWidth, sourceHeight, to.Format, first, pitch,
+                          width, height, filter);
+    }
+    if (!direct)
+    {
+        std::vector<D3DXColour> colours;
+        if (!DecodeRect(*source, sourceArea, colours))
+            return D3DERR_INVALIDCALL;
+        if (ColorKey != 0)
+        {
+            // The key is compared at 8 bits per channel; a keyed texel becomes transparent black.
+            for (D3DXColour& c : colours)
+            {
+                const auto byte = [](float v) { return static_cast<DWORD>(v * 255.0f + 0.5f); };
+                const DWORD packed = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+                if (packed == ColorKey)
+                    c = {0, 0, 0, 0};
+            }
+        }
+        D3DXEncodePixels(to.Format, D3DXResample(colours, sourceWidth, sourceHeight, width, height, filter), width,
+                         height, first, pitch);
+    }
     // A level kept in GL alone is written back with the level's own pitch.
     if (!target->HasBits() && pitch != target->Pitch())
     {

@@ -196,6 +196,65 @@ TEST(D3DXPixels, FormatsConvertThroughColoursAndBack)
     }
 }
 
+// Formats whose channels lie alike are copied or shrunk on their bytes; every byte, padding included, is what the
+// path through colours writes. Any other pair of formats or sizes is left to that path, nothing written.
+TEST(D3DXPixels, TheBytePathWritesWhatThePathThroughColoursWrites)
+{
+    struct Case
+    {
+        const char* name;
+        D3DFORMAT from, to;
+        UINT width, height, targetWidth, targetHeight;
+        DWORD filter;
+        bool bytes;
+    };
+    const Case cases[] = {
+        {"shrunk by four", D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 16, 8, 4, 2, D3DX_FILTER_TRIANGLE, true},
+        {"copied, alpha made opaque", D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 5, 3, 5, 3, D3DX_FILTER_POINT, true},
+        {"one axis shrunk", D3DFMT_A8B8G8R8, D3DFMT_A8B8G8R8, 8, 4, 2, 4, D3DX_FILTER_BOX, true},
+        {"no alpha either side", D3DFMT_X8B8G8R8, D3DFMT_X8B8G8R8, 6, 6, 3, 2, D3DX_FILTER_LINEAR, true},
+        {"channels swapped", D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, 4, 4, 2, 2, D3DX_FILTER_BOX, false},
+        {"another size of pixel", D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, 4, 4, 2, 2, D3DX_FILTER_BOX, false},
+        {"not a whole factor", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 6, 6, 4, 4, D3DX_FILTER_BOX, false},
+        {"point filter shrinking", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 8, 8, 4, 4, D3DX_FILTER_POINT, false},
+        {"enlarged", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 2, 4, 4, D3DX_FILTER_BOX, false},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Rows padded on both sides, so that the pitches count.
+        const UINT pitch = c.width * 4 + 12;
+        const UINT targetPitch = c.targetWidth * 4 + 8;
+        std::vector<uint8_t> source(static_cast<size_t>(pitch) * c.height);
+        for (uint8_t& byte : source)
+            byte = next();
+        std::vector<uint8_t> viaColours(static_cast<size_t>(targetPitch) * c.targetHeight, 0x5A);
+        std::vector<uint8_t> viaBytes = viaColours;
+        EXPECT_EQ(D3DXCanResampleBytes(c.from, c.width, c.height, c.to, c.targetWidth, c.targetHeight, c.filter),
+                  c.bytes);
+        ASSERT_EQ(D3DXResampleBytes(c.from, source.data(), pitch, c.width, c.height, c.to, viaBytes.data(), targetPitch,
+                                    c.targetWidth, c.targetHeight, c.filter),
+                  c.bytes);
+        if (!c.bytes)
+        {
+            EXPECT_EQ(viaBytes, viaColours) << "nothing written";
+            continue;
+        }
+        std::vector<D3DXColour> colours;
+        ASSERT_TRUE(D3DXDecodePixels(c.from, source.data(), pitch, c.width, c.height, colours));
+        ASSERT_TRUE(D3DXEncodePixels(c.to,
+                                     D3DXResample(colours, c.width, c.height, c.targetWidth, c.targetHeight, c.filter),
+                                     c.targetWidth, c.targetHeight, viaColours.data(), targetPitch));
+        EXPECT_EQ(viaBytes, viaColours);
+    }
+}
+
 TEST(D3DXPixels, DXT1BlockDecodesItsTwoEndsAndTransparency)
 {
     // Red and blue ends with red below blue in value: three colours and transparent black.
@@ -264,6 +323,54 @@ TEST_F(DeviceFixture, LoadSurfaceConvertsFormatsAndShrinksByAveraging)
               D3DERR_INVALIDCALL);
     source->Release();
     target->Release();
+}
+
+// A rectangle of the source shrunk into a rectangle of the target: the byte path (no colour key) and the path
+// through colours (a key that matches no texel) leave the same target, outside the rectangle as inside.
+TEST_F(DeviceFixture, LoadSurfaceGivesTheSameRectanglesWithAndWithoutTheBytePath)
+{
+    IDirect3DSurface9* source = nullptr;
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 8; ++y)
+    {
+        for (int x = 0; x < 32; ++x)
+            static_cast<uint8_t*>(locked.pBits)[y * locked.Pitch + x] = static_cast<uint8_t>(x * 7 + y * 29);
+    }
+    source->UnlockRect();
+    const RECT from = {2, 4, 6, 8};
+    const RECT to = {1, 0, 3, 2};
+    std::vector<uint32_t> results[2];
+    for (const D3DCOLOR key : {D3DCOLOR(0), D3DCOLOR(0x01020304)})
+    {
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(4, 3, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &target, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(target->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 3; ++y)
+            std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0x11, 16);
+        target->UnlockRect();
+        ASSERT_EQ(D3DXLoadSurfaceFromSurface(target, nullptr, &to, source, nullptr, &from, D3DX_FILTER_BOX, key),
+                  D3D_OK);
+        ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::vector<uint32_t>& pixels = results[key == 0 ? 0 : 1];
+        for (int y = 0; y < 3; ++y)
+        {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+            pixels.insert(pixels.end(), row, row + 4);
+        }
+        target->UnlockRect();
+        target->Release();
+    }
+    EXPECT_EQ(results[0], results[1]);
+    // The first texel of the rectangle is the mean of source texels 2..3 of rows 4..5: blue 172, 200, 201 and 229.
+    EXPECT_NEAR(static_cast<double>(results[0][1] & 0xFF), 200.5, 0.5);
+    EXPECT_EQ(results[0][1] >> 24, 0u) << "no alpha in the target";
+    EXPECT_EQ(results[0][8], 0x11111111u);
+    source->Release();
 }
 
 TEST_F(DeviceFixture, SavedDDSLoadsBackAndSavedBMPHasItsHeader)
