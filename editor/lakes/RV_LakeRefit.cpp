@@ -36,8 +36,12 @@ struct LakeRefitState
     std::vector<uint32_t> m_LostVertexLakeIDs;
     V_PointerList<V_TerrainVertex> m_Neighbours;
     // By vertex index, how many lakes' shore candidate lists hold the vertex: most vertices are in none, so the
-    // lists themselves are searched only for the few that are.
+    // lists themselves are searched only for the few that are. The vertices counted since it was last cleared, so
+    // that a re-fit under a brush clears those rather than a count per vertex of the whole terrain.
     std::vector<uint8_t> m_CandidateLists;
+    std::vector<uint32_t> m_CountedVertices;
+    // The vertices a re-fit looks at, kept for their storage.
+    std::vector<uint32_t> m_Examined;
     LakeUndoRecorder* m_pRecorder = nullptr;
 
     uint32_t IndexOf(const V_TerrainVertex* pVertex) const
@@ -125,7 +129,8 @@ void AddShoreCandidate(Editor_Water& lake, V_TerrainVertex* pVertex)
     uint8_t& lists = Refit().m_CandidateLists[Refit().IndexOf(pVertex)];
     if (lists != 0 && lake.m_ShoreCandidateList.FindPtr(pVertex))
         return;
-    ++lists;
+    if (lists++ == 0)
+        Refit().m_CountedVertices.push_back(Refit().IndexOf(pVertex));
     lake.m_ShoreCandidateList.AddTail(pVertex);
 }
 
@@ -314,10 +319,17 @@ bool CRasterView::SmoothLakesOnTerrain(Editor_Terrain* pEditorTerrain, CMedDoc* 
     Refit().m_AffectedLakeIDs.clear();
     Refit().m_LostVertexLakeIDs.clear();
     const uint32_t numVertices = pTerrain->GetNumVertsAcross() * pTerrain->GetNumVertsDeep();
-    Refit().m_CandidateLists.assign(numVertices, 0);
+    std::vector<uint8_t>& candidateLists = Refit().m_CandidateLists;
+    if (candidateLists.size() != numVertices)
+        candidateLists.assign(numVertices, 0);
+    else
+        for (const uint32_t index : Refit().m_CountedVertices)
+            candidateLists[index] = 0;
+    Refit().m_CountedVertices.clear();
 
     // The vertices to look at, and the lakes they may change.
-    std::vector<uint32_t> examined;
+    std::vector<uint32_t>& examined = Refit().m_Examined;
+    examined.clear();
     const bool fromSelection = useSelection || useSelectionUnderBrush;
     if (fromSelection)
     {

@@ -104,29 +104,34 @@ void CRasterView::UpdateBrushFootprint(CMedDoc* pDoc, const V_Vector& position)
 {
     if (pDoc == nullptr || !pDoc->m_LevelSystem.DoesTerrainExist())
         return;
-    std::fill(std::begin(pDoc->m_BrushFootprint), std::end(pDoc->m_BrushFootprint), BrushFootprintEntry{});
+    // The entries past the count stay empty. A build writes every entry it counts, so only those the last one used
+    // past the new count are cleared, not the whole array at every cursor move.
+    const uint32_t numUsed = std::min(pDoc->m_NumBrushFootprint, CMedDoc::kMaxBrushFootprint);
     pDoc->m_NumBrushFootprint = 0;
-    const V_Terrain* pFirst =
-        FootprintTerrain(*pDoc, V_TERRAIN_LAYER_TOP, u"pFirstEditorTerrain", u"pFirstActualTerrain");
-    if (pFirst == nullptr)
-        return;
-    const uint32_t across = pFirst->GetNumVertsAcross();
-    const uint32_t deep = pFirst->GetNumVertsDeep();
-    const float spacing = pFirst->GetGridResolution();
-    switch (pDoc->m_BrushFootprintMode)
+    if (const V_Terrain* pFirst =
+            FootprintTerrain(*pDoc, V_TERRAIN_LAYER_TOP, u"pFirstEditorTerrain", u"pFirstActualTerrain"))
     {
-    case 0:
-        BuildBrushFootprint(pDoc, position, across, deep, spacing);
-        break;
-    case 1:
-        BuildBrushFootprint(pDoc, position, 0, 0, kHyperTerrainSpacing);
-        break;
-    case 2:
-        BuildBrushFootprint(pDoc, position, across / 2 + 1, deep / 2 + 1, 2.0f * spacing);
-        break;
-    default:
-        break;
+        const uint32_t across = pFirst->GetNumVertsAcross();
+        const uint32_t deep = pFirst->GetNumVertsDeep();
+        const float spacing = pFirst->GetGridResolution();
+        switch (pDoc->m_BrushFootprintMode)
+        {
+        case 0:
+            BuildBrushFootprint(pDoc, position, across, deep, spacing);
+            break;
+        case 1:
+            BuildBrushFootprint(pDoc, position, 0, 0, kHyperTerrainSpacing);
+            break;
+        case 2:
+            BuildBrushFootprint(pDoc, position, across / 2 + 1, deep / 2 + 1, 2.0f * spacing);
+            break;
+        default:
+            break;
+        }
     }
+    if (pDoc->m_NumBrushFootprint < numUsed)
+        std::fill(pDoc->m_BrushFootprint + pDoc->m_NumBrushFootprint, pDoc->m_BrushFootprint + numUsed,
+                  BrushFootprintEntry{});
 }
 
 void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, uint32_t columns, uint32_t rows,

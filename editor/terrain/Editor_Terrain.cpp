@@ -17,6 +17,7 @@
 #include "v_decal/V_Decal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 Editor_Terrain::Editor_Terrain() : m_CloudTimer(1000)
@@ -100,9 +101,35 @@ public:
     }
     void Add(uint32_t offset)
     {
-        if (offset < m_NumBits && ((m_pWords[offset / 32] >> (offset % 32)) & 1u) != 0)
+        if (offset >= m_NumBits)
+        {
+            AddNewChangedOffset(m_Bits, m_List, offset);
             return;
-        AddNewChangedOffset(m_Bits, m_List, offset);
+        }
+        if (((m_pWords[offset / 32] >> (offset % 32)) & 1u) != 0)
+            return;
+        m_Bits.SetBit(offset, true);
+        m_List.push_back(offset);
+    }
+    // Add of first, first + 1, ... first + count - 1, written straight into the list.
+    void AddRun(uint32_t first, uint32_t count)
+    {
+        if (first >= m_NumBits || count > m_NumBits - first)
+        {
+            for (uint32_t offset = first; offset - first < count; ++offset)
+                Add(offset);
+            return;
+        }
+        const size_t size = m_List.size();
+        m_List.resize(size + count);
+        uint32_t* pOut = m_List.data() + size;
+        for (uint32_t offset = first; offset < first + count; ++offset)
+            if (((m_pWords[offset / 32] >> (offset % 32)) & 1u) == 0)
+            {
+                m_Bits.SetBit(offset, true);
+                *pOut++ = offset;
+            }
+        m_List.resize(static_cast<size_t>(pOut - m_List.data()));
     }
 
 private:
@@ -132,30 +159,52 @@ void Editor_Terrain::UpdateVertex(uint32_t vertX, uint32_t vertY)
         MarkTreesOfVertex(vertX, vertY);
 }
 
+namespace
+{
+// The sub-quad-trees of one axis that hold a tile touching a vertex: one inside a tree, both trees on an inner
+// boundary, and only the first or last tree on the terrain's own edges.
+struct TreeSpan
+{
+    uint32_t first, count;
+    bool operator==(const TreeSpan&) const = default;
+};
+
+TreeSpan TreeSpanOfVertex(uint32_t vert, uint32_t tilesPerSubQuadTree, uint32_t lastVert, const char16_t* assertion)
+{
+    // Trees are a power of two tiles wide, which shifts and masks divide without a division per vertex.
+    const bool powerOfTwo = (tilesPerSubQuadTree & (tilesPerSubQuadTree - 1)) == 0;
+    const uint32_t subQuadTree = tilesPerSubQuadTree == 0 ? 0
+                                 : powerOfTwo             ? vert >> std::countr_zero(tilesPerSubQuadTree)
+                                                          : vert / tilesPerSubQuadTree;
+    const uint32_t within = tilesPerSubQuadTree == 0 ? 0
+                            : powerOfTwo             ? vert & (tilesPerSubQuadTree - 1)
+                                                     : vert % tilesPerSubQuadTree;
+    if (tilesPerSubQuadTree == 0 || within != 0 || vert == 0 || vert == lastVert)
+        return {subQuadTree, 1};
+    if (subQuadTree == 0)
+    {
+        V_Assert::RaiseAndBreak(assertion, V_THIS_FILE, __LINE__, u"");
+        return {0, 1};
+    }
+    return {subQuadTree - 1, 2};
+}
+
+TreeSpan TreeColumnsOfVertex(const V_Terrain& terrain, uint32_t vertX)
+{
+    return TreeSpanOfVertex(vertX, terrain.GetNumTilesAcrossPerSubQuadTree(), terrain.GetNumVertsAcross() - 1,
+                            u"subQuadTreeX > 0");
+}
+
+TreeSpan TreeRowsOfVertex(const V_Terrain& terrain, uint32_t vertY)
+{
+    return TreeSpanOfVertex(vertY, terrain.GetNumTilesDeepPerSubQuadTree(), terrain.GetNumVertsDeep() - 1,
+                            u"subQuadTreeY > 0");
+}
+} // namespace
+
 void Editor_Terrain::MarkTreesOfVertex(uint32_t vertX, uint32_t vertY)
 {
-    // The sub-quad-trees of one axis that hold a tile touching the vertex: one inside a tree, both trees on an inner
-    // boundary, and only the first or last tree on the terrain's own edges.
-    struct Span
-    {
-        uint32_t first, count;
-    };
-    const auto span = [](uint32_t vert, uint32_t tilesPerSubQuadTree, uint32_t lastVert, const char16_t* assertion)
-    {
-        const uint32_t subQuadTree = tilesPerSubQuadTree != 0 ? vert / tilesPerSubQuadTree : 0;
-        if (tilesPerSubQuadTree == 0 || vert % tilesPerSubQuadTree != 0 || vert == 0 || vert == lastVert)
-            return Span{subQuadTree, 1};
-        if (subQuadTree == 0)
-        {
-            V_Assert::RaiseAndBreak(assertion, V_THIS_FILE, __LINE__, u"");
-            return Span{0, 1};
-        }
-        return Span{subQuadTree - 1, 2};
-    };
-    const Span columns = span(vertX, m_pTerrain->GetNumTilesAcrossPerSubQuadTree(), m_pTerrain->GetNumVertsAcross() - 1,
-                              u"subQuadTreeX > 0");
-    const Span rows = span(vertY, m_pTerrain->GetNumTilesDeepPerSubQuadTree(), m_pTerrain->GetNumVertsDeep() - 1,
-                           u"subQuadTreeY > 0");
+    const TreeSpan columns = TreeColumnsOfVertex(*m_pTerrain, vertX), rows = TreeRowsOfVertex(*m_pTerrain, vertY);
     // A brush step asks for every vertex of its footprint, almost always of trees it has marked already: that answer
     // is found here without the marking's checks.
     for (uint32_t row = rows.first; row < rows.first + rows.count; ++row)
@@ -194,15 +243,18 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     const uint32_t w = m_pTerrain->GetNumVertsAcross();
     const uint32_t d = m_pTerrain->GetNumVertsDeep();
     const uint32_t numVerts = w * d;
+    // IsVertexInGrid asserts for the entries outside.
     const auto isMarked = [&](const BrushFootprintEntry& entry)
-    { return entry.m_VertexIndex < numVerts && IsVertexInGrid(entry.m_Column, entry.m_Row); };
+    {
+        return entry.m_VertexIndex < numVerts &&
+               ((entry.m_Column < w && entry.m_Row < d) || IsVertexInGrid(entry.m_Column, entry.m_Row));
+    };
     uint32_t numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const BrushFootprintEntry& entry = pEntries[i];
         if (!isMarked(entry))
             continue;
-        MarkTreesOfVertex(entry.m_Column, entry.m_Row);
         ++numMarked;
         x0 = std::min(x0, entry.m_Column);
         y0 = std::min(y0, entry.m_Row);
@@ -211,6 +263,25 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     }
     if (numMarked == 0)
         return;
+    // The trees of the footprint's columns and rows, worked out once: neighbouring entries mostly share theirs, and
+    // marking the same trees again changes nothing.
+    std::vector<TreeSpan> columnSpans(x1 - x0 + 1), rowSpans(y1 - y0 + 1);
+    for (uint32_t x = x0; x <= x1; ++x)
+        columnSpans[x - x0] = TreeColumnsOfVertex(*m_pTerrain, x);
+    for (uint32_t y = y0; y <= y1; ++y)
+        rowSpans[y - y0] = TreeRowsOfVertex(*m_pTerrain, y);
+    const TreeSpan* pLastColumns = nullptr;
+    const TreeSpan* pLastRows = nullptr;
+    const auto markTrees = [&](const BrushFootprintEntry& entry)
+    {
+        const TreeSpan& columns = columnSpans[entry.m_Column - x0];
+        const TreeSpan& rows = rowSpans[entry.m_Row - y0];
+        if (pLastColumns != nullptr && columns == *pLastColumns && rows == *pLastRows)
+            return;
+        MarkTreesOfVertex(entry.m_Column, entry.m_Row);
+        pLastColumns = &columns;
+        pLastRows = &rows;
+    };
     ChangedOffsetReport tiles(m_ChangedTileBits, m_ChangedTiles), vertices(m_ChangedVertexBits, m_ChangedVertices);
     // What the footprint reaches lies within its rectangle and one vertex round it. A scattered footprint, whose
     // rectangle holds mostly vertices it lacks, reports vertex by vertex instead.
@@ -221,7 +292,10 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     {
         for (uint32_t i = 0; i < count; ++i)
             if (isMarked(pEntries[i]))
+            {
+                markTrees(pEntries[i]);
                 MarkRoundVertex(tiles, vertices, pEntries[i].m_Column, pEntries[i].m_Row);
+            }
         return;
     }
     // The footprint's vertices on a grid of the rectangle with a border of one cell, so that every neighbour read
@@ -231,21 +305,35 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     const auto cell = [&](uint32_t x, uint32_t y) { return (y - gy0 + 1) * stride + (x - gx0 + 1); };
     for (uint32_t i = 0; i < count; ++i)
         if (isMarked(pEntries[i]))
+        {
+            markTrees(pEntries[i]);
             m_FootprintCells[cell(pEntries[i].m_Column, pEntries[i].m_Row)] = 1;
+        }
     // In row order, the same reports as MarkVertexChanged of each vertex gives: a tile (named by its lower-left
     // corner) when one of its corners is in the footprint, a vertex when it or one of the six sharing a triangle
-    // with it (the tiles split from (c + 1, r) to (c, r + 1)) is.
+    // with it (the tiles split from (c + 1, r) to (c, r + 1)) is. Each row's reports come in runs.
     const std::ptrdiff_t up = stride;
-    for (uint32_t y = gy0; y <= gy1; ++y)
+    const auto addRuns = [&](ChangedOffsetReport& report, uint32_t y, auto reaches)
     {
         const uint8_t* pCell = m_FootprintCells.data() + cell(gx0, y);
-        for (uint32_t x = gx0; x <= gx1; ++x, ++pCell)
-            if ((pCell[0] | pCell[1] | pCell[up] | pCell[up + 1]) != 0)
-                tiles.Add(y * w + x);
-        pCell = m_FootprintCells.data() + cell(gx0, y);
-        for (uint32_t x = gx0; x <= gx1; ++x, ++pCell)
-            if ((pCell[0] | pCell[1] | pCell[-1] | pCell[1 - up] | pCell[up - 1] | pCell[-up] | pCell[up]) != 0)
-                vertices.Add(y * w + x);
+        for (uint32_t x = gx0; x <= gx1;)
+        {
+            if (!reaches(pCell + (x - gx0)))
+            {
+                ++x;
+                continue;
+            }
+            const uint32_t first = x;
+            while (x <= gx1 && reaches(pCell + (x - gx0)))
+                ++x;
+            report.AddRun(y * w + first, x - first);
+        }
+    };
+    for (uint32_t y = gy0; y <= gy1; ++y)
+    {
+        addRuns(tiles, y, [up](const uint8_t* p) { return (p[0] | p[1] | p[up] | p[up + 1]) != 0; });
+        addRuns(vertices, y,
+                [up](const uint8_t* p) { return (p[0] | p[1] | p[-1] | p[1 - up] | p[up - 1] | p[-up] | p[up]) != 0; });
     }
 }
 

@@ -57,6 +57,7 @@ bool TerrainHeightCmd::Execute()
         return false;
 
     const V_Terrain& terrain = *pTerrain;
+    const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
     for (uint32_t i = 0; i < m_NumFootprintEntries; ++i)
     {
         const BrushFootprintEntry& entry = m_Footprint[i];
@@ -65,8 +66,13 @@ bool TerrainHeightCmd::Execute()
             continue;
         const float storedHeight = pTerrainVertex->m_Height;
         m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
-        pTerrain->SetVertexHeight(entry.m_VertexIndex,
-                                  LimitStoredHeight(EditHeight(terrain, entry, storedHeight, baseHeight)));
+        const float height = LimitStoredHeight(EditHeight(terrain, entry, storedHeight, baseHeight));
+        // The entry's column and row name the same vertex without dividing its index again.
+        if (entry.m_Column < across && entry.m_Row < deep &&
+            entry.m_Row * across + entry.m_Column == entry.m_VertexIndex)
+            pTerrain->SetVertexHeight(entry.m_Column, entry.m_Row, height);
+        else
+            pTerrain->SetVertexHeight(entry.m_VertexIndex, height);
     }
     pEditorTerrain->MarkFootprintChanged(m_Footprint.data(), m_NumFootprintEntries);
 

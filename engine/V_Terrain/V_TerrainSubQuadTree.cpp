@@ -178,6 +178,96 @@ void V_TerrainSubQuadTree::BringBoundingSpheresUpToDate()
         UpdateBoundingSpheres();
 }
 
+namespace
+{
+// The terrain's grid and the leaves' size, as a tree's leaf spheres read them.
+struct LeafGrid
+{
+    const V_TerrainVertex* m_pVertices;
+    uint32_t m_VertsAcross, m_VertsDeep;
+    float m_Resolution;
+    V_Vector m_Origin;
+    uint32_t m_TilesAcross, m_TilesDeep, m_NumVerts;
+};
+
+// The most vertices of a leaf whose sphere is computed in a lane: those of 4 × 4 tiles.
+constexpr uint32_t kMaxLeafSphereVerts = 25;
+
+// A refreshed leaf's sphere.
+struct LeafSphere
+{
+    uint32_t m_LeafNodeIndex;
+    V_Vector m_Centre;
+    float m_Radius;
+};
+
+// V_TerrainSubQuadTree::ComputeLeafSphere of four leaves at once, named by their first columns and rows, a leaf in
+// each lane: each lane sums, scales, subtracts, squares and compares the same floats in the same order as
+// ComputeLeafSphere does, so the spheres are the same to the bit.
+void ComputeLeafSpheres(const LeafGrid& grid, const uint32_t* firstColumns, const uint32_t* firstRows,
+                        V_Vector* pCentres, float* pRadii)
+{
+    const __m128 resolution = _mm_set1_ps(grid.m_Resolution);
+    const __m128 originX = _mm_set1_ps(grid.m_Origin.x), originY = _mm_set1_ps(grid.m_Origin.y);
+    const __m128 originZ = _mm_set1_ps(grid.m_Origin.z);
+    // The positions of vertex (c, r) of each lane's leaf, its column and row clamped to the grid as
+    // ComputeLeafSphere clamps them, summed as they are made.
+    struct Lanes
+    {
+        __m128 x, y, z;
+    };
+    Lanes positions[kMaxLeafSphereVerts];
+    uint32_t count = 0;
+    __m128 sumX = _mm_setzero_ps(), sumY = _mm_setzero_ps(), sumZ = _mm_setzero_ps();
+    for (uint32_t r = 0; r <= grid.m_TilesDeep; ++r)
+    {
+        uint32_t rows[4];
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            rows[lane] = std::min(firstRows[lane] + r, grid.m_VertsDeep - 1);
+        const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_setr_ps(static_cast<float>(rows[0]), static_cast<float>(rows[1]),
+                                                           static_cast<float>(rows[2]), static_cast<float>(rows[3])),
+                                               resolution),
+                                    originY);
+        for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c)
+        {
+            uint32_t columns[4];
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                columns[lane] = std::min(firstColumns[lane] + c, grid.m_VertsAcross - 1);
+            const auto height = [&](uint32_t lane)
+            { return grid.m_pVertices[static_cast<size_t>(rows[lane]) * grid.m_VertsAcross + columns[lane]].m_Height; };
+            Lanes& p = positions[count++];
+            p.x = _mm_add_ps(_mm_mul_ps(_mm_setr_ps(static_cast<float>(columns[0]), static_cast<float>(columns[1]),
+                                                    static_cast<float>(columns[2]), static_cast<float>(columns[3])),
+                                        resolution),
+                             originX);
+            p.y = y;
+            p.z = _mm_add_ps(_mm_setr_ps(height(0), height(1), height(2), height(3)), originZ);
+            sumX = _mm_add_ps(sumX, p.x);
+            sumY = _mm_add_ps(sumY, p.y);
+            sumZ = _mm_add_ps(sumZ, p.z);
+        }
+    }
+    const __m128 scale = _mm_set1_ps(1.0f / static_cast<float>(grid.m_NumVerts));
+    const __m128 centreX = _mm_mul_ps(sumX, scale), centreY = _mm_mul_ps(sumY, scale);
+    const __m128 centreZ = _mm_mul_ps(sumZ, scale);
+    __m128 largest = _mm_setzero_ps();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const __m128 dx = _mm_sub_ps(centreX, positions[i].x), dy = _mm_sub_ps(centreY, positions[i].y);
+        const __m128 dz = _mm_sub_ps(centreZ, positions[i].z);
+        const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        largest = _mm_max_ps(squared, largest);
+    }
+    alignas(16) float xs[4], ys[4], zs[4];
+    _mm_store_ps(xs, centreX);
+    _mm_store_ps(ys, centreY);
+    _mm_store_ps(zs, centreZ);
+    _mm_store_ps(pRadii, _mm_sqrt_ps(largest));
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        pCentres[lane] = V_Vector(xs[lane], ys[lane], zs[lane]);
+}
+} // namespace
+
 void V_TerrainSubQuadTree::RefreshBoundingSpheres()
 {
     V_ASSERT(m_pTerrain);
@@ -188,10 +278,58 @@ void V_TerrainSubQuadTree::RefreshBoundingSpheres()
     m_StaleSphereVertices.Clear();
     const auto isStale = [&](uint32_t leafNodeIndex)
     { return leafNodeIndex >= m_NumLeafNodesAssigned || LeafMeets(m_pLeafNodes[leafNodeIndex], stale, true); };
+    // A brush step makes hundreds of leaves stale: their spheres are computed four at a time first, and the layout
+    // takes them as it merges. Large leaves, and leaves whose vertex count is not their grid's, take the one-by-one
+    // way.
+    const V_Terrain& terrain = *m_pTerrain;
+    const LeafGrid grid{terrain.m_pTerrainVertices,
+                        terrain.m_NumVertsAcross,
+                        terrain.m_NumVertsDeep,
+                        terrain.m_GridResolution,
+                        terrain.m_Origin,
+                        m_NumTilesAcrossPerLeafNode,
+                        m_NumTilesDeepPerLeafNode,
+                        m_NumVertsPerLeaf};
+    const bool inFours = m_NumVertsPerLeaf == (m_NumTilesAcrossPerLeafNode + 1) * (m_NumTilesDeepPerLeafNode + 1) &&
+                         m_NumVertsPerLeaf <= kMaxLeafSphereVerts;
+    thread_local std::vector<LeafSphere> spheres;
+    spheres.clear();
+    for (uint32_t leaf = 0; inFours && !stale.IsEmpty() && leaf < m_NumLeafNodesAssigned;)
+    {
+        uint32_t leaves[4], firstColumns[4], firstRows[4];
+        uint32_t count = 0;
+        for (; leaf < m_NumLeafNodesAssigned && count < 4; ++leaf)
+            if (isStale(leaf))
+                leaves[count++] = leaf;
+        if (count == 0)
+            break;
+        for (uint32_t lane = 0; lane < 4; ++lane)
+        {
+            const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[leaves[std::min(lane, count - 1)]];
+            firstColumns[lane] = m_FirstTileX + node.m_TileOffsetX;
+            firstRows[lane] = m_FirstTileY + node.m_TileOffsetY;
+        }
+        alignas(16) float radii[4];
+        V_Vector centres[4];
+        ComputeLeafSpheres(grid, firstColumns, firstRows, centres, radii);
+        for (uint32_t lane = 0; lane < count; ++lane)
+            spheres.push_back({leaves[lane], centres[lane], radii[lane]});
+    }
+    // The layout numbered the leaves as it laid them out, so it asks for them in the order they were computed; any
+    // other is computed on its own.
+    size_t next = 0;
     m_Layout.RefreshSpheres(
         isStale,
-        [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-        { ComputeLeafSphere(leafNodeIndex, centre, radius); },
+        [&](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+        {
+            if (next < spheres.size() && spheres[next].m_LeafNodeIndex == leafNodeIndex)
+            {
+                centre = spheres[next].m_Centre;
+                radius = spheres[next++].m_Radius;
+                return;
+            }
+            ComputeLeafSphere(leafNodeIndex, centre, radius);
+        },
         m_BoundingSphereCenter, m_BoundingSphereRadius);
 }
 
