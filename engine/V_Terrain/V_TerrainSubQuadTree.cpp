@@ -111,10 +111,11 @@ void V_TerrainSubQuadTree::LayOutLeaves()
     const V_TerrainTileRange whole{m_FirstTileX, m_FirstTileY, m_FirstTileX + tilesAcross, m_FirstTileY + tilesDeep};
     m_LeafAtCell.assign(static_cast<size_t>(m_NumLeafNodesAcross) * m_NumLeafNodesDeep, V_MAX_ULONG);
     m_HasSpheres = false;
+    const V_TerrainLeafTexturePlan plan(*m_pTerrain);
     m_NumLeafNodesAssigned = m_Layout.LayOutLeaves(whole, m_NumTilesAcross, m_NumTilesDeep,
-                                                   [this](uint32_t leaf, uint32_t x, uint32_t y)
+                                                   [this, &plan](uint32_t leaf, uint32_t x, uint32_t y)
                                                    {
-                                                       m_pLeafNodes[leaf].Init(this, x, y);
+                                                       m_pLeafNodes[leaf].Init(this, x, y, plan);
                                                        const size_t cell = LeafCell(x, y);
                                                        if (cell < m_LeafAtCell.size())
                                                            m_LeafAtCell[cell] = leaf;
@@ -276,6 +277,9 @@ void V_TerrainSubQuadTree::RefreshBoundingSpheres()
         return;
     const V_TerrainVertexRect stale = m_StaleSphereVertices;
     m_StaleSphereVertices.Clear();
+    // Nothing moved and every bottom node holds a leaf: no sphere would change, so the tree is not walked.
+    if (stale.IsEmpty() && m_NumLeafNodesAssigned >= m_Layout.GetNumBottomNodes())
+        return;
     const auto isStale = [&](uint32_t leafNodeIndex)
     { return leafNodeIndex >= m_NumLeafNodesAssigned || LeafMeets(m_pLeafNodes[leafNodeIndex], stale, true); };
     // A brush step makes hundreds of leaves stale: their spheres are computed four at a time first, and the layout
@@ -385,8 +389,11 @@ void V_TerrainSubQuadTree::UpdateLeafNodeTextures(uint32_t relativeTileX, uint32
 
 void V_TerrainSubQuadTree::UpdateAllLeafNodeTextures()
 {
-    for (uint32_t i = 0; m_pLeafNodes && i < m_NumLeafNodesAssigned; ++i)
-        m_pLeafNodes[i].UpdateTextures();
+    if (!m_pLeafNodes || !m_pTerrain)
+        return;
+    const V_TerrainLeafTexturePlan plan(*m_pTerrain);
+    for (uint32_t i = 0; i < m_NumLeafNodesAssigned; ++i)
+        m_pLeafNodes[i].UpdateTextures(plan);
 }
 
 void V_TerrainSubQuadTree::UpdateVisibility(const V_Frustum& frustum, bool fullyInside)

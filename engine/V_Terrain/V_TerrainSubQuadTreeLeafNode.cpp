@@ -3,6 +3,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainSubQuadTree.h"
+#include "V_Terrain/V_TerrainTextureChannel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +57,57 @@ void V_TerrainSubQuadTreeLeafNode::Init(V_TerrainSubQuadTree* pParentSubQuadTree
     UpdateTextures();
 }
 
+void V_TerrainSubQuadTreeLeafNode::Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX,
+                                        uint32_t tileOffsetY, const V_TerrainLeafTexturePlan& plan)
+{
+    Reset();
+    V_ASSERT(pParentSubQuadTree);
+    m_pSubQuadTree = pParentSubQuadTree;
+    m_TileOffsetX = tileOffsetX;
+    m_TileOffsetY = tileOffsetY;
+    UpdateTextures(plan);
+}
+
 // The first passes and stages reach a leaf whatever the terrain's pass and stage counts say.
+V_TerrainLeafTexturePlan::V_TerrainLeafTexturePlan(V_Terrain& terrain) : m_Terrain(terrain)
+{
+    for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
+    {
+        const V_TerrainDrawPass& drawPass = terrain.GetDrawPassRecord(pass);
+        for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
+        {
+            const uint32_t channel = drawPass.m_TextureChannelIndices[stage];
+            uint8_t& entry = m_StageChannel[pass * V_TERRAIN_DRAW_STAGES_PER_PASS + stage];
+            if (channel == V_MAX_ULONG)
+            {
+                entry = kNoChannel;
+                continue;
+            }
+            const uint32_t* pFound = std::find(m_Channels, m_Channels + m_NumChannels, channel);
+            if (pFound == m_Channels + m_NumChannels)
+            {
+                m_Channels[m_NumChannels] = channel;
+                m_pChannels[m_NumChannels++] =
+                    channel < terrain.GetNumTextureChannels() ? terrain.GetTextureChannel(channel) : nullptr;
+            }
+            entry = static_cast<uint8_t>(pFound - m_Channels);
+        }
+    }
+}
+
+void V_TerrainLeafTexturePlan::Apply(uint32_t tileX, uint32_t tileY,
+                                     HVTEXTURE (&textures)[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS]) const
+{
+    HVTEXTURE found[kStages];
+    for (uint32_t i = 0; i < m_NumChannels; ++i)
+        // A channel the terrain lacks goes the checked way, which says so.
+        found[i] = m_pChannels[i] ? m_pChannels[i]->GetTextureAt(tileX, tileY)
+                                  : m_Terrain.GetChannelTextureAt(m_Channels[i], tileX, tileY);
+    HVTEXTURE* pTexture = &textures[0][0];
+    for (uint32_t i = 0; i < kStages; ++i)
+        pTexture[i] = m_StageChannel[i] == kNoChannel ? V_INVALID_HANDLE : found[m_StageChannel[i]];
+}
+
 void V_TerrainSubQuadTreeLeafNode::UpdateTextures()
 {
     V_ASSERT(m_pSubQuadTree);
@@ -64,34 +115,12 @@ void V_TerrainSubQuadTreeLeafNode::UpdateTextures()
     V_ASSERT(pTerrain);
     if (!pTerrain)
         return;
-    // Every leaf of a terrain goes through here when it is laid out and when the passes change: the tile is found
-    // once, and each channel's texture once however many stages name it (the passes mostly share their channels).
-    const uint32_t tileX = GetTileX(), tileY = GetTileY();
-    constexpr uint32_t kStages = V_TERRAIN_DRAW_PASSES * V_TERRAIN_DRAW_STAGES_PER_PASS;
-    uint32_t channels[kStages];
-    HVTEXTURE textures[kStages];
-    uint32_t numFound = 0;
-    for (uint32_t pass = 0; pass < V_TERRAIN_DRAW_PASSES; ++pass)
-    {
-        const V_TerrainDrawPass& drawPass = pTerrain->GetDrawPassRecord(pass);
-        for (uint32_t stage = 0; stage < V_TERRAIN_DRAW_STAGES_PER_PASS; ++stage)
-        {
-            const uint32_t channel = drawPass.m_TextureChannelIndices[stage];
-            HVTEXTURE& hTexture = m_hTextures[pass][stage];
-            if (channel == V_MAX_ULONG)
-            {
-                hTexture = V_INVALID_HANDLE;
-                continue;
-            }
-            const uint32_t* pFound = std::find(channels, channels + numFound, channel);
-            if (pFound == channels + numFound)
-            {
-                channels[numFound] = channel;
-                textures[numFound++] = pTerrain->GetChannelTextureAt(channel, tileX, tileY);
-            }
-            hTexture = textures[pFound - channels];
-        }
-    }
+    UpdateTextures(V_TerrainLeafTexturePlan(*pTerrain));
+}
+
+void V_TerrainSubQuadTreeLeafNode::UpdateTextures(const V_TerrainLeafTexturePlan& plan)
+{
+    plan.Apply(GetTileX(), GetTileY(), m_hTextures);
 }
 
 void V_TerrainSubQuadTreeLeafNode::SetTexture(uint32_t passIndex, uint32_t stageIndex, HVTEXTURE hTexture)

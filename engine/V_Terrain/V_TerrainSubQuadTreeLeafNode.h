@@ -7,12 +7,36 @@
 
 #include <cstdint>
 
+class V_Terrain;
 class V_TerrainSubQuadTree;
+class V_TerrainTextureChannel;
 class V_LightCombination;
 
 inline constexpr uint32_t V_TERRAIN_DRAW_PASSES = 4;
 inline constexpr uint32_t V_TERRAIN_DRAW_STAGES_PER_PASS = 3;
 inline constexpr uint8_t V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE = 255;
+
+// Which channel each of the first passes and stages names, each channel once: found from the terrain's passes once
+// for a whole walk over leaves rather than once per leaf.
+class V_TerrainLeafTexturePlan
+{
+public:
+    explicit V_TerrainLeafTexturePlan(V_Terrain& terrain);
+    // The texture of every stage at the tile, into the leaf's table.
+    void Apply(uint32_t tileX, uint32_t tileY, HVTEXTURE (&textures)[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS]) const;
+
+private:
+    static constexpr uint32_t kStages = V_TERRAIN_DRAW_PASSES * V_TERRAIN_DRAW_STAGES_PER_PASS;
+    static constexpr uint8_t kNoChannel = 0xFF;
+
+    V_Terrain& m_Terrain;
+    uint32_t m_Channels[kStages];
+    // The terrain's channel record, or null for an index the terrain has no channel for.
+    const V_TerrainTextureChannel* m_pChannels[kStages];
+    uint32_t m_NumChannels = 0;
+    // Per pass and stage, its entry in m_Channels or kNoChannel.
+    uint8_t m_StageChannel[kStages];
+};
 
 class V_TerrainSubQuadTreeLeafNode
 {
@@ -35,8 +59,11 @@ public:
     // Keeps m_NumPassesToDraw and m_FirstVertex.
     void Reset();
     void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY);
+    void Init(V_TerrainSubQuadTree* pParentSubQuadTree, uint32_t tileOffsetX, uint32_t tileOffsetY,
+              const V_TerrainLeafTexturePlan& plan);
     // Fetches the texture of each of the first passes and stages at the leaf's first tile.
     void UpdateTextures();
+    void UpdateTextures(const V_TerrainLeafTexturePlan& plan);
     void SetTexture(uint32_t passIndex, uint32_t stageIndex, HVTEXTURE hTexture);
     HVTEXTURE GetTexture(uint32_t passIndex, uint32_t stageIndex) const;
     void ResetTextureCoordinateLookups();

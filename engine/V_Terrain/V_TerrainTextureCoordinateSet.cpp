@@ -51,13 +51,15 @@ size_t PutFloats(std::vector<uint8_t>& bytes, size_t offset, const float* pValue
     return offset;
 }
 
+// Read straight into the values' own memory, then each put in the host's order where it lies: a level's sets hold
+// megabytes of them.
 bool ReadFloats(V_File& file, float* pValues, uint32_t count)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
-    if (!file.Read(bytes.data(), 1, static_cast<uint32_t>(bytes.size())))
+    if (!file.Read(pValues, 1, count * 4))
         return false;
+    const auto* pBytes = reinterpret_cast<const uint8_t*>(pValues);
     for (uint32_t i = 0; i < count; ++i)
-        pValues[i] = std::bit_cast<float>(V_ReadU32(bytes.data() + static_cast<size_t>(i) * 4));
+        pValues[i] = std::bit_cast<float>(V_ReadU32(pBytes + static_cast<size_t>(i) * 4));
     return true;
 }
 } // namespace
@@ -450,11 +452,10 @@ bool V_TerrainTextureCoordinateSet::ReadFromFile(V_Terrain* pTerrain, V_File& fi
         return false;
     if (!Init(pTerrain, numTilesAcross, numTilesDeep, V_TERRAIN_NUM_TEXTURE_COORDS, true))
         return false;
-    std::vector<float> coordinates(static_cast<size_t>(m_NumVertsTotal) * 2);
-    if (!V_ReadU32(file, m_StreamIndex) || !ReadFloats(file, coordinates.data(), m_NumVertsTotal * 2))
+    static_assert(sizeof(V_UV) == 2 * sizeof(float));
+    if (!V_ReadU32(file, m_StreamIndex) ||
+        !ReadFloats(file, reinterpret_cast<float*>(m_pTextureCoordinateSet), m_NumVertsTotal * 2))
         return false;
-    for (uint32_t i = 0; i < m_NumVertsTotal; ++i)
-        m_pTextureCoordinateSet[i].Set(coordinates[size_t(i) * 2], coordinates[size_t(i) * 2 + 1]);
     m_UsesOffsets = false;
     if (version == 100)
         return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,17 @@ inline uint32_t V_ParallelThreadsFor(uint64_t units, uint64_t minUnitsPerThread,
     return static_cast<uint32_t>(std::clamp<uint64_t>(units / std::max<uint64_t>(minUnitsPerThread, 1), 1, maxThreads));
 }
 
+// The processors the calling thread may run on: a process held to fewer than the machine has (a container, a pinned
+// run) gains nothing from more threads than that, only their start and the switching between them.
+inline uint32_t V_UsableProcessorCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        return static_cast<uint32_t>(std::max(CPU_COUNT(&allowed), 1));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, uint32_t maxThreads = 4)
 {
     std::atomic<uint32_t> next{0};
@@ -26,7 +38,7 @@ template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, ui
              i = next.fetch_add(1, std::memory_order_relaxed))
             work(i);
     };
-    const uint32_t threadsWanted = std::min({maxThreads, std::max(1u, std::thread::hardware_concurrency()), count});
+    const uint32_t threadsWanted = std::min({maxThreads, V_UsableProcessorCount(), count});
     std::vector<std::thread> helpers;
     for (uint32_t t = 1; t < threadsWanted; ++t)
     {
