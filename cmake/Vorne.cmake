@@ -58,8 +58,9 @@ function(vorne_test_executable target lib dir)
   # Parsing the test framework costs more than most test files themselves.
   list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
-  # Test files keep their small helpers file-local under short names; compiled one by one they cannot clash.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  # A test build compiles the test files in unity batches like the libraries (most of a test file's time went to
+  # headers and the test framework's templates, parsed again for each file): file-local helpers take names no other
+  # file of the folder uses, and shared ones live in a header.
   vorne_apply_flags(${target} NO_COVERAGE)
   # Test files do little work themselves: optimising their expanded assertions took most of the sanitizer build's
   # time. The libraries they drive keep the build type's optimisation.

@@ -2,9 +2,12 @@
 // lake) and Draw (the current layer's lakes through their lit drawers) with twenty lakes on the 256 × 256 sample
 // level, headless, into the view's swap chain (the window's 1024 × 768, as the view's frame draws), the camera high
 // over the map so that every lake is in view. Goal: at most 2 ms for both, the median of --benchmark_repetitions=5 on
-// an otherwise idle machine. VORNE_TEST_PNG_DIR names a folder for a picture of the lakes alone, animated to a fixed
-// time.
+// an otherwise idle machine. As the 3D view's frame bench, it runs once per rasterizer thread count (8 and 2) unless
+// LP_NUM_THREADS is set; LP_NUM_THREADS=0 rasterizes on the drawing thread, the one-core figure. The triangles counter
+// is the water triangles one frame fills. VORNE_TEST_PNG_DIR names a folder for a picture of the lakes alone,
+// animated to a fixed time.
 
+#include "BenchThreadCounts.h"
 #include "EditorViewBench.h"
 
 #include "editor/lakes/Editor_Water.h"
@@ -19,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -56,6 +61,29 @@ public:
         for (auto* hLake = Doc().m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
             if (V_Water* pWater = hLake->element->GetWaterObject(); pWater && !pWater->m_VisibleLeafNodes.IsEmpty())
                 ++count;
+        return count;
+    }
+
+    // Two per water tile of the visible leaves.
+    uint32_t CountWaterTriangles()
+    {
+        uint32_t count = 0;
+        for (auto* hLake = Doc().m_WaterManager.GetUsedList().GetHeadNode(); hLake; hLake = hLake->next)
+        {
+            V_Water* pWater = hLake->element->GetWaterObject();
+            if (!pWater)
+                continue;
+            V_PointerList<V_WaterSubQuadTreeLeafNode>::Node* hLeaf = nullptr;
+            for (V_WaterSubQuadTreeLeafNode* pLeaf = pWater->m_VisibleLeafNodes.GetHead(hLeaf); pLeaf;
+                 pLeaf = pWater->m_VisibleLeafNodes.GetNextNode(hLeaf, hLeaf))
+                for (uint32_t y = pLeaf->GetTileY(); y < pLeaf->GetTileY() + pWater->m_NumTilesDeepPerLeafNode; ++y)
+                    for (uint32_t x = pLeaf->GetTileX(); x < pLeaf->GetTileX() + pWater->m_NumTilesAcrossPerLeafNode;
+                         ++x)
+                        if (x < pWater->m_NumTilesAcross && y < pWater->m_NumTilesDeep &&
+                            (pWater->m_pWaterVertices[y * pWater->m_NumVertsAcross + x].m_Flags &
+                             V_WATER_VERTEX_NOT_WATER) == 0)
+                            count += 2;
+        }
         return count;
     }
 
@@ -153,6 +181,7 @@ template <bool animates, bool draws> void BM_LakeManager(benchmark::State& state
         time += 16;
     }
     state.counters["lakes_in_view"] = static_cast<double>(pScene->CountLakesInView());
+    state.counters["triangles"] = static_cast<double>(pScene->CountWaterTriangles());
 }
 BENCHMARK(BM_LakeManager<true, true>)
     ->Name("BM_LakeManagerAnimateAndDraw")
@@ -165,6 +194,9 @@ BENCHMARK(BM_LakeManager<false, true>)->Name("BM_LakeManagerDraw")->Unit(benchma
 
 int main(int argc, char** argv)
 {
+    int exitCode = 0;
+    if (!VorneBench::IsThreadCountRun(argc, argv, exitCode))
+        return exitCode;
     Win32KeepLargeFreedBlocks();
     V_Standard::Init();
     benchmark::Initialize(&argc, argv);
@@ -175,6 +207,7 @@ int main(int argc, char** argv)
         Scene() = &scene;
         if (scene.HasLakes())
             scene.SavePicture();
+        std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
         benchmark::RunSpecifiedBenchmarks();
         Scene() = nullptr;
     }

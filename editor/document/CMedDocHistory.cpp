@@ -122,6 +122,8 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
         m_WaterManager.RebuildAllLakes();
         RebuildAllPassability();
         DropAllPlaceablesToTerrain();
+        // Undone steps may have taken away, brought back or changed what the bar shows.
+        CRasterView::ShowSelectionProperties(*this);
         return;
     }
 
@@ -143,6 +145,7 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
     RefreshHistoryWindow();
     m_WaterManager.RebuildAllLakes();
     RebuildAllPassability();
+    CRasterView::ShowSelectionProperties(*this);
 }
 
 void CMedDoc::DeleteRedoCommands()

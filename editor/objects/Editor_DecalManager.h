@@ -82,6 +82,10 @@ public:
     // Gives an engine decal back to its manager, with the material of its own FillFromRow made for it.
     static void ReturnEngineDecal(V_DecalManager& manager, HVDECAL hDecal);
 
+protected:
+    // A decal meets the ray with its box.
+    bool ItemsTestRays() const override { return true; }
+
 private:
     // The engine terrain of a layer's editor terrain; null (after the assertion naming what is missing) without.
     V_Terrain* FindLayerGround(uint32_t terrainLayer) const;

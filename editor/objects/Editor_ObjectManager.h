@@ -113,6 +113,8 @@ public:
     uint32_t GetPlayerCount(int32_t player) const;
 
 protected:
+    // An object meets the ray with its footprint box.
+    bool ItemsTestRays() const override { return true; }
     // The bucket an item of this kind draws in: objects by blending and depth writes.
     virtual ObjectBucket BucketOf(const Editor_Object& object) const;
     // Hands the items to the document's lit-object drawer, as objects and buildings.

@@ -562,17 +562,13 @@ Editor_Placeable* Editor_PlaceableObjectsManager::PickNearest(const V_Vector& st
 {
     m_pHoveredItem = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    const V_Vector eye = Editor_PlaceableManager::GetEyePosition();
+    const V_Vector end = start + direction;
     for (uint32_t type : kHubKinds)
     {
-        // Units, buildings, objects and decals meet their boxes with the ray's direction; an effect is its
-        // placeable's sphere, which takes a segment: one along the ray from the eye.
-        const V_Vector end = type == PLACEABLE_OBJECT_TYPE_EFFECT ? start + direction : direction;
         Editor_Placeable* pCandidate = GetPlaceableManager(type)->PickClosest(start, end);
         if (pCandidate == nullptr)
             continue;
-        const V_Vector& position = pCandidate->GetPosition();
-        const float distance = V_Vector(position.x - eye.x, position.y - eye.y, position.z - eye.z).Magnitude();
+        const float distance = (pCandidate->GetPosition() - start).Magnitude();
         if (distance < bestDistance)
         {
             if (m_pHoveredItem != nullptr)
@@ -586,8 +582,7 @@ Editor_Placeable* Editor_PlaceableObjectsManager::PickNearest(const V_Vector& st
     // The dungeon pieces are measured against the kinds above alike; an earlier kind keeps a tie.
     if (Editor_Placeable* pPiece = m_DungeonManager.PickNearest(start, direction))
     {
-        const V_Vector& position = pPiece->GetPosition();
-        const float distance = V_Vector(position.x - eye.x, position.y - eye.y, position.z - eye.z).Magnitude();
+        const float distance = (pPiece->GetPosition() - start).Magnitude();
         if (distance < bestDistance)
         {
             if (m_pHoveredItem != nullptr)

@@ -122,8 +122,8 @@ public:
     void LoadTempVariant(const EditorModelEventData& modelEvent, uint32_t variant);
 
     // The Objects mode's hover: of the unit, building, object, effect and decal managers' nearest unlocked in-view
-    // items of the current layer under the cursor ray, the one whose position is nearest the eye stays highlighted
-    // and hovered; a tie keeps the earlier manager's. Null when the ray meets none.
+    // items of the current layer under the cursor ray, the one whose position is nearest the ray's start (the eye)
+    // stays highlighted and hovered; a tie keeps the earlier manager's. Null when the ray meets none.
     Editor_Placeable* PickNearest(const V_Vector& start, const V_Vector& direction);
     Editor_Placeable* GetHoveredItem() const { return m_pHoveredItem; }
     // The select sub-mode's press: with Ctrl and Shift both nothing happens; a plain press on an unselected item or

@@ -132,10 +132,12 @@ void CRasterView::OnObjectsInput(const RV_InputState& input)
     CMedDoc& doc = *pDoc;
     if (doc.m_PlaceSelectMode == 1)
     {
-        if (input.IsPress())
-            RV_Objects::OnObjectsPlace(doc, *this, input);
+        // The preview follows the cursor first: a press in the tick that brought the cursor is then tested for fit
+        // where the item goes, not where the cursor was before.
         if (input.HasMoved())
             RV_Objects::OnObjectsMoveCursor(doc, *this, input);
+        if (input.IsPress())
+            RV_Objects::OnObjectsPlace(doc, *this, input);
     }
     else if (input.IsPress())
         RV_Objects::OnObjectsSelect(doc, *this, input);

@@ -169,19 +169,18 @@ Editor_Placeable* Editor_PlaceableManager::PickClosest(const V_Vector& start, co
 {
     m_pHoveredItem = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    const V_Vector eye = GetEyePosition();
+    const V_Vector hitEnd = ItemsTestRays() ? end - start : end;
     for (Node* node = m_VisibleItems.GetHeadNode(); node; node = node->next)
     {
         Editor_Placeable* pItem = node->element;
         if (!IsOnCurrentLayer(pItem))
             continue;
-        if (pItem->IsLocked() || !pItem->IntersectsSegment(start, end))
+        if (pItem->IsLocked() || !pItem->IntersectsSegment(start, hitEnd))
         {
             pItem->SetHighlighted(false);
             continue;
         }
-        const V_Vector& position = pItem->GetPosition();
-        const float distance = V_Vector(position.x - eye.x, position.y - eye.y, position.z - eye.z).Magnitude();
+        const float distance = (pItem->GetPosition() - start).Magnitude();
         if (m_pHoveredItem == nullptr || distance < bestDistance)
         {
             if (m_pHoveredItem != nullptr)

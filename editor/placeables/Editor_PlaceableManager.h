@@ -56,7 +56,7 @@ public:
     void DeselectItem(Editor_Placeable* pItem);
     void ClearSelection();
     // The hover pick: highlights and returns the unlocked in-view item of the current layer that the segment hits
-    // nearest the eye; the first in view wins a tie.
+    // with its position nearest the segment's start (the caller's eye); the first in view wins a tie.
     Editor_Placeable* PickClosest(const V_Vector& start, const V_Vector& end);
     // A click in select mode: true when an item was hit (the first in GUID order decides).
     bool SelectAt(const V_Vector& start, const V_Vector& end, bool add, bool toggle);
@@ -109,6 +109,8 @@ protected:
     // The node of the item with the GUID in a list sorted by GUID; null when there is none.
     static Node* FindSortedNode(const V_PointerList<Editor_Placeable>& list, uint32_t guid);
     bool IsOnCurrentLayer(const Editor_Placeable* pItem) const;
+    // Whether the kind's items take a ray's origin and direction in IntersectsSegment rather than a segment's ends.
+    virtual bool ItemsTestRays() const { return false; }
     // The objects mode's box selection, through the document's placeable hub: each unlocked in-view item of the
     // current layer that meets the rectangle's frustum (by the kind's own test) is selected, and unless adding the
     // others are deselected. Locked items and those of the other layer keep their selection.

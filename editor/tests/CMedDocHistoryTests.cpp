@@ -110,7 +110,7 @@ protected:
     std::unique_ptr<CountingDoc> m_Counting;
 };
 
-std::vector<std::u16string> Names(std::initializer_list<int> ids)
+std::vector<std::u16string> NamesOf(std::initializer_list<int> ids)
 {
     std::vector<std::u16string> names = {u"Start History"};
     for (int id : ids)
@@ -126,7 +126,7 @@ TEST_F(CMedDocHistory, EleventhCommandDropsTheOldestAfterTheHead)
 {
     for (int id = 1; id <= 11; ++id)
         Add(id);
-    EXPECT_EQ(Entries(), Names({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(Entries(), NamesOf({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(Current(), u"Command 11");
     EXPECT_EQ(std::count(m_Log.begin(), m_Log.end(), "delete 1"), 1);
     EXPECT_EQ(std::count(m_Log.begin(), m_Log.end(), "delete 2"), 0);
@@ -134,10 +134,10 @@ TEST_F(CMedDocHistory, EleventhCommandDropsTheOldestAfterTheHead)
     // A lowered limit holds the head and one fewer command than adding does.
     D().m_MaxHistorySize = 4;
     D().TrimHistory();
-    EXPECT_EQ(Entries(), Names({9, 10, 11}));
+    EXPECT_EQ(Entries(), NamesOf({9, 10, 11}));
     D().m_MaxHistorySize = 0;
     D().TrimHistory();
-    EXPECT_EQ(Entries(), Names({}));
+    EXPECT_EQ(Entries(), NamesOf({}));
     EXPECT_EQ(Current(), u"Start History");
 }
 
@@ -150,9 +150,9 @@ TEST_F(CMedDocHistory, TwentyMebibytesRemoveOneCommandOnceMoreThanThreeEntriesHo
         std::vector<uint32_t> sizes;
         std::vector<std::u16string> after;
     } cases[] = {
-        {"three entries over the limit", {10485760, 10485760}, Names({1, 2, 3})},
-        {"four entries one byte short", {6990000, 6990000, 6991511}, Names({1, 2, 3, 4})},
-        {"four entries exactly at the limit", {6990000, 6990000, 6991512}, Names({2, 3, 4})},
+        {"three entries over the limit", {10485760, 10485760}, NamesOf({1, 2, 3})},
+        {"four entries one byte short", {6990000, 6990000, 6991511}, NamesOf({1, 2, 3, 4})},
+        {"four entries exactly at the limit", {6990000, 6990000, 6991512}, NamesOf({2, 3, 4})},
     };
     for (const auto& c : cases)
     {
@@ -172,7 +172,7 @@ TEST_F(CMedDocHistory, TwentyMebibytesRemoveOneCommandOnceMoreThanThreeEntriesHo
     for (RecordingCmd* cmd : commands)
         cmd->m_Payload = 20971520;
     Add(5);
-    EXPECT_EQ(Entries(), Names({2, 3, 4, 5}));
+    EXPECT_EQ(Entries(), NamesOf({2, 3, 4, 5}));
 }
 
 TEST_F(CMedDocHistory, TotalSizeCountsDirectChildrenButNotGrandchildren)
@@ -195,7 +195,7 @@ TEST_F(CMedDocHistory, StrokeChildrenUndoLastFirstAndRedoInOrder)
     Add(2, true);
     Add(3, true);
     Add(4, true);
-    EXPECT_EQ(Entries(), Names({1}));
+    EXPECT_EQ(Entries(), NamesOf({1}));
     m_Log.clear();
 
     D().Undo();
@@ -210,7 +210,7 @@ TEST_F(CMedDocHistory, ChildWithoutAStrokeToJoin)
 {
     // Right after the head, the command starts an entry of its own: the head is never undone.
     Add(1, true);
-    EXPECT_EQ(Entries(), Names({1}));
+    EXPECT_EQ(Entries(), NamesOf({1}));
 
     // While the history is being reset there is no current command: the child cannot be linked and goes.
     D().ResetHistory(true);
@@ -231,7 +231,7 @@ TEST_F(CMedDocHistory, AddingAfterTwoUndosDeletesTheUndoneCommandsFirst)
     m_Log.clear();
     Add(4);
     EXPECT_EQ(m_Log, (Log{"do 4", "delete 2", "delete 3"}));
-    EXPECT_EQ(Entries(), Names({1, 4}));
+    EXPECT_EQ(Entries(), NamesOf({1, 4}));
     EXPECT_EQ(Current(), u"Command 4");
 }
 
@@ -311,7 +311,7 @@ TEST_F(CMedDocHistory, FailedCommandIsDestroyedNotRecorded)
     cmd->m_ExecuteResult = false;
     EXPECT_FALSE(D().ExecuteCommand(cmd, false));
     EXPECT_EQ(m_Log, (Log{"do 1", "delete 1"}));
-    EXPECT_EQ(Entries(), Names({}));
+    EXPECT_EQ(Entries(), NamesOf({}));
     EXPECT_FALSE(D().IsModified());
 }
 
@@ -342,7 +342,7 @@ TEST_F(CMedDocHistory, TrimmingAnUndoneHistoryKeepsTheRedoOrder)
     D().m_MaxHistorySize = 3;
     D().TrimHistory();
     // The newest undone commands go: what is left can still be redone in order.
-    EXPECT_EQ(Entries(), Names({1, 2}));
+    EXPECT_EQ(Entries(), NamesOf({1, 2}));
     m_Log.clear();
     D().MoveHistoryTo(NodeAt(2));
     EXPECT_EQ(m_Log, (Log{"do 1", "do 2"}));
@@ -355,7 +355,7 @@ TEST_F(CMedDocHistory, ClearingTheDocumentStartsANewHistory)
     m_Log.clear();
     D().ClearDocument();
     EXPECT_EQ(m_Log, (Log{"delete 1", "delete 2"}));
-    EXPECT_EQ(Entries(), Names({}));
+    EXPECT_EQ(Entries(), NamesOf({}));
     EXPECT_EQ(Current(), u"Start History");
 }
 

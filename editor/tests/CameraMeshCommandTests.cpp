@@ -14,8 +14,6 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kTop = V_TERRAIN_LAYER_TOP;
-
 // A level of 64 × 64 tiles whose camera mesh (33 × 33 vertices) holds the heights a test gives.
 class CameraMeshCommands : public ViewedGround
 {

@@ -31,7 +31,7 @@ Editor_CameraPath* AddPath(Editor_CameraPathManager& manager, const char16_t* na
     return AddManagedPath<Editor_CameraPath>(manager, name, id, nodes);
 }
 
-void ExpectNear(const V_Vector& actual, const V_Vector& expected, float tolerance = 1e-3f)
+void ExpectClose(const V_Vector& actual, const V_Vector& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -93,19 +93,19 @@ TEST(CameraPath, TheEyeHoldsStillWhereTwoNodesShareItAndTheFlightEndsAtTheLastNo
     V_Vector eye, target;
     float roll = -1.0f;
     pPath->Evaluate(0.2f, eye, target, roll);
-    ExpectNear(eye, V_Vector(0, 0, 10));
+    ExpectClose(eye, V_Vector(0, 0, 10));
     EXPECT_GT(target.x, 1.0f);
     EXPECT_LT(target.x, 20.0f);
     EXPECT_NEAR(roll, 0.0f, 1e-4f);
 
     pPath->m_VelocityBasedOnEye = true;
     pPath->Evaluate(1.0f, eye, target, roll);
-    ExpectNear(eye, V_Vector(40, 0, 10), 1e-2f);
-    ExpectNear(target, V_Vector(40, 10, 0), 1e-2f);
+    ExpectClose(eye, V_Vector(40, 0, 10), 1e-2f);
+    ExpectClose(target, V_Vector(40, 10, 0), 1e-2f);
     // Time outside [0, 1] is the nearest end.
     V_Vector eyePast, targetPast;
     pPath->Evaluate(1.5f, eyePast, targetPast, roll);
-    ExpectNear(eyePast, eye, 1e-5f);
+    ExpectClose(eyePast, eye, 1e-5f);
 }
 
 TEST(CameraPath, ARefusedSplineTypeIsReportedAndKept)
@@ -287,7 +287,7 @@ TEST_F(CameraPathRecords, PathsComeBackFromTheLevelFileWithNewIDsAndTheirNodesIn
     ASSERT_NE(pZenith, nullptr);
     EXPECT_GT(pZenith->m_ID, 500);
     EXPECT_NE(pZenith->m_ID, pBack->m_ID);
-    ExpectNear(pZenith->m_Eye, V_Vector(10, 0, 25), 0.0f);
+    ExpectClose(pZenith->m_Eye, V_Vector(10, 0, 25), 0.0f);
     EXPECT_EQ(pZenith->m_EyeTension, 0.5f);
     EXPECT_EQ(pZenith->m_TargetBias, -0.25f);
     EXPECT_EQ(pZenith->m_Roll, 15.0f);
@@ -295,7 +295,7 @@ TEST_F(CameraPathRecords, PathsComeBackFromTheLevelFileWithNewIDsAndTheirNodesIn
     // The rebuilt curves pass through the dragged node.
     V_Vector eye;
     ASSERT_TRUE(pBack->m_EyeSpline.GetPoint(1.0f, eye));
-    ExpectNear(eye, V_Vector(10, 0, 25));
+    ExpectClose(eye, V_Vector(10, 0, 25));
 
     Editor_CameraPath* pEmpty = manager.FindPathByName(PathText(u"Empty"));
     ASSERT_NE(pEmpty, nullptr);
@@ -374,10 +374,10 @@ TEST_F(CameraPathRecords, OlderPathsLookAtTheGroundTheyFacedAndANodeFacingTheSky
     ASSERT_NE(pPath, nullptr);
     EXPECT_EQ(manager.m_CurrentPathID, pPath->m_ID);
     const Editor_CameraPathNode* pDown = manager.FindNodeByName(PathText(u"down"));
-    ExpectNear(pDown->m_Target, V_Vector(0.0f, 12.0f, 0.0f), 0.05f);
-    ExpectNear(manager.FindNodeByName(PathText(u"ahead"))->m_Target, V_Vector(4.0f, 12.0f, 0.0f), 0.05f);
+    ExpectClose(pDown->m_Target, V_Vector(0.0f, 12.0f, 0.0f), 0.05f);
+    ExpectClose(manager.FindNodeByName(PathText(u"ahead"))->m_Target, V_Vector(4.0f, 12.0f, 0.0f), 0.05f);
     const Editor_CameraPathNode* pUp = manager.FindNodeByName(PathText(u"up"));
-    ExpectNear(pUp->m_Target, V_Vector(0.0f, 0.0f, 0.0f), 0.0f);
+    ExpectClose(pUp->m_Target, V_Vector(0.0f, 0.0f, 0.0f), 0.0f);
     // The target takes the eye's curve shape, clamped.
     EXPECT_EQ(pDown->m_EyeBias, 1.0f);
     EXPECT_EQ(pDown->m_TargetBias, 1.0f);
@@ -418,7 +418,7 @@ TEST_F(CameraPathRecords, AnOlderPathFlaggedOldLooksAtThePointOfTheViewsCamera)
         Doc().m_pRasterView = nullptr;
         const Editor_CameraPathNode* pNode = Doc().m_CameraPathManager.FindNodeByName(PathText(u"a"));
         ASSERT_NE(pNode, nullptr);
-        ExpectNear(pNode->m_Target, c.target, 0.05f);
+        ExpectClose(pNode->m_Target, c.target, 0.05f);
     }
     V_TerrainManager::Shutdown();
 }

@@ -430,7 +430,7 @@ TEST_F(ViewFrame, OverlaysShowTheCameraBoundaryThePatchOutlinesAndTheWaypoints)
 namespace
 {
 // A unit movement path of the document through the points given, one node per point.
-Editor_UnitMovementPath* AddUnitPath(CMedDoc& doc, const char16_t* name, std::initializer_list<V_Vector> points)
+Editor_UnitMovementPath* AddDocUnitPath(CMedDoc& doc, const char16_t* name, std::initializer_list<V_Vector> points)
 {
     auto* pPath = V_NewObject<Editor_UnitMovementPath>(V_THIS_FILE, __LINE__);
     pPath->m_ScriptName = name;
@@ -455,12 +455,12 @@ TEST_F(ViewFrame, UnitPathsShowTheirCurveAndNodesButNotWhenHidden)
     ASSERT_NE(pGround, nullptr);
     const auto above = [&](float x, float y) { return V_Vector(x, y, pGround->GetHeightAt(x, y) + 1.0f); };
     Editor_UnitMovementPath* pPatrol =
-        AddUnitPath(doc, u"Patrol", {above(16.0f, 36.0f), above(28.0f, 48.0f), above(44.0f, 40.0f)});
+        AddDocUnitPath(doc, u"Patrol", {above(16.0f, 36.0f), above(28.0f, 48.0f), above(44.0f, 40.0f)});
     pPatrol->m_Color = V_COLOR_GREEN;
     // One node only: its sphere, no curve.
-    Editor_UnitMovementPath* pPost = AddUnitPath(doc, u"Post", {above(30.0f, 30.0f)});
+    Editor_UnitMovementPath* pPost = AddDocUnitPath(doc, u"Post", {above(30.0f, 30.0f)});
     pPost->m_Color = V_COLOR_CYAN;
-    Editor_UnitMovementPath* pHidden = AddUnitPath(doc, u"Hidden", {above(20.0f, 26.0f), above(40.0f, 26.0f)});
+    Editor_UnitMovementPath* pHidden = AddDocUnitPath(doc, u"Hidden", {above(20.0f, 26.0f), above(40.0f, 26.0f)});
     pHidden->m_Color = V_COLOR_YELLOW;
     pHidden->m_IsHidden = true;
 

@@ -32,7 +32,7 @@ TableRow Absent(uint32_t id)
     return row;
 }
 
-std::vector<DungeonTableCase> Cases()
+std::vector<DungeonTableCase> DungeonCases()
 {
     return {
         {"rows land at their enumeration values; an undelivered row stays unloaded and is not offered",
@@ -172,7 +172,7 @@ std::vector<DungeonTableCase> Cases()
 
 TEST(DungeonTables, TableCases)
 {
-    for (DungeonTableCase& c : Cases())
+    for (DungeonTableCase& c : DungeonCases())
     {
         SCOPED_TRACE(c.what);
         Win32TestFolder folder;

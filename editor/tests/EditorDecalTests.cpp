@@ -162,12 +162,14 @@ TEST_F(EditorDecals, ARayPicksTheNearerOfTwoDecals)
         Hub().m_DecalManager.BuildVisibleList();
         ASSERT_EQ(Hub().m_DecalManager.GetVisibleItems().GetSize(), 2u);
 
+        // A decal's own test takes the ray's direction; the manager's pick takes the segment's two ends.
         EXPECT_TRUE(pFar->IntersectsSegment(eye, V_Vector(1, 0, 0)));
-        EXPECT_EQ(Hub().m_DecalManager.PickClosest(eye, V_Vector(1, 0, 0)), pNear);
+        EXPECT_EQ(Hub().m_DecalManager.PickClosest(eye, eye + V_Vector(30, 0, 0)), pNear);
         EXPECT_TRUE(pNear->IsHighlighted());
         EXPECT_FALSE(pFar->IsHighlighted());
         // A ray above both boxes meets neither.
-        EXPECT_EQ(Hub().m_DecalManager.PickClosest(V_Vector(-10, 8, kMarkupGround + 1), V_Vector(1, 0, 0)), nullptr);
+        const V_Vector above(-10, 8, kMarkupGround + 1);
+        EXPECT_EQ(Hub().m_DecalManager.PickClosest(above, above + V_Vector(30, 0, 0)), nullptr);
         Hub().m_DecalManager.RemoveAll();
     }
 }

@@ -21,7 +21,7 @@ namespace
 constexpr uint32_t kCampfireRow = 0;
 constexpr uint32_t kFireworksRow = 2;
 constexpr float kGroundHeight = 12.0f;
-constexpr float kGroundTiles = 16.0f;
+constexpr float kGroundSize = 16.0f;
 
 class EffectWorld : public PlacedItemsFixture
 {
@@ -63,7 +63,7 @@ TEST_F(EffectWorld, InitialisingTheManagerInstallsTheWorldHooks)
 TEST_F(EffectWorld, HeightAboveTheGroundIsMeasuredInsideTheMap)
 {
     // Ground rising one unit per unit east from 12.
-    GiveGround(V_TERRAIN_LAYER_TOP, kGroundTiles, [](float x, float) { return kGroundHeight + x; });
+    GiveGround(V_TERRAIN_LAYER_TOP, kGroundSize, [](float x, float) { return kGroundHeight + x; });
     const struct
     {
         const char* what;
@@ -81,7 +81,7 @@ TEST_F(EffectWorld, HeightAboveTheGroundIsMeasuredInsideTheMap)
 
 TEST_F(EffectWorld, GroundNormalFollowsTheSlopeAndIsUpWithoutGround)
 {
-    GiveGround(V_TERRAIN_LAYER_TOP, kGroundTiles, [](float x, float) { return x; });
+    GiveGround(V_TERRAIN_LAYER_TOP, kGroundSize, [](float x, float) { return x; });
     V_Vector normal;
     Editor_EffectManager::GroundNormalCallback(V_Vector(5, 5, 20), normal, 0);
     EXPECT_LT(normal.x, -0.5f) << "a slope rising east faces west";
@@ -98,7 +98,7 @@ TEST_F(EffectWorld, GroundNormalFollowsTheSlopeAndIsUpWithoutGround)
 
 TEST_F(EffectWorld, CollisionsWithTheGround)
 {
-    GiveGround(V_TERRAIN_LAYER_TOP, kGroundTiles, [](float, float) { return kGroundHeight; });
+    GiveGround(V_TERRAIN_LAYER_TOP, kGroundSize, [](float, float) { return kGroundHeight; });
     const struct
     {
         const char* what;
@@ -134,7 +134,7 @@ TEST_F(EffectWorld, CollisionsWithTheGround)
 // A lake standing over the ground is met before the ground under it, and heights over it are taken from its surface.
 TEST_F(EffectWorld, ALakeIsMetBeforeTheGroundUnderIt)
 {
-    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, kGroundTiles, [](float, float) { return 2.0f; });
+    V_Terrain& ground = GiveGround(V_TERRAIN_LAYER_TOP, kGroundSize, [](float, float) { return 2.0f; });
     ASSERT_TRUE(V_WaterManager::Init(Editor_WaterManager::kNumLakes, V_WaterArchives(),
                                      Editor_WaterManager::WaterDepthCallback, Editor_WaterManager::WindCallback));
     // Lake 3 over the vertices of columns and rows 4 to 10, ringed by its shore, its water at 5.
@@ -176,7 +176,7 @@ TEST_F(EffectWorld, ALakeIsMetBeforeTheGroundUnderIt)
 
 TEST_F(EffectWorld, WindAndSunComeFromTheLevel)
 {
-    GiveGround(V_TERRAIN_LAYER_TOP, kGroundTiles, [](float, float) { return 0.0f; });
+    GiveGround(V_TERRAIN_LAYER_TOP, kGroundSize, [](float, float) { return 0.0f; });
     Doc().m_LevelSystem.SetWindDirection(V_TERRAIN_LAYER_TOP, V_Vector(3, 4, 0), V_Vector(3, 4, 0));
     Doc().m_LevelSystem.SetWindSpeed(V_TERRAIN_LAYER_TOP, 10.0f);
     V_Vector wind;

@@ -2,6 +2,7 @@
 // map, and what a join, its undo and its redo leave in both objects.
 
 #include "DungeonFixture.h"
+#include "ExpectVector.h"
 #include "HistorySteps.h"
 #include "PlacedItemsFixture.h"
 
@@ -9,6 +10,7 @@
 #include "editor/objects/TransformObjectCmd.h"
 
 using namespace MedTest;
+using VorneTest::ExpectVector;
 
 namespace
 {
@@ -52,12 +54,6 @@ protected:
     }
 };
 
-void ExpectNear(const V_Vector& actual, const V_Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 } // namespace
 
 // The joint is where the model's rest pose puts it under the parent's turn and position, its offset scaled with the
@@ -88,7 +84,7 @@ TEST_F(JoinObjectCommands, AJointStandsWhereTheRestPosePutsIt)
         V_Vector position;
         V_Quat rotation;
         JoinObjectCmd::GetJointWorldTransform(*pRoom, c.joint, position, rotation);
-        ExpectNear(position, c.expected);
+        ExpectVector(position, c.expected);
         EXPECT_NEAR(rotation.w, pRoom->GetRotation().w, 1e-5f);
         EXPECT_NEAR(rotation.z, pRoom->GetRotation().z, 1e-5f);
     }
@@ -141,7 +137,7 @@ TEST_F(JoinObjectCommands, JoinUndoAndRedoLinkBothObjects)
     {
         Editor_Object* pChild = Find(childGUID);
         ASSERT_NE(pChild, nullptr);
-        ExpectNear(pChild->GetPosition(), V_Vector(5, 7, 2.5f));
+        ExpectVector(pChild->GetPosition(), V_Vector(5, 7, 2.5f));
         EXPECT_TRUE(pChild->HasQuaternionRotation());
         EXPECT_NEAR(pChild->GetRotation().z, pRoom->GetRotation().z, 1e-5f);
         EXPECT_EQ(pChild->GetPlayer(), 3);
@@ -213,7 +209,7 @@ TEST_F(JoinObjectCommands, AMoveCarriesAChainDownwardsOnly)
     ASSERT_NE(Find(middleGUID), nullptr);
     const uint32_t bannerGUID = Join(*Find(middleGUID), kEastJoint, kBannerRow);
     ASSERT_NE(Find(bannerGUID), nullptr);
-    ExpectNear(Find(bannerGUID)->GetPosition(), V_Vector(9, 5, 3.0f));
+    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(9, 5, 3.0f));
 
     pTop->SetSavedPosition(pTop->GetPosition());
     pTop->SetSavedScale(pTop->GetScale());
@@ -221,11 +217,11 @@ TEST_F(JoinObjectCommands, AMoveCarriesAChainDownwardsOnly)
     auto* pMove = V_NewObject<TransformObjectCmd>(u"" __FILE__, __LINE__);
     pMove->Init(pTop, &Doc());
     ASSERT_TRUE(Doc().ExecuteCommand(pMove, false));
-    ExpectNear(pTop->GetPosition(), V_Vector(5, 8, 2));
-    ExpectNear(Find(middleGUID)->GetPosition(), V_Vector(7, 8, 2.5f));
-    ExpectNear(Find(bannerGUID)->GetPosition(), V_Vector(9, 8, 3.0f));
+    ExpectVector(pTop->GetPosition(), V_Vector(5, 8, 2));
+    ExpectVector(Find(middleGUID)->GetPosition(), V_Vector(7, 8, 2.5f));
+    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(9, 8, 3.0f));
     Doc().Undo();
-    ExpectNear(pTop->GetPosition(), V_Vector(5, 5, 2));
-    ExpectNear(Find(middleGUID)->GetPosition(), V_Vector(7, 5, 2.5f));
-    ExpectNear(Find(bannerGUID)->GetPosition(), V_Vector(9, 5, 3.0f));
+    ExpectVector(pTop->GetPosition(), V_Vector(5, 5, 2));
+    ExpectVector(Find(middleGUID)->GetPosition(), V_Vector(7, 5, 2.5f));
+    ExpectVector(Find(bannerGUID)->GetPosition(), V_Vector(9, 5, 3.0f));
 }

@@ -14,7 +14,7 @@
 
 namespace
 {
-Editor_LightCombinationData LightSet(std::initializer_list<uint16_t> lights)
+Editor_LightCombinationData CombinationData(std::initializer_list<uint16_t> lights)
 {
     Editor_LightCombinationData data;
     for (uint16_t light : lights)
@@ -25,10 +25,10 @@ Editor_LightCombinationData LightSet(std::initializer_list<uint16_t> lights)
 // A combination of the lights, made in place (combinations are not copied).
 struct Combination : Editor_LightCombination
 {
-    Combination(std::initializer_list<uint16_t> lights) { Init(LightSet(lights)); }
+    Combination(std::initializer_list<uint16_t> lights) { Init(CombinationData(lights)); }
 };
 
-std::vector<std::vector<uint16_t>> LightsOf(V_PointerList<Editor_LightCombination>& list)
+std::vector<std::vector<uint16_t>> CombinationLights(V_PointerList<Editor_LightCombination>& list)
 {
     std::vector<std::vector<uint16_t>> sets;
     for (auto* hNode = list.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
@@ -60,7 +60,7 @@ protected:
 
     V_LightCombinationHandle Add(std::initializer_list<uint16_t> lights)
     {
-        return m_Drawer.AddLightCombination(LightSet(lights));
+        return m_Drawer.AddLightCombination(CombinationData(lights));
     }
 
     // Each batch as its lights and its combinations' handles.
@@ -132,7 +132,7 @@ TEST(Editor_LightCombination, ChildrenOrderEqualityAndOverlaps)
         EXPECT_EQ(Combination(o.a) == Combination(o.b), o.equal);
     }
     // The slots past the count are not compared.
-    Editor_LightCombinationData stale = LightSet({1, 2});
+    Editor_LightCombinationData stale = CombinationData({1, 2});
     stale.m_LightIDs[5] = 77;
     Editor_LightCombination withStale;
     withStale.Init(stale);
@@ -147,8 +147,8 @@ TEST(Editor_LightCombination, ChildrenOrderEqualityAndOverlaps)
     pair.BuildChildList(&unbatched);
     pair.BuildOverlapList(&unbatched);
     using Sets = std::vector<std::vector<uint16_t>>;
-    EXPECT_EQ(LightsOf(pair.m_ChildCombinations), (Sets{{1}, {2}}));
-    EXPECT_EQ(LightsOf(pair.m_OverlappingCombinations), (Sets{{1}, {2}, {1, 2, 3}}));
+    EXPECT_EQ(CombinationLights(pair.m_ChildCombinations), (Sets{{1}, {2}}));
+    EXPECT_EQ(CombinationLights(pair.m_OverlappingCombinations), (Sets{{1}, {2}, {1, 2, 3}}));
     // Without children nothing overlaps.
     candidates[0].BuildChildList(&unbatched);
     candidates[0].BuildOverlapList(&unbatched);
@@ -158,7 +158,7 @@ TEST(Editor_LightCombination, ChildrenOrderEqualityAndOverlaps)
     // New data empties both lists and the use count.
     pair.m_NumReferences = 3;
     pair.m_DoesNotFit = 1;
-    pair.Init(LightSet({4}));
+    pair.Init(CombinationData({4}));
     EXPECT_EQ(pair.m_ChildCombinations.GetSize(), 0u);
     EXPECT_EQ(pair.m_OverlappingCombinations.GetSize(), 0u);
     EXPECT_EQ(pair.m_NumReferences, 0);

@@ -37,7 +37,7 @@ TableFileWriter MarkerTypes(std::vector<TableRow> rows)
                      std::move(rows));
 }
 
-TableRow TypeRow(uint32_t id, const char16_t* enumName, const char16_t* name, const char16_t* propertiesTable)
+TableRow MarkerTypeRow(uint32_t id, const char16_t* enumName, const char16_t* name, const char16_t* propertiesTable)
 {
     return {id,
             enumName,
@@ -57,7 +57,7 @@ TEST(MarkerTypeTables, TypesAndTheirPropertiesLoadAndADatabaseWithoutTypesFails)
         uint32_t types, properties; // of type 0
     } cases[] = {
         {"a type with a property table",
-         {{u"TessaranMarkerTypes", MarkerTypes({TypeRow(0, u"MARKER_TYPE_GATE", u"Gate", u"GateProperties")})},
+         {{u"TessaranMarkerTypes", MarkerTypes({MarkerTypeRow(0, u"MARKER_TYPE_GATE", u"Gate", u"GateProperties")})},
           {u"GateProperties",
            MakeTable({{u"Name", kText}, {u"DataType", kText}, {u"DataMin", kReal}, {u"DataMax", kReal},
                       {u"DataDefault", kReal}},
@@ -69,7 +69,7 @@ TEST(MarkerTypeTables, TypesAndTheirPropertiesLoadAndADatabaseWithoutTypesFails)
          1,
          2},
         {"a type naming a table the database lacks has no properties",
-         {{u"TessaranMarkerTypes", MarkerTypes({TypeRow(0, u"MARKER_TYPE_GATE", u"Gate", u"NoSuchTable")})}},
+         {{u"TessaranMarkerTypes", MarkerTypes({MarkerTypeRow(0, u"MARKER_TYPE_GATE", u"Gate", u"NoSuchTable")})}},
          {},
          true,
          true,

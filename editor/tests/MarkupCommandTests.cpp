@@ -6,6 +6,7 @@
 #include "MarkupFixture.h"
 
 #include "SampleEditorLevel.h"
+#include "TownGridRows.h"
 
 #include "editor/markup/ChangeMarkerCmd.h"
 #include "editor/markup/DeleteMarkerCmd.h"
@@ -30,24 +31,20 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kTop = V_TERRAIN_LAYER_TOP;
-constexpr uint32_t kBottom = V_TERRAIN_LAYER_BOTTOM;
 // The flat ground's tiles across and deep.
-constexpr uint32_t kTiles = 16;
+constexpr uint32_t kMarkupTiles = 16;
 constexpr uint32_t kRallyPoint = 0;
 constexpr uint32_t kScriptWaypoint = 1;
-constexpr uint32_t kNormalRow = 308;
-constexpr uint32_t kExpansionRow = 578;
 
 using Tile = std::pair<uint32_t, uint32_t>;
 
 // The Objects rows of the two grid types, both showing a model whose footprint is a unit square round its origin.
 std::vector<EditorObjectData> GridRows()
 {
-    std::vector<EditorObjectData> rows(kExpansionRow + 1);
+    std::vector<EditorObjectData> rows(kExpansionGridRow + 1);
     for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
         if (type.placeableType == PLACEABLE_OBJECT_TYPE_OBJECT && type.row == 0)
-            for (uint32_t row : {kNormalRow, kExpansionRow})
+            for (uint32_t row : {kNormalGridRow, kExpansionGridRow})
             {
                 rows[row].m_Name = type.name;
                 rows[row].m_IsPresent = true;
@@ -145,7 +142,7 @@ protected:
         std::set<Tile> tiles;
         for (uint32_t i = 0; i < map.GetNumBits(); ++i)
             if (map.IsBitSet(i))
-                tiles.insert({i % kTiles, i / kTiles});
+                tiles.insert({i % kMarkupTiles, i / kMarkupTiles});
         return tiles;
     }
 
@@ -372,7 +369,7 @@ TEST_F(MarkupCommands, AGridsUndoClearsOnlyTheBitsItSet)
     CMedDoc& doc = Doc();
     // A tile made passable by hand under where the grids go.
     doc.m_NumBrushFootprint = 1;
-    doc.m_BrushFootprint[0] = {1.0f, 5 * (kTiles + 1) + 5, 5, 5, 0};
+    doc.m_BrushFootprint[0] = {1.0f, 5 * (kMarkupTiles + 1) + 5, 5, 5, 0};
     auto* pPaint = V_NewObject<PaintPassabilityCmd>(V_THIS_FILE, __LINE__);
     pPaint->Init(&doc, 0, true);
     ASSERT_TRUE(doc.ExecuteCommand(pPaint, false));
@@ -438,7 +435,7 @@ TEST_F(MarkupCommands, AGridChangeOfPlayerNameAndTypeUndoesAndAnExpansionGridSta
 
     // To Expansion, keeping its owner; then deleted: its footprint stays, and the undo brings the grid back whole.
     ModifyGrid(guid, at, -1, u"", Editor_NexusGrid::GRID_TYPE_EXPANSION);
-    EXPECT_EQ(Markers().FindNexusGrid(guid)->GetGridObject()->GetTypeIndex(), kExpansionRow);
+    EXPECT_EQ(Markers().FindNexusGrid(guid)->GetGridObject()->GetTypeIndex(), kExpansionGridRow);
     EXPECT_EQ(PlayerOf(guid), 9);
     m_Hints.m_Hints.clear();
     DeleteGrid(guid);
@@ -452,7 +449,7 @@ TEST_F(MarkupCommands, AGridChangeOfPlayerNameAndTypeUndoesAndAnExpansionGridSta
     EXPECT_EQ(NameOf(*pBack), u"Nexus Grid 0");
     EXPECT_EQ(pBack->GetGridType(), Editor_NexusGrid::GRID_TYPE_EXPANSION);
     ASSERT_NE(pBack->GetGridObject(), nullptr);
-    EXPECT_EQ(pBack->GetGridObject()->GetTypeIndex(), kExpansionRow);
+    EXPECT_EQ(pBack->GetGridObject()->GetTypeIndex(), kExpansionGridRow);
     EXPECT_EQ(pBack->GetPosition().x, 4.5f);
     EXPECT_TRUE(Pooled(u"Nexus Grid 0"));
     // Its name is taken again: the next grid gets another.
@@ -464,7 +461,7 @@ TEST_F(MarkupCommands, AGridChangeOfPlayerNameAndTypeUndoesAndAnExpansionGridSta
     const Editor_NexusGrid* pRead = Markers().FindNexusGrid(guid);
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetGridType(), Editor_NexusGrid::GRID_TYPE_EXPANSION);
-    EXPECT_EQ(pRead->GetGridObject()->GetTypeIndex(), kExpansionRow);
+    EXPECT_EQ(pRead->GetGridObject()->GetTypeIndex(), kExpansionGridRow);
 }
 
 TEST_F(MarkupCommands, DeletingALayersMarkersAndGridsLeavesTheOtherLayerTheCylindersAndTheHistory)

@@ -8,8 +8,6 @@ using namespace MedTest;
 
 namespace
 {
-constexpr float kGround = kMarkupGround;
-
 // Markers, sounds and lights through the level file as Save and Open take them.
 class MarkupRecords : public MarkupFixture
 {
@@ -30,7 +28,7 @@ TEST_F(MarkupRecords, MarkersSoundsAndLightsComeBackFromTheLevelFile)
     Editor_Marker* pWaypoint = markers.CreateMarker(1, 10);
     ASSERT_NE(pWaypoint, nullptr);
     pWaypoint->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
-    pWaypoint->SetPosition(V_Vector(3.0f, 4.0f, kGround + 1.5f));
+    pWaypoint->SetPosition(V_Vector(3.0f, 4.0f, kMarkupGround + 1.5f));
     ASSERT_EQ(pWaypoint->GetNumProperties(), 2u);
     pWaypoint->GetProperties()[0].m_FloatValue = 7.25f;
     pWaypoint->GetProperties()[1].m_IntValue = 3;
@@ -38,7 +36,7 @@ TEST_F(MarkupRecords, MarkersSoundsAndLightsComeBackFromTheLevelFile)
     Editor_Marker* pSpawn = markers.CreateMarker(3, 11);
     ASSERT_NE(pSpawn, nullptr);
     pSpawn->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
-    pSpawn->SetPosition(V_Vector(9.0f, 9.0f, kGround));
+    pSpawn->SetPosition(V_Vector(9.0f, 9.0f, kMarkupGround));
     ASSERT_EQ(pSpawn->GetNumProperties(), 6u);
     for (uint32_t i = 0; i < 6; ++i)
         pSpawn->GetProperties()[i].m_IntValue = static_cast<int32_t>(100 + i);
@@ -61,7 +59,7 @@ TEST_F(MarkupRecords, MarkersSoundsAndLightsComeBackFromTheLevelFile)
     auto* pPoint = static_cast<Editor_Sound*>(doc.m_SoundManager.CreateItem(2, 30));
     ASSERT_NE(pPoint, nullptr);
     pPoint->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
-    pPoint->AddNode(V_Vector(1.0f, 2.0f, kGround), 31);
+    pPoint->AddNode(V_Vector(1.0f, 2.0f, kMarkupGround), 31);
 
     Editor_Light* pLight = doc.m_LightManager.CreatePointLight(40, V_TERRAIN_LAYER_TOP);
     ASSERT_NE(pLight, nullptr);
@@ -74,7 +72,7 @@ TEST_F(MarkupRecords, MarkersSoundsAndLightsComeBackFromTheLevelFile)
     pDusk->m_IsEnabled = 1;
     pDusk->m_KeyFrameFlag = 9;
     pLight->SetHeightOffset(3.0f);
-    pLight->SetPosition(V_Vector(6.0f, 6.0f, kGround + 3.0f));
+    pLight->SetPosition(V_Vector(6.0f, 6.0f, kMarkupGround + 3.0f));
     pLight->SetReactionary(true);
 
     SaveAndOpen();
@@ -89,7 +87,7 @@ TEST_F(MarkupRecords, MarkersSoundsAndLightsComeBackFromTheLevelFile)
     EXPECT_EQ(NameOf(*pWaypointBack), u"Script Waypoint 0");
     EXPECT_EQ(pWaypointBack->GetMarkerType(), 1u);
     EXPECT_EQ(pWaypointBack->GetPosition().x, 3.0f);
-    EXPECT_EQ(pWaypointBack->GetPosition().z, kGround + 1.5f);
+    EXPECT_EQ(pWaypointBack->GetPosition().z, kMarkupGround + 1.5f);
     EXPECT_EQ(pWaypointBack->GetHeightOffset(), 1.5f);
     EXPECT_EQ(pWaypointBack->GetTerrainLayer(), V_TERRAIN_LAYER_TOP);
     EXPECT_NE(pWaypointBack->GetModel(), nullptr);

@@ -10,6 +10,7 @@
 #include "win32/Win32Folders.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "StringText.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,7 @@
 
 namespace MedTest
 {
-inline std::u16string Text(const V_String& text)
-{
-    return std::u16string(text.GetBuffer(), text.GetSize());
-}
+using VorneTest::Text;
 
 // A V_String holding the text as it stands (assigned, not formatted: a path may hold '%').
 inline V_String PathText(const std::u16string& text)
@@ -33,6 +31,10 @@ inline V_String PathText(const std::u16string& text)
     path = text.c_str();
     return path;
 }
+
+// The terrain's two layers.
+inline constexpr uint32_t kTop = V_TERRAIN_LAYER_TOP;
+inline constexpr uint32_t kBottom = V_TERRAIN_LAYER_BOTTOM;
 
 inline constexpr const char16_t* kRegistryKey = u"Vorne Entertainment\\Ashen Crown";
 inline constexpr const char16_t* kApplicationName = u"ZYNEditor";

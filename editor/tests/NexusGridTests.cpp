@@ -19,9 +19,6 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kNormalRow = kNormalGridRow;
-constexpr uint32_t kExpansionRow = kExpansionGridRow;
-
 class TownGrids : public MarkupFixture
 {
 protected:
@@ -47,7 +44,7 @@ TEST_F(TownGrids, EachGridTypeBuildsTheObjectOfItsRowAndAnotherTypeIsRefused)
     {
         int32_t gridType;
         uint32_t row;
-    } cases[] = {{Editor_NexusGrid::GRID_TYPE_NORMAL, kNormalRow}, {Editor_NexusGrid::GRID_TYPE_EXPANSION, kExpansionRow}};
+    } cases[] = {{Editor_NexusGrid::GRID_TYPE_NORMAL, kNormalGridRow}, {Editor_NexusGrid::GRID_TYPE_EXPANSION, kExpansionGridRow}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.gridType);
@@ -76,7 +73,7 @@ TEST_F(TownGrids, EachGridTypeBuildsTheObjectOfItsRowAndAnotherTypeIsRefused)
     Markers().m_GridType = Editor_NexusGrid::GRID_TYPE_EXPANSION;
     Markers().RefreshPlacementGrid();
     ASSERT_NE(Markers().GetPlacementGridObject(), nullptr);
-    EXPECT_EQ(Markers().GetPlacementGridObject()->GetTypeIndex(), kExpansionRow);
+    EXPECT_EQ(Markers().GetPlacementGridObject()->GetTypeIndex(), kExpansionGridRow);
     EXPECT_EQ(Markers().GetPlacementGridObject()->GetGUID(), V_MAX_ULONG);
     Doc().m_EditorObjectManager.m_ObjectManager.SetTypeData({});
     VorneTest::ExpectAssertion(u"pObjectData");
@@ -154,7 +151,7 @@ TEST_F(TownGrids, WhatIsDoneToAGridIsDoneToItsObject)
     ASSERT_TRUE(Markers().RecreateNexusGridObject(1, Editor_NexusGrid::GRID_TYPE_EXPANSION));
     Editor_Object& changed = *pGrid->GetGridObject();
     EXPECT_EQ(pGrid->GetGridType(), Editor_NexusGrid::GRID_TYPE_EXPANSION);
-    EXPECT_EQ(changed.GetTypeIndex(), kExpansionRow);
+    EXPECT_EQ(changed.GetTypeIndex(), kExpansionGridRow);
     EXPECT_EQ(changed.GetGUID(), 2u);
     VorneTest::ExpectVector(changed.GetPosition(), V_Vector(6.0f, 7.0f, 1.5f));
     changed.GetRotationAngles(x, y, z);

@@ -43,12 +43,12 @@ public:
 enum ObjectRow : uint32_t
 {
     kForestRow = 0,
-    kRockRow = 1,
+    kRecordsRockRow = 1,
     kJumpLinkRow = 2,
     kMissingRow = 3,
 };
 
-EditorObjectData TypeRow(const char16_t* name, uint32_t modelID, uint32_t modelEventID)
+EditorObjectData ObjectTypeRow(const char16_t* name, uint32_t modelID, uint32_t modelEventID)
 {
     EditorObjectData row;
     row.m_Name = name;
@@ -76,19 +76,19 @@ protected:
         doc.m_LightManager.Init();
         ASSERT_TRUE(doc.m_EditorObjectManager.IsInitialised());
 
-        EditorObjectData knight = TypeRow(u"Knight", 0, V_MAX_ULONG);
+        EditorObjectData knight = ObjectTypeRow(u"Knight", 0, V_MAX_ULONG);
         knight.m_HasHealth = true;
         knight.m_MaxHealth = 300;
         Hub().m_UnitManager.SetTypeData({knight});
-        Hub().m_BuildingManager.SetTypeData({TypeRow(u"Keep", 1, V_MAX_ULONG)});
-        EditorObjectData rock = TypeRow(u"Rock", 1, V_MAX_ULONG);
+        Hub().m_BuildingManager.SetTypeData({ObjectTypeRow(u"Keep", 1, V_MAX_ULONG)});
+        EditorObjectData rock = ObjectTypeRow(u"Rock", 1, V_MAX_ULONG);
         rock.m_ResourceCapacity = 500;
-        EditorObjectData jumpLink = TypeRow(u"Ladder", 0, V_MAX_ULONG);
+        EditorObjectData jumpLink = ObjectTypeRow(u"Ladder", 0, V_MAX_ULONG);
         jumpLink.m_IsJumpLink = true;
         jumpLink.m_JumpLinkPatherCategory = 0;
-        EditorObjectData missing = TypeRow(u"Ruin", 0, V_MAX_ULONG);
+        EditorObjectData missing = ObjectTypeRow(u"Ruin", 0, V_MAX_ULONG);
         missing.m_IsPresent = false;
-        Hub().m_ObjectManager.SetTypeData({TypeRow(u"Forest", V_MAX_ULONG, 0), rock, jumpLink, missing});
+        Hub().m_ObjectManager.SetTypeData({ObjectTypeRow(u"Forest", V_MAX_ULONG, 0), rock, jumpLink, missing});
     }
 
     void TearDown() override
@@ -255,7 +255,7 @@ TEST_F(ObjectTransfer, APopulatedLevelComesBackFromTheLevelFile)
     pKeep->SetPlayer(3);
     // Joined objects: a tower with a flag at its joint 2, the flag the group's master.
     Editor_Object* pTower = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kForestRow, u"Tower", 50, V_Vector(1, 2, 0), 2);
-    Editor_Object* pFlag = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Flag", 51, V_Vector(1, 2, 3));
+    Editor_Object* pFlag = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"Flag", 51, V_Vector(1, 2, 3));
     Join(*pTower, *pFlag, 2);
     pTower->SetGroupMaster(pFlag->GetGUID());
     Hub().ClearVisitMarks();
@@ -537,9 +537,9 @@ TEST_F(ObjectTransfer, RecordsThatCannotBeBuiltAsStoredAreRefusedOrMended)
         // Each further Tower takes the name's text once more, until it is free.
         {"variant past the event", 2, kForestRow, 7, 5, tower, 0,
          u"The Forest variant does not exist anymore - using default.", true, u"TowerTowerTower", 1, 5},
-        {"GUID -1", 2, kRockRow, 1, V_MAX_ULONG, tower, 0, nullptr, true, u"TowerTowerTowerTower", 1, 101},
-        {"name ID naming nothing", 2, kRockRow, 1, 6, 99, 0, nullptr, true, u"Rock 0", 1, 6},
-        {"joined object", 2, kRockRow, 1, 7, tower, 1, nullptr, true, u"TowerTowerTowerTowerTower", 1, 7},
+        {"GUID -1", 2, kRecordsRockRow, 1, V_MAX_ULONG, tower, 0, nullptr, true, u"TowerTowerTowerTower", 1, 101},
+        {"name ID naming nothing", 2, kRecordsRockRow, 1, 6, 99, 0, nullptr, true, u"Rock 0", 1, 6},
+        {"joined object", 2, kRecordsRockRow, 1, 7, tower, 1, nullptr, true, u"TowerTowerTowerTowerTower", 1, 7},
     };
     for (const Case& c : cases)
     {
@@ -575,7 +575,7 @@ TEST_F(ObjectTransfer, RecordsThatCannotBeBuiltAsStoredAreRefusedOrMended)
 
 TEST_F(ObjectTransfer, AJoinToAnObjectThatHasGoneIsSavedWithoutAName)
 {
-    Editor_Object* pTower = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Tower", 50);
+    Editor_Object* pTower = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"Tower", 50);
     pTower->AddJoin({1, 999});
     V_Pool<V_String> names(4, 4);
     names.Add(V_String(u"Tower"), false);
@@ -594,9 +594,9 @@ TEST_F(ObjectTransfer, AJoinToAnObjectThatHasGoneIsSavedWithoutAName)
 TEST_F(ObjectTransfer, GroupOperationsReachEveryMemberOncePerTick)
 {
     // A chain a - b - c and a cycle d - e - d.
-    Editor_Object* a = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"a", 1, V_Vector(0, 0, 0));
-    Editor_Object* b = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"b", 2, V_Vector(1, 0, 0));
-    Editor_Object* c = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"c", 3, V_Vector(2, 0, 0));
+    Editor_Object* a = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"a", 1, V_Vector(0, 0, 0));
+    Editor_Object* b = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"b", 2, V_Vector(1, 0, 0));
+    Editor_Object* c = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"c", 3, V_Vector(2, 0, 0));
     Join(*a, *b, 0);
     Join(*b, *c, 1);
     b->SetGroupMaster(b->GetGUID());
@@ -643,7 +643,7 @@ TEST_F(ObjectTransfer, GroupOperationsReachEveryMemberOncePerTick)
 
 TEST_F(ObjectTransfer, PropertiesFollowTheirTypeRows)
 {
-    Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Rock", 1);
+    Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"Rock", 1);
     pRock->SetResourceQuantity(900);
     EXPECT_EQ(pRock->GetResourceQuantity(), 500u);
     pRock->SetResourceQuantity(20);
@@ -687,15 +687,15 @@ TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
 {
     Editor_Object* pKnight = Place(PLACEABLE_OBJECT_TYPE_UNIT, 0, u"Knight", 7);
     pKnight->SetPlayer(2);
-    Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Rock", 7);
+    Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"Rock", 7);
     // The object manager is searched first.
     EXPECT_EQ(Hub().FindItem(7), pRock);
     EXPECT_EQ(Hub().GetNumPlacedObjects(), 2u);
-    EXPECT_EQ(Hub().GetPlaceableData(kRockRow, PLACEABLE_OBJECT_TYPE_OBJECT)->m_ResourceCapacity, 500u);
+    EXPECT_EQ(Hub().GetPlaceableData(kRecordsRockRow, PLACEABLE_OBJECT_TYPE_OBJECT)->m_ResourceCapacity, 500u);
     EXPECT_EQ(Hub().GetPlaceableData(9, PLACEABLE_OBJECT_TYPE_OBJECT), nullptr);
     EXPECT_EQ(Hub().GetPlaceableData(0, PLACEABLE_OBJECT_TYPE_EFFECT), nullptr);
     EXPECT_EQ(Hub().GetMaxHealth(0, PLACEABLE_OBJECT_TYPE_UNIT), 300);
-    EXPECT_EQ(Hub().GetMaxHealth(kRockRow, PLACEABLE_OBJECT_TYPE_OBJECT), -1);
+    EXPECT_EQ(Hub().GetMaxHealth(kRecordsRockRow, PLACEABLE_OBJECT_TYPE_OBJECT), -1);
 
     // The unit was counted for its player as filed (player 0) and leaves that count when taken out.
     EXPECT_EQ(Hub().m_UnitManager.GetPlayerCount(0), 1u);
@@ -707,7 +707,7 @@ TEST_F(ObjectTransfer, TheHubFilesFindsAndDeletesByKind)
     EXPECT_EQ(Hub().CountForPlayer(PLACEABLE_OBJECT_TYPE_OBJECT, 2), 0u);
 
     // One selection and clipboard for every kind; a deleted item leaves both.
-    Editor_Object* pBush = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRockRow, u"Bush", 9);
+    Editor_Object* pBush = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"Bush", 9);
     Hub().SelectItem(pRock);
     Hub().SelectItem(pBush);
     Hub().Copy();
@@ -1015,15 +1015,15 @@ TEST_F(ObjectTransfer, ImportedObjectsLieOnTheirGroundDecalsJoinTheSunsShadowsAn
     CMedDoc& doc = Doc();
     // Types of the banner model, whose mesh shows the colours.
     const uint32_t banner = SampleModelArchives::kBannerModelID;
-    EditorObjectData knight = TypeRow(u"Knight", banner, V_MAX_ULONG);
+    EditorObjectData knight = ObjectTypeRow(u"Knight", banner, V_MAX_ULONG);
     knight.m_DecalID = 1; // the spot shadow: no material row, so one of its own
     knight.m_SpotShadowWidth = 3.0f;
     knight.m_UsesStencilShadows = true;
     Hub().m_UnitManager.SetTypeData({knight});
-    EditorObjectData keep = TypeRow(u"Keep", banner, V_MAX_ULONG);
+    EditorObjectData keep = ObjectTypeRow(u"Keep", banner, V_MAX_ULONG);
     keep.m_DecalID = 0; // the scorch, with its material row
     Hub().m_BuildingManager.SetTypeData({keep});
-    Hub().m_ObjectManager.SetTypeData({TypeRow(u"Pennant", banner, V_MAX_ULONG)});
+    Hub().m_ObjectManager.SetTypeData({ObjectTypeRow(u"Pennant", banner, V_MAX_ULONG)});
     NoShadows sunShadows;
     doc.m_LightManager.GetGlobalLight(V_TERRAIN_LAYER_TOP)->SetShadowGroup(&sunShadows);
     ASSERT_EQ(doc.m_NumEditorTeamColorDatas, 10u);

@@ -269,3 +269,45 @@ TEST_F(ObjectsModeRules, AnEffectPressedOverADeckLandsOnIt)
     Doc().m_IgnoreBoundingBoxes = true;
     EXPECT_EQ(press(13.5f, 13), 4u) << "bounding boxes ignored";
 }
+
+// A click whose tick also brought the cursor onto free ground places the chosen object there, though the spot the
+// cursor left was taken; a press without motion over a taken spot places nothing.
+TEST_F(ObjectsModeRules, APressWithTheMoveThatBroughtTheCursorPlacesWhereItLands)
+{
+    Editor_Object* pTaken = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 300, V_Vector(3, 3, kMarkupGround));
+    ASSERT_NE(pTaken, nullptr);
+    Hub().AddToVisibleList(pTaken);
+    Hub().m_CurrentType = PLACEABLE_OBJECT_TYPE_OBJECT;
+    Hub().m_CurrentTypeIndex = kBannerRow;
+    ASSERT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, 1));
+    Doc().m_PlaceSelectMode = PLACEABLE_PLACE_SUBMODE;
+    const V_Vector eye(8, -10, 20);
+    m_RasterView.m_ViewCamera.SetLookAt(eye, V_Vector(8, 8, kMarkupGround), V_Vector(0, 0, 1));
+    const auto tick = [&](float x, float y, bool moved, bool pressed)
+    {
+        RV_InputState input;
+        input.m_PickPoint = V_Vector(x, y, kMarkupGround);
+        input.m_Picked = true;
+        input.m_RayDirection = input.m_PickPoint - eye;
+        input.m_RayDirection.Normalize();
+        input.m_MouseDeltaX = moved ? 5 : 0;
+        input.m_LeftButton = pressed;
+        m_RasterView.OnObjectsInput(input);
+        if (pressed)
+        {
+            input.m_LeftButton = false;
+            input.m_LeftButtonLastTick = true;
+            input.m_MouseDeltaX = 0;
+            m_RasterView.OnObjectsInput(input);
+        }
+        return Hub().m_ObjectManager.GetNumItems();
+    };
+    ASSERT_EQ(tick(3, 3, true, false), 1u);
+    EXPECT_FALSE(Hub().GetTempObject()->IsVisible()) << "the preview over the banner does not fit";
+    EXPECT_EQ(tick(3, 3, false, true), 1u) << "pressed where it does not fit";
+    ASSERT_EQ(tick(12, 12, true, true), 2u);
+    const V_Vector& placed = Hub().GetLastCreatedItem()->GetPosition();
+    EXPECT_NEAR(placed.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(placed.y, 12.0f, 1e-4f);
+    EXPECT_TRUE(Hub().GetTempObject()->IsVisible());
+}

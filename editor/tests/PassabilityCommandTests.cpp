@@ -20,8 +20,6 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kTop = V_TERRAIN_LAYER_TOP;
-constexpr uint32_t kBottom = V_TERRAIN_LAYER_BOTTOM;
 constexpr uint32_t kTiles = 32;
 // The sample data's categories: the first builds regions (and has a roadblock map), the second does not.
 constexpr int32_t kGround = 0;

@@ -16,11 +16,11 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kTiles = 32;
+constexpr uint32_t kMapTiles = 32;
 // The sample data's categories: the first builds regions (and has a roadblock map), the second does not.
-constexpr uint32_t kGround = 0;
-constexpr uint32_t kLarge = 1;
-constexpr uint32_t kCentreTile = 10 * kTiles + 10;
+constexpr uint32_t kGroundCategory = 0;
+constexpr uint32_t kLargeCategory = 1;
+constexpr uint32_t kCentreTile = 10 * kMapTiles + 10;
 
 class PassabilityStrokes : public ViewedGround
 {
@@ -28,15 +28,16 @@ protected:
     void SetUp() override
     {
         ViewedGround::SetUp();
-        GiveViewedGround(static_cast<float>(kTiles));
+        GiveViewedGround(static_cast<float>(kMapTiles));
         CMedDoc& doc = Doc();
         doc.m_EditMode = EDITMODE_PASSABILITY;
         doc.m_PlaceSelectMode = 1;
-        doc.m_CurrentPathingCategory = kGround;
+        doc.m_CurrentPathingCategory = kGroundCategory;
         doc.m_NumBrushFootprint = 0;
         for (uint32_t row = 9; row <= 11; ++row)
             for (uint32_t column = 9; column <= 11; ++column)
-                doc.m_BrushFootprint[doc.m_NumBrushFootprint++] = {1.0f, row * (kTiles + 1) + column, column, row, 0};
+                doc.m_BrushFootprint[doc.m_NumBrushFootprint++] = {1.0f, row * (kMapTiles + 1) + column, column, row,
+                                                                   0};
         doc.RebuildAllPassability();
         doc.m_LevelSystem.BuildRegions(Editor_WaterManager::GetWaterDepthAt, 0);
         m_Log.m_pDoc = &doc;
@@ -89,14 +90,14 @@ TEST_F(PassabilityStrokes, APressWithMovementGivesTwoStepsAndTheHeldTicksJoinThe
     Tick(true, true, false);
     Tick(true, true, true);
     EXPECT_EQ(HistorySteps(Doc()), (std::vector<std::u16string>{paint, paint + u" [" + paint + u"] [" + paint + u"]"}));
-    EXPECT_TRUE(Impassable(kGround, kCentreTile));
+    EXPECT_TRUE(Impassable(kGroundCategory, kCentreTile));
 
     // Ctrl erases; a press without movement is one step.
     Tick(false, true, false);
     Tick(true, false, false, true);
     EXPECT_EQ(HistorySteps(Doc()).size(), 3u);
     Tick(false, true, false, true);
-    EXPECT_FALSE(Impassable(kGround, kCentreTile));
+    EXPECT_FALSE(Impassable(kGroundCategory, kCentreTile));
 }
 
 TEST_F(PassabilityStrokes, NothingIsPaintedInTheSelectSubModeOrWithoutACategory)
@@ -113,16 +114,16 @@ TEST_F(PassabilityStrokes, NothingIsPaintedInTheSelectSubModeOrWithoutACategory)
 // After roadblocks the regions are built again from the maps as they stand; the panel hears of both.
 TEST_F(PassabilityStrokes, TheReleaseRebuildsTheCategoryOrAfterRoadblocksTheRegions)
 {
-    V_BitArray* pLargeMap = Doc().m_LevelSystem.GetUserImpassabilityMap(V_TERRAIN_LAYER_TOP, kLarge);
+    V_BitArray* pLargeMap = Doc().m_LevelSystem.GetUserImpassabilityMap(V_TERRAIN_LAYER_TOP, kLargeCategory);
     ASSERT_NE(pLargeMap, nullptr);
     pLargeMap->SetBit(kCentreTile, false);
-    const V_BitArray regionRoadblocks = Data(kGround).m_RegionInputs.m_RoadBlockMap;
+    const V_BitArray regionRoadblocks = Data(kGroundCategory).m_RegionInputs.m_RoadBlockMap;
 
     Tick(true, false, false);
     m_Log.m_Hints.clear();
     Tick(false, true, false);
-    EXPECT_TRUE(Impassable(kGround, kCentreTile));
-    EXPECT_FALSE(Impassable(kLarge, kCentreTile));
+    EXPECT_TRUE(Impassable(kGroundCategory, kCentreTile));
+    EXPECT_FALSE(Impassable(kLargeCategory, kCentreTile));
     EXPECT_EQ(m_Log.Codes(), (std::vector<uintptr_t>{53}));
 
     // Roadblocks on open ground: the regions take them only when the stroke ends.
@@ -131,11 +132,11 @@ TEST_F(PassabilityStrokes, TheReleaseRebuildsTheCategoryOrAfterRoadblocksTheRegi
     Doc().m_PassabilityTool = 4;
     Tick(true, false, false);
     Tick(true, true, true);
-    EXPECT_FALSE(Data(kGround).m_pRoadBlockMap->IsBitSet(kCentreTile));
-    EXPECT_TRUE(Data(kGround).m_RegionInputs.m_RoadBlockMap == regionRoadblocks);
+    EXPECT_FALSE(Data(kGroundCategory).m_pRoadBlockMap->IsBitSet(kCentreTile));
+    EXPECT_TRUE(Data(kGroundCategory).m_RegionInputs.m_RoadBlockMap == regionRoadblocks);
     m_Log.m_Hints.clear();
     Tick(false, true, false);
-    EXPECT_TRUE(Data(kGround).m_RegionInputs.m_RoadBlockMap == *Data(kGround).m_pRoadBlockMap);
-    EXPECT_FALSE(Data(kGround).m_RegionInputs.m_RoadBlockMap == regionRoadblocks);
+    EXPECT_TRUE(Data(kGroundCategory).m_RegionInputs.m_RoadBlockMap == *Data(kGroundCategory).m_pRoadBlockMap);
+    EXPECT_FALSE(Data(kGroundCategory).m_RegionInputs.m_RoadBlockMap == regionRoadblocks);
     EXPECT_EQ(m_Log.Codes(), (std::vector<uintptr_t>{53}));
 }

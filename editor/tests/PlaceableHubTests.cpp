@@ -273,6 +273,9 @@ TEST_F(PlaceableHub, PickNearestKeepsTheEarlierManagerOnATie)
     EXPECT_TRUE(pUnit->IsHighlighted());
     EXPECT_FALSE(pKeep->IsHighlighted());
     EXPECT_FALSE(pBanner->IsHighlighted());
+    // A kind's own pick takes the segment's two ends, as every manager's does.
+    EXPECT_EQ(Hub().m_UnitManager.PickClosest(eye, eye + down * 30.0f), pUnit);
+    EXPECT_EQ(Hub().m_BuildingManager.PickClosest(eye, eye + down * 30.0f), pKeep);
 
     pBanner->SetPosition(V_Vector(8, 8, kMarkupGround + 5.0f));
     EXPECT_EQ(Hub().PickNearest(eye, down), pBanner);

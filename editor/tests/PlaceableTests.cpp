@@ -17,13 +17,13 @@ using namespace MedTest;
 
 namespace
 {
-constexpr float kTolerance = 1e-5f;
+constexpr float kPlaceTolerance = 1e-5f;
 
 void ExpectVectorNear(const V_Vector& actual, const V_Vector& expected)
 {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.z, expected.z, kTolerance);
+    EXPECT_NEAR(actual.x, expected.x, kPlaceTolerance);
+    EXPECT_NEAR(actual.y, expected.y, kPlaceTolerance);
+    EXPECT_NEAR(actual.z, expected.z, kPlaceTolerance);
 }
 
 V_Vector Rotated(const V_Quat& rotation, V_Vector v)
@@ -82,7 +82,7 @@ TEST(Editor_Placeable, AnglesBuildTheRotationAboutXThenYThenZ)
         EXPECT_EQ(y, c.y);
         EXPECT_EQ(z, c.z);
         ExpectVectorNear(Rotated(placeable.GetRotation(), c.in), c.out);
-        EXPECT_NEAR(placeable.GetRotation().Magnitude(), 1.0f, kTolerance);
+        EXPECT_NEAR(placeable.GetRotation().Magnitude(), 1.0f, kPlaceTolerance);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(Editor_Placeable, AngleRotationEqualsTheAxisAngleQuaternion)
     placeable.SetRotationAngles(90, 0, 0);
     V_Quat expected;
     expected.SetAxisAngle(V_Vector(1, 0, 0), 1.5707963f);
-    EXPECT_TRUE(placeable.GetRotation().IsEqual(expected, kTolerance));
+    EXPECT_TRUE(placeable.GetRotation().IsEqual(expected, kPlaceTolerance));
     placeable.SetRotationAngles(0, 0, 0);
     EXPECT_EQ(placeable.GetRotation(), V_Quat());
 }
@@ -322,11 +322,14 @@ TEST_F(PlaceableManagers, HoverPickTakesTheNearestUnlockedItemOfTheCurrentLayer)
         uint32_t otherLayer;                              // GUID on layer 1, highlighted beforehand, or 0
         uint32_t hovered;                                 // GUID, or 0 for none
     };
-    // The segment runs along x at y = 0, z = 0; the eye looks from -y.
+    // The segment runs along x at y = 0, z = 0 from x = -50; the view's eye looks from -y. Nearness is measured from
+    // the segment's start, wherever the view's eye stands.
     const Case cases[] = {
         {"nearer wins", {0, -20, 0}, {{1, {5, 0, 0}}, {2, {0, 0, 0}}}, 0, 0, 2},
-        {"tie keeps the first in view", {0, -20, 0}, {{3, {-4, 0, 0}}, {4, {4, 0, 0}}}, 0, 0, 3},
-        {"tie keeps the first in view (reversed)", {0, -20, 0}, {{4, {4, 0, 0}}, {3, {-4, 0, 0}}}, 0, 0, 4},
+        {"nearer along the segment wins over nearer the view", {40, -5, 0}, {{1, {30, 0, 0}}, {2, {-10, 0, 0}}}, 0, 0,
+         2},
+        {"tie keeps the first in view", {0, -20, 0}, {{3, {0, -0.5f, 0}}, {4, {0, 0.5f, 0}}}, 0, 0, 3},
+        {"tie keeps the first in view (reversed)", {0, -20, 0}, {{4, {0, 0.5f, 0}}, {3, {0, -0.5f, 0}}}, 0, 0, 4},
         {"locked is never hovered", {0, -20, 0}, {{5, {0, 0, 0}}, {6, {6, 0, 0}}}, 5, 0, 6},
         {"missed items are not hovered", {0, -20, 0}, {{7, {0, 3, 0}}}, 0, 0, 0},
         {"other layer is left alone", {0, -20, 0}, {{8, {0, 0, 0}}, {9, {1, 0, 0}}}, 0, 8, 9},

@@ -20,8 +20,8 @@ namespace
 {
 // Rows of the sample tables: each kind's first row shows the banner model.
 constexpr uint32_t kSampleTypeRow = 0;
-constexpr uint32_t kCampfireRow = 0;
-constexpr uint32_t kScorchRow = 0;
+constexpr uint32_t kPreviewCampfireRow = 0;
+constexpr uint32_t kPreviewScorchRow = 0;
 constexpr DWORD kBackground = 0xFF2040A0u;
 
 class PreviewWindowDrawing : public RasterViewLevelFixture
@@ -129,7 +129,7 @@ TEST_F(PreviewWindowDrawing, AModelCoversTheCentreAndTurnsWhileADecalShowsOnlyTh
         EXPECT_EQ(FrameAt(4000), first);
     }
 
-    Choose(PLACEABLE_OBJECT_TYPE_DECAL, kScorchRow);
+    Choose(PLACEABLE_OBJECT_TYPE_DECAL, kPreviewScorchRow);
     const std::vector<DWORD> decal = FrameAt(0, "preview-decal");
     EXPECT_EQ(decal, std::vector<DWORD>(decal.size(), kBackground));
 }
@@ -139,7 +139,7 @@ TEST_F(PreviewWindowDrawing, AnEffectRunsInThePreviewsOwnManager)
 {
     StartPreview();
     const uint32_t documentEffects = Doc().m_EffectManager.GetAllEffects().GetSize();
-    Choose(PLACEABLE_OBJECT_TYPE_EFFECT, kCampfireRow);
+    Choose(PLACEABLE_OBJECT_TYPE_EFFECT, kPreviewCampfireRow);
     EXPECT_EQ(Preview().m_EffectManager.GetAllEffects().GetSize(), 1u);
     EXPECT_EQ(Doc().m_EffectManager.GetAllEffects().GetSize(), documentEffects);
     Preview().SetZoom(5.0f);

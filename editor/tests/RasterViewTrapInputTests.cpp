@@ -23,7 +23,7 @@ using VorneTest::ExpectVector;
 namespace
 {
 // The sample data's first row of the Traps table.
-constexpr int32_t kSpikePit = 0;
+constexpr int32_t kSpikePitTrap = 0;
 const std::u16string kModify = u"Modify Trap Entity Parameters";
 
 class RasterViewTrapsInput : public RasterViewLevelFixture
@@ -45,7 +45,7 @@ protected:
     uint32_t NewTrap()
     {
         auto* pCmd = V_NewObject<CreateTrapCommand>(V_THIS_FILE, __LINE__);
-        pCmd->Init(&Doc(), kSpikePit);
+        pCmd->Init(&Doc(), kSpikePitTrap);
         const uint32_t guid = pCmd->m_TrapGUID;
         EXPECT_TRUE(Doc().ExecuteCommand(pCmd, false));
         return guid;

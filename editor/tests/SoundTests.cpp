@@ -27,7 +27,7 @@ protected:
     }
 };
 
-std::vector<uint32_t> NodeGUIDs(const Editor_Sound& sound)
+std::vector<uint32_t> NodeGUIDsOf(const Editor_Sound& sound)
 {
     std::vector<uint32_t> guids;
     for (auto* node = sound.GetNodeList().GetHeadNode(); node; node = node->next)
@@ -45,7 +45,7 @@ TEST_F(SoundManager, NodesKeepGUIDOrderAndThePathFollowsThem)
     EXPECT_TRUE(pSound->GetNodePositions().empty());
     pSound->AddNode(V_Vector(2, 0, 0), 2);
     pSound->AddNode(V_Vector(9, 0, 0), 9);
-    EXPECT_EQ(NodeGUIDs(*pSound), (std::vector<uint32_t>{2, 5, 9}));
+    EXPECT_EQ(NodeGUIDsOf(*pSound), (std::vector<uint32_t>{2, 5, 9}));
     ASSERT_EQ(pSound->GetNodePositions().size(), 3u);
     EXPECT_EQ(pSound->GetNodePositions()[0].x, 2.0f);
     EXPECT_EQ(pSound->GetNodePositions()[2].x, 9.0f);
@@ -55,11 +55,11 @@ TEST_F(SoundManager, NodesKeepGUIDOrderAndThePathFollowsThem)
     EXPECT_EQ(pSound->GetNumNodes(), 3u);
     EXPECT_FALSE(pSound->IsPlaying());
     pSound->RemoveNode(V_Vector(5, 0, 0));
-    EXPECT_EQ(NodeGUIDs(*pSound), (std::vector<uint32_t>{2, 9}));
+    EXPECT_EQ(NodeGUIDsOf(*pSound), (std::vector<uint32_t>{2, 9}));
     EXPECT_EQ(pSound->GetNodePositions().size(), 2u);
     // Undoing the delete puts the node back in its place.
     pSound->AddNode(V_Vector(5, 0, 0), 5);
-    EXPECT_EQ(NodeGUIDs(*pSound), (std::vector<uint32_t>{2, 5, 9}));
+    EXPECT_EQ(NodeGUIDsOf(*pSound), (std::vector<uint32_t>{2, 5, 9}));
     // A node of a path moves the path, not the sound.
     pSound->MoveNode(5, V_Vector(5, 3, 0));
     EXPECT_EQ(pSound->GetNodePositions()[1].y, 3.0f);

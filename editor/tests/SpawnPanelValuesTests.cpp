@@ -9,7 +9,7 @@
 
 namespace
 {
-std::u16string Text(const V_String& text)
+std::u16string TextOf(const V_String& text)
 {
     return text.GetBuffer();
 }
@@ -30,7 +30,7 @@ TEST(SpawnPanelValues, DecimalsDropTrailingZerosButKeepOneAfterThePoint)
     } cases[] = {{2.0, u"2.0"}, {0.0, u"0.0"}, {0.25, u"0.25"}, {1.5, u"1.5"}, {12.345678, u"12.34568"},
                  {50.0, u"50.0"}, {0.000004, u"0.0"}, {0.00001, u"0.00001"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Text(SpawnPanelValues::FormatDecimal(c.value)), c.text) << c.value;
+        EXPECT_EQ(TextOf(SpawnPanelValues::FormatDecimal(c.value)), c.text) << c.value;
 }
 
 TEST(SpawnPanelValues, TypedTextsGiveTheStoredValues)
@@ -60,8 +60,8 @@ TEST(SpawnPanelValues, ExperienceDefaultStaysUnset)
     EXPECT_EQ(SpawnPanelValues::ParseExperience(Of(u"0")), 0.0f);
     EXPECT_EQ(SpawnPanelValues::ParseExperience(Of(u"")), 0.0f);
     EXPECT_FLOAT_EQ(SpawnPanelValues::ParseExperience(Of(u"12.5xp")), 12.5f);
-    EXPECT_EQ(Text(SpawnPanelValues::FormatExperience(FLT_MAX)), u"Default");
-    EXPECT_EQ(Text(SpawnPanelValues::FormatExperience(0.0f)), u"0.0");
+    EXPECT_EQ(TextOf(SpawnPanelValues::FormatExperience(FLT_MAX)), u"Default");
+    EXPECT_EQ(TextOf(SpawnPanelValues::FormatExperience(0.0f)), u"0.0");
     EXPECT_DOUBLE_EQ(SpawnPanelValues::ParseReal(Of(u"2.5 s")), 2.5);
 }
 

@@ -4,6 +4,7 @@
 #include "Win32TestFolder.h"
 #include "sampledata/TileSetFileWriter.h"
 #include "sampledata/ark/ArkWriter.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,10 @@
 #include <utility>
 #include <vector>
 
+using VorneTest::Text;
+
 namespace
 {
-std::u16string Text(const V_String& text)
-{
-    return std::u16string(text.GetBuffer(), text.GetSize());
-}
-
 // The file a set name's load opens, served from memory for as long as the object lives.
 class TileSetFileInMemory
 {
@@ -56,7 +54,7 @@ std::vector<LoadedType> Types(V_CopyList<TSTileType>& list)
     return types;
 }
 
-std::vector<std::u16string> Names(V_CopyList<TSTileType>& list)
+std::vector<std::u16string> TypeNames(V_CopyList<TSTileType>& list)
 {
     std::vector<std::u16string> names;
     for (const LoadedType& type : Types(list))
@@ -138,7 +136,7 @@ TEST(TSTileSet, AVersion1FileOfKnownBytesYieldsDirtBeforeGrass)
     TSTileSet set;
     V_CopyList<TSTileType> list;
     ASSERT_TRUE(set.Load(V_PathName(u"Known"), list, nullptr));
-    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Dirt", u"Grass"}));
+    EXPECT_EQ(TypeNames(list), (std::vector<std::u16string>{u"Dirt", u"Grass"}));
 }
 
 TEST(TSTileSet, TypesOfOneNumberKeepTheirFileOrder)
@@ -154,7 +152,7 @@ TEST(TSTileSet, TypesOfOneNumberKeepTheirFileOrder)
     TSTileSet set;
     V_CopyList<TSTileType> list;
     ASSERT_TRUE(set.Load(V_PathName(u"Ties"), list, nullptr));
-    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"A", u"D", u"B", u"C", u"E"}));
+    EXPECT_EQ(TypeNames(list), (std::vector<std::u16string>{u"A", u"D", u"B", u"C", u"E"}));
 }
 
 TEST(TSTileSet, ACountOfZeroGivesAnEmptyList)
@@ -198,7 +196,7 @@ TEST(TSTileSet, UnknownVersionsAndDamagedFilesAnswerFalseAndKeepTheCallersList)
         TSTileSet set;
         V_CopyList<TSTileType> list = ListHolding(u"Old");
         EXPECT_FALSE(set.Load(V_PathName(u"Bad"), list, nullptr));
-        EXPECT_EQ(Names(list), std::vector<std::u16string>{u"Old"});
+        EXPECT_EQ(TypeNames(list), std::vector<std::u16string>{u"Old"});
     }
 }
 
@@ -220,7 +218,7 @@ TEST(TSTileSet, NamesThatLeaveTheTerrainFolderAreRefused)
         TSTileSet set;
         V_CopyList<TSTileType> list = ListHolding(u"Old");
         EXPECT_FALSE(set.Load(V_PathName(name), list, nullptr));
-        EXPECT_EQ(Names(list), std::vector<std::u16string>{u"Old"});
+        EXPECT_EQ(TypeNames(list), std::vector<std::u16string>{u"Old"});
     }
     EXPECT_TRUE(VorneTest::Boxes().empty());
 }
@@ -233,7 +231,7 @@ TEST(TSTileSet, AMissingFileIsReportedWithThePathAndTheFolder)
     V_CopyList<TSTileType> list = ListHolding(u"Old");
     EXPECT_FALSE(set.Load(V_PathName(u"Missing"), list, nullptr));
     EXPECT_EQ(Text(set.m_Path), u"Missing");
-    EXPECT_EQ(Names(list), std::vector<std::u16string>{u"Old"});
+    EXPECT_EQ(TypeNames(list), std::vector<std::u16string>{u"Old"});
 }
 
 TEST(TSTileSet, AnArchiveHandleReadsTheFileFromTheArchive)
@@ -250,7 +248,7 @@ TEST(TSTileSet, AnArchiveHandleReadsTheFileFromTheArchive)
     TSTileSet set;
     V_CopyList<TSTileType> list;
     EXPECT_TRUE(set.Load(V_PathName(u"Set"), list, hArchive));
-    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Edge", u"Dirt", u"Grass"}));
+    EXPECT_EQ(TypeNames(list), (std::vector<std::u16string>{u"Edge", u"Dirt", u"Grass"}));
 
     VorneTest::ExpectAssertion(u"Error: Tried to open a file: Other.ter in the terrainset archive");
     EXPECT_FALSE(set.Load(V_PathName(u"Other"), list, hArchive));

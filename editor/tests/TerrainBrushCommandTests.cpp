@@ -30,8 +30,6 @@ using namespace MedTest;
 
 namespace
 {
-constexpr uint32_t kTop = V_TERRAIN_LAYER_TOP;
-constexpr uint32_t kBottom = V_TERRAIN_LAYER_BOTTOM;
 // The New level's bottom layer lies at this base height.
 constexpr float kBottomBase = -30.0f;
 

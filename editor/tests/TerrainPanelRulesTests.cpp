@@ -1,6 +1,7 @@
 #include "editor/terrain/TerrainPanelRules.h"
 
 #include "editor/document/CMedDoc.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-std::u16string Text(const V_String& text)
-{
-    return std::u16string(text.GetBuffer(), text.GetSize());
-}
-} // namespace
+using VorneTest::Text;
 
 TEST(TerrainPanelRules, EveryToolHasOneButtonAndTheSlopeToolsShareOne)
 {

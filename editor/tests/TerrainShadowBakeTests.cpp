@@ -15,7 +15,7 @@ using namespace MedTest;
 
 namespace
 {
-constexpr float kTiles = 32.0f;
+constexpr float kBakeTiles = 32.0f;
 constexpr float kWallHeight = 30.0f;
 
 // Flat ground with a wall along rows 4 and 5 across the whole width.
@@ -34,7 +34,7 @@ protected:
     {
         Editor_GlobalLight* pLight = Doc().m_LightManager.GetGlobalLight(layer);
         ASSERT_NE(pLight, nullptr);
-        pLight->m_Position = V_Vector(kTiles * 0.5f - 1.0f, -kTiles * 0.5f, kTiles);
+        pLight->m_Position = V_Vector(kBakeTiles * 0.5f - 1.0f, -kBakeTiles * 0.5f, kBakeTiles);
         pLight->m_NoonSunHeight = 1.0f;
     }
 
@@ -71,7 +71,7 @@ TEST_F(ShadowBake, EachShadowedVertexTakesTheShareOfShadowedVerticesAroundIt)
         {2, 16, 6, 38.0f},  // the shadow's first row: 3 of 5 rows shadowed
     };
     for (const auto& layer : layers)
-        GiveGround(layer.layer, kTiles, WallAcross, layer.origin);
+        GiveGround(layer.layer, kBakeTiles, WallAcross, layer.origin);
     CMedDoc& doc = Doc();
     for (const auto& layer : layers)
     {
@@ -98,7 +98,7 @@ TEST_F(ShadowBake, EachShadowedVertexTakesTheShareOfShadowedVerticesAroundIt)
 // becomes the terrain's, opaque.
 TEST_F(ShadowBake, MakesNoHistoryEntryButMarksTheDocumentModified)
 {
-    GiveGround(V_TERRAIN_LAYER_TOP, kTiles, WallAcross);
+    GiveGround(V_TERRAIN_LAYER_TOP, kBakeTiles, WallAcross);
     PutSunSouth(V_TERRAIN_LAYER_TOP);
     CMedDoc& doc = Doc();
     doc.ResetHistory(false);
@@ -115,7 +115,7 @@ TEST_F(ShadowBake, MakesNoHistoryEntryButMarksTheDocumentModified)
 // A bake clears the old shadow first: vertices the sun reaches now lose what an earlier bake gave them.
 TEST_F(ShadowBake, ABakeReplacesTheShadowOfTheLastOne)
 {
-    V_Terrain& terrain = GiveGround(V_TERRAIN_LAYER_TOP, kTiles, WallAcross);
+    V_Terrain& terrain = GiveGround(V_TERRAIN_LAYER_TOP, kBakeTiles, WallAcross);
     PutSunSouth(V_TERRAIN_LAYER_TOP);
     terrain.SetShadowValue(3 * terrain.GetNumVertsAcross() + 7, 50.0f);
     TerrainShadowBake bake;
@@ -126,7 +126,7 @@ TEST_F(ShadowBake, ABakeReplacesTheShadowOfTheLastOne)
 // Without a terrain on the current layer nothing is baked.
 TEST_F(ShadowBake, ALayerWithoutTerrainIsRefused)
 {
-    GiveGround(V_TERRAIN_LAYER_TOP, kTiles, WallAcross);
+    GiveGround(V_TERRAIN_LAYER_TOP, kBakeTiles, WallAcross);
     CMedDoc& doc = Doc();
     doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
     doc.SetModifiedFlag(FALSE);

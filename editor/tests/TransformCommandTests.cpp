@@ -2,6 +2,7 @@
 // undo and redo leave, grid snapping, and the joined objects a master carries.
 
 #include "DungeonFixture.h"
+#include "ExpectVector.h"
 #include "HistorySteps.h"
 #include "ObjectCommandFixture.h"
 
@@ -14,13 +15,14 @@
 #include "V_Standard/math/V_Quat.h"
 
 using namespace MedTest;
+using VorneTest::ExpectVector;
 
 namespace
 {
 // Building rows added after the keep: posts that snap to the grid, the second linked to the terrain's texture tiles.
 constexpr uint32_t kPostRow = 1;
 constexpr uint32_t kTileRow = 2;
-constexpr uint32_t kRoomRow = 3;
+constexpr uint32_t kDungeonRoomRow = 3;
 
 class TransformCommands : public ObjectCommandFixture
 {
@@ -103,13 +105,6 @@ void ExpectTransform(const Editor_Placeable& item, const Transform& expected)
     EXPECT_EQ(z, expected.z);
     EXPECT_EQ(item.GetScale().x, expected.scale.x);
     EXPECT_EQ(item.GetScale().y, expected.scale.y);
-}
-
-void ExpectNear(const V_Vector& actual, const V_Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 } // namespace
 
@@ -285,11 +280,11 @@ TEST_F(TransformCommands, EffectsAndDecalsTakeTheirTransformsBack)
 // child command, made once: undo puts the child back where it stood before the edit, however often it is redone.
 TEST_F(TransformCommands, AMastersMoveCarriesItsJoinedObjectsOnce)
 {
-    Editor_Object* pRoom = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kRoomRow, 960, V_Vector(5, 5, 2));
+    Editor_Object* pRoom = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, kDungeonRoomRow, 960, V_Vector(5, 5, 2));
     const uint32_t childGUID = JoinBanner(*pRoom);
     ASSERT_NE(Find(childGUID), nullptr);
     const V_Vector childBefore = Find(childGUID)->GetPosition();
-    ExpectNear(childBefore, V_Vector(7, 5, 2.5f));
+    ExpectVector(childBefore, V_Vector(7, 5, 2.5f));
     // A stale snapshot of the child, which must not be where undo puts it.
     Find(childGUID)->SetSavedPosition(V_Vector(1, 1, 1));
 
@@ -301,7 +296,7 @@ TEST_F(TransformCommands, AMastersMoveCarriesItsJoinedObjectsOnce)
         Editor_Object* pChild = Find(childGUID);
         ASSERT_NE(pChild, nullptr);
         // The east doorway turned a quarter turn is 2 units north.
-        ExpectNear(pChild->GetPosition(), V_Vector(8, 8, 2.5f));
+        ExpectVector(pChild->GetPosition(), V_Vector(8, 8, 2.5f));
         EXPECT_EQ(Doc().m_History.GetTailNode()->element->m_ChildCmds.GetSize(), 1u);
         Doc().Undo();
         EXPECT_EQ(pChild->GetPosition().x, childBefore.x);

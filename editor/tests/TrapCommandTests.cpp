@@ -36,7 +36,7 @@ constexpr int32_t kUnfilledTrapRow = 1;
 constexpr int32_t kFrostRune = 2;
 
 // What a point is, as a test compares it before and after.
-struct PointState
+struct TrapPointState
 {
     uint32_t guid = 0;
     uint32_t placeableType = 0;
@@ -49,9 +49,9 @@ struct PointState
     uint32_t object = V_MAX_ULONG;
 };
 
-PointState StateOf(const Editor_TrapEntity& entity)
+TrapPointState StateOf(const Editor_TrapEntity& entity)
 {
-    PointState state;
+    TrapPointState state;
     state.guid = entity.GetGUID();
     state.placeableType = entity.GetPlaceableType();
     state.mode = entity.GetFunctionMode();
@@ -68,7 +68,7 @@ PointState StateOf(const Editor_TrapEntity& entity)
     return state;
 }
 
-void ExpectSameState(const PointState& actual, const PointState& expected)
+void ExpectSameState(const TrapPointState& actual, const TrapPointState& expected)
 {
     SCOPED_TRACE(expected.guid);
     EXPECT_EQ(actual.guid, expected.guid);
@@ -328,7 +328,7 @@ TEST_F(TrapCommands, LinkingATiedObjectDeletesItsPointAndUndoTiesItBack)
     const uint32_t old = TieObject(first, TRAP_ENTITY_KIND_TRIGGER, pRock->GetGUID());
     ASSERT_NE(old, V_MAX_ULONG);
     Point(old)->SetRotationAngles(0, 0, 30);
-    const PointState oldState = StateOf(*Point(old));
+    const TrapPointState oldState = StateOf(*Point(old));
 
     const uint32_t relinked = TieObject(second, TRAP_ENTITY_KIND_DISARM, pRock->GetGUID());
     ASSERT_NE(relinked, V_MAX_ULONG);
@@ -371,7 +371,7 @@ TEST_F(TrapCommands, UndoOfDeleteTrapBringsBackTheTrapAsItWasWithEveryPoint)
     const uint32_t blades = CreatePoint(trap, 2, V_TRAP_ENTITY_FUNCTION_MODE_POINT_ORIENTATION, V_Vector(12, 4, 2));
     Point(blades)->SetRotationAngles(0, 0, -90);
     Point(blades)->Editor_Placeable::SetName(V_String(u"Blades"));
-    std::vector<PointState> before;
+    std::vector<TrapPointState> before;
     for (const uint32_t guid : {lever, plate, blades})
         before.push_back(StateOf(*Point(guid)));
     // Sizes the modes do not use stay as stored: 0.
@@ -397,7 +397,7 @@ TEST_F(TrapCommands, UndoOfDeleteTrapBringsBackTheTrapAsItWasWithEveryPoint)
         EXPECT_EQ(NumPoints(), 3u);
         EXPECT_EQ(pTrap->GetDisarmPoints().GetSize(), 2u);
         EXPECT_EQ(pTrap->GetEffectPoints().GetSize(), 1u);
-        for (const PointState& state : before)
+        for (const TrapPointState& state : before)
         {
             const Editor_TrapEntity* pPoint = Point(state.guid);
             ASSERT_NE(pPoint, nullptr);
@@ -421,7 +421,7 @@ TEST_F(TrapCommands, DeleteTrapEntityKeepsNameLayerAndRawSizesAndRefusesAPointTh
     Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
     const uint32_t point = CreatePoint(trap, 1, V_TRAP_ENTITY_FUNCTION_MODE_POINT_RADIUS, V_Vector(5, 5, -30));
     Point(point)->Editor_Placeable::SetName(V_String(u"Tripwire"));
-    const PointState before = StateOf(*Point(point));
+    const TrapPointState before = StateOf(*Point(point));
     // The undo happens with the other layer in front.
     Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
     ASSERT_TRUE(Run<DeleteTrapEntityCommand>(false, point));
@@ -553,7 +553,7 @@ TEST_F(TrapCommands, ModifyTrapEntityParametersLeavesTheRadiusAtTheLargestFloatA
     Editor_TrapEntity* pPoint = Point(guid);
     pPoint->SetRadius(6.0f);
     pPoint->SaveState();
-    const PointState before = StateOf(*pPoint);
+    const TrapPointState before = StateOf(*pPoint);
     // The point already stands where a drag left it; the command's old state is the snapshot.
     pPoint->SetPosition(V_Vector(9, 9, 2));
     TrapEntityParameters moved;

@@ -2,6 +2,7 @@
 // its points, the overlap of trigger areas, and the manager's lists, hover and selection.
 
 #include "MarkupFixture.h"
+#include "ExpectVector.h"
 #include "MedTestDatabase.h"
 
 #include "editor/markup/Editor_TrapManager.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace MedTest;
+using VorneTest::ExpectVector;
 
 namespace
 {
@@ -76,13 +78,6 @@ template <typename Point> Point* MakePoint(uint32_t guid, int32_t mode, const V_
     pPoint->SetTerrainLayer(V_TERRAIN_LAYER_TOP);
     pPoint->SetPosition(position);
     return pPoint;
-}
-
-void ExpectNear(const V_Vector& actual, const V_Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 } // namespace
 
@@ -195,13 +190,13 @@ TEST(TrapPoints, SizesHandlesAndBoundsFollowTheMode)
     EXPECT_EQ(pRadius->GetRadius(), 1.0f);
     pRadius->SetRadius(6.0f);
     pRadius->UpdateBounds();
-    ExpectNear(pRadius->GetBoundsHalfDims(), V_Vector(3.0f, 3.0f, 3.0f));
+    ExpectVector(pRadius->GetBoundsHalfDims(), V_Vector(3.0f, 3.0f, 3.0f));
 
     auto* pOriented = MakePoint<Editor_TrapEffectPoint>(2, V_TRAP_ENTITY_FUNCTION_MODE_POINT_ORIENTATION, V_Vector());
     owner.AddEffectPoint(pOriented);
     pOriented->SetRadius(30.0f);
     pOriented->SetPosition(V_Vector(1.0f, 1.0f, 0.0f));
-    ExpectNear(pOriented->GetBoundsHalfDims(), V_Vector(0.5f, 0.5f, 0.5f));
+    ExpectVector(pOriented->GetBoundsHalfDims(), V_Vector(0.5f, 0.5f, 0.5f));
 
     auto* pBox = MakePoint<Editor_TrapDisarmPoint>(3, V_TRAP_ENTITY_FUNCTION_MODE_BOUNDING_BOX,
                                                    V_Vector(10.0f, 20.0f, 3.0f));
@@ -211,22 +206,22 @@ TEST(TrapPoints, SizesHandlesAndBoundsFollowTheMode)
     EXPECT_EQ(pBox->GetWidth(), 5.0f);
     V_BBox box;
     pBox->GetBoundingBox(box);
-    ExpectNear(box.m_HalfDims, V_Vector(2.5f, 2.5f, 1.0f));
-    ExpectNear(box.m_Centre, V_Vector(10.0f, 20.0f, 3.0f));
-    ExpectNear(pBox->GetBoundsHalfDims(), V_Vector(2.5f, 2.5f, 1.0f));
+    ExpectVector(box.m_HalfDims, V_Vector(2.5f, 2.5f, 1.0f));
+    ExpectVector(box.m_Centre, V_Vector(10.0f, 20.0f, 3.0f));
+    ExpectVector(pBox->GetBoundsHalfDims(), V_Vector(2.5f, 2.5f, 1.0f));
     pBox->SetLength(100.0f);
     EXPECT_EQ(pBox->GetLength(), 40.0f);
-    ExpectNear(pBox->GetHandlePosition(2), V_Vector(10.0f, 40.0f, 4.0f));
-    ExpectNear(pBox->GetHandlePosition(3), V_Vector(10.0f, 0.0f, 4.0f));
+    ExpectVector(pBox->GetHandlePosition(2), V_Vector(10.0f, 40.0f, 4.0f));
+    ExpectVector(pBox->GetHandlePosition(3), V_Vector(10.0f, 0.0f, 4.0f));
     pBox->SetWidth(10.0f);
     pBox->SetLength(4.0f);
     EXPECT_FLOAT_EQ(pBox->GetHandleRadius(), 0.5f);
-    ExpectNear(pBox->GetHandlePosition(0), V_Vector(5.0f, 20.0f, 4.0f));
-    ExpectNear(pBox->GetHandlePosition(1), V_Vector(15.0f, 20.0f, 4.0f));
+    ExpectVector(pBox->GetHandlePosition(0), V_Vector(5.0f, 20.0f, 4.0f));
+    ExpectVector(pBox->GetHandlePosition(1), V_Vector(15.0f, 20.0f, 4.0f));
     // A quarter turn about z puts the width handles on the world y axis through the point.
     pBox->SetRotationAngles(0.0f, 0.0f, 90.0f);
-    ExpectNear(pBox->GetHandlePosition(0), V_Vector(10.0f, 15.0f, 4.0f));
-    ExpectNear(pBox->GetHandlePosition(1), V_Vector(10.0f, 25.0f, 4.0f));
+    ExpectVector(pBox->GetHandlePosition(0), V_Vector(10.0f, 15.0f, 4.0f));
+    ExpectVector(pBox->GetHandlePosition(1), V_Vector(10.0f, 25.0f, 4.0f));
     // Back to a radius point: radius 5, no box sizes.
     pBox->SetFunctionMode(V_TRAP_ENTITY_FUNCTION_MODE_POINT_RADIUS);
     EXPECT_EQ(pBox->GetRadius(), 5.0f);
@@ -411,7 +406,7 @@ TEST_F(TrapManagerTests, RemovedPointsAndClearedTrapsLeaveNoReferenceBehind)
     EXPECT_EQ(Traps().FindEntityForObject(42), pEdge);
     V_Vector centre(9.0f, 9.0f, 9.0f);
     Traps().GetTrapCenter(40, centre);
-    ExpectNear(centre, V_Vector(3.0f, 0.0f, 0.0f));
+    ExpectVector(centre, V_Vector(3.0f, 0.0f, 0.0f));
 
     Traps().UpdateHover(Eye(0.0f, 0.0f), kDown);
     ASSERT_EQ(Traps().GetHoveredEntity(), pLever);

@@ -265,7 +265,7 @@ std::vector<TypeLoaderCase> ObjectCases()
          {u"objectHierarchiesTableIndex != V_MAX_ULONG"}},
     };
 }
-std::vector<TypeLoaderCase> Cases()
+std::vector<TypeLoaderCase> TypeCases()
 {
     std::vector<TypeLoaderCase> cases = {
         {"without BibDecal the ground decal comes from SpotShadowDecal, not Decal",
@@ -436,7 +436,7 @@ std::vector<TypeLoaderCase> Cases()
 
 TEST(TypeTableLoader, TableCases)
 {
-    for (TypeLoaderCase& c : Cases())
+    for (TypeLoaderCase& c : TypeCases())
     {
         SCOPED_TRACE(c.what);
         SCOPED_TRACE(testing::Message() << c.contents.m_Columns.size() << " columns");

@@ -252,6 +252,9 @@ public:
     // A model's cloth attachment is stepped by its model's updates, after its pins and colliders are placed; the
     // manager's own step leaves it alone so that it is not stepped twice a frame.
     uint8_t m_IsSteppedByModel = 0;
+    // A model's cloth just made or reset lies where its file has it, round the world's origin: the first pinning
+    // carries it whole onto its pins.
+    uint8_t m_AwaitsPinning = 0;
 
     V_ClothProperties m_Properties;
 

@@ -73,6 +73,7 @@ void V_ModelClothAdapter::ResetCloth(V_ClothClass* pCloth, uint32_t time)
 {
     pCloth->RestoreInitialState();
     pCloth->m_LastModelUpdateTime = time;
+    pCloth->m_AwaitsPinning = 1;
 }
 
 void V_ModelClothAdapter::ClearColliders(V_ClothClass* pCloth)
@@ -110,6 +111,11 @@ void V_ModelClothAdapter::GetPinPositions(V_ClothClass* pCloth, V_Vector* pPosit
 
 void V_ModelClothAdapter::SetPinPositions(V_ClothClass* pCloth, const V_Vector* pPositions, uint32_t count)
 {
+    if (pCloth->m_AwaitsPinning && count > 0)
+    {
+        CarryOntoPins(pCloth, pPositions, count);
+        pCloth->m_AwaitsPinning = 0;
+    }
     ClothAdapterForPins(pCloth,
                         [&](V_ClothNodePhysics& pin, uint32_t k)
                         {

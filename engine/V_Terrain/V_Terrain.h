@@ -298,9 +298,8 @@ public:
     void RefreshLeafNodeTextures();
     // The sub-quad-trees of the list recompute the spheres of their leaves whose heights were written since (the
     // super quad tree keeps its own until UpdateSuperQuadTreeBounds, which recomputes every one); both then update
-    // the visibility. The list's form walks the whole terrain again only when one of its trees now shows other
-    // leaves, or the view has moved since the last walk: an edit under a brush refreshes a few trees of a terrain
-    // whose visible leaves may number tens of thousands.
+    // the visibility. The list's form walks only its own trees again unless the view has moved since the last walk:
+    // an edit under a brush refreshes a few trees of a terrain whose visible leaves may number tens of thousands.
     void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees);
     void UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum);
     void UpdateSuperQuadTreeBounds();

@@ -263,47 +263,55 @@ void V_TerrainSubQuadTree::UpdateVisibility(const V_Frustum& frustum, bool fully
     ResetVisibility();
     m_IsVisited = true;
     m_IsFullyInside = fullyInside;
-    m_Layout.VisitVisible(frustum, fullyInside, [this](uint32_t leafNodeIndex, bool) { AddVisibleLeafNode(leafNodeIndex); });
+    m_Layout.VisitVisible(frustum, fullyInside,
+                          [this](uint32_t leafNodeIndex, bool) { m_WalkedLeafIndices.push_back(leafNodeIndex); });
+    ListWalkedLeafNodes(m_WalkedLeafIndices);
 }
 
 void V_TerrainSubQuadTree::ResetVisibility()
 {
     m_VisibleLeafNodes.RemoveAll();
     m_IsVisited = m_IsFullyInside = false;
-    m_IsLeafListed.assign(m_NumLeafNodesAssigned, false);
+    m_WalkedLeafIndices.clear();
+    m_WalkedLeafNodes.clear();
+    m_VisibleTiles = {V_MAX_ULONG, V_MAX_ULONG, 0, 0};
 }
 
-bool V_TerrainSubQuadTree::KeepsVisibleLeafNodes(const V_Frustum& frustum) const
+bool V_TerrainSubQuadTree::RewalkVisibility(const V_Frustum& frustum)
 {
     // Unvisited, the tree stays so; fully inside, every leaf stays listed whatever its sphere.
     if (!m_IsVisited || m_IsFullyInside)
-        return true;
-    uint32_t numSeen = 0;
-    bool allListed = true;
+        return false;
+    m_RewalkedLeafIndices.clear();
     m_Layout.VisitVisible(frustum, false,
-                          [&](uint32_t leafNodeIndex, bool)
-                          {
-                              ++numSeen;
-                              allListed = allListed && leafNodeIndex < m_IsLeafListed.size() &&
-                                          m_IsLeafListed[leafNodeIndex];
-                          });
-    return allListed && numSeen == m_VisibleLeafNodes.GetSize();
+                          [this](uint32_t leafNodeIndex, bool) { m_RewalkedLeafIndices.push_back(leafNodeIndex); });
+    if (m_RewalkedLeafIndices == m_WalkedLeafIndices)
+        return false;
+    m_WalkedLeafIndices.swap(m_RewalkedLeafIndices);
+    m_VisibleLeafNodes.RemoveAll();
+    m_WalkedLeafNodes.clear();
+    m_VisibleTiles = {V_MAX_ULONG, V_MAX_ULONG, 0, 0};
+    ListWalkedLeafNodes(m_WalkedLeafIndices);
+    return true;
 }
 
-void V_TerrainSubQuadTree::AddVisibleLeafNode(uint32_t leafNodeIndex)
+void V_TerrainSubQuadTree::ListWalkedLeafNodes(const std::vector<uint32_t>& leafNodeIndices)
 {
-    V_ASSERT(leafNodeIndex < m_NumLeafNodesAssigned);
-    V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
-    V_Terrain& terrain = *m_pTerrain;
-    terrain.m_VisibleLeafWalk.push_back(pLeafNode);
-    m_VisibleLeafNodes.AddTail(pLeafNode);
-    if (leafNodeIndex < m_IsLeafListed.size())
-        m_IsLeafListed[leafNodeIndex] = true;
-    const uint32_t tileX = pLeafNode->GetTileX(), tileY = pLeafNode->GetTileY();
-    terrain.m_MinVisibleTileX = std::min(terrain.m_MinVisibleTileX, tileX);
-    terrain.m_MinVisibleTileY = std::min(terrain.m_MinVisibleTileY, tileY);
-    terrain.m_MaxVisibleTileX = std::max(terrain.m_MaxVisibleTileX, tileX + m_NumTilesAcrossPerLeafNode);
-    terrain.m_MaxVisibleTileY = std::max(terrain.m_MaxVisibleTileY, tileY + m_NumTilesDeepPerLeafNode);
+    for (const uint32_t leafNodeIndex : leafNodeIndices)
+    {
+        V_ASSERT(leafNodeIndex < m_NumLeafNodesAssigned);
+        V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafNodeIndex];
+        m_WalkedLeafNodes.push_back(pLeafNode);
+        m_VisibleLeafNodes.AddTail(pLeafNode);
+        const uint32_t tileX = m_FirstTileX + pLeafNode->m_TileOffsetX, tileY = m_FirstTileY + pLeafNode->m_TileOffsetY;
+        m_VisibleTiles.x0 = std::min(m_VisibleTiles.x0, tileX);
+        m_VisibleTiles.y0 = std::min(m_VisibleTiles.y0, tileY);
+        m_VisibleTiles.x1 = std::max(m_VisibleTiles.x1, tileX + m_NumTilesAcrossPerLeafNode);
+        m_VisibleTiles.y1 = std::max(m_VisibleTiles.y1, tileY + m_NumTilesDeepPerLeafNode);
+    }
+    // Drawing meets equal textures together.
+    if (m_VisibleLeafNodes.GetSize() >= 2)
+        m_VisibleLeafNodes.Sort(true);
 }
 
 void V_TerrainSubQuadTree::DrawBoundingSpheres(bool fullyInside)

@@ -61,13 +61,17 @@ public:
     void UpdateLeafNodeTextures(uint32_t relativeTileX, uint32_t relativeTileY);
     void UpdateAllLeafNodeTextures();
 
-    // Appends the leaf nodes the frustum sees to the terrain's list and the tree's own.
+    // Lists the leaf nodes the frustum sees, in walk order and sorted by texture, and the tiles they cover.
     void UpdateVisibility(const V_Frustum& frustum, bool fullyInside);
     // Before a visibility pass: no leaf listed and the tree not visited.
     void ResetVisibility();
-    // Whether the frustum, with the tree's new spheres, shows the leaves the last pass listed; the pass's verdict
-    // on the tree as a whole (the super quad tree's) stands.
-    bool KeepsVisibleLeafNodes(const V_Frustum& frustum) const;
+    // The walk again with the tree's new spheres, the last pass's verdict on the tree as a whole (the super quad
+    // tree's) standing; true when it lists other leaves than before, which are then listed as UpdateVisibility
+    // lists them.
+    bool RewalkVisibility(const V_Frustum& frustum);
+    // The listed leaves in walk order, and the tiles they cover (an empty range when none).
+    const std::vector<V_TerrainSubQuadTreeLeafNode*>& GetWalkedLeafNodes() const { return m_WalkedLeafNodes; }
+    const V_TerrainTileRange& GetVisibleTiles() const { return m_VisibleTiles; }
     // The node spheres as wire spheres, coloured by depth (grey where the view frustum rejects one).
     void DrawBoundingSpheres(bool fullyInside);
 
@@ -152,7 +156,8 @@ private:
         return static_cast<size_t>(relativeTileY / m_NumTilesDeepPerLeafNode) * m_NumLeafNodesAcross +
                relativeTileX / m_NumTilesAcrossPerLeafNode;
     }
-    void AddVisibleLeafNode(uint32_t leafNodeIndex);
+    // The lists made again from the leaves of a walk, in its order.
+    void ListWalkedLeafNodes(const std::vector<uint32_t>& leafNodeIndices);
     void DestroyStaticBuffers();
     // The four buffers made, unfilled; false when one could not be.
     bool MakeStaticBuffers();
@@ -211,10 +216,14 @@ private:
     HVVERTEXBUFFER m_hStaticSpecularBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hStaticIndexBuffer = V_INVALID_HANDLE;
     V_PointerList<V_TerrainSubQuadTreeLeafNode> m_VisibleLeafNodes;
-    // What the last visibility pass made of the tree: visited, fully inside the frustum, and which leaves it listed.
+    // What the last visibility pass made of the tree: visited, fully inside the frustum, the leaves it listed in
+    // walk order (by index and as leaves) and the tiles they cover; a scratch walk to compare with.
     bool m_IsVisited = false;
     bool m_IsFullyInside = false;
-    std::vector<bool> m_IsLeafListed;
+    std::vector<uint32_t> m_WalkedLeafIndices;
+    std::vector<V_TerrainSubQuadTreeLeafNode*> m_WalkedLeafNodes;
+    std::vector<uint32_t> m_RewalkedLeafIndices;
+    V_TerrainTileRange m_VisibleTiles{V_MAX_ULONG, V_MAX_ULONG, 0, 0};
     // The leaf over each cell of the leaf grid, row by row; V_MAX_ULONG where none lies.
     std::vector<uint32_t> m_LeafAtCell;
 

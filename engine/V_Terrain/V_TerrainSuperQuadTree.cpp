@@ -24,6 +24,7 @@ void V_TerrainSuperQuadTree::Reset()
     m_NumSubQuadTrees = 0;
     m_BoundingSphereCenter.Clear();
     m_BoundingSphereRadius = 0.0f;
+    m_VisitedSubQuadTrees.clear();
 }
 
 void V_TerrainSuperQuadTree::Init(V_Terrain* pTerrain, uint32_t numTilesAcrossPerSubQuadTree,
@@ -150,25 +151,59 @@ void V_TerrainSuperQuadTree::UpdateVisibility(const V_Frustum& frustum)
     V_ASSERT(m_pTerrain);
     if (!m_pTerrain)
         return;
-    V_Terrain& terrain = *m_pTerrain;
-    terrain.ClearVisibleLeafNodes();
-    terrain.m_VisibleSubQuadTrees.RemoveAll();
     const uint32_t numSubQuadTrees = m_NumSubQuadTrees;
     V_ASSERT(numSubQuadTrees > 0);
     for (uint32_t i = 0; i < numSubQuadTrees; ++i)
         m_pSubQuadTrees[i].ResetVisibility();
+    m_VisitedSubQuadTrees.clear();
+    m_Layout.VisitVisible(frustum, false,
+                          [&](uint32_t subQuadTreeIndex, bool fullyInside)
+                          {
+                              m_pSubQuadTrees[subQuadTreeIndex].UpdateVisibility(frustum, fullyInside);
+                              m_VisitedSubQuadTrees.push_back(subQuadTreeIndex);
+                          });
+    ListVisibleInTerrain();
+}
+
+bool V_TerrainSuperQuadTree::RewalkVisibility(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees,
+                                              const V_Frustum& frustum)
+{
+    V_ASSERT(m_pTerrain);
+    if (!m_pTerrain)
+        return false;
+    bool changed = false;
+    V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
+    for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
+         pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
+        changed |= pSubQuadTree->RewalkVisibility(frustum);
+    if (changed)
+        ListVisibleInTerrain();
+    return changed;
+}
+
+// The terrain lists its leaves in walk order, tree after tree as the pass visited them, and its trees in index order.
+void V_TerrainSuperQuadTree::ListVisibleInTerrain()
+{
+    V_Terrain& terrain = *m_pTerrain;
+    terrain.ClearVisibleLeafNodes();
+    terrain.m_VisibleSubQuadTrees.RemoveAll();
     terrain.m_MinVisibleTileX = terrain.m_MinVisibleTileY = V_MAX_ULONG;
     terrain.m_MaxVisibleTileX = terrain.m_MaxVisibleTileY = 0;
-    m_Layout.VisitVisible(frustum, false, [&](uint32_t subQuadTreeIndex, bool fullyInside)
-                          { m_pSubQuadTrees[subQuadTreeIndex].UpdateVisibility(frustum, fullyInside); });
-    for (uint32_t i = 0; i < numSubQuadTrees; ++i)
+    for (const uint32_t i : m_VisitedSubQuadTrees)
     {
-        V_PointerList<V_TerrainSubQuadTreeLeafNode>& visible = m_pSubQuadTrees[i].GetVisibleLeafNodes();
-        if (visible.IsEmpty())
-            continue;
-        visible.Sort(true);
-        terrain.m_VisibleSubQuadTrees.AddTail(&m_pSubQuadTrees[i]);
+        const V_TerrainSubQuadTree& subQuadTree = m_pSubQuadTrees[i];
+        const std::vector<V_TerrainSubQuadTreeLeafNode*>& walked = subQuadTree.GetWalkedLeafNodes();
+        terrain.m_VisibleLeafWalk.insert(terrain.m_VisibleLeafWalk.end(), walked.begin(), walked.end());
+        const V_TerrainTileRange& tiles = subQuadTree.GetVisibleTiles();
+        terrain.m_MinVisibleTileX = std::min(terrain.m_MinVisibleTileX, tiles.x0);
+        terrain.m_MinVisibleTileY = std::min(terrain.m_MinVisibleTileY, tiles.y0);
+        terrain.m_MaxVisibleTileX = std::max(terrain.m_MaxVisibleTileX, tiles.x1);
+        terrain.m_MaxVisibleTileY = std::max(terrain.m_MaxVisibleTileY, tiles.y1);
     }
+    for (uint32_t i = 0; i < m_NumSubQuadTrees; ++i)
+        if (!m_pSubQuadTrees[i].GetVisibleLeafNodes().IsEmpty())
+            terrain.m_VisibleSubQuadTrees.AddTail(&m_pSubQuadTrees[i]);
+    terrain.m_VisibleLeafNodesListed = false;
 }
 
 template <typename Operation> void V_TerrainSuperQuadTree::ForAll(Operation operation)

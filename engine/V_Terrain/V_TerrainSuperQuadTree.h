@@ -6,6 +6,7 @@
 #include "V_Terrain/V_TerrainSubQuadTree.h"
 
 #include <cstdint>
+#include <vector>
 
 class V_Frustum;
 class V_Terrain;
@@ -31,6 +32,10 @@ public:
     uint32_t GetNumLeafNodes() const;
     // Fills the terrain's visible leaf-node and sub-quad-tree lists and its visible tile bounds.
     void UpdateVisibility(const V_Frustum& frustum);
+    // After the spheres of the listed trees changed and nothing else did: those trees walk again under the frustum
+    // of the last pass, and the terrain's lists and bounds are made again when one of them lists other leaves (then
+    // true). The result is the whole pass's.
+    bool RewalkVisibility(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum);
     // The spheres of both tree levels as wire spheres, for inspection.
     void DrawBoundingSpheres();
 
@@ -63,6 +68,8 @@ public:
 
 private:
     void ComputeSpheres();
+    // The terrain's lists and bounds from the trees' own.
+    void ListVisibleInTerrain();
     template <typename Work> void ForEachSubQuadTreeSideBySide(const Work& work);
     template <typename Operation> void ForAll(Operation operation);
     template <typename Operation>
@@ -80,4 +87,6 @@ private:
     V_Vector m_BoundingSphereCenter;
     float m_BoundingSphereRadius = 0.0f;
     V_TerrainSubQuadTree* m_pSubQuadTrees = nullptr;
+    // The trees the last visibility pass visited, in its order.
+    std::vector<uint32_t> m_VisitedSubQuadTrees;
 };

@@ -432,16 +432,16 @@ void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQu
     for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
          pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
         pSubQuadTree->RefreshBoundingSpheres();
-    // The lists of the last walk stand when they were made for this frustum and each tree shows the same leaves.
-    bool keeps = m_HasVisibilityFrustum;
-    for (uint32_t i = 0; keeps && i < V_FRUSTUM_PLANE_TOTAL; ++i)
-        keeps = std::memcmp(&m_VisibilityPlanes[i].m_Normal, &frustum.m_Planes[i].m_Normal, 3 * sizeof(float)) == 0 &&
-                std::memcmp(&m_VisibilityPlanes[i].d, &frustum.m_Planes[i].d, sizeof(float)) == 0;
-    for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); keeps && pSubQuadTree;
-         pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
-        keeps = pSubQuadTree->KeepsVisibleLeafNodes(frustum);
-    if (!keeps)
+    // Under the frustum of the last walk only the refreshed trees can list other leaves: they alone walk again.
+    bool sameFrustum = m_HasVisibilityFrustum;
+    for (uint32_t i = 0; sameFrustum && i < V_FRUSTUM_PLANE_TOTAL; ++i)
+        sameFrustum =
+            std::memcmp(&m_VisibilityPlanes[i].m_Normal, &frustum.m_Planes[i].m_Normal, 3 * sizeof(float)) == 0 &&
+            std::memcmp(&m_VisibilityPlanes[i].d, &frustum.m_Planes[i].d, sizeof(float)) == 0;
+    if (!sameFrustum)
         UpdateVisibility(frustum);
+    else
+        m_SuperQuadTree.RewalkVisibility(subQuadTrees, frustum);
 }
 
 void V_Terrain::UpdateSuperQuadTreeBounds()

@@ -12,7 +12,7 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-bool LoadBytes(Level& level, const Bytes& bytes, size_t size)
+bool LoadLevelBytes(Level& level, const Bytes& bytes, size_t size)
 {
     level.ClearStorage();
     V_File file;
@@ -41,7 +41,7 @@ TEST_F(LevelLakeWater, ALevelWithALakeSurfaceSavesLoadsAndSavesAgainByteForByte)
     ASSERT_FALSE(first.empty());
 
     Level loaded;
-    ASSERT_TRUE(LoadBytes(loaded, first, first.size()));
+    ASSERT_TRUE(LoadLevelBytes(loaded, first, first.size()));
     loaded.SetStringBuffer(loaded.m_StringTable);
     SampleLevel::TurnLightKeyFramesRound(loaded);
     EXPECT_EQ(SampleLevel::SaveToBytes(loaded), first);
@@ -61,7 +61,7 @@ TEST_F(LevelLakeWater, EveryCutOfALevelWithALakeSurfaceFailsAndGivesItsWaterBack
     Level loaded;
     for (size_t cut = bytes.size() - 1; cut > bytes.size() - 6000; cut -= 37)
     {
-        EXPECT_FALSE(LoadBytes(loaded, bytes, cut)) << cut;
+        EXPECT_FALSE(LoadLevelBytes(loaded, bytes, cut)) << cut;
         EXPECT_LE(V_WaterManager::GetNumWaters(), live + 1) << "a failed read holds at most the water it read";
     }
     loaded.ClearStorage();

@@ -93,7 +93,7 @@ protected:
     }
 };
 
-Bytes Concat(std::initializer_list<Bytes> parts)
+Bytes Joined(std::initializer_list<Bytes> parts)
 {
     Bytes all;
     for (const Bytes& part : parts)
@@ -198,12 +198,12 @@ TEST_F(LevelTerrainLayers, OlderSubVersionsReadTheirHyperTerrainRecordsPast)
         bool endsAfterHyperTerrain = false;
     };
     const Case cases[] = {
-        {"first-generation record of version 101", 4, Concat({{1}, FirstGenerationRecord(101)}), true},
-        {"first-generation record of version 100", 4, Concat({{1}, FirstGenerationRecord(100)}), true},
+        {"first-generation record of version 101", 4, Joined({{1}, FirstGenerationRecord(101)}), true},
+        {"first-generation record of version 100", 4, Joined({{1}, FirstGenerationRecord(100)}), true},
         {"no first-generation record", 4, {0}, true},
         {"patch block, no terrain value", 5, HyperTerrainBlock(), true},
-        {"record of an unknown version", 4, Concat({{1}, FirstGenerationRecord(102)}), false},
-        {"record cut short", 4, Concat({{1}, FirstGenerationRecord(101)}), false, true},
+        {"record of an unknown version", 4, Joined({{1}, FirstGenerationRecord(102)}), false},
+        {"record cut short", 4, Joined({{1}, FirstGenerationRecord(101)}), false, true},
     };
     for (const Case& c : cases)
     {
@@ -211,7 +211,7 @@ TEST_F(LevelTerrainLayers, OlderSubVersionsReadTheirHyperTerrainRecordsPast)
         LittleEndianBuffer head;
         head.AppendU32(c.subVersion);
         head.AppendU32(2);
-        Bytes section = Concat({head.TakeBytes(), {1}, terrain, c.hyperTerrain, {1}, noTerrain, Rects()});
+        Bytes section = Joined({head.TakeBytes(), {1}, terrain, c.hyperTerrain, {1}, noTerrain, Rects()});
         if (c.endsAfterHyperTerrain)
             section.resize(section.size() - Rects().size() - noTerrain.size() - 1 - 2);
         Level level;

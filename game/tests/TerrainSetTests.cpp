@@ -7,6 +7,7 @@
 #include "sampledata/textures/TextureFileWriter.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,11 @@
 #include <string>
 #include <vector>
 
+using VorneTest::Text;
+
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-std::u16string Text(const V_String& text)
-{
-    return std::u16string(text.GetBuffer(), text.GetSize());
-}
 
 // A set whose every field differs from its neighbours, so a field read into another's place shows.
 TerrainSetWriter DistinctSet()

@@ -10,13 +10,15 @@ namespace
 // For every value of the next kPeekBits stream bits, the length they start: its code's size, its base and how many
 // extra bits follow, so one lookup yields the whole length; and, for a pair read whole, where the length ends
 // (after the pair's flag) and whether it is a length-2 pair, whose distance has fewer low bits.
-struct LengthEntry
+// In a power of two of bytes, so that finding an entry takes no multiply; pairEnd first, which a shift by it reads
+// in place.
+struct alignas(8) LengthEntry
 {
-    uint16_t base;
+    uint8_t pairEnd;
     uint8_t bits; // of the code
     uint8_t extraBits;
-    uint8_t pairEnd;
     bool two;
+    uint16_t base;
 };
 using LengthTable = std::array<LengthEntry, 1u << kPeekBits>;
 
@@ -27,9 +29,9 @@ constexpr LengthTable BuildLengthTable()
     for (size_t peek = 0; peek < table.size(); ++peek)
     {
         const uint8_t symbol = codes[peek].symbol;
-        table[peek] = {kLengthBase[symbol], codes[peek].bits, kLengthExtra[symbol],
-                       static_cast<uint8_t>(1 + codes[peek].bits + kLengthExtra[symbol]),
-                       kLengthBase[symbol] == 2 && kLengthExtra[symbol] == 0};
+        table[peek] = {static_cast<uint8_t>(1 + codes[peek].bits + kLengthExtra[symbol]), codes[peek].bits,
+                       kLengthExtra[symbol], kLengthBase[symbol] == 2 && kLengthExtra[symbol] == 0,
+                       kLengthBase[symbol]};
     }
     return table;
 }
@@ -38,9 +40,9 @@ constexpr LengthTable BuildLengthTable()
 // distance of its low bits all zero, the code's size, and the sizes of code and low bits together.
 struct DistanceEntry
 {
-    uint16_t base;
+    uint8_t withLow; // first, as pairEnd above
     uint8_t bits;
-    uint8_t withLow;
+    uint16_t base;
 };
 using DistanceTable = std::array<DistanceEntry, 1u << kPeekBits>;
 
@@ -49,12 +51,22 @@ constexpr DistanceTable BuildDistanceTable(unsigned lowBits)
     const std::array<DecodeEntry, 1u << kPeekBits> codes = BuildDecodeTable(kDistanceCodes);
     DistanceTable table{};
     for (size_t peek = 0; peek < table.size(); ++peek)
-        table[peek] = {static_cast<uint16_t>((codes[peek].symbol << lowBits) + 1), codes[peek].bits,
-                       static_cast<uint8_t>(codes[peek].bits + lowBits)};
+        table[peek] = {static_cast<uint8_t>(codes[peek].bits + lowBits), codes[peek].bits,
+                       static_cast<uint16_t>((codes[peek].symbol << lowBits) + 1)};
     return table;
 }
 
 constexpr LengthTable kLengthTable = BuildLengthTable();
+// The same by the pair's flag and the kPeekBits after it, so that a pair read whole takes no shift before its
+// first lookup.
+constexpr std::array<LengthEntry, 2u << kPeekBits> BuildPairLengthTable()
+{
+    std::array<LengthEntry, 2u << kPeekBits> table{};
+    for (size_t bits = 0; bits < table.size(); ++bits)
+        table[bits] = kLengthTable[bits >> 1];
+    return table;
+}
+constexpr std::array<LengthEntry, 2u << kPeekBits> kPairLengthTable = BuildPairLengthTable();
 constexpr std::array<DecodeEntry, 1u << kPeekBits> kDistanceTable = BuildDecodeTable(kDistanceCodes);
 // By low bits: a length-2 pair's, then each dictionary's.
 constexpr DistanceTable kPairDistances = BuildDistanceTable(kPairLowBits);
@@ -155,12 +167,40 @@ constexpr std::array<PatternSpan, 2 * kPiece> BuildPatternSpans()
 }
 constexpr std::array<PatternSpan, 2 * kPiece> kPatternSpans = BuildPatternSpans();
 
+// For a distance d below a piece, how its pattern of d bytes is repeated across two pieces: the bits to drop from
+// the piece before the match to leave the pattern, the multiplier that repeats it across the first piece, the
+// shifts that make the second (the pattern begun kPiece mod d bytes in), and the largest whole number of patterns
+// two pieces hold, which is how far apart the two pieces are stored.
+struct NearPattern
+{
+    uint8_t dropBits;
+    uint8_t phaseBits;
+    uint8_t backBits;
+    uint8_t stride;
+    uint64_t repeat;
+};
+constexpr std::array<NearPattern, kPiece> BuildNearPatterns()
+{
+    std::array<NearPattern, kPiece> patterns{};
+    for (unsigned d = 1; d < patterns.size(); ++d)
+    {
+        const unsigned phase = kPiece % d;
+        patterns[d] = {static_cast<uint8_t>(8 * (kPiece - d)), static_cast<uint8_t>(8 * phase),
+                       static_cast<uint8_t>(8 * (d - phase)), static_cast<uint8_t>(d * (2 * kPiece / d)), 0};
+        for (unsigned shift = 0; shift < 64; shift += 8 * d)
+            patterns[d].repeat |= uint64_t(1) << shift;
+    }
+    return patterns;
+}
+constexpr std::array<NearPattern, kPiece> kNearPatterns = BuildNearPatterns();
+
 // Copies a match in pieces of sixteen bytes, or eight while its distance is short; every piece reads only bytes
 // already in place, and the last may run into the window's slack. The first two pieces are copied whatever the
 // length, so that the commonest, short matches take no branch on it. A distance d below a piece repeats a pattern of
 // d bytes: once the first n bytes are in place, the bytes a whole number of patterns further back, at least a piece
-// and below n + d, are the same and are all written.
-__attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length)
+// and below n + d, are the same and are all written. With a piece of history before dst, such a pattern is built in
+// registers instead and stored over and over: reading back bytes just stored waits for the stores.
+__attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length, size_t history)
 {
     unsigned i = 0;
     if (distance >= 2 * kPiece)
@@ -170,6 +210,20 @@ __attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned dist
         std::memcpy(dst + 2 * kPiece, src + 2 * kPiece, 2 * kPiece);
         for (i = 4 * kPiece; i < length; i += 2 * kPiece)
             std::memcpy(dst + i, src + i, 2 * kPiece);
+        return;
+    }
+    if (distance < kPiece && history >= kPiece)
+    {
+        const NearPattern near = kNearPatterns[distance];
+        uint64_t before;
+        std::memcpy(&before, dst - kPiece, kPiece);
+        const uint64_t low = (before >> near.dropBits) * near.repeat;
+        const uint64_t high = (low >> near.phaseBits) | (low << near.backBits);
+        for (; i < length; i += near.stride)
+        {
+            std::memcpy(dst + i, &low, kPiece);
+            std::memcpy(dst + i + kPiece, &high, kPiece);
+        }
         return;
     }
     if (distance < kPiece)
@@ -197,6 +251,12 @@ public:
 
     unsigned Count() const { return m_Count; }
     uint64_t Peek() const { return m_Bits; }
+    // Takes the bits left once `count` were used, shifted down already.
+    void Keep(uint64_t rest, unsigned count)
+    {
+        m_Bits = rest;
+        m_Count -= count;
+    }
     void Drop(unsigned count)
     {
         m_Bits >>= count;
@@ -337,38 +397,46 @@ unsigned Run(ExplodeState& s)
             base = window;
             limit = chunkEnd;
         }
-        if (!in.Refill() && in.Count() < kLongestItem && !in.Fill(kLongestItem))
+        // A pair's codes are found in the bits left before this top-up: every item read from a topped-up buffer
+        // leaves at least 64 - 30 of them in place (six literals top it up again), enough for the length and
+        // distance codes, so the next item need not wait for the top-up. Bits put in byte by byte are fewer.
+        uint64_t codes = in.Peek();
+        if (!in.Refill() && in.Count() < kLongestItem)
         {
-            // The end of the input is near: every read is checked.
-            unsigned isPair = 0;
-            if (!in.Bits(1, isPair))
-                return CMP_BAD_DATA;
-            if (!isPair)
+            if (!in.Fill(kLongestItem))
             {
-                unsigned literal = 0;
-                if (!in.Bits(8, literal))
+                // The end of the input is near: every read is checked.
+                unsigned isPair = 0;
+                if (!in.Bits(1, isPair))
                     return CMP_BAD_DATA;
-                *out++ = static_cast<uint8_t>(literal);
+                if (!isPair)
+                {
+                    unsigned literal = 0;
+                    if (!in.Bits(8, literal))
+                        return CMP_BAD_DATA;
+                    *out++ = static_cast<uint8_t>(literal);
+                    continue;
+                }
+                LengthEntry lengthEntry{};
+                unsigned extra = 0;
+                if (!in.Decode(kLengthTable, lengthEntry) || !in.Bits(lengthEntry.extraBits, extra))
+                    return CMP_BAD_DATA;
+                const unsigned length = lengthEntry.base + extra;
+                if (length == kEndLength)
+                    break;
+                DecodeEntry distanceEntry{};
+                unsigned low = 0;
+                const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
+                if (!in.Decode(kDistanceTable, distanceEntry) || !in.Bits(lowBits, low))
+                    return CMP_BAD_DATA;
+                const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + low + 1;
+                if (!reaches(distance))
+                    return CMP_BAD_DATA;
+                CopyMatch(out, distance, length, static_cast<size_t>(out - base));
+                out += length;
                 continue;
             }
-            LengthEntry lengthEntry{};
-            unsigned extra = 0;
-            if (!in.Decode(kLengthTable, lengthEntry) || !in.Bits(lengthEntry.extraBits, extra))
-                return CMP_BAD_DATA;
-            const unsigned length = lengthEntry.base + extra;
-            if (length == kEndLength)
-                break;
-            DecodeEntry distanceEntry{};
-            unsigned low = 0;
-            const unsigned lowBits = length == 2 ? kPairLowBits : dictBits;
-            if (!in.Decode(kDistanceTable, distanceEntry) || !in.Bits(lowBits, low))
-                return CMP_BAD_DATA;
-            const unsigned distance = (unsigned(distanceEntry.symbol) << lowBits) + low + 1;
-            if (!reaches(distance))
-                return CMP_BAD_DATA;
-            CopyMatch(out, distance, length);
-            out += length;
-            continue;
+            codes = in.Peek();
         }
 
         // A whole item is in the buffer: nothing below needs to check for bits.
@@ -377,14 +445,19 @@ unsigned Run(ExplodeState& s)
         // at least 56 bits), each byte taken apart from the others; the window has room past its limit for them.
         if ((bits & kSixLiteralFlags) == 0 && in.Count() >= 6 * 9)
         {
-            out[0] = static_cast<uint8_t>(bits >> 1);
-            out[1] = static_cast<uint8_t>(bits >> 10);
-            out[2] = static_cast<uint8_t>(bits >> 19);
-            out[3] = static_cast<uint8_t>(bits >> 28);
-            out[4] = static_cast<uint8_t>(bits >> 37);
-            out[5] = static_cast<uint8_t>(bits >> 46);
-            out += 6;
-            in.Drop(6 * 9);
+            // Bytes nine bits apart closed up in two steps, pairs first and then the three pairs; one store
+            // writes them and two bytes the next item overwrites. Runs of literals stay here, and leave the
+            // buffer topped up whenever the input allows.
+            uint64_t six = bits;
+            do
+            {
+                const uint64_t bytes = six >> 1;
+                const uint64_t pairs = (bytes & 0x0FF0'03FC'00FFu) | ((bytes >> 1) & 0xF'F003'FC00'FF00u);
+                six = (pairs & 0xFFFFu) | ((pairs >> 2) & 0xFFFF'0000u) | ((pairs >> 4) & 0xFFFF'0000'0000u);
+                std::memcpy(out, &six, 8);
+                out += 6;
+                in.Drop(6 * 9);
+            } while (in.Refill() && out < limit && ((six = in.Peek()) & kSixLiteralFlags) == 0);
             continue;
         }
 
@@ -394,26 +467,27 @@ unsigned Run(ExplodeState& s)
             in.Drop(9);
             continue;
         }
-        // The whole pair is read from the one look at the buffer above.
+        // The whole pair is read from the one look at the buffer above. The next item waits on the two lookups
+        // alone: each shift that finds the next bits starts from the one before.
         constexpr unsigned kPeekMask = (1u << kPeekBits) - 1;
-        const LengthEntry lengthEntry = kLengthTable[(bits >> 1) & kPeekMask];
+        const LengthEntry lengthEntry = kPairLengthTable[codes & (2 * kPeekMask + 1)];
         const unsigned length = lengthEntry.base + static_cast<unsigned>((bits >> (1 + lengthEntry.bits)) &
                                                                          ((1u << lengthEntry.extraBits) - 1));
         const DistanceTable& distances = lengthEntry.two ? kPairDistances : dictDistances;
-        const DistanceEntry distanceEntry = distances[(bits >> lengthEntry.pairEnd) & kPeekMask];
-        const unsigned lowStart = lengthEntry.pairEnd + distanceEntry.bits;
+        const uint64_t afterLength = bits >> lengthEntry.pairEnd;
+        const DistanceEntry distanceEntry = distances[(codes >> lengthEntry.pairEnd) & kPeekMask];
         const unsigned lowMask = (1u << (distanceEntry.withLow - distanceEntry.bits)) - 1;
-        const unsigned distance = distanceEntry.base + static_cast<unsigned>((bits >> lowStart) & lowMask);
-        const unsigned used = lengthEntry.pairEnd + distanceEntry.withLow;
+        const unsigned distance =
+            distanceEntry.base + static_cast<unsigned>((afterLength >> distanceEntry.bits) & lowMask);
         if (length == kEndLength)
         {
             in.Drop(lengthEntry.pairEnd);
             break;
         }
-        in.Drop(used);
+        in.Keep(afterLength >> distanceEntry.withLow, lengthEntry.pairEnd + distanceEntry.withLow);
         if (!reaches(distance))
             return CMP_BAD_DATA;
-        CopyMatch(out, distance, length);
+        CopyMatch(out, distance, length, static_cast<size_t>(out - base));
         out += length;
     }
 

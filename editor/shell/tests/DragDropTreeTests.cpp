@@ -113,7 +113,7 @@ protected:
     int m_Drops = 0;
 };
 
-std::string Narrow(const std::u16string& text)
+std::string Utf8Of(const std::u16string& text)
 {
     return std::string(text.begin(), text.end());
 }
@@ -122,7 +122,7 @@ std::string Narrow(const std::u16string& text)
 TEST_F(DragDropTreeTest, ScriptedDragsGiveTheirTargetsAndMoves)
 {
     const std::u16string start = u"First:0(r1:1) Gate:2(a1:3(a1x:4) a2:5) Bridge:6(b1:7)";
-    ASSERT_EQ(Narrow(Shape()), Narrow(start));
+    ASSERT_EQ(Utf8Of(Shape()), Utf8Of(start));
     struct Case
     {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(DragDropTreeTest, ScriptedDragsGiveTheirTargetsAndMoves)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Narrow(Shape()), Narrow(start));
+        ASSERT_EQ(Utf8Of(Shape()), Utf8Of(start));
         BeginDrag(m_Items[c.dragged]);
         ASSERT_TRUE(m_Tree.m_bDragging);
         EXPECT_EQ(m_Tree.GetSelectedItem(), m_Items[c.dragged]);
@@ -155,13 +155,13 @@ TEST_F(DragDropTreeTest, ScriptedDragsGiveTheirTargetsAndMoves)
         Hover(m_Items[c.hovered]);
         EXPECT_EQ(m_Tree.m_hDropTarget, c.target ? m_Items[c.target] : nullptr);
         EXPECT_EQ(m_Tree.GetDropHilightItem(), m_Items[c.hovered]) << "the hovered item is highlighted";
-        const bool moves = Narrow(c.after) != Narrow(start);
+        const bool moves = Utf8Of(c.after) != Utf8Of(start);
         Release(m_Items[c.hovered]);
         EXPECT_FALSE(m_Tree.m_bDragging);
         EXPECT_EQ(m_Tree.m_pDragImage, nullptr);
         EXPECT_EQ(m_Tree.GetDropHilightItem(), nullptr);
         EXPECT_NE(CWnd::GetCapture(), &m_Tree);
-        EXPECT_EQ(Narrow(Shape()), Narrow(c.after));
+        EXPECT_EQ(Utf8Of(Shape()), Utf8Of(c.after));
         EXPECT_EQ(m_Drops, moves ? 1 : 0);
         if (moves)
         {

@@ -16,6 +16,7 @@
 #include "editor/markup/PlaceMarkerCmd.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/PlaceObjectCmd.h"
 #include "editor/shell/PropertySheet.h"
 #include "editor/shell/RasterView.h"
 #include "editor/sounds/Editor_Sound.h"
@@ -472,6 +473,42 @@ TEST_F(PropertiesBarTest, ItemEditsAreChangesThatUndo)
     m_pDoc->Undo();
     for (Editor_Object* pObject : objects)
         EXPECT_EQ(pObject->GetHitpoints(), -1);
+}
+
+// Undo and redo leave the bar showing what is selected then: the rows of a unit whose placing was undone go, its
+// redo brings them back, and an undone move shows the position given back.
+TEST_F(PropertiesBarTest, UndoAndRedoShowTheSelectionTheyLeave)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    ASSERT_NE(PlaceObject(PLACEABLE_OBJECT_TYPE_UNIT, 10.0f, 10.0f), nullptr); // the kind's rows are the posts'
+    m_pDoc->m_EditMode = EDITMODE_OBJECTS;
+    hub.ClearSelection();
+    Bar().ShowCurrentSelection(*m_pDoc);
+    auto* pCmd = V_NewObject<PlaceObjectCmd>(V_THIS_FILE, __LINE__);
+    pCmd->InitWithType(m_pDoc, V_Vector(20.0f, 20.0f, Ground(20.0f, 20.0f)), 0.0f, 0.0f, 0.0f, V_Vector(1, 1, 1), 0,
+                       SampleModelArchives::kBannerModelID, 0, PLACEABLE_OBJECT_TYPE_UNIT, 0);
+    ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false));
+    ASSERT_EQ(hub.GetSelectedItems().GetSize(), 1u);
+    // The click's release shows the new unit.
+    Bar().ShowCurrentSelection(*m_pDoc);
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"20.0");
+
+    m_pDoc->Undo();
+    Pump();
+    EXPECT_EQ(hub.GetSelectedItems().GetSize(), 0u);
+    EXPECT_EQ(Grid().GetPropertyCount(), 0);
+    EXPECT_EQ(Bar().GetTemplateMode(), -1);
+
+    m_pDoc->Redo();
+    Pump();
+    EXPECT_EQ(Title(), u"Item Properties");
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"OBJECT_POST");
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"20.0");
+
+    Edit(PROPERTY_POS_X, u"25");
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"25.0");
+    m_pDoc->Undo();
+    EXPECT_EQ(Text(PROPERTY_POS_X), u"20.0");
 }
 
 // A move, turn or resize typed into the bar is a transform command per item, all of one edit one history step; undo

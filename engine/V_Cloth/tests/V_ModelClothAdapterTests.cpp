@@ -9,6 +9,7 @@
 #include "V_Rasterizer/scene/V_LightManager.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,34 @@ TEST_F(V_ModelClothAdapterTest, AModelWithoutAnAnimationStateHangsItsDefaultClot
     Run(bare, time, 200, world);
     EXPECT_EQ(bare.GetClothAttachment(0)->GetClothTime(), clothTime) << "not stepped";
     EXPECT_FALSE(DrawnOver(bare, "model-cloth-hidden", hanging, 0));
+}
+
+// A new model's cloth hangs where its model stands from the first update on: the whole flag is carried onto its pin
+// there, not pulled across from round the world's origin where its file has it. The near one is drawn after that one
+// update: for a person to look at.
+TEST_F(V_ModelClothAdapterTest, ANewClothHangsWhereItsModelStandsFromTheFirstUpdate)
+{
+    Save(u"still.mdl", FlagPole(true));
+    for (const V_Vector& at : {V_Vector(40, 30, 0), V_Vector(3, 0, 0)})
+    {
+        SCOPED_TRACE(at.x);
+        V_Model model;
+        ASSERT_TRUE(Init(model, u"still.mdl"));
+        V_ClothClass* pFlag = model.GetClothAttachment(0);
+        ASSERT_NE(pFlag, nullptr);
+        V_Matrix world;
+        world.SetTranslation(at.x, at.y, at.z);
+        model.Update(kStart + 40, world);
+        const V_Vector pin = at + V_Vector(0, 0, 1);
+        ExpectNear(Node(pFlag, kFlagTop), pin, 1e-4f, "the pin on the top joint");
+        // The flag is a unit square pinned by a corner, a little stretched by its first step.
+        float farthest = 0.0f;
+        for (const V_Vector& node : Nodes(pFlag))
+            farthest = std::max(farthest, (node - pin).Magnitude());
+        EXPECT_LT(farthest, 2.5f) << "every node within the flag's reach of its pin";
+        if (at.x < 10.0f)
+            EXPECT_TRUE(DrawnOver(model, "model-cloth-first-update", Centre(pFlag), 1)) << "the flag covers its centre";
+    }
 }
 
 // A model's cloth moves once a frame, by its model's update: the manager's own step (the frame loop's) passes it by

@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <filesystem>
-#include <numbers>
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
 // The engine's rotations use table sines, good to about 2e-5 of the length turned.
 constexpr float kTolerance = 5e-4f;
 
@@ -100,7 +98,7 @@ TEST(V_Camera, OrbitMovesTheEyeAndTurnMovesTheTarget)
 {
     V_Camera camera;
     camera.SetLookAt(V_Vector(0.0f, -10.0f, 0.0f), V_Vector(0.0f, 0.0f, 0.0f), V_Vector(0.0f, 0.0f, 1.0f));
-    const V_Quat quarter(0.0f, 0.0f, 1.0f, kPi / 2.0f);
+    const V_Quat quarter(0.0f, 0.0f, 1.0f, V_PI / 2.0f);
     camera.Orbit(quarter);
     V_Vector eye, target, up;
     camera.GetLookAt(eye, target, up);
@@ -169,10 +167,10 @@ TEST(V_SwivelCamera, AnglesWrapAndClampAndPlaceTheEye)
     EXPECT_EQ(distance, 0.0f);
 
     // Pitched up by a quarter of its range and turned a quarter about z: the eye is below and to the +x side.
-    camera.SetAngles(kPi / 2.0f, kPi / 6.0f, 2.0f);
+    camera.SetAngles(V_PI / 2.0f, V_PI / 6.0f, 2.0f);
     camera.SetTarget(V_Vector(0.0f, 0.0f, 1.0f));
     camera.GetEye(eye);
-    ExpectVector(eye, 2.0f * std::cos(kPi / 6.0f), 0.0f, 1.0f - 2.0f * std::sin(kPi / 6.0f));
+    ExpectVector(eye, 2.0f * std::cos(V_PI / 6.0f), 0.0f, 1.0f - 2.0f * std::sin(V_PI / 6.0f));
 }
 
 TEST(V_SwivelCamera, LensKeepsItsRangesOrderedAndAspectFromTheViewport)

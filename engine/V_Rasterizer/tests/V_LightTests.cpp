@@ -1,6 +1,7 @@
 #include "V_Rasterizer/scene/V_Light.h"
 
 #include "V_Standard/files/V_File.h"
+#include "V_Standard/math/V_Math.h"
 #include "Win32TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <numbers>
 #include <vector>
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
-
 // Records pass through a real file, as they do inside the level files that hold them.
 class LightRecordFile
 {
@@ -218,7 +216,7 @@ TEST(V_Light, SettersKeepTheInvariantsOfEachType)
     point.SetDirection(V_Vector(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(point.m_Direction == V_Vector(0.0f, 1.0f, 0.0f)) << "a point light has no direction";
     point.SetInnerAngle(0.1f);
-    EXPECT_EQ(point.m_InnerAngle, kPi / 16.0f) << "cone angles are a spot light's";
+    EXPECT_EQ(point.m_InnerAngle, V_PI / 16.0f) << "cone angles are a spot light's";
     point.SetRange(-3.0f);
     EXPECT_EQ(point.m_Range, 0.0f);
     point.SetAttenuation1(-1.0f);
@@ -231,7 +229,7 @@ TEST(V_Light, SettersKeepTheInvariantsOfEachType)
     spot.SetInnerAngle(1.0f);
     EXPECT_EQ(spot.m_OuterAngle, 1.0f);
     spot.SetOuterAngle(4.0f);
-    EXPECT_EQ(spot.m_OuterAngle, kPi);
+    EXPECT_EQ(spot.m_OuterAngle, V_PI);
     spot.SetOuterAngle(0.5f);
     EXPECT_EQ(spot.m_InnerAngle, 0.5f);
     spot.SetCylinderInner(2.0f);

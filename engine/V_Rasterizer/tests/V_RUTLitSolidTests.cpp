@@ -39,7 +39,7 @@ struct SphereVertex
     float u, v;
 };
 
-struct ScreenVertex
+struct TexturedScreenVertex
 {
     float x, y, z, rhw;
     DWORD color;
@@ -226,7 +226,7 @@ TEST_F(V_RUTLitSolidTest, AScreenRectangleRunsBetweenWholePixels)
 {
     V_RUT2DRect::Draw(10.4f, 5.6f, 20.0f, 10.0f, V_COLOR_WHITE, V_INVALID_HANDLE, 0.25f, 0.75f, 0.0f, 1.0f);
     EXPECT_EQ(Calls(D3D9CALL_DrawPrimitive), 1u);
-    const std::vector<ScreenVertex> corners = Vertices<ScreenVertex>(V_RUT_VB_SCREEN_RECT, 4);
+    const std::vector<TexturedScreenVertex> corners = Vertices<TexturedScreenVertex>(V_RUT_VB_SCREEN_RECT, 4);
     EXPECT_EQ(corners[0].x, 9.5f);
     EXPECT_EQ(corners[1].x, 29.5f);
     EXPECT_EQ(corners[2].y, 5.5f) << "the top";

@@ -1,10 +1,13 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using VorneTest::Text;
 
 namespace
 {
@@ -21,11 +24,6 @@ std::vector<Reported> s_Reported;
 void RecordError(uintptr_t context, V_RASTERIZER_ERROR error, HRESULT result)
 {
     s_Reported.push_back({context, error, result});
-}
-
-std::u16string Text(const V_String& text)
-{
-    return std::u16string(text.GetBuffer(), text.GetSize());
 }
 
 class RasterizerErrors : public ::testing::Test

@@ -3,17 +3,15 @@
 #include "ScriptedMessageBoxes.h"
 #include "V_Rasterizer/scene/V_SwivelCamera.h"
 #include "V_Standard/geometry/V_AABBox.h"
+#include "V_Standard/math/V_Math.h"
 
 #include <gtest/gtest.h>
-#include <numbers>
 
 using V_RasterizerTest::RasterizerFixture;
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
-
-void ExpectVector(const V_Vector& v, float x, float y, float z, float tolerance = 1e-5f)
+void ExpectXyz(const V_Vector& v, float x, float y, float z, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
@@ -55,9 +53,9 @@ TEST_F(ViewingFixture, StartLooksAlongYWithZUpOverTheWholeFrameBuffer)
     V_Rasterizer::GetCameraRight(right);
     V_Rasterizer::GetCameraUp(up);
     V_Rasterizer::GetCameraDirection(direction);
-    ExpectVector(direction, 0.0f, 1.0f, 0.0f);
-    ExpectVector(up, 0.0f, 0.0f, 1.0f);
-    ExpectVector(right, 1.0f, 0.0f, 0.0f);
+    ExpectXyz(direction, 0.0f, 1.0f, 0.0f);
+    ExpectXyz(up, 0.0f, 0.0f, 1.0f);
+    ExpectXyz(right, 1.0f, 0.0f, 0.0f);
     V_Viewport viewport;
     V_Rasterizer::GetViewport(viewport);
     EXPECT_EQ(viewport.m_Width, 640u);
@@ -72,7 +70,7 @@ TEST_F(ViewingFixture, StartLooksAlongYWithZUpOverTheWholeFrameBuffer)
 
 TEST_F(ViewingFixture, PerspectiveProjectionTakesAHorizontalFieldOfView)
 {
-    V_Rasterizer::SetProjectionMatrix(Projection(kPi / 2.0f, 2.0f, 1.0f, 100.0f));
+    V_Rasterizer::SetProjectionMatrix(Projection(V_PI / 2.0f, 2.0f, 1.0f, 100.0f));
     const D3DMATRIX m = DeviceTransform(D3DTS_PROJECTION);
     EXPECT_NEAR(m._11, 1.0f, 1e-6f);
     EXPECT_NEAR(m._22, 2.0f, 1e-6f);
@@ -86,12 +84,12 @@ TEST_F(ViewingFixture, PerspectiveProjectionTakesAHorizontalFieldOfView)
     V_Rasterizer::GetPickRayDirection(rect, 640, 0, ray);
     V_Vector expected(1.0f, 1.0f, 0.5f);
     expected.Normalize();
-    ExpectVector(ray, expected.x, expected.y, expected.z);
+    ExpectXyz(ray, expected.x, expected.y, expected.z);
 
     V_Rasterizer::SetOrthographicProjectionMatrix(
         []
         {
-            V_ProjectionParameters p = Projection(kPi / 2.0f, 2.0f, 1.0f, 11.0f);
+            V_ProjectionParameters p = Projection(V_PI / 2.0f, 2.0f, 1.0f, 11.0f);
             p.m_Width = 8.0f;
             p.m_Height = 4.0f;
             return p;
@@ -114,14 +112,14 @@ TEST_F(ViewingFixture, ViewNearerThanTheNearPlaneIsIgnored)
     V_Rasterizer::SetViewMatrix(V_Vector(0.0f, 0.0f, 0.5f), V_Vector(), up);
     V_Vector eye, target, keptUp;
     V_Rasterizer::GetViewMatrixParameters(eye, target, keptUp);
-    ExpectVector(target, 0.0f, 1.0f, 0.0f);
+    ExpectXyz(target, 0.0f, 1.0f, 0.0f);
 
     V_Rasterizer::SetViewMatrix(V_Vector(0.0f, -10.0f, 2.0f), V_Vector(0.0f, 0.0f, 2.0f), up);
     V_Rasterizer::GetViewMatrixParameters(eye, target, keptUp);
-    ExpectVector(eye, 0.0f, -10.0f, 2.0f);
+    ExpectXyz(eye, 0.0f, -10.0f, 2.0f);
     V_Vector inView;
     V_Rasterizer::TransformToViewSpace(V_Vector(0.0f, 0.0f, 2.0f), inView);
-    ExpectVector(inView, 0.0f, 0.0f, -10.0f);
+    ExpectXyz(inView, 0.0f, 0.0f, -10.0f);
     EXPECT_TRUE(V_Rasterizer::IsPointVisible(V_Vector(0.0f, 0.0f, 2.0f)));
     EXPECT_FALSE(V_Rasterizer::IsPointVisible(V_Vector(0.0f, -20.0f, 2.0f))) << "behind the eye";
 
@@ -129,9 +127,9 @@ TEST_F(ViewingFixture, ViewNearerThanTheNearPlaneIsIgnored)
     V_Rasterizer::SetViewDirection(V_Vector(5.0f, 0.0f, 0.0f), V_Vector(0.0f, -0.01f, 0.0f), up);
     V_Vector direction;
     V_Rasterizer::GetCameraDirection(direction);
-    ExpectVector(direction, 0.0f, -1.0f, 0.0f);
+    ExpectXyz(direction, 0.0f, -1.0f, 0.0f);
     V_Rasterizer::GetViewMatrixParameters(eye, target, keptUp);
-    ExpectVector(target, 5.0f, -2.0f, 0.0f);
+    ExpectXyz(target, 5.0f, -2.0f, 0.0f);
 }
 
 TEST_F(ViewingFixture, ViewportIsWidenedFromZeroAndCutToTheSurface)
@@ -178,7 +176,7 @@ TEST_F(ViewingFixture, ScreenPositionAndPickRayAgreeOnTheViewCentre)
     V_Rasterizer::GetPickRayDirection(rect, 320, 240, ray);
     V_Vector direction = target - eye;
     direction.Normalize();
-    ExpectVector(ray, direction.x, direction.y, direction.z);
+    ExpectXyz(ray, direction.x, direction.y, direction.z);
 
     // A point up and to the right lands up and to the right of the centre.
     V_Vector right, up;
@@ -202,10 +200,10 @@ TEST_F(ViewingFixture, ReflectionMirrorsTheWorldMatrixAndTheVisibilityTests)
     // The local x axis still turns to world y, and local z now points down.
     V_Vector axis(1.0f, 0.0f, 0.0f);
     axis.TransformNormal(kept);
-    ExpectVector(axis, 0.0f, 1.0f, 0.0f);
+    ExpectXyz(axis, 0.0f, 1.0f, 0.0f);
     axis.Set(0.0f, 0.0f, 1.0f);
     axis.TransformNormal(kept);
-    ExpectVector(axis, 0.0f, 0.0f, -1.0f);
+    ExpectXyz(axis, 0.0f, 0.0f, -1.0f);
     EXPECT_NEAR(DeviceTransform(D3DTS_WORLD)._43, -5.0f, 1e-6f);
     EXPECT_TRUE(V_Rasterizer::EnableReflection(false));
 
@@ -250,13 +248,13 @@ TEST_F(ViewingFixture, SwivelCameraViewUsesItsEyeProjectionAndViewport)
 {
     V_SwivelCamera camera;
     camera.SetTarget(V_Vector(1.0f, 2.0f, 3.0f));
-    camera.SetAngles(kPi / 2.0f, 0.0f, 5.0f);
+    camera.SetAngles(V_PI / 2.0f, 0.0f, 5.0f);
     camera.SetViewportSize(320, 160);
     V_Rasterizer::SetSwivelCameraView(camera);
     V_Vector eye, target, up;
     V_Rasterizer::GetViewMatrixParameters(eye, target, up);
     // The engine's table sines are good to about 1e-5.
-    ExpectVector(eye, 6.0f, 2.0f, 3.0f, 1e-4f);
+    ExpectXyz(eye, 6.0f, 2.0f, 3.0f, 1e-4f);
     V_ViewingParameters parameters;
     V_Rasterizer::GetViewingParameters(parameters);
     EXPECT_EQ(parameters.m_Projection.m_AspectRatio, 2.0f);

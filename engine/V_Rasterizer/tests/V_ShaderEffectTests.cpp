@@ -4,6 +4,7 @@
 #include "Win32TestFolder.h"
 #include "V_Rasterizer/scene/V_LightManager.h"
 #include "V_Rasterizer/materials/V_ShaderEffectManager.h"
+#include "V_Standard/math/V_Math.h"
 #include "win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-
 // Every effect below declares the transform its vertex shaders use.
 const char* const kCommon = R"(
 float4x4 WorldViewProjection : WorldViewProjection;
@@ -378,8 +377,8 @@ technique T < int LOD = 0; > { pass P { PixelShader = Flat; } }
     V_LightManager::GetLight(point)->SetDiffuse(1.0f, 0.0f, 0.0f);
     V_LightManager::GetLight(directional)->SetDiffuse(0.0f, 1.0f, 0.0f);
     V_LightManager::GetLight(spot)->SetDiffuse(0.0f, 0.0f, 1.0f);
-    V_LightManager::GetLight(spot)->SetOuterAngle(kPi / 8.0f);
-    V_LightManager::GetLight(spot)->SetInnerAngle(kPi / 16.0f);
+    V_LightManager::GetLight(spot)->SetOuterAngle(V_PI / 8.0f);
+    V_LightManager::GetLight(spot)->SetInnerAngle(V_PI / 16.0f);
     for (V_LightHandle light : {point, directional, spot})
         ASSERT_TRUE(V_LightManager::ActivateLight(light));
 
@@ -401,8 +400,8 @@ technique T < int LOD = 0; > { pass P { PixelShader = Flat; } }
     EXPECT_EQ(value(0, 1).y, 1.0f);
     EXPECT_EQ(value(1, 1).x, 1.0f);
     EXPECT_EQ(value(2, 1).z, 1.0f);
-    EXPECT_NEAR(value(2, 2).x, std::cos(kPi / 32.0f), 1e-3);
-    EXPECT_NEAR(value(2, 2).y, std::cos(kPi / 16.0f), 1e-3);
+    EXPECT_NEAR(value(2, 2).x, std::cos(V_PI / 32.0f), 1e-3);
+    EXPECT_NEAR(value(2, 2).y, std::cos(V_PI / 16.0f), 1e-3);
     for (const char* count : {"Directional", "Point", "Spot"})
     {
         INT n = 0;

@@ -4,6 +4,7 @@
 #include "sampledata/ResourcePackWriter.h"
 #include "sampledata/TableFileWriter.h"
 #include "win32/Win32Path.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -14,14 +15,11 @@
 #include <string>
 #include <vector>
 
+using VorneTest::Text;
+
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-std::u16string Text(const V_String& s)
-{
-    return std::u16string(s.GetBuffer(), s.GetSize());
-}
 
 V_PathName MakePath(const std::u16string& text)
 {

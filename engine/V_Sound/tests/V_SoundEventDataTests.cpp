@@ -29,7 +29,7 @@ V_SoundEventData TwoSoundEvent()
     return data;
 }
 
-std::vector<uint8_t> Bytes(const V_SoundEventData& data)
+std::vector<uint8_t> EventBytes(const V_SoundEventData& data)
 {
     std::vector<uint8_t> bytes(data.GetFileSize());
     data.WriteToMemory(bytes.data());
@@ -40,7 +40,7 @@ std::vector<uint8_t> Bytes(const V_SoundEventData& data)
 TEST(V_SoundEventData, TwoSoundRecordIsEightyBytesAndRoundTrips)
 {
     const V_SoundEventData data = TwoSoundEvent();
-    const std::vector<uint8_t> bytes = Bytes(data);
+    const std::vector<uint8_t> bytes = EventBytes(data);
     ASSERT_EQ(bytes.size(), 80u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VORN");
     EXPECT_EQ(std::string(bytes.begin() + 4, bytes.begin() + 8), "SNEV");
@@ -61,12 +61,12 @@ TEST(V_SoundEventData, TwoSoundRecordIsEightyBytesAndRoundTrips)
     EXPECT_EQ(read.GetSound(1)->m_Entry, 7);
     EXPECT_EQ(read.GetSound(1)->m_ArchiveIndex, 1);
     EXPECT_EQ(read.GetSound(0)->m_Weight, 1.5f);
-    EXPECT_EQ(Bytes(read), bytes);
+    EXPECT_EQ(EventBytes(read), bytes);
 }
 
 TEST(V_SoundEventData, RefusesOtherVersionsTagsAndShortFiles)
 {
-    const std::vector<uint8_t> good = Bytes(TwoSoundEvent());
+    const std::vector<uint8_t> good = EventBytes(TwoSoundEvent());
     struct Case
     {
         const char* what;
@@ -129,7 +129,7 @@ TEST(V_SoundEventDataManager, LoadsEveryIdentifierFromItsArchive)
     {
         V_SoundEventData data;
         data.AddSound({id, 0, 1.0f});
-        const std::vector<uint8_t> bytes = Bytes(data);
+        const std::vector<uint8_t> bytes = EventBytes(data);
         if (id == 6)
             writer.AddFile(u"broken.snev", std::string(5, 'x'), false);
         else

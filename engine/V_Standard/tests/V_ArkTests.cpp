@@ -24,7 +24,7 @@
 
 namespace
 {
-std::string Text(const char16_t* text)
+std::string NarrowText(const char16_t* text)
 {
     std::string s;
     for (; *text; ++text)
@@ -46,7 +46,7 @@ std::string Content(uint32_t seed, uint32_t size, bool repetitive)
     return s;
 }
 
-void WriteBytes(const std::u16string& path, const std::vector<uint8_t>& bytes)
+void WriteLooseFile(const std::u16string& path, const std::vector<uint8_t>& bytes)
 {
     const std::filesystem::path native = Win32ToNativePath(path);
     std::filesystem::create_directories(native.parent_path());
@@ -171,7 +171,7 @@ TEST_F(V_ArkFixture, ReadsEveryEntryBackByNameAndIndexWithAndWithoutSubArchives)
             total += e.data.size();
             if (e.name.empty())
                 continue;
-            SCOPED_TRACE(Text(e.name.c_str()));
+            SCOPED_TRACE(NarrowText(e.name.c_str()));
             EXPECT_EQ(ReadByIndex(ark, i), e.data);
             EXPECT_EQ(ReadByName(ark, e.name.c_str()), e.data);
             std::string whole(e.data.size(), '\0');
@@ -203,7 +203,7 @@ TEST_F(V_ArkFixture, FiveEntriesTwoPerSubArchiveUseThreeSubArchives)
     writer.SetFilesPerSubArchive(2);
     const std::u16string path = Write(writer, u"Five.ark");
     for (const char16_t* sub : {u"Five_Sub0001.ark", u"Five_Sub0002.ark", u"Five_Sub0003.ark"})
-        EXPECT_TRUE(V_File::FileExists(m_Folder.Path(sub).c_str())) << Text(sub);
+        EXPECT_TRUE(V_File::FileExists(m_Folder.Path(sub).c_str())) << NarrowText(sub);
     EXPECT_FALSE(V_File::FileExists(m_Folder.Path(u"Five_Sub0004.ark").c_str()));
 
     V_Ark ark;
@@ -223,9 +223,9 @@ TEST_F(V_ArkFixture, FlatLookupFindsTheFirstEntryOfAFileNameInTableOrder)
     uint32_t index = 99;
     for (const char16_t* name : {u"Units\\a.dds", u"Props\\a.dds", u"a.dds", u"Nowhere\\A.DDS"})
     {
-        EXPECT_TRUE(ark.Lookup(name, index)) << Text(name);
-        EXPECT_EQ(index, 0u) << Text(name);
-        EXPECT_EQ(ReadByName(ark, name), first) << Text(name);
+        EXPECT_TRUE(ark.Lookup(name, index)) << NarrowText(name);
+        EXPECT_EQ(index, 0u) << NarrowText(name);
+        EXPECT_EQ(ReadByName(ark, name), first) << NarrowText(name);
     }
 
     ark.SetFlatLookup(false);
@@ -246,10 +246,10 @@ TEST_F(V_ArkFixture, FlatLookupFindsTheFirstEntryOfAFileNameInTableOrder)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(ark.Lookup(c.name, index), c.found) << Text(c.name);
+        EXPECT_EQ(ark.Lookup(c.name, index), c.found) << NarrowText(c.name);
         if (c.found)
         {
-            EXPECT_EQ(index, c.index) << Text(c.name);
+            EXPECT_EQ(index, c.index) << NarrowText(c.name);
         }
     }
 }
@@ -258,7 +258,7 @@ TEST_F(V_ArkFixture, EmptySlotIsAbsentAndFallsToTheNameCallback)
 {
     const std::u16string path = Write(SampleWriter(0));
     const std::u16string named = m_Folder.Path(u"named.bin");
-    WriteBytes(named, {'n', 'a', 'm', 'e', 'd'});
+    WriteLooseFile(named, {'n', 'a', 'm', 'e', 'd'});
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
     EXPECT_FALSE(ark.EntryExists(3));
@@ -292,7 +292,7 @@ TEST_F(V_ArkFixture, LooseFileReplacesAnEntryOnlyWhenNewerUnderNewerOnly)
 {
     const std::u16string path = Write(SampleWriter(0));
     const std::u16string loose = m_Folder.Path(u"Textures\\readme.txt");
-    WriteBytes(loose, {'l', 'o', 'o', 's', 'e'});
+    WriteLooseFile(loose, {'l', 'o', 'o', 's', 'e'});
     const auto archiveTime = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     SetWriteTime(path, archiveTime);
 
@@ -327,7 +327,7 @@ TEST_F(V_ArkFixture, LooseFileReplacesAnEntryOnlyWhenNewerUnderNewerOnly)
 TEST_F(V_ArkFixture, FlatLookupFindsLooseFilesBelowTheFolderForIndexOpens)
 {
     const std::u16string path = Write(SampleWriter(0));
-    WriteBytes(m_Folder.Path(u"Loose\\Deep\\Er\\tank.mdl"), {'d', 'e', 'e', 'p'});
+    WriteLooseFile(m_Folder.Path(u"Loose\\Deep\\Er\\tank.mdl"), {'d', 'e', 'e', 'p'});
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), true, false));
     ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
@@ -339,8 +339,8 @@ TEST_F(V_ArkFixture, FlatLookupFindsLooseFilesBelowTheFolderForIndexOpens)
 TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
 {
     const std::u16string path = Write(SampleWriter(0));
-    WriteBytes(m_Folder.Path(u"secret.txt"), {'s'});
-    WriteBytes(m_Folder.Path(u"Loose\\Sub\\inside.txt"), {'i'});
+    WriteLooseFile(m_Folder.Path(u"secret.txt"), {'s'});
+    WriteLooseFile(m_Folder.Path(u"Loose\\Sub\\inside.txt"), {'i'});
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
     ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
@@ -349,8 +349,8 @@ TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
     for (const char16_t* name :
          {u"..\\secret.txt", u"Sub\\..\\..\\secret.txt", u"Sub/../../secret.txt", u"C:secret.txt", rooted.c_str()})
     {
-        EXPECT_EQ(ark.OpenFile(name), nullptr) << Text(name);
-        EXPECT_FALSE(ark.FileExists(name)) << Text(name);
+        EXPECT_EQ(ark.OpenFile(name), nullptr) << NarrowText(name);
+        EXPECT_FALSE(ark.FileExists(name)) << NarrowText(name);
     }
     EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
 }
@@ -358,8 +358,8 @@ TEST_F(V_ArkFixture, LooseNamesThatLeaveTheOverrideFolderAreNotFollowed)
 TEST_F(V_ArkFixture, LooseNamesAreMatchedLiterallyNeverAsPatterns)
 {
     const std::u16string path = Write(SampleWriter(0));
-    WriteBytes(m_Folder.Path(u"Loose\\Textures\\notes.txt"), {'n'});
-    WriteBytes(m_Folder.Path(u"Loose\\Other\\diary.txt"), {'d'});
+    WriteLooseFile(m_Folder.Path(u"Loose\\Textures\\notes.txt"), {'n'});
+    WriteLooseFile(m_Folder.Path(u"Loose\\Other\\diary.txt"), {'d'});
     for (bool flat : {false, true})
     {
         V_Ark ark;
@@ -368,8 +368,8 @@ TEST_F(V_ArkFixture, LooseNamesAreMatchedLiterallyNeverAsPatterns)
         EXPECT_EQ(ReadByName(ark, u"Textures\\notes.txt"), "n");
         for (const char16_t* name : {u"*", u"Textures\\*.txt", u"Other\\?iary.txt", u"*\\diary.txt"})
         {
-            EXPECT_EQ(ark.OpenFile(name), nullptr) << Text(name) << (flat ? " flat" : "");
-            EXPECT_FALSE(ark.FileExists(name)) << Text(name);
+            EXPECT_EQ(ark.OpenFile(name), nullptr) << NarrowText(name) << (flat ? " flat" : "");
+            EXPECT_FALSE(ark.FileExists(name)) << NarrowText(name);
         }
         EXPECT_EQ(ark.GetNumOpenFiles(), 0u);
     }
@@ -513,13 +513,13 @@ TEST_F(V_ArkFixture, DamagedArchivesAreRefusedWhole)
     };
     const std::u16string path = m_Folder.Path(u"Damaged.ark");
     V_Ark ark;
-    WriteBytes(path, good);
+    WriteLooseFile(path, good);
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
     for (const Case& c : cases)
     {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
-        WriteBytes(path, bytes);
+        WriteLooseFile(path, bytes);
         EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << c.what;
         EXPECT_FALSE(ark.IsOpen()) << c.what;
     }
@@ -535,7 +535,7 @@ TEST_F(V_ArkFixture, NamesThatWouldLeaveAFolderRefuseTheArchive)
         writer.AddFile(name, "y", false);
         const std::u16string path = Write(writer, u"Names.ark");
         V_Ark ark;
-        EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << Text(name);
+        EXPECT_FALSE(ark.Open(path.c_str(), false, false)) << NarrowText(name);
     }
 }
 
@@ -551,7 +551,7 @@ TEST_F(V_ArkFixture, CompressedEntryWithAWrongCrcIsNotOpened)
     const uint64_t offset = V_ReadU64(bytes.data() + at.m_FileTableOffset + ArkWriter::ENTRY_SIZE + 24);
     bytes[offset + 8] ^= 0x10; // the CRC in the block head
     const std::u16string path = m_Folder.Path(u"Crc.ark");
-    WriteBytes(path, bytes);
+    WriteLooseFile(path, bytes);
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
     EXPECT_EQ(ReadByIndex(ark, 0), Content(7, 4000, true));
@@ -583,7 +583,7 @@ TEST_F(V_ArkFixture, ExpandArchiveWritesEveryEntryInsideTheTargetFolder)
         std::string data(e.data.size(), '\0');
         EXPECT_EQ(V_File::ReadWholeFile((target + u"\\" + e.name).c_str(), data.data(), uint32_t(data.size())),
                   e.data.size())
-            << Text(e.name.c_str());
+            << NarrowText(e.name.c_str());
         EXPECT_EQ(data, e.data);
     }
     EXPECT_TRUE(V_File::FileExists((target + u"\\Units\\Tanks\\tank.mtl").c_str())) << "an empty entry";
@@ -600,7 +600,7 @@ TEST_F(V_ArkFixture, BrowsesFoldersLikeAFileSystem)
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
     auto collect = [](const V_PathName& name, void* data)
-    { static_cast<std::vector<std::string>*>(data)->push_back(Text(name.GetBuffer())); };
+    { static_cast<std::vector<std::string>*>(data)->push_back(NarrowText(name.GetBuffer())); };
     std::vector<std::string> seen;
     ark.ForEachFolder(collect, &seen, false);
     EXPECT_EQ(seen, (std::vector<std::string>{"Effects", "Props", "Sounds", "Textures", "Units"}));
@@ -609,13 +609,13 @@ TEST_F(V_ArkFixture, BrowsesFoldersLikeAFileSystem)
     EXPECT_TRUE(ark.ChangeFolder(u"Units\\Tanks"));
     V_String current;
     ark.GetCurrentFolderName(current);
-    EXPECT_EQ(Text(current.GetBuffer()), "Units\\Tanks");
+    EXPECT_EQ(NarrowText(current.GetBuffer()), "Units\\Tanks");
     seen.clear();
     ark.ForEachFile(collect, &seen, false);
     EXPECT_EQ(seen, (std::vector<std::string>{"Units\\Tanks\\tank.mdl", "Units\\Tanks\\tank.mtl"}));
     EXPECT_TRUE(ark.ChangeFolder(u".."));
     ark.GetCurrentFolderName(current);
-    EXPECT_EQ(Text(current.GetBuffer()), "Units");
+    EXPECT_EQ(NarrowText(current.GetBuffer()), "Units");
     seen.clear();
     ark.ForEachFolder(collect, &seen, false);
     EXPECT_EQ(seen, (std::vector<std::string>{"Units\\Tanks"}));
@@ -653,7 +653,7 @@ TEST_F(V_ArkFixture, FilesReadArchiveEntriesThroughSharedArchiveHandles)
     EXPECT_EQ(file.GetArchiveHandle(), hArchive);
     V_String name;
     EXPECT_TRUE(file.GetFileName(name));
-    EXPECT_EQ(Text(name.GetBuffer()), "Units\\Tanks\\tank.mdl");
+    EXPECT_EQ(NarrowText(name.GetBuffer()), "Units\\Tanks\\tank.mdl");
     uint32_t size = 0;
     ASSERT_TRUE(file.GetSize(size));
     EXPECT_EQ(size, entries[2].data.size());
@@ -752,7 +752,7 @@ TEST_F(V_ArkFixture, LooseFileOfFourGibibytesMakesTheOpenFail)
 {
     const std::u16string path = Write(SampleWriter(0));
     const std::u16string loose = m_Folder.Path(u"Loose\\readme.txt");
-    WriteBytes(loose, {'x'});
+    WriteLooseFile(loose, {'x'});
     std::filesystem::resize_file(Win32ToNativePath(loose), 0x100000000ull); // sparse
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
@@ -771,8 +771,8 @@ TEST_F(V_ArkFixture, ExtractsAndReadsWholeFilesFromEachSource)
     ArkWriter patch;
     patch.AddFile(u"Props\\a.dds", "from the override archive", true);
     const std::u16string patchPath = Write(patch, u"Patch.ark");
-    WriteBytes(m_Folder.Path(u"Loose\\readme.txt"), {'l', 'o', 'o', 's', 'e'});
-    WriteBytes(m_Folder.Path(u"named.bin"), {'n', 'a', 'm', 'e', 'd'});
+    WriteLooseFile(m_Folder.Path(u"Loose\\readme.txt"), {'l', 'o', 'o', 's', 'e'});
+    WriteLooseFile(m_Folder.Path(u"named.bin"), {'n', 'a', 'm', 'e', 'd'});
     V_Ark ark;
     ASSERT_TRUE(ark.Open(path.c_str(), false, false));
     ASSERT_TRUE(ark.SetOverrideFolder(m_Folder.Path(u"Loose").c_str()));
@@ -922,7 +922,7 @@ TEST_F(V_ArkFixture, DamagedEntryDataFailsEveryReadPathAndTheOtherEntriesStillRe
             std::vector<uint8_t> bytes = good;
             bytes[offset + V_COMPRESS_HEADER_SIZE + at] ^= 0x5A;
             const std::u16string path = m_Folder.Path(u"Damaged" + Wide(std::to_string(damagedArchives++)) + u".ark");
-            WriteBytes(path, bytes);
+            WriteLooseFile(path, bytes);
             const V_ArkHandle hArchive = V_File::OpenArchive(path.c_str(), false, false);
             ASSERT_NE(hArchive, nullptr);
             EXPECT_EQ(ReadPathsThatSucceed(hArchive, i, outFolder), std::vector<std::string>{});
@@ -975,7 +975,7 @@ TEST_F(V_ArkFixture, HostileArchivesAreRefusedBeforeTheyReserveMuchMemory)
     for (const Case& c : cases)
     {
         const std::u16string path = m_Folder.Path(u"Hostile.ark");
-        WriteBytes(path, c.bytes);
+        WriteLooseFile(path, c.bytes);
         const uint64_t bound = 4 * c.bytes.size() + 16 * 1024 * 1024;
         V_MemoryManager::Init(true);
         VorneTest::PeakMemoryProbe probe;

@@ -19,7 +19,7 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(size_t count)
+std::vector<uint8_t> PatternBytes(size_t count)
 {
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; ++i)
@@ -70,7 +70,7 @@ std::vector<std::u16string> Walk(const std::u16string& pattern, uint32_t flags)
 TEST(V_File, WriteCreatesTheFoldersAndReadsBackByteEqualUnderAnyCase)
 {
     Win32TestFolder folder;
-    const std::vector<uint8_t> bytes = Bytes(1000);
+    const std::vector<uint8_t> bytes = PatternBytes(1000);
     V_File file;
     ASSERT_TRUE(file.OpenForWrite(folder.Path(u"A\\b\\c\\file.dat").c_str()));
     EXPECT_TRUE(file.IsOpenWritable());
@@ -102,7 +102,7 @@ TEST(V_File, FindsMatchLettersInAnyCaseAndSkipNamesBeginningWithADot)
     Win32TestFolder folder;
     for (const char16_t* name : {u"Alpha.TXT", u"beta.txt", u"gamma.dat", u"100%s.txt", u".hidden.txt",
                                  u"Sub\\delta.Txt", u"Sub\\.inner\\x.txt"})
-        ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(4)));
+        ASSERT_TRUE(WriteWhole(folder.Path(name), PatternBytes(4)));
 
     struct Case
     {
@@ -134,7 +134,7 @@ TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
 {
     Win32TestFolder folder;
     for (const char16_t* name : {u"Sub\\a.txt", u"Sub\\b.txt", u"Sub\\c.txt"})
-        ASSERT_TRUE(WriteWhole(folder.Path(name), Bytes(1)));
+        ASSERT_TRUE(WriteWhole(folder.Path(name), PatternBytes(1)));
     int calls = 0;
     const bool completed = V_File::ForEachFile(
         folder.Path(u"*.txt").c_str(),
@@ -152,7 +152,7 @@ TEST(V_File, WalkStopsAtOnceWhenTheCallbackSaysSoAlsoInsideASubFolder)
 TEST(V_File, WalkThroughALinkBackUpTheTreeEnds)
 {
     Win32TestFolder folder;
-    ASSERT_TRUE(WriteWhole(folder.Path(u"a\\x.txt"), Bytes(1)));
+    ASSERT_TRUE(WriteWhole(folder.Path(u"a\\x.txt"), PatternBytes(1)));
     std::filesystem::create_directory_symlink(folder.Native() + "/a", folder.Native() + "/a/loop");
     const std::vector<std::u16string> found = Walk(folder.Path(u"*.txt"), V_FOREACH_FILES | V_FOREACH_RECURSE);
     ASSERT_FALSE(found.empty());
@@ -166,7 +166,7 @@ TEST(V_File, MemoryFileHoldsTheFileSizeAndAReadPastItsEndFailsInPlace)
 {
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"m.bin");
-    const std::vector<uint8_t> bytes = Bytes(10);
+    const std::vector<uint8_t> bytes = PatternBytes(10);
     ASSERT_TRUE(WriteWhole(path, bytes));
 
     std::vector<uint8_t> callerBuffer(64, 0xEE);
@@ -209,7 +209,7 @@ TEST(V_File, SeekStopsAtTheEndForReadingButNotForWriting)
 {
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"s.bin");
-    ASSERT_TRUE(WriteWhole(path, Bytes(100)));
+    ASSERT_TRUE(WriteWhole(path, PatternBytes(100)));
     V_File file;
     ASSERT_TRUE(file.OpenForRead(path.c_str()));
     EXPECT_TRUE(file.Seek(100));
@@ -309,7 +309,7 @@ TEST(V_File, AttributesReadOnlyAndDeleteClearsThemFirst)
 {
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"ro.txt");
-    ASSERT_TRUE(WriteWhole(path, Bytes(3)));
+    ASSERT_TRUE(WriteWhole(path, PatternBytes(3)));
     uint32_t flags = 0;
     EXPECT_TRUE(V_File::GetAttributes(flags, path.c_str()));
     EXPECT_EQ(flags, V_FILE_ATTRIBUTE_NORMAL);
@@ -328,8 +328,8 @@ TEST(V_File, CopyReplacesAnExistingTargetAndMoveRenames)
     Win32TestFolder folder;
     const std::u16string source = folder.Path(u"src.bin");
     const std::u16string target = folder.Path(u"out\\dst.bin");
-    ASSERT_TRUE(WriteWhole(source, Bytes(50)));
-    ASSERT_TRUE(WriteWhole(target, Bytes(5)));
+    ASSERT_TRUE(WriteWhole(source, PatternBytes(50)));
+    ASSERT_TRUE(WriteWhole(target, PatternBytes(5)));
     EXPECT_TRUE(V_File::CopyFile(source.c_str(), target.c_str()));
     EXPECT_EQ(V_File::GetFileSize(target.c_str()), 50u);
     EXPECT_FALSE(V_File::CopyFile(folder.Path(u"missing.bin").c_str(), target.c_str()));
@@ -356,13 +356,13 @@ TEST(V_File, FoldersAreCreatedTestedEmptiedAndDeletedWithHiddenFiles)
     EXPECT_TRUE(V_File::IsFolderEmpty((top + u"\\a\\b").c_str()));
     EXPECT_FALSE(V_File::IsFolderEmpty(top.c_str()));
     EXPECT_FALSE(V_File::IsFolderEmpty(folder.Path(u"none").c_str()));
-    ASSERT_TRUE(WriteWhole(top + u"\\a\\b\\.hidden", Bytes(2)));
-    ASSERT_TRUE(WriteWhole(top + u"\\a\\file.txt", Bytes(2)));
-    ASSERT_TRUE(WriteWhole(top + u"\\.dot\\x", Bytes(2)));
+    ASSERT_TRUE(WriteWhole(top + u"\\a\\b\\.hidden", PatternBytes(2)));
+    ASSERT_TRUE(WriteWhole(top + u"\\a\\file.txt", PatternBytes(2)));
+    ASSERT_TRUE(WriteWhole(top + u"\\.dot\\x", PatternBytes(2)));
     EXPECT_TRUE(V_File::IsFolderEmpty((top + u"\\a\\b").c_str()));
 
     // A link inside is removed, never followed.
-    ASSERT_TRUE(WriteWhole(folder.Path(u"outside\\kept.txt"), Bytes(2)));
+    ASSERT_TRUE(WriteWhole(folder.Path(u"outside\\kept.txt"), PatternBytes(2)));
     std::filesystem::create_directory_symlink(folder.Native() + "/outside", folder.Native() + "/top/a/link");
     std::filesystem::create_symlink(folder.Native() + "/outside/kept.txt", folder.Native() + "/top/file-link");
     ASSERT_TRUE(V_File::SetAttributes(V_FILE_ATTRIBUTE_READONLY, folder.Path(u"outside\\kept.txt").c_str()));
@@ -401,7 +401,7 @@ TEST(V_File, ModifiedTimeIsTheLocalTimeOfTheLastWrite)
 {
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"t.bin");
-    ASSERT_TRUE(WriteWhole(path, Bytes(1)));
+    ASSERT_TRUE(WriteWhole(path, PatternBytes(1)));
     const FILETIME stamp = Win32FileTimeFromU64(133000000000000000ull); // a day in 2022, UTC
     ASSERT_TRUE(std::filesystem::exists(folder.Native() + "/t.bin"));
     V_File file;
@@ -521,7 +521,7 @@ TEST(V_File, APathLongerThanAPathNameIsRefusedBeforeAnythingIsTouched)
     const std::u16string cut = longPath.substr(0, V_PATHNAME_CAPACITY);
     ASSERT_TRUE(WriteWhole(cut, {'o', 'l', 'd'}));
 
-    const std::vector<uint8_t> bytes = Bytes(8);
+    const std::vector<uint8_t> bytes = PatternBytes(8);
     V_File file;
     EXPECT_FALSE(file.OpenForWrite(longPath.c_str()));
     EXPECT_FALSE(file.OpenForUpdate(longPath.c_str()));
@@ -616,7 +616,7 @@ TEST(V_File, AFailedWriteMakesCloseFailAndLeavesNoFileOrTheOldOne)
         {u"new.txt", false, nullptr},       {u"new-update.txt", true, nullptr},
         {u"replaced.txt", false, "old"},    {u"linked.txt", false, "old"},
     };
-    const std::vector<uint8_t> bytes = Bytes(64 * 1024);
+    const std::vector<uint8_t> bytes = PatternBytes(64 * 1024);
     for (const Case& c : cases)
     {
         V_File file;
@@ -654,7 +654,7 @@ TEST(V_File, SmallWritesOfANewFileGatherWithoutChangingPositionsSizesOrFailures)
 {
     Win32TestFolder folder;
     const std::string native = folder.Native();
-    const std::vector<uint8_t> bytes = Bytes(200 * 1024);
+    const std::vector<uint8_t> bytes = PatternBytes(200 * 1024);
 
     // Small writes, a large one, a seek back over gathered bytes and a write past the end: the file reads as the
     // same writes made one by one would leave it.
@@ -713,7 +713,7 @@ TEST(V_File, ReadsThroughTheReadBufferGiveTheBytesAndPositionsOfUnbufferedReads)
 {
     Win32TestFolder folder;
     const std::u16string path = folder.Path(u"read.bin");
-    const std::vector<uint8_t> bytes = Bytes(200 * 1024 + 37);
+    const std::vector<uint8_t> bytes = PatternBytes(200 * 1024 + 37);
     ASSERT_TRUE(WriteWhole(path, bytes));
 
     // Small reads inside and across the buffer, reads of at least its size, seeks back into and out of what was

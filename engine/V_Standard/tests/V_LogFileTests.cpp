@@ -6,11 +6,13 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+using VorneTest::FileBytes;
 using VorneTest::ExpectAssertion;
 
 namespace
@@ -32,14 +34,6 @@ protected:
 
     Win32TestFolder m_Folder;
 };
-
-std::vector<uint8_t> FileBytes(const std::u16string& path)
-{
-    std::vector<uint8_t> bytes(V_File::GetFileSize(path.c_str()));
-    if (!bytes.empty())
-        V_File::ReadWholeFile(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-}
 
 // The text of a UTF-16 log after its byte-order mark; empty when the mark is missing.
 std::u16string UnicodeText(const std::u16string& path)

@@ -11,8 +11,6 @@ using MathTest::SameRotation;
 
 namespace
 {
-constexpr float PI = 3.1415927f;
-
 // Sets the product switch for a scope and restores what start-up chose.
 class ProductSwitch
 {
@@ -190,9 +188,9 @@ TEST(V_Matrix, DecompositionGivesBackTranslationRotationAndAxisAngle)
         V_Vector gotAxis;
         float gotAngle;
         m.GetAxisAngle(gotAxis, gotAngle);
-        if (gotAngle > PI)
+        if (gotAngle > V_PI)
         {
-            gotAngle = 2 * PI - gotAngle;
+            gotAngle = 2 * V_PI - gotAngle;
             gotAxis = -gotAxis;
         }
         EXPECT_NEAR(gotAngle, angle, 2e-3f);

@@ -5,19 +5,16 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "win32/Win32.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using VorneTest::ExpectAssertion;
+using VorneTest::Text;
 
 namespace
 {
-std::u16string Text(const V_String& s)
-{
-    return std::u16string(s.GetBuffer(), s.GetSize());
-}
-
 // Restores the process's current folder and the start folder after a test that moves them.
 class CurrentFolderGuard
 {

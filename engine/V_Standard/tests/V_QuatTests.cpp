@@ -14,8 +14,6 @@ using MathTest::SameRotation;
 
 namespace
 {
-constexpr float PI = 3.1415927f;
-
 V_Quat AxisAngle(float x, float y, float z, float radians)
 {
     return V_Quat(x, y, z, radians);
@@ -36,10 +34,10 @@ TEST(V_Quat, CompositionAppliesTheFirstRotationFirst)
         V_Vector in, out;
     };
     const Case cases[] = {
-        {AxisAngle(0, 0, 1, PI / 2), AxisAngle(1, 0, 0, PI / 2), {1, 0, 0}, {0, 0, 1}},
-        {AxisAngle(1, 0, 0, PI / 2), AxisAngle(0, 0, 1, PI / 2), {1, 0, 0}, {0, 1, 0}},
-        {AxisAngle(0, 0, 1, PI / 2), AxisAngle(0, 0, 1, PI / 2), {1, 0, 0}, {-1, 0, 0}},
-        {AxisAngle(0, 1, 0, PI), AxisAngle(0, 0, 1, -PI / 2), {0, 0, 1}, {0, 0, -1}},
+        {AxisAngle(0, 0, 1, V_PI / 2), AxisAngle(1, 0, 0, V_PI / 2), {1, 0, 0}, {0, 0, 1}},
+        {AxisAngle(1, 0, 0, V_PI / 2), AxisAngle(0, 0, 1, V_PI / 2), {1, 0, 0}, {0, 1, 0}},
+        {AxisAngle(0, 0, 1, V_PI / 2), AxisAngle(0, 0, 1, V_PI / 2), {1, 0, 0}, {-1, 0, 0}},
+        {AxisAngle(0, 1, 0, V_PI), AxisAngle(0, 0, 1, -V_PI / 2), {0, 0, 1}, {0, 0, -1}},
     };
     for (const Case& c : cases)
     {
@@ -92,9 +90,9 @@ TEST(V_Quat, AxisAngleCases)
     const float h = std::sqrt(0.5f);
     const Case cases[] = {
         {{0, 0, 0}, 1.0f, V_Quat()},
-        {{1e-5f, 0, 0}, 1.0f, V_Quat()},                             // squared length below 1e-8: identity
-        {{1e-3f, 0, 0}, PI / 2, V_Quat::FromComponents(h, h, 0, 0)}, // tiny but usable: normalised
-        {{0, 0, 5}, PI, V_Quat::FromComponents(0, 0, 0, 1)},
+        {{1e-5f, 0, 0}, 1.0f, V_Quat()},                               // squared length below 1e-8: identity
+        {{1e-3f, 0, 0}, V_PI / 2, V_Quat::FromComponents(h, h, 0, 0)}, // tiny but usable: normalised
+        {{0, 0, 5}, V_PI, V_Quat::FromComponents(0, 0, 0, 1)},
     };
     for (const Case& c : cases)
     {
@@ -115,7 +113,7 @@ TEST(V_Quat, AxisAngleCases)
 
     // The three-float form in degrees: a 90-degree turn about -x.
     float ax, ay, az, degrees;
-    AxisAngle(-2, 0, 0, PI / 2).GetAxisAngleDegrees(ax, ay, az, degrees);
+    AxisAngle(-2, 0, 0, V_PI / 2).GetAxisAngleDegrees(ax, ay, az, degrees);
     EXPECT_TRUE(Near(V_Vector(ax, ay, az), V_Vector(-1, 0, 0), 1e-5f));
     EXPECT_NEAR(degrees, 90.0f, 0.05f);
     V_Quat().GetAxisAngleDegrees(ax, ay, az, degrees);
@@ -246,15 +244,15 @@ TEST(V_Quat, HeadingPitchAndRoll)
 TEST(V_Quat, LocalAndWorldAxisTurns)
 {
     // Facing +x after a quarter heading turn: a local pitch lifts the nose about the object's own x axis.
-    V_Quat local = AxisAngle(0, 0, 1, -PI / 2);
-    V_Quat::RotateAboutLocalAxis(V_Vector(1, 0, 0), local, PI / 2);
+    V_Quat local = AxisAngle(0, 0, 1, -V_PI / 2);
+    V_Quat::RotateAboutLocalAxis(V_Vector(1, 0, 0), local, V_PI / 2);
     EXPECT_TRUE(Near(Rotated(local, V_Vector(0, 1, 0)), V_Vector(0, 0, 1), 1e-3f));
 
-    V_Quat world = AxisAngle(0, 0, 1, -PI / 2);
-    V_Quat::RotateAboutAxis(world, V_Vector(1, 0, 0), PI / 2);
+    V_Quat world = AxisAngle(0, 0, 1, -V_PI / 2);
+    V_Quat::RotateAboutAxis(world, V_Vector(1, 0, 0), V_PI / 2);
     EXPECT_TRUE(Near(Rotated(world, V_Vector(0, 1, 0)), V_Vector(1, 0, 0), 1e-3f));
     // The axis given as three floats, the angle in degrees: the same world turn.
-    V_Quat degrees = AxisAngle(0, 0, 1, -PI / 2);
+    V_Quat degrees = AxisAngle(0, 0, 1, -V_PI / 2);
     V_Quat::RotateAboutAxisDegrees(degrees, 1, 0, 0, 90.0f);
     EXPECT_TRUE(degrees.IsEqual(world, 1e-4f));
 }

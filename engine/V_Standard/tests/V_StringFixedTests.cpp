@@ -1,19 +1,13 @@
 #include "V_Standard/text/V_StringFixed.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using VorneTest::ExpectAssertion;
-
-namespace
-{
-std::u16string Text(const V_String& s)
-{
-    return std::u16string(s.GetBuffer(), s.GetSize());
-}
-} // namespace
+using VorneTest::Text;
 
 TEST(V_StringFixed, CapacitiesAreTheBufferSizeLessOne)
 {

@@ -5,34 +5,17 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
+#include "StringText.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using VorneTest::ExpectAssertion;
-
-namespace
-{
-std::u16string Text(const V_String& s)
-{
-    return std::u16string(s.GetBuffer(), s.GetSize());
-}
-
-std::vector<uint8_t> FileBytes(const std::u16string& path)
-{
-    std::vector<uint8_t> bytes(V_File::GetFileSize(path.c_str()));
-    if (!bytes.empty())
-        V_File::ReadWholeFile(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-}
-
-void WriteBytes(const std::u16string& path, const std::vector<uint8_t>& bytes)
-{
-    ASSERT_EQ(V_File::WriteFileFromBuffer(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())),
-              bytes.size());
-}
-} // namespace
+using VorneTest::FileBytes;
+using VorneTest::Text;
+using VorneTest::WriteBytes;
 
 TEST(V_StringRecordFile, RecordsAreWrittenAsTheRecordLayoutAndReadBack)
 {

@@ -5,20 +5,17 @@
 #include "V_Standard/text/V_StringFixed.h"
 #include "win32/Win32Clipboard.h"
 #include "win32/Win32Types.h"
+#include "StringText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+using VorneTest::Text;
 using VorneTest::ExpectAssertion;
 
 namespace
 {
-std::u16string Text(const V_String& s)
-{
-    return std::u16string(s.GetBuffer(), s.GetSize());
-}
-
 V_String Make(const char16_t* text)
 {
     V_String s;

@@ -11,7 +11,6 @@ using MathTest::Near;
 
 namespace
 {
-constexpr float PI = 3.1415927f;
 }
 
 TEST(V_Vector, ZeroVectorStaysZeroWhenNormalizedOrResized)
@@ -52,10 +51,14 @@ TEST(V_Vector, AnglesBetweenVectors)
         float unsignedAngle, signedAngle;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {0, 1, 0}, PI / 2, 3 * PI / 2}, {{0, 1, 0}, {1, 0, 0}, PI / 2, PI / 2},
-        {{1, 2, 3}, {1, 2, 3}, 0.0f, 0.0f},         {{1, 2, 3}, {-1, -2, -3}, PI, PI},
-        {{0, 0, 0}, {1, 0, 0}, PI / 2, PI / 2},     {{1, 0, 0}, {0, 0, 0}, PI / 2, PI / 2},
-        {{1, 1, 0}, {0, 1, 0}, PI / 4, 7 * PI / 4}, {{-1, 1, 0}, {0, 1, 0}, PI / 4, PI / 4},
+        {{1, 0, 0}, {0, 1, 0}, V_PI / 2, 3 * V_PI / 2},
+        {{0, 1, 0}, {1, 0, 0}, V_PI / 2, V_PI / 2},
+        {{1, 2, 3}, {1, 2, 3}, 0.0f, 0.0f},
+        {{1, 2, 3}, {-1, -2, -3}, V_PI, V_PI},
+        {{0, 0, 0}, {1, 0, 0}, V_PI / 2, V_PI / 2},
+        {{1, 0, 0}, {0, 0, 0}, V_PI / 2, V_PI / 2},
+        {{1, 1, 0}, {0, 1, 0}, V_PI / 4, 7 * V_PI / 4},
+        {{-1, 1, 0}, {0, 1, 0}, V_PI / 4, V_PI / 4},
     };
     for (const Case& c : cases)
     {
@@ -64,8 +67,8 @@ TEST(V_Vector, AnglesBetweenVectors)
     }
     // Turning about -z reverses the sense of the turn about +z.
     const V_Vector x(1, 0, 0), y(0, 1, 0);
-    EXPECT_NEAR(x.GetAngleAroundAxis(y, V_Vector(0, 0, -1)), PI / 2, 1e-5f);
-    EXPECT_NEAR(x.GetAngleAroundAxis(y, V_Vector(0, 0, 1)), 3 * PI / 2, 1e-5f);
+    EXPECT_NEAR(x.GetAngleAroundAxis(y, V_Vector(0, 0, -1)), V_PI / 2, 1e-5f);
+    EXPECT_NEAR(x.GetAngleAroundAxis(y, V_Vector(0, 0, 1)), 3 * V_PI / 2, 1e-5f);
 }
 
 TEST(V_Vector, HeadingAndPitchOfDirections)
@@ -74,7 +77,7 @@ TEST(V_Vector, HeadingAndPitchOfDirections)
     V_Vector::GetHeadingAndPitch(V_Vector(0, 0, 0), heading, pitch);
     EXPECT_EQ(heading, -1.0f); // the zero vector leaves the outputs alone
     V_Vector::GetHeadingAndPitch(V_Vector(-1, 1, 0), heading, pitch);
-    EXPECT_NEAR(heading, PI / 4, 1e-5f);
+    EXPECT_NEAR(heading, V_PI / 4, 1e-5f);
     EXPECT_NEAR(pitch, 0.0f, 1e-5f);
 }
 

@@ -30,6 +30,32 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleTiles(V_Terrain& terrain)
         tiles.emplace_back(pLeaf->GetTileX(), pLeaf->GetTileY());
     return tiles;
 }
+
+// Everything a visibility pass leaves for the drawing: the terrain's sorted leaves, its visible trees with their own
+// sorted leaves, and the tile bounds.
+struct VisibleState
+{
+    std::vector<std::pair<uint32_t, uint32_t>> m_Leaves;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> m_TreeLeaves;
+    uint32_t m_Bounds[4] = {};
+
+    explicit VisibleState(V_Terrain& terrain)
+        : m_Leaves(VisibleTiles(terrain)), m_Bounds{terrain.GetMinVisibleTileX(), terrain.GetMinVisibleTileY(),
+                                                   terrain.GetMaxVisibleTileX(), terrain.GetMaxVisibleTileY()}
+    {
+        for (auto* hTree = terrain.GetVisibleSubQuadTrees().GetHeadNode(); hTree; hTree = hTree->next)
+        {
+            m_TreeLeaves.emplace_back();
+            for (auto* hLeaf = hTree->element->GetVisibleLeafNodes().GetHeadNode(); hLeaf; hLeaf = hLeaf->next)
+                m_TreeLeaves.back().emplace_back(hLeaf->element->GetTileX(), hLeaf->element->GetTileY());
+        }
+    }
+    bool operator==(const VisibleState& other) const
+    {
+        return m_Leaves == other.m_Leaves && m_TreeLeaves == other.m_TreeLeaves &&
+               std::equal(std::begin(m_Bounds), std::end(m_Bounds), std::begin(other.m_Bounds));
+    }
+};
 } // namespace
 
 // 96 × 64 tiles in sub-quad-trees of 32 with leaf nodes of 2.
@@ -386,47 +412,52 @@ TEST(V_TerrainQuadTree, VisibilityAfterASphereRefreshIsWhatAWholeWalkGives)
     struct Case
     {
         const char* m_Name;
-        float m_HeightBefore; // of vertex (7, 3), at the last walk
-        float m_HeightAfter;  // of that vertex at the refresh
-        float m_RefreshBoxX1; // the box's right edge at the refresh (4 at the walk)
+        uint32_t m_Column;    // of the vertex edited, in row 3: 7 in the first tree, 15 in the second
+        float m_HeightBefore; // of the vertex at the last walk
+        float m_HeightAfter;  // at the refresh
+        float m_WalkBoxX1;    // the box's right edge at the walk
+        float m_RefreshBoxX1; // and at the refresh
         bool m_LayOutAgain;   // the quad trees laid out again between walk and refresh
-        bool m_ShowsColumn6;  // the leaf of tiles 6 and 7 is listed after the refresh
+        bool m_ShowsLeaf;     // the leaf of the vertex's two columns to the left is listed after the refresh
     };
     const Case cases[] = {
-        {"an edit that changes no leaf's visibility", 0.0f, 0.5f, 4.0f, false, false},
-        {"a raised leaf reaches into view", 0.0f, 40.0f, 4.0f, false, true},
-        {"a lowered leaf leaves the view", 40.0f, 0.0f, 4.0f, false, false},
-        {"the view has moved", 0.0f, 0.0f, 8.0f, false, true},
-        {"the trees were laid out again", 0.0f, 0.0f, 4.0f, true, false},
+        {"an edit that changes no leaf's visibility", 7, 0.0f, 0.5f, 4.0f, 4.0f, false, false},
+        {"a raised leaf reaches into view", 7, 0.0f, 40.0f, 4.0f, 4.0f, false, true},
+        {"a lowered leaf leaves the view", 7, 40.0f, 0.0f, 4.0f, 4.0f, false, false},
+        {"the view has moved", 7, 0.0f, 0.0f, 4.0f, 8.0f, false, true},
+        {"the trees were laid out again", 7, 0.0f, 0.0f, 4.0f, 4.0f, true, false},
+        // The first tree is in view too and keeps its leaves while the second lists others.
+        {"a raised leaf reaches into view beside another tree", 15, 0.0f, 40.0f, 11.0f, 11.0f, false, true},
+        {"a lowered leaf leaves the view beside another tree", 15, 40.0f, 0.0f, 11.0f, 11.0f, false, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_Name);
         V_Terrain terrain;
         ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
-        terrain.SetVertexHeight(7u, 3u, c.m_HeightBefore);
+        terrain.SetVertexHeight(c.m_Column, 3u, c.m_HeightBefore);
         terrain.RebuildSurface();
         terrain.UpdateSuperQuadTreeBounds();
-        terrain.UpdateVisibility(BoxFrustum(0, 0, 4, 8));
+        terrain.UpdateVisibility(BoxFrustum(0, 0, c.m_WalkBoxX1, 8));
         V_PointerList<V_TerrainSubQuadTree> touched;
-        touched.AddTail(terrain.GetSubQuadTree(0, 0));
+        touched.AddTail(terrain.GetSubQuadTree(c.m_Column / 8, 0));
         if (c.m_LayOutAgain)
         {
             ASSERT_TRUE(terrain.InitQuadTrees(8, 8, 2, 2));
             touched.RemoveAll();
-            touched.AddTail(terrain.GetSubQuadTree(0, 0));
+            touched.AddTail(terrain.GetSubQuadTree(c.m_Column / 8, 0));
         }
 
-        terrain.SetVertexHeight(7u, 3u, c.m_HeightAfter);
+        terrain.SetVertexHeight(c.m_Column, 3u, c.m_HeightAfter);
         terrain.RebuildSurface();
         const V_Frustum refreshBox = BoxFrustum(0, 0, c.m_RefreshBoxX1, 8);
         terrain.UpdateBoundingSpheres(touched, refreshBox);
-        const std::vector<std::pair<uint32_t, uint32_t>> refreshed = VisibleTiles(terrain);
-        const bool showsColumn6 =
-            std::find(refreshed.begin(), refreshed.end(), std::make_pair(6u, 2u)) != refreshed.end();
-        EXPECT_EQ(showsColumn6, c.m_ShowsColumn6);
+        const VisibleState refreshed(terrain);
+        const std::vector<std::pair<uint32_t, uint32_t>>& leaves = refreshed.m_Leaves;
+        EXPECT_EQ(std::find(leaves.begin(), leaves.end(), std::make_pair(c.m_Column - 1, 2u)) != leaves.end(),
+                  c.m_ShowsLeaf);
         terrain.UpdateVisibility(refreshBox);
-        EXPECT_EQ(refreshed, VisibleTiles(terrain));
-        EXPECT_FALSE(refreshed.empty());
+        EXPECT_TRUE(refreshed == VisibleState(terrain));
+        EXPECT_FALSE(leaves.empty());
     }
 }

@@ -15,7 +15,7 @@ using TerrainTest::Near;
 
 namespace
 {
-const V_Vector UP(0.0f, 0.0f, 1.0f);
+const V_Vector kUp(0.0f, 0.0f, 1.0f);
 const float ROOT3 = std::sqrt(3.0f), ROOT2 = std::sqrt(2.0f);
 
 // The planes, normals and stored words of every vertex, compared exactly.
@@ -45,9 +45,9 @@ TEST(V_TerrainSurface, RaisedCentreOfTwoByTwoTiles)
     V_Vector normal;
     // The six triangles around the centre cancel in x and y.
     terrain.GetVertexNormal(1u, 1u, normal);
-    EXPECT_TRUE(Near(normal, UP));
+    EXPECT_TRUE(Near(normal, kUp));
     terrain.GetVertexNormal(0u, 0u, normal);
-    EXPECT_TRUE(Near(normal, UP));
+    EXPECT_TRUE(Near(normal, kUp));
     EXPECT_FLOAT_EQ(terrain.GetHeightAt(1.0f, 1.0f), 6.0f);
     EXPECT_FLOAT_EQ(terrain.GetHeightAt(0.5f, 0.25f), 5.0f);
 
@@ -71,7 +71,7 @@ TEST(V_TerrainSurface, RaisedCentreOfTwoByTwoTiles)
     EXPECT_FLOAT_EQ(terrain.GetHeightAndNormalAt(0.5f, 0.5f, normal), 5.0f);
     EXPECT_TRUE(Near(normal, upperRight));
     terrain.GetNormalAt(0.4f, 0.5f, normal);
-    EXPECT_TRUE(Near(normal, UP));
+    EXPECT_TRUE(Near(normal, kUp));
     // In tile (1, 0) the lower-left triangle slopes down away from the centre, the upper-right one along x.
     terrain.GetLowerLeftTriangleNormal(1, 0, normal);
     EXPECT_TRUE(Near(normal, V_Vector(0, -1.0f / ROOT2, 1.0f / ROOT2)));
@@ -90,9 +90,9 @@ TEST(V_TerrainSurface, FlatTerrainHasUpNormalsAndPlanesAtItsHeight)
     for (uint32_t i = 0; i < terrain.GetNumVertsAcross() * terrain.GetNumVertsDeep(); ++i)
     {
         const V_TerrainVertex& vertex = *terrain.GetVertex(i);
-        EXPECT_TRUE(Near(vertex.m_Normal, UP)) << i;
-        EXPECT_TRUE(Near(vertex.m_LowerLeftPlane.m_Normal, UP)) << i;
-        EXPECT_TRUE(Near(vertex.m_UpperRightPlane.m_Normal, UP)) << i;
+        EXPECT_TRUE(Near(vertex.m_Normal, kUp)) << i;
+        EXPECT_TRUE(Near(vertex.m_LowerLeftPlane.m_Normal, kUp)) << i;
+        EXPECT_TRUE(Near(vertex.m_UpperRightPlane.m_Normal, kUp)) << i;
         EXPECT_NEAR(vertex.m_LowerLeftPlane.d, -5.0f, 1e-4f) << i;
         EXPECT_NEAR(vertex.m_UpperRightPlane.d, -5.0f, 1e-4f) << i;
     }
@@ -102,7 +102,7 @@ TEST(V_TerrainSurface, FlatTerrainHasUpNormalsAndPlanesAtItsHeight)
         {
             EXPECT_NEAR(terrain.GetHeightAt(x, y), 5.0f, 1e-5f) << x << ", " << y;
             terrain.GetNormalAt(x, y, normal);
-            EXPECT_TRUE(Near(normal, UP)) << x << ", " << y;
+            EXPECT_TRUE(Near(normal, kUp)) << x << ", " << y;
         }
 }
 

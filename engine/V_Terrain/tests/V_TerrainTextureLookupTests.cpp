@@ -12,7 +12,7 @@
 
 namespace
 {
-V_TerrainCoordinateLookupData Lookups(uint32_t tiles)
+V_TerrainCoordinateLookupData LookupsOf(uint32_t tiles)
 {
     V_TerrainCoordinateLookupData data;
     data.m_NumTilesAcrossTotalTexture = data.m_NumTilesDeepTotalTexture = tiles;
@@ -30,9 +30,9 @@ protected:
         TerrainTest::FillParams(params, {{8, 8, true}}, {{4, 4, true}, {2, 2, false}, {8, 8, false}});
         ASSERT_TRUE(m_Terrain.InitTextureChannels(params));
         ASSERT_TRUE(m_Terrain.InitTextureCoordinateSets(params));
-        m_Terrain.GetTextureCoordinateSet(0)->InitCoordinateLookups(Lookups(4));
-        m_Terrain.GetTextureCoordinateSet(1)->InitCoordinateLookups(Lookups(2));
-        m_Terrain.GetTextureCoordinateSet(2)->InitCoordinateLookups(Lookups(8));
+        m_Terrain.GetTextureCoordinateSet(0)->InitCoordinateLookups(LookupsOf(4));
+        m_Terrain.GetTextureCoordinateSet(1)->InitCoordinateLookups(LookupsOf(2));
+        m_Terrain.GetTextureCoordinateSet(2)->InitCoordinateLookups(LookupsOf(8));
         ASSERT_TRUE(m_Terrain.InitQuadTrees(8, 8, 2, 2));
     }
     void SetPasses(std::initializer_list<std::initializer_list<uint32_t>> passes)
@@ -210,8 +210,8 @@ TEST(V_TerrainTextureLookupsOfALargeTerrain, TheWholeTerrainGivesWhatEachTreeGiv
     TerrainTest::FillParams(params, {{kTiles, kTiles, true}}, {{4, 4, true}, {16, 16, false}});
     ASSERT_TRUE(terrain.InitTextureChannels(params));
     ASSERT_TRUE(terrain.InitTextureCoordinateSets(params));
-    terrain.GetTextureCoordinateSet(0)->InitCoordinateLookups(Lookups(4));
-    terrain.GetTextureCoordinateSet(1)->InitCoordinateLookups(Lookups(16));
+    terrain.GetTextureCoordinateSet(0)->InitCoordinateLookups(LookupsOf(4));
+    terrain.GetTextureCoordinateSet(1)->InitCoordinateLookups(LookupsOf(16));
     ASSERT_TRUE(terrain.InitQuadTrees(32, 32, 2, 2));
     terrain.SetNumDrawPasses(2);
     for (uint32_t pass = 0; pass < 2; ++pass)

@@ -5,6 +5,7 @@
 #include "TestPng.h"
 #include "WaterTestBuilders.h"
 
+#include "V_Rasterizer/buffers/V_VertexHelper.h"
 #include "V_Rasterizer/scene/V_Light.h"
 #include "V_Rasterizer/textures/V_Texture.h"
 #include "V_Terrain/V_TerrainInitParams.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -133,6 +135,105 @@ TEST_F(V_WaterDraw, StripIndicesOfOneLeaf)
         ShowLeavesAt(*pWater, {{0, 0}});
         EXPECT_EQ(DrawAndCount(*pWater), 1u);
         EXPECT_EQ(FirstIndices(*pWater, c.indices.size()), c.indices);
+        V_WaterManager::DestroyWater(pWater);
+    }
+}
+
+// Each buffer vertex of a leaf is its grid vertex: the position local to the water, the height, normal and colours,
+// and every channel's base coordinates from the record at the leaf's offset in the channel's cell. Records past the
+// channel's table are zeros, a three-coordinate channel has no set, and a leaf reaching past the grid's edge
+// repeats the grid's last row and column.
+TEST_F(V_WaterDraw, LeafVerticesCarryTheirGridVerticesAndChannelCoordinates)
+{
+    struct LeafCase
+    {
+        const char* name;
+        uint32_t leafX, leafY;
+    };
+    const LeafCase cases[] = {
+        {"inside the channels' tables", 0, 0},
+        {"records running out", 4, 8},
+        {"past the grid's edge", 8, 8},
+    };
+    const uint32_t coordinates[] = {2, 1, 3, 4};
+    for (const LeafCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Leaves and cells of 8 tiles: 81 records a channel.
+        const uint32_t cellSize = 8;
+        V_Water* pWater = MakeWater(10, 10, 8, {2, 1, 3, 4}, cellSize);
+        ASSERT_NE(pWater, nullptr);
+        const uint32_t across = pWater->m_NumVertsAcross, deep = pWater->m_NumVertsDeep;
+        for (uint32_t i = 0; i < across * deep; ++i)
+        {
+            V_WaterVertex& vertex = *pWater->GetVertex(i);
+            const float f = static_cast<float>(i);
+            vertex.m_Height = 0.125f * f;
+            vertex.m_Normal = V_Vector(f, -f, 2.0f * f);
+            vertex.m_DiffuseColor = V_Color(0xFF000000u | i);
+            vertex.m_SpecularColor = V_Color(0x00AB0000u | i);
+        }
+        const auto recordValue = [](uint32_t channel, uint32_t record, uint32_t j)
+        { return static_cast<float>(1000 * channel + 10 * record + j); };
+        for (uint32_t channel = 0; channel < 4; ++channel)
+        {
+            const V_WaterTextureChannel& textureChannel = pWater->m_pTextureChannels[channel];
+            const uint32_t records =
+                textureChannel.GetNumVertsAcrossPerTexture() * textureChannel.GetNumVertsDeepPerTexture();
+            for (uint32_t record = 0; record < records; ++record)
+                for (uint32_t j = 0; j < coordinates[channel]; ++j)
+                    textureChannel.m_ppBaseUVSet[record][j] = recordValue(channel, record, j);
+        }
+        ShowLeavesAt(*pWater, {{c.leafX, c.leafY}});
+        ASSERT_EQ(DrawAndCount(*pWater), 1u);
+        V_PointerList<V_WaterSubQuadTreeLeafNode>::Node* hLeaf = nullptr;
+        const V_WaterSubQuadTreeLeafNode* pLeaf = pWater->m_VisibleLeafNodes.GetHead(hLeaf);
+        ASSERT_EQ(pLeaf->GetTileX(), c.leafX);
+        ASSERT_EQ(pLeaf->GetTileY(), c.leafY);
+
+        const std::vector<uint8_t> vertices = Contents(pWater->m_hVertexBuffer);
+        const V_VertexHelper& layout = *pWater->m_pVertexHelper;
+        const uint32_t side = pWater->m_NumVertsAcrossPerLeafNode;
+        ASSERT_GE(vertices.size(), size_t(side) * side * layout.m_Stride);
+        const auto readFloat = [&](uint32_t k, uint32_t offset)
+        {
+            float value = 0.0f;
+            std::memcpy(&value, vertices.data() + size_t(k) * layout.m_Stride + offset, sizeof(value));
+            return value;
+        };
+        const auto matches = [&](uint32_t r, uint32_t col)
+        {
+            const uint32_t k = r * side + col;
+            const uint32_t index = std::min(c.leafY + r, deep - 1) * across + std::min(c.leafX + col, across - 1);
+            const float f = static_cast<float>(index);
+            std::vector<float> expected = {static_cast<float>(c.leafX + col), static_cast<float>(c.leafY + r),
+                                           0.125f * f, f, -f, 2.0f * f};
+            std::vector<float> actual = {readFloat(k, 0),
+                                         readFloat(k, 4),
+                                         readFloat(k, 8),
+                                         readFloat(k, layout.m_NormalOffsets[0]),
+                                         readFloat(k, layout.m_NormalOffsets[1]),
+                                         readFloat(k, layout.m_NormalOffsets[2])};
+            const uint32_t cellVerts = cellSize + 1;
+            const uint32_t record = (c.leafY % cellSize + r) * cellVerts + c.leafX % cellSize + col;
+            for (uint32_t channel : {0u, 1u, 3u})
+                for (uint32_t j = 0; j < coordinates[channel]; ++j)
+                {
+                    expected.push_back(record < cellVerts * cellVerts ? recordValue(channel, record, j) : 0.0f);
+                    actual.push_back(readFloat(k, layout.m_TextureSetOffsets[channel] + 4 * j));
+                }
+            const uint8_t* pVertex = vertices.data() + size_t(k) * layout.m_Stride;
+            return expected == actual && V_ReadU32(pVertex + layout.m_DiffuseOffset) == (0xFF000000u | index) &&
+                   V_ReadU32(pVertex + layout.m_SpecularOffset) == (0x00AB0000u | index);
+        };
+        bool allMatch = true;
+        for (uint32_t r = 0; r < side && allMatch; ++r)
+            for (uint32_t col = 0; col < side && allMatch; ++col)
+                if (!matches(r, col))
+                {
+                    ADD_FAILURE() << "buffer vertex at row " << r << ", column " << col;
+                    allMatch = false;
+                }
         V_WaterManager::DestroyWater(pWater);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -21,6 +22,22 @@ constexpr float BOTTOM_RISE = 0.01f;
 constexpr float EDGE_MARGIN = 0.01f;
 // Pushes leave this many vertices still on every side.
 constexpr uint32_t RIPPLE_MARGIN = 2;
+
+// Calls visit(first column, first row, end column, end row) for the vertex block of every visible leaf node. Leaf
+// blocks reach one vertex past their tiles; a block past the grid's edge stops at it.
+template <typename Visit> void ForEachVisibleLeafBlock(V_Water& water, Visit visit)
+{
+    V_PointerList<V_WaterSubQuadTreeLeafNode>::Node* hNode = nullptr;
+    for (V_WaterSubQuadTreeLeafNode* pLeaf = water.m_VisibleLeafNodes.GetHead(hNode); pLeaf;
+         pLeaf = water.m_VisibleLeafNodes.GetNextNode(hNode, hNode))
+    {
+        const uint32_t column0 = pLeaf->GetTileX(), row0 = pLeaf->GetTileY();
+        const uint32_t rowEnd = std::min(row0 + water.m_NumVertsDeepPerLeafNode, water.m_NumVertsDeep);
+        const uint32_t columnEnd = std::min(column0 + water.m_NumVertsAcrossPerLeafNode, water.m_NumVertsAcross);
+        if (row0 < rowEnd && column0 < columnEnd)
+            visit(column0, row0, columnEnd, rowEnd);
+    }
+}
 } // namespace
 
 V_Water::V_Water()
@@ -509,22 +526,17 @@ void V_Water::PushRipple(float x, float y, float radius, float depth)
     }
 }
 
-// Leaf blocks reach one vertex past their tiles; a block past the grid's edge stops at it.
 template <typename Visit> void V_Water::ForEachVisibleVertex(Visit visit)
 {
     if (!m_pWaterVertices)
         return;
-    V_PointerList<V_WaterSubQuadTreeLeafNode>::Node* hNode = nullptr;
-    for (V_WaterSubQuadTreeLeafNode* pLeaf = m_VisibleLeafNodes.GetHead(hNode); pLeaf;
-         pLeaf = m_VisibleLeafNodes.GetNextNode(hNode, hNode))
-    {
-        const uint32_t column0 = pLeaf->GetTileX(), row0 = pLeaf->GetTileY();
-        const uint32_t rowEnd = std::min(row0 + m_NumVertsDeepPerLeafNode, m_NumVertsDeep);
-        const uint32_t columnEnd = std::min(column0 + m_NumVertsAcrossPerLeafNode, m_NumVertsAcross);
-        for (uint32_t row = row0; row < rowEnd; ++row)
-            for (uint32_t column = column0; column < columnEnd; ++column)
-                visit(column + row * m_NumVertsAcross, column, row);
-    }
+    ForEachVisibleLeafBlock(*this,
+                            [&](uint32_t column0, uint32_t row0, uint32_t columnEnd, uint32_t rowEnd)
+                            {
+                                for (uint32_t row = row0; row < rowEnd; ++row)
+                                    for (uint32_t column = column0; column < columnEnd; ++column)
+                                        visit(column + row * m_NumVertsAcross, column, row);
+                            });
 }
 
 void V_Water::Update(uint32_t timeMs)
@@ -534,8 +546,10 @@ void V_Water::Update(uint32_t timeMs)
     const bool ripples = m_RippleManager.IsEnabled();
     if (ripples)
         m_RippleManager.Update(timeMs);
+    const float* pRippleHeights = ripples ? m_RippleManager.GetHeights() : nullptr;
+    const uint32_t numRippleHeights = pRippleHeights ? m_RippleManager.GetNumVerts() : 0;
     ForEachVisibleVertex([&](uint32_t index, uint32_t, uint32_t)
-                         { m_pWaterVertices[index].m_Height = ripples ? m_RippleManager.GetHeightByIndex(index) : 0.0f; });
+                         { m_pWaterVertices[index].m_Height = index < numRippleHeights ? pRippleHeights[index] : 0.0f; });
     for (uint32_t wave = 0; m_pWaveFunctions && wave < m_NumWaveFunctions; ++wave)
     {
         m_pWaveFunctions[wave].AdvancePhase(elapsed);
@@ -585,7 +599,8 @@ void V_Water::CalculatePlanesAndNormals()
 }
 
 // The cheap normal of the animated surface: central differences of the heights, with an upward part scaled to the
-// grid's proportions.
+// grid's proportions. A leaf's heights and the ring around them are read once: a vertex is large, and each normal
+// reads four.
 void V_Water::CalculateVisibleNormals()
 {
     V_ASSERT(m_pWaterVertices);
@@ -593,17 +608,34 @@ void V_Water::CalculateVisibleNormals()
         return;
     const float across = static_cast<float>(m_NumVertsAcross), deep = static_cast<float>(m_NumVertsDeep);
     const float k = 0.75f * across * (1.0f / deep + 1.0f / across);
-    ForEachVisibleVertex(
-        [&](uint32_t index, uint32_t column, uint32_t row)
+    std::vector<float> heights;
+    ForEachVisibleLeafBlock(
+        *this,
+        [&](uint32_t column0, uint32_t row0, uint32_t columnEnd, uint32_t rowEnd)
         {
-            const uint32_t left = column > 0 ? column - 1 : 0;
-            const uint32_t right = column + 1 < m_NumVertsAcross ? column + 1 : column;
-            const uint32_t down = row > 0 ? row - 1 : 0;
-            const uint32_t up = row + 1 < m_NumVertsDeep ? row + 1 : row;
-            V_Vector normal(GetWorldHeight(left, row) - GetWorldHeight(right, row),
-                            GetWorldHeight(column, down) - GetWorldHeight(column, up), k);
-            normal.Normalize();
-            m_pWaterVertices[index].m_Normal = normal;
+            const uint32_t firstColumn = column0 > 0 ? column0 - 1 : 0;
+            const uint32_t firstRow = row0 > 0 ? row0 - 1 : 0;
+            const uint32_t lastColumn = std::min(columnEnd, m_NumVertsAcross - 1);
+            const uint32_t lastRow = std::min(rowEnd, m_NumVertsDeep - 1);
+            const uint32_t width = lastColumn - firstColumn + 1;
+            heights.resize(static_cast<size_t>(width) * (lastRow - firstRow + 1));
+            for (uint32_t row = firstRow; row <= lastRow; ++row)
+                for (uint32_t column = firstColumn; column <= lastColumn; ++column)
+                    heights[(row - firstRow) * width + column - firstColumn] = GetWorldHeight(column, row);
+            const auto height = [&](uint32_t column, uint32_t row)
+            { return heights[(row - firstRow) * width + column - firstColumn]; };
+            for (uint32_t row = row0; row < rowEnd; ++row)
+                for (uint32_t column = column0; column < columnEnd; ++column)
+                {
+                    const uint32_t left = column > 0 ? column - 1 : 0;
+                    const uint32_t right = column + 1 < m_NumVertsAcross ? column + 1 : column;
+                    const uint32_t down = row > 0 ? row - 1 : 0;
+                    const uint32_t up = row + 1 < m_NumVertsDeep ? row + 1 : row;
+                    V_Vector normal(height(left, row) - height(right, row),
+                                    height(column, down) - height(column, up), k);
+                    normal.Normalize();
+                    m_pWaterVertices[column + row * m_NumVertsAcross].m_Normal = normal;
+                }
         });
 }
 

@@ -126,32 +126,31 @@ private:
     }
 
     // A leaf that reaches past the grid's edge repeats the last row and column there; its tiles out there are not
-    // drawn.
+    // drawn. Written a row at a time: the grid row and each channel's row of coordinate records are found once.
     void WriteVertices(uint32_t x, uint32_t y)
     {
         const uint32_t side = m_Water.m_NumVertsAcrossPerLeafNode;
+        const uint32_t across = m_Water.m_NumVertsAcross;
+        const uint32_t lastColumn = across - 1;
+        const float resolution = m_Water.m_GridResolution;
         for (uint32_t r = 0; r < side; ++r)
         {
             const uint32_t row = std::min(y + r, m_Water.m_NumVertsDeep - 1);
+            V_ASSERT(row * across + lastColumn < (m_Water.m_NumVertsAcross * m_Water.m_NumVertsDeep));
+            const V_WaterVertex* pGridRow = m_Water.m_pWaterVertices + static_cast<size_t>(row) * across;
+            const float py = static_cast<float>(y + r) * resolution;
+            const uint32_t first = m_NumVertices + r * side;
             for (uint32_t c = 0; c < side; ++c)
             {
-                const uint32_t column = std::min(x + c, m_Water.m_NumVertsAcross - 1);
-                const uint32_t vertexIndex = row * m_Water.m_NumVertsAcross + column;
-                V_ASSERT(vertexIndex < (m_Water.m_NumVertsAcross * m_Water.m_NumVertsDeep));
-                const V_WaterVertex* pWaterVertex = m_Water.m_pWaterVertices + vertexIndex;
-                V_ASSERT(pWaterVertex);
-                const uint32_t k = m_NumVertices + r * side + c;
-                const float px = static_cast<float>(x + c) * m_Water.m_GridResolution;
-                const float py = static_cast<float>(y + r) * m_Water.m_GridResolution;
+                const V_WaterVertex& vertex = pGridRow[std::min(x + c, lastColumn)];
+                const float px = static_cast<float>(x + c) * resolution;
                 if (m_Draw == WaterDraw::Stencil)
-                {
-                    WriteStencilVertex(k, px, py, pWaterVertex->m_Height);
-                    continue;
-                }
-                uint8_t* pVertex = m_pVertexData + static_cast<size_t>(k) * m_Layout.stride;
-                WriteVertex(pVertex, px, py, *pWaterVertex);
-                WriteTextureCoordinates(pVertex, r, c);
+                    WriteStencilVertex(first + c, px, py, vertex.m_Height);
+                else
+                    WriteVertex(m_pVertexData + static_cast<size_t>(first + c) * m_Layout.stride, px, py, vertex);
             }
+            if (m_Draw != WaterDraw::Stencil)
+                WriteTextureCoordinates(m_pVertexData + static_cast<size_t>(first) * m_Layout.stride, r, side);
         }
     }
 
@@ -178,19 +177,23 @@ private:
         Put(pVertex, m_Layout.specular, &specular);
     }
 
-    // Channel i's coordinates into set i, a record the channel lacks as zeros (as GetBaseUV answers).
-    void WriteTextureCoordinates(uint8_t* pVertex, uint32_t r, uint32_t c) const
+    // Channel i's coordinates into set i for the count vertices of buffer row r from pFirstVertex, a record the
+    // channel lacks as zeros (as GetBaseUV answers).
+    void WriteTextureCoordinates(uint8_t* pFirstVertex, uint32_t r, uint32_t count) const
     {
+        static constexpr float kNoRecord[4] = {};
         for (uint32_t s = 0; s < m_Layout.numSets; ++s)
         {
             const CoordinateSet& set = m_Layout.sets[s];
-            const uint32_t record = (m_Water.m_pBaseTextureChannelVertexY[set.channel] + r) * set.vertsAcross +
-                                    m_Water.m_pBaseTextureChannelVertexX[set.channel] + c;
-            const float* pUVs = set.ppUVs && record < set.numRecords ? set.ppUVs[record] : nullptr;
-            for (uint32_t j = 0; j < set.count; ++j)
+            const size_t bytes = sizeof(float) * set.count;
+            const uint32_t firstRecord = (m_Water.m_pBaseTextureChannelVertexY[set.channel] + r) * set.vertsAcross +
+                                         m_Water.m_pBaseTextureChannelVertexX[set.channel];
+            uint8_t* pVertex = pFirstVertex + set.offset;
+            for (uint32_t c = 0; c < count; ++c, pVertex += m_Layout.stride)
             {
-                const float value = pUVs ? pUVs[j] : 0.0f;
-                Put(pVertex, set.offset + 4 * j, &value);
+                const uint32_t record = firstRecord + c;
+                const float* pUVs = set.ppUVs && record < set.numRecords ? set.ppUVs[record] : kNoRecord;
+                std::memcpy(pVertex, pUVs, bytes);
             }
         }
     }

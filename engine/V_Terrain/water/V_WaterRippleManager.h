@@ -29,6 +29,9 @@ public:
     // 0, or nothing done, while ripples are off here or for every water.
     float GetHeight(uint32_t column, uint32_t row) const;
     float GetHeightByIndex(uint32_t index) const;
+    uint32_t GetNumVerts() const;
+    // Every vertex's height at once (GetNumVerts of them), or null while ripples are off here or for every water.
+    const float* GetHeights() const { return IsActive() ? m_pCurrentBuffer : nullptr; }
     float GetVelocity(uint32_t column, uint32_t row) const;
     float GetVelocityByIndex(uint32_t index) const;
     void SetHeight(uint32_t column, uint32_t row, float value);
@@ -63,7 +66,6 @@ public:
 
 private:
     bool IsActive() const;
-    uint32_t GetNumVerts() const;
     uint32_t GetIndex(uint32_t column, uint32_t row) const;
     bool AllocateBuffers();
     void FreeBuffers();

@@ -1,5 +1,5 @@
-// Skinning of a mesh of 10,000 positions, each on four joints of a 32-joint skeleton, in the vector form (eight
-// lanes where the processor has them) and in the scalar form: into the locked position buffer (a vertex per
+// Skinning of a mesh of 10,000 positions, each on four joints of a 32-joint skeleton, in the four-lane form (fused
+// multiply-adds where the processor has them) and in the scalar form: into the locked position buffer (a vertex per
 // position) and into a caller's array.
 
 #include "sampledata/models/MeshFileWriter.h"

@@ -117,19 +117,51 @@ void MeshDeformScalar(const MeshSkin& skin, uint32_t position, const float* v, f
 }
 
 // Four-lane forms. The bind pose is folded into each joint once per call: (p + b)·M + t = p·M + c with
-// c = b·M + t, so a pair costs its weight times four rows, the pairs of a point blend one matrix, and the point is
-// transformed once by it. Rows 0 to 2 of the joint's transform and the offset c:
+// c = b·M + t, so a pair costs one transform of the point and one weighted sum, in the scalar form's order. Rows 0
+// to 2 of the joint's transform and the offset c:
 struct MeshFoldedJoint
 {
     __m128 rows[4];
 };
 
-inline __m128 MeshTransformSSE(__m128 v, __m128 row0, __m128 row1, __m128 row2, __m128 offset)
+// Multiply-adds: separate where the processor has only SSE, fused where it has FMA.
+struct MeshMulAddSSE
 {
-    __m128 r = _mm_mul_ps(_mm_shuffle_ps(v, v, 0x00), row0);
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(v, v, 0x55), row1));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_shuffle_ps(v, v, 0xAA), row2));
-    return _mm_add_ps(r, offset);
+    static __m128 MulAdd(__m128 a, __m128 b, __m128 c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+};
+
+#if defined(__x86_64__)
+struct MeshMulAddFMA
+{
+    __attribute__((target("avx2,fma"))) static __m128 MulAdd(__m128 a, __m128 b, __m128 c)
+    {
+        return _mm_fmadd_ps(a, b, c);
+    }
+};
+
+bool MeshHasFMA()
+{
+    static const bool s_HasFMA = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    }();
+    return s_HasFMA;
+}
+#endif
+
+template <class Ops>
+__attribute__((always_inline)) inline __m128 MeshTransformLanes(__m128 v, const __m128 (&rows)[4], __m128 offset)
+{
+    __m128 r = Ops::MulAdd(_mm_shuffle_ps(v, v, 0x00), rows[0], offset);
+    r = Ops::MulAdd(_mm_shuffle_ps(v, v, 0x55), rows[1], r);
+    return Ops::MulAdd(_mm_shuffle_ps(v, v, 0xAA), rows[2], r);
+}
+
+template <class Ops>
+__attribute__((always_inline)) inline __m128 MeshJointLanes(__m128 v, const MeshFoldedJoint& joint, bool point)
+{
+    return MeshTransformLanes<Ops>(v, joint.rows, point ? joint.rows[3] : _mm_setzero_ps());
 }
 
 // The skin's joints folded, in an array grown once per thread and kept, so that a frame's skinning allocates
@@ -146,118 +178,47 @@ const MeshFoldedJoint* MeshFoldJoints(const MeshSkin& skin)
         folded.rows[0] = _mm_load_ps(m);
         folded.rows[1] = _mm_load_ps(m + 4);
         folded.rows[2] = _mm_load_ps(m + 8);
-        folded.rows[3] = MeshTransformSSE(_mm_load_ps(&skin.pBindPose[joint].x), folded.rows[0], folded.rows[1],
-                                          folded.rows[2], _mm_load_ps(m + 12));
+        folded.rows[3] =
+            MeshTransformLanes<MeshMulAddSSE>(_mm_load_ps(&skin.pBindPose[joint].x), folded.rows, _mm_load_ps(m + 12));
     }
     return s_Joints.data();
 }
 
-inline void MeshBlendPairSSE(__m128 (&blend)[4], const MeshFoldedJoint* joints, const V_VertexWeight& pair)
-{
-    const __m128 w = _mm_set1_ps(pair.weightValue);
-    const __m128* rows = joints[pair.jointIndex].rows;
-    for (int row = 0; row < 4; ++row)
-        blend[row] = _mm_add_ps(blend[row], _mm_mul_ps(w, rows[row]));
-}
-
-inline bool MeshAllJoints(const MeshSkin& skin, const V_VertexWeight* pairs, uint32_t count)
-{
-    bool all = true;
-    for (uint32_t k = 0; k < count; ++k)
-        all &= pairs[k].jointIndex < skin.jointCount;
-    return all;
-}
-
 // One point or normal (no translation) deformed by its position's pairs; a joint beyond the skeleton is reported
 // and its pair moves nothing.
-__m128 MeshDeformSSE(const MeshSkin& skin, const MeshFoldedJoint* joints, uint32_t position, __m128 v, bool point)
+template <class Ops>
+__attribute__((always_inline)) inline __m128 MeshDeformLanes(const MeshSkin& skin, const MeshFoldedJoint* joints,
+                                                             uint32_t position, __m128 v, bool point)
 {
-    const V_WeightVertexInfo& info = skin.pInfo[position];
+    const V_WeightVertexInfo info = skin.pInfo[position];
     const V_VertexWeight* pairs = skin.pWeights + info.weightOffsetIndex;
     if (info.weightCount == 1)
     {
         // One pair moves the value whole, whatever its weight.
         const uint32_t joint = pairs[0].jointIndex;
-        if (!MeshSkinJoint(skin, joint))
-            return v;
-        const __m128* rows = joints[joint].rows;
-        return MeshTransformSSE(v, rows[0], rows[1], rows[2], point ? rows[3] : _mm_setzero_ps());
+        return MeshSkinJoint(skin, joint) ? MeshJointLanes<Ops>(v, joints[joint], point) : v;
     }
-    __m128 blend[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-    if (MeshAllJoints(skin, pairs, info.weightCount))
+    __m128 sum = _mm_setzero_ps();
+    for (uint32_t k = 0; k < info.weightCount; ++k)
     {
-        // The common case without a check per pair, so that the pairs' loads run ahead of their sums.
-        for (uint32_t k = 0; k < info.weightCount; ++k)
-            MeshBlendPairSSE(blend, joints, pairs[k]);
-    }
-    else
-    {
-        for (uint32_t k = 0; k < info.weightCount; ++k)
-            if (MeshSkinJoint(skin, pairs[k].jointIndex))
-                MeshBlendPairSSE(blend, joints, pairs[k]);
-    }
-    return MeshTransformSSE(v, blend[0], blend[1], blend[2], point ? blend[3] : _mm_setzero_ps());
-}
-
-// Points deformed in batches: point i of the batch is position positions[i] (first + i without a list), read from
-// src[i] and written to dst[i], which may be src.
-using MeshDeformPoints = void (*)(const MeshSkin& skin, const MeshFoldedJoint* joints, const uint32_t* positions,
-                                  uint32_t first, uint32_t count, const V_Vector* src, V_Vector* dst);
-
-void MeshDeformPointsSSE(const MeshSkin& skin, const MeshFoldedJoint* joints, const uint32_t* positions,
-                         uint32_t first, uint32_t count, const V_Vector* src, V_Vector* dst)
-{
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t position = positions != nullptr ? positions[i] : first + i;
-        _mm_store_ps(&dst[i].x, MeshDeformSSE(skin, joints, position, _mm_load_ps(&src[i].x), true));
-    }
-}
-
-#if defined(__x86_64__)
-// The same sums in the same order, two rows to a register: the results equal the four-lane form's bit for bit.
-__attribute__((target("avx"))) void MeshDeformPointsAVX(const MeshSkin& skin, const MeshFoldedJoint* joints,
-                                                        const uint32_t* positions, uint32_t first, uint32_t count,
-                                                        const V_Vector* src, V_Vector* dst)
-{
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t position = positions != nullptr ? positions[i] : first + i;
-        const V_WeightVertexInfo& info = skin.pInfo[position];
-        const V_VertexWeight* pairs = skin.pWeights + info.weightOffsetIndex;
-        const __m128 v = _mm_load_ps(&src[i].x);
-        if (info.weightCount < 2 || !MeshAllJoints(skin, pairs, info.weightCount))
-        {
-            _mm_store_ps(&dst[i].x, MeshDeformSSE(skin, joints, position, v, true));
+        const uint32_t joint = pairs[k].jointIndex;
+        if (__builtin_expect(joint >= skin.jointCount, 0) && !MeshSkinJoint(skin, joint))
             continue;
-        }
-        __m256 rows01 = _mm256_setzero_ps(), rows23 = _mm256_setzero_ps();
-        for (uint32_t k = 0; k < info.weightCount; ++k)
-        {
-            const __m256 w = _mm256_broadcast_ss(&pairs[k].weightValue);
-            const float* joint = reinterpret_cast<const float*>(joints[pairs[k].jointIndex].rows);
-            rows01 = _mm256_add_ps(rows01, _mm256_mul_ps(w, _mm256_loadu_ps(joint)));
-            rows23 = _mm256_add_ps(rows23, _mm256_mul_ps(w, _mm256_loadu_ps(joint + 8)));
-        }
-        _mm_store_ps(&dst[i].x, MeshTransformSSE(v, _mm256_castps256_ps128(rows01), _mm256_extractf128_ps(rows01, 1),
-                                                 _mm256_castps256_ps128(rows23), _mm256_extractf128_ps(rows23, 1)));
+        sum = Ops::MulAdd(_mm_set1_ps(pairs[k].weightValue), MeshJointLanes<Ops>(v, joints[joint], point), sum);
     }
+    return sum;
 }
-#endif
 
-// The widest form the processor runs.
-MeshDeformPoints MeshPointDeformer()
+// Three floats of a packed array, which has no fourth to read or write.
+inline __m128 MeshLoad3(const float* p)
 {
-#if defined(__x86_64__)
-    static const bool s_HasAVX = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    if (s_HasAVX)
-        return MeshDeformPointsAVX;
-#endif
-    return MeshDeformPointsSSE;
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+}
+
+inline void MeshStore3(float* p, __m128 v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 
 // Deforms each position once and writes it to every vertex of its run. Leading entries come from the working
@@ -321,8 +282,65 @@ void MeshSkinPositionRunsScalar(const V_Mesh& mesh, float* pPositions)
     }
 }
 
-// The four-lane form in batches of the positions that have vertices: sources gathered, deformed together, results
-// written to every vertex of each run.
+// Each position deformed once, in the multiply-adds of Ops, and written to every vertex of its run.
+template <class Ops>
+__attribute__((always_inline)) inline void MeshSkinRunsLanes(const MeshSkin& skin, const MeshPositionRuns& runs,
+                                                             float* pPositions)
+{
+    const MeshFoldedJoint* joints = MeshFoldJoints(skin);
+    uint32_t cursor = 0;
+    for (uint32_t position = 0; position < skin.positionCount; ++position)
+    {
+        const uint32_t count = runs.pCounts[position];
+        if (count == 0)
+            continue;
+        const __m128 source = position < runs.animated
+                                  ? MeshLoad3(runs.pIntermediate + 3 * static_cast<size_t>(runs.pIndices[cursor]))
+                                  : _mm_load_ps(&runs.pPool[position].x);
+        const __m128 r = MeshDeformLanes<Ops>(skin, joints, position, source, true);
+        for (uint32_t n = 0; n < count; ++n)
+            MeshStore3(pPositions + 3 * static_cast<size_t>(runs.pIndices[cursor++]), r);
+    }
+}
+
+// The array holds this frame's animated entries first, so they are deformed as the drawn ones are; the pool
+// supplies the rest.
+template <class Ops>
+__attribute__((always_inline)) inline void MeshSkinArrayLanes(const MeshSkin& skin, uint32_t animated,
+                                                              const V_Vector* pPool, V_Vector* pPositions)
+{
+    const MeshFoldedJoint* joints = MeshFoldJoints(skin);
+    for (uint32_t position = 0; position < skin.positionCount; ++position)
+    {
+        const V_Vector& source = position < animated ? pPositions[position] : pPool[position];
+        MeshStore3(&pPositions[position].x, MeshDeformLanes<Ops>(skin, joints, position, _mm_load_ps(&source.x), true));
+    }
+}
+
+void MeshSkinRunsSSE(const MeshSkin& skin, const MeshPositionRuns& runs, float* pPositions)
+{
+    MeshSkinRunsLanes<MeshMulAddSSE>(skin, runs, pPositions);
+}
+
+void MeshSkinArraySSE(const MeshSkin& skin, uint32_t animated, const V_Vector* pPool, V_Vector* pPositions)
+{
+    MeshSkinArrayLanes<MeshMulAddSSE>(skin, animated, pPool, pPositions);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void MeshSkinRunsFMA(const MeshSkin& skin, const MeshPositionRuns& runs,
+                                                         float* pPositions)
+{
+    MeshSkinRunsLanes<MeshMulAddFMA>(skin, runs, pPositions);
+}
+
+__attribute__((target("avx2,fma"))) void MeshSkinArrayFMA(const MeshSkin& skin, uint32_t animated,
+                                                          const V_Vector* pPool, V_Vector* pPositions)
+{
+    MeshSkinArrayLanes<MeshMulAddFMA>(skin, animated, pPool, pPositions);
+}
+#endif
+
 void MeshSkinPositionRunsSSE(const V_Mesh& mesh, float* pPositions)
 {
     V_ASSERT(pPositions);
@@ -330,58 +348,11 @@ void MeshSkinPositionRunsSSE(const V_Mesh& mesh, float* pPositions)
     const MeshPositionRuns runs(mesh, skin);
     if (!runs.valid || !pPositions)
         return;
-    const MeshFoldedJoint* joints = MeshFoldJoints(skin);
-    const MeshDeformPoints deform = MeshPointDeformer();
-    constexpr uint32_t kBatch = 128;
-    V_Vector batch[kBatch];
-    uint32_t positions[kBatch];
-    uint32_t cursors[kBatch];
-    uint32_t cursor = 0;
-    uint32_t position = 0;
-    while (position < skin.positionCount)
-    {
-        // A batch of pool entries that follow each other is read from the pool where it lies.
-        const uint32_t first = position;
-        bool inPool = position >= runs.animated;
-        uint32_t n = 0;
-        for (; position < skin.positionCount && n < kBatch; ++position)
-        {
-            const uint32_t count = runs.pCounts[position];
-            if (count == 0)
-            {
-                inPool = false;
-                continue;
-            }
-            if (position < runs.animated)
-            {
-                const float* p = runs.pIntermediate + 3 * static_cast<size_t>(runs.pIndices[cursor]);
-                batch[n].Set(p[0], p[1], p[2]);
-            }
-            positions[n] = position;
-            cursors[n++] = cursor;
-            cursor += count;
-        }
-        if (inPool)
-            deform(skin, joints, nullptr, first, n, runs.pPool + first, batch);
-        else
-        {
-            for (uint32_t i = 0; i < n; ++i)
-                if (positions[i] >= runs.animated)
-                    batch[i] = runs.pPool[positions[i]];
-            deform(skin, joints, positions, 0, n, batch, batch);
-        }
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            const __m128 r = _mm_load_ps(&batch[i].x);
-            const uint32_t* vertices = runs.pIndices + cursors[i];
-            for (uint32_t k = 0; k < runs.pCounts[positions[i]]; ++k)
-            {
-                float* out = pPositions + 3 * static_cast<size_t>(vertices[k]);
-                _mm_storel_pi(reinterpret_cast<__m64*>(out), r);
-                _mm_store_ss(out + 2, _mm_movehl_ps(r, r));
-            }
-        }
-    }
+#if defined(__x86_64__)
+    if (MeshHasFMA())
+        return MeshSkinRunsFMA(skin, runs, pPositions);
+#endif
+    MeshSkinRunsSSE(skin, runs, pPositions);
 }
 
 void MeshSkinPositionArray(const V_Mesh& mesh, V_Vector* pPositions, bool sse)
@@ -400,14 +371,13 @@ void MeshSkinPositionArray(const V_Mesh& mesh, V_Vector* pPositions, bool sse)
         data.GetFrameTotal(static_cast<uint32_t>(mesh.m_CurrentAnimation)) > 0)
         animated =
             std::min(data.GetAnimatedPositionCount(static_cast<uint32_t>(mesh.m_CurrentAnimation)), skin.positionCount);
-    // The array itself holds this frame's animated entries, so they are deformed as the drawn ones are.
     if (sse)
     {
-        const MeshFoldedJoint* joints = MeshFoldJoints(skin);
-        const MeshDeformPoints deform = MeshPointDeformer();
-        deform(skin, joints, nullptr, 0, animated, pPositions, pPositions);
-        deform(skin, joints, nullptr, animated, skin.positionCount - animated, pPool + animated, pPositions + animated);
-        return;
+#if defined(__x86_64__)
+        if (MeshHasFMA())
+            return MeshSkinArrayFMA(skin, animated, pPool, pPositions);
+#endif
+        return MeshSkinArraySSE(skin, animated, pPool, pPositions);
     }
     for (uint32_t position = 0; position < skin.positionCount; ++position)
     {
@@ -460,10 +430,7 @@ void MeshSkinNormalRuns(const V_Mesh& mesh, float* pNormals, bool sse)
                 MeshDeformScalar(skin, position, pSource, out, false);
                 continue;
             }
-            alignas(16) float r[4];
-            _mm_store_ps(r, MeshDeformSSE(skin, joints, position, _mm_set_ps(0.0f, pSource[2], pSource[1], pSource[0]),
-                                          false));
-            std::copy(r, r + 3, out);
+            MeshStore3(out, MeshDeformLanes<MeshMulAddSSE>(skin, joints, position, MeshLoad3(pSource), false));
         }
     }
 }

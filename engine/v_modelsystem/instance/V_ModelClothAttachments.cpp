@@ -54,6 +54,23 @@ V_ModelClothSystem* V_ModelClothSystem::Get()
     return g_pModelClothSystem;
 }
 
+void V_ModelClothSystem::CarryOntoPins(V_ClothClass* pCloth, const V_Vector* pTargets, uint32_t count)
+{
+    if (count == 0)
+        return;
+    std::vector<V_Vector> pins(count);
+    GetPinPositions(pCloth, pins.data(), count);
+    V_Matrix move(pins[0] * -1.0f);
+    if (count > 1)
+    {
+        V_Quat turn;
+        V_Quat::SetRotationArc(pTargets[1] - pTargets[0], pins[1] - pins[0], turn);
+        move *= V_Matrix(turn);
+    }
+    move *= V_Matrix(pTargets[0]);
+    TransformCloth(pCloth, move);
+}
+
 bool V_Model::InitClothAttachments()
 {
     if (!m_pModelData || !m_pManager)
@@ -253,7 +270,6 @@ void V_Model::PlaceClothAttachments(const V_Matrix& transform, uint32_t step)
         return;
     }
     std::vector<V_Vector> joints;
-    std::vector<V_Vector> pins;
     for (uint32_t i = 0; i < m_ClothAttachmentCount; ++i)
     {
         V_ClothClass* pCloth = m_ppClothAttachments[i];
@@ -265,21 +281,9 @@ void V_Model::PlaceClothAttachments(const V_Matrix& transform, uint32_t step)
             const V_JointGroup& group = m_pModelData->GetJointGroup(record.m_ParentLinkIndex);
             const uint32_t count = ModelClothPinCount(*pSystem, pCloth, group);
             joints.resize(count);
-            pins.resize(count);
             if (count > 0 && GetJointGroupPositions(record.m_ParentLinkIndex, transform, joints.data(), count))
             {
-                // The whole cloth moves rigidly: its first pin onto the first joint, and with two pins or more the
-                // line of the first two pins turned onto the line of the first two joints.
-                pSystem->GetPinPositions(pCloth, pins.data(), count);
-                V_Matrix move(pins[0] * -1.0f);
-                if (count > 1)
-                {
-                    V_Quat turn;
-                    V_Quat::SetRotationArc(joints[1] - joints[0], pins[1] - pins[0], turn);
-                    move *= V_Matrix(turn);
-                }
-                move *= V_Matrix(joints[0]);
-                pSystem->TransformCloth(pCloth, move);
+                pSystem->CarryOntoPins(pCloth, joints.data(), count);
                 pSystem->SetPinPositions(pCloth, joints.data(), count);
             }
         }

@@ -57,6 +57,10 @@ public:
     virtual void GetPinPositions(V_ClothClass* pCloth, V_Vector* pPositions, uint32_t count) = 0;
     // The first count pins put at the positions, at rest.
     virtual void SetPinPositions(V_ClothClass* pCloth, const V_Vector* pPositions, uint32_t count) = 0;
+    // The whole cloth moved rigidly so that its first count pins come onto the targets: the first pin
+    // onto the first target, and with two or more the line of the first two pins turned onto that of the targets.
+    // No pins move nothing.
+    void CarryOntoPins(V_ClothClass* pCloth, const V_Vector* pTargets, uint32_t count);
     // Every particle moved by the matrix.
     virtual void TransformCloth(V_ClothClass* pCloth, const V_Matrix& transform) = 0;
 

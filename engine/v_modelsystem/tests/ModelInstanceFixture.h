@@ -50,6 +50,13 @@ inline int32_t RecordScript(V_Model* pModel, const uint8_t*, uint32_t, uintptr_t
     return 0;
 }
 
+inline void ExpectNear(const V_Vector& actual, const V_Vector& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
 inline uint32_t TimeAt(float alpha, uint32_t pass = 0)
 {
     return kStart + pass * kPass + static_cast<uint32_t>(alpha * kPass);

@@ -1,6 +1,7 @@
 #pragma once
 // Model-system readers run over bytes in memory, as they read a file or an archive entry.
 
+#include "RecordFile.h"
 #include "V_Standard/files/V_File.h"
 
 #include <cstdint>
@@ -35,5 +36,11 @@ inline bool ReadSome(const std::vector<uint8_t>& bytes, const std::function<bool
 {
     V_File file;
     return file.OpenMemoryBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), u"test.bin") && read(file);
+}
+
+// A record's bytes as its WriteToFile writes them.
+template <typename Record> std::vector<uint8_t> Bytes(const Record& record)
+{
+    return VorneTest::Record([&](V_File& f) { return record.WriteToFile(f); });
 }
 } // namespace ModelTest

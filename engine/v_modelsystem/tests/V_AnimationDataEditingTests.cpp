@@ -1,5 +1,6 @@
 #include "ModelTestFiles.h"
 #include "RecordFile.h"
+#include "VariantBytes.h"
 #include "v_modelsystem/data/V_AnimationData.h"
 
 #include "V_Standard/system/V_Limits.h"
@@ -7,15 +8,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using ModelTest::Bytes;
+using ModelTest::kNone;
+
 namespace
 {
-constexpr uint32_t kNone = V_MAX_ULONG;
-
-std::vector<uint8_t> Bytes(const V_AnimationData& data)
-{
-    return VorneTest::Record([&](V_File& f) { return data.WriteToFile(f); });
-}
-
 // An edited variant keeps the storage rules of its record: it writes, reads back and writes the same bytes.
 void ExpectRoundTrip(const V_AnimationData& data)
 {

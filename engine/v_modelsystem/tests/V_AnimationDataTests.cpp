@@ -10,16 +10,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using ModelTest::Bytes;
+
 namespace
 {
 using ModelTest::kNone;
 using ModelTest::Track;
 using ModelTest::Variant;
-
-std::vector<uint8_t> Bytes(const V_AnimationData& data)
-{
-    return VorneTest::Record([&](V_File& f) { return data.WriteToFile(f); });
-}
 
 bool Read(V_AnimationData& data, const std::vector<uint8_t>& bytes)
 {

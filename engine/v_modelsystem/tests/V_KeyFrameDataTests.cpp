@@ -7,13 +7,10 @@
 #include <functional>
 #include <vector>
 
+using ModelTest::Bytes;
+
 namespace
 {
-template <typename Record> std::vector<uint8_t> Bytes(const Record& record)
-{
-    return VorneTest::Record([&](V_File& f) { return record.WriteToFile(f); });
-}
-
 template <typename Record> bool ReadsBack(const std::vector<uint8_t>& bytes)
 {
     Record record;

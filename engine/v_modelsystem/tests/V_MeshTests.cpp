@@ -413,6 +413,75 @@ TEST_F(MeshFixture, SkinnedPositionsMatchTheCaseTableInBothForms)
     }
 }
 
+// A mesh beyond the case table's size: 43 positions on zero to five pairs each, some used by no vertex and some by
+// two, none in step with the four or eight lanes. The four-lane forms follow the scalar form, which is the
+// reference, into the vertex buffer and into an array.
+TEST_F(MeshFixture, TheFourLaneFormsFollowTheScalarFormOnEveryPositionOfALargerMesh)
+{
+    constexpr uint32_t kPositions = 43;
+    MeshFileWriter meshFile;
+    meshFile.flags = 0x01;
+    WeightFileWriter weightFile;
+    for (uint32_t p = 0; p < kPositions; ++p)
+    {
+        meshFile.pools.positions.insert(meshFile.pools.positions.end(),
+                                        {0.5f * float(p % 7) - 1.0f, float(p % 5), 0.25f * float(p), 1.0f});
+        for (uint32_t v = 0; v < p % 3; ++v)
+            meshFile.vtp[0].push_back(p);
+        std::vector<WeightFileWriter::Pair> pairs;
+        for (uint32_t k = 0; k < p % 6; ++k)
+            pairs.push_back({(p + k) % 2, 0.1f + 0.15f * float(k)});
+        weightFile.AddVertex(pairs);
+    }
+    meshFile.vertexTotal = static_cast<uint32_t>(meshFile.vtp[0].size());
+    meshFile.DeriveRuns(0);
+    meshFile.faces = {0, 1, 2};
+    meshFile.primitives = {{4, 1, {0, 1, 2}}};
+    weightFile.bindPositions = {{1, 0, 0, 1}, {0, 1, -2, 1}};
+    V_SkeletonDataManager skeletons;
+    V_Skeleton skeleton;
+    ASSERT_TRUE(skeleton.InitFromFile(m_Skeleton, &skeletons));
+    skeleton.m_pTransforms[0].SetRotationZDegrees(30.0f);
+    skeleton.m_pTransforms[0].SetTranslation(2, -1, 0.5f);
+    skeleton.m_pTransforms[1].SetRotationZDegrees(-75.0f);
+    skeleton.m_pTransforms[1].SetTranslation(-3, 4, 1);
+    V_WeightDataManager weightManager;
+    V_Weight weight;
+    ASSERT_TRUE(
+        weight.LoadFromFile(ModelTest::WriteDataFile(m_Folder, "many.vwt", weightFile.Build()), &weightManager));
+    V_Mesh mesh;
+    ASSERT_TRUE(mesh.Init(ModelTest::WriteDataFile(m_Folder, "many.vms", meshFile.Build()), &m_Manager,
+                          weight.m_pWeightData, true));
+    mesh.m_pDeformationSkeleton = &skeleton;
+    ASSERT_TRUE(mesh.IsDeformed());
+
+    const size_t floats = 3 * meshFile.vtp[0].size();
+    std::vector<float> buffers[2];
+    std::vector<V_Vector> arrays[2];
+    for (bool sse : {false, true})
+    {
+        SSESwitch use(sse);
+        buffers[sse].assign(floats, -7.0f);
+        mesh.SkinPositions(buffers[sse].data());
+        arrays[sse].assign(kPositions, V_Vector(0, 0, 0, 3.0f));
+        mesh.SkinPositionArray(arrays[sse].data());
+    }
+    for (size_t i = 0; i < floats; ++i)
+        EXPECT_NEAR(buffers[1][i], buffers[0][i], 1e-5f) << "vertex " << i / 3 << " component " << i % 3;
+    for (uint32_t p = 0; p < kPositions; ++p)
+    {
+        const float* lanes = &arrays[1][p].x;
+        const float* scalar = &arrays[0][p].x;
+        for (uint32_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(lanes[k], scalar[k], 1e-5f) << "position " << p << " component " << k;
+    }
+    // No pair: the origin, and the fourth component is left as it was.
+    EXPECT_EQ(arrays[1][0].x, 0.0f);
+    EXPECT_EQ(arrays[1][0].z, 0.0f);
+    EXPECT_EQ(arrays[1][0].w, 3.0f);
+    EXPECT_EQ(arrays[1][5].w, 3.0f);
+}
+
 TEST_F(MeshFixture, SkinnedNormalsFollowTheRotationOnlyWhenSwitchedOn)
 {
     V_SkeletonDataManager skeletons;

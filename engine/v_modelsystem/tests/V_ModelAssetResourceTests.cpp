@@ -1,5 +1,6 @@
 #include "ModelTestFiles.h"
 #include "RecordFile.h"
+#include "VariantBytes.h"
 #include "ScriptedMessageBoxes.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "v_modelsystem/data/V_ClothAttachment.h"
@@ -13,10 +14,10 @@
 #include <string>
 #include <vector>
 
+using ModelTest::kNone;
+
 namespace
 {
-constexpr uint32_t kNone = V_MAX_ULONG;
-
 std::vector<uint32_t> Levels(const V_ModelAssetResource& resource)
 {
     std::vector<uint32_t> levels;
@@ -54,16 +55,16 @@ uint32_t NameToID(const V_PathName& name, void* pContext)
     return V_MAX_ULONG;
 }
 
-template <typename Record> std::vector<uint8_t> Bytes(const Record& record)
+template <typename Record> std::vector<uint8_t> AssetBytes(const Record& record)
 {
     return VorneTest::Record([&](V_File& f) { return record.Write(f); });
 }
 
 template <typename Record> bool RoundTrips(const Record& record)
 {
-    const std::vector<uint8_t> bytes = Bytes(record);
+    const std::vector<uint8_t> bytes = AssetBytes(record);
     Record read;
-    return ModelTest::ReadAll(bytes, [&](V_File& f) { return read.Read(f); }) && Bytes(read) == bytes;
+    return ModelTest::ReadAll(bytes, [&](V_File& f) { return read.Read(f); }) && AssetBytes(read) == bytes;
 }
 
 void AppendResourceBase(LittleEndianBuffer& out, uint32_t version, bool usesIDs, std::vector<uint32_t> levels,

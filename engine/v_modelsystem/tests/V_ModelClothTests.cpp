@@ -221,12 +221,6 @@ protected:
     FakeClothSystem m_Cloth;
 };
 
-void ExpectNear(const V_Vector& actual, const V_Vector& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
 } // namespace
 
 // Cloth is made by identifier or by file name; one that does not load leaves its slot empty without failing the

@@ -53,7 +53,7 @@ std::vector<uint8_t> ThreeEffects()
     return w.Build();
 }
 
-bool Read(V_ModelData& data, const std::vector<uint8_t>& bytes)
+bool ReadModel(V_ModelData& data, const std::vector<uint8_t>& bytes)
 {
     return ModelTest::ReadSome(bytes, [&](V_File& f) { return data.Read(f); });
 }
@@ -78,7 +78,7 @@ TEST(V_ModelDataEffects, ALoadedDefinitionHoldsTheDataOfItsEffectsUntilItIsReset
     source.missing = {"id 99"};
     InstalledSource installed(&source);
     V_ModelData data;
-    ASSERT_TRUE(Read(data, ThreeEffects()));
+    ASSERT_TRUE(ReadModel(data, ThreeEffects()));
     EXPECT_TRUE(data.AreEffectDataHandlesHeld());
     ASSERT_NE(data.GetEffectDataHandle(0), nullptr);
     EXPECT_EQ(data.GetEffectDataHandle(0), source.Node("id 5"));
@@ -87,7 +87,7 @@ TEST(V_ModelDataEffects, ALoadedDefinitionHoldsTheDataOfItsEffectsUntilItIsReset
     EXPECT_EQ(source.Held(), 2);
 
     // Reading again gives the first data back before the second file takes its own.
-    ASSERT_TRUE(Read(data, ThreeEffects()));
+    ASSERT_TRUE(ReadModel(data, ThreeEffects()));
     EXPECT_EQ(source.Held(), 2);
     data.Reset();
     EXPECT_FALSE(data.AreEffectDataHandlesHeld());
@@ -96,7 +96,7 @@ TEST(V_ModelDataEffects, ALoadedDefinitionHoldsTheDataOfItsEffectsUntilItIsReset
     // A refused file loads no effect data at all.
     source.acquires = 0;
     const std::vector<uint8_t> bytes = ThreeEffects();
-    EXPECT_FALSE(Read(data, ModelTest::Prefix(bytes, bytes.size() - 1)));
+    EXPECT_FALSE(ReadModel(data, ModelTest::Prefix(bytes, bytes.size() - 1)));
     EXPECT_EQ(source.acquires, 0);
     EXPECT_FALSE(data.AreEffectDataHandlesHeld());
 
@@ -137,7 +137,7 @@ TEST(V_ModelDataEffects, AttachmentEditsKeepTheHeldDataInStep)
         InstalledSource installed(&source);
         {
             V_ModelData data;
-            ASSERT_TRUE(Read(data, ThreeEffects()));
+            ASSERT_TRUE(ReadModel(data, ThreeEffects()));
             c.edit(data);
             ExpectInStep(data, source, c.what);
         }
@@ -174,7 +174,7 @@ TEST(V_ModelDataEffects, ADefinitionBuiltInCodeTakesItsDataOnlyWhenAsked)
 TEST(V_ModelDataEffects, WithoutASourceTheSlotsStayEmpty)
 {
     V_ModelData data;
-    ASSERT_TRUE(Read(data, ThreeEffects()));
+    ASSERT_TRUE(ReadModel(data, ThreeEffects()));
     EXPECT_TRUE(data.AreEffectDataHandlesHeld());
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(data.GetEffectDataHandle(i), nullptr);

@@ -63,13 +63,6 @@ uint32_t LentBodies()
         ++count;
     return count;
 }
-
-void ExpectNear(const V_Vector& actual, const V_Vector& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
 } // namespace
 
 // A sphere on the top joint, a box on the model turned a quarter about z, a capsule half a unit off the top joint

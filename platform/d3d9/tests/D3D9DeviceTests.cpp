@@ -11,8 +11,8 @@ using D3D9Test::DeviceFixture;
 
 namespace
 {
-constexpr DWORD kRed = 0xFFFF0000;
-constexpr DWORD kBlue = 0xFF0000FF;
+using D3D9Test::kRed;
+using D3D9Test::kBlue;
 } // namespace
 
 TEST_F(DeviceFixture, ClearsToColourAndReadsItBackAsBgraBytes)

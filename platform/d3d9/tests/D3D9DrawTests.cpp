@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr DWORD kRed = 0xFFFF0000;
-constexpr DWORD kGreen = 0xFF00FF00;
-constexpr DWORD kBlue = 0xFF0000FF;
+using D3D9Test::kRed;
+using D3D9Test::kGreen;
+using D3D9Test::kBlue;
 constexpr DWORD kClear = 0xFF202020;
 
 struct ScreenVertex
@@ -29,7 +29,7 @@ struct Vertex
 };
 constexpr DWORD kVertexFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
-DWORD Rgb(DWORD pixel)
+DWORD Opaque(DWORD pixel)
 {
     return pixel | 0xFF000000;
 }
@@ -167,7 +167,7 @@ TEST_F(D3D9Draw, ScreenTrianglesFilledThroughDiscardLocksLandOnTheirPixels)
     SaveFrame("d3d9-screen-triangles");
 
     const std::vector<DWORD> frame = ReadBackBuffer();
-    auto at = [&](UINT x, UINT y) { return Rgb(frame[static_cast<size_t>(y) * kWidth + x]); };
+    auto at = [&](UINT x, UINT y) { return Opaque(frame[static_cast<size_t>(y) * kWidth + x]); };
     // Pixel centres lie on whole coordinates: a corner at (4.4, 4.4) leaves pixel (4, 4) out and covers (5, 5).
     EXPECT_EQ(at(5, 5), kRed);
     EXPECT_EQ(at(10, 10), kRed);
@@ -209,7 +209,7 @@ TEST_F(D3D9Draw, ANewBufferReadsAsZerosAndDrawsWhatItsLocksWroteBeforeAndAfterIt
     SaveFrame("d3d9-buffer-first-draw");
 
     const std::vector<DWORD> frame = ReadBackBuffer();
-    auto at = [&](UINT x, UINT y) { return Rgb(frame[static_cast<size_t>(y) * kWidth + x]); };
+    auto at = [&](UINT x, UINT y) { return Opaque(frame[static_cast<size_t>(y) * kWidth + x]); };
     EXPECT_EQ(at(40, 24), kGreen);
     EXPECT_EQ(at(8, 8), kRed);
     EXPECT_EQ(at(0, 0), kClear);
@@ -242,7 +242,7 @@ TEST_F(D3D9Draw, ADiscardingLockOfARangeAndAppendsAfterItDrawWhatTheyWrote)
         EXPECT_EQ(m_pDevice->EndScene(), D3D_OK);
         std::vector<DWORD> colours;
         for (UINT column = 0; column < 3; ++column)
-            colours.push_back(Rgb(ReadPixel(column * kWidth / 3 + 2, kHeight / 4)));
+            colours.push_back(Opaque(ReadPixel(column * kWidth / 3 + 2, kHeight / 4)));
         return colours;
     };
     EXPECT_EQ(drawAndRead(0, 3), (std::vector<DWORD>{kRed, kRed, kRed}));
@@ -275,14 +275,14 @@ TEST_F(D3D9Draw, ClockwiseTrianglesShowAndCounterClockwiseOnesAreCulled)
     m_pDevice->SetStreamSource(0, buffer, 0, sizeof(Vertex));
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(4, 4)), kRed);
-    EXPECT_EQ(Rgb(ReadPixel(kWidth - 20, kHeight - 4)), kClear);
+    EXPECT_EQ(Opaque(ReadPixel(4, 4)), kRed);
+    EXPECT_EQ(Opaque(ReadPixel(kWidth - 20, kHeight - 4)), kClear);
 
     m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     m_pDevice->BeginScene();
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(kWidth - 20, kHeight - 4)), kBlue);
+    EXPECT_EQ(Opaque(ReadPixel(kWidth - 20, kHeight - 4)), kBlue);
 }
 
 TEST_F(D3D9Draw, IndexedDrawsAddTheBaseVertexAndStartAtTheirIndex)
@@ -298,8 +298,8 @@ TEST_F(D3D9Draw, IndexedDrawsAddTheBaseVertexAndStartAtTheirIndex)
     ASSERT_EQ(m_pDevice->SetIndices(indices), D3D_OK);
     EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 3, 0, 3, 3, 1), D3D_OK);
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(32, 12)), kGreen);
-    EXPECT_EQ(Rgb(ReadPixel(1, 1)), kClear);
+    EXPECT_EQ(Opaque(ReadPixel(32, 12)), kGreen);
+    EXPECT_EQ(Opaque(ReadPixel(1, 1)), kClear);
 }
 
 TEST_F(D3D9Draw, DeclarationOverTwoStreamsTakesPositionsAndColoursFromEach)
@@ -321,7 +321,7 @@ TEST_F(D3D9Draw, DeclarationOverTwoStreamsTakesPositionsAndColoursFromEach)
     m_pDevice->SetStreamSource(1, second, 0, 4);
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(15, 15)), kBlue);
+    EXPECT_EQ(Opaque(ReadPixel(15, 15)), kBlue);
     DWORD fvf = 1;
     m_pDevice->GetFVF(&fvf);
     EXPECT_EQ(fvf, 0u) << "a declaration replaces the FVF";
@@ -345,7 +345,7 @@ TEST_F(D3D9Draw, RefusesDrawsItCannotReadAndDrawsNothingForThem)
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "stream 0 empty";
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(2, 2)), kClear);
+    EXPECT_EQ(Opaque(ReadPixel(2, 2)), kClear);
 }
 
 TEST_F(D3D9Draw, AUserClipPlaneInWorldSpaceCutsTheTriangle)
@@ -362,8 +362,8 @@ TEST_F(D3D9Draw, AUserClipPlaneInWorldSpaceCutsTheTriangle)
     m_pDevice->SetStreamSource(0, buffer, 0, sizeof(Vertex));
     m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(4, 2)), kRed);
-    EXPECT_EQ(Rgb(ReadPixel(kWidth / 2 + 4, 2)), kClear);
+    EXPECT_EQ(Opaque(ReadPixel(4, 2)), kRed);
+    EXPECT_EQ(Opaque(ReadPixel(kWidth / 2 + 4, 2)), kClear);
 }
 
 TEST(D3D9VertexDeclaration, FlexibleFormatsBecomeTheirElements)
@@ -457,13 +457,13 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursAreWhiteAfterADrawWithColours)
     m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
     m_pDevice->SetStreamSource(0, colouredBuffer, 0, sizeof(LitColouredVertex));
     ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
-    const DWORD black = Rgb(ReadPixel(8, 30));
+    const DWORD black = Opaque(ReadPixel(8, 30));
     m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
     m_pDevice->SetStreamSource(0, plainBuffer, 0, sizeof(LitVertex));
     ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
     m_pDevice->EndScene();
     EXPECT_EQ(black, 0xFF000000u) << "the coloured draw lit its black vertices black";
-    const DWORD lit = Rgb(ReadPixel(8, 30));
+    const DWORD lit = Opaque(ReadPixel(8, 30));
     EXPECT_NEAR(static_cast<int>((lit >> 16) & 0xFF), 255, 2);
     EXPECT_NEAR(static_cast<int>((lit >> 8) & 0xFF), 128, 2);
     EXPECT_NEAR(static_cast<int>(lit & 0xFF), 64, 2);
@@ -514,12 +514,12 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursTakeTheMaterialsColourAndAlpha)
         m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
         m_pDevice->SetStreamSource(0, colouredBuffer, 0, sizeof(LitColouredVertex));
         ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
-        EXPECT_EQ(Rgb(ReadPixel(8, 30)), kClear) << "transparent vertex colours fail the alpha test";
+        EXPECT_EQ(Opaque(ReadPixel(8, 30)), kClear) << "transparent vertex colours fail the alpha test";
         m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
         m_pDevice->SetStreamSource(0, plainBuffer, 0, sizeof(LitVertex));
         ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
         m_pDevice->EndScene();
-        EXPECT_EQ(Rgb(ReadPixel(8, 30)), c.shown);
+        EXPECT_EQ(Opaque(ReadPixel(8, 30)), c.shown);
     }
     // Unlit, the same vertices are opaque white whatever the material.
     m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -527,7 +527,7 @@ TEST_F(D3D9Draw, LitVerticesWithoutColoursTakeTheMaterialsColourAndAlpha)
     m_pDevice->BeginScene();
     ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
     m_pDevice->EndScene();
-    EXPECT_EQ(Rgb(ReadPixel(8, 30)), 0xFFFFFFFFu);
+    EXPECT_EQ(Opaque(ReadPixel(8, 30)), 0xFFFFFFFFu);
 }
 
 // GL's arrays stay as the last draw left them and only what changes is sent again: each draw of a run that changes
@@ -563,8 +563,8 @@ TEST_F(D3D9Draw, EachDrawOfARunReadsItsOwnArrays)
         ASSERT_EQ(m_pDevice->SetFVF(draw.fvf), D3D_OK);
         ASSERT_EQ(m_pDevice->SetStreamSource(0, draw.buffer, draw.offset, draw.stride), D3D_OK);
         ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
-        EXPECT_EQ(Rgb(ReadPixel(draw.x, draw.y)), draw.colour);
-        EXPECT_EQ(Rgb(ReadPixel(kWidth - 2, kHeight - 2)), kClear);
+        EXPECT_EQ(Opaque(ReadPixel(draw.x, draw.y)), draw.colour);
+        EXPECT_EQ(Opaque(ReadPixel(kWidth - 2, kHeight - 2)), kClear);
     }
     m_pDevice->EndScene();
 }

@@ -5,9 +5,9 @@
 
 namespace
 {
-constexpr DWORD kRed = 0xFFFF0000;
-constexpr DWORD kGreen = 0xFF00FF00;
-constexpr DWORD kBlue = 0xFF0000FF;
+using D3D9Test::kRed;
+using D3D9Test::kGreen;
+using D3D9Test::kBlue;
 
 HWND Window(uintptr_t value)
 {

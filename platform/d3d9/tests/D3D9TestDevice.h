@@ -12,6 +12,10 @@
 
 namespace D3D9Test
 {
+inline constexpr DWORD kRed = 0xFFFF0000;
+inline constexpr DWORD kGreen = 0xFF00FF00;
+inline constexpr DWORD kBlue = 0xFF0000FF;
+
 inline IDirect3D9* CreateObject()
 {
     unsetenv("DISPLAY");

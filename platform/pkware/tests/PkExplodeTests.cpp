@@ -262,9 +262,16 @@ TEST(PkExplode, FarDistanceNeedsTheLargerDictionary)
 
 TEST(PkExplode, ShortReadsGiveTheSameOutputAndDrainTheInput)
 {
+    // Text with runs of 96 bytes that repeat nothing: runs of literals, read six at a time, meet the ends of short
+    // reads and are followed by pairs.
     std::string data;
+    uint32_t noise = 1;
     for (int i = 0; i < 30000; ++i)
-        data += static_cast<char>("lorem ipsum dolor sit amet "[i % 27] + (i % 1000 == 0));
+    {
+        const bool literal = i % 1000 >= 904;
+        noise = noise * 1103515245u + 12345u;
+        data += literal ? static_cast<char>(noise >> 16) : "lorem ipsum dolor sit amet "[i % 27] + (i % 1000 == 0);
+    }
     std::vector<char> packed(data.size() + 64);
     uint32_t packedSize = 0;
     ASSERT_TRUE(PkImplodeBuffer(data.data(), static_cast<uint32_t>(data.size()), packed.data(),
