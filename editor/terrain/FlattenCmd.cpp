@@ -23,11 +23,6 @@ bool FlattenCmd::BeginEdit(float baseHeight)
     return true;
 }
 
-float FlattenCmd::EditHeight(const V_Terrain&, const BrushFootprintEntry&, float, float baseHeight)
-{
-    return m_TargetHeight - baseHeight;
-}
-
 uint32_t FlattenCmd::GetMemorySize() const
 {
     return kFlattenFixedSize + 4 * m_ChildCmds.GetSize() + GetLakeCmdSize() + 4 * m_LakeIDs.GetSize() +

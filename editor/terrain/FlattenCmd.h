@@ -18,6 +18,8 @@ public:
 protected:
     bool BeginEdit(float baseHeight) override;
     friend class TerrainHeightTool<FlattenCmd>;
-    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight);
+    float EditHeight(const V_Terrain&, const BrushFootprintEntry&, float, float baseHeight)
+    {
+        return m_TargetHeight - baseHeight;
+    }
 };

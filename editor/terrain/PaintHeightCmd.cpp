@@ -13,12 +13,6 @@ void PaintHeightCmd::Init(CMedDoc* pDoc, bool raise)
         m_Raise = raise;
 }
 
-float PaintHeightCmd::EditHeight(const V_Terrain&, const BrushFootprintEntry& entry, float storedHeight, float)
-{
-    const float change = entry.m_Weight * m_Brush.m_Rate;
-    return m_Raise ? storedHeight + change : storedHeight - change;
-}
-
 uint32_t PaintHeightCmd::GetMemorySize() const
 {
     return kPaintHeightFixedSize + 4 * m_ChildCmds.GetSize() + GetLakeCmdSize() + BrushCmdListSize(m_LakeIDs, 12) +

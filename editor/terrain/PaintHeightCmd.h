@@ -15,6 +15,9 @@ public:
 
 protected:
     friend class TerrainHeightTool<PaintHeightCmd>;
-    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight);
+    float EditHeight(const V_Terrain&, const BrushFootprintEntry& entry, float storedHeight, float)
+    {
+        const float change = entry.m_Weight * m_Brush.m_Rate;
+        return m_Raise ? storedHeight + change : storedHeight - change;
+    }
 };

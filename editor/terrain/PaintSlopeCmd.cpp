@@ -31,16 +31,6 @@ bool PaintSlopeCmd::BeginEdit(float)
     return true;
 }
 
-float PaintSlopeCmd::EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float, float baseHeight)
-{
-    // The plane's height straight from the angle: at angle 0 it is level through the start point.
-    const V_Vector& origin = terrain.GetOrigin();
-    const float x = origin.x + static_cast<float>(entry.m_Column) * terrain.GetGridResolution();
-    const float y = origin.y + static_cast<float>(entry.m_Row) * terrain.GetGridResolution();
-    const float along = (x - m_StartPoint.x) * m_DirectionX + (y - m_StartPoint.y) * m_DirectionY;
-    return m_StartPoint.z + m_Rise * along - baseHeight;
-}
-
 uint32_t PaintSlopeCmd::GetMemorySize() const
 {
     return kPaintSlopeFixedSize + 4 * m_ChildCmds.GetSize() + BrushCmdListSize(m_LakeIDs, 12) + GetLakeCmdSize() +

@@ -25,8 +25,15 @@ protected:
     // Refuses a plane that does not rise less than straight up.
     bool BeginEdit(float baseHeight) override;
     friend class TerrainHeightTool<PaintSlopeCmd>;
-    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight);
+    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float, float baseHeight)
+    {
+        // The plane's height straight from the angle: at angle 0 it is level through the start point.
+        const V_Vector& origin = terrain.GetOrigin();
+        const float x = origin.x + static_cast<float>(entry.m_Column) * terrain.GetGridResolution();
+        const float y = origin.y + static_cast<float>(entry.m_Row) * terrain.GetGridResolution();
+        const float along = (x - m_StartPoint.x) * m_DirectionX + (y - m_StartPoint.y) * m_DirectionY;
+        return m_StartPoint.z + m_Rise * along - baseHeight;
+    }
 
 private:
     // The rise per unit along the slope direction, and that direction.

@@ -20,7 +20,17 @@ public:
 
 protected:
     friend class TerrainColorTool<PaintVertColorCmd>;
-    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color);
+    V_Color EditColor(const V_Terrain&, const BrushFootprintEntry& entry, V_Color color)
+    {
+        const V_Color target(V_Color::MakeColor(m_Color & 0xFF, (m_Color >> 8) & 0xFF, (m_Color >> 16) & 0xFF, 255));
+        V_Color toward;
+        toward.Lerp(color, target, entry.m_Weight);
+        V_Color painted;
+        painted.Lerp(color, toward, m_Brush.m_Rate);
+        if (m_ClearAlpha)
+            painted.SetAlpha(static_cast<uint8_t>(0));
+        return painted;
+    }
     // The stroke's colour is the paint colour again, white included.
     void GiveBackSettings() override;
 };

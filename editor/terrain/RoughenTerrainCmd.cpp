@@ -17,8 +17,3 @@ bool RoughenTerrainCmd::BeginEdit(float)
     m_Random.Seed(m_Seed);
     return true;
 }
-
-float RoughenTerrainCmd::EditHeight(const V_Terrain&, const BrushFootprintEntry&, float storedHeight, float)
-{
-    return m_Random.GetFloat(storedHeight - m_Amount, storedHeight + m_Amount);
-}

@@ -19,8 +19,10 @@ public:
 protected:
     bool BeginEdit(float baseHeight) override;
     friend class TerrainHeightTool<RoughenTerrainCmd>;
-    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight);
+    float EditHeight(const V_Terrain&, const BrushFootprintEntry&, float storedHeight, float)
+    {
+        return m_Random.GetFloat(storedHeight - m_Amount, storedHeight + m_Amount);
+    }
 
 private:
     V_Random m_Random;

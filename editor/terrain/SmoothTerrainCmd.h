@@ -17,6 +17,23 @@ public:
 
 protected:
     friend class TerrainHeightTool<SmoothTerrainCmd>;
-    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight);
+    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float, float)
+    {
+        const float centreWeight = static_cast<float>(m_CentreWeight);
+        const float total = centreWeight + 8.0f;
+        if (total == 0.0f)
+            return 0.0f;
+        float sum = 0.0f;
+        const auto add = [&sum](const V_TerrainVertex& vertex, float weight) { sum += weight * vertex.m_Height; };
+        const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
+        if (!ForEachInnerSmoothingTap(terrain.GetVertex(0), entry.m_Column, entry.m_Row, across, deep, centreWeight,
+                                      add))
+            ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, deep, centreWeight,
+                                [&](uint32_t column, uint32_t row, float weight)
+                                {
+                                    if (const V_TerrainVertex* pOtherVertex = terrain.GetVertex(row * across + column))
+                                        add(*pOtherVertex, weight);
+                                });
+        return sum / total;
+    }
 };

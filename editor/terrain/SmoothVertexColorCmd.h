@@ -4,6 +4,8 @@
 
 #include "editor/terrain/TerrainColorCmd.h"
 
+#include "V_Standard/math/V_Clamp.h"
+
 class SmoothVertexColorCmd : public TerrainColorTool<SmoothVertexColorCmd>
 {
 public:
@@ -16,5 +18,34 @@ public:
 
 protected:
     friend class TerrainColorTool<SmoothVertexColorCmd>;
-    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color);
+    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color)
+    {
+        const float centreWeight = static_cast<float>(m_CentreWeight);
+        const float total = centreWeight + 8.0f;
+        float red = 0.0f, green = 0.0f, blue = 0.0f;
+        const auto add = [&](const V_TerrainVertex& vertex, float weight)
+        {
+            red += weight * vertex.m_DiffuseColor.GetRedFloat();
+            green += weight * vertex.m_DiffuseColor.GetGreenFloat();
+            blue += weight * vertex.m_DiffuseColor.GetBlueFloat();
+        };
+        const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
+        if (!ForEachInnerSmoothingTap(terrain.GetVertex(0), entry.m_Column, entry.m_Row, across, deep, centreWeight,
+                                      add))
+            ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, deep, centreWeight,
+                                [&](uint32_t column, uint32_t row, float weight)
+                                {
+                                    if (const V_TerrainVertex* pOtherVertex = terrain.GetVertex(row * across + column))
+                                        add(*pOtherVertex, weight);
+                                });
+        if (total == 0.0f)
+            red = green = blue = 0.0f;
+        else
+        {
+            red = V_Clamp01(red / total);
+            green = V_Clamp01(green / total);
+            blue = V_Clamp01(blue / total);
+        }
+        return V_Color(red, green, blue, 1.0f);
+    }
 };

@@ -10,6 +10,7 @@
 #include "V_Standard/containers/V_BitArray.h"
 #include "V_Standard/containers/V_CopyList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -106,6 +107,29 @@ void ForEachFootprintRun(const BrushFootprintEntry* pEntries, uint32_t count, ui
         run(i, n);
         i += n;
     }
+}
+
+// The taps of ForEachSmoothingTap, in the same order and with the same weights, for a vertex whose eight neighbours
+// all lie on the grid of records that starts at pFirst: add(record, weight), straight from the records. False,
+// with nothing called, for any other vertex. A smoothing step of the largest brush takes 73,000 taps.
+template <typename Vertex, typename Add>
+bool ForEachInnerSmoothingTap(Vertex* pFirst, uint32_t x, uint32_t y, uint32_t numVertsAcross, uint32_t numVertsDeep,
+                              float centreWeight, Add add)
+{
+    if (pFirst == nullptr || x == 0 || y == 0 || x + 1 >= numVertsAcross || y + 1 >= numVertsDeep)
+        return false;
+    Vertex* p = pFirst + static_cast<size_t>(y) * numVertsAcross + x;
+    const std::ptrdiff_t up = numVertsAcross;
+    add(p[-up - 1], 1.0f);
+    add(p[-up], 1.0f);
+    add(p[-up + 1], 1.0f);
+    add(p[-1], 1.0f);
+    add(p[0], centreWeight);
+    add(p[1], 1.0f);
+    add(p[up - 1], 1.0f);
+    add(p[up], 1.0f);
+    add(p[up + 1], 1.0f);
+    return true;
 }
 
 class TerrainBrushCmd : public UndoableCmd
