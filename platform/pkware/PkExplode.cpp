@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 using namespace PkWareFormat;
 
 namespace
@@ -252,15 +254,36 @@ __attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned dist
         std::memcpy(dst + i, dst + i - span.two, 2 * kPiece);
 }
 
-// Six literals whose flags are 0 (every ninth bit from the first) closed up into six bytes in two steps, pairs
-// first and then the three pairs; the store writes two more bytes, which the next item overwrites.
+// Six literals whose flags are 0 (every ninth bit from the first) are closed up into six bytes in two steps:
+// pairs first, by these masks, and then the three pairs, by the next ones each shifted down twice as far.
+constexpr uint64_t kPairedLow = 0x0FF0'03FC'00FF;
+constexpr uint64_t kPairedHigh = 0xF'F003'FC00'FF00;
+constexpr uint64_t kSixBytes[] = {0xFFFF, 0xFFFF'0000, 0xFFFF'0000'0000};
+
+// The store writes two more bytes, which the next item overwrites.
 __attribute__((always_inline)) inline void StoreSixLiterals(uint8_t* out, uint64_t bits)
 {
     const uint64_t bytes = bits >> 1;
-    const uint64_t pairs = (bytes & 0x0FF0'03FC'00FFu) | ((bytes >> 1) & 0xF'F003'FC00'FF00u);
-    const uint64_t six =
-        (pairs & 0xFFFFu) | ((pairs >> 2) & 0xFFFF'0000u) | ((pairs >> 4) & 0xFFFF'0000'0000u);
+    const uint64_t pairs = (bytes & kPairedLow) | ((bytes >> 1) & kPairedHigh);
+    const uint64_t six = (pairs & kSixBytes[0]) | ((pairs >> 2) & kSixBytes[1]) | ((pairs >> 4) & kSixBytes[2]);
     std::memcpy(out, &six, 8);
+}
+
+// Two sixes side by side in one register take the steps of one.
+__attribute__((always_inline)) inline void StoreTwelveLiterals(uint8_t* out, uint64_t first, uint64_t second)
+{
+    const __m128i bytes = _mm_srli_epi64(_mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(first)),
+                                                            _mm_cvtsi64_si128(static_cast<long long>(second))),
+                                         1);
+    const __m128i pairs =
+        _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi64x(kPairedLow)),
+                     _mm_and_si128(_mm_srli_epi64(bytes, 1), _mm_set1_epi64x(kPairedHigh)));
+    const __m128i six =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(pairs, _mm_set1_epi64x(kSixBytes[0])),
+                                  _mm_and_si128(_mm_srli_epi64(pairs, 2), _mm_set1_epi64x(kSixBytes[1]))),
+                     _mm_and_si128(_mm_srli_epi64(pairs, 4), _mm_set1_epi64x(kSixBytes[2])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), six);
+    _mm_storeh_pd(reinterpret_cast<double*>(out + 6), _mm_castsi128_pd(six));
 }
 
 // The 57 or more stream bits from a bit position on.
@@ -517,8 +540,7 @@ unsigned Run(ExplodeState& s)
                     const uint64_t second = WordAt(data, position + 6 * 9);
                     if (((first | second) & kSixLiteralFlags) != 0)
                         break;
-                    StoreSixLiterals(out, first);
-                    StoreSixLiterals(out + 6, second);
+                    StoreTwelveLiterals(out, first, second);
                     out += 12;
                     position += 12 * 9;
                 }
