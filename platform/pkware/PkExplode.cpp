@@ -275,9 +275,8 @@ __attribute__((always_inline)) inline void StoreTwelveLiterals(uint8_t* out, uin
     const __m128i bytes = _mm_srli_epi64(_mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(first)),
                                                             _mm_cvtsi64_si128(static_cast<long long>(second))),
                                          1);
-    const __m128i pairs =
-        _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi64x(kPairedLow)),
-                     _mm_and_si128(_mm_srli_epi64(bytes, 1), _mm_set1_epi64x(kPairedHigh)));
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi64x(kPairedLow)),
+                                       _mm_and_si128(_mm_srli_epi64(bytes, 1), _mm_set1_epi64x(kPairedHigh)));
     const __m128i six =
         _mm_or_si128(_mm_or_si128(_mm_and_si128(pairs, _mm_set1_epi64x(kSixBytes[0])),
                                   _mm_and_si128(_mm_srli_epi64(pairs, 2), _mm_set1_epi64x(kSixBytes[1]))),
@@ -294,9 +293,9 @@ __attribute__((always_inline)) inline uint64_t WordAt(const uint8_t* data, size_
     return word >> (position & 7);
 }
 
-// Input bytes a run of literals read straight from the input keeps ahead of its position: the two words of a step
+// Input bytes a run of literals read straight from the input keeps ahead of its position: the four words of a step
 // and, after the last step, the top-up of the buffer.
-constexpr unsigned kRunReach = 24;
+constexpr unsigned kRunReach = 40;
 
 // The bit buffer, the input and output positions live in locals for the whole run and go back to the state only
 // around the callbacks: written back on every bit read, they cost more than the decoding itself.
@@ -522,7 +521,7 @@ unsigned Run(ExplodeState& s)
         if ((bits & kSixLiteralFlags) == 0 && in.Count() >= 6 * 9)
         {
             // Runs of literals stay here. While the input holds well past them they are read straight from it,
-            // twelve at a time from two words found by the position alone, so no step waits on the one before;
+            // twenty-four at a time from four words found by the position alone, so no step waits on the one before;
             // then six at a time from the buffer, which is left topped up whenever the input allows.
             StoreSixLiterals(out, bits);
             out += 6;
@@ -533,16 +532,19 @@ unsigned Run(ExplodeState& s)
                 const uint8_t* const data = in.Data();
                 const size_t last = (size_t(in.End()) - kRunReach) * 8;
                 size_t position = in.Position();
-                // Each six as the loop below would take it: the second only below the limit as well.
-                while (position <= last && out + 6 < limit)
+                // Each six as the loop below would take it: the last only below the limit as well.
+                while (position <= last && out + 18 < limit)
                 {
                     const uint64_t first = WordAt(data, position);
                     const uint64_t second = WordAt(data, position + 6 * 9);
-                    if (((first | second) & kSixLiteralFlags) != 0)
+                    const uint64_t third = WordAt(data, position + 12 * 9);
+                    const uint64_t fourth = WordAt(data, position + 18 * 9);
+                    if (((first | second | third | fourth) & kSixLiteralFlags) != 0)
                         break;
                     StoreTwelveLiterals(out, first, second);
-                    out += 12;
-                    position += 12 * 9;
+                    StoreTwelveLiterals(out + 12, third, fourth);
+                    out += 24;
+                    position += 24 * 9;
                 }
                 in.Seek(position);
                 toppedUp = true;

@@ -295,7 +295,7 @@ TEST(PkExplode, RunsOfLiteralsEndAtEveryCountBeforeAPair)
     std::string expected;
     uint32_t noise = 7;
     for (int round = 0; round < 3; ++round)
-        for (unsigned run = 0; run <= 40; ++run)
+        for (unsigned run = 0; run <= 60; ++run)
         {
             for (unsigned i = 0; i < run; ++i)
             {
