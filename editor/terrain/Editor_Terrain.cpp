@@ -387,8 +387,7 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         const uint8_t* pUpLeft = pUp - 1;
         for (uint32_t i = 0; i < across; ++i)
             pReach[i] = p[i] | p[i + 1] | pLeft[i] | pDown[i + 1] | pUpLeft[i] | pDown[i] | pUp[i];
-        ForEachRunOfOnes(pReach, across,
-                         [&](uint32_t first, uint32_t n) { vertices.AddRun(y * w + gx0 + first, n); });
+        ForEachRunOfOnes(pReach, across, [&](uint32_t first, uint32_t n) { vertices.AddRun(y * w + gx0 + first, n); });
     }
 }
 
