@@ -10,6 +10,7 @@
 #include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
+#include <vector>
 
 // Node flags of every quad-tree level.
 inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE = 1;
@@ -31,6 +32,9 @@ struct V_TerrainTileRange
 
 // The sphere around four sibling spheres, merged as the trees do: 0 with 1, 2 with 3, then the two results.
 void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector& centre, float& radius);
+// V_MergeQuadSpheres of the children (4n + 4 to 4n + 7) into each listed node n of a tree's sphere arrays, four nodes
+// at a time, to the bit as one node at a time gives it; no listed node may be another's child.
+void V_MergeChildSpheres(const uint32_t* pNodes, uint32_t count, V_Vector* pCentres, float* pRadii);
 
 class V_QuadTreeLayout
 {
@@ -109,9 +113,11 @@ public:
 private:
     template <typename Item> void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range, Item& item);
     void ClearSpheres();
-    // Whether the node's sphere changed.
+    // Whether the node's sphere changed; a node above changed ones is listed to be merged, not merged.
     template <typename IsStale, typename BottomSphere>
     bool RefreshNodeSphere(uint32_t nodeIndex, IsStale& isStale, BottomSphere& bottomSphere);
+    // The listed nodes merged from their children, a level at a time from the bottom up.
+    void MergeListedNodes();
     template <typename Enter, typename Bottom>
     void WalkNode(uint32_t nodeIndex, uint32_t depth, bool fullyInside, Enter& enter, Bottom& bottom) const;
     bool IsSkipped(uint32_t nodeIndex) const
@@ -128,6 +134,8 @@ private:
     V_QuadTreeNode* m_pNodes = nullptr;
     V_Vector* m_pSphereCenters = nullptr;
     float* m_pSphereRadii = nullptr;
+    // The nodes a refresh merges again, kept for their storage.
+    std::vector<uint32_t> m_NodesToMerge;
 };
 
 template <typename Item> void V_QuadTreeLayout::LayOut(const V_TerrainTileRange& whole, Item item)
@@ -158,8 +166,11 @@ void V_QuadTreeLayout::RefreshSpheres(IsStale isStale, BottomSphere bottomSphere
 {
     if (!m_pNodes)
         return;
+    // The walk finds the bottom spheres and which nodes above them change; those are merged afterwards, many at once.
+    m_NodesToMerge.clear();
     for (uint32_t root = 0; root < 4; ++root)
         RefreshNodeSphere(root, isStale, bottomSphere);
+    MergeListedNodes();
     V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, centre, radius);
 }
 
@@ -189,8 +200,7 @@ bool V_QuadTreeLayout::RefreshNodeSphere(uint32_t nodeIndex, IsStale& isStale, B
     for (uint32_t child = 0; child < 4; ++child)
         changed |= RefreshNodeSphere(4 * nodeIndex + 4 + child, isStale, bottomSphere);
     if (changed)
-        V_MergeQuadSpheres(&m_pSphereCenters[4 * nodeIndex + 4], &m_pSphereRadii[4 * nodeIndex + 4], nodeCentre,
-                           nodeRadius);
+        m_NodesToMerge.push_back(nodeIndex);
     return changed;
 }
 
