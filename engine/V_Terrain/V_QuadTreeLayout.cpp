@@ -4,7 +4,6 @@
 #include "V_Standard/system/V_MemoryManager.h"
 
 #include <algorithm>
-#include <functional>
 
 #include <xmmintrin.h>
 
@@ -102,22 +101,23 @@ void V_MergeChildSpheres(const uint32_t* pNodes, uint32_t count, V_Vector* pCent
     }
 }
 
-void V_QuadTreeLayout::MergeListedNodes()
+void V_QuadTreeLayout::MergeAboveListedNodes()
 {
-    // Deeper levels have the higher indices: the list sorted downwards holds each level after the one below it, and
-    // a level's nodes never read one another.
-    std::sort(m_NodesToMerge.begin(), m_NodesToMerge.end(), std::greater<uint32_t>());
-    for (size_t first = 0; first < m_NodesToMerge.size();)
+    // The changed bottom nodes are listed in layout order, which is index order within a level, so siblings come
+    // together and each level's parents are found in order, once each, by skipping repeats.
+    const std::vector<uint32_t>* pLevel = &m_ChangedNodes;
+    while (!pLevel->empty() && pLevel->front() >= 4)
     {
-        uint32_t levelStart = 0;
-        while (4 * levelStart + 4 <= m_NodesToMerge[first])
-            levelStart = 4 * levelStart + 4;
-        size_t end = first;
-        while (end < m_NodesToMerge.size() && m_NodesToMerge[end] >= levelStart)
-            ++end;
-        V_MergeChildSpheres(&m_NodesToMerge[first], static_cast<uint32_t>(end - first), m_pSphereCenters,
-                            m_pSphereRadii);
-        first = end;
+        std::vector<uint32_t>& parents = pLevel == &m_NodesToMerge ? m_ParentNodes : m_NodesToMerge;
+        parents.clear();
+        for (const uint32_t node : *pLevel)
+        {
+            const uint32_t parent = (node - 4) / 4;
+            if (parents.empty() || parents.back() != parent)
+                parents.push_back(parent);
+        }
+        V_MergeChildSpheres(parents.data(), static_cast<uint32_t>(parents.size()), m_pSphereCenters, m_pSphereRadii);
+        pLevel = &parents;
     }
 }
 
