@@ -303,17 +303,33 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         return entry.m_VertexIndex < numVerts &&
                ((entry.m_Column < w && entry.m_Row < d) || IsVertexInGrid(entry.m_Column, entry.m_Row));
     };
-    uint32_t numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
+    // Footprints lie in the grid but at its edges: the first pass over them takes no branches, and one that finds
+    // an entry outside is made again entry by entry.
+    uint32_t numMarked = count, x0 = w, y0 = d, x1 = 0, y1 = 0;
+    bool allInGrid = true;
     for (uint32_t i = 0; i < count; ++i)
     {
         const BrushFootprintEntry& entry = pEntries[i];
-        if (!isMarked(entry))
-            continue;
-        ++numMarked;
+        allInGrid &= (entry.m_VertexIndex < numVerts) & (entry.m_Column < w) & (entry.m_Row < d);
         x0 = std::min(x0, entry.m_Column);
         y0 = std::min(y0, entry.m_Row);
         x1 = std::max(x1, entry.m_Column);
         y1 = std::max(y1, entry.m_Row);
+    }
+    if (!allInGrid)
+    {
+        numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const BrushFootprintEntry& entry = pEntries[i];
+            if (!isMarked(entry))
+                continue;
+            ++numMarked;
+            x0 = std::min(x0, entry.m_Column);
+            y0 = std::min(y0, entry.m_Row);
+            x1 = std::max(x1, entry.m_Column);
+            y1 = std::max(y1, entry.m_Row);
+        }
     }
     if (numMarked == 0)
         return;
@@ -358,9 +374,15 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     const uint32_t stride = across + 2;
     m_FootprintCells.assign(static_cast<size_t>(stride) * (deep + 2) + kRunSearchSlack, 0);
     const auto cell = [&](uint32_t x, uint32_t y) { return (y - gy0 + 1) * stride + (x - gx0 + 1); };
+    // Byte stores may alias anything, so what the loop reads is held in locals.
+    uint8_t* const pCells = m_FootprintCells.data();
+    const uint32_t cellBase = stride + 1 - gy0 * stride - gx0;
     for (uint32_t i = 0; i < count; ++i)
-        if (isMarked(pEntries[i]))
-            m_FootprintCells[cell(pEntries[i].m_Column, pEntries[i].m_Row)] = 1;
+    {
+        const BrushFootprintEntry entry = pEntries[i];
+        if (allInGrid || isMarked(entry))
+            pCells[cellBase + entry.m_Row * stride + entry.m_Column] = 1;
+    }
     // The trees of each row's runs of vertices, in the order the entries of a block footprint name them.
     for (uint32_t y = y0; y <= y1; ++y)
         ForEachRunOfOnes(m_FootprintCells.data() + cell(x0, y), x1 - x0 + 1,
