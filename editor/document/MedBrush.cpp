@@ -82,13 +82,6 @@ float MedBrush::Falloff(const V_Vector& offset, float a, float b) const
     return 1.0f - m_Softness * std::pow(d / r, e);
 }
 
-float MedBrush::GetWeight(uint32_t column, uint32_t row) const
-{
-    if (m_pWeights == nullptr || column >= m_Width || row >= m_Height)
-        return 0.0f;
-    return m_pWeights[column + static_cast<size_t>(row) * m_Width];
-}
-
 COLORREF MedBrush::BlendWithButtonFace(COLORREF colour, float weight)
 {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);

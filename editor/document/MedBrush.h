@@ -26,7 +26,13 @@ public:
     // The weight of a cell at offset (x, y, z) from the centre, in cells, of an ellipse of half axes a and b.
     float Falloff(const V_Vector& offset, float a, float b) const;
     // The weight of column j, row i; 0 without a grid or outside it.
-    float GetWeight(uint32_t column, uint32_t row) const;
+    // Inline: the footprint asks it for every cell under the brush at each cursor move.
+    float GetWeight(uint32_t column, uint32_t row) const
+    {
+        if (m_pWeights == nullptr || column >= m_Width || row >= m_Height)
+            return 0.0f;
+        return m_pWeights[column + static_cast<size_t>(row) * m_Width];
+    }
     bool HasWeights() const { return m_pWeights != nullptr; }
 
     // The brush in a rectangle of a window, full weight in the colour: one pixel per cell, centred, when it fits

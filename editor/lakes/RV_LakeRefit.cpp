@@ -311,6 +311,9 @@ bool CRasterView::SmoothLakesOnTerrain(Editor_Terrain* pEditorTerrain, CMedDoc* 
         return false;
     }
     CMedDoc& doc = *pDoc;
+    // Without lakes there is nothing to re-fit: a height step on dry ground, once per input tick, stops here.
+    if (doc.m_WaterManager.GetUsedList().IsEmpty())
+        return true;
     LakeUndoRecorder recorder(pUndo, *pTerrain);
     Refit().m_pTerrain = pTerrain;
     // The re-fit writes lake words through the array; heights and colours go through the setters.

@@ -9,6 +9,9 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace
 {
 // Sizes of the 32-bit layouts that the history's memory rule counts.
@@ -44,22 +47,49 @@ void SmoothLakeCmd::Init(CMedDoc* pDoc, bool useSelection, bool useIntersectionO
     if (m_UseSelection && m_UseIntersectionOfSelectionAndBrush)
         V_Assert::RaiseAndBreak(u"!m_UseSelection || !m_UseIntersectionOfSelectionAndBrush", V_THIS_FILE, __LINE__,
                                 u"");
+    m_RunsInStep = false;
+    TakeLakesAndSelection();
+}
+
+void SmoothLakeCmd::InitForStep(CMedDoc* pDoc, int32_t terrainLayer)
+{
+    if (pDoc == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
+        return;
+    }
+    m_pDoc = pDoc;
+    m_UseSelection = m_UseIntersectionOfSelectionAndBrush = false;
+    m_RunsInStep = true;
+    m_Footprint.clear();
+    m_NumFootprintEntries = 0;
+    // A redo made while another layer is current re-fits the lakes of the layer the step changed.
+    m_TerrainLayer = terrainLayer;
+    TakeLakesAndSelection();
+}
+
+void SmoothLakeCmd::TakeLakesAndSelection()
+{
     CopyViewLakeList(m_TouchedLakeIDs);
-    pDoc->m_WaterManager.SaveLakeStates(m_LakeStates);
-    m_Selection.Take(*pDoc);
+    m_pDoc->m_WaterManager.SaveLakeStates(m_LakeStates);
+    m_Selection.Take(*m_pDoc);
 }
 
 bool SmoothLakeCmd::Execute()
 {
     if (!CheckDocument(true))
         return false;
-    PutFootprintBack();
-    PutViewLakeListBack(m_TouchedLakeIDs);
-    ScopedTerrainSelection selection(*m_pDoc, m_Selection);
+    std::optional<ScopedTerrainSelection> selection;
+    if (!m_RunsInStep)
+    {
+        PutFootprintBack();
+        PutViewLakeListBack(m_TouchedLakeIDs);
+        selection.emplace(*m_pDoc, m_Selection);
+    }
     m_VertexUndo.Clear();
     CRasterView::SmoothLakes(Layer(), m_pDoc, m_pDoc->m_pRasterView, m_UseSelection,
-                             m_UseIntersectionOfSelectionAndBrush, &m_VertexUndo, m_Footprint.data(),
-                             m_NumFootprintEntries);
+                             m_UseIntersectionOfSelectionAndBrush, &m_VertexUndo, m_pDoc->m_BrushFootprint,
+                             std::min(m_pDoc->m_NumBrushFootprint, kFootprintCapacity));
     // What the re-fit moved or recoloured joins the edit's reports, so the embedding command refreshes it too.
     LakeEditSnapshot::ReportChanges(*m_pDoc, Layer(), m_VertexUndo);
     return true;
@@ -72,10 +102,14 @@ bool SmoothLakeCmd::UnExecute()
         V_Assert::RaiseAndBreak(u"m_pDoc", V_THIS_FILE, __LINE__, u"");
         return false;
     }
-    PutFootprintBack();
-    if (m_pDoc->m_pRasterView != nullptr)
-        PutViewLakeListBack(m_TouchedLakeIDs);
-    ScopedTerrainSelection selection(*m_pDoc, m_Selection);
+    std::optional<ScopedTerrainSelection> selection;
+    if (!m_RunsInStep)
+    {
+        PutFootprintBack();
+        if (m_pDoc->m_pRasterView != nullptr)
+            PutViewLakeListBack(m_TouchedLakeIDs);
+        selection.emplace(*m_pDoc, m_Selection);
+    }
     if (!m_VertexUndo.IsEmpty())
     {
         Editor_Terrain* pEditorTerrain = nullptr;

@@ -21,6 +21,10 @@ public:
     // The two switches choose the vertices the re-fit works on: the selection, or the selected vertices under the
     // brush, instead of the brush footprint; at most one may be set.
     void Init(CMedDoc* pDoc, bool useSelection, bool useIntersectionOfSelectionAndBrush);
+    // The re-fit of a height tool's step on the step's layer. The step has put its footprint, lake list and selection
+    // into the document already and keeps them for its undo and redo, so this one copies no footprint and puts
+    // nothing back (a step of the largest brush would copy 162 KB twice).
+    void InitForStep(CMedDoc* pDoc, int32_t terrainLayer);
     void Reset();
     bool Execute() override;
     bool UnExecute() override;
@@ -28,8 +32,13 @@ public:
 
     bool m_UseSelection = false;
     bool m_UseIntersectionOfSelectionAndBrush = false;
+    bool m_RunsInStep = false;
     V_CopyList<Editor_Water> m_LakeStates;
     V_CopyList<uint32_t> m_TouchedLakeIDs;
     TerrainSelectionSnapshot m_Selection;
     TerrainVertexUndoLists<V_TerrainVertex> m_VertexUndo;
+
+private:
+    // The 3D view's lake list, the lake states and the selection, as Init takes them.
+    void TakeLakesAndSelection();
 };

@@ -185,6 +185,15 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
 
     uint32_t count = 0;
     bool firstRowTaken = false;
+    // The vertices are reported to the editor terrain a run of a row at a time, in the order they are laid out.
+    uint32_t runFirstX = 0, runLastX = 0, runY = 0;
+    bool inRun = false;
+    const auto endRun = [&]()
+    {
+        if (inRun)
+            pEditorTerrain->UpdateVertexRun(runFirstX, runLastX, runY);
+        inRun = false;
+    };
     for (int32_t j = 0; j < spanY.m_Count; ++j)
     {
         const uint32_t rowStart = count;
@@ -218,11 +227,19 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
                     if (m_TouchedLakeIDs.Find(lakeID) == nullptr)
                         m_TouchedLakeIDs.AddTail(lakeID);
                 }
-                pEditorTerrain->UpdateVertex(x, y);
+                if (!inRun || y != runY || x != runLastX + 1)
+                {
+                    endRun();
+                    runFirstX = x;
+                    runY = y;
+                    inRun = true;
+                }
+                runLastX = x;
             }
             currentRow[static_cast<size_t>(i)] = count;
             ++count;
         }
+        endRun();
         if (count == rowStart)
             continue;
         pDoc->m_BrushFootprint[count - 1].m_Edge = 1;

@@ -270,6 +270,27 @@ void Editor_Terrain::MarkTreesOfVertex(uint32_t vertX, uint32_t vertY)
         }
 }
 
+void Editor_Terrain::UpdateVertexRun(uint32_t firstX, uint32_t lastX, uint32_t vertY)
+{
+    if (firstX > lastX)
+        return;
+    if (m_pTerrain == nullptr || lastX >= m_pTerrain->GetNumVertsAcross() || vertY >= m_pTerrain->GetNumVertsDeep())
+    {
+        for (uint32_t x = firstX; x <= lastX; ++x)
+            UpdateVertex(x, vertY);
+        return;
+    }
+    // Between two tree boundaries every vertex has the same trees: only the first of them is asked.
+    const uint32_t tilesAcross = m_pTerrain->GetNumTilesAcrossPerSubQuadTree();
+    for (uint32_t x = firstX; x <= lastX;)
+    {
+        MarkTreesOfVertex(x, vertY);
+        if (tilesAcross == 0)
+            break;
+        x = x % tilesAcross == 0 ? x + 1 : (x / tilesAcross + 1) * tilesAcross;
+    }
+}
+
 uint32_t Editor_Terrain::SubQuadTreeBit(uint32_t subQuadTreeX, uint32_t subQuadTreeY) const
 {
     const uint32_t across = m_pTerrain->GetNumSubQuadTreesAcross();

@@ -98,6 +98,9 @@ public:
     // --- Vertex bookkeeping ---------------------------------------------------------------------------------------
     // Marks dirty the one, two or four sub-quad-trees that hold a tile touching the vertex.
     void UpdateVertex(uint32_t vertX, uint32_t vertY);
+    // UpdateVertex of each vertex of row vertY from firstX to lastX, in that order: a brush reports its vertices a
+    // row at a time, and most of a row lies inside one sub-quad-tree.
+    void UpdateVertexRun(uint32_t firstX, uint32_t lastX, uint32_t vertY);
     // A height change at the vertex: the four tiles round it and the vertex with its six triangle neighbours.
     void MarkVertexChanged(uint32_t vertX, uint32_t vertY);
     // What UpdateVertex and MarkVertexChanged of each entry report, skipping those outside the grid: a brush step's

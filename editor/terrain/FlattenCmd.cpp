@@ -5,7 +5,7 @@ namespace
 constexpr uint32_t kFlattenFixedSize = 162016;
 } // namespace
 
-FlattenCmd::FlattenCmd() : TerrainHeightCmd(u"Flatten Terrain", 4) {}
+FlattenCmd::FlattenCmd() : TerrainHeightTool(u"Flatten Terrain", 4) {}
 
 void FlattenCmd::Init(CMedDoc* pDoc)
 {

@@ -4,7 +4,7 @@
 
 #include "editor/terrain/TerrainHeightCmd.h"
 
-class FlattenCmd : public TerrainHeightCmd
+class FlattenCmd : public TerrainHeightTool<FlattenCmd>
 {
 public:
     FlattenCmd();
@@ -17,6 +17,7 @@ public:
 
 protected:
     bool BeginEdit(float baseHeight) override;
+    friend class TerrainHeightTool<FlattenCmd>;
     float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight) override;
+                     float baseHeight);
 };

@@ -5,7 +5,7 @@ namespace
 constexpr uint32_t kPaintHeightFixedSize = 162073;
 } // namespace
 
-PaintHeightCmd::PaintHeightCmd() : TerrainHeightCmd(u"Paint Height", 2) {}
+PaintHeightCmd::PaintHeightCmd() : TerrainHeightTool(u"Paint Height", 2) {}
 
 void PaintHeightCmd::Init(CMedDoc* pDoc, bool raise)
 {

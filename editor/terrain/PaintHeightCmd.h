@@ -4,7 +4,7 @@
 
 #include "editor/terrain/TerrainHeightCmd.h"
 
-class PaintHeightCmd : public TerrainHeightCmd
+class PaintHeightCmd : public TerrainHeightTool<PaintHeightCmd>
 {
 public:
     PaintHeightCmd();
@@ -14,6 +14,7 @@ public:
     bool m_Raise = false;
 
 protected:
+    friend class TerrainHeightTool<PaintHeightCmd>;
     float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight) override;
+                     float baseHeight);
 };

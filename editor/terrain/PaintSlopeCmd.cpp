@@ -10,7 +10,7 @@ constexpr uint32_t kPaintSlopeFixedSize = 162088;
 constexpr float kRightAngle = 1.5707964f;
 } // namespace
 
-PaintSlopeCmd::PaintSlopeCmd() : TerrainHeightCmd(u"Paint Slope", 2) {}
+PaintSlopeCmd::PaintSlopeCmd() : TerrainHeightTool(u"Paint Slope", 2) {}
 
 void PaintSlopeCmd::Init(CMedDoc* pDoc)
 {

@@ -8,7 +8,7 @@
 
 #include "V_Standard/math/V_Vector.h"
 
-class PaintSlopeCmd : public TerrainHeightCmd
+class PaintSlopeCmd : public TerrainHeightTool<PaintSlopeCmd>
 {
 public:
     PaintSlopeCmd();
@@ -24,8 +24,9 @@ public:
 protected:
     // Refuses a plane that does not rise less than straight up.
     bool BeginEdit(float baseHeight) override;
+    friend class TerrainHeightTool<PaintSlopeCmd>;
     float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight) override;
+                     float baseHeight);
 
 private:
     // The rise per unit along the slope direction, and that direction.

@@ -5,7 +5,7 @@ namespace
 constexpr uint32_t kPaintVertColorFixedSize = 162077;
 } // namespace
 
-PaintVertColorCmd::PaintVertColorCmd() : TerrainColorCmd(u"Paint Vertex Color", false) {}
+PaintVertColorCmd::PaintVertColorCmd() : TerrainColorTool(u"Paint Vertex Color", false) {}
 
 void PaintVertColorCmd::Init(CMedDoc* pDoc, bool paintWhite, bool clearAlpha)
 {

@@ -5,7 +5,7 @@
 
 #include "editor/terrain/TerrainColorCmd.h"
 
-class PaintVertColorCmd : public TerrainColorCmd
+class PaintVertColorCmd : public TerrainColorTool<PaintVertColorCmd>
 {
 public:
     static constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -19,7 +19,8 @@ public:
     bool m_ClearAlpha = false;
 
 protected:
-    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color) override;
+    friend class TerrainColorTool<PaintVertColorCmd>;
+    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color);
     // The stroke's colour is the paint colour again, white included.
     void GiveBackSettings() override;
 };

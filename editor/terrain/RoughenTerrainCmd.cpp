@@ -2,7 +2,7 @@
 
 #include "win32/Win32Time.h"
 
-RoughenTerrainCmd::RoughenTerrainCmd() : TerrainHeightCmd(u"Roughen Terrain", 5) {}
+RoughenTerrainCmd::RoughenTerrainCmd() : TerrainHeightTool(u"Roughen Terrain", 5) {}
 
 void RoughenTerrainCmd::Init(CMedDoc* pDoc, float amount)
 {

@@ -6,7 +6,7 @@
 
 #include "V_Standard/math/V_Random.h"
 
-class RoughenTerrainCmd : public TerrainHeightCmd
+class RoughenTerrainCmd : public TerrainHeightTool<RoughenTerrainCmd>
 {
 public:
     RoughenTerrainCmd();
@@ -18,8 +18,9 @@ public:
 
 protected:
     bool BeginEdit(float baseHeight) override;
+    friend class TerrainHeightTool<RoughenTerrainCmd>;
     float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight) override;
+                     float baseHeight);
 
 private:
     V_Random m_Random;

@@ -7,7 +7,7 @@ namespace
 constexpr uint32_t kSmoothTerrainFixedSize = 162076;
 } // namespace
 
-SmoothTerrainCmd::SmoothTerrainCmd() : TerrainHeightCmd(u"Smooth Terrain", 3) {}
+SmoothTerrainCmd::SmoothTerrainCmd() : TerrainHeightTool(u"Smooth Terrain", 3) {}
 
 void SmoothTerrainCmd::Init(CMedDoc* pDoc, int32_t centreWeight)
 {

@@ -5,7 +5,7 @@
 
 #include "editor/terrain/TerrainHeightCmd.h"
 
-class SmoothTerrainCmd : public TerrainHeightCmd
+class SmoothTerrainCmd : public TerrainHeightTool<SmoothTerrainCmd>
 {
 public:
     SmoothTerrainCmd();
@@ -16,6 +16,7 @@ public:
     int32_t m_CentreWeight = 1;
 
 protected:
+    friend class TerrainHeightTool<SmoothTerrainCmd>;
     float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                     float baseHeight) override;
+                     float baseHeight);
 };

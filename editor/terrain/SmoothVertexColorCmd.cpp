@@ -8,7 +8,7 @@ namespace
 constexpr uint32_t kSmoothVertexColorFixedSize = 162076;
 } // namespace
 
-SmoothVertexColorCmd::SmoothVertexColorCmd() : TerrainColorCmd(u"Smooth Vertex Color", true) {}
+SmoothVertexColorCmd::SmoothVertexColorCmd() : TerrainColorTool(u"Smooth Vertex Color", true) {}
 
 void SmoothVertexColorCmd::Init(CMedDoc* pDoc, int32_t centreWeight)
 {

@@ -4,7 +4,7 @@
 
 #include "editor/terrain/TerrainColorCmd.h"
 
-class SmoothVertexColorCmd : public TerrainColorCmd
+class SmoothVertexColorCmd : public TerrainColorTool<SmoothVertexColorCmd>
 {
 public:
     SmoothVertexColorCmd();
@@ -15,5 +15,6 @@ public:
     int32_t m_CentreWeight = 1;
 
 protected:
-    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color) override;
+    friend class TerrainColorTool<SmoothVertexColorCmd>;
+    V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color);
 };

@@ -77,6 +77,37 @@ void ForEachSmoothingTap(uint32_t x, uint32_t y, uint32_t numVertsAcross, uint32
         }
 }
 
+// The footprint in runs, in order: run(i, n) for entries i to i + n - 1 when they lie on one row of a grid of that
+// size at consecutive columns, each index naming its column and row; single(entry) for an entry that is not so
+// named (off the grid, or an index that says otherwise). A brush's footprint is laid out row by row, so its steps
+// work a row at a time.
+template <typename Run, typename Single>
+void ForEachFootprintRun(const BrushFootprintEntry* pEntries, uint32_t count, uint32_t across, uint32_t deep, Run run,
+                         Single single)
+{
+    for (uint32_t i = 0; i < count;)
+    {
+        const BrushFootprintEntry& first = pEntries[i];
+        if (first.m_Column >= across || first.m_Row >= deep ||
+            first.m_VertexIndex != first.m_Row * across + first.m_Column)
+        {
+            single(first);
+            ++i;
+            continue;
+        }
+        uint32_t n = 1;
+        for (; i + n < count && first.m_Column + n < across; ++n)
+        {
+            const BrushFootprintEntry& next = pEntries[i + n];
+            if (next.m_Row != first.m_Row || next.m_Column != first.m_Column + n ||
+                next.m_VertexIndex != first.m_VertexIndex + n)
+                break;
+        }
+        run(i, n);
+        i += n;
+    }
+}
+
 class TerrainBrushCmd : public UndoableCmd
 {
 public:

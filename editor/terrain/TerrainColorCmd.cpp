@@ -21,6 +21,16 @@ bool TerrainColorCmd::InitColor(CMedDoc* pDoc)
     return true;
 }
 
+void TerrainColorCmd::ReportRun(Editor_Terrain& editorTerrain, uint32_t firstX, uint32_t lastX, uint32_t y)
+{
+    editorTerrain.UpdateVertexRun(firstX, lastX, y);
+}
+
+void TerrainColorCmd::ReportVertex(Editor_Terrain& editorTerrain, uint32_t x, uint32_t y)
+{
+    editorTerrain.UpdateVertex(x, y);
+}
+
 bool TerrainColorCmd::Execute()
 {
     if (!CheckDocument(true))
@@ -39,18 +49,7 @@ bool TerrainColorCmd::Execute()
     if (!FindTerrains(pEditorTerrain, pTerrain))
         return false;
 
-    const V_Terrain& terrain = *pTerrain;
-    for (uint32_t i = 0; i < m_NumFootprintEntries; ++i)
-    {
-        const BrushFootprintEntry& entry = m_Footprint[i];
-        const V_TerrainVertex* pTerrainVertex = terrain.GetVertex(entry.m_VertexIndex);
-        if (pTerrainVertex == nullptr)
-            continue;
-        const V_Color color = pTerrainVertex->m_DiffuseColor;
-        m_ColorUndo.Add(entry.m_VertexIndex, color.GetPacked());
-        pTerrain->SetDiffuseColor(entry.m_VertexIndex, EditColor(terrain, entry, color));
-        pEditorTerrain->UpdateVertex(entry.m_Column, entry.m_Row);
-    }
+    EditFootprint(*pTerrain, *pEditorTerrain);
 
     terrains.SaveDirtySubQuadTrees(m_DirtySubQuadTrees, Layer());
     // Colours move no sphere: only the buffers follow.

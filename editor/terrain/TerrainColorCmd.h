@@ -9,10 +9,11 @@
 #include "editor/terrain/TerrainVertexUndoLists.h"
 
 #include "V_Standard/math/V_Color.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <cstdint>
 
-class V_Terrain;
+class Editor_Terrain;
 
 class TerrainColorCmd : public TerrainBrushCmd
 {
@@ -26,8 +27,12 @@ protected:
 
     // The common part of each tool's Init: footprint, layer, the document's brush and, where kept, its selection.
     bool InitColor(CMedDoc* pDoc);
-    // The new colour of one footprint vertex; colours already changed in this step are what the terrain holds.
-    virtual V_Color EditColor(const V_Terrain& terrain, const BrushFootprintEntry& entry, V_Color color) = 0;
+    // Each footprint vertex in order: its old colour into the undo records, then its new one, reported to the editor
+    // terrain (TerrainColorTool).
+    virtual void EditFootprint(V_Terrain& terrain, Editor_Terrain& editorTerrain) = 0;
+    // Editor_Terrain::UpdateVertexRun and UpdateVertex, out of line.
+    static void ReportRun(Editor_Terrain& editorTerrain, uint32_t firstX, uint32_t lastX, uint32_t y);
+    static void ReportVertex(Editor_Terrain& editorTerrain, uint32_t x, uint32_t y);
     // What undo gives back to the document beyond the brush.
     virtual void GiveBackSettings() {}
 
@@ -38,3 +43,46 @@ protected:
     TerrainSelectionSnapshot m_Selection;
     const bool m_KeepsSelection;
 };
+
+// A colour tool: Tool::EditColor (terrain, entry, colour) gives the new colour of one footprint vertex; colours
+// already changed in this step are what the terrain holds. The loop calls it directly, not through a virtual call:
+// a step of the largest brush paints 8,100 vertices per input tick.
+template <typename Tool> class TerrainColorTool : public TerrainColorCmd
+{
+protected:
+    using TerrainColorCmd::TerrainColorCmd;
+    void EditFootprint(V_Terrain& terrain, Editor_Terrain& editorTerrain) final;
+};
+
+template <typename Tool> void TerrainColorTool<Tool>::EditFootprint(V_Terrain& terrain, Editor_Terrain& editorTerrain)
+{
+    Tool& tool = static_cast<Tool&>(*this);
+    // Reads go through the const terrain: only the colour setter notes what changed.
+    const V_Terrain& ground = terrain;
+    const BrushFootprintEntry* pEntries = m_Footprint.data();
+    ForEachFootprintRun(
+        pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
+        [&](uint32_t i, uint32_t n)
+        {
+            // A vertex's write changes only its own colour, so the run's old colours are all taken first.
+            const BrushFootprintEntry& first = pEntries[i];
+            const V_TerrainVertex* pVertices = ground.GetVertex(first.m_VertexIndex);
+            uint32_t* pOldColors = m_ColorUndo.AddRun(first.m_VertexIndex, n);
+            for (uint32_t k = 0; k < n; ++k)
+                pOldColors[k] = pVertices[k].m_DiffuseColor.GetPacked();
+            for (uint32_t k = 0; k < n; ++k)
+                terrain.SetDiffuseColor(first.m_Column + k, first.m_Row,
+                                        tool.EditColor(ground, pEntries[i + k], V_Color(pOldColors[k])));
+            ReportRun(editorTerrain, first.m_Column, first.m_Column + n - 1, first.m_Row);
+        },
+        [&](const BrushFootprintEntry& entry)
+        {
+            const V_TerrainVertex* pVertex = ground.GetVertex(entry.m_VertexIndex);
+            if (pVertex == nullptr)
+                return;
+            const V_Color color = pVertex->m_DiffuseColor;
+            m_ColorUndo.Add(entry.m_VertexIndex, color.GetPacked());
+            terrain.SetDiffuseColor(entry.m_VertexIndex, tool.EditColor(ground, entry, color));
+            ReportVertex(editorTerrain, entry.m_Column, entry.m_Row);
+        });
+}

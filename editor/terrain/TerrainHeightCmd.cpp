@@ -11,15 +11,6 @@ TerrainHeightCmd::TerrainHeightCmd(const char16_t* name, int32_t iconIndex) : Te
     m_LakeIDs.Init(128, 128);
 }
 
-float TerrainHeightCmd::LimitStoredHeight(float storedHeight)
-{
-    if (storedHeight < -kTerrainHeightLimit)
-        return -kTerrainHeightLimit;
-    if (storedHeight > kTerrainHeightLimit)
-        return kTerrainHeightLimit;
-    return storedHeight;
-}
-
 bool TerrainHeightCmd::InitHeight(CMedDoc* pDoc, bool keepBrush)
 {
     if (!InitFrame(pDoc, true))
@@ -56,29 +47,12 @@ bool TerrainHeightCmd::Execute()
     if (!FindTerrains(pEditorTerrain, pTerrain) || !BeginEdit(baseHeight))
         return false;
 
-    const V_Terrain& terrain = *pTerrain;
-    const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
-    for (uint32_t i = 0; i < m_NumFootprintEntries; ++i)
-    {
-        const BrushFootprintEntry& entry = m_Footprint[i];
-        const V_TerrainVertex* pTerrainVertex = terrain.GetVertex(entry.m_VertexIndex);
-        if (pTerrainVertex == nullptr)
-            continue;
-        const float storedHeight = pTerrainVertex->m_Height;
-        m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
-        const float height = LimitStoredHeight(EditHeight(terrain, entry, storedHeight, baseHeight));
-        // The entry's column and row name the same vertex without dividing its index again.
-        if (entry.m_Column < across && entry.m_Row < deep &&
-            entry.m_Row * across + entry.m_Column == entry.m_VertexIndex)
-            pTerrain->SetVertexHeight(entry.m_Column, entry.m_Row, height);
-        else
-            pTerrain->SetVertexHeight(entry.m_VertexIndex, height);
-    }
+    EditFootprint(*pTerrain, baseHeight);
     pEditorTerrain->MarkFootprintChanged(m_Footprint.data(), m_NumFootprintEntries);
 
     // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
     // without its snapshots, or its undo could not give the ground back.
-    m_SmoothLake.Init(m_pDoc, false, false);
+    m_SmoothLake.InitForStep(m_pDoc, m_TerrainLayer);
     if (!m_SmoothLake.Execute())
         V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
     terrains.SaveDirtySubQuadTrees(m_DirtySubQuadTrees, Layer());

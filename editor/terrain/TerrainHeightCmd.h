@@ -12,10 +12,9 @@
 #include "editor/terrain/TerrainVertexUndoLists.h"
 
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <cstdint>
-
-class V_Terrain;
 
 // How far above and below its layer's base height a height tool may put a vertex.
 inline constexpr float kTerrainHeightLimit = 60.0f;
@@ -27,7 +26,14 @@ public:
     bool UnExecute() override;
 
     // The stored height held to the limits round the base height (the lower limit tested first).
-    static float LimitStoredHeight(float storedHeight);
+    static float LimitStoredHeight(float storedHeight)
+    {
+        if (storedHeight < -kTerrainHeightLimit)
+            return -kTerrainHeightLimit;
+        if (storedHeight > kTerrainHeightLimit)
+            return kTerrainHeightLimit;
+        return storedHeight;
+    }
 
 protected:
     TerrainHeightCmd(const char16_t* name, int32_t iconIndex);
@@ -38,10 +44,8 @@ protected:
     // Before the first vertex of a step, with the base height of the command's layer; false refuses the step, which
     // then changes nothing.
     virtual bool BeginEdit(float baseHeight);
-    // The new stored height of one footprint vertex, before the limits; heights already changed in this step are
-    // what the terrain holds.
-    virtual float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float storedHeight,
-                             float baseHeight) = 0;
+    // Each footprint vertex in order: its old height into the undo records, then its new one (TerrainHeightTool).
+    virtual void EditFootprint(V_Terrain& terrain, float baseHeight) = 0;
     // The reported size of what this frame keeps beyond the fixed part: the embedded lake command, the lake list,
     // the selection and the brush grid, each as the command counts it.
     uint32_t GetLakeCmdSize() const { return m_SmoothLake.GetMemorySize(); }
@@ -60,3 +64,46 @@ private:
     // it is shown.
     void Refresh() const;
 };
+
+// A height tool: Tool::EditHeight (terrain, entry, stored height, base height) gives the new stored height of one
+// footprint vertex before the limits; heights already changed in this step are what the terrain holds. The loop
+// calls it directly, not through a virtual call: a step of the largest brush edits 8,100 vertices per input tick.
+template <typename Tool> class TerrainHeightTool : public TerrainHeightCmd
+{
+protected:
+    using TerrainHeightCmd::TerrainHeightCmd;
+    void EditFootprint(V_Terrain& terrain, float baseHeight) final;
+};
+
+template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& terrain, float baseHeight)
+{
+    Tool& tool = static_cast<Tool&>(*this);
+    // Reads go through the const terrain: only the height setter notes what changed.
+    const V_Terrain& ground = terrain;
+    const BrushFootprintEntry* pEntries = m_Footprint.data();
+    ForEachFootprintRun(
+        pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
+        [&](uint32_t i, uint32_t n)
+        {
+            // A vertex's write changes only its own height, so the run's old heights are all taken first.
+            const BrushFootprintEntry& first = pEntries[i];
+            const V_TerrainVertex* pVertices = ground.GetVertex(first.m_VertexIndex);
+            float* pOldHeights = m_HeightUndo.AddRun(first.m_VertexIndex, n);
+            for (uint32_t k = 0; k < n; ++k)
+                pOldHeights[k] = pVertices[k].m_Height;
+            for (uint32_t k = 0; k < n; ++k)
+                terrain.SetVertexHeight(
+                    first.m_Column + k, first.m_Row,
+                    LimitStoredHeight(tool.EditHeight(ground, pEntries[i + k], pOldHeights[k], baseHeight)));
+        },
+        [&](const BrushFootprintEntry& entry)
+        {
+            if (const V_TerrainVertex* pVertex = ground.GetVertex(entry.m_VertexIndex))
+            {
+                const float storedHeight = pVertex->m_Height;
+                m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
+                terrain.SetVertexHeight(entry.m_VertexIndex,
+                                        LimitStoredHeight(tool.EditHeight(ground, entry, storedHeight, baseHeight)));
+            }
+        });
+}

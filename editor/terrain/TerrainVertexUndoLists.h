@@ -4,7 +4,9 @@
 // whole vertex record for the lake tools). Undo walks both together and writes each saved value back. The records
 // of one step lie in two arrays: a step of the largest brush records 8,100 vertices, once per input tick.
 
+#include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 template <typename T> struct TerrainVertexUndoLists
@@ -13,6 +15,16 @@ template <typename T> struct TerrainVertexUndoLists
     {
         m_VertexIndices.push_back(vertexIndex);
         m_OldValues.push_back(oldValue);
+    }
+    // count pairs for the vertices first, first + 1, ...: their old values go where the pointer returned points,
+    // before anything else is added.
+    T* AddRun(uint32_t firstVertexIndex, uint32_t count)
+    {
+        const size_t size = m_VertexIndices.size();
+        m_VertexIndices.resize(size + count);
+        std::iota(m_VertexIndices.begin() + static_cast<std::ptrdiff_t>(size), m_VertexIndices.end(), firstVertexIndex);
+        m_OldValues.resize(size + count);
+        return m_OldValues.data() + size;
     }
     // Empty, with room for the count given (the next run's records).
     void Clear(uint32_t expected = 0)

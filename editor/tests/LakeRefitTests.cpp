@@ -217,3 +217,24 @@ TEST_F(LakeRefit, ARaiseStepOutOfALakeIsUndoneWithItsLakesAndEveryVertex)
     EXPECT_EQ(pBack->m_InteriorList.GetSize(), 1u);
     EXPECT_EQ(pBack->m_EdgeList.GetSize(), 8u);
 }
+
+TEST_F(LakeRefit, ARaiseStepRedoneWhileTheOtherLayerIsCurrentRefitsTheLakesOfItsOwnLayer)
+{
+    Flat();
+    GiveGround(V_TERRAIN_LAYER_BOTTOM, 32.0f, [](float, float) { return 0.0f; }, V_Vector(0.0f, 0.0f, -30.0f));
+    Doc().m_CurrentBrush.m_Width = Doc().m_CurrentBrush.m_Height = 3;
+    Doc().m_CurrentBrush.BuildWeights();
+    MakeLake(3, 4, 4, 3);
+    BrushOver(5, 5, 1, 1.0f, 5.0f);
+    Touch({3});
+    ASSERT_TRUE(Run<PaintHeightCmd>(true));
+    const std::vector<V_TerrainVertex> raised = Vertices();
+    Doc().Undo();
+    ASSERT_NE(Doc().m_WaterManager.FindLake(3), nullptr);
+
+    Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+    Doc().Redo();
+    Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    EXPECT_EQ(Doc().m_WaterManager.FindLake(3), nullptr) << "raised away again";
+    EXPECT_TRUE(SameVertices(raised));
+}

@@ -445,6 +445,10 @@ void V_Terrain::FinishLoad()
 // least one: writers never mark the first pass, so a mark there (or a terrain without passes) is a damaged file.
 void V_Terrain::RestorePassesToDraw()
 {
+    // Neighbouring leaves mostly share their patch: each pass remembers the answer for the last patch it read.
+    uint32_t lastPatch[V_TERRAIN_MAX_DRAW_PASSES];
+    bool lastMarked[V_TERRAIN_MAX_DRAW_PASSES] = {};
+    std::fill(std::begin(lastPatch), std::end(lastPatch), V_MAX_ULONG);
     for (uint32_t j = 0; j < m_SuperQuadTree.GetNumSubQuadTreesDeep(); ++j)
         for (uint32_t i = 0; i < m_SuperQuadTree.GetNumSubQuadTreesAcross(); ++i)
         {
@@ -459,9 +463,14 @@ void V_Terrain::RestorePassesToDraw()
                     const uint32_t setIndex = m_pDrawPasses[pass].m_TextureCoordinateSetIndices[0];
                     if (setIndex >= m_NumTextureCoordinateSets || !m_pTextureCoordinateSets[setIndex].UsesOffsets())
                         continue;
-                    float u = 0.0f, v = 0.0f;
-                    GetTextureOffsets(setIndex, pLeafNode->GetTileX(), pLeafNode->GetTileY(), u, v);
-                    if (u == V_MAX_FLOAT || v == V_MAX_FLOAT)
+                    const V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[setIndex];
+                    const uint32_t patch = set.GetPatchIndex(pLeafNode->GetTileX(), pLeafNode->GetTileY());
+                    if (patch != lastPatch[pass])
+                    {
+                        lastPatch[pass] = patch;
+                        lastMarked[pass] = set.GetUOffset(patch) == V_MAX_FLOAT || set.GetVOffset(patch) == V_MAX_FLOAT;
+                    }
+                    if (lastMarked[pass])
                     {
                         pLeafNode->m_NumPassesToDraw = pass;
                         break;
