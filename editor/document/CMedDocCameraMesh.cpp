@@ -1,4 +1,6 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/math/V_Matrix.h"

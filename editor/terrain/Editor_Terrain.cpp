@@ -5,7 +5,9 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/GenerateAdvancedSlopeCmd.h"
+#include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
