@@ -8,6 +8,7 @@
 #include "game/LevelContentRecords.h"
 #include "game/LevelDungeonRecords.h"
 #include "game/LevelEnvironment.h"
+#include "game/LevelLayers.h"
 #include "game/LevelMarkupRecords.h"
 #include "game/Level_Envmap.h"
 #include "game/pathing/PassabilityTiles.h"
@@ -30,12 +31,6 @@
 #include <vector>
 
 class V_Material;
-
-inline constexpr uint32_t MAX_TERRAIN_LEVELS_PER_MAP = 2;
-inline constexpr uint32_t V_TERRAIN_LAYER_TOP = 0;
-inline constexpr uint32_t V_TERRAIN_LAYER_BOTTOM = 1;
-inline constexpr uint32_t V_TERRAIN_LAYER_TOTAL = 2;
-inline constexpr uint32_t V_TERRAIN_LAYER_INVALID = 0xFFFFFFFFu; // -1
 
 class RegionsEx;
 

@@ -5,6 +5,7 @@
 #include "editor/bench/EditorBenchSession.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

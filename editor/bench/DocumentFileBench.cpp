@@ -4,6 +4,7 @@
 // with painted impassable strips and two pathing categories with regions (one of them in regions of at most 16
 // tiles a side), made with the editor's New and saved once before anything is measured.
 #include "editor/bench/EditorBenchSession.h"
+#include "game/Level.h"
 #include "sampledata/level/LevelFileFloor.h"
 
 #include "V_Standard/files/V_File.h"

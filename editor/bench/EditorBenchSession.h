@@ -4,6 +4,8 @@
 // hyper-terrain managers, and a document. The bench then makes its level with New.
 
 #include "editor/document/CMedDoc.h"
+#include "editor/placeables/Editor_ModelMgr.h"
+#include "game/Level.h"
 #include "sampledata/generator/SampleDataGenerator.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"

@@ -9,6 +9,7 @@
 
 #include "BenchThreadCounts.h"
 #include "EditorViewBench.h"
+#include "game/Level.h"
 
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"

@@ -6,6 +6,7 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/PaintHeightCmd.h"
+#include "game/Level.h"
 
 #include "V_Terrain/V_Terrain.h"
 

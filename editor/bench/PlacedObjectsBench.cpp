@@ -5,6 +5,8 @@
 #include "editor/bench/EditorBenchSession.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CView.h"
 

@@ -13,6 +13,7 @@
 #include "editor/terrain/SmoothTerrainCmd.h"
 #include "editor/terrain/SmoothVertexColorCmd.h"
 #include "editor/terrain/TerrainGrassCmd.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_MemoryManager.h"

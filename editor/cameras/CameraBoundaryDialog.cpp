@@ -5,6 +5,8 @@
 #include "editor/resources/CameraBoundaryResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "mfc/dialogs/CFileDialog.h"
 

@@ -3,6 +3,7 @@
 #include "editor/cameras/MoveCameraWaypointCommand.h"
 #include "editor/cameras/PlaceCameraPointsCmd.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/RV_Markers.h"
 #include "editor/paths/CameraPathCommands.h"
 #include "editor/paths/Editor_CameraPathManager.h"

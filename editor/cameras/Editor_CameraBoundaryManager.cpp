@@ -1,6 +1,7 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

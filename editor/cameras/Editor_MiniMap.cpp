@@ -1,8 +1,14 @@
 #include "editor/cameras/Editor_MiniMap.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/placeables/Editor_Placeable.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUT2DRect.h"

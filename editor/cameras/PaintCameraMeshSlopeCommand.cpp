@@ -1,6 +1,7 @@
 #include "editor/cameras/PaintCameraMeshSlopeCommand.h"
 
 #include "editor/document/CMedDoc.h"
+#include "game/Level.h"
 
 #include "V_Terrain/V_Terrain.h"
 

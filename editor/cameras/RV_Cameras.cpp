@@ -9,6 +9,7 @@
 #include "editor/cameras/SmoothCameraMeshHeightCommand.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/paths/CameraPathCommands.h"
+#include "editor/paths/Editor_CameraPathManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -1,6 +1,26 @@
 #include "editor/document/CMedDoc.h"
+#include "V_Effects/V_EffectManager.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/database/MedResourceSizing.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/lights/Editor_LitObjectDrawer.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_MonsterSpawnManager.h"
+#include "editor/markup/Editor_TrapManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/Editor_WalkableMeshManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/GrassManager.h"
+#include "game/Level.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "mfc/window/AfxUser32.h"
 #include "win32/Win32Folders.h"
@@ -32,7 +52,50 @@ uint32_t ToRGB(COLORREF color)
 }
 } // namespace
 
+// The managers live apart from the document, so that a file using the document reads only the managers it uses.
 CMedDoc::CMedDoc()
+    : m_pOwnedLevelSystem(std::make_unique<Level>()),
+      m_LevelSystem(*m_pOwnedLevelSystem),
+      m_pOwnedTerrainManager(std::make_unique<Editor_TerrainManager>()),
+      m_TerrainManager(*m_pOwnedTerrainManager),
+      m_pOwnedModelMgr(std::make_unique<Editor_ModelMgr>()),
+      m_ModelMgr(*m_pOwnedModelMgr),
+      m_pOwnedLitObjectDrawer(std::make_unique<Editor_LitObjectDrawer>()),
+      m_LitObjectDrawer(*m_pOwnedLitObjectDrawer),
+      m_pOwnedCameraBoundaryManager(std::make_unique<Editor_CameraBoundaryManager>()),
+      m_CameraBoundaryManager(*m_pOwnedCameraBoundaryManager),
+      m_pOwnedWalkableMeshManager(std::make_unique<Editor_WalkableMeshManager>()),
+      m_WalkableMeshManager(*m_pOwnedWalkableMeshManager),
+      m_pOwnedEditorObjectManager(std::make_unique<Editor_PlaceableObjectsManager>()),
+      m_EditorObjectManager(*m_pOwnedEditorObjectManager),
+      m_pOwnedLightManager(std::make_unique<Editor_LightManager>()),
+      m_LightManager(*m_pOwnedLightManager),
+      m_pOwnedMarkerManager(std::make_unique<Editor_MarkerManager>()),
+      m_MarkerManager(*m_pOwnedMarkerManager),
+      m_pOwnedSoundManager(std::make_unique<Editor_SoundManager>()),
+      m_SoundManager(*m_pOwnedSoundManager),
+      m_pOwnedEffectManager(std::make_unique<V_EffectManager>()),
+      m_EffectManager(*m_pOwnedEffectManager),
+      m_pOwnedDecalManager(std::make_unique<V_DecalManager>()),
+      m_DecalManager(*m_pOwnedDecalManager),
+      m_pOwnedObjectDecalManager(std::make_unique<V_DecalManager>()),
+      m_ObjectDecalManager(*m_pOwnedObjectDecalManager),
+      m_pOwnedWaterManager(std::make_unique<Editor_WaterManager>()),
+      m_WaterManager(*m_pOwnedWaterManager),
+      m_pOwnedCameraPathManager(std::make_unique<Editor_CameraPathManager>()),
+      m_CameraPathManager(*m_pOwnedCameraPathManager),
+      m_pOwnedUnitMovementPathManager(std::make_unique<Editor_UnitMovementPathManager>()),
+      m_UnitMovementPathManager(*m_pOwnedUnitMovementPathManager),
+      m_pOwnedTrapManager(std::make_unique<Editor_TrapManager>()),
+      m_TrapManager(*m_pOwnedTrapManager),
+      m_pOwnedMonsterSpawnManager(std::make_unique<Editor_MonsterSpawnManager>()),
+      m_MonsterSpawnManager(*m_pOwnedMonsterSpawnManager),
+      m_pOwnedSkyBox(std::make_unique<SkyBox>()),
+      m_SkyBox(*m_pOwnedSkyBox),
+      m_pOwnedSkyDome(std::make_unique<SkyDome>()),
+      m_SkyDome(*m_pOwnedSkyDome),
+      m_pOwnedKeptRecords(std::make_unique<MedKeptRecords>()),
+      m_KeptRecords(*m_pOwnedKeptRecords)
 {
     m_History.Init(128, 128);
     m_CameraWaypoints.Init(128, 128);
@@ -128,6 +191,31 @@ CMedDoc::~CMedDoc()
 
     CloseArchives();
     V_Trace::Write(u"~CMedDoc: Close Archives\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);
+}
+
+bool CMedDoc::InitPlaceableObjects()
+{
+    return m_EditorObjectManager.Init(this);
+}
+
+bool CMedDoc::InitWalkableMeshes()
+{
+    return m_WalkableMeshManager.Init();
+}
+
+bool CMedDoc::LoadMarkerDatabase()
+{
+    return m_MarkerManager.LoadDatabase(this);
+}
+
+bool CMedDoc::InitializeSoundManager()
+{
+    return m_SoundManager.Initialize(this);
+}
+
+void CMedDoc::FreePlaceableObjects()
+{
+    m_EditorObjectManager.Free();
 }
 
 V_String CMedDoc::GetDatabasePath(const V_String& startFolder)

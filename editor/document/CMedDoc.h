@@ -4,31 +4,15 @@
 // and Close for every level.
 
 #include "editor/cameras/CameraMesh.h"
-#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/database/MedDatabase.h"
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
-#include "editor/document/MedKeptRecords.h"
 #include "editor/document/MedPassabilityInputs.h"
-#include "editor/document/MedSideFile.h"
 #include "editor/document/UndoableCmd.h"
 #include "editor/dungeons/DungeonEditRecords.h"
-#include "editor/lakes/Editor_WaterManager.h"
-#include "editor/lights/Editor_LightManager.h"
-#include "editor/markup/Editor_MarkerManager.h"
-#include "editor/markup/Editor_MonsterSpawnManager.h"
-#include "editor/markup/Editor_TrapManager.h"
-#include "editor/objects/Editor_PlaceableObjectsManager.h"
-#include "editor/objects/Editor_WalkableMeshManager.h"
-#include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/paths/Editor_CameraPoint.h"
-#include "editor/paths/Editor_UnitMovementPathManager.h"
-#include "editor/placeables/Editor_ModelMgr.h"
-#include "editor/sounds/Editor_SoundManager.h"
-#include "editor/terrain/Editor_TerrainManager.h"
-#include "game/Level.h"
-#include "game/SkyBox.h"
-#include "game/SkyDome.h"
+#include "game/LevelContentRecords.h"
+#include "game/LevelLayers.h"
 #include "mfc/app/CDocument.h"
 
 #include "V_Rasterizer/buffers/V_IndexBufferManager.h"
@@ -42,12 +26,52 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CRasterView;
+class Editor_CameraBoundary;
+class Editor_CameraBoundaryManager;
+class Editor_CameraPath;
+class Editor_CameraPathManager;
+class Editor_CameraPathNode;
+class Editor_Dungeon;
+class Editor_DungeonRoom;
+class Editor_DungeonRoomCap;
+class Editor_Effect;
+class Editor_Light;
+class Editor_LightManager;
+class Editor_LitObjectDrawer;
+class Editor_MarkerManager;
+class Editor_ModelMgr;
+class Editor_MonsterSpawnManager;
+class Editor_Object;
+class Editor_ObjectManager;
+class Editor_Placeable;
+class Editor_PlaceableObjectsManager;
+class Editor_SoundManager;
+class Editor_TerrainManager;
+class Editor_TrapManager;
+class Editor_UnitMovementPathManager;
+class Editor_WalkableMeshManager;
+class Editor_WaterManager;
+class Level;
+class MedKeptRecords;
+class SkyBox;
+class SkyDome;
+class V_DecalManager;
+class V_EffectManager;
 class V_Frustum;
 class V_HyperTerrain2;
+class V_StringTable;
 class V_TerrainInitParams;
+struct CameraPathData;
+struct CameraPathNodeData;
+struct DungeonCapData;
+struct DungeonData;
+struct EditorObjectData;
+struct TrapData;
+enum MedSideFileKind : uint32_t;
 
 // What the New Level dialog hands the document: per terrain layer a row of the TerrainSets table (V_MAX_ULONG:
 // the bottom layer has none), a default tile and a height, and the map's size.
@@ -645,27 +669,43 @@ public:
     float m_LakeRoughenRange = 0.2f;
 
     PlayerData m_Players[MAX_PLAYERS];
-    Level m_LevelSystem;
-    Editor_TerrainManager m_TerrainManager;
+    // The level and the managers are held apart, so that a file reading this header reads none of theirs; each is
+    // used through its reference.
+    std::unique_ptr<Level> m_pOwnedLevelSystem;
+    Level& m_LevelSystem;
+    std::unique_ptr<Editor_TerrainManager> m_pOwnedTerrainManager;
+    Editor_TerrainManager& m_TerrainManager;
     // Initialised by the 3D view once the rasterizer runs.
-    Editor_ModelMgr m_ModelMgr;
+    std::unique_ptr<Editor_ModelMgr> m_pOwnedModelMgr;
+    Editor_ModelMgr& m_ModelMgr;
     V_String m_WaterPatternTexture;
     V_Pool<V_String> m_UsedNames;
     V_VisibilityCuller m_VisibilityCuller;
     V_ObjectSort m_ObjectSorts[2];
-    Editor_LitObjectDrawer m_LitObjectDrawer;
-    Editor_CameraBoundaryManager m_CameraBoundaryManager;
-    Editor_WalkableMeshManager m_WalkableMeshManager;
-    Editor_PlaceableObjectsManager m_EditorObjectManager;
-    Editor_LightManager m_LightManager;
-    Editor_MarkerManager m_MarkerManager;
-    Editor_SoundManager m_SoundManager;
+    std::unique_ptr<Editor_LitObjectDrawer> m_pOwnedLitObjectDrawer;
+    Editor_LitObjectDrawer& m_LitObjectDrawer;
+    std::unique_ptr<Editor_CameraBoundaryManager> m_pOwnedCameraBoundaryManager;
+    Editor_CameraBoundaryManager& m_CameraBoundaryManager;
+    std::unique_ptr<Editor_WalkableMeshManager> m_pOwnedWalkableMeshManager;
+    Editor_WalkableMeshManager& m_WalkableMeshManager;
+    std::unique_ptr<Editor_PlaceableObjectsManager> m_pOwnedEditorObjectManager;
+    Editor_PlaceableObjectsManager& m_EditorObjectManager;
+    std::unique_ptr<Editor_LightManager> m_pOwnedLightManager;
+    Editor_LightManager& m_LightManager;
+    std::unique_ptr<Editor_MarkerManager> m_pOwnedMarkerManager;
+    Editor_MarkerManager& m_MarkerManager;
+    std::unique_ptr<Editor_SoundManager> m_pOwnedSoundManager;
+    Editor_SoundManager& m_SoundManager;
     // The engine effects of the placed effects (and of models that play effects in it).
-    V_EffectManager m_EffectManager;
+    std::unique_ptr<V_EffectManager> m_pOwnedEffectManager;
+    V_EffectManager& m_EffectManager;
     // The engine decals of placed decals, and those of objects' ground decals; set up with each new or opened level.
-    V_DecalManager m_DecalManager;
-    V_DecalManager m_ObjectDecalManager;
-    Editor_WaterManager m_WaterManager;
+    std::unique_ptr<V_DecalManager> m_pOwnedDecalManager;
+    V_DecalManager& m_DecalManager;
+    std::unique_ptr<V_DecalManager> m_pOwnedObjectDecalManager;
+    V_DecalManager& m_ObjectDecalManager;
+    std::unique_ptr<Editor_WaterManager> m_pOwnedWaterManager;
+    Editor_WaterManager& m_WaterManager;
     CameraMeshVertex* m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOTAL] = {};
     uint32_t m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOTAL] = {};
     uint32_t m_CameraMeshVertsDeep[V_TERRAIN_LAYER_TOTAL] = {};
@@ -677,14 +717,21 @@ public:
     uint32_t m_NumCameraMeshIndices = 0;
     V_PointerList<Editor_CameraPoint> m_CameraWaypoints;
     V_PointerList<Editor_CameraPoint> m_VisibleCameraWaypoints;
-    Editor_CameraPathManager m_CameraPathManager;
-    Editor_UnitMovementPathManager m_UnitMovementPathManager;
-    Editor_TrapManager m_TrapManager;
-    Editor_MonsterSpawnManager m_MonsterSpawnManager;
-    SkyBox m_SkyBox;
-    SkyDome m_SkyDome;
+    std::unique_ptr<Editor_CameraPathManager> m_pOwnedCameraPathManager;
+    Editor_CameraPathManager& m_CameraPathManager;
+    std::unique_ptr<Editor_UnitMovementPathManager> m_pOwnedUnitMovementPathManager;
+    Editor_UnitMovementPathManager& m_UnitMovementPathManager;
+    std::unique_ptr<Editor_TrapManager> m_pOwnedTrapManager;
+    Editor_TrapManager& m_TrapManager;
+    std::unique_ptr<Editor_MonsterSpawnManager> m_pOwnedMonsterSpawnManager;
+    Editor_MonsterSpawnManager& m_MonsterSpawnManager;
+    std::unique_ptr<SkyBox> m_pOwnedSkyBox;
+    SkyBox& m_SkyBox;
+    std::unique_ptr<SkyDome> m_pOwnedSkyDome;
+    SkyDome& m_SkyDome;
     // What the level holds that no editor item stands for; written back by every save.
-    MedKeptRecords m_KeptRecords;
+    std::unique_ptr<MedKeptRecords> m_pOwnedKeptRecords;
+    MedKeptRecords& m_KeptRecords;
 
     // File state.
     bool m_IsReadOnly = false;
@@ -701,11 +748,11 @@ public:
 
 protected:
     // The load chain's hooks, answered by the document's own managers and level.
-    bool InitPlaceableObjects() override { return m_EditorObjectManager.Init(this); }
-    bool InitWalkableMeshes() override { return m_WalkableMeshManager.Init(); }
-    bool LoadMarkerDatabase() override { return m_MarkerManager.LoadDatabase(this); }
-    bool InitializeSoundManager() override { return m_SoundManager.Initialize(this); }
-    void FreePlaceableObjects() override { m_EditorObjectManager.Free(); }
+    bool InitPlaceableObjects() override;
+    bool InitWalkableMeshes() override;
+    bool LoadMarkerDatabase() override;
+    bool InitializeSoundManager() override;
+    void FreePlaceableObjects() override;
     // The level's pathing categories of the layer, from the PathingCategories rows.
     void CreateLevelPathData(uint32_t terrainLayer) override;
 

@@ -1,4 +1,7 @@
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

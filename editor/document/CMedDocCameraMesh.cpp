@@ -1,4 +1,6 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/math/V_Matrix.h"
@@ -64,6 +66,14 @@ private:
     uint32_t m_Across, m_Deep;
     std::vector<double> m_Sums;
 };
+
+CameraMeshArea WholeCameraMesh()
+{
+    CameraMeshArea whole;
+    whole.Add(0, 0);
+    whole.Add(V_MAX_ULONG, V_MAX_ULONG);
+    return whole;
+}
 
 // The plane of a triangle from its corner and its edges along x and along y, facing up.
 void CameraMeshTrianglePlane(const V_Vector& corner, const V_Vector& alongX, const V_Vector& alongY,
@@ -155,10 +165,7 @@ void CMedDoc::InitCameraMesh(uint32_t terrainLayer)
 
 void CMedDoc::BuildCameraMesh(uint32_t terrainLayer)
 {
-    CameraMeshArea whole;
-    whole.Add(0, 0);
-    whole.Add(V_MAX_ULONG, V_MAX_ULONG);
-    BuildCameraMesh(terrainLayer, whole);
+    BuildCameraMesh(terrainLayer, WholeCameraMesh());
     if (terrainLayer < V_TERRAIN_LAYER_TOTAL)
         m_ChangedCameraMesh[terrainLayer] = CameraMeshArea();
 }
@@ -486,8 +493,7 @@ void CMedDoc::ImportCameraMeshData()
             m_LevelSystem.m_CameraMeshCountY[layer] != pTerrain->GetNumVertsDeep())
         {
             InitCameraMesh(layer);
-            if (m_pCameraMeshVertexData[layer] != nullptr)
-                BuildCameraMesh(layer);
+            MarkCameraMeshChanged(layer, WholeCameraMesh());
             continue;
         }
         const uint32_t across = CameraMeshVertexCount(pTerrain->GetNumVertsAcross());
@@ -498,6 +504,7 @@ void CMedDoc::ImportCameraMeshData()
         m_pCameraMeshVertexData[layer] = pVertices;
         m_CameraMeshVertsAcross[layer] = across;
         m_CameraMeshVertsDeep[layer] = deep;
-        BuildCameraMesh(layer);
+        // Only the heights are read before the mesh is first drawn, and the draw builds what was marked.
+        MarkCameraMeshChanged(layer, WholeCameraMesh());
     }
 }

@@ -1,5 +1,7 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

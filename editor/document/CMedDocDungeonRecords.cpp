@@ -1,4 +1,7 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "game/Level.h"
 
 #include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/Editor_Object.h"

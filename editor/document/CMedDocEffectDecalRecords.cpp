@@ -1,4 +1,10 @@
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/terrain/Editor_Terrain.h"
+#include "game/Level.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "win32/Win32Time.h"
 

@@ -1,4 +1,7 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "game/Level.h"
 
 #include "editor/objects/Editor_Object.h"
 

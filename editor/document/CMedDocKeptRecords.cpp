@@ -1,4 +1,5 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
 
 #include "mfc/app/CWinApp.h"
 

@@ -1,4 +1,7 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/math/V_Clamp.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -1,5 +1,10 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

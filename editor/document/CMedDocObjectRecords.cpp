@@ -1,4 +1,8 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -1,4 +1,13 @@
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_TrapManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "editor/shell/RasterView.h"
 

@@ -1,4 +1,9 @@
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "game/Level.h"
 
 #include "editor/document/MedSideFile.h"
 

@@ -1,4 +1,6 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "editor/placeables/Editor_MarkerModel.h"
 #include "editor/terrain/Editor_SlopeNode.h"

@@ -1,4 +1,7 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/markup/Editor_MonsterSpawnManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"

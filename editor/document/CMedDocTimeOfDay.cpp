@@ -1,4 +1,6 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -1,4 +1,13 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_TrapManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -1,4 +1,6 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

@@ -1,7 +1,15 @@
 // The document's services for the 3D view: what a device reset emptied filled again, the sky of the edited layer,
 // and the camera waypoints, camera paths and overlays drawn each frame.
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/dungeons/DungeonPieceBounds.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

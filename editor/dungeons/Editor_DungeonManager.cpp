@@ -6,6 +6,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_LitObjectDrawer.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_PlaceableManager.h"
 #include "editor/placeables/PlaceableGUIDList.h"
 #include "game/WalkableMesh.h"

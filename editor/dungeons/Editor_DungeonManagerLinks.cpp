@@ -2,6 +2,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/PlaceableGUIDList.h"
 
 #include "V_Standard/system/V_Assert.h"

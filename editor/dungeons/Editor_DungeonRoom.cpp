@@ -4,7 +4,9 @@
 #include "editor/dungeons/DungeonPieceBounds.h"
 #include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/PlaceableGUIDList.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUTSphere.h"

@@ -16,6 +16,7 @@
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/math/V_Quat.h"
 #include "V_Standard/system/V_Assert.h"

@@ -7,6 +7,7 @@
 #include "game/Level.h"
 
 #include "V_Standard/files/V_File.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -1,6 +1,7 @@
 #include "editor/lakes/Editor_Water.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level_Envmap.h"
 
 #include "V_Standard/system/V_Assert.h"

@@ -8,6 +8,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/document/MedBrush.h"
 #include "editor/lakes/LakeUndoRecorder.h"
+#include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"

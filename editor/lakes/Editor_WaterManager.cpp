@@ -1,7 +1,10 @@
 #include "editor/lakes/Editor_WaterManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/document/MedKeptRecords.h"
 #include "editor/lakes/LakeDepthSource.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

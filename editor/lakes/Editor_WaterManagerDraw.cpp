@@ -7,7 +7,11 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/LakeDepthSource.h"
 #include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_MarkerTypeManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/buffers/V_VertexHelper.h"

@@ -3,6 +3,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/water/V_WaterManager.h"

@@ -10,6 +10,8 @@
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lakes/LakeUndoRecorder.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"

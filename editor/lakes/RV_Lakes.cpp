@@ -12,6 +12,8 @@
 #include "editor/lakes/SmoothLakeAlphaCmd.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Terrain/V_Terrain.h"
 

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/placeables/Editor_Placeable.h"
+#include "game/Level.h"
 
 #include "game/GameConstants.h"
 #include "V_Rasterizer/V_Rasterizer.h"

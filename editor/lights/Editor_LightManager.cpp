@@ -4,8 +4,10 @@
 #include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/lights/PlaceLightCmd.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "game/GameConstants.h"
 #include "V_Standard/system/V_Assert.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/placeables/Editor_LitPlaceable.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 
 #include "V_Cloth/V_ClothManager.h"
 #include "V_Standard/system/V_Assert.h"

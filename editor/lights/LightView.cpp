@@ -9,6 +9,7 @@
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/scene/V_Light.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -5,6 +5,7 @@
 #include "editor/lights/MoveLightCmd.h"
 #include "editor/lights/PlaceLightCmd.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -2,8 +2,10 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_GlobalLight.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/shell/UpDownStep.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"

@@ -1,6 +1,7 @@
 #include "editor/markup/ChangeMarkerCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/MarkupHints.h"
 
 #include "V_Standard/system/V_Assert.h"

@@ -1,5 +1,6 @@
 #include "editor/markup/DeleteMonsterSpawnCommand.h"
 
+#include "editor/markup/Editor_MonsterSpawnManager.h"
 #include "editor/markup/MonsterSpawnChildCommands.h"
 
 #include "V_Standard/system/V_MemoryManager.h"

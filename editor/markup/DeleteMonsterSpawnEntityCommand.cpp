@@ -1,6 +1,7 @@
 #include "editor/markup/DeleteMonsterSpawnEntityCommand.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MonsterSpawnManager.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

@@ -1,5 +1,6 @@
 #include "editor/markup/DeleteMonsterSpawnGroupCommand.h"
 
+#include "editor/markup/Editor_MonsterSpawnManager.h"
 #include "editor/markup/MonsterSpawnChildCommands.h"
 
 #include "V_Standard/system/V_MemoryManager.h"

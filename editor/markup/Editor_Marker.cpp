@@ -1,6 +1,7 @@
 #include "editor/markup/Editor_Marker.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"

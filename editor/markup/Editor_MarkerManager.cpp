@@ -9,6 +9,8 @@
 #include "editor/placeables/Editor_MarkerModel.h"
 #include "editor/placeables/PlaceableGUIDList.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 #include "game/MeshCell.h"
 #include "game/WalkableMesh.h"
 #include "game/pathing/PassabilityMap.h"

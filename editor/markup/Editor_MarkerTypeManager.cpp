@@ -1,6 +1,7 @@
 #include "editor/markup/Editor_MarkerTypeManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 
 #include "editor/database/MedTableLoader.h"
 #include "editor/markup/DeleteMarkerCmd.h"

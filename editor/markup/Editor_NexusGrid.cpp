@@ -1,6 +1,7 @@
 #include "editor/markup/Editor_NexusGrid.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_MarkerModel.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"

@@ -3,6 +3,7 @@
 #include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/PlaceableGUIDList.h"
 
 #include "V_Standard/geometry/V_BBox.h"

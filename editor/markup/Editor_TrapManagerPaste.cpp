@@ -9,6 +9,7 @@
 #include "editor/markup/ModifyTrapEntityParametersCommand.h"
 #include "editor/markup/ModifyTrapParametersCommand.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/PlaceObjectCmd.h"
 #include "editor/placeables/Editor_PlaceableManager.h"
 #include "editor/shell/RasterView.h"

@@ -6,6 +6,8 @@
 #include "editor/markup/RV_Markers.h"
 #include "editor/resources/MarkerPanelResources.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

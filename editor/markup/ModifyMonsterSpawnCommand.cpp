@@ -1,6 +1,7 @@
 #include "editor/markup/ModifyMonsterSpawnCommand.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MonsterSpawnManager.h"
 
 ModifyMonsterSpawnCommand::ModifyMonsterSpawnCommand() : MonsterSpawnCmd(u"Modify Spawn") {}
 

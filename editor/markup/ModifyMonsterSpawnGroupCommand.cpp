@@ -1,5 +1,7 @@
 #include "editor/markup/ModifyMonsterSpawnGroupCommand.h"
 
+#include "editor/markup/Editor_MonsterSpawnManager.h"
+
 ModifyMonsterSpawnGroupCommand::ModifyMonsterSpawnGroupCommand()
     : MonsterSpawnParametersCommand(u"Modify Spawn Group", u"pGroup", u"pSpawnGroup", 64)
 {

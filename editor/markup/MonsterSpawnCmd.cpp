@@ -1,6 +1,7 @@
 #include "editor/markup/MonsterSpawnCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MonsterSpawnManager.h"
 #include "editor/shell/RasterView.h"
 
 MonsterSpawnCmd::MonsterSpawnCmd(const char16_t* name)

@@ -14,6 +14,7 @@
 #include "editor/markup/ModifyMonsterSpawnPointCommand.h"
 #include "editor/markup/MonsterSpawnCmd.h"
 #include "editor/markup/SpawnPanelValues.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/shell/RasterView.h"
 

@@ -1,7 +1,9 @@
 #include "editor/markup/MoveMarkerCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/MarkupHints.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 MoveMarkerCmd::MoveMarkerCmd()
 {

@@ -5,6 +5,7 @@
 #include "editor/markup/MarkupHints.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level.h"
 
 #include "V_Standard/containers/V_BitArray.h"

@@ -1,6 +1,7 @@
 #include "editor/markup/PassabilityPaintCmd.h"
 
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level.h"
 
 #include "V_Standard/containers/V_BitArray.h"

@@ -7,6 +7,8 @@
 #include "editor/resources/PassabilityPanelResources.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "game/pathing/PathingData.h"
 #include "game/pathing/Region.h"

@@ -1,8 +1,10 @@
 #include "editor/markup/PlaceMarkerCmd.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/MarkupHints.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"

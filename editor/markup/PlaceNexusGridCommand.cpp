@@ -1,6 +1,7 @@
 #include "editor/markup/PlaceNexusGridCommand.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/MarkupHints.h"
 #include "editor/objects/Editor_Object.h"
 

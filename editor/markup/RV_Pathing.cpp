@@ -7,6 +7,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/markup/PassabilityPaintCmd.h"
+#include "game/Level.h"
 
 namespace
 {

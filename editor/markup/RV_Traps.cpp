@@ -12,6 +12,7 @@
 #include "editor/markup/ModifyTrapEntityParametersCommand.h"
 #include "editor/markup/TrapCmd.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Limits.h"

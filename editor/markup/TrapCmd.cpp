@@ -4,6 +4,7 @@
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/markup/MarkupHints.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/MainFrame.h"
 
 #include "V_Standard/system/V_MemoryManager.h"

@@ -6,6 +6,7 @@
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/markup/TrapCmd.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/TrapPanelResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"

@@ -1,5 +1,6 @@
 #include "editor/objects/ChangeEffectCmd.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 

@@ -1,7 +1,9 @@
 #include "editor/objects/DeleteEffectCmd.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "game/Level.h"
 
 #include "V_Effects/V_Effect.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -1,6 +1,8 @@
 #include "editor/objects/Editor_Decal.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUTBox.h"

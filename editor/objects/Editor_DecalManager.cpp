@@ -1,6 +1,9 @@
 #include "editor/objects/Editor_DecalManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Resource/V_ToolResource.h"

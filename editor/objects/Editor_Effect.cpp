@@ -1,6 +1,7 @@
 #include "editor/objects/Editor_Effect.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "V_Effects/V_Effect.h"
 #include "V_Effects/V_EffectEmitter.h"

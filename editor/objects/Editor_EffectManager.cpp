@@ -1,5 +1,6 @@
 #include "editor/objects/Editor_EffectManager.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/database/MedTableLoader.h"
 #include "editor/document/CMedDoc.h"
 

@@ -2,8 +2,10 @@
 #include "editor/objects/Editor_EffectManager.h"
 
 #include "editor/document/CMedDoc.h"
-#include "editor/lights/Editor_ActualLightManager.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_ActualLightManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level.h"
 
 #include "V_Standard/geometry/V_Ray.h"

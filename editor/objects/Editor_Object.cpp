@@ -2,9 +2,15 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_GlobalLight.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/Editor_WalkableMeshManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/GameConstants.h"
+#include "game/Level.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"

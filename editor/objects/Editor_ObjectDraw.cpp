@@ -3,12 +3,15 @@
 
 #include "editor/objects/Editor_Object.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lights/Editor_ActualLight.h"
 #include "editor/lights/Editor_Light.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/WalkableMesh.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"

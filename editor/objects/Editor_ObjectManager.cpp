@@ -1,7 +1,10 @@
 #include "editor/objects/Editor_ObjectManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/Editor_LitObjectDrawer.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/Editor_WalkableMeshManager.h"
 #include "game/Level.h"
 #include "game/WalkableMesh.h"
 

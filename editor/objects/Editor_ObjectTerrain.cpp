@@ -5,6 +5,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level.h"
 #include "game/pathing/TileMap.h"
 

@@ -1,14 +1,18 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/dungeons/Editor_DungeonRoomCap.h"
 #include "editor/lights/Editor_ActualLight.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/lights/Editor_LitObjectDrawer.h"
 #include "editor/objects/DeleteDecalCmd.h"
 #include "editor/objects/DeleteEffectCmd.h"
 #include "editor/objects/DeleteObjectCmd.h"
 #include "editor/objects/PlaceDecalCmd.h"
 #include "editor/objects/PlaceEffectCmd.h"
 #include "editor/objects/PlaceObjectCmd.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "mfc/app/CWinApp.h"
 #include "mfc/window/CWnd.h"

@@ -1,6 +1,7 @@
 #include "editor/objects/Editor_UnitManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/Editor_LitObjectDrawer.h"
 
 #include "V_Standard/system/V_Assert.h"

@@ -4,6 +4,7 @@
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"

@@ -7,6 +7,8 @@
 #include "editor/objects/RV_Objects.h"
 #include "editor/objects/TransformDecalCmd.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

@@ -1,5 +1,6 @@
 #include "editor/objects/RV_Effects.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
@@ -7,6 +8,7 @@
 #include "editor/objects/RV_Objects.h"
 #include "editor/objects/TransformEffectCmd.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

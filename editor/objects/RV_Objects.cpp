@@ -19,6 +19,8 @@
 #include "editor/objects/TransformObjectCmd.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/system/V_Assert.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "v_decal/V_DecalManager.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "editor/objects/TransformEffectCmd.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"

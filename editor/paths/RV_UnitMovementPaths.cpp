@@ -3,6 +3,7 @@
 // records the whole drag as one move.
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/paths/UnitMovementPathCommands.h"
 #include "editor/shell/RasterView.h"
 

@@ -1,6 +1,7 @@
 #include "editor/paths/UnitMovementPathView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/paths/UnitMovementPathCommands.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/PathResources.h"

@@ -1,12 +1,13 @@
 #include "editor/placeables/Editor_MarkerModel.h"
 
-#include "editor/document/CMedDoc.h"
-#include "editor/placeables/Editor_Placeable.h"
-#include "editor/objects/Editor_PlaceableObjectsManager.h"
-#include "mfc/app/CWinApp.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/scene/V_CullableObject.h"
 #include "V_Standard/math/V_Matrix.h"
+#include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
+#include "editor/placeables/Editor_Placeable.h"
+#include "mfc/app/CWinApp.h"
 #include "win32/Win32Time.h"
 
 #include "V_Standard/system/V_Assert.h"

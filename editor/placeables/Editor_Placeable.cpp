@@ -1,6 +1,7 @@
 #include "editor/placeables/Editor_Placeable.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/Level.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CWinApp.h"

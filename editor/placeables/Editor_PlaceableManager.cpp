@@ -1,7 +1,9 @@
 #include "editor/placeables/Editor_PlaceableManager.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/PlaceableGUIDList.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/files/V_LogFile.h"

@@ -21,8 +21,32 @@
 #include "editor/resources/UnitPathPanelResources.h"
 #include "editor/resources/SoundPanelResources.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace
 {
+// A strip is drawn once per process and copied at every later load: each start of the frame loads the tool bars
+// again, and a run of the shell's tests starts it a few hundred times.
+template <void (*Draw)(uint32_t*, int, int)> void DrawOnce(uint32_t* pixels, int width, int height)
+{
+    static std::vector<uint32_t> drawn;
+    static int drawnWidth = 0;
+    static int drawnHeight = 0;
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (width != drawnWidth || height != drawnHeight)
+    {
+        drawn.assign(count, 0);
+        Draw(drawn.data(), width, height);
+        drawnWidth = width;
+        drawnHeight = height;
+    }
+    std::copy_n(drawn.begin(), count, pixels);
+}
+
 const AfxStringResource kStrings[] = {
     {AFX_IDS_APP_TITLE, u"ZYNEditor"},
     {AFX_IDS_IDLEMESSAGE, u"Ready"},
@@ -203,9 +227,9 @@ const AfxAcceleratorResource kAccelerators[] = {{IDR_MAINFRAME, kKeys}};
 // The tool bar's strip: thirteen pictures of 36 by 36, drawn by the editor.
 const AfxBitmapResource kBitmaps[] = {
     {IDB_MAINTOOLBAR, TOOLBARPICTURES_COUNT * TOOLBARPICTURES_SIZE, TOOLBARPICTURES_SIZE, nullptr,
-     DrawToolBarPictures},
+     DrawOnce<DrawToolBarPictures>},
     {IDB_HISTORYICONS, HISTORYPICTURES_COUNT * HISTORYPICTURES_SIZE, HISTORYPICTURES_SIZE, nullptr,
-     DrawHistoryPictures},
+     DrawOnce<DrawHistoryPictures>},
 };
 
 const AfxDialogItem kAboutItems[] = {

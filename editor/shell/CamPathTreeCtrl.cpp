@@ -1,6 +1,7 @@
 #include "editor/shell/CamPathTreeCtrl.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/resources/PathResources.h"
 #include "editor/shell/RasterView.h"
 #include "editor/shell/TreeClicks.h"

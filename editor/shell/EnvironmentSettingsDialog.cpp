@@ -4,6 +4,8 @@
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
 
 #include "game/Level.h"
 

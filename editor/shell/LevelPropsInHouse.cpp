@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/MainFrame.h"
+#include "game/Level.h"
 
 #include "V_Standard/text/V_String.h"
 #include "V_Standard/text/V_WideChar.h"

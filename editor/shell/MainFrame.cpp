@@ -1,13 +1,15 @@
 #include "editor/shell/MainFrame.h"
 
 #include "editor/cameras/CameraBoundaryDialog.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/EditorResources.h"
-#include "editor/resources/TileSetResources.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/resources/LightDialogResources.h"
+#include "editor/resources/TileSetResources.h"
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Input/V_Input.h"
 #include "V_Sound/V_SoundEffectManager.h"

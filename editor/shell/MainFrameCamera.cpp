@@ -3,8 +3,15 @@
 
 #include "editor/shell/MainFrame.h"
 
+#include "V_Effects/V_EffectManager.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Effects/V_EffectHost.h"
 #include "V_Rasterizer/V_Rasterizer.h"

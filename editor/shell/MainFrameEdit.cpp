@@ -6,9 +6,11 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/RasterView.h"
 #include "editor/shell/ToolWindowSupport.h"
+#include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/SwitchTilesetsDialog.h"
 #include "editor/terrain/SwitchTilesetsWizard.h"
-#include "editor/terrain/Editor_Terrain.h"
+#include "game/Level.h"
 
 #include "V_Standard/files/V_PathName.h"
 #include "V_Standard/system/V_Assert.h"

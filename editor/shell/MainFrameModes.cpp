@@ -16,6 +16,7 @@
 #include "editor/shell/RasterView.h"
 #include "editor/sounds/SoundView.h"
 #include "editor/terrain/TerrainPanel.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -4,10 +4,13 @@
 
 #include "editor/shell/MainFrame.h"
 
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/TileSetResources.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/TerrainPanel.h"

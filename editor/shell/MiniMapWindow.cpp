@@ -7,6 +7,7 @@
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 #include "editor/shell/ToolWindowSupport.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Rasterizer/materials/V_MaterialManager.h"
 #include "V_Rasterizer/rut/V_RUT2DRect.h"

@@ -1,5 +1,6 @@
 #include "editor/shell/ObjectViewPlace.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/dungeons/DungeonCmd.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
@@ -8,6 +9,7 @@
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -13,6 +13,7 @@
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/math/V_Matrix.h"

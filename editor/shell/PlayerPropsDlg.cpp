@@ -1,6 +1,7 @@
 #include "editor/shell/PlayerPropsDlg.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/MainFrame.h"
 

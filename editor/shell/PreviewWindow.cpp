@@ -1,7 +1,10 @@
 #include "editor/shell/PreviewWindow.h"
 
+#include "V_Effects/V_EffectManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/MainFrame.h"

@@ -1,9 +1,14 @@
 #include "editor/shell/PropertyControl.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_TrapManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/placeables/Editor_Placeable.h"
 #include "editor/shell/RasterView.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"

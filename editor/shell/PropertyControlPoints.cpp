@@ -6,6 +6,7 @@
 #include "editor/terrain/ChangeSlopeNodeCmd.h"
 #include "editor/terrain/Editor_SlopeNode.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/MoveSlopeNodeCommand.h"
 
 #include "V_Standard/math/V_Math.h"

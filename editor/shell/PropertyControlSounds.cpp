@@ -7,6 +7,7 @@
 #include "editor/sounds/Editor_Sound.h"
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/sounds/MoveSoundNodeCmd.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -2,6 +2,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/placeables/Editor_Placeable.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 void PropertyPlacement::Move(CMedDoc& doc, Editor_Placeable& item, PropertySlot slot, const V_String& text)
 {

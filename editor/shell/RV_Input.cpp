@@ -6,7 +6,9 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/MainFrame.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/geometry/V_Ray.h"

@@ -3,9 +3,13 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/CameraPathCommands.h"
 #include "editor/paths/UnitMovementPathCommands.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/math/V_Vector.h"
 #include "V_Standard/system/V_Assert.h"

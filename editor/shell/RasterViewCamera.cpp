@@ -7,8 +7,10 @@
 #include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/geometry/V_Frustum.h"

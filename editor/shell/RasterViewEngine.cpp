@@ -4,9 +4,17 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_ActualLightManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/lights/Editor_LitObjectDrawer.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/sounds/Editor_SoundManager.h"
 #include "game/GrassManager.h"
+#include "v_decal/V_DecalManager.h"
 
 #include "V_Cloth/V_ClothManager.h"
 #include "V_Cloth/V_ModelClothAdapter.h"

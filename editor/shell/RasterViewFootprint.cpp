@@ -8,6 +8,7 @@
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUTSphere.h"

@@ -2,6 +2,9 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/placeables/Editor_MarkerModel.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUTCapsule.h"

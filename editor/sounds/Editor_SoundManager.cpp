@@ -7,6 +7,8 @@
 #include "editor/sounds/DeleteSoundCmd.h"
 #include "editor/sounds/PlaceSoundCmd.h"
 #include "editor/sounds/PlaceSoundNodeCmd.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Sound/V_Sound.h"

@@ -2,6 +2,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -8,6 +8,7 @@
 #include "editor/sounds/MoveSoundNodeCmd.h"
 #include "editor/sounds/PlaceSoundCmd.h"
 #include "editor/sounds/PlaceSoundNodeCmd.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -9,6 +9,7 @@
 #include "editor/sounds/RV_Sounds.h"
 #include "editor/sounds/SoundPanelRules.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "game/Level.h"
 
 #include "V_Sound/V_SoundEventManager.h"
 #include "V_Sound/V_SoundManager.h"

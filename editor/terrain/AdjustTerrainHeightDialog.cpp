@@ -4,6 +4,7 @@
 #include "editor/resources/TerrainResources.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/TerrainPanelRules.h"
 
 #include "V_Standard/system/V_Assert.h"

@@ -5,7 +5,9 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/GenerateAdvancedSlopeCmd.h"
+#include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 Editor_Terrain::Editor_Terrain() : m_CloudTimer(1000)
 {
@@ -111,7 +114,7 @@ public:
         m_Bits.SetBit(offset, true);
         m_List.push_back(offset);
     }
-    // Add of first, first + 1, ... first + count - 1, written straight into the list.
+    // Add of first, first + 1, ... first + count - 1, written straight into the list a word of bits at a time.
     void AddRun(uint32_t first, uint32_t count)
     {
         if (first >= m_NumBits || count > m_NumBits - first)
@@ -123,12 +126,23 @@ public:
         const size_t size = m_List.size();
         m_List.resize(size + count);
         uint32_t* pOut = m_List.data() + size;
-        for (uint32_t offset = first; offset < first + count; ++offset)
-            if (((m_pWords[offset / 32] >> (offset % 32)) & 1u) == 0)
-            {
-                m_Bits.SetBit(offset, true);
-                *pOut++ = offset;
-            }
+        for (uint32_t offset = first, end = first + count; offset < end;)
+        {
+            const uint32_t wordIndex = offset / 32, bit = offset % 32;
+            const uint32_t n = std::min(32 - bit, end - offset);
+            const uint32_t mask = (n == 32 ? ~0u : (1u << n) - 1) << bit;
+            const uint32_t word = m_pWords[wordIndex];
+            uint32_t fresh = mask & ~word;
+            if (fresh == mask)
+                for (uint32_t k = 0; k < n; ++k)
+                    *pOut++ = offset + k;
+            else
+                for (; fresh != 0; fresh &= fresh - 1)
+                    *pOut++ = wordIndex * 32 + static_cast<uint32_t>(std::countr_zero(fresh));
+            if ((mask & ~word) != 0)
+                m_Bits.SetWord(wordIndex, word | mask);
+            offset += n;
+        }
         m_List.resize(static_cast<size_t>(pOut - m_List.data()));
     }
 
@@ -187,6 +201,48 @@ TreeSpan TreeSpanOfVertex(uint32_t vert, uint32_t tilesPerSubQuadTree, uint32_t 
         return {0, 1};
     }
     return {subQuadTree - 1, 2};
+}
+
+// Bytes that may be read past the end of a row of ones and zeros that ForEachRunOfOnes searches.
+constexpr uint32_t kRunSearchSlack = 8;
+
+// run(first, count) for each run of ones among the n bytes of p, all 0 or 1, eight at a time; the kRunSearchSlack
+// bytes after them are read but not taken.
+template <typename Run> void ForEachRunOfOnes(const uint8_t* p, uint32_t n, Run run)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const auto load = [p](uint32_t i)
+    {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        return word;
+    };
+    for (uint32_t i = 0; i < n;)
+    {
+        const uint64_t ones = load(i);
+        if (ones == 0)
+        {
+            i += 8;
+            continue;
+        }
+        i += static_cast<uint32_t>(std::countr_zero(ones)) / 8;
+        if (i >= n)
+            return;
+        const uint32_t first = i;
+        for (uint64_t zeros = load(i) ^ kOnes;; zeros = load(i) ^ kOnes)
+        {
+            if (zeros != 0)
+            {
+                i += static_cast<uint32_t>(std::countr_zero(zeros)) / 8;
+                break;
+            }
+            i += 8;
+            if (i >= n)
+                break;
+        }
+        i = std::min(i, n);
+        run(first, i - first);
+    }
 }
 
 TreeSpan TreeColumnsOfVertex(const V_Terrain& terrain, uint32_t vertX)
@@ -270,17 +326,33 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         return entry.m_VertexIndex < numVerts &&
                ((entry.m_Column < w && entry.m_Row < d) || IsVertexInGrid(entry.m_Column, entry.m_Row));
     };
-    uint32_t numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
+    // Footprints lie in the grid but at its edges: the first pass over them takes no branches, and one that finds
+    // an entry outside is made again entry by entry.
+    uint32_t numMarked = count, x0 = w, y0 = d, x1 = 0, y1 = 0;
+    bool allInGrid = true;
     for (uint32_t i = 0; i < count; ++i)
     {
         const BrushFootprintEntry& entry = pEntries[i];
-        if (!isMarked(entry))
-            continue;
-        ++numMarked;
+        allInGrid &= (entry.m_VertexIndex < numVerts) & (entry.m_Column < w) & (entry.m_Row < d);
         x0 = std::min(x0, entry.m_Column);
         y0 = std::min(y0, entry.m_Row);
         x1 = std::max(x1, entry.m_Column);
         y1 = std::max(y1, entry.m_Row);
+    }
+    if (!allInGrid)
+    {
+        numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const BrushFootprintEntry& entry = pEntries[i];
+            if (!isMarked(entry))
+                continue;
+            ++numMarked;
+            x0 = std::min(x0, entry.m_Column);
+            y0 = std::min(y0, entry.m_Row);
+            x1 = std::max(x1, entry.m_Column);
+            y1 = std::max(y1, entry.m_Row);
+        }
     }
     if (numMarked == 0)
         return;
@@ -293,13 +365,13 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         rowSpans[y - y0] = TreeRowsOfVertex(*m_pTerrain, y);
     const TreeSpan* pLastColumns = nullptr;
     const TreeSpan* pLastRows = nullptr;
-    const auto markTrees = [&](const BrushFootprintEntry& entry)
+    const auto markTrees = [&](uint32_t x, uint32_t y)
     {
-        const TreeSpan& columns = columnSpans[entry.m_Column - x0];
-        const TreeSpan& rows = rowSpans[entry.m_Row - y0];
+        const TreeSpan& columns = columnSpans[x - x0];
+        const TreeSpan& rows = rowSpans[y - y0];
         if (pLastColumns != nullptr && columns == *pLastColumns && rows == *pLastRows)
             return;
-        MarkTreesOfVertex(entry.m_Column, entry.m_Row);
+        MarkTreesOfVertex(x, y);
         pLastColumns = &columns;
         pLastRows = &rows;
     };
@@ -314,47 +386,53 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         for (uint32_t i = 0; i < count; ++i)
             if (isMarked(pEntries[i]))
             {
-                markTrees(pEntries[i]);
+                markTrees(pEntries[i].m_Column, pEntries[i].m_Row);
                 MarkRoundVertex(tiles, vertices, pEntries[i].m_Column, pEntries[i].m_Row);
             }
         return;
     }
     // The footprint's vertices on a grid of the rectangle with a border of one cell, so that every neighbour read
-    // below is on it (the border stands for vertices the footprint lacks, or past the terrain's edges).
+    // below is on it (the border stands for vertices the footprint lacks, or past the terrain's edges), and the
+    // slack the run search reads past a row.
     const uint32_t stride = across + 2;
-    m_FootprintCells.assign(static_cast<size_t>(stride) * (deep + 2), 0);
+    m_FootprintCells.assign(static_cast<size_t>(stride) * (deep + 2) + kRunSearchSlack, 0);
     const auto cell = [&](uint32_t x, uint32_t y) { return (y - gy0 + 1) * stride + (x - gx0 + 1); };
+    // Byte stores may alias anything, so what the loop reads is held in locals.
+    uint8_t* const pCells = m_FootprintCells.data();
+    const uint32_t cellBase = stride + 1 - gy0 * stride - gx0;
     for (uint32_t i = 0; i < count; ++i)
-        if (isMarked(pEntries[i]))
-        {
-            markTrees(pEntries[i]);
-            m_FootprintCells[cell(pEntries[i].m_Column, pEntries[i].m_Row)] = 1;
-        }
+    {
+        const BrushFootprintEntry entry = pEntries[i];
+        if (allInGrid || isMarked(entry))
+            pCells[cellBase + entry.m_Row * stride + entry.m_Column] = 1;
+    }
+    // The trees of each row's runs of vertices, in the order the entries of a block footprint name them.
+    for (uint32_t y = y0; y <= y1; ++y)
+        ForEachRunOfOnes(m_FootprintCells.data() + cell(x0, y), x1 - x0 + 1,
+                         [&](uint32_t first, uint32_t n)
+                         {
+                             for (uint32_t x = x0 + first; x < x0 + first + n; ++x)
+                                 markTrees(x, y);
+                         });
     // In row order, the same reports as MarkVertexChanged of each vertex gives: a tile (named by its lower-left
     // corner) when one of its corners is in the footprint, a vertex when it or one of the six sharing a triangle
-    // with it (the tiles split from (c + 1, r) to (c, r + 1)) is. Each row's reports come in runs.
-    const std::ptrdiff_t up = stride;
-    const auto addRuns = [&](ChangedOffsetReport& report, uint32_t y, auto reaches)
-    {
-        const uint8_t* pCell = m_FootprintCells.data() + cell(gx0, y);
-        for (uint32_t x = gx0; x <= gx1;)
-        {
-            if (!reaches(pCell + (x - gx0)))
-            {
-                ++x;
-                continue;
-            }
-            const uint32_t first = x;
-            while (x <= gx1 && reaches(pCell + (x - gx0)))
-                ++x;
-            report.AddRun(y * w + first, x - first);
-        }
-    };
+    // with it (the tiles split from (c + 1, r) to (c, r + 1)) is. Each row's reach is worked out in a row of
+    // bytes, and reported in runs.
+    m_FootprintReach.assign(across + kRunSearchSlack, 0);
+    uint8_t* pReach = m_FootprintReach.data();
     for (uint32_t y = gy0; y <= gy1; ++y)
     {
-        addRuns(tiles, y, [up](const uint8_t* p) { return (p[0] | p[1] | p[up] | p[up + 1]) != 0; });
-        addRuns(vertices, y,
-                [up](const uint8_t* p) { return (p[0] | p[1] | p[-1] | p[1 - up] | p[up - 1] | p[-up] | p[up]) != 0; });
+        const uint8_t* p = m_FootprintCells.data() + cell(gx0, y);
+        const uint8_t* pUp = p + stride;
+        const uint8_t* pDown = p - stride;
+        for (uint32_t i = 0; i < across; ++i)
+            pReach[i] = p[i] | p[i + 1] | pUp[i] | pUp[i + 1];
+        ForEachRunOfOnes(pReach, across, [&](uint32_t first, uint32_t n) { tiles.AddRun(y * w + gx0 + first, n); });
+        const uint8_t* pLeft = p - 1;
+        const uint8_t* pUpLeft = pUp - 1;
+        for (uint32_t i = 0; i < across; ++i)
+            pReach[i] = p[i] | p[i + 1] | pLeft[i] | pDown[i + 1] | pUpLeft[i] | pDown[i] | pUp[i];
+        ForEachRunOfOnes(pReach, across, [&](uint32_t first, uint32_t n) { vertices.AddRun(y * w + gx0 + first, n); });
     }
 }
 

@@ -223,8 +223,9 @@ private:
     // In report order; a brush step reports thousands, so they are kept in flat arrays.
     std::vector<uint32_t> m_ChangedTiles;
     std::vector<uint32_t> m_ChangedVertices;
-    // MarkFootprintChanged's grid of the footprint, kept for its storage.
+    // MarkFootprintChanged's grid of the footprint and row of what it reaches, kept for their storage.
     std::vector<uint8_t> m_FootprintCells;
+    std::vector<uint8_t> m_FootprintReach;
     CloudMap m_CloudMap;
     HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudCover = 0.0f;

@@ -5,6 +5,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/RasterView.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/materials/V_Material.h"
 #include "V_Rasterizer/textures/V_Texture.h"

@@ -4,6 +4,7 @@
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_SlopeNode.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/TerrainHeightCmd.h"
 
 #include "V_Standard/geometry/V_Intersection.h"

@@ -1,6 +1,7 @@
 #include "editor/terrain/HyperTerrainColorCmd.h"
 
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/HyperTerrainHeightCmd.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"

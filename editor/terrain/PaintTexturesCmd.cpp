@@ -3,6 +3,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "V_Terrain/V_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include <algorithm>
 

@@ -2,6 +2,8 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Standard/system/V_Assert.h"

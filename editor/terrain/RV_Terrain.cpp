@@ -14,8 +14,8 @@
 #include "editor/terrain/HyperTerrainHeightCmd.h"
 #include "editor/terrain/MoveHyperTerrainPatchCommand.h"
 #include "editor/terrain/MoveSlopeNodeCommand.h"
-#include "editor/terrain/PaintHyperTerrainHeightCmd.h"
 #include "editor/terrain/PaintHeightCmd.h"
+#include "editor/terrain/PaintHyperTerrainHeightCmd.h"
 #include "editor/terrain/PaintSlopeCmd.h"
 #include "editor/terrain/PaintTexturesCmd.h"
 #include "editor/terrain/PaintVertColorCmd.h"
@@ -24,6 +24,7 @@
 #include "editor/terrain/SmoothTerrainCmd.h"
 #include "editor/terrain/SmoothVertexColorCmd.h"
 #include "editor/terrain/TerrainGrassCmd.h"
+#include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"

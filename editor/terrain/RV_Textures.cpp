@@ -4,6 +4,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/containers/V_BitArray.h"

@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 RenameSlopeNodeSetCmd::RenameSlopeNodeSetCmd() : SlopeNodeCmd(u"Rename Slope Node Set", 12) {}
 

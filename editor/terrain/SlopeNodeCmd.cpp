@@ -2,6 +2,7 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/TerrainPanel.h"
 
 SlopeNodeCmd::SlopeNodeCmd(const char16_t* name, int32_t iconIndex)

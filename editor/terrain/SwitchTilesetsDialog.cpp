@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/resources/TileSetResources.h"
 #include "editor/terrain/TSTileSet.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

@@ -3,6 +3,8 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/resources/TileSetResources.h"
 #include "editor/shell/ToolWindowSupport.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_Standard/system/V_Assert.h"
 

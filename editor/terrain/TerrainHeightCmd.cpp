@@ -5,6 +5,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 TerrainHeightCmd::TerrainHeightCmd(const char16_t* name, int32_t iconIndex) : TerrainBrushCmd(name, iconIndex)
 {

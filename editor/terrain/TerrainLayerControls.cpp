@@ -1,8 +1,11 @@
 #include "editor/terrain/TerrainLayerControls.h"
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/CMedDoc.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_Standard/system/V_Assert.h"

@@ -5,6 +5,7 @@
 #include "editor/shell/RasterView.h"
 #include "editor/shell/ToolWindowSupport.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUT2DRect.h"

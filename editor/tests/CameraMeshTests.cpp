@@ -225,6 +225,37 @@ TEST_F(CameraMesh, RecordsCarryTheHeightsAndAMeshThatDoesNotFitIsMadeAgain)
         EXPECT_EQ(doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP][v].m_Height, built[v]);
 }
 
+TEST_F(CameraMesh, AnOpenedMeshGetsItsPlanesAndNormalsAtItsFirstDrawAsAWholeBuildGivesThem)
+{
+    const auto ground = [](float x, float y) { return std::sin(x * 0.3f) * 5.0f + std::cos(y * 0.2f) * 3.0f; };
+    GiveGround(V_TERRAIN_LAYER_TOP, 48.0f, ground);
+    CMedDoc& doc = Doc();
+    MakeMesh(V_TERRAIN_LAYER_TOP);
+    doc.FillCameraMeshData(V_TERRAIN_LAYER_TOP);
+    const uint32_t count = 25 * 25;
+    const auto bytes = [&]
+    {
+        const auto* pFirst = reinterpret_cast<const uint8_t*>(doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP]);
+        return std::vector<uint8_t>(pFirst, pFirst + count * sizeof(CameraMeshVertex));
+    };
+    // Stored heights that fit, and stored heights of another size that are made again from the ground.
+    float* pSmall = V_NewArray<float>(9, V_THIS_FILE, __LINE__);
+    std::fill(pSmall, pSmall + 9, 1.0f);
+    for (const bool fits : {true, false})
+    {
+        SCOPED_TRACE(fits);
+        if (!fits)
+            doc.m_LevelSystem.SetCameraMeshData(V_TERRAIN_LAYER_TOP, 4.0f, 4.0f, 5, 5, pSmall);
+        doc.ImportCameraMeshData();
+        ASSERT_NE(doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP], nullptr);
+        doc.BuildChangedCameraMesh(V_TERRAIN_LAYER_TOP);
+        const std::vector<uint8_t> drawn = bytes();
+        doc.BuildCameraMesh(V_TERRAIN_LAYER_TOP);
+        EXPECT_TRUE(drawn == bytes());
+        EXPECT_NEAR(doc.m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOP][12 * 25 + 12].m_Normal.Magnitude(), 1.0f, 1e-5f);
+    }
+}
+
 namespace
 {
 // The mesh drawn over a dark frame by the rasterizer the 3D view starts.

@@ -4,10 +4,12 @@
 #include "RasterViewLevelFixture.h"
 
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/HyperTerrainColorCmd.h"
 #include "editor/terrain/HyperTerrainHeightCmd.h"
 #include "editor/terrain/PaintHyperTerrainHeightCmd.h"
 #include "editor/terrain/PlaceHyperTerrainPatchCommand.h"
+#include "game/Level.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"

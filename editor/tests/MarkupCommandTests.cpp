@@ -4,6 +4,9 @@
 #include "HintLog.h"
 #include "HistorySteps.h"
 #include "MarkupFixture.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "game/Level.h"
 
 #include "SampleEditorLevel.h"
 #include "TownGridRows.h"

@@ -4,9 +4,12 @@
 #include "SampleLevelFiles.h"
 #include "TestPng.h"
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/cameras/Editor_MiniMap.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/document/UndoableCmd.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "game/Level.h"
 
 #include "V_Rasterizer/textures/V_Texture.h"
 #include "V_Rasterizer/textures/V_TextureManager.h"

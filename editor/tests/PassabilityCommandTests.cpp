@@ -3,6 +3,7 @@
 
 #include "HistorySteps.h"
 #include "ViewedGround.h"
+#include "game/Level.h"
 
 #include "editor/markup/PassabilityClearCmd.h"
 #include "editor/markup/PassabilityPaintCmd.h"

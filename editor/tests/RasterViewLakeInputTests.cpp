@@ -6,6 +6,7 @@
 
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
+#include "game/Level.h"
 
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lakes/LakePropertiesEdit.h"

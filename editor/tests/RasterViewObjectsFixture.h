@@ -5,6 +5,7 @@
 #include "RasterViewLevelFixture.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 namespace MedTest
 {

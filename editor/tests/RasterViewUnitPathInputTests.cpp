@@ -5,6 +5,7 @@
 #include "ExpectVector.h"
 #include "HistorySteps.h"
 #include "RasterViewLevelFixture.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 
 #include "editor/paths/UnitMovementPathCommands.h"
 

@@ -1,5 +1,8 @@
 #include "NewTerrainLevel.h"
 #include "TerrainLayerBits.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+#include "game/Level.h"
 
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/FlattenCmd.h"

@@ -1,6 +1,8 @@
 // The tool bar's pictures: each drawn inside its own cell of the strip, none like another, and a strip of any size
 // gets whole pictures only.
 
+#include "editor/resources/EditorResources.h"
+#include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +89,31 @@ TEST(ToolBarPictures, AStripOfAnySizeGetsWholePicturesOnly)
     uint32_t one = 0x123456;
     DrawToolBarPictures(&one, 0, 1);
     EXPECT_EQ(one, 0x123456u) << "an empty strip is left alone";
+}
+
+// The frame loads its strips at every start; each load must give the whole strip as drawn, the later ones too.
+TEST(ToolBarPictures, EveryLoadOfTheRegisteredStripsGivesTheDrawnStrip)
+{
+    RegisterEditorResources();
+    struct Case
+    {
+        UINT id;
+        void (*draw)(uint32_t*, int, int);
+    };
+    for (const Case& c : {Case{IDB_MAINTOOLBAR, DrawToolBarPictures}, Case{IDB_HISTORYICONS, DrawHistoryPictures}})
+    {
+        SCOPED_TRACE(c.id);
+        const AfxBitmapResource* resource = AfxFindBitmapResource(c.id);
+        ASSERT_NE(resource, nullptr);
+        ASSERT_NE(resource->fill, nullptr);
+        const size_t count = static_cast<size_t>(resource->width) * static_cast<size_t>(resource->height);
+        std::vector<uint32_t> drawn(count, 0);
+        c.draw(drawn.data(), resource->width, resource->height);
+        for (int load = 0; load < 3; ++load)
+        {
+            std::vector<uint32_t> loaded(count, 0x123456u + static_cast<uint32_t>(load));
+            resource->fill(loaded.data(), resource->width, resource->height);
+            EXPECT_EQ(loaded, drawn) << "load " << load;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
+#include <vector>
 
 // Node flags of every quad-tree level.
 inline constexpr uint8_t V_TERRAIN_SUBQUADTREE_NON_LEAF_NODE = 1;
@@ -31,6 +32,9 @@ struct V_TerrainTileRange
 
 // The sphere around four sibling spheres, merged as the trees do: 0 with 1, 2 with 3, then the two results.
 void V_MergeQuadSpheres(const V_Vector* pCentres, const float* pRadii, V_Vector& centre, float& radius);
+// V_MergeQuadSpheres of the children (4n + 4 to 4n + 7) into each listed node n of a tree's sphere arrays, four nodes
+// at a time, to the bit as one node at a time gives it; no listed node may be another's child.
+void V_MergeChildSpheres(const uint32_t* pNodes, uint32_t count, V_Vector* pCentres, float* pRadii);
 
 class V_QuadTreeLayout
 {
@@ -79,7 +83,23 @@ public:
     // keep their spheres and only the nodes above a stale one are merged again; as merging is deterministic, the
     // result is a whole computation's.
     template <typename IsStale, typename BottomSphere>
-    void RefreshSpheres(IsStale isStale, BottomSphere bottomSphere, V_Vector& centre, float& radius);
+    void RefreshSpheres(IsStale isStale, BottomSphere bottomSphere, V_Vector& centre, float& radius)
+    {
+        RefreshSpheresOf(
+            [](const V_TerrainTileRange&) { return true; }, isStale,
+            [&](const uint32_t* pNodes, const uint32_t* pItems, uint32_t count, V_Vector* pCentres, float* pRadii)
+            {
+                for (uint32_t i = 0; i < count; ++i)
+                    bottomSphere(pNodes[i], pItems[i], pCentres[i], pRadii[i]);
+            },
+            centre, radius);
+    }
+    // RefreshSpheres that passes by the subtrees whose cell range mayHoldStale(range) rules out, and asks for the
+    // stale items' spheres all at once: bottomSpheres(nodes, items, count, centres, radii) gives item i's sphere
+    // (of bottom node i) in centres[i] and radii[i], the items listed in layout order.
+    template <typename MayHoldStale, typename IsStale, typename BottomSpheres>
+    void RefreshSpheresOf(MayHoldStale mayHoldStale, IsStale isStale, BottomSpheres bottomSpheres, V_Vector& centre,
+                          float& radius);
     // The bottom node over a cell of the whole range.
     uint32_t FindBottomNode(uint32_t x, uint32_t y) const;
     // The walk from the roots, past empty nodes and nodes without a sphere: enter(node, depth, fullyInside) says
@@ -109,9 +129,13 @@ public:
 private:
     template <typename Item> void LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& range, Item& item);
     void ClearSpheres();
-    // Whether the node's sphere changed.
-    template <typename IsStale, typename BottomSphere>
-    bool RefreshNodeSphere(uint32_t nodeIndex, IsStale& isStale, BottomSphere& bottomSphere);
+    // Lists the stale bottom nodes under a node (with their items), and the empty ones that lose a sphere (which
+    // no refresh ever gives them).
+    template <typename MayHoldStale, typename IsStale>
+    void ListStaleNodes(uint32_t nodeIndex, const V_TerrainTileRange& range, MayHoldStale& mayHoldStale,
+                        IsStale& isStale);
+    // The nodes above the listed bottom nodes merged again, a level at a time from the bottom up.
+    void MergeAboveListedNodes();
     template <typename Enter, typename Bottom>
     void WalkNode(uint32_t nodeIndex, uint32_t depth, bool fullyInside, Enter& enter, Bottom& bottom) const;
     bool IsSkipped(uint32_t nodeIndex) const
@@ -128,6 +152,15 @@ private:
     V_QuadTreeNode* m_pNodes = nullptr;
     V_Vector* m_pSphereCenters = nullptr;
     float* m_pSphereRadii = nullptr;
+    // A refresh's changed bottom nodes in layout order, the stale ones' items and spheres, and the nodes of two
+    // levels to merge; kept for their storage.
+    std::vector<uint32_t> m_ChangedNodes;
+    std::vector<uint32_t> m_StaleNodes;
+    std::vector<uint32_t> m_StaleItems;
+    std::vector<V_Vector> m_StaleCentres;
+    std::vector<float> m_StaleRadii;
+    std::vector<uint32_t> m_NodesToMerge;
+    std::vector<uint32_t> m_ParentNodes;
 };
 
 template <typename Item> void V_QuadTreeLayout::LayOut(const V_TerrainTileRange& whole, Item item)
@@ -153,45 +186,61 @@ void V_QuadTreeLayout::LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& 
     node.m_NodeFlags = node.m_ItemIndex == V_MAX_ULONG ? V_TERRAIN_SUBQUADTREE_EMPTY_NODE : 0;
 }
 
-template <typename IsStale, typename BottomSphere>
-void V_QuadTreeLayout::RefreshSpheres(IsStale isStale, BottomSphere bottomSphere, V_Vector& centre, float& radius)
+template <typename MayHoldStale, typename IsStale, typename BottomSpheres>
+void V_QuadTreeLayout::RefreshSpheresOf(MayHoldStale mayHoldStale, IsStale isStale, BottomSpheres bottomSpheres,
+                                        V_Vector& centre, float& radius)
 {
     if (!m_pNodes)
         return;
+    m_ChangedNodes.clear();
+    m_StaleNodes.clear();
+    m_StaleItems.clear();
     for (uint32_t root = 0; root < 4; ++root)
-        RefreshNodeSphere(root, isStale, bottomSphere);
+        ListStaleNodes(root, m_Whole.Quadrant(root), mayHoldStale, isStale);
+    const uint32_t count = static_cast<uint32_t>(m_StaleNodes.size());
+    m_StaleCentres.resize(count);
+    m_StaleRadii.resize(count);
+    if (count > 0)
+        bottomSpheres(m_StaleNodes.data(), m_StaleItems.data(), count, m_StaleCentres.data(), m_StaleRadii.data());
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        m_pSphereCenters[m_StaleNodes[i]] = m_StaleCentres[i];
+        m_pSphereRadii[m_StaleNodes[i]] = m_StaleRadii[i];
+    }
+    MergeAboveListedNodes();
     V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, centre, radius);
 }
 
-template <typename IsStale, typename BottomSphere>
-bool V_QuadTreeLayout::RefreshNodeSphere(uint32_t nodeIndex, IsStale& isStale, BottomSphere& bottomSphere)
+template <typename MayHoldStale, typename IsStale>
+void V_QuadTreeLayout::ListStaleNodes(uint32_t nodeIndex, const V_TerrainTileRange& range, MayHoldStale& mayHoldStale,
+                                      IsStale& isStale)
 {
     const V_QuadTreeNode& node = m_pNodes[nodeIndex];
-    V_Vector& nodeCentre = m_pSphereCenters[nodeIndex];
-    float& nodeRadius = m_pSphereRadii[nodeIndex];
     // An empty node takes part in its parent's merge as a point at the world origin.
     if (node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
     {
-        const bool hadSphere =
-            nodeRadius != 0.0f || nodeCentre.x != 0.0f || nodeCentre.y != 0.0f || nodeCentre.z != 0.0f;
+        V_Vector& nodeCentre = m_pSphereCenters[nodeIndex];
+        float& nodeRadius = m_pSphereRadii[nodeIndex];
+        if (nodeRadius != 0.0f || nodeCentre.x != 0.0f || nodeCentre.y != 0.0f || nodeCentre.z != 0.0f)
+            m_ChangedNodes.push_back(nodeIndex);
         nodeCentre.Clear();
         nodeRadius = 0.0f;
-        return hadSphere;
+        return;
     }
+    if (!mayHoldStale(range))
+        return;
     if (nodeIndex >= m_FirstBottomNode)
     {
-        if (!isStale(node.m_ItemIndex))
-            return false;
-        bottomSphere(nodeIndex, node.m_ItemIndex, nodeCentre, nodeRadius);
-        return true;
+        if (isStale(node.m_ItemIndex))
+        {
+            m_ChangedNodes.push_back(nodeIndex);
+            m_StaleNodes.push_back(nodeIndex);
+            m_StaleItems.push_back(node.m_ItemIndex);
+        }
+        return;
     }
-    bool changed = false;
     for (uint32_t child = 0; child < 4; ++child)
-        changed |= RefreshNodeSphere(4 * nodeIndex + 4 + child, isStale, bottomSphere);
-    if (changed)
-        V_MergeQuadSpheres(&m_pSphereCenters[4 * nodeIndex + 4], &m_pSphereRadii[4 * nodeIndex + 4], nodeCentre,
-                           nodeRadius);
-    return changed;
+        ListStaleNodes(4 * nodeIndex + 4 + child, range.Quadrant(child), mayHoldStale, isStale);
 }
 
 template <typename Enter, typename Bottom>

@@ -459,9 +459,9 @@ void V_Terrain::RestorePassesToDraw()
                     const uint32_t setIndex = m_pDrawPasses[pass].m_TextureCoordinateSetIndices[0];
                     if (setIndex >= m_NumTextureCoordinateSets || !m_pTextureCoordinateSets[setIndex].UsesOffsets())
                         continue;
-                    float u = 0.0f, v = 0.0f;
-                    GetTextureOffsets(setIndex, pLeafNode->GetTileX(), pLeafNode->GetTileY(), u, v);
-                    if (u == V_MAX_FLOAT || v == V_MAX_FLOAT)
+                    const V_TerrainTextureCoordinateSet& set = m_pTextureCoordinateSets[setIndex];
+                    const uint32_t patch = set.GetPatchIndex(pLeafNode->GetTileX(), pLeafNode->GetTileY());
+                    if (set.GetUOffset(patch) == V_MAX_FLOAT || set.GetVOffset(patch) == V_MAX_FLOAT)
                     {
                         pLeafNode->m_NumPassesToDraw = pass;
                         break;

@@ -164,10 +164,9 @@ void V_TerrainSubQuadTree::UpdateBoundingSpheres()
     if (!m_pTerrain || !m_Layout.IsAllocated())
         return;
     m_StaleSphereVertices.Clear();
-    m_Layout.ComputeSpheres(
-        [this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-        { ComputeLeafSphere(leafNodeIndex, centre, radius); },
-        m_BoundingSphereCenter, m_BoundingSphereRadius);
+    m_Layout.ComputeSpheres([this](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
+                            { ComputeLeafSphere(leafNodeIndex, centre, radius); },
+                            m_BoundingSphereCenter, m_BoundingSphereRadius);
     m_HasSpheres = true;
 }
 
@@ -193,14 +192,6 @@ struct LeafGrid
 
 // The most vertices of a leaf whose sphere is computed in a lane: those of 4 × 4 tiles.
 constexpr uint32_t kMaxLeafSphereVerts = 25;
-
-// A refreshed leaf's sphere.
-struct LeafSphere
-{
-    uint32_t m_LeafNodeIndex;
-    V_Vector m_Centre;
-    float m_Radius;
-};
 
 // V_TerrainSubQuadTree::ComputeLeafSphere of four leaves at once, named by their first columns and rows, a leaf in
 // each lane: each lane sums, scales, subtracts, squares and compares the same floats in the same order as
@@ -282,57 +273,43 @@ void V_TerrainSubQuadTree::RefreshBoundingSpheres()
         return;
     const auto isStale = [&](uint32_t leafNodeIndex)
     { return leafNodeIndex >= m_NumLeafNodesAssigned || LeafMeets(m_pLeafNodes[leafNodeIndex], stale, true); };
-    // A brush step makes hundreds of leaves stale: their spheres are computed four at a time first, and the layout
-    // takes them as it merges. Large leaves, and leaves whose vertex count is not their grid's, take the one-by-one
-    // way.
+    // A node's leaves start on its tiles and reach a leaf further: the walk passes by nodes whose reach misses the
+    // moved vertices.
+    const auto mayHoldStale = [&](const V_TerrainTileRange& range)
+    {
+        return stale.x0 < range.x1 + m_NumTilesAcrossPerLeafNode && stale.x1 >= range.x0 &&
+               stale.y0 < range.y1 + m_NumTilesDeepPerLeafNode && stale.y1 >= range.y0;
+    };
+    // A brush step makes hundreds of leaves stale: their spheres are computed four at a time. Large leaves, and
+    // leaves whose vertex count is not their grid's, take the one-by-one way.
     const V_Terrain& terrain = *m_pTerrain;
-    const LeafGrid grid{terrain.m_pTerrainVertices,
-                        terrain.m_NumVertsAcross,
-                        terrain.m_NumVertsDeep,
-                        terrain.m_GridResolution,
-                        terrain.m_Origin,
-                        m_NumTilesAcrossPerLeafNode,
-                        m_NumTilesDeepPerLeafNode,
-                        m_NumVertsPerLeaf};
+    const LeafGrid grid{terrain.m_pTerrainVertices, terrain.m_NumVertsAcross, terrain.m_NumVertsDeep,
+                        terrain.m_GridResolution,   terrain.m_Origin,         m_NumTilesAcrossPerLeafNode,
+                        m_NumTilesDeepPerLeafNode,  m_NumVertsPerLeaf};
     const bool inFours = m_NumVertsPerLeaf == (m_NumTilesAcrossPerLeafNode + 1) * (m_NumTilesDeepPerLeafNode + 1) &&
                          m_NumVertsPerLeaf <= kMaxLeafSphereVerts;
-    thread_local std::vector<LeafSphere> spheres;
-    spheres.clear();
-    for (uint32_t leaf = 0; inFours && !stale.IsEmpty() && leaf < m_NumLeafNodesAssigned;)
-    {
-        uint32_t leaves[4], firstColumns[4], firstRows[4];
-        uint32_t count = 0;
-        for (; leaf < m_NumLeafNodesAssigned && count < 4; ++leaf)
-            if (isStale(leaf))
-                leaves[count++] = leaf;
-        if (count == 0)
-            break;
-        for (uint32_t lane = 0; lane < 4; ++lane)
+    m_Layout.RefreshSpheresOf(
+        mayHoldStale, isStale,
+        [&](const uint32_t*, const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres, float* pRadii)
         {
-            const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[leaves[std::min(lane, count - 1)]];
-            firstColumns[lane] = m_FirstTileX + node.m_TileOffsetX;
-            firstRows[lane] = m_FirstTileY + node.m_TileOffsetY;
-        }
-        alignas(16) float radii[4];
-        V_Vector centres[4];
-        ComputeLeafSpheres(grid, firstColumns, firstRows, centres, radii);
-        for (uint32_t lane = 0; lane < count; ++lane)
-            spheres.push_back({leaves[lane], centres[lane], radii[lane]});
-    }
-    // The layout numbered the leaves as it laid them out, so it asks for them in the order they were computed; any
-    // other is computed on its own.
-    size_t next = 0;
-    m_Layout.RefreshSpheres(
-        isStale,
-        [&](uint32_t, uint32_t leafNodeIndex, V_Vector& centre, float& radius)
-        {
-            if (next < spheres.size() && spheres[next].m_LeafNodeIndex == leafNodeIndex)
+            uint32_t i = 0;
+            for (;
+                 inFours && i + 4 <= count && *std::max_element(pLeaves + i, pLeaves + i + 4) < m_NumLeafNodesAssigned;
+                 i += 4)
             {
-                centre = spheres[next].m_Centre;
-                radius = spheres[next++].m_Radius;
-                return;
+                uint32_t firstColumns[4], firstRows[4];
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                {
+                    const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[pLeaves[i + lane]];
+                    firstColumns[lane] = m_FirstTileX + node.m_TileOffsetX;
+                    firstRows[lane] = m_FirstTileY + node.m_TileOffsetY;
+                }
+                alignas(16) float radii[4];
+                ComputeLeafSpheres(grid, firstColumns, firstRows, pCentres + i, radii);
+                std::copy(radii, radii + 4, pRadii + i);
             }
-            ComputeLeafSphere(leafNodeIndex, centre, radius);
+            for (; i < count; ++i)
+                ComputeLeafSphere(pLeaves[i], pCentres[i], pRadii[i]);
         },
         m_BoundingSphereCenter, m_BoundingSphereRadius);
 }

@@ -81,54 +81,75 @@ template <typename Stale> void V_TerrainSubQuadTree::UpdateTextureCoordinateLook
     const uint32_t leafPasses = std::min(numPasses, V_TERRAIN_DRAW_PASSES);
     const uint32_t leafStages = std::min(numTextureCoordinateSetsForEachBuffer, V_TERRAIN_DRAW_STAGES_PER_PASS);
 
+    // The sets each stage streams and each pass's stage reads are the same for every leaf.
+    const V_TerrainTextureCoordinateSet* streamed[V_TERRAIN_DRAW_STAGES_PER_PASS] = {};
+    for (uint32_t k = 0; k < leafStages; ++k)
+    {
+        const V_TerrainTextureCoordinateSet* pSet = terrain.GetStreamedTextureCoordinateSet(k);
+        if (pSet && pSet->GetNumTilesAcross() != 0 && pSet->GetNumTilesDeep() != 0)
+            streamed[k] = pSet;
+    }
+    const V_TerrainTextureCoordinateSet* passSets[V_TERRAIN_DRAW_PASSES][V_TERRAIN_DRAW_STAGES_PER_PASS] = {};
+    for (uint32_t curPassIndex = 0; curPassIndex < leafPasses; ++curPassIndex)
+    {
+        V_ASSERT(numTextureCoordinateSetsForEachBuffer <= m_pTerrain->m_pDrawPasses[curPassIndex].m_NumStages);
+        for (uint32_t stage = 0; stage < leafStages; ++stage)
+        {
+            const uint32_t setIndex = terrain.m_pDrawPasses[curPassIndex].m_TextureCoordinateSetIndices[stage];
+            if (setIndex < terrain.m_NumTextureCoordinateSets)
+                passSets[curPassIndex][stage] = &terrain.m_pTextureCoordinateSets[setIndex];
+        }
+    }
+
     V_LookupIndexMemo memo;
     for (uint32_t leafIndex = 0; leafIndex < m_NumLeafNodesAssigned; ++leafIndex)
     {
         V_TerrainSubQuadTreeLeafNode* pLeafNode = &m_pLeafNodes[leafIndex];
         if (!stale(*pLeafNode))
             continue;
-        const uint32_t tx = pLeafNode->GetTileX(), ty = pLeafNode->GetTileY();
+        const V_TerrainSubQuadTree* pTree = pLeafNode->m_pSubQuadTree;
+        V_ASSERT(pTree);
+        const uint32_t tx = pLeafNode->m_TileOffsetX + (pTree ? pTree->m_FirstTileX : 0);
+        const uint32_t ty = pLeafNode->m_TileOffsetY + (pTree ? pTree->m_FirstTileY : 0);
         // The leaf's first tile within each streamed set's patch.
         uint32_t columns[V_TERRAIN_DRAW_STAGES_PER_PASS], rows[V_TERRAIN_DRAW_STAGES_PER_PASS];
         uint32_t patches[V_TERRAIN_DRAW_STAGES_PER_PASS];
-        bool placed[V_TERRAIN_DRAW_STAGES_PER_PASS] = {};
         for (uint32_t k = 0; k < leafStages; ++k)
         {
-            const V_TerrainTextureCoordinateSet* pSet = terrain.GetStreamedTextureCoordinateSet(k);
-            if (!pSet || pSet->GetNumTilesAcross() == 0 || pSet->GetNumTilesDeep() == 0)
+            const V_TerrainTextureCoordinateSet* pSet = streamed[k];
+            if (!pSet)
                 continue;
             columns[k] = tx % pSet->GetNumTilesAcross();
             rows[k] = ty % pSet->GetNumTilesDeep();
-            patches[k] = pSet->GetPatchIndex(tx, ty);
-            placed[k] = true;
+            patches[k] = pSet->GetNumSetsTotal() == 0
+                             ? 0
+                             : V_TerrainCellIndex(tx, ty, pSet->GetNumTilesAcross(), pSet->GetNumTilesDeep(),
+                                                  pSet->GetNumSetsAcross(), pSet->GetNumSetsDeep());
         }
+        const bool drawnAny = pLeafNode->m_NumPassesToDraw > 0;
+        if (drawnAny && leafPasses > 0)
+            m_MaxPassesToDraw = std::max(m_MaxPassesToDraw, pLeafNode->m_NumPassesToDraw);
         for (uint32_t curPassIndex = 0; curPassIndex < leafPasses; ++curPassIndex)
         {
-            const V_TerrainDrawPass& pass = terrain.m_pDrawPasses[curPassIndex];
-            V_ASSERT(numTextureCoordinateSetsForEachBuffer <= m_pTerrain->m_pDrawPasses[curPassIndex].m_NumStages);
             const bool drawn = curPassIndex < pLeafNode->m_NumPassesToDraw;
-            if (drawn)
-                m_MaxPassesToDraw = std::max(m_MaxPassesToDraw, pLeafNode->m_NumPassesToDraw);
             for (uint32_t stage = 0; stage < leafStages; ++stage)
             {
                 uint8_t& lookupU = pLeafNode->m_BaseLookupU[curPassIndex][stage];
                 uint8_t& lookupV = pLeafNode->m_BaseLookupV[curPassIndex][stage];
                 lookupU = lookupV = V_TERRAIN_INVALID_TEXTURE_COORD_LOOKUP_VALUE;
-                const uint32_t setIndex = pass.m_TextureCoordinateSetIndices[stage];
-                if (!drawn || !placed[stage] || setIndex >= terrain.m_NumTextureCoordinateSets)
+                const V_TerrainTextureCoordinateSet* pSet = passSets[curPassIndex][stage];
+                if (!drawn || !streamed[stage] || !pSet)
                     continue;
-                const V_TerrainTextureCoordinateSet& set = terrain.m_pTextureCoordinateSets[setIndex];
-                const uint32_t vertex = columns[stage] + rows[stage] * set.GetNumVertsAcross();
-                const float u =
-                    (set.UsesOffsets() ? set.GetUOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 0);
-                const float v =
-                    (set.UsesOffsets() ? set.GetVOffset(patches[stage]) : 0.0f) + set.GetCoordinate(vertex, 1);
+                const uint32_t setIndex = static_cast<uint32_t>(pSet - terrain.m_pTextureCoordinateSets);
+                float u = 0.0f, v = 0.0f;
+                pSet->GetPatchCoordinates(columns[stage] + rows[stage] * pSet->GetNumVertsAcross(), patches[stage],
+                                          u, v);
                 uint8_t index = 0;
-                if (memo.Get(setIndex, 0, u, index, [&set](float value, uint8_t& found)
-                             { return set.FindULookupIndex(value, found); }))
+                if (memo.Get(setIndex, 0, u, index, [pSet](float value, uint8_t& found)
+                             { return pSet->FindULookupIndex(value, found); }))
                     lookupU = index;
-                if (memo.Get(setIndex, 1, v, index, [&set](float value, uint8_t& found)
-                             { return set.FindVLookupIndex(value, found); }))
+                if (memo.Get(setIndex, 1, v, index, [pSet](float value, uint8_t& found)
+                             { return pSet->FindVLookupIndex(value, found); }))
                     lookupV = index;
             }
         }

@@ -63,6 +63,17 @@ public:
 
     float GetUOffset(uint32_t setIndex) const;
     float GetVOffset(uint32_t setIndex) const;
+    // A vertex's coordinates plus, where the set uses them, the offsets of a patch: GetCoordinate and GetUOffset,
+    // GetVOffset in one, for the loops over every leaf.
+    void GetPatchCoordinates(uint32_t vertexIndex, uint32_t patch, float& u, float& v) const
+    {
+        const bool offsets = m_UsesOffsets && patch < m_NumSetsTotal;
+        const bool inSet = vertexIndex < m_NumVertsTotal;
+        u = (offsets && m_pTextureUOffsets ? m_pTextureUOffsets[patch] : 0.0f) +
+            (inSet ? m_pTextureCoordinateSet[vertexIndex].u : 0.0f);
+        v = (offsets && m_pTextureVOffsets ? m_pTextureVOffsets[patch] : 0.0f) +
+            (inSet ? m_pTextureCoordinateSet[vertexIndex].v : 0.0f);
+    }
     // The offsets of the patch that holds the tile or position.
     float GetUOffsetAt(uint32_t tileX, uint32_t tileY) const;
     float GetVOffsetAt(uint32_t tileX, uint32_t tileY) const;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 using namespace PkWareFormat;
 
 namespace
@@ -58,15 +60,28 @@ constexpr DistanceTable BuildDistanceTable(unsigned lowBits)
 
 constexpr LengthTable kLengthTable = BuildLengthTable();
 // The same by the pair's flag and the kPeekBits after it, so that a pair read whole takes no shift before its
-// first lookup.
-constexpr std::array<LengthEntry, 2u << kPeekBits> BuildPairLengthTable()
+// first lookup, and in the form the pair's steps use: where the code ends (after the flag) and the extra bits'
+// mask.
+struct alignas(8) PairEntry
 {
-    std::array<LengthEntry, 2u << kPeekBits> table{};
+    uint8_t pairEnd;
+    uint8_t codeEnd;
+    bool two;
+    uint16_t base;
+    uint16_t extraMask;
+};
+constexpr std::array<PairEntry, 2u << kPeekBits> BuildPairTable()
+{
+    std::array<PairEntry, 2u << kPeekBits> table{};
     for (size_t bits = 0; bits < table.size(); ++bits)
-        table[bits] = kLengthTable[bits >> 1];
+    {
+        const LengthEntry length = kLengthTable[bits >> 1];
+        table[bits] = {length.pairEnd, static_cast<uint8_t>(1 + length.bits), length.two, length.base,
+                       static_cast<uint16_t>((1u << length.extraBits) - 1)};
+    }
     return table;
 }
-constexpr std::array<LengthEntry, 2u << kPeekBits> kPairLengthTable = BuildPairLengthTable();
+constexpr std::array<PairEntry, 2u << kPeekBits> kPairTable = BuildPairTable();
 constexpr std::array<DecodeEntry, 1u << kPeekBits> kDistanceTable = BuildDecodeTable(kDistanceCodes);
 // By low bits: a length-2 pair's, then each dictionary's.
 constexpr DistanceTable kPairDistances = BuildDistanceTable(kPairLowBits);
@@ -239,6 +254,49 @@ __attribute__((always_inline)) inline void CopyMatch(uint8_t* dst, unsigned dist
         std::memcpy(dst + i, dst + i - span.two, 2 * kPiece);
 }
 
+// Six literals whose flags are 0 (every ninth bit from the first) are closed up into six bytes in two steps:
+// pairs first, by these masks, and then the three pairs, by the next ones each shifted down twice as far.
+constexpr uint64_t kPairedLow = 0x0FF0'03FC'00FF;
+constexpr uint64_t kPairedHigh = 0xF'F003'FC00'FF00;
+constexpr uint64_t kSixBytes[] = {0xFFFF, 0xFFFF'0000, 0xFFFF'0000'0000};
+
+// The store writes two more bytes, which the next item overwrites.
+__attribute__((always_inline)) inline void StoreSixLiterals(uint8_t* out, uint64_t bits)
+{
+    const uint64_t bytes = bits >> 1;
+    const uint64_t pairs = (bytes & kPairedLow) | ((bytes >> 1) & kPairedHigh);
+    const uint64_t six = (pairs & kSixBytes[0]) | ((pairs >> 2) & kSixBytes[1]) | ((pairs >> 4) & kSixBytes[2]);
+    std::memcpy(out, &six, 8);
+}
+
+// Two sixes side by side in one register take the steps of one.
+__attribute__((always_inline)) inline void StoreTwelveLiterals(uint8_t* out, uint64_t first, uint64_t second)
+{
+    const __m128i bytes = _mm_srli_epi64(_mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(first)),
+                                                            _mm_cvtsi64_si128(static_cast<long long>(second))),
+                                         1);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi64x(kPairedLow)),
+                                       _mm_and_si128(_mm_srli_epi64(bytes, 1), _mm_set1_epi64x(kPairedHigh)));
+    const __m128i six =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(pairs, _mm_set1_epi64x(kSixBytes[0])),
+                                  _mm_and_si128(_mm_srli_epi64(pairs, 2), _mm_set1_epi64x(kSixBytes[1]))),
+                     _mm_and_si128(_mm_srli_epi64(pairs, 4), _mm_set1_epi64x(kSixBytes[2])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), six);
+    _mm_storeh_pd(reinterpret_cast<double*>(out + 6), _mm_castsi128_pd(six));
+}
+
+// The 57 or more stream bits from a bit position on.
+__attribute__((always_inline)) inline uint64_t WordAt(const uint8_t* data, size_t position)
+{
+    uint64_t word;
+    std::memcpy(&word, data + (position >> 3), 8);
+    return word >> (position & 7);
+}
+
+// Input bytes a run of literals read straight from the input keeps ahead of its position: the four words of a step
+// and, after the last step, the top-up of the buffer.
+constexpr unsigned kRunReach = 40;
+
 // The bit buffer, the input and output positions live in locals for the whole run and go back to the state only
 // around the callbacks: written back on every bit read, they cost more than the decoding itself.
 class BitStream
@@ -282,6 +340,22 @@ public:
         m_InPos += (63 - m_Count) >> 3;
         m_Count |= 56;
         return true;
+    }
+    // The input piece at hand and the position of the buffer's first bit in it, when that bit lies in the piece
+    // and the piece holds `bytes` more past the buffer.
+    const uint8_t* Data() const { return m_In; }
+    unsigned End() const { return m_InEnd; }
+    size_t Position() const { return size_t(m_InPos) * 8 - m_Count; }
+    bool Ahead(unsigned bytes) const { return m_InEnd - m_InPos >= bytes && m_Count <= size_t(m_InPos) * 8; }
+    // Starts the buffer afresh at a position with eight input bytes at hand, as a top-up there leaves it (the
+    // same count), so that what follows takes the same steps as after six literals at a time.
+    void Seek(size_t position)
+    {
+        const unsigned skip = static_cast<unsigned>(position & 7);
+        std::memcpy(&m_Bits, m_In + (position >> 3), 8);
+        m_Bits >>= skip;
+        m_Count = 56 + ((8 - skip) & 7);
+        m_InPos = static_cast<unsigned>((position + m_Count) >> 3);
     }
     // Tops the buffer up with whole bytes, reading more input when it runs out; true when at least `want` bits are
     // then present.
@@ -375,6 +449,7 @@ unsigned Run(ExplodeState& s)
         return CMP_INVALID_DICTSIZE;
 
     const DistanceTable& dictDistances = kDictDistances[dictBits - kMinDictBits];
+    const unsigned dictLowMask = (1u << dictBits) - 1;
     uint8_t* const window = s.window;
     uint8_t* const chunkEnd = window + kHistory + kChunk;
     uint8_t* base = s.direct != nullptr ? s.direct : window;
@@ -445,19 +520,43 @@ unsigned Run(ExplodeState& s)
         // at least 56 bits), each byte taken apart from the others; the window has room past its limit for them.
         if ((bits & kSixLiteralFlags) == 0 && in.Count() >= 6 * 9)
         {
-            // Bytes nine bits apart closed up in two steps, pairs first and then the three pairs; one store
-            // writes them and two bytes the next item overwrites. Runs of literals stay here, and leave the
-            // buffer topped up whenever the input allows.
-            uint64_t six = bits;
-            do
+            // Runs of literals stay here. While the input holds well past them they are read straight from it,
+            // twenty-four at a time from four words found by the position alone, so no step waits on the one before;
+            // then six at a time from the buffer, which is left topped up whenever the input allows.
+            StoreSixLiterals(out, bits);
+            out += 6;
+            in.Drop(6 * 9);
+            bool toppedUp = false;
+            if (in.Ahead(kRunReach))
             {
-                const uint64_t bytes = six >> 1;
-                const uint64_t pairs = (bytes & 0x0FF0'03FC'00FFu) | ((bytes >> 1) & 0xF'F003'FC00'FF00u);
-                six = (pairs & 0xFFFFu) | ((pairs >> 2) & 0xFFFF'0000u) | ((pairs >> 4) & 0xFFFF'0000'0000u);
-                std::memcpy(out, &six, 8);
+                const uint8_t* const data = in.Data();
+                const size_t last = (size_t(in.End()) - kRunReach) * 8;
+                size_t position = in.Position();
+                // Each six as the loop below would take it: the last only below the limit as well.
+                while (position <= last && out + 18 < limit)
+                {
+                    const uint64_t first = WordAt(data, position);
+                    const uint64_t second = WordAt(data, position + 6 * 9);
+                    const uint64_t third = WordAt(data, position + 12 * 9);
+                    const uint64_t fourth = WordAt(data, position + 18 * 9);
+                    if (((first | second | third | fourth) & kSixLiteralFlags) != 0)
+                        break;
+                    StoreTwelveLiterals(out, first, second);
+                    StoreTwelveLiterals(out + 12, third, fourth);
+                    out += 24;
+                    position += 24 * 9;
+                }
+                in.Seek(position);
+                toppedUp = true;
+            }
+            uint64_t six = 0;
+            while ((toppedUp || in.Refill()) && out < limit && ((six = in.Peek()) & kSixLiteralFlags) == 0)
+            {
+                StoreSixLiterals(out, six);
                 out += 6;
                 in.Drop(6 * 9);
-            } while (in.Refill() && out < limit && ((six = in.Peek()) & kSixLiteralFlags) == 0);
+                toppedUp = false;
+            }
             continue;
         }
 
@@ -470,21 +569,21 @@ unsigned Run(ExplodeState& s)
         // The whole pair is read from the one look at the buffer above. The next item waits on the two lookups
         // alone: each shift that finds the next bits starts from the one before.
         constexpr unsigned kPeekMask = (1u << kPeekBits) - 1;
-        const LengthEntry lengthEntry = kPairLengthTable[codes & (2 * kPeekMask + 1)];
-        const unsigned length = lengthEntry.base + static_cast<unsigned>((bits >> (1 + lengthEntry.bits)) &
-                                                                         ((1u << lengthEntry.extraBits) - 1));
-        const DistanceTable& distances = lengthEntry.two ? kPairDistances : dictDistances;
-        const uint64_t afterLength = bits >> lengthEntry.pairEnd;
-        const DistanceEntry distanceEntry = distances[(codes >> lengthEntry.pairEnd) & kPeekMask];
-        const unsigned lowMask = (1u << (distanceEntry.withLow - distanceEntry.bits)) - 1;
+        // Fields are read where they lie in the tables: taken apart from one register they cost more steps.
+        const PairEntry& pair = kPairTable[codes & (2 * kPeekMask + 1)];
+        const unsigned length = pair.base + (static_cast<unsigned>(bits >> pair.codeEnd) & pair.extraMask);
+        const DistanceTable& distances = pair.two ? kPairDistances : dictDistances;
+        const unsigned lowMask = pair.two ? (1u << kPairLowBits) - 1 : dictLowMask;
+        const uint64_t afterLength = bits >> pair.pairEnd;
+        const DistanceEntry& distanceEntry = distances[(codes >> pair.pairEnd) & kPeekMask];
         const unsigned distance =
-            distanceEntry.base + static_cast<unsigned>((afterLength >> distanceEntry.bits) & lowMask);
+            distanceEntry.base + (static_cast<unsigned>(afterLength >> distanceEntry.bits) & lowMask);
         if (length == kEndLength)
         {
-            in.Drop(lengthEntry.pairEnd);
+            in.Drop(pair.pairEnd);
             break;
         }
-        in.Keep(afterLength >> distanceEntry.withLow, lengthEntry.pairEnd + distanceEntry.withLow);
+        in.Keep(afterLength >> distanceEntry.withLow, pair.pairEnd + distanceEntry.withLow);
         if (!reaches(distance))
             return CMP_BAD_DATA;
         CopyMatch(out, distance, length, static_cast<size_t>(out - base));

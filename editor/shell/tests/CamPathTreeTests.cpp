@@ -4,6 +4,7 @@
 
 #include "EditorShellFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "editor/paths/Editor_CameraPathManager.h"
 
 #include "editor/paths/CameraPathCommands.h"
 #include "editor/resources/PathResources.h"

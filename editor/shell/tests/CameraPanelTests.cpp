@@ -3,6 +3,7 @@
 
 #include "EditorShellFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "editor/paths/Editor_CameraPathManager.h"
 
 #include "editor/cameras/CameraView.h"
 #include "editor/paths/CameraPathCommands.h"

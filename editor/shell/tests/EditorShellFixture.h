@@ -5,6 +5,7 @@
 #include "MfcTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
+#include "game/Level.h"
 
 #include "editor/resources/EditorResources.h"
 #include "editor/shell/EditorApp.h"

@@ -3,9 +3,10 @@
 
 #include "EditorShellFixture.h"
 #include "MfcTestSupport.h"
-#include "mfc/dialogs/AfxDialogTemplate.h"
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
+#include "game/Level.h"
+#include "mfc/dialogs/AfxDialogTemplate.h"
 
 #include "editor/cameras/CameraView.h"
 #include "editor/lakes/EditLakeView.h"

@@ -4,6 +4,7 @@
 #include "EditorShellFixture.h"
 #include "MfcTestSupport.h"
 #include "ScriptedMessageBoxes.h"
+#include "game/Level.h"
 
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/FileNewDialog.h"

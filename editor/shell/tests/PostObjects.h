@@ -2,10 +2,11 @@
 // Posts placed in the running editor's level: units, buildings or objects of a type row of the tests' own (with
 // health, a model of the sample data), filed in the hub as placing files them.
 
+#include "SampleModelArchives.h"
 #include "editor/document/CMedDoc.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
-#include "SampleModelArchives.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

@@ -6,6 +6,7 @@
 #include "editor/resources/TileSetResources.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/SwitchTilesetsDialog.h"
 #include "editor/terrain/SwitchTilesetsWizard.h"
 #include "editor/tests/HintLog.h"

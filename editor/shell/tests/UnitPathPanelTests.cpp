@@ -3,6 +3,7 @@
 
 #include "EditorShellFixture.h"
 
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/paths/UnitMovementPathCommands.h"
 #include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/PathResources.h"

@@ -386,6 +386,78 @@ TEST(V_TerrainQuadTree, ARefreshOfManyUnevenLeavesEqualsAWholeComputationToTheBi
     }
 }
 
+// Node spheres merged several at a time are those V_MergeQuadSpheres gives one node at a time, to the bit (w
+// included), in each of MergeSpheres' cases: apart, one holding another (either way, and equal spheres), coincident
+// centres, empty children (points at the origin) and a taken centre's w; for lists of one to seven nodes.
+TEST(V_TerrainQuadTree, NodeSpheresMergedFourAtATimeAreThoseMergedOneByOne)
+{
+    struct Sphere
+    {
+        V_Vector centre;
+        float radius;
+    };
+    // Sets of four siblings.
+    using Siblings = std::vector<Sphere>;
+    const std::vector<Siblings> siblings = {
+        Siblings{{{1.0f, 2.0f, 3.0f}, 1.5f},
+                 {{7.3f, -2.0f, 0.5f}, 2.25f},
+                 {{-4.0f, 9.1f, 2.0f}, 0.7f},
+                 {{3.3f, 3.3f, -8.0f}, 4.0f}},
+        Siblings{{{0.0f, 0.0f, 0.0f}, 10.0f},
+                 {{1.0f, 1.0f, 1.0f}, 1.0f},
+                 {{2.0f, 0.0f, 0.0f}, 1.0f},
+                 {{0.0f, 0.0f, 0.0f}, 30.0f}},
+        // Equal spheres: the second of each pair stands, which only w tells.
+        Siblings{{{5.0f, 5.0f, 5.0f, 1.0f}, 2.0f},
+                 {{5.0f, 5.0f, 5.0f, 2.0f}, 2.0f},
+                 {{5.0f, 5.0f, 5.0f, 3.0f}, 2.0f},
+                 {{5.0f, 5.0f, 5.0f, 4.0f}, 2.0f}},
+        Siblings{{{0.0f, 0.0f, 0.0f}, 0.0f},
+                 {{12.5f, 3.0f, -1.0f}, 2.0f},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f}},
+        Siblings{{{1.0f, 0.0f, 0.0f, 7.0f}, 1.0f},
+                 {{1.0f, 0.0f, 0.0f, 9.0f}, 0.5f},
+                 {{3.0f, 0.0f, 0.0f, 5.0f}, 0.25f},
+                 {{3.0f, 0.0f, 0.0f, 4.0f}, 0.75f}},
+        Siblings{{{0.1f, 0.2f, 0.3f}, 1e-3f},
+                 {{0.1f, 0.2f, 0.3f + 1e-4f}, 1e-3f},
+                 {{-3.7f, 8.8f, 1.9f}, 60.0f},
+                 {{2.2f, -6.1f, 0.4f}, 0.0f}},
+        Siblings{{{-100.0f, 40.0f, 3.0f}, 6.0f},
+                 {{-91.0f, 40.0f, 3.0f}, 3.0f},
+                 {{-95.5f, 43.0f, 3.0f}, 1.0f},
+                 {{-95.5f, 37.0f, -3.0f}, 8.0f}},
+    };
+    // Three levels: the listed nodes are of the middle one, their children at the bottom.
+    constexpr uint32_t kNumNodes = 84;
+    for (uint32_t count = 1; count <= siblings.size(); ++count)
+    {
+        std::vector<V_Vector> centres(kNumNodes);
+        std::vector<float> radii(kNumNodes, 0.0f);
+        std::vector<uint32_t> nodes;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            // Middle nodes, some with gaps between them, so that lanes read children apart.
+            const uint32_t node = 4 + 2 * i + (i % 2);
+            nodes.push_back(node);
+            for (uint32_t child = 0; child < 4; ++child)
+            {
+                centres[4 * node + 4 + child] = siblings[i][child].centre;
+                radii[4 * node + 4 + child] = siblings[i][child].radius;
+            }
+        }
+        std::vector<V_Vector> expectedCentres = centres;
+        std::vector<float> expectedRadii = radii;
+        for (const uint32_t node : nodes)
+            V_MergeQuadSpheres(&centres[4 * node + 4], &radii[4 * node + 4], expectedCentres[node],
+                               expectedRadii[node]);
+        V_MergeChildSpheres(nodes.data(), count, centres.data(), radii.data());
+        EXPECT_EQ(std::memcmp(centres.data(), expectedCentres.data(), kNumNodes * sizeof(V_Vector)), 0) << count;
+        EXPECT_EQ(std::memcmp(radii.data(), expectedRadii.data(), kNumNodes * sizeof(float)), 0) << count;
+    }
+}
+
 // A refresh that names some bottom items stale asks only for their spheres and leaves every node's sphere as a whole
 // computation over the new spheres gives it, wherever the stale items sit under the four roots. 5 × 3 items lay out
 // three levels with empty bottom nodes beside the items.

@@ -287,6 +287,43 @@ TEST(PkExplode, ShortReadsGiveTheSameOutputAndDrainTheInput)
         }
 }
 
+TEST(PkExplode, RunsOfLiteralsEndAtEveryCountBeforeAPair)
+{
+    // Runs of literals are read many at a time: a pair may follow any count of them, and the run may meet the end
+    // of any piece of input.
+    StreamBuilder stream(0, 4);
+    std::string expected;
+    uint32_t noise = 7;
+    for (int round = 0; round < 3; ++round)
+        for (unsigned run = 0; run <= 60; ++run)
+        {
+            for (unsigned i = 0; i < run; ++i)
+            {
+                noise = noise * 1103515245u + 12345u;
+                const char c = static_cast<char>(noise >> 16);
+                stream.Literal(c);
+                expected += c;
+            }
+            const unsigned distance = 1 + run % 4;
+            if (expected.size() < distance)
+            {
+                stream.Literal('x');
+                expected += 'x';
+            }
+            stream.Pair(3, distance, 4);
+            for (int i = 0; i < 3; ++i)
+                expected += expected[expected.size() - distance];
+        }
+    const std::string data = stream.End().Data();
+    for (auto run : {ExplodeDirect, ExplodeInPlace})
+        for (unsigned int chunk : {5u, 24u, 31u, 64u, 2048u, static_cast<unsigned int>(data.size())})
+        {
+            ChunkedInput in(data, chunk);
+            EXPECT_EQ(run(in), CMP_NO_ERROR) << chunk;
+            EXPECT_EQ(in.output, expected) << chunk;
+        }
+}
+
 TEST(PkExplode, InputDrainedWhateverTheStreamLength)
 {
     // The end code may fall at any byte count, including whole multiples of any internal buffer.

@@ -2,8 +2,10 @@
 
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/shell/RasterView.h"
 #include "game/GrassManager.h"
+#include "game/Level.h"
 #include "mfc/Mfc.h"
 
 #include "V_Standard/math/V_Color.h"
