@@ -25,15 +25,7 @@ protected:
             return 0.0f;
         float sum = 0.0f;
         const auto add = [&sum](const V_TerrainVertex& vertex, float weight) { sum += weight * vertex.m_Height; };
-        const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
-        if (!ForEachInnerSmoothingTap(terrain.GetVertex(0), entry.m_Column, entry.m_Row, across, deep, centreWeight,
-                                      add))
-            ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, deep, centreWeight,
-                                [&](uint32_t column, uint32_t row, float weight)
-                                {
-                                    if (const V_TerrainVertex* pOtherVertex = terrain.GetVertex(row * across + column))
-                                        add(*pOtherVertex, weight);
-                                });
+        ForEachTerrainSmoothingTap(terrain, entry, centreWeight, add);
         return sum / total;
     }
 };

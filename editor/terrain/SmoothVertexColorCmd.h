@@ -29,15 +29,7 @@ protected:
             green += weight * vertex.m_DiffuseColor.GetGreenFloat();
             blue += weight * vertex.m_DiffuseColor.GetBlueFloat();
         };
-        const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
-        if (!ForEachInnerSmoothingTap(terrain.GetVertex(0), entry.m_Column, entry.m_Row, across, deep, centreWeight,
-                                      add))
-            ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, deep, centreWeight,
-                                [&](uint32_t column, uint32_t row, float weight)
-                                {
-                                    if (const V_TerrainVertex* pOtherVertex = terrain.GetVertex(row * across + column))
-                                        add(*pOtherVertex, weight);
-                                });
+        ForEachTerrainSmoothingTap(terrain, entry, centreWeight, add);
         if (total == 0.0f)
             red = green = blue = 0.0f;
         else

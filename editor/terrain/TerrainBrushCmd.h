@@ -132,6 +132,22 @@ bool ForEachInnerSmoothingTap(Vertex* pFirst, uint32_t x, uint32_t y, uint32_t n
     return true;
 }
 
+// Every tap of a terrain vertex, in ForEachSmoothingTap's order: straight from the records inside the grid, looked up
+// at its edges, where a neighbour off the grid is left out.
+template <typename Terrain, typename Add>
+void ForEachTerrainSmoothingTap(const Terrain& terrain, const BrushFootprintEntry& entry, float centreWeight, Add add)
+{
+    const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
+    if (ForEachInnerSmoothingTap(terrain.GetVertex(0), entry.m_Column, entry.m_Row, across, deep, centreWeight, add))
+        return;
+    ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, deep, centreWeight,
+                        [&](uint32_t column, uint32_t row, float weight)
+                        {
+                            if (const auto* pOtherVertex = terrain.GetVertex(row * across + column))
+                                add(*pOtherVertex, weight);
+                        });
+}
+
 class TerrainBrushCmd : public UndoableCmd
 {
 public:
