@@ -42,6 +42,26 @@ function(vorne_apply_flags target)
   endif()
 endfunction()
 
+# The precompiled test framework the test programs share: built by a target of its own with the flags every test
+# program gets (below), so that each program can take it as it is.
+function(vorne_shared_test_pch)
+  if(TARGET vorne_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/vorne_test_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The shared precompiled header's own compilation unit.\n")
+  endif()
+  add_library(vorne_test_pch OBJECT ${source})
+  target_link_libraries(vorne_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(vorne_test_pch PRIVATE <gtest/gtest.h>)
+  # As compiled into an executable.
+  set_target_properties(vorne_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(vorne_test_pch PRIVATE -fPIE)
+  vorne_apply_flags(vorne_test_pch NO_COVERAGE)
+  target_compile_options(vorne_test_pch PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # vorne_test_executable(<target> <library> <folder> [DEPS <targets...>] [PCH <headers...>])
 # One GoogleTest executable from the folder's *.cpp, linked with the library it tests and registered with CTest. A
 # library gets one from its tests/ folder; a part of a library that needs a display (the editor's shell) gets its own.
@@ -55,9 +75,15 @@ function(vorne_test_executable target lib dir)
   add_executable(${target} ${tsrcs})
   target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS})
   target_include_directories(${target} PRIVATE ${dir})
-  # Parsing the test framework costs more than most test files themselves.
-  list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
+  # Parsing the test framework costs more than most test files themselves. A program with headers of its own to
+  # precompile gets a header of its own; the others share one, made once (about 3 s of a cold build each).
+  if(ARG_PCH)
+    list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
+  else()
+    vorne_shared_test_pch()
+    target_precompile_headers(${target} REUSE_FROM vorne_test_pch)
+  endif()
   # A test build compiles the test files in unity batches like the libraries (most of a test file's time went to
   # headers and the test framework's templates, parsed again for each file): file-local helpers take names no other
   # file of the folder uses, and shared ones live in a header.
