@@ -460,13 +460,17 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         if (allInGrid || isMarked(entry))
             pCells[cellBase + entry.m_Row * stride + entry.m_Column] = 1;
     }
-    // The trees of each row's runs of vertices, in the order the entries of a block footprint name them.
+    // The trees of each row's runs of vertices, in the order the entries of a block footprint name them. After a
+    // vertex the next that can name other trees is the next whose columns' trees differ: those between are passed.
+    std::vector<uint32_t> nextColumnTrees(x1 - x0 + 1);
+    for (uint32_t i = x1 - x0 + 1; i-- > 0;)
+        nextColumnTrees[i] = i == x1 - x0 || !(columnSpans[i + 1] == columnSpans[i]) ? i + 1 : nextColumnTrees[i + 1];
     for (uint32_t y = y0; y <= y1; ++y)
         ForEachRunOfOnes(m_FootprintCells.data() + cell(x0, y), x1 - x0 + 1,
                          [&](uint32_t first, uint32_t n)
                          {
-                             for (uint32_t x = x0 + first; x < x0 + first + n; ++x)
-                                 markTrees(x, y);
+                             for (uint32_t i = first; i < first + n; i = nextColumnTrees[i])
+                                 markTrees(x0 + i, y);
                          });
     // In row order, the same reports as MarkVertexChanged of each vertex gives: a tile (named by its lower-left
     // corner) when one of its corners is in the footprint, a vertex when it or one of the six sharing a triangle
