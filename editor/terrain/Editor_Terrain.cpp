@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
 
 Editor_Terrain::Editor_Terrain() : m_CloudTimer(1000)
 {
@@ -245,6 +248,57 @@ template <typename Run> void ForEachRunOfOnes(const uint8_t* p, uint32_t n, Run 
     }
 }
 
+// The lowest and highest vertex index, column and row of the entries (and of the edge words, unused).
+struct FootprintBounds
+{
+    uint32_t m_Lowest[4];
+    uint32_t m_Highest[4];
+};
+
+// A brush step's footprint holds thousands of entries: their index, column and row are compared as one vector, in
+// two interleaved halves so that the chains of comparisons overlap. SSE2 compares signed words, so the sign bits are
+// flipped on the way in and out.
+FootprintBounds FindFootprintBounds(const BrushFootprintEntry* pEntries, uint32_t count)
+{
+    static_assert(offsetof(BrushFootprintEntry, m_Column) == offsetof(BrushFootprintEntry, m_VertexIndex) + 4 &&
+                  offsetof(BrushFootprintEntry, m_Row) == offsetof(BrushFootprintEntry, m_VertexIndex) + 8 &&
+                  offsetof(BrushFootprintEntry, m_Edge) == offsetof(BrushFootprintEntry, m_VertexIndex) + 12);
+    const __m128i sign = _mm_set1_epi32(INT32_MIN);
+    const auto load = [&](uint32_t i)
+    {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&pEntries[i].m_VertexIndex)), sign);
+    };
+    const auto lower = [](__m128i a, __m128i b)
+    {
+        const __m128i aAbove = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(aAbove, b), _mm_andnot_si128(aAbove, a));
+    };
+    const auto higher = [](__m128i a, __m128i b)
+    {
+        const __m128i aAbove = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(aAbove, a), _mm_andnot_si128(aAbove, b));
+    };
+    __m128i lowest[2] = {_mm_set1_epi32(INT32_MAX), _mm_set1_epi32(INT32_MAX)};
+    __m128i highest[2] = {sign, sign};
+    uint32_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        for (uint32_t half = 0; half < 2; ++half)
+        {
+            const __m128i entry = load(i + half);
+            lowest[half] = lower(lowest[half], entry);
+            highest[half] = higher(highest[half], entry);
+        }
+    if (i < count)
+    {
+        lowest[0] = lower(lowest[0], load(i));
+        highest[0] = higher(highest[0], load(i));
+    }
+    FootprintBounds bounds;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bounds.m_Lowest), _mm_xor_si128(lower(lowest[0], lowest[1]), sign));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bounds.m_Highest), _mm_xor_si128(higher(highest[0], highest[1]), sign));
+    return bounds;
+}
+
 TreeSpan TreeColumnsOfVertex(const V_Terrain& terrain, uint32_t vertX)
 {
     return TreeSpanOfVertex(vertX, terrain.GetNumTilesAcrossPerSubQuadTree(), terrain.GetNumVertsAcross() - 1,
@@ -329,16 +383,16 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
     // Footprints lie in the grid but at its edges: the first pass over them takes no branches, and one that finds
     // an entry outside is made again entry by entry.
     uint32_t numMarked = count, x0 = w, y0 = d, x1 = 0, y1 = 0;
-    bool allInGrid = true;
-    for (uint32_t i = 0; i < count; ++i)
+    const FootprintBounds bounds = FindFootprintBounds(pEntries, count);
+    if (count > 0)
     {
-        const BrushFootprintEntry& entry = pEntries[i];
-        allInGrid &= (entry.m_VertexIndex < numVerts) & (entry.m_Column < w) & (entry.m_Row < d);
-        x0 = std::min(x0, entry.m_Column);
-        y0 = std::min(y0, entry.m_Row);
-        x1 = std::max(x1, entry.m_Column);
-        y1 = std::max(y1, entry.m_Row);
+        x0 = std::min(x0, bounds.m_Lowest[1]);
+        y0 = std::min(y0, bounds.m_Lowest[2]);
+        x1 = bounds.m_Highest[1];
+        y1 = bounds.m_Highest[2];
     }
+    // Every entry lies in the grid when the largest index, column and row do.
+    const bool allInGrid = count == 0 || (bounds.m_Highest[0] < numVerts && x1 < w && y1 < d);
     if (!allInGrid)
     {
         numMarked = 0, x0 = w, y0 = d, x1 = 0, y1 = 0;
@@ -406,13 +460,17 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         if (allInGrid || isMarked(entry))
             pCells[cellBase + entry.m_Row * stride + entry.m_Column] = 1;
     }
-    // The trees of each row's runs of vertices, in the order the entries of a block footprint name them.
+    // The trees of each row's runs of vertices, in the order the entries of a block footprint name them. After a
+    // vertex the next that can name other trees is the next whose columns' trees differ: those between are passed.
+    std::vector<uint32_t> nextColumnTrees(x1 - x0 + 1);
+    for (uint32_t i = x1 - x0 + 1; i-- > 0;)
+        nextColumnTrees[i] = i == x1 - x0 || !(columnSpans[i + 1] == columnSpans[i]) ? i + 1 : nextColumnTrees[i + 1];
     for (uint32_t y = y0; y <= y1; ++y)
         ForEachRunOfOnes(m_FootprintCells.data() + cell(x0, y), x1 - x0 + 1,
                          [&](uint32_t first, uint32_t n)
                          {
-                             for (uint32_t x = x0 + first; x < x0 + first + n; ++x)
-                                 markTrees(x, y);
+                             for (uint32_t i = first; i < first + n; i = nextColumnTrees[i])
+                                 markTrees(x0 + i, y);
                          });
     // In row order, the same reports as MarkVertexChanged of each vertex gives: a tile (named by its lower-left
     // corner) when one of its corners is in the footprint, a vertex when it or one of the six sharing a triangle

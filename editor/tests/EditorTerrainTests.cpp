@@ -14,6 +14,7 @@
 #include "v_decal/V_Decal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>
@@ -221,6 +222,18 @@ TEST_F(TerrainLayer, AFootprintReportsWhatItsVerticesReportOneByOne)
         terrain.MarkFootprintChanged(entries.data(), static_cast<uint32_t>(entries.size()));
         EXPECT_EQ(terrain.GetChangedVertices().size(), vertices.size()) << "footprint " << f;
         EXPECT_EQ(terrain.GetChangedTiles().size(), tiles.size()) << "footprint " << f;
+
+        // An entry whose index lies past the grid is left out, whatever its column and row say: here the middle of
+        // the ring's hole, which the other footprints lack too.
+        std::vector<BrushFootprintEntry> withStray = entries;
+        withStray.insert(withStray.begin() + static_cast<std::ptrdiff_t>(withStray.size() / 2),
+                         {1.0f, w * w + 7, 24, 24, 0});
+        terrain.ClearDirtySubQuadTrees();
+        terrain.ClearChangedVertices();
+        terrain.MarkFootprintChanged(withStray.data(), static_cast<uint32_t>(withStray.size()));
+        EXPECT_EQ(DirtyTrees(terrain), trees) << "footprint " << f << " with a stray entry";
+        EXPECT_EQ(sorted(terrain.GetChangedTiles()), tiles) << "footprint " << f << " with a stray entry";
+        EXPECT_EQ(sorted(terrain.GetChangedVertices()), vertices) << "footprint " << f << " with a stray entry";
     }
 }
 

@@ -186,8 +186,16 @@ public:
             if (m_End <= m_First)
                 continue;
             const uint32_t rowStart = m_Row * m_Across;
+            const uint32_t rowEnd = rowStart + m_Across;
             uint32_t next = rowStart + m_End;
-            for (const uint32_t rowEnd = rowStart + m_Across; p != pEnd && *p == next && next < rowEnd; ++p)
+            // Four at a time while all four go on the run; a brush's lists are runs of about a hundred.
+            const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+            while (pEnd - p >= 4 && next + 4 <= rowEnd && next + 4 > next &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                                     _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(next)),
+                                                                   steps))) == 0xFFFF)
+                p += 4, next += 4;
+            for (; p != pEnd && *p == next && next < rowEnd; ++p)
                 ++next;
             m_End = next - rowStart;
         }

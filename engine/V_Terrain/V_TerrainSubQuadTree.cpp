@@ -194,9 +194,11 @@ struct LeafGrid
 // The most vertices of a leaf whose sphere is computed in a lane: those of 4 × 4 tiles.
 constexpr uint32_t kMaxLeafSphereVerts = 25;
 
-// V_TerrainSubQuadTree::ComputeLeafSphere of four leaves at once, named by their first columns and rows, a leaf in
-// each lane: each lane sums, scales, subtracts, squares and compares the same floats in the same order as
-// ComputeLeafSphere does, so the spheres are the same to the bit.
+// V_TerrainSubQuadTree::ComputeLeafSphere of 4 × Groups leaves at once, named by their first columns and rows, a
+// leaf in each lane of each group: each lane sums, scales, subtracts, squares and compares the same floats in the
+// same order as ComputeLeafSphere does, so the spheres are the same to the bit. A lane's sums are chains of
+// dependent additions; two groups side by side keep twice as many under way.
+template <uint32_t Groups>
 void ComputeLeafSpheres(const LeafGrid& grid, const uint32_t* firstColumns, const uint32_t* firstRows,
                         V_Vector* pCentres, float* pRadii)
 {
@@ -213,54 +215,70 @@ void ComputeLeafSpheres(const LeafGrid& grid, const uint32_t* firstColumns, cons
                                      resolution),
                           _mm_set1_ps(origin));
     };
-    __m128 xs[kMaxLeafSphereVerts], ys[kMaxLeafSphereVerts];
-    uint32_t columns[kMaxLeafSphereVerts][4], rows[kMaxLeafSphereVerts][4];
-    for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c)
-        xs[c] = lanes(firstColumns, c, grid.m_VertsAcross - 1, grid.m_Origin.x, columns[c]);
-    for (uint32_t r = 0; r <= grid.m_TilesDeep; ++r)
-        ys[r] = lanes(firstRows, r, grid.m_VertsDeep - 1, grid.m_Origin.y, rows[r]);
-    // The heights of vertex (c, r) of each lane's leaf, the positions summed as they are made.
-    __m128 zs[kMaxLeafSphereVerts];
-    uint32_t count = 0;
-    __m128 sumX = _mm_setzero_ps(), sumY = _mm_setzero_ps(), sumZ = _mm_setzero_ps();
-    for (uint32_t r = 0; r <= grid.m_TilesDeep; ++r)
+    __m128 xs[Groups][kMaxLeafSphereVerts], ys[Groups][kMaxLeafSphereVerts];
+    uint32_t columns[Groups][kMaxLeafSphereVerts][4], rows[Groups][kMaxLeafSphereVerts][4];
+    for (uint32_t g = 0; g < Groups; ++g)
     {
-        const V_TerrainVertexShape* pRows[4];
-        for (uint32_t lane = 0; lane < 4; ++lane)
-            pRows[lane] = grid.m_pShapes + static_cast<size_t>(rows[r][lane]) * grid.m_VertsAcross;
         for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c)
-        {
-            const __m128 z = _mm_add_ps(_mm_setr_ps(pRows[0][columns[c][0]].m_Height, pRows[1][columns[c][1]].m_Height,
-                                                    pRows[2][columns[c][2]].m_Height, pRows[3][columns[c][3]].m_Height),
-                                        originZ);
-            zs[count++] = z;
-            sumX = _mm_add_ps(sumX, xs[c]);
-            sumY = _mm_add_ps(sumY, ys[r]);
-            sumZ = _mm_add_ps(sumZ, z);
-        }
+            xs[g][c] = lanes(firstColumns + 4 * g, c, grid.m_VertsAcross - 1, grid.m_Origin.x, columns[g][c]);
+        for (uint32_t r = 0; r <= grid.m_TilesDeep; ++r)
+            ys[g][r] = lanes(firstRows + 4 * g, r, grid.m_VertsDeep - 1, grid.m_Origin.y, rows[g][r]);
     }
-    const __m128 scale = _mm_set1_ps(1.0f / static_cast<float>(grid.m_NumVerts));
-    const __m128 centreX = _mm_mul_ps(sumX, scale), centreY = _mm_mul_ps(sumY, scale);
-    const __m128 centreZ = _mm_mul_ps(sumZ, scale);
-    __m128 largest = _mm_setzero_ps();
+    // The heights of vertex (c, r) of each lane's leaf, the positions summed as they are made.
+    __m128 zs[Groups][kMaxLeafSphereVerts];
+    __m128 sumX[Groups], sumY[Groups], sumZ[Groups];
+    for (uint32_t g = 0; g < Groups; ++g)
+        sumX[g] = sumY[g] = sumZ[g] = _mm_setzero_ps();
     for (uint32_t r = 0, i = 0; r <= grid.m_TilesDeep; ++r)
     {
-        const __m128 dy = _mm_sub_ps(centreY, ys[r]);
-        const __m128 dySquared = _mm_mul_ps(dy, dy);
+        const V_TerrainVertexShape* pRows[Groups][4];
+        for (uint32_t g = 0; g < Groups; ++g)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                pRows[g][lane] = grid.m_pShapes + static_cast<size_t>(rows[g][r][lane]) * grid.m_VertsAcross;
         for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c, ++i)
-        {
-            const __m128 dx = _mm_sub_ps(centreX, xs[c]), dz = _mm_sub_ps(centreZ, zs[i]);
-            const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dySquared), _mm_mul_ps(dz, dz));
-            largest = _mm_max_ps(squared, largest);
-        }
+            for (uint32_t g = 0; g < Groups; ++g)
+            {
+                const uint32_t* pColumns = columns[g][c];
+                const __m128 z = _mm_add_ps(_mm_setr_ps(pRows[g][0][pColumns[0]].m_Height,
+                                                        pRows[g][1][pColumns[1]].m_Height,
+                                                        pRows[g][2][pColumns[2]].m_Height,
+                                                        pRows[g][3][pColumns[3]].m_Height),
+                                            originZ);
+                zs[g][i] = z;
+                sumX[g] = _mm_add_ps(sumX[g], xs[g][c]);
+                sumY[g] = _mm_add_ps(sumY[g], ys[g][r]);
+                sumZ[g] = _mm_add_ps(sumZ[g], z);
+            }
     }
-    alignas(16) float cx[4], cy[4], cz[4];
-    _mm_store_ps(cx, centreX);
-    _mm_store_ps(cy, centreY);
-    _mm_store_ps(cz, centreZ);
-    _mm_store_ps(pRadii, _mm_sqrt_ps(largest));
-    for (uint32_t lane = 0; lane < 4; ++lane)
-        pCentres[lane] = V_Vector(cx[lane], cy[lane], cz[lane]);
+    const __m128 scale = _mm_set1_ps(1.0f / static_cast<float>(grid.m_NumVerts));
+    __m128 centreX[Groups], centreY[Groups], centreZ[Groups], largest[Groups];
+    for (uint32_t g = 0; g < Groups; ++g)
+    {
+        centreX[g] = _mm_mul_ps(sumX[g], scale);
+        centreY[g] = _mm_mul_ps(sumY[g], scale);
+        centreZ[g] = _mm_mul_ps(sumZ[g], scale);
+        largest[g] = _mm_setzero_ps();
+    }
+    for (uint32_t r = 0, i = 0; r <= grid.m_TilesDeep; ++r)
+        for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c, ++i)
+            for (uint32_t g = 0; g < Groups; ++g)
+            {
+                const __m128 dx = _mm_sub_ps(centreX[g], xs[g][c]), dy = _mm_sub_ps(centreY[g], ys[g][r]);
+                const __m128 dz = _mm_sub_ps(centreZ[g], zs[g][i]);
+                const __m128 squared =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+                largest[g] = _mm_max_ps(squared, largest[g]);
+            }
+    for (uint32_t g = 0; g < Groups; ++g)
+    {
+        alignas(16) float cx[4], cy[4], cz[4];
+        _mm_store_ps(cx, centreX[g]);
+        _mm_store_ps(cy, centreY[g]);
+        _mm_store_ps(cz, centreZ[g]);
+        _mm_storeu_ps(pRadii + 4 * g, _mm_sqrt_ps(largest[g]));
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            pCentres[4 * g + lane] = V_Vector(cx[lane], cy[lane], cz[lane]);
+    }
 }
 } // namespace
 
@@ -303,22 +321,26 @@ void V_TerrainSubQuadTree::RefreshBoundingSpheres()
         mayHoldStale, allStale, isStale,
         [&](const uint32_t*, const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres, float* pRadii)
         {
-            uint32_t i = 0;
-            for (;
-                 inFours && i + 4 <= count && *std::max_element(pLeaves + i, pLeaves + i + 4) < m_NumLeafNodesAssigned;
-                 i += 4)
+            // The first leaves of each lane; false when one of them is not laid out.
+            uint32_t firstColumns[8], firstRows[8];
+            const auto takeLeaves = [&](uint32_t first, uint32_t n)
             {
-                uint32_t firstColumns[4], firstRows[4];
-                for (uint32_t lane = 0; lane < 4; ++lane)
+                if (!inFours || first + n > count ||
+                    *std::max_element(pLeaves + first, pLeaves + first + n) >= m_NumLeafNodesAssigned)
+                    return false;
+                for (uint32_t lane = 0; lane < n; ++lane)
                 {
-                    const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[pLeaves[i + lane]];
+                    const V_TerrainSubQuadTreeLeafNode& node = m_pLeafNodes[pLeaves[first + lane]];
                     firstColumns[lane] = m_FirstTileX + node.m_TileOffsetX;
                     firstRows[lane] = m_FirstTileY + node.m_TileOffsetY;
                 }
-                alignas(16) float radii[4];
-                ComputeLeafSpheres(grid, firstColumns, firstRows, pCentres + i, radii);
-                std::copy(radii, radii + 4, pRadii + i);
-            }
+                return true;
+            };
+            uint32_t i = 0;
+            for (; takeLeaves(i, 8); i += 8)
+                ComputeLeafSpheres<2>(grid, firstColumns, firstRows, pCentres + i, pRadii + i);
+            for (; takeLeaves(i, 4); i += 4)
+                ComputeLeafSpheres<1>(grid, firstColumns, firstRows, pCentres + i, pRadii + i);
             for (; i < count; ++i)
                 ComputeLeafSphere(pLeaves[i], pCentres[i], pRadii[i]);
         },
