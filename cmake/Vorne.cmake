@@ -42,6 +42,26 @@ function(vorne_apply_flags target)
   endif()
 endfunction()
 
+# The precompiled test framework the test programs share: built by a target of its own with the flags every test
+# program gets (below), so that each program can take it as it is.
+function(vorne_shared_test_pch)
+  if(TARGET vorne_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/vorne_test_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The shared precompiled header's own compilation unit.\n")
+  endif()
+  add_library(vorne_test_pch OBJECT ${source})
+  target_link_libraries(vorne_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(vorne_test_pch PRIVATE <gtest/gtest.h>)
+  # As compiled into an executable.
+  set_target_properties(vorne_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(vorne_test_pch PRIVATE -fPIE)
+  vorne_apply_flags(vorne_test_pch NO_COVERAGE)
+  target_compile_options(vorne_test_pch PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # vorne_test_executable(<target> <library> <folder> [DEPS <targets...>] [PCH <headers...>])
 # One GoogleTest executable from the folder's *.cpp, linked with the library it tests and registered with CTest. A
 # library gets one from its tests/ folder; a part of a library that needs a display (the editor's shell) gets its own.
@@ -55,9 +75,15 @@ function(vorne_test_executable target lib dir)
   add_executable(${target} ${tsrcs})
   target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS})
   target_include_directories(${target} PRIVATE ${dir})
-  # Parsing the test framework costs more than most test files themselves.
-  list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
+  # Parsing the test framework costs more than most test files themselves. A program with headers of its own to
+  # precompile gets a header of its own; the others share one, made once (about 3 s of a cold build each).
+  if(ARG_PCH)
+    list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
+  else()
+    vorne_shared_test_pch()
+    target_precompile_headers(${target} REUSE_FROM vorne_test_pch)
+  endif()
   # A test build compiles the test files in unity batches like the libraries (most of a test file's time went to
   # headers and the test framework's templates, parsed again for each file): file-local helpers take names no other
   # file of the folder uses, and shared ones live in a header.
@@ -153,11 +179,31 @@ function(vorne_register_pending_tests)
   # pages and their shadow to the system at each free cost more than the tests themselves on a virtual machine, where
   # each release flushes every processor's address cache. A test process keeps its pages until it exits.
   set(keep_pages "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824")
-  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:${keep_pages}"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  set(asan "detect_leaks=1:abort_on_error=0:halt_on_error=1:${keep_pages}")
+  set(others "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp" "SDL_AUDIODRIVER=dummy")
+  set(env "ASAN_OPTIONS=${asan}" ${others})
+  # The sample data set, written once per run for the test programs that copy it for their tests (through
+  # vorne_sampledata_cache); each of them generated it on its own before. One run on its own still does.
+  set(sample_data ${CMAKE_BINARY_DIR}/sampledata)
+  if(TARGET sampledata)
+    add_test(NAME sampledata_set COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:sampledata> -DFOLDER=${sample_data}
+             -P ${PROJECT_SOURCE_DIR}/cmake/WriteSampleData.cmake)
+    # First of all, as the longest programs wait for it. The program has no test main to give it the options every
+    # test program starts with.
+    set_tests_properties(sampledata_set PROPERTIES FIXTURES_SETUP sample_data COST 100000 ENVIRONMENT
+      "ASAN_OPTIONS=${asan}:${VORNE_SANITIZER_DEFAULT_OPTIONS};${others}")
+  endif()
   foreach(t ${pending})
     target_link_libraries(${t} PRIVATE vorne_testmain GTest::gtest GTest::gmock)
+    get_property(linked TARGET ${t} PROPERTY LINK_LIBRARIES)
+    if(TARGET sampledata AND vorne_sampledata_cache IN_LIST linked)
+      set(test_env ${env} "VORNE_SAMPLE_DATA=${sample_data}")
+      set(fixture sample_data)
+    else()
+      set(test_env ${env})
+      set(fixture "")
+    endif()
     get_property(display TARGET ${t} PROPERTY VORNE_NEEDS_DISPLAY)
     if(display)
       set(command ${PROJECT_SOURCE_DIR}/platform/mfc/tests/with-display.sh $<TARGET_FILE:${t}>)
@@ -167,14 +213,14 @@ function(vorne_register_pending_tests)
     get_property(shards TARGET ${t} PROPERTY VORNE_TEST_SHARDS)
     if(NOT shards OR shards LESS 2)
       add_test(NAME ${t} COMMAND ${command})
-      set_tests_properties(${t} PROPERTIES ENVIRONMENT "${env}")
+      set_tests_properties(${t} PROPERTIES ENVIRONMENT "${test_env}" FIXTURES_REQUIRED "${fixture}")
     else()
       math(EXPR last "${shards} - 1")
       get_property(cost TARGET ${t} PROPERTY VORNE_TEST_COST)
       foreach(i RANGE ${last})
         add_test(NAME ${t}_${i} COMMAND ${command})
         set_tests_properties(${t}_${i} PROPERTIES ENVIRONMENT
-          "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+          "${test_env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}" FIXTURES_REQUIRED "${fixture}")
         if(cost)
           set_tests_properties(${t}_${i} PROPERTIES COST ${cost})
         endif()

@@ -52,50 +52,56 @@ uint32_t ToRGB(COLORREF color)
 }
 } // namespace
 
-// The managers live apart from the document, so that a file using the document reads only the managers it uses.
+// The managers live apart from the document, so that a file using the document reads only the managers it uses;
+// they come and go together, in this order.
+struct CMedDoc::OwnedParts
+{
+    Level m_LevelSystem;
+    Editor_TerrainManager m_TerrainManager;
+    Editor_ModelMgr m_ModelMgr;
+    Editor_LitObjectDrawer m_LitObjectDrawer;
+    Editor_CameraBoundaryManager m_CameraBoundaryManager;
+    Editor_WalkableMeshManager m_WalkableMeshManager;
+    Editor_PlaceableObjectsManager m_EditorObjectManager;
+    Editor_LightManager m_LightManager;
+    Editor_MarkerManager m_MarkerManager;
+    Editor_SoundManager m_SoundManager;
+    V_EffectManager m_EffectManager;
+    V_DecalManager m_DecalManager;
+    V_DecalManager m_ObjectDecalManager;
+    Editor_WaterManager m_WaterManager;
+    Editor_CameraPathManager m_CameraPathManager;
+    Editor_UnitMovementPathManager m_UnitMovementPathManager;
+    Editor_TrapManager m_TrapManager;
+    Editor_MonsterSpawnManager m_MonsterSpawnManager;
+    SkyBox m_SkyBox;
+    SkyDome m_SkyDome;
+    MedKeptRecords m_KeptRecords;
+};
+
 CMedDoc::CMedDoc()
-    : m_pOwnedLevelSystem(std::make_unique<Level>()),
-      m_LevelSystem(*m_pOwnedLevelSystem),
-      m_pOwnedTerrainManager(std::make_unique<Editor_TerrainManager>()),
-      m_TerrainManager(*m_pOwnedTerrainManager),
-      m_pOwnedModelMgr(std::make_unique<Editor_ModelMgr>()),
-      m_ModelMgr(*m_pOwnedModelMgr),
-      m_pOwnedLitObjectDrawer(std::make_unique<Editor_LitObjectDrawer>()),
-      m_LitObjectDrawer(*m_pOwnedLitObjectDrawer),
-      m_pOwnedCameraBoundaryManager(std::make_unique<Editor_CameraBoundaryManager>()),
-      m_CameraBoundaryManager(*m_pOwnedCameraBoundaryManager),
-      m_pOwnedWalkableMeshManager(std::make_unique<Editor_WalkableMeshManager>()),
-      m_WalkableMeshManager(*m_pOwnedWalkableMeshManager),
-      m_pOwnedEditorObjectManager(std::make_unique<Editor_PlaceableObjectsManager>()),
-      m_EditorObjectManager(*m_pOwnedEditorObjectManager),
-      m_pOwnedLightManager(std::make_unique<Editor_LightManager>()),
-      m_LightManager(*m_pOwnedLightManager),
-      m_pOwnedMarkerManager(std::make_unique<Editor_MarkerManager>()),
-      m_MarkerManager(*m_pOwnedMarkerManager),
-      m_pOwnedSoundManager(std::make_unique<Editor_SoundManager>()),
-      m_SoundManager(*m_pOwnedSoundManager),
-      m_pOwnedEffectManager(std::make_unique<V_EffectManager>()),
-      m_EffectManager(*m_pOwnedEffectManager),
-      m_pOwnedDecalManager(std::make_unique<V_DecalManager>()),
-      m_DecalManager(*m_pOwnedDecalManager),
-      m_pOwnedObjectDecalManager(std::make_unique<V_DecalManager>()),
-      m_ObjectDecalManager(*m_pOwnedObjectDecalManager),
-      m_pOwnedWaterManager(std::make_unique<Editor_WaterManager>()),
-      m_WaterManager(*m_pOwnedWaterManager),
-      m_pOwnedCameraPathManager(std::make_unique<Editor_CameraPathManager>()),
-      m_CameraPathManager(*m_pOwnedCameraPathManager),
-      m_pOwnedUnitMovementPathManager(std::make_unique<Editor_UnitMovementPathManager>()),
-      m_UnitMovementPathManager(*m_pOwnedUnitMovementPathManager),
-      m_pOwnedTrapManager(std::make_unique<Editor_TrapManager>()),
-      m_TrapManager(*m_pOwnedTrapManager),
-      m_pOwnedMonsterSpawnManager(std::make_unique<Editor_MonsterSpawnManager>()),
-      m_MonsterSpawnManager(*m_pOwnedMonsterSpawnManager),
-      m_pOwnedSkyBox(std::make_unique<SkyBox>()),
-      m_SkyBox(*m_pOwnedSkyBox),
-      m_pOwnedSkyDome(std::make_unique<SkyDome>()),
-      m_SkyDome(*m_pOwnedSkyDome),
-      m_pOwnedKeptRecords(std::make_unique<MedKeptRecords>()),
-      m_KeptRecords(*m_pOwnedKeptRecords)
+    : m_pOwnedParts(std::make_unique<OwnedParts>()),
+      m_LevelSystem(m_pOwnedParts->m_LevelSystem),
+      m_TerrainManager(m_pOwnedParts->m_TerrainManager),
+      m_ModelMgr(m_pOwnedParts->m_ModelMgr),
+      m_LitObjectDrawer(m_pOwnedParts->m_LitObjectDrawer),
+      m_CameraBoundaryManager(m_pOwnedParts->m_CameraBoundaryManager),
+      m_WalkableMeshManager(m_pOwnedParts->m_WalkableMeshManager),
+      m_EditorObjectManager(m_pOwnedParts->m_EditorObjectManager),
+      m_LightManager(m_pOwnedParts->m_LightManager),
+      m_MarkerManager(m_pOwnedParts->m_MarkerManager),
+      m_SoundManager(m_pOwnedParts->m_SoundManager),
+      m_EffectManager(m_pOwnedParts->m_EffectManager),
+      m_DecalManager(m_pOwnedParts->m_DecalManager),
+      m_ObjectDecalManager(m_pOwnedParts->m_ObjectDecalManager),
+      m_WaterManager(m_pOwnedParts->m_WaterManager),
+      m_CameraPathManager(m_pOwnedParts->m_CameraPathManager),
+      m_UnitMovementPathManager(m_pOwnedParts->m_UnitMovementPathManager),
+      m_TrapManager(m_pOwnedParts->m_TrapManager),
+      m_MonsterSpawnManager(m_pOwnedParts->m_MonsterSpawnManager),
+      m_SkyBox(m_pOwnedParts->m_SkyBox),
+      m_SkyDome(m_pOwnedParts->m_SkyDome),
+      m_KeptRecords(m_pOwnedParts->m_KeptRecords)
 {
     m_History.Init(128, 128);
     m_CameraWaypoints.Init(128, 128);

@@ -669,42 +669,30 @@ public:
     float m_LakeRoughenRange = 0.2f;
 
     PlayerData m_Players[MAX_PLAYERS];
-    // The level and the managers are held apart, so that a file reading this header reads none of theirs; each is
-    // used through its reference.
-    std::unique_ptr<Level> m_pOwnedLevelSystem;
+    // The level and the managers are held apart, in one block, so that a file reading this header reads none of
+    // their headers and instantiates one owner; each is used through its reference.
+    struct OwnedParts;
+    std::unique_ptr<OwnedParts> m_pOwnedParts;
     Level& m_LevelSystem;
-    std::unique_ptr<Editor_TerrainManager> m_pOwnedTerrainManager;
     Editor_TerrainManager& m_TerrainManager;
     // Initialised by the 3D view once the rasterizer runs.
-    std::unique_ptr<Editor_ModelMgr> m_pOwnedModelMgr;
     Editor_ModelMgr& m_ModelMgr;
     V_String m_WaterPatternTexture;
     V_Pool<V_String> m_UsedNames;
     V_VisibilityCuller m_VisibilityCuller;
     V_ObjectSort m_ObjectSorts[2];
-    std::unique_ptr<Editor_LitObjectDrawer> m_pOwnedLitObjectDrawer;
     Editor_LitObjectDrawer& m_LitObjectDrawer;
-    std::unique_ptr<Editor_CameraBoundaryManager> m_pOwnedCameraBoundaryManager;
     Editor_CameraBoundaryManager& m_CameraBoundaryManager;
-    std::unique_ptr<Editor_WalkableMeshManager> m_pOwnedWalkableMeshManager;
     Editor_WalkableMeshManager& m_WalkableMeshManager;
-    std::unique_ptr<Editor_PlaceableObjectsManager> m_pOwnedEditorObjectManager;
     Editor_PlaceableObjectsManager& m_EditorObjectManager;
-    std::unique_ptr<Editor_LightManager> m_pOwnedLightManager;
     Editor_LightManager& m_LightManager;
-    std::unique_ptr<Editor_MarkerManager> m_pOwnedMarkerManager;
     Editor_MarkerManager& m_MarkerManager;
-    std::unique_ptr<Editor_SoundManager> m_pOwnedSoundManager;
     Editor_SoundManager& m_SoundManager;
     // The engine effects of the placed effects (and of models that play effects in it).
-    std::unique_ptr<V_EffectManager> m_pOwnedEffectManager;
     V_EffectManager& m_EffectManager;
     // The engine decals of placed decals, and those of objects' ground decals; set up with each new or opened level.
-    std::unique_ptr<V_DecalManager> m_pOwnedDecalManager;
     V_DecalManager& m_DecalManager;
-    std::unique_ptr<V_DecalManager> m_pOwnedObjectDecalManager;
     V_DecalManager& m_ObjectDecalManager;
-    std::unique_ptr<Editor_WaterManager> m_pOwnedWaterManager;
     Editor_WaterManager& m_WaterManager;
     CameraMeshVertex* m_pCameraMeshVertexData[V_TERRAIN_LAYER_TOTAL] = {};
     uint32_t m_CameraMeshVertsAcross[V_TERRAIN_LAYER_TOTAL] = {};
@@ -717,20 +705,13 @@ public:
     uint32_t m_NumCameraMeshIndices = 0;
     V_PointerList<Editor_CameraPoint> m_CameraWaypoints;
     V_PointerList<Editor_CameraPoint> m_VisibleCameraWaypoints;
-    std::unique_ptr<Editor_CameraPathManager> m_pOwnedCameraPathManager;
     Editor_CameraPathManager& m_CameraPathManager;
-    std::unique_ptr<Editor_UnitMovementPathManager> m_pOwnedUnitMovementPathManager;
     Editor_UnitMovementPathManager& m_UnitMovementPathManager;
-    std::unique_ptr<Editor_TrapManager> m_pOwnedTrapManager;
     Editor_TrapManager& m_TrapManager;
-    std::unique_ptr<Editor_MonsterSpawnManager> m_pOwnedMonsterSpawnManager;
     Editor_MonsterSpawnManager& m_MonsterSpawnManager;
-    std::unique_ptr<SkyBox> m_pOwnedSkyBox;
     SkyBox& m_SkyBox;
-    std::unique_ptr<SkyDome> m_pOwnedSkyDome;
     SkyDome& m_SkyDome;
     // What the level holds that no editor item stands for; written back by every save.
-    std::unique_ptr<MedKeptRecords> m_pOwnedKeptRecords;
     MedKeptRecords& m_KeptRecords;
 
     // File state.
