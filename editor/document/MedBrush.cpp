@@ -35,7 +35,8 @@ MedBrush& MedBrush::operator=(const MedBrush& other)
     if (other.m_pWeights != nullptr)
     {
         const size_t count = static_cast<size_t>(m_Width) * m_Height;
-        m_pWeights = std::make_unique<float[]>(count);
+        // Every weight is copied over at once: no zeroing first. Each brush step keeps a copy.
+        m_pWeights = std::make_unique_for_overwrite<float[]>(count);
         std::memcpy(m_pWeights.get(), other.m_pWeights.get(), count * sizeof(float));
     }
     return *this;

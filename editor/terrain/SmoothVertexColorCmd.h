@@ -53,9 +53,9 @@ protected:
     {
         const float centreWeight = static_cast<float>(m_CentreWeight);
         const float total = centreWeight + 8.0f;
-        const Channels sum =
-            SumTerrainSmoothingTaps<Channels>(terrain, entry, centreWeight, [](const V_TerrainVertex& vertex)
-                                              { return Channels::FromColor(vertex.m_DiffuseColor); });
+        const Channels sum = SumTerrainSmoothingTaps<Channels>(terrain, entry, centreWeight,
+                                                               [](const V_TerrainVertex& vertex)
+                                                               { return Channels::FromColor(vertex.m_DiffuseColor); });
         if (total == 0.0f)
             return V_Color(0.0f, 0.0f, 0.0f, 1.0f);
         float mean[4];

@@ -75,8 +75,8 @@ bool TerrainBrushCmd::InitFrame(CMedDoc* pDoc, bool needsView)
     if (needsView && pDoc->m_pRasterView == nullptr)
         V_Assert::RaiseAndBreak(u"pDoc->m_pRasterView", V_THIS_FILE, __LINE__, u"");
     m_pDoc = pDoc;
-    m_NumFootprintEntries = pDoc->m_NumBrushFootprint < kFootprintCapacity ? pDoc->m_NumBrushFootprint
-                                                                            : kFootprintCapacity;
+    m_NumFootprintEntries =
+        pDoc->m_NumBrushFootprint < kFootprintCapacity ? pDoc->m_NumBrushFootprint : kFootprintCapacity;
     m_Footprint.assign(pDoc->m_BrushFootprint, pDoc->m_BrushFootprint + m_NumFootprintEntries);
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
     return true;

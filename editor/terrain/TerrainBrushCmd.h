@@ -113,11 +113,12 @@ void ForEachFootprintRun(const BrushFootprintEntry* pEntries, uint32_t count, ui
 }
 
 // The footprint as ForEachFootprintRun gives it, for steps that write each vertex of a run once: up to kRows runs
-// on consecutive rows are taken together, begin(i, n) for each of them first (it returns where the run's records
-// start), then visit(i + k, mark + k) for their entries, then end(i, n) for each in footprint order. With more than
-// one row each row goes two columns behind the row before it. A vertex that reads its eight neighbours as the step
-// has left them then reads what it reads in footprint order (the row above is done past its right neighbour, the
-// row below not yet begun at its left one), while the rows' chains of left neighbours run side by side.
+// on consecutive rows are taken together, begin(i, n) for each of them first (it returns a mark, such as where the
+// run's records start), then visit(i + k, mark + k) for their entries, then end(i, n) for each in footprint order.
+// With more than one row each row goes two columns behind the row before it. A vertex that reads its eight
+// neighbours as the step has left them then reads what it reads in footprint order (the row above is done past its
+// right neighbour, the row below not yet begun at its left one), while the rows' chains of left neighbours run side
+// by side.
 template <uint32_t kRows, typename Begin, typename Visit, typename End, typename Single>
 void ForEachFootprintRunInWaves(const BrushFootprintEntry* pEntries, uint32_t count, uint32_t across, uint32_t deep,
                                 Begin begin, Visit visit, End end, Single single)
@@ -125,7 +126,8 @@ void ForEachFootprintRunInWaves(const BrushFootprintEntry* pEntries, uint32_t co
     static_assert(kRows >= 1);
     struct Run
     {
-        uint32_t m_First, m_Count, m_Column, m_Mark;
+        uint32_t m_First, m_Count, m_Column;
+        decltype(begin(0u, 0u)) m_Mark;
     };
     Run runs[kRows];
     uint32_t numRuns = 0;
@@ -169,8 +171,7 @@ void ForEachFootprintRunInWaves(const BrushFootprintEntry* pEntries, uint32_t co
             if (numRuns == kRows || (numRuns > 0 && first.m_Row != lastRow + 1))
                 flush();
             lastRow = first.m_Row;
-            runs[numRuns] = {i, n, first.m_Column, 0};
-            runs[numRuns].m_Mark = begin(i, n);
+            runs[numRuns] = {i, n, first.m_Column, begin(i, n)};
             ++numRuns;
         },
         [&](const BrushFootprintEntry& entry)

@@ -66,19 +66,18 @@ template <typename Tool> void TerrainColorTool<Tool>::EditFootprint(V_Terrain& t
         pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
         [&](uint32_t i, uint32_t n)
         {
-            // A vertex's write changes only its own colour, so the run's old colours are all taken first.
-            const uint32_t mark = m_ColorUndo.GetSize();
+            // A vertex's write changes only its own colour, so the run's old colours are all taken first. The
+            // records have room for the whole footprint (Execute clears them so), so the pointer stays good.
             const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
             uint32_t* pOldColors = m_ColorUndo.AddRun(pEntries[i].m_VertexIndex, n);
             for (uint32_t k = 0; k < n; ++k)
                 pOldColors[k] = pVertices[k].m_DiffuseColor.GetPacked();
-            return mark;
+            return pOldColors;
         },
-        [&](uint32_t i, uint32_t undo)
+        [&](uint32_t i, const uint32_t* pOldColor)
         {
             const BrushFootprintEntry& entry = pEntries[i];
-            terrain.SetDiffuseColor(entry.m_Column, entry.m_Row,
-                                    tool.EditColor(ground, entry, V_Color(m_ColorUndo.m_OldValues[undo])));
+            terrain.SetDiffuseColor(entry.m_Column, entry.m_Row, tool.EditColor(ground, entry, V_Color(*pOldColor)));
         },
         [&](uint32_t i, uint32_t n)
         { ReportRun(editorTerrain, pEntries[i].m_Column, pEntries[i].m_Column + n - 1, pEntries[i].m_Row); },

@@ -15,6 +15,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include <cstdint>
+#include <vector>
 
 // How far above and below its layer's base height a height tool may put a vertex.
 inline constexpr float kTerrainHeightLimit = 60.0f;
@@ -83,24 +84,38 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
     // Reads go through the const terrain: only the height setter notes what changed.
     const V_Terrain& ground = terrain;
     const BrushFootprintEntry* pEntries = m_Footprint.data();
+    // A rule that reads only its own vertex has a run's new heights worked out in one loop, with no call between
+    // them, before they are written; the next run is begun only after this one is written.
+    constexpr bool kRunAtOnce = Tool::kWaveRows == 1;
+    std::vector<float> newHeights(kRunAtOnce ? ground.GetNumVertsAcross() : 0);
     ForEachFootprintRunInWaves<Tool::kWaveRows>(
         pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
         [&](uint32_t i, uint32_t n)
         {
-            // A vertex's write changes only its own height, so the run's old heights are all taken first.
-            const uint32_t mark = m_HeightUndo.GetSize();
+            // A vertex's write changes only its own height, so the run's old heights are all taken first. The
+            // records have room for the whole footprint (Execute clears them so), so the pointer stays good.
             const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
             float* pOldHeights = m_HeightUndo.AddRun(pEntries[i].m_VertexIndex, n);
             for (uint32_t k = 0; k < n; ++k)
                 pOldHeights[k] = pVertices[k].m_Height;
-            return mark;
+            if constexpr (kRunAtOnce)
+            {
+                for (uint32_t k = 0; k < n; ++k)
+                    newHeights[k] =
+                        LimitStoredHeight(tool.EditHeight(ground, pEntries[i + k], pOldHeights[k], baseHeight));
+                return static_cast<const float*>(newHeights.data());
+            }
+            else
+                return static_cast<const float*>(pOldHeights);
         },
-        [&](uint32_t i, uint32_t undo)
+        [&](uint32_t i, const float* pHeight)
         {
             const BrushFootprintEntry& entry = pEntries[i];
-            terrain.SetVertexHeight(entry.m_Column, entry.m_Row,
-                                    LimitStoredHeight(tool.EditHeight(ground, entry, m_HeightUndo.m_OldValues[undo],
-                                                                      baseHeight)));
+            if constexpr (kRunAtOnce)
+                terrain.SetVertexHeight(entry.m_Column, entry.m_Row, *pHeight);
+            else
+                terrain.SetVertexHeight(entry.m_Column, entry.m_Row,
+                                        LimitStoredHeight(tool.EditHeight(ground, entry, *pHeight, baseHeight)));
         },
         [](uint32_t, uint32_t) {},
         [&](const BrushFootprintEntry& entry)

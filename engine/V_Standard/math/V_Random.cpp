@@ -8,6 +8,23 @@ constexpr uint32_t kPeriod = 397;
 constexpr uint32_t kMatrixA = 0x9908B0DFu;
 constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
+
+// File-local, so that the draws inline it: the library builds position-independent.
+uint32_t TemperWord(uint32_t y)
+{
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+// One word of the reload from the word, the word after it and the word kPeriod on.
+uint32_t Twist(uint32_t word, uint32_t following, uint32_t away)
+{
+    const uint32_t y = (word & kUpperMask) | (following & kLowerMask);
+    return away ^ (y >> 1) ^ ((0u - (following & 1u)) & kMatrixA);
+}
 } // namespace
 
 V_Random::V_Random() : m_State{}, m_Next(0), m_Left(-1), m_CallCount(0)
@@ -31,11 +48,7 @@ void V_Random::Seed(uint32_t seed)
 
 uint32_t V_Random::Temper(uint32_t y)
 {
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9D2C5680u;
-    y ^= (y << 15) & 0xEFC60000u;
-    y ^= y >> 18;
-    return y;
+    return TemperWord(y);
 }
 
 uint32_t V_Random::Reload()
@@ -44,13 +57,15 @@ uint32_t V_Random::Reload()
         Seed(4357);
     m_Left = kStateSize - 1;
     m_Next = 1;
-    for (uint32_t k = 0; k < kStateSize; ++k)
-    {
-        const uint32_t following = m_State[(k + 1) % kStateSize];
-        const uint32_t y = (m_State[k] & kUpperMask) | (following & kLowerMask);
-        m_State[k] = m_State[(k + kPeriod) % kStateSize] ^ (y >> 1) ^ ((following & 1u) ? kMatrixA : 0u);
-    }
-    return Temper(m_State[0]);
+    // In three spans, so that no index wraps: the words kPeriod on, then those already reloaded, then the last
+    // word with the reloaded first one.
+    uint32_t k = 0;
+    for (; k < kStateSize - kPeriod; ++k)
+        m_State[k] = Twist(m_State[k], m_State[k + 1], m_State[k + kPeriod]);
+    for (; k < kStateSize - 1; ++k)
+        m_State[k] = Twist(m_State[k], m_State[k + 1], m_State[k + kPeriod - kStateSize]);
+    m_State[k] = Twist(m_State[k], m_State[0], m_State[kPeriod - 1]);
+    return TemperWord(m_State[0]);
 }
 
 uint32_t V_Random::GetUnsigned()
@@ -58,7 +73,7 @@ uint32_t V_Random::GetUnsigned()
     ++m_CallCount;
     if (--m_Left < 0)
         return Reload();
-    return Temper(m_State[m_Next++]);
+    return TemperWord(m_State[m_Next++]);
 }
 
 float V_Random::GetFloat(float min, float max)
