@@ -41,7 +41,7 @@ wxGLCanvas* MakeCanvas(wxWindow* parent, const wxPoint& position, const wxSize& 
 // own window's context, is read in the context of the window it is shown in.
 // A context outlives its canvas and serves the next canvas made: making one costs the driver about a second under
 // the sanitizers, and the editor's tests start the frame hundreds of times in one process. Each serves one canvas at
-// a time, as a fresh one would; a device started on it sets the whole state it draws with.
+// a time. A device started on it resets the states it tracks; GL state it never sets stays as the last device left it.
 class GLContextPool
 {
 public:
