@@ -12,7 +12,10 @@
 
 #include <wx/dcclient.h>
 #include <wx/glcanvas.h>
+#include <wx/module.h>
 #include <wx/weakref.h>
+
+#include <GL/glx.h>
 
 #include <algorithm>
 #include <memory>
@@ -34,19 +37,87 @@ wxGLCanvas* MakeCanvas(wxWindow* parent, const wxPoint& position, const wxSize& 
     return canvas;
 }
 
-// Every canvas's context shares its objects with the live ones: a swap chain's back buffer, drawn by the device in
-// its own window's context, is read in the context of the window it is shown in.
-std::shared_ptr<wxGLContext> MakeSharedContext(wxGLCanvas* canvas)
+// Every canvas's context shares its objects with the others: a swap chain's back buffer, drawn by the device in its
+// own window's context, is read in the context of the window it is shown in.
+// A context outlives its canvas and serves the next canvas made: making one costs the driver about a second under
+// the sanitizers, and the editor's tests start the frame hundreds of times in one process. Each serves one canvas at
+// a time. A device started on it resets the states it tracks; GL state it never sets stays as the last device left it.
+class GLContextPool
 {
-    static std::vector<std::weak_ptr<wxGLContext>> live;
-    std::erase_if(live, [](const std::weak_ptr<wxGLContext>& context) { return context.expired(); });
-    std::shared_ptr<wxGLContext> other = live.empty() ? nullptr : live.front().lock();
-    auto context = std::make_shared<wxGLContext>(canvas, other.get());
-    if (!context->IsOK())
-        return nullptr;
-    live.push_back(context);
-    return context;
+public:
+    // The idle ones go when the window system shuts down, or at exit.
+    ~GLContextPool() { Clear(); }
+
+    std::shared_ptr<wxGLContext> Take(wxGLCanvas* canvas)
+    {
+        std::unique_ptr<wxGLContext> context;
+        if (!m_Idle.empty())
+        {
+            context = std::move(m_Idle.back());
+            m_Idle.pop_back();
+        }
+        else
+        {
+            context = std::make_unique<wxGLContext>(canvas, m_pShareWith);
+            if (!context->IsOK())
+                return nullptr;
+            if (m_pShareWith == nullptr)
+                m_pShareWith = context.get();
+        }
+        return std::shared_ptr<wxGLContext>(context.release(), [this](wxGLContext* given) { Give(given); });
+    }
+
+    bool MakeCurrent(const wxGLContext& context, const wxGLCanvas& canvas)
+    {
+        if (!canvas.SetCurrent(context))
+            return false;
+        m_pCurrent = &context;
+        return true;
+    }
+
+    void Clear()
+    {
+        for (const std::unique_ptr<wxGLContext>& context : m_Idle)
+            if (context.get() == m_pShareWith)
+                m_pShareWith = nullptr;
+        m_Idle.clear();
+    }
+
+private:
+    // An idle context is current nowhere, as a destroyed one: a device made afterwards without a window makes its
+    // own context current, which the dispatch library refuses while a window system's context is.
+    void Give(wxGLContext* context)
+    {
+        if (context == m_pCurrent)
+        {
+            if (Display* display = glXGetCurrentDisplay(); display != nullptr)
+                glXMakeCurrent(display, None, nullptr);
+            m_pCurrent = nullptr;
+        }
+        m_Idle.emplace_back(context);
+    }
+
+    std::vector<std::unique_ptr<wxGLContext>> m_Idle;
+    wxGLContext* m_pShareWith = nullptr;
+    const wxGLContext* m_pCurrent = nullptr;
+};
+
+GLContextPool& Contexts()
+{
+    static GLContextPool pool;
+    return pool;
 }
+
+class GLContextPoolModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { Contexts().Clear(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(GLContextPoolModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(GLContextPoolModule, wxModule);
 
 class AfxGLSurface : public D3D9WindowSurface
 {
@@ -68,8 +139,8 @@ public:
             m_Canvas->Show();
         }
         if (m_Context == nullptr)
-            m_Context = MakeSharedContext(m_Canvas);
-        return m_Context != nullptr && m_Canvas->SetCurrent(*m_Context);
+            m_Context = Contexts().Take(m_Canvas);
+        return m_Context != nullptr && Contexts().MakeCurrent(*m_Context, *m_Canvas);
     }
 
     bool SwapBuffers() override { return m_Canvas != nullptr && m_Canvas->SwapBuffers(); }
