@@ -16,27 +16,32 @@ template <typename T> void V_EffectObjectManager::Pool<T>::Create(uint32_t count
 {
     m_Count = count != 0 ? count : 1;
     m_Free.Reset(m_Count, m_Count);
-    m_pObjects = V_NewArray<T>(m_Count, V_THIS_FILE, __LINE__);
-    V_ASSERT_MSG(m_pObjects, name);
+    m_Objects.Allocate(m_Count, V_THIS_FILE, __LINE__);
+    V_ASSERT_MSG(m_Objects.GetData(), name);
 }
 
 template <typename T> void V_EffectObjectManager::Pool<T>::Refill()
 {
     m_Free.RemoveAll();
-    for (uint32_t i = 0; i < m_Count && m_pObjects; ++i)
-        m_Free.AddTail(&m_pObjects[i]);
+    for (uint32_t i = 0; i < m_Count && m_Objects.GetData(); ++i)
+        m_Free.AddTail(m_Objects.GetSlot(i));
 }
 
 template <typename T> void V_EffectObjectManager::Pool<T>::Destroy()
 {
-    V_FreeArray(m_pObjects);
+    m_Objects.Free();
     m_Count = 0;
     m_Free.FreeAll();
 }
 
+template <typename T> T* V_EffectObjectManager::Pool<T>::Take()
+{
+    return m_Objects.Build(m_Free.RemoveHead());
+}
+
 template <typename T> uint32_t V_EffectObjectManager::Pool<T>::GetMemorySize(uint32_t perObject) const
 {
-    return m_Free.GetMemoryUsage() + (m_pObjects ? m_Count * perObject : 0);
+    return m_Free.GetMemoryUsage() + (m_Objects.GetData() ? m_Count * perObject : 0);
 }
 
 void V_EffectObjectManager::Init(uint32_t numParticles, uint32_t numBeamNodes, uint32_t numBeams,
@@ -68,22 +73,22 @@ void V_EffectObjectManager::Kill()
 
 V_Particle* V_EffectObjectManager::GetParticle()
 {
-    return m_Particles.m_Free.RemoveHead();
+    return m_Particles.Take();
 }
 
 V_BeamNode* V_EffectObjectManager::GetBeamNode()
 {
-    return m_BeamNodes.m_Free.RemoveHead();
+    return m_BeamNodes.Take();
 }
 
 V_Beam* V_EffectObjectManager::GetBeam()
 {
-    return m_Beams.m_Free.RemoveHead();
+    return m_Beams.Take();
 }
 
 V_EffectLight* V_EffectObjectManager::GetEffectLight()
 {
-    return m_EffectLights.m_Free.RemoveHead();
+    return m_EffectLights.Take();
 }
 
 void V_EffectObjectManager::ReleaseObject(V_EffectObject* pObject)

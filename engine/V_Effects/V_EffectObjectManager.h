@@ -3,6 +3,7 @@
 // objects from here and give them back when they die, and nothing is allocated while a frame runs.
 
 #include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/containers/V_PoolStorage.h"
 
 #include <cstdint>
 
@@ -43,13 +44,15 @@ private:
     // One kind's array and the free list over it.
     template <typename T> struct Pool
     {
-        T* m_pObjects = nullptr;
+        V_PoolStorage<T> m_Objects;
         uint32_t m_Count = 0;
         V_PointerList<T> m_Free;
 
         void Create(uint32_t count, const char16_t* name);
         void Refill();
         void Destroy();
+        // The head of the free list, built when it is lent out for the first time.
+        T* Take();
         uint32_t GetMemorySize(uint32_t perObject) const;
     };
 

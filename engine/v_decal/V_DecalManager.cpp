@@ -28,9 +28,9 @@ V_DecalManager* V_DecalManager::Init(uint32_t maxDecals, DWORD fvfFlags, uint32_
     m_FreeDecals.Reset(maxDecals, maxDecals);
     if (ownsDecals)
     {
-        m_pDecalPool = V_NewArray<V_Decal>(maxDecals, V_THIS_FILE, __LINE__);
+        m_DecalPool.Allocate(maxDecals, V_THIS_FILE, __LINE__);
         for (uint32_t i = 0; i < maxDecals; ++i)
-            m_FreeDecals.AddTail(&m_pDecalPool[i]);
+            m_FreeDecals.AddTail(m_DecalPool.GetSlot(i));
     }
     m_pDecalDrawer = V_NewObject<V_DecalDrawer>(V_THIS_FILE, __LINE__);
     V_ASSERT(m_pDecalDrawer);
@@ -62,7 +62,7 @@ void V_DecalManager::Shutdown()
         for (V_Decal* pDecal = m_UsedDecals.GetHead(hNode); pDecal; pDecal = m_UsedDecals.GetNextNode(hNode, hNode))
             pDecal->Reset();
     }
-    V_FreeArray(m_pDecalPool);
+    m_DecalPool.Free();
     if (m_pDecalDrawer)
         V_DeleteObject(m_pDecalDrawer);
     m_pDecalDrawer = nullptr;
@@ -79,7 +79,7 @@ void V_DecalManager::Shutdown()
 
 HVDECAL V_DecalManager::CreateDecal(uint32_t startTime)
 {
-    V_Decal* pDecal = m_FreeDecals.RemoveHead();
+    V_Decal* pDecal = m_DecalPool.Build(m_FreeDecals.RemoveHead());
     if (!pDecal)
         return nullptr;
     pDecal->Reset();
@@ -91,7 +91,7 @@ HVDECAL V_DecalManager::DuplicateDecal(HVDECAL hDecal)
 {
     if (!hDecal || m_FreeDecals.IsEmpty() || !hDecal->element)
         return nullptr;
-    V_Decal* pCopy = m_FreeDecals.RemoveHead();
+    V_Decal* pCopy = m_DecalPool.Build(m_FreeDecals.RemoveHead());
     *pCopy = *hDecal->element;
     return m_UsedDecals.AddTail(pCopy);
 }

@@ -5,6 +5,7 @@
 #include "v_decal/V_Decal.h"
 #include "v_decal/V_DecalDrawer.h"
 #include "V_Standard/containers/V_PointerList.h"
+#include "V_Standard/containers/V_PoolStorage.h"
 
 #include <cstdint>
 
@@ -61,7 +62,7 @@ private:
     V_PointerList<V_Decal> m_UsedDecals;
     V_PointerList<V_Decal> m_FreeDecals;
     V_DecalDrawer* m_pDecalDrawer = nullptr;
-    V_Decal* m_pDecalPool = nullptr;
+    V_PoolStorage<V_Decal> m_DecalPool;
     uint32_t m_MaxDecals = 0;
     bool m_OwnsDecals = true;
     bool m_DeferBuffers = false;

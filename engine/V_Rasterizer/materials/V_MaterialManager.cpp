@@ -61,33 +61,24 @@ void V_MaterialManager::Init()
 {
     Kill();
     V_Material::ResetStateCache();
-    m_pMaterials = V_NewArray<V_Material>(kPoolSize, u"V_MaterialManager", 41);
-    V_ASSERT(m_pMaterials);
-    if (m_pMaterials == nullptr)
-        return;
-    m_MaterialPool.Init(kPoolSize);
-    for (uint32_t i = 0; i < kPoolSize; ++i)
-        m_MaterialPool.AddToPool(&m_pMaterials[i]);
+    m_Materials.Init(kPoolSize, u"V_MaterialManager", 41);
 }
 
 void V_MaterialManager::Kill()
 {
-    for (V_Material* material = m_MaterialPool.GetFirst(); material != nullptr; material = m_MaterialPool.GetNext())
-        material->SetDefaults();
-    V_DeleteArray(m_pMaterials);
-    m_pMaterials = nullptr;
-    m_MaterialPool.Destroy();
+    m_Materials.ForEachUsed([](V_Material& material) { material.SetDefaults(); });
+    m_Materials.Destroy();
 }
 
 HVMATERIAL V_MaterialManager::CreateMaterial()
 {
     HVMATERIAL hMaterial = nullptr;
-    V_Material* material = m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;
+    V_Material* material = m_Materials.Acquire(hMaterial);
     if (material == nullptr)
         return nullptr;
     if (!material->Initialize())
     {
-        m_MaterialPool.Release(hMaterial);
+        m_Materials.Release(hMaterial);
         return nullptr;
     }
     return hMaterial;
@@ -99,22 +90,21 @@ void V_MaterialManager::DestroyMaterial(HVMATERIAL hMaterial)
     if (material == nullptr)
         return;
     material->SetDefaults();
-    m_MaterialPool.Release(hMaterial);
+    m_Materials.Release(hMaterial);
 }
 
 V_Material* V_MaterialManager::GetMaterial(HVMATERIAL hMaterial)
 {
-    if (hMaterial == nullptr || m_pMaterials == nullptr)
+    if (!m_Materials.IsCreated())
         return nullptr;
-    return V_PoolList<V_Material>::GetElement(hMaterial);
+    return V_ManagerPool<V_Material>::Get(hMaterial);
 }
 
 HVMATERIAL V_MaterialManager::CreateMaterialFromResource(HVMATERIALRESOURCE hResource)
 {
     const V_SharedMaterial* resource = V_MaterialResourceManager::GetElement(hResource);
     HVMATERIAL hMaterial = nullptr;
-    V_Material* material =
-        resource != nullptr && m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;
+    V_Material* material = resource != nullptr ? m_Materials.Acquire(hMaterial) : nullptr;
     if (material == nullptr)
         return nullptr;
     *material = resource->GetMaterial();
@@ -124,12 +114,12 @@ HVMATERIAL V_MaterialManager::CreateMaterialFromResource(HVMATERIALRESOURCE hRes
 HVMATERIAL V_MaterialManager::LoadMaterial(const char16_t* path, V_ArkHandle hArchive)
 {
     HVMATERIAL hMaterial = nullptr;
-    V_Material* material = m_pMaterials != nullptr ? m_MaterialPool.Acquire(hMaterial) : nullptr;
+    V_Material* material = m_Materials.Acquire(hMaterial);
     if (material == nullptr)
         return nullptr;
     if (!material->LoadFromFile(path, hArchive))
     {
-        m_MaterialPool.Release(hMaterial);
+        m_Materials.Release(hMaterial);
         return nullptr;
     }
     return hMaterial;
@@ -137,8 +127,8 @@ HVMATERIAL V_MaterialManager::LoadMaterial(const char16_t* path, V_ArkHandle hAr
 
 uint32_t V_MaterialManager::GetMemorySize()
 {
-    if (m_pMaterials == nullptr)
+    if (!m_Materials.IsCreated())
         return 0;
     return kManagerFieldBytes + V_POOL_LIST_OBJECT_SIZE + kPoolSize * kMaterialBytes +
-           m_MaterialPool.GetPoolSize() * V_POOL_LIST_NODE_SIZE;
+           m_Materials.GetCapacity() * V_POOL_LIST_NODE_SIZE;
 }

@@ -4,6 +4,7 @@
 // with reference counting.
 
 #include "V_Rasterizer/materials/V_Material.h"
+#include "V_Rasterizer/V_ManagerPool.h"
 #include "V_Standard/containers/V_PoolList.h"
 #include "V_Standard/containers/V_Resource.h"
 #include "V_Standard/containers/V_ResourceManager.h"
@@ -54,6 +55,5 @@ public:
     static constexpr uint32_t kPoolSize = 2048;
 
 private:
-    inline static V_Material* m_pMaterials = nullptr;
-    inline static V_PoolList<V_Material> m_MaterialPool;
+    inline static V_ManagerPool<V_Material> m_Materials;
 };

@@ -125,7 +125,7 @@ HVTEXTURE V_TextureManager::CreateZBuffer(uint32_t width, uint32_t height, D3DFO
 void V_TextureManager::ReleaseTexture(HVTEXTURE hTexture)
 {
     // Once the rasterizer or this manager has stopped, every texture went with it and the handle names freed memory.
-    if (!V_Rasterizer::IsInitialized() || m_pResources == nullptr)
+    if (!V_Rasterizer::IsInitialized() || m_Resources.GetData() == nullptr)
         return;
     V_Texture* texture = GetElement(hTexture);
     if (texture == nullptr)

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace
@@ -22,8 +24,12 @@ uint32_t* NewWords(uint32_t count)
 // Words about to be written over whole need no zeros first (a large map's zeros cost as much as its read).
 uint32_t* NewWordsToFill(uint32_t count)
 {
-    return static_cast<uint32_t*>(V_MemoryManager::RegisterAllocation(new uint32_t[count], sizeof(uint32_t), count,
-                                                                      true, false, V_THIS_FILE, __LINE__));
+    // From malloc, as V_DeleteArray frees plain arrays.
+    void* words = std::malloc(sizeof(uint32_t) * (count != 0 ? count : 1));
+    if (words == nullptr)
+        throw std::bad_alloc();
+    return static_cast<uint32_t*>(
+        V_MemoryManager::RegisterAllocation(words, sizeof(uint32_t), count, true, false, V_THIS_FILE, __LINE__));
 }
 
 // Set bits of a word, counted in the word itself: the build targets processors without a population-count

@@ -4,6 +4,7 @@
 // in which object, so that the second request for an identifier shares the object instead of loading it again.
 
 #include "V_Standard/containers/V_PoolList.h"
+#include "V_Standard/containers/V_PoolStorage.h"
 #include "V_Standard/containers/V_Resource.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -22,13 +23,12 @@ public:
     {
         if (count == 0)
             return;
-        if (m_pResources)
+        if (m_Resources.GetData())
             Kill();
         m_MaxResourceIDs = maxIDs;
         m_pArchive = pArchive;
         m_NumResources = count;
-        m_pResources = V_NewArray<T>(count, kSource, __LINE__);
-        V_ASSERT(m_pResources);
+        m_Resources.Allocate(count, kSource, __LINE__);
         if (maxIDs != 0)
         {
             m_pUsedResources = V_NewArray<Handle>(maxIDs, kSource, __LINE__);
@@ -36,14 +36,13 @@ public:
         }
         m_ResourcePool.Init(count);
         for (uint32_t i = 0; i < count; ++i)
-            m_ResourcePool.AddToPool(&m_pResources[i]);
+            m_ResourcePool.AddToPool(m_Resources.GetSlot(i));
     }
 
     static void Kill()
     {
         ReleaseAll();
-        V_DeleteArray(m_pResources);
-        m_pResources = nullptr;
+        m_Resources.Free();
         V_DeleteArray(m_pUsedResources);
         m_pUsedResources = nullptr;
         m_NumResources = 0;
@@ -147,7 +146,7 @@ public:
     static uint32_t GetMemoryUsage()
     {
         uint32_t bytes = 20 + V_POOL_LIST_OBJECT_SIZE;
-        if (m_pResources)
+        if (m_Resources.GetData())
             bytes += m_NumResources * static_cast<uint32_t>(sizeof(T));
         if (m_pUsedResources)
             bytes += m_MaxResourceIDs * 4;
@@ -164,7 +163,7 @@ protected:
     template <typename Fill> static Handle TakeFilled(Fill fill)
     {
         Handle hNode = nullptr;
-        T* pResource = m_ResourcePool.Acquire(hNode, false, false);
+        T* pResource = m_Resources.Build(m_ResourcePool.Acquire(hNode, false, false));
         if (!pResource)
             return nullptr;
         pResource->Reset();
@@ -177,7 +176,8 @@ protected:
         return hNode;
     }
 
-    inline static T* m_pResources = nullptr;
+    // Each object is built when it is first lent out.
+    inline static V_PoolStorage<T> m_Resources;
     inline static uint32_t m_NumResources = 0;
     inline static Handle* m_pUsedResources = nullptr;
     inline static uint32_t m_MaxResourceIDs = 0;

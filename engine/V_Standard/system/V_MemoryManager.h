@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
 
 class V_String;
 
@@ -180,10 +182,25 @@ private:
 #define V_THIS_FILE (u"" __FILE_NAME__)
 
 // Allocation helpers for engine code: allocate, then register with the caller's file and line; withdraw, then free.
+// Arrays of plain values come zeroed from calloc: a large block is fresh pages from the system, already zero, so
+// nothing writes (and faults in) the whole block before it is used, as clearing a new[] array would.
+template <typename T>
+inline constexpr bool V_IsCallocArray = std::is_trivially_default_constructible_v<T> &&
+                                        std::is_trivially_destructible_v<T> &&
+                                        alignof(T) <= alignof(std::max_align_t);
+
 template <typename T>
 T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const char16_t* userText = nullptr)
 {
-    T* p = new T[count]();
+    T* p = nullptr;
+    if constexpr (V_IsCallocArray<T>)
+    {
+        p = static_cast<T*>(std::calloc(count != 0 ? count : 1, sizeof(T)));
+        if (p == nullptr)
+            throw std::bad_alloc();
+    }
+    else
+        p = new T[count]();
     return static_cast<T*>(
         V_MemoryManager::RegisterAllocation(p, sizeof(T), count, true, false, sourceFile, line, userText));
 }
@@ -191,7 +208,10 @@ T* V_NewArray(uint32_t count, const char16_t* sourceFile, int32_t line, const ch
 template <typename T> void V_DeleteArray(T* p)
 {
     V_MemoryManager::UnregisterAllocation(p, true, false);
-    delete[] p;
+    if constexpr (V_IsCallocArray<T>)
+        std::free(p);
+    else
+        delete[] p;
 }
 
 // V_DeleteArray of the array a member holds (null allowed), leaving the member null.

@@ -9,11 +9,13 @@
 #include "win32/Win32Debug.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <map>
 #include <string>
+#include <type_traits>
 
 using VorneTest::ExpectAssertion;
 
@@ -300,4 +302,59 @@ TEST_F(V_MemoryManagerTest, EchoSendsEveryEntryToTheTraceOutput)
     V_MemoryManager::SetEchoToDebugOutput(false);
     EXPECT_NE(output.find("Allocating Size:         128   Line:      57   File: V_Pool.h   \n"), std::string::npos);
     EXPECT_NE(output.find("Releasing  Size:         128"), std::string::npos);
+}
+
+namespace
+{
+struct Plain
+{
+    uint16_t a;
+    uint32_t b;
+};
+// Not trivial to build, yet value-initialised: zeroed first, then its initialiser runs.
+struct WithInitializer
+{
+    uint32_t a;
+    uint32_t b = 5;
+};
+struct alignas(64) Wide
+{
+    uint8_t bytes[64];
+};
+
+// A new array of count elements is all zero bytes except for what an initialiser sets; registered while it lives.
+template <typename T> void ExpectFreshArray(uint32_t count, const char* label)
+{
+    T* p = V_NewArray<T>(count, u"Arrays.cpp", 3);
+    ASSERT_NE(p, nullptr) << label;
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 1u) << label;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(T), 0u) << label;
+    if constexpr (std::is_same_v<T, WithInitializer>)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(p[i].a + 100 * p[i].b, 500u) << label << " element " << i;
+    }
+    else
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < size_t{count} * sizeof(T); ++i)
+            nonZero += bytes[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << label;
+    }
+    V_DeleteArray(p);
+    EXPECT_EQ(V_MemoryManager::GetCounters().currentAllocations, 0u) << label;
+}
+} // namespace
+
+// Plain arrays come from calloc, other types from new[]; both start zeroed, and each is released by its own kind of
+// free (a mismatch fails under the address sanitizer).
+TEST_F(V_MemoryManagerTest, NewArraysStartZeroedWhicheverWayTheyAreMade)
+{
+    V_MemoryManager::Init(true);
+    ExpectFreshArray<uint8_t>(3, "a few bytes");
+    ExpectFreshArray<uint32_t>(4u << 20, "a block fresh from the system");
+    ExpectFreshArray<Plain>(1000, "plain records");
+    ExpectFreshArray<Wide>(5, "over-aligned records");
+    ExpectFreshArray<WithInitializer>(300, "records with an initialiser");
 }

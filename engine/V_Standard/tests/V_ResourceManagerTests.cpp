@@ -189,12 +189,23 @@ TEST_F(V_ResourceManagerTest, MemoryUsageCountsTheObjectsTableAndNodes)
     EXPECT_EQ(Manager::GetMemoryUsage(), 20u + 40u + kObjects * sizeof(TestResource) + kIDs * 4 + kObjects * 12);
 }
 
-TEST_F(V_ResourceManagerTest, KillDestroysEveryObjectAndZeroObjectsLeaveTheManagerAlone)
+// Objects are built when first lent out: Kill destroys each built one, in use or back in the pool, and only those.
+TEST_F(V_ResourceManagerTest, KillDestroysEveryObjectLentOutAndZeroObjectsLeaveTheManagerAlone)
 {
     Manager::Initialize(kIDs, 0, nullptr);
     EXPECT_EQ(Manager::GetNumResources(), kObjects);
+    for (uint32_t id = 0; id < kObjects; ++id)
+        ASSERT_NE(Manager::Acquire(id), V_INVALID_HANDLE);
+    Manager::Release(Manager::GetResource(1));
+    EXPECT_EQ(TestResource::destroyed, 0);
     Manager::Kill();
     EXPECT_EQ(TestResource::destroyed, static_cast<int>(kObjects));
     EXPECT_EQ(Manager::GetNumResources(), 0u);
     EXPECT_EQ(Manager::Acquire(0), V_INVALID_HANDLE);
+
+    Manager::Initialize(kIDs, kObjects, Archive());
+    ASSERT_NE(Manager::Acquire(4), V_INVALID_HANDLE);
+    TestResource::destroyed = 0;
+    Manager::Kill();
+    EXPECT_EQ(TestResource::destroyed, 1);
 }

@@ -1,0 +1,82 @@
+#pragma once
+// The storage of a fixed pool of objects, each built the first time it is lent out. A pool of thousands of large
+// objects (materials, decals) is made at every engine start, while a run lends out a few: building them all would
+// write every page of the block. The slots' addresses are fixed from the start, so lists can hold them all.
+
+#include "V_Standard/system/V_MemoryManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <vector>
+
+template <typename T> class V_PoolStorage
+{
+public:
+    V_PoolStorage() = default;
+    V_PoolStorage(const V_PoolStorage&) = delete;
+    V_PoolStorage& operator=(const V_PoolStorage&) = delete;
+    // The owner frees the pool when it shuts down. A static pool still held at exit is left as it is: its objects
+    // may reach other statics already gone.
+    ~V_PoolStorage() = default;
+
+    // count slots, none built yet; registered with the allocation registry as an array of T.
+    void Allocate(uint32_t count, const char16_t* sourceFile, int32_t line)
+    {
+        Free();
+        m_pSlots = static_cast<T*>(::operator new(sizeof(T) * (count != 0 ? count : 1), std::align_val_t{alignof(T)}));
+        V_MemoryManager::RegisterAllocation(m_pSlots, sizeof(T), count, true, false, sourceFile, line);
+        m_Built.assign(count, false);
+    }
+
+    // Destroys the objects built, last slot first as delete[] would, and lets the block go.
+    void Free()
+    {
+        if (m_pSlots == nullptr)
+            return;
+        for (size_t i = m_Built.size(); i-- > 0;)
+            if (m_Built[i])
+                m_pSlots[i].~T();
+        V_MemoryManager::UnregisterAllocation(m_pSlots, true, false);
+        ::operator delete(m_pSlots, std::align_val_t{alignof(T)});
+        m_pSlots = nullptr;
+        m_Built.clear();
+    }
+
+    // The slot's address; its object may not be built yet.
+    T* GetSlot(uint32_t index) const { return m_pSlots + index; }
+    T* GetData() const { return m_pSlots; }
+    uint32_t GetCount() const { return static_cast<uint32_t>(m_Built.size()); }
+
+    // The object of a slot of this storage, built with T() the first time. A pointer from elsewhere (a caller's
+    // own object in a pool that holds both) is handed back as it is.
+    T* Build(T* pSlot)
+    {
+        if (!Holds(pSlot))
+            return pSlot;
+        const size_t index = static_cast<size_t>(pSlot - m_pSlots);
+        if (!m_Built[index])
+        {
+            ::new (static_cast<void*>(pSlot)) T();
+            m_Built[index] = true;
+        }
+        return pSlot;
+    }
+
+    bool IsBuilt(const T* pSlot) const
+    {
+        return Holds(pSlot) && m_Built[static_cast<size_t>(pSlot - m_pSlots)];
+    }
+
+private:
+    bool Holds(const T* pSlot) const
+    {
+        const std::less<const T*> before;
+        return pSlot != nullptr && m_pSlots != nullptr && !before(pSlot, m_pSlots) &&
+               before(pSlot, m_pSlots + m_Built.size());
+    }
+
+    T* m_pSlots = nullptr;
+    std::vector<bool> m_Built;
+};
