@@ -179,11 +179,31 @@ function(vorne_register_pending_tests)
   # pages and their shadow to the system at each free cost more than the tests themselves on a virtual machine, where
   # each release flushes every processor's address cache. A test process keeps its pages until it exits.
   set(keep_pages "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824")
-  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:${keep_pages}"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  set(asan "detect_leaks=1:abort_on_error=0:halt_on_error=1:${keep_pages}")
+  set(others "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp" "SDL_AUDIODRIVER=dummy")
+  set(env "ASAN_OPTIONS=${asan}" ${others})
+  # The sample data set, written once per run for the test programs that copy it for their tests (through
+  # vorne_sampledata_cache); each of them generated it on its own before. One run on its own still does.
+  set(sample_data ${CMAKE_BINARY_DIR}/sampledata)
+  if(TARGET sampledata)
+    add_test(NAME sampledata_set COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:sampledata> -DFOLDER=${sample_data}
+             -P ${PROJECT_SOURCE_DIR}/cmake/WriteSampleData.cmake)
+    # First of all, as the longest programs wait for it. The program has no test main to give it the options every
+    # test program starts with.
+    set_tests_properties(sampledata_set PROPERTIES FIXTURES_SETUP sample_data COST 100000 ENVIRONMENT
+      "ASAN_OPTIONS=${asan}:${VORNE_SANITIZER_DEFAULT_OPTIONS};${others}")
+  endif()
   foreach(t ${pending})
     target_link_libraries(${t} PRIVATE vorne_testmain GTest::gtest GTest::gmock)
+    get_property(linked TARGET ${t} PROPERTY LINK_LIBRARIES)
+    if(TARGET sampledata AND vorne_sampledata_cache IN_LIST linked)
+      set(test_env ${env} "VORNE_SAMPLE_DATA=${sample_data}")
+      set(fixture sample_data)
+    else()
+      set(test_env ${env})
+      set(fixture "")
+    endif()
     get_property(display TARGET ${t} PROPERTY VORNE_NEEDS_DISPLAY)
     if(display)
       set(command ${PROJECT_SOURCE_DIR}/platform/mfc/tests/with-display.sh $<TARGET_FILE:${t}>)
@@ -193,14 +213,14 @@ function(vorne_register_pending_tests)
     get_property(shards TARGET ${t} PROPERTY VORNE_TEST_SHARDS)
     if(NOT shards OR shards LESS 2)
       add_test(NAME ${t} COMMAND ${command})
-      set_tests_properties(${t} PROPERTIES ENVIRONMENT "${env}")
+      set_tests_properties(${t} PROPERTIES ENVIRONMENT "${test_env}" FIXTURES_REQUIRED "${fixture}")
     else()
       math(EXPR last "${shards} - 1")
       get_property(cost TARGET ${t} PROPERTY VORNE_TEST_COST)
       foreach(i RANGE ${last})
         add_test(NAME ${t}_${i} COMMAND ${command})
         set_tests_properties(${t}_${i} PROPERTIES ENVIRONMENT
-          "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+          "${test_env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}" FIXTURES_REQUIRED "${fixture}")
         if(cost)
           set_tests_properties(${t}_${i} PROPERTIES COST ${cost})
         endif()

@@ -5,59 +5,93 @@
 #include "Win32TestFolder.h"
 #include "win32/Win32Path.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 namespace
 {
-// The process's own data set and, beside it, a set that also holds the sample level (the level is built against the
-// archives, and a copy of the set alone must not hold it). Generated on first use, removed with the folders at exit.
-// A generation that failed is not tried again: every later test fails the same way at once.
-struct GeneratedSets
+// The set and, beside it at SampleEditorLevel::kPath, the sample level (built against the set's archives; a copy of
+// the set alone leaves it out). A set the run prepared holds both; one of the process's own is generated on first
+// use, the level on first request, and removed at exit. A generation that failed is not tried again: every later test
+// fails the same way at once.
+struct GeneratedSet
 {
-    Win32TestFolder m_Set;
-    Win32TestFolder m_WithLevel;
+    GeneratedSet()
+    {
+        const char* prepared = std::getenv("VORNE_SAMPLE_DATA");
+        std::error_code error;
+        if (prepared != nullptr && std::filesystem::is_directory(prepared, error))
+        {
+            m_Root = prepared;
+            m_IsSetWritten = m_IsLevelWritten = true;
+        }
+        else
+        {
+            m_Own.emplace();
+            m_Root = m_Own->Native();
+        }
+    }
+
+    // SampleEditorLevel::kPath in the system's form.
+    static std::filesystem::path LevelInSet()
+    {
+        std::string path;
+        for (const char16_t* c = SampleEditorLevel::kPath; *c != 0; ++c)
+            path += *c == u'\\' ? '/' : static_cast<char>(*c);
+        return path;
+    }
+    std::filesystem::path Level() const { return m_Root / LevelInSet(); }
+
+    std::optional<Win32TestFolder> m_Own;
+    std::filesystem::path m_Root;
     std::optional<bool> m_IsSetWritten;
     std::optional<bool> m_IsLevelWritten;
 };
 
-GeneratedSets& Generated()
+// The set, generated now unless it was already.
+GeneratedSet* Set()
 {
-    static GeneratedSets sets;
-    return sets;
+    static GeneratedSet set;
+    if (!set.m_IsSetWritten)
+        set.m_IsSetWritten =
+            !set.m_Root.empty() && SampleDataGenerator::Write(Win32FromNativePath(set.m_Root.string()));
+    return *set.m_IsSetWritten ? &set : nullptr;
 }
 
-// Copies a file or a folder's contents into the folder, replacing what is there.
-bool CopyInto(const std::filesystem::path& from, const std::filesystem::path& folder)
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return false;
-    const bool isFolder = std::filesystem::is_directory(from, error);
-    std::filesystem::copy(from, isFolder ? folder : folder / from.filename(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          error);
-    return !error;
+    std::filesystem::create_directories(to.parent_path(), error);
+    return !error && std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 } // namespace
 
 bool SampleDataCache::Write(const std::u16string& root)
 {
-    GeneratedSets& sets = Generated();
-    if (!sets.m_IsSetWritten)
-        sets.m_IsSetWritten = !sets.m_Set.Native().empty() && SampleDataGenerator::Write(sets.m_Set.Path());
-    return *sets.m_IsSetWritten && CopyInto(sets.m_Set.Native(), Win32ToNativePath(root));
+    const GeneratedSet* set = Set();
+    if (set == nullptr)
+        return false;
+    const std::filesystem::path folder = Win32ToNativePath(root);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (auto it = std::filesystem::recursive_directory_iterator(set->m_Root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::filesystem::path relative = std::filesystem::relative(it->path(), set->m_Root);
+        if (it->is_regular_file() && relative != GeneratedSet::LevelInSet() && !CopyFile(it->path(), folder / relative))
+            return false;
+    }
+    return !error;
 }
 
 bool SampleDataCache::WriteSampleLevel(const std::u16string& root)
 {
-    GeneratedSets& sets = Generated();
-    if (!sets.m_IsLevelWritten)
-        sets.m_IsLevelWritten = !sets.m_WithLevel.Native().empty() && Write(sets.m_WithLevel.Path()) &&
-                                SampleDataGenerator::WriteSampleLevel(sets.m_WithLevel.Path());
-    const std::filesystem::path level = Win32ToNativePath(sets.m_WithLevel.Path(SampleEditorLevel::kPath));
-    const std::filesystem::path folder = Win32ToNativePath(root + u"\\" + SampleEditorLevel::kPath);
-    return *sets.m_IsLevelWritten && CopyInto(level, folder.parent_path());
+    GeneratedSet* set = Set();
+    if (set == nullptr)
+        return false;
+    if (!set->m_IsLevelWritten)
+        set->m_IsLevelWritten = SampleDataGenerator::WriteSampleLevel(Win32FromNativePath(set->m_Root.string()));
+    return *set->m_IsLevelWritten && CopyFile(set->Level(), Win32ToNativePath(root + u"\\" + SampleEditorLevel::kPath));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The sample data set for tests that each need a fresh copy of it: generated once per process into a folder of its
-// own, then copied into the test's folder. Generating it again for every test took most of the editor tests' time.
-// The tests may change their copy as they like; the process's own stays as it was generated.
+// The sample data set for tests that each need a fresh copy of it, copied into the test's folder. A ctest run makes
+// the set once for all its test programs (the sample data fixture) and names its folder in VORNE_SAMPLE_DATA; a test
+// program run on its own generates the set once, into a folder of its own. Generating it again for every test took
+// most of the editor tests' time. The tests may change their copy as they like; the set stays as it was generated.
 
 #include <string>
 

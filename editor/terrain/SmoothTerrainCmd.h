@@ -16,6 +16,8 @@ public:
     int32_t m_CentreWeight = 1;
 
 protected:
+    // Each vertex reads its smoothed left neighbour: rows side by side keep several such chains going.
+    static constexpr uint32_t kWaveRows = 4;
     friend class TerrainHeightTool<SmoothTerrainCmd>;
     float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float, float)
     {
@@ -23,9 +25,8 @@ protected:
         const float total = centreWeight + 8.0f;
         if (total == 0.0f)
             return 0.0f;
-        float sum = 0.0f;
-        const auto add = [&sum](const V_TerrainVertex& vertex, float weight) { sum += weight * vertex.m_Height; };
-        ForEachTerrainSmoothingTap(terrain, entry, centreWeight, add);
-        return sum / total;
+        return SumTerrainSmoothingTaps<float>(terrain, entry, centreWeight,
+                                              [](const V_TerrainVertex& vertex) { return vertex.m_Height; }) /
+               total;
     }
 };

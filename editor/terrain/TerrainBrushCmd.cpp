@@ -6,12 +6,30 @@
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
 
 uint32_t BrushCmdBitWords(const V_BitArray& bits)
 {
     return bits.GetNumBits() == 0 ? 0 : (bits.GetNumBits() - 1) / 32 + 1;
+}
+
+uint32_t GatherTerrainSmoothingTaps(const V_Terrain& terrain, const BrushFootprintEntry& entry, float centreWeight,
+                                    const V_TerrainVertex* pTaps[9], float weights[9])
+{
+    const uint32_t across = terrain.GetNumVertsAcross();
+    uint32_t numTaps = 0;
+    ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, terrain.GetNumVertsDeep(), centreWeight,
+                        [&](uint32_t column, uint32_t row, float weight)
+                        {
+                            if (const V_TerrainVertex* pVertex = terrain.GetVertex(row * across + column))
+                            {
+                                pTaps[numTaps] = pVertex;
+                                weights[numTaps++] = weight;
+                            }
+                        });
+    return numTaps;
 }
 
 void TerrainSelectionSnapshot::Take(const CMedDoc& doc)

@@ -10,12 +10,15 @@
 #include "V_Standard/containers/V_BitArray.h"
 #include "V_Standard/containers/V_CopyList.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class Editor_Terrain;
 class V_Terrain;
+class V_TerrainVertex;
 
 // Sizes of the 32-bit layouts that the history's memory rule counts.
 inline constexpr uint32_t kBrushCmdListSize = 40;
@@ -109,43 +112,113 @@ void ForEachFootprintRun(const BrushFootprintEntry* pEntries, uint32_t count, ui
     }
 }
 
-// The taps of ForEachSmoothingTap, in the same order and with the same weights, for a vertex whose eight neighbours
-// all lie on the grid of records that starts at pFirst: add(record, weight), straight from the records. False,
-// with nothing called, for any other vertex. A smoothing step of the largest brush takes 73,000 taps.
-template <typename Vertex, typename Add>
-bool ForEachInnerSmoothingTap(Vertex* pFirst, uint32_t x, uint32_t y, uint32_t numVertsAcross, uint32_t numVertsDeep,
-                              float centreWeight, Add add)
+// The footprint as ForEachFootprintRun gives it, for steps that write each vertex of a run once: up to kRows runs
+// on consecutive rows are taken together, begin(i, n) for each of them first (it returns where the run's records
+// start), then visit(i + k, mark + k) for their entries, then end(i, n) for each in footprint order. With more than
+// one row each row goes two columns behind the row before it. A vertex that reads its eight neighbours as the step
+// has left them then reads what it reads in footprint order (the row above is done past its right neighbour, the
+// row below not yet begun at its left one), while the rows' chains of left neighbours run side by side.
+template <uint32_t kRows, typename Begin, typename Visit, typename End, typename Single>
+void ForEachFootprintRunInWaves(const BrushFootprintEntry* pEntries, uint32_t count, uint32_t across, uint32_t deep,
+                                Begin begin, Visit visit, End end, Single single)
 {
-    if (pFirst == nullptr || x == 0 || y == 0 || x + 1 >= numVertsAcross || y + 1 >= numVertsDeep)
-        return false;
-    Vertex* p = pFirst + static_cast<size_t>(y) * numVertsAcross + x;
-    const std::ptrdiff_t up = numVertsAcross;
-    add(p[-up - 1], 1.0f);
-    add(p[-up], 1.0f);
-    add(p[-up + 1], 1.0f);
-    add(p[-1], 1.0f);
-    add(p[0], centreWeight);
-    add(p[1], 1.0f);
-    add(p[up - 1], 1.0f);
-    add(p[up], 1.0f);
-    add(p[up + 1], 1.0f);
-    return true;
+    static_assert(kRows >= 1);
+    struct Run
+    {
+        uint32_t m_First, m_Count, m_Column, m_Mark;
+    };
+    Run runs[kRows];
+    uint32_t numRuns = 0;
+    const auto flush = [&]()
+    {
+        if (numRuns == 0)
+            return;
+        if constexpr (kRows == 1)
+        {
+            for (uint32_t k = 0; k < runs[0].m_Count; ++k)
+                visit(runs[0].m_First + k, runs[0].m_Mark + k);
+        }
+        else
+        {
+            // Step s takes column s - 2r of run r.
+            uint32_t firstStep = std::numeric_limits<uint32_t>::max(), lastStep = 0;
+            for (uint32_t r = 0; r < numRuns; ++r)
+            {
+                firstStep = std::min(firstStep, runs[r].m_Column + 2 * r);
+                lastStep = std::max(lastStep, runs[r].m_Column + runs[r].m_Count - 1 + 2 * r);
+            }
+            for (uint32_t step = firstStep; step <= lastStep; ++step)
+                for (uint32_t r = 0; r < numRuns; ++r)
+                {
+                    // Before the run's first column the difference wraps past its count.
+                    const uint32_t k = step - 2 * r - runs[r].m_Column;
+                    if (k < runs[r].m_Count)
+                        visit(runs[r].m_First + k, runs[r].m_Mark + k);
+                }
+        }
+        for (uint32_t r = 0; r < numRuns; ++r)
+            end(runs[r].m_First, runs[r].m_Count);
+        numRuns = 0;
+    };
+    uint32_t lastRow = 0;
+    ForEachFootprintRun(
+        pEntries, count, across, deep,
+        [&](uint32_t i, uint32_t n)
+        {
+            const BrushFootprintEntry& first = pEntries[i];
+            if (numRuns == kRows || (numRuns > 0 && first.m_Row != lastRow + 1))
+                flush();
+            lastRow = first.m_Row;
+            runs[numRuns] = {i, n, first.m_Column, 0};
+            runs[numRuns].m_Mark = begin(i, n);
+            ++numRuns;
+        },
+        [&](const BrushFootprintEntry& entry)
+        {
+            flush();
+            single(entry);
+        });
+    flush();
 }
 
-// Every tap of a terrain vertex, in ForEachSmoothingTap's order: straight from the records inside the grid, looked up
-// at its edges, where a neighbour off the grid is left out.
-template <typename Terrain, typename Add>
-void ForEachTerrainSmoothingTap(const Terrain& terrain, const BrushFootprintEntry& entry, float centreWeight, Add add)
+// The taps of ForEachSmoothingTap as records of the terrain, with their weights, in its order; a neighbour the
+// terrain has no record for is left out. The count of taps kept, at most 9. Out of line: only vertices at the
+// grid's edges take this path.
+uint32_t GatherTerrainSmoothingTaps(const V_Terrain& terrain, const BrushFootprintEntry& entry, float centreWeight,
+                                    const V_TerrainVertex* pTaps[9], float weights[9]);
+
+// The sum over a terrain vertex's taps of weight × value(record), added in ForEachSmoothingTap's order from a
+// zero Sum. Inside the grid the taps are read straight from the records, three rows of three, in a body small
+// enough to inline with the sum kept in registers: a smoothing step of the largest brush takes 73,000 taps.
+template <typename Sum, typename Terrain, typename Value>
+Sum SumTerrainSmoothingTaps(const Terrain& terrain, const BrushFootprintEntry& entry, float centreWeight, Value value)
 {
-    const uint32_t across = terrain.GetNumVertsAcross(), deep = terrain.GetNumVertsDeep();
-    if (ForEachInnerSmoothingTap(terrain.GetVertex(0), entry.m_Column, entry.m_Row, across, deep, centreWeight, add))
-        return;
-    ForEachSmoothingTap(entry.m_Column, entry.m_Row, across, deep, centreWeight,
-                        [&](uint32_t column, uint32_t row, float weight)
-                        {
-                            if (const auto* pOtherVertex = terrain.GetVertex(row * across + column))
-                                add(*pOtherVertex, weight);
-                        });
+    const uint32_t across = terrain.GetNumVertsAcross();
+    const uint32_t x = entry.m_Column, y = entry.m_Row;
+    if (x > 0 && y > 0 && x + 1 < across && y + 1 < terrain.GetNumVertsDeep())
+        if (const auto* pAbove = terrain.GetVertex((y - 1) * across + x - 1))
+        {
+            const auto* pRow = pAbove + across;
+            const auto* pBelow = pRow + across;
+            Sum sum{};
+            sum += 1.0f * value(pAbove[0]);
+            sum += 1.0f * value(pAbove[1]);
+            sum += 1.0f * value(pAbove[2]);
+            sum += 1.0f * value(pRow[0]);
+            sum += centreWeight * value(pRow[1]);
+            sum += 1.0f * value(pRow[2]);
+            sum += 1.0f * value(pBelow[0]);
+            sum += 1.0f * value(pBelow[1]);
+            sum += 1.0f * value(pBelow[2]);
+            return sum;
+        }
+    const V_TerrainVertex* pTaps[9];
+    float weights[9];
+    const uint32_t numTaps = GatherTerrainSmoothingTaps(terrain, entry, centreWeight, pTaps, weights);
+    Sum sum{};
+    for (uint32_t tap = 0; tap < numTaps; ++tap)
+        sum += weights[tap] * value(*pTaps[tap]);
+    return sum;
 }
 
 class TerrainBrushCmd : public UndoableCmd

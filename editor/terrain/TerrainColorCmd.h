@@ -33,6 +33,8 @@ protected:
     // Editor_Terrain::UpdateVertexRun and UpdateVertex, out of line.
     static void ReportRun(Editor_Terrain& editorTerrain, uint32_t firstX, uint32_t lastX, uint32_t y);
     static void ReportVertex(Editor_Terrain& editorTerrain, uint32_t x, uint32_t y);
+    // Footprint rows a step works at once; a tool whose vertices read their neighbours takes more.
+    static constexpr uint32_t kWaveRows = 1;
     // What undo gives back to the document beyond the brush.
     virtual void GiveBackSettings() {}
 
@@ -60,21 +62,26 @@ template <typename Tool> void TerrainColorTool<Tool>::EditFootprint(V_Terrain& t
     // Reads go through the const terrain: only the colour setter notes what changed.
     const V_Terrain& ground = terrain;
     const BrushFootprintEntry* pEntries = m_Footprint.data();
-    ForEachFootprintRun(
+    ForEachFootprintRunInWaves<Tool::kWaveRows>(
         pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
         [&](uint32_t i, uint32_t n)
         {
             // A vertex's write changes only its own colour, so the run's old colours are all taken first.
-            const BrushFootprintEntry& first = pEntries[i];
-            const V_TerrainVertex* pVertices = ground.GetVertex(first.m_VertexIndex);
-            uint32_t* pOldColors = m_ColorUndo.AddRun(first.m_VertexIndex, n);
+            const uint32_t mark = m_ColorUndo.GetSize();
+            const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
+            uint32_t* pOldColors = m_ColorUndo.AddRun(pEntries[i].m_VertexIndex, n);
             for (uint32_t k = 0; k < n; ++k)
                 pOldColors[k] = pVertices[k].m_DiffuseColor.GetPacked();
-            for (uint32_t k = 0; k < n; ++k)
-                terrain.SetDiffuseColor(first.m_Column + k, first.m_Row,
-                                        tool.EditColor(ground, pEntries[i + k], V_Color(pOldColors[k])));
-            ReportRun(editorTerrain, first.m_Column, first.m_Column + n - 1, first.m_Row);
+            return mark;
         },
+        [&](uint32_t i, uint32_t undo)
+        {
+            const BrushFootprintEntry& entry = pEntries[i];
+            terrain.SetDiffuseColor(entry.m_Column, entry.m_Row,
+                                    tool.EditColor(ground, entry, V_Color(m_ColorUndo.m_OldValues[undo])));
+        },
+        [&](uint32_t i, uint32_t n)
+        { ReportRun(editorTerrain, pEntries[i].m_Column, pEntries[i].m_Column + n - 1, pEntries[i].m_Row); },
         [&](const BrushFootprintEntry& entry)
         {
             const V_TerrainVertex* pVertex = ground.GetVertex(entry.m_VertexIndex);

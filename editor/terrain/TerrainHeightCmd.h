@@ -49,6 +49,8 @@ protected:
     // The reported size of what this frame keeps beyond the fixed part: the embedded lake command, the lake list,
     // the selection and the brush grid, each as the command counts it.
     uint32_t GetLakeCmdSize() const { return m_SmoothLake.GetMemorySize(); }
+    // Footprint rows a step works at once; a tool whose vertices read their neighbours takes more.
+    static constexpr uint32_t kWaveRows = 1;
 
     V_CopyList<uint32_t> m_LakeIDs;
     TerrainSelectionSnapshot m_Selection;
@@ -81,21 +83,26 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
     // Reads go through the const terrain: only the height setter notes what changed.
     const V_Terrain& ground = terrain;
     const BrushFootprintEntry* pEntries = m_Footprint.data();
-    ForEachFootprintRun(
+    ForEachFootprintRunInWaves<Tool::kWaveRows>(
         pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
         [&](uint32_t i, uint32_t n)
         {
             // A vertex's write changes only its own height, so the run's old heights are all taken first.
-            const BrushFootprintEntry& first = pEntries[i];
-            const V_TerrainVertex* pVertices = ground.GetVertex(first.m_VertexIndex);
-            float* pOldHeights = m_HeightUndo.AddRun(first.m_VertexIndex, n);
+            const uint32_t mark = m_HeightUndo.GetSize();
+            const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
+            float* pOldHeights = m_HeightUndo.AddRun(pEntries[i].m_VertexIndex, n);
             for (uint32_t k = 0; k < n; ++k)
                 pOldHeights[k] = pVertices[k].m_Height;
-            for (uint32_t k = 0; k < n; ++k)
-                terrain.SetVertexHeight(
-                    first.m_Column + k, first.m_Row,
-                    LimitStoredHeight(tool.EditHeight(ground, pEntries[i + k], pOldHeights[k], baseHeight)));
+            return mark;
         },
+        [&](uint32_t i, uint32_t undo)
+        {
+            const BrushFootprintEntry& entry = pEntries[i];
+            terrain.SetVertexHeight(entry.m_Column, entry.m_Row,
+                                    LimitStoredHeight(tool.EditHeight(ground, entry, m_HeightUndo.m_OldValues[undo],
+                                                                      baseHeight)));
+        },
+        [](uint32_t, uint32_t) {},
         [&](const BrushFootprintEntry& entry)
         {
             if (const V_TerrainVertex* pVertex = ground.GetVertex(entry.m_VertexIndex))

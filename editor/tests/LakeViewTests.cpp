@@ -4,7 +4,7 @@
 #include "PlacedItemsFixture.h"
 #include "RasterViewFixture.h"
 
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 #include "SampleEditorLevel.h"
 #include "TestFrame.h"
 #include "TestPng.h"
@@ -29,7 +29,7 @@ protected:
     // The data set's level opened as the program opens it, still, from the game camera above its centre.
     void OpenSampleLevel()
     {
-        ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+        ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
         StartEngine();
         CMedDoc& doc = Doc();
         // The program's start makes the first, empty New, which also takes the device's resets.

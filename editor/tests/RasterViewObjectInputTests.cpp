@@ -5,7 +5,7 @@
 #include "HistorySteps.h"
 #include "ObjectCommandFixture.h"
 #include "RasterViewObjectsFixture.h"
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 #include "SampleEditorLevel.h"
 #include "ScriptedMessageBoxes.h"
 
@@ -265,7 +265,7 @@ TEST_F(RasterViewObjectInput, ThreeDecalsDraggedAreOneStep)
 // sphere without an assertion (the hall once showed a jointless model and asserted at every frame).
 TEST_F(RasterViewObjectInput, TheSampleLevelsCryptHallShowsItsDoorwayOnTheBottomLayer)
 {
-    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
     StartEngine();
     ASSERT_TRUE(Doc().OnNewDocument());
     ASSERT_TRUE(Doc().OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
@@ -300,7 +300,7 @@ TEST_F(RasterViewObjectInput, TheSampleLevelsCryptHallShowsItsDoorwayOnTheBottom
 // frames before, after the drag and after the undo are kept as PNGs.
 TEST_F(RasterViewObjectInput, TheSampleLevelsKeepDragsAndComesBack)
 {
-    ASSERT_TRUE(SampleDataGenerator::WriteSampleLevel(DataFolder().Path()));
+    ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
     StartEngine();
     ASSERT_TRUE(Doc().OnNewDocument());
     ASSERT_TRUE(Doc().OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));

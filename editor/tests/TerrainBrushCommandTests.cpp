@@ -424,6 +424,118 @@ TEST_F(TerrainBrush, HeightToolsKeepEveryStoredHeightWithinSixtyOfTheBase)
     EXPECT_EQ(Ground(kBottom).GetVertexHeight(Index(kBottom, 30, 30)), kBottomBase + 60.0f);
 }
 
+TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
+{
+    MakeLevel();
+    CMedDoc& doc = Doc();
+    doc.m_CurrentTerrainLayer = kTop;
+    V_Terrain& top = Ground(kTop);
+    const uint32_t across = top.GetNumVertsAcross(), deep = top.GetNumVertsDeep();
+    SetStored(kTop,
+              [](uint32_t x, uint32_t y)
+              {
+                  return 7.0f * std::sin(0.9f * static_cast<float>(x) + 0.3f * static_cast<float>(y)) +
+                         0.37f * static_cast<float>((x * 7 + y * 13) % 11);
+              });
+    for (uint32_t y = 0; y < deep; ++y)
+        for (uint32_t x = 0; x < across; ++x)
+            top.SetDiffuseColor(Index(kTop, x, y), V_Color(0x80000000u | ((x * 37 + y * 11) % 256) << 16 |
+                                                           ((x * 5 + y * 53) % 256) << 8 | ((x * y + 3 * x) % 256)));
+    Top().RebuildAllBuffers();
+
+    // Each vertex reads the neighbours the step has already changed: a footprint of rows that start and end at
+    // different columns, more consecutive rows than a step takes at once, a row split in two, a skipped row, and
+    // vertices on the grid's edges.
+    std::vector<BrushFootprintEntry> footprint;
+    const auto add = [&](uint32_t x, uint32_t y) { footprint.push_back({0.5f, y * across + x, x, y, 0}); };
+    for (uint32_t y = 10; y <= 20; ++y)
+    {
+        const uint32_t half = 6 - (y > 15 ? y - 15 : 15 - y) / 2;
+        for (uint32_t x = 20 - half - y % 3; x <= 20 + half; ++x)
+            add(x, y);
+    }
+    for (uint32_t x : {10u, 11u, 12u, 13u, 17u, 18u, 19u})
+        add(x, 21);
+    for (uint32_t x = 9; x <= 15; ++x)
+        add(x, 23);
+    for (uint32_t y = 0; y <= 2; ++y)
+        for (uint32_t x = 0; x <= 3; ++x)
+            add(x, y);
+    for (uint32_t x = across - 4; x < across; ++x)
+        add(x, deep - 1);
+
+    // The walk: each vertex in footprint order, a neighbour off the grid standing for the vertex itself.
+    const auto walk = [&](auto& values, float centreWeight, auto mean)
+    {
+        for (const BrushFootprintEntry& entry : footprint)
+        {
+            std::vector<std::pair<uint32_t, float>> taps;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                {
+                    const int64_t x = static_cast<int64_t>(entry.m_Column) + dx;
+                    const int64_t y = static_cast<int64_t>(entry.m_Row) + dy;
+                    const bool inside = x >= 0 && y >= 0 && x < across && y < deep;
+                    taps.emplace_back(inside ? static_cast<uint32_t>(y * across + x) : entry.m_VertexIndex,
+                                      dx == 0 && dy == 0 ? centreWeight : 1.0f);
+                }
+            values[entry.m_VertexIndex] = mean(values, taps, centreWeight + 8.0f);
+        }
+    };
+    for (int32_t centreWeight : {0, 20})
+    {
+        SCOPED_TRACE(centreWeight);
+        const float weight = static_cast<float>(centreWeight);
+        std::vector<float> heights(across * deep);
+        std::vector<uint32_t> colors(across * deep);
+        for (uint32_t i = 0; i < across * deep; ++i)
+        {
+            heights[i] = top.GetVertex(i)->m_Height;
+            colors[i] = top.GetVertex(i)->m_DiffuseColor.GetPacked();
+        }
+        walk(heights, weight,
+             [](const std::vector<float>& values, const auto& taps, float total)
+             {
+                 float sum = 0.0f;
+                 for (const auto& [index, tapWeight] : taps)
+                     sum += tapWeight * values[index];
+                 return std::clamp(sum / total, -60.0f, 60.0f);
+             });
+        walk(colors, weight,
+             [](const std::vector<uint32_t>& values, const auto& taps, float total)
+             {
+                 float red = 0.0f, green = 0.0f, blue = 0.0f;
+                 for (const auto& [index, tapWeight] : taps)
+                 {
+                     const V_Color color(values[index]);
+                     red += tapWeight * color.GetRedFloat();
+                     green += tapWeight * color.GetGreenFloat();
+                     blue += tapWeight * color.GetBlueFloat();
+                 }
+                 return V_Color(std::clamp(red / total, 0.0f, 1.0f), std::clamp(green / total, 0.0f, 1.0f),
+                                std::clamp(blue / total, 0.0f, 1.0f), 1.0f)
+                     .GetPacked();
+             });
+
+        const std::vector<uint32_t> before = LayerBits(top);
+        std::copy(footprint.begin(), footprint.end(), doc.m_BrushFootprint);
+        doc.m_NumBrushFootprint = static_cast<uint32_t>(footprint.size());
+        ASSERT_TRUE(RunStep<SmoothTerrainCmd>(false, centreWeight));
+        ASSERT_TRUE(RunStep<SmoothVertexColorCmd>(false, centreWeight));
+        uint32_t heightsOff = 0, colorsOff = 0;
+        for (uint32_t i = 0; i < across * deep; ++i)
+        {
+            heightsOff += std::bit_cast<uint32_t>(top.GetVertex(i)->m_Height) != std::bit_cast<uint32_t>(heights[i]);
+            colorsOff += top.GetVertex(i)->m_DiffuseColor.GetPacked() != colors[i];
+        }
+        EXPECT_EQ(heightsOff, 0u);
+        EXPECT_EQ(colorsOff, 0u);
+        doc.Undo();
+        doc.Undo();
+        EXPECT_TRUE(LayerBits(top) == before);
+    }
+}
+
 TEST_F(TerrainBrush, PaintedColoursBlendByWeightAndRateAndUndoGivesTheStrokesColourBack)
 {
     MakeLevel();

@@ -86,7 +86,7 @@ public:
     void RefreshSpheres(IsStale isStale, BottomSphere bottomSphere, V_Vector& centre, float& radius)
     {
         RefreshSpheresOf(
-            [](const V_TerrainTileRange&) { return true; }, isStale,
+            [](const V_TerrainTileRange&) { return true; }, [](const V_TerrainTileRange&) { return false; }, isStale,
             [&](const uint32_t* pNodes, const uint32_t* pItems, uint32_t count, V_Vector* pCentres, float* pRadii)
             {
                 for (uint32_t i = 0; i < count; ++i)
@@ -94,12 +94,14 @@ public:
             },
             centre, radius);
     }
-    // RefreshSpheres that passes by the subtrees whose cell range mayHoldStale(range) rules out, and asks for the
-    // stale items' spheres all at once: bottomSpheres(nodes, items, count, centres, radii) gives item i's sphere
-    // (of bottom node i) in centres[i] and radii[i], the items listed in layout order.
-    template <typename MayHoldStale, typename IsStale, typename BottomSpheres>
-    void RefreshSpheresOf(MayHoldStale mayHoldStale, IsStale isStale, BottomSpheres bottomSpheres, V_Vector& centre,
-                          float& radius);
+    // RefreshSpheres that passes by the subtrees whose cell range mayHoldStale(range) rules out, lists without a
+    // look at each the bottom nodes of a subtree whose range allStale(range) says is stale throughout (every item
+    // under it would pass both tests), and asks for the stale items' spheres all at once:
+    // bottomSpheres(nodes, items, count, centres, radii) gives item i's sphere (of bottom node i) in centres[i] and
+    // radii[i], the items listed in layout order.
+    template <typename MayHoldStale, typename AllStale, typename IsStale, typename BottomSpheres>
+    void RefreshSpheresOf(MayHoldStale mayHoldStale, AllStale allStale, IsStale isStale, BottomSpheres bottomSpheres,
+                          V_Vector& centre, float& radius);
     // The bottom node over a cell of the whole range.
     uint32_t FindBottomNode(uint32_t x, uint32_t y) const;
     // The walk from the roots, past empty nodes and nodes without a sphere: enter(node, depth, fullyInside) says
@@ -131,9 +133,11 @@ private:
     void ClearSpheres();
     // Lists the stale bottom nodes under a node (with their items), and the empty ones that lose a sphere (which
     // no refresh ever gives them).
-    template <typename MayHoldStale, typename IsStale>
+    template <typename MayHoldStale, typename AllStale, typename IsStale>
     void ListStaleNodes(uint32_t nodeIndex, const V_TerrainTileRange& range, MayHoldStale& mayHoldStale,
-                        IsStale& isStale);
+                        AllStale& allStale, IsStale& isStale);
+    // Lists a bottom node as stale, or an empty one that loses a sphere.
+    void ListBottomNode(uint32_t nodeIndex, bool stale);
     // The nodes above the listed bottom nodes merged again, a level at a time from the bottom up.
     void MergeAboveListedNodes();
     template <typename Enter, typename Bottom>
@@ -186,9 +190,9 @@ void V_QuadTreeLayout::LayOutNode(uint32_t nodeIndex, const V_TerrainTileRange& 
     node.m_NodeFlags = node.m_ItemIndex == V_MAX_ULONG ? V_TERRAIN_SUBQUADTREE_EMPTY_NODE : 0;
 }
 
-template <typename MayHoldStale, typename IsStale, typename BottomSpheres>
-void V_QuadTreeLayout::RefreshSpheresOf(MayHoldStale mayHoldStale, IsStale isStale, BottomSpheres bottomSpheres,
-                                        V_Vector& centre, float& radius)
+template <typename MayHoldStale, typename AllStale, typename IsStale, typename BottomSpheres>
+void V_QuadTreeLayout::RefreshSpheresOf(MayHoldStale mayHoldStale, AllStale allStale, IsStale isStale,
+                                        BottomSpheres bottomSpheres, V_Vector& centre, float& radius)
 {
     if (!m_pNodes)
         return;
@@ -196,7 +200,7 @@ void V_QuadTreeLayout::RefreshSpheresOf(MayHoldStale mayHoldStale, IsStale isSta
     m_StaleNodes.clear();
     m_StaleItems.clear();
     for (uint32_t root = 0; root < 4; ++root)
-        ListStaleNodes(root, m_Whole.Quadrant(root), mayHoldStale, isStale);
+        ListStaleNodes(root, m_Whole.Quadrant(root), mayHoldStale, allStale, isStale);
     const uint32_t count = static_cast<uint32_t>(m_StaleNodes.size());
     m_StaleCentres.resize(count);
     m_StaleRadii.resize(count);
@@ -211,9 +215,40 @@ void V_QuadTreeLayout::RefreshSpheresOf(MayHoldStale mayHoldStale, IsStale isSta
     V_MergeQuadSpheres(m_pSphereCenters, m_pSphereRadii, centre, radius);
 }
 
-template <typename MayHoldStale, typename IsStale>
+template <typename MayHoldStale, typename AllStale, typename IsStale>
 void V_QuadTreeLayout::ListStaleNodes(uint32_t nodeIndex, const V_TerrainTileRange& range, MayHoldStale& mayHoldStale,
-                                      IsStale& isStale)
+                                      AllStale& allStale, IsStale& isStale)
+{
+    const V_QuadTreeNode& node = m_pNodes[nodeIndex];
+    if (node.m_NodeFlags & V_TERRAIN_SUBQUADTREE_EMPTY_NODE)
+    {
+        ListBottomNode(nodeIndex, false);
+        return;
+    }
+    if (!mayHoldStale(range))
+        return;
+    if (nodeIndex >= m_FirstBottomNode)
+    {
+        if (isStale(node.m_ItemIndex))
+            ListBottomNode(nodeIndex, true);
+        return;
+    }
+    // A node's bottom nodes are consecutive, in the order the walk would list them: a brush's stale rectangle holds
+    // whole subtrees, whose hundreds of leaves are so listed without a walk.
+    if (allStale(range))
+    {
+        uint32_t first = nodeIndex, last = nodeIndex;
+        while (first < m_FirstBottomNode)
+            first = 4 * first + 4, last = 4 * last + 7;
+        for (uint32_t bottom = first; bottom <= last; ++bottom)
+            ListBottomNode(bottom, true);
+        return;
+    }
+    for (uint32_t child = 0; child < 4; ++child)
+        ListStaleNodes(4 * nodeIndex + 4 + child, range.Quadrant(child), mayHoldStale, allStale, isStale);
+}
+
+inline void V_QuadTreeLayout::ListBottomNode(uint32_t nodeIndex, bool stale)
 {
     const V_QuadTreeNode& node = m_pNodes[nodeIndex];
     // An empty node takes part in its parent's merge as a point at the world origin.
@@ -227,20 +262,12 @@ void V_QuadTreeLayout::ListStaleNodes(uint32_t nodeIndex, const V_TerrainTileRan
         nodeRadius = 0.0f;
         return;
     }
-    if (!mayHoldStale(range))
-        return;
-    if (nodeIndex >= m_FirstBottomNode)
+    if (stale)
     {
-        if (isStale(node.m_ItemIndex))
-        {
-            m_ChangedNodes.push_back(nodeIndex);
-            m_StaleNodes.push_back(nodeIndex);
-            m_StaleItems.push_back(node.m_ItemIndex);
-        }
-        return;
+        m_ChangedNodes.push_back(nodeIndex);
+        m_StaleNodes.push_back(nodeIndex);
+        m_StaleItems.push_back(node.m_ItemIndex);
     }
-    for (uint32_t child = 0; child < 4; ++child)
-        ListStaleNodes(4 * nodeIndex + 4 + child, range.Quadrant(child), mayHoldStale, isStale);
 }
 
 template <typename Enter, typename Bottom>

@@ -246,6 +246,10 @@ void V_Terrain::AllocateVertices()
     const uint32_t numVerts = m_NumVertsAcross * m_NumVertsDeep;
     m_pTerrainVertices = V_NewArray<V_TerrainVertex>(numVerts, V_THIS_FILE, __LINE__);
     m_pVertexShapes = V_NewArray<V_TerrainVertexShape>(numVerts, V_THIS_FILE, __LINE__);
+    // The copy is made good by the surface rebuild that follows; until then it holds nothing.
+    m_UnsyncedShapes.Clear();
+    if (numVerts > 0)
+        m_UnsyncedShapes.Add(0, 0, m_NumVertsAcross - 1, m_NumVertsDeep - 1);
 }
 
 bool V_Terrain::InitTextureChannels(const V_TerrainInitParams& initParams)

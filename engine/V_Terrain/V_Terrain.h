@@ -184,8 +184,17 @@ public:
 
     // --- Per-vertex accessors: index, (column, row) and world forms ---------------------------------------------
     // Heights are stored relative to the base height (the origin's z).
-    void SetVertexHeight(uint32_t vertIndex, float height);
-    void SetVertexHeight(uint32_t tileX, uint32_t tileY, float height);
+    // Inline, as a brush step sets thousands.
+    void SetVertexHeight(uint32_t vertIndex, float height)
+    {
+        if (FindVertex(vertIndex))
+            StoreVertexHeight(vertIndex % m_NumVertsAcross, vertIndex / m_NumVertsAcross, vertIndex, height);
+    }
+    void SetVertexHeight(uint32_t tileX, uint32_t tileY, float height)
+    {
+        if (FindVertex(tileX, tileY))
+            StoreVertexHeight(tileX, tileY, tileY * m_NumVertsAcross + tileX, height);
+    }
     void SetVertexHeightAt(float x, float y, float height);
     void GetDiffuseColor(uint32_t vertexIndex, V_Color& color) const;
     void GetDiffuseColor(uint32_t tileX, uint32_t tileY, V_Color& color) const;
@@ -465,6 +474,12 @@ private:
         Colors,
         Holes
     };
+    void StoreVertexHeight(uint32_t column, uint32_t row, uint32_t vertexIndex, float height)
+    {
+        m_pTerrainVertices[vertexIndex].m_Height = height;
+        m_pVertexShapes[vertexIndex].m_Height = height;
+        NoteVertexChanged(column, row, VertexChange::Shape);
+    }
     // FindVertex for a writer, noting the vertex.
     V_TerrainVertex* ChangeVertex(uint32_t vertexIndex, VertexChange change);
     V_TerrainVertex* ChangeVertex(uint32_t tileX, uint32_t tileY, VertexChange change);
@@ -477,7 +492,13 @@ private:
         // Shape and whole-vertex writes may move a height, which the leaves' spheres follow.
         if (change != VertexChange::Colors)
             m_StaleSphereVertices.Add(column, row, column, row);
+        // Only the setters of heights and normals keep the compact copy; other writers may have moved a height.
+        if (change == VertexChange::Holes)
+            m_UnsyncedShapes.Add(column, row, column, row);
     }
+    // The compact copy made good where writers other than the setters reached the records, before the sphere and
+    // surface refreshes of an edit read heights from it.
+    void SyncVertexShapes();
     void NoteAllVerticesChanged();
     // Hands the notes to the sub-quad-trees that hold the vertices, before one fills its buffers.
     void DistributeVertexChanges();
@@ -506,6 +527,8 @@ private:
     uint32_t ToRow(float y) const;
     float GetWorldHeight(uint32_t column, uint32_t row) const { return VertexAt(column, row).m_Height + m_Origin.z; }
     V_TerrainGridSurface GetGridSurface() const;
+    // The grid surface reading heights from the compact copy, for rebuilds after SyncVertexShapes.
+    V_TerrainGridSurface GetShapeHeightSurface() const;
     V_TerrainGridShape GetGridShape() const;
     bool IntersectTile(const V_Segment& segment, uint32_t column, uint32_t row, bool lowerLeftFirst, V_Vector& hit,
                        V_Vector* pNormal) const;
@@ -589,11 +612,13 @@ private:
     uint32_t m_MaxVisibleTileX = 0;
     uint32_t m_MaxVisibleTileY = 0;
     V_TerrainVertex* m_pTerrainVertices = nullptr;
-    // Height and normal of each record again, for the partial fills of the position stream. The height setters and
-    // the normal rebuilds write both; a whole fill of a sub-quad-tree copies its records' into it first, so writes
-    // that reach the records by other ways (through a vertex pointer, a whole vertex) are made good by the whole
-    // fill their note of holes brings.
+    // Height and normal of each record again, for the partial fills of the position stream and for what an edit
+    // refreshes (leaf spheres, planes), which so read 16 bytes a vertex, not 112. The height setters and the normal
+    // rebuilds write both; writes that reach the records by other ways (through a vertex pointer, a whole vertex)
+    // are noted as holes and made good by SyncVertexShapes, or by the whole fill their note brings.
     V_TerrainVertexShape* m_pVertexShapes = nullptr;
+    // Vertices written since the copy above was last made good, by writers that do not keep it.
+    V_TerrainVertexRect m_UnsyncedShapes;
     // The vertex block of a section read but not yet built, exploding on its own thread.
     std::unique_ptr<V_VertexBlockReader> m_pPendingVertexBlock;
     bool m_BuildPending = false;
@@ -618,4 +643,14 @@ inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t vertexIndex) const
     if (!m_pTerrainVertices || vertexIndex >= m_NumVertsAcross * m_NumVertsDeep)
         return nullptr;
     return &m_pTerrainVertices[vertexIndex];
+}
+
+inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
+{
+    V_ASSERT(m_pTerrainVertices);
+    V_ASSERT(tileX < m_NumVertsAcross);
+    V_ASSERT(tileY < m_NumVertsDeep);
+    if (!m_pTerrainVertices || tileX >= m_NumVertsAcross || tileY >= m_NumVertsDeep)
+        return nullptr;
+    return &m_pTerrainVertices[tileY * m_NumVertsAcross + tileX];
 }

@@ -30,6 +30,12 @@ __m128 GridSurfaceHeights(const V_TerrainVertex* pFirst)
     return _mm_setr_ps(pFirst[0].m_Height, pFirst[1].m_Height, pFirst[2].m_Height, pFirst[3].m_Height);
 }
 
+// The heights of four consecutive vertices from records or from compact copies, `stride` floats apart.
+__m128 GridSurfaceHeights(const float* pFirst, size_t stride)
+{
+    return _mm_setr_ps(pFirst[0], pFirst[stride], pFirst[2 * stride], pFirst[3 * stride]);
+}
+
 // ((x·x + y·y) + z·z), as V_Vector::MagnitudeSquared adds.
 __m128 GridSurfaceMagnitudeSquared(__m128 x, __m128 y, __m128 z)
 {
@@ -340,7 +346,12 @@ void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint
         const __m128 y0 = _mm_set1_ps(m_Origin.y + static_cast<float>(row) * res);
         const __m128 y1 = _mm_add_ps(y0, resolution);
         V_TerrainVertex* pRow = &VertexAt(0, row);
-        const V_TerrainVertex* pNextRow = pRow + m_NumTilesAcross + 1;
+        const size_t across = m_NumTilesAcross + 1;
+        const bool fromShapes = m_HeightsFromShapes && m_pShapes;
+        const size_t stride = fromShapes ? sizeof(V_TerrainVertexShape) / sizeof(float)
+                                         : sizeof(V_TerrainVertex) / sizeof(float);
+        const float* pHeights = fromShapes ? &m_pShapes[row * across].m_Height : &pRow->m_Height;
+        const float* pNextHeights = pHeights + across * stride;
         // The normals' x and y before they are made unit length (z is the same for all), lower-left then upper-right,
         // and the heights of the points the planes pass through.
         struct Group
@@ -356,10 +367,10 @@ void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint
                  ++count, c += GRID_SURFACE_LANES)
             {
                 Group& group = groups[count];
-                group.m_H00 = _mm_add_ps(GridSurfaceHeights(pRow + c), base);
-                const __m128 h10 = _mm_add_ps(GridSurfaceHeights(pRow + c + 1), base);
-                const __m128 h01 = _mm_add_ps(GridSurfaceHeights(pNextRow + c), base);
-                group.m_H11 = _mm_add_ps(GridSurfaceHeights(pNextRow + c + 1), base);
+                group.m_H00 = _mm_add_ps(GridSurfaceHeights(pHeights + c * stride, stride), base);
+                const __m128 h10 = _mm_add_ps(GridSurfaceHeights(pHeights + (c + 1) * stride, stride), base);
+                const __m128 h01 = _mm_add_ps(GridSurfaceHeights(pNextHeights + c * stride, stride), base);
+                group.m_H11 = _mm_add_ps(GridSurfaceHeights(pNextHeights + (c + 1) * stride, stride), base);
                 group.m_LowerLeftX = _mm_mul_ps(negativeResolution, _mm_sub_ps(h10, group.m_H00));
                 group.m_LowerLeftY = _mm_mul_ps(negativeResolution, _mm_sub_ps(h01, group.m_H00));
                 group.m_UpperRightX = _mm_mul_ps(resolution, _mm_sub_ps(h01, group.m_H11));

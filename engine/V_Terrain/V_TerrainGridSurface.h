@@ -21,6 +21,9 @@ public:
     // When set, each normal rebuilt is also written here with its vertex's height (the terrain's copy for its
     // buffers, one per record).
     V_TerrainVertexShape* m_pShapes = nullptr;
+    // The row passes of planes read the heights from m_pShapes, which their caller has made good: 16 bytes a vertex
+    // instead of its whole record.
+    bool m_HeightsFromShapes = false;
 
     // The two triangles of the tile whose P00 the vertex is. On the last column and row the missing neighbours take
     // the vertex's own height; those planes are replaced when the normals are rebuilt.

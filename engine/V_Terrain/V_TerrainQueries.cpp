@@ -19,15 +19,6 @@ uint32_t V_Terrain::ToRow(float y) const
     return V_TruncateToIndex((y - m_Origin.y) * m_InvGridResolution);
 }
 
-inline V_TerrainVertex* V_Terrain::FindVertex(uint32_t tileX, uint32_t tileY) const
-{
-    V_ASSERT(m_pTerrainVertices);
-    V_ASSERT(tileX < m_NumVertsAcross);
-    V_ASSERT(tileY < m_NumVertsDeep);
-    if (!m_pTerrainVertices || tileX >= m_NumVertsAcross || tileY >= m_NumVertsDeep)
-        return nullptr;
-    return &m_pTerrainVertices[tileY * m_NumVertsAcross + tileX];
-}
 
 inline V_TerrainVertex* V_Terrain::ChangeVertex(uint32_t vertexIndex, VertexChange change)
 {
@@ -102,6 +93,8 @@ void V_Terrain::HandOutChanges(V_TerrainVertexRect& changed,
 
 void V_Terrain::DistributeSphereChanges()
 {
+    // The spheres are computed from the compact copy.
+    SyncVertexShapes();
     HandOutChanges(m_StaleSphereVertices, &V_TerrainSubQuadTree::NoteSpheresStale);
 }
 
@@ -300,24 +293,6 @@ void V_Terrain::GetInterpolatedSpecularAlpha(float x, float y, V_Color& color) c
 }
 
 // --- Per-vertex accessors ---------------------------------------------------------------------------------------
-
-void V_Terrain::SetVertexHeight(uint32_t vertIndex, float height)
-{
-    if (V_TerrainVertex* pVertex = ChangeVertex(vertIndex, VertexChange::Shape))
-    {
-        pVertex->m_Height = height;
-        m_pVertexShapes[vertIndex].m_Height = height;
-    }
-}
-
-void V_Terrain::SetVertexHeight(uint32_t tileX, uint32_t tileY, float height)
-{
-    if (V_TerrainVertex* pVertex = ChangeVertex(tileX, tileY, VertexChange::Shape))
-    {
-        pVertex->m_Height = height;
-        m_pVertexShapes[tileY * m_NumVertsAcross + tileX].m_Height = height;
-    }
-}
 
 void V_Terrain::SetVertexHeightAt(float x, float y, float height)
 {

@@ -180,10 +180,11 @@ void V_TerrainSubQuadTree::BringBoundingSpheresUpToDate()
 
 namespace
 {
-// The terrain's grid and the leaves' size, as a tree's leaf spheres read them.
+// The terrain's grid and the leaves' size, as a tree's leaf spheres read them: the heights from the terrain's compact
+// copy, made good before a refresh.
 struct LeafGrid
 {
-    const V_TerrainVertex* m_pVertices;
+    const V_TerrainVertexShape* m_pShapes;
     uint32_t m_VertsAcross, m_VertsDeep;
     float m_Resolution;
     V_Vector m_Origin;
@@ -200,63 +201,66 @@ void ComputeLeafSpheres(const LeafGrid& grid, const uint32_t* firstColumns, cons
                         V_Vector* pCentres, float* pRadii)
 {
     const __m128 resolution = _mm_set1_ps(grid.m_Resolution);
-    const __m128 originX = _mm_set1_ps(grid.m_Origin.x), originY = _mm_set1_ps(grid.m_Origin.y);
     const __m128 originZ = _mm_set1_ps(grid.m_Origin.z);
-    // The positions of vertex (c, r) of each lane's leaf, its column and row clamped to the grid as
-    // ComputeLeafSphere clamps them, summed as they are made.
-    struct Lanes
+    // Each lane's columns and rows clamped to the grid as ComputeLeafSphere clamps them, and their x and y: a
+    // position's x depends on its column alone and its y on its row, so each is made once, not once a vertex.
+    const auto lanes = [&](const uint32_t* firsts, uint32_t step, uint32_t last, float origin, uint32_t* pClamped)
     {
-        __m128 x, y, z;
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            pClamped[lane] = std::min(firsts[lane] + step, last);
+        return _mm_add_ps(_mm_mul_ps(_mm_setr_ps(static_cast<float>(pClamped[0]), static_cast<float>(pClamped[1]),
+                                                 static_cast<float>(pClamped[2]), static_cast<float>(pClamped[3])),
+                                     resolution),
+                          _mm_set1_ps(origin));
     };
-    Lanes positions[kMaxLeafSphereVerts];
+    __m128 xs[kMaxLeafSphereVerts], ys[kMaxLeafSphereVerts];
+    uint32_t columns[kMaxLeafSphereVerts][4], rows[kMaxLeafSphereVerts][4];
+    for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c)
+        xs[c] = lanes(firstColumns, c, grid.m_VertsAcross - 1, grid.m_Origin.x, columns[c]);
+    for (uint32_t r = 0; r <= grid.m_TilesDeep; ++r)
+        ys[r] = lanes(firstRows, r, grid.m_VertsDeep - 1, grid.m_Origin.y, rows[r]);
+    // The heights of vertex (c, r) of each lane's leaf, the positions summed as they are made.
+    __m128 zs[kMaxLeafSphereVerts];
     uint32_t count = 0;
     __m128 sumX = _mm_setzero_ps(), sumY = _mm_setzero_ps(), sumZ = _mm_setzero_ps();
     for (uint32_t r = 0; r <= grid.m_TilesDeep; ++r)
     {
-        uint32_t rows[4];
+        const V_TerrainVertexShape* pRows[4];
         for (uint32_t lane = 0; lane < 4; ++lane)
-            rows[lane] = std::min(firstRows[lane] + r, grid.m_VertsDeep - 1);
-        const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_setr_ps(static_cast<float>(rows[0]), static_cast<float>(rows[1]),
-                                                           static_cast<float>(rows[2]), static_cast<float>(rows[3])),
-                                               resolution),
-                                    originY);
+            pRows[lane] = grid.m_pShapes + static_cast<size_t>(rows[r][lane]) * grid.m_VertsAcross;
         for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c)
         {
-            uint32_t columns[4];
-            for (uint32_t lane = 0; lane < 4; ++lane)
-                columns[lane] = std::min(firstColumns[lane] + c, grid.m_VertsAcross - 1);
-            const auto height = [&](uint32_t lane)
-            { return grid.m_pVertices[static_cast<size_t>(rows[lane]) * grid.m_VertsAcross + columns[lane]].m_Height; };
-            Lanes& p = positions[count++];
-            p.x = _mm_add_ps(_mm_mul_ps(_mm_setr_ps(static_cast<float>(columns[0]), static_cast<float>(columns[1]),
-                                                    static_cast<float>(columns[2]), static_cast<float>(columns[3])),
-                                        resolution),
-                             originX);
-            p.y = y;
-            p.z = _mm_add_ps(_mm_setr_ps(height(0), height(1), height(2), height(3)), originZ);
-            sumX = _mm_add_ps(sumX, p.x);
-            sumY = _mm_add_ps(sumY, p.y);
-            sumZ = _mm_add_ps(sumZ, p.z);
+            const __m128 z = _mm_add_ps(_mm_setr_ps(pRows[0][columns[c][0]].m_Height, pRows[1][columns[c][1]].m_Height,
+                                                    pRows[2][columns[c][2]].m_Height, pRows[3][columns[c][3]].m_Height),
+                                        originZ);
+            zs[count++] = z;
+            sumX = _mm_add_ps(sumX, xs[c]);
+            sumY = _mm_add_ps(sumY, ys[r]);
+            sumZ = _mm_add_ps(sumZ, z);
         }
     }
     const __m128 scale = _mm_set1_ps(1.0f / static_cast<float>(grid.m_NumVerts));
     const __m128 centreX = _mm_mul_ps(sumX, scale), centreY = _mm_mul_ps(sumY, scale);
     const __m128 centreZ = _mm_mul_ps(sumZ, scale);
     __m128 largest = _mm_setzero_ps();
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t r = 0, i = 0; r <= grid.m_TilesDeep; ++r)
     {
-        const __m128 dx = _mm_sub_ps(centreX, positions[i].x), dy = _mm_sub_ps(centreY, positions[i].y);
-        const __m128 dz = _mm_sub_ps(centreZ, positions[i].z);
-        const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-        largest = _mm_max_ps(squared, largest);
+        const __m128 dy = _mm_sub_ps(centreY, ys[r]);
+        const __m128 dySquared = _mm_mul_ps(dy, dy);
+        for (uint32_t c = 0; c <= grid.m_TilesAcross; ++c, ++i)
+        {
+            const __m128 dx = _mm_sub_ps(centreX, xs[c]), dz = _mm_sub_ps(centreZ, zs[i]);
+            const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dySquared), _mm_mul_ps(dz, dz));
+            largest = _mm_max_ps(squared, largest);
+        }
     }
-    alignas(16) float xs[4], ys[4], zs[4];
-    _mm_store_ps(xs, centreX);
-    _mm_store_ps(ys, centreY);
-    _mm_store_ps(zs, centreZ);
+    alignas(16) float cx[4], cy[4], cz[4];
+    _mm_store_ps(cx, centreX);
+    _mm_store_ps(cy, centreY);
+    _mm_store_ps(cz, centreZ);
     _mm_store_ps(pRadii, _mm_sqrt_ps(largest));
     for (uint32_t lane = 0; lane < 4; ++lane)
-        pCentres[lane] = V_Vector(xs[lane], ys[lane], zs[lane]);
+        pCentres[lane] = V_Vector(cx[lane], cy[lane], cz[lane]);
 }
 } // namespace
 
@@ -280,16 +284,23 @@ void V_TerrainSubQuadTree::RefreshBoundingSpheres()
         return stale.x0 < range.x1 + m_NumTilesAcrossPerLeafNode && stale.x1 >= range.x0 &&
                stale.y0 < range.y1 + m_NumTilesDeepPerLeafNode && stale.y1 >= range.y0;
     };
+    // A node whose tiles the moved vertices cover (their last column and row at most one short of its far edges) has
+    // every leaf start within them: each leaf meets them, and so does each node below.
+    const auto allStale = [&](const V_TerrainTileRange& range)
+    {
+        return range.x1 > range.x0 && range.y1 > range.y0 && stale.x0 <= range.x0 && stale.x1 + 1 >= range.x1 &&
+               stale.y0 <= range.y0 && stale.y1 + 1 >= range.y1;
+    };
     // A brush step makes hundreds of leaves stale: their spheres are computed four at a time. Large leaves, and
     // leaves whose vertex count is not their grid's, take the one-by-one way.
     const V_Terrain& terrain = *m_pTerrain;
-    const LeafGrid grid{terrain.m_pTerrainVertices, terrain.m_NumVertsAcross, terrain.m_NumVertsDeep,
+    const LeafGrid grid{terrain.m_pVertexShapes,     terrain.m_NumVertsAcross, terrain.m_NumVertsDeep,
                         terrain.m_GridResolution,   terrain.m_Origin,         m_NumTilesAcrossPerLeafNode,
                         m_NumTilesDeepPerLeafNode,  m_NumVertsPerLeaf};
     const bool inFours = m_NumVertsPerLeaf == (m_NumTilesAcrossPerLeafNode + 1) * (m_NumTilesDeepPerLeafNode + 1) &&
                          m_NumVertsPerLeaf <= kMaxLeafSphereVerts;
     m_Layout.RefreshSpheresOf(
-        mayHoldStale, isStale,
+        mayHoldStale, allStale, isStale,
         [&](const uint32_t*, const uint32_t* pLeaves, uint32_t count, V_Vector* pCentres, float* pRadii)
         {
             uint32_t i = 0;

@@ -45,7 +45,8 @@ public:
               uint32_t numTilesDeep);
     void LayOutLeaves();
     // Every leaf's sphere and the nodes above; RefreshBoundingSpheres recomputes only the leaves that hold a vertex
-    // whose height changed since (the terrain notes them), with the same result.
+    // whose height changed since (the terrain notes them), with the same result, reading the terrain's compact
+    // copy of the heights (the terrain makes it good as it hands out its notes).
     void UpdateBoundingSpheres();
     void RefreshBoundingSpheres();
     // The whole computation once after the layout, the refresh after that.

@@ -1,7 +1,7 @@
 // The sample data set's sounds, played as the editor plays them: effects by identifier from the SoundEffects archive
 // and events by row of the SoundEvents table, on the null device.
 
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 #include "SampleSounds.h"
 #include "SoundTestSystem.h"
 #include "V_Sound/V_SoundEffectManager.h"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         FreezeTicks();
-        ASSERT_TRUE(SampleDataGenerator::Write(m_Folder.Path(u"Data")));
+        ASSERT_TRUE(SampleDataCache::Write(m_Folder.Path(u"Data")));
         m_hEffects = V_File::OpenArchive(m_Folder.Path(u"Data\\Archives\\SoundEffects.Ark").c_str(), false, false);
         m_hEvents = V_File::OpenArchive(m_Folder.Path(u"Data\\Archives\\SoundEvents.Ark").c_str(), false, false);
         ASSERT_TRUE(m_hEffects && m_hEvents);

@@ -261,18 +261,26 @@ TEST(V_TerrainQuadTree, SphereRefreshesAfterAHeightEdit)
 // the whole terrain's bounds update, which refreshes too.
 TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
 {
+    enum class Writer
+    {
+        HeightSetter,
+        WholeVertex,
+        VertexPointer
+    };
     struct Case
     {
         const char* m_Name;
         uint32_t m_Column, m_Row;
-        bool m_WholeVertex; // written as a whole record, not through the height setter
+        Writer m_Writer;
     };
+    // A leaf corner makes four leaves of one tree stale, which are computed together.
     const Case cases[] = {
-        {"inside a leaf", 5, 3, false},
-        {"on a leaf border", 6, 4, false},
-        {"on a sub-quad-tree border", 8, 4, false},
-        {"the terrain's last vertex", 16, 8, false},
-        {"a whole vertex written", 9, 1, true},
+        {"inside a leaf", 5, 3, Writer::HeightSetter},
+        {"on a leaf border", 6, 4, Writer::HeightSetter},
+        {"on a sub-quad-tree border", 8, 4, Writer::HeightSetter},
+        {"the terrain's last vertex", 16, 8, Writer::HeightSetter},
+        {"a whole vertex written", 9, 1, Writer::WholeVertex},
+        {"a height written through a vertex pointer, on a leaf corner", 6, 4, Writer::VertexPointer},
     };
     struct Sphere
     {
@@ -308,11 +316,15 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
             ASSERT_TRUE(MakeQuadTreeTerrain(terrain, 16, 8, 8, 2));
             const std::vector<Sphere> before = spheres(terrain);
             const uint32_t index = c.m_Row * terrain.GetNumVertsAcross() + c.m_Column;
-            if (c.m_WholeVertex)
+            if (c.m_Writer == Writer::WholeVertex)
             {
                 V_TerrainVertex vertex = *static_cast<const V_Terrain&>(terrain).GetVertex(index);
                 vertex.m_Height = 30.0f;
                 terrain.SetVertex(index, &vertex);
+            }
+            else if (c.m_Writer == Writer::VertexPointer)
+            {
+                terrain.GetVertex(index)->m_Height = 30.0f;
             }
             else
             {

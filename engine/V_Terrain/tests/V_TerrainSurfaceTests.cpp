@@ -151,6 +151,52 @@ TEST(V_TerrainSurface, ListRebuildMatchesFullRebuild)
     ExpectSameSurface(listed, full);
 }
 
+// Whichever way a block of heights was written (the setter, a whole vertex, a vertex pointer), the list form over
+// whole rows, whose planes go four vertices at a time, leaves the surface of a full rebuild.
+TEST(V_TerrainSurface, ListRebuildAfterEveryHeightWriterMatchesFullRebuild)
+{
+    struct Writer
+    {
+        const char* m_Name;
+        void (*m_Write)(V_Terrain& terrain, uint32_t index, float height);
+    };
+    const Writer writers[] = {
+        {"the height setter", [](V_Terrain& t, uint32_t i, float h) { t.SetVertexHeight(i, h); }},
+        {"a whole vertex",
+         [](V_Terrain& t, uint32_t i, float h)
+         {
+             V_TerrainVertex vertex = *static_cast<const V_Terrain&>(t).GetVertex(i);
+             vertex.m_Height = h;
+             t.SetVertex(i, &vertex);
+         }},
+        {"a vertex pointer", [](V_Terrain& t, uint32_t i, float h) { t.GetVertex(i)->m_Height = h; }},
+    };
+    for (const Writer& writer : writers)
+    {
+        SCOPED_TRACE(writer.m_Name);
+        V_Terrain listed, full;
+        ASSERT_TRUE(MakeGrid(listed, 12, 5, 1.5f, V_Vector(1, 2, 3)));
+        ASSERT_TRUE(MakeGrid(full, 12, 5, 1.5f, V_Vector(1, 2, 3)));
+        const uint32_t across = listed.GetNumVertsAcross(), deep = listed.GetNumVertsDeep();
+        std::vector<uint32_t> planes, normals;
+        for (uint32_t row = 1; row <= 3; ++row)
+            for (uint32_t column = 1; column <= 10; ++column)
+            {
+                const float h = std::sin(static_cast<float>(row * across + column) * 0.7f) * 3.0f;
+                writer.m_Write(listed, row * across + column, h);
+                writer.m_Write(full, row * across + column, h);
+            }
+        for (uint32_t i = 0; i < across * deep; ++i)
+        {
+            planes.push_back(i);
+            normals.push_back(i);
+        }
+        listed.RebuildSurface(planes, normals);
+        full.RebuildSurface();
+        ExpectSameSurface(listed, full);
+    }
+}
+
 TEST(V_TerrainSurface, ShadowColorMapRunsFromWhiteToTheShadowColour)
 {
     V_Terrain terrain;

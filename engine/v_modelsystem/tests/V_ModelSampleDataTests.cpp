@@ -1,4 +1,4 @@
-#include "SampleDataGenerator.h"
+#include "SampleDataCache.h"
 #include "SampleModelArchives.h"
 #include "Win32TestFolder.h"
 #include "v_modelsystem/V_ModelSystem.h"
@@ -22,7 +22,7 @@ class V_ModelSampleDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SampleDataGenerator::Write(m_Folder.Path(u"Data")));
+        ASSERT_TRUE(SampleDataCache::Write(m_Folder.Path(u"Data")));
     }
 
     V_ArkHandle Open(const char16_t* name)
