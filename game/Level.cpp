@@ -1,6 +1,8 @@
 #include "game/Level.h"
 
 #include "game/GameConstants.h"
+#include "game/pathing/PassabilityTiles.h"
+#include "game/pathing/PathingData.h"
 
 #include "V_Standard/math/V_Clamp.h"
 #include "V_Standard/system/V_Assert.h"
@@ -8,6 +10,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_Material.h"
 #include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTextureCoordinateSet.h"
 
 namespace

@@ -11,11 +11,9 @@
 #include "game/LevelLayers.h"
 #include "game/LevelMarkupRecords.h"
 #include "game/Level_Envmap.h"
-#include "game/pathing/PassabilityTiles.h"
-#include "game/pathing/PathingData.h"
+#include "game/pathing/PassabilityMap.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
-#include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/V_TerrainTypes.h"
 
 #include "V_Standard/containers/V_CopyList.h"
@@ -30,9 +28,16 @@
 #include <memory>
 #include <vector>
 
-class V_Material;
-
+class PassabilityTiles;
+class Region;
+class Regions;
 class RegionsEx;
+class V_BitArray;
+class V_Material;
+class V_Terrain;
+class V_TerrainInitParams;
+struct PathingCategory;
+struct PathingData;
 
 // The ground of one layer. The hyper-terrain layer's handle and the layer's pathing categories join this record
 // with the libraries that own them.

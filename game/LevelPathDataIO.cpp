@@ -3,6 +3,7 @@
 
 #include "game/Level.h"
 #include "game/LevelFileFields.h"
+#include "game/pathing/PathingData.h"
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"

@@ -5,6 +5,8 @@
 
 #include "game/Level.h"
 
+#include "game/pathing/PassabilityTiles.h"
+#include "game/pathing/PathingData.h"
 #include "game/pathing/RegionsEx.h"
 
 #include "V_Standard/system/V_Assert.h"

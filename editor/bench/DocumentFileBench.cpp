@@ -5,6 +5,7 @@
 // tiles a side), made with the editor's New and saved once before anything is measured.
 #include "editor/bench/EditorBenchSession.h"
 #include "game/Level.h"
+#include "game/pathing/PathingData.h"
 #include "sampledata/level/LevelFileFloor.h"
 
 #include "V_Standard/files/V_File.h"

@@ -6,6 +6,7 @@
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/RV_Markers.h"
 #include "editor/paths/CameraPathCommands.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/ControlDialogResources.h"

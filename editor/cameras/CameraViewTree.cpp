@@ -7,6 +7,7 @@
 #include "editor/lights/Editor_GlobalLight.h"
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/paths/CameraPathCommands.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/resources/SpawnPanelResources.h"
 #include "editor/shell/RasterView.h"

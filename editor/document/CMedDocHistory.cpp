@@ -1,5 +1,6 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/lakes/Editor_WaterManager.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/RasterView.h"
 
 #include "V_Standard/system/V_Assert.h"

@@ -12,6 +12,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "game/TerrainSet.h"
+#include "game/pathing/PathingData.h"
 #include "mfc/app/CWinApp.h"
 #include "mfc/dialogs/CFileDialog.h"
 

@@ -1,4 +1,5 @@
 #include "editor/document/CMedDoc.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/RasterView.h"
 
 #include "mfc/app/CWinApp.h"

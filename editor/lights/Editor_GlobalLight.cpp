@@ -11,6 +11,7 @@
 #include "V_Shadow/V_ShadowSystem.h"
 #include "V_Standard/math/V_Quat.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
 #include <cmath>

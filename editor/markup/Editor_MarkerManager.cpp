@@ -26,6 +26,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Standard/system/V_Trace.h"
+#include "V_Terrain/V_Terrain.h"
 #include "mfc/app/CWinApp.h"
 #include "v_modelsystem/instance/V_Model.h"
 

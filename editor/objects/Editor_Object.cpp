@@ -15,6 +15,7 @@
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
 #include "game/WalkableMesh.h"
 #include "v_modelsystem/V_ModelSystem.h"
 #include "v_modelsystem/data/V_BBoxLayerSet.h"

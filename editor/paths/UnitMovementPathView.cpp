@@ -3,6 +3,7 @@
 #include "editor/document/CMedDoc.h"
 #include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/paths/UnitMovementPathCommands.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/resources/PathResources.h"
 #include "editor/resources/SpawnPanelResources.h"

@@ -7,6 +7,10 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/TileSetResources.h"
+#include "editor/shell/BrushDialog.h"
+#include "editor/shell/HistoryDlg.h"
+#include "editor/shell/MiniMapWindow.h"
+#include "editor/shell/PreviewWindow.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_TerrainManager.h"
@@ -122,9 +126,9 @@ void MainFrameViewAssert(const char16_t* expression, int32_t line)
 }
 
 // A tool window of the 3D view shown or hidden where it stands.
-template <typename Window> void ShowViewToolWindow(CMedDoc& doc, Window CRasterView::*window, bool on)
+void ShowViewToolWindow(CMedDoc& doc, CWnd& (*window)(CRasterView&), bool on)
 {
-    CWnd* pWindow = doc.m_pRasterView != nullptr ? &(doc.m_pRasterView->*window) : nullptr;
+    CWnd* pWindow = doc.m_pRasterView != nullptr ? &window(*doc.m_pRasterView) : nullptr;
     if (pWindow != nullptr && pWindow->GetSafeHwnd() != nullptr)
         pWindow->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
@@ -199,12 +203,12 @@ void CMainFrame::ApplyObjectModels(CMedDoc& doc, bool on)
 
 void CMainFrame::ApplyBrushesWindow(CMedDoc& doc, bool on)
 {
-    ShowViewToolWindow(doc, &CRasterView::m_BrushDialog, on);
+    ShowViewToolWindow(doc, [](CRasterView& view) -> CWnd& { return view.m_BrushDialog; }, on);
 }
 
 void CMainFrame::ApplyPreviewWindow(CMedDoc& doc, bool on)
 {
-    ShowViewToolWindow(doc, &CRasterView::m_PreviewWindow, on);
+    ShowViewToolWindow(doc, [](CRasterView& view) -> CWnd& { return view.m_PreviewWindow; }, on);
 }
 
 void CMainFrame::ApplyMiniMapWindow(CMedDoc& doc, bool on)
@@ -212,7 +216,7 @@ void CMainFrame::ApplyMiniMapWindow(CMedDoc& doc, bool on)
     // The picture is drawn again before it shows: the level may have changed while it was hidden.
     if (on && doc.m_pRasterView != nullptr)
         doc.m_pRasterView->RefreshMiniMap(doc);
-    ShowViewToolWindow(doc, &CRasterView::m_MiniMapWindow, on);
+    ShowViewToolWindow(doc, [](CRasterView& view) -> CWnd& { return view.m_MiniMapWindow; }, on);
 }
 
 void CMainFrame::OnWireframe()

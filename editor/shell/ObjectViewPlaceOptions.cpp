@@ -12,6 +12,7 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/ObjectPanelResources.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RasterView.h"
 #include "game/Level.h"
 

@@ -6,8 +6,14 @@
 #include "editor/lights/Editor_LightManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/CameraPathCommands.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
 #include "editor/paths/UnitMovementPathCommands.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
+#include "editor/shell/BrushDialog.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/shell/MiniMapWindow.h"
+#include "editor/shell/PreviewWindow.h"
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 
@@ -58,7 +64,24 @@ CObject* RasterViewCode(uintptr_t code)
 }
 } // namespace
 
+struct CRasterView::ToolWindows
+{
+    CPreviewWindow m_PreviewWindow;
+    CHistoryDlg m_HistoryDlg;
+    CBrushDialog m_BrushDialog;
+    CMiniMapWindow m_MiniMapWindow;
+    CCameraPathNodePropsDlg m_CameraPathNodeDlg;
+    CUnitMovementPathNodePropsDlg m_UnitMovementPathNodeDlg;
+};
+
 CRasterView::CRasterView()
+    : m_pToolWindows(std::make_unique<ToolWindows>()),
+      m_PreviewWindow(m_pToolWindows->m_PreviewWindow),
+      m_HistoryDlg(m_pToolWindows->m_HistoryDlg),
+      m_BrushDialog(m_pToolWindows->m_BrushDialog),
+      m_MiniMapWindow(m_pToolWindows->m_MiniMapWindow),
+      m_CameraPathNodeDlg(m_pToolWindows->m_CameraPathNodeDlg),
+      m_UnitMovementPathNodeDlg(m_pToolWindows->m_UnitMovementPathNodeDlg)
 {
     m_RasterizerInit.m_Resolution = 1;
     m_RasterizerInit.m_FrameBufferFormat = D3DFMT_R5G6B5;

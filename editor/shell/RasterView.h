@@ -7,12 +7,6 @@
 #include "V_Rasterizer/materials/V_ShaderEffectManager.h"
 #include "V_Rasterizer/scene/V_Camera.h"
 #include "V_Standard/math/V_Vector.h"
-#include "editor/paths/CameraPathNodePropsDlg.h"
-#include "editor/paths/UnitMovementPathNodePropsDlg.h"
-#include "editor/shell/BrushDialog.h"
-#include "editor/shell/HistoryDlg.h"
-#include "editor/shell/MiniMapWindow.h"
-#include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RV_InputState.h"
 
 #include "mfc/Mfc.h"
@@ -21,11 +15,18 @@
 #include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
+#include <memory>
 
 class CMedDoc;
 class Editor_CameraPath;
 class Editor_CameraPoint;
 struct BrushFootprintEntry;
+class CBrushDialog;
+class CCameraPathNodePropsDlg;
+class CHistoryDlg;
+class CMiniMapWindow;
+class CPreviewWindow;
+class CUnitMovementPathNodePropsDlg;
 struct TextureCellRecord;
 class Editor_Dungeon;
 class Editor_DungeonRoomCap;
@@ -289,23 +290,28 @@ public:
     void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY,
                          ToolWindowCorner corner = ToolWindowCorner::FrameTopRight) const;
 
-    // The object and effect preview, made at the first update and handed the document.
-    CPreviewWindow m_PreviewWindow;
-
-    // The history window's icons, by a command's icon index.
+    // The history window's icons, by a command's icon index; they outlive the window.
     CImageList m_HistoryImages;
+
+    // The tool windows live apart from the view, so that a file reading this header reads none of theirs; each is
+    // used through its reference.
+    struct ToolWindows;
+    std::unique_ptr<ToolWindows> m_pToolWindows;
+    // The object and effect preview, made at the first update and handed the document.
+    CPreviewWindow& m_PreviewWindow;
+
     // The undo history's window, made hidden.
-    CHistoryDlg m_HistoryDlg;
+    CHistoryDlg& m_HistoryDlg;
 
     // The brush palette the brush tools take their brush from; the '[' and ']' keys step it.
-    CBrushDialog m_BrushDialog;
+    CBrushDialog& m_BrushDialog;
 
     // The picture of the current layer from above; a click there moves the camera.
-    CMiniMapWindow m_MiniMapWindow;
+    CMiniMapWindow& m_MiniMapWindow;
     // The node dialogs of camera and unit movement paths; the path panels attach the node picked. They let go of
     // it when it is deleted or the level goes (ForgetDeletedPathNodes).
-    CCameraPathNodePropsDlg m_CameraPathNodeDlg;
-    CUnitMovementPathNodePropsDlg m_UnitMovementPathNodeDlg;
+    CCameraPathNodePropsDlg& m_CameraPathNodeDlg;
+    CUnitMovementPathNodePropsDlg& m_UnitMovementPathNodeDlg;
     // The path trees send their commands to the frame, which routes them here while the 3D view is the active view:
     // in the path modes they go on to the mode's panel.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

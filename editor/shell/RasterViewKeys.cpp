@@ -10,6 +10,7 @@
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/EditorResources.h"
+#include "editor/shell/BrushDialog.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/sounds/RV_Sounds.h"
 

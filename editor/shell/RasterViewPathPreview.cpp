@@ -5,8 +5,10 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
 #include "editor/shell/CamPathTreeCtrl.h"
 #include "editor/shell/MainFrame.h"
 

@@ -4,9 +4,15 @@
 #include "editor/shell/RasterView.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/HistoryPictures.h"
+#include "editor/shell/BrushDialog.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/MainFrame.h"
+#include "editor/shell/MiniMapWindow.h"
+#include "editor/shell/PreviewWindow.h"
 
 namespace
 {

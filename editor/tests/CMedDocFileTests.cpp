@@ -7,6 +7,7 @@
 #include "sampledata/level/SampleLevel.h"
 
 #include "game/TerrainSet.h"
+#include "game/pathing/PathingData.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/V_Rasterizer.h"

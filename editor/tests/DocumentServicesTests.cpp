@@ -1,5 +1,7 @@
 #include "BareGround.h"
 
+#include "game/pathing/PathingData.h"
+
 #include <cmath>
 #include <functional>
 #include <set>

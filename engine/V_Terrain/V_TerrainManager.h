@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-using HVTERRAIN = V_PoolList<V_Terrain>::Node*;
-
 // The archives the terrain code was given at start-up; only the terrain sets are read.
 class V_TerrainArchives
 {

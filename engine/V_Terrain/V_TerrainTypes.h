@@ -2,9 +2,15 @@
 // A terrain's draw pass, and its limits.
 
 #include "V_Rasterizer/materials/V_Material.h"
+#include "V_Standard/containers/V_PoolList.h"
 #include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
+
+class V_Terrain;
+
+// A terrain of V_TerrainManager's pool.
+using HVTERRAIN = V_PoolList<V_Terrain>::Node*;
 
 inline constexpr uint32_t V_TERRAIN_MAX_TEXTURES_PER_PASS = 16;
 inline constexpr uint32_t V_TERRAIN_MAX_DRAW_PASSES = 10;

@@ -2,6 +2,7 @@
 // layers, from scratch and over inputs that did not change (as the editor's open and save mostly find them). The
 // ground has hills that close slopes to some categories, lakes, roadblock strips and painted impassable tiles.
 #include "game/Level.h"
+#include "game/pathing/PathingData.h"
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Standard/V_Standard.h"

@@ -4,6 +4,7 @@
 // does after opening (the build costs far more than the read, so it is not done for every input). Every outcome
 // must be a clean true or false with no report: any message box aborts.
 #include "game/Level.h"
+#include "game/pathing/PathingData.h"
 #include "sampledata/level/SampleLevel.h"
 
 #include "V_Standard/files/V_File.h"

@@ -1,4 +1,5 @@
 #include "game/Level.h"
+#include "game/pathing/PathingData.h"
 #include "game/pathing/RegionLookup2.h"
 #include "game/pathing/Regions.h"
 #include "game/pathing/RegionsEx.h"

@@ -5,6 +5,7 @@
 
 #include "editor/shell/BrushOptionsDialog.h"
 #include "editor/shell/BrushShape.h"
+#include "editor/shell/BrushDialog.h"
 #include "editor/shell/RasterView.h"
 
 #include <cmath>

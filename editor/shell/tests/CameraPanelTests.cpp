@@ -7,6 +7,7 @@
 
 #include "editor/cameras/CameraView.h"
 #include "editor/paths/CameraPathCommands.h"
+#include "editor/paths/CameraPathNodePropsDlg.h"
 #include "editor/resources/CameraPanelResources.h"
 #include "editor/resources/PathResources.h"
 #include "editor/resources/TerrainResources.h"

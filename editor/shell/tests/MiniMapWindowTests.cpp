@@ -4,6 +4,7 @@
 #include "CountingCmd.h"
 #include "EditorShellFixture.h"
 
+#include "editor/shell/MiniMapWindow.h"
 #include "editor/shell/RasterView.h"
 
 #include <algorithm>

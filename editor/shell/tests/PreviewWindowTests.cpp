@@ -4,6 +4,7 @@
 #include "EditorShellFixture.h"
 
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RasterView.h"
 
 #include "win32/Win32Time.h"

@@ -4,6 +4,8 @@
 #include "EditorShellFixture.h"
 
 #include "editor/resources/HistoryPictures.h"
+#include "editor/shell/BrushDialog.h"
+#include "editor/shell/HistoryDlg.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 

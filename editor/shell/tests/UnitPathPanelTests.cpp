@@ -5,6 +5,7 @@
 
 #include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/paths/UnitMovementPathCommands.h"
+#include "editor/paths/UnitMovementPathNodePropsDlg.h"
 #include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/PathResources.h"
 #include "editor/resources/UnitPathPanelResources.h"

@@ -9,6 +9,7 @@
 #include "editor/lakes/Editor_Water.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
+#include "editor/shell/BrushDialog.h"
 #include "editor/shell/RasterView.h"
 #include "editor/sounds/Editor_Sound.h"
 

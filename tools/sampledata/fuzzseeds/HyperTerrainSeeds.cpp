@@ -6,6 +6,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Standard/files/V_File.h"
+#include "V_Terrain/V_TerrainManager.h"
 #include "game/Level.h"
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/level/SampleLevel.h"

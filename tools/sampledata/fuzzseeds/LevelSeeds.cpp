@@ -3,6 +3,8 @@
 // the target reads with the terrain managers running; and terrain-set files.
 #include "FuzzSeedSet.h"
 
+#include "game/pathing/PathingData.h"
+
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Rasterizer/fuzz/FuzzHeadlessRasterizer.h"
 #include "V_Terrain/V_TerrainManager.h"

@@ -3,6 +3,7 @@
 #include "SampleModelArchives.h"
 
 #include "game/TerrainSet.h"
+#include "game/pathing/PathingData.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"
 #include "V_Standard/containers/V_Pool.h"

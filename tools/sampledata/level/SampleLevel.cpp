@@ -1,5 +1,7 @@
 #include "sampledata/level/SampleLevel.h"
 
+#include "game/pathing/PathingData.h"
+
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
