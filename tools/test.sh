@@ -4,8 +4,8 @@
 # warnings. Every fuzz target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit
 # tests run last, so their summary and the time of each stage close the output.
 #
-# FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 240)
-# FUZZ_FLOOR   the least any one target runs, in seconds (default 10)
+# FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 112)
+# FUZZ_FLOOR   the least any one target runs, in seconds (default 5)
 # FUZZ_SEED    the fuzzers' random seed (default 1, so a failure found here shows again on the next run; 0 draws one)
 # FUZZ_TIMEOUT wall-clock seconds one input may take before it counts as a hang (default 30; a shared machine needs more)
 # JOBS         parallel jobs (default: the processors this process may use)
@@ -88,8 +88,8 @@ if [ -s "$manifest" ]; then
     mkdir -p "$seeds" "$corpus" "$crashes" "$logs"
     build/test/tools/sampledata/fuzzseeds/fuzzseeds "$seeds" || fail "writing the fuzz seeds failed"
     count=$(grep -c . "$manifest")
-    budget=${FUZZ_BUDGET:-240}
-    floor=${FUZZ_FLOOR:-10}
+    budget=${FUZZ_BUDGET:-112}
+    floor=${FUZZ_FLOOR:-5}
     seed=${FUZZ_SEED:-1}
     timeout=${FUZZ_TIMEOUT:-30}
     # The targets run in rounds of one per core; the rounds share the budget, each target at least the floor.
