@@ -7,7 +7,6 @@
 namespace
 {
 constexpr uint32_t kFace = 0xC0C0C0;
-constexpr uint32_t kEdgeFace = 0xDCDCDC;
 constexpr uint32_t kEarth = 0x8C6B3A;
 constexpr uint32_t kEarthRim = 0x4A3418;
 constexpr uint32_t kGrass = 0x4C9A3C;
@@ -62,7 +61,7 @@ StripPicture Flatten(int)
 
 template <StripPicture (*Make)(int)> void Draw(uint32_t* pixels, int width, int height)
 {
-    DrawPictureStrip(pixels, width, height, 1, HEIGHTTOOLPICTURES_SIZE, kFace, kEdgeFace, Make);
+    DrawPictureStrip(pixels, width, height, 1, HEIGHTTOOLPICTURES_SIZE, kFace, kToolBarEdgeFace, Make);
 }
 
 constexpr int kSize = HEIGHTTOOLPICTURES_SIZE;

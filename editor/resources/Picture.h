@@ -100,6 +100,9 @@ struct StripPicture
     float m_Scale = 1.0f;
 };
 
+// The light face colour tool bars blend what a picture leaves of an edge pixel with.
+constexpr uint32_t kToolBarEdgeFace = 0xDCDCDC;
+
 // Fills a strip of width by height 0xRRGGBB pixels (rows top to bottom) with background, then picture n of count
 // at columns size n to size n + size - 1, as many as fit.
 void DrawPictureStrip(uint32_t* pixels, int width, int height, int count, int size, uint32_t background,

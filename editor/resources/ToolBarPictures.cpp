@@ -179,10 +179,6 @@ using PictureMaker = Picture (*)();
 constexpr PictureMaker kPictures[TOOLBARPICTURES_COUNT] = {Terrain,      Lakes,       Passability,   Objects,  Lighting,
                                                            Sounds,       Markers,     CameraPlanes,  Animate,  Selection,
                                                            Traps,        MovementPaths, MonsterSpawns};
-
-// What a picture leaves of an edge pixel is blended with a light face colour, as tool bars show around their
-// pictures.
-constexpr uint32_t kEdgeFace = 0xDCDCDC;
 } // namespace
 
 Picture ToolBarPicture(int index)
@@ -193,5 +189,5 @@ Picture ToolBarPicture(int index)
 void DrawToolBarPictures(uint32_t* pixels, int width, int height)
 {
     DrawPictureStrip(pixels, width, height, TOOLBARPICTURES_COUNT, TOOLBARPICTURES_SIZE, TOOLBARPICTURES_BACKGROUND,
-                     kEdgeFace, [](int index) { return StripPicture{ToolBarPicture(index)}; });
+                     kToolBarEdgeFace, [](int index) { return StripPicture{ToolBarPicture(index)}; });
 }

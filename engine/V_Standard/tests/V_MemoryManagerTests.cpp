@@ -317,7 +317,7 @@ struct WithInitializer
     uint32_t a;
     uint32_t b = 5;
 };
-struct alignas(64) Wide
+struct alignas(64) OverAlignedRecord
 {
     uint8_t bytes[64];
 };
@@ -355,6 +355,6 @@ TEST_F(V_MemoryManagerTest, NewArraysStartZeroedWhicheverWayTheyAreMade)
     ExpectFreshArray<uint8_t>(3, "a few bytes");
     ExpectFreshArray<uint32_t>(4u << 20, "a block fresh from the system");
     ExpectFreshArray<Plain>(1000, "plain records");
-    ExpectFreshArray<Wide>(5, "over-aligned records");
+    ExpectFreshArray<OverAlignedRecord>(5, "over-aligned records");
     ExpectFreshArray<WithInitializer>(300, "records with an initialiser");
 }

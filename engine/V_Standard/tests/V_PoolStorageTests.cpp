@@ -10,13 +10,13 @@
 namespace
 {
 // Notes every build and teardown by the value it was built with.
-struct Counted
+struct PoolRecord
 {
     static inline std::vector<std::string> events;
     static inline int nextSerial = 0;
 
-    Counted() : serial(++nextSerial) { events.push_back("built " + std::to_string(serial)); }
-    ~Counted() { events.push_back("destroyed " + std::to_string(serial)); }
+    PoolRecord() : serial(++nextSerial) { events.push_back("built " + std::to_string(serial)); }
+    ~PoolRecord() { events.push_back("destroyed " + std::to_string(serial)); }
 
     int serial;
     int payload = 7;
@@ -32,8 +32,8 @@ class V_PoolStorageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Counted::events.clear();
-        Counted::nextSerial = 0;
+        PoolRecord::events.clear();
+        PoolRecord::nextSerial = 0;
     }
     void TearDown() override { V_MemoryManager::Shutdown(); }
 };
@@ -41,12 +41,12 @@ protected:
 
 TEST_F(V_PoolStorageTest, ASlotIsBuiltOnceWhenFirstLentAndOnlyBuiltOnesAreDestroyedLastFirst)
 {
-    V_PoolStorage<Counted> pool;
+    V_PoolStorage<PoolRecord> pool;
     pool.Allocate(4, u"V_PoolStorageTests.cpp", __LINE__);
-    EXPECT_TRUE(Counted::events.empty()) << "allocating builds nothing";
+    EXPECT_TRUE(PoolRecord::events.empty()) << "allocating builds nothing";
     ASSERT_EQ(pool.GetCount(), 4u);
 
-    Counted* third = pool.Build(pool.GetSlot(2));
+    PoolRecord* third = pool.Build(pool.GetSlot(2));
     ASSERT_EQ(third, pool.GetSlot(2));
     EXPECT_EQ(third->payload, 7);
     third->payload = 9;
@@ -57,25 +57,25 @@ TEST_F(V_PoolStorageTest, ASlotIsBuiltOnceWhenFirstLentAndOnlyBuiltOnesAreDestro
 
     pool.Free();
     // Slot 2 holds the first built, slot 0 the second; the higher slot goes first.
-    EXPECT_EQ(Counted::events, (std::vector<std::string>{"built 1", "built 2", "destroyed 1", "destroyed 2"}));
+    EXPECT_EQ(PoolRecord::events, (std::vector<std::string>{"built 1", "built 2", "destroyed 1", "destroyed 2"}));
     EXPECT_EQ(pool.GetData(), nullptr);
     EXPECT_EQ(pool.GetCount(), 0u);
 }
 
 TEST_F(V_PoolStorageTest, PointersNotOfItsSlotsComeBackUntouched)
 {
-    V_PoolStorage<Counted> pool;
+    V_PoolStorage<PoolRecord> pool;
     EXPECT_EQ(pool.Build(nullptr), nullptr) << "an empty free list";
-    Counted callersOwn;
-    Counted::events.clear();
+    PoolRecord callersOwn;
+    PoolRecord::events.clear();
     EXPECT_EQ(pool.Build(&callersOwn), &callersOwn) << "before any block";
     pool.Allocate(2, u"V_PoolStorageTests.cpp", __LINE__);
     EXPECT_EQ(pool.Build(&callersOwn), &callersOwn);
     EXPECT_EQ(pool.Build(pool.GetSlot(0) + 2), pool.GetSlot(0) + 2) << "one past the last slot";
     EXPECT_FALSE(pool.IsBuilt(&callersOwn));
-    EXPECT_TRUE(Counted::events.empty());
+    EXPECT_TRUE(PoolRecord::events.empty());
     pool.Free();
-    EXPECT_TRUE(Counted::events.empty());
+    EXPECT_TRUE(PoolRecord::events.empty());
 }
 
 TEST_F(V_PoolStorageTest, TheBlockIsRegisteredAsAnArrayOfItsObjectsAndKeepsTheirAlignment)
