@@ -15,5 +15,6 @@ void RoughenTerrainCmd::Init(CMedDoc* pDoc, float amount)
 bool RoughenTerrainCmd::BeginEdit(float)
 {
     m_Random.Seed(m_Seed);
+    m_NextDraw = kDrawBatch;
     return true;
 }

@@ -19,11 +19,22 @@ public:
 protected:
     bool BeginEdit(float baseHeight) override;
     friend class TerrainHeightTool<RoughenTerrainCmd>;
+    // GetFloat of the command's generator, its draws taken a batch at a time.
     float EditHeight(const V_Terrain&, const BrushFootprintEntry&, float storedHeight, float)
     {
-        return m_Random.GetFloat(storedHeight - m_Amount, storedHeight + m_Amount);
+        if (m_NextDraw == kDrawBatch)
+        {
+            m_Random.GetUnsignedRun(m_Draws, kDrawBatch);
+            m_NextDraw = 0;
+        }
+        return V_Random::ScaleDraw(m_Draws[m_NextDraw++], storedHeight - m_Amount, storedHeight + m_Amount);
     }
 
 private:
+    static constexpr uint32_t kDrawBatch = 256;
+
     V_Random m_Random;
+    // The draws not yet used, from m_NextDraw on; those left at the end of a step are never used.
+    uint32_t m_Draws[kDrawBatch];
+    uint32_t m_NextDraw = kDrawBatch;
 };

@@ -424,6 +424,41 @@ TEST_F(TerrainBrush, HeightToolsKeepEveryStoredHeightWithinSixtyOfTheBase)
     EXPECT_EQ(Ground(kBottom).GetVertexHeight(Index(kBottom, 30, 30)), kBottomBase + 60.0f);
 }
 
+TEST_F(TerrainBrush, RoughenStepsOfAKnownSeedStoreTheHeightsTheyAlwaysHave)
+{
+    // Levels and undo records keep these heights: one draw per footprint vertex in footprint order, from the seed.
+    MakeLevel();
+    CMedDoc& doc = Doc();
+    doc.m_CurrentTerrainLayer = kTop;
+    // Heights up to the limit, so that some draws are held to it.
+    SetStored(kTop, [](uint32_t x, uint32_t y)
+              { return 59.75f - 2.5f * static_cast<float>((x * 3 + y * 7) % 11) + 0.125f * static_cast<float>(x); });
+    StampFootprint(20, 24, 4);
+    auto* pCmd = NewStep<RoughenTerrainCmd>();
+    pCmd->Init(&doc, 0.5f);
+    pCmd->m_Seed = 20261216;
+    ASSERT_TRUE(doc.ExecuteCommand(pCmd, false));
+
+    struct Pin
+    {
+        uint32_t m_X, m_Y, m_Bits;
+    };
+    const Pin pins[] = {{16, 20, 0x426D4CA1u}, {20, 24, 0x42276AD0u}, {24, 28, 0x4251C277u}};
+    for (const Pin& pin : pins)
+        EXPECT_EQ(std::bit_cast<uint32_t>(Stored(kTop, pin.m_X, pin.m_Y)), pin.m_Bits) << pin.m_X << ", " << pin.m_Y;
+    // All 81, folded as FNV-1a folds bytes, a word at a time.
+    uint32_t fold = 2166136261u;
+    uint32_t numAtLimit = 0;
+    for (uint32_t y = 20; y <= 28; ++y)
+        for (uint32_t x = 16; x <= 24; ++x)
+        {
+            fold = (fold ^ std::bit_cast<uint32_t>(Stored(kTop, x, y))) * 16777619u;
+            numAtLimit += Stored(kTop, x, y) == kTerrainHeightLimit;
+        }
+    EXPECT_EQ(fold, 0x61C76EB9u);
+    EXPECT_EQ(numAtLimit, 11u);
+}
+
 TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
 {
     MakeLevel();

@@ -9,16 +9,6 @@ constexpr uint32_t kMatrixA = 0x9908B0DFu;
 constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
 
-// File-local, so that the draws inline it: the library builds position-independent.
-uint32_t TemperWord(uint32_t y)
-{
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9D2C5680u;
-    y ^= (y << 15) & 0xEFC60000u;
-    y ^= y >> 18;
-    return y;
-}
-
 // One word of the reload from the word, the word after it and the word kPeriod on.
 uint32_t Twist(uint32_t word, uint32_t following, uint32_t away)
 {
@@ -46,11 +36,6 @@ void V_Random::Seed(uint32_t seed)
     m_CallCount = 0;
 }
 
-uint32_t V_Random::Temper(uint32_t y)
-{
-    return TemperWord(y);
-}
-
 uint32_t V_Random::Reload()
 {
     if (m_Left < -1)
@@ -65,23 +50,41 @@ uint32_t V_Random::Reload()
     for (; k < kStateSize - 1; ++k)
         m_State[k] = Twist(m_State[k], m_State[k + 1], m_State[k + kPeriod - kStateSize]);
     m_State[k] = Twist(m_State[k], m_State[0], m_State[kPeriod - 1]);
-    return TemperWord(m_State[0]);
+    return Temper(m_State[0]);
 }
 
-uint32_t V_Random::GetUnsigned()
+void V_Random::GetUnsignedRun(uint32_t* pDraws, uint32_t count)
 {
-    ++m_CallCount;
-    if (--m_Left < 0)
-        return Reload();
-    return TemperWord(m_State[m_Next++]);
+    while (count > 0)
+    {
+        if (m_Left <= 0)
+        {
+            // The reload, or the seeding before it.
+            *pDraws++ = GetUnsigned();
+            --count;
+            continue;
+        }
+        const uint32_t n = count < static_cast<uint32_t>(m_Left) ? count : static_cast<uint32_t>(m_Left);
+        const uint32_t* pWords = m_State + m_Next;
+        for (uint32_t k = 0; k < n; ++k)
+            pDraws[k] = Temper(pWords[k]);
+        m_Next += n;
+        m_Left -= static_cast<int32_t>(n);
+        m_CallCount += n;
+        pDraws += n;
+        count -= n;
+    }
 }
 
-float V_Random::GetFloat(float min, float max)
+float V_Random::ScaleDrawInExtendedPrecision(uint32_t u, float min, float max)
 {
-    V_ASSERT(max >= min);
-    const uint32_t u = GetUnsigned();
     const long double span = static_cast<long double>(max) - static_cast<long double>(min);
     return static_cast<float>(static_cast<long double>(min) + span * u / 4294967295.0L);
+}
+
+void V_Random::AssertOrdered(float min, float max)
+{
+    V_ASSERT(max >= min);
 }
 
 uint32_t V_Random::GetInteger(uint32_t range)
