@@ -2,7 +2,6 @@
 // The engine's pseudo-random generator, one instance per user so that each sequence is reproducible from its seed:
 // the Mersenne twister MT19937 with the early reference seeding (a linear congruential fill, multiplier 69069).
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -33,38 +32,31 @@ public:
 
     // The float GetFloat gives for the draw u: the value worked out in 80-bit extended precision, rounded once to
     // a float. Levels and undo keep these bits, so they may never change. Double precision gives the same float
-    // unless the value lies within its error bound of a point where the rounding changes, or a float is zero,
-    // subnormal or not finite (the processor may treat those as zero in double arithmetic); only then is the
-    // slower extended arithmetic done.
+    // unless the value lies within its error bound of a point where the rounding changes; only then, and for a
+    // float result below the least normal one, is the slower extended arithmetic done.
     static float ScaleDraw(uint32_t u, float min, float max)
     {
         if (!(max >= min))
             AssertOrdered(min, max);
-        if (IsNormalOrZero(min) && IsNormalOrZero(max))
-        {
-            const double low = min;
-            const double offset = (static_cast<double>(max) - low) * (static_cast<double>(u) * kInverseOfMaxDraw);
-            const double value = low + offset;
-            // Each of the five roundings above errs by at most 2^-53 of |low| + |offset|, the extended ones by at
-            // most 2^-64 of it; 2^-50 of it leaves room for the rounding of the bounds themselves.
-            const double slack = (std::fabs(low) + std::fabs(offset)) * 0x1p-50;
-            const float below = static_cast<float>(value - slack);
-            if (below == static_cast<float>(value + slack) && std::fabs(below) >= kLeastNormalFloat)
-                return below;
-        }
+        const double low = min;
+        const double offset = (static_cast<double>(max) - low) * (static_cast<double>(u) * kInverseOfMaxDraw);
+        const double value = low + offset;
+        // Each of the five roundings above errs by at most 2^-53 of |low| + |offset|, the extended ones by at most
+        // 2^-64 of it; 2^-50 of it leaves room for the rounding of the bounds themselves. The engine has the
+        // processor read subnormal floats as zero in double arithmetic (not in extended), which moves the value by
+        // less than 2^-126. An infinite or NaN end makes the bounds NaN.
+        const double slack = (std::fabs(low) + std::fabs(offset)) * 0x1p-50 + kLeastNormalFloat;
+        const float below = static_cast<float>(value - slack);
+        if (below == static_cast<float>(value + slack) && std::fabs(below) >= kLeastNormalFloat)
+            return below;
         return ScaleDrawInExtendedPrecision(u, min, max);
     }
 
 private:
     static constexpr double kInverseOfMaxDraw = 1.0 / 4294967295.0;
+    // 2^-126; results below it may be flushed to zero in double-to-float conversion.
     static constexpr float kLeastNormalFloat = 0x1p-126f;
 
-    static bool IsNormalOrZero(float f)
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(f);
-        // The exponent field 1 to 254 (wrapping below 1), or all bits but the sign clear.
-        return (bits & 0x7F800000u) - 0x00800000u < 0x7F000000u || (bits & 0x7FFFFFFFu) == 0;
-    }
     static float ScaleDrawInExtendedPrecision(uint32_t u, float min, float max);
     static void AssertOrdered(float min, float max);
 
