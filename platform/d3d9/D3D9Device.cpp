@@ -150,7 +150,7 @@ D3D9Device::~D3D9Device()
             glDeleteBuffers(1, &m_TransformedBuffer);
         glFinish();
     }
-    m_pContext.reset();
+    GLContext::Give(std::move(m_pContext));
     m_Object.Release();
 }
 
@@ -160,8 +160,8 @@ HRESULT D3D9Device::Start(D3DPRESENT_PARAMETERS& parameters)
     m_pWindow = D3D9FindWindowSurface(window);
     if (m_pWindow == nullptr)
     {
-        m_pContext = std::make_unique<GLContext>();
-        if (!m_pContext->Create())
+        m_pContext = GLContext::Take();
+        if (m_pContext == nullptr)
             return D3DERR_NOTAVAILABLE;
     }
     if (!MakeCurrent())
@@ -172,6 +172,7 @@ HRESULT D3D9Device::Start(D3DPRESENT_PARAMETERS& parameters)
         return D3DERR_NOTAVAILABLE;
 
     GLStateMap::InitContext();
+    ResetContextState();
     glGenFramebuffers(1, &m_Framebuffer);
     glGenFramebuffers(1, &m_ReadFramebuffer);
     glGenSamplers(static_cast<GLsizei>(m_Samplers.size()), m_Samplers.data());
@@ -423,6 +424,48 @@ UINT D3D9Device::TargetWidth() const
 UINT D3D9Device::TargetHeight() const
 {
     return m_pRenderTarget->Desc().Height;
+}
+
+// A context an earlier device used (a kept windowless one, or a window's) holds what that device left bound, enabled
+// and current. The state no other step of the start sets goes back to GL's defaults here, so that the device draws
+// as on a new context.
+void D3D9Device::ResetContextState()
+{
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // The sampled units and the one textures are filled through.
+    for (GLenum unit = 0; unit <= D3D9_MAX_PIXEL_SAMPLERS; ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    static constexpr GLenum kGeneration[] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+    for (GLenum unit = 0; unit < D3D9_MAX_TEXTURE_STAGES; ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        for (GLenum generation : kGeneration)
+            glDisable(generation);
+        glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY})
+        glDisableClientState(array);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glSecondaryColor3f(0.0f, 0.0f, 0.0f);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    // Plane equations are taken through the model-view matrix, which ResetState sets afterwards.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    static constexpr GLdouble kNoPlane[4] = {0.0, 0.0, 0.0, 0.0};
+    for (GLenum plane = 0; plane < D3D9_MAX_USER_CLIP_PLANES; ++plane)
+        glClipPlane(GL_CLIP_PLANE0 + plane, kNoPlane);
 }
 
 // Everything a new or reset device starts from: Direct3D's default states, the whole target as viewport and

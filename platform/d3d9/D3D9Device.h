@@ -185,6 +185,7 @@ private:
     uint32_t CreateColourTexture(D3DFORMAT format, UINT width, UINT height);
     HRESULT CreateBuffers(const D3DPRESENT_PARAMETERS& parameters);
     void DestroyBuffers();
+    void ResetContextState();
     void ResetState();
     HRESULT BindTargets();
     // A new or reset device has no texture bound.

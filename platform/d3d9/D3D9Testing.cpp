@@ -4,6 +4,8 @@
 #include "d3d9/D3D9Device.h"
 #include "d3d9/GLContext.h"
 
+#include <EGL/egl.h>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -92,6 +94,19 @@ bool D3D9MakeCurrent(IDirect3DDevice9* device)
 {
     D3D9Device* ours = Device(device);
     return ours != nullptr && ours->MakeCurrent();
+}
+
+const void* D3D9GetGLContext(IDirect3DDevice9* device)
+{
+    D3D9Device* ours = Device(device);
+    if (ours == nullptr || !ours->MakeCurrent())
+        return nullptr;
+    return eglGetCurrentContext();
+}
+
+void D3D9DestroyKeptContexts()
+{
+    GLContext::DestroyKept();
 }
 
 D3D9TestWindow::D3D9TestWindow(UINT width, UINT height)

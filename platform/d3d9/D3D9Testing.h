@@ -33,6 +33,10 @@ bool D3D9IsGLEnabled(IDirect3DDevice9* device, uint32_t capability);
 bool D3D9GetCursorImage(IDirect3DDevice9* device, UINT& hotSpotX, UINT& hotSpotY, std::vector<uint32_t>& image);
 // Makes the device's context current, so that a test of the layer can draw with GL itself.
 bool D3D9MakeCurrent(IDirect3DDevice9* device);
+// The GL context the device draws with (null for none), to tell whether two devices had the same one.
+const void* D3D9GetGLContext(IDirect3DDevice9* device);
+// Destroys the windowless contexts kept for later devices: the next device without a window starts on a new one.
+void D3D9DestroyKeptContexts();
 
 class GLContext;
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -155,6 +156,60 @@ bool GLContext::MakeCurrent()
         return false;
     t_Current = m_Context;
     return true;
+}
+
+namespace
+{
+// Devices rarely overlap in numbers; more idle contexts than this are destroyed rather than kept.
+constexpr size_t kMostKept = 4;
+
+std::mutex s_KeptLock;
+
+// Never destroyed, as the display: the contexts it holds stay reachable until the process ends.
+std::vector<std::unique_ptr<GLContext>>& Kept()
+{
+    static auto* kept = new std::vector<std::unique_ptr<GLContext>>();
+    return *kept;
+}
+} // namespace
+
+std::unique_ptr<GLContext> GLContext::Take()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_KeptLock);
+        if (!Kept().empty())
+        {
+            std::unique_ptr<GLContext> context = std::move(Kept().back());
+            Kept().pop_back();
+            return context;
+        }
+    }
+    auto context = std::make_unique<GLContext>();
+    if (!context->Create())
+        return nullptr;
+    return context;
+}
+
+void GLContext::Give(std::unique_ptr<GLContext> context)
+{
+    if (context == nullptr || context->m_Context == nullptr)
+        return;
+    if (eglGetCurrentContext() == context->m_Context)
+        eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (t_Current == context->m_Context)
+        t_Current = nullptr;
+    std::lock_guard<std::mutex> lock(s_KeptLock);
+    if (Kept().size() < kMostKept)
+        Kept().push_back(std::move(context));
+}
+
+void GLContext::DestroyKept()
+{
+    std::vector<std::unique_ptr<GLContext>> kept;
+    {
+        std::lock_guard<std::mutex> lock(s_KeptLock);
+        kept.swap(Kept());
+    }
 }
 
 void GLContext::ForgetCurrent()

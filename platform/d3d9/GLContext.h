@@ -3,6 +3,7 @@
 // surface was handed in (tests, CI, no display). It renders only into framebuffer objects.
 
 #include <cstdint>
+#include <memory>
 
 class GLContext
 {
@@ -18,6 +19,15 @@ public:
     void Destroy();
     bool IsCreated() const { return m_Context != nullptr; }
     bool MakeCurrent();
+
+    // A windowless context for a device: one an earlier device gave back, else a new one; null when EGL gives none.
+    // Making a context costs the driver more than most tests take, and the tests make hundreds of devices. A context
+    // given back keeps the GL state its last device left: whoever takes it sets every state it relies on.
+    static std::unique_ptr<GLContext> Take();
+    // Keeps the context for the next Take; it is current on no thread afterwards, so that any thread may take it.
+    static void Give(std::unique_ptr<GLContext> context);
+    // Destroys the contexts kept, so that the next Take makes a new one (tests compare a new one with a kept one).
+    static void DestroyKept();
 
     // Empties the error queue of the current context, so that the next check sees only the calls after it. A lost
     // context may answer an error every time, so the draining stops after a bound.

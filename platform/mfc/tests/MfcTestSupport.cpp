@@ -130,15 +130,21 @@ CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem)
     return left < 0 ? CPoint(-1, -1) : CPoint((left + right) / 2, y);
 }
 
-void ClickAt(int x, int y)
+void MoveMouseTo(int x, int y)
 {
     wxUIActionSimulator mouse;
-    // Moved there in steps, as a hand does, so the desktop sees the pointer arrive before the click.
+    // In steps, as a hand does, so the desktop sees the pointer arrive before a click.
     for (int step = 3; step >= 0; --step)
     {
         mouse.MouseMove(x, y + step * 10);
         Pump(2);
     }
+}
+
+void ClickAt(int x, int y)
+{
+    MoveMouseTo(x, y);
+    wxUIActionSimulator mouse;
     mouse.MouseClick();
     Pump(10);
 }

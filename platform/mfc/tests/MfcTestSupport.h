@@ -25,6 +25,8 @@ std::vector<COLORREF> ScreenPixels(const RECT& rect);
 // The centre of the expand button drawn on a tree item's row, in the tree's client area, read from the screen;
 // (-1, -1) when the row shows none.
 CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem);
+// The display's mouse moved to a screen point, in steps as a hand moves it.
+void MoveMouseTo(int x, int y);
 // A left click of the display's mouse at a screen point.
 void ClickAt(int x, int y);
 // A key pressed and released on the keyboard of the display; the window with the focus gets it.

@@ -28,6 +28,8 @@ struct DispatchFrame
     MSG msg;
     wxEvent* event;
     bool defaultRan;
+    // Whether msg.pt holds the cursor's position yet (see MakeMsg).
+    bool pointKnown;
 };
 
 std::vector<DispatchFrame>& Frames()
@@ -44,9 +46,17 @@ struct FramePush
     FramePush& operator=(const FramePush&) = delete;
 };
 
+// The cursor's position is asked for only when a message leaves the dispatch (queued or pre-translated) or its
+// window asks for the current message: each ask is a round trip to the display, and most messages are sent from
+// window to window with nobody looking at their point.
 MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg = {window, message, wParam, lParam, GetTickCount(), {0, 0}};
+    return {window, message, wParam, lParam, GetTickCount(), {0, 0}};
+}
+
+MSG MakeMsgWithPoint(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg = MakeMsg(window, message, wParam, lParam);
     GetCursorPos(&msg.pt);
     return msg;
 }
@@ -78,15 +88,23 @@ LRESULT AfxCallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     AfxWindowRecord* record = AfxFindRecord(window);
     if (record == nullptr)
         return 0;
-    FramePush push({MakeMsg(window, message, wParam, lParam), nullptr, false});
+    FramePush push({MakeMsg(window, message, wParam, lParam), nullptr, false, false});
     if (record->wnd == nullptr)
         return AfxDefWindowProc(*record, message, wParam, lParam);
     return record->wnd->WindowProc(message, wParam, lParam);
 }
 
-const MSG* AfxCurrentMessage()
+const MSG* AfxCurrentMessage(bool withPoint)
 {
-    return Frames().empty() ? nullptr : &Frames().back().msg;
+    if (Frames().empty())
+        return nullptr;
+    DispatchFrame& frame = Frames().back();
+    if (withPoint && !frame.pointKnown)
+    {
+        GetCursorPos(&frame.msg.pt);
+        frame.pointKnown = true;
+    }
+    return &frame.msg;
 }
 
 LRESULT AfxDefWindowProc(AfxWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam)
@@ -177,8 +195,9 @@ void AfxDeliverEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, wx
             event->Skip();
         return;
     }
-    MSG msg = MakeMsg(window, message, wParam, lParam);
-    if (IsPreTranslated(message) && AfxQueueIfLooping(msg))
+    const bool preTranslated = IsPreTranslated(message);
+    MSG msg = preTranslated ? MakeMsgWithPoint(window, message, wParam, lParam) : MakeMsg(window, message, wParam, lParam);
+    if (preTranslated && AfxQueueIfLooping(msg))
     {
         if (event != nullptr)
             event->Skip(false);
@@ -186,7 +205,7 @@ void AfxDeliverEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, wx
     }
     // Key-down messages were offered to the pre-translation by the top-level window's key hook already.
     const bool offered = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    if (IsPreTranslated(message) && !offered && AfxPreTranslateMessage(&msg))
+    if (preTranslated && !offered && AfxPreTranslateMessage(&msg))
     {
         if (event != nullptr)
             event->Skip(false);
@@ -198,7 +217,7 @@ void AfxDeliverEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, wx
         return;
     }
     AfxWindowRecord* record = AfxFindRecord(msg.hwnd);
-    FramePush push({msg, event, false});
+    FramePush push({msg, event, false, preTranslated});
     if (record->wnd == nullptr)
         AfxDefWindowProc(*record, msg.message, msg.wParam, msg.lParam);
     else
@@ -353,8 +372,8 @@ void OnCharHook(wxKeyEvent& event)
         return;
     }
     const bool system = event.AltDown() && !event.ControlDown();
-    MSG msg = MakeMsg(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk),
-                      KeyParam(false, KeysDown().count(vk) != 0));
+    MSG msg = MakeMsgWithPoint(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk),
+                               KeyParam(false, KeysDown().count(vk) != 0));
     if (AfxQueueIfLooping(msg))
         return;
     if (AfxPreTranslateMessage(&msg))

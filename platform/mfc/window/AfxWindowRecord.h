@@ -129,8 +129,9 @@ void AfxBindMouseInput(HWND window, wxWindow* source);
 void AfxForgetNative(const wxWindow* native);
 // The widget lost the mouse capture.
 void AfxCaptureLost(HWND window);
-// The message being handled (innermost), for Default and GetCurrentMessage.
-const MSG* AfxCurrentMessage();
+// The message being handled (innermost), for Default and GetCurrentMessage; its pt is the cursor's position only
+// when asked for with the point.
+const MSG* AfxCurrentMessage(bool withPoint = false);
 // The application's pre-translation of a message from the loop (accelerators, dialog keys, tool-tip relays).
 BOOL AfxPreTranslateMessage(MSG* msg);
 

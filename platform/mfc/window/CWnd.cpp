@@ -165,7 +165,7 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 const MSG* CWnd::GetCurrentMessage()
 {
-    return AfxCurrentMessage();
+    return AfxCurrentMessage(true);
 }
 
 LRESULT CWnd::Default()
