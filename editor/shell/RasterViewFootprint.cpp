@@ -195,22 +195,31 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
             pEditorTerrain->UpdateVertexRun(runFirstX, runLastX, runY);
         inRun = false;
     };
+    // The weights are read a brush row at a time; the clip keeps every cell taken inside the brush.
+    const float* const pWeights = brush.m_pWeights.get();
+    const bool onGrid = mode == 0 || mode == 2;
     for (int32_t j = 0; j < spanY.m_Count; ++j)
     {
         const uint32_t rowStart = count;
+        const uint32_t y = static_cast<uint32_t>(spanY.m_Start + j);
+        const float* const pRowWeights =
+            pWeights + static_cast<size_t>(j + spanY.m_Skip) * brush.m_Width + static_cast<size_t>(spanX.m_Skip);
+        // A row wholly on the grid is checked once; its vertex records are walked from the first.
+        const bool rowOnGrid = onGrid && y < rows && spanX.m_Count > 0 &&
+                               static_cast<uint32_t>(spanX.m_Start + spanX.m_Count) <= columns;
+        const V_TerrainVertex* const pRowVertices =
+            mode == 0 && rowOnGrid ? pTerrain->GetVertex(y * columns + static_cast<uint32_t>(spanX.m_Start)) : nullptr;
         for (int32_t i = 0; i < spanX.m_Count; ++i)
         {
-            const float weight =
-                brush.GetWeight(static_cast<uint32_t>(i + spanX.m_Skip), static_cast<uint32_t>(j + spanY.m_Skip));
+            const float weight = pRowWeights[i];
             if (!(weight > 0.0f) || count >= CMedDoc::kMaxBrushFootprint)
                 continue;
             const uint32_t x = static_cast<uint32_t>(spanX.m_Start + i);
-            const uint32_t y = static_cast<uint32_t>(spanY.m_Start + j);
             uint32_t index = 0;
-            if (mode == 0 || mode == 2)
+            if (onGrid)
             {
                 index = y * columns + x;
-                if (x >= columns || y >= rows)
+                if (!rowOnGrid && (x >= columns || y >= rows))
                 {
                     FootprintAssert(u"(_ulong)offset < ( vertexWidth * vertexDepth )", __LINE__);
                     continue;
@@ -219,7 +228,8 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
             pDoc->m_BrushFootprint[count] = {weight, index, x, y, count == rowStart ? 1u : 0u};
             if (mode == 0)
             {
-                const V_TerrainVertex* pVertex = pTerrain->GetVertex(index);
+                const V_TerrainVertex* pVertex =
+                    pRowVertices != nullptr ? pRowVertices + i : pTerrain->GetVertex(index);
                 if (pVertex == nullptr)
                     FootprintAssert(u"pVertex", __LINE__);
                 else if ((pVertex->m_ApplicationFlags & LAKE_STATE_MASK) != 0)

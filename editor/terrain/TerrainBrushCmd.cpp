@@ -78,12 +78,22 @@ bool TerrainBrushCmd::InitFrame(CMedDoc* pDoc, bool needsView)
     m_NumFootprintEntries =
         pDoc->m_NumBrushFootprint < kFootprintCapacity ? pDoc->m_NumBrushFootprint : kFootprintCapacity;
     m_Footprint.assign(pDoc->m_BrushFootprint, pDoc->m_BrushFootprint + m_NumFootprintEntries);
+    m_FootprintInDocument = true;
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
     return true;
 }
 
+void TerrainBrushCmd::PutFootprintBackForRun() const
+{
+    const bool inDocument = m_FootprintInDocument && m_pDoc->m_NumBrushFootprint == m_NumFootprintEntries;
+    m_FootprintInDocument = false;
+    if (!inDocument)
+        PutFootprintBack();
+}
+
 void TerrainBrushCmd::PutFootprintBack() const
 {
+    m_FootprintInDocument = false;
     m_pDoc->m_NumBrushFootprint = m_NumFootprintEntries;
     std::copy(m_Footprint.begin(), m_Footprint.end(), m_pDoc->m_BrushFootprint);
 }

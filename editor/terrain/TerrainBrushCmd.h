@@ -241,6 +241,9 @@ protected:
     bool InitFrame(CMedDoc* pDoc, bool needsView);
     // The step's footprint becomes the document's, so that whatever runs during the step sees it.
     void PutFootprintBack() const;
+    // The same at the start of Execute, where the first run after Init finds the footprint there already: Init
+    // copied it from the document, and a stroke's step is run as soon as it is made.
+    void PutFootprintBackForRun() const;
     // The editor terrain and engine terrain of the command's layer; false, after the assertion that names the
     // missing one, when either is.
     bool FindTerrains(Editor_Terrain*& pEditorTerrain, V_Terrain*& pTerrain,
@@ -255,4 +258,8 @@ protected:
     std::vector<BrushFootprintEntry> m_Footprint;
     uint32_t m_NumFootprintEntries = 0;
     int32_t m_TerrainLayer = -1;
+
+private:
+    // Set by InitFrame until the footprint is first put back or the first run begins.
+    mutable bool m_FootprintInDocument = false;
 };

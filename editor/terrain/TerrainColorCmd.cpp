@@ -36,7 +36,7 @@ bool TerrainColorCmd::Execute()
 {
     if (!CheckDocument(true))
         return false;
-    PutFootprintBack();
+    PutFootprintBackForRun();
     std::optional<ScopedTerrainSelection> selection;
     if (m_KeepsSelection)
         selection.emplace(*m_pDoc, m_Selection);

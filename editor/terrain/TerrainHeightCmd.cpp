@@ -35,7 +35,7 @@ bool TerrainHeightCmd::Execute()
         return false;
     Editor_TerrainManager& terrains = m_pDoc->m_TerrainManager;
     const float baseHeight = terrains.GetLayerBaseHeight(Layer());
-    PutFootprintBack();
+    PutFootprintBackForRun();
     PutViewLakeListBack(m_LakeIDs);
     ScopedTerrainSelection selection(*m_pDoc, m_Selection);
     terrains.ClearDirtySubQuadTrees();

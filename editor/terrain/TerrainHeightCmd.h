@@ -81,51 +81,61 @@ protected:
 template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& terrain, float baseHeight)
 {
     Tool& tool = static_cast<Tool&>(*this);
-    // Reads go through the const terrain: only the height setter notes what changed.
+    // Reads go through the const terrain: only the height setters note what changed.
     const V_Terrain& ground = terrain;
     const BrushFootprintEntry* pEntries = m_Footprint.data();
-    // A rule that reads only its own vertex has a run's new heights worked out in one loop, with no call between
-    // them, before they are written; the next run is begun only after this one is written.
-    constexpr bool kRunAtOnce = Tool::kWaveRows == 1;
-    std::vector<float> newHeights(kRunAtOnce ? ground.GetNumVertsAcross() : 0);
-    ForEachFootprintRunInWaves<Tool::kWaveRows>(
-        pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
-        [&](uint32_t i, uint32_t n)
+    const uint32_t across = ground.GetNumVertsAcross(), deep = ground.GetNumVertsDeep();
+    const auto single = [&](const BrushFootprintEntry& entry)
+    {
+        if (const V_TerrainVertex* pVertex = ground.GetVertex(entry.m_VertexIndex))
         {
-            // A vertex's write changes only its own height, so the run's old heights are all taken first. The
-            // records have room for the whole footprint (Execute clears them so), so the pointer stays good.
-            const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
-            float* pOldHeights = m_HeightUndo.AddRun(pEntries[i].m_VertexIndex, n);
-            for (uint32_t k = 0; k < n; ++k)
-                pOldHeights[k] = pVertices[k].m_Height;
-            if constexpr (kRunAtOnce)
+            const float storedHeight = pVertex->m_Height;
+            m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
+            terrain.SetVertexHeight(entry.m_VertexIndex,
+                                    LimitStoredHeight(tool.EditHeight(ground, entry, storedHeight, baseHeight)));
+        }
+    };
+    if constexpr (Tool::kWaveRows == 1)
+    {
+        // A rule that reads only its own vertex has a run's old heights taken, its new ones worked out in one loop
+        // with no call between them, and the run written and noted at once.
+        std::vector<float> newHeights(across);
+        ForEachFootprintRun(
+            pEntries, m_NumFootprintEntries, across, deep,
+            [&](uint32_t i, uint32_t n)
             {
+                const BrushFootprintEntry& first = pEntries[i];
+                const V_TerrainVertex* pVertices = ground.GetVertex(first.m_VertexIndex);
+                float* pOldHeights = m_HeightUndo.AddRun(first.m_VertexIndex, n);
+                for (uint32_t k = 0; k < n; ++k)
+                    pOldHeights[k] = pVertices[k].m_Height;
                 for (uint32_t k = 0; k < n; ++k)
                     newHeights[k] =
                         LimitStoredHeight(tool.EditHeight(ground, pEntries[i + k], pOldHeights[k], baseHeight));
-                return static_cast<const float*>(newHeights.data());
-            }
-            else
+                terrain.SetVertexHeightRun(first.m_Column, first.m_Row, n, newHeights.data());
+            },
+            single);
+    }
+    else
+    {
+        // A vertex's write changes only its own height, so a run's old heights are all taken first. The records
+        // have room for the whole footprint (Execute clears them so), so the pointer stays good.
+        ForEachFootprintRunInWaves<Tool::kWaveRows>(
+            pEntries, m_NumFootprintEntries, across, deep,
+            [&](uint32_t i, uint32_t n)
+            {
+                const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
+                float* pOldHeights = m_HeightUndo.AddRun(pEntries[i].m_VertexIndex, n);
+                for (uint32_t k = 0; k < n; ++k)
+                    pOldHeights[k] = pVertices[k].m_Height;
                 return static_cast<const float*>(pOldHeights);
-        },
-        [&](uint32_t i, const float* pHeight)
-        {
-            const BrushFootprintEntry& entry = pEntries[i];
-            if constexpr (kRunAtOnce)
-                terrain.SetVertexHeight(entry.m_Column, entry.m_Row, *pHeight);
-            else
+            },
+            [&](uint32_t i, const float* pHeight)
+            {
+                const BrushFootprintEntry& entry = pEntries[i];
                 terrain.SetVertexHeight(entry.m_Column, entry.m_Row,
                                         LimitStoredHeight(tool.EditHeight(ground, entry, *pHeight, baseHeight)));
-        },
-        [](uint32_t, uint32_t) {},
-        [&](const BrushFootprintEntry& entry)
-        {
-            if (const V_TerrainVertex* pVertex = ground.GetVertex(entry.m_VertexIndex))
-            {
-                const float storedHeight = pVertex->m_Height;
-                m_HeightUndo.Add(entry.m_VertexIndex, storedHeight);
-                terrain.SetVertexHeight(entry.m_VertexIndex,
-                                        LimitStoredHeight(tool.EditHeight(ground, entry, storedHeight, baseHeight)));
-            }
-        });
+            },
+            [](uint32_t, uint32_t) {}, single);
+    }
 }

@@ -195,6 +195,31 @@ public:
         if (FindVertex(tileX, tileY))
             StoreVertexHeight(tileX, tileY, tileY * m_NumVertsAcross + tileX, height);
     }
+    // The heights of count vertices along a row from (column, row), noted as one change: a brush step writes its
+    // footprint a row at a time. A run that leaves the grid is written vertex by vertex through the single setter.
+    void SetVertexHeightRun(uint32_t column, uint32_t row, uint32_t count, const float* pHeights)
+    {
+        if (count == 0)
+            return;
+        if (row >= m_NumVertsDeep || column >= m_NumVertsAcross || count > m_NumVertsAcross - column ||
+            !m_pTerrainVertices)
+        {
+            for (uint32_t k = 0; k < count; ++k)
+                SetVertexHeight(column + k, row, pHeights[k]);
+            return;
+        }
+        const uint32_t first = row * m_NumVertsAcross + column;
+        V_TerrainVertex* const pVertices = m_pTerrainVertices + first;
+        V_TerrainVertexShape* const pShapes = m_pVertexShapes + first;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const float height = pHeights[k];
+            pVertices[k].m_Height = height;
+            pShapes[k].m_Height = height;
+        }
+        m_ChangedVertices.Add(column, row, column + count - 1, row);
+        m_StaleSphereVertices.Add(column, row, column + count - 1, row);
+    }
     void SetVertexHeightAt(float x, float y, float height);
     void GetDiffuseColor(uint32_t vertexIndex, V_Color& color) const;
     void GetDiffuseColor(uint32_t tileX, uint32_t tileY, V_Color& color) const;

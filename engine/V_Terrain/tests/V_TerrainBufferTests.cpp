@@ -281,6 +281,19 @@ TEST_F(V_TerrainBuffers, EveryEditLeavesTheBuffersAsAWholeFill)
              pVertex->m_Normal.Set(0.6f, 0.0f, 0.8f);
          }},
         {"a height beside it", [](V_Terrain& t) { t.SetVertexHeight(11u, 10u, 1.5f); }},
+        // A brush's row of heights is noted as one change: every leaf the run reaches is filled again.
+        {"a run of heights across a tree border",
+         [](V_Terrain& t)
+         {
+             const float heights[] = {1.0f, -2.0f, 3.0f, -4.0f, 5.0f, -6.0f, 7.0f, -8.0f, 9.0f};
+             t.SetVertexHeightRun(28u, 17u, 9u, heights);
+         }},
+        {"a run of heights to the last column",
+         [](V_Terrain& t)
+         {
+             const float heights[] = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f};
+             t.SetVertexHeightRun(76u, 48u, 5u, heights);
+         }},
         {"normals of a brush",
          [](V_Terrain& t)
          {

@@ -265,7 +265,9 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
     {
         HeightSetter,
         WholeVertex,
-        VertexPointer
+        VertexPointer,
+        // Four heights along the row from the vertex, as a brush writes them.
+        HeightRun
     };
     struct Case
     {
@@ -281,6 +283,8 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
         {"the terrain's last vertex", 16, 8, Writer::HeightSetter},
         {"a whole vertex written", 9, 1, Writer::WholeVertex},
         {"a height written through a vertex pointer, on a leaf corner", 6, 4, Writer::VertexPointer},
+        {"a run across a leaf and a sub-quad-tree border", 5, 4, Writer::HeightRun},
+        {"a run to the terrain's last vertex", 13, 8, Writer::HeightRun},
     };
     struct Sphere
     {
@@ -325,6 +329,11 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
             else if (c.m_Writer == Writer::VertexPointer)
             {
                 terrain.GetVertex(index)->m_Height = 30.0f;
+            }
+            else if (c.m_Writer == Writer::HeightRun)
+            {
+                const float heights[] = {30.0f, 31.0f, 32.0f, 33.0f};
+                terrain.SetVertexHeightRun(c.m_Column, c.m_Row, 4, heights);
             }
             else
             {
