@@ -575,7 +575,7 @@ HVTEXTURE Level::GetCloudTexture(uint32_t terrainLayer) const
     return IsLayer(terrainLayer) ? m_TerrainObjects[terrainLayer].m_hCloudTexture : V_INVALID_HANDLE;
 }
 
-void Level::ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void(V_Material&)>& apply) const
+template <typename Apply> void Level::ForEachCloudMaterial(uint32_t terrainLayer, const Apply& apply) const
 {
     const V_Terrain* pTerrain = m_TerrainObjects[terrainLayer].m_pTerrainObject;
     // Clouds need a stage of their own beside the ground and its alpha.

@@ -24,7 +24,6 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -437,7 +436,7 @@ public:
 
 private:
     // The pass materials of a layer's terrain that carry the clouds; none when the device has no stage for them.
-    void ForEachCloudMaterial(uint32_t terrainLayer, const std::function<void(V_Material&)>& apply) const;
+    template <typename Apply> void ForEachCloudMaterial(uint32_t terrainLayer, const Apply& apply) const;
     // The tiles of a layer read with the callback: the open batch's (read at their first use) or, outside a batch,
     // a reading into scratch.
     const PassabilityTiles& LayerPassabilityTiles(uint32_t terrainLayer, WaterDepthCallback pCallback,

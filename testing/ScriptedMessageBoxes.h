@@ -3,6 +3,7 @@
 // nobody expected fails the running test (it is answered with Ignore for an assertion, else its default button).
 
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include <mutex>
 #include <optional>

@@ -945,7 +945,7 @@ void Editor_PlaceableObjectsManager::UpdateTeamColors()
             static_cast<Editor_Object*>(node->element)->UpdateTeamColor();
 }
 
-void Editor_PlaceableObjectsManager::ForEachObjectModel(const std::function<void(V_Model&)>& action)
+template <typename Action> void Editor_PlaceableObjectsManager::ForEachObjectModel(const Action& action)
 {
     for (Editor_ObjectManager* pManager :
          {static_cast<Editor_ObjectManager*>(&m_UnitManager), static_cast<Editor_ObjectManager*>(&m_BuildingManager),

@@ -15,7 +15,6 @@
 #include "V_Standard/math/V_Quat.h"
 
 #include <cstdint>
-#include <functional>
 
 class CMedDoc;
 struct EditorModelEventData;
@@ -230,7 +229,7 @@ private:
     // A unit, building, object or dungeon piece being placed: translucent, its connection joints marked.
     void DrawTempObject(Editor_Object& temp);
     // Each model of a placed unit, building or object and of the placement preview.
-    void ForEachObjectModel(const std::function<void(V_Model&)>& action);
+    template <typename Action> void ForEachObjectModel(const Action& action);
 public:
     // The model resource of the row, its variant and the number of variants; false (after its assertion) when
     // the row's model event, variant or model is missing.

@@ -1,5 +1,8 @@
 #include "editor/resources/CameraBoundaryResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 constexpr DWORD kBoundaryLabel = WS_VISIBLE | SS_LEFT;

@@ -1,7 +1,7 @@
 #pragma once
 // The template of the View menu's camera and passability boundaries dialog.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_CAMERABOUNDARIES = 339;
 inline constexpr UINT IDC_BOUNDARY_TERRAINLAYER = 1728;

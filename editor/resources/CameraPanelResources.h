@@ -2,7 +2,7 @@
 // The template of the Cameras mode's panel: the camera's eye and target, the camera waypoints, the camera path tree,
 // scrolling through a path, the game camera's distance and angle, and the camera mesh tools.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_CAMERAVIEW = 101;
 inline constexpr UINT IDC_CAMERA_PLACEPOINT = 1012;

@@ -2,7 +2,7 @@
 // The templates of the dialogs and tool windows the edit modes' panels share: the edit-text dialog, the open
 // resource dialog, the object and effect preview window and the join object dialog.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // Edit text.
 inline constexpr UINT IDD_EDITTEXT = 355;

@@ -21,6 +21,9 @@
 #include "editor/resources/UnitPathPanelResources.h"
 #include "editor/resources/SoundPanelResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>

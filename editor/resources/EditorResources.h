@@ -2,7 +2,7 @@
 // The editor's resources as the window framework reads them: the main frame's template (menu, key table, document
 // string), the tool bar's bitmap, the status-bar and prompt strings and the dialog templates of the shell.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // Main frame and its bars.
 inline constexpr UINT IDR_MAINFRAME = 128;

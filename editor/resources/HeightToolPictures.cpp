@@ -2,6 +2,8 @@
 
 #include "editor/resources/Picture.h"
 
+#include "mfc/window/AfxResources.h"
+
 #include <cstdint>
 
 namespace

@@ -2,7 +2,7 @@
 // The height tools' button pictures, shared by the terrain panel and the camera panel: ground raised, lowered,
 // smoothed or flattened, each 36 x 36.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDB_RAISEHEIGHTU = 240;
 inline constexpr UINT IDB_LOWERHEIGHTU = 241;

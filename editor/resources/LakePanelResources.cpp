@@ -2,6 +2,9 @@
 
 #include "editor/resources/PanelStyles.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 // Trackbars show their position as a tip and no ticks.

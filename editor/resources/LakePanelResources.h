@@ -2,7 +2,7 @@
 // The templates of the Lakes mode: its panel in the splitter's left pane with the lake list's context menu, the
 // lake property page and the water-level dialog.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // The lake panel.
 inline constexpr UINT IDD_EDITLAKEVIEW = 199;

@@ -1,5 +1,8 @@
 #include "editor/resources/LevelDialogResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 #include <array>
 
 namespace

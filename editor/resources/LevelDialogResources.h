@@ -1,7 +1,7 @@
 #pragma once
 // The templates and messages of the Map menu's level dialogs and of File New's New Level dialog.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // The Map menu's dialog commands.
 inline constexpr UINT ID_ENVIRONMENT_SETTINGS = 393;

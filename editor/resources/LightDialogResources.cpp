@@ -1,5 +1,8 @@
 #include "editor/resources/LightDialogResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 constexpr DWORD kLightLabel = WS_VISIBLE | SS_LEFT;

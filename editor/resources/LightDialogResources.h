@@ -1,7 +1,7 @@
 #pragma once
 // The templates of the Lights mode: its panel in the splitter's left pane and the terrain shadow dialog.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // The lighting panel.
 inline constexpr UINT IDD_LIGHTVIEW = 346;

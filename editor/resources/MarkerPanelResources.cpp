@@ -1,5 +1,8 @@
 #include "editor/resources/MarkerPanelResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 constexpr DWORD kMarkerPanelLabel = WS_VISIBLE | SS_LEFT;

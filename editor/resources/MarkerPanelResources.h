@@ -2,7 +2,7 @@
 // The template of the Markers mode's panel: the marker types, the placed markers, the town grids, the trans-level
 // cylinders and the Korrin fall resource levels.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_MARKERVIEW = 332;
 inline constexpr UINT IDC_USEDMARKERS = 1554;

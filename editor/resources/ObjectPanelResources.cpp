@@ -3,6 +3,9 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/PanelStyles.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 // The desktop's combo boxes stand taller than the system's: their rows are 22 units apart, and the panel is

@@ -2,7 +2,7 @@
 // The objects panel's template, dialog 320: the two trees with their labels (ids beside the frame's, which the 3D
 // view and the tests reach too), the placement options, the dungeon group and the join button.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDC_PLACEMENTGROUP = 1483;
 inline constexpr UINT IDC_RANDOMROTATION = 1477;

@@ -2,7 +2,7 @@
 // The control styles the mode panels' templates share, so that every panel draws its labels, buttons, trees and
 // lists alike.
 
-#include "mfc/Mfc.h"
+#include "mfc/core/AfxConstants.h"
 
 inline constexpr DWORD kPanelLabel = WS_VISIBLE | SS_LEFT;
 inline constexpr DWORD kPanelGroup = WS_VISIBLE | BS_GROUPBOX;

@@ -1,5 +1,8 @@
 #include "editor/resources/PassabilityPanelResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 constexpr DWORD kPassabilityLabel = WS_VISIBLE | SS_LEFT;

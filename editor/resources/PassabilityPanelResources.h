@@ -2,7 +2,7 @@
 // The templates of the Passability mode's panel and of its roadblock group dialog, with the pictures of the three
 // paint buttons.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_PATHDATAVIEW = 219;
 inline constexpr UINT IDC_DISPLAYUSERPASSABILITY = 1323;

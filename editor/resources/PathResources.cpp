@@ -1,5 +1,8 @@
 #include "editor/resources/PathResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 const AfxMenuItemResource kCameraRootMenu[] = {

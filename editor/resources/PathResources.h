@@ -2,7 +2,7 @@
 // The resources of the path panels: the path tree's four context menus and their commands, and the property
 // dialogs of camera and unit movement paths and their nodes.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // The path tree's context menus: the root, a scene, a path and a node.
 inline constexpr UINT IDR_CAMERAROOTPOPUP = 426;

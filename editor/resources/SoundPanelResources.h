@@ -1,7 +1,7 @@
 #pragma once
 // The template of the sounds mode's panel.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_SOUNDVIEW = 335;
 inline constexpr UINT IDC_SOUND_PLAY = 1012;

@@ -1,7 +1,7 @@
 #pragma once
 // The template of the monster spawns mode's panel, and the text of a refused name.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_MONSTERSPAWNVIEW = 429;
 inline constexpr UINT IDS_NAME_IN_USE = 61237;

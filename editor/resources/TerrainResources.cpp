@@ -1,5 +1,8 @@
 #include "editor/resources/TerrainResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 constexpr DWORD kTerrainDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;

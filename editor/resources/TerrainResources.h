@@ -4,7 +4,7 @@
 
 #include "editor/resources/LevelDialogResources.h"
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 // The terrain panel's dialog template and its controls.
 inline constexpr UINT IDD_TERRAINPANEL = 395;

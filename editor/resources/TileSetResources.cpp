@@ -1,5 +1,8 @@
 #include "editor/resources/TileSetResources.h"
 
+#include "mfc/core/AfxConstants.h"
+#include "mfc/window/AfxResources.h"
+
 namespace
 {
 constexpr DWORD kTileSetLabel = WS_VISIBLE | SS_LEFT;

@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs that change the terrain set of a layer: the tile-set chooser and the two pages of the switch wizard.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_SWITCHTILESETS = 318;
 inline constexpr UINT IDC_TILESETTYPE = 1432;

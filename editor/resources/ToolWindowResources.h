@@ -1,7 +1,7 @@
 #pragma once
 // The dialog numbers and control numbers of the 3D view's tool windows and of the program options page.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_HISTORY = 287;
 inline constexpr UINT IDC_HISTORYLIST = 1368;

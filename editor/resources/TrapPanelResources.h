@@ -1,7 +1,7 @@
 #pragma once
 // The template of the traps mode's panel.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_TRAPVIEW = 425;
 inline constexpr UINT IDC_TRAP_CREATE = 1012;

@@ -1,7 +1,7 @@
 #pragma once
 // The template of the unit movement paths mode's panel.
 
-#include "mfc/Mfc.h"
+#include "win32/Win32Types.h"
 
 inline constexpr UINT IDD_UNITMOVEMENTPATHVIEW = 426;
 inline constexpr UINT IDC_UNITPATH_TREE = 1322;

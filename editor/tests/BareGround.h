@@ -14,6 +14,7 @@
 #include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include <cstdint>
 #include <functional>

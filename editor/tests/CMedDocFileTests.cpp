@@ -14,6 +14,11 @@
 #include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include <algorithm>
 #include <cstring>

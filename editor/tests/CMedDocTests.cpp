@@ -1,6 +1,7 @@
 #include "MedDocTestFixture.h"
 
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include "V_Effects/data/V_EffectData.h"
 #include "V_Effects/data/V_TextureAnimationData.h"
@@ -9,6 +10,8 @@
 #include "V_Rasterizer/textures/V_TextureManager.h"
 #include "V_Resource/V_ToolResource.h"
 #include "V_Standard/files/V_PathName.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
+#include "game/Level.h"
 
 #include <filesystem>
 

@@ -1,6 +1,10 @@
 #include "MedDocTestFixture.h"
 
 #include "V_Standard/files/V_StringTable.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
+#include "editor/document/MedKeptRecords.h"
+#include "game/Level.h"
+#include "game/LevelCameraRecords.h"
 
 #include <algorithm>
 #include <iterator>

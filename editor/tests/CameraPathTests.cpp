@@ -3,6 +3,10 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/paths/Editor_CameraPath.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_CameraPathNode.h"
 #include "editor/shell/RasterView.h"
 
 #include "V_Standard/geometry/V_Frustum.h"

@@ -1,5 +1,7 @@
 #include "BareGround.h"
 
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/pathing/PathingData.h"
 
 #include <cmath>

@@ -2,8 +2,11 @@
 
 #include "TestFrame.h"
 #include "TestPng.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/paths/Editor_CameraPath.h"
+#include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/paths/Editor_CameraPointBase.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
@@ -12,6 +15,8 @@
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
 
 #include <functional>
 #include <vector>

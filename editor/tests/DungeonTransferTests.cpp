@@ -3,6 +3,7 @@
 
 #include "DungeonFixture.h"
 
+#include "editor/document/MedKeptRecords.h"
 #include "game/Level.h"
 
 #include <gtest/gtest.h>

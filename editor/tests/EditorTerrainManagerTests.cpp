@@ -1,5 +1,7 @@
 #include "NewTerrainLevel.h"
 
+#include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/PlaceHyperTerrainPatchCommand.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"

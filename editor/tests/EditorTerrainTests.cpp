@@ -2,6 +2,8 @@
 
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/lakes/ChangedVertexSets.h"
+#include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/placeables/Editor_LitPlaceable.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2.h"

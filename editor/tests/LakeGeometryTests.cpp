@@ -8,6 +8,7 @@
 #include "editor/document/BrushFootprintEntry.h"
 #include "editor/document/MedBrush.h"
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lakes/LakeEditSnapshot.h"
 #include "editor/terrain/Editor_TerrainManager.h"
 

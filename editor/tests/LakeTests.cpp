@@ -7,6 +7,10 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/water/V_Water.h"
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include <cstdlib>
 #include <vector>

@@ -5,7 +5,10 @@
 
 #include "MedDocTestFixture.h"
 
+#include "editor/placeables/Editor_ModelMgr.h"
+
 #include "game/GrassManager.h"
+#include "game/Level.h"
 
 #include "V_Effects/V_EffectManager.h"
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"

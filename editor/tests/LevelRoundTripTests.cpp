@@ -9,8 +9,17 @@
 #include "sampledata/common/LittleEndianBuffer.h"
 #include "sampledata/level/SampleLevel.h"
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_UnitMovementPath.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "editor/sounds/Editor_SoundManager.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "mfc/app/CFrameWnd.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Manager.h"

@@ -5,6 +5,9 @@
 #include "V_Rasterizer/rut/V_RUT.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
+#include "editor/lakes/Editor_Water.h"
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
 #include "v_modelsystem/instance/V_Model.h"
 
 #include <algorithm>

@@ -6,6 +6,8 @@
 #include "BareGround.h"
 #include "DocumentView.h"
 
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/shell/RasterView.h"
 #include "mfc/app/CFrameWnd.h"
 

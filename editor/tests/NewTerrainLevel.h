@@ -9,6 +9,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include <vector>
 

@@ -2,12 +2,17 @@
 
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lights/Editor_Light.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/markup/Editor_Marker.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/placeables/Editor_ModelMgr.h"
 #include "editor/sounds/Editor_Sound.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/WalkableMesh.h"
+
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CFileDialog.h"
 #include "sampledata/models/MeshFileWriter.h"
 

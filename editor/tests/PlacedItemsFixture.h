@@ -13,6 +13,7 @@
 #include "SampleModelArchives.h"
 #include "TestFrame.h"
 #include "TestPng.h"
+#include "editor/objects/Editor_WalkableMeshManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/rut/V_RUT.h"

@@ -4,6 +4,7 @@
 
 #include "editor/document/MedSideFile.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CFileDialog.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 
 #include "editor/terrain/Editor_SlopeNode.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include <string>
 #include <vector>

@@ -17,6 +17,7 @@
 #include "win32/Win32KeyboardLayout.h"
 #include "win32/Win32Locale.h"
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 #include "win32/Win32MultimediaTimer.h"
 #include "win32/Win32Path.h"
 #include "win32/Win32Keyboard.h"

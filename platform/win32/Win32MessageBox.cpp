@@ -1,4 +1,5 @@
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include "win32/Win32CodePage.h"
 

@@ -1,12 +1,9 @@
 #pragma once
-// Message boxes. Windows shows them itself; here they go through one installable handler: the editor installs a
-// window-framework box, tests install a scripted one, and without either the box is printed to stderr and takes its
-// default answer.
+// Message boxes. Windows shows them itself; here they go through one installable handler (Win32MessageBoxHandler.h):
+// the editor installs a window-framework box, tests install a scripted one, and without either the box is printed to
+// stderr and takes its default answer.
 
 #include "win32/Win32Types.h"
-
-#include <functional>
-#include <string>
 
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -37,12 +34,6 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
-
-// Receives (owner, text, caption, flags) and returns the button pressed, or 0 when no box could be shown.
-using MessageBoxHandler = std::function<int(HWND, const std::u16string& text, const std::u16string& caption, UINT flags)>;
-
-// Installs the handler for this process and returns the previous one. An empty handler restores the default.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);

@@ -8,6 +8,8 @@
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/RasterView.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <cmath>
 
 using MfcTest::Pump;

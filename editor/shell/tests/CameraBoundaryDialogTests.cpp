@@ -5,10 +5,13 @@
 #include "EditorShellFixture.h"
 
 #include "editor/cameras/CameraBoundaryDialog.h"
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/resources/CameraBoundaryResources.h"
 #include "editor/shell/RasterView.h"
 
 #include "game/pathing/PassabilityMap.h"
+
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CFileDialog.h"
 
 #include "V_Rasterizer/textures/V_Texture.h"

@@ -13,6 +13,8 @@
 #include "editor/resources/TerrainResources.h"
 #include "editor/shell/RasterView.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>

@@ -17,6 +17,7 @@
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Terrain/V_TerrainManager.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32CodePage.h"
 #include "win32/Win32Keyboard.h"
 

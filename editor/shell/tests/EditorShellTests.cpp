@@ -6,6 +6,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "game/Level.h"
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
 
 #include "editor/cameras/CameraView.h"
@@ -30,6 +31,7 @@
 
 #include "win32/Win32CodePage.h"
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -10,6 +10,9 @@
 
 #include "V_Effects/V_EffectHost.h"
 
+#include "game/SkyBox.h"
+#include "game/SkyDome.h"
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CColorDialog.h"
 
 #include <cmath>

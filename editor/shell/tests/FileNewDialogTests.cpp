@@ -11,6 +11,8 @@
 
 #include "V_Terrain/V_Terrain.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <optional>
 
 using namespace MfcTest;

@@ -7,6 +7,8 @@
 #include "editor/objects/JoinObjectDialog.h"
 #include "editor/resources/ControlDialogResources.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <functional>
 #include <iterator>
 #include <set>

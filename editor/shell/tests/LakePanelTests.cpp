@@ -17,6 +17,8 @@
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <functional>
 #include <string>
 #include <vector>

@@ -8,6 +8,8 @@
 #include "editor/resources/LevelDialogResources.h"
 #include "editor/shell/PlayerAlliancesDlg.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <vector>
 
 using namespace MfcTest;

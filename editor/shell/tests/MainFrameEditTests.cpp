@@ -5,13 +5,17 @@
 #include "EditorShellFixture.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/RV_Lights.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/files/V_PathName.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainVertex.h"
+
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32Keyboard.h"
 #include "win32/Win32Path.h"
 

@@ -15,6 +15,8 @@
 #include "editor/shell/ObjectViewPlace.h"
 #include "editor/shell/RasterView.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <string>
 #include <vector>
 

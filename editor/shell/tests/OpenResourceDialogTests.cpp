@@ -12,6 +12,7 @@
 
 #include "V_Resource/V_ToolResource.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32Path.h"
 
 #include <filesystem>

@@ -12,6 +12,7 @@
 #include "game/pathing/Region.h"
 #include "game/pathing/Regions.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32Time.h"
 
 #include <string>

@@ -12,6 +12,8 @@
 #include "editor/paths/UnitMovementPathPropsDlg.h"
 #include "editor/resources/PathResources.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <memory>
 #include <vector>
 

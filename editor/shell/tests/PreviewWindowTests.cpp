@@ -3,10 +3,12 @@
 
 #include "EditorShellFixture.h"
 
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/shell/PreviewWindow.h"
 #include "editor/shell/RasterView.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32Time.h"
 
 #include <vector>

@@ -5,9 +5,12 @@
 #include "editor/lights/ShadowPropertyDialog.h"
 #include "editor/resources/LightDialogResources.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/text/V_WideChar.h"
 #include "V_Terrain/V_Terrain.h"
+
+#include "mfc/dialogs/AfxDialogAnswers.h"
 
 #include <functional>
 

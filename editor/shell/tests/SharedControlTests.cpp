@@ -6,6 +6,8 @@
 #include "editor/shell/ColorStatic.h"
 #include "editor/shell/EditTextDialog.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 using MfcTest::Pump;
 using MfcTest::SaveScreen;
 

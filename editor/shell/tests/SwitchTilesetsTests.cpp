@@ -15,6 +15,8 @@
 
 #include "V_Terrain/V_Terrain.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -5,10 +5,13 @@
 #include "EditorShellFixture.h"
 
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/TerrainPanel.h"
 
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Terrain/V_Terrain.h"
+
+#include "mfc/dialogs/AfxDialogAnswers.h"
 
 #include <string>
 #include <vector>

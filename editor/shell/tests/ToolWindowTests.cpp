@@ -9,6 +9,8 @@
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <algorithm>
 #include <vector>
 

@@ -13,6 +13,8 @@
 
 #include "V_Standard/system/V_MemoryManager.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
+
 #include <string>
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include "EditorShellFixture.h"
 
 #include "ScriptedMessageBoxes.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/Editor_CameraPoint.h"
 #include "editor/resources/ControlDialogResources.h"
 #include "editor/lakes/Editor_Water.h"
@@ -12,11 +14,15 @@
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/RasterView.h"
 #include "editor/sounds/Editor_Sound.h"
+#include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Effects/V_Effect.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/water/V_Water.h"
+
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "v_decal/V_Decal.h"
 #include "win32/Win32Keyboard.h"
 

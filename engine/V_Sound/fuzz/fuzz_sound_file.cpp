@@ -6,6 +6,7 @@
 #include "V_Sound/V_SoundChannel.h"
 #include "V_Sound/V_SoundFile.h"
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include <cstdint>
 #include <cstdlib>

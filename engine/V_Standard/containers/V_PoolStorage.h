@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -72,9 +71,11 @@ public:
 private:
     bool Holds(const T* pSlot) const
     {
-        const std::less<const T*> before;
-        return pSlot != nullptr && m_pSlots != nullptr && !before(pSlot, m_pSlots) &&
-               before(pSlot, m_pSlots + m_Built.size());
+        // Compared as addresses: a pointer from another block has no order against this one.
+        const auto address = reinterpret_cast<std::uintptr_t>(pSlot);
+        const auto first = reinterpret_cast<std::uintptr_t>(m_pSlots);
+        return pSlot != nullptr && m_pSlots != nullptr && address >= first &&
+               address < first + sizeof(T) * m_Built.size();
     }
 
     T* m_pSlots = nullptr;

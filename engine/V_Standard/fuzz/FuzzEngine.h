@@ -7,6 +7,7 @@
 #include "V_Standard/V_Standard.h"
 #include "win32/Win32CodePage.h"
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -95,6 +95,11 @@ V_LightCombination* V_LightCombinationManager::GetCombination(V_LightCombination
     return m_LightCombinations.GetElement(hLightCombination);
 }
 
+uint32_t V_LightCombinationManager::NumNewLights(uint32_t index) const
+{
+    return m_Entries[index].m_NumLights - std::min(m_Entries[index].m_NumLights, m_Entries[index].m_NumInBatch);
+}
+
 uint32_t V_LightCombinationManager::GetMaxFittingLightCount(uint32_t capacity) const
 {
     uint32_t max = 0;

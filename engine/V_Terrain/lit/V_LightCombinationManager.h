@@ -7,7 +7,6 @@
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Terrain/lit/V_LightCombination.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,10 +57,7 @@ private:
         V_PointerList<V_LightCombination>::Node* m_UnassignedNode;
     };
 
-    uint32_t NumNewLights(uint32_t index) const
-    {
-        return m_Entries[index].m_NumLights - std::min(m_Entries[index].m_NumLights, m_Entries[index].m_NumInBatch);
-    }
+    uint32_t NumNewLights(uint32_t index) const;
     // The most lights of a candidate that still fits the free slots; 0 when none does.
     uint32_t GetMaxFittingLightCount(uint32_t capacity) const;
     // The combination with the most lights among those that still fit, and of those the one that overlaps the

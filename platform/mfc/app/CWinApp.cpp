@@ -12,6 +12,7 @@
 
 #include "win32/Win32CodePage.h"
 #include "win32/Win32Keyboard.h"
+#include "win32/Win32MessageBoxHandler.h"
 #include "win32/Win32Path.h"
 #include "win32/Win32Profile.h"
 

@@ -1,5 +1,6 @@
 #include "mfc/dialogs/CColorDialog.h"
 
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/gdi/AfxGdi.h"
 #include "mfc/window/AfxWindowRecord.h"
 

@@ -3,8 +3,6 @@
 
 #include "mfc/dialogs/CDialog.h"
 
-#include <functional>
-
 struct CHOOSECOLOR
 {
     DWORD lStructSize;
@@ -29,6 +27,3 @@ public:
 
     CHOOSECOLOR m_cc = {};
 };
-
-// Tests answer colour choosers: the function gets the request and returns whether a colour was chosen.
-void AfxSetColorDialogAnswer(std::function<BOOL(CHOOSECOLOR& choice)> answer);

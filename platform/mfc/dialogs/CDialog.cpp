@@ -2,6 +2,7 @@
 
 #include "mfc/app/CWinApp.h"
 #include "mfc/controls/AfxControls.h"
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
 #include "mfc/window/AfxUser32.h"
 #include "mfc/window/AfxWindowRecord.h"

@@ -4,8 +4,6 @@
 
 #include "mfc/window/CWnd.h"
 
-#include <functional>
-
 class CDialog : public CWnd
 {
     DECLARE_DYNAMIC(CDialog)
@@ -45,10 +43,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-
-
-// Tests drive modal dialogs: the function runs once the next modal dialog (or property sheet) is up and shown,
-// inside its modal loop, and is forgotten after that call.
-void AfxRunWhenModal(std::function<void(CWnd* dialog)> action);
 // Internal to the layer: runs the waiting action for a dialog that just became modal.
 void AfxModalStarted(CWnd* dialog);

@@ -5,7 +5,6 @@
 
 #include "mfc/dialogs/CDialog.h"
 
-#include <functional>
 #include <string>
 
 struct OPENFILENAME
@@ -40,15 +39,3 @@ private:
     std::u16string m_Filter;
     CString m_strPath;
 };
-
-// What a test sees of a file prompt, and how it answers: true with a path of this system chooses it.
-struct AfxFileDialogRequest
-{
-    bool open;
-    std::u16string title;
-    std::u16string filter;
-    std::u16string defaultExtension;
-    std::u16string fileName;
-    DWORD flags;
-};
-void AfxSetFileDialogAnswer(std::function<bool(const AfxFileDialogRequest&, std::string& nativePath)> answer);

@@ -1,6 +1,7 @@
 #include "mfc/dialogs/CFolderPickerDialog.h"
 
 #include "mfc/app/CWinApp.h"
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/window/AfxWindowRecord.h"
 
 #include "win32/Win32Path.h"

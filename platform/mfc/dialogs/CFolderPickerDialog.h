@@ -4,7 +4,6 @@
 
 #include "mfc/dialogs/CDialog.h"
 
-#include <functional>
 #include <string>
 
 class CFolderPickerDialog : public CDialog
@@ -24,8 +23,3 @@ private:
     std::u16string m_Folder;
     CString m_strPath;
 };
-
-// What a test sees of a folder prompt (its title and starting folder), and how it answers: true with a path of this
-// system chooses that folder.
-void AfxSetFolderDialogAnswer(std::function<bool(const std::u16string& title, const std::u16string& folder,
-                                                 std::string& nativePath)> answer);

@@ -1,6 +1,7 @@
 // Modal dialogs with data exchange, and the slider's and list box's behaviour seen from their owner.
 
 #include "MfcTestSupport.h"
+#include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestApplication.h"

@@ -6,7 +6,6 @@
 
 #include <wx/window.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>

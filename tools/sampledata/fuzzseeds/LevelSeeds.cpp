@@ -12,6 +12,7 @@
 #include "sampledata/TerrainSetWriter.h"
 #include "sampledata/level/SampleLevel.h"
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32MessageBoxHandler.h"
 
 #include <cstdlib>
 
