@@ -95,6 +95,16 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
                                     LimitStoredHeight(tool.EditHeight(ground, entry, storedHeight, baseHeight)));
         }
     };
+    // A vertex's write changes only its own height, so a run's old heights are all taken first. The records have
+    // room for the whole footprint (Execute clears them so), so the pointer stays good.
+    const auto takeOldHeights = [&](uint32_t i, uint32_t n)
+    {
+        const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
+        float* pOldHeights = m_HeightUndo.AddRun(pEntries[i].m_VertexIndex, n);
+        for (uint32_t k = 0; k < n; ++k)
+            pOldHeights[k] = pVertices[k].m_Height;
+        return static_cast<const float*>(pOldHeights);
+    };
     if constexpr (Tool::kWaveRows == 1)
     {
         // A rule that reads only its own vertex has a run's old heights taken, its new ones worked out in one loop
@@ -105,10 +115,7 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
             [&](uint32_t i, uint32_t n)
             {
                 const BrushFootprintEntry& first = pEntries[i];
-                const V_TerrainVertex* pVertices = ground.GetVertex(first.m_VertexIndex);
-                float* pOldHeights = m_HeightUndo.AddRun(first.m_VertexIndex, n);
-                for (uint32_t k = 0; k < n; ++k)
-                    pOldHeights[k] = pVertices[k].m_Height;
+                const float* pOldHeights = takeOldHeights(i, n);
                 for (uint32_t k = 0; k < n; ++k)
                     newHeights[k] =
                         LimitStoredHeight(tool.EditHeight(ground, pEntries[i + k], pOldHeights[k], baseHeight));
@@ -118,18 +125,8 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
     }
     else
     {
-        // A vertex's write changes only its own height, so a run's old heights are all taken first. The records
-        // have room for the whole footprint (Execute clears them so), so the pointer stays good.
         ForEachFootprintRunInWaves<Tool::kWaveRows>(
-            pEntries, m_NumFootprintEntries, across, deep,
-            [&](uint32_t i, uint32_t n)
-            {
-                const V_TerrainVertex* pVertices = ground.GetVertex(pEntries[i].m_VertexIndex);
-                float* pOldHeights = m_HeightUndo.AddRun(pEntries[i].m_VertexIndex, n);
-                for (uint32_t k = 0; k < n; ++k)
-                    pOldHeights[k] = pVertices[k].m_Height;
-                return static_cast<const float*>(pOldHeights);
-            },
+            pEntries, m_NumFootprintEntries, across, deep, takeOldHeights,
             [&](uint32_t i, const float* pHeight)
             {
                 const BrushFootprintEntry& entry = pEntries[i];
