@@ -2,7 +2,9 @@
 # Builds and runs every test. One clang build carries AddressSanitizer and UndefinedBehaviorSanitizer for the
 # libraries, the unit tests and the fuzz targets together; a g++ build of the libraries and programs checks g++'s
 # warnings. Every fuzz target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit
-# tests run last, so their summary and the time of each stage close the output.
+# tests run last, so their summary and the time of each stage close the output. The g++ build runs beside the fuzz
+# targets and the unit tests at the lowest priority: the tests wait on windows, timers and the display for much of
+# their time, and the compiler takes only what they leave.
 #
 # FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 112)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 5)
@@ -71,9 +73,44 @@ begin build
 GLIBC_TUNABLES=$compile_tunables cmake --build --preset test -j "$jobs" || fail "the test build failed"
 end build
 
-begin warnings
-GLIBC_TUNABLES=$compile_tunables cmake --build --preset warnings -j "$jobs" || fail "the g++ build has warnings or errors"
-end warnings
+# The g++ build in a session of its own, not a child of this shell: its processor time stays out of the stages
+# beside it (times counts only this shell's children), and it writes its time and then its status when it ends.
+warnings_log=build-warnings.log
+warnings_times=$(mktemp)
+warnings_status=$(mktemp)
+warnings_pid=
+stop_warnings() {
+    [ -n "$warnings_pid" ] && [ ! -s "$warnings_status" ] && kill -- -"$warnings_pid" 2> /dev/null
+    rm -f "$times_file" "$warnings_times" "$warnings_status"
+}
+trap stop_warnings EXIT
+echo "== warnings (in the background, at the lowest priority)"
+warnings_start=$(date +%s)
+warnings_group=$(mktemp)
+GLIBC_TUNABLES=$compile_tunables setsid -f nice -n 19 bash -c \
+    'echo $$ > "$5"; cmake --build --preset warnings -j "$1" > "$2" 2>&1; status=$?; times > "$3"; echo $status > "$4"' \
+    warnings "$jobs" "$warnings_log" "$warnings_times" "$warnings_status" "$warnings_group"
+while [ ! -s "$warnings_group" ]; do sleep 0.1; done
+warnings_pid=$(cat "$warnings_group")
+rm -f "$warnings_group"
+# Waits for the g++ build and adds its stage; prints its log when it failed.
+finish_warnings() {
+    while [ ! -s "$warnings_status" ]; do sleep 1; done
+    local cpu
+    cpu=$(awk 'NR == 2 {
+        n = 0
+        for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+        printf "%d", n }' "$warnings_times")
+    stages+=("$(printf '%-12s %5d s  %6d processor-s  (beside fuzz and unit tests)' warnings \
+        $(($(date +%s) - warnings_start)) "${cpu:-0}")")
+    if [ "$(cat "$warnings_status")" != 0 ]; then
+        echo
+        echo "== the g++ build failed; its log:"
+        cat "$warnings_log"
+        return 1
+    fi
+    rm -f "$warnings_log"
+}
 
 fuzz_failed=0
 manifest=build/test/fuzz-targets.txt
@@ -142,6 +179,9 @@ ctest --preset test -j "$jobs" ${TEST_TIMEOUT:+--timeout "$TEST_TIMEOUT"}
 tests_status=$?
 end unit-tests
 
+warnings_failed=0
+finish_warnings || warnings_failed=1
 report
 ((fuzz_failed)) && { echo "test.sh: a fuzz target failed (see above)"; exit 1; }
+((warnings_failed)) && { echo "test.sh: the g++ build has warnings or errors (see above)"; exit 1; }
 exit $tests_status
