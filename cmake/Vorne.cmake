@@ -24,11 +24,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-gdwarf-aranges)
 endif()
 
-# vorne_apply_flags(<target> [NO_COVERAGE])
+# vorne_apply_flags(<target> [NO_COVERAGE] [UNOPTIMIZED])
 # NO_COVERAGE: code the fuzzer never steers by (test files) keeps the sanitizers without the coverage instrumentation,
 # which slows its compilation; it still links with the libraries that carry it.
+# UNOPTIMIZED: code that does little work itself (test files, the sample-data tools) compiles at -O0 in the test
+# build: optimising it, expanded by the sanitizers, cost more than it saved. The libraries it drives keep -O1.
 function(vorne_apply_flags target)
-  cmake_parse_arguments(ARG "NO_COVERAGE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_COVERAGE;UNOPTIMIZED" "" "" ${ARGN})
+  if(ARG_UNOPTIMIZED)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   target_compile_options(${target} PRIVATE ${VORNE_WARNINGS})
   if(VORNE_FUZZ AND ARG_NO_COVERAGE)
     target_compile_options(${target} PRIVATE ${VORNE_SAN_FLAGS})
@@ -58,8 +63,7 @@ function(vorne_shared_test_pch)
   # As compiled into an executable.
   set_target_properties(vorne_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(vorne_test_pch PRIVATE -fPIE)
-  vorne_apply_flags(vorne_test_pch NO_COVERAGE)
-  target_compile_options(vorne_test_pch PRIVATE $<$<CONFIG:Debug>:-O0>)
+  vorne_apply_flags(vorne_test_pch NO_COVERAGE UNOPTIMIZED)
 endfunction()
 
 # vorne_test_executable(<target> <library> <folder> [DEPS <targets...>] [PCH <headers...>])
@@ -87,10 +91,9 @@ function(vorne_test_executable target lib dir)
   # A test build compiles the test files in unity batches like the libraries (most of a test file's time went to
   # headers and the test framework's templates, parsed again for each file): file-local helpers take names no other
   # file of the folder uses, and shared ones live in a header.
-  vorne_apply_flags(${target} NO_COVERAGE)
   # Test files do little work themselves: optimising their expanded assertions took most of the sanitizer build's
-  # time. The libraries they drive keep the build type's optimisation.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # time.
+  vorne_apply_flags(${target} NO_COVERAGE UNOPTIMIZED)
   # The shared test main lives in testing/, which is added after the libraries; link it late.
   set_property(GLOBAL APPEND PROPERTY VORNE_PENDING_TESTS ${target})
 endfunction()
