@@ -265,9 +265,12 @@ function(vorne_register_pending_tests)
 endfunction()
 
 # Writes build/<preset>/fuzz-targets.txt, one line per fuzz target: its name and its executable. tools/test.sh
-# runs the targets listed there.
+# runs the targets listed there, in that order, a few at a time. The higher layers' targets come first: they start
+# slowest (the editor's build a document on the sample data set and run their seeds longer than their share), and
+# started last they ran on alone at the end of the stage.
 function(vorne_write_fuzz_manifest)
   get_property(lines GLOBAL PROPERTY VORNE_FUZZ_LINES)
+  list(REVERSE lines)
   list(JOIN lines "\n" text)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${text}\n")
 endfunction()
