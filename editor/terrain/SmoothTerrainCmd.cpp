@@ -183,7 +183,7 @@ void SmoothTerrainCmd::EditFootprint(V_Terrain& terrain, float)
         // A neighbour off the grid stands for the vertex itself, which a window of fixed cells cannot say.
         const V_TerrainVertex* pAboveFirst =
             first > 0 && top.m_Row > 0 ? ground.GetVertex((top.m_Row - 1) * across + first - 1) : nullptr;
-        if (pAboveFirst == nullptr || last + 1 >= across || bottom.m_Row + 1 >= deep || total == 0.0f)
+        if (pAboveFirst == nullptr || last >= across || bottom.m_Row + 1 >= deep || total == 0.0f)
         {
             EditOnTerrain(terrain, top.m_First, bottom.m_First + bottom.m_Count - top.m_First);
             numRuns = 0;

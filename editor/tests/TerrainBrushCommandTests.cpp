@@ -527,7 +527,7 @@ TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
 
     // Each vertex reads the neighbours the step has already changed: a footprint of rows that start and end at
     // different columns, more consecutive rows than a step takes at once, a row split in two, a skipped row, and
-    // vertices on the grid's edges.
+    // vertices on the grid's edges and next to them.
     std::vector<BrushFootprintEntry> footprint;
     const auto add = [&](uint32_t x, uint32_t y) { footprint.push_back({0.5f, y * across + x, x, y, 0}); };
     for (uint32_t y = 1; y <= 20; ++y)
@@ -540,6 +540,8 @@ TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
         add(x, 21);
     for (uint32_t x = 9; x <= 15; ++x)
         add(x, 23);
+    for (uint32_t x = across - 6; x <= across - 2; ++x)
+        add(x, 25);
     for (uint32_t y = 0; y <= 2; ++y)
         for (uint32_t x = 0; x <= 3; ++x)
             add(x, y);
