@@ -4,6 +4,8 @@
 
 #include "editor/terrain/TerrainHeightCmd.h"
 
+#include <algorithm>
+
 class FlattenCmd : public TerrainHeightTool<FlattenCmd>
 {
 public:
@@ -21,5 +23,11 @@ protected:
     float EditHeight(const V_Terrain&, const BrushFootprintEntry&, float, float baseHeight)
     {
         return m_TargetHeight - baseHeight;
+    }
+    // Every vertex of a row takes the one height.
+    void EditHeightRun(const V_Terrain&, const BrushFootprintEntry*, uint32_t count, const float*, float* pNewHeights,
+                       float baseHeight) const
+    {
+        std::fill_n(pNewHeights, count, LimitStoredHeight(m_TargetHeight - baseHeight));
     }
 };

@@ -20,4 +20,16 @@ protected:
         const float change = entry.m_Weight * m_Brush.m_Rate;
         return m_Raise ? storedHeight + change : storedHeight - change;
     }
+    // EditHeight along a row, the rate and direction held in locals, which the stores cannot change.
+    void EditHeightRun(const V_Terrain&, const BrushFootprintEntry* pEntries, uint32_t count, const float* pOldHeights,
+                       float* pNewHeights, float) const
+    {
+        const float rate = m_Brush.m_Rate;
+        if (m_Raise)
+            for (uint32_t k = 0; k < count; ++k)
+                pNewHeights[k] = LimitStoredHeight(pOldHeights[k] + pEntries[k].m_Weight * rate);
+        else
+            for (uint32_t k = 0; k < count; ++k)
+                pNewHeights[k] = LimitStoredHeight(pOldHeights[k] - pEntries[k].m_Weight * rate);
+    }
 };

@@ -34,6 +34,10 @@ protected:
         const float along = (x - m_StartPoint.x) * m_DirectionX + (y - m_StartPoint.y) * m_DirectionY;
         return m_StartPoint.z + m_Rise * along - baseHeight;
     }
+    // EditHeight along a row, the row's term worked out once and the plane's numbers held in locals, which the
+    // stores cannot change: the loop then runs four columns at a time.
+    void EditHeightRun(const V_Terrain& terrain, const BrushFootprintEntry* pEntries, uint32_t count, const float*,
+                       float* pNewHeights, float baseHeight) const;
 
 private:
     // The rise per unit along the slope direction, and that direction.

@@ -23,15 +23,21 @@ protected:
     float EditHeight(const V_Terrain&, const BrushFootprintEntry&, float storedHeight, float)
     {
         if (m_NextDraw == kDrawBatch)
-        {
-            m_Random.GetUnsignedRun(m_Draws, kDrawBatch);
-            m_NextDraw = 0;
-        }
+            TakeDraws();
         return V_Random::ScaleDraw(m_Draws[m_NextDraw++], storedHeight - m_Amount, storedHeight + m_Amount);
     }
+    // EditHeight along a row, the draws scaled as many at a time as the batch holds.
+    void EditHeightRun(const V_Terrain&, const BrushFootprintEntry*, uint32_t count, const float* pOldHeights,
+                       float* pNewHeights, float);
 
 private:
     static constexpr uint32_t kDrawBatch = 256;
+
+    void TakeDraws()
+    {
+        m_Random.GetUnsignedRun(m_Draws, kDrawBatch);
+        m_NextDraw = 0;
+    }
 
     V_Random m_Random;
     // The draws not yet used, from m_NextDraw on; those left at the end of a step are never used.

@@ -5,7 +5,7 @@
 
 #include "editor/terrain/TerrainHeightCmd.h"
 
-class SmoothTerrainCmd : public TerrainHeightTool<SmoothTerrainCmd>
+class SmoothTerrainCmd : public TerrainHeightCmd
 {
 public:
     SmoothTerrainCmd();
@@ -16,10 +16,13 @@ public:
     int32_t m_CentreWeight = 1;
 
 protected:
-    // Each vertex reads its smoothed left neighbour: rows side by side keep several such chains going.
-    static constexpr uint32_t kWaveRows = 4;
-    friend class TerrainHeightTool<SmoothTerrainCmd>;
-    float EditHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry, float, float)
+    // Rows of runs away from the grid's edges are smoothed in a window of their heights; the rest vertex by vertex
+    // on the live terrain.
+    void EditFootprint(V_Terrain& terrain, float baseHeight) override;
+
+private:
+    // The new stored height of one vertex from what the terrain holds now, before the limits.
+    float SmoothedHeight(const V_Terrain& terrain, const BrushFootprintEntry& entry) const
     {
         const float centreWeight = static_cast<float>(m_CentreWeight);
         const float total = centreWeight + 8.0f;
@@ -29,4 +32,6 @@ protected:
                                               [](const V_TerrainVertex& vertex) { return vertex.m_Height; }) /
                total;
     }
+    // The footprint entries first to first + count - 1 in footprint order, rows side by side.
+    void EditOnTerrain(V_Terrain& terrain, uint32_t first, uint32_t count);
 };

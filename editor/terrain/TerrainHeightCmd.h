@@ -76,6 +76,15 @@ template <typename Tool> class TerrainHeightTool : public TerrainHeightCmd
 protected:
     using TerrainHeightCmd::TerrainHeightCmd;
     void EditFootprint(V_Terrain& terrain, float baseHeight) final;
+    // The new stored heights, held to the limits, of count entries on one row at consecutive columns. A tool may
+    // declare its own to work the run at once; it must give what EditHeight gives vertex by vertex.
+    void EditHeightRun(const V_Terrain& terrain, const BrushFootprintEntry* pEntries, uint32_t count,
+                       const float* pOldHeights, float* pNewHeights, float baseHeight)
+    {
+        Tool& tool = static_cast<Tool&>(*this);
+        for (uint32_t k = 0; k < count; ++k)
+            pNewHeights[k] = LimitStoredHeight(tool.EditHeight(terrain, pEntries[k], pOldHeights[k], baseHeight));
+    }
 };
 
 template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& terrain, float baseHeight)
@@ -115,10 +124,7 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
             [&](uint32_t i, uint32_t n)
             {
                 const BrushFootprintEntry& first = pEntries[i];
-                const float* pOldHeights = takeOldHeights(i, n);
-                for (uint32_t k = 0; k < n; ++k)
-                    newHeights[k] =
-                        LimitStoredHeight(tool.EditHeight(ground, pEntries[i + k], pOldHeights[k], baseHeight));
+                tool.EditHeightRun(ground, pEntries + i, n, takeOldHeights(i, n), newHeights.data(), baseHeight);
                 terrain.SetVertexHeightRun(first.m_Column, first.m_Row, n, newHeights.data());
             },
             single);

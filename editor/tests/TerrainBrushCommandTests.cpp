@@ -110,6 +110,20 @@ protected:
         const V_Terrain& terrain = Ground(layer);
         return terrain.GetVertex(Index(layer, x, y))->m_Height;
     }
+    // The stored heights of a rectangle row by row, folded as FNV-1a folds bytes, a word at a time; and how many lie
+    // at a limit.
+    std::pair<uint32_t, uint32_t> FoldStored(uint32_t layer, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+    {
+        uint32_t fold = 2166136261u;
+        uint32_t numAtLimit = 0;
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+            {
+                fold = (fold ^ std::bit_cast<uint32_t>(Stored(layer, x, y))) * 16777619u;
+                numAtLimit += std::fabs(Stored(layer, x, y)) == kTerrainHeightLimit;
+            }
+        return {fold, numAtLimit};
+    }
     uint32_t Diffuse(uint32_t layer, uint32_t x, uint32_t y)
     {
         const V_Terrain& terrain = Ground(layer);
@@ -446,17 +460,50 @@ TEST_F(TerrainBrush, RoughenStepsOfAKnownSeedStoreTheHeightsTheyAlwaysHave)
     const Pin pins[] = {{16, 20, 0x426D4CA1u}, {20, 24, 0x42276AD0u}, {24, 28, 0x4251C277u}};
     for (const Pin& pin : pins)
         EXPECT_EQ(std::bit_cast<uint32_t>(Stored(kTop, pin.m_X, pin.m_Y)), pin.m_Bits) << pin.m_X << ", " << pin.m_Y;
-    // All 81, folded as FNV-1a folds bytes, a word at a time.
-    uint32_t fold = 2166136261u;
-    uint32_t numAtLimit = 0;
-    for (uint32_t y = 20; y <= 28; ++y)
-        for (uint32_t x = 16; x <= 24; ++x)
-        {
-            fold = (fold ^ std::bit_cast<uint32_t>(Stored(kTop, x, y))) * 16777619u;
-            numAtLimit += Stored(kTop, x, y) == kTerrainHeightLimit;
-        }
-    EXPECT_EQ(fold, 0x61C76EB9u);
-    EXPECT_EQ(numAtLimit, 11u);
+    // All 81.
+    EXPECT_EQ(FoldStored(kTop, 16, 20, 24, 28), std::make_pair(0x61C76EB9u, 11u));
+
+    // A footprint of more vertices than the generator's state holds: rows that go on past a reload of its words and
+    // past each batch the step takes of them.
+    StampFootprint(30, 31, 13);
+    pCmd = NewStep<RoughenTerrainCmd>();
+    pCmd->Init(&doc, 1.5f);
+    pCmd->m_Seed = 77;
+    ASSERT_TRUE(doc.ExecuteCommand(pCmd, false));
+    EXPECT_EQ(FoldStored(kTop, 17, 18, 43, 44), std::make_pair(0x0A6CD9F6u, 117u));
+}
+
+TEST_F(TerrainBrush, SlopeStepsStoreTheHeightsTheyAlwaysHave)
+{
+    // Levels and undo records keep these heights: the plane worked out vertex by vertex in single precision.
+    MakeLevel();
+    CMedDoc& doc = Doc();
+    struct Case
+    {
+        const char* m_Name;
+        uint32_t m_Layer;
+        float m_Angle, m_Direction;
+        V_Vector m_Start;
+        std::pair<uint32_t, uint32_t> m_Fold;
+    };
+    const Case cases[] = {
+        {"gentle, across both axes", kTop, 0.3f, 0.7f, V_Vector(13.37f, 21.5f, 3.25f), {0x4F402A10u, 0u}},
+        {"steep, on a layer off 0, to both limits", kBottom, 1.5f, -2.1f, V_Vector(19.9f, 25.3f, kBottomBase + 7.5f),
+         {0xA977DE7Cu, 55u}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        doc.m_CurrentTerrainLayer = static_cast<int32_t>(c.m_Layer);
+        doc.m_SlopeAngle = c.m_Angle;
+        doc.m_SlopeDirection = c.m_Direction;
+        StampFootprint(20, 24, 6);
+        auto* pCmd = NewStep<PaintSlopeCmd>();
+        pCmd->Init(&doc);
+        pCmd->SetStartPoint(c.m_Start);
+        ASSERT_TRUE(doc.ExecuteCommand(pCmd, false));
+        EXPECT_EQ(FoldStored(c.m_Layer, 14, 18, 26, 30), c.m_Fold);
+    }
 }
 
 TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
@@ -480,12 +527,12 @@ TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
 
     // Each vertex reads the neighbours the step has already changed: a footprint of rows that start and end at
     // different columns, more consecutive rows than a step takes at once, a row split in two, a skipped row, and
-    // vertices on the grid's edges.
+    // vertices on the grid's edges and next to them.
     std::vector<BrushFootprintEntry> footprint;
     const auto add = [&](uint32_t x, uint32_t y) { footprint.push_back({0.5f, y * across + x, x, y, 0}); };
-    for (uint32_t y = 10; y <= 20; ++y)
+    for (uint32_t y = 1; y <= 20; ++y)
     {
-        const uint32_t half = 6 - (y > 15 ? y - 15 : 15 - y) / 2;
+        const uint32_t half = 6 - (y > 10 ? y - 10 : 10 - y) / 2;
         for (uint32_t x = 20 - half - y % 3; x <= 20 + half; ++x)
             add(x, y);
     }
@@ -493,6 +540,8 @@ TEST_F(TerrainBrush, SmoothingStepsGiveWhatAWalkInFootprintOrderGivesToTheBit)
         add(x, 21);
     for (uint32_t x = 9; x <= 15; ++x)
         add(x, 23);
+    for (uint32_t x = across - 6; x <= across - 2; ++x)
+        add(x, 25);
     for (uint32_t y = 0; y <= 2; ++y)
         for (uint32_t x = 0; x <= 3; ++x)
             add(x, y);

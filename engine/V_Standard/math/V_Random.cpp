@@ -2,6 +2,10 @@
 
 #include "V_Standard/system/V_Assert.h"
 
+#include <emmintrin.h>
+
+#include <limits>
+
 namespace
 {
 constexpr uint32_t kPeriod = 397;
@@ -74,6 +78,56 @@ void V_Random::GetUnsignedRun(uint32_t* pDraws, uint32_t count)
         pDraws += n;
         count -= n;
     }
+}
+
+void V_Random::ScaleDrawRun(const uint32_t* pDraws, const float* pMins, const float* pMaxes, float* pValues,
+                            uint32_t count)
+{
+    // ScaleDraw's double path four lanes at a time, each lane the same roundings; a lane it would not settle goes to
+    // ScaleDraw itself.
+    const __m128d inverseOfMaxDraw = _mm_set1_pd(kInverseOfMaxDraw);
+    const __m128d halfRange = _mm_set1_pd(2147483648.0);
+    const __m128i signBit = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(std::numeric_limits<int64_t>::max()));
+    const __m128 floatMagnitude = _mm_castsi128_ps(_mm_set1_epi32(std::numeric_limits<int32_t>::max()));
+    const __m128d boundScale = _mm_set1_pd(0x1p-50);
+    const __m128d leastNormal = _mm_set1_pd(kLeastNormalFloat);
+    const __m128 leastNormalFloat = _mm_set1_ps(kLeastNormalFloat);
+    // Two lanes: the draws less 2^31 as signed words, which convert exactly, and the ends in the low half.
+    const auto twoLanes = [&](__m128i draws, __m128 mins, __m128 maxes, __m128& below, __m128& above)
+    {
+        const __m128d u = _mm_add_pd(_mm_cvtepi32_pd(draws), halfRange);
+        const __m128d low = _mm_cvtps_pd(mins);
+        const __m128d offset = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(maxes), low), _mm_mul_pd(u, inverseOfMaxDraw));
+        const __m128d value = _mm_add_pd(low, offset);
+        const __m128d slack = _mm_add_pd(
+            _mm_mul_pd(_mm_add_pd(_mm_and_pd(low, magnitude), _mm_and_pd(offset, magnitude)), boundScale), leastNormal);
+        below = _mm_cvtpd_ps(_mm_sub_pd(value, slack));
+        above = _mm_cvtpd_ps(_mm_add_pd(value, slack));
+    };
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 mins = _mm_loadu_ps(pMins + k);
+        const __m128 maxes = _mm_loadu_ps(pMaxes + k);
+        const __m128i draws = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pDraws + k)), signBit);
+        __m128 belowLow, aboveLow, belowHigh, aboveHigh;
+        twoLanes(draws, mins, maxes, belowLow, aboveLow);
+        twoLanes(_mm_srli_si128(draws, 8), _mm_movehl_ps(mins, mins), _mm_movehl_ps(maxes, maxes), belowHigh,
+                 aboveHigh);
+        const __m128 below = _mm_movelh_ps(belowLow, belowHigh);
+        const __m128 above = _mm_movelh_ps(aboveLow, aboveHigh);
+        const __m128 settled = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(below, above), _mm_cmpge_ps(maxes, mins)),
+                                          _mm_cmpge_ps(_mm_and_ps(below, floatMagnitude), leastNormalFloat));
+        _mm_storeu_ps(pValues + k, below);
+        const int lanes = _mm_movemask_ps(settled);
+        if (lanes != 0xF)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                if ((lanes & (1 << lane)) == 0)
+                    pValues[k + lane] = ScaleDraw(pDraws[k + lane], pMins[k + lane], pMaxes[k + lane]);
+    }
+    for (; k < count; ++k)
+        pValues[k] = ScaleDraw(pDraws[k], pMins[k], pMaxes[k]);
 }
 
 float V_Random::ScaleDrawInExtendedPrecision(uint32_t u, float min, float max)

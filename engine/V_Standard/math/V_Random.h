@@ -52,6 +52,11 @@ public:
         return ScaleDrawInExtendedPrecision(u, min, max);
     }
 
+    // ScaleDraw of count draws, each with its own ends, into pValues: two at a time in double precision, the extended
+    // arithmetic only where ScaleDraw would take it.
+    static void ScaleDrawRun(const uint32_t* pDraws, const float* pMins, const float* pMaxes, float* pValues,
+                             uint32_t count);
+
 private:
     static constexpr double kInverseOfMaxDraw = 1.0 / 4294967295.0;
     // 2^-126; results below it may be flushed to zero in double-to-float conversion.

@@ -4,6 +4,7 @@
 #include "V_Standard/system/V_CPU.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -158,7 +159,7 @@ TEST(V_Random, GetFloatGivesTheBitsItAlwaysHas)
         EXPECT_EQ(std::bit_cast<uint32_t>(random.GetFloat(c.m_Min, c.m_Max)), c.m_Bits) << c.m_Min << " " << c.m_Max;
 }
 
-TEST(V_Random, ScaleDrawIsTheExtendedPrecisionValueRoundedOnce)
+TEST(V_Random, ScaleDrawAndItsRunsAreTheExtendedPrecisionValueRoundedOnce)
 {
     const auto reference = [](uint32_t u, float min, float max)
     {
@@ -166,13 +167,23 @@ TEST(V_Random, ScaleDrawIsTheExtendedPrecisionValueRoundedOnce)
         return static_cast<float>(static_cast<long double>(min) + span * u / 4294967295.0L);
     };
     uint32_t numChecked = 0, numDiffering = 0;
+    const auto compare = [&](float got, uint32_t u, float min, float max)
+    {
+        const float expected = reference(u, min, max);
+        if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(expected) && numDiffering++ < 5)
+            ADD_FAILURE() << std::hexfloat << "u " << u << " in [" << min << ", " << max << "]: " << got << " for "
+                          << expected;
+    };
+    // Each case singly, and kept for the runs.
+    std::vector<uint32_t> draws;
+    std::vector<float> mins, maxes;
     const auto check = [&](uint32_t u, float min, float max)
     {
         ++numChecked;
-        const float expected = reference(u, min, max), got = V_Random::ScaleDraw(u, min, max);
-        if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(expected) && numDiffering++ < 5)
-            ADD_FAILURE() << std::hexfloat << "u " << u << " in [" << min << ", " << max << "]: " << got
-                          << " for " << expected;
+        compare(V_Random::ScaleDraw(u, min, max), u, min, max);
+        draws.push_back(u);
+        mins.push_back(min);
+        maxes.push_back(max);
     };
     const float infinity = std::numeric_limits<float>::infinity();
     const uint32_t saved = _mm_getcsr();
@@ -214,6 +225,19 @@ TEST(V_Random, ScaleDrawIsTheExtendedPrecisionValueRoundedOnce)
                 for (const float max : {-0.0f, 0.0f, 1e-45f, 0x1p-126f, 1.0f, 60.5f, 3.0e38f, infinity})
                     if (max >= min)
                         check(u, min, max);
+        // The same cases in runs of every length up to nine, so that each lands in every place of a run.
+        std::vector<float> values(draws.size());
+        for (size_t first = 0, length = 1; first < draws.size(); first += length, length = length % 9 + 1)
+        {
+            const uint32_t count = static_cast<uint32_t>(std::min(length, draws.size() - first));
+            V_Random::ScaleDrawRun(draws.data() + first, mins.data() + first, maxes.data() + first,
+                                   values.data() + first, count);
+        }
+        for (size_t i = 0; i < draws.size(); ++i)
+            compare(values[i], draws[i], mins[i], maxes[i]);
+        draws.clear();
+        mins.clear();
+        maxes.clear();
     }
     _mm_setcsr(saved);
     EXPECT_EQ(numDiffering, 0u) << "of " << numChecked;
