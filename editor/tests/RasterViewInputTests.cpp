@@ -5,6 +5,7 @@
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
 
+#include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
@@ -313,6 +314,40 @@ TEST_F(RasterViewInput, TheTextureToolSnapsTheBrushToTheNearestTextureCellCorner
         ASSERT_NE(pCentre, nullptr);
         EXPECT_EQ(pCentre->m_Weight, 1.0f);
     }
+}
+
+TEST_F(RasterViewInput, TheFootprintListsEachLakeUnderAWeightedCellOnceInRowOrder)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_EditMode = EDITMODE_TERRAIN;
+    doc.m_TerrainTool = TERRAINTOOL_RAISE;
+    doc.m_BrushFootprintMode = 0;
+    // Round (10, 10) the 4 x 4 brush covers columns and rows 8 to 11 and weighs only 9 to 11.
+    UseBrush(4, 4);
+    const struct
+    {
+        uint32_t x, y, lakeID, state;
+    } lakes[] = {
+        {8, 10, 7, LAKE_STATE_INTERIOR}, // under the brush's weightless column: not listed
+        {11, 11, 5, LAKE_STATE_EDGE},     // a second vertex of lake 5: listed once
+        {9, 10, 3, LAKE_STATE_EDGE},
+        {10, 9, 5, LAKE_STATE_INTERIOR},
+        {10, 10, 9, 0}, // an ID with no lake state is no lake
+        {12, 10, 4, LAKE_STATE_EDGE}, // beyond the brush
+    };
+    for (const auto& lake : lakes)
+        Ground().SetApplicationFlags(lake.x, lake.y, lake.lakeID << LAKE_ID_SHIFT | lake.state);
+    m_View.m_TouchedLakeIDs.AddTail(42);
+    m_View.UpdateBrushFootprint(&doc, V_Vector(10.0f, 10.0f, 0.0f));
+    std::vector<uint32_t> listed;
+    for (auto* hNode = m_View.m_TouchedLakeIDs.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+        listed.push_back(hNode->element);
+    EXPECT_EQ(listed, (std::vector<uint32_t>{5, 3}));
+
+    // Dry ground under the brush lists none.
+    m_View.UpdateBrushFootprint(&doc, V_Vector(30.0f, 30.0f, 0.0f));
+    EXPECT_EQ(m_View.m_TouchedLakeIDs.GetSize(), 0u);
 }
 
 TEST_F(RasterViewInput, SelectingVerticesAddsReplacesAndRemovesWhatTheFootprintCovers)
