@@ -53,6 +53,19 @@ protected:
         brush.BuildWeights();
     }
 
+    // A new level in the terrain mode with the raise tool, laying its footprint on the vertex grid with a brush of
+    // that side.
+    CMedDoc& StartRaising(uint32_t brushSide)
+    {
+        StartLevel();
+        CMedDoc& doc = Doc();
+        doc.m_EditMode = EDITMODE_TERRAIN;
+        doc.m_TerrainTool = TERRAINTOOL_RAISE;
+        doc.m_BrushFootprintMode = 0;
+        UseBrush(brushSide, brushSide);
+        return doc;
+    }
+
     const BrushFootprintEntry* FindEntry(uint32_t x, uint32_t y) const
     {
         const CMedDoc& doc = *m_Doc;
@@ -202,13 +215,8 @@ TEST_F(RasterViewInput, APanKeepsTheGroundClearanceOverAHillAndStopsAtTheMapsEdg
 
 TEST_F(RasterViewInput, TheFootprintIsCutAtTheMapsEdgesAndReadsTheBrushFromItsOffsetCells)
 {
-    StartLevel();
-    CMedDoc& doc = Doc();
-    doc.m_EditMode = EDITMODE_TERRAIN;
-    doc.m_TerrainTool = TERRAINTOOL_RAISE;
-    doc.m_BrushFootprintMode = 0;
     // A 4 x 4 brush weighs its inner 3 x 3 cells: 1 at column and row 2, 0.5 beside it, 1 - sqrt(2)/2 diagonally.
-    UseBrush(4, 4);
+    CMedDoc& doc = StartRaising(4);
     const float diagonal = 1.0f - std::sqrt(2.0f) / 2.0f;
     const struct
     {
@@ -318,13 +326,8 @@ TEST_F(RasterViewInput, TheTextureToolSnapsTheBrushToTheNearestTextureCellCorner
 
 TEST_F(RasterViewInput, TheFootprintListsEachLakeUnderAWeightedCellOnceInRowOrder)
 {
-    StartLevel();
-    CMedDoc& doc = Doc();
-    doc.m_EditMode = EDITMODE_TERRAIN;
-    doc.m_TerrainTool = TERRAINTOOL_RAISE;
-    doc.m_BrushFootprintMode = 0;
     // Round (10, 10) the 4 x 4 brush covers columns and rows 8 to 11 and weighs only 9 to 11.
-    UseBrush(4, 4);
+    CMedDoc& doc = StartRaising(4);
     const struct
     {
         uint32_t x, y, lakeID, state;
