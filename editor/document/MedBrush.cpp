@@ -31,21 +31,16 @@ MedBrush& MedBrush::operator=(const MedBrush& other)
     m_Falloff = other.m_Falloff;
     m_SmoothingRate = other.m_SmoothingRate;
     m_Name = other.m_Name;
-    m_pWeights.reset();
-    if (other.m_pWeights != nullptr)
-    {
-        const size_t count = static_cast<size_t>(m_Width) * m_Height;
-        // Every weight is copied over at once: no zeroing first. Each brush step keeps a copy.
-        m_pWeights = std::make_unique_for_overwrite<float[]>(count);
-        std::memcpy(m_pWeights.get(), other.m_pWeights.get(), count * sizeof(float));
-    }
+    // The grid is never written once built, so the copy shares it: each brush step keeps a copy.
+    m_pWeights = other.m_pWeights;
     return *this;
 }
 
 void MedBrush::BuildWeights()
 {
     const size_t count = static_cast<size_t>(m_Width) * m_Height;
-    m_pWeights = std::make_unique<float[]>(count);
+    // A fresh grid: copies made before keep the old one.
+    std::shared_ptr<float[]> pWeights(new float[count]());
     const float a = static_cast<float>(m_Width) * 0.5f;
     const float b = static_cast<float>(m_Height) * 0.5f;
     // Offsets are measured from the cell's index, not its centre, as the brushes always were: row and column 0
@@ -54,8 +49,9 @@ void MedBrush::BuildWeights()
         for (uint32_t j = 0; j < m_Width; ++j)
         {
             const V_Vector offset(std::fabs(static_cast<float>(j) - a), std::fabs(static_cast<float>(i) - b), 0.0f);
-            m_pWeights[j + static_cast<size_t>(i) * m_Width] = Falloff(offset, a, b);
+            pWeights[j + static_cast<size_t>(i) * m_Width] = Falloff(offset, a, b);
         }
+    m_pWeights = std::move(pWeights);
 }
 
 float MedBrush::Falloff(const V_Vector& offset, float a, float b) const

@@ -17,7 +17,7 @@ class MedBrush
 public:
     explicit MedBrush(uint32_t id = 0);
     MedBrush(const MedBrush& other);
-    // Copies every field and the name, and the weight grid into a fresh array (none when the source has none).
+    // Copies every field and the name; the weight grid is shared (none when the source has none).
     MedBrush& operator=(const MedBrush& other);
     ~MedBrush() = default;
 
@@ -56,6 +56,6 @@ public:
     float m_Falloff = 0.5f;
     int32_t m_SmoothingRate = 100;
     V_String m_Name;
-    // m_Width × m_Height weights; null until built.
-    std::unique_ptr<float[]> m_pWeights;
+    // m_Width × m_Height weights; null until built. Read only once built, so copies share it.
+    std::shared_ptr<const float[]> m_pWeights;
 };

@@ -34,7 +34,7 @@ PaintLakeCmd::~PaintLakeCmd()
 void PaintLakeCmd::Reset()
 {
     m_NumFootprintEntries = 0;
-    m_Footprint.clear();
+    m_Footprint.Clear();
     m_Snapshot.m_VertexUndo.Clear();
     m_Snapshot.m_ChangedVertices.Clear();
     m_Snapshot.m_DirtySubQuadTrees.Clear();
@@ -60,7 +60,7 @@ Editor_Water* PaintLakeCmd::TakeWorkingLake()
         if (!Found(pWorkingLake, u"pWorkingLake"))
             return nullptr;
         pWorkingLake->SetTerrainLayer(Layer());
-        pWorkingLake->CreateFromBrush(m_Footprint.data(), m_pDoc, &m_Snapshot.m_VertexUndo, m_NumFootprintEntries);
+        pWorkingLake->CreateFromBrush(m_Footprint.GetData(), m_pDoc, &m_Snapshot.m_VertexUndo, m_NumFootprintEntries);
         NotifyViews(RASTERVIEW_HINT_EDIT, kLakeCreatedCode);
         return pWorkingLake;
     }
@@ -88,7 +88,7 @@ Editor_Water* PaintLakeCmd::TakeWorkingLake()
     }
     if (touched.size() > 1)
         NotifyViews(RASTERVIEW_HINT_EDIT, kLakesMergedCode);
-    pWorkingLake->AddBrushVertices(m_pDoc, &m_Snapshot.m_VertexUndo, m_Footprint.data(), m_NumFootprintEntries);
+    pWorkingLake->AddBrushVertices(m_pDoc, &m_Snapshot.m_VertexUndo, m_Footprint.GetData(), m_NumFootprintEntries);
     return pWorkingLake;
 }
 
@@ -104,7 +104,7 @@ bool PaintLakeCmd::Execute()
     Editor_Water* pWorkingLake = TakeWorkingLake();
     if (pWorkingLake == nullptr)
         return false;
-    const LakeDigParams params{m_pDoc,        &m_Snapshot.m_VertexUndo, m_Footprint.data(), m_NumFootprintEntries,
+    const LakeDigParams params{m_pDoc,        &m_Snapshot.m_VertexUndo, m_Footprint.GetData(), m_NumFootprintEntries,
                                &m_Brush,      m_MaxDepth};
     pWorkingLake->DigLakeBed(params);
     if (pWorkingLake->m_EdgeList.IsEmpty())

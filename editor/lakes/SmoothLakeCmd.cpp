@@ -61,7 +61,7 @@ void SmoothLakeCmd::InitForStep(CMedDoc* pDoc, int32_t terrainLayer)
     m_pDoc = pDoc;
     m_UseSelection = m_UseIntersectionOfSelectionAndBrush = false;
     m_RunsInStep = true;
-    m_Footprint.clear();
+    m_Footprint.Clear();
     m_NumFootprintEntries = 0;
     // A redo made while another layer is current re-fits the lakes of the layer the step changed.
     m_TerrainLayer = terrainLayer;

@@ -186,16 +186,17 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
 
     uint32_t count = 0;
     bool firstRowTaken = false;
-    // The vertices are reported to the editor terrain a run of a row at a time, in the order they are laid out.
-    uint32_t runFirstX = 0, runLastX = 0, runY = 0;
-    bool inRun = false;
-    const auto endRun = [&]()
+    BrushFootprintEntry* const pFootprint = pDoc->m_BrushFootprint;
+    const auto noteLake = [&](const V_TerrainVertex& vertex)
     {
-        if (inRun)
-            pEditorTerrain->UpdateVertexRun(runFirstX, runLastX, runY);
-        inRun = false;
+        if ((vertex.m_ApplicationFlags & LAKE_STATE_MASK) == 0)
+            return;
+        const uint32_t lakeID = V_TERRAIN_GET_LAKE_ID(vertex.m_ApplicationFlags);
+        if (m_TouchedLakeIDs.Find(lakeID) == nullptr)
+            m_TouchedLakeIDs.AddTail(lakeID);
     };
-    // The weights are read a brush row at a time; the clip keeps every cell taken inside the brush.
+    // The weights are read a brush row at a time; the clip keeps every cell taken inside the brush. The sub-quad-trees
+    // under the brush are not marked here: every command that refreshes them clears the marks and makes its own.
     const float* const pWeights = brush.m_pWeights.get();
     const bool onGrid = mode == 0 || mode == 2;
     for (int32_t j = 0; j < spanY.m_Count; ++j)
@@ -209,51 +210,69 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
                                static_cast<uint32_t>(spanX.m_Start + spanX.m_Count) <= columns;
         const V_TerrainVertex* const pRowVertices =
             mode == 0 && rowOnGrid ? pTerrain->GetVertex(y * columns + static_cast<uint32_t>(spanX.m_Start)) : nullptr;
-        for (int32_t i = 0; i < spanX.m_Count; ++i)
+        if (pRowVertices != nullptr && count + static_cast<uint32_t>(spanX.m_Count) <= CMedDoc::kMaxBrushFootprint)
         {
-            const float weight = pRowWeights[i];
-            if (!(weight > 0.0f) || count >= CMedDoc::kMaxBrushFootprint)
-                continue;
-            const uint32_t x = static_cast<uint32_t>(spanX.m_Start + i);
-            uint32_t index = 0;
-            if (onGrid)
+            // The usual row: on the grid, with room for every cell, so nothing is checked cell by cell. The lakes
+            // are looked for in the row's records only when one of them has a lake at all.
+            const uint32_t x0 = static_cast<uint32_t>(spanX.m_Start), rowIndex = y * columns + x0;
+            const uint32_t n = static_cast<uint32_t>(spanX.m_Count);
+            uint32_t* const pCurrentRow = currentRow.data();
+            for (uint32_t i = 0; i < n; ++i)
             {
-                index = y * columns + x;
-                if (!rowOnGrid && (x >= columns || y >= rows))
-                {
-                    FootprintAssert(u"(_ulong)offset < ( vertexWidth * vertexDepth )", __LINE__);
+                const float weight = pRowWeights[i];
+                if (!(weight > 0.0f))
                     continue;
-                }
+                BrushFootprintEntry& entry = pFootprint[count];
+                entry.m_Weight = weight;
+                entry.m_VertexIndex = rowIndex + i;
+                entry.m_Column = x0 + i;
+                entry.m_Row = y;
+                entry.m_Edge = 0;
+                pCurrentRow[i] = count++;
             }
-            pDoc->m_BrushFootprint[count] = {weight, index, x, y, count == rowStart ? 1u : 0u};
-            if (mode == 0)
-            {
-                const V_TerrainVertex* pVertex =
-                    pRowVertices != nullptr ? pRowVertices + i : pTerrain->GetVertex(index);
-                if (pVertex == nullptr)
-                    FootprintAssert(u"pVertex", __LINE__);
-                else if ((pVertex->m_ApplicationFlags & LAKE_STATE_MASK) != 0)
-                {
-                    const uint32_t lakeID = V_TERRAIN_GET_LAKE_ID(pVertex->m_ApplicationFlags);
-                    if (m_TouchedLakeIDs.Find(lakeID) == nullptr)
-                        m_TouchedLakeIDs.AddTail(lakeID);
-                }
-                if (!inRun || y != runY || x != runLastX + 1)
-                {
-                    endRun();
-                    runFirstX = x;
-                    runY = y;
-                    inRun = true;
-                }
-                runLastX = x;
-            }
-            currentRow[static_cast<size_t>(i)] = count;
-            ++count;
+            if (count != rowStart)
+                pFootprint[rowStart].m_Edge = 1;
+            uint32_t lakeStates = 0;
+            for (uint32_t i = 0; i < n; ++i)
+                lakeStates |= pRowVertices[i].m_ApplicationFlags;
+            if ((lakeStates & LAKE_STATE_MASK) != 0)
+                for (uint32_t i = 0; i < n; ++i)
+                    if (pRowWeights[i] > 0.0f)
+                        noteLake(pRowVertices[i]);
         }
-        endRun();
+        else
+            for (int32_t i = 0; i < spanX.m_Count; ++i)
+            {
+                const float weight = pRowWeights[i];
+                if (!(weight > 0.0f) || count >= CMedDoc::kMaxBrushFootprint)
+                    continue;
+                const uint32_t x = static_cast<uint32_t>(spanX.m_Start + i);
+                uint32_t index = 0;
+                if (onGrid)
+                {
+                    index = y * columns + x;
+                    if (!rowOnGrid && (x >= columns || y >= rows))
+                    {
+                        FootprintAssert(u"(_ulong)offset < ( vertexWidth * vertexDepth )", __LINE__);
+                        continue;
+                    }
+                }
+                pFootprint[count] = {weight, index, x, y, count == rowStart ? 1u : 0u};
+                if (mode == 0)
+                {
+                    const V_TerrainVertex* pVertex =
+                        pRowVertices != nullptr ? pRowVertices + i : pTerrain->GetVertex(index);
+                    if (pVertex == nullptr)
+                        FootprintAssert(u"pVertex", __LINE__);
+                    else
+                        noteLake(*pVertex);
+                }
+                currentRow[static_cast<size_t>(i)] = count;
+                ++count;
+            }
         if (count == rowStart)
             continue;
-        pDoc->m_BrushFootprint[count - 1].m_Edge = 1;
+        pFootprint[count - 1].m_Edge = 1;
         if (!firstRowTaken)
         {
             firstRow = currentRow;

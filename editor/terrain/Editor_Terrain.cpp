@@ -315,10 +315,15 @@ TreeSpan TreeRowsOfVertex(const V_Terrain& terrain, uint32_t vertY)
 void Editor_Terrain::MarkTreesOfVertex(uint32_t vertX, uint32_t vertY)
 {
     const TreeSpan columns = TreeColumnsOfVertex(*m_pTerrain, vertX), rows = TreeRowsOfVertex(*m_pTerrain, vertY);
+    MarkTreesOfSpans(columns.first, columns.count, rows.first, rows.count);
+}
+
+void Editor_Terrain::MarkTreesOfSpans(uint32_t firstColumn, uint32_t numColumns, uint32_t firstRow, uint32_t numRows)
+{
     // A brush step asks for every vertex of its footprint, almost always of trees it has marked already: that answer
     // is found here without the marking's checks.
-    for (uint32_t row = rows.first; row < rows.first + rows.count; ++row)
-        for (uint32_t column = columns.first; column < columns.first + columns.count; ++column)
+    for (uint32_t row = firstRow; row < firstRow + numRows; ++row)
+        for (uint32_t column = firstColumn; column < firstColumn + numColumns; ++column)
         {
             const uint32_t bit = SubQuadTreeBit(column, row);
             if (bit < m_DirtySubQuadTreeBits.GetNumBits() && !m_DirtySubQuadTreeBits.IsBitSet(bit))
@@ -425,7 +430,7 @@ void Editor_Terrain::MarkFootprintChanged(const BrushFootprintEntry* pEntries, u
         const TreeSpan& rows = rowSpans[y - y0];
         if (pLastColumns != nullptr && columns == *pLastColumns && rows == *pLastRows)
             return;
-        MarkTreesOfVertex(x, y);
+        MarkTreesOfSpans(columns.first, columns.count, rows.first, rows.count);
         pLastColumns = &columns;
         pLastRows = &rows;
     };

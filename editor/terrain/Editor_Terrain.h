@@ -202,6 +202,8 @@ private:
     bool IsVertexInGrid(uint32_t vertX, uint32_t vertY) const;
     // UpdateVertex and MarkVertexChanged for a vertex known to be in the grid.
     void MarkTreesOfVertex(uint32_t vertX, uint32_t vertY);
+    // Every sub-quad-tree of the columns and rows given, each marked dirty unless it is already.
+    void MarkTreesOfSpans(uint32_t firstColumn, uint32_t numColumns, uint32_t firstRow, uint32_t numRows);
     void MarkRoundVertex(ChangedOffsetReport& tiles, ChangedOffsetReport& vertices, uint32_t vertX,
                          uint32_t vertY) const;
     // The dirty bit of a sub-quad-tree, indices past the last of an axis meaning the last; V_MAX_ULONG without trees.

@@ -9,6 +9,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 uint32_t BrushCmdBitWords(const V_BitArray& bits)
 {
@@ -30,6 +31,22 @@ uint32_t GatherTerrainSmoothingTaps(const V_Terrain& terrain, const BrushFootpri
                             }
                         });
     return numTaps;
+}
+
+void BrushStepFootprint::Take(const BrushFootprintEntry* pEntries, uint32_t count)
+{
+    // The footprint the last step took, while a step still holds it.
+    static std::weak_ptr<const std::vector<BrushFootprintEntry>> s_pLastTaken;
+    const auto pLast = s_pLastTaken.lock();
+    if (pLast != nullptr && pLast->size() == count &&
+        (count == 0 || std::memcmp(pLast->data(), pEntries, count * sizeof(BrushFootprintEntry)) == 0))
+    {
+        m_pEntries = pLast;
+        return;
+    }
+    auto pTaken = std::make_shared<const std::vector<BrushFootprintEntry>>(pEntries, pEntries + count);
+    s_pLastTaken = pTaken;
+    m_pEntries = std::move(pTaken);
 }
 
 void TerrainSelectionSnapshot::Take(const CMedDoc& doc)
@@ -77,7 +94,7 @@ bool TerrainBrushCmd::InitFrame(CMedDoc* pDoc, bool needsView)
     m_pDoc = pDoc;
     m_NumFootprintEntries =
         pDoc->m_NumBrushFootprint < kFootprintCapacity ? pDoc->m_NumBrushFootprint : kFootprintCapacity;
-    m_Footprint.assign(pDoc->m_BrushFootprint, pDoc->m_BrushFootprint + m_NumFootprintEntries);
+    m_Footprint.Take(pDoc->m_BrushFootprint, m_NumFootprintEntries);
     m_FootprintInDocument = true;
     m_TerrainLayer = static_cast<int32_t>(pDoc->m_CurrentTerrainLayer);
     return true;
@@ -95,7 +112,7 @@ void TerrainBrushCmd::PutFootprintBack() const
 {
     m_FootprintInDocument = false;
     m_pDoc->m_NumBrushFootprint = m_NumFootprintEntries;
-    std::copy(m_Footprint.begin(), m_Footprint.end(), m_pDoc->m_BrushFootprint);
+    std::copy_n(m_Footprint.GetData(), m_Footprint.GetSize(), m_pDoc->m_BrushFootprint);
 }
 
 bool TerrainBrushCmd::FindTerrains(Editor_Terrain*& pEditorTerrain, V_Terrain*& pTerrain,

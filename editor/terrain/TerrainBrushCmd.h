@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class Editor_Terrain;
@@ -222,6 +223,22 @@ Sum SumTerrainSmoothingTaps(const Terrain& terrain, const BrushFootprintEntry& e
     return sum;
 }
 
+// A step's copy of the document's footprint, read only once taken. A stroke makes a step at every input tick, and
+// while the cursor stays over one grid point the footprint stays the same: steps that take equal footprints share
+// one array.
+class BrushStepFootprint
+{
+public:
+    void Take(const BrushFootprintEntry* pEntries, uint32_t count);
+    void Clear() { m_pEntries.reset(); }
+    const BrushFootprintEntry* GetData() const { return m_pEntries != nullptr ? m_pEntries->data() : nullptr; }
+    uint32_t GetSize() const { return m_pEntries != nullptr ? static_cast<uint32_t>(m_pEntries->size()) : 0; }
+    const BrushFootprintEntry& operator[](size_t i) const { return (*m_pEntries)[i]; }
+
+private:
+    std::shared_ptr<const std::vector<BrushFootprintEntry>> m_pEntries;
+};
+
 class TerrainBrushCmd : public UndoableCmd
 {
 public:
@@ -255,7 +272,7 @@ protected:
     void PutViewLakeListBack(const V_CopyList<uint32_t>& lakeIDs) const;
 
     // The entries in use only; the reported size still counts the whole array the document holds.
-    std::vector<BrushFootprintEntry> m_Footprint;
+    BrushStepFootprint m_Footprint;
     uint32_t m_NumFootprintEntries = 0;
     int32_t m_TerrainLayer = -1;
 

@@ -61,7 +61,7 @@ template <typename Tool> void TerrainColorTool<Tool>::EditFootprint(V_Terrain& t
     Tool& tool = static_cast<Tool&>(*this);
     // Reads go through the const terrain: only the colour setter notes what changed.
     const V_Terrain& ground = terrain;
-    const BrushFootprintEntry* pEntries = m_Footprint.data();
+    const BrushFootprintEntry* pEntries = m_Footprint.GetData();
     ForEachFootprintRunInWaves<Tool::kWaveRows>(
         pEntries, m_NumFootprintEntries, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
         [&](uint32_t i, uint32_t n)

@@ -49,7 +49,7 @@ bool TerrainHeightCmd::Execute()
         return false;
 
     EditFootprint(*pTerrain, baseHeight);
-    pEditorTerrain->MarkFootprintChanged(m_Footprint.data(), m_NumFootprintEntries);
+    pEditorTerrain->MarkFootprintChanged(m_Footprint.GetData(), m_NumFootprintEntries);
 
     // The heights are written whatever the lakes do: a failed re-fit must not leave the step half refreshed or
     // without its snapshots, or its undo could not give the ground back.

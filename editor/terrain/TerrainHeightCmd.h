@@ -92,7 +92,7 @@ template <typename Tool> void TerrainHeightTool<Tool>::EditFootprint(V_Terrain& 
     Tool& tool = static_cast<Tool&>(*this);
     // Reads go through the const terrain: only the height setters note what changed.
     const V_Terrain& ground = terrain;
-    const BrushFootprintEntry* pEntries = m_Footprint.data();
+    const BrushFootprintEntry* pEntries = m_Footprint.GetData();
     const uint32_t across = ground.GetNumVertsAcross(), deep = ground.GetNumVertsDeep();
     const auto single = [&](const BrushFootprintEntry& entry)
     {

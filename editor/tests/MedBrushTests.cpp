@@ -58,7 +58,7 @@ TEST(MedBrush, WeightsFallFromTheCentreCellToTheEllipsesEdge)
     }
 }
 
-TEST(MedBrush, ACopyOwnsAGridOfItsOwn)
+TEST(MedBrush, ACopyKeepsItsGridWhenTheSourceIsRebuilt)
 {
     MedBrush source(4);
     source.m_Width = 3;
@@ -67,10 +67,13 @@ TEST(MedBrush, ACopyOwnsAGridOfItsOwn)
     source.m_Name = u"3x2";
     source.BuildWeights();
     const float weight = source.GetWeight(1, 1);
-    ASSERT_NE(weight, 0.125f);
     MedBrush copy;
     copy = source;
-    source.m_pWeights[4] = 0.125f;
+    // The user reshapes the brush after a step kept its copy.
+    source.m_Width = source.m_Height = 5;
+    source.m_Falloff = 0.9f;
+    source.BuildWeights();
+    ASSERT_NE(source.GetWeight(1, 1), weight);
     EXPECT_EQ(copy.m_ID, 4u);
     EXPECT_EQ(copy.m_Rate, 0.25f);
     EXPECT_TRUE(copy.m_Name.IsEqual(V_String(u"3x2")));

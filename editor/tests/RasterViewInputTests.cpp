@@ -5,6 +5,7 @@
 #include "RasterViewLevelFixture.h"
 #include "TerrainLayerBits.h"
 
+#include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/paths/Editor_CameraPath.h"
 #include "editor/terrain/Editor_Terrain.h"
@@ -50,6 +51,19 @@ protected:
         brush.m_Falloff = 0.5f;
         brush.m_Rate = 0.8f;
         brush.BuildWeights();
+    }
+
+    // A new level in the terrain mode with the raise tool, laying its footprint on the vertex grid with a brush of
+    // that side.
+    CMedDoc& StartRaising(uint32_t brushSide)
+    {
+        StartLevel();
+        CMedDoc& doc = Doc();
+        doc.m_EditMode = EDITMODE_TERRAIN;
+        doc.m_TerrainTool = TERRAINTOOL_RAISE;
+        doc.m_BrushFootprintMode = 0;
+        UseBrush(brushSide, brushSide);
+        return doc;
     }
 
     const BrushFootprintEntry* FindEntry(uint32_t x, uint32_t y) const
@@ -201,13 +215,8 @@ TEST_F(RasterViewInput, APanKeepsTheGroundClearanceOverAHillAndStopsAtTheMapsEdg
 
 TEST_F(RasterViewInput, TheFootprintIsCutAtTheMapsEdgesAndReadsTheBrushFromItsOffsetCells)
 {
-    StartLevel();
-    CMedDoc& doc = Doc();
-    doc.m_EditMode = EDITMODE_TERRAIN;
-    doc.m_TerrainTool = TERRAINTOOL_RAISE;
-    doc.m_BrushFootprintMode = 0;
     // A 4 x 4 brush weighs its inner 3 x 3 cells: 1 at column and row 2, 0.5 beside it, 1 - sqrt(2)/2 diagonally.
-    UseBrush(4, 4);
+    CMedDoc& doc = StartRaising(4);
     const float diagonal = 1.0f - std::sqrt(2.0f) / 2.0f;
     const struct
     {
@@ -313,6 +322,35 @@ TEST_F(RasterViewInput, TheTextureToolSnapsTheBrushToTheNearestTextureCellCorner
         ASSERT_NE(pCentre, nullptr);
         EXPECT_EQ(pCentre->m_Weight, 1.0f);
     }
+}
+
+TEST_F(RasterViewInput, TheFootprintListsEachLakeUnderAWeightedCellOnceInRowOrder)
+{
+    // Round (10, 10) the 4 x 4 brush covers columns and rows 8 to 11 and weighs only 9 to 11.
+    CMedDoc& doc = StartRaising(4);
+    const struct
+    {
+        uint32_t x, y, lakeID, state;
+    } lakes[] = {
+        {8, 10, 7, LAKE_STATE_INTERIOR}, // under the brush's weightless column: not listed
+        {11, 11, 5, LAKE_STATE_EDGE},     // a second vertex of lake 5: listed once
+        {9, 10, 3, LAKE_STATE_EDGE},
+        {10, 9, 5, LAKE_STATE_INTERIOR},
+        {10, 10, 9, 0}, // an ID with no lake state is no lake
+        {12, 10, 4, LAKE_STATE_EDGE}, // beyond the brush
+    };
+    for (const auto& lake : lakes)
+        Ground().SetApplicationFlags(lake.x, lake.y, lake.lakeID << LAKE_ID_SHIFT | lake.state);
+    m_View.m_TouchedLakeIDs.AddTail(42);
+    m_View.UpdateBrushFootprint(&doc, V_Vector(10.0f, 10.0f, 0.0f));
+    std::vector<uint32_t> listed;
+    for (auto* hNode = m_View.m_TouchedLakeIDs.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+        listed.push_back(hNode->element);
+    EXPECT_EQ(listed, (std::vector<uint32_t>{5, 3}));
+
+    // Dry ground under the brush lists none.
+    m_View.UpdateBrushFootprint(&doc, V_Vector(30.0f, 30.0f, 0.0f));
+    EXPECT_EQ(m_View.m_TouchedLakeIDs.GetSize(), 0u);
 }
 
 TEST_F(RasterViewInput, SelectingVerticesAddsReplacesAndRemovesWhatTheFootprintCovers)

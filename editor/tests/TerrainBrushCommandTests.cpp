@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -351,6 +352,51 @@ TEST_F(TerrainBrush, EveryToolsStrokeIsOneStepThatUndoesBitForBitEvenAfterALayer
         doc.m_PaintColor = strokeColor;
         doc.m_CurrentTexture = 1;
     }
+}
+
+TEST_F(TerrainBrush, StrokeStepsKeepTheFootprintTheyWereMadeWithWhetherItRepeatsOrNot)
+{
+    MakeLevel();
+    CMedDoc& doc = Doc();
+    doc.m_CurrentTerrainLayer = kTop;
+    const std::vector<uint32_t> before = LayerBits(Ground(kTop));
+    // The cursor rests over one grid point for two ticks, then the brush changes one weight, then the footprint
+    // loses its last entry.
+    const std::function<void()> ticks[] = {
+        [&] { StampFootprint(20, 24, 3); },
+        [&] { StampFootprint(20, 24, 3); },
+        [&] { doc.m_BrushFootprint[doc.m_NumBrushFootprint - 1].m_Weight = 0.25f; },
+        [&] { --doc.m_NumBrushFootprint; },
+        [&] { StampFootprint(20, 24, 3); },
+    };
+    std::vector<std::pair<const PaintHeightCmd*, std::vector<BrushFootprintEntry>>> steps;
+    for (const auto& tick : ticks)
+    {
+        tick();
+        auto* pCmd = V_NewObject<PaintHeightCmd>(u"" __FILE__, __LINE__);
+        pCmd->Init(&doc, true);
+        steps.emplace_back(pCmd, std::vector<BrushFootprintEntry>(doc.m_BrushFootprint,
+                                                                  doc.m_BrushFootprint + doc.m_NumBrushFootprint));
+        ASSERT_TRUE(doc.ExecuteCommand(pCmd, steps.size() > 1));
+    }
+    const auto footprintOf = [](const PaintHeightCmd& cmd)
+    {
+        std::vector<BrushFootprintEntry> entries;
+        for (uint32_t i = 0; i < cmd.GetNumFootprintEntries(); ++i)
+            entries.push_back(cmd.GetFootprintEntry(i));
+        return entries;
+    };
+    const auto same = [](const std::vector<BrushFootprintEntry>& a, const std::vector<BrushFootprintEntry>& b)
+    { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(BrushFootprintEntry)) == 0; };
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_TRUE(same(footprintOf(*steps[i].first), steps[i].second)) << "step " << i;
+
+    // The stroke undoes to the bit, and its redo lays the same ground again.
+    const std::vector<uint32_t> after = LayerBits(Ground(kTop));
+    doc.Undo();
+    EXPECT_TRUE(LayerBits(Ground(kTop)) == before);
+    doc.Redo();
+    EXPECT_TRUE(LayerBits(Ground(kTop)) == after);
 }
 
 TEST_F(TerrainBrush, HeightToolsKeepEveryStoredHeightWithinSixtyOfTheBase)

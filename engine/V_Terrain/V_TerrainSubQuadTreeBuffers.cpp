@@ -690,28 +690,48 @@ void V_TerrainSubQuadTree::FillChangedLeaves(const V_VertexHelper& staticVertexH
 }
 
 // The usual layout puts the normal right after the position, so z and the normal are the terrain's copy of the
-// vertex's height and normal, one 16-byte store. Leaves clear of the terrain's last column take their rows without
-// clamping.
+// vertex's height and normal, one 16-byte store. Leaves hold few vertices a row (three in the usual 2 × 2 tiles),
+// so a terrain row is written into every leaf of a row of cells in turn rather than leaf by leaf: the work per leaf
+// row is a handful of stores. Leaves clear of the terrain's last column take their rows without clamping.
 void V_TerrainSubQuadTree::WriteShapes(const ChangedCells& cells, uint8_t* pData, uint32_t stride) const
 {
     const V_Terrain& terrain = *m_pTerrain;
-    const uint32_t lastColumn = terrain.m_NumVertsAcross - 1;
+    const uint32_t across = terrain.m_NumVertsAcross, lastColumn = across - 1, lastRow = terrain.m_NumVertsDeep - 1;
     const uint32_t width = m_NumTilesAcrossPerLeafNode + 1;
     const auto store = [](uint8_t* pOut, const V_TerrainVertexShape& shape)
     { _mm_storeu_ps(reinterpret_cast<float*>(pOut), _mm_loadu_ps(reinterpret_cast<const float*>(&shape))); };
-    ForEachChangedLeafRow(cells,
-                          [&](uint32_t k, size_t rowStart, uint32_t column)
-                          {
-                              const V_TerrainVertexShape* pRow = terrain.m_pVertexShapes + rowStart;
-                              uint8_t* pOut = pData + static_cast<size_t>(k) * stride + 2 * sizeof(float);
-                              if (column + width - 1 > lastColumn)
-                                  for (uint32_t c = 0; c < width; ++c, pOut += stride)
-                                      store(pOut, pRow[std::min(column + c, lastColumn)]);
-                              else
-                                  for (const V_TerrainVertexShape* pShape = pRow + column;
-                                       pShape != pRow + column + width; ++pShape, pOut += stride)
-                                      store(pOut, *pShape);
-                          });
+    for (uint32_t cellY = cells.y0; cellY <= cells.y1; ++cellY)
+    {
+        const uint32_t* pCells = m_LeafCellFirstVertex.data() + static_cast<size_t>(cellY) * m_NumLeafNodesAcross;
+        const uint32_t firstRow = m_FirstTileY + cellY * m_NumTilesDeepPerLeafNode;
+        for (uint32_t r = 0; r <= m_NumTilesDeepPerLeafNode; ++r)
+        {
+            const V_TerrainVertexShape* pRow =
+                terrain.m_pVertexShapes + static_cast<size_t>(std::min(firstRow + r, lastRow)) * across;
+            // Where row r of each leaf starts, from the start of the leaf's vertices.
+            uint8_t* const pRowData = pData + static_cast<size_t>(r) * width * stride + 2 * sizeof(float);
+            for (uint32_t cellX = cells.x0; cellX <= cells.x1; ++cellX)
+            {
+                if (pCells[cellX] == V_MAX_ULONG)
+                    continue;
+                const uint32_t column = m_FirstTileX + cellX * m_NumTilesAcrossPerLeafNode;
+                uint8_t* pOut = pRowData + static_cast<size_t>(pCells[cellX]) * stride;
+                if (column + width - 1 > lastColumn)
+                    for (uint32_t c = 0; c < width; ++c, pOut += stride)
+                        store(pOut, pRow[std::min(column + c, lastColumn)]);
+                else if (width == 3)
+                {
+                    store(pOut, pRow[column]);
+                    store(pOut + stride, pRow[column + 1]);
+                    store(pOut + 2 * stride, pRow[column + 2]);
+                }
+                else
+                    for (const V_TerrainVertexShape* pShape = pRow + column; pShape != pRow + column + width;
+                         ++pShape, pOut += stride)
+                        store(pOut, *pShape);
+            }
+        }
+    }
 }
 
 void V_TerrainSubQuadTree::UpdateStaticDiffuseBuffer()
