@@ -196,7 +196,7 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
         inRun = false;
     };
     // The weights are read a brush row at a time; the clip keeps every cell taken inside the brush.
-    const float* const pWeights = brush.m_pWeights.get();
+    const float* const pWeights = brush.m_pWeights;
     const bool onGrid = mode == 0 || mode == 2;
     for (int32_t j = 0; j < spanY.m_Count; ++j)
     {

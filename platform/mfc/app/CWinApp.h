@@ -8,7 +8,6 @@
 
 #include "win32/Win32MessageBox.h"
 
-#include <memory>
 #include <vector>
 
 class CRecentFileList;
@@ -97,11 +96,12 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::vector<std::unique_ptr<CDocTemplate>> m_Templates;
+    // Owned, as are the recent files: plain pointers keep <memory> out of every file that includes the framework.
+    std::vector<CDocTemplate*> m_Templates;
     std::u16string m_AppName;
     std::u16string m_RegistryKey;
     std::u16string m_ProfileFile;
-    std::unique_ptr<CRecentFileList> m_RecentFiles;
+    CRecentFileList* m_RecentFiles = nullptr;
 };
 
 // The recent-file list: the most recent first, at most its size, kept in section "Recent File List".
