@@ -40,6 +40,9 @@ class CWinApp : public CCmdTarget
     DECLARE_DYNAMIC(CWinApp)
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    // One per process; it owns its templates and recent files.
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
     ~CWinApp() override;
 
     LPCTSTR m_pszAppName = nullptr;
