@@ -126,8 +126,8 @@ Level::~Level()
 void Level::Shutdown()
 {
     DestroyAllTerrains(false);
-    m_pStartRegionID.reset();
-    m_pStartMetaRegionID.reset();
+    m_pStartRegionID.Reset();
+    m_pStartMetaRegionID.Reset();
     m_NumStartIDs = 0;
     ClearStorage();
     m_Lakes.FreeAll();

@@ -17,6 +17,7 @@
 #include "V_Terrain/V_TerrainTypes.h"
 
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/files/V_StringTable.h"
 #include "V_Standard/geometry/V_Rect.h"
@@ -24,7 +25,6 @@
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class PassabilityTiles;
@@ -56,7 +56,7 @@ struct TerrainObjectStruct
     uint8_t m_CloudsEnabled = 1;
     // One record per pathing category; released with the terrain unless a reader keeps it.
     uint32_t m_NumPathDatas = 0;
-    std::unique_ptr<PathingData[]> m_pPathData;
+    V_OwnedPtr<PathingData[]> m_pPathData;
 };
 
 // A roadblock group and the IDs of its regions, ascending; the list of groups is kept ascending by group.
@@ -430,8 +430,8 @@ public:
     uint32_t m_StrBufferSize = 0;
 
     // Two rows (layers) of m_NumStartIDs entries (categories), filled by BuildRegions.
-    std::unique_ptr<uint32_t[]> m_pStartRegionID;
-    std::unique_ptr<uint32_t[]> m_pStartMetaRegionID;
+    V_OwnedPtr<uint32_t[]> m_pStartRegionID;
+    V_OwnedPtr<uint32_t[]> m_pStartMetaRegionID;
     uint32_t m_NumStartIDs = 0;
 
 private:
@@ -457,7 +457,7 @@ private:
                             uint32_t* pNextMetaRegionIDs, uint32_t defaultGroup);
     // The open passability batches and the tiles read for each layer within them.
     uint32_t m_PassabilityBatches = 0;
-    std::unique_ptr<PassabilityTiles> m_pPassabilityTiles[MAX_TERRAIN_LEVELS_PER_MAP];
+    V_OwnedPtr<PassabilityTiles> m_pPassabilityTiles[MAX_TERRAIN_LEVELS_PER_MAP];
 
     // The path-data section's layer block and category record.
     bool WritePathDataLayer(V_File& file, uint32_t terrainLayer) const;

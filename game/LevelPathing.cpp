@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -79,14 +80,14 @@ void Level::AllocatePathData(uint32_t terrainLayer, uint32_t count)
     }
     layer.m_NumPathDatas = count;
     if (count > 0)
-        layer.m_pPathData = std::make_unique<PathingData[]>(count);
+        layer.m_pPathData.Reset(new PathingData[count]());
 }
 
 void Level::FreePathData(uint32_t terrainLayer)
 {
     if (terrainLayer >= MAX_TERRAIN_LEVELS_PER_MAP)
         return;
-    m_TerrainObjects[terrainLayer].m_pPathData.reset();
+    m_TerrainObjects[terrainLayer].m_pPathData.Reset();
     m_TerrainObjects[terrainLayer].m_NumPathDatas = 0;
 }
 
@@ -237,8 +238,8 @@ PathingTileMargins PathingMarginsOf(const Level& level, uint32_t terrainLayer)
 Level::PassabilityBatch::~PassabilityBatch()
 {
     if (--m_Level.m_PassabilityBatches == 0)
-        for (std::unique_ptr<PassabilityTiles>& pTiles : m_Level.m_pPassabilityTiles)
-            pTiles.reset();
+        for (V_OwnedPtr<PassabilityTiles>& pTiles : m_Level.m_pPassabilityTiles)
+            pTiles.Reset();
 }
 
 const PassabilityTiles& Level::LayerPassabilityTiles(uint32_t terrainLayer, WaterDepthCallback pCallback,
@@ -248,10 +249,10 @@ const PassabilityTiles& Level::LayerPassabilityTiles(uint32_t terrainLayer, Wate
     PassabilityTiles* pTiles = &scratch;
     if (m_PassabilityBatches > 0 && terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP)
     {
-        std::unique_ptr<PassabilityTiles>& pKept = m_pPassabilityTiles[terrainLayer];
+        V_OwnedPtr<PassabilityTiles>& pKept = m_pPassabilityTiles[terrainLayer];
         if (!pKept)
-            pKept = std::make_unique<PassabilityTiles>();
-        pTiles = pKept.get();
+            pKept.Reset(new PassabilityTiles());
+        pTiles = pKept.Get();
     }
     if (!pTiles->WasReadFrom(pTerrain, pCallback))
         pTiles->Read(pTerrain, pCallback);
@@ -466,8 +467,8 @@ bool Level::BuildRegionsOfMaps(uint32_t defaultGroup)
     const uint32_t n =
         m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_pPathData ? m_TerrainObjects[V_TERRAIN_LAYER_TOP].m_NumPathDatas : 0;
     m_NumStartIDs = n;
-    m_pStartRegionID = std::make_unique<uint32_t[]>(2 * static_cast<size_t>(n));
-    m_pStartMetaRegionID = std::make_unique<uint32_t[]>(2 * static_cast<size_t>(n));
+    m_pStartRegionID.Reset(new uint32_t[2 * static_cast<size_t>(n)]());
+    m_pStartMetaRegionID.Reset(new uint32_t[2 * static_cast<size_t>(n)]());
     // The counters cover the bottom layer's categories too when it has more than the top one; only the first n
     // record their start IDs.
     const uint32_t counters = std::max(n, m_TerrainObjects[V_TERRAIN_LAYER_BOTTOM].m_NumPathDatas);

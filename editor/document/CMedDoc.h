@@ -26,7 +26,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CRasterView;
@@ -672,7 +671,17 @@ public:
     // The level and the managers are held apart, in one block, so that a file reading this header reads none of
     // their headers and instantiates one owner; each is used through its reference.
     struct OwnedParts;
-    std::unique_ptr<OwnedParts> m_pOwnedParts;
+    // Deletes the block where a member in this place goes, after the members below; a plain holder keeps <memory>
+    // out of every file that includes the document.
+    struct OwnedPartsHolder
+    {
+        explicit OwnedPartsHolder(OwnedParts* pParts) : m_pParts(pParts) {}
+        OwnedPartsHolder(const OwnedPartsHolder&) = delete;
+        OwnedPartsHolder& operator=(const OwnedPartsHolder&) = delete;
+        ~OwnedPartsHolder();
+        OwnedParts* const m_pParts;
+    };
+    OwnedPartsHolder m_OwnedParts;
     Level& m_LevelSystem;
     Editor_TerrainManager& m_TerrainManager;
     // Initialised by the 3D view once the rasterizer runs.

@@ -18,6 +18,11 @@ MedBrush::MedBrush(const MedBrush& other) : m_ID(other.m_ID)
     *this = other;
 }
 
+MedBrush::~MedBrush()
+{
+    delete[] m_pWeights;
+}
+
 MedBrush& MedBrush::operator=(const MedBrush& other)
 {
     if (this == &other)
@@ -31,16 +36,23 @@ MedBrush& MedBrush::operator=(const MedBrush& other)
     m_Falloff = other.m_Falloff;
     m_SmoothingRate = other.m_SmoothingRate;
     m_Name = other.m_Name;
-    // The grid is never written once built, so the copy shares it: each brush step keeps a copy.
-    m_pWeights = other.m_pWeights;
+    delete[] m_pWeights;
+    m_pWeights = nullptr;
+    if (other.m_pWeights != nullptr)
+    {
+        const size_t count = static_cast<size_t>(m_Width) * m_Height;
+        // Every weight is copied over at once: no zeroing first. Each brush step keeps a copy.
+        m_pWeights = new float[count];
+        std::memcpy(m_pWeights, other.m_pWeights, count * sizeof(float));
+    }
     return *this;
 }
 
 void MedBrush::BuildWeights()
 {
     const size_t count = static_cast<size_t>(m_Width) * m_Height;
-    // A fresh grid: copies made before keep the old one.
-    std::shared_ptr<float[]> pWeights(new float[count]());
+    delete[] m_pWeights;
+    m_pWeights = new float[count];
     const float a = static_cast<float>(m_Width) * 0.5f;
     const float b = static_cast<float>(m_Height) * 0.5f;
     // Offsets are measured from the cell's index, not its centre, as the brushes always were: row and column 0
@@ -49,9 +61,8 @@ void MedBrush::BuildWeights()
         for (uint32_t j = 0; j < m_Width; ++j)
         {
             const V_Vector offset(std::fabs(static_cast<float>(j) - a), std::fabs(static_cast<float>(i) - b), 0.0f);
-            pWeights[j + static_cast<size_t>(i) * m_Width] = Falloff(offset, a, b);
+            m_pWeights[j + static_cast<size_t>(i) * m_Width] = Falloff(offset, a, b);
         }
-    m_pWeights = std::move(pWeights);
 }
 
 float MedBrush::Falloff(const V_Vector& offset, float a, float b) const

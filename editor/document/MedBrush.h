@@ -7,7 +7,6 @@
 #include "mfc/core/AfxTypes.h"
 
 #include <cstdint>
-#include <memory>
 
 class CDC;
 class V_Vector;
@@ -17,9 +16,9 @@ class MedBrush
 public:
     explicit MedBrush(uint32_t id = 0);
     MedBrush(const MedBrush& other);
-    // Copies every field and the name; the weight grid is shared (none when the source has none).
+    // Copies every field and the name, and the weight grid into a fresh array (none when the source has none).
     MedBrush& operator=(const MedBrush& other);
-    ~MedBrush() = default;
+    ~MedBrush();
 
     // The grid again from the size, softness and falloff: width × height weights, row-major.
     void BuildWeights();
@@ -56,6 +55,7 @@ public:
     float m_Falloff = 0.5f;
     int32_t m_SmoothingRate = 100;
     V_String m_Name;
-    // m_Width × m_Height weights; null until built. Read only once built, so copies share it.
-    std::shared_ptr<const float[]> m_pWeights;
+    // m_Width × m_Height weights, owned; null until built. A plain array keeps <memory> out of the many files that
+    // include the document.
+    float* m_pWeights = nullptr;
 };

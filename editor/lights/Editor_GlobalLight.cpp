@@ -116,9 +116,9 @@ void Editor_GlobalLight::Release()
 {
     if (m_hShadowGroup != nullptr)
     {
-        if (m_pShadowGroup == m_pShadowAdapter.get())
+        if (m_pShadowGroup == m_pShadowAdapter.Get())
             m_pShadowGroup = nullptr;
-        m_pShadowAdapter.reset();
+        m_pShadowAdapter.Reset();
         FreeShadowGroup(m_hShadowGroup);
         m_hShadowGroup = nullptr;
     }
@@ -145,9 +145,9 @@ V_ShadowGroup* Editor_GlobalLight::FindSunShadowGroup()
         m_hShadowGroup = CreateShadowGroup(m_hLightSource, kSunShadows);
         if (m_hShadowGroup == nullptr)
             return nullptr;
-        m_pShadowAdapter = std::make_unique<V_ModelShadowAdapter>(*::GetShadowGroup(m_hShadowGroup));
+        m_pShadowAdapter.Reset(new V_ModelShadowAdapter(*::GetShadowGroup(m_hShadowGroup)));
         if (m_pShadowGroup == nullptr)
-            m_pShadowGroup = m_pShadowAdapter.get();
+            m_pShadowGroup = m_pShadowAdapter.Get();
     }
     return m_hShadowGroup != nullptr ? ::GetShadowGroup(m_hShadowGroup) : nullptr;
 }

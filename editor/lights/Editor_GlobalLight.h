@@ -7,13 +7,13 @@
 #include "V_Rasterizer/buffers/V_IndexBufferManager.h"
 #include "V_Rasterizer/buffers/V_VertexBufferManager.h"
 #include "V_Rasterizer/scene/V_LightManager.h"
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/containers/V_PoolList.h"
 #include "V_Standard/math/V_Color.h"
 #include "V_Standard/math/V_Vector.h"
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
-#include <memory>
 
 class V_ModelShadowAdapter;
 class V_ModelShadowGroup;
@@ -119,7 +119,7 @@ private:
     V_ModelShadowGroup* m_pShadowGroup = nullptr;
     // The sun's own group and what models see of it.
     V_PoolList<V_ShadowGroup>::Node* m_hShadowGroup = nullptr;
-    std::unique_ptr<V_ModelShadowAdapter> m_pShadowAdapter;
+    V_OwnedPtr<V_ModelShadowAdapter> m_pShadowAdapter;
     HVVERTEXBUFFER m_hShadowVertexBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hShadowIndexBuffer = V_INVALID_HANDLE;
 };

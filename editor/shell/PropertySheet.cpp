@@ -142,7 +142,7 @@ CWnd* CPropertiesSheet::GetEditor(PropertySlot slot) const
     // Max Creatures is edited with the Priority editor: the two never show together.
     if (slot == PROPERTY_MAX_CREATURES)
         slot = PROPERTY_PRIORITY;
-    return slot < PROPERTY_SLOT_COUNT ? m_Editors[slot].get() : nullptr;
+    return slot < PROPERTY_SLOT_COUNT ? m_Editors[slot].Get() : nullptr;
 }
 
 int CPropertiesSheet::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -165,28 +165,28 @@ int CPropertiesSheet::OnCreate(LPCREATESTRUCT lpCreateStruct)
         {
         case EditorKind::Text:
         {
-            auto pEdit = std::make_unique<CCallbackEdit>();
+            auto* pEdit = new CCallbackEdit();
             pEdit->Create(WS_CHILD | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), &m_Grid, 0);
             if (ownCallback)
             {
                 pEdit->m_pfnDone = &EditorDoneCallback;
                 pEdit->m_pUser = &m_Grid;
             }
-            m_Editors[slot] = std::move(pEdit);
+            m_Editors[slot].Reset(pEdit);
             break;
         }
         case EditorKind::Float:
         {
-            auto pEdit = std::make_unique<CFloatEdit>();
+            auto* pEdit = new CFloatEdit();
             pEdit->Create(WS_CHILD | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), &m_Grid, 0);
             pEdit->m_pfnDone = &EditorDoneCallback;
             pEdit->m_pUser = &m_Grid;
-            m_Editors[slot] = std::move(pEdit);
+            m_Editors[slot].Reset(pEdit);
             break;
         }
         case EditorKind::List:
         {
-            auto pList = std::make_unique<COXListEdit>();
+            auto* pList = new COXListEdit();
             pList->Create(WS_CHILD | WS_VSCROLL, CRect(0, 0, 0, 200), &m_Grid, 0);
             pList->SetEditCallback(&EditorDoneCallback, &m_Grid);
             pList->SetListCallback(&EditorDoneCallback, &m_Grid);
@@ -194,7 +194,7 @@ int CPropertiesSheet::OnCreate(LPCREATESTRUCT lpCreateStruct)
                 pList->SetChoices(flags, 2);
             else if (slot == PROPERTY_TOWN_GRID_TYPE)
                 pList->SetChoices(gridTypes, 2);
-            m_Editors[slot] = std::move(pList);
+            m_Editors[slot].Reset(pList);
             break;
         }
         }

@@ -9,10 +9,10 @@
 
 #include "mfc/Mfc.h"
 
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
-#include <memory>
 
 class CMedDoc;
 class Editor_CameraPoint;
@@ -88,6 +88,6 @@ private:
     void SetRotation(const Editor_Placeable& item);
 
     CPropertyControl m_Grid;
-    std::unique_ptr<CWnd> m_Editors[PROPERTY_SLOT_COUNT];
+    V_OwnedPtr<CWnd> m_Editors[PROPERTY_SLOT_COUNT];
     int32_t m_TemplateMode = -1;
 };

@@ -75,7 +75,7 @@ struct CRasterView::ToolWindows
 };
 
 CRasterView::CRasterView()
-    : m_pToolWindows(std::make_unique<ToolWindows>()),
+    : m_pToolWindows(new ToolWindows()),
       m_PreviewWindow(m_pToolWindows->m_PreviewWindow),
       m_HistoryDlg(m_pToolWindows->m_HistoryDlg),
       m_BrushDialog(m_pToolWindows->m_BrushDialog),

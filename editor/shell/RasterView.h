@@ -12,10 +12,10 @@
 #include "mfc/Mfc.h"
 
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
-#include <memory>
 
 class CMedDoc;
 class Editor_CameraPath;
@@ -296,7 +296,7 @@ public:
     // The tool windows live apart from the view, so that a file reading this header reads none of theirs; each is
     // used through its reference.
     struct ToolWindows;
-    std::unique_ptr<ToolWindows> m_pToolWindows;
+    V_OwnedPtr<ToolWindows> m_pToolWindows;
     // The object and effect preview, made at the first update and handed the document.
     CPreviewWindow& m_PreviewWindow;
 

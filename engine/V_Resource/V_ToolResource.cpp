@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -107,9 +108,9 @@ void V_ToolResource::Shutdown()
 {
     m_PackPath.Clear();
     FreeTables();
-    m_pBoundColumns.reset();
-    m_pVersionArkBinds.reset();
-    m_pIsVersionAvailable.reset();
+    m_pBoundColumns.Reset();
+    m_pVersionArkBinds.Reset();
+    m_pIsVersionAvailable.Reset();
     m_pBoundEnumName = nullptr;
     m_pBoundLatestArk = nullptr;
     m_PackFile.Close();
@@ -126,24 +127,24 @@ void V_ToolResource::Shutdown()
 // Releases everything the pack and table readers built, so a failed read leaves no half-filled table behind.
 void V_ToolResource::FreeTables()
 {
-    m_pLanguages.reset();
-    m_pExpansions.reset();
-    m_pTableNames.reset();
-    m_pTableFileNames.reset();
-    m_pEnumPrefixes.reset();
-    m_pTableVersions.reset();
-    m_pNumColumns.reset();
-    m_pNumRows.reset();
-    m_pRowOffsets.reset();
-    m_pHasResource.reset();
-    m_pIsMultiLingual.reset();
-    m_pCompressArks.reset();
-    m_pUseSubArchives.reset();
-    m_pNumFilesPerSubArchive.reset();
-    m_pNumConversions.reset();
-    m_ppEnumValues.reset();
-    m_ppColumnData.reset();
-    m_ppConversionData.reset();
+    m_pLanguages.Reset();
+    m_pExpansions.Reset();
+    m_pTableNames.Reset();
+    m_pTableFileNames.Reset();
+    m_pEnumPrefixes.Reset();
+    m_pTableVersions.Reset();
+    m_pNumColumns.Reset();
+    m_pNumRows.Reset();
+    m_pRowOffsets.Reset();
+    m_pHasResource.Reset();
+    m_pIsMultiLingual.Reset();
+    m_pCompressArks.Reset();
+    m_pUseSubArchives.Reset();
+    m_pNumFilesPerSubArchive.Reset();
+    m_pNumConversions.Reset();
+    m_ppEnumValues.Reset();
+    m_ppColumnData.Reset();
+    m_ppConversionData.Reset();
     m_PackTitle.Clear();
 }
 
@@ -205,7 +206,7 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
     if (ok && m_NumLanguages != 0)
     {
         V_ASSERT(!m_pLanguages);
-        m_pLanguages.reset(new uint32_t[m_NumLanguages]);
+        m_pLanguages.Reset(new uint32_t[m_NumLanguages]);
         for (uint32_t i = 0; ok && i < m_NumLanguages; ++i)
             ok = V_ReadU32(file, m_pLanguages[i]);
     }
@@ -214,7 +215,7 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
     if (ok && m_NumExpansions != 0)
     {
         V_ASSERT(!m_pExpansions);
-        m_pExpansions.reset(new V_ToolResourceExpansion[m_NumExpansions]);
+        m_pExpansions.Reset(new V_ToolResourceExpansion[m_NumExpansions]);
         for (uint32_t i = 0; ok && i < m_NumExpansions; ++i)
             ok = ReadExpansion(file, m_pExpansions[i]);
     }
@@ -223,9 +224,9 @@ bool V_ToolResource::ReadResourcePackBody(V_File& file, uint32_t numHeaderString
         // One entry per game version: the base game and each expansion.
         V_ASSERT(!m_pVersionArkBinds);
         V_ASSERT(!m_pIsVersionAvailable);
-        m_pVersionArkBinds.reset(new V_String*[m_NumExpansions + uint64_t(1)]());
+        m_pVersionArkBinds.Reset(new V_String*[m_NumExpansions + uint64_t(1)]());
         m_pBoundLatestArk = nullptr;
-        m_pIsVersionAvailable.reset(new bool[m_NumExpansions + uint64_t(1)]());
+        m_pIsVersionAvailable.Reset(new bool[m_NumExpansions + uint64_t(1)]());
         ResetVersionAvailability();
     }
 
@@ -284,22 +285,22 @@ bool V_ToolResource::ReadTableList(V_File& file)
 
     const uint32_t n = m_NumTables;
     V_ASSERT(!m_pTableNames);
-    m_pTableNames.reset(new V_String[n]);
-    m_pTableFileNames.reset(new V_PathName[n]);
-    m_pEnumPrefixes.reset(new V_String[n]);
-    m_pTableVersions.reset(new uint32_t[n]());
-    m_pNumColumns.reset(new uint32_t[n]());
-    m_pNumRows.reset(new uint32_t[n]());
-    m_pRowOffsets.reset(new uint64_t[n]());
-    m_pHasResource.reset(new bool[n]());
-    m_pIsMultiLingual.reset(new bool[n]());
-    m_pCompressArks.reset(new bool[n]());
-    m_pUseSubArchives.reset(new bool[n]());
-    m_pNumFilesPerSubArchive.reset(new uint32_t[n]());
-    m_pNumConversions.reset(new uint32_t[n]());
-    m_ppEnumValues.reset(new Array<V_ToolResourceEnumValue>[n]);
-    m_ppColumnData.reset(new Array<V_ToolResourceColumn>[n]);
-    m_ppConversionData.reset(new Array<V_ToolResourceConversion>[n]);
+    m_pTableNames.Reset(new V_String[n]);
+    m_pTableFileNames.Reset(new V_PathName[n]);
+    m_pEnumPrefixes.Reset(new V_String[n]);
+    m_pTableVersions.Reset(new uint32_t[n]());
+    m_pNumColumns.Reset(new uint32_t[n]());
+    m_pNumRows.Reset(new uint32_t[n]());
+    m_pRowOffsets.Reset(new uint64_t[n]());
+    m_pHasResource.Reset(new bool[n]());
+    m_pIsMultiLingual.Reset(new bool[n]());
+    m_pCompressArks.Reset(new bool[n]());
+    m_pUseSubArchives.Reset(new bool[n]());
+    m_pNumFilesPerSubArchive.Reset(new uint32_t[n]());
+    m_pNumConversions.Reset(new uint32_t[n]());
+    m_ppEnumValues.Reset(new Array<V_ToolResourceEnumValue>[n]);
+    m_ppColumnData.Reset(new Array<V_ToolResourceColumn>[n]);
+    m_ppConversionData.Reset(new Array<V_ToolResourceConversion>[n]);
 
     if (!file.Skip(uint64_t(n) * 4))
         return false;
@@ -545,8 +546,8 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
     uint32_t& numRows = m_pNumRows[tableIndex];
     auto fail = [&]
     {
-        m_ppColumnData[tableIndex].reset();
-        m_ppEnumValues[tableIndex].reset();
+        m_ppColumnData[tableIndex].Reset();
+        m_ppEnumValues[tableIndex].Reset();
         numColumns = 0;
         numRows = 0;
         return false;
@@ -558,7 +559,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
     {
         V_ASSERT(m_ppColumnData);
         V_ASSERT(!m_ppColumnData[tableIndex]);
-        m_ppColumnData[tableIndex].reset(new V_ToolResourceColumn[numColumns]);
+        m_ppColumnData[tableIndex].Reset(new V_ToolResourceColumn[numColumns]);
         for (uint32_t c = 0; c < numColumns; ++c)
         {
             uint32_t& type = m_ppColumnData[tableIndex][c].m_Type;
@@ -590,7 +591,7 @@ bool V_ToolResource::ReadRowSection(V_File& file, uint32_t tableIndex, bool hasP
     {
         V_ASSERT(m_ppEnumValues);
         V_ASSERT(!m_ppEnumValues[tableIndex]);
-        m_ppEnumValues[tableIndex].reset(new V_ToolResourceEnumValue[numRows]);
+        m_ppEnumValues[tableIndex].Reset(new V_ToolResourceEnumValue[numRows]);
     }
 
     uint32_t row = 0;
@@ -711,7 +712,7 @@ bool V_ToolResource::ReadConversionData(V_File& file, uint32_t tableIndex)
     }
 
     Array<V_ToolResourceConversion>& entries = m_ppConversionData[tableIndex];
-    entries.reset(new V_ToolResourceConversion[count]);
+    entries.Reset(new V_ToolResourceConversion[count]);
     for (uint32_t i = 0; i < count; ++i)
     {
         uint32_t numbers[4] = {};
@@ -724,7 +725,7 @@ bool V_ToolResource::ReadConversionData(V_File& file, uint32_t tableIndex)
                   GetPoolString(numbers[2], entry.m_Text1) && GetPoolString(numbers[3], entry.m_Text3);
         if (!ok)
         {
-            entries.reset();
+            entries.Reset();
             count = 0;
             return false;
         }
@@ -819,7 +820,7 @@ bool V_ToolResource::BeginQuery(uint32_t tableIndex)
     if (!IsValidTable(tableIndex) || !m_pNumColumns || !m_pTableFileNames)
         return false;
     V_ASSERT(!m_pBoundColumns);
-    m_pBoundColumns.reset(new V_String*[m_pNumColumns[tableIndex] + uint64_t(1)]());
+    m_pBoundColumns.Reset(new V_String*[m_pNumColumns[tableIndex] + uint64_t(1)]());
     m_QueryTable = tableIndex;
     m_TableFile.Close();
     if (m_TableFile.OpenForRead(m_pTableFileNames[tableIndex].GetBuffer()) && RewindQuery())
@@ -892,7 +893,7 @@ bool V_ToolResource::FetchRow()
     if (m_pBoundEnumName)
         *m_pBoundEnumName = m_ppEnumValues[m_QueryTable][m_CurrentRow].m_Name;
 
-    const V_ToolResourceColumn* columns = m_ppColumnData[m_QueryTable].get();
+    const V_ToolResourceColumn* columns = m_ppColumnData[m_QueryTable].Get();
     for (uint32_t c = 0; c < m_pNumColumns[m_QueryTable]; ++c)
     {
         V_String* pTarget = m_pBoundColumns[c];
@@ -931,9 +932,9 @@ bool V_ToolResource::FetchRow()
 void V_ToolResource::EndQuery()
 {
     m_pBoundEnumName = nullptr;
-    m_pBoundColumns.reset();
+    m_pBoundColumns.Reset();
     if (m_pVersionArkBinds)
-        std::fill_n(m_pVersionArkBinds.get(), m_NumExpansions + uint64_t(1), nullptr);
+        std::fill_n(m_pVersionArkBinds.Get(), m_NumExpansions + uint64_t(1), nullptr);
     m_pBoundLatestArk = nullptr;
     ResetVersionAvailability();
     m_TableFile.Close();
@@ -946,7 +947,7 @@ void V_ToolResource::ResetVersionAvailability()
 {
     if (!m_pIsVersionAvailable)
         return;
-    std::fill_n(m_pIsVersionAvailable.get(), m_NumExpansions + uint64_t(1), false);
+    std::fill_n(m_pIsVersionAvailable.Get(), m_NumExpansions + uint64_t(1), false);
     m_pIsVersionAvailable[0] = true;
 }
 

@@ -3,13 +3,13 @@
 // used across the system. Read once from the resource pack and the table files beside it; row values stay in the
 // table files and are read by a query, one row at a time, into the caller's strings. One database per process.
 
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/files/V_File.h"
 #include "V_Standard/files/V_PathName.h"
 #include "V_Standard/system/V_Limits.h"
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // A table whose largest row ID is above spread × its row count + slack is refused: every row ID gets a slot in what
@@ -114,7 +114,7 @@ public:
     static bool GetConversionText3(uint32_t tableIndex, uint32_t entry, V_String& text);
 
 private:
-    template <typename T> using Array = std::unique_ptr<T[]>;
+    template <typename T> using Array = V_OwnedPtr<T[]>;
 
     // Resource pack.
     static bool ReadResourcePack(const V_PathName& path);

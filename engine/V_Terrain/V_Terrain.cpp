@@ -88,7 +88,7 @@ void V_Terrain::FreeTextureCoordinateSets()
 
 void V_Terrain::Kill()
 {
-    m_pPendingVertexBlock.reset();
+    m_pPendingVertexBlock.Reset();
     m_BuildPending = false;
     FreeBuffers();
     for (V_TerrainDrawPass& pass : m_pDrawPasses)
@@ -234,7 +234,7 @@ bool V_Terrain::AllocateGrid(float gridResolution, float worldWidth, float world
         V_CompressHeader blockHead;
         if (!V_ReadVertexBlockHead(*pVertexBlock, m_NumVertsAcross * m_NumVertsDeep, blockHead))
             return false;
-        m_pPendingVertexBlock = std::make_unique<V_VertexBlockReader>();
+        m_pPendingVertexBlock.Reset(new V_VertexBlockReader());
         return m_pPendingVertexBlock->Start(*pVertexBlock, blockHead);
     }
     AllocateVertices();

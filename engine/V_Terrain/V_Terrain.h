@@ -6,6 +6,7 @@
 
 #include "V_Standard/math/V_Color.h"
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/containers/V_PointerList.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/geometry/V_Ray.h"
@@ -22,7 +23,6 @@
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class V_File;
@@ -645,7 +645,7 @@ private:
     // Vertices written since the copy above was last made good, by writers that do not keep it.
     V_TerrainVertexRect m_UnsyncedShapes;
     // The vertex block of a section read but not yet built, exploding on its own thread.
-    std::unique_ptr<V_VertexBlockReader> m_pPendingVertexBlock;
+    V_OwnedPtr<V_VertexBlockReader> m_pPendingVertexBlock;
     bool m_BuildPending = false;
     // Vertices changed since the sub-quad-trees last heard of it: heights and normals, colours, holes.
     V_TerrainVertexRect m_ChangedVertices;

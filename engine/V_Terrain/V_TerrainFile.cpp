@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -170,7 +169,7 @@ bool V_Terrain::ReadFromFileUnbuilt(V_File& file)
         return false;
     m_BuildPending = ReadSection(file, version);
     if (!m_BuildPending)
-        m_pPendingVertexBlock.reset();
+        m_pPendingVertexBlock.Reset();
     return m_BuildPending;
 }
 
@@ -180,7 +179,7 @@ bool V_Terrain::BuildAfterRead()
     if (!m_BuildPending)
         return false;
     m_BuildPending = false;
-    const std::unique_ptr<V_VertexBlockReader> pBlock = std::move(m_pPendingVertexBlock);
+    const V_OwnedPtr<V_VertexBlockReader> pBlock = std::move(m_pPendingVertexBlock);
     if (!pBlock || !pBlock->WaitForExplode())
         return false;
     AllocateVertices();

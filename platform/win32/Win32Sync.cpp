@@ -5,17 +5,17 @@ void DeleteCriticalSection(CRITICAL_SECTION*) {}
 
 void EnterCriticalSection(CRITICAL_SECTION* section)
 {
-    section->mutex.lock();
+    pthread_mutex_lock(&section->mutex);
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* section)
 {
-    section->mutex.unlock();
+    pthread_mutex_unlock(&section->mutex);
 }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section)
 {
-    return section->mutex.try_lock() ? TRUE : FALSE;
+    return pthread_mutex_trylock(&section->mutex) == 0 ? TRUE : FALSE;
 }
 
 LONG InterlockedIncrement(volatile LONG* value)

@@ -3,11 +3,13 @@
 
 #include "win32/Win32Types.h"
 
-#include <mutex>
+#include <pthread.h>
 
+// A recursive pthread mutex, set up at compile time as a static one must be; <mutex> would cost every file of the
+// engine that includes this header.
 struct CRITICAL_SECTION
 {
-    std::recursive_mutex mutex;
+    pthread_mutex_t mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 };
 
 void InitializeCriticalSection(CRITICAL_SECTION* section);

@@ -4,10 +4,10 @@
 // every add and remove, so records never move while the list points into them.
 
 #include "V_Standard/geometry/V_KeyFrameList.h"
+#include "V_Standard/math/V_Math.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
-#include <cmath>
 #include <cstdint>
 
 template <typename T> class V_EffectKeyFrames
@@ -61,7 +61,7 @@ public:
     T* Add(float time, const T* pRecord = nullptr)
     {
         if (time > 1.0f)
-            time = std::fmod(time, 1.0f);
+            time = V_FMod(time, 1.0f);
         T* pNew = V_NewArray<T>(m_Count + 1, kSource, __LINE__);
         m_List.Init(1.0f, m_Count + 1, kGrowSize);
         for (uint32_t i = 0; i < m_Count; ++i)
@@ -147,7 +147,7 @@ public:
     {
         for (uint32_t i = 0; i < m_Count; ++i)
         {
-            if (std::fabs(m_pKeyFrames[i].m_Time - time) < 0.0001f)
+            if (V_Abs(m_pKeyFrames[i].m_Time - time) < 0.0001f)
                 return &m_pKeyFrames[i];
         }
         return nullptr;

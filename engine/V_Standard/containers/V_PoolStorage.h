@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <vector>
 
 template <typename T> class V_PoolStorage
 {
@@ -18,7 +17,7 @@ public:
     V_PoolStorage& operator=(const V_PoolStorage&) = delete;
     // The owner frees the pool when it shuts down. A static pool still held at exit is left as it is: its objects
     // may reach other statics already gone.
-    ~V_PoolStorage() = default;
+    ~V_PoolStorage() { delete[] m_pBuilt; }
 
     // count slots, none built yet; registered with the allocation registry as an array of T.
     void Allocate(uint32_t count, const char16_t* sourceFile, int32_t line)
@@ -26,7 +25,8 @@ public:
         Free();
         m_pSlots = static_cast<T*>(::operator new(sizeof(T) * (count != 0 ? count : 1), std::align_val_t{alignof(T)}));
         V_MemoryManager::RegisterAllocation(m_pSlots, sizeof(T), count, true, false, sourceFile, line);
-        m_Built.assign(count, false);
+        m_pBuilt = new bool[count]();
+        m_Count = count;
     }
 
     // Destroys the objects built, last slot first as delete[] would, and lets the block go.
@@ -34,19 +34,21 @@ public:
     {
         if (m_pSlots == nullptr)
             return;
-        for (size_t i = m_Built.size(); i-- > 0;)
-            if (m_Built[i])
+        for (size_t i = m_Count; i-- > 0;)
+            if (m_pBuilt[i])
                 m_pSlots[i].~T();
         V_MemoryManager::UnregisterAllocation(m_pSlots, true, false);
         ::operator delete(m_pSlots, std::align_val_t{alignof(T)});
         m_pSlots = nullptr;
-        m_Built.clear();
+        delete[] m_pBuilt;
+        m_pBuilt = nullptr;
+        m_Count = 0;
     }
 
     // The slot's address; its object may not be built yet.
     T* GetSlot(uint32_t index) const { return m_pSlots + index; }
     T* GetData() const { return m_pSlots; }
-    uint32_t GetCount() const { return static_cast<uint32_t>(m_Built.size()); }
+    uint32_t GetCount() const { return m_Count; }
 
     // The object of a slot of this storage, built with T() the first time. A pointer from elsewhere (a caller's
     // own object in a pool that holds both) is handed back as it is.
@@ -55,18 +57,15 @@ public:
         if (!Holds(pSlot))
             return pSlot;
         const size_t index = static_cast<size_t>(pSlot - m_pSlots);
-        if (!m_Built[index])
+        if (!m_pBuilt[index])
         {
             ::new (static_cast<void*>(pSlot)) T();
-            m_Built[index] = true;
+            m_pBuilt[index] = true;
         }
         return pSlot;
     }
 
-    bool IsBuilt(const T* pSlot) const
-    {
-        return Holds(pSlot) && m_Built[static_cast<size_t>(pSlot - m_pSlots)];
-    }
+    bool IsBuilt(const T* pSlot) const { return Holds(pSlot) && m_pBuilt[static_cast<size_t>(pSlot - m_pSlots)]; }
 
 private:
     bool Holds(const T* pSlot) const
@@ -74,10 +73,11 @@ private:
         // Compared as addresses: a pointer from another block has no order against this one.
         const auto address = reinterpret_cast<std::uintptr_t>(pSlot);
         const auto first = reinterpret_cast<std::uintptr_t>(m_pSlots);
-        return pSlot != nullptr && m_pSlots != nullptr && address >= first &&
-               address < first + sizeof(T) * m_Built.size();
+        return pSlot != nullptr && m_pSlots != nullptr && address >= first && address < first + sizeof(T) * m_Count;
     }
 
     T* m_pSlots = nullptr;
-    std::vector<bool> m_Built;
+    // One flag per slot, a plain array so that the hundreds of files using a pool need not read <vector>.
+    bool* m_pBuilt = nullptr;
+    uint32_t m_Count = 0;
 };

@@ -5,9 +5,9 @@
 // found last, so lookups at increasing times cost a step or two.
 
 #include "V_Standard/containers/V_BlockList.h"
+#include "V_Standard/math/V_Math.h"
 #include "V_Standard/system/V_Assert.h"
 
-#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -43,7 +43,7 @@ public:
     bool IsLooping() const { return m_IsLooping; }
     float GetLength() const { return m_Length; }
 
-    float WrapTime(float time) const { return time > m_Length && m_Length > 0.0f ? std::fmod(time, m_Length) : time; }
+    float WrapTime(float time) const { return time > m_Length && m_Length > 0.0f ? V_FMod(time, m_Length) : time; }
 
     // False when the time is taken or no entry could be allocated.
     bool InsertKeyFrame(T* keyFrame, float time)

@@ -24,6 +24,21 @@ public:
     static uint32_t LeastCommonMultiple(uint32_t a, uint32_t b);
 };
 
+// |x| and the remainder of x / y with x's sign, exactly as <cmath> gives them, for inline code in headers that
+// hundreds of files include and that would otherwise make each of them read <cmath>.
+constexpr float V_Abs(float x)
+{
+    return __builtin_fabsf(x);
+}
+constexpr double V_Abs(double x)
+{
+    return __builtin_fabs(x);
+}
+inline float V_FMod(float x, float y)
+{
+    return __builtin_fmodf(x, y);
+}
+
 float V_Floor(float x);
 float V_Sin(float radians);
 float V_ACos(float x);

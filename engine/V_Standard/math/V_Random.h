@@ -2,7 +2,8 @@
 // The engine's pseudo-random generator, one instance per user so that each sequence is reproducible from its seed:
 // the Mersenne twister MT19937 with the early reference seeding (a linear congruential fill, multiplier 69069).
 
-#include <cmath>
+#include "V_Standard/math/V_Math.h"
+
 #include <cstdint>
 
 class V_Random
@@ -45,9 +46,9 @@ public:
         // 2^-64 of it; 2^-50 of it leaves room for the rounding of the bounds themselves. The engine has the
         // processor read subnormal floats as zero in double arithmetic (not in extended), which moves the value by
         // less than 2^-126. An infinite or NaN end makes the bounds NaN.
-        const double slack = (std::fabs(low) + std::fabs(offset)) * 0x1p-50 + kLeastNormalFloat;
+        const double slack = (V_Abs(low) + V_Abs(offset)) * 0x1p-50 + kLeastNormalFloat;
         const float below = static_cast<float>(value - slack);
-        if (below == static_cast<float>(value + slack) && std::fabs(below) >= kLeastNormalFloat)
+        if (below == static_cast<float>(value + slack) && V_Abs(below) >= kLeastNormalFloat)
             return below;
         return ScaleDrawInExtendedPrecision(u, min, max);
     }

@@ -43,6 +43,7 @@ CFrameWnd::~CFrameWnd()
 {
     if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
+    delete m_pLayout;
 }
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -87,7 +88,9 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
     auto* frame = record != nullptr ? dynamic_cast<wxFrame*>(record->native) : nullptr;
     if (frame == nullptr)
         return -1;
-    m_pLayout = std::make_unique<AfxFrameLayout>(frame);
+    AfxFrameLayout* const pOld = m_pLayout;
+    m_pLayout = new AfxFrameLayout(frame);
+    delete pOld;
     auto* context = static_cast<CCreateContext*>(lpcs->lpCreateParams);
     m_pCreateContext = context;
     if (!OnCreateClient(lpcs, context))

@@ -5,7 +5,6 @@
 
 #include "mfc/window/CWnd.h"
 
-#include <memory>
 #include <vector>
 
 class CView;
@@ -104,7 +103,7 @@ public:
     BOOL OnBarCheck(UINT nID);
 
     // Internal to the layer: where the bars are docked.
-    AfxFrameLayout* Layout() const { return m_pLayout.get(); }
+    AfxFrameLayout* Layout() const { return m_pLayout; }
     void RegisterBar(CControlBar* bar);
     void UnregisterBar(CControlBar* bar);
 
@@ -117,7 +116,8 @@ public:
 protected:
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
-    std::unique_ptr<AfxFrameLayout> m_pLayout;
+    // Owned; a plain pointer keeps <memory> out of every file that includes the framework.
+    AfxFrameLayout* m_pLayout = nullptr;
     std::vector<CControlBar*> m_Bars;
     bool m_bFirstActivation = true;
 

@@ -307,6 +307,9 @@ CWinApp::~CWinApp()
 {
     if (s_App == this)
         s_App = nullptr;
+    delete m_RecentFiles;
+    for (CDocTemplate* pTemplate : m_Templates)
+        delete pTemplate;
 }
 
 CWinApp* AfxGetApp()
@@ -430,9 +433,11 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
     if (nMaxMRU == 0)
         return;
-    m_RecentFiles = std::make_unique<CRecentFileList>(0, u"Recent File List", u"File%d",
-                                                      static_cast<int>(std::min<UINT>(nMaxMRU, 16)));
-    m_pRecentFileList = m_RecentFiles.get();
+    CRecentFileList* const pOld = m_RecentFiles;
+    m_RecentFiles =
+        new CRecentFileList(0, u"Recent File List", u"File%d", static_cast<int>(std::min<UINT>(nMaxMRU, 16)));
+    delete pOld;
+    m_pRecentFileList = m_RecentFiles;
     m_RecentFiles->ReadList();
 }
 
@@ -450,7 +455,7 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 
 CDocTemplate* CWinApp::GetDocTemplate(size_t index) const
 {
-    return index < m_Templates.size() ? m_Templates[index].get() : nullptr;
+    return index < m_Templates.size() ? m_Templates[index] : nullptr;
 }
 
 void CWinApp::CloseAllDocuments(BOOL bEndSession)

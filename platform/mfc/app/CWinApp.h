@@ -8,7 +8,6 @@
 
 #include "win32/Win32MessageBox.h"
 
-#include <memory>
 #include <vector>
 
 class CRecentFileList;
@@ -41,6 +40,9 @@ class CWinApp : public CCmdTarget
     DECLARE_DYNAMIC(CWinApp)
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    // One per process; it owns its templates and recent files.
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
     ~CWinApp() override;
 
     LPCTSTR m_pszAppName = nullptr;
@@ -97,11 +99,12 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::vector<std::unique_ptr<CDocTemplate>> m_Templates;
+    // Owned, as are the recent files: plain pointers keep <memory> out of every file that includes the framework.
+    std::vector<CDocTemplate*> m_Templates;
     std::u16string m_AppName;
     std::u16string m_RegistryKey;
     std::u16string m_ProfileFile;
-    std::unique_ptr<CRecentFileList> m_RecentFiles;
+    CRecentFileList* m_RecentFiles = nullptr;
 };
 
 // The recent-file list: the most recent first, at most its size, kept in section "Recent File List".

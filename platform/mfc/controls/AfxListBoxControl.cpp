@@ -9,6 +9,7 @@
 #include "mfc/window/AfxUser32.h"
 
 #include <wx/dcmemory.h>
+#include <wx/window.h>
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 

@@ -8,6 +8,7 @@
 #include "mfc/window/AfxUser32.h"
 
 #include <wx/dc.h>
+#include <wx/window.h>
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 

@@ -7,6 +7,10 @@
 #include "mfc/gdi/CDC.h"
 #include "mfc/window/AfxUser32.h"
 
+#include <wx/window.h>
+
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
 namespace

@@ -105,6 +105,14 @@ CPropertySheet::~CPropertySheet()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
+    DeleteOwnedButtons();
+}
+
+void CPropertySheet::DeleteOwnedButtons()
+{
+    for (CButton* pButton : m_OwnedButtons)
+        delete pButton;
+    m_OwnedButtons.clear();
 }
 
 void CPropertySheet::AddPage(CPropertyPage* pPage)
@@ -289,7 +297,7 @@ INT_PTR CPropertySheet::DoModal()
         if (page->m_hWnd != nullptr)
             page->DestroyWindow();
     DestroyWindow();
-    m_OwnedButtons.clear();
+    DeleteOwnedButtons();
     m_nActive = -1;
     return result;
 }

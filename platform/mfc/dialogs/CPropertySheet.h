@@ -5,7 +5,6 @@
 
 #include "mfc/dialogs/CDialog.h"
 
-#include <memory>
 #include <vector>
 
 class CButton;
@@ -88,6 +87,7 @@ public:
 protected:
     void Layout();
     void GoWizard(LRESULT next, int step);
+    void DeleteOwnedButtons();
     std::vector<CPropertyPage*> m_Pages;
     int m_nActive = -1;
     UINT m_nStartPage;
@@ -95,7 +95,8 @@ protected:
     int m_nResult = IDCANCEL;
     CRect m_PageArea;
     DWORD m_WizardButtons = PSWIZB_BACK | PSWIZB_NEXT;
-    std::vector<std::unique_ptr<CButton>> m_OwnedButtons;
+    // Owned; plain pointers keep <memory> out of every file that includes the framework.
+    std::vector<CButton*> m_OwnedButtons;
 
     DECLARE_MESSAGE_MAP()
 };

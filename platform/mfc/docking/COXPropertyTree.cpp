@@ -5,6 +5,7 @@
 #include "mfc/window/AfxUser32.h"
 
 #include <algorithm>
+#include <memory>
 
 IMPLEMENT_DYNAMIC(COXPropertyTree, CWnd)
 
@@ -33,7 +34,11 @@ constexpr int kDescriptionLines = 3;
 } // namespace
 
 COXPropertyTree::COXPropertyTree() = default;
-COXPropertyTree::~COXPropertyTree() = default;
+COXPropertyTree::~COXPropertyTree()
+{
+    for (Row* row : m_Rows)
+        delete row;
+}
 
 BOOL COXPropertyTree::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
@@ -58,7 +63,7 @@ std::vector<COXPropertyTree::Line> COXPropertyTree::Lines() const
     std::vector<Line> lines;
     for (const auto& row : m_Rows)
         if (row->category.empty())
-            lines.push_back({false, u"", row.get()});
+            lines.push_back({false, u"", row});
     std::vector<std::u16string> categories;
     for (const auto& row : m_Rows)
         if (!row->category.empty() && std::find(categories.begin(), categories.end(), row->category) == categories.end())
@@ -70,7 +75,7 @@ std::vector<COXPropertyTree::Line> COXPropertyTree::Lines() const
             continue;
         for (const auto& row : m_Rows)
             if (row->category == category)
-                lines.push_back({false, category, row.get()});
+                lines.push_back({false, category, row});
     }
     return lines;
 }
@@ -87,7 +92,7 @@ HPROPERTY COXPropertyTree::InsertProperty(LPCTSTR lpszName, LPCTSTR lpszValue, L
     if (pEditWnd != nullptr && pEditWnd->m_hWnd != nullptr)
         pEditWnd->ShowWindow(SW_HIDE);
     const HPROPERTY handle = reinterpret_cast<HPROPERTY>(row.get());
-    m_Rows.push_back(std::move(row));
+    m_Rows.push_back(row.release());
     UpdateScroll();
     Invalidate(FALSE);
     return handle;
@@ -96,13 +101,14 @@ HPROPERTY COXPropertyTree::InsertProperty(LPCTSTR lpszName, LPCTSTR lpszValue, L
 BOOL COXPropertyTree::DeleteProperty(HPROPERTY hProperty)
 {
     auto found = std::find_if(m_Rows.begin(), m_Rows.end(),
-                              [&](const auto& row) { return reinterpret_cast<HPROPERTY>(row.get()) == hProperty; });
+                              [&](Row* row) { return reinterpret_cast<HPROPERTY>(row) == hProperty; });
     if (found == m_Rows.end())
         return FALSE;
     if (m_hEditProperty == hProperty)
         EndEditMode(FALSE);
     if (m_hSelected == hProperty)
         m_hSelected = nullptr;
+    delete *found;
     m_Rows.erase(found);
     UpdateScroll();
     Invalidate(FALSE);
@@ -112,6 +118,8 @@ BOOL COXPropertyTree::DeleteProperty(HPROPERTY hProperty)
 void COXPropertyTree::DeleteAllProperties()
 {
     EndEditMode(FALSE);
+    for (Row* row : m_Rows)
+        delete row;
     m_Rows.clear();
     m_hSelected = nullptr;
     m_nTop = 0;
@@ -123,18 +131,17 @@ HPROPERTY COXPropertyTree::GetProperty(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetPropertyCount())
         return nullptr;
-    return reinterpret_cast<HPROPERTY>(m_Rows[static_cast<size_t>(nIndex)].get());
+    return reinterpret_cast<HPROPERTY>(m_Rows[static_cast<size_t>(nIndex)]);
 }
 
 namespace
 {
-template <typename Rows>
-auto* FindRow(const Rows& rows, HPROPERTY handle)
+template <typename Rows> auto FindRow(const Rows& rows, HPROPERTY handle)
 {
-    for (const auto& row : rows)
-        if (reinterpret_cast<HPROPERTY>(row.get()) == handle)
-            return row.get();
-    return static_cast<decltype(rows.front().get())>(nullptr);
+    for (auto* row : rows)
+        if (reinterpret_cast<HPROPERTY>(row) == handle)
+            return row;
+    return static_cast<typename Rows::value_type>(nullptr);
 }
 } // namespace
 

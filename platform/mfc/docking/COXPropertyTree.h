@@ -7,7 +7,6 @@
 
 #include "mfc/window/CWnd.h"
 
-#include <memory>
 #include <vector>
 
 using HPROPERTY = struct OXPROPERTY__*;
@@ -72,7 +71,8 @@ protected:
     int DescriptionHeight() const;
     void UpdateScroll();
 
-    std::vector<std::unique_ptr<Row>> m_Rows;
+    // Owned; plain pointers keep <memory> out of every file that includes the framework.
+    std::vector<Row*> m_Rows;
     std::vector<std::u16string> m_Collapsed;
     CWnd* m_pEditWnd = nullptr;
     HPROPERTY m_hEditProperty = nullptr;

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include <cmath>
 #include <memory>

@@ -4,13 +4,15 @@
 
 #include "mfc/window/CWnd.h"
 
-#include <wx/window.h>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class wxEvent;
+class wxPoint;
+class wxString;
+class wxWindow;
 struct AfxWindowRecord;
 
 // What a kind of window is: how its widget is made and what its default procedure does.
