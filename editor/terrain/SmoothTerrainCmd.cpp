@@ -163,7 +163,7 @@ void SmoothTerrainCmd::EditFootprint(V_Terrain& terrain, float)
     const uint32_t across = ground.GetNumVertsAcross(), deep = ground.GetNumVertsDeep();
     const float centreWeight = static_cast<float>(m_CentreWeight);
     const float total = centreWeight + 8.0f;
-    const BrushFootprintEntry* pEntries = m_Footprint.data();
+    const BrushFootprintEntry* pEntries = m_Footprint.GetData();
     WindowRun runs[kWindowRows];
     uint32_t numRuns = 0;
     SmoothingWindow window;
@@ -229,7 +229,7 @@ void SmoothTerrainCmd::EditFootprint(V_Terrain& terrain, float)
 void SmoothTerrainCmd::EditOnTerrain(V_Terrain& terrain, uint32_t first, uint32_t count)
 {
     const V_Terrain& ground = terrain;
-    const BrushFootprintEntry* pEntries = m_Footprint.data() + first;
+    const BrushFootprintEntry* pEntries = m_Footprint.GetData() + first;
     // Each vertex reads its smoothed left neighbour: rows side by side keep several such chains going.
     ForEachFootprintRunInWaves<4>(
         pEntries, count, ground.GetNumVertsAcross(), ground.GetNumVertsDeep(),
