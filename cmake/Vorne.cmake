@@ -181,14 +181,17 @@ function(vorne_shard_tests test_target count)
   endif()
 endfunction()
 
+# The AddressSanitizer options of every test program's run under CTest.
+# The editor's tests make and free many buffers of several megabytes (maps, textures, pictures); returning their
+# pages and their shadow to the system at each free cost more than the tests themselves on a virtual machine, where
+# each release flushes every processor's address cache. A test process keeps its pages until it exits.
+set(VORNE_TEST_ASAN_OPTIONS
+    "detect_leaks=1:abort_on_error=0:halt_on_error=1:allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824")
+
 # Links every test executable with the shared test main and registers it with CTest.
 function(vorne_register_pending_tests)
   get_property(pending GLOBAL PROPERTY VORNE_PENDING_TESTS)
-  # The editor's tests make and free many buffers of several megabytes (maps, textures, pictures); returning their
-  # pages and their shadow to the system at each free cost more than the tests themselves on a virtual machine, where
-  # each release flushes every processor's address cache. A test process keeps its pages until it exits.
-  set(keep_pages "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824")
-  set(asan "detect_leaks=1:abort_on_error=0:halt_on_error=1:${keep_pages}")
+  set(asan ${VORNE_TEST_ASAN_OPTIONS})
   set(others "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp" "SDL_AUDIODRIVER=dummy")
   set(env "ASAN_OPTIONS=${asan}" ${others})
