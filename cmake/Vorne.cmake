@@ -193,28 +193,40 @@ function(vorne_needs_display test_target)
   endif()
 endfunction()
 
+# vorne_test_cost(<target> <seconds>)
+# About the seconds the program (or one of its shards) takes. A fresh checkout has no timings of an earlier run, and
+# CTest then starts the tests in the order they were added: a long program added late runs on alone at the end while
+# the other processors idle. With costs given the longest start first and the short ones fill the gaps at the end.
+function(vorne_test_cost test_target seconds)
+  if(TARGET ${test_target})
+    set_property(TARGET ${test_target} PROPERTY VORNE_TEST_COST ${seconds})
+  endif()
+endfunction()
+
 # vorne_shard_tests(<target> <count> [COST <seconds>])
 # Runs a long test program as <count> CTest tests, each a shard of its cases (<name>_0 ...), so a parallel run is not
-# held up by its slowest program. COST, about the seconds one shard takes, starts the longest shards first on a fresh
-# checkout, which has no timings of an earlier run: started last, they would run on alone at the end.
+# held up by its slowest program. COST is as vorne_test_cost's, for one shard.
 function(vorne_shard_tests test_target count)
   cmake_parse_arguments(ARG "" "COST" "" ${ARGN})
   if(TARGET ${test_target})
     set_property(TARGET ${test_target} PROPERTY VORNE_TEST_SHARDS ${count})
     if(ARG_COST)
-      set_property(TARGET ${test_target} PROPERTY VORNE_TEST_COST ${ARG_COST})
+      vorne_test_cost(${test_target} ${ARG_COST})
     endif()
   endif()
 endfunction()
 
+# The AddressSanitizer options of every test program's run under CTest.
+# The editor's tests make and free many buffers of several megabytes (maps, textures, pictures); returning their
+# pages and their shadow to the system at each free cost more than the tests themselves on a virtual machine, where
+# each release flushes every processor's address cache. A test process keeps its pages until it exits.
+set(VORNE_TEST_ASAN_OPTIONS
+    "detect_leaks=1:abort_on_error=0:halt_on_error=1:allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824")
+
 # Links every test executable with the shared test main and registers it with CTest.
 function(vorne_register_pending_tests)
   get_property(pending GLOBAL PROPERTY VORNE_PENDING_TESTS)
-  # The editor's tests make and free many buffers of several megabytes (maps, textures, pictures); returning their
-  # pages and their shadow to the system at each free cost more than the tests themselves on a virtual machine, where
-  # each release flushes every processor's address cache. A test process keeps its pages until it exits.
-  set(keep_pages "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824")
-  set(asan "detect_leaks=1:abort_on_error=0:halt_on_error=1:${keep_pages}")
+  set(asan ${VORNE_TEST_ASAN_OPTIONS})
   set(others "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp" "SDL_AUDIODRIVER=dummy")
   set(env "ASAN_OPTIONS=${asan}" ${others})
@@ -246,12 +258,15 @@ function(vorne_register_pending_tests)
       set(command ${t})
     endif()
     get_property(shards TARGET ${t} PROPERTY VORNE_TEST_SHARDS)
+    get_property(cost TARGET ${t} PROPERTY VORNE_TEST_COST)
     if(NOT shards OR shards LESS 2)
       add_test(NAME ${t} COMMAND ${command})
       set_tests_properties(${t} PROPERTIES ENVIRONMENT "${test_env}" FIXTURES_REQUIRED "${fixture}")
+      if(cost)
+        set_tests_properties(${t} PROPERTIES COST ${cost})
+      endif()
     else()
       math(EXPR last "${shards} - 1")
-      get_property(cost TARGET ${t} PROPERTY VORNE_TEST_COST)
       foreach(i RANGE ${last})
         add_test(NAME ${t}_${i} COMMAND ${command})
         set_tests_properties(${t}_${i} PROPERTIES ENVIRONMENT

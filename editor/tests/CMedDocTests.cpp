@@ -93,6 +93,8 @@ TEST_F(CMedDocStartup, TeardownReleasesTheDatabaseAndTheArchives)
 TEST_F(CMedDocStartup, MissingArchiveEndsStartUpWithExitCode1)
 {
     std::filesystem::remove(DataFolder().Native() + "/Archives/Weights.Ark");
+    // A fresh process: a child forked from this one may find a lock held by a thread that did not come along.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             // The box is printed, as it is with no desktop to show it.

@@ -473,6 +473,12 @@ TEST_F(CamPathTreeTest, DraggingNearAnEdgeScrollsAfterTheDelayThenEveryIntervalU
     m_Tree->GetClientRect(&client);
     const HTREEITEM hTop = m_Tree->GetFirstVisibleItem();
     ASSERT_EQ(hTop, m_Items[u"root"]);
+    // The test sends each tick itself: with the half-second delay a slow pump let the real timer tick as well, and
+    // the list moved two lines where one was checked. The periods armed are still the tree's settings.
+    EXPECT_EQ(m_Tree->m_ScrollDelay, 500u);
+    EXPECT_EQ(m_Tree->m_ScrollInterval, 200u);
+    const uint32_t delay = m_Tree->m_ScrollDelay = 600000;
+    const uint32_t interval = m_Tree->m_ScrollInterval = 300000;
 
     BeginDrag(m_Items[u"Path Ac"]);
     ASSERT_TRUE(m_Tree->m_bDragging);
@@ -481,7 +487,7 @@ TEST_F(CamPathTreeTest, DraggingNearAnEdgeScrollsAfterTheDelayThenEveryIntervalU
     EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, 0u);
     const CPoint bottom(30, client.Height() - 4);
     MoveTo(bottom);
-    EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, 500u);
+    EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, delay);
 
     // Each tick scrolls one line at the cursor of its message and goes on at the interval.
     CPoint screen = bottom;
@@ -491,7 +497,7 @@ TEST_F(CamPathTreeTest, DraggingNearAnEdgeScrollsAfterTheDelayThenEveryIntervalU
     m_Tree->SendMessage(WM_TIMER, CCamPathTreeCtrl::kScrollTimer);
     Pump();
     EXPECT_NE(m_Tree->GetFirstVisibleItem(), hTop);
-    EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, 200u);
+    EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, interval);
 
     // At the end of the list the tick finds nothing to scroll and stops the timer.
     for (int tick = 0; tick < 100 && m_Tree->m_ScrollTimerPeriod != 0; ++tick)
@@ -507,7 +513,7 @@ TEST_F(CamPathTreeTest, DraggingNearAnEdgeScrollsAfterTheDelayThenEveryIntervalU
 
     // Back up from the top band; a mouse move kills the timer before it decides again.
     MoveTo(CPoint(30, 3));
-    EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, 500u);
+    EXPECT_EQ(m_Tree->m_ScrollTimerPeriod, delay);
     const HTREEITEM hBefore = m_Tree->GetFirstVisibleItem();
     screen = CPoint(30, 3);
     m_Tree->ClientToScreen(&screen);

@@ -122,6 +122,7 @@ protected:
     void SetUp() override
     {
         MFC_REQUIRE_DISPLAY();
+        MfcTest::CentreMouse();
         // The settings file is named by the program's title, a resource: settings written before a start go where
         // the editor reads them whichever test runs first.
         RegisterEditorResources();

@@ -149,6 +149,18 @@ void ClickAt(int x, int y)
     Pump(10);
 }
 
+void CentreMouse()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, WidthOfScreen(screen) / 2,
+                 HeightOfScreen(screen) / 2);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 void PressKey(int virtualKey, bool control)
 {
     // A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.

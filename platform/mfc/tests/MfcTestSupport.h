@@ -29,6 +29,10 @@ CPoint TreeButtonPoint(const CTreeCtrl& tree, HTREEITEM hItem);
 void MoveMouseTo(int x, int y);
 // A left click of the display's mouse at a screen point.
 void ClickAt(int x, int y);
+// The display's pointer back in the middle of the screen, where a fresh display has it. Without a window manager the
+// pointer's window takes the keyboard focus: a dialog an earlier test's click left the pointer over took it, and its
+// edit then saw a focus change the test did not make.
+void CentreMouse();
 // A key pressed and released on the keyboard of the display; the window with the focus gets it.
 void PressKey(int virtualKey, bool control = false);
 } // namespace MfcTest
