@@ -79,34 +79,29 @@ struct CMedDoc::OwnedParts
     MedKeptRecords m_KeptRecords;
 };
 
-CMedDoc::OwnedPartsHolder::~OwnedPartsHolder()
-{
-    delete m_pParts;
-}
-
 CMedDoc::CMedDoc()
-    : m_OwnedParts(new OwnedParts()),
-      m_LevelSystem(m_OwnedParts.m_pParts->m_LevelSystem),
-      m_TerrainManager(m_OwnedParts.m_pParts->m_TerrainManager),
-      m_ModelMgr(m_OwnedParts.m_pParts->m_ModelMgr),
-      m_LitObjectDrawer(m_OwnedParts.m_pParts->m_LitObjectDrawer),
-      m_CameraBoundaryManager(m_OwnedParts.m_pParts->m_CameraBoundaryManager),
-      m_WalkableMeshManager(m_OwnedParts.m_pParts->m_WalkableMeshManager),
-      m_EditorObjectManager(m_OwnedParts.m_pParts->m_EditorObjectManager),
-      m_LightManager(m_OwnedParts.m_pParts->m_LightManager),
-      m_MarkerManager(m_OwnedParts.m_pParts->m_MarkerManager),
-      m_SoundManager(m_OwnedParts.m_pParts->m_SoundManager),
-      m_EffectManager(m_OwnedParts.m_pParts->m_EffectManager),
-      m_DecalManager(m_OwnedParts.m_pParts->m_DecalManager),
-      m_ObjectDecalManager(m_OwnedParts.m_pParts->m_ObjectDecalManager),
-      m_WaterManager(m_OwnedParts.m_pParts->m_WaterManager),
-      m_CameraPathManager(m_OwnedParts.m_pParts->m_CameraPathManager),
-      m_UnitMovementPathManager(m_OwnedParts.m_pParts->m_UnitMovementPathManager),
-      m_TrapManager(m_OwnedParts.m_pParts->m_TrapManager),
-      m_MonsterSpawnManager(m_OwnedParts.m_pParts->m_MonsterSpawnManager),
-      m_SkyBox(m_OwnedParts.m_pParts->m_SkyBox),
-      m_SkyDome(m_OwnedParts.m_pParts->m_SkyDome),
-      m_KeptRecords(m_OwnedParts.m_pParts->m_KeptRecords)
+    : m_pOwnedParts(new OwnedParts()),
+      m_LevelSystem(m_pOwnedParts->m_LevelSystem),
+      m_TerrainManager(m_pOwnedParts->m_TerrainManager),
+      m_ModelMgr(m_pOwnedParts->m_ModelMgr),
+      m_LitObjectDrawer(m_pOwnedParts->m_LitObjectDrawer),
+      m_CameraBoundaryManager(m_pOwnedParts->m_CameraBoundaryManager),
+      m_WalkableMeshManager(m_pOwnedParts->m_WalkableMeshManager),
+      m_EditorObjectManager(m_pOwnedParts->m_EditorObjectManager),
+      m_LightManager(m_pOwnedParts->m_LightManager),
+      m_MarkerManager(m_pOwnedParts->m_MarkerManager),
+      m_SoundManager(m_pOwnedParts->m_SoundManager),
+      m_EffectManager(m_pOwnedParts->m_EffectManager),
+      m_DecalManager(m_pOwnedParts->m_DecalManager),
+      m_ObjectDecalManager(m_pOwnedParts->m_ObjectDecalManager),
+      m_WaterManager(m_pOwnedParts->m_WaterManager),
+      m_CameraPathManager(m_pOwnedParts->m_CameraPathManager),
+      m_UnitMovementPathManager(m_pOwnedParts->m_UnitMovementPathManager),
+      m_TrapManager(m_pOwnedParts->m_TrapManager),
+      m_MonsterSpawnManager(m_pOwnedParts->m_MonsterSpawnManager),
+      m_SkyBox(m_pOwnedParts->m_SkyBox),
+      m_SkyDome(m_pOwnedParts->m_SkyDome),
+      m_KeptRecords(m_pOwnedParts->m_KeptRecords)
 {
     m_History.Init(128, 128);
     m_CameraWaypoints.Init(128, 128);

@@ -21,6 +21,7 @@
 #include "V_Rasterizer/scene/V_VisibilityCuller.h"
 #include "V_Standard/containers/V_BitArray.h"
 #include "V_Standard/containers/V_CopyList.h"
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/containers/V_Pool.h"
 #include "V_Standard/math/V_Random.h"
 
@@ -671,17 +672,7 @@ public:
     // The level and the managers are held apart, in one block, so that a file reading this header reads none of
     // their headers and instantiates one owner; each is used through its reference.
     struct OwnedParts;
-    // Deletes the block where a member in this place goes, after the members below; a plain holder keeps <memory>
-    // out of every file that includes the document.
-    struct OwnedPartsHolder
-    {
-        explicit OwnedPartsHolder(OwnedParts* pParts) : m_pParts(pParts) {}
-        OwnedPartsHolder(const OwnedPartsHolder&) = delete;
-        OwnedPartsHolder& operator=(const OwnedPartsHolder&) = delete;
-        ~OwnedPartsHolder();
-        OwnedParts* const m_pParts;
-    };
-    OwnedPartsHolder m_OwnedParts;
+    V_OwnedPtr<OwnedParts> m_pOwnedParts;
     Level& m_LevelSystem;
     Editor_TerrainManager& m_TerrainManager;
     // Initialised by the 3D view once the rasterizer runs.

@@ -18,11 +18,6 @@ MedBrush::MedBrush(const MedBrush& other) : m_ID(other.m_ID)
     *this = other;
 }
 
-MedBrush::~MedBrush()
-{
-    delete[] m_pWeights;
-}
-
 MedBrush& MedBrush::operator=(const MedBrush& other)
 {
     if (this == &other)
@@ -36,14 +31,13 @@ MedBrush& MedBrush::operator=(const MedBrush& other)
     m_Falloff = other.m_Falloff;
     m_SmoothingRate = other.m_SmoothingRate;
     m_Name = other.m_Name;
-    delete[] m_pWeights;
-    m_pWeights = nullptr;
+    m_pWeights.Reset();
     if (other.m_pWeights != nullptr)
     {
         const size_t count = static_cast<size_t>(m_Width) * m_Height;
         // Every weight is copied over at once: no zeroing first. Each brush step keeps a copy.
-        m_pWeights = new float[count];
-        std::memcpy(m_pWeights, other.m_pWeights, count * sizeof(float));
+        m_pWeights.Reset(new float[count]);
+        std::memcpy(m_pWeights.Get(), other.m_pWeights.Get(), count * sizeof(float));
     }
     return *this;
 }
@@ -51,8 +45,7 @@ MedBrush& MedBrush::operator=(const MedBrush& other)
 void MedBrush::BuildWeights()
 {
     const size_t count = static_cast<size_t>(m_Width) * m_Height;
-    delete[] m_pWeights;
-    m_pWeights = new float[count];
+    m_pWeights.Reset(new float[count]);
     const float a = static_cast<float>(m_Width) * 0.5f;
     const float b = static_cast<float>(m_Height) * 0.5f;
     // Offsets are measured from the cell's index, not its centre, as the brushes always were: row and column 0

@@ -2,6 +2,7 @@
 // The brush shape every brush tool reads: its size in cells, softness, rate, falloff and smoothing rate, and a grid
 // of per-cell weights from an elliptical falloff. The brushes window edits it; each brush command keeps a copy.
 
+#include "V_Standard/containers/V_OwnedPtr.h"
 #include "V_Standard/text/V_String.h"
 
 #include "mfc/core/AfxTypes.h"
@@ -18,7 +19,7 @@ public:
     MedBrush(const MedBrush& other);
     // Copies every field and the name, and the weight grid into a fresh array (none when the source has none).
     MedBrush& operator=(const MedBrush& other);
-    ~MedBrush();
+    ~MedBrush() = default;
 
     // The grid again from the size, softness and falloff: width × height weights, row-major.
     void BuildWeights();
@@ -55,7 +56,6 @@ public:
     float m_Falloff = 0.5f;
     int32_t m_SmoothingRate = 100;
     V_String m_Name;
-    // m_Width × m_Height weights, owned; null until built. A plain array keeps <memory> out of the many files that
-    // include the document.
-    float* m_pWeights = nullptr;
+    // m_Width × m_Height weights; null until built.
+    V_OwnedPtr<float[]> m_pWeights;
 };

@@ -197,7 +197,7 @@ void CRasterView::BuildBrushFootprint(CMedDoc* pDoc, const V_Vector& position, u
     };
     // The weights are read a brush row at a time; the clip keeps every cell taken inside the brush. The sub-quad-trees
     // under the brush are not marked here: every command that refreshes them clears the marks and makes its own.
-    const float* const pWeights = brush.m_pWeights;
+    const float* const pWeights = brush.m_pWeights.Get();
     const bool onGrid = mode == 0 || mode == 2;
     for (int32_t j = 0; j < spanY.m_Count; ++j)
     {
