@@ -10,12 +10,15 @@
 
 #include "d3d9/D3D9WindowSurface.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/glcanvas.h>
 #include <wx/module.h>
 #include <wx/weakref.h>
 
 #include <GL/glx.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -119,6 +122,40 @@ private:
 };
 wxIMPLEMENT_DYNAMIC_CLASS(GLContextPoolModule, wxModule);
 
+bool IsMapped(const wxGLCanvas& canvas)
+{
+    using WidgetMapped = int (*)(void*);
+    static const auto widgetMapped = reinterpret_cast<WidgetMapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    void* widget = canvas.GetHandle();
+    return canvas.GetXWindow() != 0 && (widgetMapped == nullptr || (widget != nullptr && widgetMapped(widget) != 0));
+}
+
+// Windows shows a window before ShowWindow returns. A window manager maps a new top-level window when it has
+// answered for it (the toolkit waits for the frame's extents first), so a canvas shown a moment ago may have no
+// window of its own yet: the window system's events are taken until it has one, as a modal loop takes them.
+bool WaitUntilMapped(wxGLCanvas& canvas)
+{
+    if (IsMapped(canvas))
+        return true;
+    for (const wxWindow* window = &canvas; window != nullptr; window = window->GetParent())
+        if (!window->IsShown())
+            return false;
+    if (wxTheApp == nullptr)
+        return false;
+    constexpr long kMapTimeoutMs = 5000;
+    const wxLongLong start = wxGetLocalTimeMillis();
+    wxWeakRef<wxGLCanvas> alive(&canvas);
+    while (alive && !IsMapped(canvas) && wxGetLocalTimeMillis() - start < kMapTimeoutMs)
+    {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop != nullptr)
+            loop->DispatchTimeout(10);
+        else
+            wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    }
+    return alive && IsMapped(canvas);
+}
+
 class AfxGLSurface : public D3D9WindowSurface
 {
 public:
@@ -138,6 +175,9 @@ public:
                 ::ShowWindow(AfxHandleOf(top), SW_SHOW);
             m_Canvas->Show();
         }
+        // Once the canvas has its window, a context is made current on it even while it is unmapped (minimised).
+        if (m_Canvas->GetXWindow() == 0 && !WaitUntilMapped(*m_Canvas))
+            return false;
         if (m_Context == nullptr)
             m_Context = Contexts().Take(m_Canvas);
         return m_Context != nullptr && Contexts().MakeCurrent(*m_Context, *m_Canvas);
