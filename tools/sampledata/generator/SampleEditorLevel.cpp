@@ -72,6 +72,8 @@ constexpr uint32_t kLakeEdge = 1, kLakeInterior = 2;
 // Bits 8 to 15 hold how opaque the water over the vertex is: the pond is clearer at its shore.
 constexpr uint32_t kLakeTranslucencyShift = 8;
 constexpr uint32_t kPondShoreTranslucency = 127, kPondTranslucency = 200;
+// Every other vertex has the translucency the editor gives new ground, so a lake painted there shows its water.
+constexpr uint32_t kGroundTranslucency = 127;
 
 bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
 {
@@ -97,6 +99,7 @@ bool MakeLayer(Level& level, uint32_t layer, V_ArkHandle hTerrainSets)
         vertex.m_Height = 2.0f * std::sin(static_cast<float>(x) * 0.2f + static_cast<float>(layer)) *
                           std::cos(static_cast<float>(y) * 0.15f);
         vertex.m_DiffuseColor = V_Color(0xFF000000u | (0x406020u + (x * 3 << 8) + y * 2));
+        vertex.m_ApplicationFlags = kGroundTranslucency << kLakeTranslucencyShift;
         const bool inPond = layer == V_TERRAIN_LAYER_TOP && x + 1 >= kPondMinX && x <= kPondMaxX + 1 &&
                             y + 1 >= kPondMinY && y <= kPondMaxY + 1;
         if (!inPond)
