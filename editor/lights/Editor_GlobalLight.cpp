@@ -155,7 +155,8 @@ void Editor_GlobalLight::Apply(bool isCurrentLayer)
     if (!CreateEngineLights())
         return;
     FindSunShadowGroup();
-    SetSunLightColor(GlobalLightColor(m_Sun.GetColor(m_InitialTime), m_Sun.GetIntensity(m_InitialTime)));
+    // As the sun setters leave it: applying the lights again must not change the sun's colour.
+    ShowSunKeyFrame();
     SetAmbientLightColor();
     SetPositionVector(m_Position);
     SetRimLightColor();
