@@ -421,14 +421,15 @@ void FillMarkersSoundsAndLights(Level& level)
         sound.m_SoundFlag = sounds[s].overridesGameVolume;
     }
 
-    // A torch by the camp fire and one in the crypt's hall.
+    // A torch beside the camp fire, off its scorch, and one in the crypt's hall; bright enough that the ground
+    // around them shows their light under the level's sun.
     const struct
     {
         const char16_t* name;
         uint32_t layer, guid, room;
         V_Vector position;
     } lights[] = {
-        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, V_Vector(22.0f, 19.0f, 2.0f)},
+        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, V_Vector(26.0f, 22.0f, 3.75f)},
         {u"Crypt Torch", V_TERRAIN_LAYER_BOTTOM, 138, kCryptHallGUID, kCryptHallPosition + V_Vector(0, 2.0f, 2.0f)},
     };
     level.m_NumLights = std::size(lights);
@@ -445,7 +446,7 @@ void FillMarkersSoundsAndLights(Level& level)
             LightKeyFrameData key;
             key.m_Time = time;
             key.m_Color = V_Color(time > 0.5f ? 0xFFFF9020u : 0xFFFFC060u);
-            key.m_Intensity = time + 0.3f;
+            key.m_Intensity = time + 1.2f;
             key.m_Radius = 6.0f + time;
             key.m_LinearAttenuation = 0.5f;
             key.m_KeyFrameFlag = 3;
