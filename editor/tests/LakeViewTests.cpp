@@ -2,13 +2,7 @@
 // water step and nowhere else, the same water again after a device reset, and the pond on the layer's mini-map.
 
 #include "LakeFootprint.h"
-#include "PlacedItemsFixture.h"
-#include "RasterViewFixture.h"
-
-#include "SampleDataCache.h"
-#include "SampleEditorLevel.h"
-#include "TestFrame.h"
-#include "TestPng.h"
+#include "SampleLevelView.h"
 
 #include "editor/cameras/Editor_MiniMap.h"
 #include "editor/lakes/Editor_Water.h"
@@ -27,34 +21,9 @@ using namespace MedTest;
 
 namespace
 {
-class LakeView : public RasterViewFixture
+class LakeView : public SampleLevelView
 {
 protected:
-    // The data set's level opened as the program opens it, still, from the game camera above its centre.
-    void OpenSampleLevel()
-    {
-        ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
-        StartEngine();
-        CMedDoc& doc = Doc();
-        // The program's start makes the first, empty New, which also takes the device's resets.
-        ASSERT_TRUE(doc.OnNewDocument());
-        ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
-        ASSERT_TRUE(doc.m_IsLevelLoaded);
-        doc.m_AnimateWorld = false;
-        m_View.ApplyGameCameraSettings(&doc, false);
-    }
-
-    DrawnFrame Draw(const char* name)
-    {
-        m_View.m_bRedraw = true;
-        m_View.RenderScene();
-        DrawnFrame frame;
-        frame.pixels = VorneTest::FrameBufferPixels(V_Rasterizer::GetDirect3DDevice(), frame.width, frame.height);
-        VorneTest::SaveFramePng(name, frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()),
-                                static_cast<size_t>(frame.width) * 4);
-        return frame;
-    }
-
     // The same frame with the Show Water option off.
     DrawnFrame DrawWithoutWater(const char* name)
     {

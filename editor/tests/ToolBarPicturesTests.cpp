@@ -5,6 +5,8 @@
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
 
+#include "mfc/window/AfxResources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
