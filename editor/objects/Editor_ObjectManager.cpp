@@ -451,6 +451,11 @@ void Editor_ObjectManager::SeatOnGround(Editor_Object& object, bool byTranslatio
                 pMesh->GetClosestCell(V_Ray(probe, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchHeight))
             height = pCell->GetHeightAt(hit);
     }
+    // An object with a height offset keeps it above the ground, whatever carries it.
+    if (!object.FollowsTerrain())
+        height = object.GetSeatHeight(*pTerrain);
+    if (Editor_Placeable::IsSeatedAt(position.z, height))
+        return;
     if (byTranslation)
         object.Translate(V_Vector(0.0f, 0.0f, height - position.z));
     else
@@ -458,8 +463,6 @@ void Editor_ObjectManager::SeatOnGround(Editor_Object& object, bool byTranslatio
         position.z = height;
         object.SetPosition(position);
     }
-    if (!object.FollowsTerrain())
-        object.DropToTerrain();
     if (WalkableMesh* pOld = object.GetWalkableMesh())
     {
         pOld->Free();
