@@ -93,6 +93,8 @@ void CRasterView::PollInput(const RV_InputSample& sample)
         return;
     if (!sample.m_ViewTakesInput || m_PlayingCameraPath)
         return;
+    // The group walks of the Properties bar's edits leave their marks; a move of this tick must reach every member.
+    pDoc->m_EditorObjectManager.ClearVisitMarks();
 
     const int32_t dx = sample.m_CursorX - m_LastCursorPos.x;
     const int32_t dy = sample.m_CursorY - m_LastCursorPos.y;
