@@ -567,12 +567,12 @@ void FillCameras(Level& level)
                                 terrain.GetNumVertsDeep(), pHeights);
     }
 
-    // Two boundaries a layer, the first of each the active one.
+    // Two boundaries a layer, the first of each the layer's default.
     const struct
     {
         const char16_t* name;
         uint32_t layer;
-        uint8_t isActive;
+        uint8_t isDefault;
         float left, right, top, bottom;
     } boundaries[] = {
         {u"North Edge", V_TERRAIN_LAYER_TOP, 1, 4.0f, 5.0f, 6.0f, 7.0f},
@@ -586,7 +586,7 @@ void FillCameras(Level& level)
     {
         CameraBoundaryData& boundary = level.m_pCameraBoundaryData[b];
         boundary.m_TerrainLayer = boundaries[b].layer;
-        boundary.m_IsActive = boundaries[b].isActive;
+        boundary.m_IsDefault = boundaries[b].isDefault;
         boundary.m_NameID = NameID(level, boundaries[b].name);
         boundary.m_CameraRect[CAMERA_RECT_LEFT] = boundaries[b].left;
         boundary.m_CameraRect[CAMERA_RECT_RIGHT] = boundaries[b].right;
