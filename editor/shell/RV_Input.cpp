@@ -61,8 +61,9 @@ RV_InputSample CRasterView::SampleInput() const
     const HWND window = GetSafeHwnd();
     const HWND capture = ::GetCapture();
     const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
-    sample.m_ViewTakesInput =
-        window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen;
+    const bool modalDialogUp = g_pMainFrame != nullptr && g_pMainFrame->InModalState();
+    sample.m_ViewTakesInput = window != nullptr && ::GetFocus() == window &&
+                              (capture == nullptr || capture == window) && !menuOpen && !modalDialogUp;
     if (window != nullptr)
     {
         POINT cursor = {};
