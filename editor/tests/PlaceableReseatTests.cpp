@@ -16,6 +16,7 @@
 
 #include "V_Terrain/V_Terrain.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -129,7 +130,9 @@ TEST_F(PlaceableReseat, AStrokeAndItsUndoLeaveEverySampleItemWhereItStood)
         const V_Vector now = raised.at(key);
         const float reach = std::hypot(position.x - campFire.x, position.y - campFire.y);
         if (reach > 10.0f)
+        {
             EXPECT_EQ(now.z, position.z) << "far from the stroke";
+        }
         EXPECT_EQ(now.x, position.x);
         EXPECT_EQ(now.y, position.y);
     }
