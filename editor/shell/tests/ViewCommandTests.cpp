@@ -163,8 +163,12 @@ TEST_F(ViewCommandTest, TheQuadTreeSwitchReachesEveryTerrainAndHyperTerrainRefit
     const float before = patches.GetTargetHeight(4.0f, 4.0f);
     V_Terrain& ground = *pTop->GetTerrain();
     const float groundBefore = ground.GetHeightAt(4.0f, 4.0f);
-    ground.SetVertexHeightAt(4.0f, 4.0f, groundBefore + 5.0f);
-    // As a height tool leaves the ground while the patches are hidden.
+    // The vertex under the point raised as a height tool raises it while the patches are hidden.
+    const uint32_t vertex = static_cast<uint32_t>(4.0f / ground.GetGridResolution());
+    V_Vector position;
+    ground.GetVertexPosition(vertex, vertex, position);
+    ground.SetVertexHeight(vertex, vertex, position.z - ground.GetOrigin().z + 5.0f);
+    pTop->MarkVertexChanged(vertex, vertex);
     pDoc->m_TerrainManager.RefreshAfterHeightEdits(false);
     const float raised = ground.GetHeightAt(4.0f, 4.0f) - groundBefore;
     ASSERT_GT(raised, 1.0f);
