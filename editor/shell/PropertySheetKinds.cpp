@@ -70,6 +70,11 @@ void CPropertiesSheet::ShowItemProperties(Editor_Placeable& item)
         else
             m_Grid.SetRowText(PROPERTY_ENUMERATION_NAME, pData->m_EnumName);
     }
+    else
+    {
+        // Effects, decals and dungeon pieces have no type row: the row must not keep the name of the item before.
+        m_Grid.SetRowText(PROPERTY_ENUMERATION_NAME, V_String());
+    }
     // The trap that owns a linked trap point comes with the traps' manager lookups; until then an object's link
     // shows no owner row.
     m_Grid.DeleteRow(PROPERTY_TRAP_OWNER);

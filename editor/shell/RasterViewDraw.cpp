@@ -219,6 +219,7 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LitObjectDrawer.AssignLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        doc.UpdateVisibleCameraWaypoints();
         if (doc.m_EditMode == EDITMODE_UNITPATHS)
             doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
@@ -384,8 +385,15 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         if (doc.m_DrawCameraMeshWireframe)
             V_Rasterizer::SetFillMode(fill);
     }
-    if (doc.m_ShowCameraPaths)
-        doc.UpdateCameraPaths();
+    {
+        // Camera paths, their nodes and the camera points show in their own colours, unlit, as the frame's earlier
+        // steps leave the lighting on for the objects.
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        if (doc.m_ShowCameraPaths)
+            doc.UpdateCameraPaths();
+        doc.DrawVisibleCameraWaypoints();
+        V_Rasterizer::EnableLighting(lighting);
+    }
     if (doc.m_ShowMarkers)
     {
         doc.m_MarkerManager.Draw();

@@ -362,6 +362,46 @@ TEST_F(CameraPanelTest, TheTreeKeepsItsRulesForNodesPathsAndScenes)
     EXPECT_TRUE(m_pDoc->IsModified());
 }
 
+// Every path command builds the tree again; the branches the designer had opened stay open and the closed ones
+// closed, after the command and after its undo.
+TEST_F(CameraPanelTest, TheTreeKeepsItsOpenBranchesAcrossCommandsAndUndo)
+{
+    m_pPanel->OnNewCameraPath();
+    m_pPanel->OnNewCameraPath();
+    for (const char16_t* path : {u"Camera Path 0", u"Camera Path 1"})
+    {
+        Select(path);
+        m_pPanel->OnInsertNodeAtEnd();
+    }
+    CCamPathTreeCtrl& tree = m_pPanel->m_PathTree;
+    tree.Expand(Item(u"Camera Paths"), TVE_EXPAND);
+    tree.Expand(Item(u"Camera Path 0"), TVE_EXPAND);
+    tree.Expand(Item(u"Camera Path 1"), TVE_COLLAPSE);
+    const auto isOpen = [&](const char16_t* text)
+    {
+        const HTREEITEM hItem = Item(text);
+        EXPECT_NE(hItem, nullptr) << VorneTest::ToUtf8(text);
+        return hItem != nullptr && (tree.GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    const auto expectBranches = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(isOpen(u"Camera Paths"));
+        EXPECT_TRUE(isOpen(u"Camera Path 0"));
+        EXPECT_FALSE(isOpen(u"Camera Path 1"));
+    };
+    expectBranches("opened by hand");
+    Select(u"Camera Path 0");
+    m_pPanel->OnInsertNodeAtEnd();
+    Pump();
+    ASSERT_EQ(Path(u"Camera Path 0")->m_NodeList.GetSize(), 2u);
+    expectBranches("after a command");
+    m_pDoc->Undo();
+    Pump();
+    ASSERT_EQ(Path(u"Camera Path 0")->m_NodeList.GetSize(), 1u);
+    expectBranches("after its undo");
+}
+
 TEST_F(CameraPanelTest, TheTreesMenusAndDialogsDriveThePathCommandsOneStepEach)
 {
     struct Step

@@ -14,6 +14,7 @@
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/markup/PlaceMarkerCmd.h"
+#include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/PlaceObjectCmd.h"
@@ -277,6 +278,60 @@ TEST_F(PropertiesBarTest, RowsFollowTheSelectionOfEachMode)
     EXPECT_EQ(Bar().GetTemplateMode(), -1);
     ShowOnly(EDITMODE_MARKERS, pMarker);
     EXPECT_TRUE(Has(Labels(), u"PosX"));
+}
+
+// A switch of edit mode shows what the new mode has selected, and nothing of the mode before: no light in the
+// Sounds mode, no trap in the Spawns or Cameras modes; in the Cameras mode its selected camera point.
+TEST_F(PropertiesBarTest, AModeSwitchShowsOnlyTheNewModesSelection)
+{
+    Editor_Light* pLight = PlaceLight(30.0f, 30.0f);
+    Editor_Trap* pTrap = CreateTrap(0);
+    ASSERT_NE(pLight, nullptr);
+    ASSERT_NE(pTrap, nullptr);
+    auto* pPoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+    pPoint->SetName(m_pDoc->MakeUniqueName(V_String(u"Overlook")));
+    m_pDoc->m_CameraWaypoints.AddTail(pPoint);
+    const struct
+    {
+        const char* what;
+        EditMode shownMode;
+        Editor_Placeable* pShown;
+        UINT switchTo;
+        bool pointSelected;
+        int rows; // after the switch
+    } cases[] = {
+        {"light, then Sounds", EDITMODE_LIGHTS, pLight, ID_PLACE_SOUNDS, false, 0},
+        {"trap, then Spawns", EDITMODE_TRAPS, pTrap, ID_EDIT_MONSTER_SPAWNS, false, 0},
+        {"trap, then Cameras", EDITMODE_TRAPS, pTrap, ID_PLACE_CAMERA_PLANES, false, 0},
+        {"trap, then Cameras with a point selected", EDITMODE_TRAPS, pTrap, ID_PLACE_CAMERA_PLANES, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_TERRAIN);
+        Pump();
+        ShowOnly(c.shownMode, c.pShown);
+        ASSERT_GT(Grid().GetPropertyCount(), 1);
+        pPoint->SetSelected(c.pointSelected);
+        g_pMainFrame->SendMessage(WM_COMMAND, c.switchTo);
+        Pump();
+        EXPECT_EQ(Grid().GetPropertyCount(), c.rows);
+        if (c.pointSelected)
+        {
+            EXPECT_EQ(Title(), u"Camera Properties");
+            EXPECT_EQ(Text(PROPERTY_NAME), u"Overlook 0");
+        }
+    }
+
+    // An object's type shows in its Enumeration Name row; a decal, of no such type, leaves that row empty.
+    Editor_Object* pPost = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    Editor_Decal* pDecal = m_pDoc->m_EditorObjectManager.m_DecalManager.CreateDecal(0, m_pDoc->TakeNextGUID(),
+                                                                                    V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pDecal, nullptr);
+    ShowOnly(EDITMODE_OBJECTS, pPost);
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"OBJECT_POST");
+    ShowOnly(EDITMODE_OBJECTS, pDecal);
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"");
 }
 
 TEST_F(PropertiesBarTest, LightEditsAreOneCommandEachAndUndo)
