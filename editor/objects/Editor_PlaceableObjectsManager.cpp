@@ -697,6 +697,7 @@ void Editor_PlaceableObjectsManager::SetUpPlacedItem(Editor_Object& object, uint
     object.LayTypeDecal(*m_pDoc);
     if (object.GetTypeData() != nullptr && object.GetTypeData()->m_IsWalkable)
         object.BuildWalkableMesh(*m_pDoc);
+    object.ApplyTypeCloudMapping(*m_pDoc);
 }
 
 void Editor_PlaceableObjectsManager::ClearSelection()

@@ -776,6 +776,7 @@ const std::vector<SampleEditorLevel::ObjectType>& SampleEditorLevel::ObjectTypes
         {2, 3, u"Crypt Room", u"OBJECT_CRYPT_ROOM", SampleModelArchives::kDungeonRoomModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 4, u"Crypt Wall", u"OBJECT_CRYPT_WALL", SampleModelArchives::kDungeonWallModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 5, u"Crypt Arch", u"OBJECT_CRYPT_ARCH", SampleModelArchives::kDungeonArchModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 6, u"Cloud Stone", u"OBJECT_CLOUD_STONE", SampleModelArchives::kCloudStoneModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0, false, true},
         // The town grids' objects: the Markers mode makes its grids and its placement preview of these rows.
         {2, 308, u"Town Grid", u"OBJECT_TOWN_GRID", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 578, u"Expansion Town Grid", u"OBJECT_EXPANSION_TOWN_GRID", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
