@@ -81,6 +81,9 @@ public:
     // name; a name no object carries leaves -1.
     void ResolveImportedJoins(const Level& level);
     void ClearVisitMarks();
+    // The effects attached to the placed models play for the items of the document's current layer when the flag
+    // is set, and for none otherwise; the units', buildings' and objects' managers share it.
+    void SetEffectAttachmentsEnabled(bool on);
     // False when the item (a decal or an effect always passes) has a footprint overlapping, in plan, that of
     // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
     // the item no longer overlaps loses its mark.
