@@ -441,6 +441,12 @@ void CObjectViewPlace::OnSelchangedUsedTree(NMHDR* pNMHDR, LRESULT* pResult)
     };
     take(hOld, false);
     take(hNew, true);
+    // The hub's selection shows in the Properties bar as a selection in the 3D view does.
+    if (g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+    {
+        g_pMainFrame->m_PropertiesBar.GetGrid().EndEdit();
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*pDoc);
+    }
     ShowLockState(*pDoc);
     EnableForSelection();
     RedrawRasterView();

@@ -230,6 +230,9 @@ TEST_F(ObjectPanelTest, TheUsedTreeSelectsSeveralItemsAndTheHubFollows)
 
     pressAt(label(0).CenterPoint(), 0, label(0).CenterPoint());
     EXPECT_EQ(selected(), (std::vector<int>{0}));
+    EXPECT_EQ(std::u16string(g_pMainFrame->m_PropertiesBar.GetGrid().GetRowText(PROPERTY_NAME).GetBuffer()),
+              TextOf(ItemOf(*posts[0])))
+        << "the Properties bar shows the item";
     pressAt(label(2).CenterPoint(), MK_CONTROL, label(2).CenterPoint());
     EXPECT_EQ(selected(), (std::vector<int>{0, 2}));
     pressAt(label(0).CenterPoint(), MK_CONTROL, label(0).CenterPoint());
