@@ -340,7 +340,11 @@ void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)
         m_ViewCamera.GetLookAt(eye, target, up);
         V_Vector hit;
         if (V_TerrainManager::IntersectRay(eye, direction, hit))
+        {
             m_LastPickPoint = hit;
+            if (pDoc->m_EditMode == EDITMODE_MARKERS)
+                SelectCameraPointGroup(*pDoc, eye, direction);
+        }
     }
     Invalidate(FALSE);
     CView::OnLButtonDblClk(nFlags, point);

@@ -212,6 +212,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_MonsterSpawnManager.ClearVisibleLists();
         if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
             pEditorTerrain->ClearVisibleSlopeNodes();
+        // The patches in view change with the camera: each frame's hyper-terrain mesh is filled from this frame's.
+        doc.m_TerrainManager.InvalidateHyperTerrainMeshes();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
