@@ -601,8 +601,9 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             pDoc->m_WaterManager.Animate(pDoc, GetTickCount());
         // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
         // step here would run every cloth twice a tick.
-        pView->m_bRedraw = true;
-        pView->Invalidate(FALSE);
+        if (pView->NeedsNewFrame(*pDoc))
+            pView->RequestRedraw();
+        pView->FollowFrameWithToolWindows();
     }
     // A modal dialog lies over the frame: its clicks and keys are its own, even where it covers the view.
     else if (nIDEvent == MAINFRAME_TIMER_INPUT && !InModalState())

@@ -135,7 +135,9 @@ TEST_F(EditorShellTest, StartsWithTheFrameItsBarsAndTheObjectsPanel)
     EXPECT_EQ(minimum, 0);
     CRect panel;
     frame->m_Splitter.GetPane(0, 0)->GetClientRect(&panel);
-    EXPECT_EQ(panel.Width(), MAINFRAME_PANEL_WIDTH);
+    // Less the panel's scroll bar, which shows all the time: the panel is taller than its pane.
+    EXPECT_LE(panel.Width(), MAINFRAME_PANEL_WIDTH);
+    EXPECT_GE(panel.Width(), MAINFRAME_PANEL_WIDTH - ::GetSystemMetrics(SM_CXVSCROLL) - 2);
 
     SaveScreen("editor-start");
 
@@ -293,10 +295,10 @@ TEST_F(EditorShellTest, AFolderWithoutTheGameDataAsksForTheOneThatHasIt)
         SCOPED_TRACE(c.name);
         VorneTest::ScriptedMessageBoxes::Instance().Reset();
         WriteSettings(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, kept.Path());
-        VorneTest::ExpectBox(u"ZYNEditor", empty.Path() + u" has no Database\\ZYN.vrp", c.boxAnswers[0],
+        VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(empty.Path()) + u" has no Database/ZYN.vrp", c.boxAnswers[0],
                              MB_OKCANCEL | MB_ICONEXCLAMATION);
         if (c.boxAnswers.size() > 1)
-            VorneTest::ExpectBox(u"ZYNEditor", packOnly + u" has no Archives\\", c.boxAnswers[1]);
+            VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(packOnly) + u" has no Archives/", c.boxAnswers[1]);
         std::vector<std::u16string> startFolders;
         size_t picked = 0;
         AfxSetFolderDialogAnswer(
@@ -324,7 +326,9 @@ TEST_F(EditorShellTest, AFolderWithoutTheGameDataAsksForTheOneThatHasIt)
         else
             EXPECT_EQ(g_pMainFrame, nullptr);
         m_App.reset();
-        EXPECT_EQ(ReadSetting(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY), c.started ? data : kept.Path());
+        // The settings file names the folder as a person here does; one kept with '\\' by an earlier run still reads.
+        EXPECT_EQ(ReadSetting(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY),
+                  c.started ? Win32ToDisplayPath(data) : kept.Path());
     }
 }
 
