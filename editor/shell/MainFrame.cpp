@@ -539,15 +539,18 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return COXFrameWndSizeDock::WindowProc(message, wParam, lParam);
 }
 
+bool CMainFrame::FocusIsTextField()
+{
+    const HWND focus = ::GetFocus();
+    return focus != nullptr && (::SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN || pMsg->message == kImeKeyDown)
-    {
-        const auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
-        const CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
-        if (pView == nullptr || ::GetFocus() != pView->GetSafeHwnd())
-            return FALSE;
-    }
+    // A text field keeps its keys: the letters it types and the Ctrl keys it edits with. Over a panel's buttons,
+    // lists and bars the keys are the menus', as they are over the 3D view.
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == kImeKeyDown) && FocusIsTextField())
+        return FALSE;
     if (m_ToolTipsAdded)
         m_ToolTip.RelayEvent(pMsg);
     return COXFrameWndSizeDock::PreTranslateMessage(pMsg);

@@ -48,8 +48,9 @@ public:
     void ActivateFrame(int nCmdShow = -1) override;
     // Every message reaches the engine's input first.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Single-key accelerators act only while the 3D view has the focus; a key typed into a panel is typed.
+    // The accelerators act wherever the focus is but in a text field, which keeps its keys.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    static bool FocusIsTextField();
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The frame loop: timer 5 advances the world and asks the 3D view for a frame, timer 6 moves the camera and

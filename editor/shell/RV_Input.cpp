@@ -45,6 +45,15 @@ void RasterViewSetStatusPanes(const char16_t* depth, const char16_t* position)
 }
 } // namespace
 
+bool CRasterView::TakesInput() const
+{
+    const HWND window = GetSafeHwnd();
+    const HWND capture = ::GetCapture();
+    // The keys that walk an open menu are the menu's.
+    const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
+    return window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen;
+}
+
 RV_InputSample CRasterView::SampleInput() const
 {
     RV_InputSample sample;
@@ -59,10 +68,7 @@ RV_InputSample CRasterView::SampleInput() const
     sample.m_KeyZ = RasterViewKeyDown('Z');
 
     const HWND window = GetSafeHwnd();
-    const HWND capture = ::GetCapture();
-    const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
-    sample.m_ViewTakesInput =
-        window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen;
+    sample.m_ViewTakesInput = TakesInput();
     if (window != nullptr)
     {
         POINT cursor = {};

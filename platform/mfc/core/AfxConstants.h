@@ -239,6 +239,7 @@ constexpr UINT GW_CHILD = 5;
 constexpr UINT DLGC_WANTARROWS = 0x0001;
 constexpr UINT DLGC_WANTTAB = 0x0002;
 constexpr UINT DLGC_WANTALLKEYS = 0x0004;
+constexpr UINT DLGC_HASSETSEL = 0x0008;
 constexpr UINT DLGC_WANTCHARS = 0x0080;
 
 // Dialog results and standard control numbers.

@@ -374,16 +374,20 @@ void OnKey(HWND window, wxKeyEvent& event)
 
 void OnChar(HWND window, wxKeyEvent& event)
 {
+    const AfxWindowRecord* record = AfxFindRecord(window);
+    const bool keysEndHere = record != nullptr && record->behaviour->KeysEndAtDefault();
     int code = static_cast<int>(event.GetUnicodeKey());
     if (code == WXK_NONE)
         code = event.GetKeyCode() < 32 || event.GetKeyCode() == WXK_DELETE ? event.GetKeyCode() : 0;
     if (code == 0)
     {
-        event.Skip();
+        event.Skip(!keysEndHere);
         return;
     }
     const UINT message = event.AltDown() && !event.ControlDown() ? WM_SYSCHAR : WM_CHAR;
     AfxDeliverEvent(window, message, static_cast<WPARAM>(code), KeyParam(false, false), &event);
+    if (keysEndHere)
+        event.Skip(false);
 }
 
 // The top-level window sees a key before the window with the focus: that is where the pre-translation runs

@@ -42,6 +42,9 @@ public:
     virtual bool DrawsWithGdi() const { return true; }
     // The system colour the default WM_ERASEBKGND fills with.
     virtual int BackgroundSysColor() const { return COLOR_WINDOW; }
+    // True when a key the window's procedure leaves to the default procedure goes no further, as the system's
+    // default procedure does nothing with keys: the toolkit must not move the focus away with an arrow key or Tab.
+    virtual bool KeysEndAtDefault() const { return false; }
 };
 
 // A window's timer. Its ticks wait behind input, paints, layouts and the toolkit's idle work, as the system makes a
