@@ -752,6 +752,10 @@ private:
 
     // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
     bool OpenLevel(const V_String& path);
+    // A new or opened level is edited from its surface: the level about to be built is worked on as its top layer,
+    // and, once built, the frame follows. True when the bottom layer was the edited one.
+    bool LeaveBottomLayer();
+    void ShowTopLayer();
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);

@@ -125,6 +125,9 @@ public:
     // The switch between the surface and the underground layer: the camera keeps its height above the ground,
     // and the new layer's lakes, effects, decals, sounds, lights, grass and wind take over.
     void OnEditDungeon();
+    // The edited layer becomes newLayer (which must have ground), with the camera, menu, lights, lakes, sounds,
+    // grass and mini map following it.
+    void SwitchTerrainLayer(uint32_t oldLayer, uint32_t newLayer);
     void MoveCameraToLayer(uint32_t oldLayer, uint32_t newLayer);
     void OnGameCamera();
     void OnLockInGameCamera();
