@@ -261,6 +261,12 @@ BOOL CMedDoc::OnNewDocument()
         return TRUE;
     }
 
+    if (RefuseWithoutDevice())
+    {
+        m_strPathName = pathName;
+        SetModifiedFlag(wasModified);
+        return FALSE;
+    }
     MedNewLevelSettings settings;
     if (m_pNewLevelSource == nullptr || !m_pNewLevelSource->AskNewLevel(settings))
     {
@@ -379,6 +385,8 @@ BOOL CMedDoc::OnNewDocument()
 
 BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    if (RefuseWithoutDevice())
+        return FALSE;
     V_String path;
     path = lpszPathName;
     // The file is read before anything of the open level is let go: one that is no level leaves the document as it
@@ -423,6 +431,15 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
         m_SkipNextNewDialog = false;
     }
     return result ? TRUE : FALSE;
+}
+
+bool CMedDoc::RefuseWithoutDevice()
+{
+    if (!m_HasNoDevice)
+        return false;
+    AfxMessageBox(u"The 3D view could not create its OpenGL device, so no level can be made or opened.",
+                  MB_ICONEXCLAMATION);
+    return true;
 }
 
 bool CMedDoc::LeaveBottomLayer()
