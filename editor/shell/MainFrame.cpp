@@ -93,6 +93,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, COXFrameWndSizeDock)
 BEGIN_MESSAGE_MAP(CMainFrame, COXFrameWndSizeDock)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_ENDSESSION()
 ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_ACTIVATEAPP()
@@ -409,6 +410,20 @@ void CMainFrame::SaveWindowSettings()
 
 void CMainFrame::OnClose()
 {
+    SaveFrameAndDocumentSettings();
+    COXFrameWndSizeDock::OnClose();
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding)
+{
+    // The session ends without a close: what a close keeps is kept now, and the level is let go unsaved.
+    if (bEnding)
+        SaveFrameAndDocumentSettings();
+    COXFrameWndSizeDock::OnEndSession(bEnding);
+}
+
+void CMainFrame::SaveFrameAndDocumentSettings()
+{
     auto* pDoc = static_cast<CMedDoc*>(GetActiveDocument());
     V_ASSERT(pDoc);
     if (pDoc != nullptr)
@@ -431,7 +446,6 @@ void CMainFrame::OnClose()
         if (pDoc != nullptr)
             pDoc->SaveSettings();
     }
-    COXFrameWndSizeDock::OnClose();
 }
 
 void CMainFrame::OnShowToolbar()

@@ -63,6 +63,10 @@ public:
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
+    // The desktop's session ends (a termination signal): the settings are kept as a close keeps them.
+    void OnEndSession(BOOL bEnding);
+    // The frame's placement and bars and the document's settings, written in one go.
+    void SaveFrameAndDocumentSettings();
     void OnDestroy();
     // The tool bar's tips: one per button, with the tip text of its command's string.
     void AddToolTips(CWnd* pFrame, int buttonWidth, int buttonHeight);

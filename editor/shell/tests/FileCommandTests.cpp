@@ -128,3 +128,24 @@ TEST_F(FileCommandTest, ANewAnsweredNoAndThenCancelledKeepsTheLevelAndItsName)
     pDoc->SetModifiedFlag(FALSE);
     CloseEditor();
 }
+
+// The desktop's session ends (the editor's termination signals end it so) over a changed level: the settings a
+// close writes are written, nothing asks, the level file stays as it was, and the frame goes.
+TEST_F(FileCommandTest, TheEndOfTheSessionKeepsTheSettingsAndWritesNoLevel)
+{
+    WriteSampleLevel();
+    const std::string levelFile = m_Data.Native() + "/Sample.hvm";
+    const std::string before = ReadText(levelFile);
+    ASSERT_TRUE(StartEditor({}, Win32Utf8ToUtf16(levelFile)));
+    StopFrameLoop();
+    ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
+    g_pMainFrame->m_pDoc->SetModifiedFlag(TRUE);
+    ASSERT_FALSE(ReadText(SettingsFile()).find("[MainFrameSettings]") != std::string::npos);
+
+    AfxEndSession();
+    Pump();
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_EQ(m_App->m_pMainWnd, nullptr);
+    EXPECT_NE(ReadText(SettingsFile()).find("[MainFrameSettings]"), std::string::npos);
+    EXPECT_EQ(ReadText(levelFile), before);
+}
