@@ -121,7 +121,7 @@ void CMainFrame::SwitchTerrainLayer(uint32_t oldLayer, uint32_t newLayer)
         MainFrameCameraAssert(u"pGlobalLight", __LINE__);
 
     // Only the new layer's placed items, effects, decals and sounds show.
-    hub.m_EffectManager.ShowCurrentLayer(newLayer, GetTickCount());
+    hub.OnTerrainLayerChanged();
     hub.ShowDecalsOfCurrentLayer();
     pDoc->ApplyEnvironmentSky();
     pDoc->m_SoundManager.ActivateCurrentLayerSounds();

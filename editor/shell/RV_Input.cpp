@@ -49,9 +49,11 @@ bool CRasterView::TakesInput() const
 {
     const HWND window = GetSafeHwnd();
     const HWND capture = ::GetCapture();
-    // The keys that walk an open menu are the menu's.
+    // The keys that walk an open menu are the menu's; a modal dialog over the view keeps the mouse and keys.
     const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
-    return window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen;
+    const bool modalDialogUp = g_pMainFrame != nullptr && g_pMainFrame->InModalState();
+    return window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen &&
+           !modalDialogUp;
 }
 
 RV_InputSample CRasterView::SampleInput() const
@@ -99,6 +101,8 @@ void CRasterView::PollInput(const RV_InputSample& sample)
         return;
     if (!sample.m_ViewTakesInput || m_PlayingCameraPath)
         return;
+    // The group walks of the Properties bar's edits leave their marks; a move of this tick must reach every member.
+    pDoc->m_EditorObjectManager.ClearVisitMarks();
 
     const int32_t dx = sample.m_CursorX - m_LastCursorPos.x;
     const int32_t dy = sample.m_CursorY - m_LastCursorPos.y;
@@ -343,7 +347,11 @@ void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)
         m_ViewCamera.GetLookAt(eye, target, up);
         V_Vector hit;
         if (V_TerrainManager::IntersectRay(eye, direction, hit))
+        {
             m_LastPickPoint = hit;
+            if (pDoc->m_EditMode == EDITMODE_MARKERS)
+                SelectCameraPointGroup(*pDoc, eye, direction);
+        }
     }
     Invalidate(FALSE);
     CView::OnLButtonDblClk(nFlags, point);
