@@ -648,6 +648,8 @@ public:
     bool m_IsAppActive = false;
     bool m_AllowSwapChainResize = false;
     bool m_InSizeMove = false;
+    // The 3D view could not make its device: the editor runs without its picture, and no level can be built.
+    bool m_HasNoDevice = false;
     // The regions do not show the passability any more (a new level, a new bottom layer).
     bool m_AreRegionsStale = false;
     uint64_t m_GroundEdits = 0;
@@ -752,6 +754,12 @@ private:
 
     // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
     bool OpenLevel(const V_String& path);
+    // New and Open say that no level can be built without the 3D view's device; true when refused.
+    bool RefuseWithoutDevice();
+    // A new or opened level is edited from its surface: the level about to be built is worked on as its top layer,
+    // and, once built, the frame follows. True when the bottom layer was the edited one.
+    bool LeaveBottomLayer();
+    void ShowTopLayer();
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);

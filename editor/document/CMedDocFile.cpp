@@ -18,6 +18,7 @@
 #include "game/SkyDome.h"
 
 #include "editor/dungeons/DungeonCmd.h"
+#include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "game/GameConstants.h"
@@ -261,6 +262,12 @@ BOOL CMedDoc::OnNewDocument()
         return TRUE;
     }
 
+    if (RefuseWithoutDevice())
+    {
+        m_strPathName = pathName;
+        SetModifiedFlag(wasModified);
+        return FALSE;
+    }
     MedNewLevelSettings settings;
     if (m_pNewLevelSource == nullptr || !m_pNewLevelSource->AskNewLevel(settings))
     {
@@ -273,6 +280,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CheckFileOnFocus = true;
     m_HasNoFile = true;
     ClearDocument();
+    const bool leftBottomLayer = LeaveBottomLayer();
     bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_TrapManager.Reset(this);
@@ -341,6 +349,8 @@ BOOL CMedDoc::OnNewDocument()
     InitDecalManagers();
     SetModifiedFlag(TRUE);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
+    if (leftBottomLayer)
+        ShowTopLayer();
     m_CameraBoundaryManager.CreateDefaults();
     // A new level has the dungeon new rooms go to, as an opened level without dungeons has.
     m_EditorObjectManager.AddDungeon(V_String(u"Default"));
@@ -376,6 +386,8 @@ BOOL CMedDoc::OnNewDocument()
 
 BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    if (RefuseWithoutDevice())
+        return FALSE;
     V_String path;
     path = lpszPathName;
     // The file is read before anything of the open level is let go: one that is no level leaves the document as it
@@ -393,12 +405,18 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_IsOpening = true;
 
     bool result = true;
+    bool leftBottomLayer = false;
     if (!V_Rasterizer::IsInitialized())
         // A file named on the command line: the 3D view opens it once the rasterizer runs.
         m_PendingOpenPath = path;
     else
+    {
+        leftBottomLayer = LeaveBottomLayer();
         result = OpenLevel(path);
+    }
 
+    if (leftBottomLayer)
+        ShowTopLayer();
     m_EditorObjectManager.OnTerrainLayerChanged();
     m_SoundManager.ActivateCurrentLayerSounds();
     UpdateEffectWind();
@@ -406,7 +424,39 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     UpdateCameraMeshBuffers();
     if (result && m_LevelSystem.DoesTerrainExist())
         DropOffGridPatches(*this);
+    // The level is as its file has it: closing it now asks nothing. The start-up's New that builds no level is
+    // behind us: the next New is the user's.
+    if (result)
+    {
+        SetModifiedFlag(FALSE);
+        m_SkipNextNewDialog = false;
+    }
     return result ? TRUE : FALSE;
+}
+
+bool CMedDoc::RefuseWithoutDevice()
+{
+    if (!m_HasNoDevice)
+        return false;
+    AfxMessageBox(u"The 3D view could not create its OpenGL device, so no level can be made or opened.",
+                  MB_ICONEXCLAMATION);
+    return true;
+}
+
+bool CMedDoc::LeaveBottomLayer()
+{
+    // The new level may have no bottom layer: nothing of it may be built on, or looked up in, the old level's layer.
+    if (m_CurrentTerrainLayer != V_TERRAIN_LAYER_BOTTOM)
+        return false;
+    m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    m_LevelSystem.m_ActiveTerrainLayer = V_TERRAIN_LAYER_TOP;
+    return true;
+}
+
+void CMedDoc::ShowTopLayer()
+{
+    if (g_pMainFrame != nullptr && m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP) != nullptr)
+        g_pMainFrame->SwitchTerrainLayer(V_TERRAIN_LAYER_BOTTOM, V_TERRAIN_LAYER_TOP);
 }
 
 bool CMedDoc::OpenLevel(const V_String& path)

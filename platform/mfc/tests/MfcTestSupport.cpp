@@ -161,9 +161,11 @@ void CentreMouse()
     XCloseDisplay(display);
 }
 
-void PressKey(int virtualKey, bool control)
+namespace
 {
-    // A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.
+// A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.
+void TurnKeyRepeatOff()
+{
     static const bool repeatOff = []
     {
         Display* display = XOpenDisplay(nullptr);
@@ -174,8 +176,25 @@ void PressKey(int virtualKey, bool control)
         return true;
     }();
     (void)repeatOff;
+}
+} // namespace
+
+void PressKey(int virtualKey, bool control)
+{
+    TurnKeyRepeatOff();
     wxUIActionSimulator simulator;
     simulator.Char(AfxWxKeyFromVirtualKey(virtualKey), control ? wxMOD_CONTROL : wxMOD_NONE);
+    Pump(10);
+}
+
+void HoldKey(int virtualKey, bool down)
+{
+    TurnKeyRepeatOff();
+    wxUIActionSimulator simulator;
+    if (down)
+        simulator.KeyDown(AfxWxKeyFromVirtualKey(virtualKey));
+    else
+        simulator.KeyUp(AfxWxKeyFromVirtualKey(virtualKey));
     Pump(10);
 }
 } // namespace MfcTest
