@@ -186,9 +186,14 @@ public:
     bool IsAtOrBeforeCurrent(HistoryNode* pNode) const;
     HistoryNode* GetCurrentHistoryNode() const { return m_pCurrentHistoryNode; }
 
-    // Registry settings.
+    // Registry settings. A save that fails says so (ReportSettingsNotSaved) unless a batch around it saves later.
     void LoadSettings();
     void SaveSettings();
+    // Tells the user that the application's settings file is refused (too large, unreadable): read as empty and
+    // never written. Called once at start-up.
+    static void ReportRefusedSettingsFile();
+    // Tells the user that the settings could not be saved (the file keeps what it had).
+    static void ReportSettingsNotSaved();
 
     // Framework overrides: the level file is read and written by the document itself.
     BOOL OnNewDocument() override;

@@ -430,6 +430,8 @@ void CMainFrame::OnClose()
         SaveBarState(kBarsSection);
         if (pDoc != nullptr)
             pDoc->SaveSettings();
+        if (!batch.Commit())
+            CMedDoc::ReportSettingsNotSaved();
     }
     COXFrameWndSizeDock::OnClose();
 }
