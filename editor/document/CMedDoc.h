@@ -214,10 +214,13 @@ public:
     void ClearCameraWaypoints();
     // The game database's pack under the start folder, with exactly one separator before "Database".
     static V_String GetDatabasePath(const V_String& startFolder);
-    // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
+    // The backup a save keeps of the level with Back Up Map on: the extension replaced by ".bak".
     static V_String GetBackupPath(const V_String& path);
     // Whether the backup path names the level itself (a .bak opened and saved again), which then has no backup.
     static bool IsOwnBackup(const V_String& path, const V_String& backup);
+    // Whether a backup may take the name: nothing has it, or a level does (the backup of an earlier save). Any other
+    // file of that name is the user's, and stays.
+    static bool IsBackupNameFree(const V_String& backup);
     // Tells the user of every save in place of an earlier run that did not finish, and where the level as it was
     // before that save is kept. Called once at start-up.
     static void ReportUnfinishedSaves();
