@@ -1,4 +1,4 @@
-// The settings file as the editor uses it, at the largest size the layer takes (1 MiB, some 60,000 entries): the
+// The settings file as the editor uses it, near the largest size the layer takes (1 MiB, some 60,000 entries): the
 // seventy-odd reads of a start, and the seventy-odd writes of a close saved as one batch. Each round changes the
 // file first, so the reads parse it once.
 #include "win32/Win32Path.h"
@@ -29,7 +29,7 @@ public:
         std::string text = "[Settings]\n";
         for (int i = 0; i < kSettingsRead; ++i)
             text += "Setting " + std::to_string(i) + "=" + std::to_string(i * 7) + "\n";
-        for (int i = 0; text.size() < WIN32_PROFILE_LARGEST_FILE - 64; ++i)
+        for (int i = 0; text.size() < WIN32_PROFILE_LARGEST_FILE - 16 * 1024; ++i)
             text += (i % 500 == 0 ? "[Section " + std::to_string(i) + "]\n" : "") + "Key " + std::to_string(i) + "=v\n";
         m_Text = text;
     }
@@ -66,6 +66,8 @@ void BM_ProfileStartReadsOfALargeFile(benchmark::State& state)
         state.PauseTiming();
         file.Rewrite(round++);
         state.ResumeTiming();
+        // In one batch, as the document reads its settings.
+        Win32ProfileBatch batch;
         UINT sum = 0;
         for (int i = 0; i < kSettingsRead; ++i)
             sum += GetPrivateProfileIntW(u"Settings", SettingName(i).c_str(), 0, file.Path().c_str());
