@@ -186,9 +186,14 @@ public:
     bool IsAtOrBeforeCurrent(HistoryNode* pNode) const;
     HistoryNode* GetCurrentHistoryNode() const { return m_pCurrentHistoryNode; }
 
-    // Registry settings.
+    // Registry settings. A save that fails says so (ReportSettingsNotSaved) unless a batch around it saves later.
     void LoadSettings();
     void SaveSettings();
+    // Tells the user that the application's settings file is refused (too large, unreadable): read as empty and
+    // never written. Called once at start-up.
+    static void ReportRefusedSettingsFile();
+    // Tells the user that the settings could not be saved (the file keeps what it had).
+    static void ReportSettingsNotSaved();
 
     // Framework overrides: the level file is read and written by the document itself.
     BOOL OnNewDocument() override;
@@ -209,10 +214,13 @@ public:
     void ClearCameraWaypoints();
     // The game database's pack under the start folder, with exactly one separator before "Database".
     static V_String GetDatabasePath(const V_String& startFolder);
-    // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
+    // The backup a save keeps of the level with Back Up Map on: the extension replaced by ".bak".
     static V_String GetBackupPath(const V_String& path);
     // Whether the backup path names the level itself (a .bak opened and saved again), which then has no backup.
     static bool IsOwnBackup(const V_String& path, const V_String& backup);
+    // Whether a backup may take the name: nothing has it, or a level does (the backup of an earlier save). Any other
+    // file of that name is the user's, and stays.
+    static bool IsBackupNameFree(const V_String& backup);
     // Tells the user of every save in place of an earlier run that did not finish, and where the level as it was
     // before that save is kept. Called once at start-up.
     static void ReportUnfinishedSaves();

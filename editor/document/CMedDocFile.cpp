@@ -30,6 +30,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
@@ -590,6 +591,13 @@ bool CMedDoc::IsOwnBackup(const V_String& path, const V_String& backup)
     return path.Compare(backup, false) == 0 || V_File::IsSameFile(path.GetBuffer(), backup.GetBuffer());
 }
 
+bool CMedDoc::IsBackupNameFree(const V_String& backup)
+{
+    if (!V_File::FileExists(backup.GetBuffer()))
+        return true;
+    return !V_File::IsFolder(backup.GetBuffer()) && Level::IsLevelFile(backup);
+}
+
 void CMedDoc::ReportUnfinishedSaves()
 {
     V_String file;
@@ -652,12 +660,15 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
             ++m_LevelSystem.m_MarkerType1Count;
     m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
 
-    // A first save has no file to copy: the failed copy is of no concern. A level saved under its own backup's name
-    // has no backup: the copy would be the level itself, and removing it afterwards would remove the level.
+    // With Back Up Map on, the level as it was waits in a hidden copy beside it while the save runs and becomes its
+    // backup once the save is good; a failed save leaves the old level itself, and no copy. A first save has nothing
+    // to copy. A level saved under its own backup's name has no backup: the copy would be the level itself.
     const V_String backup = GetBackupPath(path);
-    const bool hasBackup = !IsOwnBackup(path, backup);
-    if (hasBackup)
-        V_File::CopyFile(path.GetBuffer(), backup.GetBuffer());
+    const bool keepsBackup = m_BackUpMap && !backup.IsEmpty() && !IsOwnBackup(path, backup);
+    const bool hadFile = V_File::FileExists(path.GetBuffer()) && !V_File::IsFolder(path.GetBuffer());
+    V_FileCopy previous;
+    if (keepsBackup && hadFile)
+        previous.Make(path.GetBuffer(), backup.GetBuffer());
     const bool result = m_LevelSystem.Save(path);
     ReturnExportedLakeWater();
     m_LevelSystem.ClearStorage();
@@ -669,10 +680,12 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
         m_HasNoFile = false;
         m_FilePath = path;
         RecordFileTimes(path);
-        if (!m_BackUpMap && hasBackup && !backup.IsEmpty())
+        if (keepsBackup && hadFile && !(IsBackupNameFree(backup) && previous.KeepAs(backup.GetBuffer())))
         {
-            V_File::SetAttributes(V_FILE_ATTRIBUTE_NORMAL, backup.GetBuffer());
-            V_File::DeleteFile(backup.GetBuffer());
+            V_String message;
+            message.Format(u"The map was saved, but the map as it was before could not be kept in\n%s",
+                           backup.GetBuffer());
+            AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         }
     }
     else

@@ -64,6 +64,7 @@ BOOL CEditorApp::InitInstance()
 
     RegisterEditorResources();
     SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+    CMedDoc::ReportRefusedSettingsFile();
     LoadStdProfileSettings(8);
 
     CEditorCommandLineInfo cmdInfo;

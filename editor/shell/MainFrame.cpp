@@ -445,6 +445,8 @@ void CMainFrame::SaveFrameAndDocumentSettings()
         SaveBarState(kBarsSection);
         if (pDoc != nullptr)
             pDoc->SaveSettings();
+        if (!batch.Commit())
+            CMedDoc::ReportSettingsNotSaved();
     }
 }
 

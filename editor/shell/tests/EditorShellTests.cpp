@@ -2,12 +2,14 @@
 // bar, status panes, Properties bar and splitter; the settings a close writes and the next start reads.
 
 #include "EditorShellFixture.h"
+
 #include "MfcTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "game/Level.h"
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
+#include "win32/Win32Profile.h"
 
 #include "editor/cameras/CameraView.h"
 #include "editor/lakes/EditLakeView.h"
@@ -481,6 +483,22 @@ TEST_F(EditorShellTest, ClosingTheFrameEndsTheMessageLoopWithExitCodeZero)
     EXPECT_EQ(m_App->Run(), 0);
     EXPECT_EQ(g_pMainFrame, nullptr);
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+// A settings file past 1 MB (damaged, or made to stall the start) is not read: the editor says so, starts with its
+// defaults and leaves the file as it is, also through the close that cannot save into it.
+TEST_F(EditorShellTest, ASettingsFileTooLargeToReadIsNamedAtStartAndLeftAsItIs)
+{
+    const std::string text = "[Settings]\nScroll Speed=7\nHuge=" + std::string(WIN32_PROFILE_LARGEST_FILE, 'x') + "\n";
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    std::ofstream(SettingsFile(), std::ios::binary) << text;
+    VorneTest::ExpectBox(u"ZYNEditor", u"is larger than 1 MB and was not read.", IDOK, MB_ICONEXCLAMATION);
+    ASSERT_TRUE(StartEditor());
+    ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
+    EXPECT_EQ(g_pMainFrame->m_pDoc->m_ScrollSpeed, 2.0f);
+    VorneTest::ExpectBox(u"ZYNEditor", u"The settings could not be saved to", IDOK, MB_ICONEXCLAMATION);
+    CloseEditor();
+    EXPECT_EQ(ReadText(SettingsFile()), text);
 }
 
 namespace

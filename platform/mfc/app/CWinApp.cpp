@@ -477,17 +477,26 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 
 namespace
 {
-std::u16string ProfileFileOf(CWinApp& app)
+// The registry key's file, else (before SetRegistryKey) one named after the application alone, made in fallback.
+const std::u16string& ProfileFileOf(CWinApp& app, std::u16string& fallback)
 {
     if (!app.ProfileFile().empty())
         return app.ProfileFile();
-    return Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+    fallback = Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+    return fallback;
+}
+
+std::u16string_view ProfileNameOrEmpty(LPCTSTR text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
 } // namespace
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
 {
-    return GetPrivateProfileIntW(lpszSection, lpszEntry, nDefault, ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32ReadProfileInt(ProfileFileOf(*this, fallback), ProfileNameOrEmpty(lpszSection),
+                               ProfileNameOrEmpty(lpszEntry), nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
@@ -495,21 +504,24 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     std::u16string text;
     for (char c : std::to_string(nValue))
         text += static_cast<char16_t>(c);
-    return WritePrivateProfileStringW(lpszSection, lpszEntry, text.c_str(), ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, text.c_str());
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
     std::u16string value;
-    if (Win32ReadProfileString(ProfileFileOf(*this), lpszSection != nullptr ? lpszSection : u"",
-                               lpszEntry != nullptr ? lpszEntry : u"", value))
+    std::u16string fallback;
+    if (Win32ReadProfileString(ProfileFileOf(*this, fallback), ProfileNameOrEmpty(lpszSection),
+                               ProfileNameOrEmpty(lpszEntry), value))
         return value;
     return lpszDefault != nullptr ? CString(lpszDefault) : CString();
 }
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
-    return WritePrivateProfileStringW(lpszSection, lpszEntry, lpszValue, ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, lpszValue);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
