@@ -684,7 +684,7 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
         {
             V_String message;
             message.Format(u"The map was saved, but the map as it was before could not be kept in\n%s",
-                           backup.GetBuffer());
+                           Win32ToDisplayPath(backup.GetBuffer()).c_str());
             AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         }
     }

@@ -3,6 +3,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "mfc/app/CWinApp.h"
+#include "win32/Win32Path.h"
 #include "win32/Win32Profile.h"
 
 #include "V_Sound/V_SoundManager.h"
@@ -228,7 +229,7 @@ void CMedDoc::ReportRefusedSettingsFile()
     V_String message;
     message.Format(u"The settings file\n%s\n%s The editor starts with its default settings and leaves the file as it "
                    u"is.",
-                   app->ProfileFile().c_str(),
+                   Win32ToDisplayPath(app->ProfileFile()).c_str(),
                    state == Win32ProfileState::kTooLarge ? u"is larger than 1 MB and was not read."
                                                          : u"could not be read.");
     AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
@@ -239,7 +240,7 @@ void CMedDoc::ReportSettingsNotSaved()
     CWinApp* app = AfxGetApp();
     V_String message;
     message.Format(u"The settings could not be saved to\n%s\nThe changes made to them are lost.",
-                   app != nullptr ? app->ProfileFile().c_str() : u"");
+                   app != nullptr ? Win32ToDisplayPath(app->ProfileFile()).c_str() : u"");
     AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
 }
 

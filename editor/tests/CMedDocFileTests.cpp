@@ -367,7 +367,7 @@ TEST_F(CMedDocFile, ASaveThatCannotOpenTheLevelSaysSoAndLeavesNothingBehind)
         {
             SCOPED_TRACE(VorneTest::ToUtf8(name) + (backUpMap ? ", Back Up Map on" : ", Back Up Map off"));
             doc.m_BackUpMap = backUpMap;
-            VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to\n" + DataFolder().Path(name), IDOK,
+            VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to\n" + Win32ToDisplayPath(DataFolder().Path(name)), IDOK,
                                  MB_ICONSTOP);
             EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(name).c_str()));
             EXPECT_EQ(NativeNames(folder), before);
@@ -422,7 +422,7 @@ TEST_F(CMedDocFile, ASaveTouchesNoFileButTheLevelAndTheBackupItKeeps)
         if (c.told)
             VorneTest::ExpectBox(u"ZYNEditor",
                                  u"The map was saved, but the map as it was before could not be kept in\n" +
-                                     DataFolder().Path(u"mine.bak"),
+                                     Win32ToDisplayPath(DataFolder().Path(u"mine.bak")),
                                  IDOK, MB_ICONEXCLAMATION);
         ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"mine.hvm").c_str()));
         EXPECT_GT(ReadNativeFile(folder + "/mine.hvm").size(), 65u * 65u * 4u);

@@ -3,6 +3,7 @@
 #include "FileSystemFaults.h"
 
 #include "mfc/window/AfxUser32.h"
+#include "win32/Win32Path.h"
 #include "win32/Win32Profile.h"
 
 #include <filesystem>
@@ -262,7 +263,7 @@ TEST_F(CMedDocSettings, ASaveThatFailsSaysSoAndLeavesTheFileAsItWas)
         doc.m_RotateSpeed = 45.0f;
         c.fault();
         VorneTest::ExpectBox(u"ZYNEditor",
-                             u"The settings could not be saved to\n" + m_App->ProfileFile() +
+                             u"The settings could not be saved to\n" + Win32ToDisplayPath(m_App->ProfileFile()) +
                                  u"\nThe changes made to them are lost.",
                              IDOK, MB_ICONEXCLAMATION);
         doc.SaveSettings();
