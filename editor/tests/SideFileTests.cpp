@@ -6,6 +6,7 @@
 
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CFileDialog.h"
+#include "win32/Win32Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -458,7 +459,7 @@ TEST_F(SideFiles, AFileThatIsNotWholeIsRefusedBeforeAnythingChanges)
     {
         SCOPED_TRACE(VorneTest::ToUtf8(name));
         Choose(name);
-        VorneTest::ExpectBox(u"ZYNEditor", m_Folder.Path(name) + u" could not be read; nothing was imported.", IDOK,
+        VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(m_Folder.Path(name)) + u" could not be read; nothing was imported.", IDOK,
                              MB_ICONEXCLAMATION);
         doc.ImportMarkers();
         EXPECT_EQ(NumMarkers(), 1u);
@@ -488,7 +489,7 @@ TEST_F(SideFiles, AnExportThatCannotWriteItsFileSaysNothingWasExported)
         Choose(c.name);
         if (c.exists)
             VorneTest::ExpectBox(u"ZYNEditor", u"Do you want to replace it?", IDYES);
-        VorneTest::ExpectBox(u"ZYNEditor", m_Folder.Path(c.name) + u" could not be written; nothing was exported.",
+        VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(m_Folder.Path(c.name)) + u" could not be written; nothing was exported.",
                              IDOK, MB_ICONEXCLAMATION);
         Doc().ExportMarkers();
     }
