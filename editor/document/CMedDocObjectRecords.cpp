@@ -303,6 +303,7 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
         object.BuildWalkableMesh(*this);
         object.SetPosition(data.m_Position);
     }
+    object.ApplyTypeCloudMapping(*this);
 
     Editor_PlaceableObjectsManager::PlayModelState(*pModel, kImportedObjectAnimationState, GetTickCount());
     if (!m_AnimateWorld)

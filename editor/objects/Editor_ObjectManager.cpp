@@ -428,6 +428,27 @@ void Editor_ObjectManager::ClearVisitMarks()
         static_cast<Editor_Object*>(node->element)->ClearVisitMark();
 }
 
+void Editor_ObjectManager::SetEffectAttachmentsEnabled(bool on)
+{
+    const uint32_t now = GetTickCount();
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        auto* pObject = static_cast<Editor_Object*>(node->element);
+        V_Model* pModel = pObject->GetModel();
+        if (pModel == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pModel", V_THIS_FILE, __LINE__, u"");
+            continue;
+        }
+        const bool enabled = on && m_pDoc != nullptr && pObject->GetTerrainLayer() == m_pDoc->m_CurrentTerrainLayer;
+        pModel->SetEffectAttachmentsEnabled(true, enabled);
+        // The effects start or stop where the object stands: an update at the origin would set them off there.
+        V_Matrix world;
+        world.SetRotationAndTranslation(pObject->GetRotation(), pObject->GetPosition());
+        pModel->UpdateEx(now, world, false);
+    }
+}
+
 bool Editor_ObjectManager::IsPlacementFree(const Editor_Placeable* pItem)
 {
     if (pItem == nullptr)

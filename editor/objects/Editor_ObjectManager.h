@@ -88,6 +88,9 @@ public:
     // each join taken apart are appended, in pairs.
     void BreakJoinLoops(std::vector<std::pair<V_String, V_String>>& broken);
     void ClearVisitMarks();
+    // The effects attached to the placed models play for the items of the document's current layer when the flag
+    // is set, and for none otherwise; the units', buildings' and objects' managers share it.
+    void SetEffectAttachmentsEnabled(bool on);
     // False when the item (a decal or an effect always passes) has a footprint overlapping, in plan, that of
     // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
     // the item no longer overlaps loses its mark.

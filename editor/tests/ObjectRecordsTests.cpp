@@ -934,14 +934,17 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
     // After the open only the edited layer's effects run; switching layers stops the one and restarts the other.
     auto* pTop = static_cast<Editor_Effect*>(Hub().FindItem(40));
     auto* pBottom = static_cast<Editor_Effect*>(Hub().FindItem(41));
-    Hub().UpdateLayerModels(V_TERRAIN_LAYER_TOP);
+    doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    Hub().OnTerrainLayerChanged();
     EXPECT_TRUE(pTop->GetActualEffect()->IsRunning());
     EXPECT_FALSE(pBottom->GetActualEffect()->IsRunning());
     EXPECT_FALSE(pBottom->GetActualEffect()->m_IsEnabled);
-    Hub().UpdateLayerModels(V_TERRAIN_LAYER_BOTTOM);
+    doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+    Hub().OnTerrainLayerChanged();
     EXPECT_FALSE(pTop->GetActualEffect()->IsRunning());
     EXPECT_TRUE(pBottom->GetActualEffect()->IsRunning());
     EXPECT_TRUE(pBottom->GetActualEffect()->m_IsEnabled);
+    doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
 
     // A deleted effect gives its engine effect and its hold on the effect data back; so does the document's clear.
     Hub().DeleteItem(pBottom);

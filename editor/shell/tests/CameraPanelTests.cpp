@@ -13,6 +13,7 @@
 #include "editor/resources/TerrainResources.h"
 #include "editor/shell/RasterView.h"
 
+#include "V_Standard/system/V_MemoryManager.h"
 #include "mfc/dialogs/AfxDialogAnswers.h"
 
 #include <algorithm>
@@ -478,6 +479,43 @@ TEST_F(CameraPanelTest, TheTreesMenusAndDialogsDriveThePathCommandsOneStepEach)
     EXPECT_EQ(Steps(), before + 1);
     EXPECT_EQ(m_pView->m_CameraPathNodeDlg.m_pCamPath, nullptr);
     EXPECT_EQ(m_pView->m_CameraPathNodeDlg.m_pCamPathNode, nullptr);
+}
+
+// A path or node made by its command (as the Cameras mode of the 3D view makes them) or dropped in the tree is the
+// tree's selection after the rebuild the command asks for; in another mode the panel is left alone.
+TEST_F(CameraPanelTest, APathOrNodeMadeOrDroppedIsSelectedWhenTheTreeIsRebuilt)
+{
+    CTreeCtrl& tree = m_pPanel->m_PathTree;
+    ASSERT_EQ(m_pDoc->m_EditMode, EDITMODE_CAMERAS);
+    auto run = [&](UndoableCmd* pCmd) { ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false)); };
+    auto* pPath = V_NewObject<PlaceCameraPathCmd>(V_THIS_FILE, __LINE__);
+    pPath->Init(m_pDoc);
+    run(pPath);
+    EXPECT_EQ(tree.GetSelectedItem(), Item(u"Camera Path 0"));
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pNode = V_NewObject<PlaceCameraPathNodeCmd>(V_THIS_FILE, __LINE__);
+        pNode->Init(m_pDoc, {V_Vector(10, 10, 20), V_Vector(20.0f + static_cast<float>(i), 20, 0)},
+                    V_String(u"Camera Path 0"));
+        run(pNode);
+    }
+    EXPECT_EQ(tree.GetSelectedItem(), Item(u"CPNode 1"));
+    Select(u"Camera Path 0");
+    auto* pDrop = V_NewObject<DragAndDropCameraPathNodeCommand>(V_THIS_FILE, __LINE__);
+    pDrop->Init(m_pDoc, V_String(u"CPNode 1"), V_String(u"Camera Path 0"), V_String(u"Camera Path 0"),
+                V_String(u"CPNode 0"), V_String());
+    run(pDrop);
+    EXPECT_EQ(NodeNames(*Path(u"Camera Path 0")), (std::vector<std::u16string>{u"CPNode 1", u"CPNode 0"}));
+    EXPECT_EQ(tree.GetSelectedItem(), Item(u"CPNode 1"));
+
+    // Another mode's commands leave the panel's next selection empty.
+    Select(u"CPNode 0");
+    m_pDoc->m_EditMode = EDITMODE_OBJECTS;
+    auto* pOther = V_NewObject<PlaceCameraPathCmd>(V_THIS_FILE, __LINE__);
+    pOther->Init(m_pDoc);
+    run(pOther);
+    EXPECT_NE(tree.GetSelectedItem(), Item(u"Camera Path 1"));
+    m_pDoc->m_EditMode = EDITMODE_CAMERAS;
 }
 
 TEST_F(CameraPanelTest, TheModesInputPaintsByToolAndDragsNodes)

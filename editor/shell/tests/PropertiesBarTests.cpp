@@ -776,6 +776,41 @@ TEST_F(PropertiesBarTest, TrapPointRowsFollowTheFunctionMode)
     EXPECT_EQ(Text(PROPERTY_LENGTH), Plain(CPropertyControl::FloatText(length)));
 }
 
+// An object tied to a trap point names the trap that owns the point in a row of its own, which edits leave as it
+// was; an untied object has no such row.
+TEST_F(PropertiesBarTest, AnObjectTiedToATrapPointShowsItsTrapAsTheTrapOwner)
+{
+    Editor_Trap* pTrap = CreateTrap(2);
+    ASSERT_NE(pTrap, nullptr);
+    Editor_Object* pTied = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 30.0f, 30.0f);
+    Editor_Object* pFree = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 36.0f, 30.0f);
+    ASSERT_NE(pTied, nullptr);
+    ASSERT_NE(pFree, nullptr);
+    auto* pCmd = V_NewObject<CreateTrapEntityCommand>(V_THIS_FILE, __LINE__);
+    pCmd->Init(m_pDoc, pTied->GetPosition(), pTrap->GetGUID(), V_TRAP_ENTITY_FUNCTION_MODE_OBJECT,
+               TRAP_ENTITY_KIND_DISARM, pTied->GetGUID());
+    ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false));
+    ASSERT_NE(pTied->m_TrapEntityGUID, V_MAX_ULONG);
+
+    ShowOnly(EDITMODE_OBJECTS, pTied);
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-trap-owner").empty());
+    EXPECT_TRUE(Has(Labels(), u"Trap Owner"));
+    V_String trapName;
+    pTrap->GetName(trapName);
+    EXPECT_EQ(Text(PROPERTY_TRAP_OWNER), Plain(trapName));
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    // The row only shows the owner, as the type's row shows the type: an edit of either leaves it as it was.
+    Edit(PROPERTY_TRAP_OWNER, u"Somebody Else");
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pBefore);
+    EXPECT_EQ(Text(PROPERTY_TRAP_OWNER), Plain(trapName));
+    Edit(PROPERTY_ENUMERATION_NAME, u"OBJECT_OTHER");
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pBefore);
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"OBJECT_POST");
+
+    ShowOnly(EDITMODE_OBJECTS, pFree);
+    EXPECT_FALSE(Has(Labels(), u"Trap Owner"));
+}
+
 // A slope node's rows: its place, its angle in degrees and its width, each edit one command that undoes; nothing
 // changes while the terrain mode places nodes.
 TEST_F(PropertiesBarTest, SlopeNodeRowsChangeTheNodeOnlyInTheSelectSubMode)

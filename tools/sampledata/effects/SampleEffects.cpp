@@ -97,7 +97,7 @@ void SampleEffects::BuildCampfire(V_EffectData& effect)
     V_ParticleDataKeyFrame* emberFrame = ember.FindKeyFrame(0.0f);
     emberFrame->m_RenderKind = V_PARTICLE_RENDER_MODEL;
     // The Models row of the embers' bare model (SampleModelArchives::kEmberModelID).
-    emberFrame->m_EffectModelID = 7;
+    emberFrame->m_EffectModelID = 8;
     emberFrame->m_ModelAnimationState = 0;
     ember.m_GroundCollision = true;
     ember.m_DefaultComposition.m_CollisionMode = 2;

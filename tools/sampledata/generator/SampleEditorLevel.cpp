@@ -296,7 +296,8 @@ void FillObjects(Level& level)
     objects[4].m_ModelVariant = 2;
     objects[4].m_BaseScale = V_Vector(0.5f, 0.5f, 0.5f);
     objects[4].m_Player = 0;
-    objects[4].m_ExtraValue1 = 171;
+    // Tied to the trap's lever (the disarm point 232), which stands where the grove does.
+    objects[4].m_ExtraValue1 = 232;
 }
 
 void FillEffectsAndDecals(Level& level)
@@ -722,7 +723,9 @@ void FillDungeonsTrapsAndSpawns(Level& level)
     trap.m_NameID = NameID(level, u"Spike Pit");
     trap.m_TypeIndex = 0;
     trap.m_TriggerPoints.AddTail(point(u"Pit Edge", 231, V_Vector(14.0f, 14.0f, 0.0f), 0));
-    trap.m_DisarmPoints.AddTail(point(u"Pit Lever", 232, V_Vector(16.0f, 12.0f, 0.0f), 0));
+    TrapPointData lever = point(u"Pit Lever", 232, V_Vector(12.0f, 44.0f, 0.0f), 2);
+    lever.m_EditorObjectGUID = 105;
+    trap.m_DisarmPoints.AddTail(lever);
     trap.m_EffectPoints.AddTail(point(u"Pit Blades", 233, V_Vector(14.0f, 13.0f, 0.0f), 3));
     trap.m_Charges = 3;
     trap.m_PhysicalDamage = 25.0f;
@@ -797,6 +800,7 @@ const std::vector<SampleEditorLevel::ObjectType>& SampleEditorLevel::ObjectTypes
         {2, 3, u"Crypt Room", u"OBJECT_CRYPT_ROOM", SampleModelArchives::kDungeonRoomModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 4, u"Crypt Wall", u"OBJECT_CRYPT_WALL", SampleModelArchives::kDungeonWallModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 5, u"Crypt Arch", u"OBJECT_CRYPT_ARCH", SampleModelArchives::kDungeonArchModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 6, u"Cloud Stone", u"OBJECT_CLOUD_STONE", SampleModelArchives::kCloudStoneModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0, false, true},
         // The town grids' objects: the Markers mode makes its grids and its placement preview of these rows.
         {2, 308, u"Town Grid", u"OBJECT_TOWN_GRID", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 578, u"Expansion Town Grid", u"OBJECT_EXPANSION_TOWN_GRID", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
