@@ -298,6 +298,14 @@ TEST_F(ActualLights, GlobalLightSettersWriteTheEngineLightsAtOnce)
     global.SetSunColor(V_Color(1.0f, 0.5f, 0.0f));
     VorneTest::ExpectVector(V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b), V_Vector(0.5f, 0.25f, 0.0f),
                             0.01f);
+
+    // Applying the lights again, as every frame that draws units does, keeps the sun the setters left, also in a day
+    // of several key frames that starts at another one.
+    global.GetSun()->AddKeyFrame(0.5f, V_COLOR_BLUE, V_COLOR_BLUE);
+    global.SetInitialTime(0.5f, false);
+    global.Apply(true);
+    VorneTest::ExpectVector(V_Vector(sun.m_Diffuse.r, sun.m_Diffuse.g, sun.m_Diffuse.b), V_Vector(0.5f, 0.25f, 0.0f),
+                            0.01f);
 }
 
 TEST_F(ActualLights, TheDayAndTheNightRunBetweenDawnAndDusk)
