@@ -18,6 +18,7 @@
 #include <vector>
 
 class CMedDoc;
+class Editor_Terrain;
 class Editor_TrapEntity;
 class V_BitArray;
 class V_Model;
@@ -260,6 +261,8 @@ private:
     const EditorRenderStateData* FindRenderState() const;
     // The texture pan of the terrain's clouds onto the second coordinate set of the models.
     void PanClouds(CMedDoc& doc);
+    // The ground of the object's layer whose clouds it takes; null, after its assertion, when the layer has none.
+    const Editor_Terrain* CloudGround(CMedDoc& doc) const;
     // The unlit overlays of Draw: walkable meshes, the footprint and collision boxes and the light lines.
     void DrawOverlays(CMedDoc& doc);
     void DrawLightLines(CMedDoc& doc);

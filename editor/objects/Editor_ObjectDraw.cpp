@@ -177,18 +177,10 @@ void Editor_Object::DrawLightLines(CMedDoc& doc)
 
 void Editor_Object::PanClouds(CMedDoc& doc)
 {
-    const Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(m_TerrainLayer);
+    const Editor_Terrain* pEditorTerrain = CloudGround(doc);
     if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
         return;
-    }
     const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
-    if (pTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
     const V_Material* pMaterial = pTerrain->GetDrawPassMaterial(0);
     if (pMaterial == nullptr)
         return;

@@ -129,6 +129,22 @@ void MapModelClouds(V_Model& model, const V_Matrix& placement, const V_Terrain& 
 }
 } // namespace
 
+const Editor_Terrain* Editor_Object::CloudGround(CMedDoc& doc) const
+{
+    const Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(m_TerrainLayer);
+    if (pEditorTerrain == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    if (pEditorTerrain->GetTerrain() == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
+        return nullptr;
+    }
+    return pEditorTerrain;
+}
+
 void Editor_Object::ApplyCloudMapping(CMedDoc& doc, V_Model& model)
 {
     V_Matrix placement;
@@ -138,18 +154,10 @@ void Editor_Object::ApplyCloudMapping(CMedDoc& doc, V_Model& model)
     model.CreateTextureMappingBuffers(-1, kModelCloudSet, true);
     model.MarkCoordinateSetDirty(kModelCloudSet, true);
 
-    const Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(m_TerrainLayer);
+    const Editor_Terrain* pEditorTerrain = CloudGround(doc);
     if (pEditorTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pEditorTerrain", V_THIS_FILE, __LINE__, u"");
         return;
-    }
     const V_Terrain* pTerrain = pEditorTerrain->GetTerrain();
-    if (pTerrain == nullptr)
-    {
-        V_Assert::RaiseAndBreak(u"pActualTerrain", V_THIS_FILE, __LINE__, u"");
-        return;
-    }
     model.SetTexture(pEditorTerrain->GetCloudTexture(), kModelCloudStage, true);
     // The model's own material has to draw the second stage; the default one shows no clouds. Its coordinates need
     // no wrapping setting: they run on past the seam and the stage's sampler repeats the texture.
