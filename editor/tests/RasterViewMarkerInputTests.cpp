@@ -10,10 +10,12 @@
 #include "TownGridRows.h"
 
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_NexusGrid.h"
 #include "editor/markup/RV_Markers.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "V_Terrain/V_Terrain.h"
 
