@@ -88,8 +88,12 @@ trap stop_warnings EXIT
 echo "== warnings (in the background, at the lowest priority)"
 warnings_start=$(date +%s)
 warnings_group=$(mktemp)
+# A session of its own is also a scheduling group of its own where the kernel groups sessions (autogroup): the
+# processors are shared fairly between the groups whatever their processes' nice values, and the build took half of
+# them from the tests. The group itself is lowered too.
 GLIBC_TUNABLES=$compile_tunables setsid -f nice -n 19 bash -c \
-    'echo $$ > "$5"; cmake --build --preset warnings -j "$1" > "$2" 2>&1; status=$?; times > "$3"; echo $status > "$4"' \
+    'echo $$ > "$5"; { [ -w /proc/self/autogroup ] && echo 19 > /proc/self/autogroup; } 2> /dev/null
+     cmake --build --preset warnings -j "$1" > "$2" 2>&1; status=$?; times > "$3"; echo $status > "$4"' \
     warnings "$jobs" "$warnings_log" "$warnings_times" "$warnings_status" "$warnings_group"
 while [ ! -s "$warnings_group" ]; do sleep 0.1; done
 warnings_pid=$(cat "$warnings_group")
