@@ -301,9 +301,10 @@ endfunction()
 # layer's toolkit) are precompiled once; a file that forgets one of those is not caught, one that forgets a header
 # of the project is. The warnings g++ gives only while generating code (a missing return, an unused static
 # function) come from the clang build, where they are errors too.
-set(VORNE_SYNTAX_PCH <algorithm> <array> <atomic> <bit> <cfloat> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
-    <cstring> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <mutex> <set> <string>
-    <utility> <vector>)
+# The standard headers most files read. A larger header (with <filesystem>, <fstream>, <map>, <set>, <mutex>) took
+# longer to load into every file than it saved the files that read them.
+set(VORNE_SYNTAX_PCH <algorithm> <array> <bit> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+    <iterator> <limits> <memory> <string> <utility> <vector>)
 if(VORNE_SYNTAX_ONLY)
   foreach(lang C CXX)
     # The empty object stands for the check having passed, so an unchanged file is not parsed again.
