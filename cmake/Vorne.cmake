@@ -415,8 +415,11 @@ function(vorne_syntax_only_targets)
       # is the body of an unbraced if.
       target_compile_options(${t} PRIVATE -Wno-dangling-else)
       # A test file on its own costs three times a library file (the test framework's templates): the build parses
-      # a test program's files together only; `--target <program>` checks each of them alone.
-      set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+      # a test program's files together only; `--target <program>` checks each of them alone. A program of one file
+      # has no unit of its files together, and is parsed as it is.
+      if(TARGET ${t}_together)
+        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+      endif()
     endif()
     if(own_pch AND test_program)
       target_precompile_headers(${t} PRIVATE ${VORNE_SYNTAX_PCH} <gtest/gtest.h> ${own_pch})
