@@ -1,6 +1,7 @@
 #include "LevelDocumentFixture.h"
 
 #include "editor/document/MedKeptRecords.h"
+#include "editor/document/MedMissingData.h"
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/lights/Editor_GlobalLight.h"
@@ -919,8 +920,9 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
         record.m_Scale = V_Vector(1, 1, 1);
         record.m_GUID = 40 + i;
     }
-    VorneTest::ExpectAssertion(u"hEffectData != V_INVALID_HANDLE");
     doc.ImportEffectData();
+    // Data the archive lacks is noted for the open's one message, not asserted.
+    EXPECT_EQ(doc.m_MissingData.GetUses(MedMissingData::kEffectData, 99), 1u);
     ASSERT_EQ(Hub().m_EffectManager.GetNumItems(), std::size(cases));
     EXPECT_EQ(level.m_pEffectData, nullptr);
     for (uint32_t i = 0; i < std::size(cases); ++i)
