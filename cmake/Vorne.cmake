@@ -81,7 +81,9 @@ function(vorne_test_executable target lib dir)
   target_include_directories(${target} PRIVATE ${dir})
   # Parsing the test framework costs more than most test files themselves. A program with headers of its own to
   # precompile gets a header of its own; the others share one, made once (about 3 s of a cold build each).
-  if(ARG_PCH)
+  # The warnings build sees every file without them (vorne_syntax_only_targets).
+  if(VORNE_SYNTAX_ONLY)
+  elseif(ARG_PCH)
     list(TRANSFORM ARG_PCH PREPEND ${PROJECT_SOURCE_DIR}/)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_PCH})
   else()
@@ -288,4 +290,146 @@ function(vorne_write_fuzz_manifest)
   list(REVERSE lines)
   list(JOIN lines "\n" text)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${text}\n")
+endfunction()
+
+# The warnings build (VORNE_SYNTAX_ONLY) runs g++ over the tree for two checks, and its warnings: every file of the
+# libraries and programs on its own, so that a file that compiles only beside the others of its unity batch fails
+# there; and all of a target's files, the test programs' too, in one unit, so that two files' file-local names (or a
+# using-directive that makes another file's name ambiguous) clash whichever batches the unity builds make. It
+# generates no code: the headers take nearly all of a file's time, so every file is only parsed (-fsyntax-only),
+# nothing is archived or linked, and the standard headers most files read (with the test framework and the window
+# layer's toolkit) are precompiled once; a file that forgets one of those is not caught, one that forgets a header
+# of the project is. The warnings g++ gives only while generating code (a missing return, an unused static
+# function) come from the clang build, where they are errors too.
+# The standard headers most files read. A larger header (with <filesystem>, <fstream>, <map>, <set>, <mutex>) took
+# longer to load into every file than it saved the files that read them.
+set(VORNE_SYNTAX_PCH <algorithm> <array> <bit> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+    <iterator> <limits> <memory> <string> <utility> <vector>)
+if(VORNE_SYNTAX_ONLY)
+  foreach(lang C CXX)
+    # The empty object stands for the check having passed, so an unchanged file is not parsed again.
+    set(CMAKE_${lang}_COMPILE_OBJECT "${CMAKE_${lang}_COMPILE_OBJECT} && touch <OBJECT>")
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_COMMAND> -E touch <TARGET>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_COMMAND> -E touch <TARGET>")
+    set(CMAKE_${lang}_ARCHIVE_FINISH "")
+    set(CMAKE_${lang}_LINK_EXECUTABLE "<CMAKE_COMMAND> -E touch <TARGET>")
+  endforeach()
+endif()
+
+function(vorne_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    vorne_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# One precompiled header for the targets of one kind: position independent code for libraries, executables for test
+# programs (the test framework added).
+function(vorne_syntax_pch name)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The shared precompiled header's own compilation unit.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+  vorne_apply_flags(${name})
+endfunction()
+
+# All of a target's files in one unit, parsed: a file-local name two files share (or a using-directive that makes a
+# name of another file ambiguous) fails here whichever unity batches the other builds make. A file that is never
+# batched (SKIP_UNITY_BUILD_INCLUSION) stays out.
+function(vorne_syntax_together t)
+  set(text "// Generated: every file of ${t} in one unit.\n")
+  set(count 0)
+  foreach(s ${ARGN})
+    get_property(skip SOURCE ${s} TARGET_DIRECTORY ${t} PROPERTY SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT skip AND s MATCHES "\\.cpp$")
+      string(APPEND text "#include \"${s}\"\n")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  if(count LESS 2)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/together/${t}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "${text}")
+  add_library(${t}_together OBJECT ${source})
+  # The target's own settings with those of what it links (the properties are read transitively).
+  target_include_directories(${t}_together SYSTEM PRIVATE $<TARGET_PROPERTY:${t},SYSTEM_INCLUDE_DIRECTORIES>)
+  target_include_directories(${t}_together PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${t}_together PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
+  # g++ takes an included .cpp for a header and warns of a fixture in an unnamed namespace that a test derives from.
+  target_compile_options(${t}_together PRIVATE $<TARGET_PROPERTY:${t},COMPILE_OPTIONS> -fsyntax-only
+                         -Wno-subobject-linkage)
+endfunction()
+
+# Called once every target exists. A target with definitions of its own (the window layer's toolkit) cannot take a
+# shared header: it gets its own, with the headers its VORNE_SYNTAX_PCH property names; the programs that are not
+# tests (a handful of files) parse everything.
+function(vorne_syntax_only_targets)
+  if(NOT VORNE_SYNTAX_ONLY)
+    return()
+  endif()
+  vorne_syntax_pch(vorne_syntax_pch ${VORNE_SYNTAX_PCH})
+  if(VORNE_TESTS)
+    vorne_syntax_pch(vorne_syntax_test_pch ${VORNE_SYNTAX_PCH} <gtest/gtest.h>)
+    target_link_libraries(vorne_syntax_test_pch PRIVATE GTest::gtest)
+    set_target_properties(vorne_syntax_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(vorne_syntax_test_pch PRIVATE -fPIE)
+    set_property(TARGET vorne_syntax_test_pch PROPERTY EXCLUDE_FROM_ALL ON)
+  endif()
+  vorne_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    get_property(type TARGET ${t} PROPERTY TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t MATCHES "^vorne_(syntax_|syntax_test_|test_)pch$|_together$")
+      continue()
+    endif()
+    get_property(dir TARGET ${t} PROPERTY SOURCE_DIR)
+    get_property(sources TARGET ${t} PROPERTY SOURCES)
+    set(parsed "")
+    foreach(s ${sources})
+      if(s MATCHES "\\.(c|cpp)$")
+        get_filename_component(s ${s} ABSOLUTE BASE_DIR ${dir})
+        list(APPEND parsed ${s})
+      endif()
+    endforeach()
+    if(NOT parsed)
+      continue()
+    endif()
+    set_property(SOURCE ${parsed} TARGET_DIRECTORY ${t} APPEND PROPERTY COMPILE_OPTIONS -fsyntax-only)
+    vorne_syntax_together(${t} ${parsed})
+    # The compiler cache can then take the precompiled header's compilations too.
+    target_compile_options(${t} PRIVATE -fpch-preprocess)
+    get_property(own_pch TARGET ${t} PROPERTY VORNE_SYNTAX_PCH)
+    get_property(defines TARGET ${t} PROPERTY COMPILE_DEFINITIONS)
+    get_property(linked TARGET ${t} PROPERTY LINK_LIBRARIES)
+    set(test_program OFF)
+    if(type STREQUAL EXECUTABLE AND "GTest::gtest" IN_LIST linked)
+      set(test_program ON)
+    endif()
+    if(test_program)
+      # The test framework's assertions end in an if-else guarded against a dangling else; g++ still warns when one
+      # is the body of an unbraced if.
+      target_compile_options(${t} PRIVATE -Wno-dangling-else)
+      # A test file on its own costs three times a library file (the test framework's templates): the build parses
+      # a test program's files together only; `--target <program>` checks each of them alone. A program of one file
+      # has no unit of its files together, and is parsed as it is.
+      if(TARGET ${t}_together)
+        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+      endif()
+    endif()
+    if(own_pch AND test_program)
+      target_precompile_headers(${t} PRIVATE ${VORNE_SYNTAX_PCH} <gtest/gtest.h> ${own_pch})
+    elseif(own_pch)
+      target_precompile_headers(${t} PRIVATE ${VORNE_SYNTAX_PCH} ${own_pch})
+    elseif(defines)
+    elseif(test_program)
+      target_precompile_headers(${t} REUSE_FROM vorne_syntax_test_pch)
+    elseif(type STREQUAL STATIC_LIBRARY)
+      target_precompile_headers(${t} REUSE_FROM vorne_syntax_pch)
+    endif()
+  endforeach()
 endfunction()

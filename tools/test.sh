@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test. One clang build carries AddressSanitizer and UndefinedBehaviorSanitizer for the
-# libraries, the unit tests and the fuzz targets together; a g++ build of the libraries and programs checks g++'s
-# warnings. Every fuzz target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit
-# tests run last, so their summary and the time of each stage close the output. The g++ build runs beside the fuzz
-# targets and the unit tests at the lowest priority: the tests wait on windows, timers and the display for much of
-# their time, and the compiler takes only what they leave.
+# libraries, the unit tests and the fuzz targets together; a g++ build checks g++'s warnings, parsing every file of
+# the libraries and programs on its own and every target's files, the tests' too, together (no code). Every fuzz
+# target then runs from its seed corpus, in parallel, within one fuzzing budget; the unit tests run last, so their
+# summary and the time of each stage close the output. The g++ build runs beside the fuzz targets and the unit tests
+# at the lowest priority: the tests wait on windows, timers and the display for much of their time, and the
+# compiler takes only what they leave.
 #
 # FUZZ_BUDGET  wall-clock seconds of the fuzz stage, shared by all targets (default 112)
 # FUZZ_FLOOR   the least any one target runs, in seconds (default 5)
@@ -87,8 +88,12 @@ trap stop_warnings EXIT
 echo "== warnings (in the background, at the lowest priority)"
 warnings_start=$(date +%s)
 warnings_group=$(mktemp)
+# A session of its own is also a scheduling group of its own where the kernel groups sessions (autogroup): the
+# processors are shared fairly between the groups whatever their processes' nice values, and the build took half of
+# them from the tests. The group itself is lowered too.
 GLIBC_TUNABLES=$compile_tunables setsid -f nice -n 19 bash -c \
-    'echo $$ > "$5"; cmake --build --preset warnings -j "$1" > "$2" 2>&1; status=$?; times > "$3"; echo $status > "$4"' \
+    'echo $$ > "$5"; { [ -w /proc/self/autogroup ] && echo 19 > /proc/self/autogroup; } 2> /dev/null
+     cmake --build --preset warnings -j "$1" > "$2" 2>&1; status=$?; times > "$3"; echo $status > "$4"' \
     warnings "$jobs" "$warnings_log" "$warnings_times" "$warnings_status" "$warnings_group"
 while [ ! -s "$warnings_group" ]; do sleep 0.1; done
 warnings_pid=$(cat "$warnings_group")

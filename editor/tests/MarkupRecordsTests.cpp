@@ -2,6 +2,11 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/sounds/Editor_Sound.h"
+#include "editor/sounds/Editor_SoundManager.h"
+
 #include <bit>
 
 using namespace MedTest;

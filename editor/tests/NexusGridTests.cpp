@@ -6,8 +6,12 @@
 
 #include "TownGridRows.h"
 
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/markup/Editor_MarkerTypeManager.h"
 #include "editor/markup/Editor_NexusGrid.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 #include "v_modelsystem/instance/V_Model.h"

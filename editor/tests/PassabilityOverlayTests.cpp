@@ -5,6 +5,7 @@
 
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "game/pathing/PathingData.h"
 #include "game/pathing/Region.h"
 #include "game/pathing/Regions.h"

@@ -3,6 +3,7 @@
 
 #include "ObjectCommandFixture.h"
 
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/objects/DeleteDecalCmd.h"
 #include "editor/objects/DeleteEffectCmd.h"
 #include "editor/objects/DeleteObjectCmd.h"

@@ -13,6 +13,7 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/sounds/Editor_Sound.h"
 #include "editor/sounds/Editor_SoundManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Terrain/V_Terrain.h"
 

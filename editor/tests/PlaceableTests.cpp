@@ -3,6 +3,7 @@
 
 #include "editor/placeables/Editor_Placeable.h"
 #include "editor/placeables/Editor_PlaceableManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CView.h"
 

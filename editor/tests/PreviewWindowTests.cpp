@@ -4,6 +4,7 @@
 #include "RasterViewLevelFixture.h"
 
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/shell/PreviewWindow.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"

@@ -11,10 +11,12 @@
 #include "TownGridRows.h"
 
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_NexusGrid.h"
 #include "editor/markup/RV_Markers.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/Editor_CameraPoint.h"
 
 #include "V_Standard/system/V_MemoryManager.h"

@@ -9,6 +9,10 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>

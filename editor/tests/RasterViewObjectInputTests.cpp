@@ -9,6 +9,7 @@
 #include "SampleEditorLevel.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "editor/document/MedKeptRecords.h"
 #include "editor/dungeons/Editor_DungeonManager.h"
 #include "editor/objects/RV_Objects.h"
 

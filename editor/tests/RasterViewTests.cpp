@@ -11,6 +11,15 @@
 #include "TestPng.h"
 
 #include "editor/lakes/Editor_Water.h"
+#include "editor/lakes/Editor_WaterManager.h"
+#include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/paths/Editor_CameraPath.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_CameraPathNode.h"
+#include "editor/paths/Editor_UnitMovementPath.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathNode.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Cloth/V_ClothManager.h"
 #include "V_Effects/V_Effect.h"

@@ -8,6 +8,7 @@
 #include "TestPng.h"
 
 #include "editor/markup/Editor_TrapManager.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_MemoryManager.h"

@@ -2,7 +2,15 @@
 #include "MarkupFixture.h"
 #include "Win32TestFolder.h"
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/document/MedSideFile.h"
+#include "editor/markup/Editor_Marker.h"
+#include "editor/markup/Editor_MarkerManager.h"
+#include "editor/paths/Editor_CameraPath.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_CameraPathNode.h"
+#include "editor/sounds/Editor_Sound.h"
+#include "editor/sounds/Editor_SoundManager.h"
 
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CFileDialog.h"

@@ -4,6 +4,7 @@
 #include "NewTerrainLevel.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "editor/cameras/Editor_CameraBoundaryManager.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/TerrainLayerControls.h"
 

@@ -4,6 +4,8 @@
 #include "BareGround.h"
 #include "NewTerrainLevel.h"
 
+#include "editor/lights/Editor_GlobalLight.h"
+#include "editor/lights/Editor_LightManager.h"
 #include "editor/lights/TerrainShadowBake.h"
 #include "editor/terrain/Editor_Terrain.h"
 

@@ -2,6 +2,11 @@
 
 #include "sampledata/level/SampleLevel.h"
 
+#include "editor/lights/Editor_GlobalLight.h"
+#include "editor/lights/Editor_Light.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+
 #include <cfloat>
 #include <vector>
 

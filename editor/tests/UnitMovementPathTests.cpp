@@ -3,6 +3,14 @@
 
 #include "V_Standard/geometry/V_Frustum.h"
 
+#include "editor/document/MedKeptRecords.h"
+#include "editor/lights/Editor_LightManager.h"
+#include "editor/paths/Editor_CameraPathManager.h"
+#include "editor/paths/Editor_CameraPathNode.h"
+#include "editor/paths/Editor_UnitMovementPath.h"
+#include "editor/paths/Editor_UnitMovementPathManager.h"
+#include "editor/paths/Editor_UnitMovementPathNode.h"
+
 #include <limits>
 #include <string>
 #include <vector>

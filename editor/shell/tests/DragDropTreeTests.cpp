@@ -227,7 +227,7 @@ TEST_F(DragDropTreeTest, WhoMayBeDraggedAndDroppedOn)
         SCOPED_TRACE(c.name);
         m_Tree.SetItemImage(m_Items[u"a1"], c.image, c.selectedImage);
         s_Answer = c.canDrag;
-        m_Tree.m_pfnCanDrag = c.canDrag < 0 ? nullptr : [](HTREEITEM, int, int, void*) { return s_Answer != 0; };
+        m_Tree.m_pfnCanDrag = c.canDrag < 0 ? nullptr : +[](HTREEITEM, int, int, void*) { return s_Answer != 0; };
         BeginDrag(m_Items[u"a1"]);
         EXPECT_EQ(m_Tree.m_bDragging != 0, c.dragging);
         EXPECT_EQ(m_Tree.GetSelectedItem(), m_Items[u"a1"]) << "selected either way";

@@ -27,7 +27,7 @@ protected:
             });
         g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
         AfxSetFileDialogAnswer({});
-        Pump();
+        MfcTest::Pump();
     }
 
     // A new level with a bottom layer, edited on that layer.
@@ -120,7 +120,7 @@ TEST_F(FileCommandTest, ANewAnsweredNoAndThenCancelledKeepsTheLevelAndItsName)
     pDoc->SetNewLevelSource(&cancelled);
     VorneTest::ExpectBox(u"ZYNEditor", u"Save changes to", IDNO);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
-    Pump();
+    MfcTest::Pump();
     EXPECT_TRUE(pDoc->m_IsLevelLoaded);
     EXPECT_TRUE(pDoc->IsModified()) << "the changes are still there";
     EXPECT_EQ(std::u16string(pDoc->GetPathName().GetString()), levelPath);
@@ -143,7 +143,7 @@ TEST_F(FileCommandTest, TheEndOfTheSessionKeepsTheSettingsAndWritesNoLevel)
     ASSERT_FALSE(ReadText(SettingsFile()).find("[MainFrameSettings]") != std::string::npos);
 
     AfxEndSession();
-    Pump();
+    MfcTest::Pump();
     EXPECT_EQ(g_pMainFrame, nullptr);
     EXPECT_EQ(m_App->m_pMainWnd, nullptr);
     EXPECT_NE(ReadText(SettingsFile()).find("[MainFrameSettings]"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "editor/markup/PlaceMarkerCmd.h"
 #include "editor/markup/PlaceNexusGridCommand.h"
 #include "editor/resources/MarkerPanelResources.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
 

@@ -53,12 +53,21 @@ protected:
 
     static CMiniMapWindow& MiniMap(CMedDoc* pDoc) { return pDoc->m_pRasterView->m_MiniMapWindow; }
 
-    // The window shown through its menu item, as the designer opens it.
+    // The window shown through its menu item, as the designer opens it, once its picture is on the screen (neither
+    // the cleared frame nor the dialog's face).
     static void ShowMiniMap(CMedDoc* pDoc)
     {
         if (!pDoc->m_ShowMiniMapWindow)
             g_pMainFrame->SendMessage(WM_COMMAND, ID_SHOW_MINIMAP_WINDOW);
-        Pump(20);
+        CMiniMapWindow& window = MiniMap(pDoc);
+        MfcTest::PumpUntil(
+            [&window]
+            {
+                if (!window.IsWindowVisible())
+                    return false;
+                const COLORREF centre = PictureCentre(window);
+                return centre != RGB(128, 128, 128) && centre != ::GetSysColor(COLOR_BTNFACE);
+            });
     }
 
     // The colour on the screen at the middle of the window's picture.

@@ -9,9 +9,8 @@
 #include "editor/shell/RasterView.h"
 
 #include "mfc/dialogs/AfxDialogAnswers.h"
-#include "win32/Win32Time.h"
 
-#include <chrono>
+#include <algorithm>
 #include <vector>
 
 
@@ -211,14 +210,17 @@ TEST_F(PreviewWindowTest, TheRenderAreaShowsThePreviewsFrameOnTheScreen)
         preview.m_BackgroundColor = V_Color(0xFF000000u | (static_cast<uint32_t>(GetRValue(background)) << 16) |
                                             (static_cast<uint32_t>(GetGValue(background)) << 8) | GetBValue(background));
         preview.Invalidate(FALSE);
-        Pump(30);
         CRect area;
         preview.m_RenderArea.GetClientRect(&area);
-        for (CPoint at : {area.CenterPoint(), CPoint(area.left + 1, area.top + 1), CPoint(area.right - 2, area.bottom - 2)})
+        const auto onScreen = [&](CPoint at)
         {
             preview.m_RenderArea.ClientToScreen(&at);
-            EXPECT_EQ(MfcTest::ScreenPixel(at.x, at.y), background) << at.x << ", " << at.y;
-        }
+            return MfcTest::ScreenPixel(at.x, at.y);
+        };
+        // The window's next paint draws it.
+        MfcTest::PumpUntil([&] { return onScreen(area.CenterPoint()) == background; });
+        for (CPoint at : {area.CenterPoint(), CPoint(area.left + 1, area.top + 1), CPoint(area.right - 2, area.bottom - 2)})
+            EXPECT_EQ(onScreen(at), background) << at.x << ", " << at.y;
     }
     SaveScreen("editor-preview-background");
     CRect client;
@@ -248,30 +250,25 @@ TEST_F(PreviewWindowTest, TheChosenModelTurnsInTheRenderAreaOnTheScreen)
     preview.m_RenderArea.GetClientRect(&area);
     CPoint centre = area.CenterPoint();
     preview.m_RenderArea.ClientToScreen(&centre);
-    auto rowAcross = [&]()
+    auto rowAcross = [&]() { return MfcTest::ScreenPixels(CRect(centre.x - 30, centre.y, centre.x + 31, centre.y + 1)); };
+    const auto covered = [&]
     {
-        std::vector<COLORREF> row;
-        for (int dx = -30; dx <= 30; ++dx)
-            row.push_back(MfcTest::ScreenPixel(centre.x + dx, centre.y));
-        return row;
+        const std::vector<COLORREF> square = MfcTest::ScreenPixels(CRect(CPoint(centre.x - 4, centre.y - 4), CSize(9, 9)));
+        return static_cast<int>(std::count_if(square.begin(), square.end(),
+                                              [](COLORREF pixel) { return pixel != kBackground; }));
     };
-    Pump(30);
-    int covered = 0;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
-            covered += MfcTest::ScreenPixel(centre.x + dx, centre.y + dy) != kBackground ? 1 : 0;
-    EXPECT_GT(covered, 40) << "of 81";
+    MfcTest::PumpUntil([&] { return covered() > 40; });
+    EXPECT_GT(covered(), 40) << "of 81";
     const std::vector<COLORREF> first = rowAcross();
     SaveScreen("editor-preview-model");
     // The window's own timer turns the model; on a loaded machine its next frame may come late.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<COLORREF> later = first;
-    while (later == first && std::chrono::steady_clock::now() < deadline)
-    {
-        ::Sleep(50);
-        Pump(5);
-        later = rowAcross();
-    }
+    MfcTest::PumpUntil(
+        [&]
+        {
+            later = rowAcross();
+            return later != first;
+        });
     EXPECT_NE(later, first);
 }
 

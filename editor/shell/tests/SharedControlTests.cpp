@@ -143,7 +143,7 @@ TEST_F(SharedControlTest, SwatchKeepsItsColourWhenTheChooserIsCancelledAndStillR
         owner.m_Paints = 0;
         swatch.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         swatch.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-        Pump(10);
+        MfcTest::PumpUntil([&] { return swatch.m_Paints > 0 && owner.m_Paints > 0; });
         AfxSetColorDialogAnswer({});
         EXPECT_EQ(offered, before) << "the chooser starts on the swatch's colour";
         EXPECT_EQ(flags & (CC_FULLOPEN | CC_RGBINIT), static_cast<DWORD>(CC_FULLOPEN | CC_RGBINIT));

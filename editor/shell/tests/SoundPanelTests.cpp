@@ -12,6 +12,7 @@
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/sounds/RV_Sounds.h"
 #include "editor/sounds/SoundView.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 
 #include "V_Sound/V_SoundEffect.h"
 #include "V_Sound/V_SoundEffectManager.h"

@@ -5,6 +5,7 @@
 
 #include "editor/resources/TerrainResources.h"
 #include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "editor/terrain/TerrainPanel.h"
 #include "editor/terrain/TileControl.h"
 

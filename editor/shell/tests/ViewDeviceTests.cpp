@@ -34,7 +34,7 @@ TEST_F(EditorShellTest, AViewWithoutItsDeviceSaysSoOnceAndTheEditorRunsWithoutIt
     g_pMainFrame->SendMessage(WM_TIMER, MAINFRAME_TIMER_INPUT);
     VorneTest::ExpectBox(u"ZYNEditor", u"no level can be made or opened", IDOK);
     g_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
-    Pump();
+    MfcTest::Pump();
     EXPECT_FALSE(pDoc->m_IsLevelLoaded);
     EXPECT_EQ(VorneTest::CountBoxes(VorneTest::kAssertionCaption), 0u);
     CloseEditor();

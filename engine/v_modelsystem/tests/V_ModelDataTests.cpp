@@ -17,7 +17,7 @@ namespace
 {
 using ModelTest::kNone;
 
-V_AnimationData Variant(std::vector<uint32_t> toolScripts, uint32_t meshTracks, std::vector<uint32_t> markers = {0},
+V_AnimationData VariantOf(std::vector<uint32_t> toolScripts, uint32_t meshTracks, std::vector<uint32_t> markers = {0},
                         uint32_t clothTracks = 1)
 {
     ModelTest::Variant variant;
@@ -62,7 +62,7 @@ ModelDataFileWriter Populated()
     w.decals.resize(1);
     w.states.resize(1);
     w.states[0].SetAnimationStateID(4);
-    w.states[0].AddAnimationData(Variant({0}, 2));
+    w.states[0].AddAnimationData(VariantOf({0}, 2));
     w.lookupTable = {kNone, 0};
     w.models.resize(1);
     w.models[0].SetFileName(V_PathName(u"Models\\sword.mdl"));
@@ -220,9 +220,9 @@ TEST(V_ModelData, FilesThatDoNotFitTheirTablesAreRefused)
         {"script beyond the compiled buffer", [](ModelDataFileWriter& w) { w.scripts[0].SetOffset(1); }},
         {"scripts without compiled code", [](ModelDataFileWriter& w) { w.compiledScripts.clear(); }},
         {"variant names a missing script", [](ModelDataFileWriter& w)
-         { w.states[0].SetAnimationData(0, Variant({1}, 2)); }},
+         { w.states[0].SetAnimationData(0, VariantOf({1}, 2)); }},
         {"variant with a track too many", [](ModelDataFileWriter& w)
-         { w.states[0].SetAnimationData(0, Variant({0}, 3)); }},
+         { w.states[0].SetAnimationData(0, VariantOf({0}, 3)); }},
         {"model material beyond the table", [](ModelDataFileWriter& w) { w.materialIndex = 1; }},
         {"sampler texture beyond the table", [](ModelDataFileWriter& w) { w.samplerTextures[5] = 7; }},
         {"coordinate set 8", [](ModelDataFileWriter& w) { w.coordinateSets[2] = 8; }},
@@ -290,7 +290,7 @@ TEST(V_ModelData, RemovingScriptsAndMarkersRenumbersTheVariants)
     for (uint8_t i = 0; i < 20; ++i)
         w.compiledScripts[i] = i;
     w.markers.resize(4);
-    w.states[0].SetAnimationData(0, Variant({2, 0}, 2, {3, 1, 0}));
+    w.states[0].SetAnimationData(0, VariantOf({2, 0}, 2, {3, 1, 0}));
     V_ModelData data;
     ASSERT_TRUE(Read(data, w.Build()));
 
@@ -327,7 +327,7 @@ TEST(V_ModelData, RemovingScriptsAndMarkersRenumbersTheVariants)
 
     V_ModelData single;
     ModelDataFileWriter one = Populated();
-    one.states[0].SetAnimationData(0, Variant({}, 2, {0}));
+    one.states[0].SetAnimationData(0, VariantOf({}, 2, {0}));
     ASSERT_TRUE(Read(single, one.Build()));
     single.RemoveToolScript(0);
     EXPECT_EQ(single.GetToolScriptCount(), 0u);
@@ -364,7 +364,7 @@ TEST(V_ModelData, JointGroupChangesKeepTheClothLinks)
         const uint32_t links[4] = {0, 1, 2, kNone};
         for (uint32_t i = 0; i < 4; ++i)
             w.cloths[i].m_ParentLinkIndex = links[i];
-        w.states[0].SetAnimationData(0, Variant({0}, 2, {0}, 4));
+        w.states[0].SetAnimationData(0, VariantOf({0}, 2, {0}, 4));
         V_ModelData data;
         ASSERT_TRUE(Read(data, w.Build())) << c.what;
         c.edit(data);
@@ -445,7 +445,7 @@ void MakeEditable(V_ModelData& data)
     w.cloths[2].m_ParentLinkIndex = 0;
     w.cloths[2].SetRigidBodyGroupIndex(-1);
     w.rigidBodyGroups.resize(3);
-    w.states[0].SetAnimationData(0, Variant({0}, 2, {0}, 3));
+    w.states[0].SetAnimationData(0, VariantOf({0}, 2, {0}, 3));
     ASSERT_TRUE(Read(data, w.Build()));
     ASSERT_TRUE(data.BuildAnimationLookupTable(8));
     data.AddMeshResource(V_MeshResource());
@@ -827,7 +827,7 @@ TEST(V_ModelData, RemovingAVariantRemovesItsScriptsAndMarkersHighestFirst)
         w.scripts[i].SetUserValue(static_cast<int32_t>(i));
     }
     w.markers.resize(3);
-    w.states[0].SetAnimationData(0, Variant({2, 5}, 2, {0, 2}));
+    w.states[0].SetAnimationData(0, VariantOf({2, 5}, 2, {0, 2}));
     V_ModelData data;
     ASSERT_TRUE(Read(data, w.Build()));
     ASSERT_TRUE(data.BuildAnimationLookupTable(8));

@@ -38,6 +38,18 @@ void Pump(int rounds)
     }
 }
 
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Pump(1);
+    }
+    return true;
+}
+
 namespace
 {
 // Taken when the program starts: a test may leave the current folder in a temporary one it has since removed.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ namespace MfcTest
 bool Start();
 // Lets every waiting event through, several rounds, so layouts and paints settle.
 void Pump(int rounds = 5);
+// Lets events through until the condition holds, or until the limit has passed (a loaded machine draws late);
+// whether it holds.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 // Saves the whole screen as a PNG under $MFC_TEST_OUTPUT (the build folder's mfc-screens) and returns its path.
 std::string SaveScreen(const std::string& name);
 // The colour of a screen pixel.
