@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 std::vector<uint8_t> V_PackCompressedBlock(const uint8_t* pRaw, uint32_t size)
@@ -144,35 +143,21 @@ bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_Terra
     return true;
 }
 
-V_VertexBlockReader::~V_VertexBlockReader()
-{
-    if (m_Thread.joinable())
-        m_Thread.join();
-}
-
 bool V_VertexBlockReader::Start(V_File& file, const V_CompressHeader& header)
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
+    m_Explode.Wait();
     m_Header = header;
     m_Exploded = false;
     m_Stored.resize(header.m_StoredSize);
     if (!file.Read(m_Stored.data(), 1, header.m_StoredSize))
         return false;
-    // A small grid's block explodes sooner than a thread starts.
+    // A small grid's block explodes sooner than another thread takes it.
     if (header.m_OriginalSize < uint64_t(V_GRID_VERTS_PER_THREAD) * V_TERRAIN_VERTEX_RECORD_SIZE)
     {
         Explode();
         return true;
     }
-    try
-    {
-        m_Thread = std::thread(&V_VertexBlockReader::Explode, this);
-    }
-    catch (const std::system_error&)
-    {
-        Explode(); // no thread to be had: the block is exploded here
-    }
+    m_Explode.Start([this] { Explode(); });
     return true;
 }
 
@@ -187,8 +172,7 @@ void V_VertexBlockReader::Explode()
 
 bool V_VertexBlockReader::WaitForExplode()
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
+    m_Explode.Wait();
     return m_Exploded;
 }
 
