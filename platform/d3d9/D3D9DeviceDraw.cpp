@@ -296,6 +296,7 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex,
     if (!MakeCurrent())
         return D3DERR_DRIVERINTERNALERROR;
 
+    m_Calls.CountDraw(type, primitives, vertexCount);
     ApplyClipPlanes();
     BindVertexArrays(*elements, static_cast<UINT>(first), static_cast<UINT>(first + vertexCount));
     ApplyTextureStages(m_DrawCoordinateCounts.data());

@@ -136,8 +136,8 @@ void V_BackgroundTask::Start(std::function<void()> work)
 {
     Wait();
     m_Work = std::move(work);
-    m_Job.emplace([](const void* pWork, uint32_t) { (*static_cast<const std::function<void()>*>(pWork))(); },
-                  &m_Work, 1, 1);
+    m_Job.emplace([](const void* pWork, uint32_t) { (*static_cast<const std::function<void()>*>(pWork))(); }, &m_Work,
+                  1, 1);
     V_ThreadPool::Post(*m_Job);
 }
 

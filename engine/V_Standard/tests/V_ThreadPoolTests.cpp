@@ -74,7 +74,12 @@ TEST(V_ThreadPool, PosterFinishesItsJobWhenEveryWorkerIsBusy)
     const uint32_t busyWorkers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
     Gate gate;
     V_BackgroundTask holders;
-    holders.Start([&] { V_ParallelFor(busyWorkers, [&](uint32_t) { gate.Pass(); }, busyWorkers); });
+    holders.Start(
+        [&]
+        {
+            V_ParallelFor(
+                busyWorkers, [&](uint32_t) { gate.Pass(); }, busyWorkers);
+        });
     // Wait until the holding job has as many threads as it can get.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (gate.waiting < std::min(busyWorkers, V_UsableProcessorCount()) &&
@@ -88,7 +93,8 @@ TEST(V_ThreadPool, PosterFinishesItsJobWhenEveryWorkerIsBusy)
         [&](uint32_t i)
         {
             ++done[i];
-            V_ParallelFor(8, [&](uint32_t j) { ++innerDone[i * 8 + j]; }, 4);
+            V_ParallelFor(
+                8, [&](uint32_t j) { ++innerDone[i * 8 + j]; }, 4);
         },
         4);
     EXPECT_EQ(done, std::vector<int>(64, 1));
@@ -111,16 +117,20 @@ TEST(V_ThreadPool, BackgroundTaskRunsOnceBeforeItsWaitReturns)
         EXPECT_EQ(runs.load(), 1);
         task.Wait();
         EXPECT_EQ(runs.load(), 1);
-        task.Start([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ++runs;
-        });
+        task.Start(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++runs;
+            });
         task.Start([&] { runs += 10; });
         EXPECT_GE(runs.load(), 2);
-        task.Start([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            runs += 100;
-        });
+        task.Start(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                runs += 100;
+            });
     }
     EXPECT_EQ(runs.load(), 112);
 }

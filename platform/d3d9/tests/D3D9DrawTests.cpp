@@ -296,10 +296,18 @@ TEST_F(D3D9Draw, IndexedDrawsAddTheBaseVertexAndStartAtTheirIndex)
     m_pDevice->SetFVF(kScreenFVF);
     m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
     ASSERT_EQ(m_pDevice->SetIndices(indices), D3D_OK);
+    D3D9CallCounter& calls = *D3D9GetCallCounter(m_pDevice);
+    calls.Reset();
     EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 3, 0, 3, 3, 1), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_LINESTRIP, 0, 0, 6, 0, 2), D3D_OK);
     m_pDevice->EndScene();
     EXPECT_EQ(Opaque(ReadPixel(32, 12)), kGreen);
     EXPECT_EQ(Opaque(ReadPixel(1, 1)), kClear);
+    // What the draws submitted: primitives by kind, and the vertices their ranges name.
+    EXPECT_EQ(calls.Draws(), 2u);
+    EXPECT_EQ(calls.Triangles(), 1u);
+    EXPECT_EQ(calls.Lines(), 2u);
+    EXPECT_EQ(calls.VerticesNamed(), 9u);
 }
 
 TEST_F(D3D9Draw, DeclarationOverTwoStreamsTakesPositionsAndColoursFromEach)
@@ -334,6 +342,7 @@ TEST_F(D3D9Draw, RefusesDrawsItCannotReadAndDrawsNothingForThem)
     m_pDevice->SetFVF(kScreenFVF);
     m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
     m_pDevice->SetIndices(indices);
+    D3D9GetCallCounter(m_pDevice)->Reset();
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "outside a scene";
     m_pDevice->BeginScene();
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0), D3DERR_INVALIDCALL) << "no primitives";
@@ -346,6 +355,7 @@ TEST_F(D3D9Draw, RefusesDrawsItCannotReadAndDrawsNothingForThem)
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "stream 0 empty";
     m_pDevice->EndScene();
     EXPECT_EQ(Opaque(ReadPixel(2, 2)), kClear);
+    EXPECT_EQ(D3D9GetCallCounter(m_pDevice)->Draws(), 0u) << "refused draws submit nothing";
 }
 
 TEST_F(D3D9Draw, AUserClipPlaneInWorldSpaceCutsTheTriangle)
