@@ -34,9 +34,13 @@ BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* s
     for (int cpu = 0; cpu < kMaskBits && cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &allowed))
             *processMask |= DWORD_PTR{1} << cpu;
-    const long configured = sysconf(_SC_NPROCESSORS_CONF);
-    const int count = configured > 0 ? (configured < kMaskBits ? static_cast<int>(configured) : kMaskBits) : 1;
-    *systemMask = count == kMaskBits ? ~DWORD_PTR{0} : (DWORD_PTR{1} << count) - 1;
-    *systemMask |= *processMask;
+    // Counting the configured processors reads a folder of the system's; they do not change while the process runs.
+    static const DWORD_PTR s_SystemMask = []
+    {
+        const long configured = sysconf(_SC_NPROCESSORS_CONF);
+        const int count = configured > 0 ? (configured < kMaskBits ? static_cast<int>(configured) : kMaskBits) : 1;
+        return count == kMaskBits ? ~DWORD_PTR{0} : (DWORD_PTR{1} << count) - 1;
+    }();
+    *systemMask = s_SystemMask | *processMask;
     return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -12,6 +13,25 @@
 
 namespace
 {
+// A worker that ran out of work, and a poster whose helpers are finishing their last items, look again for this
+// long before they sleep: the parallel passes of one edit or load follow each other within microseconds, and waking a
+// sleeping thread costs tens of them. They yield between looks rather than spin in place: on a busy machine the
+// helper being waited for may be the one that needs this processor.
+constexpr std::chrono::microseconds kSpinTime(100);
+
+template <typename Done> bool SpinUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+    for (uint32_t i = 0;; ++i)
+    {
+        if (done())
+            return true;
+        std::this_thread::yield();
+        if (i % 8 == 7 && std::chrono::steady_clock::now() > deadline)
+            return false;
+    }
+}
+
 // Never destroyed: work may be spread from the destructors of other static objects, and its threads wait for jobs
 // until the process ends.
 struct PoolState
@@ -22,6 +42,8 @@ struct PoolState
     std::vector<std::thread> workers;
     V_ThreadPoolJob* pHead = nullptr;
     V_ThreadPoolJob* pTail = nullptr;
+    // The jobs queued, for workers that look without the lock.
+    std::atomic<uint32_t> numQueued{0};
     uint32_t numIdle = 0;
     // Never more workers than the machine has processors besides the poster's.
     uint32_t maxWorkers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
@@ -46,6 +68,7 @@ void V_ThreadPool::Post(V_ThreadPoolJob& job)
     job.m_pNextQueued = nullptr;
     (pool.pTail != nullptr ? pool.pTail->m_pNextQueued : pool.pHead) = &job;
     pool.pTail = &job;
+    pool.numQueued.fetch_add(1, std::memory_order_relaxed);
     // Workers are started as jobs first want them.
     while (pool.numIdle < helpers && pool.workers.size() < pool.maxWorkers)
     {
@@ -75,7 +98,11 @@ void V_ThreadPool::Finish(V_ThreadPoolJob& job)
     std::unique_lock<std::mutex> lock(pool.mutex);
     if (job.m_IsQueued)
         Unqueue(job);
-    pool.done.wait(lock, [&] { return job.m_HelpersIn == 0; });
+    lock.unlock();
+    if (SpinUntil([&] { return job.m_HelpersIn.load(std::memory_order_acquire) == 0; }))
+        return;
+    lock.lock();
+    pool.done.wait(lock, [&] { return job.m_HelpersIn.load(std::memory_order_acquire) == 0; });
 }
 
 void V_ThreadPool::Run(V_ThreadPoolJob& job)
@@ -101,6 +128,7 @@ void V_ThreadPool::Unqueue(V_ThreadPoolJob& job)
     if (pool.pTail == &job)
         pool.pTail = pPrevious;
     job.m_IsQueued = false;
+    pool.numQueued.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void V_ThreadPool::Work()
@@ -109,18 +137,24 @@ void V_ThreadPool::Work()
     std::unique_lock<std::mutex> lock(pool.mutex);
     for (;;)
     {
-        pool.wake.wait(lock, [&] { return pool.pHead != nullptr; });
+        if (pool.pHead == nullptr)
+        {
+            lock.unlock();
+            SpinUntil([&] { return pool.numQueued.load(std::memory_order_relaxed) != 0; });
+            lock.lock();
+            pool.wake.wait(lock, [&] { return pool.pHead != nullptr; });
+        }
         V_ThreadPoolJob& job = *pool.pHead;
         --pool.numIdle;
-        ++job.m_HelpersIn;
+        job.m_HelpersIn.fetch_add(1, std::memory_order_relaxed);
         if (--job.m_HelpersWanted == 0)
             Unqueue(job);
         lock.unlock();
         job.RunItems();
         lock.lock();
         ++pool.numIdle;
-        // The job may end as soon as its poster sees no helper left in it.
-        if (--job.m_HelpersIn == 0)
+        // The job may end as soon as its poster sees no helper left in it: nothing of it is read after this.
+        if (job.m_HelpersIn.fetch_sub(1, std::memory_order_release) == 1)
             pool.done.notify_all();
     }
 }

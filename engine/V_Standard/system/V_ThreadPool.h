@@ -34,7 +34,8 @@ private:
     bool m_WasPosted = false;
     // Kept under the pool's lock.
     uint32_t m_HelpersWanted;
-    uint32_t m_HelpersIn = 0;
+    // Changed under the lock; the poster may read it without.
+    std::atomic<uint32_t> m_HelpersIn{0};
     bool m_IsQueued = false;
     V_ThreadPoolJob* m_pNextQueued = nullptr;
 };
