@@ -6,6 +6,7 @@
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_MonsterSpawnManager.h"
 #include "editor/markup/Editor_TrapManager.h"
+#include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/paths/Editor_UnitMovementPathManager.h"
@@ -41,7 +42,6 @@ namespace
 constexpr float kCullerCellSize = 5.0f;
 constexpr float kObjectSortSpacing = 5.0f;
 constexpr uint32_t kObjectSortLimit = 512;
-constexpr float kEffectWindScale = 0.05f;
 
 // Patches of this hyper-terrain type keep to the 8-unit patch grid; an open drops those a level holds off it.
 constexpr int32_t kGridBoundPatchType = 8;
