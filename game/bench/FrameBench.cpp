@@ -10,6 +10,7 @@
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 #include "v_modelsystem/instance/V_Mesh.h"
 
+#include "BenchRatioReporter.h"
 #include "BenchThreadCounts.h"
 #include "TestPng.h"
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -39,7 +40,6 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -545,36 +545,6 @@ void BM_ReferenceFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the console report and notes each benchmark's time (the median when repeated), to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                m_Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (median)
-                m_Medians = true;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto engine = m_Times.find("BM_EngineFrame"), reference = m_Times.find("BM_ReferenceFrame");
-        if (engine != m_Times.end() && reference != m_Times.end() && engine->second > 0.0)
-            std::printf("LP_NUM_THREADS=%s: reference / engine frame time = %.2f (%s)\n",
-                        std::getenv("LP_NUM_THREADS"), reference->second / engine->second,
-                        m_Medians ? "medians" : "single runs");
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-    bool m_Medians = false;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -589,7 +559,7 @@ int main(int argc, char** argv)
         Scene().Dump(folder);
     if (Scene().IsReady() && !Scene().WarmUp())
         std::printf("the warm-up frames were not drawn\n");
-    RatioReporter reporter;
+    VorneBench::RatioReporter reporter("BM_EngineFrame", "BM_ReferenceFrame");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
