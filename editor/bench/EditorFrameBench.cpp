@@ -66,9 +66,11 @@ public:
 
     GLReferenceScene& Reference() { return m_Reference; }
 
-    void SavePictures()
+    // The first frame, as the editor shows it once the level is open: a picture that compares between builds.
+    void SaveFramePicture() { SavePresentedPicture("editor-frame-bench"); }
+
+    void SaveReferencePicture()
     {
-        SavePresentedPicture("editor-frame-bench");
         const std::vector<uint32_t> reference = m_Reference.ReadPixels();
         if (!reference.empty())
             VorneTest::SaveFramePng("editor-frame-reference", kWidth, kHeight,
@@ -126,11 +128,15 @@ int main(int argc, char** argv)
         return 1;
     {
         EditorFrame frame;
-        if (frame.IsReady() && frame.BuildReference())
+        if (frame.IsReady())
         {
             frame.Draw();
-            frame.SavePictures();
-            Frame() = &frame;
+            frame.SaveFramePicture();
+            if (frame.BuildReference())
+            {
+                frame.SaveReferencePicture();
+                Frame() = &frame;
+            }
         }
         std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
         VorneBench::RatioReporter reporter("BM_EditorFrame", "BM_ReferenceFrame");
