@@ -28,6 +28,9 @@ bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts);
 std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_t numVerts);
+// The records V_PackVertexBlock packs (the stored words of each vertex), and their packing: the two halves of it.
+std::vector<uint8_t> V_VertexBlockRecords(const V_TerrainVertex* pVertices, uint32_t numVerts);
+std::vector<uint8_t> V_PackVertexBlockRecords(const std::vector<uint8_t>& records);
 // The block must expand to exactly the records of numVerts vertices; only the stored fields are set.
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts);
 // The two halves of V_ReadVertexBlock, so that a reader can refuse a block whose head does not fit the bytes present
