@@ -33,7 +33,9 @@ TEST(Win32Process, AffinityMaskFollowsTheProcessorsTheProcessIsHeldTo)
     ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
     ASSERT_TRUE(pinned);
     if (last < 64)
+    {
         EXPECT_EQ(process, DWORD_PTR{1} << last);
+    }
 
     EXPECT_FALSE(GetProcessAffinityMask(nullptr, &process, &system));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
