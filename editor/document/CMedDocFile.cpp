@@ -398,7 +398,7 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     else
         result = OpenLevel(path);
 
-    m_EditorObjectManager.UpdateLayerModels(m_CurrentTerrainLayer);
+    m_EditorObjectManager.OnTerrainLayerChanged();
     m_SoundManager.ActivateCurrentLayerSounds();
     UpdateEffectWind();
     m_IsOpening = false;

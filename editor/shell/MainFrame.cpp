@@ -604,7 +604,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         pView->m_bRedraw = true;
         pView->Invalidate(FALSE);
     }
-    else if (nIDEvent == MAINFRAME_TIMER_INPUT)
+    // A modal dialog lies over the frame: its clicks and keys are its own, even where it covers the view.
+    else if (nIDEvent == MAINFRAME_TIMER_INPUT && !InModalState())
     {
         pView->UpdateKeyboardCamera();
         pView->PollInput();
@@ -612,7 +613,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 
     // The view becomes the active view as soon as the cursor is over it; the click that brought it there is no
     // edit.
-    if (m_pDoc != nullptr && !pView->m_bActive && pView->GetSafeHwnd() != nullptr)
+    if (m_pDoc != nullptr && !pView->m_bActive && pView->GetSafeHwnd() != nullptr && !InModalState())
     {
         CPoint cursor;
         ::GetCursorPos(&cursor);

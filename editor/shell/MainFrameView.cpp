@@ -198,7 +198,7 @@ void CMainFrame::ApplyAnimateWorld(CMedDoc& doc, bool on)
 
 void CMainFrame::ApplyObjectModels(CMedDoc& doc, bool on)
 {
-    doc.m_EditorObjectManager.ShowModels(on);
+    doc.m_EditorObjectManager.ShowObjectModels(on);
 }
 
 void CMainFrame::ApplyBrushesWindow(CMedDoc& doc, bool on)

@@ -133,6 +133,9 @@ public:
     void OnCameraPointRenameRequest(Editor_CameraPoint& point);
     // Asks for a new script name and records the rename; a name another item holds is refused.
     void RenameCameraPoint(Editor_CameraPoint& point);
+    // The double click of the Markers mode: every camera point of the group of the point nearest the eye on the
+    // ray is selected; a ray that meets no point selects nothing.
+    void SelectCameraPointGroup(CMedDoc& doc, const V_Vector& eye, const V_Vector& direction);
     void ApplyGameCameraSettings(CMedDoc* pDoc, bool keepTarget);
     void ResetToGameCamera();
     void OnCameraMoved(CMedDoc* pDoc);

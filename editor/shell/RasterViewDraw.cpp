@@ -198,6 +198,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_MonsterSpawnManager.ClearVisibleLists();
         if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
             pEditorTerrain->ClearVisibleSlopeNodes();
+        // The patches in view change with the camera: each frame's hyper-terrain mesh is filled from this frame's.
+        doc.m_TerrainManager.InvalidateHyperTerrainMeshes();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
@@ -205,6 +207,7 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LitObjectDrawer.AssignLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        doc.UpdateVisibleCameraWaypoints();
         if (doc.m_EditMode == EDITMODE_UNITPATHS)
             doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
@@ -367,8 +370,15 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         if (doc.m_DrawCameraMeshWireframe)
             V_Rasterizer::SetFillMode(fill);
     }
-    if (doc.m_ShowCameraPaths)
-        doc.UpdateCameraPaths();
+    {
+        // Camera paths, their nodes and the camera points show in their own colours, unlit, as the frame's earlier
+        // steps leave the lighting on for the objects.
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        if (doc.m_ShowCameraPaths)
+            doc.UpdateCameraPaths();
+        doc.DrawVisibleCameraWaypoints();
+        V_Rasterizer::EnableLighting(lighting);
+    }
     if (doc.m_ShowMarkers)
     {
         doc.m_MarkerManager.Draw();

@@ -93,10 +93,11 @@ bool RasterViewModifierHeld(RasterViewKeyModifier modifier)
 {
     switch (modifier)
     {
+    // Held now: a modifier pressed and let go before the key (the low bit) does not count.
     case M::Ctrl:
-        return GetAsyncKeyState(VK_CONTROL) != 0;
+        return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     case M::Alt:
-        return GetAsyncKeyState(VK_MENU) != 0;
+        return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
     case M::Any:
         break;
     }

@@ -122,10 +122,21 @@ TEST_F(ViewCommandTest, EveryKeyOfTheTableReachesItsEntry)
         ASSERT_FALSE(g_HeardKeys.empty());
         EXPECT_NE(std::find(g_HeardKeys.begin(), g_HeardKeys.end(), &key), g_HeardKeys.end());
     }
-    // Without their modifier the Ctrl keys are not the view's: W and A alone are the frame's switches.
-    g_HeardKeys.clear();
-    pView->SendMessage(WM_KEYDOWN, 'W');
-    EXPECT_TRUE(g_HeardKeys.empty());
+    // Without their modifier the Ctrl keys are not the view's: W and A alone are the frame's switches. A Ctrl let
+    // go before the key is no modifier either.
+    for (bool pressedBefore : {false, true})
+    {
+        Win32ResetKeyStates();
+        if (pressedBefore)
+        {
+            Win32SetKeyState(VK_CONTROL, true);
+            Win32SetKeyState(VK_CONTROL, false);
+        }
+        g_HeardKeys.clear();
+        pView->SendMessage(WM_KEYDOWN, 'W');
+        EXPECT_TRUE(g_HeardKeys.empty()) << (pressedBefore ? "Ctrl let go before" : "no Ctrl");
+    }
+    Win32ResetKeyStates();
 }
 
 // What some keys do, each from the objects mode.

@@ -3,6 +3,7 @@
 #include "mfc/app/CDocument.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/controls/AfxControls.h"
+#include "mfc/dialogs/AfxModalDialogs.h"
 #include "mfc/dialogs/CFileDialog.h"
 #include "mfc/window/AfxKeys.h"
 #include "mfc/window/AfxResources.h"
@@ -74,6 +75,7 @@ public:
         Bind(wxEVT_IDLE, &AfxWxApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &AfxWxApp::OnActivateApp, this);
         AfxInstallWindowSurfaceMaker();
+        AfxWatchModalDialogs(true);
         return true;
     }
 
@@ -145,6 +147,7 @@ void AfxTerminate()
         if (HWND window = AfxHandleOf(top))
             AfxDestroyWindow(window);
     wxTheApp->ProcessPendingEvents();
+    AfxWatchModalDialogs(false);
     wxTheApp->OnExit();
     wxEntryCleanup();
     s_WxStarted = false;
