@@ -64,6 +64,7 @@ BOOL CEditorApp::InitInstance()
 
     RegisterEditorResources();
     SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+    CMedDoc::ReportRefusedSettingsFile();
     LoadStdProfileSettings(8);
 
     CEditorCommandLineInfo cmdInfo;
@@ -84,13 +85,20 @@ BOOL CEditorApp::InitInstance()
     if (frame == nullptr || pDoc == nullptr)
         return FALSE;
     // The document opened the game data of the folder: the next run starts from it.
-    WriteProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, m_DataFolder.c_str());
+    WriteProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, Win32ToDisplayPath(m_DataFolder).c_str());
     // The 3D view hands the frame its document at its first update; until that view is built, start-up does.
     if (frame->m_pDoc == nullptr)
         frame->m_pDoc = pDoc;
     m_NewLevelSource.m_pDoc = pDoc;
     pDoc->SetNewLevelSource(&m_NewLevelSource);
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && pDoc->m_HasNoDevice)
+    {
+        // Without the 3D view's device the level cannot be read: the editor runs without it, and unnamed.
+        pDoc->m_strPathName.Empty();
+        if (CDocTemplate* pTemplate = pDoc->GetDocTemplate())
+            pTemplate->SetDefaultTitle(pDoc);
+    }
+    else if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
     {
         // Opened once more now that the engine runs, and shown from above its centre as the game shows it.
         if (!pDoc->OnOpenDocument(cmdInfo.m_strFileName))
@@ -109,6 +117,9 @@ BOOL CEditorApp::InitInstance()
         frame->RecalcLayout(FALSE);
     }
 
+    // The menus take their check boxes before they first open: the desktop sizes a menu before it shows it.
+    if (CMenu* pMenu = frame->GetMenu())
+        frame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(pMenu->GetSafeHmenu()), 0);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->DragAcceptFiles();
@@ -120,7 +131,7 @@ bool CEditorApp::ChooseDataFolder(const std::u16string& commandLineFolder)
 {
     std::u16string folder = commandLineFolder;
     if (folder.empty())
-        folder = GetProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, u"").GetString();
+        folder = Win32FromDisplayPath(GetProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, u"").GetString());
     if (folder.empty())
     {
         char16_t program[MAX_PATH] = {};
@@ -136,8 +147,9 @@ bool CEditorApp::ChooseDataFolder(const std::u16string& commandLineFolder)
          missing = MedDatabase::FindMissingDataFile(folder))
     {
         const std::u16string text = u"ZYNEditor needs the game data folder: the folder that holds " +
-                                    std::u16string(MEDDATABASE_PACK_FILE) + u" and the Archives folder.\n\n" +
-                                    folder + u" has no " + missing + u".\n\nChoose the game data folder?";
+                                    Win32ToDisplayPath(MEDDATABASE_PACK_FILE) + u" and the Archives folder.\n\n" +
+                                    Win32ToDisplayPath(folder) + u" has no " + Win32ToDisplayPath(missing) +
+                                    u".\n\nChoose the game data folder?";
         if (AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return false;
         CFolderPickerDialog picker(folder.c_str());

@@ -20,11 +20,14 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -115,7 +118,66 @@ std::u16string Widen(const char* text)
 {
     return Win32Utf8ToUtf16(text);
 }
+
+// The modal dialogs and message boxes that are up: a loop of their own runs for each.
+class ModalCounter : public wxModalDialogHook
+{
+public:
+    int Enter(wxDialog*) override
+    {
+        ++m_Open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_Open; }
+    bool AnyOpen() const { return m_Open > 0; }
+
+private:
+    int m_Open = 0;
+};
+
+ModalCounter& Modals()
+{
+    static ModalCounter counter;
+    return counter;
+}
+
+// The termination signal that ends the session; 0 while none came.
+volatile int s_EndingSignal = 0;
+
+// The desktop asks the program to end (the session closes, kill, Ctrl+C in its terminal): it ends as Windows ends a
+// session, without asking anything. The main window hears WM_ENDSESSION and keeps what it keeps at a close; the
+// documents close unsaved. Inside a modal loop nothing can be unwound: the process ends there, as the system ends
+// it once WM_ENDSESSION returned. The handler runs in the event loop, not in the signal's context.
+void OnTerminationSignal(int signal)
+{
+    if (s_EndingSignal != 0)
+        std::_Exit(128 + s_EndingSignal);
+    s_EndingSignal = signal;
+    // Before the loop runs the start-up is still building the frame: the session ends once it is built.
+    if (Modals().AnyOpen() || (wxTheApp != nullptr && wxTheApp->IsMainLoopRunning()))
+        AfxEndSession();
+}
 } // namespace
+
+void AfxEndSession()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (main != nullptr && main->m_hWnd != nullptr)
+        main->SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+    const bool modal =
+        Modals().AnyOpen() || (wxTheApp != nullptr && wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop());
+    if (modal)
+        std::_Exit(128 + (s_EndingSignal != 0 ? s_EndingSignal : SIGTERM));
+    if (app != nullptr)
+    {
+        app->CloseAllDocuments(TRUE);
+        if (app->m_pMainWnd != nullptr)
+            app->m_pMainWnd->DestroyWindow();
+    }
+    if (wxTheApp != nullptr && wxTheApp->IsMainLoopRunning())
+        wxTheApp->ExitMainLoop();
+}
 
 bool AfxInitialize(int argc, char** argv)
 {
@@ -275,19 +337,28 @@ int AfxWinMain(int argc, char** argv)
         return 1;
     }
     AfxInstallMessageBoxes();
+    Modals().Register();
+    // Installed before any library (the sound's, say) can take these signals for itself.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        wxTheApp->SetSignalHandler(signal, OnTerminationSignal);
     int result = 0;
     if (!app->InitInstance())
     {
         if (app->m_pMainWnd != nullptr)
             app->m_pMainWnd->DestroyWindow();
+        // A start-up that did not finish is a failure to whoever started the program (a script, the desktop).
         result = app->ExitInstance();
+        if (result == 0)
+            result = 1;
     }
     else
     {
         result = app->Run();
     }
+    Modals().Unregister();
     AfxTerminate();
-    return result;
+    // The status a shell gives a program a signal ended.
+    return s_EndingSignal != 0 ? 128 + s_EndingSignal : result;
 }
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -349,7 +420,10 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    if (m_pMainWnd != nullptr && wxTheApp != nullptr)
+    // A termination signal during the start-up ends the session as soon as there is one to end.
+    if (s_EndingSignal != 0)
+        AfxEndSession();
+    else if (m_pMainWnd != nullptr && wxTheApp != nullptr)
         wxTheApp->OnRun();
     return ExitInstance();
 }
@@ -361,6 +435,12 @@ BOOL CWinApp::OnIdle(LONG lCount)
         if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame != nullptr && frame->m_hWnd != nullptr)
         {
             frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        }
+        // A frame loaded with the placeholder item gets the list before its menu first opens.
+        if (m_pMainWnd != m_pRecentMenuWindow)
+        {
+            UpdateRecentFileMenu();
+            m_pRecentMenuWindow = m_pMainWnd;
         }
     }
     return lCount < 0 ? TRUE : FALSE;
@@ -397,17 +477,26 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 
 namespace
 {
-std::u16string ProfileFileOf(CWinApp& app)
+// The registry key's file, else (before SetRegistryKey) one named after the application alone, made in fallback.
+const std::u16string& ProfileFileOf(CWinApp& app, std::u16string& fallback)
 {
     if (!app.ProfileFile().empty())
         return app.ProfileFile();
-    return Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+    fallback = Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+    return fallback;
+}
+
+std::u16string_view ProfileNameOrEmpty(LPCTSTR text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
 } // namespace
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
 {
-    return GetPrivateProfileIntW(lpszSection, lpszEntry, nDefault, ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32ReadProfileInt(ProfileFileOf(*this, fallback), ProfileNameOrEmpty(lpszSection),
+                               ProfileNameOrEmpty(lpszEntry), nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
@@ -415,21 +504,24 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     std::u16string text;
     for (char c : std::to_string(nValue))
         text += static_cast<char16_t>(c);
-    return WritePrivateProfileStringW(lpszSection, lpszEntry, text.c_str(), ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, text.c_str());
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
     std::u16string value;
-    if (Win32ReadProfileString(ProfileFileOf(*this), lpszSection != nullptr ? lpszSection : u"",
-                               lpszEntry != nullptr ? lpszEntry : u"", value))
+    std::u16string fallback;
+    if (Win32ReadProfileString(ProfileFileOf(*this, fallback), ProfileNameOrEmpty(lpszSection),
+                               ProfileNameOrEmpty(lpszEntry), value))
         return value;
     return lpszDefault != nullptr ? CString(lpszDefault) : CString();
 }
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
-    return WritePrivateProfileStringW(lpszSection, lpszEntry, lpszValue, ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, lpszValue);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
@@ -486,7 +578,18 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
 {
     if (m_RecentFiles != nullptr && lpszPathName != nullptr && *lpszPathName != 0)
+    {
         m_RecentFiles->Add(lpszPathName);
+        UpdateRecentFileMenu();
+    }
+}
+
+void CWinApp::UpdateRecentFileMenu()
+{
+    // The menu bar shows the list as soon as it changes, not when the menu opens: the desktop has sized the menu
+    // by then.
+    if (m_RecentFiles != nullptr && m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr)
+        m_RecentFiles->UpdateMenuBar(m_pMainWnd->GetMenu());
 }
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
@@ -606,7 +709,10 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
         return FALSE;
     const CString path = (*m_RecentFiles)[index];
     if (OpenDocumentFile(path) == nullptr)
+    {
         m_RecentFiles->Remove(index);
+        UpdateRecentFileMenu();
+    }
     return TRUE;
 }
 
@@ -661,7 +767,7 @@ void CRecentFileList::ReadList()
     {
         CString file = app->GetProfileString(m_Section.c_str(), EntryName(i).c_str(), u"");
         if (!file.IsEmpty())
-            m_Files.push_back(file.Str());
+            m_Files.push_back(Win32FromDisplayPath(file.Str()));
     }
 }
 
@@ -673,9 +779,34 @@ void CRecentFileList::WriteList()
     for (int i = 1; i <= m_nSize; ++i)
     {
         const bool present = i <= GetCount();
-        app->WriteProfileString(m_Section.c_str(), EntryName(i).c_str(),
-                                present ? m_Files[static_cast<size_t>(i - 1)].c_str() : nullptr);
+        const std::u16string shown = present ? Win32ToDisplayPath(m_Files[static_cast<size_t>(i - 1)]) : u"";
+        app->WriteProfileString(m_Section.c_str(), EntryName(i).c_str(), present ? shown.c_str() : nullptr);
     }
+}
+
+std::u16string CRecentFileList::GetMenuLabel(int nIndex) const
+{
+    // The file's name first, so files of one folder are told apart at a glance, then its folder; a long folder
+    // keeps its start and its end.
+    constexpr size_t kMaxFolder = 48;
+    const std::u16string shown = Win32ToDisplayPath(m_Files[static_cast<size_t>(nIndex)]);
+    const size_t slash = shown.rfind(u'/');
+    std::u16string name = slash == std::u16string::npos ? shown : shown.substr(slash + 1);
+    std::u16string folder = slash == std::u16string::npos ? std::u16string() : shown.substr(0, slash == 0 ? 1 : slash);
+    if (folder.size() > kMaxFolder)
+        folder = folder.substr(0, kMaxFolder / 2 - 1) + u"\u2026" + folder.substr(folder.size() - kMaxFolder / 2);
+    std::u16string label = u"&";
+    for (char c : std::to_string(nIndex + 1 + static_cast<int>(m_nStart)))
+        label += static_cast<char16_t>(c);
+    label += u' ';
+    // A '&' of the path is shown, not taken as the item's mnemonic.
+    for (char16_t c : folder.empty() ? name : name + u"   (" + folder + u")")
+    {
+        label += c;
+        if (c == u'&')
+            label += c;
+    }
+    return label;
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
@@ -686,23 +817,58 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
         pCmdUI->Enable(!m_Files.empty());
         return;
     }
-    // The entries replace the placeholder item: "&1 path", "&2 path", ...
-    for (int i = 0; i < m_nSize; ++i)
-        menu->DeleteMenu(ID_FILE_MRU_FILE1 + static_cast<UINT>(i), MF_BYCOMMAND);
-    if (m_Files.empty())
-    {
-        menu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, u"Recent File");
-        return;
-    }
+    // The entries replace the placeholder item. A menu that already shows them is left alone: the desktop sizes a
+    // menu before it opens, so items changed while it opens would be clipped or scrolled.
+    std::vector<std::u16string> labels;
     for (int i = 0; i < GetCount(); ++i)
+        labels.push_back(GetMenuLabel(i));
+    if (labels.empty())
+        labels.emplace_back(u"Recent File");
+    bool shown = true;
+    for (size_t i = 0; i < labels.size() && shown; ++i)
     {
-        std::u16string label = u"&";
-        for (char c : std::to_string(i + 1 + static_cast<int>(m_nStart)))
-            label += static_cast<char16_t>(c);
-        label += u" " + m_Files[static_cast<size_t>(i)];
-        menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
-                         ID_FILE_MRU_FILE1 + static_cast<UINT>(i), label.c_str());
+        CString text;
+        const int position = static_cast<int>(pCmdUI->m_nIndex + i);
+        shown = menu->GetMenuItemID(position) == ID_FILE_MRU_FILE1 + static_cast<UINT>(i) &&
+                menu->GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION) > 0 && text.Str() == labels[i];
     }
+    if (shown)
+        shown = menu->GetMenuItemID(static_cast<int>(pCmdUI->m_nIndex + labels.size())) !=
+                ID_FILE_MRU_FILE1 + static_cast<UINT>(labels.size());
+    if (!shown)
+    {
+        for (int i = 0; i < m_nSize; ++i)
+            menu->DeleteMenu(ID_FILE_MRU_FILE1 + static_cast<UINT>(i), MF_BYCOMMAND);
+        for (size_t i = 0; i < labels.size(); ++i)
+            menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i),
+                             MF_BYPOSITION | MF_STRING | (m_Files.empty() ? MF_GRAYED : 0U),
+                             ID_FILE_MRU_FILE1 + static_cast<UINT>(i), labels[i].c_str());
+    }
+    if (m_Files.empty())
+        return;
     pCmdUI->m_nIndexMax = pCmdUI->m_nIndex + static_cast<UINT>(GetCount());
     pCmdUI->m_bEnableChanged = TRUE;
+}
+
+void CRecentFileList::UpdateMenuBar(CMenu* pMenuBar)
+{
+    if (pMenuBar == nullptr)
+        return;
+    for (int i = 0; i < pMenuBar->GetMenuItemCount(); ++i)
+    {
+        CMenu* popup = pMenuBar->GetSubMenu(i);
+        if (popup == nullptr)
+            continue;
+        for (int item = 0; item < popup->GetMenuItemCount(); ++item)
+            if (popup->GetMenuItemID(item) == ID_FILE_MRU_FILE1)
+            {
+                CCmdUI state;
+                state.m_pMenu = popup;
+                state.m_nID = ID_FILE_MRU_FILE1;
+                state.m_nIndex = static_cast<UINT>(item);
+                state.m_nIndexMax = static_cast<UINT>(popup->GetMenuItemCount());
+                UpdateMenu(&state);
+                return;
+            }
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class CMenu;
 class CRecentFileList;
 
 class CCommandLineInfo
@@ -63,6 +64,8 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    // Shows the recent-file list in the main window's menu bar now.
+    void UpdateRecentFileMenu();
     virtual BOOL SaveAllModified();
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
     CWnd* GetMainWnd() { return m_pMainWnd; }
@@ -105,6 +108,8 @@ private:
     std::u16string m_RegistryKey;
     std::u16string m_ProfileFile;
     CRecentFileList* m_RecentFiles = nullptr;
+    // The main window whose menu bar was last given the recent-file list.
+    CWnd* m_pRecentMenuWindow = nullptr;
 };
 
 // The recent-file list: the most recent first, at most its size, kept in section "Recent File List".
@@ -120,6 +125,10 @@ public:
     void ReadList();
     void WriteList();
     void UpdateMenu(CCmdUI* pCmdUI);
+    // The same for the popup of a menu bar that holds the list's item.
+    void UpdateMenuBar(CMenu* pMenuBar);
+    // "&1 name   (folder)": what the menu shows for an entry.
+    std::u16string GetMenuLabel(int nIndex) const;
 
 private:
     UINT m_nStart;
@@ -140,6 +149,10 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 bool AfxInitialize(int argc, char** argv);
 // Runs the application object: start-up, the message loop, the exit; the process's exit code.
 int AfxWinMain(int argc, char** argv);
+// Ends the program as the end of the desktop's session does, asking nothing: the main window hears WM_ENDSESSION,
+// the documents close unsaved and the main window goes. AfxWinMain's termination signals (SIGTERM, SIGINT, SIGHUP)
+// end the program so; it then exits with 128 plus the signal's number.
+void AfxEndSession();
 // Handles the events that are waiting, for a quarter of a second at most, and the idle processing after them
 // (tests).
 void AfxPumpMessages();

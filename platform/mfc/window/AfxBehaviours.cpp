@@ -5,8 +5,12 @@
 #include "mfc/window/AfxMenus.h"
 #include "mfc/window/AfxUser32.h"
 
+#include "win32/Win32Keyboard.h"
+
 #include <wx/dialog.h>
 #include <wx/menu.h>
+
+#include <dlfcn.h>
 
 #include <map>
 #include <string>
@@ -131,6 +135,9 @@ void AfxFrameWindow::Attached(AfxWindowRecord& record)
             return;
         if (s_MenuDepth++ == 0)
         {
+            // An open menu takes the keyboard: the toolkit may show the press of a key and give its release to
+            // the menu. Held keys count from the menu's opening and closing on, not from what the menu swallowed.
+            Win32ResetKeyStates();
             ::SendMessage(window, WM_ENTERMENULOOP, FALSE, 0);
             ::SendMessage(window, WM_INITMENU, reinterpret_cast<WPARAM>(r->menu), 0);
         }
@@ -147,7 +154,10 @@ void AfxFrameWindow::Attached(AfxWindowRecord& record)
     });
     native->Bind(wxEVT_MENU_CLOSE, [window](wxMenuEvent&) {
         if (s_MenuDepth > 0 && --s_MenuDepth == 0)
+        {
+            Win32ResetKeyStates();
             ::SendMessage(window, WM_EXITMENULOOP, FALSE, 0);
+        }
     });
     native->Bind(wxEVT_MENU_HIGHLIGHT, [window](wxMenuEvent& e) {
         const WORD command = static_cast<WORD>(AfxCommandOfWxId(e.GetMenuId()));
@@ -176,6 +186,21 @@ public:
 };
 } // namespace
 
+namespace
+{
+// A panel taller than its pane shows its scroll bar all the time, as a desktop program's form does: the desktop's
+// own scroll bars appear only under a moving pointer, and a user without a wheel would not find the rest of the
+// panel.
+void ShowScrollBarsAlways(wxWindow& window)
+{
+    using SetOverlayScrolling = void (*)(void*, int);
+    static const auto setOverlay =
+        reinterpret_cast<SetOverlayScrolling>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (setOverlay != nullptr && window.GetHandle() != nullptr)
+        setOverlay(window.GetHandle(), 0);
+}
+} // namespace
+
 wxWindow* AfxDialogWindow::CreateNative(AfxWindowRecord& record, wxWindow* parent, const CREATESTRUCT& cs)
 {
     m_Child = (cs.style & WS_CHILD) != 0;
@@ -188,6 +213,8 @@ wxWindow* AfxDialogWindow::CreateNative(AfxWindowRecord& record, wxWindow* paren
             style |= wxVSCROLL;
         auto* panel = new wxWindow(parent, wxID_ANY, AfxCreatePosition(cs), AfxCreateSize(cs), style);
         panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        if ((style & (wxHSCROLL | wxVSCROLL)) != 0)
+            ShowScrollBarsAlways(*panel);
         if ((cs.style & WS_VISIBLE) == 0)
             panel->Hide();
         return panel;
