@@ -5,6 +5,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 
 #include <algorithm>
 
@@ -344,10 +345,10 @@ RegionEx* RegionsEx::FindRegion(uint32_t ID) const
     return nullptr;
 }
 
+// Each region lists its own neighbours from the finished tile map, so the regions are gone through side by side.
 void RegionsEx::FindAllNeighbors()
 {
-    for (const auto& region : m_Regions)
-        FindNeighbors(region.get());
+    V_ParallelFor(static_cast<uint32_t>(m_Regions.size()), [this](uint32_t i) { FindNeighbors(m_Regions[i].get()); });
 }
 
 // Regions touch along an edge, or at a corner when one of the two tiles beside the corner is in a region.
