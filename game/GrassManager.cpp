@@ -14,6 +14,7 @@
 #include "V_Terrain/V_TerrainSubQuadTreeLeafNode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 
@@ -260,6 +261,7 @@ void GrassManager::Shutdown()
     if (m_hVertexBuffer != V_INVALID_HANDLE)
         m_hVertexBuffer = V_VertexBufferManager::DestroyVertexBuffer(m_hVertexBuffer);
     m_hVertexBuffer = V_INVALID_HANDLE;
+    std::vector<GrassVertex>().swap(m_Staging);
     ReleaseUVAnimation();
     m_UVAnimation.Reset();
     m_NumBladesDrawn = m_NumBatchesDrawn = 0;
@@ -340,34 +342,37 @@ void GrassManager::Draw()
     GrassCheck(m_pNewGrassList->IsEmpty(), u"m_pNewGrassList->IsEmpty()", __LINE__);
     V_Rasterizer::SetWorldMatrix(V_Matrix());
 
+    // A batch is written into memory of the process's and then only its blades into the buffer: a lock of the whole
+    // budget sends the whole of it to GL, most of it unwritten.
+    m_Staging.resize(m_VertexBudget);
     auto* hLeaf = terrain.GetVisibleLeafNodes().GetHeadNode();
     while (hLeaf)
     {
-        auto* pVerts = static_cast<GrassVertex*>(pVB->LockAll(D3DLOCK_DISCARD));
-        if (!pVerts)
-        {
-            GrassCheck(false, u"pVerts", __LINE__);
-            break;
-        }
         V_UVAnimationData* pUVData = m_UVAnimation.GetData();
         if (!pUVData)
         {
-            pVB->Unlock();
             GrassCheck(false, u"pUVData", __LINE__);
             break;
         }
         frame.totalFrames = std::max<uint32_t>(1, pUVData->GetTotalFrames());
         frame.leavesInBatch = frame.bladesInBatch = 0;
-        GrassVertex* pVertex = pVerts;
+        GrassVertex* pVertex = m_Staging.data();
         for (; hLeaf && frame.leavesInBatch < m_BatchSize; hLeaf = hLeaf->next)
             if (hLeaf->element)
                 DrawLeaf(frame, *hLeaf->element, pVertex);
-        pVB->Unlock();
-        if (frame.bladesInBatch > 0)
+        if (frame.bladesInBatch == 0)
+            continue;
+        const uint32_t numVertices = 6 * frame.bladesInBatch;
+        auto* pVerts = static_cast<GrassVertex*>(pVB->Lock(0, numVertices, D3DLOCK_DISCARD));
+        if (!pVerts)
         {
-            V_Rasterizer::DrawTriangleList(m_hVertexBuffer, 0, 2 * frame.bladesInBatch);
-            ++m_NumBatchesDrawn;
+            GrassCheck(false, u"pVerts", __LINE__);
+            break;
         }
+        std::memcpy(pVerts, m_Staging.data(), numVertices * sizeof(GrassVertex));
+        pVB->Unlock();
+        V_Rasterizer::DrawTriangleList(m_hVertexBuffer, 0, 2 * frame.bladesInBatch);
+        ++m_NumBatchesDrawn;
     }
     ReleaseOldClumps();
 }

@@ -14,6 +14,7 @@
 #include "V_Standard/system/V_Limits.h"
 
 #include <cstdint>
+#include <vector>
 
 class Level;
 class V_Terrain;
@@ -128,6 +129,8 @@ private:
     inline static V_Vector m_WindVector;
     inline static V_Vector m_LightDirection;
     inline static uint32_t m_LastDrawTime = 0;
+    // The batch being written, before its blades go into the vertex buffer.
+    inline static std::vector<GrassVertex> m_Staging;
     inline static uint32_t m_NumBladesDrawn = 0;
     inline static uint32_t m_NumBatchesDrawn = 0;
 };

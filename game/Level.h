@@ -22,6 +22,7 @@
 #include "V_Standard/files/V_StringTable.h"
 #include "V_Standard/geometry/V_Rect.h"
 #include "V_Standard/system/V_Limits.h"
+#include "V_Standard/system/V_ThreadPool.h"
 #include "V_Standard/text/V_String.h"
 
 #include <cstdint>
@@ -266,6 +267,10 @@ public:
     // The level file. Save writes a temporary file and puts it in the old one's place only when every section was
     // written; Load clears the storage first and retries a missing path under the multiplayer folder.
     bool Save(const V_String& path);
+    // Starts packing the terrain layers' vertex blocks, the slow part of a save, on other threads, so that they pack
+    // while the caller readies the rest of the save; Save takes a block only if its layer's vertices still hold what
+    // was packed, and packs the layer again otherwise.
+    void StartPackingTerrainVertexBlocks();
     bool Load(const V_String& path);
     // Whether the file (found as Load finds it) begins as a level file does: a file version and a header section
     // that reads. Nothing of this level changes; a caller asks before it lets go of what it holds.
@@ -473,9 +478,14 @@ private:
     bool WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const;
     bool ReadLayerTerrain(V_File& file, uint32_t terrainLayer, uint32_t subVersion);
     // Packs every layer's terrain vertex block at once, each but the first on a thread of its own: the blocks are
-    // the slow part of a save and independent of each other. Save keeps them only while it writes.
+    // the slow part of a save and independent of each other. Save keeps them only while it writes. A block packed
+    // ahead (StartPackingTerrainVertexBlocks) is taken when its layer's records are still those it was packed from.
     void PackTerrainVertexBlocks();
     std::vector<uint8_t> m_PackedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_StartedVertexRecords[MAX_TERRAIN_LEVELS_PER_MAP];
+    std::vector<uint8_t> m_StartedVertexBlocks[MAX_TERRAIN_LEVELS_PER_MAP];
+    // After the blocks they write, so that they end first.
+    V_BackgroundTask m_VertexBlockPacks[MAX_TERRAIN_LEVELS_PER_MAP];
 
     EnvironmentObjectStruct* Environment(uint32_t terrainLayer);
     const EnvironmentObjectStruct* Environment(uint32_t terrainLayer) const;

@@ -8,6 +8,7 @@
 #include "V_HyperTerrain/V_HyperTerrain.h"
 #include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_Terrain.h"
+#include "V_Terrain/V_TerrainVertexBlock.h"
 
 namespace
 {
@@ -76,6 +77,22 @@ bool Level::WriteLayerTerrain(V_File& file, uint32_t terrainLayer) const
            V_WriteU32(file, terrain.m_TerrainValue);
 }
 
+void Level::StartPackingTerrainVertexBlocks()
+{
+    // The records are taken here, on the caller's thread: the tasks read nothing that the caller may change.
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+    {
+        m_VertexBlockPacks[layer].Wait();
+        const V_Terrain* pTerrain = m_TerrainObjects[layer].m_pTerrainObject;
+        m_StartedVertexRecords[layer] = pTerrain ? pTerrain->GetVertexRecords() : std::vector<uint8_t>();
+        m_StartedVertexBlocks[layer].clear();
+        if (m_StartedVertexRecords[layer].empty())
+            continue;
+        m_VertexBlockPacks[layer].Start(
+            [this, layer] { m_StartedVertexBlocks[layer] = V_PackVertexBlockRecords(m_StartedVertexRecords[layer]); });
+    }
+}
+
 void Level::PackTerrainVertexBlocks()
 {
     // Packing only reads the vertices; each layer packs on a thread of its own where one can be had.
@@ -83,8 +100,17 @@ void Level::PackTerrainVertexBlocks()
         MAX_TERRAIN_LEVELS_PER_MAP,
         [this](uint32_t layer)
         {
-            if (const V_Terrain* pTerrain = m_TerrainObjects[layer].m_pTerrainObject)
-                m_PackedVertexBlocks[layer] = pTerrain->PackVertexBlock();
+            m_VertexBlockPacks[layer].Wait();
+            std::vector<uint8_t> started = std::move(m_StartedVertexRecords[layer]);
+            std::vector<uint8_t> packed = std::move(m_StartedVertexBlocks[layer]);
+            m_StartedVertexRecords[layer].clear();
+            m_StartedVertexBlocks[layer].clear();
+            const V_Terrain* pTerrain = m_TerrainObjects[layer].m_pTerrainObject;
+            if (!pTerrain)
+                return;
+            std::vector<uint8_t> records = pTerrain->GetVertexRecords();
+            m_PackedVertexBlocks[layer] =
+                !packed.empty() && records == started ? std::move(packed) : V_PackVertexBlockRecords(records);
         },
         MAX_TERRAIN_LEVELS_PER_MAP);
 }

@@ -2,7 +2,8 @@
 // records, the passability maps and the regions), against the floors of reading the file and expanding its
 // vertex blocks, and of compressing the blocks and writing the file. The level has two 512 × 512 layers of hills
 // with painted impassable strips and two pathing categories with regions (one of them in regions of at most 16
-// tiles a side), made with the editor's New and saved once before anything is measured.
+// tiles a side), made with the editor's New and saved once before anything is measured. The open also reports the
+// heap the open level holds above the engine's own (the editor started, no level yet), in all and per grid vertex.
 #include "editor/bench/EditorBenchSession.h"
 #include "game/Level.h"
 #include "game/pathing/PathingData.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ namespace
 {
 constexpr uint32_t kTiles = 512;
 constexpr uint32_t kVertexBlockBytes = (kTiles + 1) * (kTiles + 1) * 20;
+constexpr uint32_t kGridVertices = 2 * (kTiles + 1) * (kTiles + 1);
+
+// The bytes the process's heap hands out, the software GL's buffers and textures among them.
+size_t HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 class AnswerNewLevel : public MedNewLevelSource
 {
@@ -50,6 +60,7 @@ public:
     EditorLevel() : m_Session("editor-file-bench-")
     {
         m_Path = m_Session.Root() + u"\\bench.hvm";
+        m_EngineBytes = HeapBytesInUse();
         m_Ready = MakeLevel();
         if (m_Ready)
             m_Floor = std::make_unique<LevelFileFloor>(m_Path, std::vector<uint32_t>{kVertexBlockBytes});
@@ -61,6 +72,8 @@ public:
     const std::u16string& Path() const { return m_Path; }
     LevelFileFloor& Floor() { return *m_Floor; }
     uint32_t FileSize() const { return m_Floor->GetFileSize(); }
+    // The heap the document's level holds above what the started editor held before it had one.
+    double LevelBytes() const { return static_cast<double>(HeapBytesInUse()) - static_cast<double>(m_EngineBytes); }
 
 private:
     bool MakeLevel()
@@ -104,6 +117,7 @@ private:
     std::u16string m_Path;
     AnswerNewLevel m_NewLevel;
     std::unique_ptr<LevelFileFloor> m_Floor;
+    size_t m_EngineBytes = 0;
     bool m_Ready = false;
 };
 
@@ -152,6 +166,8 @@ void BM_OpenLevelInEditor(benchmark::State& state)
             state.SkipWithError("the level did not open");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * level.FileSize());
     state.counters["regions"] = NumRegions(level.Doc());
+    state.counters["level_MB"] = level.LevelBytes() / 1.0e6;
+    state.counters["bytes_per_vertex"] = level.LevelBytes() / kGridVertices;
 }
 BENCHMARK(BM_OpenLevelInEditor)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
 

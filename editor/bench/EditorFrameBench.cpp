@@ -1,14 +1,19 @@
 // The editor's own frame: the 3D view drawing the document's 256 × 256 sample level at 1024 × 768 without a display,
-// through everything the view's frame does (visible lists, sky, ground, grass, overlays, effects) and the present.
-// The program runs itself once per thread count of the software GL rasterizer (8 and 2) and reports frames per
-// second; --benchmark_repetitions=5 gives medians. VORNE_TEST_PNG_DIR names a folder for a picture of the frame.
+// through everything the view's frame does (visible lists, sky, ground, grass, overlays, effects) and the present,
+// each frame finished by GL; and, as the yardstick, the same frame drawn again through plain GL calls: every draw
+// of one recorded frame (its vertices, stage 0's texture, transforms and depth, blend, alpha-test and cull states)
+// with one small program, then the copy a window's frame takes. The program runs itself once per thread count of the
+// software GL rasterizer (8 and 2) and reports the yardstick's frame time over the editor's, from the medians of five
+// repetitions. VORNE_TEST_PNG_DIR names a folder for a picture of the frame and of the yardstick's.
 
+#include "BenchRatioReporter.h"
 #include "BenchThreadCounts.h"
 #include "EditorViewBench.h"
 #include "TestPng.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/V_Standard.h"
+#include "d3d9/reference/GLReferenceScene.h"
 #include "win32/Win32Heap.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +27,8 @@ namespace
 constexpr UINT kWidth = 1024;
 constexpr UINT kHeight = 768;
 constexpr uint32_t kLevelSide = 256;
+constexpr uint32_t kWarmUpFrames = 3;
+constexpr uint32_t kClearColour = 0xFF808080u;
 const HWND kBenchViewWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5b0e));
 
 // The editor with the sample level open, drawing whole frames.
@@ -30,13 +37,48 @@ class EditorFrame : public EditorViewBench
 public:
     EditorFrame() : EditorViewBench("vorne-editor-frame-", kBenchViewWindow, kWidth, kHeight, kLevelSide) {}
 
+    // A frame as the view draws it, finished by GL, so that no frame's work runs on into the next.
     void Draw()
     {
         View().m_bRedraw = true;
         View().RenderFrame(Doc());
+        GLReferenceFinishDevice(V_Rasterizer::GetDirect3DDevice());
     }
 
-    void SavePicture() { SavePresentedPicture("editor-frame-bench"); }
+    // The first frames compile the GL rasterizer's shaders and fill caches; the next one is recorded draw by draw
+    // into the yardstick.
+    bool BuildReference()
+    {
+        for (uint32_t frame = 0; frame < kWarmUpFrames; ++frame)
+            Draw();
+        if (!m_Reference.Create(kWidth, kHeight))
+            return false;
+        m_Reference.SetCopiesFrame(true);
+        IDirect3DDevice9* pDevice = V_Rasterizer::GetDirect3DDevice();
+        std::vector<D3D9DrawRecord> records;
+        D3D9SetDrawRecorder(pDevice, [&records](const D3D9DrawRecord& record) { records.push_back(record); });
+        Draw();
+        D3D9SetDrawRecorder(pDevice, nullptr);
+        for (const D3D9DrawRecord& record : records)
+            m_Reference.AddRecordedDraw(record);
+        return m_Reference.GetNumRecordedDraws() > 0 && m_Reference.DrawFrame(kClearColour);
+    }
+
+    GLReferenceScene& Reference() { return m_Reference; }
+
+    // The first frame, as the editor shows it once the level is open: a picture that compares between builds.
+    void SaveFramePicture() { SavePresentedPicture("editor-frame-bench"); }
+
+    void SaveReferencePicture()
+    {
+        const std::vector<uint32_t> reference = m_Reference.ReadPixels();
+        if (!reference.empty())
+            VorneTest::SaveFramePng("editor-frame-reference", kWidth, kHeight,
+                                    reinterpret_cast<const uint8_t*>(reference.data()), kWidth * 4);
+    }
+
+private:
+    GLReferenceScene m_Reference;
 };
 
 EditorFrame*& Frame()
@@ -45,19 +87,33 @@ EditorFrame*& Frame()
     return s_pFrame;
 }
 
+bool Ready(benchmark::State& state)
+{
+    if (Frame() == nullptr)
+        state.SkipWithError("the sample level did not open, or the reference was not made");
+    return Frame() != nullptr;
+}
+
 void BM_EditorFrame(benchmark::State& state)
 {
-    EditorFrame* pFrame = Frame();
-    if (pFrame == nullptr || !pFrame->IsReady())
-    {
-        state.SkipWithError("the sample level did not open");
+    if (!Ready(state))
         return;
-    }
     for (auto _ : state)
-        pFrame->Draw();
+        Frame()->Draw();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0);
+BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ReferenceFrame(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state)
+        if (!Frame()->Reference().DrawFrame(kClearColour))
+            state.SkipWithError("the reference frame was not drawn");
+    state.counters["draws"] = Frame()->Reference().GetNumRecordedDraws();
+}
+BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,14 +128,19 @@ int main(int argc, char** argv)
         return 1;
     {
         EditorFrame frame;
-        Frame() = &frame;
         if (frame.IsReady())
         {
             frame.Draw();
-            frame.SavePicture();
+            frame.SaveFramePicture();
+            if (frame.BuildReference())
+            {
+                frame.SaveReferencePicture();
+                Frame() = &frame;
+            }
         }
         std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
-        benchmark::RunSpecifiedBenchmarks();
+        VorneBench::RatioReporter reporter("BM_EditorFrame", "BM_ReferenceFrame");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         Frame() = nullptr;
     }
     benchmark::Shutdown();

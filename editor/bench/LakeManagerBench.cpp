@@ -1,11 +1,12 @@
 // The lake manager's share of one tick and one frame: Animate (waves, ripples, surface animation of every visible
 // lake) and Draw (the current layer's lakes through their lit drawers) with twenty lakes on the 256 × 256 sample
 // level, headless, into the view's swap chain (the window's 1024 × 768, as the view's frame draws), the camera high
-// over the map so that every lake is in view. Goal: at most 2 ms for both, the median of --benchmark_repetitions=5 on
+// over the map so that every lake is in view. Goal: at most 3 ms for both, the median of --benchmark_repetitions=5 on
 // an otherwise idle machine. As the 3D view's frame bench, it runs once per rasterizer thread count (8 and 2) unless
-// LP_NUM_THREADS is set; LP_NUM_THREADS=0 rasterizes on the drawing thread, the one-core figure. The triangles counter
-// is the water triangles one frame fills. VORNE_TEST_PNG_DIR names a folder for a picture of the lakes alone,
-// animated to a fixed time.
+// LP_NUM_THREADS is set; LP_NUM_THREADS=0 rasterizes on the drawing thread, the one-core figure. Each draw is
+// finished by GL. The triangles counter is the water triangles one frame fills; draws, submitted and
+// vertices are what the frame hands the device (draws, triangles with the strips' joins, vertices the draws name).
+// VORNE_TEST_PNG_DIR names a folder for a picture of the lakes alone, animated to a fixed time.
 
 #include "BenchThreadCounts.h"
 #include "EditorViewBench.h"
@@ -18,6 +19,7 @@
 #include "V_Standard/V_Standard.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/water/V_WaterManager.h"
+#include "d3d9/reference/GLReferenceScene.h"
 #include "win32/Win32Heap.h"
 
 #include <benchmark/benchmark.h>
@@ -102,6 +104,28 @@ public:
         V_Rasterizer::EndScene();
     }
 
+    // The lakes' share of a frame, finished by GL, so that its time holds the rasterizer's work on them too and no
+    // frame's work runs on into the next. The present, a copy of the whole frame, belongs to the view's frame.
+    void DrawFinished()
+    {
+        Draw();
+        GLReferenceFinishDevice(V_Rasterizer::GetDirect3DDevice());
+    }
+
+    // What one frame of the lakes hands the device.
+    D3D9CallCounter CountFrame()
+    {
+        D3D9CallCounter* pCounter = D3D9GetCallCounter(V_Rasterizer::GetDirect3DDevice());
+        if (pCounter == nullptr)
+            return {};
+        const D3D9CallCounter before = *pCounter;
+        pCounter->Reset();
+        Draw();
+        const D3D9CallCounter frame = *pCounter;
+        *pCounter = before;
+        return frame;
+    }
+
     // The random ripple drops start from a fixed seed, so that pictures of two builds compare.
     void SavePicture()
     {
@@ -178,11 +202,20 @@ template <bool animates, bool draws> void BM_LakeManager(benchmark::State& state
         if (animates)
             pScene->Animate(time);
         if (draws)
-            pScene->Draw();
+            pScene->DrawFinished();
         time += 16;
     }
     state.counters["lakes_in_view"] = static_cast<double>(pScene->CountLakesInView());
     state.counters["triangles"] = static_cast<double>(pScene->CountWaterTriangles());
+    if (draws)
+    {
+        // What the frame hands the device: the draws, the triangles they submit (strip joins included) and the
+        // vertices their ranges name, which a software rasterizer transforms.
+        const D3D9CallCounter frame = pScene->CountFrame();
+        state.counters["draws"] = static_cast<double>(frame.Draws());
+        state.counters["submitted"] = static_cast<double>(frame.Triangles());
+        state.counters["vertices"] = static_cast<double>(frame.VerticesNamed());
+    }
 }
 BENCHMARK(BM_LakeManager<true, true>)
     ->Name("BM_LakeManagerAnimateAndDraw")

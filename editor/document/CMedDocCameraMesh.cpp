@@ -3,6 +3,8 @@
 #include "game/Level.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/geometry/V_AABBox.h"
+#include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
@@ -388,9 +390,25 @@ void CMedDoc::DrawCameraMesh(uint32_t terrainLayer)
     const float cellSize = 2.0f * pTerrain->GetGridResolution();
     const V_Vector& origin = pTerrain->GetOrigin();
     const uint32_t numCells = (across - 1) * (deep - 1);
+    V_Frustum frustum;
+    V_Rasterizer::GetViewFrustum(frustum);
     for (uint32_t firstCell = 0; firstCell < numCells; firstCell += cellsPerBatch)
     {
         const uint32_t cells = std::min(cellsPerBatch, numCells - firstCell);
+        // A batch wholly outside the view fills no pixel: its rows' box, a cell larger all round, is tested first.
+        const uint32_t firstRow = firstCell / (across - 1), lastRow = (firstCell + cells - 1) / (across - 1) + 1;
+        float lowest = pMesh[firstRow * across].m_Height, highest = lowest;
+        for (uint32_t v = firstRow * across; v < (lastRow + 1) * across; ++v)
+        {
+            lowest = std::min(lowest, pMesh[v].m_Height);
+            highest = std::max(highest, pMesh[v].m_Height);
+        }
+        const V_Vector low(origin.x - cellSize, origin.y + (static_cast<float>(firstRow) - 1.0f) * cellSize,
+                           origin.z + lowest - cellSize);
+        const V_Vector high(origin.x + static_cast<float>(across) * cellSize,
+                            origin.y + (static_cast<float>(lastRow) + 1.0f) * cellSize, origin.z + highest + cellSize);
+        if (!frustum.IntersectsAABBox(V_AABBox((high - low) * 0.5f, (high + low) * 0.5f)))
+            continue;
         auto* pVertexData = static_cast<uint8_t*>(pVertexBuffer->LockAll(D3DLOCK_DISCARD));
         if (pVertexData == nullptr)
         {

@@ -642,6 +642,8 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     m_LevelSystem.m_LastUniqueID = m_NextGUID;
     WarnAboutStartPoints();
 
+    // The vertex blocks pack while the regions are built; the save takes them if the ground is still what they hold.
+    m_LevelSystem.StartPackingTerrainVertexBlocks();
     const uint32_t selectedRegion = m_SelectedRegion;
     RebuildPassabilityAndRegions();
     m_SelectedRegion = selectedRegion;

@@ -182,7 +182,9 @@ void CMedDoc::DrawCameraBoundaries()
     V_Rasterizer::SetDefaultMaterial();
     V_Rasterizer::SetWorldMatrix(V_Matrix());
     const DWORD color = V_COLOR_RED.GetPacked();
-    V_RUTColorBatch strip(V_RUT_VB_LINE, D3DPT_LINESTRIP);
+    // Through the long strip buffer: the line's buffer holds one segment, and a draw a segment cost the rasterizer more
+    // than the segments.
+    V_RUTColorBatch strip(V_RUT_VB_SPLINE, D3DPT_LINESTRIP);
     const auto add = [&](uint32_t column, uint32_t row)
     {
         V_Vector position;
@@ -226,7 +228,9 @@ void CMedDoc::DrawHyperTerrainOutlines()
         const V_HyperTerrain2& patch = *hPatch->element;
         const float x0 = patch.GetX(), y0 = patch.GetY();
         const float x1 = x0 + patch.GetWidth(), y1 = y0 + patch.GetDepth();
-        V_RUTColorBatch strip(V_RUT_VB_LINE, D3DPT_LINESTRIP);
+        // Through the long strip buffer: the line's buffer holds one segment, and a draw a segment cost the rasterizer more
+    // than the segments.
+    V_RUTColorBatch strip(V_RUT_VB_SPLINE, D3DPT_LINESTRIP);
         const auto add = [&](float x, float y)
         { strip.Add(V_Vector(x, y, patch.GetHeight(x, y) + kOverlayLift), color); };
         // Round the patch's edge at its own height, one step at a time.

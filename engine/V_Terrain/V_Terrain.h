@@ -89,6 +89,8 @@ public:
     // packing it here; an empty one fails the write.
     bool WriteToFile(V_File& file, const std::vector<uint8_t>* pPackedVertexBlock = nullptr);
     std::vector<uint8_t> PackVertexBlock() const;
+    // The stored words of every vertex that PackVertexBlock packs, unpacked.
+    std::vector<uint8_t> GetVertexRecords() const;
     bool ReadFromFile(V_File& file);
     // ReadFromFile in two steps, so that the vertex blocks of several terrains explode side by side while the caller
     // reads on: the section (after it the grid's size is known, but not its vertices), then the build, which waits

@@ -99,6 +99,11 @@ std::vector<uint8_t> V_Terrain::PackVertexBlock() const
     return V_PackVertexBlock(m_pTerrainVertices, m_pTerrainVertices ? m_NumVertsAcross * m_NumVertsDeep : 0);
 }
 
+std::vector<uint8_t> V_Terrain::GetVertexRecords() const
+{
+    return V_VertexBlockRecords(m_pTerrainVertices, m_pTerrainVertices ? m_NumVertsAcross * m_NumVertsDeep : 0);
+}
+
 // The materials are written as copies without textures: the file keeps none, and the live materials keep theirs,
 // so the terrain stays textured after a save.
 bool V_Terrain::WritePasses(V_File& file) const

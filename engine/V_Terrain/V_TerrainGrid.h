@@ -34,6 +34,9 @@ inline uint32_t V_TerrainCellIndex(uint32_t tileX, uint32_t tileY, uint32_t tile
 // The passes over a grid that run side by side (V_ParallelFor) give each thread at least this many vertices: a
 // smaller grid is done on the caller's thread, where starting threads would cost more than they save.
 inline constexpr uint32_t V_GRID_VERTS_PER_THREAD = 16384;
+// The sphere refreshes of a brush step's trees, which read about a vertex for each one the step moved, give each
+// thread at least this many.
+inline constexpr uint32_t V_SPHERE_VERTS_PER_THREAD = 2048;
 
 // ⌈count / size⌉ for a size above 0.
 inline uint32_t V_CeilDivide(uint32_t count, uint32_t size)

@@ -24,6 +24,8 @@ void SetPlane(V_Plane& plane, float x, float y, float z, const V_Vector& point)
 constexpr uint32_t GRID_SURFACE_LANES = 4;
 // Whole rebuilds share the rows out in bands of this many.
 constexpr uint32_t GRID_SURFACE_BAND_ROWS = 64;
+// A listed rebuild gives each thread at least this many vertices of planes and normals together.
+constexpr uint64_t GRID_SURFACE_VERTS_PER_THREAD = 4096;
 
 __m128 GridSurfaceHeights(const V_TerrainVertex* pFirst)
 {
@@ -318,6 +320,8 @@ void V_TerrainGridSurface::Rebuild(const std::vector<uint32_t>& planeVertices,
     // those records are still at hand; the result is that of all planes first.
     thread_local std::vector<Run> planeRuns, normalRuns;
     CollectRuns(planeVertices, normalVertices, planeRuns, normalRuns);
+    if (RebuildRunsSideBySide(planeRuns, normalRuns, pNormalsRebuilt))
+        return;
     const bool planesInRowOrder = std::is_sorted(planeRuns.begin(), planeRuns.end(),
                                                  [](const Run& a, const Run& b) { return a.m_Row < b.m_Row; });
     size_t nextPlaneRun = 0;
@@ -339,6 +343,54 @@ void V_TerrainGridSurface::Rebuild(const std::vector<uint32_t>& planeVertices,
             pNormalsRebuilt->Add(run.m_First, run.m_Row, run.m_End - 1, run.m_Row);
     }
     rebuildPlanesTo(V_MAX_ULONG);
+}
+
+// A brush step's thousands of vertices are split by rows among a few threads, the planes all done before the normals
+// start, as the whole-grid rebuild does: a run's planes read heights alone and are written to its own vertices, and
+// a row's normals read the planes of that row and the row before. Smaller lists stay on the calling thread.
+bool V_TerrainGridSurface::RebuildRunsSideBySide(std::vector<Run>& planeRuns, std::vector<Run>& normalRuns,
+                                                 V_TerrainVertexRect* pNormalsRebuilt) const
+{
+    const auto countVertices = [](const std::vector<Run>& runs)
+    {
+        uint64_t count = 0;
+        for (const Run& run : runs)
+            count += run.m_End - run.m_First;
+        return count;
+    };
+    const uint32_t numThreads =
+        V_ParallelThreadsFor(countVertices(planeRuns) + countVertices(normalRuns), GRID_SURFACE_VERTS_PER_THREAD);
+    if (numThreads < 2)
+        return false;
+    // Whole rows to each share, so that a vertex listed twice is never written by two threads.
+    const auto byRow = [](const Run& a, const Run& b) { return a.m_Row < b.m_Row; };
+    std::stable_sort(planeRuns.begin(), planeRuns.end(), byRow);
+    std::stable_sort(normalRuns.begin(), normalRuns.end(), byRow);
+    const auto forEachShare = [numThreads](const std::vector<Run>& runs, auto rebuildRun)
+    {
+        const size_t perShare = runs.size() / numThreads + 1;
+        V_ParallelFor(
+            numThreads,
+            [&](uint32_t share)
+            {
+                size_t first = std::min(runs.size(), share * perShare);
+                size_t end = std::min(runs.size(), first + perShare);
+                // A share starts at the first run of a row and takes the rest of the row it ends in.
+                while (first > 0 && first < runs.size() && runs[first].m_Row == runs[first - 1].m_Row)
+                    ++first;
+                while (end > first && end < runs.size() && runs[end].m_Row == runs[end - 1].m_Row)
+                    ++end;
+                for (size_t i = first; i < end; ++i)
+                    rebuildRun(runs[i]);
+            },
+            numThreads);
+    };
+    forEachShare(planeRuns, [this](const Run& run) { RebuildPlanesOfRun(run.m_Row, run.m_First, run.m_End); });
+    forEachShare(normalRuns, [this](const Run& run) { RebuildNormalsOfRun(run.m_Row, run.m_First, run.m_End); });
+    if (pNormalsRebuilt)
+        for (const Run& run : normalRuns)
+            pNormalsRebuilt->Add(run.m_First, run.m_Row, run.m_End - 1, run.m_Row);
+    return true;
 }
 
 void V_TerrainGridSurface::RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const

@@ -53,6 +53,9 @@ private:
     // The runs of both lists, in list order.
     void CollectRuns(const std::vector<uint32_t>& planeVertices, const std::vector<uint32_t>& normalVertices,
                      std::vector<Run>& planeRuns, std::vector<Run>& normalRuns) const;
+    // The runs' planes and then their normals, shared among a few threads; false (nothing done) when too few to share.
+    bool RebuildRunsSideBySide(std::vector<Run>& planeRuns, std::vector<Run>& normalRuns,
+                               V_TerrainVertexRect* pNormalsRebuilt) const;
     // The planes or normals of columns [first, end) of one row.
     void RebuildPlanesOfRun(uint32_t row, uint32_t first, uint32_t end) const;
     void RebuildNormalsOfRun(uint32_t row, uint32_t first, uint32_t end) const;

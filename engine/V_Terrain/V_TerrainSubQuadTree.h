@@ -55,6 +55,12 @@ public:
     {
         m_StaleSphereVertices.Add(vertices.x0, vertices.y0, vertices.x1, vertices.y1);
     }
+    // The vertices of the rectangle of moved heights the next refresh reads round, as a measure of its work.
+    uint64_t GetNumStaleSphereVertices() const
+    {
+        const V_TerrainVertexRect& stale = m_StaleSphereVertices;
+        return stale.IsEmpty() ? 0 : uint64_t(stale.x1 - stale.x0 + 1) * (stale.y1 - stale.y0 + 1);
+    }
 
     // Queries by a tile relative to the tree's first tile.
     uint32_t GetLeafNodeIndex(uint32_t relativeTileX, uint32_t relativeTileY) const;

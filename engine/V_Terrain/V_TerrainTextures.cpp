@@ -8,6 +8,7 @@
 #include "V_Rasterizer/rut/V_RUTSphere.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_TerrainGrid.h"
 #include "V_Terrain/V_TerrainInitParams.h"
 #include "V_Terrain/V_TerrainTextureChannel.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 // --- Draw passes ------------------------------------------------------------------------------------------------
 
@@ -429,10 +431,22 @@ void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQu
 void V_Terrain::UpdateBoundingSpheres(V_PointerList<V_TerrainSubQuadTree>& subQuadTrees, const V_Frustum& frustum)
 {
     DistributeSphereChanges();
+    // Each tree refreshes only its own spheres, reading the heights: a brush step's trees are refreshed side by side.
+    thread_local std::vector<V_TerrainSubQuadTree*> s_Trees;
+    // Named by reference: a helper thread would find its own, empty, list under the thread-local's name.
+    std::vector<V_TerrainSubQuadTree*>& trees = s_Trees;
+    trees.clear();
+    uint64_t staleVertices = 0;
     V_PointerList<V_TerrainSubQuadTree>::Node* hNode = nullptr;
     for (V_TerrainSubQuadTree* pSubQuadTree = subQuadTrees.GetHead(hNode); pSubQuadTree;
          pSubQuadTree = subQuadTrees.GetNextNode(hNode, hNode))
-        pSubQuadTree->RefreshBoundingSpheres();
+    {
+        trees.push_back(pSubQuadTree);
+        staleVertices += pSubQuadTree->GetNumStaleSphereVertices();
+    }
+    V_ParallelFor(
+        static_cast<uint32_t>(trees.size()), [&](uint32_t i) { trees[i]->RefreshBoundingSpheres(); },
+        V_ParallelThreadsFor(staleVertices, V_SPHERE_VERTS_PER_THREAD));
     // Under the frustum of the last walk only the refreshed trees can list other leaves: they alone walk again.
     bool sameFrustum = m_HasVisibilityFrustum;
     for (uint32_t i = 0; sameFrustum && i < V_FRUSTUM_PLANE_TOTAL; ++i)

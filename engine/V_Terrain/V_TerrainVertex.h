@@ -28,8 +28,21 @@ public:
     // Not read by the engine; the editor keeps a lake ID in the upper 16 bits and a grass mark in bit 4.
     uint32_t m_ApplicationFlags;
 
+    // In line: a level's grid constructs hundreds of thousands at a time.
     V_TerrainVertex() { Reset(); }
-    void Reset();
+    void Reset()
+    {
+        m_Height = 0.0f;
+        m_DiffuseColor = V_Color(0xFFFFFFFFu);
+        m_SpecularColor = V_Color(0xFF000000u);
+        m_Normal = V_VECTOR_Z_AXIS;
+        m_UpperRightPlane.m_Normal = V_VECTOR_Z_AXIS;
+        m_UpperRightPlane.d = 0.0f;
+        m_LowerLeftPlane.m_Normal = V_VECTOR_Z_AXIS;
+        m_LowerLeftPlane.d = 0.0f;
+        m_Flags = 0;
+        m_ApplicationFlags = 0;
+    }
     uint32_t GetShadowValue() const { return (m_Flags & V_TERRAIN_SHADOW_MASK) >> V_TERRAIN_SHADOW_SHIFT; }
 };
 

@@ -6,10 +6,10 @@
 #include "V_Standard/system/V_ParallelFor.h"
 #include "V_Terrain/V_TerrainGrid.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 std::vector<uint8_t> V_PackCompressedBlock(const uint8_t* pRaw, uint32_t size)
@@ -93,24 +93,44 @@ bool V_ReadCompressedBlock(V_File& file, uint64_t originalSize, std::vector<uint
     return V_ReadCompressedBlockHead(file, originalSize, header) && V_ReadCompressedBlockData(file, header, raw);
 }
 
-std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_t numVerts)
+std::vector<uint8_t> V_VertexBlockRecords(const V_TerrainVertex* pVertices, uint32_t numVerts)
 {
     const size_t size = static_cast<size_t>(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE;
     if (size > UINT32_MAX)
         return {};
-    // Every byte is written below: the buffer is not zeroed first.
-    const std::unique_ptr<uint8_t[]> pVertDataBuffer = std::make_unique_for_overwrite<uint8_t[]>(size);
-    for (uint32_t i = 0; i < numVerts; ++i)
-    {
-        const V_TerrainVertex& vertex = pVertices[i];
-        uint8_t* pRecord = pVertDataBuffer.get() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
-        V_WriteU32(pRecord, std::bit_cast<uint32_t>(vertex.m_Height));
-        V_WriteU32(pRecord + 4, vertex.m_DiffuseColor.GetPacked());
-        V_WriteU32(pRecord + 8, vertex.m_SpecularColor.GetPacked());
-        V_WriteU32(pRecord + 12, vertex.m_Flags);
-        V_WriteU32(pRecord + 16, vertex.m_ApplicationFlags);
-    }
-    return V_PackCompressedBlock(pVertDataBuffer.get(), static_cast<uint32_t>(size));
+    std::vector<uint8_t> records(size);
+    // Runs of records side by side: each reads its 112-byte vertices and writes its own 20-byte records.
+    V_ParallelFor(
+        V_CeilDivide(numVerts, VERTEX_BLOCK_DECODE_RUN),
+        [&](uint32_t run)
+        {
+            const uint32_t first = run * VERTEX_BLOCK_DECODE_RUN;
+            const uint32_t end = std::min(first + VERTEX_BLOCK_DECODE_RUN, numVerts);
+            for (uint32_t i = first; i < end; ++i)
+            {
+                const V_TerrainVertex& vertex = pVertices[i];
+                uint8_t* pRecord = records.data() + static_cast<size_t>(i) * V_TERRAIN_VERTEX_RECORD_SIZE;
+                V_WriteU32(pRecord, std::bit_cast<uint32_t>(vertex.m_Height));
+                V_WriteU32(pRecord + 4, vertex.m_DiffuseColor.GetPacked());
+                V_WriteU32(pRecord + 8, vertex.m_SpecularColor.GetPacked());
+                V_WriteU32(pRecord + 12, vertex.m_Flags);
+                V_WriteU32(pRecord + 16, vertex.m_ApplicationFlags);
+            }
+        },
+        V_ParallelThreadsFor(numVerts, V_GRID_VERTS_PER_THREAD));
+    return records;
+}
+
+std::vector<uint8_t> V_PackVertexBlockRecords(const std::vector<uint8_t>& records)
+{
+    return V_PackCompressedBlock(records.data(), static_cast<uint32_t>(records.size()));
+}
+
+std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_t numVerts)
+{
+    if (static_cast<size_t>(numVerts) * V_TERRAIN_VERTEX_RECORD_SIZE > UINT32_MAX)
+        return {};
+    return V_PackVertexBlockRecords(V_VertexBlockRecords(pVertices, numVerts));
 }
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts)
@@ -144,35 +164,21 @@ bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_Terra
     return true;
 }
 
-V_VertexBlockReader::~V_VertexBlockReader()
-{
-    if (m_Thread.joinable())
-        m_Thread.join();
-}
-
 bool V_VertexBlockReader::Start(V_File& file, const V_CompressHeader& header)
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
+    m_Explode.Wait();
     m_Header = header;
     m_Exploded = false;
     m_Stored.resize(header.m_StoredSize);
     if (!file.Read(m_Stored.data(), 1, header.m_StoredSize))
         return false;
-    // A small grid's block explodes sooner than a thread starts.
+    // A small grid's block explodes sooner than another thread takes it.
     if (header.m_OriginalSize < uint64_t(V_GRID_VERTS_PER_THREAD) * V_TERRAIN_VERTEX_RECORD_SIZE)
     {
         Explode();
         return true;
     }
-    try
-    {
-        m_Thread = std::thread(&V_VertexBlockReader::Explode, this);
-    }
-    catch (const std::system_error&)
-    {
-        Explode(); // no thread to be had: the block is exploded here
-    }
+    m_Explode.Start([this] { Explode(); });
     return true;
 }
 
@@ -187,8 +193,7 @@ void V_VertexBlockReader::Explode()
 
 bool V_VertexBlockReader::WaitForExplode()
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
+    m_Explode.Wait();
     return m_Exploded;
 }
 

@@ -4,11 +4,11 @@
 
 #include "V_Standard/files/V_Compress.h"
 #include "V_Standard/files/V_File.h"
+#include "V_Standard/system/V_ThreadPool.h"
 #include "V_Terrain/V_TerrainVertex.h"
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 inline constexpr uint32_t V_TERRAIN_VERTEX_RECORD_SIZE = 20;
@@ -28,6 +28,9 @@ bool V_ReadCompressedBlockData(V_File& file, const V_CompressHeader& header, std
 
 bool V_WriteVertexBlock(V_File& file, const V_TerrainVertex* pVertices, uint32_t numVerts);
 std::vector<uint8_t> V_PackVertexBlock(const V_TerrainVertex* pVertices, uint32_t numVerts);
+// The records V_PackVertexBlock packs (the stored words of each vertex), and their packing: the two halves of it.
+std::vector<uint8_t> V_VertexBlockRecords(const V_TerrainVertex* pVertices, uint32_t numVerts);
+std::vector<uint8_t> V_PackVertexBlockRecords(const std::vector<uint8_t>& records);
 // The block must expand to exactly the records of numVerts vertices; only the stored fields are set.
 bool V_ReadVertexBlock(V_File& file, V_TerrainVertex* pVertices, uint32_t numVerts);
 // The two halves of V_ReadVertexBlock, so that a reader can refuse a block whose head does not fit the bytes present
@@ -36,14 +39,13 @@ bool V_ReadVertexBlockHead(V_File& file, uint32_t numVerts, V_CompressHeader& he
 bool V_ReadVertexBlockData(V_File& file, const V_CompressHeader& header, V_TerrainVertex* pVertices, uint32_t numVerts);
 
 // V_ReadVertexBlockData in two steps, so that the explode runs while the caller goes on: Start reads the stored bytes
-// (after a head V_ReadVertexBlockHead checked) and explodes them on a thread of its own, which touches nothing but
+// (after a head V_ReadVertexBlockHead checked) and explodes them as a background task, which touches nothing but
 // this reader's own memory; Finish waits for it and decodes the records into the vertices. A reader that was started
-// waits for its thread however it ends, also when it is dropped unfinished.
+// waits for its explode however it ends, also when it is dropped unfinished.
 class V_VertexBlockReader
 {
 public:
     V_VertexBlockReader() = default;
-    ~V_VertexBlockReader();
     V_VertexBlockReader(const V_VertexBlockReader&) = delete;
     V_VertexBlockReader& operator=(const V_VertexBlockReader&) = delete;
 
@@ -61,5 +63,6 @@ private:
     // claims is never touched.
     std::unique_ptr<uint8_t[]> m_pRaw;
     bool m_Exploded = false;
-    std::thread m_Thread;
+    // Last, so that the explode ends before the memory it writes goes.
+    V_BackgroundTask m_Explode;
 };

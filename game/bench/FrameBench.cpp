@@ -2,13 +2,15 @@
 // (terrain leaf nodes, the mesh drawer, the rasterizer, the device layer) and, as the yardstick, the same scene
 // through plain GL calls in the same process. The GL rasterizer's thread count is fixed when its driver starts, so
 // the executable runs itself once per count (LP_NUM_THREADS 8 and 2) unless the variable is already set; each run
-// reports the reference's frame time over the engine's.
+// reports the reference's frame time over the engine's, from the medians of five repetitions of steady frames (each
+// drawer draws a few frames before anything is measured).
 // VORNE_FRAME_DUMP_DIR names a folder for both frames as PNG pictures and the engine's as raw pixels, for looking
 // at them and for comparing the engine's frame before and after a change.
 #include "sampledata/models/MeshFileWriter.h"
 #include "v_modelsystem/data/V_ModelDataManagers.h"
 #include "v_modelsystem/instance/V_Mesh.h"
 
+#include "BenchRatioReporter.h"
 #include "BenchThreadCounts.h"
 #include "TestPng.h"
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -38,7 +40,6 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ constexpr uint32_t kClearColour = 0xFF405060u;
 constexpr uint32_t kTilesPerTexture = 8;
 constexpr uint32_t kRings = 8;
 constexpr uint32_t kSegments = 16;
+constexpr uint32_t kWarmUpFrames = 3;
 
 const V_Vector kEye(128.0f, -70.0f, 150.0f);
 const V_Vector kTarget(128.0f, 110.0f, 0.0f);
@@ -272,6 +274,17 @@ public:
     }
 
     uint32_t TerrainDraws() const { return m_pTerrain->GetDrawCallCounter(); }
+
+    // The first frames of each drawer compile the GL rasterizer's shaders and upload textures: hundreds of
+    // milliseconds against a steady frame's tens. The benchmark library's warm-up ends with its first batch when that
+    // batch alone is long, and the measured run can then be that one cold frame; these frames are drawn first.
+    bool WarmUp()
+    {
+        for (uint32_t frame = 0; frame < kWarmUpFrames; ++frame)
+            if (!DrawEngineFrame() || !m_Reference.DrawFrame(kClearColour))
+                return false;
+        return true;
+    }
 
     // Both frames as pictures, and the engine's raw pixels for comparing before and after a change.
     void Dump(const char* folder)
@@ -519,7 +532,7 @@ void BM_EngineFrame(benchmark::State& state)
             state.SkipWithError("the frame was not drawn");
     state.counters["terrain_draws"] = scene.TerrainDraws();
 }
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReferenceFrame(benchmark::State& state)
 {
@@ -530,38 +543,8 @@ void BM_ReferenceFrame(benchmark::State& state)
         if (!scene.Reference().DrawFrame(kClearColour))
             state.SkipWithError("the frame was not drawn");
 }
-BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
+BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the console report and notes each benchmark's time (the median when repeated), to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                m_Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (median)
-                m_Medians = true;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto engine = m_Times.find("BM_EngineFrame"), reference = m_Times.find("BM_ReferenceFrame");
-        if (engine != m_Times.end() && reference != m_Times.end() && engine->second > 0.0)
-            std::printf("LP_NUM_THREADS=%s: reference / engine frame time = %.2f (%s)\n",
-                        std::getenv("LP_NUM_THREADS"), reference->second / engine->second,
-                        m_Medians ? "medians" : "single runs");
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-    bool m_Medians = false;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -574,7 +557,9 @@ int main(int argc, char** argv)
         return 1;
     if (const char* folder = std::getenv("VORNE_FRAME_DUMP_DIR"); folder != nullptr && Scene().IsReady())
         Scene().Dump(folder);
-    RatioReporter reporter;
+    if (Scene().IsReady() && !Scene().WarmUp())
+        std::printf("the warm-up frames were not drawn\n");
+    VorneBench::RatioReporter reporter("BM_EngineFrame", "BM_ReferenceFrame");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -31,20 +31,19 @@ void PassabilityTiles::Read(const V_Terrain* pTerrain, WaterDepthCallback pGetWa
     const V_Vector& origin = pTerrain->GetOrigin();
     const uint32_t vertsAcross = pTerrain->GetNumVertsAcross();
     // The slopes row by row side by side (each reads the ground and writes its own row); the water through the
-    // callback on this thread.
+    // callback on this thread. A tile's two triangle normals are the planes of its first vertex, read along the row.
     V_ParallelFor(
         deep,
         [&](uint32_t y)
         {
+            const V_TerrainVertex* pRow = pTerrain->GetVertex(y * vertsAcross);
+            float* pSlopes = m_Slopes.data() + static_cast<size_t>(y) * across;
             for (uint32_t x = 0; x < across; ++x)
             {
-                V_Vector upperRight, lowerLeft;
-                pTerrain->GetUpperRightTriangleNormal(x, y, upperRight);
-                pTerrain->GetLowerLeftTriangleNormal(x, y, lowerLeft);
                 // The normal's z is its cosine to the vertical; clamped so that rounding cannot make acos NaN,
                 // which would pass every slope test.
-                const float steeper = std::min(upperRight.z, lowerLeft.z);
-                m_Slopes[static_cast<size_t>(y) * across + x] = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
+                const float steeper = std::min(pRow[x].m_UpperRightPlane.m_Normal.z, pRow[x].m_LowerLeftPlane.m_Normal.z);
+                pSlopes[x] = std::acos(std::clamp(steeper, -1.0f, 1.0f)) * 57.29578f;
             }
         },
         V_ParallelThreadsFor(tiles, kTilesPerThread));

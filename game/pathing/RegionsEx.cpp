@@ -5,6 +5,7 @@
 #include "V_Terrain/V_Terrain.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "V_Standard/system/V_ParallelFor.h"
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ void RegionsEx::MarkFreeTiles(Pass pass)
     }
     m_Columns.assign(across, ColumnSeeds{});
     for (uint32_t x = 0; x < across; ++x)
-        ScanColumn(x);
+        ScanColumn(x, 0);
 }
 
 // Runs of the taken rows end before the region now; the columns whose runs changed are swept again.
@@ -141,7 +142,7 @@ void RegionsEx::TakeTiles(const RegionSeed& seed)
         }
     }
     for (uint32_t x = first; x <= seed.m_TileX2; ++x)
-        ScanColumn(x);
+        ScanColumn(x, seed.m_TileY1);
 }
 
 uint64_t RegionsEx::ScoreRectangle(uint32_t width, uint32_t height)
@@ -190,20 +191,37 @@ bool RegionsEx::ConsiderCandidate(ColumnSeeds& column, uint32_t x, uint32_t widt
 }
 
 // One column of the maximal-rectangle search over per-row run lengths: candidates come in the order their rows are
-// closed, and the first of the highest score is kept.
-void RegionsEx::ScanColumn(uint32_t x)
+// closed, and the first of the highest score is kept. Rows above firstChangedRow hold the runs the column's last
+// sweep read, so that sweep's work up to there stands: a cut closed above it is found again, and otherwise the
+// sweep goes on from the last restart row at or above it.
+void RegionsEx::ScanColumn(uint32_t x, uint32_t firstChangedRow)
 {
     ColumnSeeds& column = m_Columns[x];
-    column = ColumnSeeds{};
+    if (column.m_HasCut && column.m_CutRow < firstChangedRow)
+        return;
+    std::vector<SweepState>& restarts = column.m_Restarts;
+    while (!restarts.empty() && restarts.back().m_Row > firstChangedRow)
+        restarts.pop_back();
+    if (restarts.empty())
+        restarts.push_back(SweepState{});
+    const SweepState& restart = restarts.back();
+    column.m_HasFree = restart.m_HasFree;
+    column.m_BestScore = restart.m_BestScore;
+    column.m_Best = restart.m_Best;
+    column.m_HasCut = false;
+    column.m_CutRow = 0;
+    column.m_Cut = RegionSeed{};
     m_SeedStack.clear();
     const uint32_t across = m_NumTilesAcross, deep = m_NumTilesDeep;
     const uint32_t* runs = m_Runs.data() + x;
     uint32_t w = 0;
-    for (uint32_t y = 0; y <= deep; ++y)
+    for (uint32_t y = restart.m_Row; y <= deep; ++y)
     {
         const uint32_t c = y < deep ? runs[static_cast<size_t>(y) * across] : 0;
         if (c > w)
         {
+            if (w == 0 && y > restarts.back().m_Row)
+                restarts.push_back(SweepState{y, column.m_HasFree, column.m_BestScore, column.m_Best});
             m_SeedStack.emplace_back(w, y);
             w = c;
             column.m_HasFree = true;
@@ -221,7 +239,10 @@ void RegionsEx::ScanColumn(uint32_t x)
                 popped = m_SeedStack.back();
                 m_SeedStack.pop_back();
                 if (ConsiderCandidate(column, x, w, popped.second, y))
+                {
+                    column.m_CutRow = y;
                     return;
+                }
                 w = popped.first;
             } while (c < w);
             w = c;
@@ -324,10 +345,10 @@ RegionEx* RegionsEx::FindRegion(uint32_t ID) const
     return nullptr;
 }
 
+// Each region lists its own neighbours from the finished tile map, so the regions are gone through side by side.
 void RegionsEx::FindAllNeighbors()
 {
-    for (const auto& region : m_Regions)
-        FindNeighbors(region.get());
+    V_ParallelFor(static_cast<uint32_t>(m_Regions.size()), [this](uint32_t i) { FindNeighbors(m_Regions[i].get()); });
 }
 
 // Regions touch along an edge, or at a corner when one of the two tiles beside the corner is in a region.
@@ -367,12 +388,12 @@ void RegionsEx::FindNeighbors(RegionEx* pRegion)
 
 void RegionsEx::VerifyNeighbors() const
 {
-    // One bit per region of this build, by ID - first: the IDs may run past any fixed size.
+    // One bit per region of this build, by ID - first: the IDs may run past any fixed size. Each region clears the
+    // bits it set, so that the check stays in step with the neighbours rather than the square of the regions.
     V_BitArray bits;
+    bits.Create(static_cast<uint32_t>(m_Regions.size()));
     for (const auto& region : m_Regions)
     {
-        bits.Create(static_cast<uint32_t>(m_Regions.size()));
-        bits.ClearAll();
         for (const RegionNeighborTiles& neighbor : region->m_Neighbors)
         {
             const RegionEx* pNeighborRegion = FindRegion(neighbor.m_RegionID);
@@ -386,6 +407,9 @@ void RegionsEx::VerifyNeighbors() const
             const RegionNeighborTiles* pNeighbor2 = pNeighborRegion->FindNeighbor(region->m_RegionID);
             V_ASSERT(pNeighbor2);
         }
+        for (const RegionNeighborTiles& neighbor : region->m_Neighbors)
+            if (FindRegion(neighbor.m_RegionID) != nullptr)
+                bits.SetBit(neighbor.m_RegionID - m_FirstRegionID, false);
     }
 }
 

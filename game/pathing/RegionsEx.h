@@ -63,18 +63,30 @@ private:
         Open
     };
 
-    // The best candidate of one column's sweep, and the first candidate cut on both sides, which ends a search.
+    // What a column's sweep has found before a row: its best candidate, and whether any tile was free.
+    struct SweepState
+    {
+        uint32_t m_Row = 0;
+        bool m_HasFree = false;
+        uint64_t m_BestScore = 0;
+        RegionSeed m_Best;
+    };
+    // The best candidate of one column's sweep, and the first candidate cut on both sides (closed at m_CutRow), which
+    // ends a search. The sweep's stack is empty at every row that starts a stretch of free tiles: the state there,
+    // kept in m_Restarts, lets a sweep start again at the last such row above the first row that changed.
     struct ColumnSeeds
     {
         bool m_HasFree = false;
         bool m_HasCut = false;
+        uint32_t m_CutRow = 0;
         uint64_t m_BestScore = 0;
         RegionSeed m_Best;
         RegionSeed m_Cut;
+        std::vector<SweepState> m_Restarts;
     };
 
     void MarkFreeTiles(Pass pass);
-    void ScanColumn(uint32_t x);
+    void ScanColumn(uint32_t x, uint32_t firstChangedRow);
     bool ConsiderCandidate(ColumnSeeds& column, uint32_t x, uint32_t width, uint32_t y0, uint32_t y) const;
     bool FindBestSeed(RegionSeed& seed) const;
     void TakeTiles(const RegionSeed& seed);

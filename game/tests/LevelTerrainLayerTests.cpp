@@ -155,6 +155,35 @@ TEST_F(LevelTerrainLayers, OneAndTwoLayerLevelsSaveLoadAndSaveAgainByteForByte)
     }
 }
 
+// Blocks packed ahead of a save are the save's when the ground is as they were packed; a vertex word written since
+// (a height, a colour, a flag word) has its layer packed again, and the other layer keeps its block.
+TEST_F(LevelTerrainLayers, BlocksPackedAheadAreTakenOnlyWhileTheGroundIsUnchanged)
+{
+    Level level;
+    SampleLevel::Fill(level);
+    ASSERT_TRUE(SampleLevel::AddTerrainLayers(level, 2, 64.0f, 32.0f));
+    const Bytes plain = SampleLevel::SaveToBytes(level);
+    ASSERT_FALSE(plain.empty());
+    level.StartPackingTerrainVertexBlocks();
+    EXPECT_EQ(SampleLevel::SaveToBytes(level), plain);
+
+    const std::function<void(V_TerrainVertex&)> edits[] = {
+        [](V_TerrainVertex& vertex) { vertex.m_Height += 0.5f; },
+        [](V_TerrainVertex& vertex) { vertex.m_SpecularColor = V_Color(0x12345678u); },
+        [](V_TerrainVertex& vertex) { vertex.m_ApplicationFlags ^= 0x00010000u; },
+    };
+    for (const auto& edit : edits)
+    {
+        level.StartPackingTerrainVertexBlocks();
+        edit(*level.GetTerrain(V_TERRAIN_LAYER_BOTTOM)->GetVertex(1234));
+        const Bytes ahead = SampleLevel::SaveToBytes(level);
+        EXPECT_NE(ahead, plain);
+        EXPECT_EQ(ahead, SampleLevel::SaveToBytes(level)) << "as a save that packed nothing ahead";
+    }
+    // Started and never saved: the level goes without waiting on anyone.
+    level.StartPackingTerrainVertexBlocks();
+}
+
 TEST_F(LevelTerrainLayers, HyperTerrainPatchesGoThroughTheirLayer)
 {
     Level original;

@@ -733,7 +733,7 @@ TEST_F(Pathing, TheSeedSearchGivesTheRectanglesOfThePlainSearch)
             roadblocks.SetBit(i, false);
     }
     for (float maxSlope : {20.0f, 35.0f})
-        for (uint32_t limit : {V_MAX_ULONG, 3u, 9u})
+        for (uint32_t limit : {V_MAX_ULONG, 3u, 9u, 16u})
         {
             PassabilityMap map;
             map.Build(&grids[0], maxSlope, 1.0f, SampleLevel::SampleWaterDepth, &impassable, nullptr);

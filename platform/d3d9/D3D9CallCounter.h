@@ -3,6 +3,7 @@
 // front of the device let through.
 
 #include "d3d9/D3D9Types.h"
+#include "d3d9/D3D9VertexTypes.h"
 
 #include <array>
 #include <vector>
@@ -108,7 +109,16 @@ public:
     const std::vector<D3D9CALL>& Trace() const { return m_Trace; }
     void CountRenderState(D3DRENDERSTATETYPE state);
 
+    // A draw that reached GL: its primitives, by kind, and the vertices its range names (those a software
+    // rasterizer transforms, whether its primitives use them or not).
+    void CountDraw(D3DPRIMITIVETYPE type, UINT primitives, UINT vertices);
+
     UINT Calls(D3D9CALL call) const { return m_Calls[call]; }
+    uint64_t Draws() const { return m_Draws; }
+    uint64_t Triangles() const { return m_Triangles; }
+    uint64_t Lines() const { return m_Lines; }
+    uint64_t Points() const { return m_Points; }
+    uint64_t VerticesNamed() const { return m_VerticesNamed; }
     UINT RenderStateCalls(D3DRENDERSTATETYPE state) const;
     UINT TotalCalls() const;
     void Reset();
@@ -118,4 +128,9 @@ private:
     std::array<UINT, D3D9_RENDERSTATE_LIMIT> m_RenderStates = {};
     bool m_IsTracing = false;
     std::vector<D3D9CALL> m_Trace;
+    uint64_t m_Draws = 0;
+    uint64_t m_Triangles = 0;
+    uint64_t m_Lines = 0;
+    uint64_t m_Points = 0;
+    uint64_t m_VerticesNamed = 0;
 };

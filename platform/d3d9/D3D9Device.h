@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,6 +23,8 @@ using D3D9IndexBuffer = D3D9Buffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 class D3D9WindowSurface;
 class GLContext;
 struct GLStateTarget;
+
+struct D3D9DrawRecord;
 
 class D3D9Device final : public IDirect3DDevice9
 {
@@ -167,6 +170,7 @@ public:
     void ForceLost(UINT lostChecks);
     void FailNextCall(D3D9CALL call, HRESULT result);
     void FailNextRenderState(D3DRENDERSTATETYPE state, HRESULT result);
+    void SetDrawRecorder(std::function<void(const D3D9DrawRecord&)> recorder) { m_DrawRecorder = std::move(recorder); }
 
 private:
     enum class Cooperation
@@ -229,7 +233,11 @@ private:
     // GL's client arrays hold something the device does not know (a reset); the next draw gives every one again.
     void ForgetVertexArrays();
     void ApplyClipPlanes();
+    // The draw as the recorder takes it, read from the buffers' bytes.
+    void RecordDraw(const std::vector<D3DVERTEXELEMENT9>& elements, D3DPRIMITIVETYPE type, UINT primitives,
+                    UINT corners, INT baseVertex, UINT firstVertex, UINT vertexCount, const UINT* pStartIndex) const;
 
+    std::function<void(const D3D9DrawRecord&)> m_DrawRecorder;
     std::atomic<ULONG> m_References{1};
     D3D9Object& m_Object;
     D3DDEVICE_CREATION_PARAMETERS m_Creation;

@@ -3,6 +3,8 @@
 
 #include "d3d9/D3D9Buffer.h"
 #include "d3d9/D3D9Device.h"
+#include "d3d9/D3D9Testing.h"
+#include "d3d9/D3D9Texture.h"
 #include "d3d9/D3D9VertexDeclaration.h"
 #include "d3d9/GLStateMap.h"
 
@@ -296,6 +298,9 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, INT baseVertex,
     if (!MakeCurrent())
         return D3DERR_DRIVERINTERNALERROR;
 
+    m_Calls.CountDraw(type, primitives, vertexCount);
+    if (m_DrawRecorder)
+        RecordDraw(*elements, type, primitives, indices, baseVertex, firstVertex, vertexCount, pStartIndex);
     ApplyClipPlanes();
     BindVertexArrays(*elements, static_cast<UINT>(first), static_cast<UINT>(first + vertexCount));
     ApplyTextureStages(m_DrawCoordinateCounts.data());
@@ -551,4 +556,104 @@ void D3D9Device::RestoreAfterPretransformed()
     const GLStateTarget target = StateTarget();
     GLStateMap::ApplyRenderState(D3DRS_LIGHTING, m_RenderStates.data(), target);
     GLStateMap::ApplyRenderState(D3DRS_CLIPPLANEENABLE, m_RenderStates.data(), target);
+}
+
+void D3D9Device::RecordDraw(const std::vector<D3DVERTEXELEMENT9>& elements, D3DPRIMITIVETYPE type, UINT primitives,
+                            UINT corners, INT baseVertex, UINT firstVertex, UINT vertexCount,
+                            const UINT* pStartIndex) const
+{
+    D3D9DrawRecord record;
+    record.type = type;
+    record.primitives = primitives;
+    record.positions.assign(static_cast<size_t>(vertexCount) * 3, 0.0f);
+    record.colours.assign(vertexCount, 0xFFFFFFFFu);
+    record.coordinates.assign(static_cast<size_t>(vertexCount) * 2, 0.0f);
+    const int64_t first = static_cast<int64_t>(baseVertex) + firstVertex;
+    const DWORD stage0Set = m_StageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    for (const D3DVERTEXELEMENT9& e : elements)
+    {
+        const bool position = (e.Usage == D3DDECLUSAGE_POSITION || e.Usage == D3DDECLUSAGE_POSITIONT) &&
+                              e.UsageIndex == 0 && FloatCount(e.Type) >= 3;
+        const bool colour = e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_D3DCOLOR;
+        const bool coordinates =
+            e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex == stage0Set && FloatCount(e.Type) >= 2;
+        if (!position && !colour && !coordinates)
+            continue;
+        record.pretransformed = record.pretransformed || (position && e.Usage == D3DDECLUSAGE_POSITIONT);
+        const StreamSource& stream = m_Streams[e.Stream];
+        const uint8_t* data = stream.buffer->Storage().Data() + stream.offset + e.Offset;
+        for (UINT v = 0; v < vertexCount; ++v)
+        {
+            const uint8_t* vertex = data + static_cast<size_t>(first + v) * stream.stride;
+            if (position)
+                std::memcpy(&record.positions[static_cast<size_t>(v) * 3], vertex, 3 * sizeof(float));
+            else if (colour)
+                std::memcpy(&record.colours[v], vertex, sizeof(uint32_t));
+            else
+                std::memcpy(&record.coordinates[static_cast<size_t>(v) * 2], vertex, 2 * sizeof(float));
+        }
+    }
+    // Stage 0 sees its coordinates through the texture transform: Direct3D hands a two-float set over as (u, v, 1, 0).
+    const DWORD transformFlags = m_StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+    if (transformFlags != D3DTTFF_DISABLE && (m_StageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u) == 0)
+    {
+        const D3DMATRIX& m = m_Transforms[D3DTS_TEXTURE0];
+        for (UINT v = 0; v < vertexCount; ++v)
+        {
+            float* uv = &record.coordinates[static_cast<size_t>(v) * 2];
+            const float u = uv[0], w = uv[1];
+            uv[0] = u * m.m[0][0] + w * m.m[1][0] + m.m[2][0];
+            uv[1] = u * m.m[0][1] + w * m.m[1][1] + m.m[2][1];
+        }
+    }
+    record.corners.resize(corners);
+    if (pStartIndex != nullptr)
+    {
+        const bool wide = m_pIndices->Description().Format == D3DFMT_INDEX32;
+        const uint8_t* indices = m_pIndices->Storage().Data() + static_cast<size_t>(*pStartIndex) * (wide ? 4 : 2);
+        for (UINT i = 0; i < corners; ++i)
+        {
+            uint32_t index = 0;
+            if (wide)
+                std::memcpy(&index, indices + static_cast<size_t>(i) * 4, 4);
+            else
+            {
+                uint16_t narrow = 0;
+                std::memcpy(&narrow, indices + static_cast<size_t>(i) * 2, 2);
+                index = narrow;
+            }
+            // Indices below the range name no vertex of it; the first stands in for them.
+            record.corners[i] = index >= firstVertex ? std::min(index - firstVertex, vertexCount - 1) : 0;
+        }
+    }
+    else
+        for (UINT i = 0; i < corners; ++i)
+            record.corners[i] = i;
+    record.viewport = m_Viewport;
+    record.targetWidth = TargetWidth();
+    record.targetHeight = TargetHeight();
+    record.world = m_Transforms[D3DTS_WORLD];
+    record.view = m_Transforms[D3DTS_VIEW];
+    record.projection = m_Transforms[D3DTS_PROJECTION];
+    if (m_Textures[0] != nullptr && !m_Textures[0]->IsCubeMap() && m_StageStates[0][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+    {
+        record.glTexture = m_Textures[0]->GLName();
+        record.textureLevels = m_Textures[0]->Levels();
+        const auto& sampler = m_SamplerStates[0];
+        record.magFilter = sampler[D3DSAMP_MAGFILTER];
+        record.minFilter = sampler[D3DSAMP_MINFILTER];
+        record.mipFilter = sampler[D3DSAMP_MIPFILTER];
+        record.wraps = sampler[D3DSAMP_ADDRESSU] == D3DTADDRESS_WRAP && sampler[D3DSAMP_ADDRESSV] == D3DTADDRESS_WRAP;
+    }
+    record.zEnable = m_RenderStates[D3DRS_ZENABLE];
+    record.zWriteEnable = m_RenderStates[D3DRS_ZWRITEENABLE];
+    record.zFunc = m_RenderStates[D3DRS_ZFUNC];
+    record.alphaBlendEnable = m_RenderStates[D3DRS_ALPHABLENDENABLE];
+    record.srcBlend = m_RenderStates[D3DRS_SRCBLEND];
+    record.destBlend = m_RenderStates[D3DRS_DESTBLEND];
+    record.alphaTestEnable = m_RenderStates[D3DRS_ALPHATESTENABLE];
+    record.alphaRef = m_RenderStates[D3DRS_ALPHAREF];
+    record.alphaFunc = m_RenderStates[D3DRS_ALPHAFUNC];
+    record.cullMode = m_RenderStates[D3DRS_CULLMODE];
+    m_DrawRecorder(record);
 }

@@ -57,6 +57,12 @@ void D3D9FailNextCall(IDirect3DDevice9* device, D3D9CALL call, HRESULT result)
         ours->FailNextCall(call, result);
 }
 
+void D3D9SetDrawRecorder(IDirect3DDevice9* device, std::function<void(const D3D9DrawRecord&)> recorder)
+{
+    if (D3D9Device* ours = Device(device))
+        ours->SetDrawRecorder(std::move(recorder));
+}
+
 void D3D9FailNextRenderState(IDirect3DDevice9* device, D3DRENDERSTATETYPE state, HRESULT result)
 {
     if (D3D9Device* ours = Device(device))

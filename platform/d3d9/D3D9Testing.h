@@ -6,6 +6,7 @@
 #include "d3d9/D3D9CallCounter.h"
 #include "d3d9/D3D9WindowSurface.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,41 @@ bool D3D9MakeCurrent(IDirect3DDevice9* device);
 const void* D3D9GetGLContext(IDirect3DDevice9* device);
 // Destroys the windowless contexts kept for later devices: the next device without a window starts on a new one.
 void D3D9DestroyKeptContexts();
+
+// What one draw that reached GL gave it, for a yardstick that draws the same frame again through plain GL.
+struct D3D9DrawRecord
+{
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitives = 0;
+    // Per vertex of the draw's range, from its first: the position (object space; for pretransformed vertices the
+    // target's pixels and depth), the first colour (white where the vertices carry none) and the coordinates stage 0
+    // reads (zeros where none).
+    std::vector<float> positions;
+    std::vector<uint32_t> colours;
+    std::vector<float> coordinates;
+    bool pretransformed = false;
+    // The corners of the draw's primitives, in the order its primitive type takes them, as vertices of the range.
+    std::vector<uint32_t> corners;
+    D3DMATRIX world = {}, view = {}, projection = {};
+    // The viewport, in the render target the draw went to (of targetWidth × targetHeight: a texture's for draws
+    // into one).
+    D3DVIEWPORT9 viewport = {};
+    UINT targetWidth = 0, targetHeight = 0;
+    // Stage 0's two-dimensional texture in the process's shared GL objects (0 for none, a cube map or a disabled
+    // stage) and its levels.
+    uint32_t glTexture = 0;
+    uint32_t textureLevels = 0;
+    // Stage 0's sampler: its filters (D3DTEXF_*) and whether it wraps.
+    DWORD magFilter = 0, minFilter = 0, mipFilter = 0;
+    bool wraps = true;
+    // The render states a plain drawer needs: depth, blending, alpha test and culling.
+    DWORD zEnable = 0, zWriteEnable = 0, zFunc = 0;
+    DWORD alphaBlendEnable = 0, srcBlend = 0, destBlend = 0;
+    DWORD alphaTestEnable = 0, alphaRef = 0, alphaFunc = 0;
+    DWORD cullMode = 0;
+};
+// Hands every draw that reaches GL from now on to the recorder (an empty one stops).
+void D3D9SetDrawRecorder(IDirect3DDevice9* device, std::function<void(const D3D9DrawRecord&)> recorder);
 
 class GLContext;
 

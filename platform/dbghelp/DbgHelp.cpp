@@ -124,11 +124,6 @@ bool LookUpLine(DWORD64 address, LineAnswer& answer)
 }
 } // namespace
 
-HANDLE GetCurrentProcess()
-{
-    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
-}
-
 DWORD SymGetOptions()
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);

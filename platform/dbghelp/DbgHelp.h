@@ -2,6 +2,7 @@
 // The stack-walking and symbol calls the assertion report makes, over the ELF and DWARF data of the running
 // process. Symbol names come back demangled; file and line where the binary carries debug information.
 
+#include "win32/Win32Process.h"
 #include "win32/Win32Types.h"
 
 constexpr DWORD SYMOPT_LOAD_LINES = 0x00000010;
@@ -32,7 +33,6 @@ struct IMAGEHLP_MODULE64
     char ImageName[MAX_PATH]; // Windows-shaped: '\' separators
 };
 
-HANDLE GetCurrentProcess();
 DWORD SymGetOptions();
 DWORD SymSetOptions(DWORD options);
 BOOL SymInitialize(HANDLE process, const char* searchPath, BOOL invadeProcess);

@@ -1,57 +1,31 @@
 #pragma once
-// Runs work(i) once for every i below count, spread over a few threads, this one among them. The work must keep
-// to what belongs to its index: the memory manager's records, the device and the engine's managers serve one
-// thread only.
+// Runs work(i) once for every i below count, spread over a few threads, this one among them (the process's worker
+// threads help, see V_ThreadPool). The work must keep to what belongs to its index: the memory manager's records, the
+// device and the engine's managers serve one thread only.
+
+#include "V_Standard/system/V_ThreadPool.h"
 
 #include <algorithm>
-#include <atomic>
-#include <sched.h>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
 
-// The threads worth starting for work of so many units when each thread should have at least minUnitsPerThread:
-// starting a thread costs about what a small grid's whole pass does, so small work stays on the caller's thread.
+// The threads worth waking for work of so many units when each thread should have at least minUnitsPerThread:
+// handing work to another thread costs about what a small grid's whole pass does, so small work stays on the
+// caller's thread.
 inline uint32_t V_ParallelThreadsFor(uint64_t units, uint64_t minUnitsPerThread, uint32_t maxThreads = 4)
 {
     return static_cast<uint32_t>(std::clamp<uint64_t>(units / std::max<uint64_t>(minUnitsPerThread, 1), 1, maxThreads));
 }
 
-// The processors the calling thread may run on: a process held to fewer than the machine has (a container, a pinned
-// run) gains nothing from more threads than that, only their start and the switching between them.
-inline uint32_t V_UsableProcessorCount()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
-        return static_cast<uint32_t>(std::max(CPU_COUNT(&allowed), 1));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, uint32_t maxThreads = 4)
 {
-    std::atomic<uint32_t> next{0};
-    const auto run = [&]
+    const uint32_t threads = std::min({maxThreads, count, count > 1 && maxThreads > 1 ? V_UsableProcessorCount() : 1u});
+    if (threads <= 1)
     {
-        for (uint32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed))
+        for (uint32_t i = 0; i < count; ++i)
             work(i);
-    };
-    const uint32_t threadsWanted = std::min({maxThreads, V_UsableProcessorCount(), count});
-    std::vector<std::thread> helpers;
-    for (uint32_t t = 1; t < threadsWanted; ++t)
-    {
-        try
-        {
-            helpers.emplace_back(run);
-        }
-        catch (const std::system_error&)
-        {
-            break; // no more threads to be had: those running share the work
-        }
+        return;
     }
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
+    V_ThreadPoolJob job([](const void* pWork, uint32_t i) { (*static_cast<const Work*>(pWork))(i); }, &work, count,
+                        threads - 1);
+    V_ThreadPool::Run(job);
 }

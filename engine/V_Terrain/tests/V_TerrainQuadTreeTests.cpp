@@ -356,54 +356,63 @@ TEST(V_TerrainQuadTree, SphereRefreshEqualsAWholeComputation)
         }
 }
 
-// A brush writes hundreds of uneven heights at once, and the refresh computes their leaves' spheres several at a time:
-// they are still those each leaf's own computation gives, to the bit, also in trees cut short by the terrain's far
-// edges (14 × 6 tiles in trees of 8) over an origin and spacing that round.
+// A brush writes hundreds of uneven heights at once, and the refresh computes their leaves' spheres several at a time,
+// the trees of a large edit side by side: they are still those each leaf's own computation gives, to the bit, also in
+// trees cut short by the terrain's far edges (14 × 6 tiles in trees of 8, 100 × 70 in trees of 32) over an origin
+// and spacing that round.
 TEST(V_TerrainQuadTree, ARefreshOfManyUnevenLeavesEqualsAWholeComputationToTheBit)
 {
-    V_Terrain terrain;
-    ASSERT_TRUE(TerrainTest::MakeGrid(terrain, 14, 6, 0.7f, V_Vector(3.3f, -2.1f, 1.9f)));
-    terrain.SetNumDrawPasses(1);
-    ASSERT_TRUE(terrain.InitQuadTrees(8, 8, 2, 2));
-    uint32_t seed = 12345;
-    const auto nextHeight = [&seed]
+    struct Grid
     {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.0f * 120.0f - 60.0f;
+        uint32_t across, deep, treeTiles;
     };
-    const auto leafSpheres = [&terrain]
+    for (const Grid& size : {Grid{14, 6, 8}, Grid{100, 70, 32}})
     {
-        std::vector<float> all;
-        for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
-            for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
-            {
-                V_TerrainSubQuadTree& tree = *terrain.GetSubQuadTree(i, j);
-                for (uint32_t node = 0; node < tree.GetNumTotalNodes(); ++node)
+        SCOPED_TRACE(size.across);
+        V_Terrain terrain;
+        ASSERT_TRUE(TerrainTest::MakeGrid(terrain, size.across, size.deep, 0.7f, V_Vector(3.3f, -2.1f, 1.9f)));
+        terrain.SetNumDrawPasses(1);
+        ASSERT_TRUE(terrain.InitQuadTrees(size.treeTiles, size.treeTiles, 2, 2));
+        uint32_t seed = 12345;
+        const auto nextHeight = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f * 120.0f - 60.0f;
+        };
+        const auto leafSpheres = [&terrain]
+        {
+            std::vector<float> all;
+            for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+                for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
                 {
-                    const V_Vector& centre = tree.GetNodeSphereCenter(node);
-                    all.insert(all.end(), {centre.x, centre.y, centre.z, centre.w, tree.GetNodeSphereRadius(node)});
+                    V_TerrainSubQuadTree& tree = *terrain.GetSubQuadTree(i, j);
+                    for (uint32_t node = 0; node < tree.GetNumTotalNodes(); ++node)
+                    {
+                        const V_Vector& centre = tree.GetNodeSphereCenter(node);
+                        all.insert(all.end(), {centre.x, centre.y, centre.z, centre.w, tree.GetNodeSphereRadius(node)});
+                    }
                 }
-            }
-        return all;
-    };
-    V_PointerList<V_TerrainSubQuadTree> touched;
-    for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
-        for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
-            touched.AddTail(terrain.GetSubQuadTree(i, j));
-    // The whole grid, then a block reaching the far corner.
-    for (const uint32_t firstColumn : {0u, 9u})
-    {
-        for (uint32_t row = firstColumn / 3; row < terrain.GetNumVertsDeep(); ++row)
-            for (uint32_t column = firstColumn; column < terrain.GetNumVertsAcross(); ++column)
-                terrain.SetVertexHeight(column, row, nextHeight());
-        terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
-        const std::vector<float> refreshed = leafSpheres();
+            return all;
+        };
+        V_PointerList<V_TerrainSubQuadTree> touched;
         for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
             for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
-                terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
-        const std::vector<float> whole = leafSpheres();
-        ASSERT_EQ(refreshed.size(), whole.size());
-        EXPECT_EQ(std::memcmp(refreshed.data(), whole.data(), whole.size() * sizeof(float)), 0);
+                touched.AddTail(terrain.GetSubQuadTree(i, j));
+        // The whole grid, then a block reaching the far corner.
+        for (const uint32_t firstColumn : {0u, 9u})
+        {
+            for (uint32_t row = firstColumn / 3; row < terrain.GetNumVertsDeep(); ++row)
+                for (uint32_t column = firstColumn; column < terrain.GetNumVertsAcross(); ++column)
+                    terrain.SetVertexHeight(column, row, nextHeight());
+            terrain.UpdateBoundingSpheres(touched, BoxFrustum(0, 0, 16, 8));
+            const std::vector<float> refreshed = leafSpheres();
+            for (uint32_t j = 0; j < terrain.GetNumSubQuadTreesDeep(); ++j)
+                for (uint32_t i = 0; i < terrain.GetNumSubQuadTreesAcross(); ++i)
+                    terrain.GetSubQuadTree(i, j)->UpdateBoundingSpheres();
+            const std::vector<float> whole = leafSpheres();
+            ASSERT_EQ(refreshed.size(), whole.size());
+            EXPECT_EQ(std::memcmp(refreshed.data(), whole.data(), whole.size() * sizeof(float)), 0);
+        }
     }
 }
 

@@ -151,6 +151,47 @@ TEST(V_TerrainSurface, ListRebuildMatchesFullRebuild)
     ExpectSameSurface(listed, full);
 }
 
+// A brush's block of thousands of vertices is rebuilt by several threads, rows shared out among them: the surface is
+// a full rebuild's, also when the lists name vertices twice, out of order, and reach the grid's last row and column.
+TEST(V_TerrainSurface, ListRebuildOfABlockSharedAmongThreadsMatchesFullRebuild)
+{
+    V_Terrain listed, full;
+    ASSERT_TRUE(MakeGrid(listed, 120, 100, 0.75f, V_Vector(-3, 2, 1)));
+    ASSERT_TRUE(MakeGrid(full, 120, 100, 0.75f, V_Vector(-3, 2, 1)));
+    const uint32_t across = listed.GetNumVertsAcross(), deep = listed.GetNumVertsDeep();
+    const auto height = [](uint32_t c, uint32_t r)
+    { return std::sin(static_cast<float>(c) * 0.31f) * 5.0f + std::cos(static_cast<float>(r * c) * 0.017f); };
+    for (uint32_t r = 0; r < deep; ++r)
+        for (uint32_t c = 0; c < across; ++c)
+        {
+            listed.SetVertexHeight(c, r, height(c, r));
+            full.SetVertexHeight(c, r, height(c, r));
+        }
+    listed.RebuildSurface();
+    // The block runs to the far corner, so the normals there replace their planes.
+    const uint32_t x0 = 31, y0 = 11;
+    for (uint32_t r = y0; r < deep; ++r)
+        for (uint32_t c = x0; c < across; ++c)
+        {
+            listed.SetVertexHeight(c, r, height(r, c) * 2.0f);
+            full.SetVertexHeight(c, r, height(r, c) * 2.0f);
+        }
+    std::vector<uint32_t> planes, normals;
+    for (uint32_t r = deep; r-- > y0 - 1;)
+        for (uint32_t c = x0 - 1; c < across; ++c)
+        {
+            planes.push_back(r * across + c);
+            normals.push_back(r * across + c);
+        }
+    for (uint32_t c = x0 - 2; c < across; ++c)
+        normals.push_back((y0 - 2) * across + c);
+    planes.push_back(planes[17]);
+    normals.push_back(normals[3]);
+    listed.RebuildSurface(planes, normals);
+    full.RebuildSurface();
+    ExpectSameSurface(listed, full);
+}
+
 // Whichever way a block of heights was written (the setter, a whole vertex, a vertex pointer), the list form over
 // whole rows, whose planes go four vertices at a time, leaves the surface of a full rebuild.
 TEST(V_TerrainSurface, ListRebuildAfterEveryHeightWriterMatchesFullRebuild)

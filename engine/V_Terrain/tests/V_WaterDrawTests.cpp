@@ -108,7 +108,7 @@ protected:
     std::vector<HVTEXTURE> m_Textures;
 };
 
-struct StripCase
+struct TriangleCase
 {
     const char* name;
     std::vector<std::pair<uint32_t, uint32_t>> notWater;
@@ -116,16 +116,16 @@ struct StripCase
 };
 } // namespace
 
-// Leaves of 2 tiles: the strip runs up each column and joins the next over degenerate triangles; a tile that is
-// not water is stepped over without breaking the strip.
-TEST_F(V_WaterDraw, StripIndicesOfOneLeaf)
+// Leaves of 2 tiles: two triangles a water tile, split along the P10-P01 diagonal with the corners of each in one
+// turning order, tiles column by column; a tile that is not water has none, and nothing else is submitted.
+TEST_F(V_WaterDraw, TriangleIndicesOfOneLeaf)
 {
-    const StripCase cases[] = {
-        {"every tile", {}, {0, 1, 3, 4, 6, 7, 7, 1, 1, 2, 4, 5, 7, 8, 8}},
-        {"tile (0, 1) not water", {{0, 1}}, {0, 1, 3, 4, 4, 1, 1, 2, 4, 5, 7, 8, 8}},
-        {"tile (1, 0) not water", {{1, 0}}, {0, 1, 3, 4, 6, 7, 7, 4, 4, 5, 7, 8, 8}},
+    const TriangleCase cases[] = {
+        {"every tile", {}, {0, 1, 3, 1, 4, 3, 3, 4, 6, 4, 7, 6, 1, 2, 4, 2, 5, 4, 4, 5, 7, 5, 8, 7}},
+        {"tile (0, 1) not water", {{0, 1}}, {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4, 4, 5, 7, 5, 8, 7}},
+        {"tile (1, 0) not water", {{1, 0}}, {0, 1, 3, 1, 4, 3, 3, 4, 6, 4, 7, 6, 4, 5, 7, 5, 8, 7}},
     };
-    for (const StripCase& c : cases)
+    for (const TriangleCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         V_Water* pWater = MakeWater(4, 4, 2, {2}, 2);
@@ -134,6 +134,7 @@ TEST_F(V_WaterDraw, StripIndicesOfOneLeaf)
             pWater->SetVertexFlags(x, y, V_WATER_VERTEX_NOT_WATER);
         ShowLeavesAt(*pWater, {{0, 0}});
         EXPECT_EQ(DrawAndCount(*pWater), 1u);
+        EXPECT_EQ(m_pCalls->Triangles(), c.indices.size() / 3);
         EXPECT_EQ(FirstIndices(*pWater, c.indices.size()), c.indices);
         V_WaterManager::DestroyWater(pWater);
     }
@@ -238,23 +239,23 @@ TEST_F(V_WaterDraw, LeafVerticesCarryTheirGridVerticesAndChannelCoordinates)
     }
 }
 
-// The second leaf of a call joins with its first drawn corner twice; a leaf with no water adds nothing, so the
-// leaf after it starts the call's strip as a first leaf does and keeps the winding.
-TEST_F(V_WaterDraw, LeavesOfOneCallJoinAndEmptyLeavesAddNothing)
+// The leaves of one call follow each other in its list; a leaf with no water adds nothing.
+TEST_F(V_WaterDraw, LeavesOfOneCallFollowEachOtherAndEmptyLeavesAddNothing)
 {
     V_Water* pWater = MakeWater(4, 4, 2, {2}, 2);
     ASSERT_NE(pWater, nullptr);
     ShowLeavesAt(*pWater, {{0, 0}, {2, 0}});
     EXPECT_EQ(DrawAndCount(*pWater), 1u);
-    const std::vector<uint16_t> joined = FirstIndices(*pWater, 21);
-    EXPECT_EQ(std::vector<uint16_t>(joined.begin() + 13, joined.end()),
-              (std::vector<uint16_t>{8, 8, 9, 9, 10, 12, 13, 15}));
+    EXPECT_EQ(m_pCalls->Triangles(), 16u);
+    const std::vector<uint16_t> both = FirstIndices(*pWater, 30);
+    EXPECT_EQ(std::vector<uint16_t>(both.begin() + 24, both.end()), (std::vector<uint16_t>{9, 10, 12, 10, 13, 12}));
 
     for (uint32_t x = 0; x < 2; ++x)
         for (uint32_t y = 0; y < 2; ++y)
             pWater->SetVertexFlags(x, y, V_WATER_VERTEX_NOT_WATER);
     EXPECT_EQ(DrawAndCount(*pWater), 1u);
-    EXPECT_EQ(FirstIndices(*pWater, 4), (std::vector<uint16_t>{9, 10, 12, 13}));
+    EXPECT_EQ(m_pCalls->Triangles(), 8u);
+    EXPECT_EQ(FirstIndices(*pWater, 6), (std::vector<uint16_t>{9, 10, 12, 10, 13, 12}));
 
     // Nothing visible, nothing drawn.
     pWater->m_VisibleLeafNodes.RemoveAll();

@@ -197,7 +197,8 @@ TEST_F(WaterFixture, EveryChannelTakesItsOwnCoordinateSetOfTheVertexLayout)
     EXPECT_EQ(water.GetVertexFormat(), 3146706u);
     EXPECT_EQ(water.m_NumTilesAcrossPerLeafNode, 8u);
     EXPECT_EQ(water.m_VertexCapacity, 1134u);
-    EXPECT_EQ(water.m_NumIndices, 2912u);
+    // Six indices for each of the 64 tiles of the 14 leaves a fill holds.
+    EXPECT_EQ(water.m_NumIndices, 5376u);
 
     // A channel of three coordinates still has a set: the next channel's set stays its own.
     WaterTest::FillParams(params, 32, 32, {2, 3, 1});

@@ -294,9 +294,8 @@ bool V_Water::CreateBuffers()
         return false;
     const uint32_t leavesPerFill = std::max(VERTICES_PER_FILL / verticesPerLeaf, 1u);
     m_VertexCapacity = verticesPerLeaf * leavesPerFill;
-    const uint32_t tilesPerLeaf = m_NumTilesAcrossPerLeafNode;
-    m_NumIndices = (tilesPerLeaf / 2 + tilesPerLeaf % 2 + m_NumVertsAcrossPerLeafNode) * m_NumTilesDeepPerLeafNode *
-                   leavesPerFill * 2;
+    // Two triangles of three indices a tile.
+    m_NumIndices = 6 * m_NumTilesAcrossPerLeafNode * m_NumTilesDeepPerLeafNode * leavesPerFill;
 
     m_hVertexBuffer = V_VertexBufferManager::CreateDynamicVertexBuffer(m_VertexFormat, m_pVertexHelper->m_Stride,
                                                                        m_VertexCapacity, true);

@@ -1,6 +1,7 @@
 // Drawing of a water surface: the visible leaf nodes' vertices copied into the dynamic vertex buffer with their
-// texture coordinates, a strip of indices built alongside, leaves of equal textures grouped into draw calls, and
-// the calls issued with the water material once a buffer fill is complete, each reading only its own vertices.
+// texture coordinates, their triangles' indices written alongside as a list, leaves of equal textures
+// grouped into draw calls, and the calls issued with the water material once a buffer fill is complete, each reading
+// only its own vertices.
 #include "V_Terrain/water/V_Water.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
@@ -47,10 +48,9 @@ const char16_t* OperationName(WaterDraw draw)
     }
 }
 
-// A call of fewer than three indices draws nothing (its count would wrap below zero).
-uint32_t StripPrimitives(uint32_t numIndices)
+uint32_t ListPrimitives(uint32_t numIndices)
 {
-    return numIndices > 2 ? numIndices - 2 : 0;
+    return numIndices / 3;
 }
 
 // One discard-locked fill of the vertex and index buffers: the leaves written so far and the strip being built.
@@ -98,7 +98,6 @@ public:
 
     uint32_t GetNumIndices() const { return m_NumIndices; }
     uint32_t GetNumVertices() const { return m_NumVertices; }
-    void StartCall() { m_IsFirstLeafOfCall = true; }
 
     // The leaf's base offsets, vertices and strip indices after what this fill holds.
     void WriteLeaf(const V_WaterSubQuadTreeLeafNode& leaf)
@@ -246,51 +245,21 @@ private:
             m_pIndexData[m_NumIndices++] = static_cast<uint16_t>(index);
     }
 
-    // The strips run column by column; a skipped tile or a new column is crossed by degenerate triangles, and a
-    // leaf after the first of its call joins with its first corner written twice. A leaf with no tile to draw adds
-    // nothing and leaves the call as it was, so the leaves after it keep the strip's winding.
+    // Two triangles a water tile, split along its P10–P01 diagonal, the tiles column by column; a list, not a strip,
+    // since a strip's joins across skipped tiles, columns and leaves cost the rasterizer triangles that fill nothing.
     void WriteIndices(uint32_t x, uint32_t y)
     {
         const uint32_t tiles = m_Water.m_NumTilesAcrossPerLeafNode;
         const uint32_t side = m_Water.m_NumVertsAcrossPerLeafNode;
-        bool anyDrawn = false;
-        uint32_t lastColumn = 0;
-        uint32_t lastRow = 0;
-        uint32_t lastV = 0;
         for (uint32_t q = 0; q < tiles; ++q)
-        {
             for (uint32_t p = 0; p < tiles; ++p)
             {
                 if (!IsTileDrawn(x + q, y + p))
                     continue;
                 const uint32_t v = m_NumVertices + p * side + q;
-                if (!anyDrawn)
-                {
-                    if (!m_IsFirstLeafOfCall)
-                        PutIndex(v);
-                    for (uint32_t index : {v, v + 1, v + side, v + side + 1})
-                        PutIndex(index);
-                }
-                else if (q == lastColumn && p == lastRow + 1)
-                {
-                    PutIndex(v + side);
-                    PutIndex(v + side + 1);
-                }
-                else
-                {
-                    for (uint32_t index : {lastV + side + 1, v, v, v + 1, v + side, v + side + 1})
-                        PutIndex(index);
-                }
-                anyDrawn = true;
-                lastColumn = q;
-                lastRow = p;
-                lastV = v;
+                for (uint32_t index : {v, v + 1, v + side, v + 1, v + side + 1, v + side})
+                    PutIndex(index);
             }
-        }
-        if (!anyDrawn)
-            return;
-        PutIndex(lastV + side + 1);
-        m_IsFirstLeafOfCall = false;
     }
 
     // A channel's base coordinates, numRecords records of count floats.
@@ -323,7 +292,6 @@ private:
     uint32_t m_IndexCapacity = 0;
     uint32_t m_NumVertices = 0;
     uint32_t m_NumIndices = 0;
-    bool m_IsFirstLeafOfCall = true;
 };
 } // namespace
 
@@ -425,7 +393,6 @@ void V_Water::DrawLeafNode(V_WaterSubQuadTreeLeafNode* pLeafNode)
     V_WaterBufferFill fill(*this, WaterDraw::LeafNode);
     if (!fill.Lock(m_NumVertsPerLeafNode))
         return;
-    fill.StartCall();
     fill.WriteLeaf(*pLeafNode);
     fill.Unlock();
     V_Material* pMaterial = V_MaterialManager::GetMaterial(m_hWaterMaterial);
@@ -434,8 +401,8 @@ void V_Water::DrawLeafNode(V_WaterSubQuadTreeLeafNode* pLeafNode)
                                      ? m_pTextureChannels[i].GetTextureAt(pLeafNode->GetTileX(), pLeafNode->GetTileY())
                                      : V_INVALID_HANDLE);
     pMaterial->SetAsCurrentMaterial();
-    V_Rasterizer::DrawTriangleStrip(m_hVertexBuffer, m_hIndexBuffer, 0, StripPrimitives(fill.GetNumIndices()), 0,
-                                    fill.GetNumVertices());
+    V_Rasterizer::DrawTriangleList(m_hVertexBuffer, m_hIndexBuffer, 0, ListPrimitives(fill.GetNumIndices()), 0,
+                                   fill.GetNumVertices());
 }
 
 // Fills the buffers call by call (leaves equal by texture share a call while they fit) and flushes each fill; a
@@ -481,7 +448,6 @@ void V_Water::FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes,
             const Run& run = runs[r];
             const uint32_t startIndex = fill.GetNumIndices();
             const uint32_t firstVertex = fill.GetNumVertices();
-            fill.StartCall();
             LeafList::Node* hRunLeaf = run.hFirst;
             V_WaterSubQuadTreeLeafNode* pRunLeaf = run.pFirst;
             for (uint32_t i = 0; i < run.numLeaves; ++i)
@@ -491,7 +457,7 @@ void V_Water::FillAndFlush(V_PointerList<V_WaterSubQuadTreeLeafNode>& leafNodes,
             }
             V_WaterDrawCall& call = m_pDrawCalls[m_NumDrawCalls++];
             call.m_StartIndex = startIndex;
-            call.m_NumPrimitives = StripPrimitives(fill.GetNumIndices() - startIndex);
+            call.m_NumPrimitives = ListPrimitives(fill.GetNumIndices() - startIndex);
             call.m_FirstVertex = firstVertex;
             call.m_NumVertices = fill.GetNumVertices() - firstVertex;
             for (uint32_t i = 0; i < m_NumTextureChannels; ++i)
@@ -515,8 +481,8 @@ void V_Water::FlushDrawCalls(uint32_t draw, HVTEXTURE hReflectionTexture, const 
         if (kind == WaterDraw::Stencil)
         {
             V_Rasterizer::SetDefaultMaterial();
-            V_Rasterizer::DrawTriangleStrip(m_hVertexBufferStencil, m_hIndexBuffer, call.m_StartIndex,
-                                            call.m_NumPrimitives, call.m_FirstVertex, call.m_NumVertices);
+            V_Rasterizer::DrawTriangleList(m_hVertexBufferStencil, m_hIndexBuffer, call.m_StartIndex,
+                                           call.m_NumPrimitives, call.m_FirstVertex, call.m_NumVertices);
         }
         else
         {
@@ -528,8 +494,8 @@ void V_Water::FlushDrawCalls(uint32_t draw, HVTEXTURE hReflectionTexture, const 
             pMaterial->SetAsCurrentMaterial();
             if (reflects)
                 SetReflectionTransform(hReflectionTexture, pProjectionParameters);
-            V_Rasterizer::DrawTriangleStrip(m_hVertexBuffer, m_hIndexBuffer, call.m_StartIndex, call.m_NumPrimitives,
-                                            call.m_FirstVertex, call.m_NumVertices);
+            V_Rasterizer::DrawTriangleList(m_hVertexBuffer, m_hIndexBuffer, call.m_StartIndex, call.m_NumPrimitives,
+                                           call.m_FirstVertex, call.m_NumVertices);
         }
         call.m_StartIndex = 0;
         call.m_NumPrimitives = 0;

@@ -6,9 +6,11 @@
 // buffers keep Direct3D's row order, as the device's do, so both frames read back alike.
 
 #include "d3d9/D3D9.h"
+#include "d3d9/D3D9Testing.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,16 @@ public:
     // modulated by the texture.
     void AddDraw(uint32_t mesh, uint32_t texture, const D3DMATRIX& world, const std::array<float, 3>& material);
 
+    // A draw a device made (see D3D9SetDrawRecorder), drawn again after the placed meshes as plain GL: its vertices
+    // coloured by their colours and stage 0's texture, under its transforms, viewport and depth, blend, alpha-test
+    // and cull states. Lines and points stay lines and points; strips and fans become lists. A draw into another
+    // target (a texture) lands in this frame, in a viewport of the same size, so that it costs as many pixels.
+    void AddRecordedDraw(const D3D9DrawRecord& record);
+    uint32_t GetNumRecordedDraws() const { return static_cast<uint32_t>(m_RecordedDraws.size()); }
+    // Each frame ends with a copy of the whole frame, rows turned over, into a second colour buffer, as a frame
+    // handed to a window is copied.
+    void SetCopiesFrame(bool copies) { m_CopiesFrame = copies; }
+
     void SetCamera(const D3DMATRIX& view, const D3DMATRIX& projection);
     // The direction the light travels, and colours as 0..1 floats.
     void SetLight(const float direction[3], const float diffuse[3], const float ambient[3]);
@@ -65,9 +77,26 @@ private:
         uint32_t buffers[2];
         int32_t indexCount;
     };
+    struct RecordedDraw
+    {
+        Mesh mesh;
+        uint32_t mode;
+        D3DMATRIX transform;
+        uint32_t program;
+        int32_t transformLocation, alphaRefLocation;
+        uint32_t texture;
+        uint32_t sampler;
+        bool depthTest, depthWrite, blend, alphaTest, cull;
+        uint32_t depthFunc, sourceFactor, destFactor, alphaFunc, cullFace;
+        float alphaRef;
+        int32_t viewport[4];
+        float depthRange[2];
+    };
 
     bool MakeCurrent();
     void Destroy();
+    Mesh MakeMesh(const std::vector<GLReferenceVertex>& vertices, const std::vector<uint32_t>& indices);
+    void DrawRecorded();
 
     std::unique_ptr<GLContext> m_pContext;
     uint32_t m_Width = 0;
@@ -75,6 +104,22 @@ private:
     uint32_t m_Framebuffer = 0;
     uint32_t m_Renderbuffers[2] = {};
     uint32_t m_Program = 0;
+    // The recorded draws' programs, one per texturing and alpha-test function (a uniform branch would cost the
+    // software rasterizer every path), each with its transform and reference locations; and their samplers, one per
+    // filtering.
+    struct FlatProgram
+    {
+        uint32_t program = 0;
+        int32_t transform = -1;
+        int32_t alphaRef = -1;
+    };
+    FlatProgram& FlatProgramFor(bool textured, uint32_t alphaFunc);
+    uint32_t SamplerFor(uint32_t minFilter, uint32_t magFilter, bool wraps);
+    std::map<uint32_t, FlatProgram> m_FlatPrograms;
+    std::map<uint32_t, uint32_t> m_Samplers;
+    bool m_CopiesFrame = false;
+    uint32_t m_CopyFramebuffer = 0;
+    uint32_t m_CopyRenderbuffer = 0;
     int32_t m_WorldLocation = -1;
     int32_t m_ViewProjectionLocation = -1;
     int32_t m_MaterialLocation = -1;
@@ -84,6 +129,7 @@ private:
     std::vector<Mesh> m_Meshes;
     std::vector<uint32_t> m_Textures;
     std::vector<Draw> m_Draws;
+    std::vector<RecordedDraw> m_RecordedDraws;
 };
 
 // Waits until the device's GL context has finished every call made so far, so that a frame's time includes the

@@ -296,10 +296,18 @@ TEST_F(D3D9Draw, IndexedDrawsAddTheBaseVertexAndStartAtTheirIndex)
     m_pDevice->SetFVF(kScreenFVF);
     m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
     ASSERT_EQ(m_pDevice->SetIndices(indices), D3D_OK);
+    D3D9CallCounter& calls = *D3D9GetCallCounter(m_pDevice);
+    calls.Reset();
     EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 3, 0, 3, 3, 1), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_LINESTRIP, 0, 0, 6, 0, 2), D3D_OK);
     m_pDevice->EndScene();
     EXPECT_EQ(Opaque(ReadPixel(32, 12)), kGreen);
     EXPECT_EQ(Opaque(ReadPixel(1, 1)), kClear);
+    // What the draws submitted: primitives by kind, and the vertices their ranges name.
+    EXPECT_EQ(calls.Draws(), 2u);
+    EXPECT_EQ(calls.Triangles(), 1u);
+    EXPECT_EQ(calls.Lines(), 2u);
+    EXPECT_EQ(calls.VerticesNamed(), 9u);
 }
 
 TEST_F(D3D9Draw, DeclarationOverTwoStreamsTakesPositionsAndColoursFromEach)
@@ -334,6 +342,7 @@ TEST_F(D3D9Draw, RefusesDrawsItCannotReadAndDrawsNothingForThem)
     m_pDevice->SetFVF(kScreenFVF);
     m_pDevice->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
     m_pDevice->SetIndices(indices);
+    D3D9GetCallCounter(m_pDevice)->Reset();
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "outside a scene";
     m_pDevice->BeginScene();
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0), D3DERR_INVALIDCALL) << "no primitives";
@@ -346,6 +355,7 @@ TEST_F(D3D9Draw, RefusesDrawsItCannotReadAndDrawsNothingForThem)
     EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "stream 0 empty";
     m_pDevice->EndScene();
     EXPECT_EQ(Opaque(ReadPixel(2, 2)), kClear);
+    EXPECT_EQ(D3D9GetCallCounter(m_pDevice)->Draws(), 0u) << "refused draws submit nothing";
 }
 
 TEST_F(D3D9Draw, AUserClipPlaneInWorldSpaceCutsTheTriangle)
@@ -567,4 +577,60 @@ TEST_F(D3D9Draw, EachDrawOfARunReadsItsOwnArrays)
         EXPECT_EQ(Opaque(ReadPixel(kWidth - 2, kHeight - 2)), kClear);
     }
     m_pDevice->EndScene();
+}
+
+// A recorder hears every draw that reaches GL: the vertices of its range, the corners as vertices of that range,
+// stage 0's coordinates through the texture transform, the transforms and the states a plain drawer needs; refused
+// draws are not heard, and a recorder taken away hears nothing more.
+TEST_F(D3D9Draw, ADrawRecorderHearsEachDrawWithItsRangeCornersAndStates)
+{
+    struct TexturedVertex
+    {
+        float x, y, z;
+        DWORD colour;
+        float u, v;
+    };
+    const std::vector<TexturedVertex> vertices = {{9, 9, 9, 0, 0, 0},
+                                                  {0, 0, 0.5f, kRed, 0.25f, 0.5f},
+                                                  {1, 0, 0.5f, kGreen, 1.0f, 0.0f},
+                                                  {0, 1, 0.5f, kBlue, 0.0f, 1.0f},
+                                                  {1, 1, 0.5f, kRed, 1.0f, 1.0f}};
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(vertices, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    IDirect3DIndexBuffer9* indices = MakeIndexBuffer({7, 7, 1, 2, 3, 4});
+    D3DMATRIX scale = {};
+    scale.m[0][0] = 2.0f;
+    scale.m[1][1] = 0.5f;
+    scale.m[2][0] = 0.125f; // a two-float set meets the third row with its 1
+    scale.m[3][3] = 1.0f;
+    m_pDevice->SetTransform(D3DTS_TEXTURE0, &scale);
+    m_pDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    std::vector<D3D9DrawRecord> records;
+    D3D9SetDrawRecorder(m_pDevice, [&records](const D3D9DrawRecord& record) { records.push_back(record); });
+    m_pDevice->BeginScene();
+    m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    m_pDevice->SetStreamSource(0, buffer, 0, sizeof(TexturedVertex));
+    m_pDevice->SetIndices(indices);
+    EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 1, 4, 2, 2), D3D_OK);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 1), D3DERR_INVALIDCALL) << "past the buffer's end";
+    D3D9SetDrawRecorder(m_pDevice, nullptr);
+    EXPECT_EQ(m_pDevice->DrawPrimitive(D3DPT_LINELIST, 1, 1), D3D_OK);
+    m_pDevice->EndScene();
+
+    ASSERT_EQ(records.size(), 1u);
+    const D3D9DrawRecord& record = records[0];
+    EXPECT_EQ(record.type, D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(record.primitives, 2u);
+    EXPECT_FALSE(record.pretransformed);
+    EXPECT_EQ(record.corners, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(record.colours, (std::vector<uint32_t>{kRed, kGreen, kBlue, kRed}));
+    EXPECT_EQ(record.positions, (std::vector<float>{0, 0, 0.5f, 1, 0, 0.5f, 0, 1, 0.5f, 1, 1, 0.5f}));
+    EXPECT_EQ(record.coordinates, (std::vector<float>{0.625f, 0.25f, 2.125f, 0.0f, 0.125f, 0.5f, 2.125f, 0.5f}));
+    EXPECT_EQ(record.alphaBlendEnable, static_cast<DWORD>(TRUE));
+    EXPECT_EQ(record.srcBlend, static_cast<DWORD>(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(record.cullMode, static_cast<DWORD>(D3DCULL_NONE));
+    EXPECT_EQ(record.zEnable, static_cast<DWORD>(D3DZB_FALSE));
+    EXPECT_EQ(record.glTexture, 0u) << "no texture at stage 0";
 }
