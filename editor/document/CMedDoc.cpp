@@ -183,12 +183,8 @@ CMedDoc::~CMedDoc()
     FreeTables();
     // Placed effects give their engine effects back here.
     m_EditorObjectManager.Free();
-    // Markers, sounds and lights hold models of the model manager, which goes first.
-    m_MarkerManager.Clear();
-    m_LightManager.Free();
-    m_SoundManager.Free();
     // Models give back the effects they play, and effects the effect data they hold, before the data managers go.
-    m_ModelMgr.Shutdown();
+    ShutdownModels();
     m_EffectManager.RemoveAll();
     // Engine decals hold textures and materials, which go with the resource managers.
     m_DecalManager.Shutdown();
@@ -200,6 +196,14 @@ CMedDoc::~CMedDoc()
 
     CloseArchives();
     V_Trace::Write(u"~CMedDoc: Close Archives\n.", u"CMedDoc::~CMedDoc", u"" __FILE__, __LINE__);
+}
+
+void CMedDoc::ShutdownModels()
+{
+    m_MarkerManager.Clear();
+    m_LightManager.Free();
+    m_SoundManager.Free();
+    m_ModelMgr.Shutdown();
 }
 
 bool CMedDoc::InitPlaceableObjects()

@@ -209,6 +209,10 @@ public:
 
     bool CanBeSaved();
     void ClearDocument();
+    // Markers, sounds and lights show models of the model manager: they are freed first, then the manager goes.
+    // Whatever stops the models (the document's end, the 3D view's end) stops them here, so no marker outlives the
+    // model data it reads as it is destroyed.
+    void ShutdownModels();
     void ResetPlayers();
     void ExportPlayers();
     void ImportPlayers();

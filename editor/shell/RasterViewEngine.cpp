@@ -351,11 +351,7 @@ void CRasterView::StopStep(RasterViewEngineStep step, CMedDoc& doc)
         V_TerrainManager::Shutdown();
         break;
     case RASTERVIEW_STEP_MODELS:
-        // Markers, sounds and lights show models of the manager.
-        doc.m_MarkerManager.Clear();
-        doc.m_LightManager.Free();
-        doc.m_SoundManager.Free();
-        doc.m_ModelMgr.Shutdown();
+        doc.ShutdownModels();
         Editor_ModelMgr::ShutdownEffectModels();
         RasterViewModelEffects().reset();
         break;

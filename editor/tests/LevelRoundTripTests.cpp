@@ -271,7 +271,7 @@ protected:
         if (m_Doc)
         {
             m_Doc->ClearDocument();
-            m_Doc->m_ModelMgr.Shutdown();
+            m_Doc->ShutdownModels();
         }
         AfxGetApp()->m_pMainWnd = nullptr;
         m_Frame.SetActiveView(nullptr, FALSE);

@@ -111,7 +111,7 @@ protected:
         m_Frame.SetActiveView(nullptr, FALSE);
         m_View.m_pDocument = nullptr;
         if (m_Doc)
-            m_Doc->m_ModelMgr.Shutdown();
+            m_Doc->ShutdownModels();
         Editor_ModelMgr::GetEffectModelManager().Reset();
         // The document's lakes give their textures back while the rasterizer still runs.
         if (m_Doc)
@@ -975,7 +975,7 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
     AfxGetApp()->m_pMainWnd = nullptr;
     m_Frame.SetActiveView(nullptr, FALSE);
     m_View.m_pDocument = nullptr;
-    m_Doc->m_ModelMgr.Shutdown();
+    m_Doc->ShutdownModels();
     m_Doc->m_LevelSystem.Shutdown();
     m_Doc.reset();
 }

@@ -68,3 +68,51 @@ TEST_F(PointLightView, TheSampleTorchLightsTheGroundRoundIt)
     EXPECT_GT(MeanGreen(lit, groundX, groundY, 20), MeanGreen(unlit, groundX, groundY, 20) + 3.0f);
     doc.SetModifiedFlag(FALSE);
 }
+
+// In the Lights mode every point light shows its marker where it stands (the data set's marker is a lamp-yellow
+// box); the other modes do not draw it.
+TEST_F(PointLightView, TheLightsModeShowsTheMarkerOfEachLight)
+{
+    OpenSampleLevel();
+    CMedDoc& doc = Doc();
+    Editor_Light* pTorch = TopLayerLight();
+    ASSERT_NE(pTorch, nullptr);
+    Editor_Light* pPlaced = doc.m_LightManager.CreatePointLight(doc.TakeNextGUID(), V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pPlaced, nullptr);
+    V_Vector beside = pTorch->GetPosition();
+    beside.x += 3.0f;
+    pPlaced->SetPosition(beside);
+    pPlaced->UpdateBounds();
+    m_View.MoveCameraTarget(&doc, pTorch->GetPosition());
+
+    const auto isMarker = [](DWORD pixel)
+    {
+        const uint32_t red = (pixel >> 16) & 0xFFu;
+        const uint32_t green = (pixel >> 8) & 0xFFu;
+        const uint32_t blue = pixel & 0xFFu;
+        return red > 200 && green > 150 && blue < 120;
+    };
+    const struct
+    {
+        const char* name;
+        EditMode mode;
+        bool shown;
+    } cases[] = {{"editor-view-light-markers", EDITMODE_LIGHTS, true},
+                 {"editor-view-light-markers-objects", EDITMODE_OBJECTS, false}};
+    for (const auto& c : cases)
+    {
+        doc.m_EditMode = c.mode;
+        Draw(c.name);
+        const DrawnFrame frame = Draw(c.name);
+        for (const Editor_Light* pLight : {pTorch, pPlaced})
+        {
+            int32_t x = 0;
+            int32_t y = 0;
+            V_Rasterizer::GetScreenPosition(pLight->GetPosition(), x, y);
+            ASSERT_TRUE(frame.Holds(x, y)) << c.name;
+            EXPECT_EQ(isMarker(frame.At(x, y)), c.shown) << c.name << " at " << x << ", " << y << ": " << std::hex
+                                                         << frame.At(x, y);
+        }
+    }
+    doc.SetModifiedFlag(FALSE);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -108,6 +109,16 @@ void Win32ResetKeyStates()
     std::lock_guard<std::mutex> lock(s_KeyboardLock);
     for (KeyState& state : s_Keys)
         state.down = state.pressedSinceQuery = false;
+}
+
+void Win32ReleaseMouseButtons()
+{
+    for (int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
+    {
+        Win32SetKeyState(button, false);
+        std::lock_guard<std::mutex> lock(s_KeyboardLock);
+        s_Keys[static_cast<size_t>(button)].pressedSinceQuery = false;
+    }
 }
 
 void Win32AddKeyListener(Win32KeyListener listener, void* context)

@@ -81,6 +81,9 @@ SHORT GetKeyState(int virtualKey);
 void Win32SetKeyState(int virtualKey, bool down);
 // Every key up and no press remembered (a test's clean start, or the application losing the keyboard).
 void Win32ResetKeyStates();
+// The mouse buttons up and no press of them remembered: their events went to a loop the framework does not see (a
+// platform dialog's own), so a press fed before it, or during it, has no release to end it.
+void Win32ReleaseMouseButtons();
 
 // Told of every key or button that goes down or up through Win32SetKeyState, with the key that changed (the left
 // key for a generic modifier): the keyboard devices of the DirectInput layer listen here.

@@ -608,6 +608,49 @@ TEST_F(EditorShellTest, TheViewTakesNoInputWhileAModalDialogIsUp)
     CloseEditor();
 }
 
+// A panel's colour swatch opens its chooser as the button goes down; the release, and the click on the chooser's
+// Select, go to the chooser's own widgets. Once it is gone the view under the pointer must not take the press it
+// never saw released for a click of its own: in the Lights mode that placed a light where Select was.
+TEST_F(EditorShellTest, ThePressThatOpenedAModalDialogIsNoClickInTheViewAfterIt)
+{
+    ASSERT_TRUE(StartEditor());
+    StopFrameLoop();
+    NewLevelAnswer answer;
+    CMedDoc* pDoc = MakeNewLevel(answer);
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_LIGHTING);
+    pDoc->m_PlaceSelectMode = 1;
+    // The designer worked in the view; the swatch is no control that takes the focus from it.
+    g_pMainFrame->SetActiveView(pView);
+    pView->SetFocus();
+    CRect view;
+    pView->GetWindowRect(&view);
+    ::SetCursorPos(view.CenterPoint().x, view.CenterPoint().y);
+    TickFrameLoop(MAINFRAME_TIMER_INPUT);
+
+    // The swatch's press; the dialog is closed by a click the framework never sees. The focus goes back where it
+    // was.
+    Win32SetKeyState(VK_LBUTTON, true);
+    AfxRunWhenModal([](CWnd* dialog) { ShellDialog::Press(dialog, IDCANCEL); });
+    CEditTextDialog dialog(g_pMainFrame);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    pView->SetFocus();
+
+    bool pressed = false;
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        TickFrameLoop(MAINFRAME_TIMER_INPUT);
+        pressed = pressed || pView->m_InputState.m_LeftButton || pView->m_LeftButtonWasDown;
+    }
+    EXPECT_TRUE(pView->SampleInput().m_ViewTakesInput);
+    EXPECT_FALSE(pressed) << "the view took the dialog's press for a click";
+    Win32ResetKeyStates();
+    pDoc->SetModifiedFlag(FALSE);
+    CloseEditor();
+}
+
 // The menus' keys act wherever the focus is (the 3D view, a panel's button after a click on it) but in a text
 // field, which keeps its letters and Home.
 TEST_F(EditorShellTest, AcceleratorsActWhereverTheFocusIsButInATextField)

@@ -1,5 +1,7 @@
 #include "mfc/dialogs/AfxModalDialogs.h"
 
+#include "win32/Win32Keyboard.h"
+
 #include <wx/defs.h>
 #include <wx/modalhook.h>
 
@@ -22,6 +24,10 @@ protected:
     {
         if (m_Open > 0)
             --m_Open;
+        // The click that opened the dialog and the clicks in it were the dialog's: a platform chooser's own
+        // widgets send the framework no button events, so a press it saw would stay down, or stay remembered,
+        // and reach the window under the pointer once the dialog is gone.
+        Win32ReleaseMouseButtons();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "mfc/dialogs/AfxDialogTemplate.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestApplication.h"
+#include "win32/Win32Keyboard.h"
 
 using namespace MfcTest;
 
@@ -134,6 +135,44 @@ TEST_F(DialogTest, AFrameIsInItsModalStateWhileADialogRuns)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(during);
     EXPECT_FALSE(frame.InModalState());
+}
+
+// A platform chooser's widgets send the framework no button events: the press that opened a dialog, or one made in
+// it, must not outlive it, or the window under the pointer takes it for a click once the dialog is gone.
+TEST_F(DialogTest, NoMouseButtonOutlivesAModalDialog)
+{
+    const struct
+    {
+        const char* what;
+        int button;
+        bool releasedBefore;
+        bool pressedInside;
+    } cases[] = {
+        {"left press that opened the dialog, released inside it", VK_LBUTTON, false, false},
+        {"left click before the dialog, not yet read", VK_LBUTTON, true, false},
+        {"left press inside the dialog", VK_LBUTTON, true, true},
+        {"right press that opened the dialog", VK_RBUTTON, false, false},
+        {"middle press inside the dialog", VK_MBUTTON, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        Win32ResetKeyStates();
+        Win32SetKeyState(c.button, true);
+        if (c.releasedBefore)
+            Win32SetKeyState(c.button, false);
+        AfxRunWhenModal(
+            [&](CWnd* wnd)
+            {
+                if (c.pressedInside)
+                    Win32SetKeyState(c.button, true);
+                wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+        TestDialog dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.what;
+        EXPECT_EQ(GetAsyncKeyState(c.button), 0) << c.what;
+        EXPECT_EQ(GetKeyState(c.button) & 0x8000, 0) << c.what;
+    }
+    Win32ResetKeyStates();
 }
 
 TEST_F(DialogTest, TextThatIsNotANumberIsRefusedAndEscapeCancels)

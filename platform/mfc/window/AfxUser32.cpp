@@ -481,6 +481,10 @@ void AfxTimer::Start(int milliseconds)
         {
             // The handler may kill its own timer: nothing of it is touched after.
             static_cast<AfxTimer*>(timer)->Notify();
+            // The toolkit starts an idle pass only after its own events; what the tick changed (a panel's
+            // command states) would otherwise wait for the next mouse move, where Windows runs one after every
+            // timer message.
+            wxWakeUpIdle();
             return G_SOURCE_CONTINUE;
         },
         this, nullptr);

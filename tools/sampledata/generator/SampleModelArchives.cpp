@@ -13,11 +13,11 @@ void Add(ArkWriter& writer, const char16_t* name, const std::vector<uint8_t>& by
     writer.AddFile(name, bytes.data(), static_cast<uint32_t>(bytes.size()), compress);
 }
 
-// The static box of the Meshes archive as a model's one mesh.
-V_MeshResource BoxMeshResource()
+// A mesh of the Meshes archive as a model's one mesh: the static box unless told otherwise.
+V_MeshResource BoxMeshResource(unsigned meshID = SampleModelArchives::kBoxMeshID)
 {
     V_MeshResource boxMesh;
-    boxMesh.AddResourceID(SampleModelArchives::kBoxMeshID, 0xFFFFFFFFu);
+    boxMesh.AddResourceID(meshID, 0xFFFFFFFFu);
     boxMesh.SetLODCount(1);
     boxMesh.SetLODEntry(0, 0);
     return boxMesh;
@@ -91,6 +91,7 @@ void SampleModelArchives::AddMeshes(ArkWriter& writer)
     Add(writer, u"Box.msh", SampleModels::StaticBoxMesh(), false);
     Add(writer, u"Column.msh", SampleModels::SkinnedColumnMesh(), true);
     Add(writer, u"Deck.msh", SampleModels::WalkableDeckMesh(), false);
+    Add(writer, u"LightMarker.msh", SampleModels::LightMarkerMesh(), false);
 }
 
 void SampleModelArchives::AddSkeletons(ArkWriter& writer)
@@ -122,19 +123,34 @@ void SampleModelArchives::AddMarkerModels(ArkWriter& writer)
     marker.states = {state};
     marker.lookupTable = {0};
     const std::vector<uint8_t> bytes = marker.Build();
+    // A placed point light must be seen where it stands: its marker shows a small box.
+    ModelDataFileWriter lightMarker = marker;
+    lightMarker.usesIDs = true;
+    lightMarker.meshes = {BoxMeshResource(kLightMarkerMeshID)};
+    lightMarker.meshVisible = {1};
+    // Its state shows the box: a mesh the variant plays no animation on is hidden.
+    variant.SetMeshCount(1);
+    variant.ClearSkeletonAnimation();
+    variant.SetMeshAnimationIndex(0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0);
+    lightMarker.states[0] = V_AnimationState();
+    lightMarker.states[0].SetAnimationStateID(0);
+    lightMarker.states[0].SetFlags(V_ANIMATION_STATE_FLAG_LOOPING);
+    lightMarker.states[0].AddAnimationData(variant);
+    const std::vector<uint8_t> lightMarkerBytes = lightMarker.Build();
     // Archive entries are found by their index, the model's resource ID.
     const struct
     {
         unsigned id;
         const char16_t* name;
-    } kMarkers[] = {{kSlopeNodeModelID, u"SlopeNode.vmd"},
-                    {kLightMarkerModelID, u"LightMarker.vmd"},
-                    {kGameplayMarkerModelID, u"GameplayMarker.vmd"},
-                    {kSoundMarkerModelID, u"SoundMarker.vmd"}};
+        const std::vector<uint8_t>& bytes;
+    } kMarkers[] = {{kSlopeNodeModelID, u"SlopeNode.vmd", bytes},
+                    {kLightMarkerModelID, u"LightMarker.vmd", lightMarkerBytes},
+                    {kGameplayMarkerModelID, u"GameplayMarker.vmd", bytes},
+                    {kSoundMarkerModelID, u"SoundMarker.vmd", bytes}};
     for (const auto& model : kMarkers)
     {
         while (writer.GetNumFiles() < model.id)
             writer.AddEmptySlot();
-        Add(writer, model.name, bytes, true);
+        Add(writer, model.name, model.bytes, true);
     }
 }

@@ -79,6 +79,15 @@ std::vector<uint8_t> SampleModels::SkinnedColumnMesh()
     return mesh.Build();
 }
 
+std::vector<uint8_t> SampleModels::LightMarkerMesh()
+{
+    constexpr float kHalf = 1.0f / 6.0f;
+    MeshFileWriter mesh = BoxMesh(kHalf, -kHalf, kHalf);
+    mesh.name = u"light marker";
+    mesh.pools.diffuse = {0xFFFFD040u};
+    return mesh.Build();
+}
+
 std::vector<uint8_t> SampleModels::WalkableDeckMesh()
 {
     MeshFileWriter mesh;

@@ -21,6 +21,8 @@ std::vector<uint8_t> ColumnSkeleton();
 std::vector<uint8_t> DungeonRoomSkeleton();
 // A cap piece's skeleton: one joint at the origin flagged as its attach joint.
 std::vector<uint8_t> DungeonCapSkeleton();
+// The lights mode's marker of a point light: a lamp-yellow box a third of a unit across, centred on the light.
+std::vector<uint8_t> LightMarkerMesh();
 // A square of four units round the origin at height 0, two faces flagged walkable (mesh flag 0x4) with face data.
 std::vector<uint8_t> WalkableDeckMesh();
 } // namespace SampleModels
