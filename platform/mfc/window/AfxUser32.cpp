@@ -690,5 +690,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR, LPCTSTR file, LPCTSTR, LPCTSTR, int)
     pid_t child = 0;
     if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0)
         return reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC);
+    // The opener ends on its own; the main loop waits for it then, so that no ended child stays behind as a zombie.
+    g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
     return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(33));
 }
