@@ -70,8 +70,9 @@ bool CloudMap::SetEnabled(bool enabled)
     if (enabled == previous)
         return previous;
     m_IsEnabled = enabled;
-    if (enabled)
-        RebuildFromBase();
+    // Either way the picture changes at once: switched off, the map is white (no cloud darkens the ground) whether
+    // or not anyone updates it before it is switched on again, at the cover it had.
+    RebuildFromBase();
     return previous;
 }
 

@@ -44,10 +44,13 @@ WM_PID=
 CHECKS=(
     started
     view_drawn
+    mini_map_drawn
     no_box
     keys_move_camera
     stroke_undone
+    idle_load
     terminated
+    quiet_toolkit
 )
 
 say() { echo "smoke: $*"; }
@@ -173,6 +176,25 @@ check_view_drawn() {
     say "the 3D view shows $count colours"
 }
 
+# The mini-map window shows the level's ground in many colours and the camera's red marker on it.
+check_mini_map_drawn() {
+    local window count=0 red=0
+    window=$(xdotool search --onlyvisible --name '^MiniMap View$' 2> /dev/null | head -n 1)
+    if [ -z "$window" ]; then
+        say "no mini-map window"
+        return 1
+    fi
+    mini_map_has_picture() {
+        import -window "$window" "$OUT/mini-map.png" 2> /dev/null || return 1
+        count=$(colours mini-map)
+        red=$(convert "$OUT/mini-map.png" -fx 'r > 0.8 && g < 0.25 && b < 0.25' -format '%[fx:round(mean * w * h)]' info:)
+        ((count > 200 && red > 10))
+    }
+    wait_for 20 mini_map_has_picture
+    say "the mini-map shows $count colours, $red pixels of its camera marker"
+    ((count > 200 && red > 10))
+}
+
 check_no_box() {
     sleep 2
     local open
@@ -258,6 +280,32 @@ check_stroke_undone() {
     ((stroke > 2000 && left <= 20))
 }
 
+# With the level open, the animation off and no input, the editor waits: under 10 % of a core over 10 s. The clouds
+# and the mini-map, which the stroke's check turned off, are on again: still pictures both, with the world still.
+check_idle_load() {
+    xdotool key ctrl+m key c
+    pointer_away
+    sleep 3
+    local ticks_per_second before after load
+    ticks_per_second=$(getconf CLK_TCK)
+    before=$(cpu_ticks) || return 1
+    sleep 10
+    after=$(cpu_ticks) || return 1
+    load=$(((after - before) * 100 / (10 * ticks_per_second)))
+    say "idle with the animation off: $load % of a core over 10 s"
+    ((load < 10))
+}
+
+# The processor time the editor has used so far, in clock ticks (user and system, all threads).
+cpu_ticks() {
+    local stat fields
+    stat=$(< "/proc/$EDITOR_PID/stat") || return 1
+    # The command's name, in parentheses, may hold spaces: the fields are counted after it.
+    stat=${stat##*) }
+    read -r -a fields <<< "$stat"
+    echo $((fields[11] + fields[12]))
+}
+
 # SIGTERM ends the editor within 2 s: its settings written, the level not written, no file of its own left in the
 # data folder.
 check_terminated() {
@@ -282,6 +330,19 @@ check_terminated() {
         return 1
     fi
     ((status == 143))
+}
+
+# The session's output holds no warning of the toolkit's libraries: each is a layout or timing fault of the editor's
+# use of them.
+check_quiet_toolkit() {
+    local warnings
+    warnings=$(grep -E '\b(Gtk|Gdk|GLib|GLib-[A-Za-z]+|Pango|GdkPixbuf|Atk)-(CRITICAL|WARNING|ERROR)\b' "$EDITOR_LOG")
+    if [ -n "$warnings" ]; then
+        say "the toolkit warned $(wc -l <<< "$warnings") times:"
+        echo "$warnings"
+        return 1
+    fi
+    say "no toolkit warning"
 }
 
 finish() {

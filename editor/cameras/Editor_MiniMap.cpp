@@ -210,9 +210,11 @@ bool Editor_MiniMap::RenderBaseImage(bool highQuality)
     kept.alphaTest = V_Rasterizer::EnableAlphaTest(false);
     kept.lighting = V_Rasterizer::EnableLighting(true);
     kept.clouds = pDoc->m_ShowClouds;
+    // Drawn without clouds. The map is only switched off and on again, not updated: it comes back with the cover it
+    // had, and the wind does not move the view's clouds on (with the world's animation off nothing would draw them
+    // again).
     pDoc->m_ShowClouds = false;
     pDoc->m_TerrainManager.SetCloudsVisible(false);
-    pDoc->m_TerrainManager.UpdateClouds(false);
 
     V_ProjectionParameters projection;
     projection.m_Width = static_cast<float>(m_ImageExtent);
@@ -330,7 +332,6 @@ bool Editor_MiniMap::RenderBaseImage(bool highQuality)
     V_Rasterizer::SetViewport(kept.viewing.m_Viewport);
     pDoc->m_ShowClouds = kept.clouds;
     pDoc->m_TerrainManager.SetCloudsVisible(kept.clouds);
-    pDoc->m_TerrainManager.UpdateClouds(false);
 
     if (highQuality)
         pBase->CopyFiltered(hTarget, D3DX_FILTER_TRIANGLE);

@@ -642,7 +642,14 @@ void Editor_Terrain::UpdateClouds(CMedDoc* pDoc, bool extra)
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
         return;
     }
-    const uint32_t elapsed = static_cast<uint32_t>(m_CloudTimer.GetTime());
+    // With the world's animation off the clouds stand still once they have been placed: a picture made again (the
+    // mini-map's, the menu's) shows them where they were, and the wind moves them on from there when the animation
+    // starts again.
+    if (pDoc->m_AnimateWorld || m_CloudTime == 0)
+        m_CloudTime = static_cast<uint32_t>(m_CloudTimer.GetTime());
+    else
+        m_CloudTimer.SetTime(m_CloudTime);
+    const uint32_t elapsed = m_CloudTime;
     // A level may hold humidities outside 0 to 100; the cloud map takes covers of 0 to 1 only.
     m_CloudCover =
         std::clamp(pDoc->m_LevelSystem.GetHumidity(static_cast<uint32_t>(m_TerrainLayer)) * 0.01f, 0.0f, 1.0f);

@@ -232,6 +232,9 @@ private:
     HVTEXTURE m_hCloudTexture = V_INVALID_HANDLE;
     float m_CloudCover = 0.0f;
     V_Time m_CloudTimer;
+    // The clouds' time at their last update (0 before the first); their clock stands there while the world's
+    // animation is off.
+    uint32_t m_CloudTime = 0;
     HVVERTEXBUFFER m_hPassabilityVertexBuffer = V_INVALID_HANDLE;
     HVINDEXBUFFER m_hPassabilityIndexBuffer = V_INVALID_HANDLE;
     uint32_t m_NumPassabilityVerts = 0;

@@ -10,6 +10,7 @@
 #include "TestFrame.h"
 #include "TestPng.h"
 
+#include "editor/cameras/Editor_MiniMap.h"
 #include "editor/lakes/Editor_Water.h"
 #include "editor/lakes/Editor_WaterManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
@@ -35,7 +36,11 @@
 #include "v_modelsystem/data/V_ModelData.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace MedTest;
@@ -532,5 +537,66 @@ TEST_F(RasterView, FramesShowTheCameraPointsAndTheCameraPathNodesInTheirOwnColou
     for (const auto& item : shown)
         EXPECT_TRUE(ShowsNear(frame, width, height, item.point, item.color.GetPacked())) << item.what;
     EXPECT_TRUE(pPoint->IsInView());
+    doc.SetModifiedFlag(FALSE);
+}
+
+// With the world's animation off the picture stands still: a mini-map build, which draws the layer without clouds,
+// and the clouds switched off and on again leave the view as it was. Time passes between the frames, as it does
+// while a designer works: the clouds' wind would have moved them on.
+TEST_F(RasterView, WithTheAnimationOffTheMiniMapAndTheCloudSwitchLeaveTheViewAsItWas)
+{
+    ASSERT_TRUE(SampleDataCache::WriteSampleLevel(DataFolder().Path()));
+    StartEngine();
+    CMedDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(DataFolder().Path(SampleEditorLevel::kPath).c_str()));
+    m_View.ApplyGameCameraSettings(&doc, false);
+    UINT width = 0, height = 0;
+    const auto drawn = [&]
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        m_View.m_bRedraw = true;
+        m_View.RenderScene();
+        return FrameOf(width, height);
+    };
+    // Pixels of two frames with a channel more than a tenth apart. The mini-map's drawing still leaves the shading
+    // of a few patches of ground near the lit objects a shade off, about a hundred pixels over a tenth; clouds gone or
+    // moved change tens of thousands.
+    const auto changed = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+    {
+        const auto apart = [](DWORD p, DWORD q)
+        {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((p >> shift) & 0xFFu) - static_cast<int>((q >> shift) & 0xFFu)) > 25)
+                    return true;
+            return false;
+        };
+        return std::inner_product(a.begin(), a.end(), b.begin(), size_t{0}, std::plus<>(), apart);
+    };
+    const auto switchClouds = [&](bool on)
+    {
+        // What View > Show Clouds does.
+        doc.m_ShowClouds = on;
+        doc.m_TerrainManager.SetCloudsVisible(on);
+        doc.UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(uintptr_t{6}));
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        drawn();
+    doc.m_AnimateWorld = false;
+    doc.m_EditorObjectManager.PauseAnimations();
+    const std::vector<DWORD> still = drawn();
+    ASSERT_EQ(changed(drawn(), still), 0u) << "the world stands still";
+
+    Editor_MiniMap map;
+    map.m_pDoc = &doc;
+    ASSERT_TRUE(map.Build(static_cast<int32_t>(doc.m_CurrentTerrainLayer)));
+    const size_t few = still.size() / 250;
+    EXPECT_LT(changed(drawn(), still), few) << "after a mini-map build";
+
+    switchClouds(false);
+    const std::vector<DWORD> cloudless = drawn();
+    EXPECT_GT(changed(cloudless, still), still.size() / 10)
+        << "the clouds' shadows go with the clouds";
+    switchClouds(true);
+    EXPECT_LT(changed(drawn(), still), few) << "the clouds back as they stood";
     doc.SetModifiedFlag(FALSE);
 }

@@ -522,6 +522,7 @@ TEST_F(SkyFixture, CloudMapGreysFollowHumidityThroughThePowerTable)
 
     EXPECT_TRUE(m_Clouds.SetEnabled(true)) << "the same value changes nothing";
     EXPECT_TRUE(m_Clouds.SetEnabled(false));
+    EXPECT_EQ(pixels(), std::vector<DWORD>(4, 0xFFFFFFFFu)) << "switching off clears the clouds at once";
     m_Clouds.Update(500, 0.5f, true);
     EXPECT_EQ(pixels(), std::vector<DWORD>(4, 0xFFFFFFFFu)) << "disabled: opaque white";
     EXPECT_FALSE(m_Clouds.SetEnabled(true));

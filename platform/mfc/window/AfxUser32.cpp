@@ -107,6 +107,39 @@ BOOL EnableWindow(HWND window, BOOL enable)
     return wasDisabled ? TRUE : FALSE;
 }
 
+namespace
+{
+// With a window manager, the toolkit realises a new top-level window at a placeholder allocation of 2 x 1 pixels
+// and shows it once the manager has told it the frame's extents; until the manager answers the size asked for,
+// the window is laid out at that allocation. A menu bar cannot fit its items there (a Gtk-CRITICAL), and every
+// child reports a client area of nothing: a swap chain made for a tool window's picture got one pixel. Given the
+// size it asks for as its allocation before it is shown, the window is laid out at that size from the start, as it
+// is without a manager.
+void AllocateRequestedSize(wxTopLevelWindow& top)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using WidgetRealized = int (*)(void*);
+    using WindowSize = void (*)(void*, int*, int*);
+    using SetAllocation = void (*)(void*, const Allocation*);
+    static const auto realized = reinterpret_cast<WidgetRealized>(dlsym(RTLD_DEFAULT, "gtk_widget_get_realized"));
+    static const auto windowSize = reinterpret_cast<WindowSize>(dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    static const auto setAllocation =
+        reinterpret_cast<SetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    void* widget = top.GetHandle();
+    if (widget == nullptr || realized == nullptr || windowSize == nullptr || setAllocation == nullptr ||
+        realized(widget) != 0)
+        return;
+    // Before the window is realised, its size is the one it will ask the window system for.
+    Allocation allocation = {0, 0, 0, 0};
+    windowSize(widget, &allocation.width, &allocation.height);
+    if (allocation.width > 1 && allocation.height > 1)
+        setAllocation(widget, &allocation);
+}
+} // namespace
+
 BOOL ShowWindow(HWND window, int command)
 {
     AfxWindowRecord* record = AfxFindRecord(window);
@@ -118,6 +151,8 @@ BOOL ShowWindow(HWND window, int command)
     if (record->topLevel)
     {
         auto* top = static_cast<wxTopLevelWindow*>(native);
+        if (show && !wasVisible)
+            AllocateRequestedSize(*top);
         switch (command)
         {
         case SW_SHOWMAXIMIZED:
@@ -659,5 +694,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR, LPCTSTR file, LPCTSTR, LPCTSTR, int)
     pid_t child = 0;
     if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0)
         return reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC);
+    // The opener ends on its own; the main loop waits for it then, so that no ended child stays behind as a zombie.
+    g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
     return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(33));
 }
