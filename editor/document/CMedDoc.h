@@ -343,7 +343,8 @@ public:
     // The index of the name in the export's table; -1 when the table does not hold it.
     static uint32_t FindNameID(const V_StringTable& table, const V_String& name);
     // The name an imported item takes, claimed in m_UsedNames: the stored name with its own text appended once
-    // when already in use, or for an ID that names nothing a new unique name of the base ("Marker 0").
+    // when already in use (where that would run past a string's length, the stored name with a number), or for an
+    // ID that names nothing a new unique name of the base ("Marker 0").
     V_String RestoreImportedName(uint32_t nameID, const V_StringTable* pNameTable, const char16_t* unresolvedBase);
     // The scale an object takes from its record with its model's default scale of today.
     static V_Vector RestoreObjectScale(const ObjectData& record, const V_Vector& defaultScale);

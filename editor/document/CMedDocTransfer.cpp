@@ -43,10 +43,15 @@ V_String CMedDoc::RestoreImportedName(uint32_t nameID, const V_StringTable* pNam
         return MakeUniqueName(base);
     }
     // The stored text is appended until the name is free, so a third item of one name does not take the second's.
+    // Where a string ends no text can be appended: past that the name takes a number instead.
     V_String own;
     own = name;
     while (m_UsedNames.Find(name, used))
+    {
+        if (name.GetSize() + own.GetSize() > V_STRING_ABSOLUTE_LARGEST_STRING_SIZE)
+            return MakeUniqueName(own);
         name.Append(own);
+    }
     m_UsedNames.Add(name, false);
     return name;
 }
