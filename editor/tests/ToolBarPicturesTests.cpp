@@ -4,6 +4,7 @@
 #include "editor/resources/EditorResources.h"
 #include "editor/resources/HistoryPictures.h"
 #include "editor/resources/ToolBarPictures.h"
+#include "mfc/window/AfxResources.h"
 
 #include <gtest/gtest.h>
 
