@@ -108,8 +108,10 @@ void CMedDoc::InitDecalManagers()
 
 void CMedDoc::StartImportedEngineEffect(Editor_Effect& effect, const EffectData& record)
 {
+    // Effect data the game's files lack (or an effect pool with no room left) leaves the effect without an engine
+    // effect, as one stored without effect data: it is kept with its record's values, without a report.
     const V_EffectManager::EffectNode hEffect =
-        m_EditorObjectManager.m_EffectManager.CreateEngineEffect(record.m_EffectDataID);
+        m_EditorObjectManager.m_EffectManager.CreateEngineEffect(record.m_EffectDataID, false);
     if (hEffect == nullptr)
         return;
     V_Effect* pActualEffect = hEffect->element;

@@ -799,7 +799,7 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
         record.m_Scale = V_Vector(1, 1, 1);
         record.m_GUID = 40 + i;
     }
-    VorneTest::ExpectAssertion(u"hEffectData != V_INVALID_HANDLE");
+    // Effect data the archive lacks leaves its effect without an engine effect, without a report.
     doc.ImportEffectData();
     ASSERT_EQ(Hub().m_EffectManager.GetNumItems(), std::size(cases));
     EXPECT_EQ(level.m_pEffectData, nullptr);

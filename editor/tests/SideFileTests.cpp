@@ -8,7 +8,9 @@
 #include "mfc/dialogs/CFileDialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -124,6 +126,20 @@ protected:
         ASSERT_TRUE(MedSideFile::Write(file, SIDE_FILE_MARKERS, storage));
         ASSERT_TRUE(file.Close());
         Choose(u"hand.vmk");
+    }
+
+    // A side file of the kind written from storage the function fills by hand, and chosen for the next import.
+    void WriteSideFile(MedSideFileKind kind, const char16_t* name, const std::function<void(Level&)>& fill)
+    {
+        Level storage;
+        fill(storage);
+        V_StringTable table;
+        ASSERT_TRUE(storage.SetStringBuffer(table));
+        V_File file;
+        ASSERT_TRUE(file.OpenForWrite(m_Folder.Path(name).c_str()));
+        ASSERT_TRUE(MedSideFile::Write(file, kind, storage));
+        ASSERT_TRUE(file.Close());
+        Choose(name);
     }
 
     Win32TestFolder m_Folder;
@@ -386,6 +402,70 @@ TEST_F(SideFiles, NamesThatResolveToNothingOrClashGiveEveryItemANameOfItsOwn)
     doc.ImportMarkers();
     EXPECT_EQ(MarkerNames(),
               (std::multiset<std::u16string>{u"Gate", u"GateGate", u"GateGateGate", u"GateGateGateGate"}));
+}
+
+// Damaged records (a type the tables lack, a layer the map cannot have, a position that is no number, a sound without
+// nodes) are skipped without a report, and one message says how many; the whole records come in.
+TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
+{
+    GiveFlatGround();
+    CMedDoc& doc = Doc();
+    const float nan = std::nanf("");
+    WriteSideFile(SIDE_FILE_MARKERS, u"damaged.vmk",
+                  [&](Level& storage)
+                  {
+                      const struct
+                      {
+                          uint32_t type, layer;
+                          float x;
+                      } markers[] = {{1, V_TERRAIN_LAYER_TOP, 3.0f},
+                                     {7, V_TERRAIN_LAYER_TOP, 4.0f},
+                                     {1, V_MAX_ULONG, 5.0f},
+                                     {1, V_TERRAIN_LAYER_TOTAL, 6.0f},
+                                     {1, V_TERRAIN_LAYER_TOP, nan}};
+                      storage.m_NumMarkers = std::size(markers);
+                      storage.m_pMarkerDataVersion2 = V_NewArray<MarkerData>(storage.m_NumMarkers, V_THIS_FILE, __LINE__);
+                      for (uint32_t i = 0; i < storage.m_NumMarkers; ++i)
+                      {
+                          MarkerData& record = storage.m_pMarkerDataVersion2[i];
+                          record.m_TypeIndex = markers[i].type;
+                          record.m_TerrainLayer = markers[i].layer;
+                          record.m_Position = V_Vector(markers[i].x, 1.0f, kMarkupGround);
+                      }
+                  });
+    ExpectQuestion(SIDE_FILE_MARKERS, IDNO);
+    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vmk: 4 of the markers could not be imported", IDOK,
+                         MB_ICONEXCLAMATION);
+    doc.ImportMarkers();
+    EXPECT_EQ(NumMarkers(), 1u);
+
+    WriteSideFile(SIDE_FILE_SOUNDS, u"damaged.vsd",
+                  [&](Level& storage)
+                  {
+                      const struct
+                      {
+                          uint32_t layer, nodes;
+                      } sounds[] = {{V_TERRAIN_LAYER_TOP, 1}, {V_MAX_ULONG, 1}, {V_TERRAIN_LAYER_TOP, 0}};
+                      storage.m_NumSounds = std::size(sounds);
+                      storage.m_pSoundData = V_NewArray<SoundData>(storage.m_NumSounds, V_THIS_FILE, __LINE__);
+                      for (uint32_t i = 0; i < storage.m_NumSounds; ++i)
+                      {
+                          SoundData& record = storage.m_pSoundData[i];
+                          record.m_SoundEventIndex = 1;
+                          record.m_TerrainLayer = sounds[i].layer;
+                          record.m_NumSoundNodes = sounds[i].nodes;
+                          if (sounds[i].nodes > 0)
+                          {
+                              record.m_pSoundNodes = V_NewArray<SoundNodeData>(sounds[i].nodes, V_THIS_FILE, __LINE__);
+                              record.m_pSoundNodes[0].m_Position = V_Vector(2.0f, 2.0f, kMarkupGround);
+                          }
+                      }
+                  });
+    ExpectQuestion(SIDE_FILE_SOUNDS, IDNO);
+    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vsd: 2 of the sounds could not be imported", IDOK,
+                         MB_ICONEXCLAMATION);
+    doc.ImportSounds();
+    EXPECT_EQ(doc.m_SoundManager.GetNumItems(), 1u);
 }
 
 TEST_F(SideFiles, AFailedExportLeavesNoFileAndKeepsTheOneItWasToReplace)
