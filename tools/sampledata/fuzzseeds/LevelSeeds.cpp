@@ -77,11 +77,19 @@ void AddLevelTerrainSeeds(FuzzSeedSet& seeds)
     if (V_TerrainManager::Init(MAX_TERRAIN_LEVELS_PER_MAP, V_TerrainArchives()) && V_HyperTerrain2Manager::Init() &&
         V_WaterManager::Init(8, V_WaterArchives(), nullptr, nullptr))
     {
-        for (const float tiles : {32.0f, 96.0f})
+        // One sub-quad-tree, and three by three of them: small grids, since every input of a level with ground
+        // explodes and builds its whole vertex blocks.
+        const struct
+        {
+            float tiles;
+            uint32_t tilesPerSubQuadTree;
+        } grounds[] = {{16.0f, 16}, {24.0f, 8}};
+        for (const auto& ground : grounds)
         {
             Level level;
             SampleLevel::Fill(level);
-            if (!SampleLevel::AddTerrainLayers(level, MAX_TERRAIN_LEVELS_PER_MAP, tiles, tiles))
+            if (!SampleLevel::AddTerrainLayers(level, MAX_TERRAIN_LEVELS_PER_MAP, ground.tiles, ground.tiles,
+                                               ground.tilesPerSubQuadTree))
                 continue;
             SampleLevel::AddPathData(level);
             TerrainObjectStruct& top = level.m_TerrainObjects[V_TERRAIN_LAYER_TOP];
