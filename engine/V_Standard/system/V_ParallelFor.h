@@ -29,8 +29,19 @@ inline uint32_t V_UsableProcessorCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The most threads any V_ParallelFor of the process starts, the caller's among them (0: no limit). A fuzz target
+// sets 1: its inputs are small, a thread started per loop costs more than the loop, and all of an input's work then
+// runs on the thread the fuzzer measures.
+inline std::atomic<uint32_t>& V_ParallelForThreadLimit()
+{
+    static std::atomic<uint32_t> s_Limit{0};
+    return s_Limit;
+}
+
 template <typename Work> void V_ParallelFor(uint32_t count, const Work& work, uint32_t maxThreads = 4)
 {
+    if (const uint32_t limit = V_ParallelForThreadLimit().load(std::memory_order_relaxed); limit > 0)
+        maxThreads = std::min(maxThreads, limit);
     std::atomic<uint32_t> next{0};
     const auto run = [&]
     {

@@ -20,7 +20,7 @@ namespace
 {
 // The path-data section of a level over the 16 x 16 grids the path-data target reads into, with the sample
 // categories (or the first count of them), roadblocks, forbidden tiles and built regions, behind the target's
-// selector byte (odd: the regions are rebuilt before the section is written again).
+// selector byte (1: the regions are rebuilt before the section is written again).
 std::vector<uint8_t> PathDataSection(uint32_t count, uint8_t selector)
 {
     V_Terrain grids[MAX_TERRAIN_LEVELS_PER_MAP];
