@@ -157,12 +157,12 @@ void CMedDoc::ImportLakes()
         const bool hasScale = record.m_LakeValues[LAKE_VALUE_SCALE_FACTOR_X] <= LAKE_SCALE_FACTOR_MAX &&
                               record.m_LakeValues[LAKE_VALUE_SCALE_FACTOR_Y] <= LAKE_SCALE_FACTOR_MAX;
         const uint32_t* values = record.m_LakeValues;
-        const bool hasValues = ArePlaceableValues(
-            {record.m_LakeFloat, record.m_LakeFloat2, record.m_Angle, record.m_Fraction,
-             std::bit_cast<float>(values[LAKE_VALUE_BOTTOM_START_RANGE]),
-             std::bit_cast<float>(values[LAKE_VALUE_BOTTOM_END_RANGE]),
-             std::bit_cast<float>(values[LAKE_VALUE_FOG_START_RANGE]),
-             std::bit_cast<float>(values[LAKE_VALUE_FOG_END_RANGE])});
+        const bool hasValues =
+            ArePlaceableValues({record.m_LakeFloat, record.m_LakeFloat2, record.m_Angle, record.m_Fraction,
+                                std::bit_cast<float>(values[LAKE_VALUE_BOTTOM_START_RANGE]),
+                                std::bit_cast<float>(values[LAKE_VALUE_BOTTOM_END_RANGE]),
+                                std::bit_cast<float>(values[LAKE_VALUE_FOG_START_RANGE]),
+                                std::bit_cast<float>(values[LAKE_VALUE_FOG_END_RANGE])});
         Editor_Water* pNewLake = record.m_LakeValue < V_TERRAIN_LAYER_TOTAL && hasAnimations && hasScale && hasValues
                                      ? m_WaterManager.CreateLakeWithID(record.m_LakeID)
                                      : nullptr;

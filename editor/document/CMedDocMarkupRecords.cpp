@@ -91,7 +91,6 @@ void CMedDoc::FillMarkerData(const V_StringTable& table)
     m_LevelSystem.m_NumMarkers = count;
 }
 
-
 uint32_t CMedDoc::ImportMarkerData(bool keepGUIDs, const V_StringTable* pNameTable)
 {
     const MarkerData* pRecords = m_LevelSystem.m_pMarkerDataVersion2;

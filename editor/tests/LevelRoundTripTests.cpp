@@ -334,7 +334,6 @@ TEST_F(LevelRoundTrip, ALevelOfEveryKindComesBackFromTheEditorSectionBySection)
     ExpectSectionsEqual(ReadSections(second, 0), ReadSections(first, RenewCounter));
 }
 
-
 // Names the sample level's string table lacks, appended so that the indices the level's records hold stay: they
 // sort after every name of the sample level.
 void AppendNames(Level& level, const std::vector<const char16_t*>& names)

@@ -424,7 +424,8 @@ TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
                                      {1, V_TERRAIN_LAYER_TOTAL, 6.0f},
                                      {1, V_TERRAIN_LAYER_TOP, nan}};
                       storage.m_NumMarkers = std::size(markers);
-                      storage.m_pMarkerDataVersion2 = V_NewArray<MarkerData>(storage.m_NumMarkers, V_THIS_FILE, __LINE__);
+                      storage.m_pMarkerDataVersion2 =
+                          V_NewArray<MarkerData>(storage.m_NumMarkers, V_THIS_FILE, __LINE__);
                       for (uint32_t i = 0; i < storage.m_NumMarkers; ++i)
                       {
                           MarkerData& record = storage.m_pMarkerDataVersion2[i];
@@ -462,8 +463,7 @@ TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
                       }
                   });
     ExpectQuestion(SIDE_FILE_SOUNDS, IDNO);
-    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vsd: 2 of the sounds could not be imported", IDOK,
-                         MB_ICONEXCLAMATION);
+    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vsd: 2 of the sounds could not be imported", IDOK, MB_ICONEXCLAMATION);
     doc.ImportSounds();
     EXPECT_EQ(doc.m_SoundManager.GetNumItems(), 1u);
 }

@@ -350,7 +350,8 @@ V_String V_SoundEffectManager::NameOf(V_FileCacheHandle hFile)
         return name;
     }
     V_PathName entryName;
-    if (V_Ark* pArchive = V_File::GetArchive(file.m_hArchive); pArchive && pArchive->GetEntryName(file.m_Entry, entryName))
+    if (V_Ark* pArchive = V_File::GetArchive(file.m_hArchive);
+        pArchive && pArchive->GetEntryName(file.m_Entry, entryName))
         name = entryName;
     else
         name.Format(u"Sound file %u", file.m_Entry);

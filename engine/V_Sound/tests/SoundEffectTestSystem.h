@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(StartSound());
         ArkWriter writer;
         const std::vector<uint8_t> files[] = {
-            SoundFixtures::PcmWave(1, 44100, 16, 88200), SoundFixtures::PcmWave(1, 44100, 16, 176400),
+            SoundFixtures::PcmWave(1, 44100, 16, 88200),  SoundFixtures::PcmWave(1, 44100, 16, 176400),
             SoundFixtures::PcmWave(2, 44100, 16, 176400), SoundFixtures::PcmWave(1, 44100, 16, 8820),
             SoundFixtures::PcmWave(1, 48000, 16, 96000),  SoundFixtures::PcmWave(6, 44100, 16, 529200),
             SoundFixtures::PcmWave(1, 44100, 24, 132300)};

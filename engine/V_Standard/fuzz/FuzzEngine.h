@@ -1,8 +1,9 @@
 #pragma once
 // What every fuzz target does once, before its first input: start the engine core library, keep every parallel loop
-// on the input's own thread, and make any message box end the run as a crash. Data never raises an assertion, so a box means the fuzzer found a fault. A target
-// whose reader answers a bad file with an error report of its own by design (the texture loader's "V_Texture Error")
-// names that report's caption; such boxes are answered OK, every other box still ends the run.
+// on the input's own thread, and make any message box end the run as a crash. Data never raises an assertion, so a box
+// means the fuzzer found a fault. A target whose reader answers a bad file with an error report of its own by design
+// (the texture loader's "V_Texture Error") names that report's caption; such boxes are answered OK, every other box
+// still ends the run.
 
 #include "V_Standard/V_Standard.h"
 #include "V_Standard/system/V_ParallelFor.h"

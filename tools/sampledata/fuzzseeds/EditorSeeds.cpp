@@ -44,10 +44,9 @@ std::vector<uint8_t> SideFile(MedSideFileKind kind, const Level& level)
 // data set's writer makes it, in a folder of its own; empty when it could not be written.
 std::vector<uint8_t> DataSetLevel()
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("fuzzseeds-data-" + std::to_string(std::random_device()()) + "-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("fuzzseeds-data-" + std::to_string(std::random_device()()) + "-" +
+                                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::vector<uint8_t> bytes;
     const std::u16string root = Win32FromNativePath(folder.string());
     if (SampleDataGenerator::Write(root) && SampleDataGenerator::WriteSampleLevel(root))
