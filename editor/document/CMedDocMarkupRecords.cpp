@@ -6,6 +6,7 @@
 #include "editor/sounds/Editor_SoundManager.h"
 #include "game/Level.h"
 
+#include "V_Sound/V_SoundTypes.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
@@ -20,12 +21,16 @@
 
 namespace
 {
-// A sound stands at its first node: one stored without nodes, or with values no sound can have, is damaged.
+// A sound stands at its first node: one stored without nodes, or with values no sound can have, is damaged. Its
+// volume fades from the whole of it at the inner range to nothing at the outer one, so the volume is a fraction and
+// the inner range lies within the outer.
 bool HasPlaceableSoundValues(const SoundData& record)
 {
     if (record.m_pSoundNodes == nullptr || record.m_NumSoundNodes == 0 ||
         !CMedDoc::ArePlaceableValues(
-            {record.m_Volume, record.m_SoundValue1, record.m_SoundValue2, record.m_HeightOffset}))
+            {record.m_Volume, record.m_SoundValue1, record.m_SoundValue2, record.m_HeightOffset}) ||
+        !(record.m_Volume >= V_SOUND_MIN_VOLUME && record.m_Volume <= V_SOUND_MAX_VOLUME) ||
+        !(record.m_SoundValue1 >= 0.0f && record.m_SoundValue1 <= record.m_SoundValue2))
         return false;
     for (uint32_t n = 0; n < record.m_NumSoundNodes; ++n)
     {

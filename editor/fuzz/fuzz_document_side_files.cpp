@@ -1,8 +1,9 @@
 // Imports arbitrary bytes as a side file into the document, as the Import menu does, over the data set's sample
 // level opened once: the first byte picks the kind (its remainder of the four kinds: markers, camera paths with
-// camera points, sounds, camera boundaries), the rest is the file. Its question is answered Yes, so each input's
-// items replace the last one's. No input may crash, raise a report or ask for a gigabyte: a file that is not whole
-// is refused with the document's message, and a record that cannot be imported is skipped, with a message.
+// camera points, sounds, camera boundaries), the rest is the file. Its question is answered Yes. No input may crash,
+// raise a report or ask for a gigabyte: a file that is not whole is refused with the document's message, and a
+// record that cannot be imported is skipped, with a message. After each input the kind's items go again and the
+// names in use are those of the opened level, so every input meets the same document.
 #include "FuzzOpenDocument.h"
 
 #include "editor/document/MedSideFile.h"
@@ -11,6 +12,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+namespace
+{
+// The names in use once the level has opened.
+std::vector<V_String>& OpenedNames()
+{
+    static std::vector<V_String> s_Names;
+    return s_Names;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -22,6 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const std::u16string level = FuzzSampleDataFolder() + u"\\" + SampleEditorLevel::kPath;
     if (!open.pDocument->OnOpenDocument(level.c_str()))
         std::abort();
+    for (uint32_t i = 0; i < open.pDocument->m_UsedNames.GetSize(); ++i)
+        OpenedNames().push_back(open.pDocument->m_UsedNames[i]);
     return 0;
 }
 
@@ -34,10 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::u16string s_Path = FuzzSampleDataFolder() + u"\\fuzz.side";
     V_File::SetMemoryFile(s_Path.c_str(), data + 1, static_cast<uint32_t>(size - 1));
     {
-        const FuzzInDataFolder inDataFolder;
         V_String path;
         path = s_Path.c_str();
-        open.pDocument->ReadSideFile(kind, path);
+        CMedDoc& doc = *open.pDocument;
+        doc.ReadSideFile(kind, path);
+        doc.RemoveSideFileItems(kind);
+        doc.ResetHistory(true);
+        doc.m_UsedNames.Resize(100, 10);
+        for (const V_String& name : OpenedNames())
+            doc.m_UsedNames.Add(name, true);
     }
     V_File::SetMemoryFile(s_Path.c_str(), nullptr, 0);
     return 0;

@@ -405,7 +405,8 @@ TEST_F(SideFiles, NamesThatResolveToNothingOrClashGiveEveryItemANameOfItsOwn)
 }
 
 // Damaged records (a type the tables lack, a layer the map cannot have, a position that is no number, a sound without
-// nodes) are skipped without a report, and one message says how many; the whole records come in.
+// nodes or of a volume or ranges no sound has) are skipped without a report, and one message says how many; the
+// whole records come in.
 TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
 {
     GiveFlatGround();
@@ -443,10 +444,17 @@ TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
     WriteSideFile(SIDE_FILE_SOUNDS, u"damaged.vsd",
                   [&](Level& storage)
                   {
+                      // The last two fade from more than the whole volume, or out of an inner range past the
+                      // outer one.
                       const struct
                       {
                           uint32_t layer, nodes;
-                      } sounds[] = {{V_TERRAIN_LAYER_TOP, 1}, {V_MAX_ULONG, 1}, {V_TERRAIN_LAYER_TOP, 0}};
+                          float volume, inner, outer;
+                      } sounds[] = {{V_TERRAIN_LAYER_TOP, 1, 0.5f, 4.0f, 9.0f},
+                                    {V_MAX_ULONG, 1, 0.5f, 4.0f, 9.0f},
+                                    {V_TERRAIN_LAYER_TOP, 0, 0.5f, 4.0f, 9.0f},
+                                    {V_TERRAIN_LAYER_TOP, 1, 3.0f, 4.0f, 9.0f},
+                                    {V_TERRAIN_LAYER_TOP, 1, 0.5f, 12.0f, 5.0f}};
                       storage.m_NumSounds = std::size(sounds);
                       storage.m_pSoundData = V_NewArray<SoundData>(storage.m_NumSounds, V_THIS_FILE, __LINE__);
                       for (uint32_t i = 0; i < storage.m_NumSounds; ++i)
@@ -454,6 +462,9 @@ TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
                           SoundData& record = storage.m_pSoundData[i];
                           record.m_SoundEventIndex = 1;
                           record.m_TerrainLayer = sounds[i].layer;
+                          record.m_Volume = sounds[i].volume;
+                          record.m_SoundValue1 = sounds[i].inner;
+                          record.m_SoundValue2 = sounds[i].outer;
                           record.m_NumSoundNodes = sounds[i].nodes;
                           if (sounds[i].nodes > 0)
                           {
@@ -463,7 +474,7 @@ TEST_F(SideFiles, DamagedRecordsAreSkippedAndOneMessageCountsThem)
                       }
                   });
     ExpectQuestion(SIDE_FILE_SOUNDS, IDNO);
-    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vsd: 2 of the sounds could not be imported", IDOK, MB_ICONEXCLAMATION);
+    VorneTest::ExpectBox(u"ZYNEditor", u"damaged.vsd: 4 of the sounds could not be imported", IDOK, MB_ICONEXCLAMATION);
     doc.ImportSounds();
     EXPECT_EQ(doc.m_SoundManager.GetNumItems(), 1u);
 }
