@@ -388,7 +388,7 @@ uint32_t V_SoundEffectManager::Start(V_SoundEffect* pEffect)
         pEffect->m_LockedCache = true;
         // A file the mixer has no channels for would be refused at every start, a loop at every turn: it is named
         // to the user once and the effect ends.
-        if (V_SoundManager::IsOfUnplayableType(pData, size))
+        if (V_SoundManager::IsOfUnplayableType(pData, size, pEffect->m_Properties.m_Type))
         {
             V_Sound::ReportUnplayableSound(NameOf(pEffect->m_hCacheFile));
             ResetEffect(pEffect);

@@ -144,8 +144,8 @@ void V_Sound::ReportUnplayableSound(const V_String& name)
 {
     V_String text;
     text = name;
-    text.AppendWide(u"\ncannot be played: the sound mixer plays sounds of one or two channels, of 8 or 16 bits, at "
-                    u"11,025, 22,050 or 44,100 Hz.\n");
+    text.AppendWide(u"\ncannot be played: the sound mixer plays sounds of one or two channels (3D sounds of one), of "
+                    u"8 or 16 bits, at 11,025, 22,050 or 44,100 Hz.\n");
     Reports& reports = GetReports();
     std::lock_guard<std::mutex> guard(reports.lock);
     if (!reports.unplayable.insert(std::u16string(name.GetBuffer(), name.GetSize())).second)

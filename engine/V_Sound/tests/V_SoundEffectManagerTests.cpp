@@ -124,8 +124,9 @@ TEST_F(SoundEffectTest, EffectsJoinTheirVolumeGroupAndAStopFreesThem)
     EXPECT_EQ(PlayEffect(9, false), 0u);
 }
 
-// A sound of a rate, channel count or sample width the mixer has no channels for is named once, in one box shown
-// on the next frame, however often it is played or looped; it plays nothing and raises no assertion.
+// A sound of a rate, channel count or sample width the mixer has no channels for (or a 3D sound of two channels) is
+// named once, in one box shown on the next frame, however often it is played or looped; it plays nothing and raises
+// no assertion.
 TEST_F(SoundEffectTest, AnUnplayableSoundIsNamedOnceAndPlaysNothing)
 {
     for (const uint32_t entry : {kAt48000, kSixChannels, kTwentyFourBits})
@@ -140,7 +141,18 @@ TEST_F(SoundEffectTest, AnUnplayableSoundIsNamedOnceAndPlaysNothing)
         }
         EXPECT_EQ(V_SoundManager::GetNumActiveSounds(), 0u);
     }
-    EXPECT_EQ(VorneTest::CountBoxes(u"V_Sound Error"), 3u);
+    // A stereo file has no 3D channel to play in: as a 3D sound it is named too, once.
+    VorneTest::ExpectBox(u"V_Sound Error", u"sound2.wav\ncannot be played", IDOK);
+    for (int play = 0; play < 2; ++play)
+    {
+        V_SoundProperties properties;
+        properties.m_Type = V_SOUND_TYPE_3D;
+        properties.m_Loop = true;
+        EXPECT_EQ(V_SoundEffectManager::PlayEffect(properties, kStereoOneSecond, m_hArchive, 0, -1, 0.0f, false, 0),
+                  0u);
+        Frame(50);
+    }
+    EXPECT_EQ(VorneTest::CountBoxes(u"V_Sound Error"), 4u);
     // A sound the mixer plays still plays.
     EXPECT_NE(PlayEffect(kMonoOneSecond, false), 0u);
 }
