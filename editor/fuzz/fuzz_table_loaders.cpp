@@ -139,9 +139,16 @@ const std::vector<TableLoader>& Loaders()
     return s_Loaders;
 }
 
+// A file of the sample data set's database, and a file of the databases the inputs are read in, which lie in memory
+// under a short path (the files in memory are told apart by comparing whole paths).
 std::u16string DatabaseFile(const std::u16string& name)
 {
     return FuzzSampleDataFolder() + u"\\Database\\" + name;
+}
+
+std::u16string InputDatabaseFile(const std::u16string& name)
+{
+    return u"\\db\\" + name;
 }
 
 // One sample table: its rows' writer, the loaders that read it, and the database those loaders read (a pack of
@@ -167,13 +174,14 @@ struct Shared
 // a hundred of them made every open a long search.
 void RunCase(const Shared& shared, const TableCase& tableCase, const std::vector<uint8_t>& tableBytes)
 {
-    const std::u16string packPath = DatabaseFile(u"ZYN.vrp");
+    const std::u16string packPath = InputDatabaseFile(u"ZYN.vrp");
     V_File::SetMemoryFile(packPath.c_str(), tableCase.m_Pack.data(), static_cast<uint32_t>(tableCase.m_Pack.size()));
     for (const std::u16string& name : tableCase.m_PackTables)
     {
         const std::vector<uint8_t>& bytes =
             name == tableCase.m_pTable->m_Name ? tableBytes : shared.m_TableBytes.at(name);
-        V_File::SetMemoryFile(DatabaseFile(name + u".vqr").c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+        V_File::SetMemoryFile(InputDatabaseFile(name + u".vqr").c_str(), bytes.data(),
+                              static_cast<uint32_t>(bytes.size()));
     }
     V_PathName pack;
     pack = packPath.c_str();
@@ -189,7 +197,7 @@ void RunCase(const Shared& shared, const TableCase& tableCase, const std::vector
     }
     V_ToolResource::Shutdown();
     for (const std::u16string& name : tableCase.m_PackTables)
-        V_File::SetMemoryFile(DatabaseFile(name + u".vqr").c_str(), nullptr, 0);
+        V_File::SetMemoryFile(InputDatabaseFile(name + u".vqr").c_str(), nullptr, 0);
     V_File::SetMemoryFile(packPath.c_str(), nullptr, 0);
 }
 
