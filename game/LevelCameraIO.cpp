@@ -105,16 +105,16 @@ bool ReadCameraPath(V_File& file, uint32_t subVersion, CameraPathData& p)
 
 bool WriteBoundary(V_File& file, const CameraBoundaryData& b)
 {
-    return V_WriteU32(file, b.m_NameID) && V_WriteU32(file, b.m_TerrainLayer) && V_WriteU8(file, b.m_IsActive) &&
+    return V_WriteU32(file, b.m_NameID) && V_WriteU32(file, b.m_TerrainLayer) && V_WriteU8(file, b.m_IsDefault) &&
            V_WriteF32s(file, b.m_CameraRect, 4) && file.Write(b.m_MiniMapImage, 1, CAMERA_BOUNDARY_IMAGE_SIZE);
 }
 
 bool ReadBoundary(V_File& file, uint32_t subVersion, CameraBoundaryData& b)
 {
     b.m_TerrainLayer = 0;
-    b.m_IsActive = 0;
+    b.m_IsDefault = 0;
     return V_ReadU32(file, b.m_NameID) &&
-           (subVersion < 2 || (V_ReadU32(file, b.m_TerrainLayer) && V_ReadU8(file, b.m_IsActive))) &&
+           (subVersion < 2 || (V_ReadU32(file, b.m_TerrainLayer) && V_ReadU8(file, b.m_IsDefault))) &&
            V_ReadF32s(file, b.m_CameraRect, 4) && file.Read(b.m_MiniMapImage, 1, CAMERA_BOUNDARY_IMAGE_SIZE);
 }
 

@@ -69,7 +69,7 @@ enum CameraBoundaryRectSlot : uint32_t
 struct CameraBoundaryData
 {
     uint32_t m_TerrainLayer = 0;
-    uint8_t m_IsActive = 0;
+    uint8_t m_IsDefault = 0; // the layer's default boundary, whose rectangle and picture the level keeps as its own
     uint32_t m_NameID = V_MAX_ULONG;
     float m_CameraRect[4] = {}; // indexed by CameraBoundaryRectSlot
     uint8_t m_MiniMapImage[CAMERA_BOUNDARY_IMAGE_SIZE] = {};

@@ -14,7 +14,9 @@
 
 #include "V_Standard/system/V_Assert.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -116,6 +118,22 @@ void CCameraView::RebuildPathTree()
     if (pDoc == nullptr || m_PathTree.GetSafeHwnd() == nullptr)
         return;
     Editor_CameraPathManager& paths = pDoc->m_CameraPathManager;
+    // The tree is built anew after every command: what the designer had opened stays open.
+    std::set<std::pair<int32_t, int32_t>> expanded;
+    std::vector<HTREEITEM> items = {m_PathTree.GetRootItem()};
+    while (!items.empty())
+    {
+        const HTREEITEM hItem = items.back();
+        items.pop_back();
+        if (hItem == nullptr)
+            continue;
+        const PathTreeItemData* pItemData = GetItemRecord(hItem);
+        if (pItemData != nullptr && (m_PathTree.GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0)
+            expanded.emplace(pItemData->m_Kind, pItemData->m_ID);
+        for (HTREEITEM hChild = m_PathTree.GetChildItem(hItem); hChild != nullptr;
+             hChild = m_PathTree.GetNextSiblingItem(hChild))
+            items.push_back(hChild);
+    }
     m_PathTree.DeleteAllItems();
     m_ItemRecords.Clear();
     auto record = [this](int32_t id, int32_t kind) {
@@ -153,6 +171,18 @@ void CCameraView::RebuildPathTree()
             if (m_SelectNodeName.GetSize() != 0 && m_SelectNodeName == node.m_ScriptName)
                 hSelect = hAfter;
         }
+    }
+    items = {rootItem};
+    while (!items.empty())
+    {
+        const HTREEITEM hItem = items.back();
+        items.pop_back();
+        const PathTreeItemData* pItemData = GetItemRecord(hItem);
+        if (pItemData != nullptr && expanded.count({pItemData->m_Kind, pItemData->m_ID}) != 0)
+            m_PathTree.Expand(hItem, TVE_EXPAND);
+        for (HTREEITEM hChild = m_PathTree.GetChildItem(hItem); hChild != nullptr;
+             hChild = m_PathTree.GetNextSiblingItem(hChild))
+            items.push_back(hChild);
     }
     // Each item before its children; the next item is taken before an item may go.
     std::vector<HTREEITEM> pending = {rootItem};

@@ -210,12 +210,6 @@ void Editor_CameraBoundaryManager::SetActiveBoundary(Editor_CameraBoundary* pBou
     m_pActiveBoundary[pBoundary->m_TerrainLayer] = pBoundary;
 }
 
-void Editor_CameraBoundaryManager::ClearActiveBoundary(uint32_t terrainLayer)
-{
-    if (terrainLayer < MAX_TERRAIN_LEVELS_PER_MAP)
-        m_pActiveBoundary[terrainLayer] = nullptr;
-}
-
 Editor_CameraBoundary* Editor_CameraBoundaryManager::SetDefaultBoundary(int32_t id)
 {
     Editor_CameraBoundary* pNewDefaultBoundary = FindBoundary(id);

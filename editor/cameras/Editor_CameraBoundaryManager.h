@@ -81,8 +81,6 @@ public:
     Editor_CameraBoundary* FindFirstInLayer(uint32_t terrainLayer) const;
     Editor_CameraBoundary* GetActiveBoundary(uint32_t terrainLayer) const;
     void SetActiveBoundary(Editor_CameraBoundary* pBoundary);
-    // The layer keeps no active boundary (a stored level may flag none).
-    void ClearActiveBoundary(uint32_t terrainLayer);
     // Returns the layer's previous default, or null.
     Editor_CameraBoundary* SetDefaultBoundary(int32_t id);
     int32_t GetDefaultBoundaryID(uint32_t terrainLayer) const;

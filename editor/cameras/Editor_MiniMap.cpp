@@ -460,6 +460,28 @@ bool Editor_MiniMap::ClickToMapUV(float miniMapU, float miniMapV, float& x, floa
     return true;
 }
 
+bool Editor_MiniMap::MapToImageUV(float x, float y, float& u, float& v) const
+{
+    if (m_ShownWidth <= 0.0f || m_ShownDepth <= 0.0f)
+    {
+        u = v = 0.5f;
+        return false;
+    }
+    // Fractions of the shown area, x to the right and y upwards.
+    const float across = (x - m_Margins[MINIMAP_MARGIN_LEFT]) / m_ShownWidth;
+    const float up = (y - m_Margins[MINIMAP_MARGIN_BOTTOM]) / m_ShownDepth;
+    const bool inside = across >= 0.0f && across <= 1.0f && up >= 0.0f && up <= 1.0f;
+    const float clampedAcross = std::clamp(across, 0.0f, 1.0f);
+    const float clampedUp = std::clamp(up, 0.0f, 1.0f);
+    const float left = m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][0];
+    const float right = m_ImageCorners[MINIMAP_CORNER_TOP_RIGHT][0];
+    const float top = m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][1];
+    const float bottom = m_ImageCorners[MINIMAP_CORNER_BOTTOM_LEFT][1];
+    u = left + clampedAcross * (right - left);
+    v = bottom - clampedUp * (bottom - top);
+    return inside;
+}
+
 uint16_t Editor_MiniMap::ToR5G6B5(uint32_t pixel)
 {
     const uint32_t red = (pixel >> 16) & 0xFF;

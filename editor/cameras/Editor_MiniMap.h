@@ -64,6 +64,9 @@ public:
     // An image point (u right, v down, both 0..1) as a map position; false when it lay in a black strip and was
     // moved to the shown area's edge.
     bool ClickToMapUV(float miniMapU, float miniMapV, float& x, float& y) const;
+    // The image point (u right, v down) of a map position, the reverse of ClickToMapUV; false when the position lies
+    // outside the shown area (the point is then moved to its edge).
+    bool MapToImageUV(float x, float y, float& u, float& v) const;
 
     // One X8R8G8B8 pixel in R5G6B5: the top 5 bits of red, 6 of green and 5 of blue.
     static uint16_t ToR5G6B5(uint32_t pixel);

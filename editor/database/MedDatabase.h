@@ -95,6 +95,9 @@ public:
     void LoadTerrainSetFileNames(MedComboBoxItems* pComboBox = nullptr);
     // The file of a TerrainSets row (the names stand in the table's row order); null past them.
     const V_String* GetTerrainSetFileName(uint32_t terrainSetID) const;
+    // What a person sees of a TerrainSets row: the name its set file gives it, or the row's own name where the file
+    // names none or cannot be read.
+    V_String GetTerrainSetTitle(uint32_t terrainSetID) const;
 
     // The first record whose enum name matches without regard to case, or -1 (V_INVALID_RESOURCE_ID).
     int32_t FindTextureAnimationIndex(const V_String& name) const;

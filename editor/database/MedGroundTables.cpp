@@ -3,6 +3,7 @@
 
 #include "editor/database/MedDatabase.h"
 #include "editor/database/MedTableLoader.h"
+#include "game/TerrainSet.h"
 
 #include "V_Standard/files/V_PathName.h"
 
@@ -76,6 +77,19 @@ const V_String* MedDatabase::GetTerrainSetFileName(uint32_t terrainSetID) const
     for (uint32_t row = 0; node != nullptr && row < terrainSetID; ++row)
         node = node->next;
     return node != nullptr ? &node->element : nullptr;
+}
+
+V_String MedDatabase::GetTerrainSetTitle(uint32_t terrainSetID) const
+{
+    V_String title;
+    if (terrainSetID >= m_NumEditorTerrainSetDatas || m_pEditorTerrainSetData == nullptr)
+        return title;
+    title = m_pEditorTerrainSetData[terrainSetID].m_EnumName;
+    TerrainSet set;
+    if (const V_String* pFileName = GetTerrainSetFileName(terrainSetID);
+        pFileName != nullptr && set.Load(pFileName->GetBuffer(), g_hTerrainSetsArchive) && !set.m_Name.IsEmpty())
+        title = set.m_Name;
+    return title;
 }
 
 void MedDatabase::LoadTerrainSetFileNames(MedComboBoxItems* pComboBox)

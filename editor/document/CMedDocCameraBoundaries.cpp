@@ -10,7 +10,8 @@
 
 // Camera boundaries between the editor and the level's records. A record keeps the rectangle in the file's order
 // (left, right, top, bottom) and the boundary by meaning (left, top, right, bottom); the record's flag is the layer's
-// active boundary, whose rectangle and drawn picture become the level's mini-map rectangle and image of the layer.
+// default boundary, whose rectangle and drawn picture become the level's mini-map rectangle and image of the layer.
+// Which boundary is active is the session's: an opened level shows each layer's default.
 // A picture is drawn again only when the level changed since it was drawn. Without the engine a boundary keeps the
 // picture its level stored, and the level's mini-map rectangles and images stay as read.
 
@@ -50,10 +51,10 @@ void CMedDoc::ExportCameraBoundariesToLevel(const V_StringTable& table)
         for (const auto& mapping : kBoundaryRectSlots)
             record.m_CameraRect[mapping.slot] = boundary.m_CameraRect[mapping.edge];
         record.m_TerrainLayer = boundary.m_TerrainLayer;
-        record.m_IsActive = m_CameraBoundaryManager.GetActiveBoundary(boundary.m_TerrainLayer) == &boundary ? 1 : 0;
+        record.m_IsDefault = boundary.m_IsDefault ? 1 : 0;
         record.m_NameID = FindNameID(table, boundary.GetName());
         const bool drawn = FillBoundaryImage(*hNode->element, record.m_MiniMapImage);
-        if (drawn && record.m_IsActive && boundary.m_TerrainLayer < Level::kMaxMiniMaps)
+        if (drawn && record.m_IsDefault && boundary.m_TerrainLayer < Level::kMaxMiniMaps)
         {
             const uint32_t layer = boundary.m_TerrainLayer;
             m_LevelSystem.SetMiniMapRectLeft(layer, boundary.m_CameraRect[CAMERA_BOUNDARY_LEFT]);
@@ -112,10 +113,10 @@ void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)
 {
     const CameraBoundaryData* pRecords = m_LevelSystem.m_pCameraBoundaryData;
     const uint32_t count = m_LevelSystem.m_NumCameraBoundaries;
-    // The stored flags decide the active boundaries: a layer whose records flag none keeps none, unless a side file
-    // was imported beside boundaries already placed, whose active one stays. The flag is never the default: the
-    // default stays the layer's first boundary, as adding makes it.
-    Editor_CameraBoundary* pActive[MAX_TERRAIN_LEVELS_PER_MAP] = {};
+    // The stored flags name each layer's default, which becomes its active boundary too. A layer whose records flag
+    // none keeps the default adding gives it (its first boundary) and shows that, unless a side file was imported
+    // beside boundaries already placed, whose active one stays.
+    Editor_CameraBoundary* pDefault[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     Editor_CameraBoundary* pActiveBefore[MAX_TERRAIN_LEVELS_PER_MAP] = {};
     for (uint32_t layer = 0; pNameTable && layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
         pActiveBefore[layer] = m_CameraBoundaryManager.GetActiveBoundary(layer);
@@ -141,19 +142,23 @@ void CMedDoc::ImportCameraBoundariesFromLevel(const V_StringTable* pNameTable)
         pBoundary->m_StoredMiniMapImage.assign(record.m_MiniMapImage,
                                                record.m_MiniMapImage + sizeof(record.m_MiniMapImage));
         hasRecords[record.m_TerrainLayer] = true;
-        if (record.m_IsActive)
-            pActive[record.m_TerrainLayer] = pBoundary;
+        if (record.m_IsDefault)
+            pDefault[record.m_TerrainLayer] = pBoundary;
     }
     for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
     {
         if (!hasRecords[layer])
             continue;
-        if (pActive[layer])
-            m_CameraBoundaryManager.SetActiveBoundary(pActive[layer]);
+        if (pDefault[layer])
+        {
+            m_CameraBoundaryManager.SetDefaultBoundary(pDefault[layer]->GetID());
+            m_CameraBoundaryManager.SetActiveBoundary(pDefault[layer]);
+        }
         else if (pActiveBefore[layer])
             m_CameraBoundaryManager.SetActiveBoundary(pActiveBefore[layer]);
-        else
-            m_CameraBoundaryManager.ClearActiveBoundary(layer);
+        else if (Editor_CameraBoundary* pFirst =
+                     m_CameraBoundaryManager.FindBoundary(m_CameraBoundaryManager.GetDefaultBoundaryID(layer)))
+            m_CameraBoundaryManager.SetActiveBoundary(pFirst);
     }
     m_LevelSystem.FreeCameraBoundaryData();
 }

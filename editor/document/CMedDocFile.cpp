@@ -6,6 +6,7 @@
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_MonsterSpawnManager.h"
 #include "editor/markup/Editor_TrapManager.h"
+#include "editor/objects/Editor_EffectManager.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/paths/Editor_UnitMovementPathManager.h"
@@ -31,6 +32,7 @@
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
+#include "win32/Win32Path.h"
 
 #include <cstring>
 #include <vector>
@@ -41,7 +43,6 @@ namespace
 constexpr float kCullerCellSize = 5.0f;
 constexpr float kObjectSortSpacing = 5.0f;
 constexpr uint32_t kObjectSortLimit = 512;
-constexpr float kEffectWindScale = 0.05f;
 
 // Patches of this hyper-terrain type keep to the 8-unit patch grid; an open drops those a level holds off it.
 constexpr int32_t kGridBoundPatchType = 8;
@@ -382,7 +383,7 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     if (!Level::IsLevelFile(path))
     {
         V_String message;
-        message = lpszPathName;
+        message = Win32ToDisplayPath(lpszPathName).c_str();
         message.AppendWide(u"\nis not a level file, or could not be read. Nothing was opened.");
         AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         return FALSE;
@@ -398,7 +399,7 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     else
         result = OpenLevel(path);
 
-    m_EditorObjectManager.UpdateLayerModels(m_CurrentTerrainLayer);
+    m_EditorObjectManager.OnTerrainLayerChanged();
     m_SoundManager.ActivateCurrentLayerSounds();
     UpdateEffectWind();
     m_IsOpening = false;
@@ -433,7 +434,7 @@ bool CMedDoc::OpenLevel(const V_String& path)
         m_SkipNextNewDialog = true;
         NotifyViews(MEDDOC_VIEW_CODE_OPEN_FAILED);
         V_String message;
-        message = path;
+        message = Win32ToDisplayPath(path.GetBuffer()).c_str();
         message.AppendWide(why);
         AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         return false;
@@ -559,7 +560,7 @@ void CMedDoc::ReportUnfinishedSaves()
         V_String message;
         message.Format(u"A save of\n%s\ndid not finish, and the map may be damaged.\nThe map as it was before that "
                        u"save is kept in\n%s",
-                       file.GetBuffer(), copy.GetBuffer());
+                       Win32ToDisplayPath(file.GetBuffer()).c_str(), Win32ToDisplayPath(copy.GetBuffer()).c_str());
         AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
     }
 }
@@ -639,7 +640,7 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
     {
         // The old file is untouched and the level stays modified; the user must know the changes are not on disk.
         V_String message;
-        message.Format(u"The map could not be saved to\n%s", path.GetBuffer());
+        message.Format(u"The map could not be saved to\n%s", Win32ToDisplayPath(path.GetBuffer()).c_str());
         AfxMessageBox(message.GetBuffer(), MB_ICONSTOP);
     }
 

@@ -147,6 +147,8 @@ void CMedDoc::MoveHistoryTo(HistoryNode* pTarget)
     RefreshHistoryWindow();
     m_WaterManager.RebuildAllLakes();
     RebuildAllPassability();
+    // A redone height stroke seats what stands on its ground as the stroke did; the rest is already seated.
+    DropAllPlaceablesToTerrain();
     CRasterView::ShowSelectionProperties(*this);
 }
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <utility>
+#include <vector>
 
 // Units, buildings and objects between the editor and the level's object records.
 
@@ -296,6 +298,7 @@ bool CMedDoc::DataToObject(const V_StringTable* pNameTable, Editor_Object& objec
         object.BuildWalkableMesh(*this);
         object.SetPosition(data.m_Position);
     }
+    object.ApplyTypeCloudMapping(*this);
 
     Editor_PlaceableObjectsManager::PlayModelState(*pModel, kImportedObjectAnimationState, GetTickCount());
     if (!m_AnimateWorld)
@@ -364,5 +367,23 @@ void CMedDoc::ImportObjectData()
         }
     }
     m_EditorObjectManager.m_ObjectManager.ResolveImportedJoins(m_LevelSystem);
+    std::vector<std::pair<V_String, V_String>> broken;
+    m_EditorObjectManager.m_ObjectManager.BreakJoinLoops(broken);
+    if (!broken.empty())
+    {
+        V_String message;
+        message = u"Some objects of this map are joined to each other in a loop, which no move can carry. These joins "
+                  u"were taken apart; the objects stay where they are:";
+        for (const auto& [from, to] : broken)
+        {
+            V_String line;
+            if (from == to)
+                line.Format(u"\n%s and itself", from.GetBuffer());
+            else
+                line.Format(u"\n%s and %s", from.GetBuffer(), to.GetBuffer());
+            message.Append(line);
+        }
+        AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
+    }
     m_LevelSystem.FreeObjectData();
 }

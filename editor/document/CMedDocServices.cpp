@@ -20,6 +20,7 @@
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainInitParams.h"
+#include "win32/Win32Path.h"
 
 #include <algorithm>
 #include <iterator>
@@ -303,7 +304,7 @@ bool CMedDoc::WriteObjectStats(const V_String& path)
         // Saying nothing would leave the user looking for a file that was never written.
         V_String message;
         message = u"The object statistics could not be written to ";
-        message.Append(path);
+        message.AppendWide(Win32ToDisplayPath(path.GetBuffer()).c_str());
         message.AppendWide(u".");
         AfxMessageBox(message.GetBuffer(), MB_OK | MB_ICONSTOP);
         return false;

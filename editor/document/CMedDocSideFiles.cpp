@@ -11,6 +11,7 @@
 #include "mfc/dialogs/CFileDialog.h"
 
 #include "V_Standard/system/V_Assert.h"
+#include "win32/Win32Path.h"
 
 #include <memory>
 
@@ -24,7 +25,7 @@ namespace
 void ReportSideFile(const V_String& path, const char16_t* what)
 {
     V_String message;
-    message = path;
+    message = Win32ToDisplayPath(path.GetBuffer()).c_str();
     message.AppendWide(what);
     AfxMessageBox(message.GetBuffer(), MB_OK | MB_ICONEXCLAMATION);
 }

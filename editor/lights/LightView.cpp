@@ -10,6 +10,7 @@
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "game/GameConstants.h"
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/scene/V_Light.h"
@@ -112,6 +113,7 @@ ON_EN_KILLFOCUS(IDC_LIGHT_SHADOWLENGTHVALUE, OnKillfocusShadowLength)
 ON_BN_CLICKED(IDC_LIGHT_SHOWCOLLIDINGOBJECTS, OnShowCollidingObjects)
 ON_BN_CLICKED(IDC_LIGHT_SHOWCOLLIDINGLIGHTS, OnShowCollidingLights)
 ON_BN_CLICKED(IDC_LIGHT_AUTOSIZE, OnAutoSize)
+ON_BN_CLICKED(IDC_LIGHT_RESETSETTINGS, OnResetSettings)
 END_MESSAGE_MAP()
 
 CLightView::CLightView() : CFormView(IDD_LIGHTVIEW) {}
@@ -227,6 +229,8 @@ void CLightView::InitControls()
     m_PitchSlider.SetRange(LightPanelRules::kMinPitch, LightPanelRules::kMaxPitch);
     m_PitchSlider.SetPos(LightPanelRules::kMinPitch);
     m_PitchEdit.EnableWindow(FALSE);
+    // The time of day in minutes, as Reset settings shows it.
+    m_InitialTimeSlider.SetRange(0, 1440);
 }
 
 CSliderCtrl* CLightView::PointLightSlider(UINT id)
@@ -666,6 +670,42 @@ void CLightView::OnAutoSize()
     ShowSelectedLightsInBar(*pDoc);
     RedrawLightsView(*pDoc);
     RefreshLightsMiniMap(*pDoc);
+}
+
+void CLightView::OnResetSettings()
+{
+    CMedDoc* pDoc = GetMedDocument();
+    Editor_GlobalLight* pGlobalLight = GetGlobalLight(false);
+    if (pDoc == nullptr || pGlobalLight == nullptr)
+        return;
+    Editor_GlobalLight& light = *pGlobalLight;
+    light.m_DayDuration = 3600.0f;
+    light.SetInitialTime(0.5f, true);
+    light.SetDawnTime(0.25f);
+    light.SetDuskTime(0.75f);
+    light.m_NoonSunHeight = 1.0f;
+    light.m_TimeOfDayFlag = 0;
+    m_InitialTimeSlider.SetPos(static_cast<int>(light.m_InitialTime * 1440.0f));
+    V_String time;
+    Editor_GlobalLight::FormatTime(light.m_InitialTime * 86400.0f, time);
+    m_InitialTimeEdit.SetWindowText(time.GetBuffer());
+    const auto shadowLength = static_cast<int32_t>((1.0f - light.m_NoonSunHeight) * 10.0f);
+    m_ShadowLengthSlider.SetPos(shadowLength);
+    ShowPanelInteger(m_ShadowLengthEdit, shadowLength);
+    light.SetIntensity(1.0f);
+    ShowPanelNumber(m_AmbientIntensity, 1.0f);
+    light.SetColor(V_Color(DEFAULT_AMBIENT_COLOR));
+    m_AmbientColor.SetColor(light.m_Color);
+    V_CopyList<Editor_LightKeyFrame>& keyFrames = light.GetSun()->GetKeyFrameList();
+    keyFrames.Clear();
+    light.GetSun()->AddKeyFrame(0.0f, V_COLOR_WHITE, V_COLOR_WHITE);
+    light.SetInitialTime(light.m_InitialTime, true);
+    light.SetSunColor(V_COLOR_WHITE);
+    light.SetSunIntensity(1.0f);
+    light.SetRimColor(V_Color(DEFAULT_RIM_COLOR));
+    light.SetRimIntensity(1.0f);
+    RefreshGlobalLightControls();
+    LightsChanged(*pDoc, true, true);
 }
 
 void CLightView::OnDblclkPointLightList()

@@ -56,6 +56,9 @@ public:
     void OnShowCollidingObjects();
     void OnShowCollidingLights();
     void OnAutoSize();
+    // The hidden "Reset settings" button: the chosen layer's day cycle, ambient, sun and rim back to a fresh
+    // layer's values.
+    void OnResetSettings();
     static void OnHeadingChanged(V_MFC_CircleSlider* pSlider);
 
     CSliderCtrl m_InitialTimeSlider;

@@ -33,8 +33,10 @@ bool DeleteNexusGridCommand::Execute()
     if (!CheckDocument(false) || !Found(m_pNexusGrid, u"m_pNexusGrid"))
         return false;
     Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
-    if (markers.FindNexusGrid(m_pNexusGrid->GetGUID()) == nullptr)
+    Editor_NexusGrid* pLive = markers.FindNexusGrid(m_pNexusGrid->GetGUID());
+    if (pLive == nullptr)
         return false;
+    pLive->ApplyObjectImpassability(false);
     markers.RemoveNexusGrid(m_pNexusGrid->GetGUID());
     NotifyViews(MARKUP_HINT_EDIT, MARKUP_CODE_GRIDS_CHANGED);
     ExecuteChildren();
@@ -53,6 +55,7 @@ bool DeleteNexusGridCommand::UnExecute()
     pNexusGrid->GetName(name);
     m_pDoc->m_UsedNames.Add(name, false);
     m_pDoc->m_MarkerManager.AddNexusGrid(pNexusGrid);
+    pNexusGrid->ApplyObjectImpassability(true);
     NotifyViews(MARKUP_HINT_EDIT, MARKUP_CODE_GRIDS_CHANGED);
     return true;
 }

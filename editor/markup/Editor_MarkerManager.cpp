@@ -50,7 +50,6 @@ constexpr uint32_t kHoverColor = 0xFF00FF00u;
 constexpr uint32_t kCylinderColor = 0xFFFF0000u;
 constexpr uint32_t kCurrentCylinderColor = 0xFFFFFF00u;
 constexpr uint32_t kCylinderSegments = 8;
-constexpr float kPlacedCylinderRadius = 6.0f;
 constexpr float kPreviewSphereRadius = 1.0f;
 constexpr float kPreviewGridAlpha = 0.6f;
 // A rubber band takes a marker whose unit sphere meets its frustum.

@@ -46,6 +46,9 @@ struct TransLevelCylinderStruct
     uint32_t m_CylinderID = 0;
 };
 
+// A trans-level cylinder placed in the view has this radius, and its preview shows it.
+inline constexpr float kPlacedCylinderRadius = 6.0f;
+
 class Editor_MarkerManager
 {
 public:

@@ -105,6 +105,15 @@ void Editor_NexusGrid::SetGridObject(Editor_Object* pGridObject)
     m_pGridObject = pGridObject;
 }
 
+void Editor_NexusGrid::ApplyObjectImpassability(bool impassable)
+{
+    if (m_pGridObject == nullptr)
+        return;
+    if (impassable)
+        m_pGridObject->SetSavedPosition2(m_pGridObject->GetPosition());
+    m_pGridObject->ApplyImpassability(impassable, 0);
+}
+
 void Editor_NexusGrid::TakeTransformFromGridObject()
 {
     if (m_pGridObject == nullptr)

@@ -43,6 +43,10 @@ public:
     // The grid takes its object's position, angles and layer as they stand, without passing them back (an object
     // read with a quaternion keeps it).
     void TakeTransformFromGridObject();
+    // The ground under the grid object becomes impassable where its row says so, at the grid's place; false gives
+    // those tiles back. The grid commands call it as the grid comes, moves and goes: the object is made before the
+    // grid has a place (and for the placement preview), so making it marks nothing.
+    void ApplyObjectImpassability(bool impassable);
     // The destination becomes a copy of this grid with an object and model of its own.
     void CopyTo(Editor_NexusGrid& destination) const;
 

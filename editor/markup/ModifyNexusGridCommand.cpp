@@ -47,16 +47,22 @@ bool ModifyNexusGridCommand::Execute()
     if (pGrid == nullptr)
         return false;
     Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
+    pGrid->ApplyObjectImpassability(false);
     pGrid->SetPosition(m_NewPosition);
     pGrid->SetRotationAngles(m_NewRotationAngles[0], m_NewRotationAngles[1], m_NewRotationAngles[2]);
+    // The old name stays reserved: a grid keeps every name it had until the level is opened again.
     if (!m_NewName.IsEmpty())
-        m_pDoc->RenameItem(*pGrid, m_OldName, m_NewName);
+    {
+        pGrid->SetName(m_NewName);
+        m_pDoc->m_UsedNames.Add(m_NewName, false);
+    }
     // The new object of another type first, so that it is the one that keeps or takes the owner.
     const int32_t player = pGrid->GetGridObject() != nullptr ? pGrid->GetGridObject()->GetPlayer() : -1;
     if (m_NewGridType != -1 && markers.RecreateNexusGridObject(m_GUID, m_NewGridType) && player != -1)
         pGrid->GetGridObject()->SetPlayer(player);
     if (m_NewPlayer >= 0 && m_NewPlayer < kNumGridPlayers && pGrid->GetGridObject() != nullptr)
         pGrid->GetGridObject()->SetPlayer(m_NewPlayer);
+    pGrid->ApplyObjectImpassability(true);
     StampFootprint(*pGrid, static_cast<uint32_t>(m_TerrainLayer));
     ExecuteChildren();
     return true;
@@ -70,14 +76,20 @@ bool ModifyNexusGridCommand::UnExecute()
         return false;
     Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
     RemoveFootprint(static_cast<uint32_t>(m_TerrainLayer));
+    pGrid->ApplyObjectImpassability(false);
     pGrid->SetPosition(m_OldPosition);
     pGrid->SetRotationAngles(m_OldRotationAngles[0], m_OldRotationAngles[1], m_OldRotationAngles[2]);
     if (!m_NewName.IsEmpty())
-        m_pDoc->RenameItem(*pGrid, m_NewName, m_OldName);
+    {
+        pGrid->SetName(m_OldName);
+        if (!(m_NewName == m_OldName))
+            m_pDoc->m_UsedNames.Remove(m_NewName);
+    }
     if (m_NewGridType != -1)
         markers.RecreateNexusGridObject(m_GUID, m_OldGridType);
     if (m_OldPlayer != -1 && pGrid->GetGridObject() != nullptr)
         pGrid->GetGridObject()->SetPlayer(m_OldPlayer);
+    pGrid->ApplyObjectImpassability(true);
     return true;
 }
 

@@ -477,7 +477,8 @@ void CMonsterSpawnView::OnKeydownSpawnTree(NMHDR* pNMHDR, LRESULT* pResult)
     if (pDoc == nullptr)
         return;
     const WORD key = reinterpret_cast<const NMTVKEYDOWN*>(pNMHDR)->wVKey;
-    const bool ctrl = GetAsyncKeyState(VK_CONTROL) != 0;
+    // Held now, not only pressed at some time since the last reading.
+    const bool ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     if (key == VK_DELETE)
     {
         const Editor_MonsterSpawnManager& spawns = pDoc->m_MonsterSpawnManager;

@@ -54,10 +54,10 @@ bool MoveMarkerCmd::UnExecute()
 void MoveMarkerCmd::PlaceMarker(Editor_Marker& marker, const V_Vector& position) const
 {
     marker.SetPosition(position);
-    // A marker that does not follow the ground keeps the height it has here when the ground is dropped onto.
-    if (!marker.FollowsTerrain())
-        marker.SetHeightOffset(position.z -
-                               m_pDoc->m_TerrainManager.GetHeight(marker.GetTerrainLayer(), position.x, position.y));
+    // The marker keeps the height it has here over the ground when what stands on the ground is seated again, after
+    // undo and redo alike: a marker on the ground follows it again, a raised one stays raised.
+    marker.SetHeightOffset(position.z -
+                           m_pDoc->m_TerrainManager.GetHeight(marker.GetTerrainLayer(), position.x, position.y));
 }
 
 uint32_t MoveMarkerCmd::GetMemorySize() const

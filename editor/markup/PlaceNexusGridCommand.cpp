@@ -36,6 +36,7 @@ bool PlaceNexusGridCommand::Execute()
     pNewNexusGrid->SetTerrainLayer(layer);
     if (Editor_Object* pObject = pNewNexusGrid->GetGridObject())
         pObject->SetPlayer(m_Player);
+    pNewNexusGrid->ApplyObjectImpassability(true);
     StampFootprint(*pNewNexusGrid, layer);
     NotifyViews(MARKUP_HINT_EDIT, MARKUP_CODE_GRIDS_CHANGED);
     ExecuteChildren();
@@ -48,8 +49,10 @@ bool PlaceNexusGridCommand::UnExecute()
     if (!CheckDocument(true))
         return false;
     Editor_MarkerManager& markers = m_pDoc->m_MarkerManager;
-    if (!Found(markers.FindNexusGrid(m_GUID), u"pGridToDelete"))
+    Editor_NexusGrid* pGrid = markers.FindNexusGrid(m_GUID);
+    if (!Found(pGrid, u"pGridToDelete"))
         return false;
+    pGrid->ApplyObjectImpassability(false);
     RemoveFootprint(static_cast<uint32_t>(m_TerrainLayer));
     markers.RemoveNexusGrid(m_GUID);
     NotifyViews(MARKUP_HINT_EDIT, MARKUP_CODE_GRIDS_CHANGED);

@@ -36,7 +36,6 @@ constexpr LONG kMarkerClickSlop = 5;
 // Cylinders stand just above the lower ground and reach this far above the upper one.
 constexpr float kCylinderLift = 0.05f;
 constexpr float kCylinderHeadroom = 5.0f;
-constexpr float kPlacedCylinderRadius = 6.0f;
 // Grids placed in the view belong to this player.
 constexpr int32_t kPlacedGridPlayer = 9;
 constexpr int32_t kTownGridSelection = static_cast<int32_t>(PLACEABLE_OBJECT_TYPE_NEXUS_GRID);

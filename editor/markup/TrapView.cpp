@@ -556,6 +556,6 @@ void CTrapView::OnKeydownTrapTree(NMHDR* pNMHDR, LRESULT* pResult)
         if (pDoc->m_pRasterView != nullptr)
             pDoc->m_pRasterView->DeleteSelectedTraps();
     }
-    else if (key == 'C' && GetAsyncKeyState(VK_CONTROL) != 0)
+    else if (key == 'C' && (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0)
         pDoc->CopySelection();
 }

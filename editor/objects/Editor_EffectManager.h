@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+// The engine takes the level's wind at this share (placed effects and the document's wind alike).
+inline constexpr float kEffectWindScale = 0.05f;
+
 class Editor_EffectManager : public Editor_PlaceableManager
 {
 public:

@@ -20,8 +20,6 @@ namespace
 {
 // The surface is measured this far below a point, and points off the map this far inside its edge.
 constexpr float kSurfaceEpsilon = 0.01f;
-// The engine takes the level's wind at this share.
-constexpr float kEffectWindScale = 0.05f;
 
 // The active document when it has a level with ground; null after the assertion that fails.
 CMedDoc* FindWorldDocument()

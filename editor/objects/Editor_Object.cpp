@@ -202,14 +202,19 @@ Editor_Object* Editor_Object::CopyFrom(const Editor_Object& source)
         m_ObjectValues[i] = source.m_ObjectValues[i];
 
     CMedDoc* pDoc = GetActiveDocument();
+    bool hasNewModel = false;
     if (m_ModelResourceID == V_MAX_ULONG)
         V_Assert::RaiseAndBreak(u"m_ModelResourceID != V_MAX_ULONG", V_THIS_FILE, __LINE__, u"");
     else if (pDoc != nullptr && (!isLive || heldResourceID != m_ModelResourceID))
     {
-        if (!ReplaceModel(m_ModelResourceID, *pDoc))
+        hasNewModel = ReplaceModel(m_ModelResourceID, *pDoc);
+        if (!hasNewModel)
             V_Assert::RaiseAndBreak(u"modelLoaded", V_THIS_FILE, __LINE__, u"");
     }
     ApplyModelScale();
+    // A restored object (an undone delete) has a model of its own again, which has yet to show the clouds.
+    if (hasNewModel)
+        ApplyTypeCloudMapping(*pDoc);
 
     if (source.m_pWalkableMesh != nullptr && !isLive)
     {

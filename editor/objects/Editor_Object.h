@@ -152,6 +152,12 @@ public:
     void LayTypeDecal(CMedDoc& doc);
     // The walkable surface of the object's model where it stands (reported when the model has none).
     void BuildWalkableMesh(CMedDoc& doc);
+    // The model and every model attached to it show the clouds of the ground the object stands on: their second
+    // texture stage takes the layer's cloud texture through a second coordinate set that continues, under each
+    // vertex, the cloud coordinates of the terrain. Done again whenever the object comes to a new place.
+    void ApplyCloudMapping(CMedDoc& doc, V_Model& model);
+    // ApplyCloudMapping on the object's model when the type shows clouds.
+    void ApplyTypeCloudMapping(CMedDoc& doc);
     // The walkable surface goes; the object has none afterwards.
     void FreeWalkableMesh();
     // Gives the ground decal back to the document's object decal manager; whoever deletes an object does so first.

@@ -17,6 +17,8 @@
 #include "win32/Win32Time.h"
 #include "v_modelsystem/instance/V_Model.h"
 
+#include <unordered_map>
+
 namespace
 {
 // Walkable surfaces are looked for from this far above the ground, straight down.
@@ -337,10 +339,114 @@ void Editor_ObjectManager::ResolveImportedJoins(const Level& level)
     }
 }
 
+bool Editor_ObjectManager::FindJoinLoop(uint32_t& fromGUID, uint32_t& toGUID) const
+{
+    enum : uint8_t
+    {
+        kUnseen,
+        kOnPath,
+        kDone
+    };
+    std::unordered_map<uint32_t, uint8_t> state;
+    struct Step
+    {
+        const Editor_Object* pObject;
+        const V_CopyList<Editor_ObjectJoin>::Node* pNextJoin;
+    };
+    // Depth first along the carries, without recursion: a file may hold a chain of any length.
+    std::vector<Step> path;
+    for (const Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        const auto* pStart = static_cast<const Editor_Object*>(node->element);
+        if (!pStart->IsJoined() || !pStart->IsMaster() || state[pStart->GetGUID()] != kUnseen)
+            continue;
+        state[pStart->GetGUID()] = kOnPath;
+        path.push_back({pStart, pStart->GetJoins().GetHeadNode()});
+        while (!path.empty())
+        {
+            Step& step = path.back();
+            const Editor_Object& master = *step.pObject;
+            if (step.pNextJoin == nullptr)
+            {
+                state[master.GetGUID()] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const uint32_t guid = step.pNextJoin->element.m_GUID;
+            step.pNextJoin = step.pNextJoin->next;
+            // What a move carries, as the transform command makes its children.
+            if (guid == master.GetGroupMasterGUID() && guid != master.GetGUID())
+                continue;
+            const Editor_Object* pCarried = FindObject(guid);
+            if (pCarried == nullptr || !pCarried->IsJoined() || !pCarried->IsMaster())
+                continue;
+            uint8_t& seen = state[guid];
+            if (seen == kOnPath)
+            {
+                fromGUID = master.GetGUID();
+                toGUID = guid;
+                path.clear();
+                return true;
+            }
+            if (seen == kUnseen)
+            {
+                seen = kOnPath;
+                path.push_back({pCarried, pCarried->GetJoins().GetHeadNode()});
+            }
+        }
+    }
+    return false;
+}
+
+void Editor_ObjectManager::BreakJoinLoops(std::vector<std::pair<V_String, V_String>>& broken)
+{
+    uint32_t fromGUID = V_MAX_ULONG;
+    uint32_t toGUID = V_MAX_ULONG;
+    while (FindJoinLoop(fromGUID, toGUID))
+    {
+        Editor_Object* pFrom = FindObject(fromGUID);
+        Editor_Object* pTo = FindObject(toGUID);
+        V_String fromName;
+        V_String toName;
+        pFrom->GetName(fromName);
+        pTo->GetName(toName);
+        broken.emplace_back(fromName, toName);
+        pFrom->RemoveJoin(toGUID);
+        pTo->RemoveJoin(fromGUID);
+        for (Editor_Object* pObject : {pFrom, pTo})
+            if (!pObject->IsJoined())
+            {
+                pObject->SetGroupMasterGUID(pObject->GetGUID());
+                pObject->SetMaster(true);
+            }
+    }
+}
+
 void Editor_ObjectManager::ClearVisitMarks()
 {
     for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
         static_cast<Editor_Object*>(node->element)->ClearVisitMark();
+}
+
+void Editor_ObjectManager::SetEffectAttachmentsEnabled(bool on)
+{
+    const uint32_t now = GetTickCount();
+    for (Node* node = m_Items.GetHeadNode(); node; node = node->next)
+    {
+        auto* pObject = static_cast<Editor_Object*>(node->element);
+        V_Model* pModel = pObject->GetModel();
+        if (pModel == nullptr)
+        {
+            V_Assert::RaiseAndBreak(u"pModel", V_THIS_FILE, __LINE__, u"");
+            continue;
+        }
+        const bool enabled = on && m_pDoc != nullptr && pObject->GetTerrainLayer() == m_pDoc->m_CurrentTerrainLayer;
+        pModel->SetEffectAttachmentsEnabled(true, enabled);
+        // The effects start or stop where the object stands: an update at the origin would set them off there.
+        V_Matrix world;
+        world.SetRotationAndTranslation(pObject->GetRotation(), pObject->GetPosition());
+        pModel->UpdateEx(now, world, false);
+    }
 }
 
 bool Editor_ObjectManager::IsPlacementFree(const Editor_Placeable* pItem)
@@ -451,6 +557,11 @@ void Editor_ObjectManager::SeatOnGround(Editor_Object& object, bool byTranslatio
                 pMesh->GetClosestCell(V_Ray(probe, V_Vector(0.0f, 0.0f, -1.0f)), hit, kWalkableSearchHeight))
             height = pCell->GetHeightAt(hit);
     }
+    // An object with a height offset keeps it above the ground, whatever carries it.
+    if (!object.FollowsTerrain())
+        height = object.GetSeatHeight(*pTerrain);
+    if (Editor_Placeable::IsSeatedAt(position.z, height))
+        return;
     if (byTranslation)
         object.Translate(V_Vector(0.0f, 0.0f, height - position.z));
     else
@@ -458,8 +569,6 @@ void Editor_ObjectManager::SeatOnGround(Editor_Object& object, bool byTranslatio
         position.z = height;
         object.SetPosition(position);
     }
-    if (!object.FollowsTerrain())
-        object.DropToTerrain();
     if (WalkableMesh* pOld = object.GetWalkableMesh())
     {
         pOld->Free();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 class Editor_LitObjectDrawer;
@@ -80,7 +81,16 @@ public:
     // After an import: each join still naming its object by name ID takes the GUID of the placed object of that
     // name; a name no object carries leaves -1.
     void ResolveImportedJoins(const Level& level);
+    // A move carries a master's joined objects along, and each of them that is a master its own, all but the one it
+    // hangs below. Joins read from a file may close a loop of such carries (two objects joined to each other as
+    // masters, an object joined to itself), which a move would follow for ever: each join that closes one is taken
+    // apart on both objects, and an object left with no join is its own master again. The names of the objects of
+    // each join taken apart are appended, in pairs.
+    void BreakJoinLoops(std::vector<std::pair<V_String, V_String>>& broken);
     void ClearVisitMarks();
+    // The effects attached to the placed models play for the items of the document's current layer when the flag
+    // is set, and for none otherwise; the units', buildings' and objects' managers share it.
+    void SetEffectAttachmentsEnabled(bool on);
     // False when the item (a decal or an effect always passes) has a footprint overlapping, in plan, that of
     // another in-view item of this manager on its layer. Every such item is marked colliding, and a marked one that
     // the item no longer overlaps loses its mark.
@@ -117,6 +127,9 @@ protected:
     bool ItemsTestRays() const override { return true; }
     // The bucket an item of this kind draws in: objects by blending and depth writes.
     virtual ObjectBucket BucketOf(const Editor_Object& object) const;
+    // The first carry of a master by another that closes a loop (the carried one is already on the way there);
+    // false when no move can run round.
+    bool FindJoinLoop(uint32_t& fromGUID, uint32_t& toGUID) const;
     // Hands the items to the document's lit-object drawer, as objects and buildings.
     virtual void DrawLit(Editor_LitObjectDrawer& drawer, V_PointerList<Editor_Object>& items);
     // The in-view items of the current layer into their buckets, the opaque one emptied first.

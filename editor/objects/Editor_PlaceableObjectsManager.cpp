@@ -697,6 +697,7 @@ void Editor_PlaceableObjectsManager::SetUpPlacedItem(Editor_Object& object, uint
     object.LayTypeDecal(*m_pDoc);
     if (object.GetTypeData() != nullptr && object.GetTypeData()->m_IsWalkable)
         object.BuildWalkableMesh(*m_pDoc);
+    object.ApplyTypeCloudMapping(*m_pDoc);
 }
 
 void Editor_PlaceableObjectsManager::ClearSelection()
@@ -968,15 +969,20 @@ void Editor_PlaceableObjectsManager::ResumeAnimations(uint32_t time)
     ForEachObjectModel([time](V_Model& model) { model.Resume(time, false); });
 }
 
-void Editor_PlaceableObjectsManager::ShowModels(bool show)
+void Editor_PlaceableObjectsManager::ShowObjectModels(bool show)
 {
-    // Their effects go with them.
-    ForEachObjectModel(
-        [show](V_Model& model)
-        {
-            model.SetVisible(show);
-            model.SetEffectAttachmentsEnabled(true, show);
-        });
+    ForEachObjectModel([show](V_Model& model) { model.SetVisible(show); });
+    m_ObjectManager.SetEffectAttachmentsEnabled(show);
+    m_BuildingManager.SetEffectAttachmentsEnabled(show);
+    m_UnitManager.SetEffectAttachmentsEnabled(show);
+    if (m_pTempObject == nullptr || m_pTempObject->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_EFFECT ||
+        m_pTempObject->GetPlaceableType() == PLACEABLE_OBJECT_TYPE_DECAL)
+        return;
+    if (V_Model* pModel = m_pTempObject->GetModel())
+    {
+        pModel->SetEffectAttachmentsEnabled(true, show);
+        pModel->UpdateEx(GetTickCount(), V_Matrix(), false);
+    }
 }
 
 V_Model* Editor_PlaceableObjectsManager::CreateModel(uint32_t modelResourceID, bool lit, uint32_t terrainLayer)
@@ -1056,9 +1062,14 @@ void Editor_PlaceableObjectsManager::WriteStats(V_LogFile& log)
     m_DungeonManager.WriteStats(log);
 }
 
-// Only the effects are shown or hidden by layer so far; the models of units, buildings and objects join with the
-// objects mode's drawing.
-void Editor_PlaceableObjectsManager::UpdateLayerModels(uint32_t terrainLayer)
+void Editor_PlaceableObjectsManager::OnTerrainLayerChanged()
 {
-    m_EffectManager.ShowCurrentLayer(terrainLayer, GetTickCount());
+    if (m_pDoc == nullptr)
+        return;
+    m_EffectManager.ShowCurrentLayer(m_pDoc->m_CurrentTerrainLayer, GetTickCount());
+    // Models hidden by Show Object Models keep their effects off on every layer.
+    const bool on = m_pDoc->m_ShowObjectModels;
+    m_UnitManager.SetEffectAttachmentsEnabled(on);
+    m_ObjectManager.SetEffectAttachmentsEnabled(on);
+    m_BuildingManager.SetEffectAttachmentsEnabled(on);
 }

@@ -181,8 +181,9 @@ public:
     // where they are; on: they play on from the time given.
     void PauseAnimations();
     void ResumeAnimations(uint32_t time);
-    // Show Object Models: the same models shown or hidden, with their effects.
-    void ShowModels(bool show);
+    // Show Object Models: the same models shown or hidden; the effects attached to the placed ones play on the
+    // current layer only, those of the placement preview with its model.
+    void ShowObjectModels(bool show);
 
     // A model of the resource playing its class's default state, not yet blended, in the layer's sun's shadow
     // group when lit; null when it cannot be built. The caller owns it.
@@ -202,8 +203,9 @@ public:
     void DropAllToTerrain();
     // The object statistics: the blocks of units, buildings, objects, effects and decals.
     void WriteStats(V_LogFile& log);
-    // The engine models and effects of the placed items of the layer being edited.
-    void UpdateLayerModels(uint32_t terrainLayer);
+    // After the edited layer changed (or a level was opened): the effects and the effects attached to the models
+    // of the placed items play on the current layer only, and there only while object models are shown.
+    void OnTerrainLayerChanged();
     bool IsInitialised() const { return m_IsInitialised; }
     CMedDoc* GetDocument() const { return m_pDoc; }
     const V_PointerList<Editor_Placeable>& GetSelectedItems() const { return m_SelectedItems; }

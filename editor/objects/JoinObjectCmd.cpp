@@ -117,6 +117,7 @@ bool JoinObjectCmd::Execute()
     pParent->SetMaster(true);
     pChild->SetMaster(false);
     pChild->SetGroupMaster(m_ParentGUID);
+    pChild->ApplyTypeCloudMapping(*m_pDoc);
     pParent->AddJoin({static_cast<int32_t>(m_JointIndex), pChild->GetGUID()});
     pChild->AddJoin({static_cast<int32_t>(m_JointIndex), m_ParentGUID});
     m_ChildGUID = pChild->GetGUID();

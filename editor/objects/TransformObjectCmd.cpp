@@ -173,6 +173,7 @@ bool TransformObjectCmd::Execute()
     pObject->SetScale(m_NewScale);
     pObject->ApplyImpassability(true, 0);
     RebuildWalkableMesh(*pObject, *pObjectData);
+    pObject->ApplyTypeCloudMapping(*m_pDoc);
     V_Model* pModel = pObject->GetModel();
     if (Found(pModel, u"pModel"))
     {
@@ -209,5 +210,6 @@ void TransformObjectCmd::Restore(Editor_Object& object, const EditorObjectData& 
     ApplyRotation(object, m_OldAngles, m_OldRotation);
     object.SetScale(m_OldScale);
     RebuildWalkableMesh(object, objectData);
+    object.ApplyTypeCloudMapping(*m_pDoc);
     object.ApplyImpassability(true, 0);
 }

@@ -57,6 +57,10 @@ struct CameraPathKind
     static constexpr uintptr_t kNodeAddedCode = 47;
     static constexpr uintptr_t kPathRemovedCode = 50;
     static constexpr uintptr_t kNodeRemovedCode = 51;
+
+    // In the Cameras mode the camera panel selects the path or node of the name when it next rebuilds its tree: a
+    // path or node made in the 3D view, or dropped in the tree, is the one selected afterwards.
+    static void SelectAfterRebuild(CMedDoc& doc, const V_String* pPathName, const V_String* pNodeName);
 };
 
 using PlaceCameraPathCmd = PathCommands::PlacePathCmd<CameraPathKind>;

@@ -140,6 +140,7 @@ public:
             return false;
         }
         this->ExecuteChildren();
+        Kind::SelectAfterRebuild(doc, &m_PathName, nullptr);
         this->NotifyViews(kViewHint, Kind::kPathAddedCode);
         return true;
     }
@@ -348,6 +349,7 @@ public:
             InsertAfterName(*pPath, pNode, m_InsertAfter, Kind::kPlaceNodeTrace, Kind::kPlaceNodeFunction);
         pPath->RebuildSplines(true);
         this->ExecuteChildren();
+        Kind::SelectAfterRebuild(doc, nullptr, &m_NodeName);
         this->NotifyViews(kViewHint, Kind::kNodeAddedCode);
         return true;
     }
@@ -536,6 +538,7 @@ public:
         if (!this->CheckDocument(true) ||
             !Move(m_OldPathName, m_NewPathName, m_NewPredecessorName, Kind::kDragExecuteFunction))
             return false;
+        Kind::SelectAfterRebuild(*this->m_pDoc, nullptr, &m_NodeName);
         this->NotifyViews(kViewHint, Kind::kNodeRemovedCode);
         this->ExecuteChildren();
         return true;

@@ -47,6 +47,9 @@ struct UnitMovementPathKind
     static constexpr uintptr_t kNodeAddedCode = 77;
     static constexpr uintptr_t kPathRemovedCode = 77;
     static constexpr uintptr_t kNodeRemovedCode = 77;
+
+    // The unit movement path panel keeps no selection over its rebuilds.
+    static void SelectAfterRebuild(CMedDoc&, const V_String*, const V_String*) {}
 };
 
 using PlaceUnitMovementPathCommand = PathCommands::PlacePathCmd<UnitMovementPathKind>;

@@ -9,6 +9,11 @@
 #include "V_Standard/geometry/V_Ray.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_Terrain/V_Terrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -101,6 +106,19 @@ void Editor_Placeable::DropToTerrain()
     V_Vector position = m_Position;
     position.z = pDoc->m_TerrainManager.GetHeight(m_TerrainLayer, position.x, position.y) + GetHeightOffset();
     SetPosition(position);
+}
+
+float Editor_Placeable::GetSeatHeight(const V_Terrain& terrain) const
+{
+    const float ground = terrain.GetHeightAt(m_Position.x, m_Position.y);
+    return FollowsTerrain() ? ground : ground + GetHeightOffset();
+}
+
+bool Editor_Placeable::IsSeatedAt(float z, float seatHeight)
+{
+    constexpr float kRoundingUlps = 4.0f;
+    const float scale = std::max({1.0f, std::fabs(z), std::fabs(seatHeight)});
+    return std::fabs(z - seatHeight) <= kRoundingUlps * std::numeric_limits<float>::epsilon() * scale;
 }
 
 void Editor_Placeable::GetRotationAngles(float& x, float& y, float& z) const

@@ -80,6 +80,9 @@ public:
     virtual void SetHeightOffset(float heightOffset);
     // z = the ground of the placeable's own layer at x, y plus the height offset.
     virtual void DropToTerrain();
+    // Where seating puts the placeable over that ground: the ground's height at x, y, plus the height offset unless
+    // the placeable follows the terrain.
+    float GetSeatHeight(const V_Terrain& terrain) const;
     virtual void SetSavedScale(const V_Vector& scale) { m_SavedScale = scale; }
     virtual const V_Vector* GetSavedScale() const { return &m_SavedScale; }
     virtual void RotateByAngles(float, float, float, bool) {}
@@ -148,6 +151,11 @@ public:
     // snapshots; the destination's culler entry follows. Not copied: the locked flag, the saved scale, the second
     // saved rotation, the second scale, the bounds, the kind's own.
     static void CopyPlaceableData(const Editor_Placeable& source, Editor_Placeable& destination);
+
+    // Whether a placeable at height z already stands at the seat height, to float rounding (an offset read from a
+    // file as the stored height minus the ground's gives the stored height back only that closely). Seating leaves
+    // such a placeable alone: it is not nudged, and what its position setter restarts goes on.
+    static bool IsSeatedAt(float z, float seatHeight);
 
     // The document the main frame shows; null (after the assertion "pDoc") when there is none.
     static CMedDoc* GetActiveDocument();

@@ -257,10 +257,11 @@ void Editor_PlaceableManager::DropAllToTerrain()
         if (pTerrain == nullptr)
             continue;
         V_Vector position = pItem->GetPosition();
-        position.z = pTerrain->GetHeightAt(position.x, position.y);
+        const float seatHeight = pItem->GetSeatHeight(*pTerrain);
+        if (Editor_Placeable::IsSeatedAt(position.z, seatHeight))
+            continue;
+        position.z = seatHeight;
         pItem->SetPosition(position);
-        if (!pItem->FollowsTerrain())
-            pItem->DropToTerrain();
     }
 }
 

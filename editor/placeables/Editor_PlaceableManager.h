@@ -64,7 +64,8 @@ public:
     void SelectInFrustum(const RECT& rect);
     // Deletes (through the kind's DeleteItem) every item of the layer.
     void DeleteAllOnLayer(uint32_t terrainLayer);
-    // Every item onto the ground of its layer, plus its height offset when it does not follow the terrain.
+    // Every item onto the ground of its layer, plus its height offset when it does not follow the terrain; an item
+    // already standing there is left alone.
     void DropAllToTerrain();
     void ClearVisibleItems() { m_VisibleItems.RemoveAll(); }
     // Every item of the layer goes down by the delta (the caller passes the layer's old base height minus the new).

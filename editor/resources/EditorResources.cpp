@@ -61,7 +61,7 @@ const AfxStringResource kStrings[] = {
     {IDS_CREATE_MAP_FIRST, u"Please create a new map first."},
     {IDS_LAKE_BRUSH_TOO_SMALL, u"Your brush needs to be at least 4x4 to make a lake"},
     {IDS_LAKE_NEEDS_TERRAIN, u"Terrain must be present to make a lake"},
-    {IDS_HELP_OPEN_FAILED, u"Error opening the CrownEditor Help file"},
+    {IDS_HELP_OPEN_FAILED, u"Error opening the ZYNEditor Help file"},
     {ID_EDIT_TERRAIN, u"Edit Terrain (F1)\nEdit Terrain (F1)"},
     {ID_EDIT_LAKES, u"Edit Lakes (F2)\nEdit Lakes (F2)"},
     {ID_EDIT_PASSABILITY, u"Edit Passability (F3)\nEdit Passability (F3)"},

@@ -48,8 +48,9 @@ const AfxDialogItem kLevelPropsItems[] = {
     {1376, u"STATIC", u"Map Name", kLabel, 0, 7, 7, 100, 8},
     {IDC_MAPNAME, u"EDIT", u"", kEdit, 0, 7, 17, 176, 13},
     {1377, u"STATIC", u"Description", kLabel, 0, 7, 35, 100, 8},
-    {IDC_MAPDESCRIPTION, u"EDIT", u"", kEdit | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 7,
-     45, 176, 50},
+    // Without sideways scrolling the description wraps at the edit's width, as a paragraph is read.
+    {IDC_MAPDESCRIPTION, u"EDIT", u"", (kEdit & ~ES_AUTOHSCROLL) | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+     0, 7, 45, 176, 50},
     {1713, u"BUTTON", u"Map Dimensions", kGroup, 0, 7, 100, 176, 32},
     {1714, u"STATIC", u"Width:", kLabel, 0, 14, 115, 24, 8},
     {IDC_MAPWIDTH, u"EDIT", u"", kEdit | WS_DISABLED | ES_CENTER, 0, 40, 113, 50, 13},
@@ -76,16 +77,18 @@ constexpr std::array<AfxDialogItem, 24> MakeAllianceItems()
     std::array<AfxDialogItem, 24> items = {};
     size_t next = 0;
     items[next++] = {IDC_STATIC, u"STATIC", u"Player", kLabel, 0, 7, 7, 30, 8};
-    items[next++] = {static_cast<int>(IDC_ROWPLAYER), u"COMBOBOX", u"", kDropList, 0, 7, 17, 30, 120};
+    // The desktop's drop-down lists keep their arrow's width beside the text: each list is wide enough to read its
+    // choice ("A", "E", "N", a player's number) beside it.
+    items[next++] = {static_cast<int>(IDC_ROWPLAYER), u"COMBOBOX", u"", kDropList, 0, 7, 17, 40, 120};
     for (short player = 0; player < 10; ++player)
     {
         const int list = player == 0 ? static_cast<int>(IDC_RELATION0) : static_cast<int>(IDC_RELATION1) + player - 1;
-        const short x = static_cast<short>(47 + player * 34);
-        items[next++] = {IDC_STATIC, u"STATIC", kLabels[player], kLabel, 0, x, 7, 32, 8};
-        items[next++] = {list, u"COMBOBOX", u"", kDropList, 0, x, 17, 30, 60};
+        const short x = static_cast<short>(55 + player * 46);
+        items[next++] = {IDC_STATIC, u"STATIC", kLabels[player], kLabel, 0, x, 7, 42, 8};
+        items[next++] = {list, u"COMBOBOX", u"", kDropList, 0, x, 17, 42, 60};
     }
-    items[next++] = {IDOK, u"BUTTON", u"&Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 348, 43, 50, 14};
-    items[next++] = {IDCANCEL, u"BUTTON", u"&Cancel", WS_VISIBLE | WS_TABSTOP, 0, 403, 43, 50, 14};
+    items[next++] = {IDOK, u"BUTTON", u"&Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 406, 43, 50, 14};
+    items[next++] = {IDCANCEL, u"BUTTON", u"&Cancel", WS_VISIBLE | WS_TABSTOP, 0, 461, 43, 50, 14};
     return items;
 }
 constexpr std::array<AfxDialogItem, 24> kAllianceItems = MakeAllianceItems();
@@ -100,7 +103,7 @@ constexpr std::array<AfxDialogItem, 43> MakePlayerItems()
     items[next++] = {IDC_STATIC, u"STATIC", u"Player", kLabel, 0, 7, 7, 30, 8};
     items[next++] = {IDC_STATIC, u"STATIC", u"Clan", kLabel, 0, 45, 7, 60, 8};
     items[next++] = {IDC_STATIC, u"STATIC", u"Color", kLabel, 0, 160, 7, 60, 8};
-    items[next++] = {IDC_STATIC, u"STATIC", u"Control", kLabel, 0, 275, 7, 60, 8};
+    items[next++] = {IDC_STATIC, u"STATIC", u"Control", kLabel, 0, 315, 7, 60, 8};
     for (short player = 0; player < 9; ++player)
     {
         // The desktop's combo boxes stand taller than the system's: a row of 23 units keeps them apart.
@@ -108,13 +111,14 @@ constexpr std::array<AfxDialogItem, 43> MakePlayerItems()
         items[next++] = {static_cast<int>(kPlayerActiveIDs[player]), u"BUTTON", kNumbers[player],
                          WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 7, static_cast<short>(y + 2), 30, 10};
         items[next++] = {static_cast<int>(kPlayerClanIDs[player]), u"COMBOBOX", u"", kDropList, 0, 45, y, 110, 80};
+        // Wide enough for a colour's whole name beside its swatch and the list's arrow.
         items[next++] = {static_cast<int>(kPlayerColorIDs[player]), u"COMBOBOX", u"",
-                         kDropList | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 160, y, 110, 100};
-        items[next++] = {static_cast<int>(kPlayerControlIDs[player]), u"COMBOBOX", u"", kDropList, 0, 275, y, 60, 40};
+                         kDropList | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 160, y, 150, 100};
+        items[next++] = {static_cast<int>(kPlayerControlIDs[player]), u"COMBOBOX", u"", kDropList, 0, 315, y, 60, 40};
     }
-    items[next++] = {static_cast<int>(IDC_ALLIANCES), u"BUTTON", u"Alliances", WS_VISIBLE | WS_TABSTOP, 0, 342, 19, 50, 203};
-    items[next++] = {IDOK, u"BUTTON", u"&Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 230, 228, 50, 14};
-    items[next++] = {IDCANCEL, u"BUTTON", u"&Cancel", WS_VISIBLE | WS_TABSTOP, 0, 285, 228, 50, 14};
+    items[next++] = {static_cast<int>(IDC_ALLIANCES), u"BUTTON", u"Alliances", WS_VISIBLE | WS_TABSTOP, 0, 382, 19, 50, 203};
+    items[next++] = {IDOK, u"BUTTON", u"&Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 270, 228, 50, 14};
+    items[next++] = {IDCANCEL, u"BUTTON", u"&Cancel", WS_VISIBLE | WS_TABSTOP, 0, 325, 228, 50, 14};
     return items;
 }
 constexpr std::array<AfxDialogItem, 43> kPlayerItems = MakePlayerItems();
@@ -222,9 +226,9 @@ const AfxDialogItem kEnvironmentItems[] = {
 const AfxDialogResource kLevelDialogs[] = {
     {IDD_FILENEW, u"New Level", kLevelDialogStyle, 0, 0, 0, 331, 160, u"MS Sans Serif", 8, kFileNewItems},
     {IDD_LEVELPROPS, u"Level Settings", kLevelDialogStyle, 0, 0, 0, 190, 286, u"MS Sans Serif", 8, kLevelPropsItems},
-    {IDD_PLAYERALLIANCES, u"Player Alliances", kLevelDialogStyle, 0, 0, 0, 460, 62, u"MS Sans Serif", 8,
+    {IDD_PLAYERALLIANCES, u"Player Alliances", kLevelDialogStyle, 0, 0, 0, 518, 62, u"MS Sans Serif", 8,
      kAllianceItems},
-    {IDD_PLAYERPROPS, u"Player Properties", kLevelDialogStyle, 0, 0, 0, 399, 248, u"MS Sans Serif", 8, kPlayerItems},
+    {IDD_PLAYERPROPS, u"Player Properties", kLevelDialogStyle, 0, 0, 0, 439, 248, u"MS Sans Serif", 8, kPlayerItems},
     {IDD_ENVIRONMENT, u"Environment Settings", kLevelDialogStyle, 0, 0, 0, 452, 343, u"MS Shell Dlg", 8,
      kEnvironmentItems},
 };

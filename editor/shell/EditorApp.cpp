@@ -84,7 +84,7 @@ BOOL CEditorApp::InitInstance()
     if (frame == nullptr || pDoc == nullptr)
         return FALSE;
     // The document opened the game data of the folder: the next run starts from it.
-    WriteProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, m_DataFolder.c_str());
+    WriteProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, Win32ToDisplayPath(m_DataFolder).c_str());
     // The 3D view hands the frame its document at its first update; until that view is built, start-up does.
     if (frame->m_pDoc == nullptr)
         frame->m_pDoc = pDoc;
@@ -109,6 +109,9 @@ BOOL CEditorApp::InitInstance()
         frame->RecalcLayout(FALSE);
     }
 
+    // The menus take their check boxes before they first open: the desktop sizes a menu before it shows it.
+    if (CMenu* pMenu = frame->GetMenu())
+        frame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(pMenu->GetSafeHmenu()), 0);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->DragAcceptFiles();
@@ -120,7 +123,7 @@ bool CEditorApp::ChooseDataFolder(const std::u16string& commandLineFolder)
 {
     std::u16string folder = commandLineFolder;
     if (folder.empty())
-        folder = GetProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, u"").GetString();
+        folder = Win32FromDisplayPath(GetProfileString(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, u"").GetString());
     if (folder.empty())
     {
         char16_t program[MAX_PATH] = {};
@@ -136,8 +139,9 @@ bool CEditorApp::ChooseDataFolder(const std::u16string& commandLineFolder)
          missing = MedDatabase::FindMissingDataFile(folder))
     {
         const std::u16string text = u"ZYNEditor needs the game data folder: the folder that holds " +
-                                    std::u16string(MEDDATABASE_PACK_FILE) + u" and the Archives folder.\n\n" +
-                                    folder + u" has no " + missing + u".\n\nChoose the game data folder?";
+                                    Win32ToDisplayPath(MEDDATABASE_PACK_FILE) + u" and the Archives folder.\n\n" +
+                                    Win32ToDisplayPath(folder) + u" has no " + Win32ToDisplayPath(missing) +
+                                    u".\n\nChoose the game data folder?";
         if (AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return false;
         CFolderPickerDialog picker(folder.c_str());

@@ -106,8 +106,9 @@ void CFileNewDialog::FillTerrainSets()
         const EditorTerrainSetData& record = m_pDoc->m_pEditorTerrainSetData[row];
         if (!record.m_IsValidEntry)
             continue;
-        m_TopTerrainSetList.SetItemData(m_TopTerrainSetList.AddString(record.m_EnumName.GetBuffer()), row);
-        m_BottomTerrainSetList.SetItemData(m_BottomTerrainSetList.AddString(record.m_EnumName.GetBuffer()), row);
+        const V_String title = m_pDoc->GetTerrainSetTitle(row);
+        m_TopTerrainSetList.SetItemData(m_TopTerrainSetList.AddString(title.GetBuffer()), row);
+        m_BottomTerrainSetList.SetItemData(m_BottomTerrainSetList.AddString(title.GetBuffer()), row);
     }
     m_TopTerrainSetList.SetCurSel(0);
     m_BottomTerrainSetList.SetCurSel(0);

@@ -601,10 +601,12 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             pDoc->m_WaterManager.Animate(pDoc, GetTickCount());
         // Cloth is stepped by the models that carry it, on their own clocks, as part of their update: a second
         // step here would run every cloth twice a tick.
-        pView->m_bRedraw = true;
-        pView->Invalidate(FALSE);
+        if (pView->NeedsNewFrame(*pDoc))
+            pView->RequestRedraw();
+        pView->FollowFrameWithToolWindows();
     }
-    else if (nIDEvent == MAINFRAME_TIMER_INPUT)
+    // A modal dialog lies over the frame: its clicks and keys are its own, even where it covers the view.
+    else if (nIDEvent == MAINFRAME_TIMER_INPUT && !InModalState())
     {
         pView->UpdateKeyboardCamera();
         pView->PollInput();
@@ -612,7 +614,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 
     // The view becomes the active view as soon as the cursor is over it; the click that brought it there is no
     // edit.
-    if (m_pDoc != nullptr && !pView->m_bActive && pView->GetSafeHwnd() != nullptr)
+    if (m_pDoc != nullptr && !pView->m_bActive && pView->GetSafeHwnd() != nullptr && !InModalState())
     {
         CPoint cursor;
         ::GetCursorPos(&cursor);

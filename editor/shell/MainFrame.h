@@ -114,6 +114,7 @@ public:
     // The document of a switch's group: the active one (asserted "pDoc" for group 1) or the frame's own (group 2).
     CMedDoc* GetToggleDocument(int group);
     void ApplyClouds(CMedDoc& doc, bool on);
+    void ApplyTerrainQuadTree(CMedDoc& doc, bool on);
     void ApplyBrushesWindow(CMedDoc& doc, bool on);
     void ApplyPreviewWindow(CMedDoc& doc, bool on);
     void ApplyMiniMapWindow(CMedDoc& doc, bool on);

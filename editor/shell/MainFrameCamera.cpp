@@ -113,7 +113,7 @@ void CMainFrame::OnEditDungeon()
         MainFrameCameraAssert(u"pGlobalLight", __LINE__);
 
     // Only the new layer's placed items, effects, decals and sounds show.
-    hub.m_EffectManager.ShowCurrentLayer(newLayer, GetTickCount());
+    hub.OnTerrainLayerChanged();
     hub.ShowDecalsOfCurrentLayer();
     pDoc->ApplyEnvironmentSky();
     pDoc->m_SoundManager.ActivateCurrentLayerSounds();

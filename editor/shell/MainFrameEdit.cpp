@@ -15,6 +15,7 @@
 #include "V_Standard/files/V_PathName.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Terrain/V_Terrain.h"
+#include "win32/Win32Path.h"
 
 #include <algorithm>
 #include <string>
@@ -26,6 +27,7 @@ constexpr uint32_t kTerrainLayers = 2;
 constexpr size_t kMaxHelpPath = 260;
 // The shell's answers up to 32 are failures.
 constexpr uintptr_t kLastShellError = 32;
+constexpr uintptr_t kShellFileNotFound = 2;
 // The views' notice that the current layer's terrain set changed.
 constexpr uintptr_t kCodeTerrainSetSwitched = 65;
 } // namespace
@@ -149,6 +151,15 @@ void CMainFrame::OnHelp()
     path += u"\\CrownEditor.chm";
     path.resize(std::min(path.size(), kMaxHelpPath - 1));
     const HINSTANCE result = ::ShellExecute(GetSafeHwnd(), u"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<uintptr_t>(result) <= kLastShellError)
+    const uintptr_t answer = reinterpret_cast<uintptr_t>(result);
+    // A copy of the editor without its help file points the user at what it does have.
+    if (answer == kShellFileNotFound)
+    {
+        const std::u16string text = u"ZYNEditor has no help file here: " + Win32ToDisplayPath(path) +
+                                    u" is missing.\n\nThe README that comes with ZYNEditor describes how to start "
+                                    u"it and what it does.";
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+    else if (answer <= kLastShellError)
         AfxMessageBox(IDS_HELP_OPEN_FAILED, MB_OK);
 }

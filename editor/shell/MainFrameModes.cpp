@@ -127,6 +127,8 @@ void CMainFrame::ChooseEditMode(UINT command)
     for (uint32_t i = 0; i < kNumEditModes; ++i)
         m_ModeButtonDown[i] = &kEditModes[i] == pRow;
     SwitchPanel(command);
+    if (m_PropertiesBar.GetSafeHwnd() != nullptr)
+        m_PropertiesBar.ShowModeSelection(*pDoc);
 }
 
 void CMainFrame::SetEditModeMenuCheck(UINT command, EditMode mode)

@@ -22,6 +22,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include "win32/Win32Time.h"
 
@@ -92,7 +93,8 @@ const ViewToggle kViewToggles[] = {
     {ID_LETTERBOX_MODE, &CMedDoc::m_LetterboxMode, G::B, true, true, RASTERVIEW_CODE_REFRESH, nullptr},
     {ID_SHOW_GRID, &CMedDoc::m_ShowGrid, G::B, true, false, RASTERVIEW_CODE_REDRAW, nullptr},
     {ID_SHOW_NORMALS, &CMedDoc::m_ShowNormals, G::A, true, true, RASTERVIEW_CODE_REDRAW, nullptr},
-    {ID_SHOW_QUADTREE, &CMedDoc::m_ShowTerrainQuadTree, G::C, false, true, kCodeNone, nullptr},
+    {ID_SHOW_QUADTREE, &CMedDoc::m_ShowTerrainQuadTree, G::C, false, true, kCodeNone,
+     &CMainFrame::ApplyTerrainQuadTree},
     {ID_SHOW_PREVIEW_WINDOW, &CMedDoc::m_ShowPreviewWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
      &CMainFrame::ApplyPreviewWindow},
     {ID_SHOW_MINIMAP_WINDOW, &CMedDoc::m_ShowMiniMapWindow, G::B, true, true, RASTERVIEW_CODE_REFRESH,
@@ -181,11 +183,28 @@ void CMainFrame::OnViewToggle(UINT command)
         (this->*pToggle->m_Extra)(*pDoc, on);
     if (pToggle->m_Code != kCodeNone)
         pDoc->UpdateAllViews(nullptr, RASTERVIEW_HINT_VIEW, reinterpret_cast<CObject*>(pToggle->m_Code));
+    // The view draws only when something changed: every switch changes what it shows.
+    if (pDoc->m_pRasterView != nullptr)
+        pDoc->m_pRasterView->RequestRedraw();
 }
 
 void CMainFrame::ApplyClouds(CMedDoc& doc, bool on)
 {
     doc.m_TerrainManager.SetCloudsVisible(on);
+}
+
+void CMainFrame::ApplyTerrainQuadTree(CMedDoc& doc, bool on)
+{
+    if (!doc.m_LevelSystem.DoesTerrainExist())
+        return;
+    for (uint32_t layer = 0; layer < MAX_TERRAIN_LEVELS_PER_MAP; ++layer)
+        if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(layer))
+        {
+            if (V_Terrain* pActualTerrain = pEditorTerrain->GetTerrain())
+                pActualTerrain->SetShowQuadTree(on);
+            else
+                MainFrameViewAssert(u"pActualTerrain", __LINE__);
+        }
 }
 
 void CMainFrame::ApplyAnimateWorld(CMedDoc& doc, bool on)
@@ -198,7 +217,7 @@ void CMainFrame::ApplyAnimateWorld(CMedDoc& doc, bool on)
 
 void CMainFrame::ApplyObjectModels(CMedDoc& doc, bool on)
 {
-    doc.m_EditorObjectManager.ShowModels(on);
+    doc.m_EditorObjectManager.ShowObjectModels(on);
 }
 
 void CMainFrame::ApplyBrushesWindow(CMedDoc& doc, bool on)
@@ -253,6 +272,10 @@ void CMainFrame::OnInitMenu(CMenu* pMenu)
     for (const UINT command : kCheckedOnOpening)
         if (const ViewToggle* pToggle = FindViewToggle(command))
             CheckItem(*pBar, command, pDoc->*pToggle->m_pFlag);
+    // The other switches keep what their commands last set; one never set yet shows its empty box.
+    for (const ViewToggle& toggle : kViewToggles)
+        if (toggle.m_Check && (pBar->GetMenuState(toggle.m_Command, MF_BYCOMMAND) & MF_CHECKED) == 0)
+            CheckItem(*pBar, toggle.m_Command, false);
     CheckItem(*pBar, ID_WIREFRAME, m_FrameFillMode == static_cast<int32_t>(kFillWireframe));
     CheckItem(*pBar, ID_SHOW_HYPERTERRAIN, pDoc->m_ShowHyperTerrain);
     CheckItem(*pBar, ID_FORCE_ASPECT_RATIO, pDoc->m_Force4To3AspectRatio);
@@ -367,7 +390,11 @@ void CMainFrame::OnShowHyperTerrain()
     else if (pLayer == nullptr)
         MainFrameViewAssert(u"pHyperTerrainLayer", __LINE__);
     else if (on)
+    {
+        // Heights edited while the patches were hidden were not fitted to: the patches take the ground again.
+        pDoc->m_TerrainManager.RefitHyperTerrainPatches();
         pLayer->ShowPatches();
+    }
     else
         pLayer->HidePatches();
     if (auto* pTerrainPanel = dynamic_cast<CTerrainPanel*>(pPanel))

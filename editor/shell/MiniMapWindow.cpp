@@ -14,6 +14,7 @@
 #include "V_Standard/system/V_Assert.h"
 
 #include <algorithm>
+#include <cmath>
 
 BEGIN_MESSAGE_MAP(CMiniMapWindow, CDialog)
 ON_WM_CLOSE()
@@ -126,16 +127,66 @@ void CMiniMapWindow::OnPaint()
         dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
         return;
     }
-    // The 128 x 128 picture is stretched over the client area.
+    // The 128 x 128 picture is stretched over the client area, the camera's marker over it.
+    m_DrawnCamera = GetCameraMarker();
+    const CameraMarker marker = m_DrawnCamera;
     DrawToolWindowFrame(*m_pDoc, m_hSwapChain, V_Color(0.5f, 0.5f, 0.5f, 1.0f),
-                        [this, &client]
+                        [this, &client, &marker]
                         {
                             if (m_hShownTexture == nullptr)
                                 return;
-                            V_RUT2DRect::Draw(static_cast<float>(client.left), static_cast<float>(client.top),
-                                              static_cast<float>(client.Width()), static_cast<float>(client.Height()),
-                                              V_COLOR_WHITE, m_hMaterial, 0.0f, 1.0f, 0.0f, 1.0f);
+                            const float width = static_cast<float>(client.Width());
+                            const float height = static_cast<float>(client.Height());
+                            V_RUT2DRect::Draw(static_cast<float>(client.left), static_cast<float>(client.top), width,
+                                              height, V_COLOR_WHITE, m_hMaterial, 0.0f, 1.0f, 0.0f, 1.0f);
+                            if (marker.m_Shown)
+                                DrawCameraMarker(marker, width, height);
                         });
+}
+
+CMiniMapWindow::CameraMarker CMiniMapWindow::GetCameraMarker() const
+{
+    CameraMarker marker;
+    const CRasterView* pView = m_pDoc != nullptr ? m_pDoc->m_pRasterView : nullptr;
+    if (pView == nullptr || m_MiniMap.m_ShownWidth <= 0.0f || m_MiniMap.m_ShownDepth <= 0.0f)
+        return marker;
+    V_Vector eye;
+    V_Vector target;
+    V_Vector up;
+    pView->m_ViewCamera.GetLookAt(eye, target, up);
+    marker.m_Shown = m_MiniMap.MapToImageUV(target.x, target.y, marker.m_TargetU, marker.m_TargetV);
+    // The direction the camera looks in, in the picture: x to the right, y upwards.
+    const float(&corners)[MINIMAP_CORNERS][2] = m_MiniMap.m_ImageCorners;
+    marker.m_LookU = (target.x - eye.x) * (corners[MINIMAP_CORNER_TOP_RIGHT][0] - corners[MINIMAP_CORNER_TOP_LEFT][0]) /
+                     m_MiniMap.m_ShownWidth;
+    marker.m_LookV = -(target.y - eye.y) *
+                     (corners[MINIMAP_CORNER_BOTTOM_LEFT][1] - corners[MINIMAP_CORNER_TOP_LEFT][1]) /
+                     m_MiniMap.m_ShownDepth;
+    return marker;
+}
+
+void CMiniMapWindow::DrawCameraMarker(const CameraMarker& marker, float width, float height)
+{
+    // A square at the point the camera looks at, and a trail of dots from the eye's side towards it.
+    constexpr float kSide = 7.0f;
+    constexpr float kDot = 3.0f;
+    const float x = marker.m_TargetU * width;
+    const float y = marker.m_TargetV * height;
+    const float length = std::sqrt(marker.m_LookU * width * marker.m_LookU * width +
+                                   marker.m_LookV * height * marker.m_LookV * height);
+    if (length > 0.0f)
+    {
+        const float stepX = marker.m_LookU * width / length;
+        const float stepY = marker.m_LookV * height / length;
+        for (int dot = 2; dot <= 5; ++dot)
+            V_RUT2DRect::Draw(x - stepX * kDot * static_cast<float>(dot) - kDot * 0.5f,
+                              y - stepY * kDot * static_cast<float>(dot) - kDot * 0.5f, kDot, kDot, V_COLOR_WHITE,
+                              nullptr, 0.0f, 1.0f, 0.0f, 1.0f);
+    }
+    V_RUT2DRect::Draw(x - kSide * 0.5f - 1.0f, y - kSide * 0.5f - 1.0f, kSide + 2.0f, kSide + 2.0f, V_COLOR_BLACK,
+                      nullptr, 0.0f, 1.0f, 0.0f, 1.0f);
+    V_RUT2DRect::Draw(x - kSide * 0.5f, y - kSide * 0.5f, kSide, kSide, V_COLOR_RED, nullptr, 0.0f, 1.0f, 0.0f,
+                      1.0f);
 }
 
 void CMiniMapWindow::OnTimer(UINT_PTR nIDEvent)
@@ -143,7 +194,10 @@ void CMiniMapWindow::OnTimer(UINT_PTR nIDEvent)
     // Drawing from an assertion box's message loop would reach the engine in the middle of what asserted.
     if (m_pDoc == nullptr || ::FindWindow(nullptr, u"Vorne Assertion") != nullptr)
         return;
-    Invalidate(FALSE);
+    // The picture changes only when it is built or refreshed, which repaint it themselves; the timer follows the
+    // camera's marker, and an idle editor draws nothing.
+    if (IsReady() && GetCameraMarker() != m_DrawnCamera)
+        Invalidate(FALSE);
     CDialog::OnTimer(nIDEvent);
 }
 

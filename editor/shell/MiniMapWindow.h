@@ -51,9 +51,25 @@ public:
     HVMATERIAL m_hMaterial = nullptr;
     HVTEXTURE m_hShownTexture = nullptr;
 
+    // Where the 3D view's camera shows in the picture (u right, v down): the point it looks at and the direction
+    // it looks in.
+    struct CameraMarker
+    {
+        bool m_Shown = false;
+        float m_TargetU = 0.0f;
+        float m_TargetV = 0.0f;
+        float m_LookU = 0.0f;
+        float m_LookV = 0.0f;
+        bool operator==(const CameraMarker&) const = default;
+    };
+    CameraMarker GetCameraMarker() const;
+    // The marker as the last paint drew it.
+    CameraMarker m_DrawnCamera;
+
 private:
     // A document, a swap chain and a built picture: until then the window paints nothing and takes no clicks.
     bool IsReady() const;
+    static void DrawCameraMarker(const CameraMarker& marker, float width, float height);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -97,6 +97,8 @@ ON_NOTIFY(TVN_SELCHANGED, IDC_AVAILABLETREE, OnSelchangedAvailableTree)
 ON_NOTIFY(TVN_SELCHANGED, IDC_USEDTREE, OnSelchangedUsedTree)
 ON_NOTIFY(NM_DBLCLK, IDC_USEDTREE, OnDblclkUsedTree)
 ON_NOTIFY(TVN_KEYDOWN, IDC_USEDTREE, OnKeydownUsedTree)
+ON_NOTIFY(NM_SETFOCUS, IDC_USEDTREE, OnSetfocusUsedTree)
+ON_WM_MOUSEMOVE()
 ON_NOTIFY(UDN_DELTAPOS, IDC_MODELVARIANTSPIN, OnDeltaposModelVariant)
 ON_CBN_SELCHANGE(IDC_TRANSLATION, OnSelchangeTranslation)
 ON_CBN_SELCHANGE(IDC_ROTATION, OnSelchangeRotation)
@@ -160,6 +162,7 @@ void CObjectViewPlace::OnInitialUpdate()
         V_Assert::RaiseAndBreak(u"pDoc", V_THIS_FILE, __LINE__, u"");
         return;
     }
+    m_UsedTree.SetMultiSelect(TRUE);
     FillPlayerList();
     ResetPlacementOptions();
     FillUsedTree();
@@ -310,6 +313,8 @@ void CObjectViewPlace::ResetUsedTree()
     if (m_UsedTree.GetSafeHwnd() == nullptr)
         return;
     m_UsedTree.DeleteAllItems();
+    // A Shift range starts afresh: the anchor was an item of the tree just emptied.
+    m_UsedTree.m_hSelect = nullptr;
     for (const UsedRoot& root : kTopRoots)
     {
         m_UsedRoots[root.type] = m_UsedTree.InsertItem(u"", TVI_ROOT, TVI_LAST);
@@ -436,9 +441,24 @@ void CObjectViewPlace::OnSelchangedUsedTree(NMHDR* pNMHDR, LRESULT* pResult)
     };
     take(hOld, false);
     take(hNew, true);
+    // The hub's selection shows in the Properties bar as a selection in the 3D view does.
+    if (g_pMainFrame != nullptr && g_pMainFrame->m_PropertiesBar.GetSafeHwnd() != nullptr)
+    {
+        g_pMainFrame->m_PropertiesBar.GetGrid().EndEdit();
+        g_pMainFrame->m_PropertiesBar.ShowCurrentSelection(*pDoc);
+    }
     ShowLockState(*pDoc);
     EnableForSelection();
     RedrawRasterView();
+}
+
+void CObjectViewPlace::OnMouseMove(UINT, CPoint)
+{
+    CMedDoc* pDoc = GetMedDocument();
+    CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
+    if (pView != nullptr && pView->GetSafeHwnd() != nullptr && ::GetFocus() != pView->GetSafeHwnd() &&
+        pDoc->m_IsAppActive)
+        pView->SetFocus();
 }
 
 void CObjectViewPlace::RevealCurrentKind()

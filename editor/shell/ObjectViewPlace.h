@@ -6,6 +6,8 @@
 
 #include "editor/placeables/Editor_Placeable.h"
 #include "editor/terrain/SlopeNodeSetDialog.h"
+
+#include "V_MFC/V_MFC_MultiTreeCtrl.h"
 #include "mfc/Mfc.h"
 
 #include <cstdint>
@@ -49,6 +51,9 @@ public:
     void OnSelchangedUsedTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblclkUsedTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnKeydownUsedTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnSetfocusUsedTree(NMHDR*, LRESULT* pResult) { *pResult = 0; }
+    // A mouse over the panel hands the keyboard to the 3D view, whose keys are the tools' shortcuts.
+    void OnMouseMove(UINT nFlags, CPoint point);
     void OnDeltaposModelVariant(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelchangeTranslation();
     void OnSelchangeRotation();
@@ -74,7 +79,9 @@ public:
     void OnDeleteDungeon();
 
     CTreeCtrl m_AvailableTree;
-    CTreeCtrl m_UsedTree;
+    // Any number of placed items selected at once: Shift ranges, Ctrl toggles, a band over empty space, the arrow
+    // keys; collapsing a root deselects what it holds.
+    V_MFC_MultiTreeCtrl m_UsedTree;
     CEdit m_ModelVariantEdit;
     CSpinButtonCtrl m_ModelVariantSpin;
     CComboBox m_PlayerCombo;

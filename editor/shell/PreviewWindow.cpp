@@ -145,9 +145,9 @@ void CPreviewWindow::OnPaint()
     CPaintDC dc(this);
     if (m_pDoc == nullptr || m_hSwapChain == V_INVALID_HANDLE || !V_Rasterizer::IsInitialized())
         return;
+    // The frame shows on the canvas laid over the render area. The area is not invalidated again here: it has no
+    // window of its own on this desktop, so its repaint is a repaint of this window, which would draw without end.
     RenderPreview();
-    if (m_RenderArea.GetSafeHwnd() != nullptr)
-        m_RenderArea.Invalidate(FALSE);
 }
 
 void CPreviewWindow::RenderPreview()
@@ -214,10 +214,13 @@ void CPreviewWindow::OnTimer(UINT_PTR nIDEvent)
 {
     if (m_pDoc == nullptr || ::FindWindow(nullptr, u"Vorne Assertion") != nullptr)
         return;
-    if (m_pDoc->m_EditorObjectManager.m_CurrentTypeIndex != V_MAX_ULONG)
+    // Only a chosen type moves (a model turns, an effect plays); the plain background needs no frames.
+    if (m_pDoc->m_EditorObjectManager.m_CurrentTypeIndex != V_MAX_ULONG &&
+        m_pDoc->m_EditorObjectManager.GetTempObject() != nullptr)
     {
-        const CRect corner(0, 0, 1, 1);
-        InvalidateRect(&corner, FALSE);
+        // The whole window: its corner lies under the render area's canvas here, and a repaint of it alone would not
+        // reach the window.
+        Invalidate(FALSE);
     }
     CDialog::OnTimer(nIDEvent);
 }

@@ -227,6 +227,9 @@ void CPropertyControl::ApplyItemProperty(PropertySlot slot, const V_String& text
     const V_PointerList<Editor_Placeable>& selected = pDoc->m_EditorObjectManager.GetSelectedItems();
     if (selected.GetHeadNode() == nullptr)
         return;
+    // The type's and the trap owner's names are only shown: the row keeps its text.
+    if (slot == PROPERTY_ENUMERATION_NAME || slot == PROPERTY_TRAP_OWNER)
+        return;
     bool grouped = false;
     if (!ApplyToItem(*pDoc, *selected.GetHeadNode()->element, slot, text, grouped))
         return;

@@ -325,9 +325,33 @@ void CPropertiesSheet::ShowCurrentSelection(CMedDoc& doc)
         if (Editor_Terrain* pTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
             ShowProperties(*pTerrain->GetSelectedSlopeNodes());
         break;
-    default:
+    case EDITMODE_CAMERAS:
+    {
+        V_PointerList<Editor_Placeable> points;
+        for (auto* hNode = doc.m_CameraWaypoints.GetHeadNode(); hNode != nullptr; hNode = hNode->next)
+            if (hNode->element->IsSelected())
+                points.AddTail(hNode->element);
+        ShowProperties(points);
         break;
     }
+    default:
+        if (m_Grid.GetSafeHwnd() != nullptr)
+        {
+            m_Grid.ClearRows();
+            m_TemplateMode = -1;
+        }
+        break;
+    }
+}
+
+void CPropertiesSheet::ShowModeSelection(CMedDoc& doc)
+{
+    if (m_Grid.GetSafeHwnd() == nullptr)
+        return;
+    m_Grid.ClearRows();
+    m_TemplateMode = -1;
+    ShowCurrentSelection(doc);
+    m_Grid.Invalidate(FALSE);
 }
 
 void CPropertiesSheet::ShowProperties(V_PointerList<Editor_Placeable>& selection)

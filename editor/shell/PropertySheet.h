@@ -33,8 +33,11 @@ public:
 
     // The grid follows the selection of the current edit mode (the selected list of its manager).
     void ShowProperties(V_PointerList<Editor_Placeable>& selection);
-    // The same for the current mode's own selected list; nothing for a mode without one.
+    // The same for the current mode's own selected list (the camera points selected in the Cameras mode); an empty
+    // grid for a mode whose selection has no rows.
     void ShowCurrentSelection(CMedDoc& doc);
+    // After a switch of edit mode: nothing of the mode before stays, and the new mode's selection is shown.
+    void ShowModeSelection(CMedDoc& doc);
     // The grid's rows become the mode's template.
     void BuildModeRows(uint32_t mode);
     int32_t GetTemplateMode() const { return m_TemplateMode; }

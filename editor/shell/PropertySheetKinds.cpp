@@ -5,6 +5,8 @@
 #include "editor/markup/Editor_Marker.h"
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_NexusGrid.h"
+#include "editor/markup/Editor_Trap.h"
+#include "editor/markup/Editor_TrapManager.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
@@ -43,6 +45,27 @@ V_String RecordChoice(const EditorNameFirstRowData* pRecords, uint32_t count, in
     }
     return pRecords[index].m_Name;
 }
+
+// The name of the trap that owns the trap point an object is tied to; empty, after the assertion, when the point or
+// its trap is gone.
+V_String TrapOwnerName(const Editor_TrapManager& traps, uint32_t trapEntityGUID)
+{
+    const Editor_TrapEntity* pTrapEntity = traps.FindEntityForObject(trapEntityGUID);
+    if (pTrapEntity == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTrapEntity", V_THIS_FILE, __LINE__, u"");
+        return V_String();
+    }
+    const Editor_Trap* pTrap = traps.FindOwnerTrap(*pTrapEntity);
+    if (pTrap == nullptr)
+    {
+        V_Assert::RaiseAndBreak(u"pTrap", V_THIS_FILE, __LINE__, u"");
+        return V_String();
+    }
+    V_String name;
+    pTrap->GetName(name);
+    return name;
+}
 } // namespace
 
 void CPropertiesSheet::ShowItemProperties(Editor_Placeable& item)
@@ -70,9 +93,18 @@ void CPropertiesSheet::ShowItemProperties(Editor_Placeable& item)
         else
             m_Grid.SetRowText(PROPERTY_ENUMERATION_NAME, pData->m_EnumName);
     }
-    // The trap that owns a linked trap point comes with the traps' manager lookups; until then an object's link
-    // shows no owner row.
-    m_Grid.DeleteRow(PROPERTY_TRAP_OWNER);
+    else
+    {
+        // Effects, decals and dungeon pieces have no type row: the row must not keep the name of the item before.
+        m_Grid.SetRowText(PROPERTY_ENUMERATION_NAME, V_String());
+    }
+    if (pObject != nullptr && pObject->m_TrapEntityGUID != V_MAX_ULONG)
+    {
+        EnsureRow(PROPERTY_TRAP_OWNER, u"Trap Owner", u"", u"The trap this object is tied to.", u"");
+        m_Grid.SetRowText(PROPERTY_TRAP_OWNER, TrapOwnerName(pDoc->m_TrapManager, pObject->m_TrapEntityGUID));
+    }
+    else
+        m_Grid.DeleteRow(PROPERTY_TRAP_OWNER);
 
     if (kind == PLACEABLE_OBJECT_TYPE_DECAL)
     {

@@ -61,8 +61,9 @@ RV_InputSample CRasterView::SampleInput() const
     const HWND window = GetSafeHwnd();
     const HWND capture = ::GetCapture();
     const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
-    sample.m_ViewTakesInput =
-        window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen;
+    const bool modalDialogUp = g_pMainFrame != nullptr && g_pMainFrame->InModalState();
+    sample.m_ViewTakesInput = window != nullptr && ::GetFocus() == window &&
+                              (capture == nullptr || capture == window) && !menuOpen && !modalDialogUp;
     if (window != nullptr)
     {
         POINT cursor = {};
@@ -93,6 +94,8 @@ void CRasterView::PollInput(const RV_InputSample& sample)
         return;
     if (!sample.m_ViewTakesInput || m_PlayingCameraPath)
         return;
+    // The group walks of the Properties bar's edits leave their marks; a move of this tick must reach every member.
+    pDoc->m_EditorObjectManager.ClearVisitMarks();
 
     const int32_t dx = sample.m_CursorX - m_LastCursorPos.x;
     const int32_t dy = sample.m_CursorY - m_LastCursorPos.y;
@@ -337,7 +340,11 @@ void CRasterView::OnLButtonDblClk(UINT nFlags, CPoint point)
         m_ViewCamera.GetLookAt(eye, target, up);
         V_Vector hit;
         if (V_TerrainManager::IntersectRay(eye, direction, hit))
+        {
             m_LastPickPoint = hit;
+            if (pDoc->m_EditMode == EDITMODE_MARKERS)
+                SelectCameraPointGroup(*pDoc, eye, direction);
+        }
     }
     Invalidate(FALSE);
     CView::OnLButtonDblClk(nFlags, point);

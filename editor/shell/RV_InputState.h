@@ -49,7 +49,7 @@ struct RV_InputSample
     bool m_KeyX = false;
     bool m_KeyY = false;
     bool m_KeyZ = false;
-    // The view has the keyboard focus, no other window holds the mouse capture and no menu is open.
+    // The view has the keyboard focus, no other window holds the mouse capture, and no menu or modal dialog is open.
     bool m_ViewTakesInput = false;
     int32_t m_CursorX = 0;
     int32_t m_CursorY = 0;

@@ -25,11 +25,13 @@
 #include "win32/Win32Time.h"
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(CRasterView, CView)
 
 BEGIN_MESSAGE_MAP(CRasterView, CView)
 ON_WM_ERASEBKGND()
+ON_WM_PAINT()
 ON_WM_SIZE()
 ON_WM_MBUTTONUP()
 ON_WM_MOUSEMOVE()
@@ -247,6 +249,17 @@ void CRasterView::RequestRedraw()
     m_bRedraw = true;
     if (GetSafeHwnd() != nullptr)
         Invalidate(FALSE);
+}
+
+bool CRasterView::NeedsNewFrame(CMedDoc& doc) const
+{
+    if (m_bRedraw || doc.m_AnimateWorld || m_PlayingCameraPath)
+        return true;
+    const DrawnFrame& drawn = m_DrawnFrame;
+    return std::memcmp(&drawn.m_View, &V_Rasterizer::GetViewMatrix(), sizeof(V_Matrix)) != 0 ||
+           std::memcmp(&drawn.m_Projection, &V_Rasterizer::GetProjectionMatrix(), sizeof(V_Matrix)) != 0 ||
+           drawn.m_pHistoryNode != doc.GetCurrentHistoryNode() || drawn.m_HistoryCount != doc.m_History.GetSize() ||
+           drawn.m_Modified != (doc.IsModified() != FALSE);
 }
 
 void CRasterView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)

@@ -16,6 +16,7 @@
 #include "V_Standard/containers/V_PointerList.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMedDoc;
 class Editor_CameraPath;
@@ -133,6 +134,9 @@ public:
     void OnCameraPointRenameRequest(Editor_CameraPoint& point);
     // Asks for a new script name and records the rename; a name another item holds is refused.
     void RenameCameraPoint(Editor_CameraPoint& point);
+    // The double click of the Markers mode: every camera point of the group of the point nearest the eye on the
+    // ray is selected; a ray that meets no point selects nothing.
+    void SelectCameraPointGroup(CMedDoc& doc, const V_Vector& eye, const V_Vector& direction);
     void ApplyGameCameraSettings(CMedDoc* pDoc, bool keepTarget);
     void ResetToGameCamera();
     void OnCameraMoved(CMedDoc* pDoc);
@@ -157,8 +161,12 @@ public:
     void OnSetFocus(CWnd* pOldWnd);
     void OnKillFocus(CWnd* pNewWnd);
     void RequestRedraw();
+    // Whether the frame timer's tick must draw: a redraw was asked for, the world animates, a camera path plays, or
+    // the camera or the document's history moved since the last frame. An idle editor draws nothing.
+    bool NeedsNewFrame(CMedDoc& doc) const;
 
     // Drawing (RasterViewDraw.cpp).
+    void OnPaint();
     void OnDraw(CDC* pDC) override;
     void RenderScene();
     // One frame of the document through the view's swap chain, whatever the window: the empty grey frame while
@@ -190,6 +198,16 @@ public:
     bool m_bFirstUpdate = true;
     bool m_bRendering = false;
     bool m_bRedraw = true;
+    // What the last frame showed (NeedsNewFrame).
+    struct DrawnFrame
+    {
+        V_Matrix m_View;
+        V_Matrix m_Projection;
+        const void* m_pHistoryNode = nullptr;
+        uint32_t m_HistoryCount = 0;
+        bool m_Modified = false;
+    };
+    DrawnFrame m_DrawnFrame;
     bool m_bRefreshClouds = false;
     bool m_bActive = false;
     // The next input poll takes every mouse button as up: the click that made the view active is no edit.
@@ -278,17 +296,38 @@ public:
     void CreateToolWindows(CMedDoc& doc);
     // The tool windows' screen positions into the document's settings.
     void CaptureToolWindowPositions(CMedDoc& doc) const;
-    // Where a tool window goes without a saved position: a right corner of the main frame, or the top-left corner
-    // of this view, over the picture rather than the menu or the panel.
+    // Where a tool window goes without a saved position. The brushes, mini-map and preview windows stand beside the
+    // main frame, one under the other, where the screen has room on its right, and otherwise over the corners of this
+    // view (brushes top right, mini-map top left, preview bottom right): never over the menu, the tool bar, the
+    // Properties bar's caption or the status bar. The others go to a right corner of the frame.
     enum class ToolWindowCorner : uint8_t
     {
         FrameTopRight,
         FrameBottomRight,
-        ViewTopLeft,
+        Brushes,
+        MiniMap,
+        Preview,
     };
-    // At a saved position (either value non-zero, neither -1), else at the corner.
+    // At a saved position (either value non-zero, neither -1), else at the corner; a window at its corner follows the
+    // frame (FollowFrameWithToolWindows) until the user moves it.
     void PlaceToolWindow(CWnd& window, int32_t savedX, int32_t savedY,
-                         ToolWindowCorner corner = ToolWindowCorner::FrameTopRight) const;
+                         ToolWindowCorner corner = ToolWindowCorner::FrameTopRight);
+    // The top-left corner of a window of the size at its default place.
+    CPoint GetDefaultToolWindowPosition(ToolWindowCorner corner, const CSize& size) const;
+    // The window system places the frame only once it shows it (a window manager chooses where): the tool windows
+    // still at their default places go to those of the frame's present place. Called by the frame loop.
+    void FollowFrameWithToolWindows();
+
+    // The tool windows at their default places, and where they were put, for as long as nobody moved them.
+    struct DefaultPlacedToolWindow
+    {
+        CWnd* m_pWindow;
+        ToolWindowCorner m_Corner;
+        CPoint m_PlacedAt;
+    };
+    std::vector<DefaultPlacedToolWindow> m_DefaultPlacedToolWindows;
+    // The frame's window rectangle the default places were last worked out for.
+    CRect m_ToolWindowsFrameRect;
 
     // The history window's icons, by a command's icon index; they outlive the window.
     CImageList m_HistoryImages;

@@ -1,4 +1,5 @@
-// What the camera panel asks of a camera point through the 3D view: a new script name, typed in a small dialog.
+// What the camera panel asks of a camera point through the 3D view (a new script name, typed in a small dialog),
+// and the Markers mode's double click, which selects a camera point's whole group.
 
 #include "editor/shell/RasterView.h"
 
@@ -7,6 +8,7 @@
 #include "editor/paths/Editor_CameraPoint.h"
 #include "editor/shell/EditTextDialog.h"
 
+#include "V_Standard/geometry/V_Ray.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
 void CRasterView::OnCameraPointRenameRequest(Editor_CameraPoint& point)
@@ -42,4 +44,30 @@ void CRasterView::RenameCameraPoint(Editor_CameraPoint& point)
     }
     pDoc->UpdateAllViews(nullptr, CameraPointCmd::kViewHint,
                          reinterpret_cast<CObject*>(CameraPointCmd::kPointRemovedCode));
+}
+
+void CRasterView::SelectCameraPointGroup(CMedDoc& doc, const V_Vector& eye, const V_Vector& direction)
+{
+    const V_Ray ray(eye, direction);
+    const Editor_CameraPoint* pHit = nullptr;
+    float nearest = 0.0f;
+    for (auto* node = doc.m_CameraWaypoints.GetHeadNode(); node; node = node->next)
+    {
+        const Editor_CameraPoint& point = *node->element;
+        if (!point.IntersectRay(ray))
+            continue;
+        const float distance = (point.GetCentre() - eye).MagnitudeSquared();
+        if (pHit == nullptr || distance < nearest)
+        {
+            pHit = &point;
+            nearest = distance;
+        }
+    }
+    if (pHit == nullptr)
+        return;
+    const int32_t group = pHit->m_Group;
+    for (auto* node = doc.m_CameraWaypoints.GetHeadNode(); node; node = node->next)
+        if (node->element->m_Group == group)
+            node->element->SetSelected(true);
+    RequestRedraw();
 }

@@ -33,6 +33,7 @@
 #include "V_Rasterizer/rut/V_RUTAxis.h"
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_TerrainManager.h"
 #include "win32/Win32Time.h"
 
 #include <algorithm>
@@ -92,6 +93,14 @@ void RasterViewScreenStates()
     V_Rasterizer::EnableZBuffer(false);
 }
 } // namespace
+
+void CRasterView::OnPaint()
+{
+    // A paint the window system asks for (the view uncovered, resized or shown) needs the whole frame again: the
+    // back buffer keeps nothing between frames.
+    m_bRedraw = true;
+    CView::OnPaint();
+}
 
 void CRasterView::OnDraw(CDC*)
 {
@@ -162,6 +171,11 @@ void CRasterView::RenderFrame(CMedDoc& doc)
     V_Rasterizer::EndScene();
     V_Rasterizer::PresentScene();
     m_bRedraw = false;
+    m_DrawnFrame.m_View = V_Rasterizer::GetViewMatrix();
+    m_DrawnFrame.m_Projection = V_Rasterizer::GetProjectionMatrix();
+    m_DrawnFrame.m_pHistoryNode = doc.GetCurrentHistoryNode();
+    m_DrawnFrame.m_HistoryCount = doc.m_History.GetSize();
+    m_DrawnFrame.m_Modified = doc.IsModified() != FALSE;
     m_bRendering = false;
 }
 
@@ -198,6 +212,8 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_MonsterSpawnManager.ClearVisibleLists();
         if (Editor_Terrain* pEditorTerrain = doc.m_TerrainManager.GetEditorTerrain(doc.m_CurrentTerrainLayer))
             pEditorTerrain->ClearVisibleSlopeNodes();
+        // The patches in view change with the camera: each frame's hyper-terrain mesh is filled from this frame's.
+        doc.m_TerrainManager.InvalidateHyperTerrainMeshes();
         Editor_ActualLightManager::m_VisibleLights.RemoveAll();
         doc.m_VisibilityCuller.UpdateDirtyNodes(false);
         doc.m_VisibilityCuller.FindVisibleObjects();
@@ -205,6 +221,7 @@ void CRasterView::UpdateWorld(CMedDoc& doc, uint32_t now)
         doc.m_LitObjectDrawer.AssignLights();
         if (doc.m_ShowCameraPaths)
             doc.m_CameraPathManager.BuildVisibleNodeList();
+        doc.UpdateVisibleCameraWaypoints();
         if (doc.m_EditMode == EDITMODE_UNITPATHS)
             doc.m_UnitMovementPathManager.BuildVisibleNodeList();
     }
@@ -358,6 +375,9 @@ void CRasterView::DrawObjects(CMedDoc& doc)
 void CRasterView::DrawOverlays(CMedDoc& doc)
 {
     const uint32_t layer = doc.m_CurrentTerrainLayer;
+    // The Debug menu's views of the ground: the quad tree (the terrains' own switch), the grid and the normals.
+    if (doc.m_LevelSystem.DoesTerrainExist())
+        V_TerrainManager::DrawDebugLines(doc.m_ShowGrid, doc.m_ShowNormals);
     if (doc.m_ShowCameraMesh)
     {
         const DWORD fill = doc.m_DrawCameraMeshWireframe ? V_Rasterizer::SetFillMode(D3DFILL_WIREFRAME) : 0;
@@ -367,8 +387,15 @@ void CRasterView::DrawOverlays(CMedDoc& doc)
         if (doc.m_DrawCameraMeshWireframe)
             V_Rasterizer::SetFillMode(fill);
     }
-    if (doc.m_ShowCameraPaths)
-        doc.UpdateCameraPaths();
+    {
+        // Camera paths, their nodes and the camera points show in their own colours, unlit, as the frame's earlier
+        // steps leave the lighting on for the objects.
+        const bool lighting = V_Rasterizer::EnableLighting(false);
+        if (doc.m_ShowCameraPaths)
+            doc.UpdateCameraPaths();
+        doc.DrawVisibleCameraWaypoints();
+        V_Rasterizer::EnableLighting(lighting);
+    }
     if (doc.m_ShowMarkers)
     {
         doc.m_MarkerManager.Draw();

@@ -13,6 +13,7 @@
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/sounds/RV_Sounds.h"
+#include "editor/terrain/TerrainPanel.h"
 
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
@@ -93,10 +94,11 @@ bool RasterViewModifierHeld(RasterViewKeyModifier modifier)
 {
     switch (modifier)
     {
+    // Held now: a modifier pressed and let go before the key (the low bit) does not count.
     case M::Ctrl:
-        return GetAsyncKeyState(VK_CONTROL) != 0;
+        return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     case M::Alt:
-        return GetAsyncKeyState(VK_MENU) != 0;
+        return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
     case M::Any:
         break;
     }
@@ -292,19 +294,28 @@ void CRasterView::StepRotation(int direction)
         pDoc->m_CameraSlopeAngle = RasterViewStepSlope(pDoc->m_CameraSlopeAngle, direction * kSlopeStepDegrees);
 }
 
-bool CRasterView::KeySmoothTool(CMedDoc& doc)
+namespace
+{
+// The terrain panel's tool button alone pressed: the button of the tool chosen before is let go.
+void RasterViewChooseTerrainTool(CMedDoc& doc, uint32_t tool, UINT button)
 {
     CWnd* pPanel = RasterViewSwitchMode(ID_EDIT_TERRAIN);
-    doc.m_TerrainTool = TERRAINTOOL_SMOOTH;
-    RasterViewPressPanelButton(pPanel, 1757);
+    doc.m_TerrainTool = tool;
+    if (auto* pTerrainPanel = dynamic_cast<CTerrainPanel*>(pPanel))
+        pTerrainPanel->ReleaseAllToolButtons();
+    RasterViewPressPanelButton(pPanel, button);
+}
+} // namespace
+
+bool CRasterView::KeySmoothTool(CMedDoc& doc)
+{
+    RasterViewChooseTerrainTool(doc, TERRAINTOOL_SMOOTH, 1757);
     return true;
 }
 
 bool CRasterView::KeyVertexColorTool(CMedDoc& doc)
 {
-    CWnd* pPanel = RasterViewSwitchMode(ID_EDIT_TERRAIN);
-    doc.m_TerrainTool = TERRAINTOOL_VERTEXCOLOR;
-    RasterViewPressPanelButton(pPanel, 1760);
+    RasterViewChooseTerrainTool(doc, TERRAINTOOL_VERTEXCOLOR, 1760);
     return true;
 }
 

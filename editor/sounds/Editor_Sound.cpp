@@ -13,6 +13,7 @@
 #include "V_Standard/geometry/V_Ray.h"
 #include "V_Standard/math/V_Matrix.h"
 #include "V_Standard/system/V_Assert.h"
+#include "V_Terrain/V_Terrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,43 @@ void Editor_Sound::DropToTerrain()
             node.m_Position.z = pDoc->m_TerrainManager.GetHeight(m_TerrainLayer, node.m_Position.x, node.m_Position.y) +
                                 node.m_HeightOffset;
         }
-    Editor_Placeable::DropToTerrain();
+    if (!StandAtFirstNode())
+        Editor_Placeable::DropToTerrain();
+}
+
+bool Editor_Sound::SeatOnTerrain(const V_Terrain& terrain)
+{
+    bool moved = false;
+    for (auto* pNode = m_Nodes.GetHeadNode(); pNode; pNode = pNode->next)
+    {
+        Editor_SoundNode& node = pNode->element;
+        const float seatHeight = terrain.GetHeightAt(node.m_Position.x, node.m_Position.y) + node.m_HeightOffset;
+        if (IsSeatedAt(node.m_Position.z, seatHeight))
+            continue;
+        node.m_Position.z = seatHeight;
+        moved = true;
+    }
+    if (moved)
+    {
+        RebuildNodePositions();
+        // A single node carries its playing event along; a path plays from its new nodes when next started.
+        if (V_SoundEvent* pEvent = m_NumNodes == 1 ? LiveSoundEvent(m_hPlaying) : nullptr)
+            pEvent->SetPosition(m_Nodes.GetHeadNode()->element.m_Position);
+    }
+    const V_Vector before = m_Position;
+    StandAtFirstNode();
+    return moved || !(before == m_Position);
+}
+
+bool Editor_Sound::StandAtFirstNode()
+{
+    const auto* pFirst = m_Nodes.GetHeadNode();
+    if (pFirst == nullptr)
+        return false;
+    const V_Vector& first = pFirst->element.m_Position;
+    if (first.x != m_Position.x || first.y != m_Position.y || !IsSeatedAt(m_Position.z, first.z))
+        SetPosition(first);
+    return true;
 }
 
 void Editor_Sound::SetModel(V_Model* pModel)

@@ -36,8 +36,11 @@ public:
     void Reset() override;
     // Highlights the nodes whose sphere of radius 1 the segment meets; true when any was hit.
     bool IntersectsSegment(const V_Vector& start, const V_Vector& end) override;
-    // Every node onto the ground plus its height offset, then the placeable's own drop.
+    // Every node onto the ground plus its height offset; the sound stands where its first node stands (the placeable's
+    // own drop when it has none).
     void DropToTerrain() override;
+    // The same over the layer's engine terrain, leaving alone what already stands there; whether anything moved.
+    bool SeatOnTerrain(const V_Terrain& terrain);
     void SetModel(V_Model* pModel) override;
     void SetModelID(uint32_t modelID) override { m_ModelID = modelID; }
     V_Model* GetModel() const override { return m_pModel; }
@@ -98,6 +101,9 @@ public:
 
 private:
     void RebuildNodePositions();
+    // The sound's own position (its marker and culler entry) is its first node's, as the level's import sets it;
+    // false without nodes.
+    bool StandAtFirstNode();
     // Stops the engine event at once and forgets the handle.
     void StopEvent();
 

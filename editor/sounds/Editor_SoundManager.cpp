@@ -512,14 +512,8 @@ void Editor_SoundManager::DropAllToTerrain()
             V_Assert::RaiseAndBreak(u"pTerrain", V_THIS_FILE, __LINE__, u"");
             continue;
         }
-        for (auto* pNode = pSound->GetNodeList().GetHeadNode(); pNode; pNode = pNode->next)
-            pNode->element.m_Position.z =
-                pTerrain->GetHeightAt(pNode->element.m_Position.x, pNode->element.m_Position.y);
-        // The sound itself (its marker and its culler entry) stands on the ground with its nodes.
-        V_Vector position = pSound->GetPosition();
-        position.z = pTerrain->GetHeightAt(position.x, position.y);
-        pSound->SetPosition(position);
-        if (!pSound->FollowsTerrain())
-            pSound->DropToTerrain();
+        // Every node keeps its own height over the ground: a node raised in the Properties bar stays raised on a
+        // sound that otherwise follows the terrain.
+        pSound->SeatOnTerrain(*pTerrain);
     }
 }

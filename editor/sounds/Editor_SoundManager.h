@@ -106,7 +106,7 @@ public:
     void DeleteSoundsOnLayer(uint32_t terrainLayer);
     // Every sound of the layer moves down by the height; one that would leave the map stays.
     void ShiftLayerHeight(uint32_t terrainLayer, float height);
-    // Every node onto the ground of its layer, plus its height offset when the sound does not follow the terrain.
+    // Every node onto the ground of its layer plus its own height offset; nothing already there is touched.
     void DropAllToTerrain();
 
     Editor_Sound* GetCurrentItem() const { return static_cast<Editor_Sound*>(m_pLastCreatedItem); }

@@ -54,7 +54,7 @@ void CNewBottomTerrainLayerDialog::FillTerrainSetList()
     for (uint32_t row = 0; row < m_pDoc->m_NumEditorTerrainSetDatas; ++row)
         if (m_pDoc->m_pEditorTerrainSetData[row].m_IsValidEntry)
             m_TerrainSetList.SetItemData(
-                m_TerrainSetList.AddString(m_pDoc->m_pEditorTerrainSetData[row].m_EnumName.GetBuffer()), row);
+                m_TerrainSetList.AddString(m_pDoc->GetTerrainSetTitle(row).GetBuffer()), row);
     m_TerrainSetList.SetCurSel(0);
 }
 

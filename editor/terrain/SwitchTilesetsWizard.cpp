@@ -94,7 +94,7 @@ BOOL CSwitchTilesetPage1::OnInitDialog()
         return TRUE;
     }
     CSwitchTilesetPage2& page2 = pSheet->m_Page2;
-    const V_String& sourceName = m_pDoc->m_pEditorTerrainSetData[terrainSetResourceID].m_EnumName;
+    const V_String sourceName = m_pDoc->GetTerrainSetTitle(terrainSetResourceID);
     m_SourceName.SetWindowText(sourceName.GetBuffer());
     page2.m_SourceTilesetName = sourceName;
     page2.m_SourceTilesetID = terrainSetResourceID;
@@ -102,14 +102,14 @@ BOOL CSwitchTilesetPage1::OnInitDialog()
     for (uint32_t id = 0; id < m_pDoc->m_NumEditorTerrainSetDatas; ++id)
         if (m_pDoc->m_pEditorTerrainSetData[id].m_IsValidEntry)
         {
-            const int item = m_TargetCombo.AddString(m_pDoc->m_pEditorTerrainSetData[id].m_EnumName.GetBuffer());
+            const int item = m_TargetCombo.AddString(m_pDoc->GetTerrainSetTitle(id).GetBuffer());
             m_TargetCombo.SetItemData(item, id);
         }
     m_TargetCombo.SetCurSel(0);
     if (m_TargetCombo.GetCount() > 0)
     {
         page2.m_TargetTilesetID = static_cast<uint32_t>(m_TargetCombo.GetItemData(0));
-        page2.m_TargetTilesetName = m_pDoc->m_pEditorTerrainSetData[page2.m_TargetTilesetID].m_EnumName;
+        page2.m_TargetTilesetName = m_pDoc->GetTerrainSetTitle(page2.m_TargetTilesetID);
     }
     UpdateButtons();
     CenterWindow();
@@ -138,7 +138,7 @@ void CSwitchTilesetPage1::OnSelchangeTargetTileset()
     }
     page2.m_TargetTilesetID = static_cast<uint32_t>(m_TargetCombo.GetItemData(selected));
     if (page2.m_TargetTilesetID < m_pDoc->m_NumEditorTerrainSetDatas)
-        page2.m_TargetTilesetName = m_pDoc->m_pEditorTerrainSetData[page2.m_TargetTilesetID].m_EnumName;
+        page2.m_TargetTilesetName = m_pDoc->GetTerrainSetTitle(page2.m_TargetTilesetID);
 }
 
 void CSwitchTilesetPage1::UpdateButtons()

@@ -176,6 +176,7 @@ void CTerrainPanel::OnInitialUpdate()
     m_ConstrainHeightSlider.SetPos(TerrainPanelRules::SliderPosition(pDoc->m_ConstrainHeight));
     SetChecked(IDC_CONSTRAINHEIGHTON, pDoc->m_ConstrainHeightOn);
 
+    LoadToolPictures();
     AddToolTips();
     RefreshTextureSlots();
     m_PaintColorSwatch.SetColor(static_cast<COLORREF>(pDoc->m_PaintColor & 0x00FFFFFFu));
@@ -267,6 +268,19 @@ void CTerrainPanel::AddToolTips()
     for (const TerrainPanelRules::ToolButton& button : TerrainPanelRules::ToolButtons())
         if (CWnd* pButton = GetDlgItem(static_cast<int>(button.m_ButtonId)))
             m_ToolTips.AddTool(pButton, button.m_Tip);
+}
+
+void CTerrainPanel::LoadToolPictures()
+{
+    const std::span<const TerrainPanelRules::ToolButton> buttons = TerrainPanelRules::ToolButtons();
+    for (size_t i = 0; i < buttons.size() && i < std::size(m_ToolPictures); ++i)
+    {
+        CBitmap& bitmap = m_ToolPictures[i];
+        if (buttons[i].m_Picture == 0 || (bitmap.GetSafeHandle() == nullptr && !bitmap.LoadBitmap(buttons[i].m_Picture)))
+            continue;
+        if (CWnd* pButton = GetDlgItem(static_cast<int>(buttons[i].m_ButtonId)))
+            pButton->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap.GetSafeHandle()));
+    }
 }
 
 void CTerrainPanel::ReleaseAllToolButtons()

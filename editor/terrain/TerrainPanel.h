@@ -42,6 +42,8 @@ public:
     // of its current layer all the same, so that it never names a set that is gone.
     static void ResetSlopeNodeSets(CMedDoc& doc);
     void RefreshHyperTerrainControls();
+    // Gives the eleven tool buttons that have a picture their picture.
+    void LoadToolPictures();
     void AddToolTips();
     // The round slider's change callback.
     static void SetSlopeDirection(V_MFC_CircleSlider* pSlider);
@@ -75,6 +77,9 @@ public:
     void OnAdjustHeight();
 
     CToolTipCtrl m_ToolTips;
+    // The tool buttons' pictures, by the order of TerrainPanelRules::ToolButtons; loaded once, kept while the
+    // buttons show them.
+    CBitmap m_ToolPictures[19];
     bool m_ToolTipsAdded = false;
     CTileControl m_TextureSlots[TERRAINPANEL_TEXTURE_SLOTS];
     CTileControl* m_pTextureSlots[TERRAINPANEL_TEXTURE_SLOTS] = {};

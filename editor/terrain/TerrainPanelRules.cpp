@@ -1,31 +1,32 @@
 #include "editor/terrain/TerrainPanelRules.h"
 
 #include "editor/document/CMedDoc.h"
+#include "editor/resources/HeightToolPictures.h"
 
 #include "V_Standard/text/V_WideChar.h"
 
 namespace
 {
 const TerrainPanelRules::ToolButton kToolButtons[] = {
-    {TERRAINTOOL_SELECT, IDC_SELECTVERTICES, u"SelectVertices", u"Vertex Selection"},
-    {TERRAINTOOL_RAISE, IDC_RAISEHEIGHT, u"RAISEHEIGHT", u"Raise Height (.)"},
-    {TERRAINTOOL_LOWER, IDC_LOWERHEIGHT, u"LOWERHEIGHT", u"Lower Height (,)"},
-    {TERRAINTOOL_SMOOTH, IDC_SMOOTHHEIGHT, u"SMOOTHHEIGHT", u"Smooth Height (/)"},
-    {TERRAINTOOL_ROUGHEN, IDC_ROUGHENHEIGHT, u"ROUGHENHEIGHT", u"Roughen Height"},
-    {TERRAINTOOL_PUSHPULL, IDC_PUSHPULLHEIGHT, u"PUSHPULLHEIGHT", u"Push-pull Height"},
-    {TERRAINTOOL_FLATTEN, IDC_FLATTENHEIGHT, u"FLATTENHEIGHT", u"Flatten Height"},
-    {TERRAINTOOL_TEXTURE, IDC_PAINTTEXTURES, u"PAINTTEXTURES", u"Paint Textures"},
-    {TERRAINTOOL_VERTEXCOLOR, IDC_PAINTCOLOR, u"PAINTCOLOR", u"Paint Vertex Color (V)"},
-    {TERRAINTOOL_SMOOTHCOLOR, IDC_SMOOTHCOLOR, u"SMOOTHCOLOR", u"Smooth Vertex Color"},
-    {TERRAINTOOL_DROPPER, IDC_DROPPERTOOL, u"DROPPERTOOL", u"Vertex Color Dropper Tool"},
-    {TERRAINTOOL_SLOPE, IDC_SLOPE, u"Slope", u"Paint Slope"},
-    {TERRAINTOOL_GRASS, IDC_GRASS, u"Grass", u"Paint Grass"},
-    {TERRAINTOOL_MOW, IDC_MOW, u"Mow", u"Mow Slope"},
-    {TERRAINTOOL_HYPER_RAISE, IDC_HYPERRAISE, u"Raise", u"Raise HyperTerrain"},
-    {TERRAINTOOL_HYPER_LOWER, IDC_HYPERLOWER, u"Lower", u"Lower HyperTerrain"},
-    {TERRAINTOOL_HYPER_SMOOTH, IDC_HYPERSMOOTH, u"Smooth", u"Smooth HyperTerrain"},
-    {TERRAINTOOL_HYPER_ROUGHEN, IDC_HYPERROUGHEN, u"Roughen", u"Roughen HyperTerrain"},
-    {TERRAINTOOL_HYPER_FLATTEN, IDC_HYPERFLATTEN, u"Flatten", u"Flatten HyperTerrain"},
+    {TERRAINTOOL_SELECT, IDC_SELECTVERTICES, u"SelectVertices", u"Vertex Selection", IDB_VERTEXSELECTIONU},
+    {TERRAINTOOL_RAISE, IDC_RAISEHEIGHT, u"RAISEHEIGHT", u"Raise Height (.)", IDB_RAISEHEIGHTU},
+    {TERRAINTOOL_LOWER, IDC_LOWERHEIGHT, u"LOWERHEIGHT", u"Lower Height (,)", IDB_LOWERHEIGHTU},
+    {TERRAINTOOL_SMOOTH, IDC_SMOOTHHEIGHT, u"SMOOTHHEIGHT", u"Smooth Height (/)", IDB_SMOOTHHEIGHTU},
+    {TERRAINTOOL_ROUGHEN, IDC_ROUGHENHEIGHT, u"ROUGHENHEIGHT", u"Roughen Height", IDB_ROUGHENHEIGHTU},
+    {TERRAINTOOL_PUSHPULL, IDC_PUSHPULLHEIGHT, u"PUSHPULLHEIGHT", u"Push-pull Height", IDB_PUSHPULLHEIGHTU},
+    {TERRAINTOOL_FLATTEN, IDC_FLATTENHEIGHT, u"FLATTENHEIGHT", u"Flatten Height", IDB_FLATTENHEIGHTU},
+    {TERRAINTOOL_TEXTURE, IDC_PAINTTEXTURES, u"PAINTTEXTURES", u"Paint Textures", IDB_PAINTTEXTURESU},
+    {TERRAINTOOL_VERTEXCOLOR, IDC_PAINTCOLOR, u"PAINTCOLOR", u"Paint Vertex Color (V)", IDB_PAINTCOLORU},
+    {TERRAINTOOL_SMOOTHCOLOR, IDC_SMOOTHCOLOR, u"SMOOTHCOLOR", u"Smooth Vertex Color", IDB_SMOOTHCOLORU},
+    {TERRAINTOOL_DROPPER, IDC_DROPPERTOOL, u"DROPPERTOOL", u"Vertex Color Dropper Tool", IDB_DROPPERTOOLU},
+    {TERRAINTOOL_SLOPE, IDC_SLOPE, u"Slope", u"Paint Slope", 0},
+    {TERRAINTOOL_GRASS, IDC_GRASS, u"Grass", u"Paint Grass", 0},
+    {TERRAINTOOL_MOW, IDC_MOW, u"Mow", u"Mow Slope", 0},
+    {TERRAINTOOL_HYPER_RAISE, IDC_HYPERRAISE, u"Raise", u"Raise HyperTerrain", 0},
+    {TERRAINTOOL_HYPER_LOWER, IDC_HYPERLOWER, u"Lower", u"Lower HyperTerrain", 0},
+    {TERRAINTOOL_HYPER_SMOOTH, IDC_HYPERSMOOTH, u"Smooth", u"Smooth HyperTerrain", 0},
+    {TERRAINTOOL_HYPER_ROUGHEN, IDC_HYPERROUGHEN, u"Roughen", u"Roughen HyperTerrain", 0},
+    {TERRAINTOOL_HYPER_FLATTEN, IDC_HYPERFLATTEN, u"Flatten", u"Flatten HyperTerrain", 0},
 };
 
 const char16_t* TextOf(const char16_t* text)

@@ -23,6 +23,8 @@ public:
         UINT m_ButtonId;
         const char16_t* m_Caption;
         const char16_t* m_Tip;
+        // The button's picture (a bitmap resource); 0 for a button that shows its caption.
+        UINT m_Picture;
     };
     // The nineteen buttons, in the order of their tool tips.
     static std::span<const ToolButton> ToolButtons();

@@ -19,6 +19,7 @@
 #include "editor/paths/Editor_CameraPathManager.h"
 #include "editor/paths/Editor_UnitMovementPathManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "win32/Win32Path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -401,10 +402,10 @@ TEST_F(CMedDocFile, AnUnfinishedSaveOfAnEarlierRunIsReportedOnceWithTheCopyOfThe
     ASSERT_TRUE(VorneTest::LeaveUnfinishedSave(DataFolder().Path(u"linked.hvm"), std::string(20000, 'n')));
 
     VorneTest::ExpectBox(u"ZYNEditor",
-                         u"A save of\n" + DataFolder().Path(u"linked.hvm") +
+                         u"A save of\n" + Win32ToDisplayPath(DataFolder().Path(u"linked.hvm")) +
                              u"\ndid not finish, and the map may be damaged.\nThe map as it was before that save is "
                              u"kept in\n" +
-                             DataFolder().Path(u"linked.hvm.~"),
+                             Win32ToDisplayPath(DataFolder().Path(u"linked.hvm.~")),
                          IDOK, MB_ICONEXCLAMATION);
     CMedDoc::ReportUnfinishedSaves();
     // Told once: the next start has nothing to report, and the copy stays for the user.

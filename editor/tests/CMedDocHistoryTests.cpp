@@ -250,14 +250,15 @@ TEST_F(CMedDocHistory, UndoStopsAtTheHeadAndRedoAtTheTail)
     EXPECT_EQ(Current(), u"Start History");
 }
 
-TEST_F(CMedDocHistory, UndoReseatsPlaceablesAndRedoDoesNot)
+// A redone height stroke must leave what stands on its ground where the stroke left it: redo seats as undo does.
+TEST_F(CMedDocHistory, UndoAndRedoReseatPlaceables)
 {
     Add(1);
     D().Undo();
     EXPECT_EQ(D().m_Reseats, 1);
     EXPECT_EQ(D().m_PassabilityRebuilds, 1);
     D().Redo();
-    EXPECT_EQ(D().m_Reseats, 1);
+    EXPECT_EQ(D().m_Reseats, 2);
     EXPECT_EQ(D().m_PassabilityRebuilds, 2);
 }
 

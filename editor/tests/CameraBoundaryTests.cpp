@@ -149,7 +149,7 @@ TEST_F(CameraBoundaries, ExportStoresEveryBoundaryInTheFileOrderAndLeavesTheLeve
     SetRect(*pA, 1.0f, 2.0f, 3.0f, 4.0f);
     SetRect(*pB, 5.0f, 6.0f, 7.0f, 8.0f);
     SetRect(*pC, 10.0f, 20.0f, 30.0f, 40.0f);
-    // Alpha is its layer's default, Beta the active one: the record's flag is the active one's.
+    // Alpha is its layer's default, Beta the active one: the record's flag is the default's.
     Manager().SetActiveBoundary(pB);
     pC->m_StoredMiniMapImage.assign(CAMERA_BOUNDARY_IMAGE_SIZE, 0x33);
     V_StringTable table;
@@ -162,11 +162,11 @@ TEST_F(CameraBoundaries, ExportStoresEveryBoundaryInTheFileOrderAndLeavesTheLeve
     {
         const Editor_CameraBoundary* boundary;
         float rect[4]; // left, right, top, bottom: the file's order
-        uint8_t isActive;
+        uint8_t isDefault;
         uint8_t pixel;
     } expected[] = {
-        {pA, {1.0f, 3.0f, 2.0f, 4.0f}, 0, 0},
-        {pB, {5.0f, 7.0f, 6.0f, 8.0f}, 1, 0},
+        {pA, {1.0f, 3.0f, 2.0f, 4.0f}, 1, 0},
+        {pB, {5.0f, 7.0f, 6.0f, 8.0f}, 0, 0},
         {pC, {10.0f, 30.0f, 20.0f, 40.0f}, 1, 0x33},
     };
     for (uint32_t i = 0; i < 3; ++i)
@@ -177,7 +177,7 @@ TEST_F(CameraBoundaries, ExportStoresEveryBoundaryInTheFileOrderAndLeavesTheLeve
         ASSERT_NE(pName, nullptr);
         EXPECT_EQ(Text(*pName), Text(boundary.m_Name));
         EXPECT_EQ(record.m_TerrainLayer, boundary.m_TerrainLayer);
-        EXPECT_EQ(record.m_IsActive, expected[i].isActive) << i;
+        EXPECT_EQ(record.m_IsDefault, expected[i].isDefault) << i;
         EXPECT_TRUE(std::equal(record.m_CameraRect, record.m_CameraRect + 4, expected[i].rect)) << i;
         // A boundary made in the editor has no picture yet; a stored one keeps its own.
         EXPECT_EQ(std::count(record.m_MiniMapImage, record.m_MiniMapImage + CAMERA_BOUNDARY_IMAGE_SIZE,
@@ -190,7 +190,7 @@ TEST_F(CameraBoundaries, ExportStoresEveryBoundaryInTheFileOrderAndLeavesTheLeve
     EXPECT_EQ(level.m_MiniMapImages[1][7], 0x5A);
 }
 
-TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKeepsWhatItCannotPlace)
+TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirDefaultFlagsAndKeepsWhatItCannotPlace)
 {
     Level& level = Doc().m_LevelSystem;
     V_Pool<V_String> names(4, 4);
@@ -206,13 +206,13 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKee
     struct Stored
     {
         uint32_t layer;
-        uint8_t isActive;
+        uint8_t isDefault;
         uint32_t nameID;
     };
     const Stored stored[] = {
-        {0, 0, nameIDs[0]}, // Cliffs: the first of layer 0 is its default, whatever the flags say
-        {0, 1, nameIDs[1]}, // Ridge: layer 0's active boundary
-        {1, 0, nameIDs[2]}, // Taken: the name is in use and doubles; layer 1 flags none
+        {0, 0, nameIDs[0]}, // Cliffs: the first of layer 0, not its default
+        {0, 1, nameIDs[1]}, // Ridge: layer 0's default, shown as its active boundary
+        {1, 0, nameIDs[2]}, // Taken: the name is in use and doubles; layer 1 flags none and keeps its default
         {0, 0, nameIDs[3]}, // Valley: added after the flagged one, and still not active
         {0, 0, nameIDs[3]}, // Valley twice more: each takes a name of its own
         {0, 0, nameIDs[3]},
@@ -226,7 +226,7 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKee
     {
         CameraBoundaryData& record = level.m_pCameraBoundaryData[i];
         record.m_TerrainLayer = stored[i].layer;
-        record.m_IsActive = stored[i].isActive;
+        record.m_IsDefault = stored[i].isDefault;
         record.m_NameID = stored[i].nameID;
         record.m_CameraRect[CAMERA_RECT_RIGHT] = static_cast<float>(i + 1);
         record.m_CameraRect[CAMERA_RECT_TOP] = static_cast<float>(i + 10);
@@ -252,8 +252,9 @@ TEST_F(CameraBoundaries, ImportAddsTheStoredBoundariesWithTheirActiveFlagsAndKee
     Editor_CameraBoundary* pTaken = Manager().GetBoundaries().GetHeadNode()->element;
     Editor_CameraBoundary* pCliffs = Manager().GetBoundaries().GetHeadNode()->next->element;
     EXPECT_EQ(Manager().GetActiveBoundary(0), pRidge);
-    ExpectDefault(0, pCliffs);
-    EXPECT_EQ(Manager().GetActiveBoundary(1), nullptr);
+    ExpectDefault(0, pRidge);
+    EXPECT_NE(pCliffs, pRidge);
+    EXPECT_EQ(Manager().GetActiveBoundary(1), pTaken);
     ExpectDefault(1, pTaken);
     const std::vector<MedKeptRecord<CameraBoundaryData>>& kept = Doc().m_KeptRecords.Get<CameraBoundaryData>();
     ASSERT_EQ(kept.size(), 1u);

@@ -823,7 +823,7 @@ TEST_F(LevelRoundTrip, RecordsOfTypesTheTablesLackComeBackUnchanged)
 
 // The file keeps a boundary's rectangle as left, right, top, bottom and its flag byte as the active flag; the
 // boundary keeps them by meaning.
-TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
+TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndDefaultFlagByMeaning)
 {
     const Bytes sample = SampleLevelBytes();
     uint32_t nameID = V_MAX_ULONG;
@@ -831,7 +831,7 @@ TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
         ReadLevel read(sample);
         ASSERT_TRUE(read.Get().m_StringTable.Find(V_String(u"North Edge"), nameID));
     }
-    // The section by hand: sub-version 2, one record of name, layer 0, active, the rectangle and the picture.
+    // The section by hand: sub-version 2, one record of name, layer 0, default, the rectangle and the picture.
     const auto boundarySection = [](uint32_t name)
     {
         LittleEndianBuffer boundary;
@@ -890,6 +890,50 @@ TEST_F(LevelRoundTrip, ACameraBoundaryKeepsItsRectangleAndActiveFlagByMeaning)
 }
 
 // The per-player counts have ten slots: a unit of a player past them is read as the last player's.
+// A save keeps each layer's default boundary, whichever boundary the designer last looked at; the reopened level
+// has the same defaults and shows them.
+TEST_F(LevelRoundTrip, EachLayersDefaultBoundaryComesBackAndIsShown)
+{
+    const Bytes sample = SampleLevelBytes();
+    const std::string folder = DataFolder().Native();
+    WriteNativeFile(folder + "/boundaries-in.hvm", sample);
+    Editor_CameraBoundaryManager& manager = Doc().m_CameraBoundaryManager;
+    const auto named = [&manager](const char16_t* name)
+    {
+        for (auto* hNode = manager.GetBoundaries().GetHeadNode(); hNode; hNode = hNode->next)
+            if (Text(hNode->element->m_Name) == name)
+                return hNode->element;
+        ADD_FAILURE() << "no boundary " << VorneTest::ToUtf8(name);
+        return static_cast<Editor_CameraBoundary*>(nullptr);
+    };
+    const auto nameOf = [](const Editor_CameraBoundary* pBoundary)
+    { return pBoundary != nullptr ? Text(pBoundary->m_Name) : std::u16string(u"none"); };
+    const struct
+    {
+        const char16_t* topDefault;
+        const char16_t* topActive;
+    } cases[] = {
+        {u"North Edge", u"Inner Ring"},
+        {u"Inner Ring", u"North Edge"},
+        {u"Inner Ring", u"Inner Ring"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(VorneTest::ToUtf8(c.topDefault) + " shown as " + VorneTest::ToUtf8(c.topActive));
+        ASSERT_TRUE(Doc().OnOpenDocument(DataFolder().Path(u"boundaries-in.hvm").c_str()));
+        manager.SetDefaultBoundary(named(c.topDefault)->GetID());
+        manager.SetActiveBoundary(named(c.topActive));
+        ASSERT_TRUE(Doc().OnSaveDocument(DataFolder().Path(u"boundaries-out.hvm").c_str()));
+        ASSERT_TRUE(Doc().OnOpenDocument(DataFolder().Path(u"boundaries-out.hvm").c_str()));
+        for (const auto& [layer, expected] :
+             {std::pair{V_TERRAIN_LAYER_TOP, c.topDefault}, std::pair{V_TERRAIN_LAYER_BOTTOM, u"Cavern Edge"}})
+        {
+            EXPECT_EQ(nameOf(manager.FindBoundary(manager.GetDefaultBoundaryID(layer))), expected) << layer;
+            EXPECT_EQ(nameOf(manager.GetActiveBoundary(layer)), expected) << layer;
+        }
+    }
+}
+
 TEST_F(LevelRoundTrip, AUnitOfAPlayerPastTheTenSlotsCountsForTheLast)
 {
     const Bytes original = SampleLevelBytes(

@@ -25,6 +25,7 @@
 #include "V_Standard/geometry/V_BBox.h"
 #include "V_Standard/system/V_MemoryManager.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -403,6 +404,53 @@ TEST_F(MarkupCommands, AGridsUndoClearsOnlyTheBitsItSet)
     EXPECT_EQ(ForcedTiles(), (std::set<Tile>{{5, 5}}));
 }
 
+// A grid whose object's row makes ground impassable marks the tiles under the object where the grid stands, never
+// where the object was made (the map's corner) nor under the placement preview; a move, a delete and their undo
+// take the marks along.
+TEST_F(MarkupCommands, AGridObjectMakesTheGroundUnderItImpassableWhereTheGridStands)
+{
+    CMedDoc& doc = Doc();
+    std::vector<EditorObjectData> rows = GridRows();
+    rows[kNormalGridRow].m_CreatesImpassable = true;
+    doc.m_EditorObjectManager.m_ObjectManager.SetTypeData(rows);
+    const V_BitArray& map = *doc.m_LevelSystem.GetUserImpassabilityMap(kTop, 0);
+    // A clear bit is a tile the user made impassable.
+    auto impassable = [&]
+    {
+        std::set<Tile> tiles;
+        for (uint32_t i = 0; i < map.GetNumBits(); ++i)
+            if (!map.IsBitSet(i))
+                tiles.insert({i % kMarkupTiles, i / kMarkupTiles});
+        return tiles;
+    };
+    auto around = [](const std::set<Tile>& tiles, uint32_t column, uint32_t row)
+    {
+        return !tiles.empty() && std::all_of(tiles.begin(), tiles.end(),
+                                             [&](const Tile& t) {
+                                                 return t.first + 2 >= column && t.first <= column + 2 &&
+                                                        t.second + 2 >= row && t.second <= row + 2;
+                                             });
+    };
+    Markers().m_GridType = Editor_NexusGrid::GRID_TYPE_NORMAL;
+    Markers().m_PlaceGrid = true;
+    Markers().RefreshPlacementGrid();
+    EXPECT_TRUE(impassable().empty()) << "the preview marks nothing";
+
+    const uint32_t guid = PlaceGrid(5.5f, 5.5f);
+    const std::set<Tile> placed = impassable();
+    EXPECT_TRUE(around(placed, 5, 5)) << placed.size() << " tiles";
+    ModifyGrid(guid, V_Vector(11.5f, 11.5f, kMarkupGround));
+    EXPECT_TRUE(around(impassable(), 11, 11));
+    doc.Undo();
+    EXPECT_EQ(impassable(), placed);
+    DeleteGrid(guid);
+    EXPECT_TRUE(impassable().empty());
+    doc.Undo();
+    EXPECT_EQ(impassable(), placed);
+    doc.Undo();
+    EXPECT_TRUE(impassable().empty());
+}
+
 TEST_F(MarkupCommands, AGridChangeOfPlayerNameAndTypeUndoesAndAnExpansionGridStaysOne)
 {
     CMedDoc& doc = Doc();
@@ -426,11 +474,11 @@ TEST_F(MarkupCommands, AGridChangeOfPlayerNameAndTypeUndoesAndAnExpansionGridSta
         EXPECT_EQ(PlayerOf(guid), 9);
     }
 
-    // A rename frees the old name and reserves the new one; undo the other way.
+    // A rename reserves the new name and keeps the old one reserved; undo frees the new one.
     ModifyGrid(guid, at, -1, u"Harbour");
     EXPECT_EQ(NameOf(*Markers().FindNexusGrid(guid)), u"Harbour");
     EXPECT_TRUE(Pooled(u"Harbour"));
-    EXPECT_FALSE(Pooled(u"Nexus Grid 0"));
+    EXPECT_TRUE(Pooled(u"Nexus Grid 0"));
     doc.Undo();
     EXPECT_EQ(NameOf(*Markers().FindNexusGrid(guid)), u"Nexus Grid 0");
     EXPECT_FALSE(Pooled(u"Harbour"));

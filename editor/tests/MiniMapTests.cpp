@@ -101,6 +101,17 @@ TEST(MiniMapArea, ImagePointsBecomeMapPositionsAndPointsInAStripGoToTheEdge)
         EXPECT_EQ(map.ClickToMapUV(c.u, c.v, x, y), c.onMap);
         EXPECT_FLOAT_EQ(x, c.x);
         EXPECT_FLOAT_EQ(y, c.y);
+        // The way back, which places the camera's marker: a point on the map shows where it was clicked.
+        float u = -1, v = -1;
+        EXPECT_TRUE(map.MapToImageUV(x, y, u, v));
+        if (c.onMap)
+        {
+            EXPECT_NEAR(u, c.u, 1e-5f);
+            EXPECT_NEAR(v, c.v, 1e-5f);
+        }
+        // Off the shown area, the marker stays on its edge.
+        EXPECT_FALSE(map.MapToImageUV(x, y + 1000.0f, u, v));
+        EXPECT_NEAR(v, map.m_ImageCorners[MINIMAP_CORNER_TOP_LEFT][1], 1e-5f) << "held at the top edge";
     }
 }
 

@@ -7,6 +7,8 @@
 #include "editor/objects/Editor_Effect.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
+#include "editor/objects/TransformObjectCmd.h"
+#include "editor/shell/RasterView.h"
 #include "editor/sounds/Editor_Sound.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/app/CView.h"
@@ -641,6 +643,115 @@ TEST_F(ObjectTransfer, GroupOperationsReachEveryMemberOncePerTick)
     EXPECT_FALSE(b->IsJoined());
 }
 
+// A move carries a master's joined objects, and each master among them its own but its parent. Joins read from a
+// file that would carry round a loop (two masters joined to each other, a master joined to itself, the end of a
+// chain joined back to its top) are taken apart at the join that closes the loop, with one message; a chain as the
+// editor joins it is left alone, and a move of any of them ends.
+TEST_F(ObjectTransfer, JoinLoopsReadFromAFileAreTakenApartOnImport)
+{
+    NewLevel();
+    CMedDoc& doc = Doc();
+    struct Stored
+    {
+        const char16_t* name;
+        uint32_t guid;
+        bool master;
+        uint32_t parent; // the stored group master
+        std::vector<uint32_t> joins;
+        std::vector<uint32_t> joinsAfter;
+    };
+    const Stored stored[] = {
+        // Two masters, each its own group's, joined to each other.
+        {u"Gate", 1, true, 1, {2}, {}},
+        {u"Arch", 2, true, 2, {1}, {}},
+        // A master joined to itself.
+        {u"Mast", 3, true, 3, {3}, {}},
+        // A chain as the editor joins it: the top, a master hung below it, and a leaf below that.
+        {u"Crane", 7, true, 7, {8}, {8}},
+        {u"Boom", 8, true, 7, {7, 9}, {7, 9}},
+        {u"Hook", 9, false, 8, {8}, {8}},
+        // The same chain whose end is a master joined back to the top.
+        {u"Tower", 10, true, 10, {11, 12}, {11}},
+        {u"Beam", 11, true, 10, {10, 12}, {10, 12}},
+        {u"Flag", 12, true, 11, {11, 10}, {11}},
+    };
+    V_Pool<V_String> names(16, 16);
+    for (const Stored& object : stored)
+        names.Add(V_String(object.name), false);
+    Level& level = doc.m_LevelSystem;
+    level.m_StringTable = names;
+    const auto nameID = [&](uint32_t guid)
+    {
+        uint32_t index = V_MAX_ULONG;
+        for (const Stored& object : stored)
+            if (object.guid == guid)
+                EXPECT_TRUE(level.m_StringTable.Find(V_String(object.name), index));
+        return index;
+    };
+    level.m_NumObjects = std::size(stored);
+    level.m_pObjectData = V_NewArray<ObjectData>(level.m_NumObjects, V_THIS_FILE, __LINE__);
+    for (uint32_t i = 0; i < level.m_NumObjects; ++i)
+    {
+        ObjectData& record = level.m_pObjectData[i];
+        record.m_PlaceableType = PLACEABLE_OBJECT_TYPE_OBJECT;
+        record.m_TypeIndex = kRecordsRockRow;
+        record.m_ModelVariant = 1;
+        record.m_GUID = stored[i].guid;
+        record.m_NameID = nameID(stored[i].guid);
+        record.m_Position = V_Vector(10.0f + 2.0f * static_cast<float>(i), 20.0f, 0.0f);
+        record.m_Scale = V_Vector(1, 1, 1);
+        record.m_TerrainLayer = V_TERRAIN_LAYER_TOP;
+        record.m_IsGroupMaster = stored[i].master ? 1 : 0;
+        record.m_GroupMasterGUID = stored[i].parent;
+        record.AllocateJoints(static_cast<uint32_t>(stored[i].joins.size()));
+        for (uint32_t j = 0; j < record.m_NumJoints; ++j)
+        {
+            // At the parent's origin: the type's model has no joints.
+            record.m_JointIndices[j] = V_MAX_ULONG;
+            record.m_ScriptNameIDs[j] = nameID(stored[i].joins[j]);
+        }
+    }
+    VorneTest::ExpectBox(u"ZYNEditor", u"were taken apart; the objects stay where they are:\nArch and Gate\nMast and itself"
+                                       u"\nFlag and Tower", IDOK, MB_ICONEXCLAMATION);
+    doc.ImportObjectData();
+    EXPECT_EQ(VorneTest::CountBoxes(u"ZYNEditor"), 1u);
+
+    for (const Stored& object : stored)
+    {
+        SCOPED_TRACE(object.guid);
+        Editor_Object* pObject = Hub().m_ObjectManager.FindObject(object.guid);
+        ASSERT_NE(pObject, nullptr);
+        std::vector<uint32_t> joins;
+        for (auto* node = pObject->GetJoins().GetHeadNode(); node; node = node->next)
+            joins.push_back(node->element.m_GUID);
+        EXPECT_EQ(joins, object.joinsAfter);
+        EXPECT_EQ(pObject->IsJoined(), !object.joinsAfter.empty());
+        if (object.joinsAfter.empty())
+        {
+            EXPECT_TRUE(pObject->IsMaster());
+            EXPECT_EQ(pObject->GetGroupMasterGUID(), object.guid);
+        }
+    }
+
+    // Every top moves with what hangs below it, and the move ends (commands need a 3D view to tell).
+    CRasterView view;
+    doc.m_pRasterView = &view;
+    for (const uint32_t top : {1u, 3u, 7u, 10u})
+    {
+        Editor_Object* pTop = Hub().m_ObjectManager.FindObject(top);
+        pTop->SetSavedPosition(pTop->GetPosition());
+        pTop->SetSavedScale(pTop->GetScale());
+        pTop->SetPosition(pTop->GetPosition() + V_Vector(0, 4, 0));
+        auto* pMove = V_NewObject<TransformObjectCmd>(V_THIS_FILE, __LINE__);
+        pMove->Init(pTop, &doc);
+        EXPECT_TRUE(doc.ExecuteCommand(pMove, false));
+    }
+    EXPECT_EQ(Hub().m_ObjectManager.FindObject(9)->GetPosition().y, 24.0f) << "the hook went with the crane";
+    EXPECT_EQ(Hub().m_ObjectManager.FindObject(12)->GetPosition().y, 24.0f) << "the flag went with the tower";
+    doc.ResetHistory(true);
+    doc.m_pRasterView = nullptr;
+}
+
 TEST_F(ObjectTransfer, PropertiesFollowTheirTypeRows)
 {
     Editor_Object* pRock = Place(PLACEABLE_OBJECT_TYPE_OBJECT, kRecordsRockRow, u"Rock", 1);
@@ -821,14 +932,17 @@ TEST_F(ObjectTransfer, StoredEffectsRunTheirEngineEffectsUntilTheyAreRemoved)
     // After the open only the edited layer's effects run; switching layers stops the one and restarts the other.
     auto* pTop = static_cast<Editor_Effect*>(Hub().FindItem(40));
     auto* pBottom = static_cast<Editor_Effect*>(Hub().FindItem(41));
-    Hub().UpdateLayerModels(V_TERRAIN_LAYER_TOP);
+    doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    Hub().OnTerrainLayerChanged();
     EXPECT_TRUE(pTop->GetActualEffect()->IsRunning());
     EXPECT_FALSE(pBottom->GetActualEffect()->IsRunning());
     EXPECT_FALSE(pBottom->GetActualEffect()->m_IsEnabled);
-    Hub().UpdateLayerModels(V_TERRAIN_LAYER_BOTTOM);
+    doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_BOTTOM;
+    Hub().OnTerrainLayerChanged();
     EXPECT_FALSE(pTop->GetActualEffect()->IsRunning());
     EXPECT_TRUE(pBottom->GetActualEffect()->IsRunning());
     EXPECT_TRUE(pBottom->GetActualEffect()->m_IsEnabled);
+    doc.m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
 
     // A deleted effect gives its engine effect and its hold on the effect data back; so does the document's clear.
     Hub().DeleteItem(pBottom);

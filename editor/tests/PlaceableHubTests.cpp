@@ -595,10 +595,10 @@ TEST_F(PlaceableHub, AnimationsPauseAndResumeAndModelsHideWithTheirSwitches)
     for (V_Model* pModel : models)
         ASSERT_NE(pModel, nullptr);
 
-    Hub().ShowModels(false);
+    Hub().ShowObjectModels(false);
     for (V_Model* pModel : models)
         EXPECT_FALSE(pModel->IsVisible());
-    Hub().ShowModels(true);
+    Hub().ShowObjectModels(true);
     for (V_Model* pModel : models)
         EXPECT_TRUE(pModel->IsVisible());
 
@@ -607,6 +607,63 @@ TEST_F(PlaceableHub, AnimationsPauseAndResumeAndModelsHideWithTheirSwitches)
     EXPECT_EQ(models[1]->IsPaused(), playing) << "the preview plays its state";
     Hub().ResumeAnimations(1000);
     EXPECT_FALSE(models[1]->IsPaused());
+}
+
+// The effects attached to placed models play only on the edited layer, for units, buildings and objects alike, and
+// on no layer while Show Object Models hides the models; the placement preview's follow the switch alone.
+TEST_F(PlaceableHub, AttachedEffectsPlayOnTheEditedLayerWhileModelsAreShown)
+{
+    Hub().m_BuildingManager.SetTypeData(
+        {PlacedItemsTypeRow(u"Keep", u"BUILDING_KEEP", SampleModelArchives::kBannerModelID)});
+    const struct
+    {
+        uint32_t kind;
+        uint32_t row;
+        uint32_t layer;
+    } placed[] = {
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_TERRAIN_LAYER_TOP},
+        {PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_TERRAIN_LAYER_BOTTOM},
+        {PLACEABLE_OBJECT_TYPE_UNIT, 0, V_TERRAIN_LAYER_BOTTOM},
+        {PLACEABLE_OBJECT_TYPE_BUILDING, 0, V_TERRAIN_LAYER_TOP},
+    };
+    std::vector<Editor_Object*> objects;
+    uint32_t guid = 60;
+    for (const auto& p : placed)
+    {
+        const V_Vector at(static_cast<float>(guid) - 50.0f, 10.0f, 0.0f);
+        objects.push_back(PlaceObject(p.kind, p.row, guid++, at, p.layer));
+        ASSERT_NE(objects.back(), nullptr);
+    }
+    ASSERT_TRUE(Hub().SetTempObject(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow, V_MAX_ULONG));
+    V_Model& preview = *Hub().GetTempObject()->GetModel();
+
+    const struct
+    {
+        bool show;
+        uint32_t layer;
+    } cases[] = {{true, V_TERRAIN_LAYER_TOP},
+                 {true, V_TERRAIN_LAYER_BOTTOM},
+                 {false, V_TERRAIN_LAYER_BOTTOM},
+                 {true, V_TERRAIN_LAYER_BOTTOM}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.show ? "shown" : "hidden") << " on layer " << c.layer);
+        Doc().m_ShowObjectModels = c.show;
+        Doc().m_CurrentTerrainLayer = c.layer;
+        // A layer switch and the switch itself agree.
+        for (int way = 0; way < 2; ++way)
+        {
+            if (way == 0)
+                Hub().OnTerrainLayerChanged();
+            else
+                Hub().ShowObjectModels(c.show);
+            for (size_t i = 0; i < objects.size(); ++i)
+                EXPECT_EQ(objects[i]->GetModel()->AreEffectsEnabled(), c.show && placed[i].layer == c.layer)
+                    << "item " << i << (way == 0 ? " after the layer switch" : " after Show Object Models");
+        }
+        EXPECT_EQ(preview.AreEffectsEnabled(), c.show);
+    }
+    Doc().m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
 }
 
 // The loaded database leaves the walkable-mesh pool with its 64 free slots, also when it is started again; only a

@@ -613,6 +613,39 @@ TEST_F(RasterViewInput, APatchDragStopsAtTheEdgeAndAtOtherPatchesAndIsOneUndoabl
     EXPECT_EQ(pNearEdge->GetX(), 56.0f) << "its far side on the layer's edge";
 }
 
+// A patch out of view while nothing is edited is drawn once the camera turns to it: each frame fills the patches'
+// mesh from the patches then in view.
+TEST_F(RasterViewInput, APatchThatComesIntoViewIsDrawnWithoutAnEdit)
+{
+    StartLevel();
+    CMedDoc& doc = Doc();
+    doc.m_ShowHyperTerrain = true;
+    const V_Vector patchEye(52.0f, 34.0f, 12.0f);
+    const V_Vector patchCentre(52.0f, 44.0f, 0.0f);
+    LookAt(patchEye, patchCentre);
+    const std::vector<DWORD> bare = DrawFrame("hyper-terrain-patch-bare");
+
+    // Placed while the camera looks elsewhere: the frame after it fills the mesh without the patch.
+    LookAt(V_Vector(12.0f, 2.0f, 12.0f), V_Vector(12.0f, 14.0f, 0.0f));
+    Editor_Terrain& top = *doc.m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(top.PlaceHyperTerrainPatch(&doc, 48.0f, 40.0f, 8, 0.25f, 0));
+    V_HyperTerrain2Layer& patches = *top.GetHyperTerrainLayer();
+    V_HyperTerrain2* pPatch = patches.GetPatchAt(52.0f, 44.0f);
+    ASSERT_NE(pPatch, nullptr);
+    Frame();
+    EXPECT_EQ(patches.GetDrawList().FindPtr(pPatch), nullptr);
+
+    LookAt(patchEye, patchCentre);
+    const std::vector<DWORD> frame = DrawFrame("hyper-terrain-patch-into-view");
+    EXPECT_NE(patches.GetDrawList().FindPtr(pPatch), nullptr);
+    // Beside the patch's middle, where the view marks the point under the cursor.
+    const CPoint centre = ScreenOf(V_Vector(50.0f, 42.0f, Ground().GetHeightAt(50.0f, 42.0f) + 0.25f));
+    const size_t at = static_cast<size_t>(centre.y) * kViewWidth + static_cast<size_t>(centre.x);
+    // The patch covers the ground there: the green of the checkered ground is gone.
+    const auto green = [](DWORD pixel) { return static_cast<int32_t>((pixel >> 8) & 0xFF); };
+    EXPECT_GT(green(bare[at]) - green(frame[at]), 40) << std::hex << bare[at] << " then " << frame[at];
+}
+
 // The colour dropper takes the colour of a shown patch under the cursor; hidden, or beside the patch, the ground's.
 // The paint colour keeps red in its lowest byte.
 TEST_F(RasterViewInput, TheDropperTakesAShownPatchsColourAndElseTheGrounds)

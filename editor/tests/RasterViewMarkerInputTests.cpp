@@ -1,6 +1,7 @@
 // The Markers mode through the 3D view's input polling, with scripted mouse and key samples: placing markers up to
 // their type's maximum, town grids and trans-level cylinders; bands; dragging markers onto water, up with Z and
-// town grids round with Ctrl; the Delete key as one history step; and the save warning about start points under
+// town grids round with Ctrl; the Delete key as one history step; the double click that selects a group of camera
+// points; and the save warning about start points under
 // water.
 
 #include "BareGround.h"
@@ -14,7 +15,9 @@
 #include "editor/markup/Editor_NexusGrid.h"
 #include "editor/markup/RV_Markers.h"
 #include "editor/objects/Editor_Object.h"
+#include "editor/paths/Editor_CameraPoint.h"
 
+#include "V_Standard/system/V_MemoryManager.h"
 #include "V_Terrain/V_Terrain.h"
 
 #include <string>
@@ -257,6 +260,49 @@ TEST_F(RasterViewMarkerInput, DeletingThreeMarkersIsOneStepThatOneUndoRestores)
     for (uint32_t guid : guids)
         EXPECT_NE(Markers().FindMarker(guid), nullptr);
     EXPECT_EQ(Markers().GetNumMarkersOfType(kWaypointType), 4u);
+}
+
+TEST_F(RasterViewMarkerInput, ADoubleClickOnACameraPointSelectsItsGroupAndOnlyInTheMarkersMode)
+{
+    StartMarkers(2);
+    // Two points of the waypoints' group far apart, and one the test puts in a group of its own.
+    std::vector<Editor_CameraPoint*> points;
+    for (float x : {26.0f, 32.0f, 38.0f})
+    {
+        auto* pPoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+        pPoint->SetPosition(OnGround(x, 34.0f));
+        pPoint->SetVector(OnGround(x, 20.0f) + V_Vector(0.0f, 0.0f, 10.0f));
+        Doc().m_CameraWaypoints.AddTail(pPoint);
+        points.push_back(pPoint);
+    }
+    points[2]->m_Group = 3;
+    auto selected = [&]
+    {
+        std::vector<bool> flags;
+        for (const Editor_CameraPoint* pPoint : points)
+            flags.push_back(pPoint->IsSelected());
+        return flags;
+    };
+    const struct
+    {
+        EditMode mode;
+        V_Vector at;
+        std::vector<bool> selected;
+    } cases[] = {
+        {EDITMODE_MARKERS, OnGround(32.0f, 44.0f), {false, false, false}},
+        {EDITMODE_OBJECTS, points[0]->GetPosition(), {false, false, false}},
+        {EDITMODE_MARKERS, points[0]->GetPosition(), {true, true, false}},
+        {EDITMODE_MARKERS, points[2]->GetPosition(), {false, false, true}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " at " << c.at.x);
+        for (Editor_CameraPoint* pPoint : points)
+            pPoint->SetSelected(false);
+        Doc().m_EditMode = c.mode;
+        m_View.OnLButtonDblClk(0, ScreenOf(c.at));
+        EXPECT_EQ(selected(), c.selected);
+    }
 }
 
 TEST_F(RasterViewMarkerInput, SavingWarnsOnceAboutStartPointsUnderWaterAndDropsTheGameTypes)

@@ -7,6 +7,9 @@
 #include "RasterViewObjectsFixture.h"
 
 #include "editor/objects/RV_Objects.h"
+#include "editor/objects/TransformObjectCmd.h"
+#include "editor/terrain/Editor_Terrain.h"
+#include "editor/terrain/Editor_TerrainManager.h"
 #include "NativeFiles.h"
 #include "SampleModelArchives.h"
 #include "Win32TestFolder.h"
@@ -15,8 +18,11 @@
 #include "V_Cloth/tests/FlagCloth.h"
 
 #include "V_Terrain/V_Terrain.h"
+#include "v_modelsystem/data/V_MeshData.h"
+#include "v_modelsystem/instance/V_Mesh.h"
 #include "v_modelsystem/instance/V_Model.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -174,6 +180,124 @@ TEST_F(RasterViewObjectDraw, ALockedObjectShowsGreenAndTranslucentWithShowLocked
         else
             EXPECT_LT(ColourDistance(At(frame, left), At(frame, right)), 4u) << "opaque";
     }
+}
+
+// An object whose type shows clouds takes the ground's cloud texture on its second stage, through coordinates that
+// continue the terrain's cloud coordinates under each vertex: one texture over the cloud set's tiles, running on
+// to the texture's end on its last tile, and following the object when it moves and when the move is undone.
+TEST_F(RasterViewObjectDraw, AnObjectOfATypeThatShowsCloudsTakesTheCloudsOfItsGround)
+{
+    StartObjects(PLACEABLE_PLACE_SUBMODE);
+    Doc().m_ShowClouds = true;
+    Doc().m_TerrainManager.SetCloudsVisible(true);
+    EditorObjectData stone = PlacedItemsTypeRow(u"Stone", u"OBJECT_STONE", SampleModelArchives::kCloudStoneModelID);
+    stone.m_ShowsClouds = true;
+    std::vector<EditorObjectData> rows;
+    for (uint32_t row : {kRockRow, kBannerRow, kDeckRow})
+        rows.push_back(*Hub().GetPlaceableData(row, PLACEABLE_OBJECT_TYPE_OBJECT));
+    constexpr uint32_t kStoneRow = 3;
+    rows.push_back(stone);
+    Hub().m_ObjectManager.SetTypeData(rows);
+
+    const V_Terrain& ground = *Doc().m_LevelSystem.GetTerrain(V_TERRAIN_LAYER_TOP);
+    const Editor_Terrain* pEditorTerrain = Doc().m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pEditorTerrain, nullptr);
+    // One cloud texture spans this much ground along x and along y.
+    const float textureAcross = static_cast<float>(ground.GetTexCoordSetTilesAcross(8)) * ground.GetGridResolution();
+    const float textureDeep = static_cast<float>(ground.GetTexCoordSetTilesDeep(8)) * ground.GetGridResolution();
+    ASSERT_GT(textureAcross, 0.0f);
+    ASSERT_LE(textureAcross, 64.0f) << "the level holds a whole texture";
+    // Far enough to see the whole width of the texture.
+    LookAt(V_Vector(textureAcross * 0.75f, 4.0f, 40.0f), V_Vector(textureAcross * 0.75f, 30.0f, 0.0f));
+    Frame();
+
+    // The cloud coordinates of the stone's box at its corner of the lowest x and y, and across the box.
+    struct Spread
+    {
+        float u = 0.0f;
+        float v = 0.0f;
+        float across = 0.0f;
+        float deep = 0.0f;
+    };
+    auto spread = [](const Editor_Object& object)
+    {
+        Spread result;
+        const V_Mesh* pMesh = object.GetModel()->GetMesh(0);
+        const V_MeshData& data = *pMesh->m_pMeshData;
+        const V_Vector* pPositions = data.GetStaticPositionPool();
+        const uint32_t* pCounts = data.GetPositionPTVCounts();
+        const uint32_t* pVertices = data.GetPositionPTVIndices();
+        const float* pCoordinates = pMesh->m_pTextureCoordinates[1];
+        float lowU = 0.0f, highU = 0.0f, lowV = 0.0f, highV = 0.0f;
+        for (uint32_t position = 0, run = 0; position < data.GetPositionPoolSize(); ++position)
+            for (uint32_t n = 0; n < pCounts[position]; ++n, ++run)
+            {
+                const float u = pCoordinates[2 * pVertices[run]];
+                const float v = pCoordinates[2 * pVertices[run] + 1];
+                (pPositions[position].x < 0.0f ? lowU : highU) = u;
+                (pPositions[position].y < 0.0f ? lowV : highV) = v;
+                if (pPositions[position].x < 0.0f && pPositions[position].y < 0.0f)
+                {
+                    result.u = u;
+                    result.v = v;
+                }
+            }
+        result.across = highU - lowU;
+        result.deep = highV - lowV;
+        return result;
+    };
+
+    ChooseType(PLACEABLE_OBJECT_TYPE_OBJECT, kStoneRow);
+    // Unturned, so that the box's sides run along x and y.
+    Hub().GetTempObject()->SetRotationAngles(0.0f, 0.0f, 0.0f);
+    const float middleX = textureAcross * 0.5f + 0.25f;
+    Click(OnGround(middleX, 32.25f));
+    // On the texture's last tile, whose far corner's coordinates start the next texture again.
+    Click(OnGround(textureAcross - 1.0f, 28.25f));
+    ChooseType(PLACEABLE_OBJECT_TYPE_OBJECT, kBannerRow);
+    Click(OnGround(middleX + 3.0f, 32.25f));
+    Hub().GetTempObject()->SetPosition(V_Vector(-100, -100, 0));
+    ASSERT_EQ(Hub().m_ObjectManager.GetNumItems(), 3u);
+    auto* pMiddle = static_cast<Editor_Object*>(Hub().m_ObjectManager.GetItems().GetHeadNode()->element);
+    auto* pSeam = static_cast<Editor_Object*>(Hub().m_ObjectManager.GetItems().GetHeadNode()->next->element);
+    auto* pBanner = static_cast<Editor_Object*>(Hub().m_ObjectManager.GetItems().GetTailNode()->element);
+
+    EXPECT_EQ(pMiddle->GetModel()->GetStageTexture(1), pEditorTerrain->GetCloudTexture());
+    EXPECT_NE(pBanner->GetModel()->GetStageTexture(1), pEditorTerrain->GetCloudTexture());
+    // The box is one unit wide; the cloud V falls as y grows.
+    const auto expectSpread = [&](const Spread& at, float lowX, float lowY)
+    {
+        EXPECT_NEAR(at.across, 1.0f / textureAcross, 1e-4f);
+        EXPECT_NEAR(at.deep, -1.0f / textureDeep, 1e-4f);
+        EXPECT_NEAR(at.u - std::floor(at.u), lowX / textureAcross - std::floor(lowX / textureAcross), 1e-3f);
+        EXPECT_NEAR(at.v - std::floor(at.v), 1.0f - lowY / textureDeep - std::floor(1.0f - lowY / textureDeep), 1e-3f);
+    };
+    for (const Editor_Object* pStone : {pMiddle, pSeam})
+    {
+        SCOPED_TRACE(pStone == pMiddle ? "middle" : "last tile");
+        expectSpread(spread(*pStone), pStone->GetPosition().x - 0.5f, pStone->GetPosition().y - 0.5f);
+    }
+    EXPECT_GT(pSeam->GetPosition().x + 0.5f, textureAcross - 1.0f) << "a side on the last tile";
+
+    // Two tiles along x moves the coordinates by two tiles' share of the texture; the undo takes them back.
+    const Spread before = spread(*pMiddle);
+    pMiddle->SetSavedPosition(pMiddle->GetPosition());
+    pMiddle->SetSavedRotationAngles(0.0f, 0.0f, 0.0f);
+    pMiddle->SetSavedRotation(pMiddle->GetRotation());
+    pMiddle->SetSavedScale(pMiddle->GetScale());
+    pMiddle->SetPosition(pMiddle->GetPosition() + V_Vector(2.0f * ground.GetGridResolution(), 0.0f, 0.0f));
+    auto* pMove = V_NewObject<TransformObjectCmd>(V_THIS_FILE, __LINE__);
+    pMove->Init(pMiddle, &Doc());
+    ASSERT_TRUE(Doc().ExecuteCommand(pMove, false));
+    EXPECT_NEAR(spread(*pMiddle).u - before.u, 2.0f * ground.GetGridResolution() / textureAcross, 1e-4f);
+    Doc().Undo();
+    EXPECT_NEAR(spread(*pMiddle).u, before.u, 1e-5f);
+
+    // The stone is drawn, neither missing nor black.
+    LookAt(V_Vector(middleX, 26.0f, 6.0f), V_Vector(middleX, 32.0f, 0.0f));
+    const std::vector<DWORD> frame = DrawFrame("object-shows-clouds");
+    const DWORD top = At(frame, ScreenOf(pMiddle->GetPosition() + V_Vector(0.25f, 0.25f, 0.5f)));
+    EXPECT_GT(top & 0xFF, 20u) << std::hex << top;
 }
 
 // An object whose model plays no animation state shows its flag on the joint it is pinned to, the pole's top joint a

@@ -117,6 +117,41 @@ TEST_F(RasterViewObjectInput, ADragOfTwoObjectsIsOneStep)
     }
 }
 
+// The Properties bar's Lock Position and Is Master edits walk a joined group and leave its visit marks; the next
+// polled tick clears them, so that a drag of the group right after the edit carries both objects.
+TEST_F(RasterViewObjectInput, AGroupEditedInThePropertiesBarDragsOnTheNextTick)
+{
+    StartObjects(PLACEABLE_SELECT_SUBMODE);
+    const struct
+    {
+        const char* what;
+        float y;
+        void (*edit)(Editor_Object& master);
+    } edits[] = {
+        {"Lock Position off", 36.0f, [](Editor_Object& master) { master.SetPositionLocked(false); }},
+        {"Is Master on", 26.0f, [](Editor_Object& master) { master.SetGroupMaster(master.GetGUID()); }},
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE(edit.what);
+        Editor_Object* pMaster = Put(kBannerRow, 28, edit.y);
+        Editor_Object* pChild = Put(kBannerRow, 31, edit.y);
+        // Joined as the join dialog joins them, at the master's origin.
+        pMaster->SetMaster(true);
+        pChild->SetGroupMaster(pMaster->GetGUID());
+        pMaster->AddJoin({-1, pChild->GetGUID()});
+        pChild->AddJoin({-1, pMaster->GetGUID()});
+        Hub().ClearSelection();
+        Hub().SelectItem(pMaster);
+        edit.edit(*pMaster);
+        const V_Vector master = pMaster->GetPosition();
+        const V_Vector child = pChild->GetPosition();
+        Drag(*pMaster, CPoint(0, -15));
+        EXPECT_GT(pMaster->GetPosition().y, master.y + 1.0f);
+        EXPECT_GT(pChild->GetPosition().y, child.y + 1.0f);
+    }
+}
+
 // A press with Alt on empty ground drags the selection; without Alt it empties the selection and starts a band.
 TEST_F(RasterViewObjectInput, AnAltPressOnEmptyGroundDragsTheSelection)
 {

@@ -84,6 +84,22 @@ bool IsGrey(DWORD pixel)
 {
     return (pixel & 0xFFFFFFu) == (V_COLOR_GREY.GetPacked() & 0xFFFFFFu);
 }
+
+// Whether a pixel of the colour lies within two pixels of where the frame sees the point.
+bool ShowsNear(const std::vector<DWORD>& frame, UINT width, UINT height, const V_Vector& point, DWORD color)
+{
+    int32_t x = 0, y = 0;
+    V_Rasterizer::GetScreenPosition(point, x, y);
+    for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx)
+        {
+            const int32_t px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < static_cast<int32_t>(width) && py < static_cast<int32_t>(height) &&
+                (frame[static_cast<size_t>(py) * width + px] & 0xFFFFFFu) == (color & 0xFFFFFFu))
+                return true;
+        }
+    return false;
+}
 } // namespace
 
 TEST_F(RasterView, TheEngineStartsAfterWhatEachModuleUsesAndStopsBeforeIt)
@@ -439,17 +455,7 @@ TEST_F(RasterView, TheUnitPathsModeShowsTheUnitMovementPaths)
         UINT height = 0;
         const std::vector<DWORD> frame = FrameOf(width, height);
         VorneTest::SaveFramePng(pngName, width, height, reinterpret_cast<const uint8_t*>(frame.data()), width * 4);
-        int32_t x = 0, y = 0;
-        V_Rasterizer::GetScreenPosition(point, x, y);
-        for (int32_t dy = -2; dy <= 2; ++dy)
-            for (int32_t dx = -2; dx <= 2; ++dx)
-            {
-                const int32_t px = x + dx, py = y + dy;
-                if (px >= 0 && py >= 0 && px < static_cast<int32_t>(width) && py < static_cast<int32_t>(height) &&
-                    (frame[static_cast<size_t>(py) * width + px] & 0xFFFFFFu) == routeColor)
-                    return true;
-            }
-        return false;
+        return ShowsNear(frame, width, height, point, routeColor);
     };
     doc.m_EditMode = EDITMODE_OBJECTS;
     EXPECT_FALSE(shows("editor-view-objects-mode", middle));
@@ -457,5 +463,65 @@ TEST_F(RasterView, TheUnitPathsModeShowsTheUnitMovementPaths)
     EXPECT_TRUE(shows("editor-view-unit-paths-mode", middle));
     EXPECT_TRUE(shows("editor-view-unit-paths-mode", pRoute->m_NodeList.GetHeadNode()->element->m_Position));
     EXPECT_FALSE(doc.m_UnitMovementPathManager.GetVisibleNodeList().IsEmpty());
+    doc.SetModifiedFlag(FALSE);
+}
+
+// Every frame shows the camera points in view, target and eye in their state's colour, and the camera paths' nodes
+// in their path's eye and target colours, unlit, whatever light the level's sun gives.
+TEST_F(RasterView, FramesShowTheCameraPointsAndTheCameraPathNodesInTheirOwnColours)
+{
+    StartEngine();
+    NewLevel();
+    CMedDoc& doc = Doc();
+    ASSERT_TRUE(doc.m_IsLevelLoaded);
+    m_View.ApplyGameCameraSettings(&doc, false);
+    doc.m_AnimateWorld = false;
+    const auto aboveGround = [&doc](float x, float y, float height)
+    { return V_Vector(x, y, doc.m_TerrainManager.GetHeight(V_TERRAIN_LAYER_TOP, x, y) + height); };
+
+    auto* pPoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+    pPoint->SetPosition(aboveGround(28.0f, 34.0f, 1.0f));
+    pPoint->SetVector(aboveGround(24.0f, 30.0f, 4.0f));
+    pPoint->m_PickRadius = 1.0f;
+    pPoint->m_Color = V_COLOR_YELLOW;
+    doc.m_CameraWaypoints.AddTail(pPoint);
+    auto* pTour = V_NewObject<Editor_CameraPath>(V_THIS_FILE, __LINE__);
+    pTour->m_ScriptName = u"Tour";
+    pTour->m_EyeColor = V_COLOR_CYAN;
+    pTour->m_TargetColor = V_COLOR_RED;
+    ASSERT_TRUE(doc.m_CameraPathManager.AddPath(pTour));
+    for (const float x : {36.0f, 42.0f})
+    {
+        auto* pNode = V_NewObject<Editor_CameraPathNode>(V_THIS_FILE, __LINE__);
+        pNode->m_ScriptName = x < 40.0f ? u"Start" : u"End";
+        pNode->m_Eye = aboveGround(x, 30.0f, 5.0f);
+        pNode->m_Target = aboveGround(x, 36.0f, 1.0f);
+        ASSERT_TRUE(doc.m_CameraPathManager.AddNode(pNode));
+        pTour->m_NodeList.AddTail(pNode);
+    }
+    pTour->RebuildSplines(true);
+
+    m_View.m_bRedraw = true;
+    m_View.RenderScene();
+    UINT width = 0;
+    UINT height = 0;
+    const std::vector<DWORD> frame = FrameOf(width, height);
+    VorneTest::SaveFramePng("editor-view-camera-points", width, height, reinterpret_cast<const uint8_t*>(frame.data()),
+                            width * 4);
+    const Editor_CameraPathNode& start = *pTour->m_NodeList.GetHeadNode()->element;
+    const struct
+    {
+        const char* what;
+        V_Vector point;
+        V_Color color;
+    } shown[] = {
+        {"camera point's target", pPoint->GetPosition(), V_COLOR_YELLOW},
+        {"camera point's eye", pPoint->GetVector(), V_COLOR_YELLOW},
+        {"path node's eye", start.m_Eye, V_COLOR_CYAN},
+        {"path node's target", start.m_Target, V_COLOR_RED},
+    };
+    for (const auto& item : shown)
+        EXPECT_TRUE(ShowsNear(frame, width, height, item.point, item.color.GetPacked())) << item.what;
+    EXPECT_TRUE(pPoint->IsInView());
     doc.SetModifiedFlag(FALSE);
 }

@@ -302,13 +302,14 @@ void V_MFC_MultiTreeCtrl::OnButtonDown(bool left, UINT nFlags, CPoint point)
     const bool onButton = (flags & TVHT_ONITEMBUTTON) != 0;
     const bool onCheckBox =
         left && (GetStyle() & TVS_CHECKBOXES) != 0 && (flags & TVHT_ONITEMSTATEICON) != 0;
+    // A collapse by the button deselects what it hides: the parent hears those changes as the user's too.
+    ActionScope action(m_Action, TVC_BYMOUSE);
     if (hItem != nullptr && (onButton || onCheckBox))
     {
         Default();
         return;
     }
     const HWND hWnd = m_hWnd;
-    ActionScope action(m_Action, TVC_BYMOUSE);
     if (hItem != nullptr && (flags & (TVHT_NOWHERE | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)) == 0)
     {
         SelectOnButtonDown(nFlags, hItem, left);

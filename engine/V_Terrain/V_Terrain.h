@@ -326,6 +326,10 @@ public:
     void DrawLeafNodeSpheres();
     void SetShowLeafNodeSpheres(bool show) { m_ShowLeafNodeSpheres = show ? 1 : 0; }
     void SetShowQuadTree(bool show) { m_ShowQuadTree = show ? 1 : 0; }
+    // Debug drawing over the visible leaf nodes, lifted a little off the ground: their outlines while m_ShowQuadTree
+    // is set (yellow, the sub-quad-trees' borders red), and when asked the vertex grid (white) and a short line along
+    // each vertex normal (blue).
+    void DrawDebugLines(bool grid, bool normals);
     bool GetShowQuadTree() const { return m_ShowQuadTree != 0; }
     void SetVisible(bool visible) { m_IsVisible = visible ? 1 : 0; }
     // Each leaf node fetches its textures again.

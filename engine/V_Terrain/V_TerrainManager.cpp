@@ -133,6 +133,14 @@ void V_TerrainManager::DrawLeafNodeSpheres()
     ForEachTerrain(true, &V_Terrain::DrawLeafNodeSpheres);
 }
 
+void V_TerrainManager::DrawDebugLines(bool grid, bool normals)
+{
+    V_PoolList<V_Terrain>::Node* hNode = nullptr;
+    for (V_Terrain* pTerrain = m_TerrainPool.GetHead(hNode); pTerrain; pTerrain = m_TerrainPool.GetNextNode(hNode, hNode))
+        if (pTerrain->IsVisible())
+            pTerrain->DrawDebugLines(grid, normals);
+}
+
 template <typename Test> bool V_TerrainManager::FirstHit(Test test)
 {
     V_PoolList<V_Terrain>::Node* hNode = nullptr;

@@ -49,6 +49,8 @@ public:
     static void DrawAll();
     // Every live terrain, visible or not.
     static void DrawLeafNodeSpheres();
+    // V_Terrain::DrawDebugLines of every visible terrain.
+    static void DrawDebugLines(bool grid, bool normals);
     // True at the first terrain hit, with that terrain's answer.
     static bool IntersectVerticalLine(const V_Segment& segment, V_Vector& hit, V_Vector* pNormal = nullptr);
     static bool IntersectLineSegment(const V_Segment& segment, V_Vector& hit, V_Vector* pNormal = nullptr);

@@ -4,6 +4,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Rasterizer/materials/V_MaterialManager.h"
+#include "V_Rasterizer/rut/V_RUT.h"
 #include "V_Rasterizer/rut/V_RUTSphere.h"
 #include "V_Standard/geometry/V_Frustum.h"
 #include "V_Standard/system/V_Assert.h"
@@ -472,6 +473,84 @@ void V_Terrain::DrawLeafNodeSpheres()
         world.SetTranslation(centre);
         V_Rasterizer::SetWorldMatrix(world);
         V_RUTSphere::DrawWire(1.0f, V_COLOR_RED, 10, 8, 20);
+    }
+    V_Rasterizer::EnableLighting(wasLit);
+}
+
+void V_Terrain::DrawDebugLines(bool grid, bool normals)
+{
+    if (!m_ShowQuadTree && !grid && !normals)
+        return;
+    constexpr float kLift = 0.05f;
+    constexpr float kNormalLength = 1.0f;
+    constexpr DWORD kLeafColor = 0xFFFFFF00;
+    constexpr DWORD kSubQuadTreeColor = 0xFFFF2020;
+    constexpr DWORD kGridColor = 0xFFFFFFFF;
+    constexpr DWORD kNormalColor = 0xFF3060FF;
+    const bool wasLit = V_Rasterizer::EnableLighting(false);
+    V_Rasterizer::SetDefaultMaterial();
+    V_Matrix world;
+    world.SetIdentity();
+    V_Rasterizer::SetWorldMatrix(world);
+    const uint32_t across = GetNumTilesAcrossPerLeafNode();
+    const uint32_t deep = GetNumTilesDeepPerLeafNode();
+    const auto point = [this](uint32_t x, uint32_t y)
+    {
+        V_Vector position;
+        GetVertexPosition(x, y, position);
+        position.z += kLift;
+        return position;
+    };
+    {
+        V_RUTColorBatch lines(V_RUT_VB_LINE, D3DPT_LINELIST);
+        // A line of vertices from (x, y), count steps along (dx, dy).
+        const auto edge = [&lines, &point](uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, uint32_t count,
+                                           DWORD color)
+        {
+            for (uint32_t step = 0; step < count; ++step)
+            {
+                lines.Add(point(x + dx * step, y + dy * step), color);
+                lines.Add(point(x + dx * (step + 1), y + dy * (step + 1)), color);
+            }
+        };
+        V_PointerList<V_TerrainSubQuadTreeLeafNode>::Node* hNode = nullptr;
+        V_PointerList<V_TerrainSubQuadTreeLeafNode>& visible = GetVisibleLeafNodes();
+        for (V_TerrainSubQuadTreeLeafNode* pLeaf = visible.GetHead(hNode); pLeaf;
+             pLeaf = visible.GetNextNode(hNode, hNode))
+        {
+            const uint32_t x0 = pLeaf->m_pSubQuadTree->GetFirstTileX() + pLeaf->m_TileOffsetX;
+            const uint32_t y0 = pLeaf->m_pSubQuadTree->GetFirstTileY() + pLeaf->m_TileOffsetY;
+            if (grid)
+            {
+                for (uint32_t row = 1; row < deep; ++row)
+                    edge(x0, y0 + row, 1, 0, across, kGridColor);
+                for (uint32_t column = 1; column < across; ++column)
+                    edge(x0 + column, y0, 0, 1, deep, kGridColor);
+            }
+            if (m_ShowQuadTree || grid)
+            {
+                // An edge on a sub-quad-tree's border is red while the quad tree shows.
+                const DWORD plain = m_ShowQuadTree ? kLeafColor : kGridColor;
+                const auto colorOf = [this, plain](uint32_t tile, uint32_t perSubQuadTree)
+                { return m_ShowQuadTree && perSubQuadTree > 0 && tile % perSubQuadTree == 0 ? kSubQuadTreeColor : plain; };
+                const uint32_t subAcross = GetNumTilesAcrossPerSubQuadTree();
+                const uint32_t subDeep = GetNumTilesDeepPerSubQuadTree();
+                edge(x0, y0, 1, 0, across, colorOf(y0, subDeep));
+                edge(x0, y0 + deep, 1, 0, across, colorOf(y0 + deep, subDeep));
+                edge(x0, y0, 0, 1, deep, colorOf(x0, subAcross));
+                edge(x0 + across, y0, 0, 1, deep, colorOf(x0 + across, subAcross));
+            }
+            if (normals)
+                for (uint32_t y = y0; y <= y0 + deep; ++y)
+                    for (uint32_t x = x0; x <= x0 + across; ++x)
+                    {
+                        V_Vector normal;
+                        GetVertexNormal(x, y, normal);
+                        const V_Vector from = point(x, y);
+                        lines.Add(from, kNormalColor);
+                        lines.Add(from + normal * kNormalLength, kNormalColor);
+                    }
+        }
     }
     V_Rasterizer::EnableLighting(wasLit);
 }

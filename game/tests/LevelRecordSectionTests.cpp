@@ -561,7 +561,7 @@ TEST(LevelRecordSections, CameraMeshesAndBoundariesKeepTheirLayouts)
     EXPECT_EQ(level.m_pCameraBoundaryData[0].m_NameID, 3u);
     EXPECT_EQ(level.m_pCameraBoundaryData[0].m_CameraRect[1], 2.0f);
     EXPECT_EQ(level.m_pCameraBoundaryData[0].m_TerrainLayer, 0u);
-    EXPECT_EQ(level.m_pCameraBoundaryData[0].m_IsActive, 0u);
+    EXPECT_EQ(level.m_pCameraBoundaryData[0].m_IsDefault, 0u);
 }
 
 TEST(LevelRecordSections, EmptyListsWriteTheirShortForms)

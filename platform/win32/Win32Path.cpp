@@ -158,3 +158,17 @@ std::u16string Win32FromNativePath(const std::string& nativePath)
             c = u'\\';
     return path;
 }
+
+std::u16string Win32ToDisplayPath(const std::u16string& path)
+{
+    return Win32Utf8ToUtf16(Win32ToNativePath(path));
+}
+
+std::u16string Win32FromDisplayPath(const std::u16string& path)
+{
+    std::u16string system = path;
+    for (char16_t& c : system)
+        if (c == u'/')
+            c = u'\\';
+    return system;
+}

@@ -17,6 +17,11 @@ std::string Win32ToNativePath(const std::u16string& path);
 // The system path for a Linux path: '/' becomes '\', UTF-8 becomes UTF-16.
 std::u16string Win32FromNativePath(const std::string& nativePath);
 
+// A system path as a person on this desktop writes it (the Linux path, in UTF-16), for messages, menus and the
+// settings file. Win32FromDisplayPath takes either form back: a settings file written before may hold '\'.
+std::u16string Win32ToDisplayPath(const std::u16string& path);
+std::u16string Win32FromDisplayPath(const std::u16string& path);
+
 // ASCII case-insensitive equality of two UTF-8 names, the rule the lookup above uses.
 bool Win32NativeNamesEqualNoCase(const std::string& a, const std::string& b);
 

@@ -13,6 +13,7 @@
 #include "editor/resources/TerrainResources.h"
 #include "editor/shell/RasterView.h"
 
+#include "V_Standard/system/V_MemoryManager.h"
 #include "mfc/dialogs/AfxDialogAnswers.h"
 
 #include <algorithm>
@@ -362,6 +363,46 @@ TEST_F(CameraPanelTest, TheTreeKeepsItsRulesForNodesPathsAndScenes)
     EXPECT_TRUE(m_pDoc->IsModified());
 }
 
+// Every path command builds the tree again; the branches the designer had opened stay open and the closed ones
+// closed, after the command and after its undo.
+TEST_F(CameraPanelTest, TheTreeKeepsItsOpenBranchesAcrossCommandsAndUndo)
+{
+    m_pPanel->OnNewCameraPath();
+    m_pPanel->OnNewCameraPath();
+    for (const char16_t* path : {u"Camera Path 0", u"Camera Path 1"})
+    {
+        Select(path);
+        m_pPanel->OnInsertNodeAtEnd();
+    }
+    CCamPathTreeCtrl& tree = m_pPanel->m_PathTree;
+    tree.Expand(Item(u"Camera Paths"), TVE_EXPAND);
+    tree.Expand(Item(u"Camera Path 0"), TVE_EXPAND);
+    tree.Expand(Item(u"Camera Path 1"), TVE_COLLAPSE);
+    const auto isOpen = [&](const char16_t* text)
+    {
+        const HTREEITEM hItem = Item(text);
+        EXPECT_NE(hItem, nullptr) << VorneTest::ToUtf8(text);
+        return hItem != nullptr && (tree.GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    const auto expectBranches = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(isOpen(u"Camera Paths"));
+        EXPECT_TRUE(isOpen(u"Camera Path 0"));
+        EXPECT_FALSE(isOpen(u"Camera Path 1"));
+    };
+    expectBranches("opened by hand");
+    Select(u"Camera Path 0");
+    m_pPanel->OnInsertNodeAtEnd();
+    Pump();
+    ASSERT_EQ(Path(u"Camera Path 0")->m_NodeList.GetSize(), 2u);
+    expectBranches("after a command");
+    m_pDoc->Undo();
+    Pump();
+    ASSERT_EQ(Path(u"Camera Path 0")->m_NodeList.GetSize(), 1u);
+    expectBranches("after its undo");
+}
+
 TEST_F(CameraPanelTest, TheTreesMenusAndDialogsDriveThePathCommandsOneStepEach)
 {
     struct Step
@@ -438,6 +479,43 @@ TEST_F(CameraPanelTest, TheTreesMenusAndDialogsDriveThePathCommandsOneStepEach)
     EXPECT_EQ(Steps(), before + 1);
     EXPECT_EQ(m_pView->m_CameraPathNodeDlg.m_pCamPath, nullptr);
     EXPECT_EQ(m_pView->m_CameraPathNodeDlg.m_pCamPathNode, nullptr);
+}
+
+// A path or node made by its command (as the Cameras mode of the 3D view makes them) or dropped in the tree is the
+// tree's selection after the rebuild the command asks for; in another mode the panel is left alone.
+TEST_F(CameraPanelTest, APathOrNodeMadeOrDroppedIsSelectedWhenTheTreeIsRebuilt)
+{
+    CTreeCtrl& tree = m_pPanel->m_PathTree;
+    ASSERT_EQ(m_pDoc->m_EditMode, EDITMODE_CAMERAS);
+    auto run = [&](UndoableCmd* pCmd) { ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false)); };
+    auto* pPath = V_NewObject<PlaceCameraPathCmd>(V_THIS_FILE, __LINE__);
+    pPath->Init(m_pDoc);
+    run(pPath);
+    EXPECT_EQ(tree.GetSelectedItem(), Item(u"Camera Path 0"));
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pNode = V_NewObject<PlaceCameraPathNodeCmd>(V_THIS_FILE, __LINE__);
+        pNode->Init(m_pDoc, {V_Vector(10, 10, 20), V_Vector(20.0f + static_cast<float>(i), 20, 0)},
+                    V_String(u"Camera Path 0"));
+        run(pNode);
+    }
+    EXPECT_EQ(tree.GetSelectedItem(), Item(u"CPNode 1"));
+    Select(u"Camera Path 0");
+    auto* pDrop = V_NewObject<DragAndDropCameraPathNodeCommand>(V_THIS_FILE, __LINE__);
+    pDrop->Init(m_pDoc, V_String(u"CPNode 1"), V_String(u"Camera Path 0"), V_String(u"Camera Path 0"),
+                V_String(u"CPNode 0"), V_String());
+    run(pDrop);
+    EXPECT_EQ(NodeNames(*Path(u"Camera Path 0")), (std::vector<std::u16string>{u"CPNode 1", u"CPNode 0"}));
+    EXPECT_EQ(tree.GetSelectedItem(), Item(u"CPNode 1"));
+
+    // Another mode's commands leave the panel's next selection empty.
+    Select(u"CPNode 0");
+    m_pDoc->m_EditMode = EDITMODE_OBJECTS;
+    auto* pOther = V_NewObject<PlaceCameraPathCmd>(V_THIS_FILE, __LINE__);
+    pOther->Init(m_pDoc);
+    run(pOther);
+    EXPECT_NE(tree.GetSelectedItem(), Item(u"Camera Path 1"));
+    m_pDoc->m_EditMode = EDITMODE_CAMERAS;
 }
 
 TEST_F(CameraPanelTest, TheModesInputPaintsByToolAndDragsNodes)

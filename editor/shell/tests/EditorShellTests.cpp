@@ -18,6 +18,7 @@
 #include "editor/markup/TrapView.h"
 #include "editor/paths/UnitMovementPathView.h"
 #include "editor/resources/EditorResources.h"
+#include "editor/shell/EditTextDialog.h"
 #include "editor/shell/EditorApp.h"
 #include "editor/shell/MainFrame.h"
 #include "editor/shell/ObjectViewPlace.h"
@@ -30,6 +31,7 @@
 #include "V_Standard/files/V_File.h"
 
 #include "win32/Win32CodePage.h"
+#include "win32/Win32Keyboard.h"
 #include "win32/Win32MessageBox.h"
 #include "win32/Win32MessageBoxHandler.h"
 
@@ -133,7 +135,9 @@ TEST_F(EditorShellTest, StartsWithTheFrameItsBarsAndTheObjectsPanel)
     EXPECT_EQ(minimum, 0);
     CRect panel;
     frame->m_Splitter.GetPane(0, 0)->GetClientRect(&panel);
-    EXPECT_EQ(panel.Width(), MAINFRAME_PANEL_WIDTH);
+    // Less the panel's scroll bar, which shows all the time: the panel is taller than its pane.
+    EXPECT_LE(panel.Width(), MAINFRAME_PANEL_WIDTH);
+    EXPECT_GE(panel.Width(), MAINFRAME_PANEL_WIDTH - ::GetSystemMetrics(SM_CXVSCROLL) - 2);
 
     SaveScreen("editor-start");
 
@@ -291,10 +295,10 @@ TEST_F(EditorShellTest, AFolderWithoutTheGameDataAsksForTheOneThatHasIt)
         SCOPED_TRACE(c.name);
         VorneTest::ScriptedMessageBoxes::Instance().Reset();
         WriteSettings(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY, kept.Path());
-        VorneTest::ExpectBox(u"ZYNEditor", empty.Path() + u" has no Database\\ZYN.vrp", c.boxAnswers[0],
+        VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(empty.Path()) + u" has no Database/ZYN.vrp", c.boxAnswers[0],
                              MB_OKCANCEL | MB_ICONEXCLAMATION);
         if (c.boxAnswers.size() > 1)
-            VorneTest::ExpectBox(u"ZYNEditor", packOnly + u" has no Archives\\", c.boxAnswers[1]);
+            VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(packOnly) + u" has no Archives/", c.boxAnswers[1]);
         std::vector<std::u16string> startFolders;
         size_t picked = 0;
         AfxSetFolderDialogAnswer(
@@ -322,7 +326,9 @@ TEST_F(EditorShellTest, AFolderWithoutTheGameDataAsksForTheOneThatHasIt)
         else
             EXPECT_EQ(g_pMainFrame, nullptr);
         m_App.reset();
-        EXPECT_EQ(ReadSetting(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY), c.started ? data : kept.Path());
+        // The settings file names the folder as a person here does; one kept with '\\' by an earlier run still reads.
+        EXPECT_EQ(ReadSetting(EDITORAPP_DATA_SECTION, EDITORAPP_DATA_ENTRY),
+                  c.started ? Win32ToDisplayPath(data) : kept.Path());
     }
 }
 
@@ -525,6 +531,62 @@ TEST_F(EditorShellTest, TheFrameLoopStandsStillWhileAnAssertionBoxIsUp)
     EXPECT_EQ(g_pMainFrame->GetActiveView(), pView);
     EXPECT_TRUE(pView->m_bActive);
     EXPECT_TRUE(pView->m_IgnoreButtonsOnce);
+    CloseEditor();
+}
+
+// A modal dialog (a colour chooser, say) may lie over the 3D view: while it is up the frame loop neither makes the
+// view active nor polls its input, so a click in the dialog paints nothing on the ground behind it.
+TEST_F(EditorShellTest, TheViewTakesNoInputWhileAModalDialogIsUp)
+{
+    ASSERT_TRUE(StartEditor());
+    StopFrameLoop();
+    NewLevelAnswer answer;
+    CMedDoc* pDoc = MakeNewLevel(answer);
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
+    pDoc->m_EditMode = EDITMODE_TERRAIN;
+    pDoc->m_TerrainTool = TERRAINTOOL_RAISE;
+    const size_t steps = pDoc->m_History.GetSize();
+    // The panel is the active view; the cursor rests over the 3D view with the left button down.
+    g_pMainFrame->SetActiveView(static_cast<CView*>(g_pMainFrame->m_Splitter.GetPane(0, 0)));
+    CRect view;
+    pView->GetWindowRect(&view);
+    ::SetCursorPos(view.CenterPoint().x, view.CenterPoint().y);
+
+    bool modal = false;
+    bool madeActive = true;
+    bool takesInput = true;
+    AfxRunWhenModal(
+        [&](CWnd* dialog)
+        {
+            modal = g_pMainFrame->InModalState() != FALSE;
+            TickFrameLoop(MAINFRAME_TIMER_INPUT);
+            madeActive = pView->m_bActive;
+            // Even a view that has the focus reads no input meanwhile.
+            g_pMainFrame->SetActiveView(pView);
+            pView->SetFocus();
+            Win32SetKeyState(VK_LBUTTON, true);
+            takesInput = pView->SampleInput().m_ViewTakesInput;
+            for (int tick = 0; tick < 4; ++tick)
+                TickFrameLoop(MAINFRAME_TIMER_INPUT);
+            Win32SetKeyState(VK_LBUTTON, false);
+            TickFrameLoop(MAINFRAME_TIMER_INPUT);
+            g_pMainFrame->SetActiveView(static_cast<CView*>(g_pMainFrame->m_Splitter.GetPane(0, 0)));
+            ShellDialog::Press(dialog, IDCANCEL);
+        });
+    CEditTextDialog dialog(g_pMainFrame);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(madeActive) << "the view was made active under the dialog";
+    EXPECT_FALSE(takesInput);
+    EXPECT_EQ(pDoc->m_History.GetSize(), steps) << "a stroke was made under the dialog";
+
+    // With the dialog gone the cursor over the view makes it active again.
+    EXPECT_FALSE(g_pMainFrame->InModalState());
+    TickFrameLoop(MAINFRAME_TIMER_INPUT);
+    EXPECT_TRUE(pView->m_bActive);
+    pDoc->SetModifiedFlag(FALSE);
     CloseEditor();
 }
 

@@ -60,15 +60,15 @@ TEST_F(FileNewDialogTest, OpensOnTheSmallPresetWithTheFirstSetAndTileOfEachLayer
             EXPECT_EQ(DialogText(wnd, IDC_TOPHEIGHT), CString(u"0"));
             EXPECT_EQ(DialogText(wnd, IDC_BOTTOMHEIGHT), CString(u"-30"));
             // Sorted by name: the cavern set comes first in both lists, "None" takes its alphabetical place.
-            EXPECT_EQ(SelectedText(wnd, IDC_TOPTERRAINSET), CString(u"TERRAIN_SET_CAVERN"));
-            EXPECT_EQ(SelectedText(wnd, IDC_BOTTOMTERRAINSET), CString(u"TERRAIN_SET_CAVERN"));
+            EXPECT_EQ(SelectedText(wnd, IDC_TOPTERRAINSET), CString(u"Cavern"));
+            EXPECT_EQ(SelectedText(wnd, IDC_BOTTOMTERRAINSET), CString(u"Cavern"));
             EXPECT_EQ(List(wnd, IDC_BOTTOMTERRAINSET)->GetCount(), 3);
             EXPECT_EQ(SelectedText(wnd, IDC_TOPDEFAULTTILE), CString(u"Cavern A"));
             EXPECT_EQ(List(wnd, IDC_TOPDEFAULTTILE)->GetCount(), 4);
             EXPECT_EQ(SelectedText(wnd, IDC_BOTTOMDEFAULTTILE), CString(u"Cavern A"));
 
             // Another set refills the tiles; "None" empties the bottom ones; Custom Size swaps what is enabled.
-            Choose(wnd, IDC_TOPTERRAINSET, u"TERRAIN_SET_GRASSLAND");
+            Choose(wnd, IDC_TOPTERRAINSET, u"Grassland");
             EXPECT_EQ(SelectedText(wnd, IDC_TOPDEFAULTTILE), CString(u"Grassland A"));
             Choose(wnd, IDC_BOTTOMTERRAINSET, u"None");
             EXPECT_EQ(List(wnd, IDC_BOTTOMDEFAULTTILE)->GetCount(), 0);
@@ -198,6 +198,7 @@ TEST_F(FileNewDialogTest, ATerrainSetThatCannotBeReadLeavesNoDefaultTileAndOkAsk
         {
             VorneTest::ExpectAssertion(u"success");
             VorneTest::ExpectBox(u"ZYNEditor", u"TerrainSet failed to load!", IDOK, MB_ICONSTOP);
+            // A set whose file cannot be read goes by its row's name.
             Choose(wnd, IDC_TOPTERRAINSET, u"TERRAIN_SET_GRASSLAND");
             EXPECT_EQ(List(wnd, IDC_TOPDEFAULTTILE)->GetCount(), 0);
             EXPECT_EQ(List(wnd, IDC_BOTTOMDEFAULTTILE)->GetCount(), 0) << "neither list is filled";
@@ -205,7 +206,7 @@ TEST_F(FileNewDialogTest, ATerrainSetThatCannotBeReadLeavesNoDefaultTileAndOkAsk
             Press(wnd, IDOK);
             EXPECT_TRUE(wnd->IsWindowVisible());
             // Back on a set that reads, OK goes through.
-            Choose(wnd, IDC_TOPTERRAINSET, u"TERRAIN_SET_CAVERN");
+            Choose(wnd, IDC_TOPTERRAINSET, u"Cavern");
             EXPECT_EQ(List(wnd, IDC_TOPDEFAULTTILE)->GetCount(), 4);
             Press(wnd, IDOK);
         });

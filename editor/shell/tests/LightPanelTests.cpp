@@ -257,6 +257,53 @@ TEST_F(LightPanelTest, GlobalLightEditsApplyAtOnce)
     EXPECT_EQ(light.m_NoonSunHeight, noonHeight);
 }
 
+// Reset settings puts the chosen layer's day, ambient, sun and rim back to a fresh layer's values (a sun of one
+// white key frame), shows them, and leaves the level to be saved.
+TEST_F(LightPanelTest, ResetSettingsGivesTheLayerAFreshDaylight)
+{
+    StartLights();
+    Editor_GlobalLight& light = *Lights().GetGlobalLight(V_TERRAIN_LAYER_TOP);
+    Editor_GlobalLight fresh;
+    fresh.Init();
+    light.m_DayDuration = 120.0f;
+    light.SetInitialTime(0.9f, false);
+    light.SetDawnTime(0.1f);
+    light.SetDuskTime(0.95f);
+    light.m_NoonSunHeight = 0.4f;
+    light.m_TimeOfDayFlag = 1;
+    light.SetIntensity(-2.0f);
+    light.SetColor(V_Color(0xFF102030u));
+    light.GetSun()->AddKeyFrame(0.5f, V_COLOR_RED, V_COLOR_RED);
+    light.SetSunColor(V_Color(0xFF00FF00u));
+    light.SetSunIntensity(0.2f);
+    light.SetRimColor(V_Color(0xFF0000FFu));
+    light.SetRimIntensity(0.3f);
+    m_pDoc->SetModifiedFlag(FALSE);
+
+    m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIGHT_RESETSETTINGS, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(m_pPanel->GetDlgItem(IDC_LIGHT_RESETSETTINGS)->m_hWnd));
+    EXPECT_EQ(light.m_DayDuration, 3600.0f);
+    EXPECT_EQ(light.m_InitialTime, 0.5f);
+    EXPECT_EQ(light.m_DawnTime, 0.25f);
+    EXPECT_EQ(light.m_DuskTime, 0.75f);
+    EXPECT_EQ(light.m_NoonSunHeight, 1.0f);
+    EXPECT_EQ(light.m_TimeOfDayFlag, 0);
+    EXPECT_EQ(light.m_Intensity, 1.0f);
+    EXPECT_EQ(light.m_Color.GetPacked(), fresh.m_Color.GetPacked());
+    EXPECT_EQ(light.m_RimColor.GetPacked(), fresh.m_RimColor.GetPacked());
+    EXPECT_EQ(light.m_RimIntensity, 1.0f);
+    EXPECT_EQ(light.m_SunColor.GetPacked(), V_Color(V_COLOR_WHITE).GetPacked());
+    EXPECT_EQ(light.m_SunIntensity, 1.0f);
+    ASSERT_EQ(light.GetSun()->GetKeyFrameList().GetSize(), 1u);
+    EXPECT_EQ(light.GetSun()->GetKeyFrameList().GetHeadNode()->element.m_Time, 0.0f);
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(m_pPanel->m_InitialTimeSlider.GetPos(), 720);
+    EXPECT_EQ(DialogText(m_pPanel, IDC_LIGHT_INITIALTIMEVALUE), CString(u"12:00"));
+    EXPECT_EQ(m_pPanel->m_ShadowLengthSlider.GetPos(), 0);
+    EXPECT_EQ(DialogText(m_pPanel, IDC_LIGHT_AMBIENTINTENSITY), CString(u"1.0"));
+    EXPECT_EQ(m_pPanel->m_AmbientColor.GetColor().GetPacked(), fresh.m_Color.GetPacked());
+}
+
 // A double-click on a light moves the camera to look at the ground under it from the same offset.
 TEST_F(LightPanelTest, ADoubleClickLooksAtTheGroundUnderTheLight)
 {

@@ -194,13 +194,20 @@ TEST_F(MainFrameEditTest, ClearShadowsEmptiesTheShadowBitsOfBothLayersOutsideThe
         EXPECT_EQ(VertexFlags(*terrains[t]), cleared[t]);
 }
 
-// Help opens the help file beside the program; where there is none, the box says so.
+// Help opens the help file beside the program; where there is none, one box says so, names the file as a person
+// here writes it and points at the README.
 TEST_F(MainFrameEditTest, HelpWithoutItsFileSaysSo)
 {
     ASSERT_NE(StartOnLevel(), nullptr);
-    VorneTest::ExpectBox(u"ZYNEditor", u"Error opening the CrownEditor Help file", IDOK);
+    const std::u16string helpFile = Win32ToDisplayPath(std::u16string(V_PathName::GetStartFolder()) + u"\\CrownEditor.chm");
+    ASSERT_EQ(helpFile.find(u'\\'), std::u16string::npos);
+    VorneTest::ExpectBox(u"ZYNEditor", u"ZYNEditor has no help file here: " + helpFile + u" is missing.", IDOK);
+    const size_t before = VorneTest::Boxes().size();
     g_pMainFrame->SendMessage(WM_COMMAND, ID_HELP_CONTENTS);
     EXPECT_TRUE(VorneTest::ScriptedMessageBoxes::Instance().Unmet().empty());
+    const std::vector<VorneTest::RecordedBox> boxes = VorneTest::Boxes();
+    ASSERT_EQ(boxes.size(), before + 1) << "one box";
+    EXPECT_NE(boxes.back().text.find(u"README"), std::u16string::npos);
 }
 
 // Copy and Paste are enabled and reach the current mode's copy and paste: in the lights mode the selected light is

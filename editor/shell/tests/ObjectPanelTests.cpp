@@ -16,6 +16,7 @@
 #include "editor/shell/RasterView.h"
 
 #include "mfc/dialogs/AfxDialogAnswers.h"
+#include "win32/Win32Keyboard.h"
 
 #include <string>
 #include <vector>
@@ -183,6 +184,79 @@ TEST_F(ObjectPanelTest, UsedTreeAndSelectionFollowEachOther)
     // A root is no placeable: choosing it changes no selection.
     m_pPanel->m_UsedTree.SelectItem(m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT]);
     EXPECT_TRUE(hub.GetSelectedItems().IsEmpty());
+}
+
+// The used tree selects several placed items at once and the hub follows every change: a click takes one item,
+// Ctrl+click adds and toggles, Shift+click takes the range, Down moves the selection, a band over empty space takes
+// the rows it covers, and collapsing the root lets go of everything under it.
+TEST_F(ObjectPanelTest, TheUsedTreeSelectsSeveralItemsAndTheHubFollows)
+{
+    Editor_PlaceableObjectsManager& hub = m_pDoc->m_EditorObjectManager;
+    std::vector<Editor_Object*> posts;
+    for (int i = 0; i < 4; ++i)
+        posts.push_back(
+            PlacePostObject(*m_pDoc, PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f + 4.0f * static_cast<float>(i), 20.0f));
+    Tell(PLACEABLE_CODE_OBJECT_ADDED);
+    V_MFC_MultiTreeCtrl& tree = m_pPanel->m_UsedTree;
+    const HTREEITEM hRoot = m_pPanel->m_UsedRoots[PLACEABLE_OBJECT_TYPE_OBJECT];
+    tree.Expand(hRoot, TVE_EXPAND);
+    MfcTest::Pump();
+
+    // A press with the keys, the release waiting in the queue: the tree holds the mouse until the button goes up.
+    const auto pressAt = [&](CPoint at, UINT keys, CPoint end)
+    {
+        if (end != at)
+            tree.PostMessage(WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(end.x, end.y));
+        tree.PostMessage(WM_LBUTTONUP, keys, MAKELPARAM(end.x, end.y));
+        tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(at.x, at.y));
+        MfcTest::Pump();
+    };
+    const auto label = [&](int post)
+    {
+        CRect rect;
+        tree.GetItemRect(ItemOf(*posts[static_cast<size_t>(post)]), &rect, TRUE);
+        return rect;
+    };
+    const auto selected = [&]
+    {
+        std::vector<int> indices;
+        for (int i = 0; i < 4; ++i)
+            if (posts[static_cast<size_t>(i)]->IsSelected() &&
+                hub.GetSelectedItems().FindPtr(posts[static_cast<size_t>(i)]) != nullptr)
+                indices.push_back(i);
+        EXPECT_EQ(hub.GetSelectedItems().GetSize(), indices.size());
+        return indices;
+    };
+
+    pressAt(label(0).CenterPoint(), 0, label(0).CenterPoint());
+    EXPECT_EQ(selected(), (std::vector<int>{0}));
+    EXPECT_EQ(std::u16string(g_pMainFrame->m_PropertiesBar.GetGrid().GetRowText(PROPERTY_NAME).GetBuffer()),
+              TextOf(ItemOf(*posts[0])))
+        << "the Properties bar shows the item";
+    pressAt(label(2).CenterPoint(), MK_CONTROL, label(2).CenterPoint());
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2}));
+    pressAt(label(0).CenterPoint(), MK_CONTROL, label(0).CenterPoint());
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+    // The range runs from the item of the last click, selected or not.
+    pressAt(label(3).CenterPoint(), MK_SHIFT, label(3).CenterPoint());
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2, 3}));
+    pressAt(label(1).CenterPoint(), 0, label(1).CenterPoint());
+    Win32ResetKeyStates();
+    tree.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    MfcTest::Pump();
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+
+    // A band from beside the first row down to the third.
+    CRect client;
+    tree.GetClientRect(&client);
+    pressAt(CPoint(client.right - 4, label(0).bottom - 2), 0, CPoint(client.right - 40, label(2).CenterPoint().y));
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2}));
+
+    const CPoint button = MfcTest::TreeButtonPoint(tree, hRoot);
+    ASSERT_GE(button.x, 0);
+    pressAt(button, 0, button);
+    EXPECT_TRUE(hub.GetSelectedItems().IsEmpty());
+    EXPECT_EQ(selected(), (std::vector<int>{}));
 }
 
 // A type item of the available tree becomes the hub's current choice and its temporary object, with the options

@@ -267,7 +267,8 @@ TEST_F(PreviewWindowTest, TheChosenModelTurnsInTheRenderAreaOnTheScreen)
     EXPECT_NE(rowAcross(), first);
 }
 
-// A saved position of -1 opens the window at the bottom-right corner of the main frame; a saved one opens it there.
+// A saved position of -1 opens the window at its default place (beside the frame's bottom right, or over the 3D
+// view's bottom-right corner where the screen has no room beside the frame); a saved one opens it there.
 TEST_F(PreviewWindowTest, ASavedPositionPlacesTheWindow)
 {
     struct Case
@@ -292,7 +293,8 @@ TEST_F(PreviewWindowTest, ASavedPositionPlacesTheWindow)
         if (c.saved)
             EXPECT_EQ(rect.TopLeft(), CPoint(c.x, c.y));
         else
-            EXPECT_EQ(rect.BottomRight(), frame.BottomRight());
+            EXPECT_EQ(rect.TopLeft(),
+                      pView->GetDefaultToolWindowPosition(CRasterView::ToolWindowCorner::Preview, rect.Size()));
         CloseEditor();
         EXPECT_EQ(ReadSettingInt(u"Settings", u"PreviewWindowX"), rect.left);
         EXPECT_EQ(ReadSettingInt(u"Settings", u"PreviewWindowY"), rect.top);

@@ -14,6 +14,7 @@
 #include "editor/markup/Editor_MarkerManager.h"
 #include "editor/markup/Editor_TrapManager.h"
 #include "editor/markup/PlaceMarkerCmd.h"
+#include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Object.h"
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/objects/PlaceObjectCmd.h"
@@ -277,6 +278,60 @@ TEST_F(PropertiesBarTest, RowsFollowTheSelectionOfEachMode)
     EXPECT_EQ(Bar().GetTemplateMode(), -1);
     ShowOnly(EDITMODE_MARKERS, pMarker);
     EXPECT_TRUE(Has(Labels(), u"PosX"));
+}
+
+// A switch of edit mode shows what the new mode has selected, and nothing of the mode before: no light in the
+// Sounds mode, no trap in the Spawns or Cameras modes; in the Cameras mode its selected camera point.
+TEST_F(PropertiesBarTest, AModeSwitchShowsOnlyTheNewModesSelection)
+{
+    Editor_Light* pLight = PlaceLight(30.0f, 30.0f);
+    Editor_Trap* pTrap = CreateTrap(0);
+    ASSERT_NE(pLight, nullptr);
+    ASSERT_NE(pTrap, nullptr);
+    auto* pPoint = V_NewObject<Editor_CameraPoint>(V_THIS_FILE, __LINE__);
+    pPoint->SetName(m_pDoc->MakeUniqueName(V_String(u"Overlook")));
+    m_pDoc->m_CameraWaypoints.AddTail(pPoint);
+    const struct
+    {
+        const char* what;
+        EditMode shownMode;
+        Editor_Placeable* pShown;
+        UINT switchTo;
+        bool pointSelected;
+        int rows; // after the switch
+    } cases[] = {
+        {"light, then Sounds", EDITMODE_LIGHTS, pLight, ID_PLACE_SOUNDS, false, 0},
+        {"trap, then Spawns", EDITMODE_TRAPS, pTrap, ID_EDIT_MONSTER_SPAWNS, false, 0},
+        {"trap, then Cameras", EDITMODE_TRAPS, pTrap, ID_PLACE_CAMERA_PLANES, false, 0},
+        {"trap, then Cameras with a point selected", EDITMODE_TRAPS, pTrap, ID_PLACE_CAMERA_PLANES, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_TERRAIN);
+        Pump();
+        ShowOnly(c.shownMode, c.pShown);
+        ASSERT_GT(Grid().GetPropertyCount(), 1);
+        pPoint->SetSelected(c.pointSelected);
+        g_pMainFrame->SendMessage(WM_COMMAND, c.switchTo);
+        Pump();
+        EXPECT_EQ(Grid().GetPropertyCount(), c.rows);
+        if (c.pointSelected)
+        {
+            EXPECT_EQ(Title(), u"Camera Properties");
+            EXPECT_EQ(Text(PROPERTY_NAME), u"Overlook 0");
+        }
+    }
+
+    // An object's type shows in its Enumeration Name row; a decal, of no such type, leaves that row empty.
+    Editor_Object* pPost = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 20.0f, 20.0f);
+    Editor_Decal* pDecal = m_pDoc->m_EditorObjectManager.m_DecalManager.CreateDecal(0, m_pDoc->TakeNextGUID(),
+                                                                                    V_TERRAIN_LAYER_TOP);
+    ASSERT_NE(pDecal, nullptr);
+    ShowOnly(EDITMODE_OBJECTS, pPost);
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"OBJECT_POST");
+    ShowOnly(EDITMODE_OBJECTS, pDecal);
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"");
 }
 
 TEST_F(PropertiesBarTest, LightEditsAreOneCommandEachAndUndo)
@@ -719,6 +774,41 @@ TEST_F(PropertiesBarTest, TrapPointRowsFollowTheFunctionMode)
     m_pDoc->Undo();
     EXPECT_EQ(pPoint->GetLength(), length);
     EXPECT_EQ(Text(PROPERTY_LENGTH), Plain(CPropertyControl::FloatText(length)));
+}
+
+// An object tied to a trap point names the trap that owns the point in a row of its own, which edits leave as it
+// was; an untied object has no such row.
+TEST_F(PropertiesBarTest, AnObjectTiedToATrapPointShowsItsTrapAsTheTrapOwner)
+{
+    Editor_Trap* pTrap = CreateTrap(2);
+    ASSERT_NE(pTrap, nullptr);
+    Editor_Object* pTied = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 30.0f, 30.0f);
+    Editor_Object* pFree = PlaceObject(PLACEABLE_OBJECT_TYPE_OBJECT, 36.0f, 30.0f);
+    ASSERT_NE(pTied, nullptr);
+    ASSERT_NE(pFree, nullptr);
+    auto* pCmd = V_NewObject<CreateTrapEntityCommand>(V_THIS_FILE, __LINE__);
+    pCmd->Init(m_pDoc, pTied->GetPosition(), pTrap->GetGUID(), V_TRAP_ENTITY_FUNCTION_MODE_OBJECT,
+               TRAP_ENTITY_KIND_DISARM, pTied->GetGUID());
+    ASSERT_TRUE(m_pDoc->ExecuteCommand(pCmd, false));
+    ASSERT_NE(pTied->m_TrapEntityGUID, V_MAX_ULONG);
+
+    ShowOnly(EDITMODE_OBJECTS, pTied);
+    EXPECT_FALSE(MfcTest::SaveScreen("properties-bar-trap-owner").empty());
+    EXPECT_TRUE(Has(Labels(), u"Trap Owner"));
+    V_String trapName;
+    pTrap->GetName(trapName);
+    EXPECT_EQ(Text(PROPERTY_TRAP_OWNER), Plain(trapName));
+    CMedDoc::HistoryNode* pBefore = m_pDoc->GetCurrentHistoryNode();
+    // The row only shows the owner, as the type's row shows the type: an edit of either leaves it as it was.
+    Edit(PROPERTY_TRAP_OWNER, u"Somebody Else");
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pBefore);
+    EXPECT_EQ(Text(PROPERTY_TRAP_OWNER), Plain(trapName));
+    Edit(PROPERTY_ENUMERATION_NAME, u"OBJECT_OTHER");
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pBefore);
+    EXPECT_EQ(Text(PROPERTY_ENUMERATION_NAME), u"OBJECT_POST");
+
+    ShowOnly(EDITMODE_OBJECTS, pFree);
+    EXPECT_FALSE(Has(Labels(), u"Trap Owner"));
 }
 
 // A slope node's rows: its place, its angle in degrees and its width, each edit one command that undoes; nothing

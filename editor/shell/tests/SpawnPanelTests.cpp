@@ -11,6 +11,7 @@
 #include "editor/resources/SpawnPanelResources.h"
 
 #include "V_Standard/system/V_MemoryManager.h"
+#include "win32/Win32Keyboard.h"
 
 #include <cfloat>
 #include <string>
@@ -243,6 +244,24 @@ TEST_F(SpawnPanelTest, DeleteKeyDeletesTheCurrentEntityOrGroup)
     EXPECT_TRUE(m_pSpawn->GetGroups().IsEmpty());
     EXPECT_EQ(m_pSpawn->GetTriggers().GetSize(), 1u);
     EXPECT_EQ(Spawns().GetSpawns().GetSize(), 1u);
+}
+
+// Ctrl+Z in the tree undoes the last step while Ctrl is held; a Ctrl let go before the Z undoes nothing.
+TEST_F(SpawnPanelTest, CtrlZInTheTreeUndoesOnlyWhileCtrlIsHeld)
+{
+    MakeSpawn();
+    const uint32_t steps = HistorySize();
+    CMedDoc::HistoryNode* pCurrent = m_pDoc->GetCurrentHistoryNode();
+    Win32ResetKeyStates();
+    Win32SetKeyState(VK_CONTROL, true);
+    Win32SetKeyState(VK_CONTROL, false);
+    m_pPanel->m_SpawnTree.SendMessage(WM_KEYDOWN, 'Z', 0);
+    EXPECT_EQ(m_pDoc->GetCurrentHistoryNode(), pCurrent);
+    Win32SetKeyState(VK_CONTROL, true);
+    m_pPanel->m_SpawnTree.SendMessage(WM_KEYDOWN, 'Z', 0);
+    Win32ResetKeyStates();
+    EXPECT_NE(m_pDoc->GetCurrentHistoryNode(), pCurrent);
+    EXPECT_EQ(HistorySize(), steps);
 }
 
 // The radius slider, the visibility boxes and Tether change the objects at once: no step, but the level is

@@ -320,18 +320,18 @@ TEST_F(SwitchTilesetsTest, BackAndAnotherTargetRebuildTheRowsWithFreshDefaults)
               [&](CSwitchTilesetsPropertySheet& s, bool&)
               {
                   CSwitchTilesetPage1& first = s.m_Page1;
-                  EXPECT_EQ(Text(first.m_SourceName), CString(u"TERRAIN_SET_GRASSLAND"));
-                  ShellDialog::Choose(&first, IDC_TARGETTILESET, u"TERRAIN_SET_GRASSLAND");
+                  EXPECT_EQ(Text(first.m_SourceName), CString(u"Grassland"));
+                  ShellDialog::Choose(&first, IDC_TARGETTILESET, u"Grassland");
                   s.PressButton(ID_WIZNEXT);
                   CSwitchTilesetPage2& page = s.m_Page2;
                   ASSERT_EQ(page.m_MappingRows.size(), 4u);
                   ChooseInRow(page, 0, u"Grassland D");
                   ChooseInRow(page, 1, u"Grassland D");
                   s.PressButton(ID_WIZBACK);
-                  ShellDialog::Choose(&first, IDC_TARGETTILESET, u"TERRAIN_SET_CAVERN");
+                  ShellDialog::Choose(&first, IDC_TARGETTILESET, u"Cavern");
                   s.PressButton(ID_WIZNEXT);
                   EXPECT_EQ(Choices(page), (std::vector<CString>{u"Cavern A", u"Cavern B", u"Cavern C", u"Cavern D"}));
-                  EXPECT_EQ(ShellDialog::DialogText(&page, IDC_TARGETTILESETNAME), CString(u"TERRAIN_SET_CAVERN"));
+                  EXPECT_EQ(ShellDialog::DialogText(&page, IDC_TARGETTILESETNAME), CString(u"Cavern"));
               });
 }
 
@@ -364,7 +364,7 @@ TEST_F(SwitchTilesetsTest, FinishRemapsTheLayerAndCancelChangesNothing)
         ScriptWizard(
             [c](CSwitchTilesetsPropertySheet& sheet, bool& finished)
             {
-                ShellDialog::Choose(&sheet.m_Page1, IDC_TARGETTILESET, u"TERRAIN_SET_CAVERN");
+                ShellDialog::Choose(&sheet.m_Page1, IDC_TARGETTILESET, u"Cavern");
                 sheet.PressButton(ID_WIZNEXT);
                 // Grassland A, the ground's tile, becomes Cavern C.
                 ChooseInRow(sheet.m_Page2, 0, u"Cavern C");

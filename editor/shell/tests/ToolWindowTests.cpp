@@ -6,6 +6,8 @@
 #include "editor/resources/HistoryPictures.h"
 #include "editor/shell/BrushDialog.h"
 #include "editor/shell/HistoryDlg.h"
+#include "editor/shell/MiniMapWindow.h"
+#include "editor/shell/PreviewWindow.h"
 #include "editor/shell/ProgramOptionSheet.h"
 #include "editor/shell/RasterView.h"
 
@@ -141,8 +143,10 @@ TEST_F(ToolWindowTest, TheHistoryWindowFollowsTheHistoryAndJumpsThroughIt)
     EXPECT_FALSE(history.IsWindowVisible());
 }
 
-// A saved position of -1 opens the tool windows at their default place, the top-right corner of the main frame; a
-// saved one opens them there.
+// A saved position of -1 opens the tool windows at their default places: the brushes, mini-map and preview windows
+// beside the frame where the screen has room, else over the 3D view's corners, never over the frame's menu, tool
+// bar, Properties caption or status bar, nor over each other; the history window at the frame's top-right corner.
+// A saved position opens them there.
 TEST_F(ToolWindowTest, SavedPositionsPlaceTheToolWindows)
 {
     struct Case
@@ -150,32 +154,68 @@ TEST_F(ToolWindowTest, SavedPositionsPlaceTheToolWindows)
         const char* name;
         int x, y;
         bool saved;
+        // The frame's width in parts of the work area's: a narrow frame leaves room beside it.
+        int frameWidthPercent;
     };
-    const Case cases[] = {{"none", -1, -1, false}, {"saved", 120, 90, true}};
+    const Case cases[] = {{"none, room beside the frame", -1, -1, false, 60},
+                          {"none, a frame as wide as the screen", -1, -1, false, 100},
+                          {"saved", 120, 90, true, 80}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteSettings(u"Settings", u"HistoryDialogX", c.x);
-        WriteSettings(u"Settings", u"HistoryDialogY", c.y);
-        WriteSettings(u"Settings", u"BrushesDialogX", c.x);
-        WriteSettings(u"Settings", u"BrushesDialogY", c.y);
+        for (const char16_t* entry : {u"HistoryDialog", u"BrushesDialog", u"MiniMapDialog", u"PreviewWindow"})
+        {
+            WriteSettings(u"Settings", std::u16string(entry) + u"X", c.x);
+            WriteSettings(u"Settings", std::u16string(entry) + u"Y", c.y);
+        }
         ASSERT_TRUE(StartEditor());
         CRasterView* pView = g_pMainFrame->m_pDoc->m_pRasterView;
         ASSERT_NE(pView, nullptr);
+        // The window system places the frame; the tool windows at their default places follow it.
+        RECT work;
+        GetWorkArea(&work);
+        g_pMainFrame->MoveWindow(work.left, work.top, (work.right - work.left) * c.frameWidthPercent / 100,
+                                 (work.bottom - work.top) * 9 / 10);
+        Pump();
+        pView->FollowFrameWithToolWindows();
         CRect frame;
         g_pMainFrame->GetWindowRect(&frame);
-        for (CWnd* window : {static_cast<CWnd*>(&pView->m_HistoryDlg), static_cast<CWnd*>(&pView->m_BrushDialog)})
+        CRect view;
+        pView->GetWindowRect(&view);
+        std::vector<CRect> placed;
+        for (CWnd* window : {static_cast<CWnd*>(&pView->m_BrushDialog), static_cast<CWnd*>(&pView->m_MiniMapWindow),
+                             static_cast<CWnd*>(&pView->m_PreviewWindow)})
         {
             CRect rect;
             window->GetWindowRect(&rect);
             if (c.saved)
-                EXPECT_EQ(rect.TopLeft(), CPoint(c.x, c.y));
-            else
             {
-                EXPECT_EQ(rect.right, frame.right);
-                EXPECT_EQ(rect.top, frame.top);
+                EXPECT_EQ(rect.TopLeft(), CPoint(c.x, c.y));
+                continue;
             }
+            CRect inside;
+            const bool overView = inside.IntersectRect(rect, view) && inside == rect;
+            EXPECT_TRUE(rect.left >= frame.right || overView) << rect.left << "," << rect.top;
+            EXPECT_EQ(rect.left >= frame.right, c.frameWidthPercent < 100);
+            EXPECT_LE(rect.bottom, work.bottom);
+            for (const CRect& other : placed)
+                EXPECT_FALSE(inside.IntersectRect(rect, other)) << "one over another";
+            placed.push_back(rect);
         }
+        CRect history;
+        pView->m_HistoryDlg.GetWindowRect(&history);
+        if (c.saved)
+            EXPECT_EQ(history.TopLeft(), CPoint(c.x, c.y));
+        else
+            EXPECT_EQ(CPoint(history.right, history.top), CPoint(frame.right, frame.top));
+        // A tool window the user moved stays where he put it when the frame moves.
+        pView->m_BrushDialog.SetWindowPos(nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        g_pMainFrame->MoveWindow(frame.left + 10, frame.top, frame.Width() - 10, frame.Height());
+        Pump();
+        pView->FollowFrameWithToolWindows();
+        CRect moved;
+        pView->m_BrushDialog.GetWindowRect(&moved);
+        EXPECT_EQ(moved.TopLeft(), CPoint(40, 50));
         // The close keeps where they are.
         CloseEditor();
         EXPECT_EQ(ReadSettingInt(u"Settings", u"HistoryDialogX") != -1, true);

@@ -15,6 +15,7 @@
 
 #include "V_Rasterizer/V_Rasterizer.h"
 #include "V_Standard/system/V_Limits.h"
+#include "win32/Win32Keyboard.h"
 
 #include <string>
 #include <vector>
@@ -387,6 +388,24 @@ TEST_F(TrapPanelTest, DoubleClickOnAPointMovesTheCameraWithoutTurningIt)
     V_Vector rasterUp;
     V_Rasterizer::GetViewMatrixParameters(rasterEye, rasterTarget, rasterUp);
     EXPECT_NEAR(rasterTarget.x, position.x, 1e-3f);
+}
+
+// Ctrl+C in the tree copies the trap the panel works on; a Ctrl let go before the C copies nothing.
+TEST_F(TrapPanelTest, CtrlCInTheTreeCopiesTheTrapOnlyWhileCtrlIsHeld)
+{
+    Editor_Trap* pTrap = CreateTrap(0);
+    ASSERT_NE(pTrap, nullptr);
+    m_pDoc->m_EditMode = EDITMODE_TRAPS;
+    Traps().m_CopiedTrapGUID = V_MAX_ULONG;
+    Win32ResetKeyStates();
+    Win32SetKeyState(VK_CONTROL, true);
+    Win32SetKeyState(VK_CONTROL, false);
+    m_pPanel->m_TrapTree.SendMessage(WM_KEYDOWN, 'C', 0);
+    EXPECT_EQ(Traps().m_CopiedTrapGUID, V_MAX_ULONG);
+    Win32SetKeyState(VK_CONTROL, true);
+    m_pPanel->m_TrapTree.SendMessage(WM_KEYDOWN, 'C', 0);
+    Win32ResetKeyStates();
+    EXPECT_EQ(Traps().m_CopiedTrapGUID, pTrap->GetGUID());
 }
 
 // Delete in the tree deletes the selected point through the 3D view, as one step.

@@ -1,6 +1,7 @@
 // The 3D view's key table, the View and Window menus' switches, and the frame's camera and terrain-layer commands,
 // on the running editor.
 
+#include "CountingCmd.h"
 #include "EditorShellFixture.h"
 
 #include "ScriptedMessageBoxes.h"
@@ -8,6 +9,7 @@
 #include "editor/objects/Editor_PlaceableObjectsManager.h"
 #include "editor/paths/Editor_CameraPoint.h"
 #include "editor/resources/ControlDialogResources.h"
+#include "editor/resources/TerrainResources.h"
 #include "editor/lakes/Editor_Water.h"
 #include "editor/objects/Editor_Decal.h"
 #include "editor/objects/Editor_Effect.h"
@@ -16,9 +18,12 @@
 #include "editor/sounds/Editor_Sound.h"
 #include "editor/sounds/Editor_SoundManager.h"
 #include "editor/terrain/Editor_TerrainManager.h"
+#include "editor/terrain/Editor_Terrain.h"
 
 #include "V_Effects/V_Effect.h"
 #include "V_Standard/system/V_MemoryManager.h"
+#include "V_HyperTerrain/V_HyperTerrain2Layer.h"
+#include "V_Terrain/V_Terrain.h"
 #include "V_Terrain/V_TerrainManager.h"
 #include "V_Terrain/water/V_Water.h"
 
@@ -27,6 +32,7 @@
 #include "win32/Win32Keyboard.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using MfcTest::Pump;
@@ -76,6 +82,102 @@ protected:
     }
 };
 
+// An idle editor draws nothing: with the world's animation off, the frame timer draws the view only after
+// something changed what it shows, once per change.
+TEST_F(ViewCommandTest, TheFrameTimerDrawsOnlyAfterAChange)
+{
+    CMedDoc* pDoc = StartOnLevel();
+    ASSERT_NE(pDoc, nullptr);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView->m_hSwapChain, V_INVALID_HANDLE);
+    pDoc->m_AnimateWorld = false;
+    const auto drawNow = [pView]
+    {
+        pView->RequestRedraw();
+        pView->RenderScene();
+        ASSERT_FALSE(pView->m_bRedraw) << "a frame was drawn";
+    };
+    drawNow();
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        g_pMainFrame->SendMessage(WM_TIMER, MAINFRAME_TIMER_WORLD);
+        EXPECT_FALSE(pView->m_bRedraw) << "idle tick " << tick;
+    }
+
+    int applied = 0;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        // The tick itself must see the change: a redraw the change asked for is taken back first.
+        bool seenByTheTick;
+    };
+    const Case cases[] = {
+        {"the world animates", [pDoc] { pDoc->m_AnimateWorld = true; }, true},
+        {"the camera moves",
+         [pView, pDoc] { pView->MoveCameraTarget(pDoc, Target(*pView) + V_Vector(2.0f, 0.0f, 0.0f)); }, true},
+        {"an edit", [pDoc, &applied] { pDoc->ExecuteCommand(new CountingCmd(applied, u"Step", 16), false); }, true},
+        {"an undo", [] { g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_UNDO); }, true},
+        {"a switch of the View menu", [] { g_pMainFrame->SendMessage(WM_COMMAND, ID_SHOW_SKY); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        drawNow();
+        c.change();
+        if (c.seenByTheTick)
+            pView->m_bRedraw = false;
+        g_pMainFrame->SendMessage(WM_TIMER, MAINFRAME_TIMER_WORLD);
+        EXPECT_TRUE(pView->m_bRedraw);
+        pDoc->m_AnimateWorld = false;
+        drawNow();
+        g_pMainFrame->SendMessage(WM_TIMER, MAINFRAME_TIMER_WORLD);
+        EXPECT_FALSE(pView->m_bRedraw) << "once drawn, the change asks no more frames";
+    }
+}
+
+// Show Terrain QuadTree reaches the engine terrain of every layer, whose quad tree then draws; Show HyperTerrain
+// turned on fits the patches to ground edited while they were hidden.
+TEST_F(ViewCommandTest, TheQuadTreeSwitchReachesEveryTerrainAndHyperTerrainRefitsWhenShown)
+{
+    CMedDoc* pDoc = StartOnLevel(true);
+    ASSERT_NE(pDoc, nullptr);
+    for (bool on : {true, false})
+    {
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_SHOW_QUADTREE);
+        EXPECT_EQ(pDoc->m_ShowTerrainQuadTree, on);
+        for (uint32_t layer : {V_TERRAIN_LAYER_TOP, V_TERRAIN_LAYER_BOTTOM})
+        {
+            Editor_Terrain* pEditorTerrain = pDoc->m_TerrainManager.GetEditorTerrain(layer);
+            ASSERT_NE(pEditorTerrain, nullptr);
+            EXPECT_EQ(pEditorTerrain->GetTerrain()->GetShowQuadTree(), on) << "layer " << layer;
+        }
+    }
+
+    Editor_Terrain* pTop = pDoc->m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP);
+    ASSERT_TRUE(pTop->PlaceHyperTerrainPatch(pDoc, 0.0f, 0.0f, 8, -0.001f, 0));
+    V_HyperTerrain2Layer& patches = *pTop->GetHyperTerrainLayer();
+    if (pDoc->m_ShowHyperTerrain)
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_SHOW_HYPERTERRAIN);
+    ASSERT_FALSE(pDoc->m_ShowHyperTerrain);
+    const float before = patches.GetTargetHeight(4.0f, 4.0f);
+    V_Terrain& ground = *pTop->GetTerrain();
+    const float groundBefore = ground.GetHeightAt(4.0f, 4.0f);
+    // The vertex under the point raised as a height tool raises it while the patches are hidden.
+    const uint32_t vertex = static_cast<uint32_t>(4.0f / ground.GetGridResolution());
+    V_Vector position;
+    ground.GetVertexPosition(vertex, vertex, position);
+    ground.SetVertexHeight(vertex, vertex, position.z - ground.GetOrigin().z + 5.0f);
+    pTop->MarkVertexChanged(vertex, vertex);
+    pDoc->m_TerrainManager.RefreshAfterHeightEdits(false);
+    const float raised = ground.GetHeightAt(4.0f, 4.0f) - groundBefore;
+    ASSERT_GT(raised, 1.0f);
+    EXPECT_FLOAT_EQ(patches.GetTargetHeight(4.0f, 4.0f), before) << "hidden patches are not fitted";
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SHOW_HYPERTERRAIN);
+    EXPECT_TRUE(pDoc->m_ShowHyperTerrain);
+    EXPECT_NEAR(patches.GetTargetHeight(4.0f, 4.0f), before + raised, 1e-3f);
+}
+
 // Every entry of the view's one key table is reached by its own message (or, for a held key, by the tick's
 // polling), in a mode it acts in, with its modifier held.
 TEST_F(ViewCommandTest, EveryKeyOfTheTableReachesItsEntry)
@@ -122,10 +224,21 @@ TEST_F(ViewCommandTest, EveryKeyOfTheTableReachesItsEntry)
         ASSERT_FALSE(g_HeardKeys.empty());
         EXPECT_NE(std::find(g_HeardKeys.begin(), g_HeardKeys.end(), &key), g_HeardKeys.end());
     }
-    // Without their modifier the Ctrl keys are not the view's: W and A alone are the frame's switches.
-    g_HeardKeys.clear();
-    pView->SendMessage(WM_KEYDOWN, 'W');
-    EXPECT_TRUE(g_HeardKeys.empty());
+    // Without their modifier the Ctrl keys are not the view's: W and A alone are the frame's switches. A Ctrl let
+    // go before the key is no modifier either.
+    for (bool pressedBefore : {false, true})
+    {
+        Win32ResetKeyStates();
+        if (pressedBefore)
+        {
+            Win32SetKeyState(VK_CONTROL, true);
+            Win32SetKeyState(VK_CONTROL, false);
+        }
+        g_HeardKeys.clear();
+        pView->SendMessage(WM_KEYDOWN, 'W');
+        EXPECT_TRUE(g_HeardKeys.empty()) << (pressedBefore ? "Ctrl let go before" : "no Ctrl");
+    }
+    Win32ResetKeyStates();
 }
 
 // What some keys do, each from the objects mode.
@@ -157,6 +270,27 @@ TEST_F(ViewCommandTest, KeysSwitchModesToolsAndSubModes)
         EXPECT_EQ(pDoc->m_EditMode, c.mode);
     }
     EXPECT_EQ(pDoc->m_LakeTool, 1u) << "Ctrl+A came last of the lake keys";
+
+    // A tool key lets go of the terrain panel's button of the tool chosen before: one button stays pressed.
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_TERRAIN);
+    CWnd* pPanel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+    ASSERT_NE(pPanel->GetDlgItem(IDC_RAISEHEIGHT), nullptr);
+    pPanel->CheckDlgButton(IDC_RAISEHEIGHT, BST_CHECKED);
+    pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RAISEHEIGHT, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(pPanel->GetDlgItem(IDC_RAISEHEIGHT)->GetSafeHwnd()));
+    struct ToolKey
+    {
+        UINT key;
+        UINT pressed;
+        UINT released;
+    };
+    for (const ToolKey& k : {ToolKey{0xBF, IDC_SMOOTHHEIGHT, IDC_RAISEHEIGHT}, ToolKey{'V', IDC_PAINTCOLOR, IDC_SMOOTHHEIGHT}})
+    {
+        pView->SendMessage(WM_KEYDOWN, k.key);
+        pPanel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        EXPECT_EQ(pPanel->IsDlgButtonChecked(static_cast<int>(k.pressed)), BST_CHECKED) << k.key;
+        EXPECT_EQ(pPanel->IsDlgButtonChecked(static_cast<int>(k.released)), BST_UNCHECKED) << k.key;
+    }
 
     // Space flips place and select in any mode; P flips the user passability display.
     pDoc->m_PlaceSelectMode = 1;

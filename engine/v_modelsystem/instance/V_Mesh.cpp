@@ -56,6 +56,7 @@ void V_Mesh::SetDefaults()
     {
         m_pTextureCoordinates[set] = nullptr;
         m_IsTextureCoordinateSetOverridden[set] = 0;
+        m_IsTextureCoordinateSetDirty[set] = 0;
         m_hTextureMappingBuffer[set] = V_INVALID_HANDLE;
         m_pLockedTextureCoordinates[set] = nullptr;
         m_HasIntermediateTextureCoordinates[set] = 0;
@@ -200,6 +201,8 @@ V_Mesh& V_Mesh::operator=(const V_Mesh& other)
     {
         m_IsTextureCoordinateSetOverridden[set] =
             m_pTextureCoordinates[set] ? other.m_IsTextureCoordinateSetOverridden[set] : 0;
+        // The copy's buffers are new: its overrides have yet to reach them.
+        m_IsTextureCoordinateSetDirty[set] = m_IsTextureCoordinateSetOverridden[set];
         m_HasIntermediateTextureCoordinates[set] = other.m_HasIntermediateTextureCoordinates[set];
     }
     m_AllowDeformation = other.m_AllowDeformation;
@@ -550,8 +553,31 @@ void V_Mesh::WriteOverrides()
             m_pLockedTextureCoordinates[set] =
                 static_cast<float*>(Lock(m_hTextureMappingBuffer[set], u"m_pLockedTextureCoordinates[set]"));
         if (m_pLockedTextureCoordinates[set])
+        {
             std::memcpy(m_pLockedTextureCoordinates[set], m_pTextureCoordinates[set],
                         static_cast<size_t>(pVertexHelper->GetTextureCoordinateSize(set)) * vertexTotal);
+            m_IsTextureCoordinateSetDirty[set] = 0;
+        }
+    }
+}
+
+void V_Mesh::UploadDirtyTextureCoordinates()
+{
+    for (uint32_t set = 0; set < V_TEXTURE_COORDINATE_SET_TOTAL; ++set)
+    {
+        if (!m_IsTextureCoordinateSetDirty[set] || !m_IsTextureCoordinateSetOverridden[set] ||
+            !m_pTextureCoordinates[set] || m_hTextureMappingBuffer[set] == V_INVALID_HANDLE)
+            continue;
+        const V_VertexHelper* pVertexHelper = GetVertexHelper();
+        if (!pVertexHelper)
+            return;
+        void* pLocked = Lock(m_hTextureMappingBuffer[set], u"m_pLockedTextureCoordinates[set]");
+        if (!pLocked)
+            continue;
+        std::memcpy(pLocked, m_pTextureCoordinates[set],
+                    static_cast<size_t>(pVertexHelper->GetTextureCoordinateSize(set)) * m_pMeshData->GetVertexTotal());
+        Unlock(m_hTextureMappingBuffer[set], pLocked);
+        m_IsTextureCoordinateSetDirty[set] = 0;
     }
 }
 
@@ -676,6 +702,8 @@ void V_Mesh::Draw(const V_MeshDrawParams& params)
             DeformBuffers();
         UnlockBuffers();
     }
+    else
+        UploadDirtyTextureCoordinates();
 }
 
 void V_Mesh::GetAnimatedPositions(uint32_t bufferSize, V_Vector* pPositions)
@@ -850,6 +878,33 @@ bool V_Mesh::SetTextureCoordinateOverride(uint32_t set, bool on)
     const bool was = m_IsTextureCoordinateSetOverridden[set] != 0;
     m_IsTextureCoordinateSetOverridden[set] = on ? 1 : 0;
     return was;
+}
+
+bool V_Mesh::SetTextureCoordinates(uint32_t set, uint32_t vertex, float u, float v)
+{
+    V_ASSERT(set < V_TEXTURE_COORDINATE_SET_TOTAL);
+    if (set >= V_TEXTURE_COORDINATE_SET_TOTAL || !m_pTextureCoordinates[set] || !m_pMeshData ||
+        vertex >= m_pMeshData->GetVertexTotal())
+        return false;
+    const V_VertexHelper* pVertexHelper = GetVertexHelper();
+    if (!pVertexHelper)
+        return false;
+    const uint32_t stride = pVertexHelper->GetTextureCoordinateSize(set) / 4;
+    if (stride < 2)
+        return false;
+    float* pCoordinates = m_pTextureCoordinates[set] + static_cast<size_t>(vertex) * stride;
+    pCoordinates[0] = u;
+    pCoordinates[1] = v;
+    return true;
+}
+
+void V_Mesh::MarkTextureCoordinatesDirty(uint32_t set)
+{
+    V_ASSERT(set < V_TEXTURE_COORDINATE_SET_TOTAL);
+    if (set >= V_TEXTURE_COORDINATE_SET_TOTAL || !m_pTextureCoordinates[set])
+        return;
+    m_IsTextureCoordinateSetOverridden[set] = 1;
+    m_IsTextureCoordinateSetDirty[set] = 1;
 }
 
 void V_Mesh::SetNormalSkinningSystemEnabled(bool enabled)

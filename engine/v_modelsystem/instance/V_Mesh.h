@@ -94,6 +94,12 @@ public:
     void DestroySpecularColors();
     void DestroyTextureCoordinates(uint32_t set);
     bool SetTextureCoordinateOverride(uint32_t set, bool on);
+    // One vertex's (u, v) in the set's override coordinates; false when the set has none or the vertex is past the
+    // mesh.
+    bool SetTextureCoordinates(uint32_t set, uint32_t vertex, float u, float v);
+    // The set's override coordinates replace what the mesh data gives, and reach the set's buffer at the next draw:
+    // a mesh whose buffers are never refilled (a static one) uploads them then.
+    void MarkTextureCoordinatesDirty(uint32_t set);
 
     // Vertex animation (V_MeshAnimation.cpp): fill, blend test and blend per stream.
     void FillPositions(float* pPositions);
@@ -151,6 +157,7 @@ public:
     uint32_t* m_pSpecularColors;
     float* m_pTextureCoordinates[V_TEXTURE_COORDINATE_SET_TOTAL];
     uint8_t m_IsTextureCoordinateSetOverridden[V_TEXTURE_COORDINATE_SET_TOTAL];
+    uint8_t m_IsTextureCoordinateSetDirty[V_TEXTURE_COORDINATE_SET_TOTAL];
     uint8_t m_IsDiffuseOverridden;
     uint8_t m_IsSpecularOverridden;
     uint8_t m_AreBuffersUpdated;
@@ -210,4 +217,6 @@ private:
     void* Lock(HVVERTEXBUFFER hBuffer, const char16_t* expression);
     void Unlock(HVVERTEXBUFFER hBuffer, void*& pLocked);
     void DeformBuffers();
+    // Every dirty overridden coordinate set into its buffer.
+    void UploadDirtyTextureCoordinates();
 };

@@ -501,6 +501,9 @@ public:
     void SetMeshDiffuseOverride(int32_t meshIndex, bool value, bool recursive);
     void SetMeshSpecularOverride(int32_t meshIndex, bool value, bool recursive);
     void SetMeshTextureCoordinateOverride(int32_t meshIndex, uint32_t set, bool value, bool recursive);
+    // Every mesh's override coordinates of the set (made with CreateTextureMappingBuffers) replace the mesh data's
+    // and are uploaded at its next draw.
+    void MarkCoordinateSetDirty(uint32_t set, bool recursive);
     // Debug drawing.
     void DrawNormals(float length, bool recursive);
     void DrawSkinnedNormals(float length, bool recursive);

@@ -214,6 +214,11 @@ void V_Model::SetMeshTextureCoordinateOverride(int32_t meshIndex, uint32_t set, 
     ForMeshBuffers(meshIndex, recursive, [set, value](V_Mesh& mesh) { mesh.SetTextureCoordinateOverride(set, value); });
 }
 
+void V_Model::MarkCoordinateSetDirty(uint32_t set, bool recursive)
+{
+    ForMeshBuffers(-1, recursive, [set](V_Mesh& mesh) { mesh.MarkTextureCoordinatesDirty(set); });
+}
+
 bool V_Model::IsMeshShown(uint32_t mesh) const
 {
     const V_Mesh* pMesh = m_ppMeshes ? m_ppMeshes[mesh] : nullptr;

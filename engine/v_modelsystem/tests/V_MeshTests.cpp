@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -618,6 +619,61 @@ TEST_F(MeshFixture, AStaticMeshDrawsFromTheSharedBuffersUnlessAColourIsOverridde
     mesh.DestroyDiffuseColors();
     EXPECT_EQ(mesh.m_pDiffuseColors, nullptr);
     EXPECT_EQ(mesh.m_hDiffuseBuffer, V_INVALID_HANDLE);
+}
+
+// Coordinates the model writes into a set the mesh data lacks reach the set's buffer at the next draw of a static
+// mesh, which refills nothing else; a write not marked dirty waits, and a copy uploads its own.
+TEST_F(MeshFixture, AStaticMeshUploadsItsWrittenCoordinatesAtTheDrawAfterTheyAreMarked)
+{
+    V_MeshDrawer drawer;
+    drawer.Init((kLayout & ~D3DFVF_TEXCOUNT_MASK) | D3DFVF_TEX2, 64, false);
+    V_MeshDataManager manager;
+    manager.Init(&drawer, 256);
+    {
+        V_Mesh mesh;
+        ASSERT_TRUE(mesh.Init(m_Box, &manager, nullptr, false));
+        const uint32_t vertices = mesh.m_pMeshData->GetVertexTotal();
+        EXPECT_FALSE(mesh.SetTextureCoordinates(1, 0, 1.0f, 1.0f));
+        mesh.CreateTextureCoordinates(1);
+        ASSERT_NE(mesh.m_hTextureMappingBuffer[1], V_INVALID_HANDLE);
+        for (uint32_t v = 0; v < vertices; ++v)
+            EXPECT_TRUE(mesh.SetTextureCoordinates(1, v, static_cast<float>(v), 0.5f * static_cast<float>(v)));
+        EXPECT_FALSE(mesh.SetTextureCoordinates(1, vertices, 0.0f, 0.0f));
+        EXPECT_FALSE(mesh.SetTextureCoordinates(2, 0, 0.0f, 0.0f));
+
+        auto drawAndRead = [&](V_Mesh& drawn)
+        {
+            V_MeshDrawParams params;
+            drawn.Draw(params);
+            EXPECT_EQ(
+                drawer.GetDrawing(0)->m_StreamSet.m_hVertexBufferStreams[drawer.GetVertexHelper().m_TextureSetSlots[1]],
+                drawn.m_hTextureMappingBuffer[1]);
+            drawer.Flush();
+            V_VertexBuffer* pBuffer = V_VertexBufferManager::GetVertexBuffer(drawn.m_hTextureMappingBuffer[1]);
+            std::vector<float> uploaded(2 * vertices);
+            if (pBuffer != nullptr)
+            {
+                std::memcpy(uploaded.data(), pBuffer->LockAll(D3DLOCK_READONLY), uploaded.size() * sizeof(float));
+                pBuffer->Unlock();
+            }
+            return uploaded;
+        };
+        mesh.MarkTextureCoordinatesDirty(1);
+        std::vector<float> uploaded = drawAndRead(mesh);
+        EXPECT_FLOAT_EQ(uploaded[2 * 5], 5.0f);
+        EXPECT_FLOAT_EQ(uploaded[2 * 5 + 1], 2.5f);
+
+        mesh.SetTextureCoordinates(1, 5, 9.0f, 9.0f);
+        EXPECT_FLOAT_EQ(drawAndRead(mesh)[2 * 5], 5.0f);
+        mesh.MarkTextureCoordinatesDirty(1);
+        EXPECT_FLOAT_EQ(drawAndRead(mesh)[2 * 5], 9.0f);
+
+        V_Mesh copy(mesh);
+        ASSERT_NE(copy.m_hTextureMappingBuffer[1], mesh.m_hTextureMappingBuffer[1]);
+        EXPECT_FLOAT_EQ(drawAndRead(copy)[2 * 5 + 1], 9.0f);
+    }
+    manager.Shutdown();
+    drawer.Kill();
 }
 
 TEST_F(MeshFixture, DestroyingColoursKeepsTheAnimatedColourBuffer)

@@ -139,7 +139,10 @@ void AfxFrameLayout::Float(CControlBar* bar, wxPoint screenPoint)
 
 void AfxFrameLayout::Show(CControlBar* bar, bool show)
 {
-    if (wxAuiPaneInfo* pane = PaneOf(bar))
+    // A bar in a side's tabs leaves them, or comes back to them; the tabs go when they hold no bar.
+    if (IsTabbed(bar))
+        ShowTab(bar, show);
+    else if (wxAuiPaneInfo* pane = PaneOf(bar))
         pane->Show(show);
 }
 

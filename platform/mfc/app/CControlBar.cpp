@@ -7,6 +7,7 @@
 #include "mfc/window/AfxUser32.h"
 #include "mfc/window/AfxWindowRecord.h"
 
+#include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -448,8 +449,26 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     }
     bar->SetFieldsCount(static_cast<int>(m_Panes.size()));
     ApplyWidths();
-    for (size_t i = 0; i < m_Panes.size(); ++i)
-        bar->SetStatusText(StatusText(m_Panes[i].text), static_cast<int>(i));
+    for (int i = 0; i < GetCount(); ++i)
+        ShowPaneText(i);
+    if (!m_ShowsTextsWhenSized)
+    {
+        m_ShowsTextsWhenSized = true;
+        const HWND window = m_hWnd;
+        bar->Bind(wxEVT_SIZE,
+                  [window](wxSizeEvent& e)
+                  {
+                      e.Skip();
+                      // After the bar's own handling has laid its fields out for the new size.
+                      wxTheApp->CallAfter(
+                          [window]
+                          {
+                              if (auto* statusBar = dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(window)))
+                                  for (int i = 0; i < statusBar->GetCount(); ++i)
+                                      statusBar->ShowPaneText(i);
+                          });
+                  });
+    }
     return TRUE;
 }
 
@@ -487,8 +506,21 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL)
     if (bar == nullptr || nIndex < 0 || nIndex >= GetCount())
         return FALSE;
     m_Panes[static_cast<size_t>(nIndex)].text = lpszNewText != nullptr ? lpszNewText : u"";
-    bar->SetStatusText(StatusText(m_Panes[static_cast<size_t>(nIndex)].text), nIndex);
+    ShowPaneText(nIndex);
     return TRUE;
+}
+
+void CStatusBar::ShowPaneText(int nIndex)
+{
+    auto* bar = dynamic_cast<wxStatusBar*>(AfxNativeOf(m_hWnd));
+    if (bar == nullptr || nIndex < 0 || nIndex >= GetCount())
+        return;
+    // A bar not laid out yet has no place for a pane (the desktop cannot redraw a place of negative size): it
+    // takes its texts when it gets its size.
+    wxRect field;
+    if (!bar->GetFieldRect(nIndex, field) || field.width < 0 || field.height < 0)
+        return;
+    bar->SetStatusText(StatusText(m_Panes[static_cast<size_t>(nIndex)].text), nIndex);
 }
 
 CString CStatusBar::GetPaneText(int nIndex) const

@@ -127,6 +127,8 @@ public:
     // Internal: pane widths as the widget shows them now.
     void ApplyWidths();
     void SetPartEdges(const std::vector<int>& rightEdges);
+    // The pane's text into the desktop's bar, once the bar has a place for it.
+    void ShowPaneText(int nIndex);
 
 protected:
     struct Pane
@@ -138,4 +140,5 @@ protected:
     };
     std::vector<Pane> m_Panes;
     CStatusBarCtrl m_Ctrl;
+    bool m_ShowsTextsWhenSized = false;
 };

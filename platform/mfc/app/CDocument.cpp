@@ -9,6 +9,7 @@
 #include "win32/Win32File.h"
 #include "win32/Win32FileSystem.h"
 #include "win32/Win32MessageBox.h"
+#include "win32/Win32Path.h"
 
 #include <algorithm>
 
@@ -151,7 +152,7 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    std::u16string name = m_strPathName.IsEmpty() ? m_strTitle.Str() : m_strPathName.Str();
+    std::u16string name = m_strPathName.IsEmpty() ? m_strTitle.Str() : Win32ToDisplayPath(m_strPathName.Str());
     if (name.empty())
         name = u"Untitled";
     const std::u16string prompt = u"Save changes to " + name + u"?";

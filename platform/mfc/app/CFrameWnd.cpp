@@ -6,6 +6,7 @@
 #include "mfc/app/CDocument.h"
 #include "mfc/app/CView.h"
 #include "mfc/app/CWinApp.h"
+#include "mfc/dialogs/AfxModalDialogs.h"
 #include "mfc/window/AfxMenus.h"
 #include "mfc/window/AfxResources.h"
 #include "mfc/window/AfxUser32.h"
@@ -44,6 +45,11 @@ CFrameWnd::~CFrameWnd()
     if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
     delete m_pLayout;
+}
+
+BOOL CFrameWnd::InModalState() const
+{
+    return AfxIsModalDialogUp() ? TRUE : FALSE;
 }
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

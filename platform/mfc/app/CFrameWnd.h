@@ -62,6 +62,9 @@ public:
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
+    // Whether a modal dialog is up, during which the frame and its views take no input.
+    BOOL InModalState() const;
+
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CDocument* GetActiveDocument();

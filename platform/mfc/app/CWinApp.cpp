@@ -3,6 +3,7 @@
 #include "mfc/app/CDocument.h"
 #include "mfc/app/CFrameWnd.h"
 #include "mfc/controls/AfxControls.h"
+#include "mfc/dialogs/AfxModalDialogs.h"
 #include "mfc/dialogs/CFileDialog.h"
 #include "mfc/window/AfxKeys.h"
 #include "mfc/window/AfxResources.h"
@@ -74,6 +75,7 @@ public:
         Bind(wxEVT_IDLE, &AfxWxApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &AfxWxApp::OnActivateApp, this);
         AfxInstallWindowSurfaceMaker();
+        AfxWatchModalDialogs(true);
         return true;
     }
 
@@ -145,6 +147,7 @@ void AfxTerminate()
         if (HWND window = AfxHandleOf(top))
             AfxDestroyWindow(window);
     wxTheApp->ProcessPendingEvents();
+    AfxWatchModalDialogs(false);
     wxTheApp->OnExit();
     wxEntryCleanup();
     s_WxStarted = false;
@@ -277,7 +280,10 @@ int AfxWinMain(int argc, char** argv)
     {
         if (app->m_pMainWnd != nullptr)
             app->m_pMainWnd->DestroyWindow();
+        // A start-up that did not finish is a failure to whoever started the program (a script, the desktop).
         result = app->ExitInstance();
+        if (result == 0)
+            result = 1;
     }
     else
     {
@@ -358,6 +364,12 @@ BOOL CWinApp::OnIdle(LONG lCount)
         if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame != nullptr && frame->m_hWnd != nullptr)
         {
             frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        }
+        // A frame loaded with the placeholder item gets the list before its menu first opens.
+        if (m_pMainWnd != m_pRecentMenuWindow)
+        {
+            UpdateRecentFileMenu();
+            m_pRecentMenuWindow = m_pMainWnd;
         }
     }
     return lCount < 0 ? TRUE : FALSE;
@@ -483,7 +495,18 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
 {
     if (m_RecentFiles != nullptr && lpszPathName != nullptr && *lpszPathName != 0)
+    {
         m_RecentFiles->Add(lpszPathName);
+        UpdateRecentFileMenu();
+    }
+}
+
+void CWinApp::UpdateRecentFileMenu()
+{
+    // The menu bar shows the list as soon as it changes, not when the menu opens: the desktop has sized the menu
+    // by then.
+    if (m_RecentFiles != nullptr && m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr)
+        m_RecentFiles->UpdateMenuBar(m_pMainWnd->GetMenu());
 }
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
@@ -603,7 +626,10 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
         return FALSE;
     const CString path = (*m_RecentFiles)[index];
     if (OpenDocumentFile(path) == nullptr)
+    {
         m_RecentFiles->Remove(index);
+        UpdateRecentFileMenu();
+    }
     return TRUE;
 }
 
@@ -658,7 +684,7 @@ void CRecentFileList::ReadList()
     {
         CString file = app->GetProfileString(m_Section.c_str(), EntryName(i).c_str(), u"");
         if (!file.IsEmpty())
-            m_Files.push_back(file.Str());
+            m_Files.push_back(Win32FromDisplayPath(file.Str()));
     }
 }
 
@@ -670,9 +696,34 @@ void CRecentFileList::WriteList()
     for (int i = 1; i <= m_nSize; ++i)
     {
         const bool present = i <= GetCount();
-        app->WriteProfileString(m_Section.c_str(), EntryName(i).c_str(),
-                                present ? m_Files[static_cast<size_t>(i - 1)].c_str() : nullptr);
+        const std::u16string shown = present ? Win32ToDisplayPath(m_Files[static_cast<size_t>(i - 1)]) : u"";
+        app->WriteProfileString(m_Section.c_str(), EntryName(i).c_str(), present ? shown.c_str() : nullptr);
     }
+}
+
+std::u16string CRecentFileList::GetMenuLabel(int nIndex) const
+{
+    // The file's name first, so files of one folder are told apart at a glance, then its folder; a long folder
+    // keeps its start and its end.
+    constexpr size_t kMaxFolder = 48;
+    const std::u16string shown = Win32ToDisplayPath(m_Files[static_cast<size_t>(nIndex)]);
+    const size_t slash = shown.rfind(u'/');
+    std::u16string name = slash == std::u16string::npos ? shown : shown.substr(slash + 1);
+    std::u16string folder = slash == std::u16string::npos ? std::u16string() : shown.substr(0, slash == 0 ? 1 : slash);
+    if (folder.size() > kMaxFolder)
+        folder = folder.substr(0, kMaxFolder / 2 - 1) + u"\u2026" + folder.substr(folder.size() - kMaxFolder / 2);
+    std::u16string label = u"&";
+    for (char c : std::to_string(nIndex + 1 + static_cast<int>(m_nStart)))
+        label += static_cast<char16_t>(c);
+    label += u' ';
+    // A '&' of the path is shown, not taken as the item's mnemonic.
+    for (char16_t c : folder.empty() ? name : name + u"   (" + folder + u")")
+    {
+        label += c;
+        if (c == u'&')
+            label += c;
+    }
+    return label;
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
@@ -683,23 +734,58 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
         pCmdUI->Enable(!m_Files.empty());
         return;
     }
-    // The entries replace the placeholder item: "&1 path", "&2 path", ...
-    for (int i = 0; i < m_nSize; ++i)
-        menu->DeleteMenu(ID_FILE_MRU_FILE1 + static_cast<UINT>(i), MF_BYCOMMAND);
-    if (m_Files.empty())
-    {
-        menu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, u"Recent File");
-        return;
-    }
+    // The entries replace the placeholder item. A menu that already shows them is left alone: the desktop sizes a
+    // menu before it opens, so items changed while it opens would be clipped or scrolled.
+    std::vector<std::u16string> labels;
     for (int i = 0; i < GetCount(); ++i)
+        labels.push_back(GetMenuLabel(i));
+    if (labels.empty())
+        labels.emplace_back(u"Recent File");
+    bool shown = true;
+    for (size_t i = 0; i < labels.size() && shown; ++i)
     {
-        std::u16string label = u"&";
-        for (char c : std::to_string(i + 1 + static_cast<int>(m_nStart)))
-            label += static_cast<char16_t>(c);
-        label += u" " + m_Files[static_cast<size_t>(i)];
-        menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
-                         ID_FILE_MRU_FILE1 + static_cast<UINT>(i), label.c_str());
+        CString text;
+        const int position = static_cast<int>(pCmdUI->m_nIndex + i);
+        shown = menu->GetMenuItemID(position) == ID_FILE_MRU_FILE1 + static_cast<UINT>(i) &&
+                menu->GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION) > 0 && text.Str() == labels[i];
     }
+    if (shown)
+        shown = menu->GetMenuItemID(static_cast<int>(pCmdUI->m_nIndex + labels.size())) !=
+                ID_FILE_MRU_FILE1 + static_cast<UINT>(labels.size());
+    if (!shown)
+    {
+        for (int i = 0; i < m_nSize; ++i)
+            menu->DeleteMenu(ID_FILE_MRU_FILE1 + static_cast<UINT>(i), MF_BYCOMMAND);
+        for (size_t i = 0; i < labels.size(); ++i)
+            menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i),
+                             MF_BYPOSITION | MF_STRING | (m_Files.empty() ? MF_GRAYED : 0U),
+                             ID_FILE_MRU_FILE1 + static_cast<UINT>(i), labels[i].c_str());
+    }
+    if (m_Files.empty())
+        return;
     pCmdUI->m_nIndexMax = pCmdUI->m_nIndex + static_cast<UINT>(GetCount());
     pCmdUI->m_bEnableChanged = TRUE;
+}
+
+void CRecentFileList::UpdateMenuBar(CMenu* pMenuBar)
+{
+    if (pMenuBar == nullptr)
+        return;
+    for (int i = 0; i < pMenuBar->GetMenuItemCount(); ++i)
+    {
+        CMenu* popup = pMenuBar->GetSubMenu(i);
+        if (popup == nullptr)
+            continue;
+        for (int item = 0; item < popup->GetMenuItemCount(); ++item)
+            if (popup->GetMenuItemID(item) == ID_FILE_MRU_FILE1)
+            {
+                CCmdUI state;
+                state.m_pMenu = popup;
+                state.m_nID = ID_FILE_MRU_FILE1;
+                state.m_nIndex = static_cast<UINT>(item);
+                state.m_nIndexMax = static_cast<UINT>(popup->GetMenuItemCount());
+                UpdateMenu(&state);
+                return;
+            }
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class CMenu;
 class CRecentFileList;
 
 class CCommandLineInfo
@@ -63,6 +64,8 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    // Shows the recent-file list in the main window's menu bar now.
+    void UpdateRecentFileMenu();
     virtual BOOL SaveAllModified();
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
     CWnd* GetMainWnd() { return m_pMainWnd; }
@@ -105,6 +108,8 @@ private:
     std::u16string m_RegistryKey;
     std::u16string m_ProfileFile;
     CRecentFileList* m_RecentFiles = nullptr;
+    // The main window whose menu bar was last given the recent-file list.
+    CWnd* m_pRecentMenuWindow = nullptr;
 };
 
 // The recent-file list: the most recent first, at most its size, kept in section "Recent File List".
@@ -120,6 +125,10 @@ public:
     void ReadList();
     void WriteList();
     void UpdateMenu(CCmdUI* pCmdUI);
+    // The same for the popup of a menu bar that holds the list's item.
+    void UpdateMenuBar(CMenu* pMenuBar);
+    // "&1 name   (folder)": what the menu shows for an entry.
+    std::u16string GetMenuLabel(int nIndex) const;
 
 private:
     UINT m_nStart;

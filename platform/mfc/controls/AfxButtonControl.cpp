@@ -11,8 +11,14 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/renderer.h>
 #include <wx/statbox.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
@@ -77,6 +83,30 @@ public:
     int BackgroundSysColor() const override { return COLOR_BTNFACE; }
 };
 
+// A template's check box is often a line of small text tall, or only as wide as its box with its label a text of
+// its own beside it: less than the box the desktop draws, which it cannot lay out then. It grows about its middle.
+void GrowToTheDesktopsMinimum(wxWindow& control)
+{
+    using Preferred = void (*)(void*, int*, int*);
+    static const auto preferredWidth = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
+    static const auto preferredHeight =
+        reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height"));
+    if (preferredWidth == nullptr || preferredHeight == nullptr || control.GetHandle() == nullptr)
+        return;
+    int minimumWidth = 0;
+    int minimumHeight = 0;
+    int natural = 0;
+    preferredWidth(control.GetHandle(), &minimumWidth, &natural);
+    preferredHeight(control.GetHandle(), &minimumHeight, &natural);
+    wxRect rect = control.GetRect();
+    if (rect.width >= minimumWidth && rect.height >= minimumHeight)
+        return;
+    const wxSize grown(std::max(rect.width, minimumWidth), std::max(rect.height, minimumHeight));
+    rect.x -= (grown.x - rect.width) / 2;
+    rect.y -= (grown.y - rect.height) / 2;
+    control.SetSize(wxRect(rect.GetPosition(), grown));
+}
+
 // The desktop's push button, check box or group box.
 class AfxNativeButton : public AfxButtonBase
 {
@@ -94,7 +124,9 @@ public:
                                                                         : wxCHK_2STATE;
             if ((cs.style & BS_LEFTTEXT) != 0)
                 style |= wxALIGN_RIGHT;
-            return new wxCheckBox(parent, wxID_ANY, label, AfxCreatePosition(cs), AfxCreateSize(cs), style);
+            auto* check = new wxCheckBox(parent, wxID_ANY, label, AfxCreatePosition(cs), AfxCreateSize(cs), style);
+            GrowToTheDesktopsMinimum(*check);
+            return check;
         }
         return new wxButton(parent, wxID_ANY, label, AfxCreatePosition(cs), AfxCreateSize(cs));
     }
@@ -329,10 +361,9 @@ protected:
             const wxRect mark(0, (client.Height() - box) / 2, box, box);
             if (m_Check == BST_CHECKED)
                 flags |= wxCONTROL_CHECKED;
-            if (IsRadio(record.style))
-                renderer.DrawRadioBitmap(record.native, wx, mark, flags);
-            else
-                renderer.DrawCheckBox(record.native, wx, mark, flags);
+            const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+            AfxDrawCheckMark(record.native, wx, mark, flags, IsRadio(record.style),
+                             wxColour(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF));
             textArea.left += box + 4;
         }
         if (AfxGdiRecord* image = AfxGdiOf(m_Image); image != nullptr && image->bitmap.IsOk())
@@ -356,6 +387,35 @@ private:
     HBITMAP m_Image = nullptr;
 };
 } // namespace
+
+void AfxDrawCheckMark(wxWindow* window, wxDC& dc, const wxRect& mark, int flags, bool radio,
+                      const wxColour& background)
+{
+    wxRendererNative& renderer = wxRendererNative::Get();
+    const wxSize native = renderer.GetCheckBoxSize(window);
+    const auto draw = [&renderer, window, flags, radio](wxDC& target, const wxRect& rect)
+    {
+        if (radio)
+            renderer.DrawRadioBitmap(window, target, rect, flags);
+        else
+            renderer.DrawCheckBox(window, target, rect, flags);
+    };
+    if (mark.width >= native.x && mark.height >= native.y)
+    {
+        draw(dc, mark);
+        return;
+    }
+    wxBitmap full(native);
+    {
+        wxMemoryDC memory(full);
+        memory.SetBackground(wxBrush(background));
+        memory.Clear();
+        draw(memory, wxRect(native));
+    }
+    const wxImage scaled = full.ConvertToImage().Scale(std::max(mark.width, 1), std::max(mark.height, 1),
+                                                       wxIMAGE_QUALITY_HIGH);
+    dc.DrawBitmap(wxBitmap(scaled), mark.GetPosition());
+}
 
 std::unique_ptr<AfxWindowBehaviour> AfxMakeButton(DWORD style)
 {

@@ -48,6 +48,9 @@ protected:
         }
         CDC cdc;
         cdc.AttachWx(&dc, false);
+        // The owner draws in the control's font, as the system hands it the control's device context.
+        if (CWnd* wnd = CWnd::FromHandle(m_Window))
+            cdc.SelectObject(wnd->GetFont());
         DRAWITEMSTRUCT draw = {ODT_COMBOBOX,
                                record->id,
                                static_cast<UINT>(item),

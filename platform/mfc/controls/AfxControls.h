@@ -26,6 +26,12 @@ void AfxInstallWindowSurfaceMaker();
 
 bool AfxIsButton(HWND window);
 
+// A check box's or radio button's mark drawn by the desktop's renderer into the rectangle, over the background
+// colour. The desktop cannot draw its marks smaller than its own size: a smaller one is drawn at that size and
+// scaled down.
+void AfxDrawCheckMark(class wxWindow* window, class wxDC& dc, const class wxRect& mark, int flags, bool radio,
+                      const class wxColour& background);
+
 // Image lists behind their handles, and the lists a window was given (by kind), for GetImageList.
 class wxImageList* AfxWxImageListOf(HIMAGELIST list);
 void AfxRememberImageList(HWND window, int type, HIMAGELIST list);

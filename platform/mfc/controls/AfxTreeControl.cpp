@@ -134,7 +134,8 @@ void AfxTree::MakeCheckImages()
             wxMemoryDC dc(bitmap);
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
-            wxRendererNative::Get().DrawCheckBox(m_Tree, dc, wxRect(size), checked != 0 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+            AfxDrawCheckMark(m_Tree, dc, wxRect(size), checked != 0 ? static_cast<int>(wxCONTROL_CHECKED) : 0, false,
+                             *wxWHITE);
         }
         m_CheckImages->Add(bitmap);
     }

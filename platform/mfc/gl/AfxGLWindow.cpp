@@ -286,8 +286,20 @@ D3D9WindowSurface* MakeWindowSurface(HWND window)
                    if (shown)
                        shown->SetSize(host->GetClientSize());
                });
-    // The picture is the device's: the canvas's own paint only validates.
-    canvas->Bind(wxEVT_PAINT, [canvas](wxPaintEvent&) { wxPaintDC validated(canvas); });
+    // The picture is the device's, drawn in the window's own paint. A canvas shown or uncovered (a menu or a dialog
+    // closed over it) asks the window to paint: under the canvas the window has nothing left to uncover, so the
+    // window system would never ask it.
+    canvas->Bind(wxEVT_PAINT,
+                 [canvas, window](wxPaintEvent&)
+                 {
+                     wxPaintDC validated(canvas);
+                     wxTheApp->CallAfter(
+                         [window]
+                         {
+                             if (::IsWindow(window))
+                                 ::SendMessage(window, WM_PAINT, 0, 0);
+                         });
+                 });
     return RegisterSurface(window, canvas).get();
 }
 } // namespace

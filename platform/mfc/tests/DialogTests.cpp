@@ -118,6 +118,24 @@ TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndAFailedValidationKeepsItOp
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+// While a modal dialog runs its loop a frame is in its modal state, and takes no input; before and after, it is not.
+TEST_F(DialogTest, AFrameIsInItsModalStateWhileADialogRuns)
+{
+    CFrameWnd frame;
+    EXPECT_FALSE(frame.InModalState());
+    BOOL during = FALSE;
+    AfxRunWhenModal(
+        [&](CWnd* wnd)
+        {
+            during = frame.InModalState();
+            wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    TestDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(frame.InModalState());
+}
+
 TEST_F(DialogTest, TextThatIsNotANumberIsRefusedAndEscapeCancels)
 {
     TestDialog dialog;

@@ -10,6 +10,7 @@
 #include "mfc/window/AfxWindowRecord.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -149,6 +150,66 @@ TEST_F(FrameTest, UpdateHandlersGreyCheckAndRenameMenuItemsWhenTheMenuOpens)
     EXPECT_TRUE(Log().empty());
 }
 
+namespace
+{
+// The program's run with an application whose start-up gives up.
+int RunAppThatGivesUp()
+{
+    class GivingUp : public CWinApp
+    {
+    public:
+        BOOL InitInstance() override { return FALSE; }
+    };
+    GivingUp app;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    return AfxWinMain(1, argv);
+}
+} // namespace
+
+// A start-up that gives up (InitInstance answers FALSE) ends the program with a failure status: a script or the
+// desktop that started it must not take it for a run that went well.
+TEST(AfxWinMainTest, AStartUpThatGivesUpExitsWithAFailureStatus)
+{
+    MFC_REQUIRE_DISPLAY();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(RunAppThatGivesUp()), testing::ExitedWithCode(1), "");
+}
+
+// The File menu shows the recent files as soon as the list changes, file name first: the desktop sizes a menu before
+// it opens, so opening it must find the entries in place and leave them as they are.
+TEST_F(FrameTest, RecentFilesAreInTheMenuBeforeItOpensNameFirst)
+{
+    Win32TestFolder levels;
+    const std::u16string first = levels.Path(u"A & B.hvm");
+    const std::u16string second = levels.Path(u"Map.hvm");
+    m_App->LoadStdProfileSettings(4);
+    Pump();
+    ASSERT_NE(MenuItem(ID_FILE_MRU_FILE1), nullptr);
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1)->GetItemLabelText(), "Recent File") << "the placeholder of an empty list";
+    EXPECT_FALSE(MenuItem(ID_FILE_MRU_FILE1)->IsEnabled());
+
+    m_App->AddToRecentFileList(first.c_str());
+    m_App->AddToRecentFileList(second.c_str());
+    const wxString folder = wxString::FromUTF8(levels.Native().c_str());
+    ASSERT_NE(MenuItem(ID_FILE_MRU_FILE1 + 1), nullptr);
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1)->GetItemLabelText(), "1 Map.hvm   (" + folder + ")");
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1 + 1)->GetItemLabelText(), "2 A & B.hvm   (" + folder + ")");
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1 + 2), nullptr);
+    wxMenuItem* const shown[] = {MenuItem(ID_FILE_MRU_FILE1), MenuItem(ID_FILE_MRU_FILE1 + 1)};
+    OpenMenu(m_Frame, 0);
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1), shown[0]) << "opening the menu keeps its items";
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1 + 1), shown[1]);
+    EXPECT_TRUE(MenuItem(ID_FILE_MRU_FILE1)->IsEnabled());
+
+    // A long folder keeps its start and its end.
+    const std::u16string deep = levels.Path(u"a-rather-long-folder-name\\another-long-folder-name\\x.hvm");
+    m_App->AddToRecentFileList(deep.c_str());
+    const std::string label = MenuItem(ID_FILE_MRU_FILE1)->GetItemLabelText().ToStdString(wxConvUTF8);
+    EXPECT_EQ(label.rfind("1 x.hvm   (" + levels.Native().substr(0, 23), 0), 0u) << label;
+    EXPECT_NE(label.find("\u2026another-long-folder-name)"), std::string::npos) << label;
+}
+
 TEST_F(FrameTest, ToolBarButtonsFollowTheUpdateHandlers)
 {
     m_Frame->m_ToolBar.OnUpdateCmdUI(m_Frame, TRUE);
@@ -206,6 +267,32 @@ TEST_F(FrameTest, SplitterPaneIsReplacedWhileRunning)
     // A button of the new panel reaches the panel.
     after->GetDlgItem(IDC_PANEL_BUTTON)->SendMessage(BM_CLICK);
     EXPECT_EQ(Log(), (std::vector<std::string>{"panel:press"}));
+}
+
+// The close box of the tabs that hold the bar hides the bar and the tabs with it, leaving no empty pane docked; the
+// bar comes back as a tab.
+TEST_F(FrameTest, TheCloseBoxOfATabbedBarHidesItsPane)
+{
+    AfxFrameLayout* layout = m_Frame->Layout();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->IsTabbed(&m_Frame->m_SizeBar));
+    wxAuiPaneInfo* tabs = layout->ContainerPaneOf(&m_Frame->m_SizeBar);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->IsShown());
+    wxAuiManagerEvent close(wxEVT_AUI_PANE_CLOSE);
+    close.SetManager(&layout->Manager());
+    close.SetPane(tabs);
+    layout->Manager().ProcessEvent(close);
+    Pump();
+    EXPECT_FALSE(m_Frame->m_SizeBar.IsWindowVisible());
+    EXPECT_FALSE(layout->ContainerPaneOf(&m_Frame->m_SizeBar)->IsShown()) << "no empty pane stays docked";
+    EXPECT_EQ(Log(), (std::vector<std::string>{"bar:hidden"}));
+
+    m_Frame->ShowControlBar(&m_Frame->m_SizeBar, TRUE, FALSE);
+    Pump();
+    EXPECT_TRUE(m_Frame->m_SizeBar.IsWindowVisible());
+    EXPECT_TRUE(layout->ContainerPaneOf(&m_Frame->m_SizeBar)->IsShown());
+    EXPECT_TRUE(layout->IsTabbed(&m_Frame->m_SizeBar));
 }
 
 TEST_F(FrameTest, SizeBarReportsHidingAndShowing)

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace MfcTest;
 
@@ -39,7 +41,13 @@ TEST_F(ProfileRunTest, SettingsWrittenByOneRunAreReadByTheNext)
         }
         first.SaveStdProfileSettings();
     }
-    EXPECT_TRUE(std::filesystem::exists(m_Folder.Native() + "/Vorne Entertainment/Ashen Crown/MfcTestApp.ini"));
+    const std::string settings = m_Folder.Native() + "/Vorne Entertainment/Ashen Crown/MfcTestApp.ini";
+    ASSERT_TRUE(std::filesystem::exists(settings));
+    // The settings file names the files as a person here does; one written with '\\' still reads.
+    std::ostringstream text;
+    text << std::ifstream(settings).rdbuf();
+    EXPECT_NE(text.str().find("File1=/levels/map9.hvm"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("\\levels"), std::string::npos) << text.str();
     TestApp second;
     second.SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
     EXPECT_EQ(second.GetProfileInt(u"Settings", u"ViewOptions", 0), 0x7FFF00u);

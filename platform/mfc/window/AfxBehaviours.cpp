@@ -8,6 +8,8 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
+#include <dlfcn.h>
+
 #include <map>
 #include <string>
 
@@ -176,6 +178,21 @@ public:
 };
 } // namespace
 
+namespace
+{
+// A panel taller than its pane shows its scroll bar all the time, as a desktop program's form does: the desktop's
+// own scroll bars appear only under a moving pointer, and a user without a wheel would not find the rest of the
+// panel.
+void ShowScrollBarsAlways(wxWindow& window)
+{
+    using SetOverlayScrolling = void (*)(void*, int);
+    static const auto setOverlay =
+        reinterpret_cast<SetOverlayScrolling>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (setOverlay != nullptr && window.GetHandle() != nullptr)
+        setOverlay(window.GetHandle(), 0);
+}
+} // namespace
+
 wxWindow* AfxDialogWindow::CreateNative(AfxWindowRecord& record, wxWindow* parent, const CREATESTRUCT& cs)
 {
     m_Child = (cs.style & WS_CHILD) != 0;
@@ -188,6 +205,8 @@ wxWindow* AfxDialogWindow::CreateNative(AfxWindowRecord& record, wxWindow* paren
             style |= wxVSCROLL;
         auto* panel = new wxWindow(parent, wxID_ANY, AfxCreatePosition(cs), AfxCreateSize(cs), style);
         panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        if ((style & (wxHSCROLL | wxVSCROLL)) != 0)
+            ShowScrollBarsAlways(*panel);
         if ((cs.style & WS_VISIBLE) == 0)
             panel->Hide();
         return panel;

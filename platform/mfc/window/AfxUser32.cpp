@@ -385,14 +385,45 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
+namespace
+{
+// A window whose top-level window the window system has not made yet (never shown) has no place on the screen to
+// ask it for: the places its parents keep stand for it, as they will be once it shows.
+bool IsOnScreen(wxWindow& native)
+{
+    using WidgetWindow = void* (*)(void*);
+    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    wxWindow* top = wxGetTopLevelParent(&native);
+    return top == nullptr || widgetWindow == nullptr || widgetWindow(top->GetHandle()) != nullptr;
+}
+
+// The screen point of the window's client origin.
+wxPoint ClientOriginOnScreen(wxWindow& native)
+{
+    if (IsOnScreen(native))
+        return native.ClientToScreen(wxPoint(0, 0));
+    wxPoint origin = native.GetClientAreaOrigin();
+    for (wxWindow* w = &native; w != nullptr; w = w->IsTopLevel() ? nullptr : w->GetParent())
+        origin += w->GetPosition() + (w != &native ? w->GetClientAreaOrigin() : wxPoint(0, 0));
+    return origin;
+}
+
+wxRect ScreenRectOf(wxWindow& native)
+{
+    if (IsOnScreen(native) || native.IsTopLevel() || native.GetParent() == nullptr)
+        return native.GetScreenRect();
+    return wxRect(ClientOriginOnScreen(*native.GetParent()) + native.GetPosition(), native.GetSize());
+}
+} // namespace
+
 BOOL ScreenToClient(HWND window, POINT* point)
 {
     wxWindow* native = AfxNativeOf(window);
     if (native == nullptr || point == nullptr)
         return FALSE;
-    const wxPoint p = native->ScreenToClient(wxPoint(point->x, point->y));
-    point->x = p.x;
-    point->y = p.y;
+    const wxPoint origin = ClientOriginOnScreen(*native);
+    point->x -= origin.x;
+    point->y -= origin.y;
     return TRUE;
 }
 
@@ -401,9 +432,9 @@ BOOL ClientToScreen(HWND window, POINT* point)
     wxWindow* native = AfxNativeOf(window);
     if (native == nullptr || point == nullptr)
         return FALSE;
-    const wxPoint p = native->ClientToScreen(wxPoint(point->x, point->y));
-    point->x = p.x;
-    point->y = p.y;
+    const wxPoint origin = ClientOriginOnScreen(*native);
+    point->x += origin.x;
+    point->y += origin.y;
     return TRUE;
 }
 
@@ -422,7 +453,7 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     wxWindow* native = AfxNativeOf(window);
     if (native == nullptr || rect == nullptr)
         return FALSE;
-    const wxRect r = native->GetScreenRect();
+    const wxRect r = ScreenRectOf(*native);
     *rect = {r.x, r.y, r.x + r.width, r.y + r.height};
     return TRUE;
 }

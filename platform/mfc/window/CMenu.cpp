@@ -579,9 +579,8 @@ UINT CheckMenuItem(HMENU menu, UINT id, UINT check)
     if (!Locate(menu, id, check, ref) || ref.topLevel || ref.item->IsSeparator() || ref.item->IsSubMenu())
         return 0xFFFFFFFF;
     const UINT previous = ref.item->IsCheckable() && ref.item->IsChecked() ? MF_CHECKED : MF_UNCHECKED;
-    const bool wanted = (check & MF_CHECKED) != 0;
-    if (wanted || ref.item->IsCheckable())
-        MakeCheckable(ref)->Check(wanted);
+    // An item the program checks or unchecks is a check item: the desktop draws its box, empty while it is clear.
+    MakeCheckable(ref)->Check((check & MF_CHECKED) != 0);
     return previous;
 }
 

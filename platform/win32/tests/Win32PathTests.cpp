@@ -33,6 +33,19 @@ TEST(Win32Path, ShapesConvertWithoutLookup)
     EXPECT_EQ(Win32FromNativePath("rel/\xC3\xA9"), u"rel\\\u00E9");
 }
 
+// What a person reads or writes back names the file the program means, in the desktop's form.
+TEST(Win32Path, DisplayPathsUseTheDesktopsSeparatorAndComeBackEitherWay)
+{
+    Win32TestFolder folder;
+    std::filesystem::create_directories(folder.Native() + "/Levels");
+    EXPECT_EQ(Win32ToDisplayPath(folder.Path(u"LEVELS\\Map \u00E9.hvm")),
+              Win32Utf8ToUtf16(folder.Native() + "/Levels/Map \xC3\xA9.hvm"));
+    EXPECT_EQ(Win32ToDisplayPath(u"rel\\x"), u"rel/x");
+    EXPECT_EQ(Win32FromDisplayPath(u"/home/a/x.hvm"), u"\\home\\a\\x.hvm");
+    EXPECT_EQ(Win32FromDisplayPath(u"\\home\\a\\x.hvm"), u"\\home\\a\\x.hvm");
+    EXPECT_EQ(Win32FromDisplayPath(Win32ToDisplayPath(folder.Path(u"Levels\\a.hvm"))), folder.Path(u"Levels\\a.hvm"));
+}
+
 TEST(Win32Path, ComponentsResolveCaseInsensitivelyAndMissingOnesStayAsWritten)
 {
     Win32TestFolder folder;

@@ -46,6 +46,13 @@ template <typename T> T* NewArray(uint32_t count)
     return V_NewArray<T>(count, V_THIS_FILE, __LINE__);
 }
 
+// A point where the editor seats an item of the layer: on its ground at x, y, raised by the item's height offset.
+// Items stored anywhere else move the first time the editor seats them, after any height stroke, undo or redo.
+V_Vector OnGround(const Level& level, uint32_t layer, float x, float y, float heightOffset = 0.0f)
+{
+    return V_Vector(x, y, level.GetTerrain(layer)->GetHeightAt(x, y) + heightOffset);
+}
+
 uint32_t NameID(const Level& level, const char16_t* name)
 {
     V_String text;
@@ -250,17 +257,20 @@ void FillObjects(Level& level)
     level.m_NumObjects = 5;
     level.m_pObjectData = NewArray<ObjectData>(level.m_NumObjects);
     ObjectData* objects = level.m_pObjectData;
-    objects[0] = Object(level, u"Knight Captain", 0, 0, 101, V_Vector(20.0f, 20.0f, 1.0f));
+    constexpr float kKnightHeight = 0.5f;
+    objects[0] = Object(level, u"Knight Captain", 0, 0, 101, OnGround(level, V_TERRAIN_LAYER_TOP, 20.0f, 20.0f,
+                                                                       kKnightHeight));
     objects[0].m_Hitpoints = 400;
-    objects[0].m_HeightOffset = 0.5f;
+    objects[0].m_HeightOffset = kKnightHeight;
     objects[0].m_ExtraFlag2 = 1;
-    objects[1] = Object(level, u"Old Keep", 1, 0, 102, V_Vector(40.0f, 24.0f, 0.0f));
+    objects[1] = Object(level, u"Old Keep", 1, 0, 102, OnGround(level, V_TERRAIN_LAYER_TOP, 40.0f, 24.0f));
     objects[1].m_Player = 9;
     objects[1].m_Hitpoints = 1500;
     objects[1].m_IsPositionLocked = 1;
     // A tower with a flag at its joint 2; the flag is the group's master.
-    objects[2] = Object(level, u"Watchtower", 2, 0, 103, V_Vector(30.0f, 30.0f, 0.0f));
-    objects[3] = Object(level, u"Signal Flag", 2, 1, 104, V_Vector(30.0f, 30.0f, 6.0f));
+    const V_Vector tower = OnGround(level, V_TERRAIN_LAYER_TOP, 30.0f, 30.0f);
+    objects[2] = Object(level, u"Watchtower", 2, 0, 103, tower);
+    objects[3] = Object(level, u"Signal Flag", 2, 1, 104, tower + V_Vector(0.0f, 0.0f, 6.0f));
     for (uint32_t i : {2u, 3u})
     {
         objects[i].m_Player = 0;
@@ -279,24 +289,26 @@ void FillObjects(Level& level)
     objects[3].m_ExtraFlag1 = 1;
     objects[3].m_ObjectValues[1] = 0xABCD;
     // A grove of the forest event's second variant.
-    objects[4] = Object(level, u"Pine Grove", 2, 2, 105, V_Vector(12.0f, 44.0f, 0.0f));
+    objects[4] = Object(level, u"Pine Grove", 2, 2, 105, OnGround(level, V_TERRAIN_LAYER_TOP, 12.0f, 44.0f));
     objects[4].m_ModelVariant = 2;
     objects[4].m_BaseScale = V_Vector(0.5f, 0.5f, 0.5f);
     objects[4].m_Player = 0;
-    objects[4].m_ExtraValue1 = 171;
+    // Tied to the trap's lever (the disarm point 232), which stands where the grove does.
+    objects[4].m_ExtraValue1 = 232;
 }
 
 void FillEffectsAndDecals(Level& level)
 {
+    constexpr float kEffectHeight = 0.25f;
     const struct
     {
         const char16_t* name;
         uint32_t effect, layer, guid, room;
-        V_Vector position;
+        float x, y;
         float scale;
     } effects[] = {
-        {u"Camp Fire", 0, V_TERRAIN_LAYER_TOP, 110, V_MAX_ULONG, V_Vector(22.0f, 18.0f, 0.5f), 1.5f},
-        {u"Cave Sparks", 2, V_TERRAIN_LAYER_BOTTOM, 111, kCryptHallGUID, V_Vector(28.0f, 31.0f, -39.0f), 0.5f},
+        {u"Camp Fire", 0, V_TERRAIN_LAYER_TOP, 110, V_MAX_ULONG, 22.0f, 18.0f, 1.5f},
+        {u"Cave Sparks", 2, V_TERRAIN_LAYER_BOTTOM, 111, kCryptHallGUID, 28.0f, 31.0f, 0.5f},
     };
     level.m_NumEffects = std::size(effects);
     level.m_pEffectData = NewArray<EffectData>(level.m_NumEffects);
@@ -304,14 +316,14 @@ void FillEffectsAndDecals(Level& level)
     {
         EffectData& effect = level.m_pEffectData[i];
         effect.m_NameID = NameID(level, effects[i].name);
-        effect.m_Position = effects[i].position;
+        effect.m_Position = OnGround(level, effects[i].layer, effects[i].x, effects[i].y, kEffectHeight);
         effect.m_Scale = V_Vector(effects[i].scale, effects[i].scale, effects[i].scale);
         effect.m_RotationAngles[2] = 15.0f * static_cast<float>(i + 1);
         effect.m_EffectDataID = effects[i].effect;
         effect.m_EffectValues[0] = i == 0 ? 1 : V_MAX_ULONG;
         effect.m_EffectValues[1] = 5 * i;
         effect.m_EffectValues[2] = 6 + i;
-        effect.m_HeightOffset = 0.25f;
+        effect.m_HeightOffset = kEffectHeight;
         effect.m_IsLocked = static_cast<uint8_t>(i);
         effect.m_TerrainLayer = effects[i].layer;
         effect.m_GUID = effects[i].guid;
@@ -322,10 +334,10 @@ void FillEffectsAndDecals(Level& level)
     {
         const char16_t* name;
         uint32_t row, layer, guid, room;
-        V_Vector position;
+        float x, y;
     } decals[] = {
-        {u"Campfire Scorch", 0, V_TERRAIN_LAYER_TOP, 112, V_MAX_ULONG, V_Vector(22.0f, 18.0f, 0.0f)},
-        {u"Cave Shadow", 1, V_TERRAIN_LAYER_BOTTOM, 113, kCryptHallGUID, V_Vector(31.0f, 28.0f, -40.0f)},
+        {u"Campfire Scorch", 0, V_TERRAIN_LAYER_TOP, 112, V_MAX_ULONG, 22.0f, 18.0f},
+        {u"Cave Shadow", 1, V_TERRAIN_LAYER_BOTTOM, 113, kCryptHallGUID, 31.0f, 28.0f},
     };
     level.m_NumDecals = std::size(decals);
     level.m_pDecalData = NewArray<DecalData>(level.m_NumDecals);
@@ -334,7 +346,7 @@ void FillEffectsAndDecals(Level& level)
         DecalData& decal = level.m_pDecalData[i];
         decal.m_TypeIndex = decals[i].row;
         decal.m_NameID = NameID(level, decals[i].name);
-        decal.m_Position = decals[i].position;
+        decal.m_Position = OnGround(level, decals[i].layer, decals[i].x, decals[i].y);
         decal.m_Scale = V_Vector(2.0f, 1.5f, 1.0f);
         decal.m_RotationAngles[2] = 45.0f;
         decal.m_DecalValue = 7 + i;
@@ -380,16 +392,18 @@ void FillMarkersSoundsAndLights(Level& level)
         }
     }
 
-    // A waterfall heard along two nodes and a drip in the crypt's hall.
+    // A waterfall heard along two nodes on the pond's north shore and a drip in the crypt's hall. Each node stands
+    // its own height over the ground, the sound where its first node stands.
     const struct
     {
         const char16_t* name;
         uint32_t layer, guid, room, nodes;
-        V_Vector position;
+        float x, y, height;
         uint8_t overridesGameVolume;
     } sounds[] = {
-        {u"Waterfall Roar", V_TERRAIN_LAYER_TOP, 130, V_MAX_ULONG, 2, V_Vector(24.0f, 42.0f, 1.5f), 1},
-        {u"Crypt Drip", V_TERRAIN_LAYER_BOTTOM, 136, kCryptHallGUID, 1, kCryptHallPosition, 0},
+        {u"Waterfall Roar", V_TERRAIN_LAYER_TOP, 130, V_MAX_ULONG, 2, 24.0f, 48.0f, 1.5f, 1},
+        {u"Crypt Drip", V_TERRAIN_LAYER_BOTTOM, 136, kCryptHallGUID, 1, kCryptHallPosition.x, kCryptHallPosition.y,
+         0.5f, 0},
     };
     level.m_NumSounds = std::size(sounds);
     level.m_pSoundData = NewArray<SoundData>(level.m_NumSounds);
@@ -402,7 +416,7 @@ void FillMarkersSoundsAndLights(Level& level)
         sound.m_Volume = 0.7f - 0.2f * static_cast<float>(s);
         sound.m_SoundValue1 = 4.0f;
         sound.m_SoundValue2 = 20.0f;
-        sound.m_HeightOffset = 1.5f;
+        sound.m_HeightOffset = sounds[s].height;
         sound.m_TerrainLayer = sounds[s].layer;
         sound.m_GUID = sounds[s].guid;
         sound.m_RoomGUID = sounds[s].room;
@@ -410,32 +424,36 @@ void FillMarkersSoundsAndLights(Level& level)
         sound.m_pSoundNodes = NewArray<SoundNodeData>(sound.m_NumSoundNodes);
         for (uint32_t n = 0; n < sound.m_NumSoundNodes; ++n)
         {
-            sound.m_pSoundNodes[n].m_Position = sounds[s].position + V_Vector(4.0f * static_cast<float>(n), 0, 0);
+            const float height = sounds[s].height + 0.25f * static_cast<float>(n);
+            sound.m_pSoundNodes[n].m_Position =
+                OnGround(level, sounds[s].layer, sounds[s].x + 4.0f * static_cast<float>(n), sounds[s].y, height);
             sound.m_pSoundNodes[n].m_GUID = sounds[s].guid + 1 + n;
             // A node's word is its height offset.
-            sound.m_pSoundNodes[n].m_NodeFlag = std::bit_cast<uint32_t>(0.25f * static_cast<float>(n));
+            sound.m_pSoundNodes[n].m_NodeFlag = std::bit_cast<uint32_t>(height);
         }
         sound.m_SoundFlag = sounds[s].overridesGameVolume;
     }
 
     // A torch by the camp fire and one in the crypt's hall.
+    constexpr float kTorchHeight = 2.0f;
     const struct
     {
         const char16_t* name;
         uint32_t layer, guid, room;
-        V_Vector position;
+        float x, y;
     } lights[] = {
-        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, V_Vector(22.0f, 19.0f, 2.0f)},
-        {u"Crypt Torch", V_TERRAIN_LAYER_BOTTOM, 138, kCryptHallGUID, kCryptHallPosition + V_Vector(0, 2.0f, 2.0f)},
+        {u"Torch Glow", V_TERRAIN_LAYER_TOP, 135, V_MAX_ULONG, 22.0f, 19.0f},
+        {u"Crypt Torch", V_TERRAIN_LAYER_BOTTOM, 138, kCryptHallGUID, kCryptHallPosition.x,
+         kCryptHallPosition.y + 2.0f},
     };
     level.m_NumLights = std::size(lights);
     level.m_pLightData = NewArray<LightData>(level.m_NumLights);
     for (uint32_t l = 0; l < level.m_NumLights; ++l)
     {
         LightData& light = level.m_pLightData[l];
-        light.m_Position = lights[l].position;
+        light.m_Position = OnGround(level, lights[l].layer, lights[l].x, lights[l].y, kTorchHeight);
         light.m_NameID = NameID(level, lights[l].name);
-        light.m_HeightOffset = 2.0f;
+        light.m_HeightOffset = kTorchHeight;
         // Latest first, as the editor stores a light's key frames.
         for (float time : {0.6f, 0.1f})
         {
@@ -550,12 +568,12 @@ void FillCameras(Level& level)
                                 terrain.GetNumVertsDeep(), pHeights);
     }
 
-    // Two boundaries a layer, the first of each the active one.
+    // Two boundaries a layer, the first of each the layer's default.
     const struct
     {
         const char16_t* name;
         uint32_t layer;
-        uint8_t isActive;
+        uint8_t isDefault;
         float left, right, top, bottom;
     } boundaries[] = {
         {u"North Edge", V_TERRAIN_LAYER_TOP, 1, 4.0f, 5.0f, 6.0f, 7.0f},
@@ -569,7 +587,7 @@ void FillCameras(Level& level)
     {
         CameraBoundaryData& boundary = level.m_pCameraBoundaryData[b];
         boundary.m_TerrainLayer = boundaries[b].layer;
-        boundary.m_IsActive = boundaries[b].isActive;
+        boundary.m_IsDefault = boundaries[b].isDefault;
         boundary.m_NameID = NameID(level, boundaries[b].name);
         boundary.m_CameraRect[CAMERA_RECT_LEFT] = boundaries[b].left;
         boundary.m_CameraRect[CAMERA_RECT_RIGHT] = boundaries[b].right;
@@ -701,7 +719,9 @@ void FillDungeonsTrapsAndSpawns(Level& level)
     trap.m_NameID = NameID(level, u"Spike Pit");
     trap.m_TypeIndex = 0;
     trap.m_TriggerPoints.AddTail(point(u"Pit Edge", 231, V_Vector(14.0f, 14.0f, 0.0f), 0));
-    trap.m_DisarmPoints.AddTail(point(u"Pit Lever", 232, V_Vector(16.0f, 12.0f, 0.0f), 0));
+    TrapPointData lever = point(u"Pit Lever", 232, V_Vector(12.0f, 44.0f, 0.0f), 2);
+    lever.m_EditorObjectGUID = 105;
+    trap.m_DisarmPoints.AddTail(lever);
     trap.m_EffectPoints.AddTail(point(u"Pit Blades", 233, V_Vector(14.0f, 13.0f, 0.0f), 3));
     trap.m_Charges = 3;
     trap.m_PhysicalDamage = 25.0f;
@@ -776,6 +796,7 @@ const std::vector<SampleEditorLevel::ObjectType>& SampleEditorLevel::ObjectTypes
         {2, 3, u"Crypt Room", u"OBJECT_CRYPT_ROOM", SampleModelArchives::kDungeonRoomModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 4, u"Crypt Wall", u"OBJECT_CRYPT_WALL", SampleModelArchives::kDungeonWallModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 5, u"Crypt Arch", u"OBJECT_CRYPT_ARCH", SampleModelArchives::kDungeonArchModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
+        {2, 6, u"Cloud Stone", u"OBJECT_CLOUD_STONE", SampleModelArchives::kCloudStoneModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0, false, true},
         // The town grids' objects: the Markers mode makes its grids and its placement preview of these rows.
         {2, 308, u"Town Grid", u"OBJECT_TOWN_GRID", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},
         {2, 578, u"Expansion Town Grid", u"OBJECT_EXPANSION_TOWN_GRID", SampleModelArchives::kBannerModelID, V_MAX_ULONG, V_MAX_ULONG, false, 0},

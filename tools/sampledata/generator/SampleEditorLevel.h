@@ -41,6 +41,7 @@ public:
         bool castsShadows;
         uint32_t maxHealth; // 0: the type has no health
         bool joinable = false; // hangs at the joints of placed objects
+        bool showsClouds = false; // its model shows the clouds of the ground (objects only)
     };
     static const std::vector<ObjectType>& ObjectTypes();
 

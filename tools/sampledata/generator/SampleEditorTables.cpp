@@ -79,6 +79,7 @@ void AddResourceTables(std::vector<SampleTableFile>& tables)
     Table(tables, u"Materials", u"MATERIAL_", {{u"Filename", kText}})
         .Row(0, u"MATERIAL_TERRAIN_DEFAULT", {T(u"TerrainDefault.vmt")})
         .Row(1, u"MATERIAL_DECAL_SCORCH", {T(u"DecalScorch.vmt")})
+        .Row(2, u"MATERIAL_OBJECT_CLOUDS", {T(u"ObjectClouds.vmt")})
         .Row(18, u"MATERIAL_SKY_DOME", {T(u"SkyDome.vmt")});
     Table(tables, u"Textures", u"TEXTURE_", {{u"Filename", kText}})
         .Row(0, u"TEXTURE_STAR_CUBEMAP", {T(u"StarCubemap.dds")})
@@ -117,23 +118,33 @@ void AddTypeTable(std::vector<SampleTableFile>& tables, uint32_t placeableType, 
                   const char16_t* prefix, const char16_t* stencilColumn, const char16_t* hierarchyName,
                   const char16_t* groupEnum, const char16_t* groupName)
 {
-    Table types(tables, name, prefix,
-                {{u"Name", kText},
-                 {u"Editor_ObjectHierarchyPosition", kInt},
-                 {u"Model", kInt},
-                 {u"ModelEvent", kInt},
-                 {u"BibDecal", kInt},
-                 {stencilColumn, kFlag},
-                 {u"MaxHealth", kInt},
-                 {u"Editor_RotationMaxZ", kReal},
-                 {u"Editor_Joinable", kFlag}});
+    // Only objects show the clouds of the ground.
+    const bool objects = placeableType == 2;
+    std::vector<TableColumn> columns = {{u"Name", kText},           {u"Editor_ObjectHierarchyPosition", kInt},
+                                        {u"Model", kInt},           {u"ModelEvent", kInt},
+                                        {u"BibDecal", kInt},        {stencilColumn, kFlag},
+                                        {u"MaxHealth", kInt},       {u"Editor_RotationMaxZ", kReal},
+                                        {u"Editor_Joinable", kFlag}};
+    if (objects)
+        columns.push_back({u"ShowsClouds", kFlag});
+    Table types(tables, name, prefix, {});
+    types.Columns(columns);
     for (const SampleEditorLevel::ObjectType& type : SampleEditorLevel::ObjectTypes())
         if (type.placeableType == placeableType)
-            types.Row(type.row, type.enumName,
-                      {T(type.name), I(0), I(static_cast<int32_t>(type.modelID)),
-                       I(static_cast<int32_t>(type.modelEventID)), I(static_cast<int32_t>(type.decalRow)),
-                       I(type.castsShadows ? 1 : 0), I(static_cast<int32_t>(type.maxHealth)), R(180.0f),
-                       I(type.joinable ? 1 : 0)});
+        {
+            std::vector<TableCell> cells = {T(type.name),
+                                            I(0),
+                                            I(static_cast<int32_t>(type.modelID)),
+                                            I(static_cast<int32_t>(type.modelEventID)),
+                                            I(static_cast<int32_t>(type.decalRow)),
+                                            I(type.castsShadows ? 1 : 0),
+                                            I(static_cast<int32_t>(type.maxHealth)),
+                                            R(180.0f),
+                                            I(type.joinable ? 1 : 0)};
+            if (objects)
+                cells.push_back(I(type.showsClouds ? 1 : 0));
+            types.Row(type.row, type.enumName, cells);
+        }
     const std::u16string hierarchyPrefix = std::u16string(prefix) + u"HIERARCHY_";
     Table(tables, hierarchyName, hierarchyPrefix.c_str(), {{u"Name", kText}, {u"Parent", kInt}})
         .Row(0, groupEnum, {T(groupName), I(-1)});
@@ -153,6 +164,8 @@ void AddObjectTables(std::vector<SampleTableFile>& tables)
              {T(u"CryptWall.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kDungeonArchModelID, u"MODEL_CRYPT_ARCH",
              {T(u"CryptArch.vmd"), R(1.0f), R(1.0f), R(1.0f)})
+        .Row(SampleModelArchives::kCloudStoneModelID, u"MODEL_CLOUD_STONE",
+             {T(u"CloudStone.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kSlopeNodeModelID, u"MODEL_SLOPE_NODE",
              {T(u"SlopeNode.vmd"), R(1.0f), R(1.0f), R(1.0f)})
         .Row(SampleModelArchives::kLightMarkerModelID, u"MODEL_LIGHT_MARKER",

@@ -65,6 +65,15 @@ void SampleModelArchives::AddModels(ArkWriter& writer)
     const std::vector<uint8_t> capBytes = cap.Build();
     Add(writer, u"CryptWall.vmd", capBytes, false);
     Add(writer, u"CryptArch.vmd", capBytes, false);
+    // The stone: the banner's box in the material that shows the clouds of the ground on its second stage.
+    ModelDataFileWriter stone = banner;
+    V_MaterialResource material;
+    material.AddResourceID(kObjectCloudsMaterialID);
+    material.SetLODCount(1);
+    material.SetLODEntry(0, 0);
+    stone.materials = {material};
+    stone.materialIndex = 0;
+    Add(writer, u"CloudStone.vmd", stone.Build(), false);
     AddMarkerModels(writer);
 }
 

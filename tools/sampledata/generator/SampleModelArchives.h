@@ -5,7 +5,8 @@
 // models of the static class whose one box (layer 0) stands half a unit each way around (0, 0, 1), a third like
 // them that shows the static box mesh (the banner, 2), a fourth that carries the deck (3), a dungeon room on the deck
 // with three flagged doorway joints (4), a wall (5) and an arch (6) piece showing the box on a flagged attach joint,
-// then the editor's marker models (bare models of the static class with one looping state) at 80 (slope nodes),
+// a stone (7) showing the box in a material of its own whose second stage takes the ground's clouds, then the
+// editor's marker models (bare models of the static class with one looping state) at 80 (slope nodes),
 // 1478, 1480 and 1481.
 // The Skeletons archive holds the room's (entry 1) and the pieces' (entry 2) skeletons.
 
@@ -24,6 +25,9 @@ public:
     static constexpr unsigned kDungeonRoomModelID = 4;
     static constexpr unsigned kDungeonWallModelID = 5;
     static constexpr unsigned kDungeonArchModelID = 6;
+    static constexpr unsigned kCloudStoneModelID = 7;
+    // The Materials archive's entry of the stone's material.
+    static constexpr unsigned kObjectCloudsMaterialID = 2;
     static constexpr unsigned kDungeonRoomSkeletonID = 1;
     static constexpr unsigned kDungeonCapSkeletonID = 2;
     static constexpr unsigned kSlopeNodeModelID = 80;

@@ -219,6 +219,20 @@ bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter&
     scorch.SetSingleTexture(hScorch);
     scorch.SetAddressU(0, D3DTADDRESS_CLAMP);
     scorch.SetAddressV(0, D3DTADDRESS_CLAMP);
+    // 2: placed objects that show the clouds of the ground: the lit vertex colour darkened by the cloud texture
+    // (coordinates 1).
+    V_Material objectClouds;
+    objectClouds.Initialize();
+    objectClouds.SetColorOp(0, D3DTOP_SELECTARG1);
+    objectClouds.SetColorArg1(0, D3DTA_DIFFUSE);
+    objectClouds.SetAlphaOp(0, D3DTOP_SELECTARG1);
+    objectClouds.SetAlphaArg1(0, D3DTA_DIFFUSE);
+    objectClouds.SetColorOp(1, D3DTOP_MODULATE);
+    objectClouds.SetColorArg1(1, D3DTA_TEXTURE);
+    objectClouds.SetColorArg2(1, D3DTA_CURRENT);
+    objectClouds.SetAlphaOp(1, D3DTOP_SELECTARG1);
+    objectClouds.SetAlphaArg1(1, D3DTA_CURRENT);
+    objectClouds.SetTexCoordIndex(1, 1);
     // 18: the sky dome's, the base sky modulated by the vertex colour with the cloudy sky blended over it by the
     // texture factor's alpha.
     V_Material skyDome;
@@ -231,8 +245,10 @@ bool SampleTextureAssets::AddMaterials(const std::u16string& scratch, ArkWriter&
     skyDome.SetColorArg1(1, D3DTA_TEXTURE);
     skyDome.SetColorArg2(1, D3DTA_CURRENT);
     skyDome.SetTexCoordIndex(1, 1);
-    const std::pair<const V_Material*, const char16_t*> files[] = {
-        {&terrain, u"TerrainDefault.vmt"}, {&scorch, u"DecalScorch.vmt"}, {&skyDome, u"SkyDome.vmt"}};
+    const std::pair<const V_Material*, const char16_t*> files[] = {{&terrain, u"TerrainDefault.vmt"},
+                                                                   {&scorch, u"DecalScorch.vmt"},
+                                                                   {&objectClouds, u"ObjectClouds.vmt"},
+                                                                   {&skyDome, u"SkyDome.vmt"}};
     bool written = true;
     for (const auto& [material, name] : files)
     {

@@ -322,7 +322,7 @@ void FillCameras(Counter& c, Level& level)
     level.m_pCameraBoundaryData = NewArray<CameraBoundaryData>(1);
     CameraBoundaryData& boundary = level.m_pCameraBoundaryData[0];
     boundary.m_TerrainLayer = 1;
-    boundary.m_IsActive = 1;
+    boundary.m_IsDefault = 1;
     boundary.m_NameID = 0;
     for (float& value : boundary.m_CameraRect)
         value = c.F32();
