@@ -101,12 +101,11 @@ bool ReadPlayer(V_File& file, PlayerData& player)
 
 bool Level::Save(const V_String& path)
 {
+    // A file that cannot be written (read-only, immutable, on a read-only mount, a folder) is an answer for the
+    // caller to give the user, not a fault of the program.
     V_File file;
     if (!file.OpenForWrite(path.GetBuffer(), false, false))
-    {
-        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
         return false;
-    }
     // The file gathers the sections' small writes into large ones; what a failed section leaves never takes the
     // old file's place.
     PackTerrainVertexBlocks();

@@ -57,28 +57,43 @@ bool RunUnprivileged(const std::function<bool()>& check)
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool LeaveUnfinishedSave(const std::u16string& path, const std::string& contents)
+bool LeaveUnfinishedSave(const std::u16string& path, const std::string& contents, SaveKill when)
 {
+    static SaveKill s_When;
+    s_When = when;
     const pid_t child = ::fork();
     if (child < 0)
         return false;
     if (child == 0)
     {
+        const rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         Win32FileSave save;
         DWORD written = 0;
         if (contents.size() <= kUnfinishedSaveLimit || !save.Begin(path.c_str(), 0, 0) ||
             !WriteFile(save.GetHandle(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr))
             ::_exit(1);
-        // Growing any file past the limit now ends the child; the copy and the record are far smaller.
-        const rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit fileSize = {kUnfinishedSaveLimit, kUnfinishedSaveLimit};
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        if (when == SaveKill::kWhileWriting)
+            ::raise(SIGKILL);
+        Win32SetTestSaveStageHook(
+            [](Win32SaveStage stage)
+            {
+                if ((stage == Win32SaveStage::kCopyKept && s_When == SaveKill::kBeforeCopyIn) ||
+                    (stage == Win32SaveStage::kCopiedIn && s_When == SaveKill::kAfterCopyIn))
+                    ::raise(SIGKILL);
+            });
+        if (when == SaveKill::kDuringCopyIn)
+        {
+            // Growing any file past the limit now ends the child; the copy and the record are far smaller.
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit fileSize = {kUnfinishedSaveLimit, kUnfinishedSaveLimit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        }
         save.Commit();
         ::_exit(2);
     }
     int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    const int expected = when == SaveKill::kDuringCopyIn ? SIGXFSZ : SIGKILL;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == expected;
 }
 } // namespace VorneTest

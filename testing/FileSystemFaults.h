@@ -26,9 +26,19 @@ private:
 // else in this process. The check's answer; false when it could not be run.
 bool RunUnprivileged(const std::function<bool()>& check);
 
-// Saves new contents over a file that is written in place (one with a second name) in a child process that dies
-// part-way through writing them over it, as a crash would: the file is left cut short, with the copy of its old
-// contents and the record of the unfinished save. The new contents must be larger than 16 KiB. True when the child
-// died so.
-bool LeaveUnfinishedSave(const std::u16string& path, const std::string& contents);
+// When a save in place is killed.
+enum class SaveKill
+{
+    kWhileWriting, // before its commit: the file untouched, no copy of it yet
+    kBeforeCopyIn, // the copy of the old contents kept, the file untouched
+    kDuringCopyIn, // part-way through writing the new contents over the file: the file cut short
+    kAfterCopyIn,  // the file whole with the new contents, the copy and the record not yet removed
+};
+
+// Saves new contents over a file that is written in place (one with a second name) in a child process that dies at
+// the moment asked for, as a crash would, leaving what a save in place leaves then (the copy of the old contents
+// and the record of the unfinished save among it). The new contents must be larger than 16 KiB. True when the
+// child died so.
+bool LeaveUnfinishedSave(const std::u16string& path, const std::string& contents,
+                         SaveKill when = SaveKill::kDuringCopyIn);
 } // namespace VorneTest

@@ -3,7 +3,9 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libwxgtk3.2-dev libegl-dev libgl-dev
       libgl1-mesa-dri libdw-dev libsdl2-dev libvorbis-dev libogg-dev xvfb xauth clang libclang-rt-14-dev lld
-      sox)
+      sox
+      # The editor's smoke test: a window manager, keys and clicks, window lists and pictures of the display.
+      openbox xdotool x11-utils imagemagick)
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

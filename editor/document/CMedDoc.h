@@ -187,9 +187,14 @@ public:
     bool IsAtOrBeforeCurrent(HistoryNode* pNode) const;
     HistoryNode* GetCurrentHistoryNode() const { return m_pCurrentHistoryNode; }
 
-    // Registry settings.
+    // Registry settings. A save that fails says so (ReportSettingsNotSaved) unless a batch around it saves later.
     void LoadSettings();
     void SaveSettings();
+    // Tells the user that the application's settings file is refused (too large, unreadable): read as empty and
+    // never written. Called once at start-up.
+    static void ReportRefusedSettingsFile();
+    // Tells the user that the settings could not be saved (the file keeps what it had).
+    static void ReportSettingsNotSaved();
 
     // Framework overrides: the level file is read and written by the document itself.
     BOOL OnNewDocument() override;
@@ -210,10 +215,13 @@ public:
     void ClearCameraWaypoints();
     // The game database's pack under the start folder, with exactly one separator before "Database".
     static V_String GetDatabasePath(const V_String& startFolder);
-    // The backup kept beside a level file while it is saved: the extension replaced by ".bak".
+    // The backup a save keeps of the level with Back Up Map on: the extension replaced by ".bak".
     static V_String GetBackupPath(const V_String& path);
     // Whether the backup path names the level itself (a .bak opened and saved again), which then has no backup.
     static bool IsOwnBackup(const V_String& path, const V_String& backup);
+    // Whether a backup may take the name: nothing has it, or a level does (the backup of an earlier save). Any other
+    // file of that name is the user's, and stays.
+    static bool IsBackupNameFree(const V_String& backup);
     // Tells the user of every save in place of an earlier run that did not finish, and where the level as it was
     // before that save is kept. Called once at start-up.
     static void ReportUnfinishedSaves();
@@ -661,6 +669,8 @@ public:
     bool m_IsAppActive = false;
     bool m_AllowSwapChainResize = false;
     bool m_InSizeMove = false;
+    // The 3D view could not make its device: the editor runs without its picture, and no level can be built.
+    bool m_HasNoDevice = false;
     // The regions do not show the passability any more (a new level, a new bottom layer).
     bool m_AreRegionsStale = false;
     uint64_t m_GroundEdits = 0;
@@ -765,6 +775,12 @@ private:
 
     // Open's work once the rasterizer runs: the level read and the editor rebuilt from it.
     bool OpenLevel(const V_String& path);
+    // New and Open say that no level can be built without the 3D view's device; true when refused.
+    bool RefuseWithoutDevice();
+    // A new or opened level is edited from its surface: the level about to be built is worked on as its top layer,
+    // and, once built, the frame follows. True when the bottom layer was the edited one.
+    bool LeaveBottomLayer();
+    void ShowTopLayer();
     bool IsHistoryWindowVisible() const;
     void SetUpObjectSorts(float width, float depth);
     void RecordFileTimes(const V_String& path);

@@ -18,6 +18,7 @@
 #include "game/SkyDome.h"
 
 #include "editor/dungeons/DungeonCmd.h"
+#include "editor/shell/MainFrame.h"
 #include "editor/shell/RasterView.h"
 #include "editor/terrain/Editor_Terrain.h"
 #include "game/GameConstants.h"
@@ -29,6 +30,7 @@
 #include "V_HyperTerrain/V_HyperTerrain2.h"
 #include "V_HyperTerrain/V_HyperTerrain2Layer.h"
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "V_Standard/files/V_File.h"
 #include "V_Terrain/V_Terrain.h"
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Trace.h"
@@ -261,6 +263,12 @@ BOOL CMedDoc::OnNewDocument()
         return TRUE;
     }
 
+    if (RefuseWithoutDevice())
+    {
+        m_strPathName = pathName;
+        SetModifiedFlag(wasModified);
+        return FALSE;
+    }
     MedNewLevelSettings settings;
     if (m_pNewLevelSource == nullptr || !m_pNewLevelSource->AskNewLevel(settings))
     {
@@ -273,6 +281,7 @@ BOOL CMedDoc::OnNewDocument()
     m_CheckFileOnFocus = true;
     m_HasNoFile = true;
     ClearDocument();
+    const bool leftBottomLayer = LeaveBottomLayer();
     bool success = m_TerrainManager.CreateTerrains(this, V_TERRAIN_LAYER_TOTAL);
     V_ASSERT(success);
     m_TrapManager.Reset(this);
@@ -341,6 +350,8 @@ BOOL CMedDoc::OnNewDocument()
     InitDecalManagers();
     SetModifiedFlag(TRUE);
     NotifyViews(MEDDOC_VIEW_CODE_LEVEL_LOADED);
+    if (leftBottomLayer)
+        ShowTopLayer();
     m_CameraBoundaryManager.CreateDefaults();
     // A new level has the dungeon new rooms go to, as an opened level without dungeons has.
     m_EditorObjectManager.AddDungeon(V_String(u"Default"));
@@ -376,6 +387,8 @@ BOOL CMedDoc::OnNewDocument()
 
 BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    if (RefuseWithoutDevice())
+        return FALSE;
     V_String path;
     path = lpszPathName;
     // The file is read before anything of the open level is let go: one that is no level leaves the document as it
@@ -393,12 +406,18 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_IsOpening = true;
 
     bool result = true;
+    bool leftBottomLayer = false;
     if (!V_Rasterizer::IsInitialized())
         // A file named on the command line: the 3D view opens it once the rasterizer runs.
         m_PendingOpenPath = path;
     else
+    {
+        leftBottomLayer = LeaveBottomLayer();
         result = OpenLevel(path);
+    }
 
+    if (leftBottomLayer)
+        ShowTopLayer();
     m_EditorObjectManager.OnTerrainLayerChanged();
     m_SoundManager.ActivateCurrentLayerSounds();
     UpdateEffectWind();
@@ -406,7 +425,39 @@ BOOL CMedDoc::OnOpenDocument(LPCTSTR lpszPathName)
     UpdateCameraMeshBuffers();
     if (result && m_LevelSystem.DoesTerrainExist())
         DropOffGridPatches(*this);
+    // The level is as its file has it: closing it now asks nothing. The start-up's New that builds no level is
+    // behind us: the next New is the user's.
+    if (result)
+    {
+        SetModifiedFlag(FALSE);
+        m_SkipNextNewDialog = false;
+    }
     return result ? TRUE : FALSE;
+}
+
+bool CMedDoc::RefuseWithoutDevice()
+{
+    if (!m_HasNoDevice)
+        return false;
+    AfxMessageBox(u"The 3D view could not create its OpenGL device, so no level can be made or opened.",
+                  MB_ICONEXCLAMATION);
+    return true;
+}
+
+bool CMedDoc::LeaveBottomLayer()
+{
+    // The new level may have no bottom layer: nothing of it may be built on, or looked up in, the old level's layer.
+    if (m_CurrentTerrainLayer != V_TERRAIN_LAYER_BOTTOM)
+        return false;
+    m_CurrentTerrainLayer = V_TERRAIN_LAYER_TOP;
+    m_LevelSystem.m_ActiveTerrainLayer = V_TERRAIN_LAYER_TOP;
+    return true;
+}
+
+void CMedDoc::ShowTopLayer()
+{
+    if (g_pMainFrame != nullptr && m_TerrainManager.GetEditorTerrain(V_TERRAIN_LAYER_TOP) != nullptr)
+        g_pMainFrame->SwitchTerrainLayer(V_TERRAIN_LAYER_BOTTOM, V_TERRAIN_LAYER_TOP);
 }
 
 bool CMedDoc::OpenLevel(const V_String& path)
@@ -551,6 +602,13 @@ bool CMedDoc::IsOwnBackup(const V_String& path, const V_String& backup)
     return path.Compare(backup, false) == 0 || V_File::IsSameFile(path.GetBuffer(), backup.GetBuffer());
 }
 
+bool CMedDoc::IsBackupNameFree(const V_String& backup)
+{
+    if (!V_File::FileExists(backup.GetBuffer()))
+        return true;
+    return !V_File::IsFolder(backup.GetBuffer()) && Level::IsLevelFile(backup);
+}
+
 void CMedDoc::ReportUnfinishedSaves()
 {
     V_String file;
@@ -613,12 +671,15 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
             ++m_LevelSystem.m_MarkerType1Count;
     m_LevelSystem.m_NumMiniMaps = m_TerrainManager.GetNumEditorTerrains();
 
-    // A first save has no file to copy: the failed copy is of no concern. A level saved under its own backup's name
-    // has no backup: the copy would be the level itself, and removing it afterwards would remove the level.
+    // With Back Up Map on, the level as it was waits in a hidden copy beside it while the save runs and becomes its
+    // backup once the save is good; a failed save leaves the old level itself, and no copy. A first save has nothing
+    // to copy. A level saved under its own backup's name has no backup: the copy would be the level itself.
     const V_String backup = GetBackupPath(path);
-    const bool hasBackup = !IsOwnBackup(path, backup);
-    if (hasBackup)
-        V_File::CopyFile(path.GetBuffer(), backup.GetBuffer());
+    const bool keepsBackup = m_BackUpMap && !backup.IsEmpty() && !IsOwnBackup(path, backup);
+    const bool hadFile = V_File::FileExists(path.GetBuffer()) && !V_File::IsFolder(path.GetBuffer());
+    V_FileCopy previous;
+    if (keepsBackup && hadFile)
+        previous.Make(path.GetBuffer(), backup.GetBuffer());
     const bool result = m_LevelSystem.Save(path);
     ReturnExportedLakeWater();
     m_LevelSystem.ClearStorage();
@@ -630,10 +691,12 @@ BOOL CMedDoc::OnSaveDocument(LPCTSTR lpszPathName)
         m_HasNoFile = false;
         m_FilePath = path;
         RecordFileTimes(path);
-        if (!m_BackUpMap && hasBackup && !backup.IsEmpty())
+        if (keepsBackup && hadFile && !(IsBackupNameFree(backup) && previous.KeepAs(backup.GetBuffer())))
         {
-            V_File::SetAttributes(V_FILE_ATTRIBUTE_NORMAL, backup.GetBuffer());
-            V_File::DeleteFile(backup.GetBuffer());
+            V_String message;
+            message.Format(u"The map was saved, but the map as it was before could not be kept in\n%s",
+                           Win32ToDisplayPath(backup.GetBuffer()).c_str());
+            AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
         }
     }
     else

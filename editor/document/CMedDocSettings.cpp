@@ -3,6 +3,8 @@
 #include "editor/shell/RasterView.h"
 
 #include "mfc/app/CWinApp.h"
+#include "win32/Win32Path.h"
+#include "win32/Win32Profile.h"
 
 #include "V_Sound/V_SoundManager.h"
 
@@ -75,12 +77,12 @@ const WindowPositionKeys kToolWindows[] = {
     {u"PropertySheetX", u"PropertySheetY", &CMedDoc::m_PropertySheetX, &CMedDoc::m_PropertySheetY},
 };
 
-V_String CustomColorKey(uint32_t number)
-{
-    V_String key;
-    key.Format(u"%s %d", u"CustomColor", static_cast<int32_t>(number));
-    return key;
-}
+// "CustomColor 1" ... "CustomColor 16", in the order of m_CustomColors.
+const char16_t* const kCustomColorKeys[16] = {
+    u"CustomColor 1",  u"CustomColor 2",  u"CustomColor 3",  u"CustomColor 4",  u"CustomColor 5",  u"CustomColor 6",
+    u"CustomColor 7",  u"CustomColor 8",  u"CustomColor 9",  u"CustomColor 10", u"CustomColor 11", u"CustomColor 12",
+    u"CustomColor 13", u"CustomColor 14", u"CustomColor 15", u"CustomColor 16",
+};
 
 // A text setting as the document keeps it. The settings file is outside input: a value longer than a string holds
 // is refused, and the default stands.
@@ -100,12 +102,23 @@ float ReadUnsignedAsFloat(CWinApp& app, const char16_t* key, int32_t defaultValu
 }
 
 // The integer part of a setting, as the registry's 32-bit value; a value past the signed range wraps the way its
-// unsigned read produced it, so what was read is written back.
+// unsigned read produced it.
 int32_t TruncateToRegistryInt(float value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 9.0e18f)
         return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value)));
+}
+
+// A speed or the clip plane, as ReadUnsignedAsFloat's value times readScale. A stored integer that still reads as the
+// document's value stays as the user wrote it: a float holds no integer past 2^24 exactly, and one past 2^32 - 128
+// would come back as 2^32, which wraps to 0.
+void WriteFloatSetting(CWinApp& app, const char16_t* key, float value, float readScale, float writeScale)
+{
+    if (!app.GetProfileString(kSettingsSection, key, u"").IsEmpty() &&
+        ReadUnsignedAsFloat(app, key, 0) * readScale == value)
+        return;
+    app.WriteProfileInt(kSettingsSection, key, TruncateToRegistryInt(value * writeScale));
 }
 } // namespace
 
@@ -114,6 +127,8 @@ void CMedDoc::LoadSettings()
     CWinApp* app = AfxGetApp();
     if (app == nullptr)
         return;
+    // One read of the file for every setting.
+    Win32ProfileBatch batch;
 
     for (const BrushFileKey& key : kBrushFileKeys)
         m_BrushFileNames[key.m_Tool] = ReadProfileText(*app, kBrushFilesSection, key.m_Key, kDefaultBrushFile);
@@ -151,7 +166,7 @@ void CMedDoc::LoadSettings()
     }
 
     for (uint32_t i = 0; i < 16; ++i)
-        m_CustomColors[i] = app->GetProfileInt(kBrushColorsSection, CustomColorKey(i + 1).GetBuffer(), 0);
+        m_CustomColors[i] = app->GetProfileInt(kBrushColorsSection, kCustomColorKeys[i], 0);
 }
 
 void CMedDoc::SaveSettings()
@@ -160,15 +175,17 @@ void CMedDoc::SaveSettings()
     if (app == nullptr)
         return;
     CaptureToolWindowPositions();
+    // Some fifty settings: one safe save of the file, not one each.
+    Win32ProfileBatch batch;
 
     for (const BrushFileKey& key : kBrushFileKeys)
         app->WriteProfileString(kBrushFilesSection, key.m_Key, m_BrushFileNames[key.m_Tool].GetBuffer());
     app->WriteProfileString(kPathsSection, u"VDF", m_VDFPath.GetBuffer());
 
-    app->WriteProfileInt(kSettingsSection, u"Back Clip Plane", TruncateToRegistryInt(m_BackClipPlane));
-    app->WriteProfileInt(kSettingsSection, u"Scroll Speed", TruncateToRegistryInt(m_ScrollSpeed));
-    app->WriteProfileInt(kSettingsSection, u"Zoom Speed", TruncateToRegistryInt(m_ZoomSpeed * 10.0f));
-    app->WriteProfileInt(kSettingsSection, u"Rotate Speed", TruncateToRegistryInt(m_RotateSpeed));
+    WriteFloatSetting(*app, u"Back Clip Plane", m_BackClipPlane, 1.0f, 1.0f);
+    WriteFloatSetting(*app, u"Scroll Speed", m_ScrollSpeed, 1.0f, 1.0f);
+    WriteFloatSetting(*app, u"Zoom Speed", m_ZoomSpeed, 0.1f, 10.0f);
+    WriteFloatSetting(*app, u"Rotate Speed", m_RotateSpeed, 1.0f, 1.0f);
     app->WriteProfileInt(kSettingsSection, u"Back Up Map", m_BackUpMap ? 1 : 0);
     app->WriteProfileInt(kSettingsSection, u"StatWindowX", m_StatWindowX);
     app->WriteProfileInt(kSettingsSection, u"StatWindowY", m_StatWindowY);
@@ -196,8 +213,35 @@ void CMedDoc::SaveSettings()
     }
 
     for (uint32_t i = 0; i < 16; ++i)
-        app->WriteProfileInt(kBrushColorsSection, CustomColorKey(i + 1).GetBuffer(),
-                             static_cast<int32_t>(m_CustomColors[i]));
+        app->WriteProfileInt(kBrushColorsSection, kCustomColorKeys[i], static_cast<int32_t>(m_CustomColors[i]));
+    if (!batch.Commit())
+        ReportSettingsNotSaved();
+}
+
+void CMedDoc::ReportRefusedSettingsFile()
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->ProfileFile().empty())
+        return;
+    const Win32ProfileState state = Win32GetProfileState(app->ProfileFile());
+    if (state == Win32ProfileState::kUsable)
+        return;
+    V_String message;
+    message.Format(u"The settings file\n%s\n%s The editor starts with its default settings and leaves the file as it "
+                   u"is.",
+                   Win32ToDisplayPath(app->ProfileFile()).c_str(),
+                   state == Win32ProfileState::kTooLarge ? u"is larger than 1 MB and was not read."
+                                                         : u"could not be read.");
+    AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
+}
+
+void CMedDoc::ReportSettingsNotSaved()
+{
+    CWinApp* app = AfxGetApp();
+    V_String message;
+    message.Format(u"The settings could not be saved to\n%s\nThe changes made to them are lost.",
+                   app != nullptr ? Win32ToDisplayPath(app->ProfileFile()).c_str() : u"");
+    AfxMessageBox(message.GetBuffer(), MB_ICONEXCLAMATION);
 }
 
 void CMedDoc::CaptureToolWindowPositions()

@@ -10,7 +10,6 @@
 #include "mfc/app/CWinApp.h"
 #include "mfc/dialogs/CFileDialog.h"
 
-#include "V_Standard/system/V_Assert.h"
 #include "win32/Win32Path.h"
 
 #include <memory>
@@ -116,7 +115,7 @@ bool CMedDoc::WriteSideFile(MedSideFileKind kind, const V_String& path)
     V_File file;
     if (!file.OpenForWrite(path.GetBuffer(), false, false))
     {
-        V_Assert::RaiseAndBreak(u"success", V_THIS_FILE, __LINE__, u"");
+        ReportSideFile(path, u" could not be written; nothing was exported.");
         return false;
     }
     FillSideFileStorage(kind);
@@ -136,7 +135,10 @@ bool CMedDoc::ReadSideFile(MedSideFileKind kind, const V_String& path)
 {
     V_File file;
     if (!file.OpenForRead(path.GetBuffer()))
+    {
+        ReportSideFile(path, u" could not be read; nothing was imported.");
         return false;
+    }
     // A level used for its storage arrays alone, so a damaged file changes nothing of this one.
     auto pStorage = std::make_unique<Level>();
     V_StringTable names;

@@ -8,9 +8,29 @@
 
 #include "mfc/app/CWinApp.h"
 #include "win32/Win32Folders.h"
+#include "win32/Win32Profile.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+// Where the editor's settings file goes: in memory where the system has a folder there, so that the settings a
+// target saves (through the synced save the editor uses) cost no flush to the disk. Removed when the process ends.
+inline std::string FuzzSettingsFolder(const std::string& fallback)
+{
+    // Plain characters: the clean-up at exit runs after the destructors of static strings.
+    static char s_Folder[] = "/dev/shm/fuzz-settings-XXXXXX";
+    static const bool s_Made = []
+    {
+        if (::mkdtemp(s_Folder) == nullptr)
+            return false;
+        std::atexit([] { std::filesystem::remove_all(s_Folder); });
+        return true;
+    }();
+    return s_Made ? std::string(s_Folder) : fallback;
+}
 
 struct FuzzEditor
 {
@@ -23,8 +43,7 @@ inline FuzzEditor& TheFuzzEditor()
     static FuzzEditor s_Editor = []
     {
         const std::u16string& folder = FuzzSampleDataFolder();
-        const std::string config = Win32ToNativePath(folder + u"\\config");
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", FuzzSettingsFolder(Win32ToNativePath(folder + u"\\config")).c_str(), 1);
         Win32SetTestModuleFileName((folder + u"\\ZYNEditor").c_str());
         FuzzEditor editor;
         editor.pApp = new CWinApp(u"ZYNEditor");
@@ -44,4 +63,25 @@ inline FuzzEditor& TheFuzzEditor()
         return editor;
     }();
     return s_Editor;
+}
+
+// The bytes as the editor's settings file. Written as a program that edits the file would write it, without the
+// synced save of the editor's own writes, which would cost each input a flush to the disk; the settings layer reads
+// the file again because its bytes changed.
+inline void FuzzWriteSettingsFile(FuzzEditor& editor, const uint8_t* data, size_t size)
+{
+    static const std::string s_Native = Win32ToNativePath(editor.pApp->ProfileFile());
+    std::ofstream file(s_Native, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!file.flush())
+        std::abort();
+}
+
+// Ends an input of a settings target as every input begins: the editor holding the settings of an empty file, and
+// the settings layer holding nothing, so that an input frees what it allocated.
+inline void FuzzForgetSettings(FuzzEditor& editor)
+{
+    FuzzWriteSettingsFile(editor, nullptr, 0);
+    editor.pApp->LoadStdProfileSettings(8);
+    Win32ForgetProfiles();
 }

@@ -64,6 +64,7 @@ BOOL CEditorApp::InitInstance()
 
     RegisterEditorResources();
     SetRegistryKey(u"Vorne Entertainment\\Ashen Crown");
+    CMedDoc::ReportRefusedSettingsFile();
     LoadStdProfileSettings(8);
 
     CEditorCommandLineInfo cmdInfo;
@@ -90,7 +91,14 @@ BOOL CEditorApp::InitInstance()
         frame->m_pDoc = pDoc;
     m_NewLevelSource.m_pDoc = pDoc;
     pDoc->SetNewLevelSource(&m_NewLevelSource);
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && pDoc->m_HasNoDevice)
+    {
+        // Without the 3D view's device the level cannot be read: the editor runs without it, and unnamed.
+        pDoc->m_strPathName.Empty();
+        if (CDocTemplate* pTemplate = pDoc->GetDocTemplate())
+            pTemplate->SetDefaultTitle(pDoc);
+    }
+    else if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
     {
         // Opened once more now that the engine runs, and shown from above its centre as the game shows it.
         if (!pDoc->OnOpenDocument(cmdInfo.m_strFileName))

@@ -93,6 +93,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, COXFrameWndSizeDock)
 BEGIN_MESSAGE_MAP(CMainFrame, COXFrameWndSizeDock)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_ENDSESSION()
 ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_ACTIVATEAPP()
@@ -409,6 +410,20 @@ void CMainFrame::SaveWindowSettings()
 
 void CMainFrame::OnClose()
 {
+    SaveFrameAndDocumentSettings();
+    COXFrameWndSizeDock::OnClose();
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding)
+{
+    // The session ends without a close: what a close keeps is kept now, and the level is let go unsaved.
+    if (bEnding)
+        SaveFrameAndDocumentSettings();
+    COXFrameWndSizeDock::OnEndSession(bEnding);
+}
+
+void CMainFrame::SaveFrameAndDocumentSettings()
+{
     auto* pDoc = static_cast<CMedDoc*>(GetActiveDocument());
     V_ASSERT(pDoc);
     if (pDoc != nullptr)
@@ -430,8 +445,9 @@ void CMainFrame::OnClose()
         SaveBarState(kBarsSection);
         if (pDoc != nullptr)
             pDoc->SaveSettings();
+        if (!batch.Commit())
+            CMedDoc::ReportSettingsNotSaved();
     }
-    COXFrameWndSizeDock::OnClose();
 }
 
 void CMainFrame::OnShowToolbar()
@@ -539,15 +555,18 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return COXFrameWndSizeDock::WindowProc(message, wParam, lParam);
 }
 
+bool CMainFrame::FocusIsTextField()
+{
+    const HWND focus = ::GetFocus();
+    return focus != nullptr && (::SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN || pMsg->message == kImeKeyDown)
-    {
-        const auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
-        const CRasterView* pView = pDoc != nullptr ? pDoc->m_pRasterView : nullptr;
-        if (pView == nullptr || ::GetFocus() != pView->GetSafeHwnd())
-            return FALSE;
-    }
+    // A text field keeps its keys: the letters it types and the Ctrl keys it edits with. Over a panel's buttons,
+    // lists and bars the keys are the menus', as they are over the 3D view.
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == kImeKeyDown) && FocusIsTextField())
+        return FALSE;
     if (m_ToolTipsAdded)
         m_ToolTip.RelayEvent(pMsg);
     return COXFrameWndSizeDock::PreTranslateMessage(pMsg);

@@ -48,8 +48,9 @@ public:
     void ActivateFrame(int nCmdShow = -1) override;
     // Every message reaches the engine's input first.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Single-key accelerators act only while the 3D view has the focus; a key typed into a panel is typed.
+    // The accelerators act wherever the focus is but in a text field, which keeps its keys.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    static bool FocusIsTextField();
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The frame loop: timer 5 advances the world and asks the 3D view for a frame, timer 6 moves the camera and
@@ -62,6 +63,10 @@ public:
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
+    // The desktop's session ends (a termination signal): the settings are kept as a close keeps them.
+    void OnEndSession(BOOL bEnding);
+    // The frame's placement and bars and the document's settings, written in one go.
+    void SaveFrameAndDocumentSettings();
     void OnDestroy();
     // The tool bar's tips: one per button, with the tip text of its command's string.
     void AddToolTips(CWnd* pFrame, int buttonWidth, int buttonHeight);
@@ -125,6 +130,9 @@ public:
     // The switch between the surface and the underground layer: the camera keeps its height above the ground,
     // and the new layer's lakes, effects, decals, sounds, lights, grass and wind take over.
     void OnEditDungeon();
+    // The edited layer becomes newLayer (which must have ground), with the camera, menu, lights, lakes, sounds,
+    // grass and mini map following it.
+    void SwitchTerrainLayer(uint32_t oldLayer, uint32_t newLayer);
     void MoveCameraToLayer(uint32_t oldLayer, uint32_t newLayer);
     void OnGameCamera();
     void OnLockInGameCamera();

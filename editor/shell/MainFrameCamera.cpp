@@ -91,6 +91,14 @@ void CMainFrame::OnEditDungeon()
     const uint32_t newLayer = oldLayer != V_TERRAIN_LAYER_TOP ? V_TERRAIN_LAYER_TOP : V_TERRAIN_LAYER_BOTTOM;
     if (pDoc->m_TerrainManager.GetEditorTerrain(newLayer) == nullptr)
         return;
+    SwitchTerrainLayer(oldLayer, newLayer);
+}
+
+void CMainFrame::SwitchTerrainLayer(uint32_t oldLayer, uint32_t newLayer)
+{
+    auto* pDoc = dynamic_cast<CMedDoc*>(GetActiveDocument());
+    if (pDoc == nullptr)
+        return;
     pDoc->m_CurrentTerrainLayer = newLayer;
     if (CMenu* pMenu = GetMenu())
         pMenu->CheckMenuItem(ID_EDIT_DUNGEON, MF_BYCOMMAND | (newLayer == V_TERRAIN_LAYER_BOTTOM ? MF_CHECKED

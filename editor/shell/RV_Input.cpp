@@ -45,6 +45,17 @@ void RasterViewSetStatusPanes(const char16_t* depth, const char16_t* position)
 }
 } // namespace
 
+bool CRasterView::TakesInput() const
+{
+    const HWND window = GetSafeHwnd();
+    const HWND capture = ::GetCapture();
+    // The keys that walk an open menu are the menu's; a modal dialog over the view keeps the mouse and keys.
+    const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
+    const bool modalDialogUp = g_pMainFrame != nullptr && g_pMainFrame->InModalState();
+    return window != nullptr && ::GetFocus() == window && (capture == nullptr || capture == window) && !menuOpen &&
+           !modalDialogUp;
+}
+
 RV_InputSample CRasterView::SampleInput() const
 {
     RV_InputSample sample;
@@ -59,11 +70,7 @@ RV_InputSample CRasterView::SampleInput() const
     sample.m_KeyZ = RasterViewKeyDown('Z');
 
     const HWND window = GetSafeHwnd();
-    const HWND capture = ::GetCapture();
-    const bool menuOpen = g_pMainFrame != nullptr && g_pMainFrame->m_MenuLoopActive;
-    const bool modalDialogUp = g_pMainFrame != nullptr && g_pMainFrame->InModalState();
-    sample.m_ViewTakesInput = window != nullptr && ::GetFocus() == window &&
-                              (capture == nullptr || capture == window) && !menuOpen && !modalDialogUp;
+    sample.m_ViewTakesInput = TakesInput();
     if (window != nullptr)
     {
         POINT cursor = {};

@@ -266,6 +266,9 @@ void CRasterView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
 {
     const uintptr_t code = reinterpret_cast<uintptr_t>(pHint);
     CMedDoc* pDoc = GetMedDoc();
+    // A view without its device shows nothing: there is no camera or picture to bring up to date.
+    if (pDoc == nullptr || pDoc->m_HasNoDevice)
+        return;
     switch (code)
     {
     case 1:

@@ -238,6 +238,9 @@ public:
     void PollInput(const RV_InputSample& sample);
     // The buttons, keys and cursor as the system reports them now.
     RV_InputSample SampleInput() const;
+    // The mouse and the held keys act on the view: it has the focus, no other window holds the mouse and no menu is
+    // open.
+    bool TakesInput() const;
     // The water (only when preferWater) or else the terrain along the ray from the eye; false when nothing lies ahead.
     bool PickAlongRay(const V_Vector& eye, const V_Vector& direction, bool preferWater, V_Vector& hit);
     // Hands the record to the handler of the document's edit mode.

@@ -329,7 +329,7 @@ void CRasterView::UpdateKeyboardCamera()
     const bool escape = CameraKeyDown(VK_ESCAPE);
     const bool plus = CameraKeyDown(VK_ADD) || CameraKeyDown(VK_OEM_PLUS);
     const bool minus = CameraKeyDown(VK_SUBTRACT) || CameraKeyDown(VK_OEM_MINUS);
-    if (GetSafeHwnd() == nullptr || ::GetFocus() != GetSafeHwnd())
+    if (!TakesInput())
         return;
     if (m_PlayingCameraPath)
     {

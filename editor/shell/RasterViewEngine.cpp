@@ -117,9 +117,13 @@ void CRasterView::OnInitialUpdate()
         V_ASSERT(RasterViewMainWindow());
         // The view's window carries the GL surface the device draws with; the frame's does not.
         StartEngine(*pDoc, GetSafeHwnd());
+        if (pDoc->m_HasNoDevice)
+            return;
         CreateToolWindows(*pDoc);
     }
-    ApplyGameCameraSettings(pDoc, false);
+    // Without its device the view shows nothing and is no 3D view of the document's: the frame loop passes it by.
+    if (!pDoc->m_HasNoDevice)
+        ApplyGameCameraSettings(pDoc, false);
 }
 
 void CRasterView::StartEngine(CMedDoc& doc, HWND window)
@@ -129,9 +133,14 @@ void CRasterView::StartEngine(CMedDoc& doc, HWND window)
     for (uint32_t step = 0; step < RASTERVIEW_STEP_TOTAL; ++step)
     {
         const auto engineStep = static_cast<RasterViewEngineStep>(step);
+        // Without a device only the keyboard and the sound start: the rasterizer has said why it could not.
+        if (doc.m_HasNoDevice && engineStep != RASTERVIEW_STEP_INPUT && engineStep != RASTERVIEW_STEP_SOUND)
+            continue;
         if (g_RasterViewEngineObserver != nullptr)
             g_RasterViewEngineObserver(engineStep, true);
         m_StartedSteps[step] = StartStep(engineStep, doc, window);
+        if (engineStep == RASTERVIEW_STEP_RASTERIZER)
+            doc.m_HasNoDevice = !m_StartedSteps[step];
         if (m_StartedSteps[step])
             ++m_NumStartedSteps;
         if (engineStep == RASTERVIEW_STEP_SOUND)
@@ -155,11 +164,8 @@ bool CRasterView::StartStep(RasterViewEngineStep step, CMedDoc& doc, HWND window
     switch (step)
     {
     case RASTERVIEW_STEP_RASTERIZER:
-    {
-        const bool success = V_Rasterizer::Init(m_RasterizerInit, window);
-        RasterViewAssert(success, u"success", __LINE__);
-        return success;
-    }
+        // A device that cannot be made is reported by the rasterizer, in one message.
+        return V_Rasterizer::Init(m_RasterizerInit, window);
     case RASTERVIEW_STEP_SHADER_EFFECTS:
         m_hHyperTerrainEffect = V_ShaderEffectManager::LoadShaderEffect(kHyperTerrainShaderEffect);
         // The hyper-terrain draws without its effect where the device cannot run it.

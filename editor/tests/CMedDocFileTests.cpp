@@ -318,26 +318,119 @@ TEST_F(CMedDocFile, SaveWithoutGroundIsRefusedSilently)
     EXPECT_FALSE(doc.CanBeSaved());
 }
 
-TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileTheBackupAndTheModifiedFlag)
+TEST_F(CMedDocFile, FailedWriteKeepsTheOldFileAndTheModifiedFlagAndLeavesNothingBeside)
 {
+    const std::string folder = DataFolder().Native();
     const Bytes old = {1, 2, 3, 4};
-    WriteNativeFile(DataFolder().Native() + "/a.hvm", old);
+    WriteNativeFile(folder + "/a.hvm", old);
+    const std::set<std::string> before = NativeNames(folder);
     CMedDoc& doc = Doc();
     GiveTheLevelGround();
-    doc.SetModifiedFlag(TRUE);
-    VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to", IDOK, MB_ICONSTOP);
+    for (const bool backUpMap : {false, true})
     {
-        // Room for the backup of the old file, none for the level: the disk fills up during the write.
-        const VorneTest::ScopedFileSizeLimit fullDisk(old.size());
-        EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
+        SCOPED_TRACE(backUpMap ? "Back Up Map on" : "Back Up Map off");
+        doc.m_BackUpMap = backUpMap;
+        doc.SetModifiedFlag(TRUE);
+        VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to", IDOK, MB_ICONSTOP);
+        {
+            // Room for a copy of the old file, none for the level: the disk fills up during the write.
+            const VorneTest::ScopedFileSizeLimit fullDisk(old.size());
+            EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(u"a.hvm").c_str()));
+        }
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadNativeFile(folder + "/a.hvm"), old);
+        EXPECT_EQ(NativeNames(folder), before);
+        EXPECT_TRUE(doc.m_FilePath.IsEmpty());
+        // The storage the export filled is cleared again.
+        EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
+        EXPECT_EQ(doc.m_LevelSystem.m_LastUniqueID, doc.m_NextGUID);
     }
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.hvm"), old);
-    EXPECT_EQ(ReadNativeFile(DataFolder().Native() + "/a.bak"), old);
-    EXPECT_TRUE(doc.m_FilePath.IsEmpty());
-    // The storage the export filled is cleared again.
-    EXPECT_EQ(doc.m_LevelSystem.m_pPlayerData, nullptr);
-    EXPECT_EQ(doc.m_LevelSystem.m_LastUniqueID, doc.m_NextGUID);
+}
+
+// A level that cannot be written (read-only, which the file layer treats as it treats an immutable file or a
+// read-only mount; a folder of its name; a file where its folder should be) gives the message alone, no assertion,
+// and leaves no backup or copy behind.
+TEST_F(CMedDocFile, ASaveThatCannotOpenTheLevelSaysSoAndLeavesNothingBehind)
+{
+    const std::string folder = DataFolder().Native();
+    const Bytes old = {1, 2, 3, 4};
+    WriteNativeFile(folder + "/locked.hvm", old);
+    std::filesystem::permissions(folder + "/locked.hvm", std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(folder + "/folder.hvm");
+    WriteNativeFile(folder + "/plain", old);
+    const std::set<std::string> before = NativeNames(folder);
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    for (const char16_t* name : {u"locked.hvm", u"folder.hvm", u"plain\\inside.hvm"})
+        for (const bool backUpMap : {false, true})
+        {
+            SCOPED_TRACE(VorneTest::ToUtf8(name) + (backUpMap ? ", Back Up Map on" : ", Back Up Map off"));
+            doc.m_BackUpMap = backUpMap;
+            VorneTest::ExpectBox(u"ZYNEditor", u"The map could not be saved to\n" + Win32ToDisplayPath(DataFolder().Path(name)), IDOK,
+                                 MB_ICONSTOP);
+            EXPECT_FALSE(doc.OnSaveDocument(DataFolder().Path(name).c_str()));
+            EXPECT_EQ(NativeNames(folder), before);
+            EXPECT_EQ(ReadNativeFile(folder + "/locked.hvm"), old);
+            EXPECT_TRUE(std::filesystem::is_empty(folder + "/folder.hvm"));
+        }
+}
+
+// A save writes the level and, with Back Up Map on, its backup; no other file. A file of the backup's name that is
+// not a level is the user's: it stays, and the user is told that the backup was not kept.
+TEST_F(CMedDocFile, ASaveTouchesNoFileButTheLevelAndTheBackupItKeeps)
+{
+    CMedDoc& doc = Doc();
+    GiveTheLevelGround();
+    const std::string folder = DataFolder().Native();
+    ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"earlier.hvm").c_str()));
+    const Bytes earlierBackup = ReadNativeFile(folder + "/earlier.hvm");
+    std::filesystem::remove(folder + "/earlier.hvm");
+    const Bytes old = {1, 2, 3, 4};
+    const Bytes users = {'m', 'i', 'n', 'e'};
+    enum BackupBefore
+    {
+        kNone,
+        kUsersFile,
+        kEarlierBackup,
+    };
+    const struct
+    {
+        const char* what;
+        bool backUpMap;
+        BackupBefore before;
+        bool told;
+        const Bytes* backupAfter; // null: no backup
+    } cases[] = {
+        {"off, no backup", false, kNone, false, nullptr},
+        {"off, the user's own mine.bak", false, kUsersFile, false, &users},
+        {"off, an earlier backup", false, kEarlierBackup, false, &earlierBackup},
+        {"on, no backup", true, kNone, false, &old},
+        {"on, the user's own mine.bak", true, kUsersFile, true, &users},
+        {"on, an earlier backup", true, kEarlierBackup, false, &old},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteNativeFile(folder + "/mine.hvm", old);
+        if (c.before != kNone)
+            WriteNativeFile(folder + "/mine.bak", c.before == kUsersFile ? users : earlierBackup);
+        std::set<std::string> expected = NativeNames(folder);
+        if (c.backupAfter != nullptr)
+            expected.insert("mine.bak");
+        doc.m_BackUpMap = c.backUpMap;
+        if (c.told)
+            VorneTest::ExpectBox(u"ZYNEditor",
+                                 u"The map was saved, but the map as it was before could not be kept in\n" +
+                                     Win32ToDisplayPath(DataFolder().Path(u"mine.bak")),
+                                 IDOK, MB_ICONEXCLAMATION);
+        ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"mine.hvm").c_str()));
+        EXPECT_GT(ReadNativeFile(folder + "/mine.hvm").size(), 65u * 65u * 4u);
+        EXPECT_EQ(NativeNames(folder), expected);
+        if (c.backupAfter != nullptr)
+            EXPECT_EQ(ReadNativeFile(folder + "/mine.bak"), *c.backupAfter);
+        std::filesystem::remove(folder + "/mine.hvm");
+        std::filesystem::remove(folder + "/mine.bak");
+    }
 }
 
 TEST_F(CMedDocFile, ALevelSavedUnderItsOwnBackupNameIsTheLevelAndKeepsNoBackup)
@@ -496,10 +589,10 @@ TEST_F(CMedDocFile, NewSaveOpenSaveGivesTheSameBytesAndTheBackupFollowsBackUpMap
     const Bytes again = ReadNativeFile(folder + "/again.hvm");
     ExpectEqualButTheCounter(saved, again, savedCounter, savedCounter + 2);
 
-    // Over its own file with Back Up Map off: the copy made before the write is gone after it.
+    // Over its own file with Back Up Map off: no backup is made, and the one an earlier save kept stays.
     ASSERT_TRUE(doc.OnSaveDocument(DataFolder().Path(u"new.hvm").c_str()));
     EXPECT_EQ(ReadNativeFile(folder + "/new.hvm"), again);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/new.bak"));
+    EXPECT_EQ(ReadNativeFile(folder + "/new.bak"), previous);
     EXPECT_FALSE(std::filesystem::exists(folder + "/again.bak"));
 }
 

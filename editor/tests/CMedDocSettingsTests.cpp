@@ -1,9 +1,14 @@
 #include "MedDocTestFixture.h"
 
+#include "FileSystemFaults.h"
+
 #include "mfc/window/AfxUser32.h"
+#include "win32/Win32Path.h"
+#include "win32/Win32Profile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace MedTest;
@@ -174,11 +179,102 @@ TEST_F(CMedDocSettings, ViewOptionsSetEachFlagFromItsBit)
 
 TEST_F(CMedDocSettings, SpeedsAreReadUnsigned)
 {
-    // A negative number in the file reads as that number plus 2^32 (2^32 itself, in a float's precision); the save
-    // writes the low 32 bits of its integer part instead of overflowing.
+    // A negative number in the file reads as that number plus 2^32 (2^32 itself, in a float's precision). Unchanged,
+    // it is saved as it was written: its float would come back as 2^32, whose low 32 bits are 0.
     m_App->WriteProfileInt(u"Settings", u"Scroll Speed", -1);
+    m_App->WriteProfileInt(u"Settings", u"Rotate Speed", 16777217);
     CMedDoc& doc = Doc();
     EXPECT_EQ(doc.m_ScrollSpeed, 4294967295.0f);
     doc.SaveSettings();
-    EXPECT_EQ(StoredInt(u"Scroll Speed"), 0);
+    EXPECT_EQ(StoredInt(u"Scroll Speed"), -1);
+    EXPECT_EQ(StoredInt(u"Rotate Speed"), 16777217);
+    m_Doc.reset();
+    EXPECT_EQ(Doc().m_ScrollSpeed, 4294967295.0f);
+
+    // A new value past the range writes the low 32 bits of its integer part instead of overflowing.
+    Doc().m_ScrollSpeed = 5.0e9f;
+    Doc().SaveSettings();
+    EXPECT_EQ(StoredInt(u"Scroll Speed"), static_cast<int32_t>(5000000000ll & 0xFFFFFFFFll));
+}
+
+// What the user wrote in the file and the editor does not own survives the editor's save: the byte-order mark, the
+// comments, the spacing, text in Windows-1252, and the editor's own values that it read and did not change.
+TEST_F(CMedDocSettings, ASaveKeepsWhatTheUserWroteAndTheDocumentDidNotChange)
+{
+    const std::string before = "\xEF\xBB\xBF[Settings]\r\n; faster than the default\r\nScroll Speed = 7\r\n"
+                               "Back Up Map=1\r\n\r\n[Paths]\r\nVDF=C:\\caf\xE9\r\n";
+    {
+        std::filesystem::create_directories(std::filesystem::path(ProfileFile()).parent_path());
+        std::ofstream(ProfileFile(), std::ios::binary) << before;
+    }
+    CMedDoc& doc = Doc();
+    EXPECT_EQ(doc.m_ScrollSpeed, 7.0f);
+    EXPECT_TRUE(doc.m_BackUpMap);
+    EXPECT_EQ(Text(doc.m_VDFPath), u"C:\\café");
+    doc.m_RotateSpeed = 90.0f;
+    doc.SaveSettings();
+    const std::string after = ProfileText();
+    EXPECT_EQ(after.rfind(before.substr(0, before.find("Back Up Map")), 0), 0u) << after;
+    for (const char* kept : {"Back Up Map=1\r\n", "VDF=C:\\caf\xE9\r\n", "Rotate Speed=90\r\n"})
+        EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
+
+    m_Doc.reset();
+    EXPECT_EQ(Text(Doc().m_VDFPath), u"C:\\café");
+    EXPECT_EQ(Doc().m_RotateSpeed, 90.0f);
+    EXPECT_TRUE(Doc().m_BackUpMap);
+}
+
+// A save that cannot reach the disk says so; the file keeps the settings it had.
+TEST_F(CMedDocSettings, ASaveThatFailsSaysSoAndLeavesTheFileAsItWas)
+{
+    m_App->WriteProfileInt(u"Settings", u"Rotate Speed", 200);
+    const std::string before = ProfileText();
+    const std::filesystem::path file = ProfileFile();
+    const std::filesystem::path folder = file.parent_path();
+    const std::filesystem::path aside = folder.string() + ".aside";
+    const struct
+    {
+        const char* what;
+        std::function<void()> fault;
+        std::function<void()> mend;
+    } cases[] = {
+        // A read-only file stands for an immutable one and a read-only mount: the file layer refuses all three alike.
+        {"a read-only file", [&] { std::filesystem::permissions(file, std::filesystem::perms::owner_read); },
+         [&] {
+             std::filesystem::permissions(file,
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+         }},
+        {"a folder that is a file",
+         [&]
+         {
+             std::filesystem::rename(folder, aside);
+             std::ofstream(folder) << "not a folder";
+         },
+         [&]
+         {
+             std::filesystem::remove(folder);
+             std::filesystem::rename(aside, folder);
+         }},
+    };
+    CMedDoc& doc = Doc();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        doc.m_RotateSpeed = 45.0f;
+        c.fault();
+        VorneTest::ExpectBox(u"ZYNEditor",
+                             u"The settings could not be saved to\n" + Win32ToDisplayPath(m_App->ProfileFile()) +
+                                 u"\nThe changes made to them are lost.",
+                             IDOK, MB_ICONEXCLAMATION);
+        doc.SaveSettings();
+        c.mend();
+        EXPECT_EQ(ProfileText(), before);
+    }
+    // A full disk.
+    {
+        const VorneTest::ScopedFileSizeLimit fullDisk(before.size());
+        VorneTest::ExpectBox(u"ZYNEditor", u"The settings could not be saved to", IDOK, MB_ICONEXCLAMATION);
+        doc.SaveSettings();
+    }
+    EXPECT_EQ(ProfileText(), before);
 }

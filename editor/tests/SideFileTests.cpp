@@ -6,6 +6,7 @@
 
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/CFileDialog.h"
+#include "win32/Win32Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -543,8 +544,51 @@ TEST_F(SideFiles, AFileThatIsNotWholeIsRefusedBeforeAnythingChanges)
         EXPECT_EQ(doc.m_LevelSystem.m_pMarkerDataVersion2, pExported);
     }
 
-    // A file that cannot be opened ends the import without a word.
-    Choose(u"missing.vmk");
-    doc.ImportMarkers();
-    EXPECT_EQ(NumMarkers(), 1u);
+    // A file that cannot be opened ends the import with a word of why nothing changed.
+    std::filesystem::create_directory(m_Folder.Native() + "/folder.vmk");
+    for (const char16_t* name : {u"missing.vmk", u"folder.vmk"})
+    {
+        SCOPED_TRACE(VorneTest::ToUtf8(name));
+        Choose(name);
+        VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(m_Folder.Path(name)) + u" could not be read; nothing was imported.", IDOK,
+                             MB_ICONEXCLAMATION);
+        doc.ImportMarkers();
+        EXPECT_EQ(NumMarkers(), 1u);
+    }
+}
+
+// An export to a file that cannot be written says that nothing was exported, and leaves what is there as it was.
+TEST_F(SideFiles, AnExportThatCannotWriteItsFileSaysNothingWasExported)
+{
+    GiveFlatGround();
+    ASSERT_NE(PlaceMarker(1, 10, V_Vector(3.0f, 4.0f, kMarkupGround)), nullptr);
+    const std::string native = m_Folder.Native();
+    const std::vector<char> old(8, 'o');
+    WriteBytes(native + "/locked.vmk", old);
+    // A read-only file stands for an immutable one and for a read-only mount: the file layer refuses them alike.
+    std::filesystem::permissions(native + "/locked.vmk", std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(native + "/folder.vmk");
+    WriteBytes(native + "/plain", old);
+    const struct
+    {
+        const char16_t* name;
+        bool exists;
+    } cases[] = {{u"locked.vmk", true}, {u"folder.vmk", true}, {u"plain\\inside.vmk", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(VorneTest::ToUtf8(c.name));
+        Choose(c.name);
+        if (c.exists)
+            VorneTest::ExpectBox(u"ZYNEditor", u"Do you want to replace it?", IDYES);
+        VorneTest::ExpectBox(u"ZYNEditor", Win32ToDisplayPath(m_Folder.Path(c.name)) + u" could not be written; nothing was exported.",
+                             IDOK, MB_ICONEXCLAMATION);
+        Doc().ExportMarkers();
+    }
+    EXPECT_EQ(ReadBytes(native + "/locked.vmk"), old);
+    EXPECT_EQ(ReadBytes(native + "/plain"), old);
+    EXPECT_TRUE(std::filesystem::is_empty(native + "/folder.vmk"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(native))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"folder.vmk", "locked.vmk", "plain"}));
 }

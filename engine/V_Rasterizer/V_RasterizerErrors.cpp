@@ -2,16 +2,17 @@
 
 #include "V_Standard/system/V_Assert.h"
 #include "V_Standard/system/V_Debug.h"
+#include "d3d9/D3D9Failure.h"
 #include "win32/Win32MessageBox.h"
 
 namespace
 {
 // Codes without a message of their own (41, 183 to 201, 215 to 218) are null.
 const char16_t* const kErrorMessages[V_RASTERIZER_ERROR_TOTAL] = {
-    u"V_Rasterizer::Init -- Could not create Direct3D object.",                                  // 0
+    u"Could not create the OpenGL device.",                                                     // 0
     u"V_Rasterizer::Init -- Invalid frame buffer size.",                                         // 1
     u"V_Rasterizer::Init -- Could not get current display mode.",                                // 2
-    u"V_Rasterizer::CreateDevice -- Could not create device for Direct3D.",                      // 3
+    u"Could not create the OpenGL device.",                                                     // 3
     u"V_Rasterizer::GetBufferSurfaces -- Could not get frame buffer surface.",                   // 4
     u"V_Rasterizer::GetBufferSurfaces -- Could not get back buffer surface.",                    // 5
     u"V_Rasterizer::GetBufferSurfaces -- Could not get z buffer surface.",                       // 6
@@ -320,8 +321,20 @@ V_String V_Rasterizer::GetErrorText(V_RASTERIZER_ERROR error, HRESULT result)
     const char16_t* message = valid ? kErrorMessages[error] : nullptr;
     V_String text;
     text.AppendWide(message != nullptr ? message : kUnknownError);
-    text.AppendWide(ResultTextOf(result));
-    text.AppendWide(u"\n\nPlease make sure you have the most recent drivers installed for your video card.\n");
+    // The device is made by the system's OpenGL driver: what it was asked and what it answered tell more than a
+    // result code.
+    if (error == 0 || error == 3)
+    {
+        const std::u16string failure = D3D9DescribeLastFailure();
+        if (!failure.empty())
+        {
+            text.AppendWide(u"\n\n");
+            text.AppendWide(failure.c_str());
+        }
+    }
+    else
+        text.AppendWide(ResultTextOf(result));
+    text.AppendWide(u"\n\nPlease make sure the system's OpenGL driver is installed and up to date.\n");
     return text;
 }
 

@@ -385,8 +385,22 @@ TEST(LevelFile, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne)
     ASSERT_TRUE(loaded.Load(path));
     EXPECT_EQ(loaded.m_NumTraps, 1u);
 
-    VorneTest::ExpectAssertion(u"success");
-    EXPECT_FALSE(level.Save(V_String(u"")));
+    // A file that cannot be opened is an answer for the caller to give, with no assertion: no name, a folder of the
+    // name, a read-only file (the file layer refuses an immutable file and a read-only mount the same way).
+    Level fresh;
+    SampleLevel::Fill(fresh);
+    V_String readOnly;
+    readOnly = folder.Path(u"read-only.hvm").c_str();
+    ASSERT_TRUE(fresh.Save(readOnly));
+    const uint32_t readOnlySize = V_File::GetFileSize(readOnly.GetBuffer());
+    ASSERT_TRUE(V_File::SetAttributes(V_FILE_ATTRIBUTE_READONLY, readOnly.GetBuffer()));
+    ASSERT_TRUE(V_File::CreateFolder(folder.Path(u"folder.hvm").c_str()));
+    V_String folderPath;
+    folderPath = folder.Path(u"folder.hvm").c_str();
+    for (const V_String& target : {V_String(), folderPath, readOnly})
+        EXPECT_FALSE(fresh.Save(target)) << VorneTest::ToUtf8(target.GetBuffer());
+    EXPECT_EQ(V_File::GetFileSize(readOnly.GetBuffer()), readOnlySize);
+    EXPECT_TRUE(V_File::IsFolder(folderPath.GetBuffer()));
 }
 
 TEST(LevelFile, ABareNameMissingHereOpensFromTheMultiplayerFolder)

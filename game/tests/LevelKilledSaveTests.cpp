@@ -159,6 +159,9 @@ TEST_P(LevelKilledSave, AKilledSaveLeavesTheOldOrTheNewLevel)
         SaveInChild(mode, path, std::chrono::microseconds(trial % 2 == 0 ? anywhere(random) : late(random)), true);
         const Bytes left = ReadNative(level);
         const std::vector<Win32UnfinishedSave> unfinished = Win32TakeUnfinishedSaves();
+        // A whole level, old or new, is no reason to alarm the user.
+        if (left == m_OldBytes || left == m_NewBytes)
+            EXPECT_TRUE(unfinished.empty());
         if (left == m_OldBytes)
             ++oldLeft;
         else if (left == m_NewBytes)
@@ -174,6 +177,17 @@ TEST_P(LevelKilledSave, AKilledSaveLeavesTheOldOrTheNewLevel)
         }
         for (const Win32UnfinishedSave& save : unfinished)
             std::filesystem::remove(Win32ToNativePath(save.m_Copy));
+        // A save in place has its temporary files on record before it writes into them, and the start after the
+        // kill removes them; only empty ones, of a save killed before its record was made, may wait beside the level
+        // for the next save into its folder.
+        if (mode != Mode::kPlain)
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(levels))
+                if (Win32IsTemporaryFileName(entry.path().filename().string()))
+                    EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u) << entry.path();
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(native + "/cache"))
+                EXPECT_FALSE(Win32IsTemporaryFileName(entry.path().filename().string())) << entry.path();
+        }
         if (mode == Mode::kSecondHardLink)
             EXPECT_EQ(std::filesystem::hard_link_count(level), 2u);
     }

@@ -1,5 +1,6 @@
 #include "d3d9/D3D9Adapter.h"
 
+#include "d3d9/D3D9Failure.h"
 #include "d3d9/D3D9Format.h"
 #include "d3d9/GLContext.h"
 
@@ -85,27 +86,52 @@ const D3D9Adapter* D3D9Adapter::Get()
 {
     static std::once_flag once;
     static std::unique_ptr<D3D9Adapter> adapter;
+    // The probe runs once: every later ask is told why it failed.
+    static std::string failure;
     std::call_once(once,
                    []
                    {
                        auto probed = std::make_unique<D3D9Adapter>();
-                       if (probed->Probe())
+                       if (probed->Probe(failure))
                            adapter = std::move(probed);
                    });
+    if (adapter == nullptr)
+        D3D9NoteFailure(failure, GLContext::DisplayName());
     return adapter.get();
 }
 
-bool D3D9Adapter::Probe()
+std::string D3D9Adapter::DescribeContext()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (version == nullptr)
+        return "a context that names no OpenGL version";
+    return std::string("OpenGL ") + version + (renderer != nullptr ? std::string(" (") + renderer + ")" : "") +
+           ", older than 3.0";
+}
+
+bool D3D9Adapter::Probe(std::string& failure)
 {
     GLContext context;
-    if (!context.Create() || !context.MakeCurrent())
+    if (!context.Create())
+    {
+        failure = GLContext::DescribeFailure();
         return false;
+    }
+    if (!context.MakeCurrent())
+    {
+        failure = "the context could not be made current";
+        return false;
+    }
 
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     if (version == nullptr)
+    {
+        failure = DescribeContext();
         return false;
+    }
     m_Version = version;
     m_Renderer = renderer != nullptr ? renderer : "";
     m_Vendor = vendor != nullptr ? vendor : "";
@@ -115,7 +141,10 @@ bool D3D9Adapter::Probe()
     if (driver != nullptr)
         std::sscanf(driver + 1, "%u.%u", &m_DriverMajor, &m_DriverMinor);
     if (m_GLMajor < 3)
+    {
+        failure = DescribeContext();
         return false;
+    }
 
     std::set<std::string> extensions;
     const GLint extensionCount = GetInteger(GL_NUM_EXTENSIONS);

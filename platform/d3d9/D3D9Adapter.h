@@ -36,6 +36,8 @@ public:
 
     // The devices this layer creates: hardware and reference run on the same GL driver; no software device exists.
     static HRESULT CheckDevType(D3DDEVTYPE type);
+    // The current context's version and renderer, as its driver names them.
+    static std::string DescribeContext();
 
     UINT GLMajor() const { return m_GLMajor; }
     UINT GLMinor() const { return m_GLMinor; }
@@ -54,7 +56,8 @@ private:
         bool depth;
     };
 
-    bool Probe();
+    // False with the driver's answer when no context of 3.0 or later can be had.
+    bool Probe(std::string& failure);
     void ProbeFormats();
     const FormatSupport* FindSupport(D3DFORMAT format) const;
     std::vector<D3DDISPLAYMODE> Modes(D3DFORMAT format) const;

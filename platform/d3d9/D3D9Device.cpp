@@ -1,6 +1,7 @@
 #include "d3d9/D3D9Device.h"
 
 #include "d3d9/D3D9Adapter.h"
+#include "d3d9/D3D9Failure.h"
 #include "d3d9/D3D9Format.h"
 #include "d3d9/D3D9Object.h"
 #include "d3d9/D3D9Surface.h"
@@ -158,18 +159,29 @@ HRESULT D3D9Device::Start(D3DPRESENT_PARAMETERS& parameters)
 {
     const HWND window = parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : m_Creation.hFocusWindow;
     m_pWindow = D3D9FindWindowSurface(window);
+    const std::string display = m_pWindow != nullptr ? m_pWindow->DisplayName() : GLContext::DisplayName();
     if (m_pWindow == nullptr)
     {
         m_pContext = GLContext::Take();
         if (m_pContext == nullptr)
+        {
+            D3D9NoteFailure(GLContext::DescribeFailure(), display);
             return D3DERR_NOTAVAILABLE;
+        }
     }
     if (!MakeCurrent())
+    {
+        D3D9NoteFailure(m_pWindow != nullptr ? m_pWindow->DescribeFailure() : "the context could not be made current",
+                        display);
         return D3DERR_NOTAVAILABLE;
+    }
     UINT major = 0;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (version == nullptr || std::sscanf(version, "%u", &major) != 1 || major < 3)
+    {
+        D3D9NoteFailure(D3D9Adapter::DescribeContext(), display);
         return D3DERR_NOTAVAILABLE;
+    }
 
     GLStateMap::InitContext();
     ResetContextState();
@@ -180,9 +192,15 @@ HRESULT D3D9Device::Start(D3DPRESENT_PARAMETERS& parameters)
         glBindSampler(unit, m_Samplers[unit]);
 
     if (HRESULT result = CompletePresentation(parameters, m_pWindow); FAILED(result))
+    {
+        D3D9NoteFailure("the window's size or format cannot carry a back buffer", display);
         return result;
+    }
     if (HRESULT result = CreateBuffers(parameters); FAILED(result))
+    {
+        D3D9NoteFailure("the back buffer and depth buffer could not be made", display);
         return result;
+    }
     m_Presentation = parameters;
     ResetState();
     return D3D_OK;

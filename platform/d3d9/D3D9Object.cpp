@@ -2,6 +2,9 @@
 
 #include "d3d9/D3D9Adapter.h"
 #include "d3d9/D3D9Device.h"
+#include "d3d9/D3D9Failure.h"
+
+#include <string>
 
 IDirect3D9* Direct3DCreate9(UINT SDKVersion)
 {
@@ -117,6 +120,12 @@ HRESULT D3D9Object::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
         processing != D3DCREATE_MIXED_VERTEXPROCESSING)
         return D3DERR_INVALIDCALL;
 
+    D3D9ForgetFailure();
+    if (std::string answer; D3D9TakeForcedFailure(answer))
+    {
+        D3D9NoteFailure(answer, "the test's");
+        return D3DERR_NOTAVAILABLE;
+    }
     const D3DDEVICE_CREATION_PARAMETERS creation = {Adapter, DeviceType, hFocusWindow, BehaviorFlags};
     D3D9Device* device = nullptr;
     const HRESULT result = D3D9Device::Create(*this, creation, *pPresentationParameters, device);

@@ -7,7 +7,7 @@
 #include "d3d9/D3D9WindowSurface.h"
 
 #include <memory>
-
+#include <string>
 #include <vector>
 
 // Null for a device this layer did not create.
@@ -21,6 +21,9 @@ void D3D9ForceDeviceLost(IDirect3DDevice9* device, UINT lostChecks = 1);
 void D3D9FailNextCall(IDirect3DDevice9* device, D3D9CALL call, HRESULT result);
 // The next SetRenderState of that state fails with result and changes nothing.
 void D3D9FailNextRenderState(IDirect3DDevice9* device, D3DRENDERSTATETYPE state, HRESULT result);
+
+// The next device creation fails (D3DERR_NOTAVAILABLE) with that answer of the driver.
+void D3D9FailNextDeviceCreation(const std::string& answer);
 
 // The adapter lists these display modes instead of its own (all formats in one list); an empty list restores them.
 void D3D9SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes);

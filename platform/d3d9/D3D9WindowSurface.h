@@ -6,6 +6,8 @@
 
 #include "win32/Win32Types.h"
 
+#include <string>
+
 class D3D9WindowSurface
 {
 public:
@@ -20,6 +22,9 @@ public:
     virtual uint32_t GetFramebuffer() { return 0; }
     // False while the window is off the screen (hidden, or its top-level window is): a Present there shows nothing.
     virtual bool IsShown() { return true; }
+    // Why MakeCurrent failed, as the window system or the driver answered; and the display the window is on.
+    virtual std::string DescribeFailure() { return {}; }
+    virtual std::string DisplayName() { return {}; }
 };
 
 // Makes the surface's context current unless this thread's last one made current through the layer was that

@@ -18,6 +18,32 @@ EGLDisplay s_Display = EGL_NO_DISPLAY;
 // calls ForgetCurrent. Asking EGL costs a system call (the dispatch library checks for a fork), which every device
 // call would pay.
 thread_local const void* t_Current = nullptr;
+thread_local std::string t_Failure;
+
+// EGL's answer to the last call that failed, by the name of its error code.
+std::string EGLAnswer()
+{
+    const EGLint error = eglGetError();
+    static const struct
+    {
+        EGLint code;
+        const char* name;
+    } kNames[] = {{EGL_NOT_INITIALIZED, "EGL_NOT_INITIALIZED"}, {EGL_BAD_ACCESS, "EGL_BAD_ACCESS"},
+                  {EGL_BAD_ALLOC, "EGL_BAD_ALLOC"},             {EGL_BAD_ATTRIBUTE, "EGL_BAD_ATTRIBUTE"},
+                  {EGL_BAD_CONFIG, "EGL_BAD_CONFIG"},           {EGL_BAD_CONTEXT, "EGL_BAD_CONTEXT"},
+                  {EGL_BAD_DISPLAY, "EGL_BAD_DISPLAY"},         {EGL_BAD_MATCH, "EGL_BAD_MATCH"},
+                  {EGL_BAD_PARAMETER, "EGL_BAD_PARAMETER"}};
+    for (const auto& entry : kNames)
+        if (entry.code == error)
+            return entry.name;
+    return "EGL error " + std::to_string(error);
+}
+
+bool Fail(const std::string& why)
+{
+    t_Failure = why;
+    return false;
+}
 
 bool HasExtension(const char* list, const char* name)
 {
@@ -109,23 +135,34 @@ GLContext::~GLContext()
 bool GLContext::Create()
 {
     Destroy();
+    t_Failure.clear();
     EGLDisplay display = AcquireDisplay();
     if (display == EGL_NO_DISPLAY)
-        return false;
+        return Fail("EGL offers no windowless (surfaceless) platform, or it could not be started: " + EGLAnswer());
     if (!eglBindAPI(EGL_OPENGL_API))
-        return false;
+        return Fail("EGL offers no desktop OpenGL: " + EGLAnswer());
     EGLConfig config = ChooseConfig(display);
     if (config == nullptr && !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
-        return false;
+        return Fail("EGL has no configuration for OpenGL: " + EGLAnswer());
 
     const EGLContext root = AcquireShareRoot(display, config);
     if (root == EGL_NO_CONTEXT)
-        return false;
+        return Fail("no OpenGL context of version 3.0 or later: " + EGLAnswer());
     EGLContext context = CreateCompatibilityContext(display, config, root);
     if (context == EGL_NO_CONTEXT)
-        return false;
+        return Fail("no OpenGL context of version 3.0 or later: " + EGLAnswer());
     m_Context = context;
     return true;
+}
+
+std::string GLContext::DescribeFailure()
+{
+    return t_Failure;
+}
+
+const char* GLContext::DisplayName()
+{
+    return "none (EGL's windowless platform)";
 }
 
 void GLContext::Destroy()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class GLContext
 {
@@ -16,6 +17,10 @@ public:
     // Asks for 4.5 and falls back to the highest compatibility version the driver gives. All contexts of the
     // process share their textures and buffers (not their framebuffer objects).
     bool Create();
+    // Why this thread's last Create failed, as EGL answered.
+    static std::string DescribeFailure();
+    // The display a windowless context is asked for, in words.
+    static const char* DisplayName();
     void Destroy();
     bool IsCreated() const { return m_Context != nullptr; }
     bool MakeCurrent();

@@ -95,7 +95,11 @@ bool DInputStartJoysticks()
     Joysticks& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.sdlStarts++ == 0)
+    {
+        // The program's termination signals are its own, not SDL's to catch and ignore.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         s.sdlRunning = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    }
     return s.sdlRunning;
 }
 

@@ -26,6 +26,8 @@ public:
 
     bool Open()
     {
+        // The program's termination signals are its own, not SDL's to catch and ignore.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         m_Started = true;

@@ -83,19 +83,75 @@ void AppendUtf8(std::string& out, uint32_t cp)
 }
 } // namespace
 
+bool Win32IsUtf8(const std::string& bytes)
+{
+    const size_t size = bytes.size();
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range of the second byte that keeps the form shortest and the
+        // code point a scalar value.
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        if (length == 0 || i + length > size)
+            return false;
+        const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < low || second > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 std::u16string Win32Utf8ToUtf16(const std::string& utf8)
 {
     std::u16string out;
     out.reserve(utf8.size());
     size_t i = 0;
+    // ASCII, as most text is, unit for unit.
+    const char* const bytes = utf8.data();
+    while (i < utf8.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    out.resize(i);
+    char16_t* const units = out.data();
+    for (size_t k = 0; k < i; ++k)
+        units[k] = static_cast<char16_t>(bytes[k]);
     while (i < utf8.size())
     {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80)
+        {
+            out += static_cast<char16_t>(c);
+            ++i;
+            continue;
+        }
         uint32_t cp = 0xFFFD;
         size_t len = 1;
-        if (c < 0x80)
-            cp = c;
-        else if ((c & 0xE0) == 0xC0)
+        if ((c & 0xE0) == 0xC0)
             len = 2, cp = c & 0x1F;
         else if ((c & 0xF0) == 0xE0)
             len = 3, cp = c & 0x0F;
@@ -138,9 +194,20 @@ std::u16string Win32Utf8ToUtf16(const std::string& utf8)
 
 std::string Win32Utf16ToUtf8(const std::u16string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
+    // ASCII, as most text is, unit for unit.
+    std::string out(text.size(), '\0');
+    const char16_t* const units = text.data();
+    char* const bytes = out.data();
+    size_t ascii = 0;
+    while (ascii < text.size() && units[ascii] < 0x80)
+    {
+        bytes[ascii] = static_cast<char>(units[ascii]);
+        ++ascii;
+    }
+    if (ascii == text.size())
+        return out;
+    out.resize(ascii);
+    for (size_t i = ascii; i < text.size(); ++i)
     {
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)

@@ -22,5 +22,8 @@ BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar);
 
 std::u16string Win32AnsiToUtf16(const std::string& ansi);
 std::string Win32Utf16ToAnsi(const std::u16string& text);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF): exactly
+// the text that converts to UTF-16 and back unchanged.
+bool Win32IsUtf8(const std::string& bytes);
 std::u16string Win32Utf8ToUtf16(const std::string& utf8);
 std::string Win32Utf16ToUtf8(const std::u16string& text);

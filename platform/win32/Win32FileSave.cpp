@@ -30,6 +30,16 @@ constexpr char kRecordSuffix[] = ".save";
 constexpr size_t kMaxRecordBytes = 64 * 1024;
 constexpr DWORD kCopyBlockBytes = 1024 * 1024;
 constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr char kCopySuffix[] = ".old";
+constexpr LONGLONG kBackgroundReleaseBytes = 16ll * 1024 * 1024;
+
+std::atomic<void (*)(Win32SaveStage)> s_SaveStageHook{nullptr};
+
+void ReachStage(Win32SaveStage stage)
+{
+    if (void (*hook)(Win32SaveStage) = s_SaveStageHook.load())
+        hook(stage);
+}
 
 bool IsValid(HANDLE handle)
 {
@@ -211,9 +221,20 @@ bool CopyContents(HANDLE from, HANDLE to)
     return SetEndOfFile(to) && FlushFileBuffers(to);
 }
 
-// Writes the record of a save in place: the file, then the copy of its old contents, each in UTF-8 and ended by a
-// zero. The handle holds the record's lock until the save ends, so that no other run takes it meanwhile.
-HANDLE WriteRecord(const std::u16string& file, const std::u16string& copy, std::u16string& recordPath)
+// The paths a record names, in its order.
+struct SaveRecord
+{
+    std::u16string m_File;
+    std::u16string m_Copy;
+    // What the save was to put in the file, and the copy under its temporary name: empty in records of earlier
+    // versions, which named only the file and the copy.
+    std::u16string m_NewContents;
+    std::u16string m_CopyTemporary;
+};
+
+// Writes the record of a save in place: its paths, each in UTF-8 and ended by a zero. The handle holds the record's
+// lock until the save ends, so that no other run takes it meanwhile.
+HANDLE WriteRecord(const SaveRecord& paths, std::u16string& recordPath)
 {
     std::u16string folder;
     std::u16string temporary;
@@ -223,10 +244,12 @@ HANDLE WriteRecord(const std::u16string& file, const std::u16string& copy, std::
         Win32CreateTemporaryFile(folder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0, temporary);
     if (!IsValid(record))
         return INVALID_HANDLE_VALUE;
-    std::string text = Win32Utf16ToUtf8(file);
-    text += '\0';
-    text += Win32Utf16ToUtf8(copy);
-    text += '\0';
+    std::string text;
+    for (const std::u16string* path : {&paths.m_File, &paths.m_Copy, &paths.m_NewContents, &paths.m_CopyTemporary})
+    {
+        text += Win32Utf16ToUtf8(*path);
+        text += '\0';
+    }
     recordPath = WithSeparator(folder) + HexOf(temporary) + Win32Utf8ToUtf16(kRecordSuffix);
     DWORD put = 0;
     if (WriteFile(record, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && FlushFileBuffers(record) &&
@@ -237,8 +260,8 @@ HANDLE WriteRecord(const std::u16string& file, const std::u16string& copy, std::
     return INVALID_HANDLE_VALUE;
 }
 
-// A record's two paths; false for anything else.
-bool ReadRecord(int fd, Win32UnfinishedSave& save)
+// A record's paths (two or four, none empty); false for anything else.
+bool ReadRecord(int fd, SaveRecord& record)
 {
     std::string text(kMaxRecordBytes + 1, '\0');
     size_t size = 0;
@@ -253,14 +276,99 @@ bool ReadRecord(int fd, Win32UnfinishedSave& save)
     }
     if (size > kMaxRecordBytes || size < 4 || text[size - 1] != '\0')
         return false;
-    text.resize(size - 1);
-    const size_t split = text.find('\0');
-    if (split == 0 || split == std::string::npos || split + 1 == text.size() ||
-        text.find('\0', split + 1) != std::string::npos)
+    std::vector<std::u16string> paths;
+    for (size_t start = 0; start < size;)
+    {
+        const size_t end = text.find('\0', start);
+        if (end == start)
+            return false;
+        paths.push_back(Win32Utf8ToUtf16(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    if (paths.size() != 2 && paths.size() != 4)
         return false;
-    save.m_File = Win32Utf8ToUtf16(text.substr(0, split));
-    save.m_Copy = Win32Utf8ToUtf16(text.substr(split + 1));
-    return !save.m_File.empty() && !save.m_Copy.empty();
+    record.m_File = paths[0];
+    record.m_Copy = paths[1];
+    if (paths.size() == 4)
+    {
+        record.m_NewContents = paths[2];
+        record.m_CopyTemporary = paths[3];
+    }
+    return true;
+}
+
+// Whether a name is one a save in place gives the copy of the old contents: "<name>.~xxxxxxxx.old".
+bool IsCopyName(const std::string& name)
+{
+    const size_t tail = 2 + kHexDigits + sizeof(kCopySuffix) - 1;
+    if (name.size() <= tail || !EndsWith(name, kCopySuffix) || name.compare(name.size() - tail, 2, ".~") != 0)
+        return false;
+    for (size_t i = name.size() - tail + 2; i < name.size() - (sizeof(kCopySuffix) - 1); ++i)
+        if (std::strchr("0123456789abcdefABCDEF", name[i]) == nullptr)
+            return false;
+    return true;
+}
+
+// Removes the file a record names when its name is one the save gave it and nothing uses it: a record is read as
+// outside input, and names no other file that a start may remove.
+void RemoveNamedByRecord(const std::u16string& path, bool (*isSaveName)(const std::string&))
+{
+    const std::string native = Win32ToNativePath(path);
+    const size_t slash = native.find_last_of('/');
+    if (path.empty() || slash == std::string::npos || !isSaveName(native.substr(slash + 1)))
+        return;
+    const int folderFd = ::open(slash == 0 ? "/" : native.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    const std::string name = native.substr(slash + 1);
+    const int fd = OpenUnusedEntry(folderFd, name);
+    if (fd >= 0)
+    {
+        RemoveOpenEntry(folderFd, name, fd);
+        ::close(fd);
+    }
+    ::close(folderFd);
+}
+
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameContents(const std::u16string& first, const std::u16string& second)
+{
+    const int a = ::open(Win32ToNativePath(first).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int b = ::open(Win32ToNativePath(second).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat statusA, statusB;
+    bool same = a >= 0 && b >= 0 && ::fstat(a, &statusA) == 0 && ::fstat(b, &statusB) == 0 &&
+                S_ISREG(statusA.st_mode) && S_ISREG(statusB.st_mode) && statusA.st_size == statusB.st_size;
+    std::vector<char> blockA(same ? kCopyBlockBytes : 0);
+    std::vector<char> blockB(same ? kCopyBlockBytes : 0);
+    const auto fill = [](int fd, std::vector<char>& block)
+    {
+        size_t size = 0;
+        while (size < block.size())
+        {
+            const ssize_t got = ::read(fd, block.data() + size, block.size() - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return static_cast<ssize_t>(-1);
+            if (got == 0)
+                break;
+            size += static_cast<size_t>(got);
+        }
+        return static_cast<ssize_t>(size);
+    };
+    while (same)
+    {
+        const ssize_t gotA = fill(a, blockA);
+        const ssize_t gotB = fill(b, blockB);
+        same = gotA >= 0 && gotA == gotB && std::memcmp(blockA.data(), blockB.data(), static_cast<size_t>(gotA)) == 0;
+        if (gotA <= 0)
+            break;
+    }
+    if (a >= 0)
+        ::close(a);
+    if (b >= 0)
+        ::close(b);
+    return same;
 }
 
 bool IsFile(const std::u16string& path)
@@ -269,9 +377,16 @@ bool IsFile(const std::u16string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Closes the handle on a thread of its own; in line when no thread can be had.
+// Closes the handle of a large file on a thread of its own (in line when no thread can be had); a small file's blocks
+// go back at once, and a thread for them would cost more than it saves.
 void ReleaseInBackground(HANDLE handle)
 {
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(handle, &size) && size.QuadPart < kBackgroundReleaseBytes)
+    {
+        CloseHandle(handle);
+        return;
+    }
     try
     {
         std::thread([handle] { CloseHandle(handle); }).detach();
@@ -349,14 +464,30 @@ std::vector<Win32UnfinishedSave> Win32TakeUnfinishedSaves()
         const int fd = OpenUnusedEntry(folderFd, name);
         if (fd < 0)
             continue;
-        Win32UnfinishedSave save;
-        if (ReadRecord(fd, save) && IsFile(save.m_Copy))
-            saves.push_back(save);
+        SaveRecord record;
+        if (ReadRecord(fd, record) && IsFile(record.m_Copy))
+        {
+            // A save killed before its copy-in began, or after it was done, left the file whole.
+            if (SameContents(record.m_File, record.m_Copy) ||
+                (!record.m_NewContents.empty() && SameContents(record.m_File, record.m_NewContents)))
+                RemoveNamedByRecord(record.m_Copy, &IsCopyName);
+            else
+                saves.push_back({record.m_File, record.m_Copy});
+        }
+        RemoveNamedByRecord(record.m_NewContents, &Win32IsTemporaryFileName);
+        RemoveNamedByRecord(record.m_CopyTemporary, &Win32IsTemporaryFileName);
         RemoveOpenEntry(folderFd, name, fd);
         ::close(fd);
     }
     ::close(folderFd);
+    // What runs that ended before their record was made left in the program's own folder.
+    RemoveStaleTemporaries(folder);
     return saves;
+}
+
+void Win32SetTestSaveStageHook(void (*hook)(Win32SaveStage stage))
+{
+    s_SaveStageHook = hook;
 }
 
 Win32FileSave::~Win32FileSave()
@@ -409,7 +540,41 @@ bool Win32FileSave::Begin(LPCWSTR path, DWORD shareMode, DWORD flagsAndAttribute
     }
     m_Mode = Mode::kCopyIn;
     std::u16string recovery;
-    return (!oneName && open(FolderPart(m_Target))) || (MakeRecoveryFolder(recovery) && open(recovery));
+    if (!((!oneName && open(FolderPart(m_Target))) || (MakeRecoveryFolder(recovery) && open(recovery))))
+        return false;
+    if (BeginCopyIn())
+        return true;
+    Abandon();
+    return false;
+}
+
+bool Win32FileSave::BeginCopyIn()
+{
+    // The copy of the old contents goes beside the file, else in the recovery folder.
+    std::u16string copyFolder = FolderPart(m_Target);
+    HANDLE hCopy = Win32CreateTemporaryFile(copyFolder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0,
+                                            m_CopyTemporary);
+    if (!IsValid(hCopy) && MakeRecoveryFolder(copyFolder))
+        hCopy = Win32CreateTemporaryFile(copyFolder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0,
+                                         m_CopyTemporary);
+    if (!IsValid(hCopy))
+    {
+        m_CopyTemporary.clear();
+        return false;
+    }
+    m_hCopy = hCopy;
+    // The record exists before anything is written, so that a run that ends at any moment leaves its temporary
+    // files on record for the next start to remove; it names the copy by the name the copy takes once it is whole.
+    m_Copy =
+        WithSeparator(copyFolder) + NamePart(m_Target) + u".~" + HexOf(m_CopyTemporary) + Win32Utf8ToUtf16(kCopySuffix);
+    HANDLE hRecord = WriteRecord({m_Target, m_Copy, m_Temporary, m_CopyTemporary}, m_Record);
+    if (!IsValid(hRecord))
+    {
+        m_Record.clear();
+        return false;
+    }
+    m_hRecord = hRecord;
+    return true;
 }
 
 bool Win32FileSave::Commit()
@@ -451,55 +616,37 @@ bool Win32FileSave::CommitCopyIn()
 {
     if (!FlushFileBuffers(m_hNew))
         return false;
-    // The old contents go to a synced copy first: beside the file, else in the recovery folder.
-    std::u16string copyFolder = FolderPart(m_Target);
-    std::u16string copyTemporary;
-    HANDLE hCopy = Win32CreateTemporaryFile(copyFolder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0,
-                                            copyTemporary);
-    if (!IsValid(hCopy) && MakeRecoveryFolder(copyFolder))
-        hCopy = Win32CreateTemporaryFile(copyFolder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0,
-                                         copyTemporary);
-    if (!IsValid(hCopy))
-        return false;
-    const std::u16string copy = WithSeparator(copyFolder) + NamePart(m_Target) + u".~" + HexOf(copyTemporary) + u".old";
-
-    // The record is written before the copy takes its name: a run that ends in between leaves a record without a
-    // copy, which the next start drops, and never a copy that nothing names.
+    // The old contents go to the synced copy, which then takes its name: a run that ends before leaves a record
+    // without a copy, which the next start drops, and never a copy that nothing names.
     HANDLE hOld = CreateFileW(m_Target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::u16string record;
-    HANDLE hRecord = INVALID_HANDLE_VALUE;
-    bool kept = IsValid(hOld) && CopyContents(hOld, hCopy);
+    bool kept = IsValid(hOld) && CopyContents(hOld, m_hCopy);
     if (IsValid(hOld))
         CloseHandle(hOld);
-    if (kept)
-        hRecord = WriteRecord(m_Target, copy, record);
-    kept = kept && IsValid(hRecord) && MoveFileExW(copyTemporary.c_str(), copy.c_str(), MOVEFILE_WRITE_THROUGH);
+    kept = kept && MoveFileExW(m_CopyTemporary.c_str(), m_Copy.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!kept)
+        return false;
+    m_CopyTemporary.clear();
+    ReachStage(Win32SaveStage::kCopyKept);
 
     bool written = false;
     bool intact = true;
-    if (kept)
+    HANDLE hTarget = CreateFileW(m_Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (IsValid(hTarget))
     {
-        HANDLE hTarget = CreateFileW(m_Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (IsValid(hTarget))
-        {
-            written = CopyContents(m_hNew, hTarget);
-            // What could not be written in full is put back from the copy.
-            intact = written || CopyContents(hCopy, hTarget);
-            CloseHandle(hTarget);
-        }
+        written = CopyContents(m_hNew, hTarget);
+        // What could not be written in full is put back from the copy.
+        intact = written || CopyContents(m_hCopy, hTarget);
+        CloseHandle(hTarget);
     }
+    if (written)
+        ReachStage(Win32SaveStage::kCopiedIn);
     // The copy and its record stay only where the file may be left broken, for the next start to report.
-    if (!kept || intact)
-    {
-        DeleteFileW((kept ? copy : copyTemporary).c_str());
-        if (IsValid(hRecord))
-            DeleteFileW(record.c_str());
-    }
-    CloseHandle(hCopy);
-    if (IsValid(hRecord))
-        CloseHandle(hRecord);
+    if (intact)
+        DeleteFileW(m_Copy.c_str());
+    else
+        m_Record.clear();
     return written;
 }
 
@@ -517,5 +664,19 @@ void Win32FileSave::End()
     CloseHandle(m_hNew);
     m_hNew = nullptr;
     m_Temporary.clear();
+    if (!m_CopyTemporary.empty())
+        DeleteFileW(m_CopyTemporary.c_str());
+    if (m_hCopy != nullptr)
+        CloseHandle(m_hCopy);
+    m_hCopy = nullptr;
+    m_CopyTemporary.clear();
+    m_Copy.clear();
+    // The record goes last: while it is there, it names every file of the save still on the disk.
+    if (!m_Record.empty())
+        DeleteFileW(m_Record.c_str());
+    if (m_hRecord != nullptr)
+        CloseHandle(m_hRecord);
+    m_hRecord = nullptr;
+    m_Record.clear();
     m_Target.clear();
 }

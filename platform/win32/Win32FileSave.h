@@ -7,8 +7,9 @@
 // it in the file's place with ReplaceFileW (the file's mode and owner kept, the folder synced). Where replacing would
 // split the file's hard links, or no file can be made in its folder, the new contents wait in a temporary file beside
 // it or in the recovery folder, and Commit copies them over the file in place, only once they are complete and
-// synced, and only after a synced copy of the old contents and a record naming the file and that copy exist. A save
-// that ends half-way leaves the copy and the record, and Win32TakeUnfinishedSaves reports them at the next start.
+// synced, and only after a synced copy of the old contents and a record naming the file, that copy and the temporary
+// files exist. A save that ends half-way leaves the copy and the record, and Win32TakeUnfinishedSaves reports them at
+// the next start when the file may be damaged, and removes the temporary files either way.
 //
 // Temporary files are named ".~xxxxxxxx.tmp" (eight hex digits) and hold a lock while in use; making one first
 // removes the unlocked ones in its folder, which are what saves that never finished left behind.
@@ -39,9 +40,21 @@ struct Win32UnfinishedSave
 std::u16string Win32GetSaveRecoveryFolder();
 
 // The saves that began in place and did not finish (of any earlier run of this program), each reported once: the
-// records are removed as they are read. Records of saves still running elsewhere, unreadable records and records
-// whose copy is gone are not reported.
+// records are removed as they are read, with the temporary files they name. Only a file that may be damaged is
+// reported: not one whose save ended before its copy-in began or after it was done (the file holds the whole old
+// contents or the whole new ones; the copy then goes too), nor one whose copy is gone. Records of saves still
+// running elsewhere and unreadable records are not reported.
 std::vector<Win32UnfinishedSave> Win32TakeUnfinishedSaves();
+
+// Test seam: a save in place calls the hook at the moments between which a kill tells apart what the next start
+// finds: the copy of the old contents has its name and the copy-in has not begun; the copy-in is done and the copy
+// and the record are not yet removed. Null removes the hook.
+enum class Win32SaveStage
+{
+    kCopyKept,
+    kCopiedIn,
+};
+void Win32SetTestSaveStageHook(void (*hook)(Win32SaveStage stage));
 
 class Win32FileSave
 {
@@ -73,6 +86,8 @@ private:
         kReplace, // the temporary file replaces the file
         kCopyIn,  // the temporary file's bytes are copied over the file in place
     };
+    // Makes the copy's temporary and the record of a save in place, before anything is written.
+    bool BeginCopyIn();
     bool CommitCopyIn();
     void End();
 
@@ -81,4 +96,11 @@ private:
     std::u16string m_Temporary;
     DWORD m_ShareMode = 0;
     HANDLE m_hNew = nullptr;
+    // A save in place: the copy of the old contents, under its temporary name until it has its own (m_Copy), and the
+    // record naming the file, the copy and both temporaries. Each path is removed at the end while it is set.
+    std::u16string m_CopyTemporary;
+    std::u16string m_Copy;
+    HANDLE m_hCopy = nullptr;
+    std::u16string m_Record;
+    HANDLE m_hRecord = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "win32/Win32CodePage.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
@@ -59,6 +60,20 @@ std::string Normalise(const std::string& slashed)
 {
     if (slashed.empty())
         return slashed;
+    // Most paths have nothing to take out: no empty name, no "." or "..".
+    bool plain = true;
+    for (size_t begin = 0; plain && begin <= slashed.size();)
+    {
+        size_t end = slashed.find('/', begin);
+        if (end == std::string::npos)
+            end = slashed.size();
+        const size_t length = end - begin;
+        const bool dots = (length == 1 || length == 2) && slashed[begin] == '.' && slashed[end - 1] == '.';
+        plain = (length > 0 || begin == 0 || end == slashed.size()) && !dots;
+        begin = end + 1;
+    }
+    if (plain)
+        return slashed;
     const bool absolute = slashed[0] == '/';
     std::vector<std::string> kept;
     for (const std::string& name : Split(slashed))
@@ -93,11 +108,22 @@ std::string ToSlashes(const std::u16string& path)
     if (path.size() >= 2 && path[1] == u':' &&
         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
         start = 2;
-    std::u16string slashed = path.substr(start);
-    for (char16_t& c : slashed)
-        if (c == u'\\')
-            c = u'/';
-    return Win32Utf16ToUtf8(slashed);
+    // ASCII, as nearly every path is, in one pass; other text through the UTF-8 conversion.
+    std::string ascii(path.size() - start, '\0');
+    const char16_t* const units = path.data();
+    char* const bytes = ascii.data();
+    for (size_t i = start; i < path.size(); ++i)
+    {
+        const char16_t c = units[i];
+        if (c >= 0x80)
+        {
+            std::u16string slashed = path.substr(start);
+            std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+            return Win32Utf16ToUtf8(slashed);
+        }
+        bytes[i - start] = c == u'\\' ? '/' : static_cast<char>(c);
+    }
+    return ascii;
 }
 } // namespace
 

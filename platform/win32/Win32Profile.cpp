@@ -7,134 +7,542 @@
 #include "win32/Win32Path.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 std::mutex s_ProfileLock;
 
-struct IniEntry
+bool IsBlank(char c)
 {
-    std::u16string name;
-    std::u16string value;
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+size_t SkipBlanks(const std::string& bytes, size_t begin, size_t end)
+{
+    const char* const data = bytes.data();
+    while (begin < end && IsBlank(data[begin]))
+        ++begin;
+    return begin;
+}
+
+size_t TrimBlanks(const std::string& bytes, size_t begin, size_t end)
+{
+    const char* const data = bytes.data();
+    while (end > begin && IsBlank(data[end - 1]))
+        --end;
+    return end;
+}
+
+// Names are found regardless of ASCII case only, as the registry finds them: an index of names that folds them as
+// it hashes and compares them, so that a look-up copies nothing.
+char16_t FoldAscii(char16_t c)
+{
+    // One comparison a unit: names are hashed and compared on every read and write.
+    static constexpr auto kFolded = []
+    {
+        std::array<char16_t, 128> folded{};
+        for (char16_t unit = 0; unit < 128; ++unit)
+            folded[unit] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+        return folded;
+    }();
+    return c < 128 ? kFolded[c] : c;
+}
+
+struct FoldedNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const
+    {
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (char16_t c : name)
+            hash = (hash ^ FoldAscii(c)) * 0x100000001B3ull;
+        return static_cast<size_t>(hash);
+    }
 };
 
-struct IniSection
+struct FoldedNameEqual
 {
-    std::u16string name;
-    std::vector<IniEntry> entries;
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        if (std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
+            return true;
+        const char16_t* const first = a.data();
+        const char16_t* const second = b.data();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (FoldAscii(first[i]) != FoldAscii(second[i]))
+                return false;
+        return true;
+    }
 };
 
-using IniFile = std::vector<IniSection>;
+// Where the first line of each name is.
+using NameIndex = std::unordered_map<std::u16string, size_t, FoldedNameHash, FoldedNameEqual>;
 
-// The files written while a batch is open, by native path, with the name they were written under.
-struct PendingFile
+// One line of the file as read: its bytes without the line break (a '\r' before it stays with them) and what the
+// line is. A line that is not UTF-8 reads as Windows-1252, the code page settings files written on Windows use.
+struct ProfileLine
+{
+    enum Kind : uint8_t
+    {
+        kOther, // blank, a comment, an entry before the first section, or anything else: kept, never read
+        kSection,
+        kEntry,
+    };
+    std::string bytes;
+    bool hasBreak = true;
+    Kind kind = kOther;
+    bool isUtf8 = true;
+    // An entry's value, its blanks trimmed: bytes [valueBegin, valueEnd).
+    size_t valueBegin = 0;
+    size_t valueEnd = 0;
+
+    std::u16string Decode(size_t begin, size_t end) const
+    {
+        // ASCII, as nearly every value is, unit for unit.
+        std::u16string text(end - begin, u'\0');
+        const char* const from = bytes.data() + begin;
+        char16_t* const to = text.data();
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (static_cast<unsigned char>(from[i]) >= 0x80)
+            {
+                const std::string part = bytes.substr(begin, end - begin);
+                return isUtf8 ? Win32Utf8ToUtf16(part) : Win32AnsiToUtf16(part);
+            }
+            to[i] = static_cast<char16_t>(from[i]);
+        }
+        return text;
+    }
+    // A value is a C string: it ends at a zero byte, and the blanks before that go too.
+    size_t ValueEnd() const
+    {
+        const size_t zero = bytes.find('\0', valueBegin);
+        return TrimBlanks(bytes, valueBegin, zero < valueEnd ? zero : valueEnd);
+    }
+    std::u16string Value() const { return Decode(valueBegin, ValueEnd()); }
+    bool HasValue(const std::u16string& value, const std::string& utf8) const
+    {
+        return isUtf8 ? bytes.compare(valueBegin, ValueEnd() - valueBegin, utf8) == 0 : Value() == value;
+    }
+};
+
+// What the line is; the name of a section or an entry in name.
+void Classify(ProfileLine& line, std::u16string& name)
+{
+    const std::string& bytes = line.bytes;
+    const size_t begin = SkipBlanks(bytes, 0, bytes.size());
+    const size_t end = TrimBlanks(bytes, begin, bytes.size());
+    line.kind = ProfileLine::kOther;
+    if (begin == end || bytes[begin] == ';')
+        return;
+    line.isUtf8 = Win32IsUtf8(bytes);
+    if (bytes[begin] == '[' && bytes[end - 1] == ']' && end - begin >= 2)
+    {
+        line.kind = ProfileLine::kSection;
+        name = line.Decode(begin + 1, end - 1);
+        return;
+    }
+    const size_t equals = bytes.find('=', begin);
+    if (equals == std::string::npos || equals >= end)
+        return;
+    line.kind = ProfileLine::kEntry;
+    name = line.Decode(begin, TrimBlanks(bytes, begin, equals));
+    line.valueBegin = SkipBlanks(bytes, equals + 1, end);
+    line.valueEnd = end;
+}
+
+// A section: its header line first (except in the part before the first header), and where the first entry of each
+// name is.
+struct ProfileSection
+{
+    std::u16string name;
+    std::vector<ProfileLine> lines;
+    NameIndex entries;
+
+    void IndexEntries()
+    {
+        entries.clear();
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            std::u16string entry;
+            Classify(lines[i], entry);
+            if (lines[i].kind == ProfileLine::kEntry)
+                entries.emplace(std::move(entry), i);
+        }
+    }
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = 3;
+
+// The file as its lines, grouped by section; the first section holds the lines before the first header.
+struct ProfileText
+{
+    bool hasByteOrderMark = false;
+    bool crlf = false;
+    std::vector<ProfileSection> sections = std::vector<ProfileSection>(1);
+    NameIndex sectionIndex;
+    size_t lastFound = 0; // 0: none
+
+    static ProfileText Parse(const std::string& data)
+    {
+        ProfileText text;
+        size_t pos = 0;
+        if (data.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0)
+        {
+            text.hasByteOrderMark = true;
+            pos = kByteOrderMarkSize;
+        }
+        bool breakSeen = false;
+        while (pos < data.size())
+        {
+            const size_t newline = data.find('\n', pos);
+            const size_t end = newline == std::string::npos ? data.size() : newline;
+            ProfileLine line;
+            line.bytes.assign(data, pos, end - pos);
+            line.hasBreak = newline != std::string::npos;
+            pos = line.hasBreak ? end + 1 : end;
+            if (line.hasBreak && !breakSeen)
+            {
+                breakSeen = true;
+                text.crlf = !line.bytes.empty() && line.bytes.back() == '\r';
+            }
+            std::u16string name;
+            Classify(line, name);
+            if (line.kind == ProfileLine::kSection)
+            {
+                text.sections.emplace_back();
+                text.sections.back().name = name;
+                text.sectionIndex.emplace(std::move(name), text.sections.size() - 1);
+            }
+            else if (line.kind == ProfileLine::kEntry)
+            {
+                if (text.sections.size() == 1)
+                    line.kind = ProfileLine::kOther;
+                else
+                    text.sections.back().entries.emplace(std::move(name), text.sections.back().lines.size());
+            }
+            text.sections.back().lines.push_back(std::move(line));
+        }
+        return text;
+    }
+
+    std::string Serialize() const
+    {
+        std::string data = hasByteOrderMark ? kByteOrderMark : "";
+        for (const ProfileSection& section : sections)
+            for (const ProfileLine& line : section.lines)
+            {
+                data += line.bytes;
+                if (line.hasBreak)
+                    data += '\n';
+            }
+        return data;
+    }
+
+    // Reads and writes come a section at a time: the section found last is tried first.
+    ProfileSection* Find(std::u16string_view section)
+    {
+        if (lastFound != 0 && lastFound < sections.size() && sections[lastFound].name.size() == section.size() &&
+            std::memcmp(sections[lastFound].name.data(), section.data(), section.size() * sizeof(char16_t)) == 0)
+            return &sections[lastFound];
+        const auto found = sectionIndex.find(section);
+        if (found == sectionIndex.end())
+            return nullptr;
+        lastFound = found->second;
+        return &sections[found->second];
+    }
+
+    const ProfileLine* FindEntry(std::u16string_view section, std::u16string_view entry)
+    {
+        ProfileSection* found = Find(section);
+        if (found == nullptr)
+            return nullptr;
+        const auto line = found->entries.find(entry);
+        return line == found->entries.end() ? nullptr : &found->lines[line->second];
+    }
+
+    // A line the file did not have, in its line-break style.
+    ProfileLine NewLine(std::string bytes) const
+    {
+        ProfileLine line;
+        line.bytes = std::move(bytes);
+        if (crlf)
+            line.bytes += '\r';
+        return line;
+    }
+
+    ProfileLine* LastLine()
+    {
+        for (auto section = sections.rbegin(); section != sections.rend(); ++section)
+            if (!section->lines.empty())
+                return &section->lines.back();
+        return nullptr;
+    }
+
+    // Answers whether the file changed.
+    bool SetEntry(std::u16string_view section, std::u16string_view entry, const std::u16string& value)
+    {
+        ProfileSection* target = Find(section);
+        if (target == nullptr)
+        {
+            // A new section goes at the end, after a blank line.
+            if (ProfileLine* last = LastLine())
+            {
+                last->hasBreak = true;
+                if (SkipBlanks(last->bytes, 0, last->bytes.size()) != last->bytes.size())
+                    sections.back().lines.push_back(NewLine(""));
+            }
+            sections.emplace_back();
+            target = &sections.back();
+            target->name = section;
+            target->lines.push_back(NewLine("[" + Win32Utf16ToUtf8(target->name) + "]"));
+            target->lines.back().kind = ProfileLine::kSection;
+            sectionIndex.emplace(target->name, sections.size() - 1);
+        }
+        const std::string valueBytes = Win32Utf16ToUtf8(value);
+        if (const auto found = target->entries.find(entry); found != target->entries.end())
+        {
+            ProfileLine& line = target->lines[found->second];
+            if (line.HasValue(value, valueBytes))
+                return false;
+            // The name and the spacing around the value stay; a line that was not UTF-8 becomes UTF-8 whole.
+            const std::string before =
+                line.isUtf8 ? line.bytes.substr(0, line.valueBegin) : Win32Utf16ToUtf8(line.Decode(0, line.valueBegin));
+            const std::string after = line.isUtf8 ? line.bytes.substr(line.valueEnd)
+                                                  : Win32Utf16ToUtf8(line.Decode(line.valueEnd, line.bytes.size()));
+            line.bytes = before + valueBytes + after;
+            line.isUtf8 = true;
+            line.valueBegin = before.size();
+            line.valueEnd = before.size() + valueBytes.size();
+            return true;
+        }
+        // After the section's last entry, ahead of the blank lines and comments that end it.
+        size_t at = target->lines.size();
+        while (at > 1 && target->lines[at - 1].kind != ProfileLine::kEntry)
+            --at;
+        std::u16string name(entry);
+        std::string bytes = Win32Utf16ToUtf8(name);
+        const size_t valueBegin = bytes.size() + 1;
+        bytes.reserve(valueBegin + valueBytes.size() + 1);
+        bytes += '=';
+        bytes += valueBytes;
+        ProfileLine line = NewLine(std::move(bytes));
+        line.kind = ProfileLine::kEntry;
+        line.valueBegin = valueBegin;
+        line.valueEnd = valueBegin + valueBytes.size();
+        target->lines[at - 1].hasBreak = true;
+        target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        target->entries.emplace(std::move(name), at);
+        return true;
+    }
+
+    bool RemoveEntry(std::u16string_view section, std::u16string_view entry)
+    {
+        ProfileSection* target = Find(section);
+        if (target == nullptr || target->entries.find(entry) == target->entries.end())
+            return false;
+        // Every line of the name goes, so that no later one reads in its place.
+        std::erase_if(target->lines,
+                      [&](ProfileLine& line)
+                      {
+                          std::u16string name;
+                          Classify(line, name);
+                          return line.kind == ProfileLine::kEntry && FoldedNameEqual()(name, entry);
+                      });
+        target->IndexEntries();
+        return true;
+    }
+
+    bool RemoveSection(std::u16string_view section)
+    {
+        if (sectionIndex.find(section) == sectionIndex.end())
+            return false;
+        std::vector<ProfileSection> kept;
+        kept.push_back(std::move(sections[0]));
+        for (size_t i = 1; i < sections.size(); ++i)
+            if (!FoldedNameEqual()(sections[i].name, section))
+                kept.push_back(std::move(sections[i]));
+        sections = std::move(kept);
+        lastFound = 0;
+        sectionIndex.clear();
+        for (size_t i = 1; i < sections.size(); ++i)
+            sectionIndex.emplace(sections[i].name, i);
+        return true;
+    }
+};
+
+// One settings file as this process knows it.
+struct ProfileFile
 {
     std::u16string fileName;
-    IniFile contents;
+    Win32ProfileState state = Win32ProfileState::kUsable;
+    // What the file held when it was last read or saved, when that is known.
+    bool isKnown = false;
+    std::string disk;
+    ProfileText text;
+    // Changed while a batch is open, and not saved yet.
+    bool isPending = false;
+    // Read while a batch is open: the batch reads it no more.
+    bool isReadInBatch = false;
 };
+
 int s_OpenBatches = 0;
-std::map<std::string, PendingFile> s_Pending;
+// A write within the open batches was refused: the batch's end says so.
+bool s_BatchRefused = false;
+// The files by system path; the system path of each name a caller gave, and its file once looked up.
+std::map<std::string, ProfileFile> s_Files;
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b)
+struct ProfileName
 {
-    return Win32NativeNamesEqualNoCase(Win32Utf16ToUtf8(a), Win32Utf16ToUtf8(b));
-}
+    std::string nativePath;
+    ProfileFile* pFile = nullptr;
+};
 
-std::u16string Trim(const std::u16string& text)
+struct ExactNameHash
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t' || text[begin] == u'\r'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t' || text[end - 1] == u'\r'))
-        --end;
-    return text.substr(begin, end - begin);
-}
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
+};
 
-IniFile Load(const std::string& nativePath)
+struct ExactNameEqual
 {
-    if (const auto pending = s_Pending.find(nativePath); pending != s_Pending.end())
-        return pending->second.contents;
-    IniFile file;
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in)
-        return file;
-    std::string line;
-    while (std::getline(in, line))
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const
     {
-        const std::u16string text = Trim(Win32Utf8ToUtf16(line));
-        if (text.empty() || text[0] == u';')
-            continue;
-        if (text.front() == u'[' && text.back() == u']')
-        {
-            file.push_back({text.substr(1, text.size() - 2), {}});
-            continue;
-        }
-        const size_t equals = text.find(u'=');
-        if (equals == std::u16string::npos || file.empty())
-            continue;
-        file.back().entries.push_back({Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))});
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
     }
+};
+
+std::unordered_map<std::u16string, ProfileName, ExactNameHash, ExactNameEqual> s_Names;
+
+// The file's bytes; an absent file reads as empty (and says so in isAbsent).
+Win32ProfileState ReadProfileBytes(const std::string& nativePath, std::string& bytes, bool& isAbsent)
+{
+    bytes.clear();
+    // Non-blocking, so that a pipe of that name cannot stall the read; anything but a plain file is refused.
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    isAbsent = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (fd < 0)
+        return isAbsent ? Win32ProfileState::kUsable : Win32ProfileState::kUnreadable;
+    struct stat status;
+    Win32ProfileState state = Win32ProfileState::kUsable;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        state = Win32ProfileState::kUnreadable;
+    else if (static_cast<uint64_t>(status.st_size) > WIN32_PROFILE_LARGEST_FILE)
+        state = Win32ProfileState::kTooLarge;
+    else
+    {
+        // Room for one byte more than the file had, which tells a file that grew since; more as it grows, up to one
+        // byte past the largest file.
+        bytes.resize(static_cast<size_t>(status.st_size) + 1);
+        size_t size = 0;
+        while (size < bytes.size())
+        {
+            const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                state = Win32ProfileState::kUnreadable;
+            if (got <= 0)
+                break;
+            size += static_cast<size_t>(got);
+            if (size == bytes.size() && size <= WIN32_PROFILE_LARGEST_FILE)
+                bytes.resize(std::min<size_t>(size * 2, WIN32_PROFILE_LARGEST_FILE + 1));
+        }
+        bytes.resize(size);
+        if (size > WIN32_PROFILE_LARGEST_FILE)
+            state = Win32ProfileState::kTooLarge;
+    }
+    ::close(fd);
+    if (state != Win32ProfileState::kUsable)
+        bytes.clear();
+    return state;
+}
+
+// The file as it is now, and its system path: parsed again only when its bytes differ from those last parsed. A file
+// changed within a batch is what the batch made it. The system path found for a name is kept while it names a file
+// (finding it resolves every folder of the path regardless of case); one that names nothing is looked up again.
+ProfileFile& Load(std::u16string_view fileName, const std::string*& nativePath)
+{
+    auto known = s_Names.find(fileName);
+    if (known == s_Names.end())
+        known = s_Names.emplace(fileName, ProfileName{Win32ToNativePath(std::u16string(fileName))}).first;
+    ProfileName& name = known->second;
+    nativePath = &name.nativePath;
+    std::string bytes;
+    bool isAbsent = false;
+    Win32ProfileState state = Win32ProfileState::kUsable;
+    for (bool again = true;; again = false)
+    {
+        if (name.pFile == nullptr)
+            name.pFile = &s_Files[name.nativePath];
+        if (name.pFile->isPending || name.pFile->isReadInBatch)
+            return *name.pFile;
+        state = ReadProfileBytes(name.nativePath, bytes, isAbsent);
+        if (!isAbsent || !again)
+            break;
+        std::string found = Win32ToNativePath(std::u16string(fileName));
+        if (found == name.nativePath)
+            break;
+        name.nativePath = std::move(found);
+        name.pFile = nullptr;
+    }
+    ProfileFile& file = *name.pFile;
+    file.isReadInBatch = s_OpenBatches > 0;
+    if (state == file.state && file.isKnown && bytes == file.disk)
+        return file;
+    file.state = state;
+    file.text = ProfileText::Parse(bytes);
+    file.disk = std::move(bytes);
+    file.isKnown = state == Win32ProfileState::kUsable;
     return file;
 }
 
 // Through the layer's one save path, as every file save goes: a link stays a link, the file keeps its mode and
-// owner, and a crash at any moment leaves the old settings or the new ones.
-bool Save(const std::u16string& fileName, const std::string& nativePath, const IniFile& file)
+// owner, and a crash at any moment leaves the old settings or the new ones. A save that fails leaves the changes
+// behind: the next read takes the file as it is.
+bool Save(const std::string& nativePath, ProfileFile& file)
 {
+    file.isPending = false;
+    file.isKnown = false;
+    const std::string data = file.text.Serialize();
+    if (data.size() > WIN32_PROFILE_LARGEST_FILE)
+        return false;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(nativePath).parent_path(), error);
-    std::string text;
-    for (const IniSection& section : file)
-    {
-        text += "[" + Win32Utf16ToUtf8(section.name) + "]\n";
-        for (const IniEntry& entry : section.entries)
-            text += Win32Utf16ToUtf8(entry.name) + "=" + Win32Utf16ToUtf8(entry.value) + "\n";
-        text += "\n";
-    }
     Win32FileSave save;
-    if (!save.Begin(fileName.c_str(), 0, FILE_ATTRIBUTE_NORMAL))
+    if (!save.Begin(file.fileName.c_str(), 0, FILE_ATTRIBUTE_NORMAL))
         return false;
     DWORD written = 0;
-    if (text.size() > 0xFFFFFFFFu ||
-        !WriteFile(save.GetHandle(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+    if ((!data.empty() &&
+         !WriteFile(save.GetHandle(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr)) ||
+        !save.Commit())
         return false;
-    return save.Commit();
-}
-
-bool Store(const std::u16string& fileName, const std::string& nativePath, IniFile file)
-{
-    if (s_OpenBatches == 0)
-        return Save(fileName, nativePath, file);
-    s_Pending[nativePath] = {fileName, std::move(file)};
+    file.disk = data;
+    file.isKnown = true;
     return true;
 }
 
-IniSection* FindSection(IniFile& file, const std::u16string& name)
+std::u16string_view TextOrEmpty(LPCWSTR text)
 {
-    for (IniSection& section : file)
-        if (EqualNoCase(section.name, name))
-            return &section;
-    return nullptr;
-}
-
-IniEntry* FindEntry(IniSection& section, const std::u16string& name)
-{
-    for (IniEntry& entry : section.entries)
-        if (EqualNoCase(entry.name, name))
-            return &entry;
-    return nullptr;
-}
-
-std::u16string ProfileTextOrEmpty(LPCWSTR text)
-{
-    return text == nullptr ? std::u16string() : std::u16string(text);
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text);
 }
 
 bool IsSafeComponent(const std::u16string& name)
@@ -170,33 +578,58 @@ std::u16string Win32ProfileFileForRegistryKey(const std::u16string& registryKey,
     return path + u"\\" + appName + u".ini";
 }
 
-bool Win32ReadProfileString(const std::u16string& fileName, const std::u16string& section,
-                            const std::u16string& entry, std::u16string& value)
+Win32ProfileState Win32GetProfileState(const std::u16string& fileName)
 {
     std::lock_guard<std::mutex> lock(s_ProfileLock);
-    IniFile file = Load(Win32ToNativePath(fileName));
-    IniSection* found = FindSection(file, section);
-    IniEntry* item = found == nullptr ? nullptr : FindEntry(*found, entry);
-    if (item == nullptr)
+    const std::string* native = nullptr;
+    return Load(fileName, native).state;
+}
+
+void Win32ForgetProfiles()
+{
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
+    std::erase_if(s_Files, [](const auto& file) { return !file.second.isPending; });
+    for (auto& [fileName, name] : s_Names)
+        name.pFile = nullptr;
+}
+
+bool Win32ReadProfileString(std::u16string_view fileName, std::u16string_view section, std::u16string_view entry,
+                            std::u16string& value)
+{
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
+    const std::string* native = nullptr;
+    const ProfileLine* line = Load(fileName, native).text.FindEntry(section, entry);
+    if (line == nullptr)
         return false;
-    value = item->value;
+    value = line->Value();
     return true;
+}
+
+UINT Win32ReadProfileInt(std::u16string_view fileName, std::u16string_view section, std::u16string_view entry,
+                         INT defaultValue)
+{
+    std::lock_guard<std::mutex> lock(s_ProfileLock);
+    const std::string* native = nullptr;
+    const ProfileLine* line = Load(fileName, native).text.FindEntry(section, entry);
+    if (line == nullptr)
+        return static_cast<UINT>(defaultValue);
+    // Leading decimal digits with an optional sign; anything else reads as 0, as the INI reader does. Signs and
+    // digits are the same bytes in UTF-8 and Windows-1252.
+    const char* const text = line->bytes.data();
+    size_t i = line->valueBegin;
+    const size_t end = line->ValueEnd();
+    bool negative = false;
+    if (i < end && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    while (i < end && text[i] >= '0' && text[i] <= '9' && value <= 0xFFFFFFFFll)
+        value = value * 10 + (text[i++] - '0');
+    return static_cast<UINT>(negative ? -value : value);
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR entry, INT defaultValue, LPCWSTR fileName)
 {
-    std::u16string text;
-    if (!Win32ReadProfileString(ProfileTextOrEmpty(fileName), ProfileTextOrEmpty(section), ProfileTextOrEmpty(entry), text))
-        return static_cast<UINT>(defaultValue);
-    // Leading decimal digits with an optional sign; anything else reads as 0, as the INI reader does.
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    int64_t value = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value <= 0xFFFFFFFFll)
-        value = value * 10 + (text[i++] - u'0');
-    return static_cast<UINT>(negative ? -value : value);
+    return Win32ReadProfileInt(TextOrEmpty(fileName), TextOrEmpty(section), TextOrEmpty(entry), defaultValue);
 }
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
@@ -205,8 +638,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultVa
     if (buffer == nullptr || size == 0)
         return 0;
     std::u16string text;
-    if (!Win32ReadProfileString(ProfileTextOrEmpty(fileName), ProfileTextOrEmpty(section), ProfileTextOrEmpty(entry), text))
-        text = ProfileTextOrEmpty(defaultValue);
+    if (!Win32ReadProfileString(TextOrEmpty(fileName), TextOrEmpty(section), TextOrEmpty(entry), text))
+        text = TextOrEmpty(defaultValue);
     const size_t count = std::min<size_t>(text.size(), size - 1);
     std::copy_n(text.begin(), count, buffer);
     buffer[count] = 0;
@@ -215,37 +648,51 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultVa
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR entry, LPCWSTR value, LPCWSTR fileName)
 {
-    if (section == nullptr || fileName == nullptr)
+    if (fileName == nullptr)
+        return FALSE;
+    return Win32WriteProfileString(fileName, section, entry, value);
+}
+
+BOOL Win32WriteProfileString(std::u16string_view fileName, LPCWSTR section, LPCWSTR entry, LPCWSTR value)
+{
+    if (section == nullptr)
         return FALSE;
     std::lock_guard<std::mutex> lock(s_ProfileLock);
-    const std::string native = Win32ToNativePath(ProfileTextOrEmpty(fileName));
-    IniFile file = Load(native);
-    IniSection* found = FindSection(file, section);
+    const std::string* native = nullptr;
+    ProfileFile& file = Load(fileName, native);
+    if (file.state != Win32ProfileState::kUsable)
+    {
+        if (s_OpenBatches > 0)
+            s_BatchRefused = true;
+        return FALSE;
+    }
+    bool changed = false;
     if (entry == nullptr)
-    {
-        std::erase_if(file, [&](const IniSection& s) { return EqualNoCase(s.name, section); });
-        return Store(ProfileTextOrEmpty(fileName), native, std::move(file)) ? TRUE : FALSE;
-    }
-    if (found == nullptr)
-    {
-        if (value == nullptr)
-            return TRUE;
-        file.push_back({section, {}});
-        found = &file.back();
-    }
-    // Line breaks would split the entry into lines of their own.
-    std::u16string text = ProfileTextOrEmpty(value);
-    for (char16_t& c : text)
-        if (c == u'\n' || c == u'\r')
-            c = u' ';
-    IniEntry* item = FindEntry(*found, entry);
-    if (value == nullptr)
-        std::erase_if(found->entries, [&](const IniEntry& e) { return EqualNoCase(e.name, entry); });
-    else if (item != nullptr)
-        item->value = text;
+        changed = file.text.RemoveSection(section);
+    else if (value == nullptr)
+        changed = file.text.RemoveEntry(section, entry);
     else
-        found->entries.push_back({entry, text});
-    return Store(ProfileTextOrEmpty(fileName), native, std::move(file)) ? TRUE : FALSE;
+    {
+        // Blanks at either end are not read back, and a line break would split the entry into lines of its own.
+        const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        std::u16string_view text = value;
+        while (!text.empty() && isBlank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isBlank(text.back()))
+            text.remove_suffix(1);
+        std::u16string stored(text);
+        std::replace(stored.begin(), stored.end(), u'\n', u' ');
+        changed = file.text.SetEntry(section, entry, stored);
+    }
+    if (!changed)
+        return TRUE;
+    file.fileName = fileName;
+    if (s_OpenBatches > 0)
+    {
+        file.isPending = true;
+        return TRUE;
+    }
+    return Save(*native, file) ? TRUE : FALSE;
 }
 
 Win32ProfileBatch::Win32ProfileBatch()
@@ -267,9 +714,13 @@ bool Win32ProfileBatch::Commit()
     m_Open = false;
     if (--s_OpenBatches > 0)
         return true;
-    bool saved = true;
-    for (const auto& [native, pending] : s_Pending)
-        saved = Save(pending.fileName, native, pending.contents) && saved;
-    s_Pending.clear();
+    bool saved = !s_BatchRefused;
+    s_BatchRefused = false;
+    for (auto& [native, file] : s_Files)
+    {
+        file.isReadInBatch = false;
+        if (file.isPending)
+            saved = Save(native, file) && saved;
+    }
     return saved;
 }

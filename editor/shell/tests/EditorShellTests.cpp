@@ -2,12 +2,14 @@
 // bar, status panes, Properties bar and splitter; the settings a close writes and the next start reads.
 
 #include "EditorShellFixture.h"
+
 #include "MfcTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "Win32TestFolder.h"
 #include "game/Level.h"
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "mfc/dialogs/AfxDialogTemplate.h"
+#include "win32/Win32Profile.h"
 
 #include "editor/cameras/CameraView.h"
 #include "editor/lakes/EditLakeView.h"
@@ -483,6 +485,22 @@ TEST_F(EditorShellTest, ClosingTheFrameEndsTheMessageLoopWithExitCodeZero)
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
 }
 
+// A settings file past 1 MB (damaged, or made to stall the start) is not read: the editor says so, starts with its
+// defaults and leaves the file as it is, also through the close that cannot save into it.
+TEST_F(EditorShellTest, ASettingsFileTooLargeToReadIsNamedAtStartAndLeftAsItIs)
+{
+    const std::string text = "[Settings]\nScroll Speed=7\nHuge=" + std::string(WIN32_PROFILE_LARGEST_FILE, 'x') + "\n";
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    std::ofstream(SettingsFile(), std::ios::binary) << text;
+    VorneTest::ExpectBox(u"ZYNEditor", u"is larger than 1 MB and was not read.", IDOK, MB_ICONEXCLAMATION);
+    ASSERT_TRUE(StartEditor());
+    ASSERT_NE(g_pMainFrame->m_pDoc, nullptr);
+    EXPECT_EQ(g_pMainFrame->m_pDoc->m_ScrollSpeed, 2.0f);
+    VorneTest::ExpectBox(u"ZYNEditor", u"The settings could not be saved to", IDOK, MB_ICONEXCLAMATION);
+    CloseEditor();
+    EXPECT_EQ(ReadText(SettingsFile()), text);
+}
+
 namespace
 {
 void TickFrameLoop(UINT_PTR timer)
@@ -590,7 +608,9 @@ TEST_F(EditorShellTest, TheViewTakesNoInputWhileAModalDialogIsUp)
     CloseEditor();
 }
 
-TEST_F(EditorShellTest, AnAcceleratorKeyIsTypedIntoAPanelEditAndActsOverTheView)
+// The menus' keys act wherever the focus is (the 3D view, a panel's button after a click on it) but in a text
+// field, which keeps its letters and Home.
+TEST_F(EditorShellTest, AcceleratorsActWhereverTheFocusIsButInATextField)
 {
     ASSERT_TRUE(StartEditor());
     // A simulated key first waits for an empty event queue, which a view drawing on its timer never leaves: the
@@ -611,29 +631,111 @@ TEST_F(EditorShellTest, AnAcceleratorKeyIsTypedIntoAPanelEditAndActsOverTheView)
         return at;
     };
 
-    // A panel's edit has the focus: the letter and Home are the edit's.
-    CWnd* panel = g_pMainFrame->m_Splitter.GetPane(0, 0);
-    CEdit edit;
-    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 40, 180, 64), panel, 4000));
-    pView->m_ViewCamera.SetLookAt(V_Vector(5.0f, -10.0f, 20.0f), V_Vector(5.0f, 5.0f, 0.0f), up);
-    edit.SetFocus();
-    Pump();
-    PressKey('A');
-    PressKey(VK_HOME);
-    CString typed;
-    edit.GetWindowText(typed);
-    EXPECT_EQ(typed, CString(u"a"));
-    EXPECT_EQ(target().x, 5.0f) << "Home stayed in the edit";
+    enum class Focus
+    {
+        TextField,
+        PanelButton,
+        View,
+    };
+    for (const Focus focus : {Focus::TextField, Focus::PanelButton, Focus::View})
+    {
+        SCOPED_TRACE(static_cast<int>(focus));
+        // The terrain panel, with a text field and a button of its own; F4 puts the objects panel in its place.
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_EDIT_TERRAIN);
+        CWnd* panel = g_pMainFrame->m_Splitter.GetPane(0, 0);
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 40, 180, 64), panel, 4000));
+        CButton button;
+        ASSERT_TRUE(button.Create(u"Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(8, 70, 180, 94), panel, 4001));
+        pView->m_ViewCamera.SetLookAt(V_Vector(5.0f, -10.0f, 20.0f), V_Vector(5.0f, 5.0f, 0.0f), up);
+        CWnd* holder = focus == Focus::TextField ? static_cast<CWnd*>(&edit)
+                       : focus == Focus::PanelButton ? static_cast<CWnd*>(&button)
+                                                     : pView;
+        holder->SetFocus();
+        Pump();
+        ASSERT_EQ(CWnd::GetFocus(), holder);
+        const bool animating = pDoc->m_AnimateWorld;
+        PressKey('A');
+        PressKey(VK_HOME);
+        CString typed;
+        edit.GetWindowText(typed);
+        PressKey(VK_F4);
+        if (focus == Focus::TextField)
+        {
+            EXPECT_EQ(typed, CString(u"a"));
+            EXPECT_EQ(pDoc->m_AnimateWorld, animating);
+            EXPECT_EQ(target().x, 5.0f) << "Home stayed in the text field";
+            EXPECT_EQ(pDoc->m_EditMode, EDITMODE_TERRAIN) << "F4 stayed in the text field";
+        }
+        else
+        {
+            EXPECT_EQ(typed, CString(u""));
+            EXPECT_NE(pDoc->m_AnimateWorld, animating) << "A";
+            EXPECT_EQ(target().x, 32.0f) << "Home goes to the map's centre";
+            EXPECT_EQ(target().y, 32.0f);
+            EXPECT_EQ(pDoc->m_EditMode, EDITMODE_OBJECTS) << "F4";
+        }
+        if (pDoc->m_AnimateWorld != animating)
+            g_pMainFrame->SendMessage(WM_COMMAND, ID_ANIMATE_WORLD);
+    }
+    pDoc->SetModifiedFlag(FALSE);
+    CloseEditor();
+}
 
-    // Over the view the same keys are the frame's: Home goes to the map's centre.
+// Keys held with the 3D view focused move its camera on the input timer's ticks, as the keys press on the display:
+// Up slides it, + draws it in and - out. While a menu is open the keys are the menu's.
+TEST_F(EditorShellTest, HeldKeysMoveTheCameraOfTheFocusedViewButNotWhileAMenuIsOpen)
+{
+    ASSERT_TRUE(StartEditor());
+    StopFrameLoop();
+    NewLevelAnswer answer;
+    CMedDoc* pDoc = MakeNewLevel(answer);
+    ASSERT_TRUE(pDoc->m_IsLevelLoaded);
+    CRasterView* pView = pDoc->m_pRasterView;
+    ASSERT_NE(pView, nullptr);
     pView->SetFocus();
     Pump();
-    PressKey(VK_HOME);
-    EXPECT_EQ(target().x, 32.0f);
-    EXPECT_EQ(target().y, 32.0f);
-    edit.GetWindowText(typed);
-    EXPECT_EQ(typed, CString(u"a"));
-    edit.DestroyWindow();
+    ASSERT_EQ(CWnd::GetFocus(), pView);
+    struct Sight
+    {
+        V_Vector eye;
+        V_Vector target;
+        float Distance() const { return (target - eye).Magnitude(); }
+    };
+    const auto sight = [pView]
+    {
+        Sight s;
+        V_Vector up;
+        pView->m_ViewCamera.GetLookAt(s.eye, s.target, up);
+        return s;
+    };
+    const auto hold = [](int key)
+    {
+        MfcTest::HoldKey(key, true);
+        for (int tick = 0; tick < 5; ++tick)
+            TickFrameLoop(MAINFRAME_TIMER_INPUT);
+        MfcTest::HoldKey(key, false);
+    };
+
+    Sight before = sight();
+    hold(VK_UP);
+    EXPECT_EQ(CWnd::GetFocus(), pView) << "the arrow key left the focus where it was";
+    EXPECT_GT((sight().target - before.target).Magnitude(), 0.5f) << "Up";
+    before = sight();
+    hold(VK_OEM_PLUS);
+    EXPECT_LT(sight().Distance(), before.Distance() - 0.5f) << "+";
+    before = sight();
+    hold(VK_OEM_MINUS);
+    EXPECT_GT(sight().Distance(), before.Distance() + 0.5f) << "-";
+
+    before = sight();
+    g_pMainFrame->SendMessage(WM_ENTERMENULOOP);
+    Win32SetKeyState(VK_DOWN, true);
+    for (int tick = 0; tick < 5; ++tick)
+        TickFrameLoop(MAINFRAME_TIMER_INPUT);
+    g_pMainFrame->SendMessage(WM_EXITMENULOOP);
+    Win32ResetKeyStates();
+    EXPECT_EQ((sight().eye - before.eye).Magnitude(), 0.0f) << "Down walked the menu";
     pDoc->SetModifiedFlag(FALSE);
     CloseEditor();
 }

@@ -11,6 +11,7 @@
 #include "mfc/dialogs/AfxDialogAnswers.h"
 #include "win32/Win32Time.h"
 
+#include <chrono>
 #include <vector>
 
 
@@ -262,9 +263,16 @@ TEST_F(PreviewWindowTest, TheChosenModelTurnsInTheRenderAreaOnTheScreen)
     EXPECT_GT(covered, 40) << "of 81";
     const std::vector<COLORREF> first = rowAcross();
     SaveScreen("editor-preview-model");
-    ::Sleep(250);
-    Pump(30);
-    EXPECT_NE(rowAcross(), first);
+    // The window's own timer turns the model; on a loaded machine its next frame may come late.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<COLORREF> later = first;
+    while (later == first && std::chrono::steady_clock::now() < deadline)
+    {
+        ::Sleep(50);
+        Pump(5);
+        later = rowAcross();
+    }
+    EXPECT_NE(later, first);
 }
 
 // A saved position of -1 opens the window at its default place (beside the frame's bottom right, or over the 3D

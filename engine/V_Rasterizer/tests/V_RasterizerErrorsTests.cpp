@@ -1,4 +1,5 @@
 #include "V_Rasterizer/V_Rasterizer.h"
+#include "d3d9/D3D9Failure.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "StringText.h"
@@ -11,7 +12,7 @@ using VorneTest::Text;
 
 namespace
 {
-const std::u16string kHint = u"\n\nPlease make sure you have the most recent drivers installed for your video card.\n";
+const std::u16string kHint = u"\n\nPlease make sure the system's OpenGL driver is installed and up to date.\n";
 
 struct Reported
 {
@@ -66,7 +67,7 @@ TEST_F(RasterizerErrors, TextsFollowTheCodeAndResultTables)
         {41, D3D_OK, u"V_Rasterizer -- Unknown error." + kHint},
         {190, D3DERR_INVALIDCALL, u"V_Rasterizer -- Unknown error. The method call is invalid." + kHint},
         {216, 0x12345678, u"V_Rasterizer -- Unknown error." + kHint},
-        {0, D3D_OK, u"V_Rasterizer::Init -- Could not create Direct3D object." + kHint},
+        {0, D3D_OK, u"Could not create the OpenGL device." + kHint},
         {71, D3D_OK, u"V_Rasterizer::EnableDithering -- SetRenderState() failed." + kHint},
         {230, D3DERR_WRONGTEXTUREFORMAT,
          u"V_ShaderEffectManager::UploadDataToCurrentShader -- SetTexture() failed. The pixel format of the texture "
@@ -121,4 +122,19 @@ TEST_F(RasterizerErrors, ErrorWhileABoxIsShownIsLoggedNotBoxed)
     // Once the box is closed the next report shows its own.
     VorneTest::ExpectBox(u"V_Rasterizer Error", u"ClearBuffers", IDOK);
     V_Rasterizer::ReportError(16, E_FAIL);
+}
+
+// A device that could not be made is told in the terms of this machine, with what the driver was asked and answered
+// on which display, and without Direct3D's result text.
+TEST_F(RasterizerErrors, AFailedDeviceSaysWhatTheDriverWasAskedAndAnswered)
+{
+    D3D9NoteFailure("OpenGL 2.1 Mesa 22.3.6 (llvmpipe), older than 3.0", "X display :3");
+    const std::u16string expected = u"Could not create the OpenGL device.\n\n"
+                                    u"OpenGL wanted: 4.5, compatibility profile (3.0 at the least)\n"
+                                    u"The driver answered: OpenGL 2.1 Mesa 22.3.6 (llvmpipe), older than 3.0\n"
+                                    u"Display: X display :3" +
+                                    kHint;
+    for (const V_RASTERIZER_ERROR error : {0, 3})
+        EXPECT_EQ(Text(V_Rasterizer::GetErrorText(error, D3DERR_NOTAVAILABLE)), expected) << error;
+    D3D9ForgetFailure();
 }

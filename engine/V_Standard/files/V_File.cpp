@@ -946,26 +946,57 @@ bool V_File::MoveFolder(const char16_t* source, const char16_t* target)
 
 bool V_File::CopyFile(const char16_t* source, const char16_t* target)
 {
-    if (!source || !FitsPathName(target) || !FileExists(source) || IsFolder(source))
+    // Copied beside the target first, so a failed copy never leaves the target half-written.
+    V_FileCopy copy;
+    return copy.Make(source, target) && copy.KeepAs(target);
+}
+
+bool V_FileCopy::Make(const char16_t* source, const char16_t* target)
+{
+    Drop();
+    if (!source || !FitsPathName(target) || !V_File::FileExists(source) || V_File::IsFolder(source))
         return false;
     const V_PathName folder = FolderOf(target);
     if (!folder.IsEmpty())
-        CreateFolder(folder.GetBuffer());
-    // Copied beside the target first, so a failed copy never leaves the target half-written. The temporary file is
-    // held (and so locked) until it has taken the target's name, and reaches the disk before it does.
-    std::u16string temporary;
+        V_File::CreateFolder(folder.GetBuffer());
     HANDLE held = Win32CreateTemporaryFile(folder.IsEmpty() ? u"." : folder.GetBuffer(), 0,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           FILE_ATTRIBUTE_NORMAL, temporary);
+                                           FILE_ATTRIBUTE_NORMAL, m_Temporary);
     if (!IsValid(held))
         return false;
-    const bool copied =
-        CopyFileW(source, temporary.c_str(), FALSE) != FALSE &&
-        MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-    if (!copied)
-        DeleteFile(temporary.c_str());
-    CloseHandle(held);
-    return copied;
+    m_hHeld = held;
+    if (CopyFileW(source, m_Temporary.c_str(), FALSE) != FALSE)
+        return true;
+    Drop();
+    return false;
+}
+
+bool V_FileCopy::KeepAs(const char16_t* target)
+{
+    if (!IsMade())
+        return false;
+    // The copy reaches the disk before it takes the name.
+    const bool kept = target != nullptr && MoveFileExW(m_Temporary.c_str(), target,
+                                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (kept)
+        m_Temporary.clear();
+    Drop();
+    return kept;
+}
+
+void V_FileCopy::Drop()
+{
+    if (!IsMade())
+        return;
+    if (!m_Temporary.empty())
+    {
+        // The copy took the mode of its source, which may be read-only.
+        SetFileAttributesW(m_Temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(m_Temporary.c_str());
+    }
+    CloseHandle(m_hHeld);
+    m_hHeld = nullptr;
+    m_Temporary.clear();
 }
 
 bool V_File::IsWritable(const char16_t* path)

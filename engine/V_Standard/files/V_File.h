@@ -7,6 +7,7 @@
 #include "win32/Win32Types.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t V_FILE_TYPE_CLOSED = 0;
 constexpr uint32_t V_FILE_TYPE_DISK = 1;
@@ -281,4 +282,29 @@ private:
     uint64_t m_HandlePosition;
     bool m_SizeFixed;
     uint64_t m_FixedSize;
+};
+
+// A copy of a file that waits under a hidden temporary name, held (so that no clean-up of stale temporaries takes
+// it), until it is given a name of its own or dropped. A save's backup waits so: no file of the user's is touched
+// before the save is good, and a run that ends meanwhile leaves only a temporary, which the next save into that
+// folder removes.
+class V_FileCopy
+{
+public:
+    V_FileCopy() = default;
+    ~V_FileCopy() { Drop(); }
+    V_FileCopy(const V_FileCopy&) = delete;
+    V_FileCopy& operator=(const V_FileCopy&) = delete;
+
+    // Copies the file source into the folder that target lies in (made when missing). False, leaving nothing
+    // behind, when source is not a file or the copy cannot be made.
+    bool Make(const char16_t* source, const char16_t* target);
+    bool IsMade() const { return m_hHeld != nullptr; }
+    // Gives the copy the name target, in place of what had it; the copy ends either way.
+    bool KeepAs(const char16_t* target);
+    void Drop();
+
+private:
+    std::u16string m_Temporary;
+    HANDLE m_hHeld = nullptr;
 };

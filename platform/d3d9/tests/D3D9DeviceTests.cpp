@@ -1,5 +1,6 @@
 #include "D3D9TestDevice.h"
 
+#include "d3d9/D3D9Failure.h"
 #include "d3d9/D3D9Testing.h"
 #include "d3d9/D3D9WindowSurface.h"
 
@@ -337,6 +338,51 @@ TEST_F(DeviceFixture, DeviceOfARegisteredWindowTakesItsSizeAndPresentsThere)
     EXPECT_EQ(device->Release(), 0u);
     D3D9RegisterWindowSurface(handle, nullptr);
     EXPECT_EQ(D3D9FindWindowSurface(handle), nullptr);
+}
+
+namespace
+{
+// A window whose context the window system refuses.
+class RefusingWindow : public D3D9TestWindow
+{
+public:
+    using D3D9TestWindow::D3D9TestWindow;
+    bool MakeCurrent() override { return false; }
+    std::string DescribeFailure() override { return "no visual for the window"; }
+    std::string DisplayName() override { return "X display :7"; }
+};
+} // namespace
+
+// A device that cannot be made tells why in the machine's terms: the OpenGL asked for, the driver's (or window
+// system's) answer and the display. The next device made forgets it.
+TEST_F(DeviceFixture, ADeviceThatCannotBeMadeSaysWhatWasAskedWhatWasAnsweredAndWhere)
+{
+    RefusingWindow window(16, 8);
+    const HWND handle = reinterpret_cast<HWND>(0x1251);
+    D3D9RegisterWindowSurface(handle, &window);
+    D3DPRESENT_PARAMETERS p = D3D9Test::Presentation(0, 0);
+    p.hDeviceWindow = handle;
+    IDirect3DDevice9* device = nullptr;
+    EXPECT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, handle, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+    D3D9RegisterWindowSurface(handle, nullptr);
+    EXPECT_EQ(D3D9DescribeLastFailure(), u"OpenGL wanted: 4.5, compatibility profile (3.0 at the least)\n"
+                                         u"The driver answered: no visual for the window\n"
+                                         u"Display: X display :7");
+
+    // A creation forced to fail by a test says what the test gave, as the view's tests need.
+    D3D9FailNextDeviceCreation("the test's answer");
+    p = D3D9Test::Presentation(16, 8);
+    EXPECT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_NE(D3D9DescribeLastFailure().find(u"The driver answered: the test's answer"), std::u16string::npos);
+
+    p = D3D9Test::Presentation(16, 8);
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    EXPECT_EQ(D3D9DescribeLastFailure(), u"");
+    EXPECT_EQ(device->Release(), 0u);
 }
 
 namespace

@@ -167,11 +167,19 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
     }
     if (lpszPathName == nullptr)
     {
+        // A New that fails leaves the document in its frame: it keeps its name, so that a save writes the file
+        // the title names.
+        const CString title = document->GetTitle();
+        const CString path = document->GetPathName();
         SetDefaultTitle(document);
         if (!document->OnNewDocument())
         {
             if (frameCreated)
                 frame->DestroyWindow();
+            else if (!path.IsEmpty())
+                document->SetPathName(path, FALSE);
+            else
+                document->SetTitle(title);
             return nullptr;
         }
     }

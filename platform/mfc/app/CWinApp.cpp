@@ -20,11 +20,14 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -115,7 +118,66 @@ std::u16string Widen(const char* text)
 {
     return Win32Utf8ToUtf16(text);
 }
+
+// The modal dialogs and message boxes that are up: a loop of their own runs for each.
+class ModalCounter : public wxModalDialogHook
+{
+public:
+    int Enter(wxDialog*) override
+    {
+        ++m_Open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_Open; }
+    bool AnyOpen() const { return m_Open > 0; }
+
+private:
+    int m_Open = 0;
+};
+
+ModalCounter& Modals()
+{
+    static ModalCounter counter;
+    return counter;
+}
+
+// The termination signal that ends the session; 0 while none came.
+volatile int s_EndingSignal = 0;
+
+// The desktop asks the program to end (the session closes, kill, Ctrl+C in its terminal): it ends as Windows ends a
+// session, without asking anything. The main window hears WM_ENDSESSION and keeps what it keeps at a close; the
+// documents close unsaved. Inside a modal loop nothing can be unwound: the process ends there, as the system ends
+// it once WM_ENDSESSION returned. The handler runs in the event loop, not in the signal's context.
+void OnTerminationSignal(int signal)
+{
+    if (s_EndingSignal != 0)
+        std::_Exit(128 + s_EndingSignal);
+    s_EndingSignal = signal;
+    // Before the loop runs the start-up is still building the frame: the session ends once it is built.
+    if (Modals().AnyOpen() || (wxTheApp != nullptr && wxTheApp->IsMainLoopRunning()))
+        AfxEndSession();
+}
 } // namespace
+
+void AfxEndSession()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (main != nullptr && main->m_hWnd != nullptr)
+        main->SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+    const bool modal =
+        Modals().AnyOpen() || (wxTheApp != nullptr && wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop());
+    if (modal)
+        std::_Exit(128 + (s_EndingSignal != 0 ? s_EndingSignal : SIGTERM));
+    if (app != nullptr)
+    {
+        app->CloseAllDocuments(TRUE);
+        if (app->m_pMainWnd != nullptr)
+            app->m_pMainWnd->DestroyWindow();
+    }
+    if (wxTheApp != nullptr && wxTheApp->IsMainLoopRunning())
+        wxTheApp->ExitMainLoop();
+}
 
 bool AfxInitialize(int argc, char** argv)
 {
@@ -275,6 +337,10 @@ int AfxWinMain(int argc, char** argv)
         return 1;
     }
     AfxInstallMessageBoxes();
+    Modals().Register();
+    // Installed before any library (the sound's, say) can take these signals for itself.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        wxTheApp->SetSignalHandler(signal, OnTerminationSignal);
     int result = 0;
     if (!app->InitInstance())
     {
@@ -289,8 +355,10 @@ int AfxWinMain(int argc, char** argv)
     {
         result = app->Run();
     }
+    Modals().Unregister();
     AfxTerminate();
-    return result;
+    // The status a shell gives a program a signal ended.
+    return s_EndingSignal != 0 ? 128 + s_EndingSignal : result;
 }
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -352,7 +420,10 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    if (m_pMainWnd != nullptr && wxTheApp != nullptr)
+    // A termination signal during the start-up ends the session as soon as there is one to end.
+    if (s_EndingSignal != 0)
+        AfxEndSession();
+    else if (m_pMainWnd != nullptr && wxTheApp != nullptr)
         wxTheApp->OnRun();
     return ExitInstance();
 }
@@ -406,17 +477,26 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 
 namespace
 {
-std::u16string ProfileFileOf(CWinApp& app)
+// The registry key's file, else (before SetRegistryKey) one named after the application alone, made in fallback.
+const std::u16string& ProfileFileOf(CWinApp& app, std::u16string& fallback)
 {
     if (!app.ProfileFile().empty())
         return app.ProfileFile();
-    return Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+    fallback = Win32ProfileFileForRegistryKey(u"", app.m_pszAppName != nullptr ? app.m_pszAppName : u"Application");
+    return fallback;
+}
+
+std::u16string_view ProfileNameOrEmpty(LPCTSTR text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
 } // namespace
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
 {
-    return GetPrivateProfileIntW(lpszSection, lpszEntry, nDefault, ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32ReadProfileInt(ProfileFileOf(*this, fallback), ProfileNameOrEmpty(lpszSection),
+                               ProfileNameOrEmpty(lpszEntry), nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
@@ -424,21 +504,24 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     std::u16string text;
     for (char c : std::to_string(nValue))
         text += static_cast<char16_t>(c);
-    return WritePrivateProfileStringW(lpszSection, lpszEntry, text.c_str(), ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, text.c_str());
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
     std::u16string value;
-    if (Win32ReadProfileString(ProfileFileOf(*this), lpszSection != nullptr ? lpszSection : u"",
-                               lpszEntry != nullptr ? lpszEntry : u"", value))
+    std::u16string fallback;
+    if (Win32ReadProfileString(ProfileFileOf(*this, fallback), ProfileNameOrEmpty(lpszSection),
+                               ProfileNameOrEmpty(lpszEntry), value))
         return value;
     return lpszDefault != nullptr ? CString(lpszDefault) : CString();
 }
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
-    return WritePrivateProfileStringW(lpszSection, lpszEntry, lpszValue, ProfileFileOf(*this).c_str());
+    std::u16string fallback;
+    return Win32WriteProfileString(ProfileFileOf(*this, fallback), lpszSection, lpszEntry, lpszValue);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)

@@ -149,6 +149,10 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 bool AfxInitialize(int argc, char** argv);
 // Runs the application object: start-up, the message loop, the exit; the process's exit code.
 int AfxWinMain(int argc, char** argv);
+// Ends the program as the end of the desktop's session does, asking nothing: the main window hears WM_ENDSESSION,
+// the documents close unsaved and the main window goes. AfxWinMain's termination signals (SIGTERM, SIGINT, SIGHUP)
+// end the program so; it then exits with 128 plus the signal's number.
+void AfxEndSession();
 // Handles the events that are waiting, for a quarter of a second at most, and the idle processing after them
 // (tests).
 void AfxPumpMessages();

@@ -383,7 +383,8 @@ bool AfxComboBox::DefProc(AfxWindowRecord& record, UINT message, WPARAM wParam, 
         result = static_cast<LRESULT>(AfxFromWx(m_Widget->GetValue()).size());
         return true;
     case WM_GETDLGCODE:
-        result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // A combo box one types into answers for its edit, as the edit has the focus there.
+        result = DLGC_WANTARROWS | DLGC_WANTCHARS | (m_List ? 0 : DLGC_HASSETSEL);
         return true;
     case WM_SETFOCUS:
         AfxNotifyParent(record, CBN_SETFOCUS);

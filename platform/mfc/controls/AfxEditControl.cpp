@@ -135,7 +135,7 @@ public:
         case WM_CHAR:
             return FilterCharacter(record, text, static_cast<UINT>(wParam), result);
         case WM_GETDLGCODE:
-            result = DLGC_WANTCHARS | DLGC_WANTARROWS |
+            result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL |
                      ((record.style & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
             return true;
         case WM_SETFOCUS:

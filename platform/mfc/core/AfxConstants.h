@@ -22,6 +22,7 @@ constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
@@ -115,6 +116,8 @@ constexpr UINT SIZE_MAXHIDE = 4;
 constexpr UINT WA_INACTIVE = 0;
 constexpr UINT WA_ACTIVE = 1;
 constexpr UINT WA_CLICKACTIVE = 2;
+// WM_ENDSESSION's reasons.
+constexpr LPARAM ENDSESSION_CLOSEAPP = 0x00000001;
 
 // Key and button flags of mouse messages.
 constexpr UINT MK_LBUTTON = 0x0001;
@@ -239,6 +242,7 @@ constexpr UINT GW_CHILD = 5;
 constexpr UINT DLGC_WANTARROWS = 0x0001;
 constexpr UINT DLGC_WANTTAB = 0x0002;
 constexpr UINT DLGC_WANTALLKEYS = 0x0004;
+constexpr UINT DLGC_HASSETSEL = 0x0008;
 constexpr UINT DLGC_WANTCHARS = 0x0080;
 
 // Dialog results and standard control numbers.

@@ -165,6 +165,7 @@ protected:                                                                      
 #define ON_WM_ACTIVATEAPP()                                                                                         \
     AFX_MSG_ENTRY(WM_ACTIVATEAPP,                                                                                   \
                   AFX_THIS->OnActivateApp(static_cast<BOOL>(c__.wParam), static_cast<DWORD>(c__.lParam)))
+#define ON_WM_ENDSESSION() AFX_MSG_ENTRY(WM_ENDSESSION, AFX_THIS->OnEndSession(static_cast<BOOL>(c__.wParam)))
 #define ON_WM_WINDOWPOSCHANGED()                                                                                    \
     AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, AFX_THIS->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(c__.lParam)))
 #define ON_WM_WINDOWPOSCHANGING()                                                                                   \

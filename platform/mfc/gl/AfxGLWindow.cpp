@@ -15,6 +15,7 @@
 #include <wx/evtloop.h>
 #include <wx/glcanvas.h>
 #include <wx/module.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <GL/glx.h>
@@ -22,12 +23,35 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
+// An X server without GLX offers OpenGL to no window: the toolkit's canvas would be made without a widget.
+bool DisplayHasGL()
+{
+    static const bool hasGL = []
+    {
+        int errorBase = 0;
+        int eventBase = 0;
+        Display* display = wxGetX11Display();
+        return display != nullptr && glXQueryExtension(display, &errorBase, &eventBase);
+    }();
+    return hasGL;
+}
+
+std::string XDisplayName()
+{
+    Display* display = wxGetX11Display();
+    return display != nullptr ? std::string("X display ") + DisplayString(display) : "no X display";
+}
+
+// Null when the display has no OpenGL for windows.
 wxGLCanvas* MakeCanvas(wxWindow* parent, const wxPoint& position, const wxSize& size, long style)
 {
+    if (!DisplayHasGL())
+        return nullptr;
     wxGLAttributes attributes;
     attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).Stencil(8).EndList();
     if (!wxGLCanvas::IsDisplaySupported(attributes))
@@ -159,7 +183,11 @@ bool WaitUntilMapped(wxGLCanvas& canvas)
 class AfxGLSurface : public D3D9WindowSurface
 {
 public:
-    explicit AfxGLSurface(wxGLCanvas* canvas) : m_Canvas(canvas) {}
+    explicit AfxGLSurface(wxGLCanvas* canvas) : m_Canvas(canvas)
+    {
+        if (canvas == nullptr)
+            m_Failure = "the display has no GLX: it offers OpenGL to no window";
+    }
 
     bool MakeCurrent() override
     {
@@ -177,11 +205,18 @@ public:
         }
         // Once the canvas has its window, a context is made current on it even while it is unmapped (minimised).
         if (m_Canvas->GetXWindow() == 0 && !WaitUntilMapped(*m_Canvas))
-            return false;
+            return Fail("the 3D view's window was not shown on the display in time");
         if (m_Context == nullptr)
             m_Context = Contexts().Take(m_Canvas);
-        return m_Context != nullptr && Contexts().MakeCurrent(*m_Context, *m_Canvas);
+        if (m_Context == nullptr)
+            return Fail("no OpenGL context for the window's visual");
+        if (!Contexts().MakeCurrent(*m_Context, *m_Canvas))
+            return Fail("the window's OpenGL context could not be made current");
+        return true;
     }
+
+    std::string DescribeFailure() override { return m_Failure; }
+    std::string DisplayName() override { return XDisplayName(); }
 
     bool SwapBuffers() override { return m_Canvas != nullptr && m_Canvas->SwapBuffers(); }
 
@@ -197,11 +232,22 @@ public:
 
     bool IsShown() override { return m_Canvas != nullptr && m_Canvas->IsShownOnScreen(); }
 
-    void Forget() { m_Canvas = nullptr; }
+    void Forget()
+    {
+        m_Canvas = nullptr;
+        m_Failure = "the window is gone";
+    }
 
 private:
+    bool Fail(const char* why)
+    {
+        m_Failure = why;
+        return false;
+    }
+
     wxGLCanvas* m_Canvas;
     std::shared_ptr<wxGLContext> m_Context;
+    std::string m_Failure;
 };
 
 // Registers the canvas's surface under the window until the canvas goes. The surface may outlive the widget (a
@@ -210,6 +256,8 @@ std::shared_ptr<AfxGLSurface> RegisterSurface(HWND window, wxGLCanvas* canvas)
 {
     auto surface = std::make_shared<AfxGLSurface>(canvas);
     D3D9RegisterWindowSurface(window, surface.get());
+    if (canvas == nullptr)
+        return surface;
     canvas->Bind(wxEVT_DESTROY,
                  [window, canvas, surface](wxWindowDestroyEvent& e)
                  {
@@ -232,13 +280,18 @@ public:
             D3D9RegisterWindowSurface(m_Handle, nullptr);
     }
 
-    wxWindow* CreateNative(AfxWindowRecord&, wxWindow* parent, const CREATESTRUCT& cs) override
+    wxWindow* CreateNative(AfxWindowRecord& record, wxWindow* parent, const CREATESTRUCT& cs) override
     {
         if (parent == nullptr)
             return nullptr;
         m_Canvas = MakeCanvas(parent, AfxCreatePosition(cs), AfxCreateSize(cs),
                               wxWANTS_CHARS | AfxBorderStyle(static_cast<DWORD>(cs.style), cs.dwExStyle));
-        return m_Canvas;
+        if (m_Canvas != nullptr)
+            return m_Canvas;
+        // Without OpenGL the window is a plain one, and the device made for it says why it has no picture.
+        wxWindow* plain = AfxPlainWindow::CreateNative(record, parent, cs);
+        plain->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+        return plain;
     }
 
     void Attached(AfxWindowRecord& record) override
@@ -276,6 +329,8 @@ D3D9WindowSurface* MakeWindowSurface(HWND window)
         return nullptr;
     wxWindow* host = record->native;
     wxGLCanvas* canvas = MakeCanvas(host, wxPoint(0, 0), host->GetClientSize(), 0);
+    if (canvas == nullptr)
+        return nullptr;
     // A click on the picture is the window's click.
     AfxBindMouseInput(window, canvas);
     wxWeakRef<wxGLCanvas> shown(canvas);

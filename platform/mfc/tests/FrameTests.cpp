@@ -9,6 +9,8 @@
 #include "mfc/window/AfxMenus.h"
 #include "mfc/window/AfxWindowRecord.h"
 
+#include "win32/Win32Keyboard.h"
+
 #include <wx/aui/auibar.h>
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -234,6 +236,41 @@ TEST_F(FrameTest, AcceleratorFiresItsCommandFromTheKeyboard)
     PressKey(VK_F4);
     // The greyed command's accelerator does nothing.
     EXPECT_EQ(Log(), (std::vector<std::string>{"view:shared", "frame:accelerated"}));
+}
+
+// A view that does nothing with the arrow keys or Tab keeps the focus: the desktop's default procedure does not move
+// the focus with them, as the toolkit's would.
+TEST_F(FrameTest, NavigationKeysLeaveTheFocusInAViewThatIgnoresThem)
+{
+    for (const int key : {VK_DOWN, VK_UP, VK_RIGHT, VK_LEFT, VK_TAB})
+    {
+        SCOPED_TRACE(key);
+        View()->SetFocus();
+        Pump(10);
+        ASSERT_EQ(CWnd::GetFocus(), View());
+        PressKey(key);
+        EXPECT_EQ(CWnd::GetFocus(), View());
+    }
+}
+
+// An open menu takes the keyboard, and the toolkit may show the press of a key the menu then keeps the release of:
+// the keys held when a menu opens and closes count as up.
+TEST_F(FrameTest, AMenuOpeningOrClosingLetsGoOfTheKeysHeld)
+{
+    auto* native = static_cast<wxFrame*>(AfxNativeOf(m_Frame->m_hWnd));
+    wxMenu* menu = native->GetMenuBar()->GetMenu(1);
+    const auto menuEvent = [&](wxEventType type)
+    {
+        wxMenuEvent event(type, 0, menu);
+        event.SetEventObject(native);
+        native->GetEventHandler()->ProcessEvent(event);
+    };
+    Win32SetKeyState(VK_UP, true);
+    menuEvent(wxEVT_MENU_OPEN);
+    EXPECT_EQ(GetAsyncKeyState(VK_UP), 0);
+    Win32SetKeyState(VK_DOWN, true);
+    menuEvent(wxEVT_MENU_CLOSE);
+    EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 0);
 }
 
 TEST_F(FrameTest, UpdateAllViewsTellsEveryViewButTheSender)

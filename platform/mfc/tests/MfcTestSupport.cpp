@@ -3,13 +3,17 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace MfcTest
 {
@@ -143,9 +147,20 @@ void MoveMouseTo(int x, int y)
 
 void ClickAt(int x, int y)
 {
+    // The desktop takes a second click near the first within its double-click time as a double click: a test's
+    // two clicks on one button would toggle it twice or not at all, as the machine's speed decides.
+    static std::chrono::steady_clock::time_point lastTime;
+    static wxPoint lastPoint(-100, -100);
+    const wxPoint point(x, y);
+    const auto doubleClickTime = std::chrono::milliseconds(std::max(0, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC)));
+    const auto since = std::chrono::steady_clock::now() - lastTime;
+    if (std::abs(point.x - lastPoint.x) <= 8 && std::abs(point.y - lastPoint.y) <= 8 && since <= doubleClickTime)
+        std::this_thread::sleep_for(doubleClickTime - since + std::chrono::milliseconds(50));
     MoveMouseTo(x, y);
     wxUIActionSimulator mouse;
     mouse.MouseClick();
+    lastTime = std::chrono::steady_clock::now();
+    lastPoint = point;
     Pump(10);
 }
 
@@ -161,9 +176,11 @@ void CentreMouse()
     XCloseDisplay(display);
 }
 
-void PressKey(int virtualKey, bool control)
+namespace
 {
-    // A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.
+// A loaded machine can hold a simulated key down past the server's repeat delay, typing it twice.
+void TurnKeyRepeatOff()
+{
     static const bool repeatOff = []
     {
         Display* display = XOpenDisplay(nullptr);
@@ -174,8 +191,25 @@ void PressKey(int virtualKey, bool control)
         return true;
     }();
     (void)repeatOff;
+}
+} // namespace
+
+void PressKey(int virtualKey, bool control)
+{
+    TurnKeyRepeatOff();
     wxUIActionSimulator simulator;
     simulator.Char(AfxWxKeyFromVirtualKey(virtualKey), control ? wxMOD_CONTROL : wxMOD_NONE);
+    Pump(10);
+}
+
+void HoldKey(int virtualKey, bool down)
+{
+    TurnKeyRepeatOff();
+    wxUIActionSimulator simulator;
+    if (down)
+        simulator.KeyDown(AfxWxKeyFromVirtualKey(virtualKey));
+    else
+        simulator.KeyUp(AfxWxKeyFromVirtualKey(virtualKey));
     Pump(10);
 }
 } // namespace MfcTest

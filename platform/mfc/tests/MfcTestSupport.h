@@ -35,6 +35,8 @@ void ClickAt(int x, int y);
 void CentreMouse();
 // A key pressed and released on the keyboard of the display; the window with the focus gets it.
 void PressKey(int virtualKey, bool control = false);
+// A key of the display's keyboard pressed (and left down) or released.
+void HoldKey(int virtualKey, bool down);
 } // namespace MfcTest
 
 // A window test needs its display: one that cannot start (a broken CI display) fails the test, never skips it.

@@ -5,6 +5,8 @@
 #include "mfc/window/AfxMenus.h"
 #include "mfc/window/AfxUser32.h"
 
+#include "win32/Win32Keyboard.h"
+
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
@@ -133,6 +135,9 @@ void AfxFrameWindow::Attached(AfxWindowRecord& record)
             return;
         if (s_MenuDepth++ == 0)
         {
+            // An open menu takes the keyboard: the toolkit may show the press of a key and give its release to
+            // the menu. Held keys count from the menu's opening and closing on, not from what the menu swallowed.
+            Win32ResetKeyStates();
             ::SendMessage(window, WM_ENTERMENULOOP, FALSE, 0);
             ::SendMessage(window, WM_INITMENU, reinterpret_cast<WPARAM>(r->menu), 0);
         }
@@ -149,7 +154,10 @@ void AfxFrameWindow::Attached(AfxWindowRecord& record)
     });
     native->Bind(wxEVT_MENU_CLOSE, [window](wxMenuEvent&) {
         if (s_MenuDepth > 0 && --s_MenuDepth == 0)
+        {
+            Win32ResetKeyStates();
             ::SendMessage(window, WM_EXITMENULOOP, FALSE, 0);
+        }
     });
     native->Bind(wxEVT_MENU_HIGHLIGHT, [window](wxMenuEvent& e) {
         const WORD command = static_cast<WORD>(AfxCommandOfWxId(e.GetMenuId()));

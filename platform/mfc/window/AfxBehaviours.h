@@ -14,6 +14,7 @@ public:
     wxWindow* CreateNative(AfxWindowRecord& record, wxWindow* parent, const CREATESTRUCT& cs) override;
     bool NativePaint() const override { return false; }
     int BackgroundSysColor() const override { return m_Background; }
+    bool KeysEndAtDefault() const override { return true; }
 
 private:
     int m_Background;

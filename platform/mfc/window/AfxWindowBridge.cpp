@@ -230,6 +230,32 @@ LRESULT AfxDispatchQueued(const MSG& msg)
     return AfxCallWindowProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
+void AfxSendSize(HWND window, bool onlyWhenChanged)
+{
+    AfxWindowRecord* record = AfxFindRecord(window);
+    if (record == nullptr || record->native == nullptr)
+        return;
+    const wxSize client = record->native->GetClientSize();
+    if (onlyWhenChanged && client.x == record->sizedWidth && client.y == record->sizedHeight)
+        return;
+    UINT type = SIZE_RESTORED;
+    if (record->topLevel)
+    {
+        auto* top = static_cast<wxTopLevelWindow*>(record->native);
+        if (top->IsMaximized())
+            record->desktopReportsMaximize = true;
+        if (top->IsIconized())
+            type = SIZE_MINIMIZED;
+        else if (AfxIsMaximized(*record))
+            type = SIZE_MAXIMIZED;
+        else
+            AfxRememberNormalRect(window);
+    }
+    record->sizedWidth = client.x;
+    record->sizedHeight = client.y;
+    AfxCallWindowProc(window, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+}
+
 // Events.
 
 namespace
@@ -348,16 +374,20 @@ void OnKey(HWND window, wxKeyEvent& event)
 
 void OnChar(HWND window, wxKeyEvent& event)
 {
+    const AfxWindowRecord* record = AfxFindRecord(window);
+    const bool keysEndHere = record != nullptr && record->behaviour->KeysEndAtDefault();
     int code = static_cast<int>(event.GetUnicodeKey());
     if (code == WXK_NONE)
         code = event.GetKeyCode() < 32 || event.GetKeyCode() == WXK_DELETE ? event.GetKeyCode() : 0;
     if (code == 0)
     {
-        event.Skip();
+        event.Skip(!keysEndHere);
         return;
     }
     const UINT message = event.AltDown() && !event.ControlDown() ? WM_SYSCHAR : WM_CHAR;
     AfxDeliverEvent(window, message, static_cast<WPARAM>(code), KeyParam(false, false), &event);
+    if (keysEndHere)
+        event.Skip(false);
 }
 
 // The top-level window sees a key before the window with the focus: that is where the pre-translation runs
@@ -383,6 +413,9 @@ void OnCharHook(wxKeyEvent& event)
 
 void OnPaint(HWND window, wxPaintEvent& event)
 {
+    // A window is painted at the size its last WM_SIZE told: the toolkit reports a widget's size at its realisation
+    // and may give it its real allocation afterwards without another size event.
+    AfxSendSize(window, true);
     AfxWindowRecord* record = AfxFindRecord(window);
     if (record == nullptr)
     {
@@ -410,24 +443,7 @@ void OnPaint(HWND window, wxPaintEvent& event)
 void OnSize(HWND window, wxSizeEvent& event)
 {
     event.Skip();
-    AfxWindowRecord* record = AfxFindRecord(window);
-    if (record == nullptr || record->native == nullptr)
-        return;
-    UINT type = SIZE_RESTORED;
-    if (record->topLevel)
-    {
-        auto* top = static_cast<wxTopLevelWindow*>(record->native);
-        if (top->IsMaximized())
-            record->desktopReportsMaximize = true;
-        if (top->IsIconized())
-            type = SIZE_MINIMIZED;
-        else if (AfxIsMaximized(*record))
-            type = SIZE_MAXIMIZED;
-        else
-            AfxRememberNormalRect(window);
-    }
-    const wxSize client = record->native->GetClientSize();
-    AfxCallWindowProc(window, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+    AfxSendSize(window);
 }
 
 void OnMove(HWND window, wxMoveEvent& event)

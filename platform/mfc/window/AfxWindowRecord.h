@@ -42,6 +42,9 @@ public:
     virtual bool DrawsWithGdi() const { return true; }
     // The system colour the default WM_ERASEBKGND fills with.
     virtual int BackgroundSysColor() const { return COLOR_WINDOW; }
+    // True when a key the window's procedure leaves to the default procedure goes no further, as the system's
+    // default procedure does nothing with keys: the toolkit must not move the focus away with an arrow key or Tab.
+    virtual bool KeysEndAtDefault() const { return false; }
 };
 
 // A window's timer. Its ticks wait behind input, paints, layouts and the toolkit's idle work, as the system makes a
@@ -86,6 +89,9 @@ struct AfxWindowRecord
     bool topLevel = false;
     bool destroying = false;
     int redrawLocks = 0;
+    // The client size the last WM_SIZE told the window; -1 before the first.
+    int sizedWidth = -1;
+    int sizedHeight = -1;
     // Maximising is the window manager's to carry out; without one (a bare X server) the request stands for it.
     bool maximizeRequested = false;
     bool desktopReportsMaximize = false;
@@ -111,6 +117,9 @@ HWND AfxCreateWindow(CWnd* object, std::unique_ptr<AfxWindowBehaviour> behaviour
 std::unique_ptr<AfxWindowBehaviour> AfxBehaviourForClass(LPCTSTR className, DWORD style);
 // Tears a window and its children down: WM_DESTROY parents first, WM_NCDESTROY children first, then the widget.
 bool AfxDestroyWindow(HWND window);
+
+// Tells the window its client size as it is now (WM_SIZE), or only when it differs from the size last told.
+void AfxSendSize(HWND window, bool onlyWhenChanged = false);
 
 // Sends a message to the window's object (or its default procedure when it has none).
 LRESULT AfxCallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

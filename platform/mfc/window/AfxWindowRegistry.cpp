@@ -129,8 +129,7 @@ HWND AfxCreateWindow(CWnd* object, std::unique_ptr<AfxWindowBehaviour> behaviour
     }
     if (AfxFindRecord(handle) == nullptr)
         return nullptr;
-    const wxSize client = record.native->GetClientSize();
-    AfxCallWindowProc(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+    AfxSendSize(handle);
     if ((cs.style & WS_VISIBLE) != 0 && AfxFindRecord(handle) != nullptr)
         ::ShowWindow(handle, SW_SHOW);
     return AfxFindRecord(handle) != nullptr ? handle : nullptr;

@@ -201,6 +201,7 @@ public:
     void OnKillFocus(CWnd* pNewWnd);
     void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    void OnEndSession(BOOL bEnding);
     void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);

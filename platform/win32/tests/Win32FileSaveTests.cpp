@@ -396,7 +396,7 @@ TEST_F(Win32FileSaveTest, ASaveInPlaceKilledWhileWritingIsReportedOnceWithTheOld
     EXPECT_TRUE(Win32TakeUnfinishedSaves().empty());
     EXPECT_TRUE(FilesBelow(RecoveryFolder()).empty());
 
-    // The next save into the folder clears the temporary the killed one left, and keeps the copy.
+    // The next save into the folder keeps the copy.
     Win32FileSave save;
     ASSERT_TRUE(save.Begin(Path(u"level.hvm").c_str(), 0, 0));
     ASSERT_TRUE(WriteAll(save.GetHandle(), "new level"));
@@ -405,6 +405,55 @@ TEST_F(Win32FileSaveTest, ASaveInPlaceKilledWhileWritingIsReportedOnceWithTheOld
     EXPECT_EQ(Names(m_Folder.Native()),
               (std::set<std::string>{"cache", "level.hvm", "other name.hvm",
                                      Win32Utf16ToUtf8(saves[0].m_Copy.substr(saves[0].m_Copy.rfind(u'\\') + 1))}));
+}
+
+// Only a save killed while it copied the new contents over the file leaves the file damaged, and only it is
+// reported; killed anywhere else, the file holds the whole old contents or the whole new ones, and a report would be
+// a false alarm. Either way the next start removes the full-size temporary files the save had on record.
+TEST_F(Win32FileSaveTest, OnlyASaveInPlaceKilledDuringItsCopyInIsReportedAndItsTemporariesGoAtTheNextStart)
+{
+    using VorneTest::SaveKill;
+    const std::string oldContents = "old level";
+    const std::string newContents(64 * 1024, 'n');
+    std::filesystem::create_directories(RecoveryFolder());
+    Write(Native("level.hvm"), oldContents);
+    std::filesystem::create_hard_link(Native("level.hvm"), Native("other name.hvm"));
+    const struct
+    {
+        const char* what;
+        SaveKill when;
+        bool reported;
+        const std::string* left; // null: cut short
+    } cases[] = {
+        {"while writing the new contents", SaveKill::kWhileWriting, false, &oldContents},
+        {"with the copy kept, before the copy-in", SaveKill::kBeforeCopyIn, false, &oldContents},
+        {"during the copy-in", SaveKill::kDuringCopyIn, true, nullptr},
+        {"after the copy-in", SaveKill::kAfterCopyIn, false, &newContents},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Write(Native("level.hvm"), oldContents);
+        ASSERT_TRUE(VorneTest::LeaveUnfinishedSave(Path(u"level.hvm"), newContents, c.when));
+        const std::string left = Read(Native("level.hvm"));
+        if (c.left != nullptr)
+            EXPECT_EQ(left, *c.left);
+        else
+            EXPECT_EQ(left.size(), 16u * 1024u);
+
+        const std::vector<Win32UnfinishedSave> saves = Win32TakeUnfinishedSaves();
+        ASSERT_EQ(saves.size(), c.reported ? 1u : 0u);
+        std::set<std::string> expected = {"cache", "level.hvm", "other name.hvm"};
+        if (c.reported)
+        {
+            EXPECT_EQ(Read(Win32ToNativePath(saves[0].m_Copy)), oldContents);
+            expected.insert(Win32Utf16ToUtf8(saves[0].m_Copy.substr(saves[0].m_Copy.rfind(u'\\') + 1)));
+        }
+        EXPECT_EQ(Names(m_Folder.Native()), expected);
+        EXPECT_TRUE(FilesBelow(RecoveryFolder()).empty());
+        if (c.reported)
+            std::filesystem::remove(Win32ToNativePath(saves[0].m_Copy));
+    }
 }
 
 TEST_F(Win32FileSaveTest, AFailedWriteInPlacePutsTheOldContentsBackAndLeavesNoRecord)
@@ -441,6 +490,10 @@ TEST_F(Win32FileSaveTest, RecordsOfUnfinishedSavesAreReadAsOutsideInput)
     const std::string z(1, '\0');
     const Case cases[] = {
         {"good.save", file + z + copy + z, true},
+        // The temporaries a record names are removed only when they have the temporaries' names.
+        {"four-paths.save",
+         file + z + copy + z + Win32Utf16ToUtf8(Path(u"kept.txt")) + z + Win32Utf16ToUtf8(Path(u".~0000abcd.tmp")) + z,
+         true},
         {"copy-gone.save", file + z + Win32Utf16ToUtf8(Path(u"gone.old")) + z, false},
         {"empty.save", "", false},
         {"one-path.save", file + z, false},
@@ -451,6 +504,8 @@ TEST_F(Win32FileSaveTest, RecordsOfUnfinishedSavesAreReadAsOutsideInput)
     };
     for (const Case& c : cases)
         Write(RecoveryFolder() + "/" + c.name, c.bytes);
+    Write(Native("kept.txt"), "the user's");
+    Write(Native(".~0000abcd.tmp"), "left by a killed save");
     Write(RecoveryFolder() + "/not-a-record.txt", file + z + copy + z);
     // A record whose save is still running elsewhere (its writer holds its lock) is neither reported nor removed.
     Write(RecoveryFolder() + "/running.save", file + z + copy + z);
@@ -458,9 +513,14 @@ TEST_F(Win32FileSaveTest, RecordsOfUnfinishedSavesAreReadAsOutsideInput)
     ASSERT_TRUE(LockFirstByte(running, 0));
 
     const std::vector<Win32UnfinishedSave> saves = Win32TakeUnfinishedSaves();
-    ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].m_File, Path(u"level.hvm"));
-    EXPECT_EQ(saves[0].m_Copy, Path(u"copy.old"));
+    ASSERT_EQ(saves.size(), 2u);
+    for (const Win32UnfinishedSave& save : saves)
+    {
+        EXPECT_EQ(save.m_File, Path(u"level.hvm"));
+        EXPECT_EQ(save.m_Copy, Path(u"copy.old"));
+    }
+    EXPECT_EQ(Read(Native("kept.txt")), "the user's");
+    EXPECT_FALSE(std::filesystem::exists(Native(".~0000abcd.tmp")));
     EXPECT_EQ(Names(RecoveryFolder()), (std::set<std::string>{"not-a-record.txt", "running.save"}));
     CloseHandle(running);
     EXPECT_EQ(Win32TakeUnfinishedSaves().size(), 1u);

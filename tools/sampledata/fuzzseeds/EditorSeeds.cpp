@@ -1,7 +1,8 @@
-// Seeds of the editor's fuzz targets: settings files with every section the editor reads, the rows of every
-// sample database table behind the table loaders' selector byte, a side file of each kind, with a record of every
-// field and without records, behind the side-file reader's and the document import's, levels for the document's
-// open, a level's string table with its unit movement paths, and a tile-set file of each version.
+// Seeds of the editor's fuzz targets: settings files with every section the editor reads (one as the editor writes
+// it, one as a user may have edited it), the rows of every sample database table behind the table loaders' selector
+// byte, a side file of each kind, with a record of every field and without records, behind the side-file reader's and
+// the document import's, levels for the document's open, a level's string table with its unit movement paths, and
+// a tile-set file of each version.
 #include "FuzzSeedSet.h"
 
 #include "SampleDataGenerator.h"
@@ -69,17 +70,44 @@ std::vector<uint8_t> UnitPaths(const Level& level)
         return {};
     return std::vector<uint8_t>(file.GetMemoryData(), file.GetMemoryData() + size);
 }
+
+// The settings file as the editor's close leaves it on a first run: every key the document and the application
+// write, with their defaults.
+std::string EditorSettingsFile()
+{
+    std::string text = "[BrushFiles]\n";
+    for (const char* tool : {"Lake", "River", "Height", "Texture", "Smooth", "Move", "Paint", "Select", "Veggie",
+                             "Flatten", "Roughen", "PathData"})
+        text += std::string(tool) + "=TempBrushes.mbr\n";
+    text += "\n[Paths]\nVDF=\n\n[Settings]\nBack Clip Plane=300\nScroll Speed=2\nZoom Speed=5\nRotate Speed=200\n"
+            "Back Up Map=0\nStatWindowX=-1\nStatWindowY=-1\nMuteSounds=0\nViewOptions=-143138057\n"
+            "PreviewWindowX=-1\nPreviewWindowY=-1\nPreviewObjectBackgroundColor=15790320\n"
+            "PreviewEffectBackgroundColor=15790320\n";
+    for (const char* window :
+         {"HistoryDialog", "BrushesDialog", "MiniMapDialog", "CameraPathNodeDialog", "PropertySheet"})
+        text += std::string(window) + "X=-1\n" + window + "Y=-1\n";
+    text += "\n[BrushColors]\n";
+    for (int i = 1; i <= 16; ++i)
+        text += "CustomColor " + std::to_string(i) + "=0\n";
+    return text + "\n[Recent File List]\nFile1=\\maps\\one.hvm\n";
+}
 } // namespace
 
 void AddEditorSeeds(FuzzSeedSet& seeds)
 {
-    const std::string settings = "fuzz_editor_settings";
-    seeds.Add(settings, Text("[BrushFiles]\nLake=Lake.mbr\nHeight=Hills.mbr\n[Paths]\nVDF=\\data\\vdf\n"
-                             "[Settings]\nBack Clip Plane=512\nScroll Speed=7\nZoom Speed=4\nRotate Speed=90\n"
-                             "Back Up Map=1\nViewOptions=-143131913\nPreviewWindowX=30\nPropertySheetY=-1\n"
-                             "[BrushColors]\nCustomColor 1=986895\nCustomColor 16=-1\n"
-                             "[Recent File List]\nFile1=\\maps\\one.hvm\nFile2=\\maps\\two.hvm\n"));
-    seeds.Add(settings, Text("[settings]\r\nscroll speed = 3\r\n\r\n[Paths]\r\nVDF=\r\n"));
+    for (const std::string settings : {"fuzz_editor_settings", "fuzz_editor_settings_round_trip"})
+    {
+        seeds.Add(settings, Text(EditorSettingsFile()));
+        seeds.Add(settings, Text("[BrushFiles]\nLake=Lake.mbr\nHeight=Hills.mbr\n[Paths]\nVDF=\\data\\vdf\n"
+                                 "[Settings]\nBack Clip Plane=512\nScroll Speed=7\nZoom Speed=4\nRotate Speed=90\n"
+                                 "Back Up Map=1\nViewOptions=-143131913\nPreviewWindowX=30\nPropertySheetY=-1\n"
+                                 "[BrushColors]\nCustomColor 1=986895\nCustomColor 16=-1\n"
+                                 "[Recent File List]\nFile1=\\maps\\one.hvm\nFile2=\\maps\\two.hvm\n"));
+        seeds.Add(settings, Text("[settings]\r\nscroll speed = 3\r\n\r\n[Paths]\r\nVDF=\r\n"));
+        // What a user's editor leaves: a byte-order mark, comments, a key before any section, Windows-1252 text.
+        seeds.Add(settings, Text("\xEF\xBB\xBF; mine\nOrphan=1\n[Paths]\nVDF=C:\\caf\xE9\n[Settings]\n"
+                                 "Scroll Speed=-1\nZoom Speed=16777217\n"));
+    }
 
     const std::vector<SampleTableFile> tables = SampleEditorTables::Build();
     for (size_t t = 0; t < tables.size(); ++t)
