@@ -195,6 +195,12 @@ void CMedDoc::RemoveSideFileItems(MedSideFileKind kind)
         break;
     case SIDE_FILE_CAMERA_PATHS:
         m_CameraPathManager.RemoveAllPaths();
+        for (auto* hPoint = m_CameraWaypoints.GetHeadNode(); hPoint; hPoint = hPoint->next)
+        {
+            V_String name;
+            hPoint->element->GetName(name);
+            m_UsedNames.Remove(name);
+        }
         ClearCameraWaypoints();
         break;
     case SIDE_FILE_SOUNDS:

@@ -310,7 +310,6 @@ TEST_F(SideFiles, CameraPathsAndPointsImportedIntoAnEmptyLevelGetTheirNamesBack)
     doc.ExportCameraPaths();
     // Another level: nothing placed, no name in use.
     doc.RemoveSideFileItems(SIDE_FILE_CAMERA_PATHS);
-    doc.m_UsedNames.Resize(100, 10);
     ExpectQuestion(SIDE_FILE_CAMERA_PATHS, IDNO);
     doc.ImportCameraPaths();
 
@@ -339,6 +338,15 @@ TEST_F(SideFiles, CameraPathsAndPointsImportedIntoAnEmptyLevelGetTheirNamesBack)
     EXPECT_EQ(doc.m_CameraWaypoints.GetSize(), 1u);
     EXPECT_TRUE(isCommandDeleted);
     EXPECT_EQ(doc.m_History.GetSize(), 1u);
+    // The names of what went are free again: the imported items take their stored names, not doubled ones.
+    pBack = manager.GetPathList().GetHeadNode()->element;
+    EXPECT_EQ(Text(pBack->m_ScriptName), u"Flyover");
+    names.clear();
+    for (auto* hNode = pBack->m_NodeList.GetHeadNode(); hNode; hNode = hNode->next)
+        names.push_back(Text(hNode->element->m_ScriptName));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Rise", u"Crest", u"Fall"}));
+    doc.m_CameraWaypoints.GetHeadNode()->element->GetName(pointName);
+    EXPECT_EQ(Text(pointName), u"Overlook");
 }
 
 TEST_F(SideFiles, CameraBoundariesComeBackWithTheirRectanglesAndTheActiveOneOfEachLayer)
