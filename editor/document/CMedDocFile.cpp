@@ -500,6 +500,8 @@ bool CMedDoc::OpenLevel(const V_String& path)
         if (pTerrain != nullptr && (set >= m_NumEditorTerrainSetDatas || !m_pEditorTerrainSetData[set].m_IsValidEntry ||
                                     GetTerrainSetFileName(set) == nullptr))
             return refuse(u"\nuses a terrain set the game data does not have: the level cannot be opened.");
+        if (pTerrain != nullptr && !Editor_Terrain::CanShow(*pTerrain))
+            return refuse(u"\nhas ground not laid out as the editor lays out a layer: the level cannot be opened.");
     }
 
     m_NextGUID = m_LevelSystem.m_LastUniqueID;
